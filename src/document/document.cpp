@@ -1,0 +1,96 @@
+#include "document/document.h"
+
+#include <algorithm>
+#include <iterator>
+#include <utility>
+#include <vector>
+
+namespace quorvel {
+namespace {
+
+/// Takes the writes to a bad id. There is one for each thread, since documents are built on several.
+Node& blank_scratch_node()
+{
+    thread_local Node scratch;
+    scratch = Node{};
+    return scratch;
+}
+
+}  // namespace
+
+const Node& Document::no_node()
+{
+    static const Node none;
+    return none;
+}
+
+Node& Document::edit(NodeId id)
+{
+    return in_range(id) ? nodes.edit(id - 1) : blank_scratch_node();
+}
+
+NodeId Document::create(NodeKind kind, NodeId parent)
+{
+    const NodeId id = next_id();
+    // Asked before the node exists, so that it can never become its own child.
+    const bool has_parent = has(parent);
+
+    Node& node = nodes.append();
+    node.id = id;
+    node.kind = kind;
+    node.parent = parent;
+
+    if (has_parent)
+        edit(parent).children.push_back(id);
+    if (kind == NodeKind::Doc)
+        root = id;
+    return id;
+}
+
+InlineSpan& Document::append_text(NodeId id, std::string_view text, InlineKind kind)
+{
+    return append_span(id, {.kind = kind, .text = std::string(text)});
+}
+
+InlineSpan& Document::append_span(NodeId id, InlineSpan span)
+{
+    Node& node = has(id) ? edit(id) : blank_scratch_node();
+    return node.spans.emplace_back(std::move(span));
+}
+
+bool Document::add_child(NodeId parent, NodeId child)
+{
+    return insert_child(parent, get(parent).children.size(), child);
+}
+
+bool Document::insert_child(NodeId parent, std::size_t index, NodeId child)
+{
+    if (!has(parent) || !has(child))
+        return false;
+    std::vector<NodeId>& children = edit(parent).children;
+    const auto position = static_cast<std::ptrdiff_t>(std::min(index, children.size()));
+    children.insert(children.begin() + position, child);
+    edit(child).parent = parent;
+    return true;
+}
+
+bool Document::insert_after(NodeId sibling, NodeId node)
+{
+    const NodeId parent = get(sibling).parent;
+    const std::vector<NodeId>& siblings = get(parent).children;
+    const auto found = std::ranges::find(siblings, sibling);
+    if (found == siblings.end())
+        return false;
+    return insert_child(parent, static_cast<std::size_t>(std::distance(siblings.begin(), found)) + 1, node);
+}
+
+void Document::detach(NodeId id)
+{
+    const NodeId parent = get(id).parent;
+    if (parent == kNoNode)
+        return;
+    std::erase(edit(parent).children, id);
+    edit(id).parent = kNoNode;
+}
+
+}  // namespace quorvel

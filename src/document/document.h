@@ -1,0 +1,79 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "document/node.h"
+#include "document/node_table.h"
+
+namespace quorvel {
+
+/// What is known about a document as a whole.
+struct DocumentMeta {
+    std::string title;
+    std::string lang;
+    std::string author;
+    std::string front_matter;  ///< Of a markup document, as it was written.
+    std::string native_url;    ///< Our own address for an imported page that was known by its content.
+
+    bool operator==(const DocumentMeta&) const = default;
+};
+
+/// A tree of blocks linked by id. Nothing here fails: a bad id reads as an empty paragraph, and what is
+/// written to it is lost.
+///
+/// A copy is independent, may go to another thread, and costs next to nothing, because it shares every
+/// node that neither side has changed. References to nodes survive the creation of other nodes, but
+/// sharing sets two rules for them:
+/// - Do not write through a reference from `edit` after the document has been copied or a stamp read.
+/// - A reference from `get` need not follow later changes to that node (a new child is one): get it again.
+struct Document {
+    /// Every node ever created, also those since taken out of the tree; node `id` is at `id - 1`.
+    NodeTable nodes;
+    NodeId root = kNoNode;
+    DocumentMeta meta;
+    /// The document is plain text or source code, held as code blocks that form one body of lines.
+    bool plain_lines = false;
+
+    /// The id that the next node created will have.
+    NodeId next_id() const { return nodes.size() + 1; }
+
+    /// Whether `id` names a node, be it in the tree or not.
+    bool has(NodeId id) const { return in_range(id) && nodes[id - 1].id == id; }
+
+    /// A node for reading; for a bad id, an empty paragraph whose id is `kNoNode`.
+    const Node& get(NodeId id) const { return in_range(id) ? nodes[id - 1] : no_node(); }
+
+    /// A node for writing, which counts as changing it.
+    Node& edit(NodeId id);
+
+    /// Changes whenever this node does (not its descendants), and is the same in a copy; 0 for a bad id.
+    Stamp stamp(NodeId id) const { return in_range(id) ? nodes.stamp(id - 1) : 0; }
+
+    /// Changes whenever any node does, and is the same in a copy.
+    Stamp stamp() const { return nodes.stamp(); }
+
+    /// Makes a node, as the last child of `parent` if one is given. A `Doc` node becomes the root.
+    NodeId create(NodeKind kind, NodeId parent = kNoNode);
+
+    /// Adds a run to a node, never merging it with the one before, and answers it for further settings.
+    InlineSpan& append_text(NodeId id, std::string_view text, InlineKind kind = InlineKind::Text);
+    InlineSpan& append_span(NodeId id, InlineSpan span);
+
+    /// Link a fresh or detached node: last, at `index` (last if that is beyond the end), or right after
+    /// `sibling`. False, with nothing changed, for a bad id or a sibling that no parent lists.
+    bool add_child(NodeId parent, NodeId child);
+    bool insert_child(NodeId parent, std::size_t index, NodeId child);
+    bool insert_after(NodeId sibling, NodeId node);
+
+    /// Takes a node, with all below it, out of its parent. It keeps its id and can be linked again.
+    void detach(NodeId id);
+
+private:
+    // The subtraction wraps for `kNoNode`, so one comparison does for both ends.
+    bool in_range(NodeId id) const { return id - 1 < nodes.size(); }
+    static const Node& no_node();
+};
+
+}  // namespace quorvel

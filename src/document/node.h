@@ -1,0 +1,153 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "document/shared_string.h"
+
+namespace quorvel {
+
+/// Names a node of one document. Ids count from 1 and are never reused.
+using NodeId = std::uint64_t;
+inline constexpr NodeId kNoNode = 0;
+
+/// What a block is. Stored documents hold these numbers, so the order is fixed.
+enum class NodeKind : std::uint8_t {
+    Doc,
+    NumberedHeading,  ///< "h1" to "h6", as importers make them.
+    Heading,          ///< "h", the title of its parent.
+    Article,
+    Section,
+    Paragraph,
+    List,
+    ListItem,
+    Image,
+    Stretch,  ///< Expands and collapses behind a one-line summary.
+    Columns,
+    Column,
+    Quote,
+    Rule,
+    Include,  ///< Transcludes another document, or a part of one.
+    CodeBlock,
+    Note,
+    DefList,
+    Term,
+    Def,
+    Figure,
+    Caption,
+    Biblio,
+    Ref,
+    Table,
+    Row,
+    Cell,
+    Thread,
+    Message,
+    Footnote,
+    Collection,
+    Chrome,  ///< The navigation, sidebar or other furniture of an imported page.
+    Aside,
+    Page,
+    Summary,
+    Metadata,
+    Infobox,
+    Properties,
+    Property,
+    Name,
+    Value,
+};
+inline constexpr int kNodeKindCount = static_cast<int>(NodeKind::Value) + 1;
+
+/// What a run of inline content is. Stored documents hold these numbers, so the order is fixed.
+enum class InlineKind : std::uint8_t { Text, Em, Strong, Strike, Link, Code, Cite, FootnoteRef, Image, Math };
+inline constexpr int kInlineKindCount = static_cast<int>(InlineKind::Math) + 1;
+
+/// Whether a run is content, or says something about the content as a byline or a date does.
+enum class InlineRole : std::uint8_t { Normal, Metadata };
+
+/// Emphasis on top of a run's kind: any of the bits below.
+using Marks = std::uint8_t;
+inline constexpr Marks kMarkStrong = 1;
+inline constexpr Marks kMarkEm = 2;
+inline constexpr Marks kMarkStrike = 4;
+
+/// U+FFFC, the whole text of an image or math run.
+inline constexpr std::string_view kObjectReplacement = "\xEF\xBF\xBC";
+
+/// Values of `Node::level` on a list, a row and a cell.
+inline constexpr int kOrderedList = 1;
+inline constexpr int kHeadRow = 1;
+inline constexpr int kFootRow = 2;
+inline constexpr int kHeaderCell = 1;
+
+/// Values of `Node::label` on a list item that is a task.
+inline constexpr std::string_view kOpenTask = "task";
+inline constexpr std::string_view kDoneTask = "task-done";
+
+/// A run of inline content in one style.
+struct InlineSpan {
+    InlineKind kind = InlineKind::Text;
+    InlineRole role = InlineRole::Normal;
+    Marks marks = 0;
+    std::string text{};
+    SharedString href{};       ///< The target of a link, the key of a citation.
+    SharedString rel{};        ///< Relation words between blanks or tabs, such as "author".
+    SharedString datetime{};   ///< The machine-readable form of a date that the text shows.
+    NodeId target = kNoNode;   ///< A node of the same document that the run points at.
+    SharedString src{};        ///< The address of an image, the TeX of a formula.
+    SharedString alt{};        ///< The alternative text of an image.
+    std::uint16_t width = 0;   ///< Of an image, in pixels; 0 when not given.
+    std::uint16_t height = 0;  ///< Likewise.
+    bool display = false;      ///< A formula is set in display style.
+
+    bool operator==(const InlineSpan&) const = default;
+};
+
+/// One block of a document. The attributes are named as in the XML format.
+struct Node {
+    NodeId id = kNoNode;
+    NodeId parent = kNoNode;
+    std::vector<NodeId> children{};
+    std::vector<InlineSpan> spans{};
+
+    NodeKind kind = NodeKind::Paragraph;
+    /// False when a stretch or a list item is folded.
+    bool expanded = true;
+    /// The level of a heading or section, a list item's own number, or `kOrderedList` and its kin.
+    int level = 0;
+    int colspan = 1;
+    int rowspan = 1;
+    /// The scale of an image, the weight of a column or cell.
+    float scale = 1.0f;
+    /// In pixels for a page or image, in percent for a table; 0 when not given.
+    int width = 0;
+    int height = 0;
+
+    /// The alternative text of an image or page; the label of the message that a message answers.
+    SharedString alt{};
+    /// The address of an image, page or include; the language of a code block, the kind of a note, the
+    /// author of a message, the side of an aside, the to-do keyword of a heading.
+    SharedString src{};
+    /// The summary line of a stretch, the excerpt of an include, the subject of a thread, the date of a
+    /// message, the view of a collection, the role of page chrome.
+    SharedString summary{};
+    /// "left" or "right" when the block floats.
+    SharedString float_side{};
+    /// "left", "center", "right", "decimal" or empty.
+    SharedString align{};
+    /// "top", "middle", "bottom", "baseline" or empty.
+    SharedString valign{};
+    /// One of the letters l, c, r and d for each column of a table.
+    SharedString cols{};
+    /// The anchor by which links reach the block; the task state of a list item.
+    SharedString label{};
+    /// The tags of a heading.
+    SharedString tags{};
+    /// The name of a style variant for the block and all below it.
+    SharedString style{};
+
+    bool operator==(const Node&) const = default;
+};
+
+}  // namespace quorvel
