@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-namespace quorvel {
+namespace quorvel::test {
 
 ScopedEnv::ScopedEnv(const char* name, const std::optional<std::string>& value) : name_(name)
 {
@@ -24,4 +24,4 @@ void ScopedEnv::set(const std::optional<std::string>& value) const
         ::unsetenv(name_.c_str());
 }
 
-}  // namespace quorvel
+}  // namespace quorvel::test

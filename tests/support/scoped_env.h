@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-namespace quorvel {
+namespace quorvel::test {
 
 /// Sets an environment variable, or unsets it when given `std::nullopt`, until the end of the scope.
 class ScopedEnv {
@@ -21,4 +21,4 @@ private:
     std::optional<std::string> previous_;
 };
 
-}  // namespace quorvel
+}  // namespace quorvel::test

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-namespace quorvel {
+namespace quorvel::test {
 
 ScopedUserDirs::ScopedUserDirs() : previous_(exchange_dir_settings({}))
 {
@@ -23,4 +23,4 @@ void ScopedUserDirs::make_unwritable(DirKind kind) const
     set_dir_override(kind, unwritable_path());
 }
 
-}  // namespace quorvel
+}  // namespace quorvel::test

@@ -3,7 +3,7 @@
 #include "foundation/user_dirs.h"
 #include "support/temp_dir.h"
 
-namespace quorvel {
+namespace quorvel::test {
 
 /// A temporary directory that holds the user directories until the end of the scope: "config", "state",
 /// "data" (with "data/downloads") and "cache", none of them created yet. Saving starts switched on, and
@@ -20,4 +20,4 @@ private:
     DirSettings previous_;
 };
 
-}  // namespace quorvel
+}  // namespace quorvel::test

@@ -10,7 +10,7 @@
 
 #include "foundation/files.h"
 
-namespace quorvel {
+namespace quorvel::test {
 
 namespace fs = std::filesystem;
 
@@ -77,4 +77,4 @@ std::string TempDir::unwritable_path() const
     return write("obstacle", "") + "/below";
 }
 
-}  // namespace quorvel
+}  // namespace quorvel::test

@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-namespace quorvel {
+namespace quorvel::test {
 
 /// The whole content of a file. Throws, and so fails the test, when it cannot be read.
 std::string read_test_file(const std::string& path);
@@ -44,4 +44,4 @@ private:
     std::string root_;
 };
 
-}  // namespace quorvel
+}  // namespace quorvel::test
