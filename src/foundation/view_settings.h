@@ -1,12 +1,19 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace quorvel {
 
 /// Which pages share one text zoom.
 enum class ZoomScope { Shared, Site, Tab };
+
+/// "shared", "site" or "tab".
+std::string_view zoom_scope_name(ZoomScope scope);
+
+/// The scope of that name; any other text is `ZoomScope::Site`.
+ZoomScope parse_zoom_scope(std::string_view name);
 
 /// The values a setting may take, both ends included.
 template <typename Number>
