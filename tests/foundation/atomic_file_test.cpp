@@ -1,0 +1,118 @@
+#include <cerrno>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include "foundation/atomic_file.h"
+#include "support/temp_dir.h"
+
+namespace quorvel {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::string_literals;
+using test::TempDir;
+using testing::ElementsAre;
+using testing::StartsWith;
+
+/// Has the kernel fail one system call on every file but the standard streams, for the rest of the process.
+bool break_system_call(std::uint32_t number)
+{
+    sock_filter filter[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, number, 0, 3),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args)),
+        BPF_JUMP(BPF_JMP | BPF_JGT | BPF_K, STDERR_FILENO, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EIO),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    const sock_fprog program{std::size(filter), filter};
+    return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+           ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+
+TEST(AtomicFile, CreatesDirectoriesAndReplacesTheWholeContent)
+{
+    const TempDir dir;
+    for (const std::string& data : {"one\r\n\0two"s, "1"s, ""s}) {
+        EXPECT_TRUE(write_file_atomic(dir.path("a/b/file"), data));
+        EXPECT_EQ(dir.read("a/b/file"), data);
+        EXPECT_THAT(dir.names("a/b"), ElementsAre("file"));
+    }
+}
+
+TEST(AtomicFileDeathTest, KeepsTheOldFileWhenWritingSyncingOrClosingFails)
+{
+    const TempDir dir;
+    const std::string target = dir.write("file", "old");
+    for (std::uint32_t call : {SYS_write, SYS_fsync, SYS_close}) {
+        EXPECT_EXIT(std::_Exit(break_system_call(call) && !write_file_atomic(target, "new") ? 0 : 1),
+                    testing::ExitedWithCode(0), "quorvel: cannot write .*/file\\.tmp\\.[0-9]+\\.[0-9]+\n")
+            << call;
+        EXPECT_EQ(dir.read("file"), "old") << call;
+        EXPECT_THAT(dir.names(), ElementsAre("file")) << call;
+    }
+}
+
+TEST(AtomicFile, SaysWhyATargetCannotBeWrittenAndLeavesNothingBehind)
+{
+    const TempDir dir;
+    const auto complaint_about = [](const std::string& target) {
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(write_file_atomic(target, "new")) << target;
+        return testing::internal::GetCapturedStderr();
+    };
+    const std::string folder = dir.make_dir("folder");
+    const std::string obstacle = dir.write("obstacle", "");
+
+    EXPECT_THAT(complaint_about(folder), StartsWith("quorvel: cannot replace " + folder + ": "));
+    EXPECT_THAT(complaint_about(obstacle + "/file"), StartsWith("quorvel: cannot create " + obstacle + ": "));
+    EXPECT_EQ(complaint_about("bare-name"), "");
+    EXPECT_EQ(complaint_about(obstacle + "\0.conf"s), "");
+    EXPECT_THAT(dir.names(), ElementsAre("folder", "obstacle"));
+}
+
+TEST(AtomicFile, KeepsPermissionsUnlessTheFileIsASecret)
+{
+    constexpr fs::perms kOwner = fs::perms::owner_read | fs::perms::owner_write;
+    constexpr fs::perms kShared = kOwner | fs::perms::group_read;
+    const TempDir dir;
+    const std::string target = dir.write("file", "old");
+    fs::permissions(target, kShared);
+
+    ASSERT_TRUE(write_file_atomic(target, "plain"));
+    EXPECT_EQ(fs::status(target).permissions(), kShared);
+    ASSERT_TRUE(write_file_atomic(target, "secret", FileAccess::OwnerOnly));
+    EXPECT_EQ(fs::status(target).permissions(), kOwner);
+}
+
+TEST(AtomicFile, ConcurrentWritersNeverMixTheirContent)
+{
+    constexpr std::size_t kSize = 100'000;
+    const TempDir dir;
+    std::vector<std::jthread> writers;
+    for (char fill : {'a', 'b', 'c', 'd'}) {
+        writers.emplace_back([&dir, fill] {
+            for (int round = 0; round < 5; ++round) {
+                EXPECT_TRUE(write_file_atomic(dir.path("file"), std::string(kSize, fill)));
+                const std::string seen = dir.read("file");
+                EXPECT_TRUE(seen == std::string(kSize, seen[0]));
+            }
+        });
+    }
+}
+
+}  // namespace
+}  // namespace quorvel
