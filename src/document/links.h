@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "document/caret.h"
+#include "document/document.h"
+
+namespace quorvel {
+
+/// How a block refers to something.
+enum class LinkEdgeKind : std::uint8_t { Link, Cite, Include, About };
+
+/// The word shown for a kind: "link", "cite", "include" or "about".
+std::string_view link_edge_kind_name(LinkEdgeKind kind);
+
+/// One outgoing reference.
+struct LinkEdge {
+    NodeId node = kNoNode;  ///< The block that holds the reference.
+    LinkEdgeKind kind = LinkEdgeKind::Link;
+    std::string rel;  ///< A link's relation words; empty for the other kinds.
+    std::string target;
+
+    friend bool operator==(const LinkEdge&, const LinkEdge&) = default;
+};
+
+/// A reference to a label, with an excerpt of the block that makes it.
+struct BacklinkEntry : LinkEdge {
+    std::string context;
+};
+
+/// The references of every node, also of those taken out of the tree, in the order of the nodes' ids.
+std::vector<LinkEdge> collect_link_edges(const Document& doc);
+
+/// The references to a label, which may begin with "#"; case does not matter.
+std::vector<BacklinkEntry> collect_backlinks(const Document& doc, std::string_view label);
+
+/// The name by which a block can be linked to: its label, else that of its heading or the heading's text.
+std::string address_label(const Document& doc, NodeId id);
+
+/// The block that a transclusion of "#name" or "name" shows; `kNoNode` if there is none in this document.
+NodeId resolve_transclude_local(const Document& doc, std::string_view target);
+
+/// The start of the block that a "#" link names.
+std::optional<Caret> jump_to_href(const Document& doc, std::string_view href);
+
+/// A one-line excerpt of the block that a "#" link names.
+std::optional<std::string> link_preview_text(const Document& doc, std::string_view href);
+
+}  // namespace quorvel

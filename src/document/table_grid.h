@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "document/document.h"
+
+namespace quorvel {
+
+/// The most columns that one cell may span.
+inline constexpr std::uint32_t kMaxColspan = 1000;
+
+/// The most rows that one cell may span.
+inline constexpr std::uint32_t kMaxRowspan = 65534;
+
+/// The most slots, rows times columns, that a grid may have.
+inline constexpr std::size_t kMaxTableSlots = std::size_t{1} << 22;
+
+/// A cell's place in the grid, with its spans as they were granted.
+struct GridCell {
+    NodeId node = kNoNode;
+    std::uint32_t row = 0;
+    std::uint32_t col = 0;
+    std::uint32_t rowspan = 1;
+    std::uint32_t colspan = 1;
+
+    friend bool operator==(const GridCell&, const GridCell&) = default;
+};
+
+/// A table with its row and column spans resolved into a rectangle.
+struct TableGrid {
+    std::vector<NodeId> rows;                ///< The table's row nodes, in order.
+    std::vector<GridCell> cells;             ///< Row by row, from left to right.
+    std::vector<std::vector<NodeId>> slots;  ///< `slots[row][col]` is the cell that covers it, or `kNoNode`.
+    std::uint32_t columns = 0;
+};
+
+/// Places the cells of a table. If their spans would take more than `kMaxTableSlots`, every cell gets a
+/// single slot, and only a cell that finds no column even then is left out.
+TableGrid build_table_grid(const Document& doc, NodeId table);
+
+}  // namespace quorvel
