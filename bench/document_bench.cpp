@@ -1,0 +1,72 @@
+#include <cstddef>
+#include <string_view>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "document/document.h"
+#include "document/text_queries.h"
+
+namespace quorvel {
+namespace {
+
+constexpr std::size_t kNodeCount = 20'000;
+constexpr std::size_t kNodesPerSection = 20;
+constexpr std::string_view kSentence = "A sentence of about the length that sentences have.";
+
+Document sections_of_paragraphs()
+{
+    Document doc;
+    doc.create(NodeKind::Doc);
+    while (doc.nodes.size() < kNodeCount) {
+        const NodeId section = doc.create(NodeKind::Section, doc.root);
+        for (std::size_t i = 1; i < kNodesPerSection && doc.nodes.size() < kNodeCount; ++i)
+            doc.append_text(doc.create(NodeKind::Paragraph, section), kSentence);
+    }
+    return doc;
+}
+
+void build(benchmark::State& state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(sections_of_paragraphs().stamp());
+}
+
+/// Must stay below a twentieth of `build`.
+void copy_and_change_one_node(benchmark::State& state)
+{
+    const Document doc = sections_of_paragraphs();
+    for (auto _ : state) {
+        Document copy = doc;
+        copy.append_text(kNodeCount / 2, "x");
+        benchmark::DoNotOptimize(copy);
+    }
+}
+
+/// Typing as the editor does it: the oldest undo snapshot gives way to a new one, then the text changes.
+void keystroke_with_snapshot(benchmark::State& state)
+{
+    constexpr std::size_t kUndoDepth = 200;
+    Document doc = sections_of_paragraphs();
+    std::vector<Document> history(kUndoDepth);
+    std::size_t keystrokes = 0;
+    for (auto _ : state) {
+        history[keystrokes++ % kUndoDepth] = doc;
+        doc.edit(kNodeCount / 2).spans.front().text.back() = 'x';
+    }
+}
+
+void walk(benchmark::State& state)
+{
+    const Document doc = sections_of_paragraphs();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(text_nodes(doc, doc.root).size());
+}
+
+BENCHMARK(build)->Unit(benchmark::kMicrosecond);
+BENCHMARK(copy_and_change_one_node)->Unit(benchmark::kMicrosecond);
+BENCHMARK(keystroke_with_snapshot)->Unit(benchmark::kMicrosecond);
+BENCHMARK(walk)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace quorvel

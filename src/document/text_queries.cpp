@@ -1,0 +1,110 @@
+#include "document/text_queries.h"
+
+#include <algorithm>
+
+#include "document/kinds.h"
+#include "document/tree_walk.h"
+#include "foundation/text.h"
+
+namespace quorvel {
+namespace {
+
+template <class Test>
+NodeId first_created(const Document& doc, Test test)
+{
+    const auto found = std::ranges::find_if(doc.nodes, test);
+    return found == doc.nodes.end() ? kNoNode : found->id;
+}
+
+template <class Test>
+NodeId first_text_node(const Document& doc, NodeId top, Test test)
+{
+    for (const Node& node : TreeWalk(doc, top))
+        if (is_text_node_kind(node.kind) && test(node))
+            return node.id;
+    return kNoNode;
+}
+
+/// Removes a prefix, unless it is all there is: "fn:" alone is an anchor like any other.
+bool consume_qualifier(std::string_view& anchor, std::string_view qualifier)
+{
+    return anchor.size() > qualifier.size() && consume_prefix_ci(anchor, qualifier);
+}
+
+NodeId find_by_label_or_text(const Document& doc, std::string_view name)
+{
+    const auto has_label = [&](const Node& node) { return equals_ci(node.label, name); };
+    const auto has_text = [&](const Node& node) { return equals_ci(plain_text(node), name); };
+    const auto is_heading_with_it = [&](const Node& node) {
+        return is_heading_kind(node.kind) && contains_ci(plain_text(node), name);
+    };
+
+    if (const NodeId labelled = first_created(doc, has_label))
+        return labelled;
+    if (const NodeId exact = first_text_node(doc, doc.root, has_text))
+        return exact;
+    return first_text_node(doc, doc.root, is_heading_with_it);
+}
+
+}  // namespace
+
+bool is_text_node_kind(NodeKind kind)
+{
+    return accepts_inline(kind) && kind != NodeKind::Message;
+}
+
+void collect_text_nodes(const Document& doc, NodeId id, std::vector<NodeId>& out)
+{
+    for (const Node& node : TreeWalk(doc, id))
+        if (is_text_node_kind(node.kind))
+            out.push_back(node.id);
+}
+
+std::vector<NodeId> text_nodes(const Document& doc, NodeId id)
+{
+    std::vector<NodeId> found;
+    collect_text_nodes(doc, id, found);
+    return found;
+}
+
+std::string plain_text(const Node& node)
+{
+    std::string text;
+    for (const InlineSpan& span : node.spans)
+        text += span.text;
+    return text;
+}
+
+std::string plain_text(const Document& doc, NodeId id)
+{
+    return plain_text(doc.get(id));
+}
+
+NodeId find_footnote(const Document& doc, std::string_view label)
+{
+    return first_created(doc, [&](const Node& node) {
+        return node.kind == NodeKind::Footnote && equals_ci(node.label, label);
+    });
+}
+
+NodeId find_anchor_node(const Document& doc, std::string_view href)
+{
+    std::string_view anchor = href;
+    if (!consume_qualifier(anchor, "#") || doc.root == kNoNode)
+        return kNoNode;
+    if (consume_qualifier(anchor, "fn:"))
+        return first_text_node(doc, find_footnote(doc, anchor), [](const Node&) { return true; });
+    consume_qualifier(anchor, "id:");
+    consume_qualifier(anchor, "cite:");
+    return find_by_label_or_text(doc, anchor);
+}
+
+NodeId transclude_text_node(const Document& doc, NodeId id)
+{
+    if (!doc.get(id).spans.empty())
+        return id;
+    return first_text_node(
+        doc, id, [](const Node& node) { return !is_heading_kind(node.kind) && !node.spans.empty(); });
+}
+
+}  // namespace quorvel
