@@ -1,8 +1,7 @@
 #include "foundation/numbers.h"
 
 #include <algorithm>
-#include <array>
-#include <cstddef>
+#include <iterator>
 
 #include <fmt/format.h>
 
@@ -84,17 +83,11 @@ float leading_float(std::string_view text)
 
 std::string format_byte_size(std::uint64_t bytes)
 {
-    constexpr std::array kUnits{"KB", "MB", "GB", "TB"};
-    constexpr std::uint64_t kStep = 1024;
-    constexpr double kRoundsToNextUnit = kStep - 0.05;
-
-    if (bytes < kStep)
+    if (bytes < kKibibyte)
         return fmt::format("{} B", bytes);
-    double amount = static_cast<double>(bytes) / kStep;
-    std::size_t unit = 0;
-    for (; amount >= kRoundsToNextUnit && unit + 1 < kUnits.size(); ++unit)
-        amount /= kStep;
-    return fmt::format("{:.1f} {}", amount, kUnits[unit]);
+    if (bytes < kMebibyte)
+        return fmt::format("{:.1f} KiB", static_cast<double>(bytes) / kKibibyte);
+    return fmt::format("{:.1f} MiB", static_cast<double>(bytes) / kMebibyte);
 }
 
 std::string counted(std::int64_t count, std::string_view noun, std::string_view plural)

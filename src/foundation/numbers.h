@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <concepts>
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -16,6 +17,9 @@
 // Numbers in text, whatever the locale. Nothing here overflows, and no reader yields an infinity or NaN.
 
 namespace quorvel {
+
+inline constexpr std::size_t kKibibyte = 1024;
+inline constexpr std::size_t kMebibyte = 1024 * kKibibyte;
 
 /// The nearest value that `To` can hold.
 template <std::integral To, std::integral From>
@@ -115,7 +119,7 @@ std::optional<float> parse_float(std::string_view text);
 double leading_double(std::string_view text);
 float leading_float(std::string_view text);
 
-/// A size for people, in steps of 1024: "512 B", "1.5 KB", "20.0 MB".
+/// A size for people: "512 B", "1.5 KiB", "2048.0 MiB".
 std::string format_byte_size(std::uint64_t bytes);
 
 /// A count with its noun: "1 reply", "3 replies". Without a plural form, "s" is added to the noun.
