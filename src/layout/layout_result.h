@@ -1,0 +1,172 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "document/node.h"
+#include "style/doc_style.h"
+
+// All coordinates are unrounded document pixels: x from the view's left edge, y down from the document's top.
+
+namespace quorvel {
+
+class FontSet;
+struct MathBox;
+
+/// A rectangle that belongs to a node.
+struct LayoutBox {
+    NodeId node = kNoNode;
+    float x = 0;
+    float y = 0;
+    float w = 0;
+    float h = 0;
+
+    bool operator==(const LayoutBox&) const = default;
+};
+
+/// One drawn glyph. `node`, `span` and `offset` are the caret place before it.
+struct PositionedGlyph {
+    char32_t code_point = 0;
+    float x = 0;        ///< The left edge of its image: the pen plus the left bearing.
+    float y = 0;        ///< The baseline, already moved for raised text.
+    float advance = 0;  ///< From `x` to where the next glyph's pen starts.
+    /// A `NodeId` at half its width, as there is one glyph for every character. 0 for markers, cues,
+    /// notices and whatever else is no place for a caret.
+    std::uint32_t node = 0;
+    std::uint32_t span = 0;
+    std::uint32_t offset = 0;  ///< In code points.
+    std::uint32_t link = 0;    ///< Counts from 1 into `LayoutResult::links`; 0 for none.
+    InlineKind kind = InlineKind::Text;
+    Marks marks = 0;
+    FontRole role = FontRole::Regular;
+    bool line_end = false;  ///< Stands for the end of a line: a caret never goes behind it.
+    Rgba color{};
+};
+
+/// The first text position of a line that lies outside the band, and so has no glyphs.
+struct LineStart {
+    NodeId node = kNoNode;
+    std::uint32_t span = 0;
+    std::uint32_t offset = 0;
+    float x = 0;
+    float y = 0;  ///< The baseline.
+};
+
+/// A picture, or the room kept for one.
+struct PositionedImage {
+    NodeId node = kNoNode;
+    float x = 0;
+    float y = 0;
+    float w = 0;
+    float h = 0;
+    std::string src{};       ///< As the document has it.
+    std::string base{};      ///< What a relative `src` is resolved against.
+    int thumb = 0;           ///< The size of the thumbnail to draw; 0 for the picture itself.
+    NodeId owner = kNoNode;  ///< The collection whose tile this is.
+    bool in_link = false;    ///< It stands in a text, and is clicked like a link.
+    std::uint32_t span = 0;  ///< Its span, when `in_link`.
+    std::uint32_t link = 0;  ///< Counts from 1 into `LayoutResult::links`; 0 for none.
+    int page_width = 0;      ///< With `page_height`, above 0 for the frame of a fixed-layout page.
+    int page_height = 0;
+};
+
+/// A formula on its baseline.
+struct PositionedMath {
+    NodeId node = kNoNode;
+    std::uint32_t span = 0;
+    float x = 0;
+    float y = 0;
+    float size = 0;  ///< Pixels to the em.
+    bool display = false;
+    std::shared_ptr<const MathBox> box{};
+    Rgba color{};
+};
+
+/// A rectangle drawn in the colours of a block role.
+struct RoleBox {
+    NodeId node = kNoNode;
+    float x = 0;
+    float y = 0;
+    float w = 0;
+    float h = 0;
+    BlockRole role = BlockRole::Paragraph;
+};
+
+/// The background of a message, whose role alternates between `Message` and `MessageAlt` with its depth.
+using MessageBand = RoleBox;
+
+/// The boundary between two columns of a table or of a `Columns` node, which the pointer can drag.
+struct ColumnHandle {
+    NodeId node = kNoNode;
+    NodeId left = kNoNode;  ///< The cell or column on either side.
+    NodeId right = kNoNode;
+    float x = 0;
+    float y = 0;
+    float h = 0;
+    float left_width = 0;
+    float right_width = 0;
+};
+
+/// The part of a document that a view shows. One without height asks for the whole document.
+struct LayoutViewport {
+    float top = 0;
+    float bottom = 0;
+    float margin = 1200;  ///< How far beyond the view everything is still laid out.
+
+    bool limited() const { return bottom > top; }
+    float band_top() const { return top - margin; }
+    float band_bottom() const { return bottom + margin; }
+};
+
+/// A laid-out document: all that is drawn, and all that carets, hit tests and pagination ask about.
+struct LayoutResult {
+    /// The fonts that the roles of the glyphs refer to.
+    FontSet* fonts = nullptr;
+    /// The style variants in force somewhere, and for each node under one its number, counted from 1.
+    std::vector<DocStyle> styles;
+    std::unordered_map<NodeId, std::uint32_t> node_styles;
+
+    std::vector<PositionedGlyph> glyphs;     ///< In document order, line by line.
+    std::vector<std::uint32_t> glyph_order;  ///< Glyph numbers by y; see `index_glyphs`.
+    std::vector<std::string> links;          ///< Addresses found in the text.
+    std::vector<LineStart> line_starts;
+    std::vector<LayoutBox> boxes;  ///< Of the blocks, each after those inside it.
+    std::vector<PositionedImage> images;
+    std::vector<PositionedMath> math;
+
+    std::vector<LayoutBox> fold_markers;  ///< Where a click folds or unfolds the node.
+    std::vector<LayoutBox> quote_bars;    ///< Beside quotes and transclusions.
+    std::vector<LayoutBox> note_bars;
+    std::vector<LayoutBox> message_bars;
+    std::vector<MessageBand> message_bands;
+    std::vector<LayoutBox> code_boxes;
+    std::vector<LayoutBox> table_rules;
+    std::vector<LayoutBox> cell_fills;  ///< Behind header cells.
+    std::vector<LayoutBox> rules;
+    std::vector<RoleBox> role_fills;   ///< Filled in the role's background colour.
+    std::vector<RoleBox> role_rules;   ///< Filled in the role's border colour.
+    std::vector<RoleBox> role_frames;  ///< Outlined in the role's border colour.
+    std::vector<ColumnHandle> column_handles;
+
+    /// The column of paper on the desk; the width is 0 for a style without one.
+    float page_left = 0;
+    float page_width = 0;
+    /// Where the desk shows between articles. Only `y` and `h` count.
+    std::vector<LayoutBox> page_gaps;
+
+    float height = 0;
+    /// The notice that page chrome is hidden; all zero without one.
+    LayoutBox notice_box;
+    /// Some lines or blocks outside the band were left out.
+    bool partial = false;
+    /// The band that was laid out in full; both 0 when the whole document was asked for.
+    float band_top = 0;
+    float band_bottom = 0;
+    /// Equal in two results only if they are the same layout.
+    std::uint64_t generation = 0;
+};
+
+}  // namespace quorvel
