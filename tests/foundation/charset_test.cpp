@@ -1,0 +1,47 @@
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "foundation/charset.h"
+
+namespace quorvel {
+namespace {
+
+TEST(Charset, TakesTheFirstDeclaration)
+{
+    const struct {
+        std::string_view content_type, body, charset;
+    } cases[] = {
+        {"text/html; Charset=\"ISO-8859-1\"", "<meta charset=utf-8>", "iso-8859-1"},
+        {"text/html; charset=", "<meta charset=utf-8>", ""},
+        {"text/html", "<meta CHARSET= 'Windows-1252'>", "windows-1252"},
+        {"", "<?xml version='1.0' encoding='UTF-8'?>", "utf-8"},
+        {"", "<?xml version='1.0'?><a encoding=x>", ""},
+        {"", "\uFEFF<?xml encoding='UTF-8'?>", ""},
+    };
+    for (const auto& [content_type, body, charset] : cases)
+        EXPECT_EQ(detect_charset(content_type, body), charset) << content_type << body;
+}
+
+TEST(Charset, LooksOnlyAtTheStartOfABody)
+{
+    EXPECT_EQ(detect_charset("", std::string(4087, ' ') + "charset=x"), "x");
+    EXPECT_EQ(detect_charset("", std::string(4096, ' ') + "charset=x"), "");
+}
+
+TEST(Charset, ConvertsOnlyLatinTextThatIsNotUtf8)
+{
+    const struct {
+        std::string_view bytes, charset, text;
+    } cases[] = {
+        {"H\xE9", "latin1", "Hé"},    {"\x80\x81\x9F", "cp1252", "€\xC2\x81Ÿ"},
+        {"\xE9", "utf-8", "é"},       {"\xE9", "", "é"},
+        {"\xA4", "iso-8859-15", "¤"}, {"é", "windows-1252", "é"},
+        {"H\xE9", "koi8-r", "H\xE9"},
+    };
+    for (const auto& [bytes, charset, text] : cases)
+        EXPECT_EQ(to_utf8(std::string(bytes), charset), text) << charset;
+}
+
+}  // namespace
+}  // namespace quorvel

@@ -1,0 +1,85 @@
+#include <cstddef>
+#include <string>
+#include <utility>
+
+#include <gtest/gtest.h>
+
+#include "foundation/utf8.h"
+
+namespace quorvel {
+namespace {
+
+constexpr std::string_view kOneOfEachSize = "aé€😀";
+
+TEST(Utf8, EncodesAndDecodesTheEndsOfEachSize)
+{
+    const std::pair<char32_t, std::string_view> cases[] = {
+        {0x7F, "\x7F"},     {0x80, "\xC2\x80"},      {0x7FF, "\u07FF"},        {0x800, "\u0800"},
+        {0xFFFF, "\uFFFF"}, {0x10000, "\U00010000"}, {0x10FFFF, "\U0010FFFF"},
+    };
+    for (const auto& [code_point, bytes] : cases) {
+        EXPECT_EQ(utf8_encode(code_point), bytes);
+        EXPECT_EQ(utf8_code_points(bytes), std::u32string(1, code_point));
+        EXPECT_TRUE(is_strict_utf8(bytes));
+    }
+    EXPECT_EQ(utf8_encode(0xD800), "\uFFFD");
+    EXPECT_EQ(utf8_encode(0x110000), "\uFFFD");
+}
+
+TEST(Utf8, OnlyTheStrictCheckLooksAtValues)
+{
+    for (std::string_view text : {"\xC0\x80", "\xED\xA0\x80", "\xF4\x90\x80\x80"}) {
+        EXPECT_TRUE(is_valid_utf8(text));
+        EXPECT_FALSE(is_strict_utf8(text));
+        EXPECT_EQ(utf8_repaired(text), "\uFFFD");
+    }
+    for (std::string_view text : {"\x80", "a\xE2\x82", "\xC3(", "\xF8\x80\x80\x80\x80"})
+        EXPECT_FALSE(is_valid_utf8(text));
+}
+
+TEST(Utf8, RepairKeepsWhatFollowsABrokenSequence)
+{
+    EXPECT_EQ(utf8_repaired("\xE2(é\xFF"), "\uFFFD(é\uFFFD");
+}
+
+TEST(Utf8, EveryWalkAgreesOnBoundariesEvenInBrokenText)
+{
+    const std::string_view text = "\x80é\x80\xE2\x82z😀\x80\x80\xC0\x80€\xF0\x9F";
+    std::size_t index = 0;
+    for (std::size_t next = 0; next < text.size(); ++index) {
+        const std::size_t start = next;
+        utf8_next(text, next);
+        EXPECT_EQ(utf8_byte_offset(text, index), start);
+        EXPECT_EQ(utf8_previous(text, next), start);
+        for (std::size_t inside = start; inside < next; ++inside) {
+            EXPECT_EQ(utf8_floor(text, inside), start);
+            EXPECT_EQ(utf8_char_index(text, inside), index);
+        }
+    }
+    EXPECT_EQ(index, 13u);
+    EXPECT_EQ(utf8_length(text), index);
+}
+
+TEST(Utf8, CutsBetweenCharacters)
+{
+    EXPECT_EQ(utf8_substr(kOneOfEachSize, 1, 2), "é€");
+    EXPECT_EQ(utf8_substr(kOneOfEachSize, 3), "😀");
+    EXPECT_EQ(utf8_substr(kOneOfEachSize, 9), "");
+    EXPECT_EQ(utf8_cut(kOneOfEachSize, 9), "aé€");
+    EXPECT_EQ(elide_chars(kOneOfEachSize, 4), kOneOfEachSize);
+    EXPECT_EQ(elide_chars(kOneOfEachSize, 2), "aé…");
+    EXPECT_EQ(elide_bytes(kOneOfEachSize, 2, "..."), "a...");
+}
+
+TEST(Utf8, PopsOneCharacter)
+{
+    const std::pair<std::string, std::string_view> cases[] = {
+        {"aé", "a"}, {"a", ""}, {"", ""}, {"\x80\x80", ""}};
+    for (auto [text, rest] : cases) {
+        utf8_pop_back(text);
+        EXPECT_EQ(text, rest);
+    }
+}
+
+}  // namespace
+}  // namespace quorvel
