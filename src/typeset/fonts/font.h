@@ -1,0 +1,115 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string_view>
+#include <unordered_map>
+
+#include "typeset/fonts/font_face.h"
+#include "typeset/sdl_handles.h"
+
+namespace quorvel {
+
+/// Advances are counted in 64ths of a pixel.
+inline constexpr int kAdvanceUnitsPerPixel = 64;
+
+/// One rendered character. The default glyph draws nothing and leaves the pen where it is.
+struct Glyph {
+    SDL_Texture* texture = nullptr;  ///< Owned by the font; null when there is nothing to draw.
+    int w = 0;
+    int h = 0;
+    int left = 0;        ///< From the pen to the bitmap's left edge.
+    int top = 0;         ///< From the baseline up to the bitmap's top edge.
+    int advance = 0;     ///< In 64ths of a pixel.
+    bool color = false;  ///< A colour bitmap, drawn untinted; any other is white and takes the text's colour.
+
+    float advance_px() const { return static_cast<float>(advance) / kAdvanceUnitsPerPixel; }
+};
+
+/// One face at one pixel size, which renders and keeps its glyphs as they are asked for.
+/// A reference to a glyph lasts until the next `load`, `set_size` or `drop_cache`. For one thread only.
+class Font {
+public:
+    /// Each glyph is rendered at this many horizontal positions within a pixel.
+    static constexpr int kPhases = 4;
+    /// The phases for dark text, then those for light text.
+    static constexpr int kVariants = 2 * kPhases;
+
+    Font();
+    ~Font();
+    Font(const Font&) = delete;
+    Font& operator=(const Font&) = delete;
+
+    /// Opens a face; failure is reported and leaves the font unloaded. Without a renderer it only measures.
+    bool load(const FontFace& face, int size, SDL_Renderer* renderer);
+
+    /// Changes the pixel size of a loaded font.
+    void set_size(int size);
+
+    /// Forgets every glyph and destroys its texture.
+    void drop_cache();
+
+    bool loaded() const { return faces_ != nullptr; }
+
+    /// The face last passed to `load`.
+    const FontFace& face() const { return face_; }
+
+    int size() const { return size_; }
+
+    /// The line height in pixels.
+    int height() const { return height_; }
+
+    /// From the top of a line to its baseline, in pixels.
+    int ascender() const { return ascender_; }
+
+    /// Negative: the reach below the baseline, in pixels.
+    int descender() const { return descender_; }
+
+    /// The glyph from this face, else from a fallback face, else a box that shows the code point.
+    const Glyph& glyph(char32_t cp) const { return variant(cp, 0); }
+
+    /// The glyph in one of the `kVariants`.
+    const Glyph& variant(char32_t cp, int variant) const
+    {
+        const Glyph* known = cp < kDirectCodePoints ? direct_[variant][cp] : nullptr;
+        return known ? *known : find_or_render(cp, variant);
+    }
+
+    /// The glyph to draw with the pen at `x`, heavier if the text is `light`. `x_out` gets its left edge.
+    const Glyph& raster(char32_t cp, float x, bool light, int* x_out) const;
+
+    /// The advance width of a text, rounded up to whole pixels. Bytes that are not UTF-8 take no room.
+    int measure(std::string_view utf8) const;
+
+private:
+    class Faces;
+
+    struct CachedGlyph {
+        Glyph glyph;
+        TextureHandle texture;
+    };
+
+    /// ASCII, Latin-1 and Latin Extended-A and -B are found without hashing.
+    static constexpr char32_t kDirectCodePoints = 0x250;
+
+    const Glyph& find_or_render(char32_t cp, int variant) const;
+
+    std::unique_ptr<Faces> faces_;
+    SDL_Renderer* renderer_ = nullptr;
+    FontFace face_;
+    int size_ = 0;
+    int height_ = 0;
+    int ascender_ = 0;
+    int descender_ = 0;
+    mutable std::unordered_map<std::uint64_t, CachedGlyph> glyphs_;
+    mutable std::array<std::array<const Glyph*, kDirectCodePoints>, kVariants> direct_{};
+};
+
+/// Loads the face, if there is one, and tells standard error which face now serves `role`.
+bool try_load(Font& font, const FontFace& face, int size, SDL_Renderer* renderer, std::string_view role);
+
+/// Whether Unicode wants nothing shown for the code point when a font lacks it.
+bool is_default_ignorable(char32_t cp);
+
+}  // namespace quorvel

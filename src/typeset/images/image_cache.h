@@ -1,0 +1,109 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "foundation/string_map.h"
+#include "typeset/sdl_handles.h"
+
+namespace quorvel {
+
+/// A picture as the cache knows it. One that is neither `ok` nor `pending` has failed.
+struct Image {
+    SDL_Texture* texture = nullptr;  ///< Owned by the cache, and gone after a `trim` that picks it.
+    int width = 0;
+    int height = 0;
+    bool ok = false;       ///< It has been decoded, so its size is known.
+    bool pending = false;  ///< Its fetch is awaited.
+    std::string error;
+};
+
+/// Turns picture sources (paths, remote addresses, snapshot references) into textures and keeps them.
+/// It never fetches: a remote picture that is not on disk yet becomes a request. For one thread only.
+class ImageCache {
+public:
+    static constexpr std::uint64_t kDefaultTextureBudget = std::uint64_t{256} << 20;
+
+    explicit ImageCache(SDL_Renderer* renderer, std::uint64_t texture_budget = kDefaultTextureBudget);
+
+    /// Sets the directory of relative sources for callers that give an empty base.
+    void set_base_dir(std::string dir);
+
+    /// The local file that holds a source; empty for a remote one when there is no cache directory.
+    std::string resolve(const std::string& src, const std::string& base) const;
+
+    /// The full-size picture, decoded now if need be. Never null, and valid until `clear`.
+    const Image* get(const std::string& src, const std::string& base);
+
+    /// The picture shrunk to a longer side of at least `size`, up to 1024. Never null, valid until `clear`.
+    const Image* thumb(const std::string& src, const std::string& base, int size);
+
+    /// What is known of that thumbnail without loading or requesting anything; `pending` when nothing is.
+    Image thumb_info(const std::string& src, const std::string& base, int size) const;
+
+    /// Whether a picture has become available since the last call.
+    bool poll();
+
+    /// Destroys the least recently used textures until the rest fit the budget.
+    void trim();
+
+    /// Forgets every picture, but neither the requests nor the failed fetches.
+    void clear();
+
+    /// Charges the textures used from now on to one state of a document buffer; id 0 is nobody.
+    void set_owner(std::uint32_t id, std::uint64_t stamp);
+
+    /// The bytes of the live textures that an owner last used with that stamp.
+    std::uint64_t texture_bytes(std::uint32_t id, std::uint64_t stamp) const;
+
+    /// Hands over the remote sources that have been asked for since the last call, in order.
+    std::vector<std::string> take_requests();
+
+    /// Takes the outcome of a fetch. A failure is remembered for good.
+    void remote_done(const std::string& src, bool ok, const std::string& error);
+
+    /// Withdraws a request that only thumbnails made and none has repeated since `reset_preview_demand`.
+    bool discard_stale_preview(const std::string& src);
+
+    void reset_preview_demand();
+
+    /// Puts the picture on the clipboard. Returns the reason for a failure, else an empty text.
+    std::string copy_to_clipboard(const std::string& src) const;
+
+private:
+    struct Entry {
+        Image image;
+        TextureHandle texture;
+        std::uint64_t last_use = 0;
+        std::unordered_map<std::uint32_t, std::uint64_t> owners;  ///< Each owner's stamp at its latest use.
+    };
+
+    enum class Demand { FullSize, Preview };
+
+    std::string entry_key(const std::string& src, const std::string& base) const;
+    const Image* remote_placeholder(const std::string& src, Demand demand);
+    void load(Entry& entry, const std::string& path);
+    void load_thumb(Entry& entry, const std::string& path, int bucket);
+    void store(Entry& entry, RgbaView pixels);
+    const Image* touch(Entry& entry);
+
+    SDL_Renderer* renderer_;
+    std::uint64_t texture_budget_;
+    std::string base_dir_;
+    StringMap<Entry> entries_;
+    std::uint64_t use_clock_ = 0;
+    std::uint64_t texture_total_ = 0;
+    std::uint32_t owner_id_ = 0;
+    std::uint64_t owner_stamp_ = 0;
+    bool changed_ = false;
+
+    std::vector<std::string> requests_;  ///< Not yet handed over.
+    StringSet requested_;                ///< Not yet reported done.
+    StringSet preview_requests_;         ///< Wanted by thumbnails alone.
+    StringSet preview_demand_;
+    StringMap<Image> remote_failures_;
+};
+
+}  // namespace quorvel

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+
+#include "typeset/fonts/freetype_handles.h"
+#include "typeset/math/math_face.h"
+#include "typeset/math/math_table.h"
+#include "typeset/sdl_handles.h"
+
+namespace quorvel {
+
+/// A glyph rendered in white at one pixel size.
+struct MathRaster {
+    TextureHandle texture;  ///< Null when there is nothing to draw.
+    int width = 0;
+    int height = 0;
+    int left = 0;  ///< From the pen to the bitmap's left edge.
+    int top = 0;   ///< From the baseline up to the bitmap's top edge.
+};
+
+/// The OpenType font in which formulas are set and drawn. For one thread only.
+class MathFont final : public MathFace {
+public:
+    /// Opens a font file, with or without a MATH table. Without a renderer it only measures.
+    bool load(const std::string& path, SDL_Renderer* renderer);
+
+    /// Whether the font brought its own MATH table.
+    bool has_math() const { return has_math_; }
+
+    GlyphId glyph(char32_t cp) const override;
+    MathGlyph metrics(GlyphId glyph) const override;
+    const MathConstants& constants() const override { return table_.constants; }
+    std::vector<GlyphVariant> variants(GlyphId glyph, StretchAxis axis) const override;
+    std::span<const MathPart> assembly(GlyphId glyph, StretchAxis axis) const override;
+
+    /// The glyph's image, which is sure to last only until the next call.
+    const MathRaster& raster(GlyphId glyph, int pixel_size);
+
+    /// Destroys every texture; they are made again on demand.
+    void drop_rasters() { raster_cache_.clear(); }
+
+private:
+    MathGlyph load_metrics(GlyphId glyph) const;
+    MathRaster render(GlyphId glyph, int pixel_size);
+    const MathTable::Construction* construction(GlyphId glyph, StretchAxis axis) const;
+
+    LibraryHandle library_;
+    FaceHandle face_;
+    SDL_Renderer* renderer_ = nullptr;
+    bool has_math_ = false;
+    float units_per_em_ = 0;
+    MathTable table_;
+    mutable std::unordered_map<GlyphId, MathGlyph> metric_cache_;
+    std::unordered_map<std::uint64_t, MathRaster> raster_cache_;
+};
+
+/// The data directory's math font, else an installed one; empty when there is none.
+std::string find_math_font_path();
+
+}  // namespace quorvel

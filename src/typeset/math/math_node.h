@@ -1,0 +1,86 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace quorvel {
+
+/// TeX's classes of atoms, which decide the space between neighbours.
+enum class MathClass : std::uint8_t { Ord, Op, Bin, Rel, Open, Close, Punct, Inner };
+
+/// A math alphabet. `None` is the usual mixture: italic letters, upright digits and Greek capitals.
+enum class MathVariant : std::uint8_t {
+    None,
+    Upright,
+    Bold,
+    BoldItalic,
+    Italic,
+    DoubleStruck,
+    Script,
+    Fraktur,
+    SansSerif,
+    Monospace,
+};
+
+/// TeX's four styles, from the largest to the smallest.
+enum class MathStyle : std::uint8_t { Display, Text, Script, ScriptScript };
+
+/// One node of a parsed formula. Its kind says which fields and children count.
+struct MathNode {
+    enum class Kind : std::uint8_t {
+        Atom,       ///< The symbol `cp`, or the operator name `text`.
+        Text,       ///< A run of `text`.
+        List,       ///< Its children in a row.
+        Fraction,   ///< Numerator and denominator.
+        Radical,    ///< The radicand, then the index if there is one.
+        Scripts,    ///< Base, subscript and superscript; an absent script is an empty list.
+        Fenced,     ///< A body between the delimiters `cp` and `cp_right`, where 0 is none.
+        Accent,     ///< A base with the mark `cp`.
+        Line,       ///< A base with a rule along it.
+        OverUnder,  ///< Base and script; if `stretchy`, an arrow, its text above and any text below.
+        Matrix,     ///< `rows` times `cols` cells, row by row.
+        Space,      ///< A gap of `space` em.
+        Style,      ///< One child, set in `style`.
+        Phantom,    ///< One child that takes room but is not drawn.
+        Negation,   ///< One child, struck through with a slash.
+    };
+
+    enum class LimitsMode : std::uint8_t { ByStyle, Always, Never };
+
+    enum class CellStyle : std::uint8_t { Text, Display, Script };
+
+    Kind kind = Kind::Atom;
+    MathClass cls = MathClass::Ord;
+    MathVariant variant = MathVariant::None;
+    char32_t cp = 0;
+    char32_t cp_right = 0;
+    std::string text;
+    float space = 0;
+    LimitsMode limits_mode = LimitsMode::ByStyle;
+    bool limits = false;             ///< An operator whose scripts go above and below in display style.
+    std::optional<MathStyle> style;  ///< Forced on a fraction or by a style node.
+    std::int8_t big = 0;             ///< 1 to 4 for a delimiter of the sizes `\big` to `\Bigg`.
+    bool rule = true;                ///< A fraction draws its rule.
+    bool over = true;                ///< A mark, rule or script goes above its base rather than below.
+    bool stretchy = false;           ///< A mark or an arrow grows to the width it spans.
+    bool has_subscript = false;
+    bool has_superscript = false;
+    bool keeps_width = false;     ///< Of a phantom.
+    bool keeps_height = false;    ///< Of a phantom; its depth too.
+    bool counts_as_atom = false;  ///< An empty list that is nevertheless spaced as an ordinary atom.
+    CellStyle cell_style = CellStyle::Text;
+    int rows = 0;
+    int cols = 0;
+    std::string align;  ///< 'l', 'c' or 'r' for each column.
+    std::vector<MathNode> children;
+
+    /// Whether this is an atom of one code point rather than of a word.
+    bool is_symbol() const { return kind == Kind::Atom && text.empty(); }
+};
+
+/// The form of a code point in an alphabet; the code point itself when the alphabet has none.
+char32_t math_alphabet(char32_t cp, MathVariant variant);
+
+}  // namespace quorvel

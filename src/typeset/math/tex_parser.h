@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "typeset/math/math_node.h"
+
+namespace quorvel {
+
+struct MathParse {
+    MathNode root;      ///< A list of all that could be read, even after an error.
+    std::string error;  ///< The first fault met; empty when there was none.
+};
+
+/// Reads the TeX source of one formula. Any text is accepted, and the depth and size of the tree are bounded.
+MathParse parse_math(std::string_view text);
+
+}  // namespace quorvel

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+
+struct SDL_Renderer;
+struct SDL_Surface;
+struct SDL_Texture;
+
+namespace quorvel {
+
+struct SdlDeleter {
+    void operator()(SDL_Renderer* renderer) const;
+    void operator()(SDL_Surface* surface) const;
+    void operator()(SDL_Texture* texture) const;
+};
+
+using RendererHandle = std::unique_ptr<SDL_Renderer, SdlDeleter>;
+using SurfaceHandle = std::unique_ptr<SDL_Surface, SdlDeleter>;
+
+/// Must be released before the renderer that made it.
+using TextureHandle = std::unique_ptr<SDL_Texture, SdlDeleter>;
+
+inline constexpr int kRgbaChannels = 4;
+
+/// Borrowed pixels with straight alpha: bytes red, green, blue, alpha, in rows from the top without padding.
+struct RgbaView {
+    std::span<const std::uint8_t> bytes;
+    int width = 0;
+    int height = 0;
+};
+
+/// A surface for reading the pixels, which must outlive it; null on failure.
+SurfaceHandle wrap_surface(RgbaView pixels);
+
+/// How a texture is sampled when it is drawn at another size.
+enum class TextureScaling { Nearest, Smooth };
+
+/// An alpha-blended texture of the pixels; null without a renderer, without pixels or on failure.
+TextureHandle make_texture(SDL_Renderer* renderer, RgbaView pixels, TextureScaling scaling);
+
+}  // namespace quorvel
