@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "document/document.h"
+
+// The default text format: a Markdown dialect whose ":::" blocks carry all that Markdown cannot say.
+
+namespace quorvel {
+
+/// Reads any bytes, in linear time. What forms no construct is paragraph text.
+Document parse_markup(std::string_view text);
+
+/// Writes the whole document. Text that has no place in its own block follows it as ordinary blocks.
+std::string serialize_markup(const Document& doc);
+
+/// Outside text made safe to stand in markup, within a line or as a line: it reads back as plain text.
+std::string escape_markup(std::string_view text);
+
+}  // namespace quorvel
