@@ -67,6 +67,11 @@ std::vector<NodeId> text_nodes(const Document& doc, NodeId id)
     return found;
 }
 
+NodeId first_text_node(const Document& doc, NodeId id)
+{
+    return first_text_node(doc, id, [](const Node&) { return true; });
+}
+
 std::string plain_text(const Node& node)
 {
     std::string text;
@@ -93,7 +98,7 @@ NodeId find_anchor_node(const Document& doc, std::string_view href)
     if (!consume_qualifier(anchor, "#") || doc.root == kNoNode)
         return kNoNode;
     if (consume_qualifier(anchor, "fn:"))
-        return first_text_node(doc, find_footnote(doc, anchor), [](const Node&) { return true; });
+        return first_text_node(doc, find_footnote(doc, anchor));
     consume_qualifier(anchor, "id:");
     consume_qualifier(anchor, "cite:");
     return find_by_label_or_text(doc, anchor);

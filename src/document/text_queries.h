@@ -17,6 +17,9 @@ void collect_text_nodes(const Document& doc, NodeId id, std::vector<NodeId>& out
 /// The text-holding nodes at and below `id`, in document order.
 std::vector<NodeId> text_nodes(const Document& doc, NodeId id);
 
+/// The first text-holding node at or below `id`, or `kNoNode`.
+NodeId first_text_node(const Document& doc, NodeId id);
+
 /// The text of a node's own spans, without that of its children.
 std::string plain_text(const Node& node);
 std::string plain_text(const Document& doc, NodeId id);

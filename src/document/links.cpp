@@ -1,0 +1,153 @@
+#include "document/links.h"
+
+#include <cstddef>
+#include <utility>
+
+#include "document/kinds.h"
+#include "document/outline.h"
+#include "document/text_queries.h"
+#include "foundation/ascii.h"
+#include "foundation/text.h"
+#include "foundation/utf8.h"
+
+namespace quorvel {
+namespace {
+
+constexpr std::size_t kBacklinkContextBytes = 60;
+constexpr std::size_t kPreviewBytes = 80;
+
+std::string excerpt(std::string_view text, std::size_t max_bytes)
+{
+    const std::string line = collapse_whitespace(text, kXmlSpaces);
+    return line.empty() ? "(empty)" : elide_bytes(line, max_bytes);
+}
+
+void append_edges(std::vector<LinkEdge>& edges, const Node& node)
+{
+    const auto add = [&](LinkEdgeKind kind, std::string_view target, std::string_view rel = {}) {
+        edges.push_back(
+            {.node = node.id, .kind = kind, .rel = std::string(rel), .target = std::string(target)});
+    };
+
+    if (node.kind == NodeKind::Include && !node.src.empty())
+        add(LinkEdgeKind::Include, node.src);
+    if (node.kind == NodeKind::Message)
+        if (const auto subject = strip_prefix(node.alt, "about:"))
+            add(LinkEdgeKind::About, *subject);
+
+    for (const InlineSpan& span : node.spans) {
+        if (span.href.empty())
+            continue;
+        if (span.kind == InlineKind::Link)
+            add(LinkEdgeKind::Link, span.href, span.rel);
+        else if (span.kind == InlineKind::Cite)
+            add(LinkEdgeKind::Cite, span.href);
+    }
+}
+
+/// Whether an edge points at a label, rather than at a whole file or at something remote.
+bool names_a_label(const LinkEdge& edge)
+{
+    const std::string_view target = edge.target;
+    if (contains(target, "://"))
+        return false;
+    if (edge.kind == LinkEdgeKind::Include)
+        return target.starts_with('#');
+    if (edge.kind == LinkEdgeKind::Link)
+        return contains(target, '#') || target.find_first_of("/.") == std::string_view::npos;
+    return true;
+}
+
+std::string_view target_label(std::string_view target)
+{
+    consume_prefix(target, "cite:");
+    consume_prefix(target, "#");
+    const auto halves = split_once(target, '#');
+    return halves ? halves->after : target;
+}
+
+std::string backlink_context(const Node& node)
+{
+    const std::string text = plain_text(node);
+    const bool bare_include = text.empty() && node.kind == NodeKind::Include;
+    return excerpt(bare_include ? node.src.str() : text, kBacklinkContextBytes);
+}
+
+std::string own_label(const Node& node)
+{
+    if (node.label.empty() && is_heading_kind(node.kind))
+        return collapse_whitespace(plain_text(node), kXmlSpaces);
+    return node.label;
+}
+
+}  // namespace
+
+std::string_view link_edge_kind_name(LinkEdgeKind kind)
+{
+    switch (kind) {
+    case LinkEdgeKind::Link: return "link";
+    case LinkEdgeKind::Cite: return "cite";
+    case LinkEdgeKind::Include: return "include";
+    case LinkEdgeKind::About: return "about";
+    }
+    return {};
+}
+
+std::vector<LinkEdge> collect_link_edges(const Document& doc)
+{
+    std::vector<LinkEdge> edges;
+    for (const Node& node : doc.nodes)
+        if (node.id != kNoNode)
+            append_edges(edges, node);
+    return edges;
+}
+
+std::vector<BacklinkEntry> collect_backlinks(const Document& doc, std::string_view label)
+{
+    if (label.empty())
+        return {};
+    consume_prefix(label, "#");
+
+    std::vector<BacklinkEntry> backlinks;
+    for (LinkEdge& edge : collect_link_edges(doc)) {
+        if (!names_a_label(edge) || !equals_ci(target_label(edge.target), label))
+            continue;
+        const Node& source = doc.get(edge.node);
+        backlinks.push_back({std::move(edge), backlink_context(source)});
+    }
+    return backlinks;
+}
+
+std::string address_label(const Document& doc, NodeId id)
+{
+    std::string label = own_label(doc.get(id));
+    if (label.empty())
+        label = own_label(doc.get(section_heading(doc, id)));
+    return label;
+}
+
+NodeId resolve_transclude_local(const Document& doc, std::string_view target)
+{
+    const bool names_another_document = !consume_prefix(target, "#") && contains(target, '#');
+    if (names_another_document)
+        return kNoNode;
+    return transclude_text_node(doc, find_anchor_node(doc, concat({"#", target})));
+}
+
+std::optional<Caret> jump_to_href(const Document& doc, std::string_view href)
+{
+    const NodeId node = find_anchor_node(doc, href);
+    if (node == kNoNode)
+        return std::nullopt;
+    return Caret{.node = node};
+}
+
+std::optional<std::string> link_preview_text(const Document& doc, std::string_view href)
+{
+    const NodeId node = find_anchor_node(doc, href);
+    if (node == kNoNode)
+        return std::nullopt;
+    return excerpt(plain_text(doc, node), kPreviewBytes);
+}
+
+}  // namespace quorvel
