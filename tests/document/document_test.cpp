@@ -1,0 +1,191 @@
+#include <algorithm>
+#include <array>
+#include <set>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "document/document.h"
+#include "document/text_queries.h"
+#include "support/document_outline.h"
+
+namespace quorvel {
+namespace {
+
+using testing::ElementsAre;
+
+/// Enough nodes for more than two branches of the table.
+constexpr NodeId kManyNodes = 9000;
+
+/// A root, and below it paragraphs whose text is their id, up to `last`.
+Document numbered_paragraphs(NodeId last)
+{
+    Document doc;
+    doc.create(NodeKind::Doc);
+    for (NodeId id = 2; id <= last; ++id)
+        doc.append_text(doc.create(NodeKind::Paragraph, doc.root), std::to_string(id));
+    return doc;
+}
+
+TEST(Document, CreatesNodesInOrderAndTakesTheLatestDocAsRoot)
+{
+    Document doc;
+    EXPECT_EQ(doc.root, kNoNode);
+    EXPECT_EQ(doc.create(NodeKind::Doc), 1u);
+    EXPECT_EQ(doc.create(NodeKind::Paragraph, doc.root), 2u);
+    doc.append_text(2, "a");
+    doc.append_text(2, "");
+    doc.append_text(2, "b", InlineKind::Link).href = "/x";
+
+    EXPECT_EQ(node_outline(doc, doc.root), R"(doc(p("a" "" a[href=/x]"b")))");
+    EXPECT_EQ(doc.get(2).parent, 1u);
+    EXPECT_EQ(doc.next_id(), 3u);
+
+    doc.create(NodeKind::Doc);
+    EXPECT_EQ(doc.root, 3u);
+}
+
+TEST(Document, ListsANodeWithABadParentNowhere)
+{
+    for (const NodeId parent : {3u, 99u}) {
+        Document doc = numbered_paragraphs(2);
+        const NodeId id = doc.create(NodeKind::Paragraph, parent);
+        EXPECT_EQ(doc.get(id).parent, parent);
+        for (const Node& node : doc.nodes)
+            EXPECT_EQ(std::ranges::count(node.children, id), 0);
+    }
+}
+
+TEST(Document, LosesWritesToABadId)
+{
+    Document doc = numbered_paragraphs(2);
+    const Stamp before = doc.stamp();
+
+    for (const NodeId bad : {kNoNode, doc.next_id(), ~NodeId{0}}) {
+        doc.append_text(bad, "lost");
+        doc.edit(bad).children.push_back(1);
+        doc.detach(bad);
+        EXPECT_FALSE(doc.add_child(bad, 2));
+        EXPECT_FALSE(doc.add_child(1, bad));
+        EXPECT_FALSE(doc.insert_after(bad, 2));
+        EXPECT_FALSE(doc.insert_after(2, bad));
+
+        EXPECT_FALSE(doc.has(bad));
+        EXPECT_EQ(doc.get(bad), Node{});
+        EXPECT_EQ(doc.edit(bad), Node{});
+    }
+    EXPECT_EQ(doc.stamp(), before);
+}
+
+TEST(Document, RelinksNodes)
+{
+    Document doc = numbered_paragraphs(5);
+    doc.detach(5);
+    doc.detach(4);
+    EXPECT_EQ(doc.get(5).parent, kNoNode);
+    EXPECT_FALSE(doc.insert_after(doc.root, 5));
+    EXPECT_FALSE(doc.insert_after(4, 5));
+
+    EXPECT_TRUE(doc.insert_after(2, 5));
+    EXPECT_TRUE(doc.insert_child(doc.root, 99, 4));
+    EXPECT_THAT(doc.get(doc.root).children, ElementsAre(2, 5, 3, 4));
+    EXPECT_EQ(doc.get(5).parent, doc.root);
+}
+
+TEST(Document, KeepsNodesInPlaceWhileOthersAreCreated)
+{
+    Document doc = numbered_paragraphs(3);
+    const Document snapshot = doc;
+    const Node* read = &doc.get(2);
+    const Node* written = &doc.edit(3);
+
+    while (doc.next_id() < kManyNodes)
+        doc.create(NodeKind::Rule, 3);
+
+    EXPECT_EQ(&doc.get(2), read);
+    EXPECT_EQ(&doc.get(3), written);
+}
+
+TEST(Document, ChangesToACopyAndToItsOriginalStayApart)
+{
+    Document original = numbered_paragraphs(kManyNodes);
+    Document copy = original;
+
+    copy.edit(5000).spans[0].text = "copy";
+    copy.detach(2);
+    const NodeId added = copy.create(NodeKind::Rule, copy.root);
+    EXPECT_TRUE(std::ranges::equal(original.nodes, numbered_paragraphs(kManyNodes).nodes));
+
+    original.edit(5001).spans[0].text = "original";
+    original.create(NodeKind::Table, original.root);
+    EXPECT_EQ(plain_text(copy, 5000), "copy");
+    EXPECT_EQ(plain_text(copy, 5001), "5001");
+    EXPECT_EQ(copy.get(added).kind, NodeKind::Rule);
+}
+
+TEST(Document, ACopySharesAllButTheNodesItChanged)
+{
+    const Document original = numbered_paragraphs(kManyNodes);
+    Document copy = original;
+    copy.edit(5000).level = 1;
+
+    for (NodeId id = 1; id <= kManyNodes; ++id) {
+        ASSERT_EQ(&copy.get(id) == &original.get(id), id != 5000) << id;
+        ASSERT_EQ(copy.stamp(id) == original.stamp(id), id != 5000) << id;
+    }
+}
+
+TEST(Document, NeverGivesTwoStatesOneStamp)
+{
+    Document doc = numbered_paragraphs(2);
+    const Document snapshot = doc;
+    std::set<Stamp> seen{doc.stamp(2)};
+    const auto edit_and_check = [&] {
+        doc.edit(2).level += 1;
+        EXPECT_TRUE(seen.insert(doc.stamp(2)).second);
+        EXPECT_EQ(doc.stamp(), doc.stamp(2));
+    };
+
+    edit_and_check();
+    edit_and_check();  // In place this time.
+    doc = snapshot;
+    EXPECT_EQ(doc.stamp(), snapshot.stamp());
+    edit_and_check();
+    std::thread(edit_and_check).join();
+    std::thread(edit_and_check).join();
+}
+
+TEST(Document, CanBeBuiltAnewAfterAMove)
+{
+    Document doc = numbered_paragraphs(3);
+    const Document taken = std::move(doc);
+
+    EXPECT_EQ(doc.create(NodeKind::Doc), 1u);
+    EXPECT_EQ(document_outline(taken), R"(p("2") p("3"))");
+}
+
+TEST(Document, CopiesChangeOnSeveralThreadsAtOnce)
+{
+    constexpr NodeId kLast = 500;
+    std::array<Document, 4> copies;
+    copies.fill(numbered_paragraphs(kLast));
+    {
+        std::vector<std::jthread> threads;
+        for (Document& copy : copies)
+            threads.emplace_back([&copy] {
+                // One past the end as well: the threads must not meet on a bad id either.
+                for (NodeId id = 2; id <= kLast + 1; ++id)
+                    copy.append_text(id, "!");
+            });
+    }
+    for (const Document& copy : copies)
+        for (NodeId id = 2; id <= kLast; ++id)
+            ASSERT_EQ(plain_text(copy, id), std::to_string(id) + "!");
+}
+
+}  // namespace
+}  // namespace quorvel
