@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <vector>
 
 struct SDL_Renderer;
 struct SDL_Surface;
@@ -29,6 +30,15 @@ struct RgbaView {
     std::span<const std::uint8_t> bytes;
     int width = 0;
     int height = 0;
+};
+
+/// Pixels laid out as in `RgbaView`, and owned.
+struct RgbaBitmap {
+    std::vector<std::uint8_t> bytes;
+    int width = 0;
+    int height = 0;
+
+    RgbaView view() const { return {bytes, width, height}; }
 };
 
 /// A surface for reading the pixels, which must outlive it; null on failure.

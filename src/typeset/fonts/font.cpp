@@ -1,0 +1,240 @@
+#include "typeset/fonts/font.h"
+
+#include <algorithm>
+#include <cmath>
+#include <iostream>
+#include <string>
+#include <utility>
+
+#include <freetype/freetype.h>
+#include <freetype/ftmodapi.h>
+#include <freetype/ftoutln.h>
+
+#include "foundation/numbers.h"
+#include "foundation/utf8.h"
+#include "typeset/code_point_range.h"
+#include "typeset/fonts/fallback_faces.h"
+#include "typeset/fonts/freetype_handles.h"
+#include "typeset/fonts/glyph_bitmaps.h"
+
+namespace quorvel {
+namespace {
+
+constexpr CodePointRange kDefaultIgnorable[] = {
+    {0x00AD},           {0x034F},           {0x061C},         {0x115F, 0x1160}, {0x17B4, 0x17B5},
+    {0x180B, 0x180F},   {0x200B, 0x200F},   {0x202A, 0x202E}, {0x2060, 0x206F}, {0x3164},
+    {0xFE00, 0xFE0F},   {0xFEFF},           {0xFFA0},         {0xFFF0, 0xFFF8}, {0x1BCA0, 0x1BCA3},
+    {0x1D173, 0x1D17A}, {0xE0000, 0xE0FFF},
+};
+
+constexpr CodePointRange kDeleteAndC1Controls{0x7F, 0x9F};
+
+/// A glyph before its pixels have become a texture.
+struct RenderedGlyph {
+    Glyph glyph;
+    RgbaBitmap bitmap;
+};
+
+/// Rounds FreeType's 64ths of a pixel down.
+int whole_pixels(FT_Pos length)
+{
+    return static_cast<int>(length >> 6);
+}
+
+std::string describe(const FontFace& face)
+{
+    return face.index == 0 ? face.path : face.path + " (face " + std::to_string(face.index) + ")";
+}
+
+void enable_stem_darkening(const LibraryHandle& library)
+{
+    const FT_Bool no_stem_darkening = false;
+    for (const char* module : {"autofitter", "cff", "type1", "t1cid"})
+        FT_Property_Set(library.get(), module, "no-stem-darkening", &no_stem_darkening);
+}
+
+RenderedGlyph color_glyph(const FT_GlyphSlotRec& slot, float scale)
+{
+    const auto scaled = [scale](FT_Pos length) {
+        return static_cast<int>(std::lround(scale * static_cast<float>(length)));
+    };
+    return {{.left = scaled(slot.bitmap_left),
+             .top = scaled(slot.bitmap_top),
+             .advance = scaled(slot.advance.x),
+             .color = true},
+            color_glyph_bitmap(slot.bitmap, scale)};
+}
+
+RenderedGlyph coverage_glyph(const FT_GlyphSlotRec& slot, bool light)
+{
+    // The unhinted advance, in 16.16 fixed point, keeps the spacing even at every size.
+    const FT_Pos advance = FT_IS_SCALABLE(slot.face) ? (slot.linearHoriAdvance + 512) >> 10 : slot.advance.x;
+    return {{.left = slot.bitmap_left, .top = slot.bitmap_top, .advance = static_cast<int>(advance)},
+            coverage_glyph_bitmap(slot.bitmap, coverage_curve(light))};
+}
+
+/// The face from which a character is taken, and how.
+struct GlyphSource {
+    FT_Face face = nullptr;
+    float scale = 1;
+    bool allow_color = true;
+};
+
+RenderedGlyph render_glyph(GlyphSource source, char32_t cp, int variant)
+{
+    const bool in_color = source.allow_color && FT_HAS_COLOR(source.face);
+    if (FT_Load_Char(source.face, cp, FT_LOAD_TARGET_LIGHT | (in_color ? FT_LOAD_COLOR : 0)) != FT_Err_Ok)
+        return {};
+    FT_GlyphSlotRec& slot = *source.face->glyph;
+    if (slot.format == FT_GLYPH_FORMAT_OUTLINE)
+        FT_Outline_Translate(&slot.outline, variant % Font::kPhases * kAdvanceUnitsPerPixel / Font::kPhases,
+                             0);
+    if (slot.format != FT_GLYPH_FORMAT_BITMAP && FT_Render_Glyph(&slot, FT_RENDER_MODE_LIGHT) != FT_Err_Ok)
+        return {};
+    if (slot.bitmap.pixel_mode == FT_PIXEL_MODE_BGRA)
+        return color_glyph(slot, source.scale);
+    return coverage_glyph(slot, variant >= Font::kPhases);
+}
+
+RenderedGlyph missing_glyph(const Font& font, char32_t cp)
+{
+    RgbaBitmap box = missing_glyph_bitmap(cp, font.size());
+    const int bearing = std::max(1, font.size() / 16);
+    const Glyph glyph{.left = bearing,
+                      .top = (font.ascender() + font.descender() + box.height) / 2,
+                      .advance = (box.width + 2 * bearing) * kAdvanceUnitsPerPixel};
+    return {glyph, std::move(box)};
+}
+
+}  // namespace
+
+/// All that a loaded font holds of FreeType.
+class Font::Faces {
+public:
+    Faces(LibraryHandle library, FaceHandle own, const FontFace& source)
+        : library_(std::move(library)), own_(std::move(own)), fallbacks_(library_, source)
+    {
+    }
+
+    const FT_Size_Metrics& set_size(int size)
+    {
+        FT_Set_Pixel_Sizes(own_.get(), 0, static_cast<FT_UInt>(std::max(size, 0)));
+        fallbacks_.set_size(size);
+        return own_->size->metrics;
+    }
+
+    RenderedGlyph render(const Font& font, char32_t cp, int variant)
+    {
+        if (cp < U' ' || FT_Get_Char_Index(own_.get(), cp) != 0)
+            return render_glyph({own_.get()}, cp, variant);
+        if (is_default_ignorable(cp))
+            return {};
+        if (const FallbackFace* fallback = fallbacks_.find(cp))
+            return render_glyph({fallback->face.get(), fallback->scale, !fallback->svg_only}, cp, variant);
+        if (kDeleteAndC1Controls.contains(cp))
+            return render_glyph({own_.get()}, cp, variant);
+        return missing_glyph(font, cp);
+    }
+
+private:
+    LibraryHandle library_;
+    FaceHandle own_;
+    FallbackFaces fallbacks_;
+};
+
+Font::Font() = default;
+Font::~Font() = default;
+
+bool Font::load(const FontFace& face, int size, SDL_Renderer* renderer)
+{
+    drop_cache();
+    faces_.reset();
+    renderer_ = renderer;
+    face_ = face;
+
+    LibraryHandle library = open_freetype();
+    if (!library) {
+        std::cerr << "FreeType init failed\n";
+        return false;
+    }
+    enable_stem_darkening(library);
+    FaceHandle own = open_face(library, face_);
+    if (!own) {
+        std::cerr << "Failed to load font: " << describe(face_) << '\n';
+        return false;
+    }
+    faces_ = std::make_unique<Faces>(std::move(library), std::move(own), face_);
+    set_size(size);
+    return true;
+}
+
+void Font::set_size(int size)
+{
+    if (!loaded())
+        return;
+    drop_cache();
+    const FT_Size_Metrics& metrics = faces_->set_size(size);
+    size_ = size;
+    height_ = whole_pixels(metrics.height);
+    ascender_ = whole_pixels(metrics.ascender);
+    descender_ = whole_pixels(metrics.descender);
+}
+
+void Font::drop_cache()
+{
+    direct_ = {};
+    glyphs_.clear();
+}
+
+const Glyph& Font::raster(char32_t cp, float x, bool light, int* x_out) const
+{
+    const float whole = std::floor(x);
+    const int quarters = saturate<int>((x - whole) * kPhases + 0.5f);
+    const Glyph& glyph = variant(cp, quarters % kPhases + (light ? kPhases : 0));
+    *x_out = saturating_add(saturate<int>(whole), quarters / kPhases + glyph.left);
+    return glyph;
+}
+
+int Font::measure(std::string_view utf8) const
+{
+    std::int64_t advance = 0;
+    while (!utf8.empty()) {
+        const Utf8Char character = utf8_decode(utf8);
+        if (character.valid)
+            advance += glyph(character.code_point).advance;
+        utf8.remove_prefix(character.size);
+    }
+    return saturate<int>((advance + kAdvanceUnitsPerPixel - 1) / kAdvanceUnitsPerPixel);
+}
+
+const Glyph& Font::find_or_render(char32_t cp, int variant) const
+{
+    const auto [place, is_new] = glyphs_.try_emplace(std::uint64_t{cp} * kVariants + variant);
+    auto& [glyph, texture] = place->second;
+    if (is_new && loaded()) {
+        const RenderedGlyph rendered = faces_->render(*this, cp, variant);
+        texture = make_texture(renderer_, rendered.bitmap.view(), TextureScaling::Nearest);
+        glyph = rendered.glyph;
+        glyph.texture = texture.get();
+        glyph.w = rendered.bitmap.width;
+        glyph.h = rendered.bitmap.height;
+    }
+    if (cp < kDirectCodePoints)
+        direct_[variant][cp] = &glyph;
+    return glyph;
+}
+
+bool try_load(Font& font, const FontFace& face, int size, SDL_Renderer* renderer, std::string_view role)
+{
+    if (face.empty() || !font.load(face, size, renderer))
+        return false;
+    std::cerr << "font " << role << ": " << describe(face) << " @ " << size << " px\n";
+    return true;
+}
+
+bool is_default_ignorable(char32_t cp)
+{
+    return in_ranges(cp, kDefaultIgnorable);
+}
+
+}  // namespace quorvel
