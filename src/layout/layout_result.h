@@ -41,9 +41,16 @@ struct PositionedGlyph {
     std::uint32_t link = 0;    ///< Counts from 1 into `LayoutResult::links`; 0 for none.
     InlineKind kind = InlineKind::Text;
     Marks marks = 0;
-    FontRole role = FontRole::Regular;
+    FontRole role = FontRole::regular;
     bool line_end = false;  ///< Stands for the end of a line: a caret never goes behind it.
     Rgba color{};
+};
+
+/// The glyphs numbered from `first` up to but not including `end`.
+struct GlyphRun {
+    std::uint32_t node = 0;  ///< Of the first of them.
+    std::uint32_t first = 0;
+    std::uint32_t end = 0;
 };
 
 /// The first text position of a line that lies outside the band, and so has no glyphs.
@@ -131,6 +138,7 @@ struct LayoutResult {
 
     std::vector<PositionedGlyph> glyphs;     ///< In document order, line by line.
     std::vector<std::uint32_t> glyph_order;  ///< Glyph numbers by y; see `index_glyphs`.
+    std::vector<GlyphRun> node_runs;         ///< The glyphs, cut where the node changes; likewise.
     std::vector<std::string> links;          ///< Addresses found in the text.
     std::vector<LineStart> line_starts;
     std::vector<LayoutBox> boxes;  ///< Of the blocks, each after those inside it.

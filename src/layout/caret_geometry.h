@@ -1,0 +1,24 @@
+#pragma once
+
+#include <optional>
+
+#include "document/caret.h"
+#include "layout/layout_result.h"
+
+namespace quorvel {
+
+/// Where a caret is drawn.
+struct CaretScreenPos {
+    float x = 0;  ///< In the document.
+    float y = 0;  ///< Of the baseline, with the scrolling taken off.
+    float height = 0;
+    bool valid = false;  ///< False when the layout knows nothing of the caret's node.
+};
+
+/// Finds a caret by its glyphs, else by a line outside the laid-out band, else by the box of its block.
+CaretScreenPos caret_screen_pos(const LayoutResult& layout, Caret caret, float scroll, float height);
+
+/// The place before the glyph that is nearest to a document point: first in y, then in x.
+std::optional<Caret> nearest_caret(const LayoutResult& layout, float x, float y);
+
+}  // namespace quorvel

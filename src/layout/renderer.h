@@ -1,0 +1,81 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "foundation/rgba.h"
+#include "layout/caret_geometry.h"
+#include "layout/highlight_rects.h"
+#include "layout/layout_result.h"
+
+struct SDL_Rect;
+struct SDL_Renderer;
+
+namespace quorvel {
+
+class Font;
+class ImageCache;
+
+/// One translucent layer of highlighting, between the backgrounds and the text.
+struct SelectionWash {
+    std::vector<SelRect> rects{};
+    Rgba color{};
+};
+
+/// What a view adds to its layout. The washes are drawn in this order.
+struct Highlights {
+    SelectionWash author_marks{};
+    SelectionWash find_matches{};
+    SelectionWash spoken_passage{};
+    SelectionWash spoken_part{};  ///< Of that passage, so far.
+    SelectionWash selection{};
+    /// For each glyph, whether it is of a visited link. Glyphs beyond its end are not.
+    std::span<const std::uint8_t> visited{};
+};
+
+/// Draws on the current render target, and only what meets its clip rectangle. `scroll` is taken from every
+/// document y and `x_offset` added to every x.
+class Renderer {
+public:
+    /// Without an image cache, pictures are left out.
+    Renderer(SDL_Renderer* sdl, FontSet& fonts, ImageCache* images);
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    /// Sets the style, which the caller keeps alive and may change in place; null for the default.
+    void set_style(const DocStyle* style) { style_ = style ? style : &default_style(); }
+    const DocStyle& style() const { return *style_; }
+    Rgba selection_color() const { return style_->selection; }
+
+    void clear(Rgba color);
+    void present();
+
+    /// Fills an area with the page, and with the desk around it if the style has one.
+    void draw_backdrop(const LayoutResult& layout, const SDL_Rect& area, float scroll, float x_offset);
+
+    /// Draws all of a layout but its backdrop.
+    void draw(const LayoutResult& layout, float scroll, float x_offset, const Highlights& highlights = {});
+
+    void draw_selection(std::span<const SelRect> rects, float x_offset, Rgba color);
+    void draw_selection(std::span<const SelRect> rects, float x_offset);
+
+    void draw_caret(const CaretScreenPos& caret, float x_offset);
+
+    /// Draws one line of text, always opaque. Bytes that are not UTF-8 are left out.
+    void draw_text(const Font& font, float x, float baseline, std::string_view utf8, Rgba color);
+
+    /// The extents of the fonts in which a layout is drawn.
+    std::vector<GlyphExtent> glyph_extents(const LayoutResult& layout) const;
+
+private:
+    FontSet& fonts_of(const LayoutResult& layout) const { return layout.fonts ? *layout.fonts : fonts_; }
+
+    SDL_Renderer* sdl_;
+    FontSet& fonts_;
+    ImageCache* images_;
+    const DocStyle* style_ = &default_style();
+};
+
+}  // namespace quorvel
