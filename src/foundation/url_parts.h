@@ -30,6 +30,9 @@ std::optional<UrlParts> web_url_parts(std::string_view url);
 /// Splits "authority/path?query#fragment": an address without its scheme, or just a path or a target.
 UrlParts schemeless_url_parts(std::string_view text);
 
+/// The target as a request names it: beginning with "/" even where the address has no path.
+std::string rooted_target(const UrlParts& parts);
+
 /// The text before the first "#".
 std::string_view without_fragment(std::string_view url);
 
