@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "code/code_token.h"
 #include "document/node.h"
 #include "foundation/rgba.h"
 #include "foundation/sexpr.h"
@@ -56,9 +57,6 @@ inline constexpr std::size_t kBlockRoleCount = static_cast<std::size_t>(BlockRol
 /// What the relation words of a run say that it is.
 enum class RelRole : std::uint8_t { Author, Mention, Hashtag, Date, Score };
 inline constexpr std::size_t kRelRoleCount = static_cast<std::size_t>(RelRole::Score) + 1;
-
-/// The number of highlight classes of source code, plain text being the first.
-inline constexpr std::size_t kCodeStyleCount = 10;
 
 /// A distance in pixels, or in multiples of the body font's size.
 struct Length {
@@ -125,16 +123,12 @@ struct StyleVariant {
     StyleGroup groups = StyleGroup::All;  ///< What the forms are allowed to change.
 };
 
-/// Everything about how a document looks. Start from `builtin_style`.
-struct DocStyle {
-    std::string name;  ///< Of the sheet that it was loaded from.
-    std::string display_name;
-    std::string description;
-
+/// The colours and images of the page as a whole, and of the highlights on it.
+struct PageLook {
     Rgba background{};
     Rgba margin_background{};  ///< Beside the text column; with an alpha of 0 the page fills the view.
-    std::string margin_image;
-    std::string image;
+    std::string margin_image;  ///< Tiled there. `load_style` turns the name into the path of its file.
+    std::string image;         ///< Tiled over the page; likewise.
     Rgba color{};
     Rgba selection{};
     Rgba find_match{};
@@ -143,6 +137,15 @@ struct DocStyle {
     Rgba bookmark{};
     Rgba author_mark{};
     Rgba fresh_mark{};
+
+    bool operator==(const PageLook&) const = default;
+};
+
+/// Everything about how a document looks. Start from `builtin_style`.
+struct DocStyle : PageLook {
+    std::string name;  ///< Of the sheet that it was loaded from.
+    std::string display_name;
+    std::string description;
 
     FontFamilies fonts;
     float heading_scale = 0;  ///< Of the body size; 0 for the configured heading size times `body_scale`.
@@ -153,7 +156,7 @@ struct DocStyle {
     InlineStyle metadata;
     std::array<InlineStyle, kRelRoleCount> rels{};
     InlineStyle visited_link;
-    std::array<InlineStyle, kCodeStyleCount> code{};  ///< By highlight class.
+    std::array<InlineStyle, kCodeTokenCount> code{};
 
     std::map<std::string, std::vector<StyleVariant>, std::less<>> variants;
     std::string colors_sheet;  ///< The sheet whose colours are laid over this one, if any.
@@ -163,9 +166,11 @@ struct DocStyle {
     const BlockStyle& of(BlockRole role) const { return blocks[static_cast<std::size_t>(role)]; }
     const InlineStyle& of(InlineKind kind) const { return inlines[static_cast<std::size_t>(kind)]; }
     const InlineStyle& of(RelRole role) const { return rels[static_cast<std::size_t>(role)]; }
+    const InlineStyle& of(CodeToken token) const { return code[static_cast<std::size_t>(token)]; }
     BlockStyle& of(BlockRole role) { return blocks[static_cast<std::size_t>(role)]; }
     InlineStyle& of(InlineKind kind) { return inlines[static_cast<std::size_t>(kind)]; }
     InlineStyle& of(RelRole role) { return rels[static_cast<std::size_t>(role)]; }
+    InlineStyle& of(CodeToken token) { return code[static_cast<std::size_t>(token)]; }
 
     /// The colour of a run: its relation's, else that of metadata, of its kind, of its block or of the page.
     Rgba text_color(BlockRole role, InlineKind kind, InlineRole inline_role, std::string_view rel) const;

@@ -20,6 +20,9 @@ struct StyleChoice {
     bool operator==(const StyleChoice&) const = default;
 };
 
+/// The user's style directory; empty until it exists.
+std::string user_style_dir();
+
 /// The style directories that exist, the installed one first and the user's last.
 std::vector<std::string> style_dirs();
 

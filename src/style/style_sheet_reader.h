@@ -11,6 +11,9 @@
 
 namespace quorvel {
 
+/// The head of a list that wraps all the forms of a sheet.
+inline constexpr std::string_view kStyleSheetWord = "stylesheet";
+
 /// The forms of a sheet, whether they stand at the top level or within one `(stylesheet ...)`.
 std::vector<SExpr> sheet_forms(std::string_view text);
 
