@@ -13,9 +13,6 @@ namespace {
 /// In a block without text, the baseline lies this share of the caret's height below the top.
 constexpr float kBaselineShare = 0.75f;
 
-/// How far from a point the search for the nearest glyph looks at first.
-constexpr float kFirstReach = 64;
-
 /// The number of the glyph at the caret, else of the last one before it in its span.
 std::optional<std::uint32_t> glyph_at_or_before(const LayoutResult& layout, Caret caret)
 {
@@ -91,10 +88,10 @@ CaretScreenPos caret_screen_pos(const LayoutResult& layout, Caret caret, float s
 
 std::optional<Caret> nearest_caret(const LayoutResult& layout, float x, float y)
 {
-    for (float reach = kFirstReach; std::isfinite(reach); reach *= reach)
-        if (const PositionedGlyph* glyph = nearest_in_band(layout, {y - reach, y + reach}, x, y))
-            return place_of(*glyph);
-    return std::nullopt;
+    const PositionedGlyph* glyph = search_outwards([&](float reach) {
+        return nearest_in_band(layout, {y - reach, y + reach}, x, y);
+    });
+    return glyph ? std::optional(place_of(*glyph)) : std::nullopt;
 }
 
 }  // namespace quorvel

@@ -51,7 +51,7 @@ std::vector<std::uint32_t> glyphs_in_band(const LayoutResult& layout, Band band)
     std::vector<std::uint32_t> numbers;
     if (!is_indexed(layout)) {
         for (std::uint32_t number = 0; number < layout.glyphs.size(); ++number)
-            if (band.top <= baseline(number) && baseline(number) <= band.bottom)
+            if (band.holds(baseline(number)))
                 numbers.push_back(number);
         return numbers;
     }

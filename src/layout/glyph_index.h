@@ -12,6 +12,8 @@ namespace quorvel {
 struct Band {
     float top = std::numeric_limits<float>::lowest();
     float bottom = std::numeric_limits<float>::max();
+
+    bool holds(float y) const { return top <= y && y <= bottom; }
 };
 
 /// Builds the indexes by y and by node. Without them the queries here still answer, by reading every glyph.
@@ -19,6 +21,16 @@ void index_glyphs(LayoutResult& layout);
 
 /// The numbers of the glyphs whose baselines lie in a band, ascending.
 std::vector<std::uint32_t> glyphs_in_band(const LayoutResult& layout, Band band);
+
+/// The first answer of `search(reach)` as the reach grows from a few lines to the whole document.
+template <typename Search>
+auto search_outwards(Search search)
+{
+    for (float reach : {64.0f, 1024.0f, 16384.0f})
+        if (auto found = search(reach))
+            return found;
+    return search(std::numeric_limits<float>::infinity());
+}
 
 /// The stretches of glyphs that come from a node, ascending.
 std::vector<GlyphRun> glyphs_of_node(const LayoutResult& layout, NodeId node);

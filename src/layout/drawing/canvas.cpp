@@ -1,0 +1,73 @@
+#include "layout/drawing/canvas.h"
+
+#include "typeset/fonts/font.h"
+
+namespace quorvel {
+namespace {
+
+/// Whether text of this colour is brighter than mid grey, by the luminance weights of sRGB.
+bool is_light(Rgba color)
+{
+    return 2126 * color.r + 7152 * color.g + 722 * color.b > 128 * 10'000;
+}
+
+}  // namespace
+
+std::optional<SDL_Rect> clip_rect(SDL_Renderer* sdl)
+{
+    SDL_Rect clip{};
+    return SDL_RenderClipEnabled(sdl) && SDL_GetRenderClipRect(sdl, &clip) ? std::optional(clip)
+                                                                           : std::nullopt;
+}
+
+Canvas::Canvas(SDL_Renderer* sdl, float scroll, float x_offset)
+    : sdl_(sdl), scroll_(scroll), x_offset_(x_offset)
+{
+    if (const std::optional<SDL_Rect> clip = clip_rect(sdl))
+        SDL_RectToFRect(&*clip, &clip_.emplace());
+}
+
+Band Canvas::visible_band(float overhang) const
+{
+    if (!clip_)
+        return {};
+    const float top = scroll_ + clip_->y;
+    return {top - overhang, top + clip_->h + overhang};
+}
+
+void Canvas::fill(const SDL_FRect& rect, Rgba color) const
+{
+    paint(SDL_RenderFillRect, rect, color);
+}
+
+void Canvas::outline(const SDL_FRect& rect, Rgba color) const
+{
+    paint(SDL_RenderRect, rect, color);
+}
+
+void Canvas::paint(DrawRect draw, const SDL_FRect& rect, Rgba color) const
+{
+    if (!color.visible() || !shows(rect))
+        return;
+    SDL_SetRenderDrawBlendMode(sdl_, color.a == Rgba::kOpaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(sdl_, color.r, color.g, color.b, color.a);
+    draw(sdl_, &rect);
+    SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_NONE);
+}
+
+float Canvas::character(const Font& font, char32_t code_point, SDL_FPoint pen, Rgba color) const
+{
+    int left = 0;
+    const Glyph& raster = font.raster(code_point, pen.x, is_light(color), &left);
+    const SDL_FRect place{static_cast<float>(left), std::floor(pen.y) - static_cast<float>(raster.top),
+                          static_cast<float>(raster.w), static_cast<float>(raster.h)};
+    if (raster.texture && shows(place)) {
+        const Rgba tint = raster.color ? Rgba{255, 255, 255} : color;
+        SDL_SetTextureColorMod(raster.texture, tint.r, tint.g, tint.b);
+        SDL_SetTextureAlphaMod(raster.texture, color.a);
+        SDL_RenderTexture(sdl_, raster.texture, nullptr, &place);
+    }
+    return raster.advance_px();
+}
+
+}  // namespace quorvel

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <cmath>
+#include <optional>
+
+#include <SDL3/SDL.h>
+
+#include "foundation/rgba.h"
+#include "layout/glyph_index.h"
+
+namespace quorvel {
+
+class Font;
+
+/// Draws on the render target for the length of one call, passing over what its clip rectangle hides.
+class Canvas {
+public:
+    Canvas(SDL_Renderer* sdl, float scroll, float x_offset);
+
+    SDL_Renderer* sdl() const { return sdl_; }
+
+    /// From document coordinates to those of the target: unrounded, and as whole pixels.
+    float exact_x(float x) const { return x + x_offset_; }
+    float pixel_x(float x) const { return std::trunc(exact_x(x)); }
+    float pixel_y(float y) const { return std::floor(y - scroll_); }
+
+    /// The whole pixels of anything that has `x`, `y`, `w` and `h` in the document.
+    template <typename Box>
+    SDL_FRect pixels(const Box& box) const
+    {
+        return {pixel_x(box.x), pixel_y(box.y), std::trunc(box.w), std::trunc(box.h)};
+    }
+
+    /// The document's y that can be seen, and `overhang` more on either side.
+    Band visible_band(float overhang) const;
+
+    /// Whether a rectangle of the target meets or touches the clip rectangle.
+    bool shows(const SDL_FRect& rect) const
+    {
+        return !clip_ || (rect.y + rect.h >= clip_->y && rect.y <= clip_->y + clip_->h &&
+                          rect.x + rect.w >= clip_->x && rect.x <= clip_->x + clip_->w);
+    }
+
+    /// Both blend a translucent colour, and leave blending switched off.
+    void fill(const SDL_FRect& rect, Rgba color) const;
+    void outline(const SDL_FRect& rect, Rgba color) const;
+
+    /// Draws a character with the pen at a point of the target, and returns how far the pen moves.
+    float character(const Font& font, char32_t code_point, SDL_FPoint pen, Rgba color) const;
+
+private:
+    using DrawRect = bool (*)(SDL_Renderer*, const SDL_FRect*);
+    void paint(DrawRect draw, const SDL_FRect& rect, Rgba color) const;
+
+    SDL_Renderer* sdl_;
+    float scroll_;
+    float x_offset_;
+    std::optional<SDL_FRect> clip_;
+};
+
+/// The renderer's clip rectangle, if it has one.
+std::optional<SDL_Rect> clip_rect(SDL_Renderer* sdl);
+
+}  // namespace quorvel

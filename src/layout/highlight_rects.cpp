@@ -1,0 +1,131 @@
+#include "layout/highlight_rects.h"
+
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+#include <tuple>
+#include <utility>
+
+#include "document/tree_walk.h"
+
+namespace quorvel {
+namespace {
+
+constexpr float kMinRectWidth = 2;
+
+/// Neighbouring glyphs of one line that one range covers.
+struct Run {
+    const Selection* range = nullptr;
+    std::uint32_t next_glyph = 0;
+    float left = 0;
+    float right = 0;
+    float baseline = 0;
+    GlyphExtent extent{};
+};
+
+/// The rectangles over the glyphs of a band. `range_at` names the range that covers a place, or null.
+template <typename RangeAt>
+std::vector<SelRect> rects_over(const LayoutResult& layout, Band band, float scroll,
+                                std::span<const GlyphExtent> extents, RangeAt range_at)
+{
+    if (extents.empty())
+        return {};
+    std::vector<Run> runs;
+    for (std::uint32_t number : glyphs_in_band(layout, band)) {
+        const PositionedGlyph& glyph = layout.glyphs[number];
+        const Selection* range = glyph.node == kNoNode ? nullptr : range_at(place_of(glyph));
+        if (!range)
+            continue;
+        if (runs.empty() || runs.back().range != range || runs.back().next_glyph != number ||
+            std::abs(runs.back().baseline - glyph.y) >= kHalfPixel)
+            runs.push_back({.range = range, .left = glyph.x, .baseline = glyph.y});
+
+        Run& run = runs.back();
+        const PositionedGlyph* next = next_on_line(layout, number);
+        const GlyphExtent extent = extent_of(extents, glyph.role);
+        run.next_glyph = number + 1;
+        run.right = next ? next->x : glyph.x + glyph_width(glyph);
+        run.extent = {std::max(run.extent.ascent, extent.ascent),
+                      std::max(run.extent.descent, extent.descent)};
+    }
+
+    std::vector<SelRect> rects;
+    for (const Run& run : runs)
+        rects.push_back({run.left, run.baseline - run.extent.ascent - scroll,
+                         std::max(kMinRectWidth, run.right - run.left),
+                         run.extent.ascent + run.extent.descent});
+    return rects;
+}
+
+/// Orders the carets of one block as they stand, and those of different blocks arbitrarily.
+auto caret_key(Caret caret)
+{
+    return std::tuple(caret.node, caret.span, caret.offset);
+}
+
+/// Tells at once whether a place lies between two carets.
+class SelectedPlaces {
+public:
+    SelectedPlaces(const Document& doc, CaretRange range) : range_(range)
+    {
+        if (range.start.node == range.end.node)
+            return;
+        between_.resize(doc.next_id());
+        bool started = false;
+        for (const Node& node : TreeWalk(doc, doc.root)) {
+            if (node.id == range.end.node)
+                break;
+            between_[node.id] = std::exchange(started, started || node.id == range.start.node);
+        }
+    }
+
+    bool contains(Caret place) const
+    {
+        const bool in_first = place.node == range_.start.node;
+        const bool in_last = place.node == range_.end.node;
+        if (!in_first && !in_last)
+            return place.node < between_.size() && between_[place.node];
+        return (!in_first || caret_key(range_.start) <= caret_key(place)) &&
+               (!in_last || caret_key(place) < caret_key(range_.end));
+    }
+
+private:
+    CaretRange range_;
+    std::vector<bool> between_;  ///< By id: the nodes after the first and before the last.
+};
+
+}  // namespace
+
+std::vector<SelRect> selection_rects(const Document& doc, const LayoutResult& layout,
+                                     const Selection& selection, float scroll,
+                                     std::span<const GlyphExtent> extents, Band band)
+{
+    if (selection.empty())
+        return {};
+    const SelectedPlaces selected(doc, ordered_range(doc, selection));
+    return rects_over(layout, band, scroll, extents,
+                      [&](Caret place) { return selected.contains(place) ? &selection : nullptr; });
+}
+
+std::vector<SelRect> find_highlight_rects(const LayoutResult& layout, std::span<const Selection> matches,
+                                          const Selection& current, float scroll,
+                                          std::span<const GlyphExtent> extents, Band band)
+{
+    std::vector<Selection> others;
+    std::ranges::remove_copy(matches, std::back_inserter(others), current);
+    if (others.empty())
+        return {};
+    const auto start_of = [](const Selection& match) { return caret_key(match.anchor); };
+    if (!std::ranges::is_sorted(others, {}, start_of))
+        std::ranges::sort(others, {}, start_of);
+
+    return rects_over(layout, band, scroll, extents, [&](Caret place) -> const Selection* {
+        const auto after = std::ranges::upper_bound(others, caret_key(place), {}, start_of);
+        if (after == others.begin())
+            return nullptr;
+        const Selection& match = *std::prev(after);
+        return caret_key(place) < caret_key(match.active) ? &match : nullptr;
+    });
+}
+
+}  // namespace quorvel

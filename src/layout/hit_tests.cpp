@@ -1,0 +1,172 @@
+#include "layout/hit_tests.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "layout/glyph_geometry.h"
+#include "layout/glyph_index.h"
+
+namespace quorvel {
+namespace {
+
+/// A line is under the pointer from this far above its baseline to this far below it.
+constexpr float kLineAscent = 18;
+constexpr float kLineDescent = 6;
+
+/// The middle of the letters, from which distances are measured, lies this far above the baseline.
+constexpr float kLetterMiddle = 6;
+
+/// A click beside all text still finds a baseline this far above or below it.
+constexpr float kReachAbove = 120;
+constexpr float kReachBelow = 80;
+
+/// A pixel up or down counts as much as two sideways, so that a click keeps to its line.
+constexpr float kVerticalWeight = 2;
+
+/// The baselines of the lines under a document y.
+Band lines_under(float y)
+{
+    return {y - kLineDescent, y + kLineAscent};
+}
+
+struct CaretCandidate {
+    Caret caret;
+    bool off_line = false;
+    float squared_distance = 0;
+
+    bool better_than(const CaretCandidate& other) const
+    {
+        return std::pair(off_line, squared_distance) < std::pair(other.off_line, other.squared_distance);
+    }
+};
+
+CaretCandidate caret_beside(const LayoutResult& layout, std::uint32_t number, float x, float y)
+{
+    const PositionedGlyph& glyph = layout.glyphs[number];
+    const PositionedGlyph* next = next_on_line(layout, number);
+    const float width = next && next->x - glyph.x >= 1 ? next->x - glyph.x : glyph_width(glyph);
+    const float dx = x - (glyph.line_end ? glyph.x : glyph.x + width / 2);
+    const float dy = kVerticalWeight * (y - (glyph.y - kLetterMiddle));
+
+    Caret caret = place_of(glyph);
+    if (!glyph.line_end && dx >= 0)
+        ++caret.offset;
+    return {caret, !lines_under(y).holds(glyph.y), dx * dx + dy * dy};
+}
+
+const InlineSpan* find_span(const Document& doc, NodeId id, std::uint32_t index)
+{
+    const Node& node = doc.get(id);
+    return index < node.spans.size() ? &node.spans[index] : nullptr;
+}
+
+/// The hit on a glyph or picture whose address the layout found in the text.
+template <typename Item>
+std::optional<LinkHit> detected_link(const LayoutResult& layout, const Item& item)
+{
+    if (item.link == 0 || item.link > layout.links.size())
+        return std::nullopt;
+    return LinkHit{layout.links[item.link - 1], {}, InlineKind::Link, item.node, item.span, item.link};
+}
+
+std::optional<LinkHit> picture_link_at(const Document& doc, const LayoutResult& layout, float x, float y)
+{
+    for (const PositionedImage& image : layout.images) {
+        if (!image.in_link || x < image.x || x > image.x + image.w || y < image.y || y > image.y + image.h)
+            continue;
+        const InlineSpan* span = find_span(doc, image.node, image.span);
+        if (!span)
+            continue;
+        const SharedString& own_address = span->href.empty() ? span->src : span->href;
+        LinkHit hit =
+            detected_link(layout, image)
+                .value_or(LinkHit{own_address, span->rel, InlineKind::Link, image.node, image.span});
+        if (!hit.href.empty())
+            return hit;
+    }
+    return std::nullopt;
+}
+
+bool can_be_followed(InlineKind kind)
+{
+    return kind == InlineKind::Link || kind == InlineKind::Cite || kind == InlineKind::FootnoteRef;
+}
+
+/// The right edge of a link's glyph, which reaches to the next glyph of that link so as to leave no gap.
+float link_glyph_end(const LayoutResult& layout, std::uint32_t number)
+{
+    const PositionedGlyph& glyph = layout.glyphs[number];
+    const PositionedGlyph* next = next_on_line(layout, number);
+    const bool goes_on =
+        next && next->kind == glyph.kind && next->span == glyph.span && next->link == glyph.link;
+    return goes_on ? next->x : glyph.x + std::max(glyph.advance, 1.0f);
+}
+
+std::string address_of(const InlineSpan& span)
+{
+    if (span.kind == InlineKind::FootnoteRef)
+        return "#fn:" + span.href;
+    if (span.kind == InlineKind::Cite && !span.href.starts_with('#'))
+        return "#" + span.href;
+    return span.href;
+}
+
+std::optional<LinkHit> text_link_at(const Document& doc, const LayoutResult& layout, float x, float y)
+{
+    for (std::uint32_t number : glyphs_in_band(layout, lines_under(y))) {
+        const PositionedGlyph& glyph = layout.glyphs[number];
+        if (!can_be_followed(glyph.kind) || x < glyph.x || x > link_glyph_end(layout, number))
+            continue;
+        if (std::optional<LinkHit> hit = detected_link(layout, glyph))
+            return hit;
+        if (const InlineSpan* span = find_span(doc, glyph.node, glyph.span))
+            return LinkHit{address_of(*span), span->rel, span->kind, glyph.node, glyph.span};
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<Caret> hit_test(const LayoutResult& layout, float x, float y, float scroll)
+{
+    y += scroll;
+    std::optional<CaretCandidate> best;
+    for (std::uint32_t number : glyphs_in_band(layout, {y - kReachAbove, y + kReachBelow})) {
+        if (layout.glyphs[number].node == kNoNode)
+            continue;
+        const CaretCandidate candidate = caret_beside(layout, number, x, y);
+        if (!best || candidate.better_than(*best))
+            best = candidate;
+    }
+    return best ? std::optional(best->caret) : std::nullopt;
+}
+
+std::optional<LinkHit> hit_test_link_ex(const Document& doc, const LayoutResult& layout, float x, float y,
+                                        float scroll)
+{
+    if (std::optional<LinkHit> hit = picture_link_at(doc, layout, x, y + scroll))
+        return hit;
+    return text_link_at(doc, layout, x, y + scroll);
+}
+
+std::optional<std::string> hit_test_link(const Document& doc, const LayoutResult& layout, float x, float y,
+                                         float scroll)
+{
+    std::optional<LinkHit> hit = hit_test_link_ex(doc, layout, x, y, scroll);
+    return hit ? std::optional(std::move(hit->href)) : std::nullopt;
+}
+
+std::optional<std::string> hit_test_timestamp(const Document& doc, const LayoutResult& layout, float x,
+                                              float y, float scroll)
+{
+    for (std::uint32_t number : glyphs_in_band(layout, lines_under(y + scroll))) {
+        const PositionedGlyph& glyph = layout.glyphs[number];
+        if (x < glyph.x || x > glyph.x + std::max(glyph.advance, kNominalGlyphWidth))
+            continue;
+        if (const InlineSpan* span = find_span(doc, glyph.node, glyph.span); span && !span->datetime.empty())
+            return span->datetime.str();
+    }
+    return std::nullopt;
+}
+
+}  // namespace quorvel

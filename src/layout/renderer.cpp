@@ -1,0 +1,113 @@
+#include "layout/renderer.h"
+
+#include <cmath>
+
+#include "foundation/utf8.h"
+#include "layout/drawing/scene.h"
+#include "typeset/fonts/font_set.h"
+
+namespace quorvel {
+namespace {
+
+/// Baselines this many heading lines outside the clip rectangle may still reach into it.
+constexpr float kOverhangLines = 4;
+
+constexpr float kCaretWidth = 2;
+
+/// Shares of the caret's nominal height: the part above the baseline, and all that is drawn.
+constexpr float kCaretRise = 0.85f;
+constexpr float kCaretLength = 0.95f;
+
+void fill_rects(const Canvas& canvas, std::span<const SelRect> rects, Rgba color)
+{
+    // Their y has been scrolled already.
+    for (const SelRect& rect : rects)
+        canvas.fill({canvas.pixel_x(rect.x), std::floor(rect.y), std::trunc(rect.w), std::trunc(rect.h)},
+                    color);
+}
+
+void draw_washes(const Canvas& canvas, const Highlights& highlights)
+{
+    for (const SelectionWash* wash :
+         {&highlights.author_marks, &highlights.find_matches, &highlights.spoken_passage,
+          &highlights.spoken_part, &highlights.selection})
+        fill_rects(canvas, wash->rects, wash->color);
+}
+
+}  // namespace
+
+Renderer::Renderer(SDL_Renderer* sdl, FontSet& fonts, ImageCache* images)
+    : sdl_(sdl), fonts_(fonts), images_(images)
+{
+}
+
+void Renderer::clear(Rgba color)
+{
+    SDL_SetRenderDrawColor(sdl_, color.r, color.g, color.b, Rgba::kOpaque);
+    SDL_RenderClear(sdl_);
+}
+
+void Renderer::present()
+{
+    SDL_RenderPresent(sdl_);
+}
+
+void Renderer::draw_backdrop(const LayoutResult& layout, const SDL_Rect& area, float scroll, float x_offset)
+{
+    const Canvas canvas(sdl_, scroll, x_offset);
+    draw_page_and_desk({canvas, layout, *style_, fonts_of(layout), images_}, area);
+}
+
+void Renderer::draw(const LayoutResult& layout, float scroll, float x_offset, const Highlights& highlights)
+{
+    const Canvas canvas(sdl_, scroll, x_offset);
+    const Scene scene{canvas, layout, *style_, fonts_of(layout), images_};
+    const float overhang = kOverhangLines * static_cast<float>(scene.fonts.pick(FontRole::heading).height());
+    const std::vector<std::uint32_t> visible = glyphs_in_band(layout, canvas.visible_band(overhang));
+
+    draw_bands(scene);
+    draw_pictures(scene);
+    draw_block_decorations(scene);
+    draw_code_backgrounds(scene, visible);
+    draw_washes(canvas, highlights);
+    draw_glyphs(scene, visible, highlights.visited);
+    draw_formulas(scene);
+}
+
+void Renderer::draw_selection(std::span<const SelRect> rects, float x_offset, Rgba color)
+{
+    fill_rects(Canvas(sdl_, 0, x_offset), rects, color);
+}
+
+void Renderer::draw_selection(std::span<const SelRect> rects, float x_offset)
+{
+    draw_selection(rects, x_offset, selection_color());
+}
+
+void Renderer::draw_caret(const CaretScreenPos& caret, float x_offset)
+{
+    if (!caret.valid)
+        return;
+    const Canvas canvas(sdl_, 0, x_offset);
+    canvas.fill({canvas.pixel_x(caret.x), std::trunc(caret.y - kCaretRise * caret.height), kCaretWidth,
+                 std::trunc(kCaretLength * caret.height)},
+                kEditingBlue);
+}
+
+void Renderer::draw_text(const Font& font, float x, float baseline, std::string_view utf8, Rgba color)
+{
+    const Canvas canvas(sdl_, 0, 0);
+    while (!utf8.empty()) {
+        const Utf8Char next = utf8_decode(utf8);
+        utf8.remove_prefix(next.size);
+        if (next.valid)
+            x += canvas.character(font, next.code_point, {x, baseline}, color.with_alpha(Rgba::kOpaque));
+    }
+}
+
+std::vector<GlyphExtent> Renderer::glyph_extents(const LayoutResult& layout) const
+{
+    return quorvel::glyph_extents(fonts_of(layout));
+}
+
+}  // namespace quorvel

@@ -1,0 +1,64 @@
+#include "layout/vertical_motion.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+#include "layout/caret_geometry.h"
+#include "layout/glyph_geometry.h"
+#include "layout/glyph_index.h"
+#include "typeset/fonts/font_set.h"
+
+namespace quorvel {
+namespace {
+
+/// How far apart two baselines of one line can be, as that of a footnote reference is from the rest.
+float line_tolerance(const LayoutResult& layout)
+{
+    return layout.fonts ? std::max(0.5f * static_cast<float>(layout.fonts->body_size()), kHalfPixel)
+                        : kHalfPixel;
+}
+
+/// The nearest baseline with a caret place on it that lies beyond `y`.
+std::optional<float> baseline_beyond(const LayoutResult& layout, float y, VerticalDirection direction)
+{
+    const bool down = direction == VerticalDirection::Down;
+    return search_outwards([&](float reach) {
+        std::optional<float> nearest;
+        for (std::uint32_t number : glyphs_in_band(layout, down ? Band{y, y + reach} : Band{y - reach, y})) {
+            const PositionedGlyph& glyph = layout.glyphs[number];
+            const float distance = std::abs(glyph.y - y);
+            if (glyph.node != kNoNode && distance > 0 && (!nearest || distance < std::abs(*nearest - y)))
+                nearest = glyph.y;
+        }
+        return nearest;
+    });
+}
+
+}  // namespace
+
+bool move_vertical(const LayoutResult& layout, Caret& caret, float goal_x, VerticalDirection direction)
+{
+    const CaretScreenPos from = caret_screen_pos(layout, caret, 0, 0);
+    if (!from.valid)
+        return false;
+    const float tolerance =
+        direction == VerticalDirection::Down ? line_tolerance(layout) : -line_tolerance(layout);
+    const std::optional<float> baseline = baseline_beyond(layout, from.y + tolerance, direction);
+    if (!baseline)
+        return false;
+
+    const float far_side = *baseline + tolerance;
+    const PositionedGlyph* nearest = nullptr;
+    for (std::uint32_t number :
+         glyphs_in_band(layout, {std::min(*baseline, far_side), std::max(*baseline, far_side)})) {
+        const PositionedGlyph& glyph = layout.glyphs[number];
+        if (glyph.node != kNoNode && (!nearest || std::abs(glyph.x - goal_x) < std::abs(nearest->x - goal_x)))
+            nearest = &glyph;
+    }
+    if (nearest)
+        caret = place_of(*nearest);
+    return nearest != nullptr;
+}
+
+}  // namespace quorvel
