@@ -24,6 +24,11 @@ enum class MathVariant : std::uint8_t {
     Monospace,
 };
 
+/// TeX's three spaces, in em.
+inline constexpr float kThinSpace = 3.0f / 18;
+inline constexpr float kMediumSpace = 4.0f / 18;
+inline constexpr float kThickSpace = 5.0f / 18;
+
 /// TeX's four styles, from the largest to the smallest.
 enum class MathStyle : std::uint8_t { Display, Text, Script, ScriptScript };
 
@@ -67,8 +72,8 @@ struct MathNode {
     bool stretchy = false;           ///< A mark or an arrow grows to the width it spans.
     bool has_subscript = false;
     bool has_superscript = false;
-    bool keeps_width = false;     ///< Of a phantom.
-    bool keeps_height = false;    ///< Of a phantom; its depth too.
+    bool keeps_width = true;      ///< Of a phantom.
+    bool keeps_height = true;     ///< Of a phantom; its depth too.
     bool counts_as_atom = false;  ///< An empty list that is nevertheless spaced as an ordinary atom.
     CellStyle cell_style = CellStyle::Text;
     int rows = 0;

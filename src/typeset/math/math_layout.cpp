@@ -1,0 +1,244 @@
+#include "typeset/math/math_layout.h"
+
+#include <algorithm>
+#include <array>
+#include <utility>
+
+#include "foundation/utf8.h"
+#include "typeset/code_point_range.h"
+#include "typeset/math/math_setter.h"
+
+namespace quorvel::math {
+namespace {
+
+using Kind = MathNode::Kind;
+
+/// The total heights of `\big` to `\Bigg`.
+constexpr std::array kSizes = {1.2f, 1.8f, 2.4f, 3.0f};
+
+constexpr float kMissingGlyphWidth = 0.5f;
+constexpr float kBlankWidth = 0.25f;
+
+constexpr CodePointRange kLargeOperators[] = {
+    {0x220F, 0x2211}, {0x222B, 0x2233}, {0x22C0, 0x22C3}, {0x2A00, 0x2A06}, {0x2A0C}};
+
+/// The space between two atoms: a row for the left one's class, a column for the right one's. 'T' is a
+/// thin space; 't', 'm' and 'k' are a thin, a medium and a thick one that the script styles leave out.
+constexpr std::string_view kSpacing[] = {
+    ".Tmk...t",  // Ord
+    "TT.k...t",  // Op
+    "mm..m..m",  // Bin
+    "kk..k...",  // Rel
+    "........",  // Open
+    ".Tmk...t",  // Close
+    "tt.ttttt",  // Punct
+    "tTmkt.tt",  // Inner
+};
+
+float spacing(MathClass left, MathClass right, Style style)
+{
+    switch (kSpacing[static_cast<std::size_t>(left)][static_cast<std::size_t>(right)]) {
+    case 'T': return kThinSpace;
+    case 't': return style.is_script() ? 0 : kThinSpace;
+    case 'm': return style.is_script() ? 0 : kMediumSpace;
+    case 'k': return style.is_script() ? 0 : kThickSpace;
+    default: return 0;
+    }
+}
+
+bool is_spaced(const MathNode& node)
+{
+    const bool is_empty_list = node.kind == Kind::List && node.children.empty();
+    return is_empty_list ? node.counts_as_atom : node.kind != Kind::Space;
+}
+
+bool can_be_left_operand(MathClass cls)
+{
+    return cls == MathClass::Ord || cls == MathClass::Close || cls == MathClass::Inner;
+}
+
+bool can_be_right_operand(MathClass cls)
+{
+    return cls != MathClass::Rel && cls != MathClass::Close && cls != MathClass::Punct;
+}
+
+/// The classes of the spaced nodes, where a binary operator that lacks an operand has become ordinary.
+std::vector<MathClass> spacing_classes(std::span<const MathNode> nodes)
+{
+    std::vector<MathClass> classes;
+    for (const MathNode& node : nodes)
+        if (is_spaced(node))
+            classes.push_back(node.cls);
+    for (std::size_t i = 0; i < classes.size(); ++i) {
+        const bool has_operands = i > 0 && can_be_left_operand(classes[i - 1]) && i + 1 < classes.size() &&
+                                  can_be_right_operand(classes[i + 1]);
+        if (classes[i] == MathClass::Bin && !has_operands)
+            classes[i] = MathClass::Ord;
+    }
+    return classes;
+}
+
+}  // namespace
+
+void Box::put(const Box& child, float x, float y)
+{
+    for (MathItem item : child.items) {
+        item.x += x;
+        item.y += y;
+        items.push_back(item);
+    }
+    width = std::max(width, x + child.width);
+    height = std::max(height, y + child.height);
+    depth = std::max(depth, child.depth - y);
+}
+
+void Box::append(const Box& child)
+{
+    const float pen = width;
+    put(child, pen, 0);
+    width = pen + child.width;
+}
+
+void Box::add_rule(float x, float y, float length, float thickness)
+{
+    const MathItem rule{.kind = MathItem::Kind::Rule, .width = length, .height = thickness};
+    put({.width = length, .height = thickness, .items = {rule}}, x, y);
+}
+
+void Box::centre_on(float y)
+{
+    const float rise = y - (height - depth) / 2;
+    for (MathItem& item : items)
+        item.y += rise;
+    height += rise;
+    depth -= rise;
+}
+
+Box Layout::node(const MathNode& node, Style style) const
+{
+    switch (node.kind) {
+    case Kind::Atom: return atom(node, style);
+    case Kind::Text:
+        return word(node.text, node.variant == MathVariant::None ? MathVariant::Upright : node.variant,
+                    style);
+    case Kind::List: return list(node.children, style);
+    case Kind::Fraction: return fraction(node, {node.style.value_or(style.level), style.cramped});
+    case Kind::Radical: return radical(node, style);
+    case Kind::Scripts: return script(node, style);
+    case Kind::Fenced: return fenced(node, style);
+    case Kind::Accent: return accent(node, style);
+    case Kind::Line: return line(node, style);
+    case Kind::OverUnder: return node.stretchy ? labelled_arrow(node, style) : over_under(node, style);
+    case Kind::Matrix: return matrix(node, style);
+    case Kind::Space: return {.width = node.space * scale(style)};
+    case Kind::Style: return child(node, 0, node.style ? Style{*node.style} : style);
+    case Kind::Phantom: return phantom(node, style);
+    case Kind::Negation: return negation(node, style);
+    }
+    return {};
+}
+
+float Layout::scale(Style style) const
+{
+    switch (style.level) {
+    case MathStyle::Script: return constants_.script_percent_scale_down;
+    case MathStyle::ScriptScript: return constants_.script_script_percent_scale_down;
+    default: return 1;
+    }
+}
+
+Box Layout::child(const MathNode& parent, std::size_t index, Style style) const
+{
+    return index < parent.children.size() ? node(parent.children[index], style) : Box{};
+}
+
+Box Layout::atom(const MathNode& node, Style style) const
+{
+    if (!node.text.empty())
+        return word(node.text, MathVariant::Upright, style);
+    if (node.big >= 1 && node.big <= std::ssize(kSizes))
+        return delimiter(node.cp, kSizes[static_cast<std::size_t>(node.big - 1)], {MathStyle::Text});
+
+    Box plain = character(node.cp, node.variant, style);
+    if (plain.is_glyph && node.cls == MathClass::Op && in_ranges(node.cp, kLargeOperators)) {
+        Box large =
+            delimiter(node.cp, style.is_display() ? constants_.display_operator_min_height : 0, style);
+        large.is_glyph = false;
+        return large;
+    }
+    return plain;
+}
+
+Box Layout::word(std::string_view text, MathVariant variant, Style style) const
+{
+    Box box;
+    for (const char32_t cp : utf8_code_points(text))
+        box.append(cp == U' ' ? Box{.width = kBlankWidth * scale(style)} : character(cp, variant, style));
+    return box;
+}
+
+Box Layout::list(std::span<const MathNode> nodes, Style style) const
+{
+    const std::vector<MathClass> classes = spacing_classes(nodes);
+    std::size_t spaced = 0;
+    Box box;
+    for (const MathNode& item : nodes) {
+        if (is_spaced(item)) {
+            if (spaced > 0)
+                box.width += scale(style) * spacing(classes[spaced - 1], classes[spaced], style);
+            ++spaced;
+        }
+        const Box set = node(item, style);
+        box.append(set);
+        box.italic = set.italic;
+        if (nodes.size() == 1)
+            box.top_accent = set.top_accent;
+    }
+    return box;
+}
+
+Box Layout::phantom(const MathNode& node, Style style) const
+{
+    Box box = child(node, 0, style);
+    box.items.clear();
+    if (!node.keeps_width)
+        box.width = 0;
+    if (!node.keeps_height)
+        box.height = box.depth = 0;
+    return box;
+}
+
+Box Layout::character(char32_t cp, MathVariant variant, Style style) const
+{
+    for (const char32_t form : {math_alphabet(cp, variant), cp})
+        if (const GlyphId glyph = face_.glyph(form); glyph != 0)
+            return glyph_box(glyph, style);
+    return {.width = kMissingGlyphWidth * scale(style)};
+}
+
+Box Layout::glyph_box(GlyphId glyph, Style style) const
+{
+    const float k = scale(style);
+    const MathGlyph metrics = face_.metrics(glyph);
+    Box box{.width = k * metrics.advance,
+            .height = std::max(k * metrics.ascent, 0.0f),
+            .depth = std::max(k * metrics.depth, 0.0f),
+            .italic = k * metrics.italic,
+            .is_glyph = true,
+            .items = {{.glyph = glyph, .size = k}}};
+    if (metrics.top_accent >= 0.0f)
+        box.top_accent = k * *metrics.top_accent;
+    return box;
+}
+
+}  // namespace quorvel::math
+
+namespace quorvel {
+
+MathBox layout_math(const MathNode& root, const MathFace& face, bool display)
+{
+    math::Box box = math::Layout(face).node(root, {display ? MathStyle::Display : MathStyle::Text});
+    return {box.width, box.height, box.depth, std::move(box.items), true};
+}
+
+}  // namespace quorvel
