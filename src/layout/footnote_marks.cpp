@@ -1,0 +1,144 @@
+#include "layout/footnote_marks.h"
+
+#include <algorithm>
+#include <limits>
+#include <numeric>
+#include <utility>
+
+#include "document/subtree_copy.h"
+#include "document/text_queries.h"
+#include "foundation/string_map.h"
+#include "foundation/text.h"
+
+namespace quorvel {
+namespace {
+
+/// The labels, in lower case, of the footnotes that meet a band.
+StringSet notes_in_view(const Document& doc, const LayoutResult& layout, Band band)
+{
+    StringSet labels;
+    for (const LayoutBox& box : layout.boxes)
+        if (box.y <= band.bottom && band.top <= box.y + box.h && doc.get(box.node).kind == NodeKind::Footnote)
+            labels.insert(ascii_lower(doc.get(box.node).label));
+    return labels;
+}
+
+/// The key that a glyph refers to; empty when it is not of a footnote reference.
+std::string_view referenced_key(const Document& doc, const PositionedGlyph& glyph)
+{
+    if (glyph.kind != InlineKind::FootnoteRef)
+        return {};
+    const Node& node = doc.get(glyph.node);
+    return glyph.span < node.spans.size() ? node.spans[glyph.span].href.view() : std::string_view();
+}
+
+/// The strip for when none spares every line: the notes of the references that lie safely above it.
+StripFit crowded_fit(std::span<const float> lowest_bottoms, std::span<const float> heights, StripRoom room)
+{
+    const auto at_risk = std::ranges::upper_bound(lowest_bottoms, room.view_bottom - room.max_height);
+    const auto safe = static_cast<std::size_t>(at_risk - lowest_bottoms.begin());
+    if (safe == 0)
+        return {lowest_bottoms.size(), heights[lowest_bottoms.size()]};
+    return {safe, std::min(room.max_height, heights[safe])};
+}
+
+}  // namespace
+
+std::vector<FootnoteMark> visible_footnote_marks(const Document& doc, const LayoutResult& layout, Band band)
+{
+    std::vector<FootnoteMark> marks;
+    for (std::uint32_t number : glyphs_in_band(layout, band)) {
+        const PositionedGlyph& glyph = layout.glyphs[number];
+        const std::string_view key = referenced_key(doc, glyph);
+        if (key.empty())
+            continue;
+        const auto known = std::ranges::find(marks, key, &FootnoteMark::key);
+        if (known == marks.end())
+            marks.push_back({std::string(key), glyph.y, number});
+        else if (glyph.y < known->y)
+            *known = {known->key, glyph.y, number};
+    }
+    if (!marks.empty()) {
+        const StringSet shown = notes_in_view(doc, layout, band);
+        std::erase_if(marks, [&](const FootnoteMark& mark) { return shown.contains(ascii_lower(mark.key)); });
+    }
+    return marks;
+}
+
+std::vector<std::string> visible_footnote_keys(const Document& doc, const LayoutResult& layout, Band band)
+{
+    std::vector<std::string> keys;
+    for (FootnoteMark& mark : visible_footnote_marks(doc, layout, band))
+        keys.push_back(std::move(mark.key));
+    return keys;
+}
+
+Document extract_footnotes(const Document& doc, std::span<const std::string> keys, std::vector<NodeId>* ids)
+{
+    Document notes;
+    const NodeId root = notes.create(NodeKind::Doc);
+    for (const std::string& key : keys) {
+        const NodeId note = find_footnote(doc, key);
+        if (note == kNoNode)
+            continue;
+        copy_subtree(doc, note, notes, root);
+        if (ids)
+            ids->push_back(note);
+    }
+    return notes;
+}
+
+StripFit fit_footnote_strip(std::span<const Band> lines, std::span<const float> heights, StripRoom room)
+{
+    if (lines.empty() || heights.size() < 2)
+        return {};
+    const std::size_t notes = std::min(lines.size(), heights.size() - 1);
+
+    std::vector<float> lowest_bottoms;  // Of each line and those before it.
+    for (const Band& line : lines.first(notes))
+        lowest_bottoms.push_back(lowest_bottoms.empty() ? line.bottom
+                                                        : std::max(lowest_bottoms.back(), line.bottom));
+
+    for (std::size_t count = notes; count > 0; --count) {
+        const float to_cover_rest = count == notes ? 0 : room.view_bottom - lines[count].top;
+        const float height = std::max(heights[count], to_cover_rest);
+        if (height <= std::min(room.max_height, room.view_bottom - lowest_bottoms[count - 1]))
+            return {count, height};
+    }
+    return crowded_fit(lowest_bottoms, heights, room);
+}
+
+std::vector<std::size_t> balance_columns(std::span<const float> heights, std::size_t columns)
+{
+    const std::size_t items = heights.size();
+    columns = std::min(columns, items);
+    if (columns == 0)
+        return {};
+    std::vector<float> sums(items + 1);
+    std::partial_sum(heights.begin(), heights.end(), sums.begin() + 1);
+
+    // best[c][i] is the best setting of the first i items in the columns up to c.
+    struct Setting {
+        float tallest = std::numeric_limits<float>::max();
+        std::size_t last_start = 0;
+    };
+    std::vector best(columns, std::vector<Setting>(items + 1));
+    for (std::size_t end = 1; end <= items; ++end)
+        best[0][end].tallest = sums[end];
+    for (std::size_t column = 1; column < columns; ++column) {
+        for (std::size_t end = column + 1; end <= items; ++end) {
+            for (std::size_t start = column; start < end; ++start) {
+                const float tallest = std::max(best[column - 1][start].tallest, sums[end] - sums[start]);
+                if (tallest < best[column][end].tallest)
+                    best[column][end] = {tallest, start};
+            }
+        }
+    }
+
+    std::vector<std::size_t> starts(columns);
+    for (std::size_t column = columns - 1, end = items; column > 0; end = starts[column--])
+        starts[column] = best[column][end].last_start;
+    return starts;
+}
+
+}  // namespace quorvel

@@ -1,0 +1,221 @@
+#include "layout/page_breaks.h"
+
+#include <algorithm>
+#include <cmath>
+#include <ranges>
+#include <span>
+#include <utility>
+
+#include "typeset/math/math_layout.h"
+
+namespace quorvel {
+namespace {
+
+constexpr float kMinBodyHeight = 40;
+constexpr float kMinFittedHeight = 20;
+constexpr GlyphExtent kNominalExtent{12, 4};
+
+/// The blank space kept above the first line of a page, before the UI scale.
+constexpr float kLead = 4;
+
+/// How full a page must stay when its end moves up to spare a line, or to pass a heading on.
+constexpr float kMinFill = 0.5f;
+constexpr float kMinFillBeforeHeading = 0.3f;
+
+constexpr std::size_t kMaxPages = 1'000'000;
+constexpr int kMaxCutAdjustments = 64;
+
+/// A band that should not be cut: a line of text, a picture or a formula.
+struct Atom {
+    float top = 0;
+    float bottom = 0;
+    bool heading = false;
+    bool picture = false;
+    bool break_before = false;
+
+    bool crosses(float y) const { return top < y - kHalfPixel && bottom > y + kHalfPixel; }
+};
+
+float body_height(const PageSpec& spec)
+{
+    return std::max(spec.page_height - spec.margin_top - spec.margin_bottom, kMinBodyHeight);
+}
+
+std::vector<Atom> raw_atoms(const LayoutResult& layout, const PageSpec& spec)
+{
+    std::vector<Atom> atoms;
+    const PositionedGlyph* previous = nullptr;
+    for (const PositionedGlyph& glyph : layout.glyphs) {
+        if (!previous || previous->y != glyph.y || previous->role != glyph.role) {
+            const auto [ascent, descent] = paging_extent(spec, glyph.role);
+            atoms.push_back({.top = glyph.y - ascent,
+                             .bottom = glyph.y + descent,
+                             .heading = glyph.role == FontRole::heading});
+        }
+        previous = &glyph;
+    }
+    for (const PositionedImage& image : layout.images)
+        atoms.push_back({.top = image.y,
+                         .bottom = image.y + fitted_height(image, spec),
+                         .picture = true,
+                         .break_before = image.page_width > 0});
+    for (const PositionedMath& formula : layout.math)
+        atoms.push_back(
+            {formula.y - formula.size * formula.box->height, formula.y + formula.size * formula.box->depth});
+    return atoms;
+}
+
+/// The atoms from the top down, those that cover the same band made one.
+std::vector<Atom> collect_atoms(const LayoutResult& layout, const PageSpec& spec)
+{
+    std::vector<Atom> all = raw_atoms(layout, spec);
+    std::ranges::sort(all, {}, [](const Atom& atom) { return std::pair(atom.top, atom.bottom); });
+    std::vector<Atom> kept;
+    for (const Atom& atom : all) {
+        if (kept.empty() || std::abs(atom.top - kept.back().top) >= kHalfPixel ||
+            std::abs(atom.bottom - kept.back().bottom) >= kHalfPixel)
+            kept.push_back(atom);
+        kept.back().heading |= atom.heading;
+        kept.back().picture |= atom.picture;
+        kept.back().break_before |= atom.break_before;
+    }
+    return kept;
+}
+
+class PageBreaker {
+public:
+    PageBreaker(const LayoutResult& layout, const PageSpec& spec)
+        : atoms_(collect_atoms(layout, spec)), body_(body_height(spec)), lead_(kLead * spec.ui_scale),
+          content_top_(spec.content_top),
+          content_end_(spec.content_bottom > 0
+                           ? spec.content_bottom
+                           : std::max(layout.height - spec.content_top, spec.content_top + 1))
+    {
+        for (const Atom& atom : atoms_)
+            tallest_ = std::max(tallest_, atom.bottom - atom.top);
+    }
+
+    std::vector<PageBand> pages() const
+    {
+        std::vector<PageBand> bands;
+        float end = content_top_;
+        do {
+            const float top = page_start_after(end);
+            end = before_forced_break(top, natural_end(top));
+            bands.push_back({top, end});
+        } while (end < content_end_ - kHalfPixel && !atoms_from(end).empty() && bands.size() < kMaxPages);
+        return bands;
+    }
+
+private:
+    /// The atoms that begin at `y` or below it.
+    std::span<const Atom> atoms_from(float y) const
+    {
+        return {std::ranges::lower_bound(atoms_, y - kHalfPixel, {}, &Atom::top), atoms_.end()};
+    }
+
+    /// The atoms that begin above `y`, nearest first.
+    auto atoms_above(float y) const
+    {
+        return std::views::reverse(std::span(atoms_).first(atoms_.size() - atoms_from(y).size()));
+    }
+
+    /// The atoms that begin on a page and could begin the next: not its first, nor any level with its top.
+    std::span<const Atom> movable_atoms(float top, float end) const
+    {
+        const std::span<const Atom> from_top = atoms_from(top);
+        const std::span<const Atom> on_page =
+            from_top.first(from_top.size() - std::min(atoms_from(end).size(), from_top.size()));
+        if (on_page.empty())
+            return on_page;
+        return {std::ranges::lower_bound(on_page.subspan(1), top + kHalfPixel, {}, &Atom::top),
+                on_page.end()};
+    }
+
+    float page_start_after(float y) const
+    {
+        const std::span<const Atom> rest = atoms_from(y);
+        return rest.empty() ? y : std::max(rest.front().top - lead_, y);
+    }
+
+    float natural_end(float top) const
+    {
+        const float full = top + body_;
+        if (full >= content_end_ - kHalfPixel)
+            return std::max(top + 1, content_end_);
+        const float clear = above_crossing_atoms(full);
+        if (clear < top + kMinFill * body_)
+            return above_crossing_pictures(top, full);
+        return above_closing_headings(top, clear);
+    }
+
+    float above_crossing_atoms(float cut) const
+    {
+        for (int round = 0; round < kMaxCutAdjustments; ++round) {
+            const float before = cut;
+            for (const Atom& atom : atoms_above(before)) {
+                if (atom.top < cut - tallest_ - 1)
+                    break;
+                if (atom.crosses(cut))
+                    cut = atom.top;
+            }
+            if (cut == before)
+                break;
+        }
+        return cut;
+    }
+
+    /// A picture is drawn whole, so one that fits a page is passed on however empty that leaves this one.
+    float above_crossing_pictures(float top, float cut) const
+    {
+        for (const Atom& atom : std::views::reverse(movable_atoms(top, cut)))
+            if (atom.picture && atom.crosses(cut) && atom.bottom - atom.top <= body_)
+                cut = atom.top;
+        return cut;
+    }
+
+    float above_closing_headings(float top, float cut) const
+    {
+        for (const Atom& atom : atoms_above(cut)) {
+            if (!atom.heading || atom.bottom > cut + kHalfPixel ||
+                atom.top <= top + kMinFillBeforeHeading * body_)
+                break;
+            cut = atom.top;
+        }
+        return cut;
+    }
+
+    float before_forced_break(float top, float end) const
+    {
+        const std::span<const Atom> movable = movable_atoms(top, end);
+        const auto breaking = std::ranges::find_if(movable, &Atom::break_before);
+        return breaking == movable.end() ? end : breaking->top;
+    }
+
+    std::vector<Atom> atoms_;
+    float body_;
+    float lead_;
+    float content_top_;
+    float content_end_;
+    float tallest_ = 0;
+};
+
+}  // namespace
+
+std::vector<PageBand> choose_page_breaks(const LayoutResult& layout, const PageSpec& spec)
+{
+    return PageBreaker(layout, spec).pages();
+}
+
+float fitted_height(const PositionedImage& image, const PageSpec& spec)
+{
+    const float limit = std::max(body_height(spec) - 2 * kLead * spec.ui_scale, kMinFittedHeight);
+    return image.in_link ? image.h : std::min(image.h, limit);
+}
+
+GlyphExtent paging_extent(const PageSpec& spec, FontRole role)
+{
+    return spec.extents.empty() ? kNominalExtent : extent_of(spec.extents, role);
+}
+
+}  // namespace quorvel

@@ -1,0 +1,157 @@
+#include "layout/paginator.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <optional>
+
+#include "layout/glyph_index.h"
+#include "layout/page_breaks.h"
+#include "typeset/math/math_layout.h"
+
+namespace quorvel {
+namespace {
+
+constexpr std::vector<LayoutBox> LayoutResult::*kBoxLists[] = {
+    &LayoutResult::boxes,       &LayoutResult::fold_markers, &LayoutResult::quote_bars,
+    &LayoutResult::note_bars,   &LayoutResult::message_bars, &LayoutResult::code_boxes,
+    &LayoutResult::table_rules, &LayoutResult::cell_fills,   &LayoutResult::rules,
+};
+
+constexpr std::vector<RoleBox> LayoutResult::*kRoleBoxLists[] = {
+    &LayoutResult::message_bands, &LayoutResult::role_fills, &LayoutResult::role_rules,
+    &LayoutResult::role_frames};
+
+/// Moves what a long column holds into the frames of its pages.
+class PageStacker {
+public:
+    PageStacker(const PageSpec& spec, PageMap& map) : spec_(spec), map_(map) {}
+
+    LayoutResult stack(const LayoutResult& column)
+    {
+        LayoutResult paged = without_geometry(column);
+        paged.glyphs = column.glyphs;
+        place_glyphs(paged.glyphs);
+        for (const PositionedImage& image : column.images)
+            paged.images.push_back(placed(image));
+        for (const PositionedMath& formula : column.math)
+            paged.math.push_back(moved(formula, page_at(formula.y - formula.size * formula.box->height / 2)));
+
+        for (const auto list : kBoxLists)
+            paged.*list = split(column.*list);
+        for (const auto list : kRoleBoxLists)
+            paged.*list = split(column.*list);
+        paged.column_handles = split(column.column_handles);
+        if (const auto pieces = split(std::vector{column.notice_box});
+            column.notice_box.h > 0 && !pieces.empty())
+            paged.notice_box = pieces.front();
+
+        paged.height = spread_top(map_.pages.size() - 1) + map_.page_height;
+        index_glyphs(paged);
+        return paged;
+    }
+
+private:
+    static LayoutResult without_geometry(const LayoutResult& column)
+    {
+        LayoutResult paged;
+        paged.fonts = column.fonts;
+        paged.styles = column.styles;
+        paged.node_styles = column.node_styles;
+        paged.links = column.links;
+        paged.band_top = column.band_top;
+        paged.band_bottom = column.band_bottom;
+        paged.generation = column.generation;
+        return paged;
+    }
+
+    std::size_t columns() const { return static_cast<std::size_t>(map_.columns); }
+
+    float spread_top(std::size_t page) const
+    {
+        return static_cast<float>(page / columns()) * map_.page_height;
+    }
+
+    std::size_t page_at(float y) const
+    {
+        const auto below = std::ranges::upper_bound(map_.pages, y + kHalfPixel, {}, &PageBand::top);
+        return below == map_.pages.begin() ? 0 : static_cast<std::size_t>(below - map_.pages.begin()) - 1;
+    }
+
+    template <typename Item>
+    Item moved(Item item, std::size_t page) const
+    {
+        item.x += static_cast<float>(page % columns()) * spec_.column_pitch;
+        item.y += spread_top(page) + spec_.margin_top - map_.pages[page].top;
+        return item;
+    }
+
+    void place_glyphs(std::vector<PositionedGlyph>& glyphs)
+    {
+        std::vector<std::optional<std::uint32_t>> first_glyphs(map_.pages.size());
+        for (std::uint32_t number = 0; number < glyphs.size(); ++number) {
+            PositionedGlyph& glyph = glyphs[number];
+            const std::size_t page = page_at(glyph.y - paging_extent(spec_, glyph.role).ascent / 2);
+            glyph = moved(glyph, page);
+            if (!first_glyphs[page])
+                first_glyphs[page] = number;
+        }
+        std::uint32_t first = 0;
+        for (std::size_t page = 0; page < map_.pages.size(); ++page) {
+            first = first_glyphs[page].value_or(first);
+            map_.pages[page].first_glyph = first;
+        }
+    }
+
+    PositionedImage placed(PositionedImage image) const
+    {
+        if (const float height = fitted_height(image, spec_); height < image.h) {
+            const float width = image.w * height / image.h;
+            image.x += (image.w - width) / 2;
+            image.w = width;
+            image.h = height;
+        }
+        return moved(image, page_at(image.in_link ? image.y + image.h / 2 : image.y));
+    }
+
+    /// Cuts each box into one piece for every page that it reaches.
+    template <typename Box>
+    std::vector<Box> split(const std::vector<Box>& boxes) const
+    {
+        std::vector<Box> pieces;
+        for (const Box& box : boxes) {
+            if (box.h > 0)
+                append_pieces(box, pieces);
+            else
+                pieces.push_back(moved(box, page_at(box.y)));
+        }
+        return pieces;
+    }
+
+    template <typename Box>
+    void append_pieces(const Box& box, std::vector<Box>& pieces) const
+    {
+        const float bottom = box.y + box.h;
+        for (std::size_t page = page_at(box.y); page < map_.pages.size() && map_.pages[page].top < bottom;
+             ++page) {
+            Box piece = box;
+            piece.y = std::max(box.y, map_.pages[page].top);
+            piece.h = std::min(bottom, map_.pages[page].bottom) - piece.y;
+            if (piece.h > 0)
+                pieces.push_back(moved(piece, page));
+        }
+    }
+
+    const PageSpec& spec_;
+    PageMap& map_;
+};
+
+}  // namespace
+
+LayoutResult paginate(const LayoutResult& layout, const PageSpec& spec, PageMap& map)
+{
+    map = {choose_page_breaks(layout, spec), std::max(spec.columns, 1), spec.page_height,
+           static_cast<std::uint32_t>(layout.glyphs.size())};
+    return PageStacker(spec, map).stack(layout);
+}
+
+}  // namespace quorvel

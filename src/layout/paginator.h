@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "layout/glyph_geometry.h"
+#include "layout/layout_result.h"
+
+namespace quorvel {
+
+/// The geometry of pages, in pixels.
+struct PageSpec {
+    float page_height = 0;
+    float margin_top = 0;
+    float margin_bottom = 0;
+    int columns = 1;           ///< Pages side by side in one spread.
+    float column_pitch = 0;    ///< From the left edge of one of them to that of the next.
+    float content_top = 0;     ///< Where in the long column the first page starts.
+    float content_bottom = 0;  ///< Where the content ends; 0 for as far above its end as the top is below 0.
+    std::vector<GlyphExtent> extents{};  ///< By `FontRole`; may be empty.
+    float ui_scale = 1;
+};
+
+/// The part of the long column that one page shows.
+struct PageBand {
+    float top = 0;
+    float bottom = 0;
+    std::uint32_t first_glyph = 0;  ///< That of the page before, if it has none.
+};
+
+/// The pages in reading order. Page k stands in spread `k / columns`.
+struct PageMap {
+    std::vector<PageBand> pages;
+    int columns = 1;
+    float page_height = 0;
+    std::uint32_t glyph_count = 0;
+};
+
+/// Cuts a long column into at least one page and sets the pages in spreads, one spread below the other.
+/// The glyphs keep their numbers, and `map` is replaced.
+LayoutResult paginate(const LayoutResult& layout, const PageSpec& spec, PageMap& map);
+
+}  // namespace quorvel
