@@ -15,7 +15,7 @@ Document parse_markup(std::string_view text);
 /// Writes the whole document. Text that has no place in its own block follows it as ordinary blocks.
 std::string serialize_markup(const Document& doc);
 
-/// Outside text made safe to stand in markup, within a line or as a line: it reads back as plain text.
+/// Outside text on one line, escaped so that it opens no block and no inline construct but a bare address.
 std::string escape_markup(std::string_view text);
 
 }  // namespace quorvel

@@ -1,0 +1,70 @@
+#include "markup/dialect/block_reader.h"
+
+#include <algorithm>
+#include <iterator>
+
+#include "foundation/text.h"
+#include "markup/common_syntax.h"
+#include "markup/dialect/inline_reader.h"
+
+namespace quorvel {
+
+BlockReader::BlockReader(std::string_view text)
+{
+    scopes_.push_back({.node = doc.create(NodeKind::Doc)});
+    lines_.reserve(static_cast<std::size_t>(std::ranges::count(text, '\n')) + 1);
+    while (!text.empty()) {
+        const std::string_view line = quorvel::take_line(text);
+        const std::string_view content = line.substr(leading_run(line, is_ascii_blank).size());
+        lines_.push_back({line, content, std::ranges::all_of(content, is_ascii_space)});
+    }
+}
+
+const MarkupLine& BlockReader::take_line()
+{
+    const MarkupLine& current = line();
+    ++next_;
+    return current;
+}
+
+void BlockReader::set_text(Node& node, std::string_view text)
+{
+    runs_.clear();
+    parse_inlines(text, runs_);
+    node.spans.assign(std::make_move_iterator(runs_.begin()), std::make_move_iterator(runs_.end()));
+}
+
+void BlockReader::open_section(int level)
+{
+    while (scopes_.back().section_level >= level)
+        scopes_.pop_back();
+    Node& section = add(NodeKind::Section);
+    section.level = level;
+    enter(section.id, level);
+}
+
+void BlockReader::close_container()
+{
+    if (open_containers_ == 0)
+        return;
+    while (scopes_.back().section_level != kContainer)
+        scopes_.pop_back();
+    scopes_.pop_back();
+    --open_containers_;
+}
+
+void BlockReader::enter(NodeId node, int section_level)
+{
+    // A scope beyond the limit leads to the same node as the one around it, and still pairs with its end.
+    Scope scope{parent(), section_level, depth()};
+    if (scope.depth < kMaxNestingDepth) {
+        for (NodeId above = node; above != parent(); above = doc.get(above).parent)
+            ++scope.depth;
+        scope.node = node;
+    }
+    scopes_.push_back(scope);
+    if (section_level == kContainer)
+        ++open_containers_;
+}
+
+}  // namespace quorvel

@@ -1,0 +1,92 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "document/document.h"
+
+namespace quorvel {
+
+/// One line of markup, without its line ending.
+struct MarkupLine {
+    std::string_view text;
+    std::string_view content;  ///< The text after its leading blanks and tabs.
+    bool blank = true;
+
+    std::size_t indent() const { return text.size() - content.size(); }
+};
+
+/// What every block rule works with: the lines still to read, and the place in the tree that they go to.
+class BlockReader {
+public:
+    /// The text must outlive the reader.
+    explicit BlockReader(std::string_view text);
+
+    Document doc;
+
+    bool at_end() const { return next_ >= lines_.size(); }
+
+    /// The current line or a later one; a blank line past the end.
+    const MarkupLine& line(std::size_t ahead = 0) const
+    {
+        return next_ + ahead < lines_.size() ? lines_[next_ + ahead] : kNoLine;
+    }
+
+    /// The current line, which the reader moves past.
+    const MarkupLine& take_line();
+    void skip_lines(std::size_t count) { next_ += count; }
+    std::size_t lines_left() const { return at_end() ? 0 : lines_.size() - next_; }
+
+    /// The innermost open section or container, its kind, and how many are open around it.
+    NodeId parent() const { return scopes_.back().node; }
+    NodeKind parent_kind() const { return doc.get(parent()).kind; }
+    std::size_t depth() const { return scopes_.back().depth; }
+
+    /// Makes a block under `parent()`, or under the given node.
+    Node& add(NodeKind kind) { return add(kind, parent()); }
+    Node& add(NodeKind kind, NodeId under) { return doc.edit(doc.create(kind, under)); }
+
+    /// Gives a block the runs of its inline text.
+    void set_text(Node& node, std::string_view text);
+
+    /// Ends the sections of this container that are not of a higher rank, and begins one of `level`.
+    void open_section(int level);
+
+    /// Sends the following blocks into a node at or below `parent()`, up to `close_container`.
+    void open_container(NodeId container) { enter(container, kContainer); }
+
+    /// Ends the innermost container and its sections. Does nothing when none is open.
+    void close_container();
+
+private:
+    static constexpr MarkupLine kNoLine{{}, {}, true};
+    static constexpr int kContainer = 0;
+
+    struct Scope {
+        NodeId node = kNoNode;
+        int section_level = kContainer;
+        std::size_t depth = 0;
+    };
+
+    void enter(NodeId node, int section_level);
+
+    std::vector<MarkupLine> lines_;
+    std::size_t next_ = 0;
+    std::vector<Scope> scopes_;
+    std::size_t open_containers_ = 0;
+    /// Collects the runs of one block, so that its own vector is allocated once and no larger than needed.
+    std::vector<InlineSpan> runs_;
+};
+
+// The rules that have a file of their own. Each looks at the current line, and either takes a whole block
+// and answers true or changes nothing.
+
+bool read_front_matter(BlockReader& reader);
+bool read_extension(BlockReader& reader);
+bool read_block_image(BlockReader& reader);
+bool read_list(BlockReader& reader);
+bool read_pipe_table(BlockReader& reader);
+
+}  // namespace quorvel

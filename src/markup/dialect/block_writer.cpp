@@ -1,0 +1,303 @@
+#include "markup/dialect/block_writer.h"
+
+#include <algorithm>
+#include <span>
+
+#include <fmt/format.h>
+
+#include "document/folds.h"
+#include "document/kinds.h"
+#include "document/node_building.h"
+#include "document/text_queries.h"
+#include "foundation/text.h"
+#include "markup/common_syntax.h"
+#include "markup/dialect/inline_writer.h"
+#include "markup/dialect/line_syntax.h"
+#include "markup/dialect/opening_line.h"
+#include "markup/markup.h"
+
+namespace quorvel {
+namespace {
+
+constexpr std::size_t kIndentStep = 2;
+constexpr double kLeastImageScale = 0.05;
+
+std::string text_on_own_lines(const Node& node)
+{
+    return protect_line_starts(serialize_inlines(node), FirstLine::Bare);
+}
+
+std::string text_after_marker(const Node& node)
+{
+    return protect_line_starts(serialize_inlines(node), FirstLine::AfterMarker);
+}
+
+/// Writes a line and the empty line after it.
+void write_spaced(const BlockWriter& writer, std::initializer_list<std::string_view> parts)
+{
+    writer.line(parts);
+    writer.out += '\n';
+}
+
+void write_heading_line(const BlockWriter& writer, const Node& heading, int level)
+{
+    const std::string hashes(static_cast<std::size_t>(std::clamp(level, 1, kMaxHeadingLevel)), '#');
+    write_spaced(writer, {hashes, " ", text_after_marker(heading)});
+}
+
+/// Whether a heading line says all that there is to say about the section.
+bool is_plainly_titled(const Document& doc, const Node& section)
+{
+    if (section.kind != NodeKind::Section || !section.label.empty() || !section.style.empty() ||
+        section.children.empty())
+        return false;
+    const Node& title = doc.get(section.children.front());
+    return title.kind == NodeKind::Heading && title.label.empty() && title.style.empty() &&
+           title.src.empty() && title.tags.empty() && !title.spans.empty();
+}
+
+/// The level of the heading line that stands for the section, or 0 if it needs a ":::section" block.
+int heading_line_level(const Document& doc, const Node& section)
+{
+    int level = 0;
+    for (const Node* node = &section; node->id != kNoNode && node->kind != NodeKind::Doc;
+         node = &doc.get(node->parent))
+        if (!is_plainly_titled(doc, *node) || ++level > kMaxHeadingLevel)
+            return 0;
+    return level;
+}
+
+void write_container(const BlockWriter& writer, const Node& node, const BlockWriter& inside)
+{
+    writer.line({opening_line(node)});
+    inside.content(node);
+    writer.end_container();
+}
+
+void write_section(const BlockWriter& writer, const Node& section)
+{
+    const int level = heading_line_level(writer.doc, section);
+    if (level == 0)
+        return write_container(writer, section, writer);
+
+    const Node& title = writer.doc.get(section.children.front());
+    write_heading_line(writer, title, level);
+    writer.children(title);
+    writer.stray_text(section);
+    for (const NodeId child : std::span(section.children).subspan(1))
+        writer.block(child);
+}
+
+std::string item_markers(const Document& doc, const Node& item)
+{
+    std::string markers = item.level > 0 ? fmt::format("{}. ", item.level) : "- ";
+    if (item.label == kOpenTask)
+        markers += "[ ] ";
+    else if (item.label == kDoneTask)
+        markers += "[x] ";
+    if (!item.expanded && list_item_foldable(doc, item.id))
+        markers += kFoldMark;
+    return markers;
+}
+
+/// Writes lists and items with no empty line among them, since one would end the whole outline.
+void write_outline(const BlockWriter& writer, const Node& node)
+{
+    if (node.kind == NodeKind::ListItem) {
+        const std::string text = text_after_marker(node);
+        // A link whose text is "x" must not pass for a task box.
+        const bool looks_like_box = node.label.empty() && starts_with_any_ci(text, {"[x]", "[ ]"});
+        writer.line({item_markers(writer.doc, node), looks_like_box ? " " : "", text});
+        for (const NodeId child : node.children)
+            write_outline(writer.indented(), writer.doc.get(child));
+    } else if (node.kind == NodeKind::List) {
+        writer.stray_text(node);
+        for (const NodeId child : node.children)
+            write_outline(writer, writer.doc.get(child));
+    } else if (node.id != kNoNode) {
+        end_block(writer.out);
+        writer.block(node.id);
+        end_block(writer.out);
+    }
+}
+
+void write_image(const BlockWriter& writer, const Node& image)
+{
+    std::string text = written_alt(image.alt) + written_address(image.src);
+    if (const std::string* href = image_link_href(image))
+        text = concat({"[", text, "]", written_address(*href)});
+
+    std::string options = image.float_side.empty() ? "" : "float=" + on_one_line(image.float_side);
+    if (is_notable_scale(image.scale, kLeastImageScale))
+        append_separated(options, " ", fmt::format("scale={:f}", image.scale));
+    write_spaced(writer, {text, options.empty() ? "" : concat({"{", options, "}"})});
+    writer.stray_text(image);
+}
+
+void write_code_block(const BlockWriter& writer, const Node& node)
+{
+    const std::string code = plain_text(node);
+    const std::string fence = backticks_around(code, kMinRun);
+    writer.line({fence, replace_bytes(node.src, "\r\n`", ' ')});
+    writer.out += code;
+    end_line(writer.out);
+    write_spaced(writer, {fence});
+}
+
+void write_quote(const BlockWriter& writer, const Node& quote)
+{
+    const std::string text = serialize_inlines(quote);
+    for (const std::string_view line : split(text, '\n'))
+        writer.line({"> ", line});
+    writer.out += '\n';
+}
+
+void write_term(const BlockWriter& writer, const Node& term)
+{
+    const std::string text = text_on_own_lines(term);
+    const std::string_view content = trimmed_left(text);
+    if (content.starts_with(": "))
+        writer.line({"\\", content});
+    else
+        writer.line({text});
+}
+
+void write_footnote(const BlockWriter& writer, const Node& footnote)
+{
+    const FootnoteContent content = footnote_content(writer.doc, footnote);
+    std::span paragraphs(content.running_text);
+    std::string definition = concat({"[^", on_one_line(footnote.label), "]:"});
+    if (!paragraphs.empty()) {
+        append_separated(definition, " ", text_after_marker(*paragraphs.front()));
+        paragraphs = paragraphs.subspan(1);
+    }
+    write_spaced(writer, {definition});
+    for (const Node* paragraph : paragraphs)
+        write_spaced(writer, {"    ", text_after_marker(*paragraph)});
+    for (const NodeId id : content.blocks)
+        writer.block(id);
+}
+
+/// Writes a block whose form has no room for other blocks. False if the node is not of such a kind.
+bool write_leaf(const BlockWriter& writer, const Node& node)
+{
+    switch (node.kind) {
+    case NodeKind::NumberedHeading: write_heading_line(writer, node, node.level); break;
+    case NodeKind::Heading:
+    case NodeKind::Metadata:
+    case NodeKind::Note:
+        writer.line({opening_line(node)});
+        writer.line({text_on_own_lines(node)});
+        writer.end_container();
+        break;
+    case NodeKind::Paragraph:
+    case NodeKind::Caption: write_spaced(writer, {text_on_own_lines(node)}); break;
+    case NodeKind::Image: write_image(writer, node); break;
+    case NodeKind::Quote: write_quote(writer, node); break;
+    case NodeKind::CodeBlock: write_code_block(writer, node); break;
+    case NodeKind::Rule:
+    case NodeKind::Include:
+    case NodeKind::Page:
+        write_spaced(writer, {node.kind == NodeKind::Rule ? "---" : opening_line(node)});
+        writer.stray_text(node);
+        break;
+    case NodeKind::Term: write_term(writer, node); break;
+    case NodeKind::Def: writer.line({": ", text_after_marker(node)}); break;
+    case NodeKind::Ref:
+        writer.line(
+            {"[^", on_one_line(node.label.empty() ? node.src : node.label), "]: ", text_after_marker(node)});
+        break;
+    case NodeKind::Name:
+    case NodeKind::Value: writer.line({opening_line(node), " ", on_one_line(serialize_inlines(node))}); break;
+    default: return false;
+    }
+    return true;
+}
+
+void write_branch(const BlockWriter& writer, const Node& node)
+{
+    switch (node.kind) {
+    case NodeKind::Section: write_section(writer, node); break;
+    case NodeKind::List:
+        write_outline(writer, node);
+        end_block(writer.out);
+        break;
+    case NodeKind::ListItem: write_outline(writer, node); break;
+    case NodeKind::Table: write_table(writer, node); break;
+    case NodeKind::Footnote: write_footnote(writer, node); break;
+    case NodeKind::Stretch:
+    case NodeKind::Columns:
+    case NodeKind::Column: write_container(writer, node, writer.indented()); break;
+    case NodeKind::Row:
+    case NodeKind::Cell: writer.content(node); break;
+    default:
+        if (opening_line(node).empty())
+            writer.content(node);
+        else
+            write_container(writer, node, writer);
+    }
+}
+
+}  // namespace
+
+BlockWriter BlockWriter::indented() const
+{
+    BlockWriter inner = *this;
+    inner.indent_ += kIndentStep;
+    return inner;
+}
+
+void BlockWriter::line(std::initializer_list<std::string_view> parts) const
+{
+    out.append(indent_, ' ');
+    for (const std::string_view part : parts)
+        out += part;
+    out += '\n';
+}
+
+void BlockWriter::block(NodeId id) const
+{
+    if (!doc.has(id))
+        return;
+    const Node& node = doc.get(id);
+    if (!write_leaf(*this, node)) {
+        write_branch(*this, node);
+    } else if (!node.children.empty()) {
+        end_block(out);
+        children(node);
+    }
+}
+
+void BlockWriter::stray_text(const Node& node) const
+{
+    if (has_text(node))
+        write_spaced(*this, {text_on_own_lines(node)});
+}
+
+void BlockWriter::content(const Node& node) const
+{
+    stray_text(node);
+    children(node);
+}
+
+void BlockWriter::children(const Node& node) const
+{
+    for (const NodeId child : node.children)
+        block(child);
+}
+
+void BlockWriter::end_container() const
+{
+    write_spaced(*this, {kColons});
+}
+
+std::string serialize_markup(const Document& doc)
+{
+    std::string out;
+    if (!doc.meta.front_matter.empty())
+        out = concat({"---\n", doc.meta.front_matter, "\n---\n\n"});
+    BlockWriter(doc, out).block(doc.root);
+    return out;
+}
+
+}  // namespace quorvel

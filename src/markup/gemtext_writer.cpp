@@ -1,0 +1,161 @@
+#include <algorithm>
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "document/metadata_record.h"
+#include "document/node_building.h"
+#include "foundation/text.h"
+#include "markup/common_syntax.h"
+#include "markup/gemtext.h"
+#include "markup/gemtext_syntax.h"
+
+namespace quorvel {
+namespace {
+
+std::string gemtext_plain(const Node& node)
+{
+    if (metadata_is_record(node))
+        return record_text(node);
+    std::string text;
+    for (const InlineSpan& span : node.spans) {
+        switch (span.kind) {
+        case InlineKind::FootnoteRef: text += concat({"[", span.href, "]"}); break;
+        case InlineKind::Image:
+            text += concat({"[", span.alt.empty() ? "image" : span.alt.view(), "]"});
+            break;
+        case InlineKind::Math: text += span.src.view(); break;
+        default: text += span.text;
+        }
+    }
+    return text;
+}
+
+/// The text on one line and without control characters, but for tabs.
+std::string gemtext_escape_line(std::string_view text)
+{
+    std::string line = on_one_line(text);
+    std::erase_if(line, [](char c) { return static_cast<unsigned char>(c) < ' ' && c != '\t'; });
+    return line;
+}
+
+class GemtextWriter {
+public:
+    GemtextWriter(const Document& doc, std::string& out) : doc_(doc), out_(out) {}
+
+    void write_block(NodeId id)
+    {
+        if (!doc_.has(id))
+            return;
+        const Node& node = doc_.get(id);
+        if (node.kind == NodeKind::Footnote)
+            return write_footnote(node);
+
+        const bool text_is_written = write_own_lines(node);
+        write_children(node);
+        if (!text_is_written && has_text(node))
+            write_text_line(gemtext_plain(node));
+        if (node.kind == NodeKind::List)
+            out_ += '\n';
+    }
+
+private:
+    void write_children(const Node& node)
+    {
+        for (const NodeId child : node.children)
+            write_block(child);
+    }
+
+    /// Writes what gemtext has a line for, and tells whether the node's text was in it.
+    bool write_own_lines(const Node& node)
+    {
+        switch (node.kind) {
+        case NodeKind::NumberedHeading:
+        case NodeKind::Heading: write_heading(node); return true;
+        case NodeKind::Paragraph: write_paragraph(node); return true;
+        case NodeKind::ListItem: write_line("* ", gemtext_plain(node)); return true;
+        case NodeKind::Quote: write_line("> ", gemtext_plain(node)); return true;
+        case NodeKind::CodeBlock: write_preformatted(node); return true;
+        case NodeKind::Image: write_image(node); return false;
+        case NodeKind::Rule: out_ += '\n'; return false;
+        default: return false;
+        }
+    }
+
+    void write_line(std::string_view marker, std::string_view text)
+    {
+        out_.append(marker).append(gemtext_escape_line(text)).push_back('\n');
+    }
+
+    /// Gemtext has no escapes, but a line that begins with a blank is always text.
+    void write_text_line(std::string_view text)
+    {
+        const std::string line = gemtext_escape_line(text);
+        write_line(gemtext_line_kind(line) == GemtextLine::Text ? "" : " ", line);
+    }
+
+    void write_link(std::string address, std::string_view label)
+    {
+        append_separated(address, " ", label);
+        write_line("=> ", address);
+    }
+
+    void write_heading(const Node& heading)
+    {
+        const auto level = static_cast<std::size_t>(std::clamp(heading.level, 1, kMaxGemtextHeadingLevel));
+        write_line(std::string(level, '#') + ' ', gemtext_plain(heading));
+    }
+
+    void write_paragraph(const Node& paragraph)
+    {
+        if (paragraph.spans.size() == 1) {
+            const InlineSpan& span = paragraph.spans.front();
+            if (span.kind == InlineKind::Link && !span.href.empty())
+                return write_link(span.href, span.href == span.text ? "" : span.text);
+        }
+        write_text_line(gemtext_plain(paragraph));
+    }
+
+    void write_image(const Node& image)
+    {
+        if (image.src.empty())
+            return;
+        write_link(image.src, image.alt);
+        if (const std::string* href = image_link_href(image))
+            write_link(*href, {});
+    }
+
+    void write_preformatted(const Node& code)
+    {
+        write_line(kGemtextFence, code.label);
+        out_ += guard_lines(gemtext_plain(code), " ",
+                            [](std::string_view line) { return line.starts_with(kGemtextFence); });
+        end_line(out_);
+        write_line(kGemtextFence, {});
+    }
+
+    void write_footnote(const Node& footnote)
+    {
+        const FootnoteContent content = footnote_content(doc_, footnote);
+        std::string line = concat({"[", footnote.label, "]"});
+        for (const Node* node : content.running_text)
+            line.append(" ").append(gemtext_plain(*node));
+        write_text_line(line);
+        for (const NodeId id : content.blocks)
+            write_block(id);
+    }
+
+    const Document& doc_;
+    std::string& out_;
+};
+
+}  // namespace
+
+std::string serialize_gemtext(const Document& doc)
+{
+    std::string out;
+    GemtextWriter(doc, out).write_block(doc.root);
+    return out;
+}
+
+}  // namespace quorvel

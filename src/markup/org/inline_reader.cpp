@@ -1,0 +1,169 @@
+#include "markup/org/inline_reader.h"
+
+#include <cstddef>
+#include <string>
+
+#include "document/node_building.h"
+#include "foundation/text.h"
+#include "markup/common_syntax.h"
+#include "markup/forward_search.h"
+
+namespace quorvel {
+namespace {
+
+constexpr std::size_t npos = std::string_view::npos;
+
+/// The kind of run that an emphasis marker makes; `Text` for any other byte.
+InlineKind marker_kind(char marker)
+{
+    switch (marker) {
+    case '*': return InlineKind::Strong;
+    case '/': return InlineKind::Em;
+    case '+': return InlineKind::Strike;
+    case '=':
+    case '~': return InlineKind::Code;
+    default: return InlineKind::Text;
+    }
+}
+
+bool closes_inline_math(std::string_view text, std::size_t at)
+{
+    return !is_ascii_blank(text[at - 1]) && !is_ascii_digit(byte_at(text, at + 1));
+}
+
+/// A target that is neither an address nor a path names a heading of the same document.
+std::string link_href(std::string_view target)
+{
+    const bool is_bare_word =
+        !target.empty() && !target.starts_with('#') && target.find_first_of("./") == npos;
+    return concat({is_bare_word ? "#" : "", target});
+}
+
+/// Reads one text. Each `read_` function looks at the current position, and either takes a whole construct
+/// and answers true or changes nothing.
+class OrgInlineReader {
+public:
+    OrgInlineReader(Node& node, std::string_view text) : node_(node), text_(text) {}
+
+    void read()
+    {
+        while (at_ < text_.size())
+            if (!read_math() && !read_footnote_ref() && !read_link() && !read_emphasis())
+                take_plain_run();
+    }
+
+private:
+    std::string_view rest() const { return text_.substr(at_); }
+
+    bool take(InlineKind kind, std::string_view text, std::string_view href, std::size_t end)
+    {
+        if (!text.empty() || !href.empty())
+            node_.spans.push_back({.kind = kind, .text = std::string(text), .href = href});
+        at_ = end;
+        return true;
+    }
+
+    /// The opener is at the current position, and the closer is as long.
+    bool take_math(std::string_view opener, ForwardSearch& closers)
+    {
+        const std::size_t closer = closers.find(at_ + opener.size());
+        if (closer == npos)
+            return false;
+        const std::string_view tex = trimmed(between(text_, at_ + opener.size(), closer), kOrgSpaces);
+        if (tex.empty())
+            return false;
+        node_.spans.push_back(inline_math(tex, opener == "\\[" || opener == "$$"));
+        at_ = closer + opener.size();
+        return true;
+    }
+
+    bool read_math()
+    {
+        const std::string_view opener = rest().substr(0, 2);
+        if (opener == "\\(")
+            return take_math(opener, round_closers_);
+        if (opener == "\\[")
+            return take_math(opener, square_closers_);
+        if (opener == "$$")
+            return take_math(opener, double_dollars_);
+        return opener.front() == '$' && !is_ascii_blank(opener.back()) && take_math("$", single_dollars_);
+    }
+
+    bool read_footnote_ref()
+    {
+        std::string_view after = rest();
+        const auto label = take_org_footnote_label(after);
+        return label && take(InlineKind::FootnoteRef, *label, *label, text_.size() - after.size());
+    }
+
+    bool read_link()
+    {
+        const std::size_t close = rest().starts_with("[[") ? link_closers_.find(at_ + 2) : npos;
+        if (close == npos)
+            return false;
+        const std::string_view inner = between(text_, at_ + 2, close);
+        const auto [target, description] = split_once(inner, "][").value_or(TextHalves{inner, inner});
+        return take(InlineKind::Link, description, link_href(target), close + 2);
+    }
+
+    bool read_emphasis()
+    {
+        const char marker = text_[at_];
+        const InlineKind kind = marker_kind(marker);
+        const char first = byte_at(text_, at_ + 1);
+        if (kind == InlineKind::Text || (at_ > 0 && !is_one_of(text_[at_ - 1], " \t([")) ||
+            is_ascii_blank(first) || first == marker)
+            return false;
+        const std::size_t closer = text_.find(marker, at_ + 1);
+        return closer != npos && !is_ascii_blank(text_[closer - 1]) &&
+               take(kind, between(text_, at_ + 1, closer), {}, closer + 1);
+    }
+
+    bool may_open_construct(std::size_t at) const
+    {
+        switch (text_[at]) {
+        case '$': return true;
+        case '[': return starts_with_any(text_.substr(at), {"[[", "[fn:"});
+        case '\\': return is_one_of(byte_at(text_, at + 1), "([");
+        default: return marker_kind(text_[at]) != InlineKind::Text && is_one_of(text_[at - 1], " \t(");
+        }
+    }
+
+    void take_plain_run()
+    {
+        std::size_t end = at_ + 1;
+        while (end < text_.size() && !may_open_construct(end))
+            ++end;
+        take(InlineKind::Text, between(text_, at_, end), {}, end);
+    }
+
+    Node& node_;
+    std::string_view text_;
+    std::size_t at_ = 0;
+    ForwardSearch round_closers_{text_, "\\)"};
+    ForwardSearch square_closers_{text_, "\\]"};
+    ForwardSearch double_dollars_{text_, "$$"};
+    ForwardSearch single_dollars_{text_, "$", closes_inline_math};
+    ForwardSearch link_closers_{text_, "]]"};
+};
+
+}  // namespace
+
+void parse_org_inlines(Node& node, std::string_view text)
+{
+    OrgInlineReader(node, text).read();
+}
+
+std::optional<std::string_view> take_org_footnote_label(std::string_view& text)
+{
+    std::string_view rest = text;
+    if (!consume_prefix(rest, "[fn:"))
+        return std::nullopt;
+    const std::string_view label = take_while(rest, [](char c) { return !is_one_of(c, "[]: \t"); });
+    if (label.empty() || !consume_prefix(rest, "]"))
+        return std::nullopt;
+    text = rest;
+    return label;
+}
+
+}  // namespace quorvel

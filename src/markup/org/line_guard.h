@@ -1,0 +1,22 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// Org has no escapes, so a line of text that the reader would drop gets a zero-width space before it.
+
+namespace quorvel {
+
+/// Whether the line, without its indentation, is a comment or begins with "#+".
+bool is_org_comment_or_keyword(std::string_view line);
+
+/// Running text with a guard before each line that would read as a comment, a keyword or a drawer.
+std::string guard_org_text(std::string_view text);
+
+/// The body of a block with a guard before each line that would end it.
+std::string guard_org_body(std::string_view body);
+
+/// The line without the guard that either of the two may have given it.
+std::string_view without_org_guard(std::string_view line);
+
+}  // namespace quorvel

@@ -1,0 +1,315 @@
+#include <algorithm>
+#include <cstddef>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "document/metadata_record.h"
+#include "document/node_building.h"
+#include "document/text_queries.h"
+#include "document/tree_walk.h"
+#include "foundation/text.h"
+#include "markup/common_syntax.h"
+#include "markup/org.h"
+#include "markup/org/line_guard.h"
+
+namespace quorvel {
+namespace {
+
+constexpr int kMaxStars = 8;
+constexpr std::size_t kIndentStep = 2;
+
+std::string org_link(std::string_view target, std::string_view description)
+{
+    if (description.empty() || description == target)
+        return concat({"[[", target, "]]"});
+    return concat({"[[", target, "][", description, "]]"});
+}
+
+std::string org_image_target(std::string_view src)
+{
+    return concat({contains(src, "://") || starts_with_ci(src, "file:") ? "" : "file:", src});
+}
+
+/// A picture, which links to `href` unless that is empty.
+std::string org_image(std::string_view src, std::string_view href)
+{
+    return concat({"[[", href, href.empty() ? "" : "][", org_image_target(src), "]]"});
+}
+
+std::string org_image(const Node& image)
+{
+    const std::string* const href = image_link_href(image);
+    return org_image(image.src, href ? *href : "");
+}
+
+std::string emphasised(std::string_view marker, std::string_view text)
+{
+    return text.empty() ? std::string() : concat({marker, text, marker});
+}
+
+std::string org_span(const InlineSpan& span)
+{
+    switch (span.kind) {
+    case InlineKind::Em: return emphasised("/", span.text);
+    case InlineKind::Strong: return emphasised("*", span.text);
+    case InlineKind::Strike: return emphasised("+", span.text);
+    case InlineKind::Code: return emphasised("=", span.text);
+    case InlineKind::Link: return org_link(span.href, span.text);
+    case InlineKind::Cite:
+        return org_link(concat({span.href.starts_with('#') ? "" : "#", span.href}), span.text);
+    case InlineKind::FootnoteRef: return concat({"[fn:", span.href, "]"});
+    case InlineKind::Image: return org_image(span.src, span.href);
+    case InlineKind::Math:
+        return span.display ? concat({"\\[", span.src, "\\]"}) : concat({"\\(", span.src, "\\)"});
+    default: return span.text;
+    }
+}
+
+std::string org_inlines(const Node& node)
+{
+    if (metadata_is_record(node))
+        return record_text(node);
+    std::string text;
+    if (has_text(node))
+        for (const InlineSpan& span : node.spans)
+            text += org_span(span);
+    return text;
+}
+
+/// All that a cell holds, its blocks included, on one line.
+std::string cell_text(const Document& doc, NodeId cell)
+{
+    std::string text;
+    for (const Node& node : TreeWalk(doc, cell)) {
+        if (node.kind == NodeKind::Image && !node.src.empty())
+            append_separated(text, " ", org_image(node));
+        append_separated(text, " ", org_inlines(node));
+    }
+    return on_one_line(text);
+}
+
+int star_count(const Document& doc, const Node& heading)
+{
+    int count = heading.level;
+    if (count <= 0) {
+        count = 0;
+        for (const Node* above = &doc.get(heading.parent); above->id != kNoNode;
+             above = &doc.get(above->parent))
+            if (above->kind == NodeKind::Article || above->kind == NodeKind::Section)
+                ++count;
+    }
+    return std::clamp(count, 1, kMaxStars);
+}
+
+std::string item_markers(const Document& doc, const Node& item)
+{
+    const Node& list = doc.get(item.parent);
+    const bool numbered = list.kind == NodeKind::List && list.level == kOrderedList;
+    std::string markers = numbered ? std::to_string(std::max(item.level, 1)) + ". " : "- ";
+    if (item.label == kOpenTask)
+        markers += "[ ] ";
+    else if (item.label == kDoneTask)
+        markers += "[X] ";
+    return markers;
+}
+
+class OrgWriter {
+public:
+    OrgWriter(const Document& doc, std::string& out) : doc_(doc), out_(out) {}
+
+    void write_block(NodeId id)
+    {
+        if (!doc_.has(id))
+            return;
+        const Node& node = doc_.get(id);
+        switch (node.kind) {
+        case NodeKind::List:
+            write_outline(node, 0);
+            end_block(out_);
+            break;
+        case NodeKind::ListItem: write_outline(node, 0); break;
+        case NodeKind::Table: write_table(node); break;
+        case NodeKind::Footnote: write_footnote(node); break;
+        default:
+            write_own_lines(node);
+            write_children(node);
+            break;
+        }
+    }
+
+private:
+    void write(std::initializer_list<std::string_view> parts)
+    {
+        for (const std::string_view part : parts)
+            out_ += part;
+    }
+
+    void write_children(const Node& node)
+    {
+        for (const NodeId child : node.children)
+            write_block(child);
+    }
+
+    void write_own_lines(const Node& node)
+    {
+        switch (node.kind) {
+        case NodeKind::NumberedHeading:
+        case NodeKind::Heading: return write_heading(node);
+        case NodeKind::Paragraph: return write_paragraph(node);
+        case NodeKind::Quote:
+            return write({"#+BEGIN_QUOTE\n", guard_org_body(org_inlines(node)), "\n#+END_QUOTE\n\n"});
+        case NodeKind::CodeBlock: return write_code_block(node);
+        case NodeKind::Doc: write_keywords(); break;
+        case NodeKind::Image: write_image(node); break;
+        case NodeKind::Rule: out_ += "-----\n\n"; break;
+        default: break;
+        }
+        write_stray_text(node);
+    }
+
+    void write_paragraph(const Node& node) { write({guard_org_text(org_inlines(node)), "\n\n"}); }
+
+    /// The text of a block that Org has no form for becomes a paragraph.
+    void write_stray_text(const Node& node)
+    {
+        if (has_text(node))
+            write_paragraph(node);
+    }
+
+    void write_keyword(std::string_view keyword, std::string_view value)
+    {
+        if (!value.empty())
+            write({keyword, on_one_line(value), "\n"});
+    }
+
+    void write_keywords()
+    {
+        write_keyword("#+TITLE: ", doc_.meta.title);
+        write_keyword("#+AUTHOR: ", doc_.meta.author);
+        write_keyword("#+LANGUAGE: ", doc_.meta.lang);
+        end_block(out_);
+    }
+
+    void write_heading(const Node& heading)
+    {
+        std::string title = concat({heading.src, heading.src.empty() ? "" : " ", org_inlines(heading)});
+        if (!heading.tags.empty())
+            title += concat({" :", heading.tags, ":"});
+        out_.append(static_cast<std::size_t>(star_count(doc_, heading)), '*');
+        write({" ", on_one_line(title), "\n"});
+        if (!heading.label.empty())
+            write({":PROPERTIES:\n:CUSTOM_ID: ", on_one_line(heading.label), "\n:END:\n"});
+        out_ += '\n';
+    }
+
+    void write_code_block(const Node& code)
+    {
+        write({"#+BEGIN_SRC", code.src.empty() ? "" : " ", on_one_line(code.src), "\n",
+               guard_org_body(plain_text(code))});
+        end_line(out_);
+        out_ += "#+END_SRC\n\n";
+    }
+
+    void write_image(const Node& image)
+    {
+        if (image.src.empty())
+            return;
+        write_keyword("#+ATTR_HTML: :alt ", image.alt);
+        write({on_one_line(org_image(image)), "\n\n"});
+    }
+
+    /// Writes lists, items and their paragraphs with no empty line among them, which would end the outline.
+    void write_outline(const Node& node, std::size_t indent)
+    {
+        if (node.id == kNoNode)
+            return;
+        std::size_t child_indent = indent;
+        switch (node.kind) {
+        case NodeKind::List: write_stray_text(node); break;
+        case NodeKind::ListItem:
+            write_indented(item_markers(doc_, node) + org_inlines(node), indent);
+            child_indent += kIndentStep;
+            break;
+        case NodeKind::Paragraph: write_indented(org_inlines(node), indent); break;
+        default:
+            end_block(out_);
+            write_block(node.id);
+            return;
+        }
+        for (const NodeId child : node.children)
+            write_outline(doc_.get(child), child_indent);
+    }
+
+    void write_indented(std::string_view text, std::size_t indent)
+    {
+        out_.append(indent, ' ');
+        write({guard_org_text(text), "\n"});
+    }
+
+    /// Whatever is in no cell, such as a caption, follows the rows.
+    void write_table(const Node& table)
+    {
+        write_stray_text(table);
+        std::vector<NodeId> leftovers;
+        for (const NodeId id : table.children) {
+            if (const Node& row = doc_.get(id); row.kind == NodeKind::Row)
+                write_row(row, leftovers);
+            else
+                leftovers.push_back(id);
+        }
+        out_ += '\n';
+
+        for (const NodeId id : table.children)
+            if (const Node& row = doc_.get(id); row.kind == NodeKind::Row)
+                write_stray_text(row);
+        for (const NodeId id : leftovers)
+            write_block(id);
+    }
+
+    void write_row(const Node& row, std::vector<NodeId>& leftovers)
+    {
+        std::string separator = "|";
+        bool has_header = false;
+        out_ += '|';
+        for (const NodeId id : row.children) {
+            if (doc_.get(id).kind != NodeKind::Cell) {
+                leftovers.push_back(id);
+                continue;
+            }
+            write({" ", cell_text(doc_, id), " |"});
+            separator += "---+";
+            has_header = has_header || doc_.get(id).level > 0;
+        }
+        out_ += '\n';
+        separator.back() = '|';
+        if (has_header)
+            write({separator, "\n"});
+    }
+
+    void write_footnote(const Node& footnote)
+    {
+        const FootnoteContent content = footnote_content(doc_, footnote);
+        std::string text = concat({"[fn:", on_one_line(footnote.label), "]"});
+        for (const Node* node : content.running_text)
+            text.append(" ").append(org_inlines(*node));
+        write({guard_org_text(text), "\n\n"});
+        for (const NodeId id : content.blocks)
+            write_block(id);
+    }
+
+    const Document& doc_;
+    std::string& out_;
+};
+
+}  // namespace
+
+std::string serialize_org(const Document& doc)
+{
+    std::string out;
+    OrgWriter(doc, out).write_block(doc.root);
+    return out;
+}
+
+}  // namespace quorvel
