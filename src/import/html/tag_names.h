@@ -1,0 +1,43 @@
+#pragma once
+
+#include <string_view>
+
+// The families of elements that more than one stage of the importer knows. Names are in lower case.
+
+namespace quorvel {
+
+/// Elements that only set their text apart from what surrounds it.
+inline constexpr std::string_view kBlockTags[] = {
+    "p",       "div",      "section", "article", "header", "footer",  "aside",  "nav",
+    "main",    "figure",   "dl",      "dt",      "dd",     "address", "center", "details",
+    "summary", "fieldset", "legend",  "caption", "body",   "html",
+};
+
+/// Elements that have neither content nor an end tag.
+inline constexpr std::string_view kVoidTags[] = {
+    "br",  "hr",  "img",  "meta", "link",  "input", "source",
+    "wbr", "col", "area", "base", "embed", "param", "track",
+};
+
+/// 1 to 6 for "h1" to "h6", and 0 for any other name.
+constexpr int heading_tag_level(std::string_view name)
+{
+    return name.size() == 2 && name[0] == 'h' && name[1] >= '1' && name[1] <= '6' ? name[1] - '0' : 0;
+}
+
+constexpr bool is_heading_tag(std::string_view name)
+{
+    return heading_tag_level(name) > 0;
+}
+
+constexpr bool is_cell_tag(std::string_view name)
+{
+    return name == "td" || name == "th";
+}
+
+constexpr bool is_script_or_style(std::string_view name)
+{
+    return name == "script" || name == "style";
+}
+
+}  // namespace quorvel

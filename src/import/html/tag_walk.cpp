@@ -1,0 +1,121 @@
+#include "import/html/tag_walk.h"
+
+#include "foundation/text.h"
+#include "import/html/tag_helpers.h"
+#include "import/html/tag_names.h"
+
+namespace quorvel {
+namespace {
+
+constexpr std::size_t npos = std::string_view::npos;
+constexpr std::string_view kCommentOpener = "<!--";
+constexpr std::string_view kCommentCloser = "-->";
+
+char byte_at(std::string_view html, std::size_t at)
+{
+    return at < html.size() ? html[at] : '\0';
+}
+
+std::size_t position_past(std::string_view html, std::string_view closer, std::size_t from)
+{
+    const std::size_t found = html.find(closer, from);
+    return found == npos ? html.size() : found + closer.size();
+}
+
+}  // namespace
+
+bool TagRef::self_closed() const
+{
+    const std::optional<std::string_view> rest = strip_suffix(attrs, "/");
+    if (!rest)
+        return false;
+    return !contains(*rest, '=') || is_html_space(rest->back()) || is_one_of(rest->back(), "\"'");
+}
+
+std::string tag_name(std::string_view text)
+{
+    return ascii_lower(leading_run(text, [](char c) { return is_ascii_alnum(c) || c == '-' || c == ':'; }));
+}
+
+bool tag_begins_at(std::string_view html, std::size_t at)
+{
+    return is_ascii_alpha(byte_at(html, byte_at(html, at + 1) == '/' ? at + 2 : at + 1));
+}
+
+bool comment_begins_at(std::string_view html, std::size_t at)
+{
+    return html.substr(at).starts_with(kCommentOpener);
+}
+
+bool declaration_begins_at(std::string_view html, std::size_t at)
+{
+    return is_one_of(byte_at(html, at + 1), "!?");
+}
+
+std::size_t comment_end(std::string_view html, std::size_t at)
+{
+    return position_past(html, kCommentCloser, at + kCommentOpener.size());
+}
+
+std::optional<TagRef> read_tag(std::string_view html, std::size_t at)
+{
+    const std::size_t close = html_tag_end(html, at);
+    if (close == npos)
+        return std::nullopt;
+
+    const bool is_end_tag = html[at + 1] == '/';
+    const std::string_view inside = html.substr(0, close).substr(at + (is_end_tag ? 2 : 1));
+    TagRef tag{.start = at, .end = close + 1, .name = tag_name(inside), .is_end_tag = is_end_tag};
+    tag.attrs = inside.substr(tag.name.size());
+    return tag;
+}
+
+std::optional<TagRef> next_tag(std::string_view html, std::size_t from, Declarations declarations)
+{
+    for (std::size_t at = html.find('<', from); at != npos; at = html.find('<', at)) {
+        if (tag_begins_at(html, at))
+            return read_tag(html, at);
+        if (comment_begins_at(html, at))
+            at = comment_end(html, at);
+        else if (declarations == Declarations::Skipped && declaration_begins_at(html, at))
+            at = position_past(html, ">", at);
+        else
+            ++at;
+    }
+    return std::nullopt;
+}
+
+ElementEnd raw_text_end(std::string_view html, std::size_t from, std::string_view name)
+{
+    for (std::size_t at = html.find("</", from); at != npos; at = html.find("</", at + 1)) {
+        if (starts_with_ci(html.substr(at + 2), name)) {
+            const std::size_t close = html_tag_end(html, at);
+            return {at, close == npos ? html.size() : close + 1};
+        }
+    }
+    return {html.size(), html.size()};
+}
+
+std::size_t resume_after(std::string_view html, const TagRef& tag)
+{
+    if (tag.is_end_tag || !is_script_or_style(tag.name) || tag.self_closed())
+        return tag.end;
+    return raw_text_end(html, tag.end, tag.name).outer;
+}
+
+std::optional<TagRef> find_start_tag(std::string_view html, std::string_view name)
+{
+    return scan_tags(html, [name](const TagRef& tag) { return tag.name == name; });
+}
+
+std::string_view element_content(std::string_view html, const TagRef& tag)
+{
+    return html.substr(tag.end, html_element_end(html, tag.end, tag.name) - tag.end);
+}
+
+std::string_view without_end_tag(std::string_view content)
+{
+    return content.substr(0, content.rfind("</"));
+}
+
+}  // namespace quorvel
