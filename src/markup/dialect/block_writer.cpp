@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <span>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -178,6 +179,14 @@ void write_footnote(const BlockWriter& writer, const Node& footnote)
         writer.block(id);
 }
 
+/// Whether the block could be taken for more text, or an underline, of a one-line block just before it.
+bool must_stand_apart(const Document& doc, const Node& node)
+{
+    const std::vector<NodeId>& siblings = doc.get(node.parent).children;
+    return (node.kind == NodeKind::CodeBlock || node.kind == NodeKind::Rule) && !siblings.empty() &&
+           siblings.front() != node.id;
+}
+
 /// Writes a block whose form has no room for other blocks. False if the node is not of such a kind.
 bool write_leaf(const BlockWriter& writer, const Node& node)
 {
@@ -260,6 +269,8 @@ void BlockWriter::block(NodeId id) const
     if (!doc.has(id))
         return;
     const Node& node = doc.get(id);
+    if (must_stand_apart(doc, node))
+        end_block(out);
     if (!write_leaf(*this, node)) {
         write_branch(*this, node);
     } else if (!node.children.empty()) {

@@ -122,6 +122,22 @@ bool is_empty(const InlineSpan& span)
            (span.kind == InlineKind::Text || span.kind == InlineKind::Code || is_bare_text(span));
 }
 
+/// The marks that can be written around a run. What stands raw in it has no escapes, and a delimiter there
+/// would close its mark early and spill the rest as text. Only stars know to look past code.
+Marks writable_marks(const InlineSpan& span)
+{
+    Marks marks = effective_marks(span);
+    for (const auto& [mark, delimiter] : kDelimiters) {
+        const bool text_is_exposed =
+            span.kind == InlineKind::Cite || (span.kind == InlineKind::Code && mark == kMarkStrike);
+        if ((marks & mark) != 0 &&
+            (contains(span.href, delimiter) || contains(span.src, delimiter) ||
+             contains(span.alt, delimiter) || (text_is_exposed && contains(span.text, delimiter))))
+            marks &= ~mark;
+    }
+    return marks;
+}
+
 /// Writes runs one after another, and opens and closes each mark once for all neighbours that share it.
 class InlineWriter {
 public:
@@ -142,7 +158,7 @@ public:
 private:
     void write_span(const InlineSpan& span)
     {
-        const Marks marks = effective_marks(span);
+        const Marks marks = writable_marks(span);
         // The backticks of two neighbouring code runs would read as one run, so they are written as one.
         if (span.kind != InlineKind::Code || marks != open_marks())
             flush_code();

@@ -1,0 +1,108 @@
+#include <string>
+#include <string_view>
+
+#include <gtest/gtest.h>
+
+#include "document/node_building.h"
+#include "format_cases.h"
+#include "markup/markup.h"
+
+namespace quorvel {
+namespace {
+
+std::string saved_and_read(const Document& doc)
+{
+    return document_outline(parse_markup(serialize_markup(doc)));
+}
+
+TEST(MarkupWriter, WritesBackWhatItWroteUnchanged)
+{
+    for (const std::string_view text : {
+             "",
+             "---\ntitle: T\n---\n\n# A\n\na  \nb\n\n## 1. B\n\n> c  \n> d\n\n---\n\n",
+             "- [ ] a\n  - b\n    3. c\n  - [x] [+] d\n    - e\n- f\n\nafter\n\n",
+             "````md\n```\ncode\n```\n````\n\n```\n```\n\n",
+             "[![a](p.png)](<u)>){float=left scale=0.500000}\n\n",
+             "[^1]: a\n\n    b\n\n[^2]:\n\n",
+             ":::section id=\"s\"\n:::heading style=big\nA\n:::\n\n:::note kind=tip\nb\n:::\n\n:::\n\n",
+             ":::columns\n  :::column weight=0.500000\n    [^1]: a\n\n    b\n\n  :::\n\n:::\n\n",
+             ":::stretch summary='a \"b\"'\n  :::summary\n  c\n\n  :::\n\n:::\n\n",
+             ":::thread id=\"t\"\n:::message from=\"A\" date=\"1\" about=\"#x\"\n:::\n\n"
+             ":::message in-reply-to=\"m\"\n:::\n\n:::\n\n",
+             ":::deflist\n\\: a\n: b\n:::\n\n:::biblio\n[^k]: c\n:::\n\n",
+             ":::infobox\n:::properties\n:::property\n:::name a\n:::value b\n:::\n\n:::\n\n:::\n\n",
+             ":::collection view=grid id=c\n:::page src=\"\" width=0 height=2 alt=\"a\"\n\n:::\n\n",
+             ":::chrome role=\"nav\"\n:::aside side=left\n:::include a.md excerpt=\"b\"\n\n:::\n\n:::\n\n",
+             ":::table\n| a | b\\|c | `d\\|e` |\n| --- | :---: | ---: |\n| \\--- | --- |\n:::\n\n",
+             ":::table cols=ld width=50%\n| a | 1 |\n| --- | ---: |\n:::\n\n",
+             ":::table\n:::row part=head\n:::th colspan=2 weight=0.5\n  a\n\n:::\n:::\n:::\n\n",
+             "[https://x/a\\_b](https://x/a_b)\n\n",
+         })
+        EXPECT_EQ(serialize_markup(parse_markup(text)), text);
+}
+
+TEST(MarkupWriter, KeepsTextThatLooksLikeABlock)
+{
+    for (const std::string_view line : {"- a", "+ a", "* a", "12. a", "---", "===", ":::", ":::note", "# a",
+                                        "> a", "| a |", "```", "[^a]: b"}) {
+        const std::string text = concat({line, "\n", line});
+        Draft draft;
+        draft.add(NodeKind::Paragraph, text);
+        EXPECT_EQ(saved_and_read(draft.doc), document_outline(draft.doc));
+
+        Draft note;
+        note.add(NodeKind::Note, line);
+        EXPECT_TRUE(saved_and_read(note.doc).starts_with(concat({"note(\"", line}))) << line;
+    }
+}
+
+TEST(MarkupWriter, KeepsRunsThatLookLikeMarkers)
+{
+    Draft draft;
+    draft.add(NodeKind::Paragraph).spans = {{.kind = InlineKind::FootnoteRef, .text = "1", .href = "1"},
+                                            {.text = ": a"}};
+    draft.add(NodeKind::ListItem, "", draft.add(NodeKind::List).id).spans = {inline_link("x", "u")};
+    EXPECT_EQ(saved_and_read(draft.doc), R"(p(fnref[href=1]"1" ": a") ul(li(" " a[href=u]"x")))");
+}
+
+TEST(MarkupWriter, WritesNestedBlocksAfterAnOwnerThatHasNoRoomForThem)
+{
+    Draft draft;
+    const NodeId list = draft.add(NodeKind::List).id;
+    draft.add(NodeKind::Paragraph, "b", draft.add(NodeKind::ListItem, "a", list).id);
+    draft.add(NodeKind::ListItem, "c", list);
+    draft.add(NodeKind::CodeBlock, "e", draft.add(NodeKind::Quote, "d").id);
+    const NodeId footnote = draft.add(NodeKind::Footnote).id;
+    draft.doc.edit(footnote).label = "1";
+    draft.add(NodeKind::ListItem, "g", draft.add(NodeKind::List, "", footnote).id);
+    draft.add(NodeKind::Paragraph, "f", footnote);
+    draft.add(NodeKind::Message, "h");
+    EXPECT_EQ(saved_and_read(draft.doc), R"(ul(li("a")) p("b") ul(li("c")) quote("d") codeblock("e") )"
+                                         R"(footnote[label=1](p("f")) ul(li("g")) message(p("h")))");
+}
+
+TEST(MarkupWriter, KeepsCellsAndAttributesOnOneLine)
+{
+    Draft draft;
+    draft.add(NodeKind::Cell, "a\nb", draft.add(NodeKind::Row, "", draft.add(NodeKind::Table).id).id);
+    draft.add(NodeKind::Message).src = "c\n\"d\" e's";
+    EXPECT_EQ(saved_and_read(draft.doc), "table(tr(td(\"a b\"))) message[src=c \"d\" e\u2019s]");
+}
+
+TEST(MarkupWriter, UsesHeadingLinesForSixLevelsOfPlainSections)
+{
+    Draft draft;
+    NodeId section = draft.doc.root;
+    for (int level = 1; level <= 7; ++level) {
+        section = draft.add(NodeKind::Section, "", section).id;
+        draft.add(NodeKind::Heading, "A", section);
+    }
+    EXPECT_TRUE(
+        serialize_markup(draft.doc).ends_with("###### A\n\n:::section\n:::heading\nA\n:::\n\n:::\n\n"));
+
+    draft.doc.edit(draft.doc.get(draft.doc.root).children.front()).label = "top";
+    EXPECT_FALSE(contains(serialize_markup(draft.doc), '#'));
+}
+
+}  // namespace
+}  // namespace quorvel

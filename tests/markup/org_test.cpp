@@ -1,0 +1,124 @@
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include <gtest/gtest.h>
+
+#include "format_cases.h"
+#include "markup/org.h"
+
+namespace quorvel {
+namespace {
+
+std::string saved_and_read(const Document& doc)
+{
+    return document_outline(parse_org(serialize_org(doc)));
+}
+
+TEST(OrgReader, ReadsKeywordsAndHeadings)
+{
+    EXPECT_EQ(parse_org("#+title: T \r\n#+AUTHOR: A\n  #+LANG: en").meta,
+              (DocumentMeta{.title = "T", .lang = "en", .author = "A"}));
+    expect_reads(
+        parse_org,
+        {
+            {"* todo Buy :a:b:\n** Note: see:\n* :c:",
+             R"(section[level=1](h[level=1 src=todo tags=a:b]("Buy") section[level=2](h[level=2]("Note: see:"))))"
+             R"( section[level=1](h[level=1 tags=c]))"},
+            {"******************** Todo-list", R"(section[level=16](h[level=16]("Todo-list")))"},
+            {"* A\n:PROPERTIES:\n:id: x\n:OTHER: y\n:end:\nb",
+             R"(section[level=1](h[level=1 label=x]("A") p("b")))"},
+            {":PROPERTIES:\n:ID: x\n* A", R"(section[level=1](h[level=1]("A")))"},
+        });
+}
+
+TEST(OrgReader, ReadsBlocks)
+{
+    expect_reads(
+        parse_org,
+        {
+            {"a\n# comment\n#+OPTIONS: x\nb\n-----", R"(p("a b") hr)"},
+            {"#+begin_src make -n\n\ta\n\n* b\n  #+end_src", R"(codeblock[src=make]("\ta\n\n* b"))"},
+            {"#+BEGIN_EXAMPLE\n#+END_SRC", R"(codeblock("#+END_SRC"))"},
+            {"#+BEGIN_QUOTE\n*a*\nb\n#+END_QUOTE", R"(quote(strong"a" "\nb"))"},
+            {"| a || b |  |\n|---+---|\n| - |\n|  |  |",
+             R"(table(tr(th("a") th th("b")) tr(td("-")) tr(td)))"},
+            {"- [X] a\n  3) b\nc\n1. d\n\n  * e",
+             R"(ul(li[label=task-done]("a" ol(li[level=3]("b" p("c"))))) ol(li[level=1]("d")) ul(li("e")))"},
+            {"[fn:1]\na\n\n [fn:2] b", R"(footnote[label=1](p("a")) p(fnref[href=2]"2" " b"))"},
+            {"#+ATTR_HTML: :alt A cat :width 3\n[[file:cat.png]]\n\n[[notes.org][t.png]]",
+             R"(image[alt=A cat src=cat.png] image[src=t.png](a[href=notes.org]""))"},
+        });
+}
+
+TEST(OrgReader, ReadsInlineSyntax)
+{
+    expect_reads(parse_org,
+                 {
+                     {"a *b /c/* (+d+) =e*= ~f~",
+                      R"x(p("a " strong"b /c/" " (" strike"d" ") " code"e*" " " code"f"))x"},
+                     {"*a * b* x/y/", R"(p("*a " "* b* x/y/"))"},
+                     {R"($x$\(y\)$$ z $$\[w\])",
+                      "p(math[src=x] math[src=y] math[src=z display=true] math[src=w display=true])"},
+                     {R"($5 and $6 \(\))", R"x(p("$5 and " "$6 " "\(\)"))x"},
+                     {"[[Intro]][[#s][See]][[x://y]][[]]",
+                      R"(p(a[href=#Intro]"Intro" a[href=#s]"See" a[href=x://y]"x://y"))"},
+                     {"a[fn:: b]", R"(p("a" "[fn:: b]"))"},
+                 });
+}
+
+TEST(OrgReader, StopsNestingLists)
+{
+    std::string outline;
+    for (std::size_t indent = 0; indent < 300; ++indent)
+        outline += repeated(" ", indent) + "- a\n";
+    const Document doc = parse_org(outline);
+    EXPECT_EQ(tree_depth(doc), 400u);
+    EXPECT_EQ(doc.nodes.size(), 1u + 200 + 300);
+}
+
+TEST(OrgWriter, WritesBackWhatItWroteUnchanged)
+{
+    for (const std::string_view text : {
+             "",
+             "#+TITLE: T\n#+AUTHOR: A\n#+LANGUAGE: en\n\n",
+             "** TODO Plan :work:\n:PROPERTIES:\n:CUSTOM_ID: plan\n:END:\n\n-----\n\n",
+             "- [ ] a\n  more\n  3. [X] b\n- c\n\nafter\n\n",
+             "/a/ *b* +c+ =d= [[a.org]] [[#r][R]] [fn:1] \\(x\\) \\[y\\]\n\n[fn:1] e\n\n",
+             "| a | b |\n|---+---|\n| c | d |\n\n",
+             "#+ATTR_HTML: :alt A cat\n[[notes.org][file:cat.png]]\n\n",
+             "#+BEGIN_SRC c\n\tx\n#+END_SRC\n\n#+BEGIN_SRC\n#+END_SRC\n\n#+BEGIN_QUOTE\na\n#+END_QUOTE\n\n",
+         })
+        EXPECT_EQ(serialize_org(parse_org(text)), text);
+}
+
+TEST(OrgWriter, CountsStarsFromTheLevelOrTheSectionsAround)
+{
+    Draft draft;
+    draft.add(NodeKind::Heading, "a", draft.add(NodeKind::Section, "", draft.add(NodeKind::Article).id).id);
+    draft.add(NodeKind::NumberedHeading, "b").level = 12;
+    EXPECT_EQ(serialize_org(draft.doc), "** a\n\n******** b\n\n");
+}
+
+TEST(OrgWriter, KeepsLinesThatTheReaderWouldDrop)
+{
+    Draft draft;
+    for (const std::string_view text : {"# a", "#+TITLE: b", ":PROPERTIES:"})
+        draft.add(NodeKind::Paragraph, text);
+    draft.add(NodeKind::CodeBlock, "c\n#+END_SRC d\n# e");
+    EXPECT_EQ(saved_and_read(draft.doc), document_outline(draft.doc));
+}
+
+TEST(OrgWriter, WritesOtherBlocksAsParagraphsOrCellText)
+{
+    Draft draft;
+    draft.add(NodeKind::Def, "b", draft.add(NodeKind::Note, "a").id);
+    const NodeId table = draft.add(NodeKind::Table).id;
+    draft.add(NodeKind::Caption, "f", table);
+    const NodeId cell = draft.add(NodeKind::Cell, "c", draft.add(NodeKind::Row, "", table).id).id;
+    draft.add(NodeKind::Paragraph, "d\ne", cell);
+    EXPECT_EQ(serialize_org(draft.doc), "a\n\nb\n\n| c d e |\n\nf\n\n");
+}
+
+}  // namespace
+}  // namespace quorvel

@@ -1,0 +1,68 @@
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include <gtest/gtest.h>
+
+#include "document/kinds.h"
+#include "format_cases.h"
+#include "markup/gemtext.h"
+#include "markup/markup.h"
+#include "markup/org.h"
+#include "random_document.h"
+
+namespace quorvel {
+namespace {
+
+constexpr std::uint32_t kSeeds = 500;
+
+void expect_no_word_lost(std::string (*write)(const Document&), Reader read)
+{
+    for (std::uint32_t seed = 0; seed < kSeeds; ++seed) {
+        const RandomDocument made = random_document(seed);
+        const std::string written = write(made.doc);
+        const std::string outline = document_outline(read(written));
+        for (const std::string& word : made.words)
+            ASSERT_TRUE(contains(outline, word)) << "seed " << seed << " lost " << word << " from\n"
+                                                 << written;
+    }
+}
+
+/// Each character that is not a blank, with a digit for its marks.
+std::string marked_characters(const Document& doc)
+{
+    std::string characters;
+    for (const Node& node : TreeWalk(doc, doc.root))
+        for (const InlineSpan& span : node.spans)
+            for (const char c : span.text)
+                if (!is_ascii_blank(c))
+                    characters += {c, static_cast<char>('0' + effective_marks(span))};
+    return characters;
+}
+
+TEST(RoundTrip, MarkupLosesNoWord)
+{
+    expect_no_word_lost(serialize_markup, parse_markup);
+}
+
+TEST(RoundTrip, OrgLosesNoWord)
+{
+    expect_no_word_lost(serialize_org, parse_org);
+}
+
+TEST(RoundTrip, GemtextLosesNoWord)
+{
+    expect_no_word_lost(serialize_gemtext, parse_gemtext);
+}
+
+TEST(RoundTrip, MarkupKeepsEveryCharacterOfAParagraphWithItsMarks)
+{
+    for (std::uint32_t seed = 0; seed < kSeeds; ++seed) {
+        const Document doc = random_paragraph(seed);
+        const std::string written = serialize_markup(doc);
+        ASSERT_EQ(marked_characters(parse_markup(written)), marked_characters(doc)) << written;
+    }
+}
+
+}  // namespace
+}  // namespace quorvel
