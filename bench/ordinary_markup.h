@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <random>
 #include <string>
 #include <string_view>
@@ -113,10 +114,17 @@ inline std::string ordinary_markup(std::size_t bytes)
     return OrdinaryMarkupAuthor().write(bytes);
 }
 
+/// The tree that cmark builds of the text.
+inline auto cmark_tree(std::string_view text)
+{
+    return std::unique_ptr<cmark_node, decltype(&cmark_node_free)>(
+        cmark_parse_document(text.data(), text.size(), CMARK_OPT_DEFAULT), cmark_node_free);
+}
+
 /// Has cmark build its tree of the text, and free it.
 inline void parse_with_cmark(std::string_view text)
 {
-    cmark_node_free(cmark_parse_document(text.data(), text.size(), CMARK_OPT_DEFAULT));
+    cmark_tree(text).reset();
 }
 
 /// Times cmark on one megabyte. Register it beside your own: `BENCHMARK(cmark_yardstick)`.
