@@ -1,0 +1,112 @@
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <gmock/gmock.h>
+
+#include "document/links.h"
+#include "document/node_building.h"
+#include "support/document_fixture.h"
+
+namespace quorvel {
+namespace {
+
+using testing::ElementsAre;
+
+class Links : public DocumentFixture {
+protected:
+    NodeId add_include(std::string_view source)
+    {
+        const NodeId include = add(root, NodeKind::Include);
+        doc.edit(include).src = source;
+        return include;
+    }
+
+    std::vector<std::string> backlinks(std::string_view label, const std::string BacklinkEntry::*field) const
+    {
+        std::vector<std::string> values;
+        for (const BacklinkEntry& entry : collect_backlinks(doc, label))
+            values.push_back(entry.*field);
+        return values;
+    }
+};
+
+TEST_F(Links, EdgesComeFromIncludesMessagesLinksAndCitations)
+{
+    const NodeId include = add_include("other.md");
+    const NodeId message = add(kNoNode, NodeKind::Message);
+    doc.edit(message).alt = "about:intro";
+    doc.append_span(message, inline_link("Ada", "/ada")).rel = "author";
+    doc.append_span(message, {.kind = InlineKind::Cite, .href = "key", .rel = "unused"});
+    doc.append_span(message, {.kind = InlineKind::FootnoteRef, .href = "#fn:1"});
+    doc.append_span(message, inline_link("nowhere", ""));
+
+    EXPECT_THAT(collect_link_edges(doc), ElementsAre(LinkEdge{include, LinkEdgeKind::Include, "", "other.md"},
+                                                     LinkEdge{message, LinkEdgeKind::About, "", "intro"},
+                                                     LinkEdge{message, LinkEdgeKind::Link, "author", "/ada"},
+                                                     LinkEdge{message, LinkEdgeKind::Cite, "", "key"}));
+}
+
+TEST_F(Links, BacklinksAreTheLocalReferencesToALabel)
+{
+    const NodeId paragraph = add(root, NodeKind::Paragraph);
+    for (const char* href :
+         {"#intro", "other.md#Intro", "intro", "https://a.org/#intro", "intro.md", "#intro2"})
+        doc.append_span(paragraph, inline_link("link", href));
+    doc.append_span(paragraph, {.kind = InlineKind::Cite, .href = "cite:intro"});
+    add_include("#INTRO");
+    add_include("other.md#intro");
+
+    for (std::string_view label : {"Intro", "#Intro"})
+        EXPECT_THAT(backlinks(label, &BacklinkEntry::target),
+                    ElementsAre("#intro", "other.md#Intro", "intro", "cite:intro", "#INTRO"));
+    EXPECT_TRUE(collect_backlinks(doc, "intro.md").empty());
+    EXPECT_TRUE(collect_backlinks(doc, "").empty());
+}
+
+TEST_F(Links, ABacklinkShowsOneShortLineOfItsBlock)
+{
+    const std::string filler(59, 'x');
+    for (const std::string& text : {std::string(" a\n\tb "), std::string(" "), filler + "é and more"})
+        doc.append_span(add(root, NodeKind::Paragraph), inline_link(text, "#x"));
+    add_include("#x");
+
+    EXPECT_THAT(backlinks("x", &BacklinkEntry::context), ElementsAre("a b", "(empty)", filler + "…", "#x"));
+}
+
+TEST_F(Links, ASectionIsAddressedByItsLabelOrElseByItsHeading)
+{
+    const NodeId section = add(root, NodeKind::Section);
+    EXPECT_EQ(address_label(doc, add(section, NodeKind::Paragraph, "Text")), "");
+    EXPECT_EQ(address_label(doc, section), "");
+
+    const NodeId heading = add(section, NodeKind::Heading, " Getting\n started ");
+    EXPECT_EQ(address_label(doc, section), "Getting started");
+    doc.edit(heading).label = "heading";
+    EXPECT_EQ(address_label(doc, section), "heading");
+    doc.edit(section).label = "section";
+    EXPECT_EQ(address_label(doc, section), "section");
+}
+
+TEST_F(Links, OnlyLocalTargetsAreTranscludedFollowedAndPreviewed)
+{
+    const NodeId section = add(root, NodeKind::Section);
+    doc.edit(section).label = "x";
+    add(section, NodeKind::Heading, "Long " + std::string(100, 'y'));
+    const NodeId body = add(section, NodeKind::Paragraph, "Body");
+
+    for (std::string_view target : {"x", "#x"})
+        EXPECT_EQ(resolve_transclude_local(doc, target), body) << target;
+    for (std::string_view target : {"", "#", "other.md#x", "#missing"}) {
+        EXPECT_EQ(resolve_transclude_local(doc, target), kNoNode) << target;
+        EXPECT_FALSE(jump_to_href(doc, target)) << target;
+        EXPECT_FALSE(link_preview_text(doc, target)) << target;
+    }
+    EXPECT_EQ(jump_to_href(doc, "#x"), Caret{section});
+    EXPECT_EQ(link_preview_text(doc, "#x"), "(empty)");
+    EXPECT_EQ(link_preview_text(doc, "#long"), "Long " + std::string(75, 'y') + "…");
+}
+
+}  // namespace
+}  // namespace quorvel

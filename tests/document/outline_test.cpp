@@ -1,0 +1,101 @@
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include <gmock/gmock.h>
+
+#include "document/node_building.h"
+#include "document/outline.h"
+#include "support/document_fixture.h"
+
+namespace quorvel {
+namespace {
+
+using testing::ElementsAre;
+
+class Outline : public DocumentFixture {
+protected:
+    /// Each row as its level and its label.
+    std::vector<std::string> rows(const OutlineOptions& options = {}) const
+    {
+        std::vector<std::string> lines;
+        for (const OutlineEntry& row : collect_outline(doc, options))
+            lines.push_back(std::to_string(row.level) + " " + row.label);
+        return lines;
+    }
+};
+
+TEST_F(Outline, TextBeforeTheFirstHeadingGetsATopRow)
+{
+    EXPECT_THAT(rows(), ElementsAre());
+
+    const NodeId thread = add(root, NodeKind::Thread);
+    EXPECT_THAT(rows(), ElementsAre("1 (top)"));
+    EXPECT_THAT(rows({.fallback_title = "notes.md"}), ElementsAre("1 notes.md"));
+    doc.meta.title = "Notes";
+    EXPECT_THAT(rows({.fallback_title = "notes.md"}), ElementsAre("1 Notes"));
+    EXPECT_TRUE(collect_outline(doc).front().top);
+
+    set_thread_title(doc, thread, "Subject");
+    EXPECT_THAT(rows(), ElementsAre("1 Subject"));
+    EXPECT_EQ(collect_outline(doc).front().section, thread);
+}
+
+TEST_F(Outline, ASectionAndItsFirstHeadingShareARow)
+{
+    const NodeId article = add(root, NodeKind::Article);
+    add(add(article, NodeKind::Aside), NodeKind::Heading, "Aside");
+    const NodeId title = add(article, NodeKind::NumberedHeading, "Title");
+    doc.edit(title).level = 3;
+    const NodeId untitled = add(article, NodeKind::Section);
+    add(article, NodeKind::Heading);
+    add(root, NodeKind::Heading, "After");
+
+    ASSERT_THAT(rows(),
+                ElementsAre("3 Title", "2 Aside", "2 (empty section)", "2 (empty header)", "1 After"));
+    const std::vector<OutlineEntry> outline = collect_outline(doc);
+    EXPECT_EQ(outline[0].node, title);
+    EXPECT_EQ(outline[0].section, article);
+    EXPECT_TRUE(outline[0].article && outline[0].has_subsections);
+    EXPECT_EQ(outline[2].node, untitled);
+    EXPECT_FALSE(outline[2].article || outline[2].has_subsections);
+}
+
+TEST_F(Outline, NestingIndentsOnlySoFar)
+{
+    NodeId section = root;
+    for (int depth = 0; depth < 10; ++depth)
+        section = add(section, NodeKind::Section);
+
+    EXPECT_EQ(collect_outline(doc).back().level, kMaxOutlineLevel);
+    EXPECT_EQ(enclosing_section(doc, add(section, NodeKind::Paragraph)), section);
+    EXPECT_EQ(enclosing_section(doc, root), kNoNode);
+}
+
+TEST_F(Outline, WhatTheViewHidesHasNoRows)
+{
+    const NodeId section = add(root, NodeKind::Section);
+    add(section, NodeKind::Heading, "Section");
+    add(section, NodeKind::Heading, "Inside");
+    add(add(root, NodeKind::Chrome), NodeKind::Heading, "Menu");
+    const std::unordered_set<NodeId> folded{section};
+
+    EXPECT_THAT(rows({.reader = true}), ElementsAre("1 Section", "2 Inside"));
+    EXPECT_THAT(rows({.folded = &folded}), ElementsAre("1 Section", "1 Menu"));
+    EXPECT_TRUE(collect_outline(doc, {.folded = &folded}).front().folded);
+}
+
+TEST_F(Outline, StatsCountCodePointsAndWordsAcrossSpansButNotBlocks)
+{
+    doc.append_text(add(root, NodeKind::Paragraph, "héllo  wö"), "rld", InlineKind::Em);
+    const NodeId heading = add(kNoNode, NodeKind::Heading, "End");
+    EXPECT_EQ(document_stats(doc), (DocumentStats{.words = 2, .chars = 12, .blocks = 1}));
+    EXPECT_FALSE(document_has_headings(doc));
+
+    doc.add_child(root, heading);
+    EXPECT_EQ(document_stats(doc), (DocumentStats{.words = 3, .chars = 15, .blocks = 2, .headings = 1}));
+    EXPECT_TRUE(document_has_headings(doc));
+}
+
+}  // namespace
+}  // namespace quorvel

@@ -1,0 +1,105 @@
+#include <vector>
+
+#include <gmock/gmock.h>
+
+#include "document/table_grid.h"
+#include "support/document_fixture.h"
+
+namespace quorvel {
+namespace {
+
+using testing::ElementsAre;
+using Slots = std::vector<std::vector<NodeId>>;
+
+struct Spans {
+    int rows = 1;
+    int columns = 1;
+};
+
+class TableGridTest : public DocumentFixture {
+protected:
+    NodeId add_row() { return add(table, NodeKind::Row); }
+
+    NodeId add_cell(NodeId row, Spans spans = {})
+    {
+        const NodeId cell = add(row, NodeKind::Cell);
+        doc.edit(cell).rowspan = spans.rows;
+        doc.edit(cell).colspan = spans.columns;
+        return cell;
+    }
+
+    /// A row of `size.columns` cells, above rows of one cell each.
+    void add_wide_row_above_narrow_ones(Spans size, Spans of_wide_cells)
+    {
+        const NodeId first = add_row();
+        for (int column = 0; column < size.columns; ++column)
+            add_cell(first, of_wide_cells);
+        for (int row = 1; row < size.rows; ++row)
+            add_cell(add_row());
+    }
+
+    const NodeId table = add(root, NodeKind::Table);
+};
+
+TEST_F(TableGridTest, CellsMovePastThoseThatReachDownFromAbove)
+{
+    add(table, NodeKind::Caption, "Not a row");
+    const NodeId top = add_row();
+    const NodeId small = add_cell(top);
+    const NodeId tall = add_cell(top, {.rows = 2});
+    const NodeId middle = add_row();
+    add(middle, NodeKind::Paragraph, "Not a cell");
+    const NodeId wide = add_cell(middle, {.columns = 2});
+    const NodeId bottom = add_row();
+
+    const TableGrid grid = build_table_grid(doc, table);
+
+    EXPECT_THAT(grid.rows, ElementsAre(top, middle, bottom));
+    EXPECT_EQ(grid.columns, 4u);
+    EXPECT_EQ(grid.slots, (Slots{{small, tall, 0, 0}, {0, tall, wide, wide}, {0, 0, 0, 0}}));
+    EXPECT_EQ(grid.cells.back(), (GridCell{.node = wide, .row = 1, .col = 2, .colspan = 2}));
+}
+
+TEST_F(TableGridTest, SpansAreClamped)
+{
+    const NodeId row = add_row();
+    const NodeId negative = add_cell(row, {.rows = 0, .columns = -3});
+    const NodeId huge = add_cell(row, {.rows = 70000, .columns = 5000});
+    add_row();
+
+    EXPECT_THAT(build_table_grid(doc, table).cells,
+                ElementsAre(GridCell{.node = negative},
+                            GridCell{.node = huge, .col = 1, .rowspan = 2, .colspan = kMaxColspan}));
+}
+
+TEST_F(TableGridTest, NoRowsMakeAnEmptyGrid)
+{
+    for (const NodeId id : {table, kNoNode, doc.next_id()}) {
+        const TableGrid grid = build_table_grid(doc, id);
+        EXPECT_TRUE(grid.slots.empty());
+        EXPECT_EQ(grid.columns, 0u);
+    }
+}
+
+TEST_F(TableGridTest, HostileSpansAreCutWithoutLosingACell)
+{
+    add_wide_row_above_narrow_ones({.rows = 1001, .columns = 1000}, {.rows = 1001, .columns = 1000});
+
+    const TableGrid grid = build_table_grid(doc, table);
+
+    EXPECT_EQ(grid.cells.size(), 2000u);
+    EXPECT_LE(grid.rows.size() * grid.columns, kMaxTableSlots);
+}
+
+TEST_F(TableGridTest, TheBoundHoldsForARaggedTableWithoutSpans)
+{
+    add_wide_row_above_narrow_ones({.rows = 3000, .columns = 3000}, {});
+
+    const TableGrid grid = build_table_grid(doc, table);
+
+    EXPECT_LE(grid.rows.size() * grid.columns, kMaxTableSlots);
+    EXPECT_EQ(grid.cells.back().row, 2999u);
+}
+
+}  // namespace
+}  // namespace quorvel
