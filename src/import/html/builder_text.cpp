@@ -1,0 +1,252 @@
+#include <algorithm>
+#include <ranges>
+#include <utility>
+
+#include "document/kinds.h"
+#include "document/node_building.h"
+#include "foundation/html_entities.h"
+#include "foundation/resolve_url.h"
+#include "foundation/text.h"
+#include "foundation/url_parts.h"
+#include "import/html/block_builder.h"
+
+namespace quorvel {
+namespace {
+
+/// Turns each run of white space into one blank, also at the ends.
+void squeeze_spaces(std::string& text)
+{
+    std::ranges::replace_if(text, is_html_space, ' ');
+    const auto rest = std::ranges::unique(text, [](char a, char b) { return a == ' ' && b == ' '; });
+    text.erase(rest.begin(), rest.end());
+}
+
+/// Removes these bytes from the end of a block, along with the runs that hold nothing else.
+void trim_end(std::vector<InlineSpan>& spans, std::string_view bytes)
+{
+    while (!spans.empty() && is_blank(spans.back().text, bytes))
+        spans.pop_back();
+    if (!spans.empty())
+        spans.back().text.resize(trimmed_right(spans.back().text, bytes).size());
+}
+
+void turn_into_quote_if_marked(Node& block)
+{
+    if (block.kind != NodeKind::Paragraph || block.spans.empty())
+        return;
+    InlineSpan& first = block.spans.front();
+    if (first.kind == InlineKind::Text && first.text.starts_with('>')) {
+        block.kind = NodeKind::Quote;
+        first.text.erase(0, first.text.find_first_not_of(' ', 1));
+    }
+}
+
+InlineKind kind_for(Marks marks)
+{
+    for (const InlineKind kind : {InlineKind::Strong, InlineKind::Em, InlineKind::Strike})
+        if ((marks & implied_mark(kind)) != 0)
+            return kind;
+    return InlineKind::Text;
+}
+
+bool same_style(const InlineSpan& a, const InlineSpan& b)
+{
+    return a.kind == b.kind && a.marks == b.marks && a.href == b.href && a.rel == b.rel &&
+           a.datetime == b.datetime;
+}
+
+/// The fragment alone if the address names a place on the page, else all of it.
+std::string_view local_form(std::string_view address, std::string_view page)
+{
+    const auto rest = strip_prefix(address, without_fragment(page));
+    return rest && rest->starts_with('#') ? *rest : address;
+}
+
+}  // namespace
+
+void Builder::text(std::string_view raw)
+{
+    std::string decoded = html_decode_entities(raw);
+    const bool preformatted = is_preformatted();
+    if (!preformatted)
+        squeeze_spaces(decoded);
+
+    std::string_view shown = decoded;
+    if (preformatted && skip_newline_) {
+        consume_prefix(shown, "\n");
+        skip_newline_ = shown.empty();
+    } else if (!preformatted && shown.starts_with(' ')) {
+        const char before = last_char(target());
+        if (before == '\0' || before == ' ' || before == '\n')
+            shown.remove_prefix(1);
+    }
+    emit(shown);
+}
+
+void Builder::open_link(std::string_view address, std::string_view rel)
+{
+    const std::string resolved = resolve_url(options_.base_url, address);
+    const std::string& page = options_.page_url.empty() ? options_.base_url : options_.page_url;
+    if (!resolved.empty())
+        addressed_links_.push_back(links_.size());
+    links_.push_back({.href = options_.keep_anchors ? local_form(resolved, page) : resolved, .rel = rel});
+}
+
+void Builder::label_link(std::string_view label)
+{
+    if (!links_.empty() && !links_.back().href.empty())
+        append_separated(links_.back().label, " ", label);
+}
+
+void Builder::close_link()
+{
+    if (links_.empty())
+        return;
+    if (!links_.back().visible_text)
+        emit(links_.back().label);
+    if (!links_.back().href.empty())
+        addressed_links_.pop_back();
+    links_.pop_back();
+}
+
+void Builder::add_formula(std::string tex, bool display)
+{
+    const bool stands_alone = display && at_top_level();
+    if (stands_alone)
+        finish_paragraph();
+    doc_.append_span(ensure_target(), inline_math(std::move(tex), display));
+    if (stands_alone)
+        finish_paragraph();
+}
+
+NodeId Builder::text_frame_node() const
+{
+    for (const Frame& frame : std::views::reverse(frames_))
+        if (frame.kind != FrameKind::Inline)
+            return frame.kind == FrameKind::TextBlock ? frame.node : kNoNode;
+    return kNoNode;
+}
+
+NodeId Builder::target() const
+{
+    const NodeId text_block = text_frame_node();
+    return text_block != kNoNode ? text_block : paragraph_;
+}
+
+NodeId Builder::ensure_target()
+{
+    if (const NodeId existing = target(); existing != kNoNode)
+        return existing;
+
+    const NodeKind around = doc_.get(container()).kind;
+    if (around == NodeKind::Table || around == NodeKind::Row)
+        return kNoNode;
+    paragraph_ = create_block(around == NodeKind::List ? NodeKind::ListItem : NodeKind::Paragraph);
+    take_pending_id(paragraph_);
+    return paragraph_;
+}
+
+bool Builder::is_preformatted() const
+{
+    for (const Frame& frame : std::views::reverse(frames_))
+        if (frame.preformatted || frame.kind != FrameKind::Inline)
+            return frame.preformatted;
+    return false;
+}
+
+char Builder::last_char(NodeId node) const
+{
+    for (const InlineSpan& span : std::views::reverse(doc_.get(node).spans))
+        if (!span.text.empty())
+            return span.text.back();
+    return '\0';
+}
+
+Marks Builder::open_marks() const
+{
+    return (strong_depth_ > 0 ? kMarkStrong : 0) | (em_depth_ > 0 ? kMarkEm : 0) |
+           (strike_depth_ > 0 ? kMarkStrike : 0);
+}
+
+void Builder::emit(std::string_view text)
+{
+    const NodeId node = text.empty() ? kNoNode : ensure_target();
+    if (node == kNoNode)
+        return;
+
+    InlineSpan run{.text = std::string(text)};
+    if (!is_preformatted()) {
+        run.marks = open_marks();
+        run.kind = code_depth_ > 0 ? InlineKind::Code : kind_for(run.marks);
+    }
+    if (!addressed_links_.empty()) {
+        LinkEntry& link = links_[addressed_links_.back()];
+        link.visible_text = link.visible_text || !is_blank(text);
+        run.kind = InlineKind::Link;
+        run.href = link.href;
+        run.rel = link.rel;
+    }
+    if (run.rel.empty() && !times_.empty())
+        run.rel = times_.back().rel;
+    run.marks &= ~implied_mark(run.kind);
+    push_text(node, std::move(run));
+}
+
+void Builder::push_text(NodeId node, InlineSpan run)
+{
+    if (!times_.empty())
+        run.datetime = times_.back().datetime;
+
+    std::vector<InlineSpan>& spans = doc_.edit(node).spans;
+    if (!spans.empty() && same_style(spans.back(), run))
+        spans.back().text += run.text;
+    else
+        spans.push_back(std::move(run));
+}
+
+void Builder::add_break()
+{
+    const NodeId node = target();
+    const char before = last_char(node);
+    if (before == '\0' || before == '\n')
+        return;
+    trim_end(doc_.edit(node).spans, " ");
+    push_text(node, {.text = "\n"});
+}
+
+void Builder::add_written_break()
+{
+    if (is_preformatted())
+        emit("\n");
+    else if (text_frame_node() == kNoNode && last_char(paragraph_) == '\n')
+        finish_paragraph();
+    else
+        add_break();
+}
+
+void Builder::block_boundary()
+{
+    const NodeId text_block = text_frame_node();
+    if (text_block == kNoNode)
+        finish_paragraph();
+    else if (doc_.get(text_block).kind == NodeKind::Metadata)
+        text(" ");
+    else
+        add_break();
+}
+
+void Builder::finish_paragraph()
+{
+    if (paragraph_ != kNoNode)
+        finalize(std::exchange(paragraph_, kNoNode));
+}
+
+void Builder::finalize(NodeId node)
+{
+    Node& block = doc_.edit(node);
+    trim_end(block.spans, kHtmlSpaces);
+    if (options_.gt_quotes)
+        turn_into_quote_if_marked(block);
+}
+
+}  // namespace quorvel

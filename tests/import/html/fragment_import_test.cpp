@@ -1,0 +1,186 @@
+#include <string_view>
+
+#include <gtest/gtest.h>
+
+#include "html_outline.h"
+#include "import/html/fragment_import.h"
+
+namespace quorvel {
+namespace {
+
+using test::expect_imports;
+
+TEST(HtmlFragment, KeepsTextAndDropsWhatIsNot)
+{
+    expect_imports({}, {
+                           {" \n", ""},
+                           {"a < b <1> </", R"(p("a < b <1> </"))"},
+                           {"<!DOCTYPE html><?xml x?>x<!-- <p> -->y<!-- z", R"(p("xy"))"},
+                           {"<![CDATA[a<b]]>c<![CDATA[<d>", R"(p("a<bc<d>"))"},
+                           {"x<SCRIPT>if (a<b) {}</Script>y<svg/>z<style>lost", R"(p("xyz"))"},
+                           {"<p>unterminated <b", R"(p("unterminated <b"))"},
+                           {"a<div/>b</ul></b>c", R"(p("a") p("bc"))"},
+                       });
+}
+
+TEST(HtmlFragment, MakesRunsOfInlineElements)
+{
+    expect_imports(
+        {.base_url = "x://h/d/"},
+        {
+            {"<p>  Hello \n <b>big</b>  world </p>", R"(p("Hello " strong"big" " world"))"},
+            {"a<i></i>b&nbsp; c&#32;&#32;d", "p(\"ab\u00A0 c d\")"},
+            {"<b><i>x</i><tt>y</tt></b><s>z</s>",
+             R"(p(strong[marks=em]"x" code[marks=strong]"y" strike"z"))"},
+            {"<a href=u rel='x tag'><b>x</b><a name=n>y</a></a>z",
+             R"(p(a[marks=strong href=x://h/d/u rel=tag]"x" a[href=x://h/d/u rel=tag]"y" "z"))"},
+            {"<time pubdate datetime=2024>then</time>.", R"(p(text[rel=published datetime=2024]"then" "."))"},
+            {"<br>a <br> b<br><br>c", R"(p("a\nb") p("c"))"},
+        });
+}
+
+TEST(HtmlFragment, MakesBlocks)
+{
+    expect_imports(
+        {},
+        {
+            {"a<div>b</div>c<hr>d", R"(p("a") p("b") p("c") hr p("d"))"},
+            {"<h2>T</h2>x", R"(h2(strong"T") p("x"))"},
+            {"<ol><li>a<li><p>b</p><p>c</p></ol>", R"(ol(li[level=1]("a") li[level=2]("b\nc")))"},
+            {"<ul>loose<li>a<ul><li>b</ul></ul>", R"(ul(li("loose") li("a" ul(li("b")))))"},
+            {"<li>x</li>", R"(p("• x"))"},
+            {"<blockquote>a<ul><li>b</ul><h3>T</h3>c</blockquote>", R"(quote("a\n• b\n" strong"T" "\nc"))"},
+            {"<pre>\n  x  <b>y</b><br>\nz\n</pre>", R"(codeblock("  x  y\n\nz"))"},
+            {"<pre><code class=language-rust>x</code></pre>", R"(codeblock[src=rust]("x"))"},
+            {"<pre class='sourceCode py'>x</pre>", R"(codeblock[src=python]("x"))"},
+            {"<figure typeof=mw:File/Thumb><figcaption>c</figcaption></figure>",
+             R"(figure[float=right](caption("c")))"},
+            {"<figcaption>c</figcaption>d", R"(p(em"c") p("d"))"},
+            {"<article><metadata>m</metadata>x</article>&gt; y", R"(p("mx") p("> y"))"},
+        });
+    expect_imports({.gt_quotes = true},
+                   {{"<p>&gt;  quoted<p><b>&gt;</b>", R"(quote("quoted") p(strong">"))"}});
+}
+
+TEST(HtmlFragment, MakesTables)
+{
+    expect_imports(
+        {}, {
+                {"<table><caption>c</caption>lost<td>a<td>b<tr><th>c</table>d",
+                 R"(table(caption("c") tr(td("a") td("b")) tr(th("c"))) p("d"))"},
+                {"<table style='margin:0 auto;WIDTH:9%;width:50% !important'><col span=2 "
+                 "align=right><col></table>",
+                 "table[width=50 align=center cols=rrl]"},
+                {"<table align=RIGHT style='margin:auto'><col></table>", "table[float=right]"},
+                {"<table><td colspan=' 3 '><td colspan=0 style=text-align:center><td colspan=5000 "
+                 "valign=top><td colspan=2x>",
+                 "table(tr(td[colspan=3] td[align=center] td[colspan=1000 valign=top] td))"},
+                {"<ul><li>x<table><tr><td>a</td><td>b</td></tr></table></ul>", R"(ul(li("x\na | b")))"},
+            });
+}
+
+TEST(HtmlFragment, KeepsRowspansWithinTheirGroup)
+{
+    expect_imports({}, {
+                           {"<table><thead align=right><tr><th rowspan=2></thead><tr><td rowspan=5><tr><td "
+                            "rowspan=0></table>",
+                            "table(tr[level=1 align=right](th) tr(td[rowspan=2]) tr(td))"},
+                           {"<table><thead><tr><th>h<tbody><tr><td rowspan=0><tr><tfoot><tr></table>",
+                            R"(table(tr[level=1](th("h")) tr(td[rowspan=2]) tr tr[level=2]))"},
+                       });
+}
+
+TEST(HtmlFragment, ATableInACellLeavesTheOuterTableAlone)
+{
+    expect_imports({}, {
+                           {"<table><tr><td><table><tbody><tr><td>a</td><td>b</td></tr><tr><td>c</td></tr></"
+                            "tbody></table></td><td>d</td></tr></table>",
+                            R"(table(tr(td("a | b\nc") td("d"))))"},
+                       });
+}
+
+TEST(HtmlFragment, PlacesImagesBySizeAndSurroundings)
+{
+    expect_imports(
+        {.base_url = "x://h/", .show_images = true},
+        {
+            {"a<img src=p alt='A  b' width=30%>c<img>", R"(p("a") image[alt=A b src=x://h/p] p("c"))"},
+            {"<img src=p width=30>", "p(img[src=x://h/p width=30])"},
+            {"<a href=l><img src=p></a>", "p(img[href=x://h/l src=x://h/p])"},
+            {"<figure><a href=l><img src=p></a></figure>",
+             R"(figure(image[src=x://h/p](a[href=x://h/l]"")))"},
+            {"<img src=data:x>", R"(p(a[href=data:x]"[image]"))"},
+        });
+    expect_imports({}, {{"<img src=p alt=A>", R"(p(a[href=p]"[image: A]"))"}});
+}
+
+TEST(HtmlFragment, FindsTheTexOfFormulas)
+{
+    expect_imports(
+        {},
+        {
+            {"a<math display=BLOCK><msup><mi>x</mi><mn>2</mn></msup></math>b",
+             R"(p("a") p(math[src=x^{2} display=true]) p("b"))"},
+            {"<script type='math/tex; mode=display'>\na&lt;b\n</script>", "p(math[src=a<b display=true])"},
+            {"a<span class=katex><annotation encoding=MathML-Content>no</annotation><annotation "
+             "encoding=application/x-tex>y</annotation>z</span>",
+             R"(p("a" math[src=y]))"},
+            {"<math alttext=' t '><mi>x</mi></math>", "p(math[src=t])"},
+            {R"(<span typeof=mw:Extension/math data-mw='{"extsrc":"\\pi\"","x":1}'></span>)",
+             R"(p(math[src=\pi"]))"},
+            {"<span class=katex>plain</span>", R"(p("plain"))"},
+        });
+}
+
+TEST(HtmlFragment, KeepsAnchorsAsLabels)
+{
+    expect_imports({.base_url = "x://h/p#top", .keep_anchors = true},
+                   {
+                       {"<p id=s>x</p><a name=n></a><h2>y</h2>", R"(p[label=s]("x") h2[label=n](strong"y"))"},
+                       {"<ul><li id=task>x<li id=i>y</ul>", R"(ul(li("x") li[label=i]("y")))"},
+                       {"<a href=#n>a</a> <a href=q#n>b</a>", R"(p(a[href=#n]"a" " " a[href=x://h/q#n]"b"))"},
+                   });
+}
+
+TEST(HtmlFragment, KeepsTheOutline)
+{
+    expect_imports(
+        {.keep_structure = true, .keep_anchors = true},
+        {
+            {"<section><h2>A</h2>x</section>y", R"(section[level=2](h[level=2]("A") p("x")) p("y"))"},
+            {"<h1>A</h1><h2>B</h2>q<h2>C</h2><h1>D</h1>",
+             R"(section[level=1](h[level=1]("A") section[level=2](h[level=2]("B") p("q")) )"
+             R"(section[level=2](h[level=2]("C"))) section[level=1](h[level=1]("D")))"},
+            {"<article></article><section>x</section><article id=a></article><article>",
+             R"(p("x") article[label=a])"},
+            {"<article><section id=s><ul><li>x</article>y",
+             R"(article(section[label=s](ul(li("x")))) p("y"))"},
+            {"<ul><li><section><h2>T</h2>x</section></ul>", R"(ul(li(strong"T" "\nx")))"},
+            {"<metadata><div>By</div><div>X</div></metadata>y", R"(metadata("By X") p("y"))"},
+        });
+}
+
+TEST(HtmlFragment, AHintWithoutAnEndReachesToTheEndOfTheText)
+{
+    const std::string_view html = "a<p>b<i>c</i>d";
+    const auto hint_italics = [html](HtmlHintKind kind) {
+        return [=](const char* tag) { return tag == &html[html.find("<i>")] ? HtmlHint{kind} : HtmlHint{}; };
+    };
+    expect_imports({.element_hint = hint_italics(HtmlHintKind::Drop)}, {{html, R"(p("a") p("b"))"}});
+    expect_imports({.chrome_regions = true, .element_hint = hint_italics(HtmlHintKind::Chrome)},
+                   {{html, R"(p("a") p("b") chrome[summary=page part](p("cd")))"}});
+}
+
+TEST(HtmlChrome, IsNeverEmptyOrJustAnotherRegion)
+{
+    const HtmlOptions options{.clean_page = true, .chrome_regions = true};
+    Document doc;
+    doc.create(NodeKind::Doc);
+    EXPECT_EQ(html_append_chrome(doc, doc.root, "outer", "<div> </div>", options), kNoNode);
+    const NodeId region = html_append_chrome(doc, doc.root, "outer", "<nav>x</nav>", options);
+    EXPECT_EQ(document_outline(doc), R"(chrome[summary=navigation](p("x")))");
+    EXPECT_EQ(doc.get(region).parent, doc.root);
+}
+
+}  // namespace
+}  // namespace quorvel
