@@ -1,0 +1,91 @@
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include <benchmark/benchmark.h>
+#include <cmark.h>
+
+#include "foundation/numbers.h"
+#include "import/html/page_import.h"
+
+namespace quorvel {
+namespace {
+
+constexpr std::string_view kHtmlSection = R"(<section class="chapter"><h2 id="tides">On the tides</h2>
+<p class="byline">By <a rel="author" href="/people/ann">Ann</a></p>
+<p>The water rises <em>twice</em> a day, and the <a href="../moon.html#pull">moon</a> is to blame for
+most of it &mdash; the <strong>sun</strong> does the rest, as <code>tide_at(t)</code> will tell you.</p>
+<div class="note"><p>Harbours keep tables of their own, since the shape of a coast matters more than
+anything in the sky, and no two coasts are alike.</p></div>
+<ul><li>Spring tides follow the new and the full moon.</li><li>Neap tides come in between.</li></ul>
+<blockquote><p>Time and tide wait for no one.</p></blockquote>
+<pre><code class="language-c">for (int hour = 0; hour &lt; 24; ++hour)
+    print(tide_at(hour));</code></pre>
+<table><tr><th>Port</th><th>Range</th></tr><tr><td>North</td><td align="right">4.2</td></tr></table>
+</section>
+)";
+
+constexpr std::string_view kMarkupSection = R"(## On the tides
+
+By [Ann](/people/ann)
+
+The water rises *twice* a day, and the [moon](../moon.html#pull) is to blame for
+most of it &mdash; the **sun** does the rest, as `tide_at(t)` will tell you.
+
+Harbours keep tables of their own, since the shape of a coast matters more than
+anything in the sky, and no two coasts are alike.
+
+- Spring tides follow the new and the full moon.
+- Neap tides come in between.
+
+> Time and tide wait for no one.
+
+```c
+for (int hour = 0; hour < 24; ++hour)
+    print(tide_at(hour));
+```
+
+| Port | Range |
+|---|--:|
+| North | 4.2 |
+
+)";
+
+std::string filled(std::string_view unit, std::int64_t mebibytes)
+{
+    std::string text;
+    while (text.size() < static_cast<std::size_t>(mebibytes) * kMebibyte)
+        text += unit;
+    return text;
+}
+
+void cmark_yardstick(benchmark::State& state)
+{
+    const std::string text = filled(kMarkupSection, 1);
+    for (auto _ : state)
+        cmark_node_free(cmark_parse_document(text.data(), text.size(), CMARK_OPT_DEFAULT));
+}
+
+/// The argument is the size in MiB. One MiB of prose must take at most four times the yardstick, and every
+/// kind of page must take time in proportion to its size.
+void import_page(benchmark::State& state, std::string_view unit)
+{
+    const std::string html = "<body>" + filled(unit, state.range(0));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(
+            parse_html_page(html, "https://example.org/a/", HtmlOrigin::Page, nullptr).stamp());
+}
+
+void at_two_sizes(benchmark::internal::Benchmark* benchmark)
+{
+    benchmark->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
+}
+
+BENCHMARK(cmark_yardstick)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(import_page, prose, kHtmlSection)->Apply(at_two_sizes);
+BENCHMARK_CAPTURE(import_page, nested_chrome, "<nav>x")->Apply(at_two_sizes);
+BENCHMARK_CAPTURE(import_page, nested_tables, "<table><tr><td>x")->Apply(at_two_sizes);
+
+}  // namespace
+}  // namespace quorvel
