@@ -100,6 +100,13 @@ FileHandle open_file(const std::string& path, const char* mode)
     return FileHandle(std::fopen(system_name(path), mode));
 }
 
+bool write_bytes(const FileHandle& file, std::string_view bytes)
+{
+    if (!bytes.empty())
+        std::fwrite(bytes.data(), 1, bytes.size(), file.get());
+    return std::ferror(file.get()) == 0;
+}
+
 bool close_file(FileHandle file)
 {
     if (!file)

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // Nothing here throws or prints. Symbolic links are followed, and a path that holds a zero byte names no
@@ -22,6 +23,9 @@ using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
 
 /// Opens a file with an `fopen` mode. Null on failure, with the reason in `errno`.
 FileHandle open_file(const std::string& path, const char* mode);
+
+/// Writes to an open file. False when this or an earlier write failed.
+[[nodiscard]] bool write_bytes(const FileHandle& file, std::string_view bytes);
 
 /// Closes a file that was written to. False when it was not open, or a write or the close failed.
 [[nodiscard]] bool close_file(FileHandle file);

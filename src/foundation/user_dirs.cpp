@@ -37,7 +37,8 @@ constexpr const char* kProgramFolder = "quorvel";
 /// The separators of drive and stream names and of other systems' paths, and the byte that ends a path.
 constexpr std::string_view kRefusedInDataAddress = ":\\\0"sv;
 
-DirSettings g_settings;
+// Never destroyed: detached workers may ask for a directory after `main` has returned.
+DirSettings& g_settings = *new DirSettings;
 std::array<std::atomic<bool>, kDirKinds.size()> g_reported;
 
 std::size_t index_of(DirKind kind)

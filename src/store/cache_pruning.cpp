@@ -1,0 +1,39 @@
+#include "store/cache_pruning.h"
+
+#include <chrono>
+#include <cstdint>
+#include <thread>
+
+#include "foundation/cache_pruning.h"
+#include "foundation/numbers.h"
+#include "foundation/user_dirs.h"
+#include "store/database.h"
+#include "store/object_store.h"
+#include "store/url_cache.h"
+
+namespace quorvel {
+
+namespace {
+
+constexpr std::uint64_t kBodyBudget = 512 * kMebibyte;
+constexpr std::uint64_t kThumbnailBudget = 128 * kMebibyte;
+constexpr std::uint64_t kObjectBudget = 2048 * kMebibyte;
+constexpr std::chrono::days kIndexAge{180};
+
+}  // namespace
+
+void prune_caches()
+{
+    prune_cache_dir(url_cache_dir(), kBodyBudget);
+    database()->url_cache_prune_rows(kIndexAge);
+    prune_cache_dir(user_path(DirKind::Cache, "thumbs"), kThumbnailBudget);
+    object_prune(kObjectBudget, database()->snapshot_pinned_objects());
+}
+
+void prune_image_caches()
+{
+    if (!cache_dir().empty())
+        std::thread(prune_caches).detach();
+}
+
+}  // namespace quorvel

@@ -1,0 +1,133 @@
+#include "store/snapshot_images.h"
+
+#include <mutex>
+#include <optional>
+#include <utility>
+
+#include "document/document.h"
+#include "foundation/files.h"
+#include "foundation/paths.h"
+#include "foundation/string_map.h"
+#include "store/database.h"
+#include "store/object_store.h"
+#include "store/snapshot_refs.h"
+#include "store/url_cache.h"
+
+namespace quorvel {
+
+namespace {
+
+/// The outcome of each search for a snapshot's copy of a picture: its path, or empty when there was none.
+class CopyMemo {
+public:
+    std::optional<std::string> find(std::string_view source) const
+    {
+        const std::scoped_lock lock(mutex_);
+        const auto found = paths_.find(source);
+        return found == paths_.end() ? std::nullopt : std::optional(found->second);
+    }
+
+    void remember(std::string_view source, std::string path)
+    {
+        const std::scoped_lock lock(mutex_);
+        paths_.insert_or_assign(std::string(source), std::move(path));
+    }
+
+    void clear()
+    {
+        const std::scoped_lock lock(mutex_);
+        paths_.clear();
+    }
+
+private:
+    mutable std::mutex mutex_;
+    StringMap<std::string> paths_;
+};
+
+CopyMemo& copy_memo()
+{
+    // Never destroyed: the image workers may outlive `main`.
+    static CopyMemo& memo = *new CopyMemo;
+    return memo;
+}
+
+std::string stored_copy(std::string_view source, const SnapshotRef& ref)
+{
+    if (const auto known = copy_memo().find(source); known && (known->empty() || file_exists(*known)))
+        return *known;
+    std::string path = database()->snapshot_image_copy(ref);
+    if (!file_exists(path))
+        path.clear();
+    copy_memo().remember(source, path);
+    return path;
+}
+
+/// Calls `visit` with the source of each picture in a node, which may be const or not.
+template <typename AnyNode, typename Visit>
+void for_each_remote_src(AnyNode& node, Visit visit)
+{
+    const auto offer = [&](auto& src) {
+        if (has_image_fetch_scheme(live_address(src)))
+            visit(src);
+    };
+    if (node.kind == NodeKind::Image)
+        offer(node.src);
+    for (auto& span : node.spans)
+        if (span.kind == InlineKind::Image)
+            offer(span.src);
+}
+
+bool has_remote_src(const Node& node)
+{
+    bool found = false;
+    for_each_remote_src(node, [&](const SharedString&) { found = true; });
+    return found;
+}
+
+}  // namespace
+
+std::vector<std::string> remote_image_srcs(const Document& doc)
+{
+    std::vector<std::string> addresses;
+    StringSet seen;
+    for (const Node& node : doc.nodes) {
+        for_each_remote_src(node, [&](const SharedString& src) {
+            if (const auto [address, is_new] = seen.insert(live_address(src)); is_new)
+                addresses.push_back(*address);
+        });
+    }
+    return addresses;
+}
+
+void rewrite_snapshot_images(Document& doc, std::string_view id)
+{
+    // Looking first keeps the nodes without pictures shared with the document's copies.
+    for (NodeId node = 1; node < doc.next_id(); ++node)
+        if (has_remote_src(doc.get(node)))
+            for_each_remote_src(doc.edit(node),
+                                [&](SharedString& src) { src = snapshot_ref_string(id, src); });
+}
+
+std::string snapshot_image_path(std::string_view source)
+{
+    const std::optional<SnapshotRef> ref = parse_snapshot_ref(source);
+    if (!ref)
+        return url_cache_body_path(source);
+    const std::string copy = stored_copy(source, *ref);
+    return copy.empty() ? url_cache_body_path(ref->address) : copy;
+}
+
+bool snapshot_restore_body(std::string_view address, const std::string& path)
+{
+    if (path.empty())
+        return false;
+    const std::optional<UrlCacheEntry> entry = database()->url_cache_find(live_address(address));
+    return entry && object_link_to(entry->object_hash, path) && file_exists(path);
+}
+
+void snapshot_close()
+{
+    copy_memo().clear();
+}
+
+}  // namespace quorvel

@@ -1,0 +1,94 @@
+#include "store/url_cache.h"
+
+#include <iterator>
+
+#include <fmt/format.h>
+
+#include "foundation/civil_time.h"
+#include "foundation/text.h"
+#include "foundation/user_dirs.h"
+#include "store/cache_files.h"
+#include "store/database.h"
+#include "store/download_names.h"
+#include "store/object_store.h"
+
+namespace quorvel {
+
+namespace {
+
+constexpr std::string_view kImageTypes[] = {
+    "image/png",  "image/jpg",  "image/gif",  "image/bmp",   "image/jxl",     "image/jpeg",
+    "image/webp", "image/tiff", "image/avif", "image/pjpeg", "image/svg+xml", "image/x-ms-bmp",
+};
+
+/// FNV-1a, but not from the published offset basis: the names on disk depend on this one.
+std::uint64_t address_hash(std::string_view address)
+{
+    constexpr std::uint64_t kOffsetBasis = 0x14650FB0739D0383;
+    constexpr std::uint64_t kPrime = 0x100000001B3;
+    std::uint64_t hash = kOffsetBasis;
+    for (const char byte : address)
+        hash = (hash ^ static_cast<unsigned char>(byte)) * kPrime;
+    return hash;
+}
+
+bool write_body_file(const std::string& path, std::string_view body)
+{
+    if (path.empty())
+        return false;
+    create_parent_dirs(path);
+    const std::string temp = path + ".part";
+    return write_temp_file("url cache", temp, body) && move_into_place(temp, path);
+}
+
+/// Writes the body under each address of the entry, whatever became of the other, and notes its object.
+bool store_body(UrlCacheEntry& entry, std::string_view body)
+{
+    entry.body_size = std::ssize(body);
+    const std::string name = object_hash(body);
+    const auto store_under = [&](std::string_view address) {
+        const std::string path = url_cache_body_path(address);
+        if (!write_body_file(path, body))
+            return false;
+        if (entry.object_hash.empty() && object_put_file(path, name))
+            entry.object_hash = name;
+        return true;
+    };
+    const bool stored = store_under(entry.url);
+    const bool stored_final = entry.final_url == entry.url || store_under(entry.final_url);
+    return stored && stored_final;
+}
+
+}  // namespace
+
+std::string url_cache_dir()
+{
+    return user_path(DirKind::Cache, "urls");
+}
+
+std::string url_cache_body_path(std::string_view address)
+{
+    const std::string dir = url_cache_dir();
+    return dir.empty() ? dir : fmt::format("{}/{:016x}", dir, address_hash(address));
+}
+
+bool url_cache_put(UrlCacheEntry entry, const std::string_view* body)
+{
+    if (entry.url.empty())
+        return false;
+    if (entry.final_url.empty())
+        entry.final_url = entry.url;
+    if (entry.fetched_at_ms == 0)
+        entry.fetched_at_ms = unix_now_ms();
+    if (body && !store_body(entry, *body))
+        return false;
+    database()->url_cache_index(entry);
+    return true;
+}
+
+bool content_type_is_image(std::string_view value)
+{
+    return is_one_of(media_type_of(value), kImageTypes);
+}
+
+}  // namespace quorvel
