@@ -1,0 +1,93 @@
+#include "store/bookmarks_file.h"
+
+#include <string_view>
+#include <utility>
+
+#include "foundation/atomic_file.h"
+#include "foundation/files.h"
+#include "foundation/text.h"
+#include "foundation/user_dirs.h"
+#include "store/bookmark_folders.h"
+#include "store/overwrite_guard.h"
+#include "store/store_keys.h"
+
+namespace quorvel {
+
+namespace {
+
+constexpr std::string_view kHeader = "# quorvel bookmarks — one address per line, then optional\n"
+                                     "# tab-separated title= / quote= / at= / folder= fields;\n"
+                                     "# #folder<TAB>path lines list the folders\n"
+                                     "# (an export: quorvel keeps them in quorvel.sqlite)\n";
+
+constexpr std::string_view kFolderMark = "#folder\t";
+
+OverwriteGuard g_guard;
+
+struct BookmarksFile {
+    std::vector<Bookmark> bookmarks;
+    std::vector<std::string> folder_lines;
+};
+
+std::string bookmarks_file()
+{
+    return text_file_path("bookmarks");
+}
+
+BookmarksFile parse_bookmarks_file(std::string_view text)
+{
+    BookmarksFile file;
+    for (const std::string_view line : split_lines(text)) {
+        if (const auto folder = strip_prefix(line, kFolderMark))
+            file.folder_lines.emplace_back(*folder);
+        else if (auto bookmark = parse_bookmark_line(line))
+            file.bookmarks.push_back(std::move(*bookmark));
+    }
+    return file;
+}
+
+std::string format_bookmarks_file(const std::vector<std::string>& folders,
+                                  const std::vector<Bookmark>& bookmarks)
+{
+    std::string text(kHeader);
+    for (const std::string& folder : bookmark_folder_list(bookmarks, folders))
+        text += concat({kFolderMark, folder, "\n"});
+    for (const Bookmark& bookmark : bookmarks)
+        if (!bookmark.address.empty())
+            text += format_bookmark_line(bookmark) + '\n';
+    return text;
+}
+
+}  // namespace
+
+std::vector<Bookmark> stored_bookmarks()
+{
+    return parse_bookmarks_file(g_guard.load(bookmarks_file())).bookmarks;
+}
+
+std::vector<std::string> stored_bookmark_folders()
+{
+    const BookmarksFile file = parse_bookmarks_file(read_file(bookmarks_file()).bytes);
+    return bookmark_folder_list(file.bookmarks, file.folder_lines);
+}
+
+bool store_bookmark_add(const std::vector<Bookmark>& bookmarks)
+{
+    return store_bookmark_changes(stored_bookmark_folders(), bookmarks);
+}
+
+bool store_bookmark_remove(const std::vector<Bookmark>& bookmarks)
+{
+    return store_bookmark_changes(stored_bookmark_folders(), bookmarks);
+}
+
+bool store_bookmark_changes(const std::vector<std::string>& folders, const std::vector<Bookmark>& bookmarks)
+{
+    if (no_save())
+        return true;
+    const std::string path = bookmarks_file();
+    return !path.empty() && g_guard.may_replace(path) &&
+           write_file_atomic(path, format_bookmarks_file(folders, bookmarks));
+}
+
+}  // namespace quorvel

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+
+namespace quorvel {
+
+/// Protects a file that is loaded once and then rewritten whole from memory. What could not be loaded is not
+/// in memory, so rewriting would destroy it, even if the file has become readable since.
+class OverwriteGuard {
+public:
+    /// The content of the file; empty when it is missing or unreadable.
+    std::string load(const std::string& path);
+
+    /// Whether nothing is there, or something that can be read and was not missed by the last `load`.
+    bool may_replace(const std::string& path);
+
+private:
+    std::string unread_path_;
+};
+
+}  // namespace quorvel
