@@ -123,9 +123,11 @@ public:
         return own_->size->metrics;
     }
 
+    bool has_glyph(char32_t cp) const { return FT_Get_Char_Index(own_.get(), cp) != 0; }
+
     RenderedGlyph render(const Font& font, char32_t cp, int variant)
     {
-        if (cp < U' ' || FT_Get_Char_Index(own_.get(), cp) != 0)
+        if (cp < U' ' || has_glyph(cp))
             return render_glyph({own_.get()}, cp, variant);
         if (is_default_ignorable(cp))
             return {};
@@ -178,6 +180,11 @@ void Font::set_size(int size)
     height_ = whole_pixels(metrics.height);
     ascender_ = whole_pixels(metrics.ascender);
     descender_ = whole_pixels(metrics.descender);
+}
+
+bool Font::has_glyph(char32_t cp) const
+{
+    return loaded() && faces_->has_glyph(cp);
 }
 
 void Font::drop_cache()

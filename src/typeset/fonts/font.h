@@ -66,6 +66,9 @@ public:
     /// Negative: the reach below the baseline, in pixels.
     int descender() const { return descender_; }
 
+    /// Whether the face itself, rather than a fallback, has the character.
+    bool has_glyph(char32_t cp) const;
+
     /// The glyph from this face, else from a fallback face, else a box that shows the code point.
     const Glyph& glyph(char32_t cp) const { return variant(cp, 0); }
 
