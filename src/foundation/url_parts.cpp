@@ -100,6 +100,15 @@ std::vector<QueryField> query_fields(std::string_view query)
     return fields;
 }
 
+std::string_view raw_query_value(std::string_view query, std::string_view name)
+{
+    while (!query.empty()) {
+        if (const auto field = split_once(take_until(query, '&'), '='); field && field->before == name)
+            return field->after;
+    }
+    return {};
+}
+
 std::optional<std::string> query_value(std::string_view query, std::string_view name, PlusSign plus)
 {
     for (const QueryField& field : query_fields(query)) {

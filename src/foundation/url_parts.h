@@ -51,6 +51,9 @@ struct QueryField {
 /// The non-empty fields of a query (the text after "?"), in order.
 std::vector<QueryField> query_fields(std::string_view query);
 
+/// The undecoded value of the first field of a query with exactly that name; empty without one.
+std::string_view raw_query_value(std::string_view query, std::string_view name);
+
 /// What a "+" in a query value stands for.
 enum class PlusSign { Space, Literal };
 

@@ -1,0 +1,159 @@
+#include "services/common/forum_builders.h"
+
+#include <utility>
+
+#include "document/node_building.h"
+#include "foundation/text.h"
+#include "import/html/fragment_import.h"
+#include "services/common/forum_values.h"
+
+namespace quorvel::forum {
+namespace {
+
+constexpr std::string_view kExternal = "external";
+
+/// The author or the time of a message: a link if it leads somewhere, else just strong.
+InlineSpan& add_head_run(Document& doc, NodeId message, std::string_view text, std::string_view target)
+{
+    return target.empty() ? doc.append_text(message, text, InlineKind::Strong)
+                          : add_link(doc, message, text, target);
+}
+
+}  // namespace
+
+NodeId start_document(Document& doc, std::string_view title)
+{
+    const NodeId thread = start_listing(doc, title);
+    set_thread_title(doc, thread, title);
+    return thread;
+}
+
+NodeId start_listing(Document& doc, std::string_view title)
+{
+    doc.meta.title = title;
+    return doc.create(NodeKind::Thread, doc.create(NodeKind::Doc));
+}
+
+void add_text(Document& doc, NodeId node, std::string_view text, InlineKind kind)
+{
+    if (!text.empty())
+        doc.append_text(node, text, kind);
+}
+
+InlineSpan& add_link(Document& doc, NodeId node, std::string_view text, std::string_view target,
+                     InlineRole role)
+{
+    InlineSpan& link = doc.append_span(node, inline_link(text, target));
+    link.role = role;
+    return link;
+}
+
+void add_external_link(Document& doc, NodeId node, std::string_view text, std::string_view target)
+{
+    add_link(doc, node, text, target, InlineRole::Metadata).rel = kExternal;
+}
+
+void add_meta(Document& doc, NodeId node, std::string_view text)
+{
+    add_field(doc, node, text, {});
+}
+
+void add_sep(Document& doc, NodeId node)
+{
+    if (const Node& held = doc.get(node); !held.spans.empty() && held.kind != NodeKind::Metadata)
+        add_meta(doc, node, " · ");
+}
+
+void add_field(Document& doc, NodeId node, std::string_view text, std::string_view name,
+               std::string_view value)
+{
+    if (!text.empty())
+        doc.append_span(
+            node, {.role = InlineRole::Metadata, .text = std::string(text), .rel = name, .datetime = value});
+}
+
+void add_published(Document& doc, NodeId node, std::string_view time)
+{
+    add_field(doc, node, short_time(time), "published", time);
+}
+
+void add_author(Document& doc, NodeId node, std::string_view name, std::string_view profile)
+{
+    if (name.empty())
+        return;
+    InlineSpan& author = add_link(doc, node, name, profile, InlineRole::Metadata);
+    author.rel = "author";
+    if (profile.empty())
+        author.kind = InlineKind::Text;
+}
+
+void add_note(Document& doc, NodeId parent, std::string_view text)
+{
+    doc.append_text(doc.create(NodeKind::Paragraph, parent), text, InlineKind::Em);
+}
+
+NodeId add_entry(Document& doc, NodeId parent, std::string_view label)
+{
+    const NodeId entry = doc.create(NodeKind::Article, parent);
+    doc.edit(entry).label = label;
+    return entry;
+}
+
+NodeId add_message(Document& doc, NodeId parent, const MsgHead& head)
+{
+    const std::string author = head.author.empty() ? "[deleted]" : head.author;
+    const std::string time = short_time(head.time);
+
+    const NodeId id = doc.create(NodeKind::Message, parent);
+    Node& message = doc.edit(id);
+    message.label = head.label;
+    message.src = author;
+    message.summary = time;
+    if (head.nest)
+        message.alt = head.parent;
+
+    add_head_run(doc, id, author, head.author_ref);
+    add_head_run(doc, id, time, head.time_ref).datetime = head.time;
+    if (!head.parent.empty())
+        add_link(doc, id, {}, "#id:" + head.parent);
+    add_field(doc, id, head.score, "score");
+    return id;
+}
+
+void append_html(Document& doc, NodeId node, std::string_view html, std::string_view base, Images images)
+{
+    html_append_blocks(doc, node, html,
+                       {.base_url = std::string(base), .show_images = images == Images::Shown});
+}
+
+void append_plain(Document& doc, NodeId node, std::string_view text)
+{
+    NodeId paragraph = kNoNode;
+    for (std::string_view line : split(text, '\n')) {
+        consume_suffix(line, "\r");
+        if (is_blank(line)) {
+            paragraph = kNoNode;
+            continue;
+        }
+        if (paragraph == kNoNode)
+            paragraph = doc.create(NodeKind::Paragraph, node);
+        else
+            doc.append_text(paragraph, "\n");
+        doc.append_text(paragraph, line);
+    }
+}
+
+void map_links(Document& doc, const std::function<void(std::string& target)>& rewrite)
+{
+    for (NodeId id = 1; id < doc.next_id(); ++id) {
+        for (InlineSpan& span : doc.edit(id).spans) {
+            if (span.kind != InlineKind::Link || span.href.empty() || span.rel == kExternal)
+                continue;
+            std::string target = span.href.str();
+            rewrite(target);
+            span.href = std::move(target);
+        }
+    }
+}
+
+}  // namespace quorvel::forum

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <string_view>
+
+// The public hosts of the services that have adapters. No other file spells one out.
+
+namespace quorvel::hosts {
+
+inline constexpr std::string_view kLobsters = "lobste.rs";
+inline constexpr std::string_view kLessWrong = "lesswrong.com";
+inline constexpr std::string_view kDigg = "digg.com";
+inline constexpr std::string_view kHackerNews = "news.ycombinator.com";
+inline constexpr std::string_view kReddit = "reddit.com";
+
+inline constexpr std::string_view kFourChanHome = "www.4chan.org";
+inline constexpr std::string_view kFourChanBoards = "boards.4chan.org";
+inline constexpr std::string_view kFourChanOldBoards = "boards.4channel.org";
+
+/// Also the handle of the service's own account.
+inline constexpr std::string_view kBluesky = "bsky.app";
+inline constexpr std::string_view kBlueskyImages = "cdn.bsky.app";
+
+inline constexpr std::string_view kX = "x.com";
+inline constexpr std::string_view kXFormer = "twitter.com";
+
+inline constexpr std::string_view kStackOverflow = "stackoverflow.com";
+inline constexpr std::string_view kStackExchange = "stackexchange.com";
+/// The communities of the network that are below neither of those two.
+inline constexpr std::string_view kStackExchangeOwnDomains[] = {
+    kStackOverflow,       "serverfault.com",      "superuser.com",        "askubuntu.com",
+    "mathoverflow.net",   "stackapps.com",        "meta.serverfault.com", "meta.superuser.com",
+    "meta.askubuntu.com", "meta.mathoverflow.net"};
+/// Below them, but no communities.
+inline constexpr std::string_view kStackExchangeServices[] = {
+    "api.stackoverflow.com", "api.stackexchange.com", "chat.stackoverflow.com", "chat.stackexchange.com",
+    "data.stackexchange.com"};
+
+inline constexpr std::string_view kYouTube = "youtube.com";
+inline constexpr std::string_view kYouTubeShortLinks = "youtu.be";
+inline constexpr std::string_view kOdysee = "odysee.com";
+inline constexpr std::string_view kDailymotion = "dailymotion.com";
+inline constexpr std::string_view kMediaCcc = "media.ccc.de";
+
+inline constexpr std::string_view kGitHub = "github.com";
+inline constexpr std::string_view kGitLab = "gitlab.com";
+inline constexpr std::string_view kMega = "mega.nz";
+
+inline constexpr std::string_view kWikipedia = "wikipedia.org";
+inline constexpr std::string_view kInternetArchive = "archive.org";
+inline constexpr std::string_view kWayback = "web.archive.org";
+inline constexpr std::string_view kPubMedCentral = "pmc.ncbi.nlm.nih.gov";
+inline constexpr std::string_view kStandardEbooks = "standardebooks.org";
+inline constexpr std::string_view kGutenberg = "gutenberg.org";
+
+}  // namespace quorvel::hosts
