@@ -40,11 +40,12 @@ const LineStart* line_start_at_or_before(const LayoutResult& layout, Caret caret
     return last;
 }
 
+/// Up to the next glyph even if that is of another span, since justifying widens the space between them.
 float right_edge(const LayoutResult& layout, std::uint32_t number)
 {
     const PositionedGlyph& glyph = layout.glyphs[number];
     const PositionedGlyph* next = next_on_line(layout, number);
-    return next && next->span == glyph.span ? next->x : glyph.x + glyph_width(glyph);
+    return next ? next->x : glyph.x + glyph_width(glyph);
 }
 
 const PositionedGlyph* nearest_in_band(const LayoutResult& layout, Band band, float x, float y)
