@@ -7,6 +7,7 @@
 #include "foundation/text.h"
 #include "services/common/forum_values.h"
 #include "services/common/hosts.h"
+#include "services/forums/bluesky_addresses.h"
 #include "services/forums/digg_addresses.h"
 
 namespace quorvel {
@@ -39,9 +40,8 @@ std::string bluesky_url(const ForumRef& ref)
     if (ref.path.starts_with("hashtag/"))
         return https(hosts::kBluesky, ref.path);
     // The tabs of a profile have no addresses of their own on the web.
-    const auto tab = split_once(ref.path, '/');
-    const bool on_tab = tab && is_one_of(tab->after, {"replies", "media", "feeds"});
-    return https(hosts::kBluesky, concat({"profile/", on_tab ? tab->before : ref.path}));
+    const bool on_tab = !forum::bluesky::profile_tab(ref).empty();
+    return https(hosts::kBluesky, concat({"profile/", on_tab ? before_any(ref.path, "/") : ref.path}));
 }
 
 std::string lesswrong_path(const ForumRef& ref)
