@@ -2,7 +2,7 @@
 
 #include <cstdint>
 #include <string>
-#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "foundation/string_map.h"
@@ -78,12 +78,19 @@ private:
         TextureHandle texture;
         std::uint64_t last_use = 0;
         std::unordered_map<std::uint32_t, std::uint64_t> owners;  ///< Each owner's stamp at its latest use.
+
+        bool trimmed() const { return image.ok && !texture; }
     };
 
     enum class Demand { FullSize, Preview };
 
     std::string entry_key(const std::string& src, const std::string& base) const;
+
+    /// What to show while a remote source is not on disk, which it requests; null when there is a file to
+    /// read.
     const Image* remote_placeholder(const std::string& src, Demand demand);
+
+    void forget_request(const std::string& src);
     void load(Entry& entry, const std::string& path);
     void load_thumb(Entry& entry, const std::string& path, int bucket);
     void store(Entry& entry, RgbaView pixels);

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "typeset/sdl_handles.h"
+
+namespace quorvel {
+
+/// No picture of more pixels than this is decoded.
+inline constexpr std::int64_t kMaxImagePixels = std::int64_t{8192} * 8192;
+
+/// The outcome of decoding a picture; true when it succeeded.
+struct DecodedImage {
+    struct PixelDeleter {
+        void operator()(std::uint8_t* pixels) const;
+    };
+
+    std::unique_ptr<std::uint8_t, PixelDeleter> pixels;
+    int width = 0;
+    int height = 0;
+    std::string error;   ///< Why it failed, for the person.
+    std::string reason;  ///< The same in the decoder's words, for the log.
+
+    explicit operator bool() const { return pixels != nullptr; }
+    RgbaView view() const;
+};
+
+/// Decodes a regular file of PNG, JPEG, BMP or GIF, or the largest picture of an icon file.
+/// Safe on any thread.
+DecodedImage load_rgba(const std::string& path);
+
+}  // namespace quorvel
