@@ -1,0 +1,11 @@
+#pragma once
+
+#include <cstddef>
+
+namespace quorvel {
+
+/// Asks the system to back a buffer that is about to be filled with huge pages, as the faults on small ones
+/// can cost more than the filling. Only a hint, and ignored for a buffer of less than a few megabytes.
+void prefer_huge_pages(void* buffer, std::size_t bytes);
+
+}  // namespace quorvel
