@@ -1,0 +1,13 @@
+#pragma once
+
+#include "layout/engine/pass.h"
+
+namespace quorvel::flow {
+
+/// In how many columns a list is set: two to four for a long list of short plain items, else one.
+int list_column_count(const Pass& pass, const Node& list, Column column, float y);
+
+/// Deals the items of a list out to columns of equal length, the first ones taking what is left over.
+float layout_list_columns(Pass& pass, const Node& list, int count, Column column, float y);
+
+}  // namespace quorvel::flow

@@ -1,0 +1,74 @@
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "layout/blocks/blocks.h"
+#include "layout/text/paragraph.h"
+
+namespace quorvel::flow {
+namespace {
+
+constexpr float kRuleThickness = 2;
+
+float layout_beside_bar(Pass& pass, const Node& node, BlockRole role, Column column, float y)
+{
+    const Column text =
+        wide_enough_or(column.indented(kBarWidth + pass.indent(role)), column.indented(kNarrowIndent));
+    return layout_text_and_children(pass, node, role, text, y);
+}
+
+bool continues(const LayoutBox& above, const LayoutBox& below)
+{
+    return above.x == below.x && above.w == below.w && std::abs(above.y + above.h - below.y) <= kHalfPixel;
+}
+
+void add_code_box(std::vector<LayoutBox>& boxes, const LayoutBox& box, bool may_join)
+{
+    if (may_join && !boxes.empty() && continues(boxes.back(), box))
+        boxes.back().h = box.y + box.h - boxes.back().y;
+    else
+        boxes.push_back(box);
+}
+
+}  // namespace
+
+float layout_quote(Pass& pass, const Node& node, Column column, float y)
+{
+    constexpr BlockRole role = BlockRole::BlockQuote;
+    const float top = y + pass.space_before(role);
+    column = pass.beside_left_floats(column, top);
+    y = layout_beside_bar(pass, node, role, column, top);
+    pass.out->quote_bars.push_back(box_between(node.id, {column.x, kBarWidth}, top, y));
+    return pass.add_box(node.id, column, top, y + pass.space_after(role));
+}
+
+float layout_note(Pass& pass, const Node& node, Column column, float y)
+{
+    constexpr BlockRole role = BlockRole::Note;
+    const float top = y + pass.space_before(role);
+    column = pass.beside_left_floats(column, top);
+    y = layout_beside_bar(pass, node, role, column, top) + pass.space_after(role);
+    pass.out->note_bars.push_back(box_between(node.id, {column.x, kBarWidth}, top, y));
+    return pass.add_box(node.id, column, top, y);
+}
+
+float layout_rule(Pass& pass, const Node& node, Column column, float y)
+{
+    const float top = y + pass.space_before(BlockRole::Rule);
+    pass.out->rules.push_back({node.id, column.x, top, column.width, kRuleThickness});
+    return pass.add_box(node.id, column, y, top + kRuleThickness + pass.space_after(BlockRole::Rule));
+}
+
+float layout_code_block(Pass& pass, const Node& node, Column column, float y, Neighbours neighbours)
+{
+    constexpr BlockRole role = BlockRole::CodeBlock;
+    const float top = neighbours.code_before ? y : y + pass.space_before(role);
+    y = layout_role_text(pass, node, role, wide_enough_or(column.inset(pass.indent(role)), column), top);
+
+    if (neighbours.code_after)
+        y += pass.font(FontRole::regular).height() * std::max(pass.settings.line_spacing - kClosingGap, 0.0f);
+    add_code_box(pass.out->code_boxes, box_between(node.id, column, top, y), neighbours.code_before);
+    return pass.add_box(node.id, column, top, neighbours.code_after ? y : y + pass.space_after(role));
+}
+
+}  // namespace quorvel::flow

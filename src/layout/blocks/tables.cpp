@@ -1,0 +1,170 @@
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+#include <string>
+#include <vector>
+
+#include "document/text_scanning.h"
+#include "document/tree_walk.h"
+#include "layout/blocks/blocks.h"
+#include "layout/tables/table_plan.h"
+#include "layout/text/paragraph.h"
+
+namespace quorvel::flow {
+namespace {
+
+/// Every level of nesting multiplies the widths at which the innermost cells are measured.
+constexpr int kMaxPlannedDepth = 6;
+
+constexpr float kMinCaptionEm = 20;
+constexpr float kStrayCellPadding = 4;
+constexpr float kMinStrayCellWidth = 32;
+constexpr float kCellGap = 2;
+
+BlockAlign table_align(const Pass& pass, const Node& table)
+{
+    const std::string align = canonical_align(table.align);
+    if (pass.scope.in_floated_table || align == "left")
+        return BlockAlign::Start;
+    if (align == "center")
+        return BlockAlign::Center;
+    return align == "right" ? BlockAlign::End : pass.style(BlockRole::Table).align;
+}
+
+Column aligned_within(Column column, BlockAlign align, float width)
+{
+    const float slack = column.width - width;
+    if (align == BlockAlign::Start)
+        return {column.x, width};
+    return {column.x + (align == BlockAlign::Center ? std::round(slack / 2) : slack), width};
+}
+
+Column caption_band(const Pass& pass, Column column, Column table)
+{
+    const float width = std::min(column.width, std::max(kMinCaptionEm * pass.em(), table.width));
+    const float centred = table.x + (table.width - width) / 2;
+    return {std::max(column.x, std::min(centred, column.right() - width)), width};
+}
+
+float stack_cells(Pass& pass, const Node& table, Column column, float y)
+{
+    for (NodeId id : table.children) {
+        const Node& child = pass.doc.get(id);
+        y = child.kind == NodeKind::Row ? layout_each(pass, child.children, column, y)
+                                        : layout_node(pass, id, column, y);
+    }
+    return y;
+}
+
+bool is_planned(const Pass& pass, const Node& table)
+{
+    return pass.scope.table_depth < kMaxPlannedDepth &&
+           first_child_of_kind(pass.doc, table.id, NodeKind::Row) != kNoNode;
+}
+
+float layout_table_in_flow(Pass& pass, const Node& table, Column column, float y)
+{
+    const float top = y + pass.space_before(BlockRole::Table);
+    const float space_after = pass.space_after(BlockRole::Table);
+    if (!is_planned(pass, table))
+        return pass.add_box(table.id, column, top, stack_cells(pass, table, column, top) + space_after);
+
+    const TablePlan plan = plan_table(pass, table, column.width);
+    const Column own =
+        aligned_within(column, table_align(pass, table), std::min(plan.total_width, column.width));
+    const Column captions = caption_band(pass, column, own);
+    y = layout_each(pass, children_of_kind(pass.doc, table, NodeKind::Caption), captions, top);
+    y = place_table(pass, table, plan, own.x, y);
+    const float left = std::min(own.x, captions.x);
+    return pass.add_box(table.id, {left, std::max(own.right(), captions.right()) - left}, top,
+                        y + space_after);
+}
+
+bool try_float_table(Pass& pass, const Node& table, FloatSide side, Column column, float y)
+{
+    const float least = kMinFloatEm * pass.em();
+    float width = std::min(pass.px(pass.style(BlockRole::Table).width), max_float_width(column));
+    if (width < least || !leaves_room_for_text(column, width, pass.em()))
+        return false;
+    if (const float planned = is_planned(pass, table) ? plan_table(pass, table, width).total_width : 0;
+        planned > 0)
+        width = std::clamp(planned, least, width);
+
+    const Column own = float_column(column, side, width);
+    const float top = pass.floats.free_top(own, y);
+    const ScopeGuard guard(pass);
+    pass.scope.in_floated_table = true;
+    if (const float bottom = layout_table_in_flow(pass, table, own, top); bottom > top)
+        pass.floats.add(side, own, top, bottom, pass.em());
+    return true;
+}
+
+/// The cells of a table's first row give the weights to all its rows.
+std::vector<float> stray_row_weights(const Document& doc, const Node& row, std::size_t count)
+{
+    const bool in_table = doc.get(row.parent).kind == NodeKind::Table;
+    const Node& model = in_table ? doc.get(first_child_of_kind(doc, row.parent, NodeKind::Row)) : row;
+    std::vector<float> weights;
+    for (NodeId cell : children_of_kind(doc, model, NodeKind::Cell))
+        weights.push_back(column_weight(doc.get(cell)));
+    weights.resize(count, 1);
+    return weights;
+}
+
+bool has_block_children(const Document& doc, const Node& cell)
+{
+    return std::ranges::any_of(cell.children, [&](NodeId id) {
+        const NodeKind kind = doc.get(id).kind;
+        return kind != NodeKind::Doc && kind != NodeKind::Column;
+    });
+}
+
+}  // namespace
+
+float layout_table(Pass& pass, const Node& node, Column column, float y)
+{
+    const FloatSide side = side_named(node.float_side);
+    if (side != FloatSide::None && !pass.scope.in_floated_table && !pass.scope.in_margin) {
+        if (try_float_table(pass, node, side, column, y))
+            return y;
+        y = pass.floats.clear(column, y);
+    }
+    return layout_table_in_flow(pass, node, column, y);
+}
+
+float layout_stray_row(Pass& pass, const Node& node, Column column, float y)
+{
+    const std::vector<NodeId> cells = children_of_kind(pass.doc, node, NodeKind::Cell);
+    if (cells.empty())
+        return layout_each(pass, node.children, column, y);
+    const std::vector<float> weights = stray_row_weights(pass.doc, node, cells.size());
+    const float total = std::accumulate(weights.begin(), weights.end(), 0.0f);
+    float x = column.x;
+    float bottom = y;
+    for (std::size_t index = 0; index < cells.size(); ++index) {
+        const Column cell{x, std::max(column.width * weights[index] / total, kMinStrayCellWidth)};
+        bottom = std::max(
+            bottom, layout_node(pass, cells[index], cell.inset(kStrayCellPadding), y + kStrayCellPadding));
+        x = cell.right();
+    }
+    return pass.add_box(node.id, column, y, bottom + kStrayCellPadding + kCellGap);
+}
+
+float layout_cell(Pass& pass, const Node& node, Column column, float y)
+{
+    const float top = y;
+    const bool header = node.level > 0;
+    const bool has_blocks = has_block_children(pass.doc, node);
+    if (!has_blocks || !node.spans.empty())
+        y = layout_text(pass, node, BlockRole::Table, header ? FontRole::bold : FontRole::regular, column,
+                        y) +
+            kCellGap;
+    if (has_blocks)
+        y = layout_each(pass, node.children, column, y);
+    y += kCellGap;
+    if (header)
+        pass.out->cell_fills.push_back(box_between(node.id, column.inset(-kCellGap), top - kCellGap, y));
+    return pass.add_box(node.id, column, top, y);
+}
+
+}  // namespace quorvel::flow

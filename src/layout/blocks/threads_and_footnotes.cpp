@@ -1,0 +1,260 @@
+#include <algorithm>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "document/node_building.h"
+#include "document/tree_walk.h"
+#include "foundation/text.h"
+#include "layout/blocks/blocks.h"
+#include "layout/text/composed_text.h"
+#include "layout/text/paragraph.h"
+
+namespace quorvel::flow {
+namespace {
+
+constexpr std::string_view kSeparator = "  ·  ";
+constexpr std::string_view kLabelPrefix = "  ·  #";
+constexpr std::string_view kAboutPrefix = "about:";
+
+constexpr float kThreadHeaderGap = 8;
+constexpr float kMessagePadding = 6;
+constexpr float kMessageBarGap = 10;
+constexpr float kMessageHeaderGap = 4;
+constexpr float kMinMessageWidth = 48;
+constexpr int kMaxReplySteps = 24;
+constexpr int kMaxReplyIndent = 8;
+
+constexpr float kMaxKeyColumnShare = 0.25f;
+
+/// The spans of a message that may hold links for the fields of its header.
+enum MessageField : std::size_t { kAuthorField, kDateField, kParentField };
+
+ComposedText titled_header(const Node& thread, const Node& title)
+{
+    ComposedText text(title.id);
+    for (std::size_t index = 0; index < title.spans.size(); ++index) {
+        InlineSpan span = title.spans[index];
+        if (span.kind == InlineKind::Text)
+            span.kind = InlineKind::Strong;
+        text.add(std::move(span), {.span = index});
+    }
+    if (!thread.label.empty())
+        text.add_words(kLabelPrefix + thread.label, InlineKind::Strong);
+    return text;
+}
+
+ComposedText untitled_header(const Node& thread)
+{
+    std::string words = thread.summary.empty() ? "Thread" : thread.summary.str();
+    if (!thread.label.empty())
+        words += kLabelPrefix + thread.label;
+    ComposedText text(thread.id);
+    text.add({.kind = InlineKind::Strong, .text = std::move(words)}, {.span = 0});
+    return text;
+}
+
+float layout_thread_header(Pass& pass, const Node& thread, NodeId title, Column column, float y)
+{
+    if (title == kNoNode && thread.summary.empty() && thread.label.empty())
+        return y;
+    const float top = y + pass.space_before(BlockRole::Thread);
+    const ComposedText text =
+        title == kNoNode ? untitled_header(thread) : titled_header(thread, pass.doc.get(title));
+    y = text.lay_out(pass, BlockRole::Thread, column, top);
+    if (title != kNoNode)
+        pass.add_box(title, column, top, y);
+    pass.add_role_band(BlockRole::Thread, thread.id, column, top, y);
+    return y + kThreadHeaderGap;
+}
+
+/// The message that this one answers, or `kNoNode`. Of two with one label, the older is meant.
+NodeId answered_message(Pass& pass, const Node& message)
+{
+    std::string_view label = message.alt;
+    if (label.empty() || label.starts_with(kAboutPrefix))
+        return kNoNode;
+    auto& messages = pass.memo.messages_by_label;
+    if (!messages) {
+        messages.emplace();
+        for (const Node& node : pass.doc.nodes) {
+            if (node.kind == NodeKind::Message && !node.label.empty())
+                messages->try_emplace(node.label, node.id);
+        }
+    }
+    consume_prefix(label, "#");
+    const auto found = messages->find(label);
+    return found != messages->end() ? found->second : kNoNode;
+}
+
+/// 0 for an opening message and for the direct answers to it.
+int reply_depth(Pass& pass, const Node& message)
+{
+    int steps = 0;
+    NodeId id = answered_message(pass, message);
+    for (; id != kNoNode && steps < kMaxReplySteps; ++steps)
+        id = answered_message(pass, pass.doc.get(id));
+    return std::max(steps - 1, 0);
+}
+
+bool is_shown_metadata(const InlineSpan& span)
+{
+    return span.role == InlineRole::Metadata && !span.text.empty();
+}
+
+/// A field of a message's header, with the link and date that the message keeps for it.
+InlineSpan header_field(const Node& message, MessageField field, InlineSpan span)
+{
+    if (field >= message.spans.size() || is_shown_metadata(message.spans[field]))
+        return span;
+    const InlineSpan& kept = message.spans[field];
+    span.datetime = kept.datetime;
+    if (kept.kind == InlineKind::Link) {
+        span.kind = InlineKind::Link;
+        span.href = kept.href;
+    }
+    return span;
+}
+
+ComposedText message_header(const Pass& pass, const Node& message, int depth)
+{
+    const bool by_opener =
+        depth > 0 && !pass.scope.thread_author.empty() && message.src == pass.scope.thread_author;
+    const auto author_color = pass.style(by_opener ? BlockRole::MessageOp : BlockRole::MessageAuthor).color;
+    const auto meta_color = pass.style(BlockRole::MessageMeta).color;
+
+    ComposedText text(message.id);
+    const auto add = [&](InlineSpan span, std::size_t index) {
+        if (!text.empty())
+            text.add_words(std::string(kSeparator), InlineKind::Text, meta_color);
+        span.role = InlineRole::Normal;
+        const auto color = text.empty() ? author_color : meta_color;
+        text.add(std::move(span), {.span = index, .color = color});
+    };
+    const auto add_field = [&](MessageField field, InlineKind kind, std::string words) {
+        add(header_field(message, field, {.kind = kind, .text = std::move(words)}), field);
+    };
+
+    add_field(kAuthorField, InlineKind::Strong, message.src.empty() ? "(unknown)" : message.src.str());
+    if (!message.summary.empty())
+        add_field(kDateField, InlineKind::Text, message.summary);
+    for (std::size_t index = 0; index < message.spans.size(); ++index) {
+        if (is_shown_metadata(message.spans[index]))
+            add(message.spans[index], index);
+    }
+    if (!message.alt.empty()) {
+        const auto subject = strip_prefix(message.alt, kAboutPrefix);
+        add_field(kParentField, InlineKind::Em, subject ? concat({"re ", *subject}) : "parent");
+    }
+    return text;
+}
+
+std::string footnote_marker(const Node& footnote)
+{
+    return all_digits(footnote.label) ? footnote.label + "." : footnote.label.str();
+}
+
+/// The width of the widest key among a footnote and its siblings.
+float shared_key_width(Pass& pass, const Node& footnote, const Font& font)
+{
+    const auto key_width = [&](const Node& node) {
+        return static_cast<float>(font.measure(footnote_marker(node)));
+    };
+    const auto [entry, is_new] = pass.memo.footnote_key_widths.try_emplace(footnote.parent);
+    if (is_new) {
+        for (NodeId id : children_of_kind(pass.doc, pass.doc.get(footnote.parent), NodeKind::Footnote))
+            entry->second = std::max(entry->second, key_width(pass.doc.get(id)));
+    }
+    return std::max(entry->second, key_width(footnote));
+}
+
+float layout_footnote_body(Pass& pass, const Node& footnote, Column column, float y)
+{
+    for (NodeId id : footnote.children) {
+        const Node& child = pass.doc.get(id);
+        if (child.kind != NodeKind::Paragraph) {
+            y = layout_node(pass, id, column, y);
+            continue;
+        }
+        if (id != footnote.children.front())
+            y += pass.space_after(BlockRole::Footnote);
+        y = pass.add_box(id, column, y, layout_role_text(pass, child, BlockRole::Footnote, column, y));
+    }
+    return y;
+}
+
+/// The baseline of the first line of some text, whether or not that line is in view.
+std::optional<float> first_baseline(std::span<const PositionedGlyph> glyphs,
+                                    std::span<const LineStart> starts)
+{
+    std::optional<float> baseline;
+    const auto text =
+        std::ranges::find_if(glyphs, [](const PositionedGlyph& glyph) { return glyph.node != kNoNode; });
+    if (text != glyphs.end())
+        baseline = text->y;
+    if (!starts.empty())
+        baseline = std::min(baseline.value_or(starts.front().y), starts.front().y);
+    return baseline;
+}
+
+}  // namespace
+
+float layout_thread(Pass& pass, const Node& node, Column column, float y)
+{
+    const NodeId title = thread_title(pass.doc, node.id);
+    const float body_top = layout_thread_header(pass, node, title, column, y);
+    const ScopeGuard guard(pass);
+    pass.scope.thread_author = pass.doc.get(first_child_of_kind(pass.doc, node.id, NodeKind::Message)).src;
+    const float bottom = layout_children_sequential(
+        pass, std::span(node.children).subspan(title == kNoNode ? 0 : 1), column, body_top);
+    return pass.add_box(node.id, column, y, bottom + pass.space_after(BlockRole::Thread));
+}
+
+float layout_message(Pass& pass, const Node& node, Column column, float y)
+{
+    constexpr BlockRole role = BlockRole::Message;
+    const float top = y + pass.space_before(role);
+    const int depth = reply_depth(pass, node);
+    const Column band = column.indented(pass.indent(role) * std::min(depth, kMaxReplyIndent));
+    Column text = band.indented(kBarWidth + kMessageBarGap);
+    text.width -= pass.scaled(kMessagePadding);
+    if (text.width < kMinMessageWidth)
+        text = column.indented(kNarrowIndent);
+
+    y = message_header(pass, node, depth).lay_out(pass, role, text, top + pass.scaled(kMessagePadding));
+    const std::size_t outer_floats = pass.floats.size();
+    y = pass.floats.contain(outer_floats,
+                            layout_children_sequential(pass, node.children, text, y + kMessageHeaderGap));
+
+    const BlockRole shade = depth % 2 == 0 ? role : BlockRole::MessageAlt;
+    pass.out->message_bands.push_back(role_box(box_between(node.id, band, top, y), shade));
+    pass.out->message_bars.push_back(box_between(node.id, {band.x, kBarWidth}, top, y));
+    return pass.add_box(node.id, band, top, y + pass.space_after(role));
+}
+
+float layout_footnote(Pass& pass, const Node& node, Column column, float y)
+{
+    constexpr BlockRole role = BlockRole::Footnote;
+    const Font& font = pass.font(role);
+    const float text_top = y + pass.space_before(role);
+    const float key_room = shared_key_width(pass, node, font) + font.glyph(' ').advance_px();
+    const float key_column =
+        std::max(std::min(key_room, kMaxKeyColumnShare * column.width), pass.indent(role));
+
+    LayoutResult& out = *pass.out;
+    const std::size_t first_glyph = out.glyphs.size();
+    const std::size_t first_start = out.line_starts.size();
+    const float bottom = node.children.empty()
+                             ? text_top + font.height()
+                             : layout_footnote_body(pass, node, column.indented(key_column), text_top);
+    const float baseline =
+        first_baseline(added_since(out.glyphs, first_glyph), added_since(out.line_starts, first_start))
+            .value_or(text_top + font.ascender());
+    const MarkerStyle key{pass.style(role).font, InlineKind::FootnoteRef,
+                          pass.color(role, InlineKind::FootnoteRef)};
+    place_marker(pass, footnote_marker(node), key, column.x, baseline);
+    return pass.add_box(node.id, column, y, bottom + pass.space_after(role));
+}
+
+}  // namespace quorvel::flow

@@ -1,0 +1,131 @@
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "document/kinds.h"
+#include "document/text_queries.h"
+#include "document/tree_walk.h"
+#include "foundation/text.h"
+#include "foundation/utf8.h"
+#include "layout/blocks/blocks.h"
+#include "layout/included_documents.h"
+#include "layout/text/composed_text.h"
+
+namespace quorvel::flow {
+namespace {
+
+constexpr float kHeaderGap = 4;
+constexpr int kMaxOpeningBlocks = 8;
+
+/// A run is cut down to an excerpt when it is more than this many times as long.
+constexpr std::size_t kExcerptFactor = 3;
+constexpr std::size_t kExcerptContextBytes = 40;
+
+/// Adds the part of a run around the first place where it has the excerpt.
+void add_excerpt(ComposedText& text, const InlineSpan& span, std::size_t index, std::string_view excerpt)
+{
+    const std::string_view whole = span.text;
+    const std::size_t match = whole.find(excerpt);
+    const std::size_t begin = utf8_floor(whole, match - std::min(match, kExcerptContextBytes));
+    const std::size_t end = utf8_floor(whole, match + excerpt.size() + kExcerptContextBytes);
+    InlineSpan window = span;
+    window.text = whole.substr(begin, end - begin);
+    if (begin > 0)
+        text.add_words(std::string(kEllipsis));
+    text.add(std::move(window), {.span = index, .offset = utf8_char_index(whole, begin)});
+    if (end < whole.size())
+        text.add_words(std::string(kEllipsis));
+}
+
+/// Adds the runs of a block: those that have the excerpt if any does, else all.
+void add_passage(ComposedText& text, const Node& source, std::string_view excerpt)
+{
+    const auto has_excerpt = [&](const InlineSpan& span) { return contains(span.text, excerpt); };
+    if (excerpt.empty() || std::ranges::none_of(source.spans, has_excerpt))
+        return text.add_own_spans(source);
+    for (std::size_t index = 0; index < source.spans.size(); ++index) {
+        const InlineSpan& span = source.spans[index];
+        if (!has_excerpt(span))
+            continue;
+        if (span.text.size() > kExcerptFactor * excerpt.size())
+            add_excerpt(text, span, index, excerpt);
+        else
+            text.add(span, {.span = index});
+    }
+}
+
+/// Adds the first few blocks of a document as one run of text.
+void add_opening(ComposedText& text, const Document& doc)
+{
+    int blocks = 0;
+    for (const Node& node : TreeWalk(doc, doc.root)) {
+        const bool prose = is_heading_kind(node.kind) || node.kind == NodeKind::Paragraph ||
+                           node.kind == NodeKind::ListItem || node.kind == NodeKind::Quote;
+        if (!prose)
+            continue;
+        if (!text.empty())
+            text.add_words(" ");
+        text.add_own_spans(node);
+        if (++blocks == kMaxOpeningBlocks)
+            break;
+    }
+}
+
+const Node& anchored_text(const Document& doc, std::string_view fragment)
+{
+    return doc.get(fragment.empty() ? kNoNode : transclude_text_node(doc, find_anchor_node(doc, fragment)));
+}
+
+ComposedText emphasised(const Node& include, std::string words)
+{
+    ComposedText text(include.id);
+    text.add_words(std::move(words), InlineKind::Em);
+    return text;
+}
+
+/// Text from this document stays that of its source, so that carets and selections reach it.
+ComposedText local_body(const Document& doc, const Node& include, std::string_view fragment)
+{
+    const Node& source = anchored_text(doc, fragment);
+    ComposedText text(source.id);
+    add_passage(text, source, include.summary);
+    return text;
+}
+
+ComposedText external_body(const Pass& pass, const Node& include, IncludeSource source)
+{
+    const Document* doc = include_document(std::filesystem::path(pass.request.base_path) / source.path);
+    if (!doc)
+        return emphasised(include, concat({"[missing file: ", source.path, "]"}));
+    ComposedText text(include.id);
+    if (source.fragment.empty())
+        add_opening(text, *doc);
+    else
+        add_passage(text, anchored_text(*doc, source.fragment), include.summary);
+    return text;
+}
+
+ComposedText body_of(const Pass& pass, const Node& include)
+{
+    const IncludeSource source = split_include_src(include.src);
+    ComposedText text = source.path.empty() ? local_body(pass.doc, include, source.fragment)
+                                            : external_body(pass, include, source);
+    return text.empty() ? emphasised(include, "[missing transclusion]") : text;
+}
+
+}  // namespace
+
+float layout_include(Pass& pass, const Node& node, Column column, float y)
+{
+    constexpr BlockRole role = BlockRole::Transclusion;
+    const float top = y + pass.space_before(role);
+    const Column text = column.indented(kBarWidth + pass.indent(role));
+    y = emphasised(node, "↗ " + (node.src.empty() ? "(no target)" : node.src.str()))
+            .lay_out(pass, role, text, top);
+    y = body_of(pass, node).lay_out(pass, role, text, y + kHeaderGap) + pass.space_after(role);
+    pass.out->quote_bars.push_back(box_between(node.id, {column.x, kBarWidth}, top, y));
+    return pass.add_box(node.id, column, top, y);
+}
+
+}  // namespace quorvel::flow

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "foundation/string_map.h"
+#include "layout/text/line_table_cache.h"
+#include "layout/text/paragraph_text.h"
+
+namespace quorvel::flow {
+
+/// What an engine keeps from one layout to the next.
+struct Caches {
+    LineTableCache line_tables;
+    StringMap<std::shared_ptr<const MathBox>> math_boxes;  ///< Null for a formula that failed.
+    std::vector<TextChar> spare_chars;  ///< Lent to each paragraph in turn, to save it the allocation.
+};
+
+}  // namespace quorvel::flow

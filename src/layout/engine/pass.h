@@ -1,0 +1,198 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "layout/engine/floats.h"
+#include "layout/layout_engine.h"
+#include "typeset/fonts/font_set.h"
+
+// The inside of the layout engine. A function here that lays something out takes the column and the y at
+// which to begin, appends to the pass's result, and answers the y at which the next block begins.
+
+namespace quorvel::flow {
+
+/// An indent that would leave the text less than this gives way.
+inline constexpr float kMinTextWidth = 40;
+
+/// The last paragraph of a folded stretch's short form, which ends in the cue to unfold it.
+struct StretchCue {
+    NodeId paragraph = kNoNode;
+    NodeId stretch = kNoNode;
+};
+
+/// What a block hands down to those inside it.
+struct Scope {
+    const DocStyle* style = nullptr;
+    std::uint32_t style_number = 0;  ///< Of the variant in force; 0 for none.
+    LayoutViewport viewport{};
+    int depth = 0;
+    int table_depth = 0;
+    BlockAlign line_align = BlockAlign::Start;
+    float uncut_word_width = 0;            ///< A word up to this wide overruns the line rather than be cut.
+    std::optional<BlockRole> container{};  ///< The aside whose text colour is inherited.
+    bool small_text = false;
+    bool measuring = false;  ///< Only the size of the result matters.
+    bool in_cut = false;     ///< Inside the node that the view is narrowed to.
+    bool in_figure =
+        false;  ///< Inside a figure or a floated image, where images neither float nor form rows.
+    bool in_figure_row = false;
+    bool in_floated_figure = false;
+    bool in_floated_table = false;
+    bool in_margin = false;
+    std::string_view thread_author{};
+    StretchCue stretch_cue{};
+};
+
+/// Where the margin boxes of one side go, and how far down they reach. Without width there is none.
+struct MarginColumn {
+    Column column{};
+    float bottom = 0;
+};
+
+struct MarginColumns {
+    MarginColumn left;
+    MarginColumn right;
+};
+
+/// What the items of one list have in common.
+struct ListSlot {
+    int number = 0;      ///< The largest item number.
+    bool mixed = false;  ///< Some items fold and some have a number or a task box, so arrows need room.
+};
+
+/// The size of a table cell's content at one width.
+struct CellMeasure {
+    float width = 0;
+    float height = 0;
+    float baseline = 0;  ///< Of the first glyph.
+    /// For one line of plain glyphs: where its decimal point is, and how far it goes on from there.
+    bool one_line = false;
+    float anchor = 0;
+    float right_part = 0;
+};
+
+/// A picture block in a row of them.
+struct RowMember {
+    NodeId node = kNoNode;
+    float width = 0;
+};
+
+/// A node at one width.
+using NodeAtWidth = std::pair<NodeId, float>;
+
+/// What one pass works out on first use and then looks up.
+struct Memo {
+    std::map<std::pair<std::uint32_t, std::string_view>, std::uint32_t> variant_numbers;
+    std::optional<std::unordered_map<std::string_view, NodeId>> messages_by_label;
+    std::optional<std::unordered_set<NodeId>> cut_ancestors;
+    std::unordered_map<NodeId, ListSlot> list_slots;
+    std::unordered_map<NodeId, float> footnote_key_widths;
+    std::map<NodeAtWidth, CellMeasure> cells;
+    std::map<NodeAtWidth, std::vector<RowMember>> figure_rows;  ///< Empty for all but a row's first member.
+};
+
+/// One layout of one document.
+struct Pass {
+    const Document& doc;
+    const LayoutRequest& request;
+    const LayoutSettings& settings;
+    FontSet& fonts;
+    ImageCache* images;
+    Caches& caches;
+    const DocStyle& base_style;
+    Column text_column;
+
+    LayoutResult* out;
+    Scope scope;
+    Floats floats{};
+    std::optional<MarginColumns> margins{};  ///< Worked out when the first aside asks.
+    std::deque<DocStyle> variants{};
+    Memo memo{};
+    /// Counts what makes a height unfit to remember: pictures still awaited, and boxes put in the margin.
+    std::size_t unsettled = 0;
+
+    float em() const { return static_cast<float>(fonts.body_size()); }
+    float scaled(float pixels) const { return pixels * settings.ui_scale; }
+    float px(Length length) const { return length.em ? length.value * em() : scaled(length.value); }
+
+    const DocStyle& style() const { return *scope.style; }
+    const BlockStyle& style(BlockRole role) const { return scope.style->of(role); }
+    float space_before(BlockRole role) const { return px(style(role).space_before); }
+    float space_after(BlockRole role) const { return px(style(role).space_after); }
+    float indent(BlockRole role) const { return px(style(role).indent); }
+    const Font& font(FontRole role) const { return std::as_const(fonts).pick(role); }
+    const Font& font(BlockRole role) const { return font(style(role).font); }
+
+    /// The colour that runs of one kind have in blocks of one role.
+    Rgba color(BlockRole role, InlineKind kind) const
+    {
+        return style().text_color(role, kind, InlineRole::Normal, {});
+    }
+
+    /// Whether anything between two heights can come into view.
+    bool in_band(float top, float bottom) const
+    {
+        const LayoutViewport& viewport = scope.viewport;
+        return !viewport.limited() || (bottom >= viewport.band_top() && top <= viewport.band_bottom());
+    }
+
+    /// Records the box of a block, and answers its bottom.
+    float add_box(NodeId id, Column column, float top, float bottom);
+
+    /// Records the background and the rule of a role around a block, as far as the style gives them.
+    void add_role_band(BlockRole role, NodeId id, Column column, float top, float bottom);
+
+    /// What is left of a column for a block whose bar or marker must not run through a float on its left.
+    Column beside_left_floats(Column column, float y) const;
+};
+
+/// Puts the scope of a pass back as it was.
+class ScopeGuard {
+public:
+    explicit ScopeGuard(Pass& pass) : pass_(pass), saved_(pass.scope) {}
+    ~ScopeGuard() { pass_.scope = saved_; }
+    ScopeGuard(const ScopeGuard&) = delete;
+    ScopeGuard& operator=(const ScopeGuard&) = delete;
+
+private:
+    Pass& pass_;
+    Scope saved_;
+};
+
+inline LayoutBox box_between(NodeId id, Column column, float top, float bottom)
+{
+    return {id, column.x, top, column.width, bottom - top};
+}
+
+inline RoleBox role_box(const LayoutBox& box, BlockRole role)
+{
+    return {box.node, box.x, box.y, box.w, box.h, role};
+}
+
+/// The column itself, or `fallback` if it is too narrow for text.
+inline Column wide_enough_or(Column column, Column fallback)
+{
+    return column.width < kMinTextWidth ? fallback : column;
+}
+
+/// The records from one on, which are those added since a vector had that size.
+template <typename Record>
+std::span<Record> added_since(std::vector<Record>& records, std::size_t first)
+{
+    return std::span(records).subspan(first);
+}
+
+/// The children of a node that are of one kind.
+std::vector<NodeId> children_of_kind(const Document& doc, const Node& node, NodeKind kind);
+
+}  // namespace quorvel::flow

@@ -1,0 +1,99 @@
+#include "layout/engine/pictures.h"
+
+#include <algorithm>
+
+#include "typeset/images/image_cache.h"
+#include "typeset/images/remote_images.h"
+
+namespace quorvel::flow {
+namespace {
+
+constexpr Size kRemotePlaceholder{320, 180};
+
+/// An image's scale counts only above this.
+constexpr float kLeastScale = 0.05f;
+
+std::optional<Size> size_of(const Image& image)
+{
+    if (!image.ok || image.width < 1 || image.height < 1)
+        return std::nullopt;
+    return Size{static_cast<float>(image.width), static_cast<float>(image.height)};
+}
+
+Image thumbnail(Pass& pass, const std::string& src, int thumb)
+{
+    if (!pass.images)
+        return {.pending = true};
+    Image image = pass.images->thumb_info(src, pass.request.base_path, thumb);
+    pass.unsettled += image.pending;
+    return image;
+}
+
+Size operator*(Size size, float factor)
+{
+    return {size.w * factor, size.h * factor};
+}
+
+bool has_source(const Node& node)
+{
+    return node.kind == NodeKind::Image && !node.src.empty();
+}
+
+}  // namespace
+
+std::optional<Size> local_picture_size(Pass& pass, const std::string& src)
+{
+    if (!pass.images || src.empty())
+        return std::nullopt;
+    return size_of(*pass.images->get(src, pass.request.base_path));
+}
+
+std::optional<Size> thumbnail_size(Pass& pass, const std::string& src, int thumb)
+{
+    return src.empty() ? std::nullopt : size_of(thumbnail(pass, src, thumb));
+}
+
+std::optional<Size> fit_remote_picture(Pass& pass, const std::string& src, int thumb, Size room)
+{
+    const Image image = thumbnail(pass, src, thumb);
+    if (const auto size = size_of(image))
+        return *size * std::min({pass.settings.ui_scale, room.w / size->w, room.h / size->h});
+    if (!image.ok && !image.pending)
+        return std::nullopt;
+    return Size{std::min(room.w, pass.scaled(kRemotePlaceholder.w)), pass.scaled(kRemotePlaceholder.h)};
+}
+
+std::optional<Size> fit_local_picture(Pass& pass, const Node& image, float max_width)
+{
+    const auto size = local_picture_size(pass, image.src);
+    if (!size)
+        return std::nullopt;
+    const float to_width = max_width / size->w;
+    const float fitted = std::min({1.0f, to_width, kMaxPictureHeight / size->h});
+    return *size * (image.scale > kLeastScale ? std::min(fitted * image.scale, to_width) : fitted);
+}
+
+std::optional<Size> fit_block_picture(Pass& pass, const Node& image, float max_width)
+{
+    if (is_remote_image(image.src))
+        return fit_remote_picture(pass, image.src, kBlockThumbSize,
+                                  {max_width, pass.scaled(kMaxPictureHeight)});
+    return fit_local_picture(pass, image, max_width);
+}
+
+const Node* picture_of(const Document& doc, const Node& block)
+{
+    if (block.kind == NodeKind::Image)
+        return has_source(block) ? &block : nullptr;
+    const auto child =
+        std::ranges::find_if(block.children, [&](NodeId id) { return has_source(doc.get(id)); });
+    return child != block.children.end() ? &doc.get(*child) : nullptr;
+}
+
+PositionedImage& add_picture(Pass& pass, const LayoutBox& box, const std::string& src)
+{
+    return pass.out->images.emplace_back(
+        PositionedImage{box.node, box.x, box.y, box.w, box.h, src, pass.request.base_path});
+}
+
+}  // namespace quorvel::flow

@@ -1,0 +1,70 @@
+#include "layout/handles.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace quorvel {
+namespace {
+
+constexpr float kWeightTolerance = 0.01f;
+constexpr float kMinSeededWeight = 0.2f;
+constexpr float kMaxSeededWeight = 19;
+
+struct SizedCell {
+    NodeId cell = kNoNode;
+    float width = 0;
+};
+
+/// The cells between a table's handles; none unless the handles form one chain.
+std::vector<SizedCell> weight_row(const LayoutResult& result, NodeId table)
+{
+    std::vector<SizedCell> row;
+    for (const ColumnHandle& handle : result.column_handles) {
+        if (handle.node != table)
+            continue;
+        if (row.empty())
+            row.push_back({handle.left, handle.left_width});
+        if (row.back().cell != handle.left)
+            return {};
+        row.push_back({handle.right, handle.right_width});
+    }
+    return row;
+}
+
+}  // namespace
+
+std::optional<NodeId> hit_test_fold(const LayoutResult& result, float x, float y, float scroll)
+{
+    const float page_y = y + scroll;
+    for (const LayoutBox& box : result.fold_markers) {
+        if (box.x <= x && x < box.x + box.w && box.y <= page_y && page_y < box.y + box.h)
+            return box.node;
+    }
+    return std::nullopt;
+}
+
+void seed_table_weights(Document& doc, const LayoutResult& result, NodeId table)
+{
+    if (doc.get(table).kind != NodeKind::Table)
+        return;
+    const std::vector<SizedCell> row = weight_row(result, table);
+    float total = 0;
+    for (const auto& [cell, width] : row) {
+        if (has_column_weight(doc.get(cell)))
+            return;
+        total += width;
+    }
+    if (total <= 0)
+        return;
+    const float mean = total / row.size();
+    for (const auto& [cell, width] : row)
+        doc.edit(cell).scale = std::clamp(width / mean, kMinSeededWeight, kMaxSeededWeight);
+}
+
+bool has_column_weight(const Node& cell)
+{
+    return std::abs(cell.scale - 1) > kWeightTolerance;
+}
+
+}  // namespace quorvel

@@ -1,0 +1,58 @@
+#include "layout/height_hints.h"
+
+namespace quorvel {
+
+void HeightHints::clear()
+{
+    hints_.clear();
+    stamps_.clear();
+}
+
+void HeightHints::forget(const Document& doc, NodeId id)
+{
+    for (; doc.has(id); id = doc.get(id).parent) {
+        if (id <= hints_.size())
+            (*this)[id] = {};
+    }
+}
+
+float HeightHints::height(NodeId id) const
+{
+    return id - 1 < hints_.size() ? static_cast<float>(hints_[id - 1].advance) : 0;
+}
+
+void HeightHints::refresh(const Document& doc, const Conditions& conditions)
+{
+    if (conditions != conditions_)
+        clear();
+    conditions_ = conditions;
+    if (!empty() && doc.stamp() == document_stamp_)
+        return;
+    document_stamp_ = doc.stamp();
+
+    const std::size_t known = hints_.size();
+    hints_.resize(doc.nodes.size());
+    stamps_.resize(doc.nodes.size());
+    for (NodeId id = 1; id <= stamps_.size(); ++id) {
+        const Stamp stamp = doc.stamp(id);
+        // A new node needs no notice of its own: linking it changed its parent.
+        if (stamp != stamps_[id - 1] && id <= known)
+            forget_changed(doc, id);
+        stamps_[id - 1] = stamp;
+    }
+}
+
+void HeightHints::forget_changed(const Document& doc, NodeId id)
+{
+    forget(doc, id);
+    // The items of a list share the width of their markers.
+    const Node& node = doc.get(id);
+    if (node.kind != NodeKind::List)
+        return;
+    for (NodeId item : node.children) {
+        if (doc.has(item))
+            (*this)[item] = {};
+    }
+}
+
+}  // namespace quorvel

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "document/document.h"
+#include "layout/layout_result.h"
+#include "layout/layout_settings.h"
+
+namespace quorvel {
+
+/// The blocks of one view as they were last measured, so that a layout can step over those out of sight.
+///
+/// The engine fills it, and notices by itself a change to the document, the width, the settings, the font
+/// size, the cut or the showing of chrome. The owner calls `forget` for a block that was folded or
+/// unfolded, and `clear` when the style or the view of a collection has changed.
+class HeightHints {
+public:
+    /// What is known of one block.
+    struct Hint {
+        double advance = 0;  ///< How far it moved y, all its spacing included; 0 when not known.
+        float width = 0;     ///< Of the column that it stood in.
+        float box_x = 0;     ///< Its box, from the column's left edge and the y at which it began.
+        float box_y = 0;
+        float box_w = 0;
+        float box_h = 0;
+        std::uint8_t neighbours = 0;  ///< Which of its siblings had a say in its spacing.
+    };
+
+    /// What all hints depend on.
+    struct Conditions {
+        LayoutSettings settings;
+        int body_size = 0;
+        NodeId cut = kNoNode;
+        bool list_columns = false;
+        bool hide_chrome = false;
+        bool chrome_in_panel = false;
+
+        bool operator==(const Conditions&) const = default;
+    };
+
+    bool empty() const { return hints_.empty(); }
+    void clear();
+
+    /// Forgets a block and those around it.
+    void forget(const Document& doc, NodeId id);
+
+    /// How far a block moved y when it was last laid out; 0 when that is not known.
+    float height(NodeId id) const;
+
+    /// Forgets whatever a change since the last call has outdated, and makes room for every node.
+    void refresh(const Document& doc, const Conditions& conditions);
+
+    /// The hint of a node of the document last passed to `refresh`.
+    Hint& operator[](NodeId id) { return hints_[id - 1]; }
+
+private:
+    void forget_changed(const Document& doc, NodeId id);
+
+    std::vector<Hint> hints_;
+    std::vector<Stamp> stamps_;
+    Stamp document_stamp_ = 0;
+    Conditions conditions_;
+};
+
+}  // namespace quorvel

@@ -1,0 +1,144 @@
+#include "layout/layout_engine.h"
+
+#include <algorithm>
+#include <atomic>
+#include <iterator>
+#include <string_view>
+
+#include "foundation/huge_pages.h"
+#include "layout/engine/block_dispatch.h"
+#include "layout/engine/caches.h"
+#include "layout/glyph_index.h"
+
+namespace quorvel {
+namespace {
+
+constexpr std::string_view kAlphabet = "abcdefghijklmnopqrstuvwxyz";
+constexpr float kPaperMarginEm = 0.75f;
+constexpr float kEndPadding = 24;
+/// More than any view shows below the end of a document.
+constexpr float kBeyondTheEnd = 100000;
+
+std::uint64_t next_generation()
+{
+    static std::atomic<std::uint64_t> latest{0};
+    return ++latest;
+}
+
+void refresh_height_hints(const flow::Pass& pass)
+{
+    const LayoutRequest& request = pass.request;
+    if (!request.height_hints)
+        return;
+    request.height_hints->refresh(pass.doc, {.settings = pass.settings,
+                                             .body_size = pass.fonts.body_size(),
+                                             .cut = request.cut,
+                                             .list_columns = request.web_content,
+                                             .hide_chrome = request.hide_chrome,
+                                             .chrome_in_panel = request.chrome_in_panel});
+}
+
+/// Makes room for a glyph to every byte, since growing the vector would copy tens of megabytes.
+void reserve_whole_document(LayoutResult& result, const Document& doc)
+{
+    constexpr std::size_t kMarkerGlyphs = 4;
+    std::size_t glyphs = 0;
+    for (const Node& node : doc.nodes) {
+        if (node.parent == kNoNode)
+            continue;
+        glyphs += kMarkerGlyphs;
+        for (const InlineSpan& span : node.spans)
+            glyphs += span.text.size();
+    }
+    result.glyphs.reserve(glyphs);
+    prefer_huge_pages(result.glyphs.data(), glyphs * sizeof(PositionedGlyph));
+    result.boxes.reserve(doc.nodes.size());
+}
+
+void lay_paper(flow::Pass& pass)
+{
+    if (pass.style().margin_background.a == 0 && pass.style().margin_image.empty())
+        return;
+    const Column paper = pass.text_column.inset(-kPaperMarginEm * pass.em());
+    pass.out->page_left = paper.x;
+    pass.out->page_width = paper.width;
+}
+
+/// Lets the desk show all the way above an article that opens the document, and below one that ends it.
+void extend_outer_page_gaps(std::vector<LayoutBox>& gaps, float content_top, float content_bottom)
+{
+    if (gaps.empty())
+        return;
+    if (LayoutBox& first = gaps.front(); first.y <= content_top + flow::kHalfPixel) {
+        first.h += first.y;
+        first.y = 0;
+    }
+    if (LayoutBox& last = gaps.back(); last.y + last.h >= content_bottom - flow::kHalfPixel)
+        last.h += kBeyondTheEnd;
+}
+
+}  // namespace
+
+LayoutEngine::LayoutEngine(FontSet& fonts, ImageCache* images)
+    : fonts_(&fonts), images_(images), style_(&default_style()), caches_(std::make_unique<flow::Caches>())
+{
+}
+
+LayoutEngine::~LayoutEngine() = default;
+
+void LayoutEngine::set_style(const DocStyle* style)
+{
+    style_ = style ? style : &default_style();
+}
+
+Column LayoutEngine::text_column(float width) const
+{
+    const float side = std::max(width * settings.margin_fraction, settings.min_margin);
+    const Column column{side, std::max(width - 2 * side, flow::kMinTextWidth)};
+    if (settings.measure_chars <= 0)
+        return column;
+    const float letter =
+        static_cast<float>(fonts_->pick(FontRole::regular).measure(kAlphabet)) / kAlphabet.size();
+    const float limit = std::max(settings.measure_chars * letter, flow::kMinTextWidth);
+    return column.width > limit ? Column{side + (column.width - limit) / 2, limit} : column;
+}
+
+LayoutResult LayoutEngine::layout(const Document& doc, const LayoutRequest& request)
+{
+    LayoutResult result;
+    result.fonts = fonts_;
+    result.generation = next_generation();
+    if (request.viewport.limited()) {
+        result.band_top = request.viewport.band_top();
+        result.band_bottom = request.viewport.band_bottom();
+    }
+    if (doc.root == kNoNode)
+        return result;
+    if (!request.viewport.limited())
+        reserve_whole_document(result, doc);
+
+    flow::Pass pass{.doc = doc,
+                    .request = request,
+                    .settings = settings,
+                    .fonts = *fonts_,
+                    .images = images_,
+                    .caches = *caches_,
+                    .base_style = *style_,
+                    .text_column = text_column(request.width),
+                    .out = &result,
+                    .scope = {.style = style_, .viewport = request.viewport}};
+    refresh_height_hints(pass);
+    lay_paper(pass);
+    const float bottom = flow::layout_node(pass, doc.root, pass.text_column, settings.margin_y);
+
+    extend_outer_page_gaps(result.page_gaps, settings.margin_y, bottom);
+    const float margins_bottom =
+        pass.margins ? std::max(pass.margins->left.bottom, pass.margins->right.bottom) : 0;
+    result.height =
+        std::max({bottom, pass.floats.bottom(), margins_bottom}) + settings.margin_y + kEndPadding;
+    result.styles.assign(std::move_iterator(pass.variants.begin()), std::move_iterator(pass.variants.end()));
+    index_glyphs(result);
+    return result;
+}
+
+}  // namespace quorvel

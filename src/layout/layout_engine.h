@@ -1,0 +1,79 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <unordered_set>
+
+#include "code/code_overlay.h"
+#include "document/document.h"
+#include "document/folds.h"
+#include "layout/collection_view.h"
+#include "layout/height_hints.h"
+#include "layout/layout_result.h"
+#include "layout/layout_settings.h"
+
+namespace quorvel {
+
+class ImageCache;
+
+namespace flow {
+struct Caches;
+}
+
+/// A horizontal stretch of the page.
+struct Column {
+    float x = 0;
+    float width = 0;
+
+    float right() const { return x + width; }
+    Column indented(float left) const { return {x + left, width - left}; }
+    Column inset(float each_side) const { return {x + each_side, width - 2 * each_side}; }
+};
+
+/// How one view wants a document laid out. Every pointer may be null.
+struct LayoutRequest {
+    float width = 0;
+    std::string base_path{};  ///< What the relative sources of pictures and transclusions start from.
+    LayoutViewport viewport{};
+    /// Read to step over the blocks outside the viewport, and brought up to date.
+    HeightHints* height_hints = nullptr;
+    const std::unordered_set<NodeId>* folded_sections = nullptr;
+    const FoldMap* folds = nullptr;  ///< Of stretches and list items.
+    const CollectionViews* collection_views = nullptr;
+    const CodeOverlays* code_overlays = nullptr;
+    NodeId cut = kNoNode;          ///< The node that the view is narrowed to.
+    bool web_content = false;      ///< Long lists may be set in columns.
+    bool hide_chrome = false;      ///< Reader mode: a notice stands for all page chrome.
+    bool chrome_in_panel = false;  ///< A panel shows the `margin_chrome`, so the page does not.
+};
+
+/// Turns documents into positioned glyphs, pictures and boxes. It never fails. For one thread only.
+class LayoutEngine {
+public:
+    /// Without an image cache every picture is a placeholder.
+    LayoutEngine(FontSet& fonts, ImageCache* images);
+    ~LayoutEngine();
+
+    LayoutSettings settings;
+
+    FontSet& fonts() const { return *fonts_; }
+    void set_fonts(FontSet& fonts) { fonts_ = &fonts; }
+
+    const DocStyle& style() const { return *style_; }
+
+    /// The caller keeps the style alive; null selects the default style.
+    void set_style(const DocStyle* style);
+
+    /// Where the text stands in a view of this width.
+    Column text_column(float width) const;
+
+    LayoutResult layout(const Document& doc, const LayoutRequest& request);
+
+private:
+    FontSet* fonts_;
+    ImageCache* images_;
+    const DocStyle* style_;
+    std::unique_ptr<flow::Caches> caches_;
+};
+
+}  // namespace quorvel

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <span>
+#include <string>
+#include <vector>
+
+#include "document/document.h"
+
+namespace quorvel {
+
+/// The outermost chrome nodes of a page, in document order.
+std::vector<NodeId> chrome_regions(const Document& doc);
+
+/// Whether the node is a navigation, sidebar or related-links region plain enough to be shown in a panel.
+bool margin_chrome(const Document& doc, const Node& node);
+
+/// Says which regions reader mode hides, as in "2 parts of the page hidden (navigation, footer)".
+std::string chrome_hidden_text(const Document& doc, std::span<const NodeId> regions);
+
+}  // namespace quorvel

@@ -1,0 +1,211 @@
+#include <algorithm>
+#include <cmath>
+#include <span>
+#include <vector>
+
+#include "layout/tables/cell_measurement.h"
+#include "layout/tables/table_plan.h"
+
+namespace quorvel::flow {
+namespace {
+
+/// What a row has beyond its padding, for the rules.
+constexpr float kRuleAllowance = 2;
+
+using Cell = TablePlan::Cell;
+
+std::vector<float> edges_from(float start, std::span<const float> sizes)
+{
+    std::vector<float> edges{start};
+    for (float size : sizes)
+        edges.push_back(edges.back() + size);
+    return edges;
+}
+
+bool shares_baseline(const Cell& cell)
+{
+    return cell.valign == CellVAlign::Baseline && cell.rowspan == 1;
+}
+
+BlockAlign line_align(CellAlign align)
+{
+    if (align == CellAlign::Center)
+        return BlockAlign::Center;
+    return align == CellAlign::Right ? BlockAlign::End : BlockAlign::Start;
+}
+
+/// Moves the rectangles that a cell recorded for itself.
+void reshape_own(std::span<LayoutBox> added, const LayoutBox& shape)
+{
+    std::ranges::replace(added, shape.node, shape, &LayoutBox::node);
+}
+
+LayoutBox inset(const LayoutBox& box, float dx, float dy)
+{
+    return {box.node, box.x + dx, box.y + dy, std::max(box.w - 2 * dx, 0.0f), std::max(box.h - 2 * dy, 0.0f)};
+}
+
+/// A planned table whose rows and columns have their places.
+class PlacedTable {
+public:
+    PlacedTable(Pass& pass, const Node& table, const TablePlan& plan, float x, float y)
+        : pass_(pass), table_(table.id), plan_(plan), grid_(plan.grid), baselines_(row_baselines()),
+          xs_(edges_from(x, plan.widths)), ys_(edges_from(y, row_heights())),
+          thickness_(std::max(1.0f, std::round(pass.settings.ui_scale)))
+    {
+    }
+
+    float lay_out()
+    {
+        for (const Cell& cell : plan_.cells)
+            place_cell(cell);
+        for (std::size_t row = 0; row < grid_.rows.size(); ++row)
+            pass_.add_box(grid_.rows[row], {xs_.front(), xs_.back() - xs_.front()}, ys_[row], ys_[row + 1]);
+        add_border();
+        for (std::size_t row = 1; row < grid_.rows.size(); ++row)
+            add_rule_above(row);
+        for (std::size_t col = 1; col < grid_.columns; ++col) {
+            add_rule_before(col);
+            add_handle_before(col);
+        }
+        return ys_.back();
+    }
+
+private:
+    float empty_row_height() const { return 2 * plan_.pad_y + kRuleAllowance; }
+
+    std::vector<float> row_baselines() const
+    {
+        std::vector<float> baselines(grid_.rows.size());
+        for (const Cell& cell : plan_.cells) {
+            if (shares_baseline(cell))
+                baselines[cell.row] = std::max(baselines[cell.row], cell.content.baseline);
+        }
+        return baselines;
+    }
+
+    float baseline_drop(const Cell& cell) const
+    {
+        return shares_baseline(cell) ? baselines_[cell.row] - cell.content.baseline : 0;
+    }
+
+    std::vector<float> row_heights() const
+    {
+        std::vector<float> heights(grid_.rows.size(), empty_row_height());
+        const auto needed = [&](const Cell& cell) {
+            return empty_row_height() + cell.content.height + baseline_drop(cell);
+        };
+        for (const Cell& cell : plan_.cells) {
+            if (cell.rowspan == 1)
+                heights[cell.row] = std::max(heights[cell.row], needed(cell));
+        }
+        for (const Cell* cell : spanning_cells(plan_, &GridCell::rowspan))
+            grow_to_hold(std::span(heights).subspan(cell->row, cell->rowspan), needed(*cell));
+        return heights;
+    }
+
+    float content_drop(const Cell& cell, float height) const
+    {
+        const float free = std::max(height - empty_row_height() - cell.content.height, 0.0f);
+        if (cell.valign == CellVAlign::Bottom)
+            return free;
+        return cell.valign == CellVAlign::Middle ? std::round(free / 2) : baseline_drop(cell);
+    }
+
+    /// The column that brings a number's decimal point into line with those above and below.
+    Column decimal_column(const Cell& cell, Column inner) const
+    {
+        const float room = std::max(inner.width - cell.content.anchor - cell.content.right_part, 0.0f);
+        const float shift =
+            std::clamp(inner.width - plan_.decimal_right[cell.col] - cell.content.anchor, 0.0f, room);
+        // The longest number ends on the very edge, where rounding must not wrap its last digit.
+        return {inner.x + shift, inner.width - shift + kHalfPixel};
+    }
+
+    void place_cell(const Cell& cell)
+    {
+        const Column outer{xs_[cell.col], xs_[cell.col + cell.colspan] - xs_[cell.col]};
+        const LayoutBox box = box_between(cell.node, outer, ys_[cell.row], ys_[cell.row + cell.rowspan]);
+        const Column inner{outer.x + plan_.pad_x, std::max(outer.width - 2 * plan_.pad_x, 1.0f)};
+
+        LayoutResult& out = *pass_.out;
+        const std::size_t first_box = out.boxes.size();
+        const std::size_t first_fill = out.cell_fills.size();
+        layout_cell_alone(pass_, cell.node, line_align(cell.halign),
+                          cell.halign == CellAlign::Decimal ? decimal_column(cell, inner) : inner,
+                          box.y + plan_.pad_y + content_drop(cell, box.h));
+        reshape_own(added_since(out.boxes, first_box), inset(box, plan_.pad_x, plan_.pad_y));
+        reshape_own(added_since(out.cell_fills, first_fill), inset(box, 1, 1));
+    }
+
+    void add_rule(float x, float y, float w, float h)
+    {
+        pass_.out->table_rules.push_back({table_, x, y, w, h});
+    }
+
+    void add_border()
+    {
+        const float width = xs_.back() - xs_.front();
+        const float height = ys_.back() - ys_.front();
+        for (float y : {ys_.front(), ys_.back() - thickness_})
+            add_rule(xs_.front(), y, width, thickness_);
+        for (float x : {xs_.front(), xs_.back() - thickness_})
+            add_rule(x, ys_.front(), thickness_, height);
+    }
+
+    static bool divides(NodeId before, NodeId after) { return before == kNoNode || before != after; }
+
+    bool is_foot(std::size_t row) const { return pass_.doc.get(grid_.rows[row]).level == kFootRow; }
+
+    void add_rule_above(std::size_t row)
+    {
+        const bool below_head = plan_.header_rows[row - 1] && !plan_.header_rows[row];
+        const bool above_foot = is_foot(row) && !is_foot(row - 1);
+        const float thickness = below_head || above_foot ? 2 * thickness_ : thickness_;
+        for (std::size_t col = 0; col < grid_.columns; ++col) {
+            if (divides(grid_.slots[row - 1][col], grid_.slots[row][col]))
+                add_rule(xs_[col], ys_[row] - thickness / 2, plan_.widths[col], thickness);
+        }
+    }
+
+    void add_rule_before(std::size_t col)
+    {
+        for (std::size_t row = 0; row < grid_.rows.size(); ++row) {
+            if (divides(grid_.slots[row][col - 1], grid_.slots[row][col]))
+                add_rule(xs_[col] - thickness_ / 2, ys_[row], thickness_, ys_[row + 1] - ys_[row]);
+        }
+    }
+
+    void add_handle_before(std::size_t col)
+    {
+        if (!plan_.weight_row)
+            return;
+        const std::size_t row = *plan_.weight_row;
+        pass_.out->column_handles.push_back({.node = table_,
+                                             .left = grid_.slots[row][col - 1],
+                                             .right = grid_.slots[row][col],
+                                             .x = xs_[col],
+                                             .y = ys_[row],
+                                             .h = ys_.back() - ys_[row],
+                                             .left_width = plan_.widths[col - 1],
+                                             .right_width = plan_.widths[col]});
+    }
+
+    Pass& pass_;
+    NodeId table_;
+    const TablePlan& plan_;
+    const TableGrid& grid_;
+    std::vector<float> baselines_;
+    std::vector<float> xs_;  ///< The edges of the columns.
+    std::vector<float> ys_;  ///< The edges of the rows.
+    float thickness_;
+};
+
+}  // namespace
+
+float place_table(Pass& pass, const Node& table, const TablePlan& plan, float x, float y)
+{
+    return plan.grid.columns == 0 ? y : PlacedTable(pass, table, plan, x, y).lay_out();
+}
+
+}  // namespace quorvel::flow

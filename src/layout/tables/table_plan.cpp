@@ -1,0 +1,280 @@
+#include "layout/tables/table_plan.h"
+
+#include <algorithm>
+#include <cmath>
+#include <initializer_list>
+#include <numeric>
+#include <string>
+#include <string_view>
+
+#include "document/node_building.h"
+#include "document/text_queries.h"
+#include "document/text_scanning.h"
+#include "foundation/text.h"
+#include "layout/handles.h"
+#include "layout/tables/cell_measurement.h"
+
+namespace quorvel::flow {
+namespace {
+
+constexpr float kMinPadding = 4;
+constexpr float kPadXEm = 0.4f;
+constexpr float kPadYEm = 0.3f;
+constexpr float kMinContentEm = 0.75f;
+constexpr float kMinWeight = 0.15f;
+constexpr float kMaxWeight = 20;
+constexpr int kFullWidthPercent = 100;
+
+using Cell = TablePlan::Cell;
+
+float sum(std::span<const float> values)
+{
+    return std::accumulate(values.begin(), values.end(), 0.0f);
+}
+
+void scale_to(std::vector<float>& widths, float total)
+{
+    const float before = sum(widths);
+    for (float& width : widths)
+        width = before > 0 ? width * total / before : total / widths.size();
+}
+
+bool is_header_cell(const Node& cell)
+{
+    return cell.level != 0;
+}
+
+bool has_only_header_cells(const Document& doc, NodeId row)
+{
+    const std::vector<NodeId> cells = children_of_kind(doc, doc.get(row), NodeKind::Cell);
+    return !cells.empty() &&
+           std::ranges::all_of(cells, [&](NodeId id) { return is_header_cell(doc.get(id)); });
+}
+
+/// The rows marked as head; if none is marked at all, the leading rows of header cells above a body.
+std::vector<bool> find_header_rows(const Document& doc, const std::vector<NodeId>& rows)
+{
+    std::vector<bool> header(rows.size());
+    if (std::ranges::any_of(rows, [&](NodeId row) { return doc.get(row).level != 0; })) {
+        for (std::size_t index = 0; index < rows.size(); ++index)
+            header[index] = doc.get(rows[index]).level == kHeadRow;
+        return header;
+    }
+    const auto body =
+        std::ranges::find_if_not(rows, [&](NodeId row) { return has_only_header_cells(doc, row); });
+    if (body != rows.end())
+        std::fill_n(header.begin(), body - rows.begin(), true);
+    return header;
+}
+
+std::optional<std::size_t> find_weight_row(const TableGrid& grid)
+{
+    std::vector<std::uint32_t> plain_cells(grid.rows.size());
+    for (const GridCell& cell : grid.cells) {
+        if (cell.colspan == 1 && cell.rowspan == 1 && ++plain_cells[cell.row] == grid.columns)
+            return cell.row;
+    }
+    return std::nullopt;
+}
+
+std::string first_known(std::string (*canonical)(std::string_view),
+                        std::initializer_list<std::string_view> words)
+{
+    for (std::string_view word : words) {
+        if (std::string known = word.empty() ? "" : canonical(word); !known.empty())
+            return known;
+    }
+    return {};
+}
+
+CellAlign horizontal_align(const Node& table, const Node& row, const Node& cell, const GridCell& place)
+{
+    const std::string_view letter =
+        place.col < table.cols.size() ? table.cols.view().substr(place.col, 1) : "";
+    const std::string align = first_known(canonical_align, {cell.align, row.align, letter});
+    if (align == "decimal") {
+        const bool is_datum = !is_header_cell(cell) && place.colspan == 1;
+        return is_datum || !cell.align.empty() ? CellAlign::Decimal : CellAlign::Center;
+    }
+    if (align == "center")
+        return CellAlign::Center;
+    return align == "right" ? CellAlign::Right : CellAlign::Left;
+}
+
+CellVAlign vertical_align(const Node& table, const Node& row, const Node& cell)
+{
+    const std::string align = first_known(canonical_valign, {cell.valign, row.valign, table.valign});
+    if (align == "middle")
+        return CellVAlign::Middle;
+    if (align == "baseline")
+        return CellVAlign::Baseline;
+    return align == "bottom" || (align.empty() && is_header_cell(cell)) ? CellVAlign::Bottom
+                                                                        : CellVAlign::Top;
+}
+
+/// Aligns on the decimal point every column that holds nothing but right-aligned numbers.
+void align_number_columns(const Document& doc, TablePlan& plan)
+{
+    enum class Content { Unknown, Numbers, Other };
+    std::vector<Content> columns(plan.grid.columns, Content::Unknown);
+    const auto is_datum = [&](const Cell& cell) {
+        return cell.colspan == 1 && !is_header_cell(doc.get(cell.node));
+    };
+    for (const Cell& cell : plan.cells) {
+        if (!is_datum(cell) || columns[cell.col] == Content::Other)
+            continue;
+        if (const std::string text = plain_text(doc, cell.node); !is_blank(text))
+            columns[cell.col] =
+                cell.halign == CellAlign::Right && numeric_text(text) ? Content::Numbers : Content::Other;
+    }
+    for (Cell& cell : plan.cells) {
+        if (is_datum(cell) && columns[cell.col] == Content::Numbers)
+            cell.halign = CellAlign::Decimal;
+    }
+}
+
+/// Measures every cell in a column of `width`, and answers the room that each column's numbers need.
+std::vector<float> measure_cells(Pass& pass, TablePlan& plan, float width)
+{
+    std::vector<float> number_widths(plan.grid.columns);
+    plan.decimal_right.resize(plan.grid.columns);
+    for (Cell& cell : plan.cells) {
+        cell.content = measure_cell(pass, cell.node, width);
+        if (cell.halign != CellAlign::Decimal)
+            continue;
+        if (!cell.content.one_line) {
+            cell.halign = CellAlign::Right;
+            continue;
+        }
+        number_widths[cell.col] = std::max(number_widths[cell.col], cell.content.anchor);
+        plan.decimal_right[cell.col] = std::max(plan.decimal_right[cell.col], cell.content.right_part);
+    }
+    for (std::size_t col = 0; col < number_widths.size(); ++col)
+        number_widths[col] += plan.decimal_right[col];
+    return number_widths;
+}
+
+/// The column widths that hold the numbers, and of every cell as much as `content_width` says.
+template <typename ContentWidth>
+std::vector<float> widths_holding(const Pass& pass, const TablePlan& plan, std::vector<float> widths,
+                                  ContentWidth content_width)
+{
+    for (float& width : widths)
+        width = std::max(width, kMinContentEm * pass.em()) + 2 * plan.pad_x;
+    for (const Cell& cell : plan.cells) {
+        if (cell.colspan == 1)
+            widths[cell.col] = std::max(widths[cell.col], content_width(cell) + 2 * plan.pad_x);
+    }
+    for (const Cell* cell : spanning_cells(plan, &GridCell::colspan))
+        grow_to_hold(std::span(widths).subspan(cell->col, cell->colspan),
+                     content_width(*cell) + 2 * plan.pad_x);
+    return widths;
+}
+
+/// Takes columns that are too wide together part of the way to their narrowest, or beyond it.
+std::vector<float> squeeze(const std::vector<float>& natural, std::vector<float> widths, float available)
+{
+    std::ranges::transform(widths, natural, widths.begin(), std::ranges::min);
+    const float least = sum(widths);
+    if (least >= available) {
+        scale_to(widths, available);
+        return widths;
+    }
+    const float share = (available - least) / (sum(natural) - least);
+    for (std::size_t col = 0; col < widths.size(); ++col)
+        widths[col] += share * (natural[col] - widths[col]);
+    return widths;
+}
+
+std::vector<float> column_widths(Pass& pass, const Node& table, TablePlan& plan, float width)
+{
+    const std::vector<float> numbers = measure_cells(pass, plan, width - 2 * plan.pad_x);
+    std::vector<float> natural =
+        widths_holding(pass, plan, numbers, [](const Cell& cell) { return cell.content.width; });
+    const int percent = table.width > 0 ? std::min(table.width, kFullWidthPercent) : kFullWidthPercent;
+    const float available = std::max(width, 0.0f) * percent / kFullWidthPercent;
+    if (sum(natural) <= available) {
+        if (table.width > 0)
+            scale_to(natural, available);
+        return natural;
+    }
+    const auto narrowest = [&](const Cell& cell) {
+        return cell.halign == CellAlign::Decimal ? cell.content.width : narrowest_width(pass, cell.node);
+    };
+    return squeeze(natural, widths_holding(pass, plan, numbers, narrowest), available);
+}
+
+void apply_weights(const Document& doc, TablePlan& plan)
+{
+    if (!plan.weight_row)
+        return;
+    const std::vector<NodeId>& cells = plan.grid.slots[*plan.weight_row];
+    if (std::ranges::none_of(cells, [&](NodeId id) { return has_column_weight(doc.get(id)); }))
+        return;
+    const float total = sum(plan.widths);
+    std::ranges::transform(cells, plan.widths.begin(), [&](NodeId id) { return column_weight(doc.get(id)); });
+    scale_to(plan.widths, total);
+}
+
+void measure_wrapped_cells(Pass& pass, TablePlan& plan)
+{
+    for (Cell& cell : plan.cells) {
+        const float room = sum(std::span(plan.widths).subspan(cell.col, cell.colspan)) - 2 * plan.pad_x;
+        if (cell.content.width <= room + kHalfPixel)
+            continue;
+        const CellMeasure wrapped = measure_cell(pass, cell.node, room);
+        cell.content.height = wrapped.height;
+        cell.content.baseline = wrapped.baseline;
+    }
+}
+
+}  // namespace
+
+TablePlan plan_table(Pass& pass, const Node& table, float width)
+{
+    const Document& doc = pass.doc;
+    TablePlan plan{.grid = build_table_grid(doc, table.id),
+                   .pad_x = std::max(kMinPadding, std::round(kPadXEm * pass.em())),
+                   .pad_y = std::max(kMinPadding, std::round(kPadYEm * pass.em()))};
+    if (plan.grid.columns == 0)
+        return plan;
+    plan.header_rows = find_header_rows(doc, plan.grid.rows);
+    plan.weight_row = find_weight_row(plan.grid);
+    for (const GridCell& place : plan.grid.cells) {
+        const Node& row = doc.get(plan.grid.rows[place.row]);
+        const Node& cell = doc.get(place.node);
+        plan.cells.push_back(
+            {place, horizontal_align(table, row, cell, place), vertical_align(table, row, cell)});
+    }
+    align_number_columns(doc, plan);
+    plan.widths = column_widths(pass, table, plan, width);
+    apply_weights(doc, plan);
+    plan.total_width = sum(plan.widths);
+    measure_wrapped_cells(pass, plan);
+    return plan;
+}
+
+float column_weight(const Node& cell)
+{
+    return std::clamp(cell.scale, kMinWeight, kMaxWeight);
+}
+
+void grow_to_hold(std::span<float> sizes, float needed)
+{
+    const float shortfall = std::max(needed - sum(sizes), 0.0f);
+    for (float& size : sizes)
+        size += shortfall / sizes.size();
+}
+
+std::vector<const Cell*> spanning_cells(const TablePlan& plan, std::uint32_t GridCell::*span)
+{
+    std::vector<const Cell*> cells;
+    for (const Cell& cell : plan.cells) {
+        if (cell.*span > 1)
+            cells.push_back(&cell);
+    }
+    std::ranges::stable_sort(cells, {}, [&](const Cell* cell) { return cell->*span; });
+    return cells;
+}
+
+}  // namespace quorvel::flow

@@ -1,0 +1,91 @@
+#include "layout/text/inline_objects.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <utility>
+
+#include "layout/engine/caches.h"
+#include "typeset/images/remote_images.h"
+#include "typeset/math/math_font.h"
+#include "typeset/math/math_layout.h"
+#include "typeset/math/tex_parser.h"
+
+namespace quorvel::flow {
+namespace {
+
+constexpr std::size_t kMaxCachedFormulas = 2000;
+
+/// By how much a picture may be distorted or enlarged unnoticed.
+constexpr float kTolerance = 0.05f;
+
+/// Pictures with a shorter side than this are icons, and may be enlarged.
+constexpr float kIconSize = 64;
+
+bool would_spoil(Size asked, Size own)
+{
+    const bool distorts = std::abs(asked.w * own.h / (own.w * asked.h) - 1) > kTolerance;
+    const bool enlarges = std::min(own.w, own.h) >= kIconSize && asked.w > own.w * (1 + kTolerance);
+    return distorts || enlarges;
+}
+
+/// The size before scaling; nothing if neither the span nor the picture gives one.
+std::optional<Size> reconcile(Size asked, std::optional<Size> own)
+{
+    if (asked.w > 0 && asked.h > 0) {
+        if (!own || !would_spoil(asked, *own))
+            return asked;
+        const float fit = std::min({asked.w / own->w, asked.h / own->h, 1.0f});
+        return Size{own->w * fit, own->h * fit};
+    }
+    const float ratio = own ? own->h / own->w : 1;
+    if (asked.w > 0)
+        return Size{asked.w, asked.w * ratio};
+    if (asked.h > 0)
+        return Size{asked.h / ratio, asked.h};
+    return own;
+}
+
+std::shared_ptr<const MathBox> set_formula(const InlineSpan& span, const MathFont& font)
+{
+    const MathParse parse = parse_math(span.src);
+    if (!parse.error.empty() && parse.root.children.empty())
+        return nullptr;
+    return std::make_shared<MathBox>(layout_math(parse.root, font, span.display));
+}
+
+}  // namespace
+
+Size inline_image_box(Size asked, std::optional<Size> own, InlineImageRoom room)
+{
+    Size size{room.fallback, room.fallback};
+    if (const auto known = reconcile(asked, own))
+        size = {known->w * room.scale, known->h * room.scale};
+    if (size.w > room.max_width && size.w > 0)
+        size = {room.max_width, size.h * room.max_width / size.w};
+    return {std::max(size.w, 1.0f), std::max(size.h, 1.0f)};
+}
+
+Size inline_image_size(Pass& pass, const InlineSpan& span, float max_width)
+{
+    const auto own = is_remote_image(span.src) ? thumbnail_size(pass, span.src, kInlineThumbSize)
+                                               : local_picture_size(pass, span.src);
+    const Size asked{static_cast<float>(span.width), static_cast<float>(span.height)};
+    return inline_image_box(asked, own, {pass.settings.ui_scale, pass.em(), max_width});
+}
+
+std::shared_ptr<const MathBox> math_box(Pass& pass, const InlineSpan& span)
+{
+    const MathFont* font = pass.fonts.math_font();
+    if (!font)
+        return nullptr;
+    auto& cache = pass.caches.math_boxes;
+    std::string key = (span.display ? "D" : "T") + span.src;
+    if (const auto known = cache.find(key); known != cache.end())
+        return known->second;
+    if (cache.size() > kMaxCachedFormulas)
+        cache.clear();
+    return cache.emplace(std::move(key), set_formula(span, *font)).first->second;
+}
+
+}  // namespace quorvel::flow

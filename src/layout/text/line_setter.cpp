@@ -1,0 +1,215 @@
+#include "layout/text/line_setter.h"
+
+#include <algorithm>
+
+#include "layout/engine/pictures.h"
+#include "layout/text/font_roles.h"
+#include "typeset/images/remote_images.h"
+
+namespace quorvel::flow {
+namespace {
+
+constexpr Rgba kCutMarkColor{128, 128, 128, 190};
+constexpr float kMaxStretchInSpaces = 3;
+constexpr float kFallbackSpaceWidth = 4;
+
+/// Counts the gaps between words as a line is read from the left.
+class GapCounter {
+public:
+    /// Whether this character ends a gap.
+    bool step(const TextChar& ch)
+    {
+        const bool space = ch.code_point == ' ';
+        const bool ends_gap = !space && in_gap_;
+        in_gap_ = space && seen_word_;
+        seen_word_ |= !space;
+        return ends_gap;
+    }
+
+private:
+    bool seen_word_ = false;
+    bool in_gap_ = false;
+};
+
+std::span<const TextChar> without_trailing_space(std::span<const TextChar> chars)
+{
+    while (!chars.empty() && (chars.back().code_point == ' ' || ends_line(chars.back().code_point)))
+        chars = chars.first(chars.size() - 1);
+    return chars;
+}
+
+bool has_own_color(const DocStyle& style, const InlineSpan& span, InlineKind kind)
+{
+    const auto rel = rel_role_of(span.rel);
+    return style.of(kind).color || (span.role == InlineRole::Metadata && style.metadata.color) ||
+           (rel && style.of(*rel).color);
+}
+
+}  // namespace
+
+const Font& base_font(const Pass& pass, const Paragraph& paragraph)
+{
+    if (paragraph.font == FontRole::heading)
+        return pass.font(FontRole::heading);
+    return pass.font(is_small_role(paragraph.font) ? FontRole::small : FontRole::regular);
+}
+
+LineSetter::LineSetter(Pass& pass, const Paragraph& paragraph, std::span<const InlineObject> objects,
+                       std::span<const TextLink> links)
+    : pass_(pass), paragraph_(paragraph), objects_(objects), links_(links)
+{
+}
+
+void LineSetter::set(const Line& line)
+{
+    const auto [start, stretch] = spacing(line);
+    float pen = start;
+    GapCounter gaps;
+    std::size_t index = line.first;
+    for (const TextChar& ch : line.chars) {
+        if (gaps.step(ch))
+            pen += stretch;
+        const std::uint32_t link = links_.empty() ? 0 : link_at(index);
+        if (!font_ || ch.span != pattern_.span || link != pattern_.link)
+            restyle(ch, link);
+        place(ch, pen, line.baseline);
+        pen += ch.width;
+        ++index;
+    }
+    if (line.ending == LineEnding::Cut)
+        add_cut_mark(line, pen);
+}
+
+LineSetter::Spacing LineSetter::spacing(const Line& line) const
+{
+    const std::span<const TextChar> visible = without_trailing_space(line.chars);
+    const bool display_formula = visible.size() == 1 && visible[0].object != 0 &&
+                                 objects_[visible[0].object - 1].formula &&
+                                 paragraph_.spans[visible[0].span].display;
+    const BlockAlign align = display_formula ? BlockAlign::Center : pass_.scope.line_align;
+    if (align == BlockAlign::Start && !justifies(line))
+        return {line.column.x};
+
+    float width = 0;
+    int gap_count = 0;
+    GapCounter gaps;
+    for (const TextChar& ch : visible) {
+        width += ch.width;
+        gap_count += gaps.step(ch);
+    }
+    const float slack = std::max(line.column.width - width, 0.0f);
+    if (align != BlockAlign::Start)
+        return {line.column.x + (align == BlockAlign::Center ? slack / 2 : slack)};
+    if (gap_count == 0 || slack <= kHalfPixel)
+        return {line.column.x};
+    const float space = base_font(pass_, paragraph_).glyph(' ').advance_px();
+    return {line.column.x,
+            std::min(slack / gap_count, kMaxStretchInSpaces * (space < 1 ? kFallbackSpaceWidth : space))};
+}
+
+bool LineSetter::justifies(const Line& line) const
+{
+    return pass_.settings.justify && line.ending != LineEnding::Final && pass_.scope.table_depth == 0 &&
+           paragraph_.font != FontRole::heading && !is_mono_role(paragraph_.font);
+}
+
+std::uint32_t LineSetter::link_at(std::size_t index)
+{
+    while (!links_.empty() && links_.front().end <= index) {
+        links_ = links_.subspan(1);
+        link_number_ = 0;
+    }
+    if (links_.empty() || index < links_.front().start)
+        return 0;
+    if (link_number_ == 0) {
+        pass_.out->links.push_back(links_.front().address);
+        link_number_ = static_cast<std::uint32_t>(pass_.out->links.size());
+    }
+    return link_number_;
+}
+
+void LineSetter::restyle(const TextChar& ch, std::uint32_t link)
+{
+    // An empty code block has a line end, but no span for it.
+    static const InlineSpan no_span;
+    const InlineSpan& span = ch.span < paragraph_.spans.size() ? paragraph_.spans[ch.span] : no_span;
+    const InlineKind kind = link != 0 ? InlineKind::Link : span.kind;
+    font_ = &pass_.font(ch.role);
+    pattern_ = {.node = static_cast<std::uint32_t>(paragraph_.node),
+                .span = ch.span,
+                .link = link,
+                .kind = kind,
+                .marks = span.marks,
+                .role = ch.role,
+                .color = color_of(span, kind)};
+}
+
+Rgba LineSetter::color_of(const InlineSpan& span, InlineKind kind) const
+{
+    const DocStyle& style = pass_.style();
+    const auto& container = pass_.scope.container;
+    if (container && style.of(*container).color && !style.of(paragraph_.role).color &&
+        !has_own_color(style, span, kind))
+        return *style.of(*container).color;
+    return style.text_color(paragraph_.role, kind, span.role, span.rel);
+}
+
+void LineSetter::place(const TextChar& ch, float pen, float baseline)
+{
+    PositionedGlyph& glyph = pass_.out->glyphs.emplace_back(pattern_);
+    glyph.code_point = ch.code_point;
+    glyph.offset = ch.offset;
+    glyph.x = pen;
+    glyph.y = baseline - ch.raise;
+    glyph.advance = ch.width;
+    if (ch.object != 0) {
+        place_object(ch, pen, baseline);
+    } else if (ch.code_point == '\t' || ends_line(ch.code_point)) {
+        glyph.code_point = ' ';
+        glyph.line_end = ch.code_point != '\t';
+        if (ch.code_point == kEndOfCode)
+            glyph.kind = InlineKind::Text;
+    } else {
+        const auto bearing = static_cast<float>(font_->glyph(ch.code_point).left);
+        glyph.x += bearing;
+        glyph.advance -= bearing;
+    }
+}
+
+void LineSetter::place_object(const TextChar& ch, float pen, float baseline)
+{
+    const InlineObject& object = objects_[ch.object - 1];
+    const InlineSpan& span = paragraph_.spans[ch.span];
+    if (object.formula) {
+        pass_.out->math.push_back({.node = paragraph_.node,
+                                   .span = ch.span,
+                                   .x = pen,
+                                   .y = baseline,
+                                   .size = static_cast<float>(font_->size()),
+                                   .display = span.display,
+                                   .box = object.formula,
+                                   .color = pattern_.color});
+        return;
+    }
+    PositionedImage& image = add_picture(
+        pass_, {paragraph_.node, pen, baseline - object.ascent, ch.width, object.ascent}, span.src);
+    image.thumb = is_remote_image(span.src) ? kInlineThumbSize : 0;
+    image.in_link = true;
+    image.span = ch.span;
+}
+
+void LineSetter::add_cut_mark(const Line& line, float pen)
+{
+    const char32_t mark = cut_mark(*font_);
+    const Glyph& glyph = font_->glyph(mark);
+    if (pen + glyph.advance_px() > line.column.right())
+        return;
+    pass_.out->glyphs.push_back({.code_point = mark,
+                                 .x = pen + glyph.left,
+                                 .y = pass_.out->glyphs.back().y,
+                                 .advance = glyph.advance_px() - glyph.left,
+                                 .role = pattern_.role,
+                                 .color = kCutMarkColor});
+}
+
+}  // namespace quorvel::flow

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+#include "layout/text/line_breaking.h"
+
+namespace quorvel::flow {
+
+/// A line that has its characters and its place.
+struct Line {
+    std::span<const TextChar> chars;
+    std::size_t first = 0;  ///< The number of its first character in the paragraph.
+    LineEnding ending = LineEnding::Final;
+    Column column{};
+    float baseline = 0;
+};
+
+/// Turns the lines of one paragraph, taken in order, into glyphs, pictures and formulas.
+class LineSetter {
+public:
+    LineSetter(Pass& pass, const Paragraph& paragraph, std::span<const InlineObject> objects,
+               std::span<const TextLink> links);
+
+    void set(const Line& line);
+
+private:
+    struct Spacing {
+        float start = 0;
+        float stretch = 0;  ///< Added to every gap between two words.
+    };
+
+    Spacing spacing(const Line& line) const;
+    bool justifies(const Line& line) const;
+    void restyle(const TextChar& ch, std::uint32_t link);
+    Rgba color_of(const InlineSpan& span, InlineKind kind) const;
+    std::uint32_t link_at(std::size_t index);
+    void place(const TextChar& ch, float pen, float baseline);
+    void place_object(const TextChar& ch, float pen, float baseline);
+    void add_cut_mark(const Line& line, float pen);
+
+    Pass& pass_;
+    const Paragraph& paragraph_;
+    std::span<const InlineObject> objects_;
+    std::span<const TextLink> links_;  ///< Those that do not end before the character being set.
+    std::uint32_t link_number_ = 0;    ///< Of the first of them, once a glyph has needed it.
+    const Font* font_ = nullptr;
+    PositionedGlyph pattern_;  ///< What the glyphs of the current run have in common.
+};
+
+/// The font whose height and space the lines of a paragraph have, whatever its runs are set in.
+const Font& base_font(const Pass& pass, const Paragraph& paragraph);
+
+}  // namespace quorvel::flow

@@ -1,0 +1,243 @@
+#include "layout/text/paragraph.h"
+
+#include <algorithm>
+
+#include "layout/engine/block_dispatch.h"
+#include "layout/engine/caches.h"
+#include "layout/text/font_roles.h"
+#include "layout/text/line_setter.h"
+#include "layout/text/text_images.h"
+
+namespace quorvel::flow {
+namespace {
+
+/// A paragraph of fewer bytes is broken again sooner than its table is kept, and would only crowd others out.
+constexpr std::size_t kMinCachedBytes = 1024;
+
+/// A character buffer of more than this many is not worth keeping for the next paragraph.
+constexpr std::size_t kMaxSpareChars = 1 << 16;
+
+/// How far the objects in a line reach beyond the font.
+struct Overhang {
+    float above = 0;
+    float below = 0;
+};
+
+bool is_cacheable(const Paragraph& paragraph)
+{
+    std::size_t bytes = 0;
+    for (const InlineSpan& span : paragraph.spans) {
+        if (span.kind == InlineKind::FootnoteRef || span.kind == InlineKind::Image ||
+            span.kind == InlineKind::Math)
+            return false;
+        bytes += span.text.size();
+    }
+    return paragraph.stamp != 0 && bytes >= kMinCachedBytes;
+}
+
+/// Stacks the lines of one paragraph.
+class LineFlow {
+public:
+    LineFlow(Pass& pass, const Paragraph& paragraph, Column column, float top)
+        : pass_(pass), paragraph_(paragraph), font_(base_font(pass, paragraph)), column_(column), top_(top),
+          pitch_(font_.height() * pass.settings.line_spacing), text_{std::move(pass.caches.spare_chars)}
+    {
+        text_.chars.clear();
+    }
+
+    ~LineFlow()
+    {
+        if (text_.chars.capacity() <= kMaxSpareChars)
+            pass_.caches.spare_chars = std::move(text_.chars);
+    }
+
+    LineFlow(const LineFlow&) = delete;
+    LineFlow& operator=(const LineFlow&) = delete;
+
+    /// Breaks the whole text into lines, and notes them in the table if there is one.
+    float run(LineTable* table)
+    {
+        read_text(pass_, paragraph_, column_.width, text_);
+        const std::span<const TextChar> chars = text_.chars;
+        if (chars.empty())
+            return top_ + font_.height();
+
+        std::vector<TextLink> links;
+        if (pass_.settings.auto_links && !is_mono_role(paragraph_.font))
+            links = find_text_links(paragraph_, chars);
+        LineSetter setter(pass_, paragraph_, text_.objects, links);
+        for (std::size_t first = 0; first < chars.size();) {
+            const Column column = make_room_beside_floats();
+            const LineBreak extent = break_line(pass_, chars.subspan(first), column.width);
+            if (table)
+                table->lines.push_back({first, extent, {chars[first].span, chars[first].offset}, depth_});
+            add_line(setter, {chars.subspan(first, extent.length), first, extent.ending, column});
+            first += extent.length;
+        }
+        if (table) {
+            table->links = std::move(links);
+            table->end = depth_;
+        }
+        return finish();
+    }
+
+    /// Sets the lines of a table that are in view, without reading the others.
+    float replay(const LineTable& table)
+    {
+        LineSetter setter(pass_, paragraph_, {}, table.links);
+        for (const LineTable::Entry& entry : table.lines) {
+            depth_ = entry.top;
+            if (!in_band({})) {
+                add_line_start(entry.place, column_);
+                continue;
+            }
+            text_.chars.clear();
+            read_text(pass_, paragraph_, column_.width, text_, entry.place, entry.extent.length);
+            setter.set({text_.chars, entry.first, entry.extent.ending, column_, baseline()});
+        }
+        depth_ = table.end;
+        return finish();
+    }
+
+    bool left_lines_out() const { return left_lines_out_; }
+
+private:
+    float line_top() const { return static_cast<float>(top_ + depth_); }
+    float baseline() const { return static_cast<float>(top_ + depth_ + font_.ascender()); }
+
+    bool in_band(Overhang overhang) const
+    {
+        return pass_.in_band(line_top() - overhang.above, baseline() + overhang.below + pitch_);
+    }
+
+    /// The column of the next line, which moves down until floats leave it room for a letter.
+    Column make_room_beside_floats()
+    {
+        const Floats& floats = pass_.floats;
+        const float needed = std::min(column_.width, static_cast<float>(font_.size()));
+        for (float top = line_top(); floats.any_below(top);) {
+            const Column band = floats.band(column_, top, top + font_.height());
+            const auto float_end = floats.first_end(column_, top, top + font_.height());
+            if (band.width >= needed || !float_end)
+                return band;
+            top = *float_end;
+            depth_ = static_cast<double>(top) - top_;
+        }
+        return column_;
+    }
+
+    Overhang overhang_of(std::span<const TextChar> line) const
+    {
+        Overhang overhang;
+        if (text_.objects.empty())
+            return overhang;
+        for (const TextChar& ch : line) {
+            if (ch.object == 0)
+                continue;
+            const InlineObject& object = text_.objects[ch.object - 1];
+            overhang.above = std::max(overhang.above, object.ascent - font_.ascender());
+            overhang.below = std::max(overhang.below, object.descent + font_.descender());
+        }
+        return overhang;
+    }
+
+    void add_line(LineSetter& setter, Line line)
+    {
+        const TextChar& first = line.chars.front();
+        const Overhang overhang = overhang_of(line.chars);
+        depth_ += overhang.above;
+        line.baseline = baseline();
+        if (in_band(overhang))
+            setter.set(line);
+        else
+            add_line_start({first.span, first.offset}, line.column);
+        // Outside code, line breaks in a row make no empty lines.
+        if (paragraph_.is_code() || !ends_line(first.code_point))
+            depth_ += overhang.below + pitch_;
+    }
+
+    void add_line_start(TextPlace place, Column column)
+    {
+        pass_.out->line_starts.push_back({paragraph_.node, place.span, place.offset, column.x, baseline()});
+        pass_.out->partial = true;
+        left_lines_out_ = true;
+    }
+
+    float finish()
+    {
+        if (!paragraph_.is_code())
+            mark_place_after_closing_break();
+        return static_cast<float>(top_ + depth_ + kClosingGap * font_.height());
+    }
+
+    /// After a line break that ends the text, the caret stands on a line that has no glyph yet.
+    void mark_place_after_closing_break()
+    {
+        const std::string& text = paragraph_.spans.back().text;
+        if (text.empty() || (text.back() != '\n' && text.back() != '\r'))
+            return;
+        pass_.out->line_starts.push_back({.node = paragraph_.node,
+                                          .span = static_cast<std::uint32_t>(paragraph_.spans.size() - 1),
+                                          .offset = static_cast<std::uint32_t>(utf8_length(text)),
+                                          .x = column_.x,
+                                          .y = baseline()});
+    }
+
+    Pass& pass_;
+    const Paragraph& paragraph_;
+    const Font& font_;
+    Column column_;
+    float top_;
+    float pitch_;
+    ParagraphText text_;
+    /// From the paragraph's top to that of the current line. Kept apart from `top_`, so that lines stand at
+    /// the same heights whether they are broken or replayed.
+    double depth_ = 0;
+    bool left_lines_out_ = false;
+};
+
+float layout_lines(Pass& pass, const Paragraph& paragraph, Column column, float y)
+{
+    LineFlow lines(pass, paragraph, column, y);
+    if (!pass.scope.viewport.limited() || pass.floats.any_below(y) || !is_cacheable(paragraph))
+        return lines.run(nullptr);
+
+    LineTable table{line_table_key(pass, paragraph, column.width)};
+    if (const LineTable* known = pass.caches.line_tables.find(table.key))
+        return lines.replay(*known);
+    const float bottom = lines.run(&table);
+    if (lines.left_lines_out())
+        pass.caches.line_tables.store(std::move(table), paragraph);
+    return bottom;
+}
+
+}  // namespace
+
+float layout_paragraph(Pass& pass, Paragraph paragraph, Column column, float y)
+{
+    if (pass.scope.small_text)
+        paragraph.font = small_role(paragraph.font);
+    y = layout_lines(pass, paragraph, column, y);
+    if (pass.settings.auto_images && !paragraph.is_code() && !is_mono_role(paragraph.font))
+        y = layout_text_images(pass, paragraph, column, y);
+    return y;
+}
+
+float layout_text(Pass& pass, const Node& node, BlockRole role, FontRole font, Column column, float y)
+{
+    return layout_paragraph(pass, {node.id, node.spans, role, font, pass.doc.stamp(node.id)}, column, y);
+}
+
+float layout_role_text(Pass& pass, const Node& node, BlockRole role, Column column, float y)
+{
+    return layout_text(pass, node, role, pass.style(role).font, column, y);
+}
+
+float layout_text_and_children(Pass& pass, const Node& node, BlockRole role, Column column, float y)
+{
+    if (!node.spans.empty() || node.children.empty())
+        y = layout_role_text(pass, node, role, column, y);
+    return layout_children_sequential(pass, node.children, column, y);
+}
+
+}  // namespace quorvel::flow

@@ -1,0 +1,177 @@
+#include "layout/text/paragraph_text.h"
+
+#include <algorithm>
+#include <optional>
+#include <string_view>
+
+#include "document/text_scanning.h"
+#include "foundation/text.h"
+#include "layout/text/font_roles.h"
+#include "layout/text/inline_objects.h"
+#include "typeset/math/math_layout.h"
+
+namespace quorvel::flow {
+namespace {
+
+constexpr char32_t kObjectChar = U'\uFFFC';
+constexpr int kSpacesPerTab = 4;
+
+/// Shares of the ascender by which a footnote reference is raised, and the comma between two superscripts.
+constexpr float kReferenceRaise = 0.4f;
+constexpr float kSuperscriptCommaRaise = 0.25f;
+
+float char_width(const Font& font, char32_t code_point)
+{
+    if (code_point == '\t')
+        return kSpacesPerTab * font.glyph(' ').advance_px();
+    return ends_line(code_point) ? 0 : font.glyph(code_point).advance_px();
+}
+
+std::optional<char32_t> superscript_form(const Font& font, char32_t code_point)
+{
+    constexpr std::u32string_view kSuperscripts = U"⁰¹²³⁴⁵⁶⁷⁸⁹";
+    if (code_point < '0' || code_point > '9' || !font.has_glyph(kSuperscripts[code_point - '0']))
+        return std::nullopt;
+    return kSuperscripts[code_point - '0'];
+}
+
+/// Turns the spans of one paragraph into characters.
+class SpanReader {
+public:
+    SpanReader(Pass& pass, const Paragraph& paragraph, float width, ParagraphText& text)
+        : pass_(pass), paragraph_(paragraph), width_(width), text_(text)
+    {
+    }
+
+    /// Reads the rest of one span, until the text has `limit` characters.
+    void read(TextPlace from, std::size_t limit)
+    {
+        const InlineSpan& span = paragraph_.spans[from.span];
+        const FontRole role = span_font(pass_.style(), paragraph_.font, span);
+        next_ = {.span = from.span, .offset = from.offset, .role = role};
+        if (span.kind == InlineKind::Math)
+            return read_formula(span);
+        if (span.kind == InlineKind::FootnoteRef)
+            return read_reference(span);
+        const std::size_t first = text_.chars.size();
+        read_plain(std::string_view(span.text).substr(from.byte), limit);
+        if (span.kind == InlineKind::Image)
+            turn_into_pictures(span, added_since(text_.chars, first));
+    }
+
+    void end_code() { add(kEndOfCode, 0); }
+
+private:
+    TextChar& add(char32_t code_point, float width)
+    {
+        TextChar& added = text_.chars.emplace_back(next_);
+        added.code_point = code_point;
+        added.width = width;
+        return added;
+    }
+
+    std::uint32_t add_object(InlineObject object)
+    {
+        text_.objects.push_back(std::move(object));
+        return static_cast<std::uint32_t>(text_.objects.size());
+    }
+
+    void read_plain(std::string_view bytes, std::size_t limit)
+    {
+        const Font& font = pass_.font(next_.role);
+        std::vector<TextChar>& chars = text_.chars;
+        TextChar ch = next_;
+        std::size_t room = limit - chars.size();
+        for (std::size_t at = 0; at < bytes.size() && room > 0; --room, ++ch.offset) {
+            const auto byte = static_cast<unsigned char>(bytes[at]);
+            if (byte < 0x80) {
+                ch.code_point = byte;
+                ++at;
+            } else {
+                ch.code_point = utf8_next(bytes, at);
+            }
+            ch.width = char_width(font, ch.code_point);
+            chars.push_back(ch);
+        }
+        next_.offset = ch.offset;
+    }
+
+    void turn_into_pictures(const InlineSpan& span, std::span<TextChar> chars)
+    {
+        for (TextChar& ch : chars) {
+            if (ch.code_point != kObjectChar)
+                continue;
+            const Size size = inline_image_size(pass_, span, width_);
+            ch.width = size.w;
+            ch.object = add_object({.ascent = size.h});
+        }
+    }
+
+    void read_formula(const InlineSpan& span)
+    {
+        if (const auto box = math_box(pass_, span)) {
+            const auto size = static_cast<float>(pass_.font(next_.role).size());
+            const std::uint32_t object = add_object({size * box->height, size * box->depth, box});
+            add(kObjectChar, std::max(size * box->width, 1.0f)).object = object;
+            return;
+        }
+        next_.role = is_small_role(paragraph_.font) ? FontRole::small_mono : FontRole::mono;
+        for (char32_t code_point : utf8_code_points(span.src))
+            add(code_point, char_width(pass_.font(next_.role), code_point));
+    }
+
+    void read_reference(const InlineSpan& span)
+    {
+        const Font& font = pass_.font(next_.role);
+        const std::u32string key = utf8_code_points(span.text);
+        const bool follows_another =
+            next_.span > 0 && paragraph_.spans[next_.span - 1].kind == InlineKind::FootnoteRef;
+        if (follows_another && !key.empty()) {
+            const float raise =
+                superscript_form(font, key.front()) ? kSuperscriptCommaRaise : kReferenceRaise;
+            add(',', char_width(font, ',')).raise = raise * font.ascender();
+        }
+        for (char32_t code_point : key) {
+            if (const auto superscript = superscript_form(font, code_point))
+                add(*superscript, char_width(font, *superscript));
+            else
+                add(code_point, char_width(font, code_point)).raise = kReferenceRaise * font.ascender();
+            ++next_.offset;
+        }
+    }
+
+    Pass& pass_;
+    const Paragraph& paragraph_;
+    float width_;
+    ParagraphText& text_;
+    TextChar next_{.role = paragraph_.font};
+};
+
+}  // namespace
+
+void read_text(Pass& pass, const Paragraph& paragraph, float width, ParagraphText& text, TextPlace from,
+               std::size_t limit)
+{
+    SpanReader reader(pass, paragraph, width, text);
+    for (; from.span < paragraph.spans.size() && text.chars.size() < limit; from = {.span = from.span + 1})
+        reader.read(from, limit);
+    if (paragraph.is_code() && text.chars.size() < limit)
+        reader.end_code();
+}
+
+std::vector<TextLink> find_text_links(const Paragraph& paragraph, std::span<const TextChar> chars)
+{
+    std::vector<TextLink> links;
+    for (std::uint32_t index = 0; index < paragraph.spans.size(); ++index) {
+        const InlineSpan& span = paragraph.spans[index];
+        if (!is_running_text(span.kind) || !contains(span.text, "://"))
+            continue;
+        const std::size_t first = std::ranges::lower_bound(chars, index, {}, &TextChar::span) - chars.begin();
+        const std::u32string run = utf8_code_points(span.text);
+        for (const auto [start, end] : find_urls(run))
+            links.push_back({first + start, first + end, utf8_encode(run.substr(start, end - start))});
+    }
+    return links;
+}
+
+}  // namespace quorvel::flow

@@ -1,0 +1,86 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "foundation/utf8.h"
+#include "layout/engine/pass.h"
+
+namespace quorvel::flow {
+
+/// Closes a code block, so that its last line has an end even when it is empty.
+inline constexpr char32_t kEndOfCode = kMaxCodePoint + 1;
+
+constexpr bool ends_line(char32_t code_point)
+{
+    return code_point == '\n' || code_point == '\r' || code_point == kEndOfCode;
+}
+
+/// One character of a paragraph, measured.
+struct TextChar {
+    char32_t code_point = 0;
+    std::uint32_t span = 0;
+    std::uint32_t offset = 0;
+    float width = 0;
+    float raise = 0;           ///< Above the baseline.
+    std::uint32_t object = 0;  ///< Counts from 1 into `ParagraphText::objects`; 0 for a glyph.
+    FontRole role{};
+};
+
+/// A picture or a formula that stands in a line like one character.
+struct InlineObject {
+    float ascent = 0;
+    float descent = 0;
+    std::shared_ptr<const MathBox> formula{};  ///< Null for a picture.
+};
+
+/// A bare address among the characters of a paragraph.
+struct TextLink {
+    std::size_t start = 0;
+    std::size_t end = 0;
+    std::string address;
+};
+
+/// Runs of inline content, and how they are to be set.
+struct Paragraph {
+    NodeId node = kNoNode;
+    std::span<const InlineSpan> spans;
+    BlockRole role = BlockRole::Paragraph;
+    FontRole font{};
+    Stamp stamp = 0;  ///< The node's, if the spans are its own; only then are the lines cached.
+
+    bool is_code() const { return role == BlockRole::CodeBlock; }
+};
+
+/// A place in the spans of a paragraph.
+struct TextPlace {
+    std::uint32_t span = 0;
+    std::uint32_t offset = 0;  ///< In code points.
+    std::size_t byte = 0;
+};
+
+/// The characters of a paragraph, or of some of its lines.
+struct ParagraphText {
+    std::vector<TextChar> chars;
+    std::vector<InlineObject> objects{};
+};
+
+/// Appends at most `limit` characters from a place on. Pictures are made to fit `width`.
+void read_text(Pass& pass, const Paragraph& paragraph, float width, ParagraphText& text, TextPlace from = {},
+               std::size_t limit = SIZE_MAX);
+
+/// The bare addresses in a paragraph's running text.
+std::vector<TextLink> find_text_links(const Paragraph& paragraph, std::span<const TextChar> chars);
+
+/// Whether runs of this kind are searched for bare addresses.
+constexpr bool is_running_text(InlineKind kind)
+{
+    return kind == InlineKind::Text || kind == InlineKind::Em || kind == InlineKind::Strong ||
+           kind == InlineKind::Strike;
+}
+
+}  // namespace quorvel::flow

@@ -1,0 +1,90 @@
+#include "layout/text/text_images.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "document/text_scanning.h"
+#include "foundation/paths.h"
+#include "foundation/string_map.h"
+#include "foundation/text.h"
+#include "layout/engine/pictures.h"
+
+namespace quorvel::flow {
+namespace {
+
+constexpr float kGap = 6;
+constexpr float kMaxHeight = 360;
+
+bool may_hold_address(const InlineSpan& span)
+{
+    // The colon is the rarest character of an address, and so the quickest to search for.
+    return is_running_text(span.kind) && contains(span.text, "://") &&
+           (contains(span.text, "http") || contains(span.text, "HTTP"));
+}
+
+std::vector<TextImageUrl> written_addresses(std::span<const InlineSpan> spans)
+{
+    std::vector<TextImageUrl> found;
+    for (std::uint32_t index = 0; index < spans.size(); ++index) {
+        const InlineSpan& span = spans[index];
+        if (span.kind == InlineKind::Link && starts_with_ci(trimmed(span.text), "http")) {
+            found.push_back({span.href, index, true});
+        } else if (may_hold_address(span)) {
+            const std::u32string text = utf8_code_points(span.text);
+            for (const auto [start, end] : find_urls(text))
+                found.push_back({utf8_encode(text.substr(start, end - start)), index, false});
+        }
+    }
+    return found;
+}
+
+}  // namespace
+
+std::vector<TextImageUrl> text_image_urls(std::span<const InlineSpan> spans)
+{
+    std::vector<TextImageUrl> written = written_addresses(spans);
+    if (written.empty())
+        return written;
+    StringSet shown;
+    for (const InlineSpan& span : spans) {
+        if (span.kind == InlineKind::Image)
+            shown.insert({span.src.str(), span.href.str()});
+    }
+    std::vector<TextImageUrl> pictures;
+    for (TextImageUrl& address : written) {
+        if (is_image_url(address.url) && shown.insert(address.url).second)
+            pictures.push_back(std::move(address));
+    }
+    return pictures;
+}
+
+float layout_text_images(Pass& pass, const Paragraph& paragraph, Column column, float y)
+{
+    const float gap = pass.scaled(kGap);
+    float x = column.x;
+    float row_top = y + gap;
+    for (const TextImageUrl& address : text_image_urls(paragraph.spans)) {
+        const auto size =
+            fit_remote_picture(pass, address.url, kInlineThumbSize, {column.width, pass.scaled(kMaxHeight)});
+        if (!size)
+            continue;
+        if (x > column.x && x + size->w > column.right()) {
+            x = column.x;
+            row_top = y;
+        }
+        PositionedImage& image =
+            add_picture(pass, {paragraph.node, x, row_top, size->w, size->h}, address.url);
+        image.thumb = kInlineThumbSize;
+        image.in_link = true;
+        image.span = address.span;
+        if (!address.from_link) {
+            pass.out->links.push_back(address.url);
+            image.link = static_cast<std::uint32_t>(pass.out->links.size());
+        }
+        x += size->w + gap;
+        y = std::max(y, row_top + size->h + gap);
+    }
+    return y;
+}
+
+}  // namespace quorvel::flow
