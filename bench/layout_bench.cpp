@@ -1,0 +1,114 @@
+#include <algorithm>
+#include <cstddef>
+#include <utility>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "layout/layout_engine.h"
+#include "markup/markup.h"
+#include "ordinary_markup.h"
+#include "typeset/fonts/font_set.h"
+
+namespace quorvel {
+namespace {
+
+constexpr float kViewWidth = 1000;
+constexpr float kViewHeight = 750;
+
+FontSet& fonts()
+{
+    static FontSet set;
+    if (set.body_size() == 0)
+        set.load(nullptr, "", 17, 26, {});
+    return set;
+}
+
+/// A document in a view, with the settings that a reader starts with.
+struct View {
+    explicit View(Document document) : doc(std::move(document))
+    {
+        engine.settings = {.margin_fraction = 0.05f, .auto_links = true, .auto_images = true};
+    }
+
+    LayoutResult show(float top)
+    {
+        const LayoutViewport viewport{top, top + kViewHeight, 1.5f * kViewHeight};
+        return engine.layout(doc, {.width = kViewWidth, .viewport = viewport, .height_hints = &hints});
+    }
+
+    Document doc;
+    LayoutEngine engine{fonts(), nullptr};
+    HeightHints hints;
+};
+
+Document ordinary_document(const benchmark::State& state)
+{
+    return parse_markup(ordinary_markup(static_cast<std::size_t>(state.range(0)) * kMegabyte));
+}
+
+/// Must stay within 10 times the yardstick, as must `whole_layout`.
+void first_layout(benchmark::State& state)
+{
+    View view(ordinary_document(state));
+    for (auto _ : state) {
+        view.hints.clear();
+        benchmark::DoNotOptimize(view.show(0).height);
+    }
+}
+
+void whole_layout(benchmark::State& state)
+{
+    View view(ordinary_document(state));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(view.engine.layout(view.doc, {.width = kViewWidth}).height);
+}
+
+/// Must stay within 0.3 times the yardstick, as must `scroll`.
+void keystroke(benchmark::State& state)
+{
+    View view(ordinary_document(state));
+    const float middle = view.show(0).height / 2;
+    const std::vector<PositionedGlyph> glyphs = view.show(middle).glyphs;
+    const NodeId edited = std::ranges::find_if(glyphs, &PositionedGlyph::node)->node;
+    for (auto _ : state) {
+        char& letter = view.doc.edit(edited).spans.front().text.front();
+        letter = letter == 'T' ? 'W' : 'T';
+        benchmark::DoNotOptimize(view.show(middle).height);
+    }
+}
+
+void scroll_through(benchmark::State& state, View& view)
+{
+    const float height = view.show(0).height;
+    float top = 0;
+    for (auto _ : state) {
+        top = top < height ? top + kViewHeight : 0;
+        benchmark::DoNotOptimize(view.show(top).height);
+    }
+}
+
+void scroll(benchmark::State& state)
+{
+    View view(ordinary_document(state));
+    scroll_through(state, view);
+}
+
+/// All the text in one block, where only its line table can help.
+void scroll_one_block(benchmark::State& state)
+{
+    Document doc;
+    doc.append_text(doc.create(NodeKind::CodeBlock, doc.create(NodeKind::Doc)), ordinary_markup(kMegabyte));
+    View view(std::move(doc));
+    scroll_through(state, view);
+}
+
+BENCHMARK(cmark_yardstick)->Unit(benchmark::kMillisecond);
+BENCHMARK(first_layout)->ArgName("megabytes")->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(whole_layout)->ArgName("megabytes")->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(keystroke)->ArgName("megabytes")->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(scroll)->ArgName("megabytes")->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(scroll_one_block)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace quorvel

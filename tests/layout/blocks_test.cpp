@@ -1,0 +1,345 @@
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include <sys/stat.h>
+
+#include "engine_fixture.h"
+#include "foundation/sexpr.h"
+#include "layout/handles.h"
+#include "layout/included_documents.h"
+#include "layout/page_chrome.h"
+#include "support/temp_dir.h"
+
+namespace quorvel {
+namespace {
+
+using enum NodeKind;
+using testing::EndsWith;
+
+class Blocks : public EngineFixture {
+protected:
+    NodeId add_include(std::string src)
+    {
+        const NodeId id = add(root, Include);
+        doc.edit(id).src = std::move(src);
+        return id;
+    }
+};
+
+TEST_F(Blocks, StandInATextColumnBetweenTheMargins)
+{
+    engine.settings = {};
+    EXPECT_EQ(engine.text_column(60).x, 32);
+    EXPECT_EQ(engine.text_column(60).width, 40);
+    engine.settings.measure_chars = 26;
+    const auto column = engine.text_column(1000);
+    EXPECT_FLOAT_EQ(column.width, font().measure("abcdefghijklmnopqrstuvwxyz"));
+    EXPECT_FLOAT_EQ(column.x + column.width / 2, 500);
+
+    const NodeId rule = add(root, Rule);
+    EXPECT_EQ(lay_out(1000).height, 24 + 22 + 24 + 24);
+    EXPECT_EQ(box(rule).x, column.x);
+    EXPECT_EQ(engine.layout({}, request).height, 0);
+}
+
+TEST_F(Blocks, StopDescendingBeforeTheStackOverflows)
+{
+    NodeId parent = root;
+    for (int depth = 0; depth < 100'000; ++depth)
+        parent = add(parent, Quote);
+    EXPECT_EQ(lay_out().boxes.size(), 255u);
+}
+
+TEST_F(Blocks, CarryAStyleVariantToAllInsideThemAndNoFurther)
+{
+    DocStyle style = builtin_style();
+    style.variants["wide"].push_back({.forms = sexpr_parse_all("(role paragraph (space-after 50))")});
+    engine.set_style(&style);
+    const NodeId column = add(add(root, Columns), NodeKind::Column);
+    doc.edit(column).style = "wide";
+    const NodeId inside = add(column, Paragraph, "a");
+    const NodeId after = add(root, Paragraph, "a");
+    doc.edit(after).style = "unknown";
+    lay_out();
+    EXPECT_FLOAT_EQ(box(inside).h - box(after).h, 50 - 14);
+    EXPECT_EQ(result.styles.at(result.node_styles.at(inside) - 1).of(BlockRole::Paragraph).space_after.value,
+              50);
+    EXPECT_FALSE(result.node_styles.contains(after));
+}
+
+TEST_F(Blocks, SectionsKeepDocumentOrderFoldToHeadingsAndNarrowToACut)
+{
+    add(root, Paragraph, "top");
+    const NodeId outer = add(root, Section);
+    add(outer, Heading, "A");
+    const NodeId text = add(outer, Paragraph, "text");
+    add(outer, Heading, "B");
+    const NodeId inner = add(outer, Section);
+    add(inner, Paragraph, "inner");
+    add(add(root, Section), Heading, "C");
+    lay_out();
+    EXPECT_EQ(shown(), "top|A|text|B|inner|C");
+
+    for (const auto& [cut, expected] : {std::pair{inner, "A|B|inner"}, {text, "text"}}) {
+        request.cut = cut;
+        lay_out();
+        EXPECT_EQ(shown(), expected);
+    }
+    const std::unordered_set folded{outer};
+    request = {.folded_sections = &folded};
+    lay_out();
+    EXPECT_EQ(shown(), "top|A|B|C");
+}
+
+TEST_F(Blocks, ArticlesAreSheetsOnADesk)
+{
+    DocStyle style = builtin_style();
+    style.margin_background = {1, 2, 3, 255};
+    style.of(BlockRole::Article).space_before = style.of(BlockRole::Article).space_after = {20};
+    engine.set_style(&style);
+    engine.settings.margin_y = 10;
+    add(root, Article);
+    lay_out();
+    EXPECT_EQ(result.page_width, 600 + 24);
+    ASSERT_EQ(result.page_gaps.size(), 2u);
+    EXPECT_EQ(result.page_gaps[0].y, 0);
+    EXPECT_EQ(result.page_gaps[0].h, 30);
+    EXPECT_GT(result.page_gaps[1].h, result.height);
+}
+
+TEST_F(Blocks, WordsAddedToHeadingsAndRecordsAreNoPlaceForACaret)
+{
+    const NodeId heading = add(root, Heading, "Plan");
+    doc.edit(heading).src = "NEXT";
+    doc.edit(heading).tags = "a:b";
+    const NodeId record = add(root, Metadata, " ");
+    doc.append_text(record, "Ada").rel = "author";
+    lay_out();
+    EXPECT_EQ(shown(), "NEXT Plan  :a:b:|by Ada");
+    EXPECT_EQ(shown(heading), "Plan");
+    EXPECT_EQ(glyphs(heading)[0].span, 0u);
+    EXPECT_EQ(shown(record), "Ada");
+    EXPECT_EQ(glyphs(record)[0].span, 1u);
+    EXPECT_NEAR(box(record).y, 10 + 1.5f * font(FontRole::heading).height(), 0.01);
+}
+
+TEST_F(Blocks, ItemsDefinitionsQuotesAndNotesShowTheirChildBlocks)
+{
+    for (NodeKind kind : {ListItem, Def, Quote, Note}) {
+        const NodeId owner = add(root, kind, "text");
+        const NodeId child = add(owner, Paragraph, "more");
+        lay_out();
+        EXPECT_EQ(text_left(child), text_left(owner));
+        EXPECT_GT(glyphs(child)[0].y, glyphs(owner)[0].y);
+        EXPECT_LE(bottom(child), bottom(owner));
+    }
+}
+
+TEST_F(Blocks, ListMarkersShareOneWidthAndBelongToNoNode)
+{
+    const NodeId list = add(root, List);
+    std::vector<NodeId> items;
+    for (int number : {9, 1000, 3}) {
+        items.push_back(add(list, ListItem, "x"));
+        doc.edit(items.back()).level = number;
+    }
+    doc.edit(items[2]).label = kOpenTask;
+    lay_out();
+    EXPECT_EQ(shown(kNoNode), "9.|1000.|☐");
+    EXPECT_EQ(text_left(items[0]), text_left(items[1]));
+    EXPECT_NEAR(text_left(items[0]), font().measure("0000. "), 1);
+}
+
+TEST_F(Blocks, AFoldedItemCountsWhatItHides)
+{
+    const NodeId item = add(add(root, List), ListItem, "x");
+    const NodeId nested = add(item, List);
+    add(nested, ListItem, "a");
+    add(nested, ListItem, "b");
+    lay_out();
+    EXPECT_EQ(shown(), "▾x|•a|•b");
+    EXPECT_EQ(hit_test_fold(result, 0, -100, 100), item);
+    EXPECT_FALSE(hit_test_fold(result, 28, 0, 0));
+
+    const FoldMap folds{{item, true}};
+    request.folds = &folds;
+    doc.edit(item).level = 1;
+    lay_out();
+    EXPECT_EQ(shown(), "1.▸x … 2 items");
+    EXPECT_EQ(hit_test_fold(result, result.glyphs.back().x, 5, 0), item);
+    EXPECT_FALSE(hit_test_fold(result, glyphs(item)[0].x + 2, 5, 0));
+}
+
+TEST_F(Blocks, LongPlainListsOfWebContentGoIntoColumns)
+{
+    const NodeId list = add(root, List);
+    for (int count = 0; count < 13; ++count)
+        add(list, ListItem, "x");
+    const auto column_tops = [&](float width) {
+        lay_out(width);
+        std::vector<NodeId> tops;
+        for (const LayoutBox& item : result.boxes) {
+            if (item.y == 0)
+                tops.push_back(item.node - list);
+        }
+        return tops;
+    };
+    EXPECT_THAT(column_tops(900), testing::ElementsAre(1));
+    request.web_content = true;
+    EXPECT_THAT(column_tops(900), testing::ElementsAre(1, 6, 10));
+    EXPECT_THAT(column_tops(600), testing::ElementsAre(1, 8));
+    doc.edit(list + 1).label = kOpenTask;
+    EXPECT_THAT(column_tops(900), testing::ElementsAre(1));
+}
+
+TEST_F(Blocks, StretchesShowOneFormWithACueToTheOther)
+{
+    const NodeId stretch = add(root, Stretch);
+    add(stretch, Paragraph, "long");
+    const auto shown_when = [&](bool expanded) {
+        doc.edit(stretch).expanded = expanded;
+        lay_out();
+        return shown();
+    };
+    EXPECT_EQ(shown_when(true), "long");
+    EXPECT_EQ(shown_when(false), "▸ …");
+    add(add(stretch, Summary), Paragraph, "short");
+    EXPECT_EQ(shown_when(true), "▴ Summary|long|▴ Summary");
+    EXPECT_EQ(shown_when(false), "short ▸ Full Text");
+    EXPECT_EQ(hit_test_fold(result, result.glyphs.back().x, 5, 0), stretch);
+}
+
+TEST_F(Blocks, PlainLinesInSeveralCodeBlocksShareOneBackground)
+{
+    add(root, CodeBlock, "a");
+    add(root, CodeBlock, "b");
+    EXPECT_EQ(lay_out().code_boxes.size(), 2u);
+    doc.plain_lines = true;
+    ASSERT_EQ(lay_out().code_boxes.size(), 1u);
+    EXPECT_GT(result.code_boxes[0].h, result.glyphs.back().y);
+}
+
+TEST_F(Blocks, AnExcerptKeepsItsPlaceInTheSource)
+{
+    const NodeId source = add(root, Paragraph, "dropped");
+    doc.append_text(source, repeated("é", 50) + "!needle" + repeated("z", 50));
+    doc.edit(source).label = "here";
+    const NodeId include = add_include("#here");
+    doc.edit(include).summary = "needle";
+    request.cut = include;
+    lay_out(2000);
+    EXPECT_EQ(shown(), "↗ #here|…" + repeated("é", 20) + "!needle" + repeated("z", 40) + "…");
+    EXPECT_EQ(shown(kNoNode), "↗ #here|……");
+    EXPECT_EQ(glyphs(source)[21].code_point, U'n');
+    EXPECT_EQ(glyphs(source)[21].span, 1u);
+    EXPECT_EQ(glyphs(source)[21].offset, 51u);
+}
+
+TEST_F(Blocks, IncludeOnlyRegularFilesThatParse)
+{
+    const test::TempDir dir;
+    request.base_path = dir.path();
+    dir.write("good.md", "# Title\n\ntext\n");
+    ASSERT_EQ(mkfifo(dir.path("pipe").c_str(), 0600), 0);
+    const auto included = [&](const char* src) {
+        request.cut = add_include(src);
+        lay_out();
+        return shown();
+    };
+    EXPECT_EQ(included("good.md"), "↗ good.md|Title text");
+    EXPECT_EQ(included(""), "↗ (no target)|[missing transclusion]");
+    EXPECT_THAT(included("good.md#nowhere"), EndsWith("[missing transclusion]"));
+    for (const char* path : {"absent.md", "pipe", "/dev/zero"})
+        EXPECT_THAT(included(path), EndsWith(std::string("[missing file: ") + path + "]"));
+
+    dir.write("good.md", "changed\n");
+    EXPECT_THAT(included("./good.md"), EndsWith("text"));
+    clear_external_doc_cache();
+    EXPECT_THAT(included("good.md"), EndsWith("changed"));
+}
+
+TEST_F(Blocks, RepliesAreIndentedByTheirDepthAndEndlessChainsStop)
+{
+    const NodeId thread = add(root, Thread);
+    doc.edit(thread).label = "t";
+    const auto post = [&](const char* author, const char* label, const char* answers) {
+        Node& message = doc.edit(add(thread, Message));
+        message.src = author;
+        message.label = label;
+        message.alt = answers;
+        return message.id;
+    };
+    post("ada", "1", "about:tea");
+    const NodeId answer = post("", "2", "#1");
+    const NodeId rejoinder = post("ada", "3", "2");
+    const NodeId circular = post("bob", "4", "#4");
+    lay_out();
+    EXPECT_THAT(shown(), testing::StartsWith("Thread  ·  #t|ada  ·  re tea|(unknown)  ·  parent|"));
+    EXPECT_EQ(box(answer).x, 0);
+    EXPECT_EQ(box(rejoinder).x, 28);
+    EXPECT_EQ(box(circular).x, 8 * 28);
+    EXPECT_EQ(result.message_bands[2].role, BlockRole::MessageAlt);
+    EXPECT_EQ(glyphs(rejoinder)[0].color, engine.style().of(BlockRole::MessageOp).color);
+}
+
+TEST_F(Blocks, FootnotesShareAKeyColumn)
+{
+    std::vector<NodeId> texts;
+    for (const char* key : {"1", "longer"}) {
+        const NodeId note = add(root, Footnote);
+        doc.edit(note).label = key;
+        texts.push_back(add(note, Paragraph, "x"));
+    }
+    lay_out();
+    EXPECT_EQ(shown(), "x1.|xlonger");
+    EXPECT_EQ(text_left(texts[0]), text_left(texts[1]));
+    EXPECT_GT(text_left(texts[0]), text_right(kNoNode));
+}
+
+TEST_F(Blocks, ColumnsAndPropertiesStandSideBySideWhileThereIsRoom)
+{
+    const NodeId row = add(root, Columns);
+    const NodeId stray = add(row, Paragraph, "below");
+    const NodeId left = add(add(row, NodeKind::Column), Paragraph, "a\na");
+    const NodeId wide = add(row, NodeKind::Column);
+    doc.edit(wide).scale = 2;
+    const NodeId right = add(wide, Paragraph, "b");
+    const NodeId property = add(root, Property);
+    const NodeId name = add(property, Name, "n");
+    const NodeId value = add(property, Value, "v");
+    lay_out(616);
+    EXPECT_EQ(box(right), (LayoutBox{right, 216, 0, 400, box(right).h}));
+    EXPECT_EQ(result.column_handles.at(0).x, 208);
+    EXPECT_EQ(result.column_handles.at(0).h, box(left).h);
+    EXPECT_EQ(box(stray).y, bottom(left) + 12);
+    EXPECT_EQ(box(name).y, box(value).y);
+
+    EXPECT_TRUE(lay_out(90).column_handles.empty());
+    EXPECT_EQ(box(right).y, bottom(left));
+    EXPECT_EQ(box(value).y, bottom(name));
+    EXPECT_EQ(box(stray).y, bottom(right));
+}
+
+TEST_F(Blocks, ChromeGivesWayToANoticeOrToThePanel)
+{
+    std::vector<NodeId> regions;
+    for (const char* label : {"sidebar", "sidebar", "b", "c", "d", "e"}) {
+        regions.push_back(add(root, Chrome));
+        doc.edit(regions.back()).summary = label;
+    }
+    add(regions[0], Paragraph, "links");
+    add(regions[1], CodeBlock, "code");
+    EXPECT_EQ(chrome_hidden_text(doc, {regions.data(), 1}), "1 part of the page hidden (sidebar)");
+
+    request.chrome_in_panel = true;
+    lay_out();
+    EXPECT_EQ(shown(), "code ");
+    request.hide_chrome = true;
+    EXPECT_GT(lay_out(1000).notice_box.h, 0);
+    EXPECT_EQ(shown(), "Reader mode: 6 parts of the page hidden (sidebar, b, c, d, …) · Show all");
+    EXPECT_EQ(shown(kNoNode), shown());
+}
+
+}  // namespace
+}  // namespace quorvel

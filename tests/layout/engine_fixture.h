@@ -1,0 +1,97 @@
+#pragma once
+
+#include <algorithm>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <gmock/gmock.h>
+
+#include "foundation/utf8.h"
+#include "layout/layout_engine.h"
+#include "support/document_fixture.h"
+#include "support/software_canvas.h"
+#include "typeset/images/image_cache.h"
+
+namespace quorvel {
+
+/// An empty document and an engine with real fonts at 16 pixels, whose text column fills the view.
+class EngineFixture : public DocumentFixture {
+protected:
+    EngineFixture() { engine.settings = {.min_margin = 0, .margin_y = 0}; }
+
+    const LayoutResult& lay_out(float width = 600)
+    {
+        request.width = width;
+        return result = engine.layout(doc, request);
+    }
+
+    /// The last box recorded for a node.
+    LayoutBox box(NodeId id) const
+    {
+        const auto found = std::find_if(result.boxes.rbegin(), result.boxes.rend(),
+                                        [&](const LayoutBox& box) { return box.node == id; });
+        if (found == result.boxes.rend())
+            throw std::runtime_error("no box for node " + std::to_string(id));
+        return *found;
+    }
+
+    float bottom(NodeId id) const { return box(id).y + box(id).h; }
+
+    std::vector<PositionedGlyph> glyphs(NodeId id) const
+    {
+        std::vector<PositionedGlyph> own = result.glyphs;
+        std::erase_if(own, [&](const PositionedGlyph& glyph) { return glyph.node != id; });
+        return own;
+    }
+
+    /// The characters of some glyphs, with a bar wherever the baseline changes.
+    static std::string text_of(const std::vector<PositionedGlyph>& glyphs)
+    {
+        std::string text;
+        for (std::size_t i = 0; i < glyphs.size(); ++i) {
+            if (i > 0 && glyphs[i].y != glyphs[i - 1].y)
+                text += '|';
+            utf8_append(text, glyphs[i].code_point);
+        }
+        return text;
+    }
+
+    std::string shown() const { return text_of(result.glyphs); }
+    std::string shown(NodeId id) const { return text_of(glyphs(id)); }
+
+    const Font& font(FontRole role = FontRole::regular) const { return canvas.fonts().pick(role); }
+    float pen(const PositionedGlyph& glyph) const
+    {
+        return glyph.x - font(glyph.role).glyph(glyph.code_point).left;
+    }
+    float text_left(NodeId id) const { return pen(glyphs(id).at(0)); }
+
+    /// Where the last character of a node that is no space ends, on its longest line.
+    float text_right(NodeId id) const
+    {
+        float right = 0;
+        for (const PositionedGlyph& glyph : glyphs(id)) {
+            if (glyph.code_point != ' ')
+                right = std::max(right, glyph.x + glyph.advance);
+        }
+        return right;
+    }
+
+    static std::string repeated(std::string_view text, int times)
+    {
+        std::string all;
+        while (times-- > 0)
+            all += text;
+        return all;
+    }
+
+    mutable test::SoftwareCanvas canvas{8, 8};
+    ImageCache images{canvas.renderer()};
+    LayoutEngine engine{canvas.fonts(), &images};
+    LayoutRequest request;
+    LayoutResult result;
+};
+
+}  // namespace quorvel

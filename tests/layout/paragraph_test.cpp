@@ -1,0 +1,175 @@
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "code/code_overlay.h"
+#include "document/node_building.h"
+#include "engine_fixture.h"
+#include "layout/caret_geometry.h"
+#include "layout/hit_tests.h"
+#include "layout/text/font_roles.h"
+#include "layout/text/inline_objects.h"
+
+namespace quorvel {
+namespace {
+
+using enum NodeKind;
+using testing::ElementsAre;
+using testing::HasSubstr;
+
+class Paragraphs : public EngineFixture {
+protected:
+    float pitch() const { return font().height() * engine.settings.line_spacing; }
+};
+
+TEST_F(Paragraphs, WrapBetweenWordsAndTakeALineEvenWhenEmpty)
+{
+    const NodeId empty = add(root, Paragraph);
+    const NodeId text = add(root, Paragraph, "one two one two one");
+    lay_out(font().measure("one two") + 1);
+    EXPECT_EQ(shown(), "one two |one two |one");
+    EXPECT_EQ(box(empty).h, font().height() + 14);
+    EXPECT_FLOAT_EQ(box(text).h, 3 * pitch() + 0.2f * font().height() + 14);
+}
+
+TEST_F(Paragraphs, KeepEmptyLinesOnlyInCode)
+{
+    const NodeId prose = add(root, Paragraph, "a\n\nb\r\nc");
+    const NodeId code = add(root, CodeBlock, "a\n\nb\r\n");
+    lay_out();
+    EXPECT_NEAR(glyphs(prose).back().y - glyphs(prose).front().y, 2 * pitch(), 0.01);
+    EXPECT_EQ(shown(code), "a | |b  | ");
+    EXPECT_TRUE(glyphs(code).back().line_end);
+}
+
+TEST_F(Paragraphs, GiveTheCaretAPlaceOnEitherSideOfALineBreak)
+{
+    const NodeId id = add(root, Paragraph, "ab\ncd\n");
+    lay_out();
+    for (std::uint32_t offset = 0; offset <= 5; ++offset) {
+        const CaretScreenPos at = caret_screen_pos(result, {id, 0, offset}, 0, 16);
+        EXPECT_EQ(hit_test(result, at.x, at.y - 6, 0), (Caret{id, 0, offset}));
+    }
+    const CaretScreenPos last = caret_screen_pos(result, {id, 0, 6}, 0, 16);
+    EXPECT_EQ(last.x, 0);
+    EXPECT_NEAR(last.y, font().ascender() + 2 * pitch(), 0.01);
+}
+
+TEST_F(Paragraphs, CutAWordThatIsWiderThanTheLineAndMarkEachCut)
+{
+    const NodeId id = add(root, Paragraph, repeated("m", 30));
+    lay_out(150);
+    EXPECT_EQ(glyphs(id).size(), 30u);
+    EXPECT_THAT(shown(), testing::MatchesRegex("(m+(↩|↵)\\|)+m+"));
+    for (const PositionedGlyph& glyph : result.glyphs)
+        EXPECT_LE(glyph.x + glyph.advance, 150);
+}
+
+TEST_F(Paragraphs, CountIndentationAndDrawATabAsFourSpaces)
+{
+    const NodeId tabbed = add(root, CodeBlock, "\tx");
+    const NodeId spaced = add(root, CodeBlock, "    x");
+    const NodeId indented = add(root, CodeBlock, repeated(" ", 16) + "aaa bbb ccc ddd");
+    lay_out(250);
+    EXPECT_EQ(shown(tabbed), " x ");
+    EXPECT_EQ(glyphs(tabbed)[1].x, glyphs(spaced)[4].x);
+    EXPECT_LE(text_right(indented), 250 - 8);
+}
+
+TEST_F(Paragraphs, JustifyOnlyWrappedLinesOfProse)
+{
+    engine.settings.justify = true;
+    const NodeId prose = add(root, Paragraph, repeated("in a row ", 20));
+    const NodeId broken = add(root, Paragraph, "in a row\nin a row");
+    const NodeId code = add(root, CodeBlock, repeated("in a row ", 20));
+    lay_out(301);
+    EXPECT_NEAR(text_right(prose), 301, 0.01);
+    EXPECT_NEAR(text_right(broken), font().measure("in a row"), 1);
+    EXPECT_EQ(pen(glyphs(code)[3]) - text_left(code), 3 * font(FontRole::mono).glyph(' ').advance_px());
+}
+
+TEST_F(Paragraphs, LinkBareAddressesOutsideCodeAndShowThePicturesTheyName)
+{
+    engine.settings.auto_links = engine.settings.auto_images = true;
+    const NodeId id = add(root, Paragraph, "é ");
+    doc.append_text(id, "https://example.org/code.png ", InlineKind::Code);
+    doc.append_text(id, "é https://example.org/a.png, https://example.org/a.png https://example.org/b.png.");
+    lay_out(500);
+    EXPECT_THAT(result.links, testing::Not(testing::Contains(HasSubstr("code"))));
+    std::vector<PositionedGlyph> first = result.glyphs;
+    std::erase_if(first, [](const PositionedGlyph& glyph) { return glyph.link != 1; });
+    EXPECT_EQ(text_of(first), "https://example.org/a.png");
+    EXPECT_EQ(first.front().kind, InlineKind::Link);
+
+    ASSERT_EQ(result.images.size(), 2u);
+    EXPECT_EQ(result.links[result.images[1].link - 1], "https://example.org/b.png");
+    EXPECT_FLOAT_EQ(result.images[1].y, result.images[0].y + 180 + 6);
+}
+
+TEST_F(Paragraphs, SeparateFootnoteReferencesByARaisedComma)
+{
+    const NodeId id = add(root, Paragraph, "x");
+    doc.append_text(id, "12", InlineKind::FootnoteRef);
+    doc.append_text(id, "a", InlineKind::FootnoteRef);
+    lay_out();
+    EXPECT_EQ(shown(), "x¹²|,a");
+    EXPECT_FLOAT_EQ(result.glyphs.back().y, 0.6f * font().ascender());
+}
+
+TEST_F(Paragraphs, MakeRoomForPicturesAndCentreADisplayFormula)
+{
+    const NodeId text = add(root, Paragraph, "x");
+    doc.append_span(text, inline_image("missing.png", "", 50, 90));
+    doc.append_span(add(root, Paragraph), inline_math("\\frac{a}{b}", true));
+    lay_out();
+    EXPECT_EQ(glyphs(text).front().y, 90);
+    EXPECT_EQ(result.images.at(0).y, 0);
+    ASSERT_EQ(result.math.size(), 1u);
+    EXPECT_FLOAT_EQ(result.math[0].x + result.glyphs.back().advance / 2, 300);
+}
+
+TEST(FontRoles, CombineTheBaseWithTheKindAndMarksOfARun)
+{
+    using enum FontRole;
+    const struct {
+        FontRole base;
+        InlineKind kind;
+        Marks marks;
+        FontRole expected;
+    } cases[] = {
+        {regular, InlineKind::Em, kMarkStrong, bold_italic},
+        {italic, InlineKind::Strike, 0, italic},
+        {heading, InlineKind::Strong, 0, heading},
+        {heading, InlineKind::Code, 0, mono},
+        {small_bold, InlineKind::Em, 0, small_bold_italic},
+        {small, InlineKind::Code, 0, small_mono},
+        {mono, InlineKind::Strong, 0, mono},
+    };
+    for (const auto& [base, kind, marks, expected] : cases)
+        EXPECT_EQ(style_role(base, kind, marks), expected);
+}
+
+TEST(InlineImages, FollowTheirAttributesWithoutSpoilingThePicture)
+{
+    using flow::Size;
+    const struct {
+        Size asked;
+        std::optional<Size> own;
+        Size expected;
+    } cases[] = {
+        {{100, 100}, Size{200, 100}, {100, 50}}, {{300, 150}, Size{200, 100}, {200, 100}},
+        {{80, 40}, Size{40, 20}, {80, 40}},      {{50, 0}, {}, {50, 50}},
+        {{0, 50}, Size{200, 100}, {100, 50}},    {{0, 0}, {}, {16, 16}},
+        {{0, 0}, Size{4000, 4}, {400, 1}},
+    };
+    for (const auto& [asked, own, expected] : cases) {
+        const Size size = flow::inline_image_box(asked, own, {.fallback = 16, .max_width = 400});
+        EXPECT_THAT((std::array{size.w, size.h}), ElementsAre(expected.w, expected.h));
+    }
+}
+
+}  // namespace
+}  // namespace quorvel

@@ -1,0 +1,163 @@
+#include <cmath>
+#include <set>
+#include <string>
+#include <tuple>
+
+#include "document/text_queries.h"
+#include "engine_fixture.h"
+#include "every_block.h"
+#include "layout/caret_geometry.h"
+#include "layout/glyph_index.h"
+#include "layout/hit_tests.h"
+
+namespace quorvel {
+namespace {
+
+using enum NodeKind;
+
+class Viewport : public EngineFixture {
+protected:
+    Viewport()
+    {
+        engine.settings = {.margin_fraction = 0.05f, .justify = true, .auto_links = true};
+        request.height_hints = &hints;
+    }
+
+    /// Lays out 600 pixels from `top` on, and compares them with a fresh layout of the whole.
+    void expect_as_in_full_layout(float top, float width = 700)
+    {
+        request.viewport = {top, top + 600, 100};
+        lay_out(width);
+        LayoutRequest everything = request;
+        everything.viewport = {};
+        everything.height_hints = nullptr;
+        const LayoutResult full = engine.layout(doc, everything);
+        EXPECT_NEAR(result.height, full.height, 0.05);
+
+        const auto seen = glyphs_in_band(result, {top, top + 600});
+        const auto expected = glyphs_in_band(full, {top, top + 600});
+        ASSERT_EQ(seen.size(), expected.size()) << "at " << top;
+        for (std::size_t i = 0; i < seen.size(); ++i) {
+            const PositionedGlyph& a = result.glyphs[seen[i]];
+            const PositionedGlyph& b = full.glyphs[expected[i]];
+            ASSERT_EQ(std::tie(a.code_point, a.node, a.span, a.offset, a.x, a.color),
+                      std::tie(b.code_point, b.node, b.span, b.offset, b.x, b.color));
+            ASSERT_NEAR(a.y, b.y, 0.05) << "at " << top;
+            ASSERT_EQ(a.link ? result.links[a.link - 1] : "", b.link ? full.links[b.link - 1] : "");
+        }
+    }
+
+    void add_sections(int count)
+    {
+        while (count-- > 0) {
+            const NodeId section = add(root, Section);
+            add(section, Heading, "Heading");
+            add(add(section, List), ListItem, "An item of some few words");
+            add(section, Quote, repeated("word ", 40));
+        }
+    }
+
+    HeightHints hints;
+};
+
+TEST_F(Viewport, ShowsEveryKindOfBlockWhereTheFullLayoutDoes)
+{
+    for (int chapter = 0; chapter < 2; ++chapter)
+        add_every_block(doc, root);
+    std::set<NodeKind> kinds;
+    for (const Node& node : doc.nodes)
+        kinds.insert(node.kind);
+    ASSERT_EQ(kinds.size(), kNodeKindCount);
+
+    for (const auto& [width, measure] : {std::pair{330, 0}, {1300, 70}}) {
+        engine.settings.measure_chars = measure;
+        const float height = lay_out(width).height;
+        for (float top = 0; top < height; top += 550)
+            expect_as_in_full_layout(top, width);
+    }
+}
+
+TEST_F(Viewport, StepsOverBlocksOutOfSightAndKeepsTheirBoxes)
+{
+    add_sections(100);
+    const NodeId last = add(root, CodeBlock, "end");
+    expect_as_in_full_layout(5000);
+    const LayoutBox measured = box(last);
+    EXPECT_GT(result.line_starts.size(), 300u);
+
+    expect_as_in_full_layout(5000);
+    EXPECT_TRUE(result.partial);
+    EXPECT_LT(result.line_starts.size(), 10u);
+    EXPECT_LT(result.boxes.size(), 130u);
+    EXPECT_EQ(box(last), measured);
+}
+
+TEST_F(Viewport, NoticesWhatHasChangedOutOfSight)
+{
+    add_sections(40);
+    const NodeId first = doc.get(root).children.front();
+    const NodeId item = doc.get(doc.get(first).children[1]).children[0];
+    expect_as_in_full_layout(3000);
+
+    const Document before = doc;
+    doc.edit(item).spans[0].text += repeated(" more", 50);
+    expect_as_in_full_layout(3000);
+    doc.insert_child(first, 1, add(kNoNode, Metadata, "closes up to the heading"));
+    expect_as_in_full_layout(3000);
+    doc = before;
+    expect_as_in_full_layout(3000);
+    expect_as_in_full_layout(3000, 400);
+    engine.settings.line_spacing = 2;
+    expect_as_in_full_layout(3000, 400);
+
+    add(add(item, List), ListItem, "nested");
+    expect_as_in_full_layout(3000, 400);
+    const FoldMap folds{{item, true}};
+    request.folds = &folds;
+    hints.forget(doc, item);
+    expect_as_in_full_layout(3000, 400);
+}
+
+TEST_F(Viewport, ResumesALongParagraphInTheMiddle)
+{
+    request.height_hints = nullptr;
+    const std::string text =
+        repeated("déjà vu at https://example.org/a-long-way-down\n\n" + repeated("m", 70) + " ", 60);
+    for (NodeKind kind : {Paragraph, CodeBlock}) {
+        const NodeId id = add(root, kind, text);
+        doc.append_text(id, text + "\n", InlineKind::Strong);
+        request.cut = id;
+        expect_as_in_full_layout(1000);
+        const std::size_t lines_left_out = result.line_starts.size();
+        expect_as_in_full_layout(1000);
+        EXPECT_EQ(result.line_starts.size(), lines_left_out);
+        for (float top : {0.0f, result.height / 2, result.height - 500, result.height + 500})
+            expect_as_in_full_layout(top);
+
+        doc.edit(id).spans[0].text.insert(0, repeated("new ", 30));
+        expect_as_in_full_layout(1000);
+        expect_as_in_full_layout(1000, 500);
+    }
+}
+
+TEST_F(Viewport, GivesBackTheCaretThatIsHitAtItsOwnPosition)
+{
+    add_every_block(doc, root);
+    lay_out(700);
+    for (NodeId id : text_nodes(doc, root)) {
+        for (const PositionedGlyph& glyph : glyphs(id)) {
+            const Caret caret{id, glyph.span, glyph.offset};
+            const CaretScreenPos at = caret_screen_pos(result, caret, 0, 16);
+            const auto hit = hit_test(result, at.x + 0.1f, at.y - 6, 0);
+            ASSERT_TRUE(hit);
+            // The end of one span and the start of the next are one place.
+            const CaretScreenPos again = caret_screen_pos(result, *hit, 0, 16);
+            ASSERT_TRUE(*hit == caret ||
+                        (hit->node == id && hit->span + 1 == caret.span && std::abs(again.x - at.x) < 4))
+                << "node " << id << " offset " << caret.offset << " gave " << hit->offset;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace quorvel
