@@ -1,0 +1,204 @@
+#include <gmock/gmock.h>
+#include <sys/stat.h>
+
+#include "support/software_canvas.h"
+#include "support/temp_dir.h"
+#include "typeset/fonts/font.h"
+#include "typeset/fonts/glyph_bitmaps.h"
+#include "typeset/math/math_font.h"
+
+namespace quorvel {
+namespace {
+
+using testing::ElementsAre;
+using testing::EndsWith;
+
+constexpr char32_t kUnassigned = 0xE1234;
+
+class Fonts : public testing::Test {
+protected:
+    Font& regular() { return canvas.fonts().pick(FontRole::regular); }
+
+    /// Draws one glyph on an empty sheet.
+    const Glyph& draw(char32_t cp)
+    {
+        const Glyph& glyph = regular().glyph(cp);
+        const SDL_FRect area{0, 0, static_cast<float>(glyph.w), static_cast<float>(glyph.h)};
+        canvas.clear({0, 0, 0});
+        SDL_RenderTexture(canvas.renderer(), glyph.texture, nullptr, &area);
+        return glyph;
+    }
+
+    test::SoftwareCanvas canvas{40, 40};
+};
+
+TEST_F(Fonts, DrawsEveryScriptAsAGlyphRatherThanABox)
+{
+    const Glyph box = regular().glyph(0x0378);
+    for (const char32_t cp : std::u32string_view(U"gżλЖ中🚀")) {
+        const Glyph& glyph = draw(cp);
+        SCOPED_TRACE(static_cast<int>(cp));
+        EXPECT_NE(std::tuple(glyph.w, glyph.h, glyph.advance), std::tuple(box.w, box.h, box.advance));
+        EXPECT_GT(canvas.count({0, 0, 40, 40}, [](Rgba color) { return color.r > 128; }), 10);
+        EXPECT_EQ(glyph.color, cp == U'🚀');
+    }
+}
+
+TEST_F(Fonts, ScalesEmojiToTheTextAndKeepsTheirColours)
+{
+    EXPECT_NEAR(draw(U'🍎').h, 19, 1);
+    const Rgba middle = canvas.pixel(10, 11);
+    EXPECT_GT(middle.r, 2 * middle.b);
+
+    regular().set_size(32);
+    EXPECT_NEAR(regular().glyph(U'🍎').h, 38, 1);
+    EXPECT_EQ(regular().measure("中"), 32);
+}
+
+TEST_F(Fonts, ShowsABoxForAMissingCharacterUnlessItIsIgnorable)
+{
+    const Glyph& box = regular().glyph(kUnassigned);
+    EXPECT_EQ(std::tuple(box.w, box.h, box.advance), std::tuple(15, 15, 17 * kAdvanceUnitsPerPixel));
+    EXPECT_EQ(regular().glyph(0xE0FFF).advance, 0);
+    EXPECT_EQ(regular().glyph(0xE0FFF).texture, nullptr);
+}
+
+TEST_F(Fonts, RastersAtTheNearestQuarterPixel)
+{
+    const struct {
+        float x;
+        bool light;
+        int whole;
+        int variant;
+    } cases[] = {{10, false, 10, 0}, {10.375f, false, 10, 2}, {10.9f, false, 11, 0}, {-0.25f, true, -1, 7}};
+    for (const auto& [x, light, whole, variant] : cases) {
+        int left = 0;
+        const Glyph& glyph = regular().raster(U'o', x, light, &left);
+        EXPECT_EQ(&glyph, &regular().variant(U'o', variant)) << x;
+        EXPECT_EQ(left, whole + glyph.left) << x;
+    }
+}
+
+TEST_F(Fonts, MeasuresWholeCharactersAndRoundsUp)
+{
+    EXPECT_EQ(regular().measure(""), 0);
+    EXPECT_EQ(regular().measure("iii"), (3 * regular().glyph(U'i').advance + 63) / 64);
+    EXPECT_EQ(regular().measure("\x80i\xE4\xB8"), regular().measure("i"));
+
+    Font blind;
+    ASSERT_TRUE(blind.load(regular().face(), 16, nullptr));
+    EXPECT_EQ(blind.measure("Wide 中"), regular().measure("Wide 中"));
+    EXPECT_EQ(blind.glyph(U'W').texture, nullptr);
+}
+
+TEST_F(Fonts, AFaceThatCannotBeOpenedLeavesTheFontEmpty)
+{
+    const test::TempDir dir;
+    ASSERT_EQ(mkfifo(dir.path("pipe.ttf").c_str(), 0600), 0);
+    const FontFace good = regular().face();
+    for (const FontFace& face :
+         {FontFace{dir.path("none.ttf")}, FontFace{dir.write("junk.ttf", "junk")},
+          FontFace{dir.path("pipe.ttf")}, FontFace{good.path, 7}, FontFace{good.path, -1}}) {
+        ASSERT_TRUE(regular().load(good, 16, nullptr));
+        Font& font = regular();
+        ASSERT_GT(font.measure("a"), 0);
+        EXPECT_FALSE(font.load(face, 16, nullptr)) << face.path;
+        EXPECT_FALSE(font.loaded());
+        EXPECT_EQ(font.measure("a"), 0);
+    }
+}
+
+TEST_F(Fonts, ASetTakesEachRoleFromItsFamilyAtItsSize)
+{
+    FontSet set;
+    ASSERT_TRUE(set.load(nullptr, "", 16, 24, {.body = {"No Such Family", "dejavu serif"}}));
+    set.set_sizes(20, 28);
+    const struct {
+        FontRole role;
+        const char* file;
+        int size;
+    } cases[] = {
+        {FontRole::regular, "/DejaVuSerif.ttf", 20},
+        {FontRole::bold, "/DejaVuSerif-Bold.ttf", 20},
+        {FontRole::heading, "/DejaVuSerif-Bold.ttf", 28},
+        {FontRole::mono, "/DejaVuSansMono.ttf", 20},
+        {FontRole::small_mono, "/DejaVuSansMono.ttf", 17},
+        {FontRole::small_bold, "/DejaVuSerif-Bold.ttf", 17},
+    };
+    for (const auto& [role, file, size] : cases) {
+        EXPECT_THAT(set.pick(role).face().path, EndsWith(file));
+        EXPECT_EQ(set.pick(role).size(), size) << file;
+    }
+}
+
+TEST_F(Fonts, AnUnreadableBodyFontGivesWayToTheDefaultFamily)
+{
+    const test::TempDir dir;
+    FontSet set;
+    ASSERT_TRUE(set.load(nullptr, dir.write("body.ttf", "junk"), 16, 24, {}));
+    EXPECT_THAT(set.pick(FontRole::regular).face().path, EndsWith("/DejaVuSans.ttf"));
+}
+
+TEST_F(Fonts, ARoleWithoutAFontBorrowsARelatedOne)
+{
+    FontSet& set = canvas.fonts();
+    for (const FontRole role : {FontRole::small_bold_italic, FontRole::small_bold, FontRole::small_mono})
+        set.pick(role).load({}, 14, nullptr);
+    EXPECT_EQ(&set.pick(FontRole::small_bold_italic), &set.pick(FontRole::small));
+    EXPECT_EQ(&set.pick(FontRole::small_mono), &set.pick(FontRole::mono));
+    EXPECT_EQ(&set.pick(static_cast<FontRole>(200)), &set.pick(FontRole::regular));
+}
+
+TEST_F(Fonts, TheMathFontFollowsTheRendererOfItsSet)
+{
+    FontSet set;
+    for (SDL_Renderer* renderer : {static_cast<SDL_Renderer*>(nullptr), canvas.renderer()}) {
+        ASSERT_TRUE(set.load(renderer, "", 16, 24, {}));
+        MathFont* math = set.math_font();
+        ASSERT_NE(math, nullptr);
+        EXPECT_EQ(math->raster(math->glyph(U'x'), 16).texture != nullptr, renderer != nullptr);
+    }
+}
+
+TEST(GlyphBitmaps, TheBoxSpellsTheCodePoint)
+{
+    const RgbaBitmap box = missing_glyph_bitmap(0x1A7F, 14);
+    std::vector<std::string> rows(static_cast<std::size_t>(box.height));
+    for (std::size_t i = 0; i < box.bytes.size() / kRgbaChannels; ++i)
+        rows[i / box.width] += box.bytes[i * kRgbaChannels + 3] != 0 ? '#' : '.';
+    EXPECT_EQ(rows, (std::vector<std::string>{
+                        "###########",  //
+                        "#.........#",  //
+                        "#..#..###.#",  //
+                        "#.##..#.#.#",  //
+                        "#..#..###.#",  //
+                        "#..#..#.#.#",  //
+                        "#.###.#.#.#",  //
+                        "#.........#",  //
+                        "#.###.###.#",  //
+                        "#...#.#...#",  //
+                        "#...#.###.#",  //
+                        "#...#.#...#",  //
+                        "#...#.#...#",  //
+                        "#.........#",  //
+                        "###########",
+                    }));
+    EXPECT_EQ(missing_glyph_bitmap(0xE000, 12).height, 13);
+    EXPECT_EQ(missing_glyph_bitmap(0xE000, 32).width, 22);
+}
+
+TEST(GlyphBitmaps, DarkTextIsThinnedAndLightTextThickened)
+{
+    EXPECT_EQ(coverage_curve(false)[128], 112);
+    EXPECT_EQ(coverage_curve(true)[128], 144);
+}
+
+TEST(GlyphBitmaps, ResamplingWeighsPixelsByTheAreaCovered)
+{
+    const std::uint8_t row[] = {0, 0, 0, 0, 90, 30, 0, 255, 180, 0, 0, 255};
+    EXPECT_THAT(resample_premultiplied({row, 3, 1, sizeof row}, 2, 1),
+                ElementsAre(30, 10, 0, 85, 150, 10, 0, 255));
+}
+
+}  // namespace
+}  // namespace quorvel

@@ -1,0 +1,256 @@
+#include <cstdint>
+#include <string>
+
+#include <gmock/gmock.h>
+#include <sys/stat.h>
+
+#include "foundation/files.h"
+#include "support/scoped_user_dirs.h"
+#include "support/software_canvas.h"
+#include "typeset/images/image_cache.h"
+#include "typeset/images/image_decoding.h"
+#include "typeset/images/remote_images.h"
+#include "typeset/images/thumbnails.h"
+
+namespace quorvel {
+namespace {
+
+using namespace std::string_literals;
+using testing::ElementsAre;
+using testing::IsEmpty;
+
+const std::string kRemote = "https://example.org/a.bmp";
+
+std::string little_endian(std::initializer_list<std::int64_t> words)
+{
+    std::string bytes;
+    for (const std::int64_t word : words)
+        for (int shift = 0; shift < 32; shift += 8)
+            bytes += static_cast<char>(word >> shift);
+    return bytes;
+}
+
+/// The headers of a BMP of 24 bits a pixel.
+std::string bmp_header(int width, int height)
+{
+    return "BM" + little_endian({0, 0, 54, 40, width, height, 24 << 16 | 1, 0, 0, 0, 0, 0, 0});
+}
+
+/// A BMP whose columns are red and black in turn. Its width must be a multiple of four.
+std::string striped_bmp(int width, int height)
+{
+    std::string bytes = bmp_header(width, height);
+    for (int i = 0; i < width * height / 2; ++i)
+        bytes += "\0\0\xFF\0\0\0"s;
+    return bytes;
+}
+
+ThumbSize size_of(const Image& image)
+{
+    return {image.width, image.height};
+}
+
+class Images : public testing::Test {
+protected:
+    test::ScopedUserDirs dir;
+    test::SoftwareCanvas canvas{8, 8};
+    ImageCache cache{canvas.renderer()};
+};
+
+TEST_F(Images, LoadsAPictureOnceFromItsBase)
+{
+    dir.write("pictures/a.bmp", striped_bmp(8, 4));
+    cache.set_base_dir(dir.path("pictures"));
+    const Image* image = cache.get("a.bmp", "");
+    EXPECT_EQ(size_of(*image), (ThumbSize{8, 4}));
+    EXPECT_TRUE(cache.poll());
+    EXPECT_EQ(cache.get("pictures/a.bmp", dir.path()), image);
+    EXPECT_EQ(cache.get(dir.path("pictures/a.bmp"), "/elsewhere"), image);
+    EXPECT_FALSE(cache.poll());
+
+    SDL_RenderTexture(canvas.renderer(), image->texture, nullptr, nullptr);
+    EXPECT_EQ(canvas.pixel(0, 0), Rgba(255, 0, 0));
+}
+
+TEST_F(Images, SaysWhyAPictureFailedAndDoesNotTryAgain)
+{
+    ASSERT_EQ(mkfifo(dir.path("pipe").c_str(), 0600), 0);
+    const std::pair<std::string, std::string> cases[] = {
+        {dir.path("late.bmp"), "file not found"},
+        {dir.path(), "is a directory"},
+        {dir.path("pipe"), "cannot open file"},
+        {"/dev/zero", "cannot open file"},
+        {dir.write("text", "plain words"), "unknown or unsupported image format"},
+        {dir.write("icon", "\0\0\1\0\xFF\xFF"s), "unknown or unsupported image format"},
+        {dir.write("cut.png", "\x89PNG\r\n\x1A\n"), "cannot decode (first not IHDR)"},
+        {dir.write("huge", bmp_header(8193, 8192)), "too large (8193×8192 pixels)"},
+        {dir.write("huge-top-down", bmp_header(8192, -8193)), "too large (8192×8193 pixels)"},
+    };
+    for (const auto& [path, error] : cases) {
+        EXPECT_EQ(cache.get(path, "")->error, error) << path;
+        EXPECT_FALSE(cache.thumb(path, "", 128)->ok) << path;
+    }
+    EXPECT_FALSE(cache.get(dir.write("late.bmp", striped_bmp(4, 4)), "")->ok);
+}
+
+TEST_F(Images, TakesTheLargestSoundPictureOfAnIcon)
+{
+    const std::string small = striped_bmp(4, 4);
+    const std::string large = striped_bmp(8, 8);
+    const std::int64_t start = 6 + 3 * 16;
+    const std::string directory = little_endian({0, 0, std::ssize(small), start}) +
+                                  little_endian({0, 0, 1000, 0xFFFFFFF0}) +
+                                  little_endian({0, 0, std::ssize(large), start + std::ssize(small)});
+    EXPECT_EQ(load_rgba(dir.write("a.ico", "\0\0\1\0\3\0"s + directory + small + large)).width, 8);
+}
+
+TEST_F(Images, TrimsTheLeastRecentlyUsedAndReloadsThemSilently)
+{
+    constexpr std::uint64_t kBytesEach = 4 * 4 * 4;
+    ImageCache small(canvas.renderer(), 2 * kBytesEach);
+    small.set_owner(1, 7);
+    const Image* first = small.get(dir.write("1.bmp", striped_bmp(4, 4)), "");
+    const Image* second = small.get(dir.write("2.bmp", striped_bmp(4, 4)), "");
+    small.set_owner(2, 7);
+    small.get(dir.path("1.bmp"), "");
+    small.get(dir.write("3.bmp", striped_bmp(4, 4)), "");
+    small.poll();
+    small.trim();
+
+    EXPECT_NE(first->texture, nullptr);
+    EXPECT_EQ(second->texture, nullptr);
+    EXPECT_EQ(small.texture_bytes(1, 7), kBytesEach);
+    EXPECT_EQ(small.texture_bytes(2, 7), 2 * kBytesEach);
+    EXPECT_EQ(small.texture_bytes(2, 8), 0u);
+    EXPECT_NE(small.get(dir.path("2.bmp"), "")->texture, nullptr);
+    EXPECT_FALSE(small.poll());
+}
+
+TEST_F(Images, RequestsARemotePictureOnceAndLoadsItWhenItHasCome)
+{
+    EXPECT_TRUE(cache.get(kRemote, "")->pending);
+    EXPECT_TRUE(cache.get(kRemote, "/base")->pending);
+    EXPECT_THAT(cache.take_requests(), ElementsAre(kRemote));
+
+    ASSERT_TRUE(store_remote_image(kRemote, striped_bmp(4, 4)));
+    EXPECT_TRUE(cache.get(kRemote, "")->pending);
+    cache.remote_done(kRemote, true, "");
+    EXPECT_TRUE(cache.get(kRemote, "")->ok);
+    EXPECT_THAT(cache.take_requests(), IsEmpty());
+}
+
+TEST_F(Images, RemembersAFailedFetch)
+{
+    cache.remote_done(kRemote, false, "");
+    EXPECT_EQ(cache.get(kRemote, "")->error, "download failed");
+    EXPECT_EQ(cache.thumb(kRemote, "", 128)->error, "download failed");
+    EXPECT_EQ(cache.thumb_info(kRemote, "", 128).error, "download failed");
+    EXPECT_THAT(cache.take_requests(), IsEmpty());
+}
+
+TEST_F(Images, DropsOnlyPreviewRequestsThatNobodyRepeats)
+{
+    cache.thumb(kRemote, "", 128);
+    EXPECT_FALSE(cache.discard_stale_preview(kRemote));
+    cache.reset_preview_demand();
+    EXPECT_TRUE(cache.discard_stale_preview(kRemote));
+
+    cache.thumb(kRemote, "", 128);
+    cache.get(kRemote, "");
+    cache.reset_preview_demand();
+    EXPECT_FALSE(cache.discard_stale_preview(kRemote));
+    EXPECT_THAT(cache.take_requests(), ElementsAre(kRemote, kRemote));
+}
+
+TEST_F(Images, ForetellsTheSizeOfAThumbnail)
+{
+    const struct {
+        ThumbSize picture;
+        int request;
+        ThumbSize thumb;
+    } cases[] = {{{1000, 4}, 100, {128, 1}},
+                 {{12, 1000}, 300, {6, 512}},
+                 {{100, 50}, 128, {100, 50}},
+                 {{2048, 8}, 2000, {1024, 4}}};
+    for (const auto& [picture, request, thumb] : cases) {
+        const std::string path =
+            dir.write(std::to_string(request), striped_bmp(picture.width, picture.height));
+        EXPECT_TRUE(cache.thumb_info(path, "", request).pending);
+        cache.get(path, "");
+        EXPECT_EQ(size_of(cache.thumb_info(path, "", request)), thumb) << request;
+        EXPECT_EQ(size_of(*cache.thumb(path, "", request)), thumb) << request;
+    }
+}
+
+TEST_F(Images, KeepsAThumbnailInAFileUntilThePictureChanges)
+{
+    const std::string path = dir.write("a.bmp", striped_bmp(256, 4));
+    ASSERT_TRUE(build_thumb_file(path, 128));
+    const std::string file = thumb_cache_path(path, 128);
+    EXPECT_THAT(dir.names("cache/thumbs"), ElementsAre(testing::MatchesRegex("[0-9a-f]{16}-128\\.bmp")));
+    const DecodedImage saved = load_rgba(file);
+    EXPECT_THAT(std::vector(saved.pixels.get(), saved.pixels.get() + 4), ElementsAre(127, 0, 0, 255));
+
+    test::write_test_file(file, striped_bmp(4, 4));
+    EXPECT_EQ(cache.thumb(path, "", 128)->width, 4);
+
+    test::write_test_file(file, "damaged");
+    cache.clear();
+    EXPECT_EQ(cache.thumb(path, "", 128)->width, 128);
+    EXPECT_EQ(load_rgba(file).width, 128);
+
+    dir.write("a.bmp", striped_bmp(256, 8));
+    EXPECT_NE(thumb_cache_path(path, 128), file);
+}
+
+TEST_F(Images, MakesDoWhenAThumbnailCannotBeSavedOrBuilt)
+{
+    dir.make_unwritable(DirKind::Cache);
+    const std::string path = dir.write("a.bmp", striped_bmp(256, 4));
+    EXPECT_FALSE(build_thumb_file(path, 128));
+    EXPECT_EQ(cache.thumb(path, "", 128)->width, 128);
+
+    const Image* full = cache.get(path, "");
+    remove_file(path);
+    EXPECT_EQ(cache.thumb(path, "", 256), full);
+}
+
+TEST_F(Images, CopiesAPictureToTheClipboardAsABmp)
+{
+    const std::string path = dir.write("a.bmp", striped_bmp(8, 4));
+    EXPECT_EQ(cache.copy_to_clipboard(dir.path("none")), "Image is unavailable");
+    EXPECT_EQ(cache.copy_to_clipboard(dir.write("text", "words")), "Cannot decode image for the clipboard");
+    EXPECT_NE(cache.copy_to_clipboard(path), "");
+
+    SDL_SetHintWithPriority(SDL_HINT_VIDEO_DRIVER, "dummy", SDL_HINT_OVERRIDE);
+    ASSERT_TRUE(SDL_InitSubSystem(SDL_INIT_VIDEO));
+    EXPECT_EQ(cache.copy_to_clipboard(path), "");
+    std::size_t size = 0;
+    void* pasted = SDL_GetClipboardData("image/bmp", &size);
+    EXPECT_EQ(load_rgba(dir.write("pasted", {static_cast<const char*>(pasted), size})).width, 8);
+    SDL_free(pasted);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+TEST(RemoteImages, AreThoseWithAFetchSchemeEvenInASnapshot)
+{
+    const std::string snapshot = "snap:" + std::string(32, 'a') + "/";
+    for (const std::string& source : {"HTTPS://a/b"s, "gemini://a/b"s, snapshot + kRemote})
+        EXPECT_TRUE(is_remote_image(source)) << source;
+    for (const std::string& source : {"a.png"s, "file:///a.png"s, snapshot + "file:///a.png"})
+        EXPECT_FALSE(is_remote_image(source)) << source;
+}
+
+TEST(RemoteImages, AreToldFromOtherBodiesByTheirFirstBytes)
+{
+    const auto svg_at = [](std::size_t offset) { return "<?xml" + std::string(offset - 5, ' ') + "<svg>"; };
+    for (const std::string& body :
+         {"\x89PNG\r\n\x1A\n"s, "\xFF\xD8\xFF"s, "MM\0*"s, "RIFF1234WEBP"s, "1234ftypavis"s,
+          "\0\0\0\x0CJXL \x0D\x0A\x87\x0A"s, " \n<svg"s, svg_at(508)})
+        EXPECT_TRUE(looks_like_image(body)) << body;
+    for (const std::string& body : {""s, "\x89PNG"s, "MMxx"s, "RIFF1234WAVE"s, "<html><svg>"s, svg_at(509)})
+        EXPECT_FALSE(looks_like_image(body)) << body;
+}
+
+}  // namespace
+}  // namespace quorvel

@@ -1,0 +1,216 @@
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+#include <gtest/gtest.h>
+
+#include "support/software_canvas.h"
+#include "typeset/math/math_font.h"
+#include "typeset/math/math_layout.h"
+#include "typeset/math/tex_parser.h"
+
+namespace quorvel {
+namespace {
+
+constexpr float kTolerance = 1e-4f;
+
+/// A font with the default constants whose glyphs are numbered by code point and all of one size.
+/// "∫" slants, "(" has one larger form and can be assembled, and "?" is missing.
+class BlockFace : public MathFace {
+public:
+    static constexpr GlyphId kLargeParen = 1;
+
+    GlyphId glyph(char32_t cp) const override { return cp == U'?' || cp > 0xFFFF ? 0 : cp; }
+
+    MathGlyph metrics(GlyphId glyph) const override
+    {
+        if (glyph == kLargeParen)
+            return {.advance = 1, .ascent = 1.5f};
+        return {.advance = 1, .ascent = 0.5f, .ink_width = 1, .italic = glyph == U'∫' ? 0.2f : 0};
+    }
+
+    const MathConstants& constants() const override { return constants_; }
+
+    std::vector<GlyphVariant> variants(GlyphId glyph, StretchAxis) const override
+    {
+        if (glyph == U'(')
+            return {{glyph, 0.5f}, {kLargeParen, 1.5f}};
+        return {{glyph, 0.5f}};
+    }
+
+    std::span<const MathPart> assembly(GlyphId glyph, StretchAxis) const override
+    {
+        static constexpr MathPart kParts[] = {
+            {U'⎝', 0, 0.2f, 0.5f}, {U'⎜', 0.2f, 0.2f, 0.5f, true}, {U'⎛', 0.2f, 0, 0.5f}};
+        return glyph == U'(' ? kParts : std::span<const MathPart>{};
+    }
+
+private:
+    MathConstants constants_;
+};
+
+MathBox set(std::string_view tex, const MathFace& face = BlockFace())
+{
+    const MathParse parse = parse_math(tex);
+    EXPECT_EQ(parse.error, "") << tex;
+    return layout_math(parse.root, face, false);
+}
+
+MathItem item_of(const MathBox& box, GlyphId glyph)
+{
+    const auto found = std::ranges::find(box.items, glyph, &MathItem::glyph);
+    if (found == box.items.end())
+        throw std::runtime_error("the glyph was not set");
+    return *found;
+}
+
+TEST(MathLayout, SpacesAtomsByTheirClasses)
+{
+    const std::pair<std::string_view, float> widths[] = {
+        {"", 0},
+        {"a+b", 3 + 2 * kMediumSpace},
+        {"-a", 2},
+        {"a+=b", 4 + 2 * kThickSpace},
+        {"a++b", 4 + 2 * kMediumSpace},
+        {"a,b", 3 + kThinSpace},
+        {R"(a\quad{}=b)", 4 + 2 * kThickSpace},
+        {R"(a\!)", 1 - kThinSpace},
+        {R"(\scriptstyle a+b)", 3 * 0.7f},
+        {R"(\scriptstyle\ln a)", (3 + kThinSpace) * 0.7f},
+        {R"(\text{a ?})", 1.75f},
+        {R"(\frac ab)", 0.7f + 0.24f},
+        {R"(\phantom a\vphantom b)", 1},
+        {R"(\begin{aligned}a&b&c\end{aligned})", 3 + 2},
+        {R"(\begin{aligned}&=\end{aligned})", 1 + kThickSpace},
+    };
+    for (const auto& [tex, width] : widths)
+        EXPECT_NEAR(set(tex).width, width, kTolerance) << tex;
+}
+
+TEST(MathLayout, PlacesEachPartOfAConstruction)
+{
+    // Where the "z" of each formula goes, and at what size.
+    const struct {
+        std::string_view tex;
+        float x, y, size;
+    } cases[] = {
+        {R"(\frac za)", 0.12f, 0.4f, 0.7f},
+        {R"(\dfrac z{aa})", 0.62f, 0.68f, 1},
+        {R"(\frac az)", 0.12f, -0.35f, 0.7f},
+        {R"(\genfrac{}{}{0}{}{z\vphantom{\big(}}a)", 0.12f, 0.4f + 0.11f, 0.7f},
+        {"a^z", 1, 0.4f, 0.7f},
+        {R"(\overline{a^z})", 1, 0.3f, 0.7f},
+        {"a^{a^z}", 1.7f, 0.4f + 0.28f, 0.5f},
+        {R"({\big(}^z)", 1, 1 - 0.14f, 0.7f},
+        {"a_z", 1, -0.15f, 0.7f},
+        {R"(\overline{a_z^a})", 1, -0.1f, 0.7f},
+        {R"(\displaystyle\int_z)", 0.8f, -0.15f, 0.7f},
+        {R"(\displaystyle\sum^z)", 0.15f, 0.62f, 0.7f},
+        {R"(\displaystyle\sum\nolimits^z)", 1, 0.4f, 0.7f},
+        {R"(\int\limits_z)", 0.05f, -0.6f, 0.7f},
+        {R"(\underset za)", 0.15f, -0.6f, 0.7f},
+        {R"(\sqrt[z]a)", 0.28f, 0.41f, 0.5f},
+        {R"(\sqrt[a]z)", 1.23f, 0, 1},
+        {R"(\xrightarrow z)", 0.45f, 0.6f, 0.7f},
+        {R"(\begin{array}{cr}a&aa\\a&z\end{array})", 3, 0.25f - 0.84f, 1},
+    };
+    for (const auto& [tex, x, y, size] : cases) {
+        const MathItem z = item_of(set(tex), U'z');
+        EXPECT_NEAR(z.x, x, kTolerance) << tex;
+        EXPECT_NEAR(z.y, y, kTolerance) << tex;
+        EXPECT_EQ(z.size, size) << tex;
+    }
+}
+
+TEST(MathLayout, StretchesByVariantsAndThenByAssembly)
+{
+    EXPECT_EQ(set(R"(\big()").items.at(0).glyph, BlockFace::kLargeParen);
+    EXPECT_EQ(set(R"(\Bigg[)").items.at(0).glyph, U'[');
+
+    const MathBox tall = set(R"(\Bigg()");
+    EXPECT_EQ(tall.items.size(), 7u);
+    EXPECT_NEAR(tall.height, 1.5f + 0.25f, kTolerance);
+    EXPECT_NEAR(tall.depth, 1.5f - 0.25f, kTolerance);
+
+    std::string rows;
+    for (int i = 0; i < 100; ++i)
+        rows += R"(\\)";
+    EXPECT_EQ(set(R"(\left(\substack{)" + rows + R"(}\right.)").items.size(), 2u + 64u);
+}
+
+TEST(MathLayout, StrikesThroughASymbolThatHasNoNegatedForm)
+{
+    const MathBox box = set(R"(a\not\perp b)");
+    EXPECT_EQ(item_of(box, U'/').x, item_of(box, U'⊥').x);
+    EXPECT_EQ(box.width, set(R"(a\perp b)").width);
+}
+
+class MathInRealFont : public testing::Test {
+protected:
+    test::SoftwareCanvas canvas{400, 200};
+    MathFont& font = *canvas.fonts().math_font();
+};
+
+TEST_F(MathInRealFont, ReadsItsMathTable)
+{
+    EXPECT_TRUE(font.has_math());
+    EXPECT_FLOAT_EQ(font.constants().fraction_rule_thickness, 0.04f);
+    EXPECT_FLOAT_EQ(font.constants().radical_kern_after_degree, -0.556f);
+    EXPECT_GT(font.metrics(font.glyph(U'𝑓')).italic, 0);
+    EXPECT_TRUE(font.metrics(font.glyph(U'𝑓')).top_accent);
+    EXPECT_EQ(font.variants(font.glyph(U'('), StretchAxis::Vertical).size(), 8u);
+    EXPECT_EQ(font.assembly(font.glyph(U'{'), StretchAxis::Vertical).size(), 5u);
+    EXPECT_FALSE(font.assembly(font.glyph(U'→'), StretchAxis::Horizontal).empty());
+}
+
+TEST_F(MathInRealFont, SurvivesATableCutShortOrNoneAtAll)
+{
+    const LibraryHandle library = open_freetype();
+    const std::vector<std::uint8_t> table = sfnt_table(open_face(library, {find_math_font_path()}), "MATH");
+    for (std::size_t size = 30; size < table.size(); size += size / 4) {
+        const MathConstants constants = parse_math_table(std::span(table).first(size), 1000).constants;
+        EXPECT_EQ(constants.radical_rule_thickness, size < 208 ? 0 : 0.04f) << size;
+    }
+
+    ASSERT_TRUE(font.load(data_file("fonts/DroidSansFallbackFull.ttf"), nullptr));
+    EXPECT_FALSE(font.has_math());
+    EXPECT_EQ(font.constants().fraction_rule_thickness, MathConstants{}.fraction_rule_thickness);
+    EXPECT_FALSE(font.load("", nullptr));
+    EXPECT_EQ(set(R"(\sqrt x)", font).items.size(), 1u);
+}
+
+TEST_F(MathInRealFont, BracesHugTheirBase)
+{
+    const MathBox base = set("xxxx", font);
+    EXPECT_LT(set(R"(\overbrace{xxxx})", font).height, base.height + 0.45f);
+    EXPECT_LT(set(R"(\underbrace{xxxx})", font).depth, base.depth + 0.55f);
+}
+
+TEST_F(MathInRealFont, DrawsWithinTheBoxItReports)
+{
+    constexpr int kScale = 24;
+    for (const std::string_view tex :
+         {R"(\dfrac{-b\pm\sqrt[3]{b^2}}{2a})", R"(\displaystyle\sum_{i=1}^n\int_0^1 x)",
+          R"(a\underbrace{a+b}_ma)", R"(\begin{cases}a&b\\c&d\\e&f\\g&h\end{cases})",
+          R"(a\overbrace{\hat x+y}^n\xleftarrow[a]{bcd}a)"}) {
+        const MathBox box = set(tex, font);
+        const auto pixels = [](float em) { return static_cast<int>(std::ceil(em * kScale)) + 1; };
+        canvas.clear();
+        draw_math(canvas.renderer(), font, box, 10, 100, kScale, {0, 0, 0});
+        const int ink = canvas.ink(
+            {9, 100 - pixels(box.height), pixels(box.width) + 1, pixels(box.height) + pixels(box.depth)});
+        EXPECT_GT(ink, 100) << tex;
+        EXPECT_EQ(ink, canvas.ink()) << tex;
+    }
+}
+
+TEST_F(MathInRealFont, NeverDrawsARuleThinnerThanAPixel)
+{
+    const MathBox box{.items = {{.kind = MathItem::Kind::Rule, .width = 0.001f, .height = 0.001f}}};
+    draw_math(canvas.renderer(), font, box, 5, 5, 10, {200, 0, 0});
+    EXPECT_EQ(canvas.pixel(5, 5), Rgba(200, 0, 0));
+    EXPECT_EQ(canvas.ink(), 1);
+}
+
+}  // namespace
+}  // namespace quorvel
