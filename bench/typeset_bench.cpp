@@ -1,0 +1,76 @@
+#include <cstddef>
+#include <string_view>
+
+#include <SDL3/SDL.h>
+#include <benchmark/benchmark.h>
+
+#include "typeset/fonts/font.h"
+#include "typeset/fonts/font_discovery.h"
+#include "typeset/math/math_font.h"
+#include "typeset/math/math_layout.h"
+#include "typeset/math/tex_parser.h"
+
+namespace quorvel {
+namespace {
+
+constexpr std::u32string_view kProse = U"Żółta łódź drifts past the naïve café, quick as a brown fox jumps. ";
+
+void look_up_advances(benchmark::State& state)
+{
+    Font font;
+    font.load(ui_font_face(false), 16, nullptr);
+    for (auto _ : state) {
+        int advance = 0;
+        for (const char32_t cp : kProse)
+            advance += font.glyph(cp).advance;
+        benchmark::DoNotOptimize(advance);
+    }
+    state.SetItemsProcessed(state.iterations() * std::ssize(kProse));
+}
+BENCHMARK(look_up_advances);
+
+void draw_line(SDL_Renderer* renderer, const Font& font, int baseline, int width)
+{
+    float pen = 0;
+    for (std::size_t i = 0; pen < static_cast<float>(width); ++i) {
+        int left = 0;
+        const Glyph& glyph = font.raster(kProse[i % kProse.size()], pen, false, &left);
+        pen += glyph.advance_px();
+        if (!glyph.texture)
+            continue;
+        const SDL_Rect pixels{left, baseline - glyph.top, glyph.w, glyph.h};
+        SDL_FRect area;
+        SDL_RectToFRect(&pixels, &area);
+        SDL_SetTextureColorMod(glyph.texture, 30, 30, 30);
+        SDL_RenderTexture(renderer, glyph.texture, nullptr, &area);
+    }
+}
+
+void draw_screenful_in_software(benchmark::State& state)
+{
+    const SurfaceHandle screen(SDL_CreateSurface(1024, 768, SDL_PIXELFORMAT_XRGB8888));
+    const RendererHandle renderer(SDL_CreateSoftwareRenderer(screen.get()));
+    Font font;
+    if (!font.load(ui_font_face(false), 16, renderer.get()))
+        return state.SkipWithError("no font is installed");
+    for (auto _ : state) {
+        SDL_RenderClear(renderer.get());
+        for (int baseline = font.ascender(); baseline < screen->h; baseline += font.height())
+            draw_line(renderer.get(), font, baseline, screen->w);
+        SDL_FlushRenderer(renderer.get());
+    }
+}
+BENCHMARK(draw_screenful_in_software)->Unit(benchmark::kMillisecond);
+
+void set_formula(benchmark::State& state)
+{
+    MathFont font;
+    font.load(find_math_font_path(), nullptr);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(
+            layout_math(parse_math(R"(x=\frac{-b\pm\sqrt{b^2-4ac}}{2a})").root, font, true));
+}
+BENCHMARK(set_formula)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace quorvel
