@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <filesystem>
 #include <optional>
+#include <stdexcept>
 
 #include "foundation/files.h"
 #include "foundation/string_map.h"
-#include "markup/markup.h"
+#include "import/format_choice.h"
 
 namespace quorvel {
 namespace {
@@ -25,6 +26,15 @@ std::string cache_key(const std::string& path)
     std::error_code error;
     const std::filesystem::path absolute = std::filesystem::absolute(path, error);
     return error ? path : absolute.lexically_normal().string();
+}
+
+std::optional<Document> try_parse(const std::string& text, const std::string& path)
+{
+    try {
+        return parse_document(text, path);
+    } catch (const std::invalid_argument&) {
+        return std::nullopt;
+    }
 }
 
 }  // namespace
@@ -46,7 +56,7 @@ const Document* include_document(const std::string& path)
         const FileContents file = read_file(path, kMaxIncludedBytes);
         if (!file)
             return nullptr;
-        entry = cache.emplace(key, parse_markup(file.bytes)).first;
+        entry = cache.emplace(key, try_parse(file.bytes, path)).first;
     }
     return entry->second ? &*entry->second : nullptr;
 }

@@ -241,6 +241,7 @@ TEST_F(Blocks, IncludeOnlyRegularFilesThatParse)
     const test::TempDir dir;
     request.base_path = dir.path();
     dir.write("good.md", "# Title\n\ntext\n");
+    dir.write("bad.xml", "<doc><p>");
     ASSERT_EQ(mkfifo(dir.path("pipe").c_str(), 0600), 0);
     const auto included = [&](const char* src) {
         request.cut = add_include(src);
@@ -250,7 +251,7 @@ TEST_F(Blocks, IncludeOnlyRegularFilesThatParse)
     EXPECT_EQ(included("good.md"), "↗ good.md|Title text");
     EXPECT_EQ(included(""), "↗ (no target)|[missing transclusion]");
     EXPECT_THAT(included("good.md#nowhere"), EndsWith("[missing transclusion]"));
-    for (const char* path : {"absent.md", "pipe", "/dev/zero"})
+    for (const char* path : {"absent.md", "bad.xml", "pipe", "/dev/zero"})
         EXPECT_THAT(included(path), EndsWith(std::string("[missing file: ") + path + "]"));
 
     dir.write("good.md", "changed\n");

@@ -131,6 +131,21 @@ TEST_F(Paragraphs, MakeRoomForPicturesAndCentreADisplayFormula)
     EXPECT_FLOAT_EQ(result.math[0].x + result.glyphs.back().advance / 2, 300);
 }
 
+TEST_F(Paragraphs, ColourCodeByTheLexerUnlessACurrentOverlayKnowsBetter)
+{
+    const NodeId code = add(root, CodeBlock, "return x;");
+    doc.edit(code).src = "c";
+    const CodeOverlays overlays{{code, {code_text_hash("return x;"), std::vector(9, CodeToken::String)}}};
+    const auto color_of = [&](CodeToken token) {
+        return engine.style().code[static_cast<std::size_t>(token)].color;
+    };
+    EXPECT_EQ(lay_out().glyphs[0].color, color_of(CodeToken::Keyword));
+    request.code_overlays = &overlays;
+    EXPECT_EQ(lay_out().glyphs[0].color, color_of(CodeToken::String));
+    doc.edit(code).spans[0].text = "12345678;";
+    EXPECT_EQ(lay_out().glyphs[0].color, color_of(CodeToken::Number));
+}
+
 TEST(FontRoles, CombineTheBaseWithTheKindAndMarksOfARun)
 {
     using enum FontRole;

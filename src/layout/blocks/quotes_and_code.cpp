@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "layout/blocks/blocks.h"
+#include "layout/text/code_colors.h"
 #include "layout/text/paragraph.h"
 
 namespace quorvel::flow {
@@ -63,7 +64,10 @@ float layout_code_block(Pass& pass, const Node& node, Column column, float y, Ne
 {
     constexpr BlockRole role = BlockRole::CodeBlock;
     const float top = neighbours.code_before ? y : y + pass.space_before(role);
+    const std::size_t first_glyph = pass.out->glyphs.size();
     y = layout_role_text(pass, node, role, wide_enough_or(column.inset(pass.indent(role)), column), top);
+    if (!node.src.empty())
+        highlight_code_glyphs(pass, node, added_since(pass.out->glyphs, first_glyph));
 
     if (neighbours.code_after)
         y += pass.font(FontRole::regular).height() * std::max(pass.settings.line_spacing - kClosingGap, 0.0f);

@@ -1,0 +1,78 @@
+#include "layout/text/code_colors.h"
+
+#include <optional>
+#include <string>
+
+#include "code/lexer.h"
+#include "document/text_queries.h"
+#include "foundation/utf8.h"
+#include "layout/engine/caches.h"
+
+namespace quorvel::flow {
+namespace {
+
+constexpr std::size_t kMaxCachedBlocks = 4096;
+
+CodeClasses classify(const Node& code, Stamp stamp)
+{
+    const std::string text = plain_text(code);
+    CodeClasses known{
+        .stamp = stamp, .text_hash = code_text_hash(text), .classes = code_token_classes(code.src, text)};
+    std::size_t start = 0;
+    for (const InlineSpan& span : code.spans) {
+        known.span_starts.push_back(start);
+        start += utf8_length(span.text);
+    }
+    return known;
+}
+
+const CodeClasses& classes_of(Pass& pass, const Node& code)
+{
+    auto& cache = pass.caches.code_classes;
+    const Stamp stamp = pass.doc.stamp(code.id);
+    if (const auto known = cache.find(code.id); known != cache.end() && known->second.stamp == stamp)
+        return known->second;
+    if (cache.size() > kMaxCachedBlocks)
+        cache.clear();
+    return cache[code.id] = classify(code, stamp);
+}
+
+/// The classes that a language server gave to this very text.
+std::span<const CodeToken> overlay_of(const CodeOverlays* overlays, NodeId code, std::size_t text_hash)
+{
+    if (!overlays)
+        return {};
+    const auto overlay = overlays->find(code);
+    if (overlay == overlays->end() || overlay->second.text_hash != text_hash)
+        return {};
+    return overlay->second.classes;
+}
+
+std::optional<Rgba> class_color(const DocStyle& style, std::span<const CodeToken> classes, std::size_t index)
+{
+    if (index >= classes.size() || classes[index] == CodeToken::Plain)
+        return std::nullopt;
+    const std::optional<Rgba>& color = style.code[static_cast<std::size_t>(classes[index])].color;
+    return color && color->a != 0 ? color : std::nullopt;
+}
+
+}  // namespace
+
+void highlight_code_glyphs(Pass& pass, const Node& code, std::span<PositionedGlyph> glyphs)
+{
+    if (glyphs.empty() || pass.scope.measuring)
+        return;
+    const CodeClasses& lexed = classes_of(pass, code);
+    if (lexed.classes.empty())
+        return;
+    const auto overlay = overlay_of(pass.request.code_overlays, code.id, lexed.text_hash);
+    for (PositionedGlyph& glyph : glyphs) {
+        if (glyph.node != code.id || glyph.kind == InlineKind::Link || glyph.span >= lexed.span_starts.size())
+            continue;
+        const std::size_t index = lexed.span_starts[glyph.span] + glyph.offset;
+        const Rgba own = class_color(pass.style(), lexed.classes, index).value_or(glyph.color);
+        glyph.color = class_color(pass.style(), overlay, index).value_or(own);
+    }
+}
+
+}  // namespace quorvel::flow
