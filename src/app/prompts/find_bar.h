@@ -1,0 +1,57 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "document/caret.h"
+
+struct SDL_Rect;
+
+// The find bar searches and changes the document of the focused view only.
+
+namespace quorvel::app {
+
+struct App;
+struct Pane;
+
+/// The numbers that the bar shows.
+struct FindStatus {
+    std::uint32_t count = 0;
+    bool capped = false;        ///< There are more matches than are counted.
+    std::uint32_t current = 0;  ///< The selected match, from 1; 0 when it is not among those counted.
+};
+
+/// Searches again, from where the typing began, after the find text has changed.
+void find_retype(App& app);
+
+/// Takes the texts of the chrome's bar: the find text, a line feed and the replacement.
+void find_set_texts(App& app, std::string_view both);
+
+/// Selects the next match, or the previous one.
+void find_step(App& app, bool backward);
+
+/// Replaces the selection if it is a match, and steps to the next.
+void find_replace_one(App& app);
+
+/// Replaces every match in one undo step; while the bar is closed, with the texts it last had.
+void find_replace_all(App& app);
+
+/// Every match in a view, in document order. Searched once for each change of the text or the document.
+const std::vector<Selection>& find_hits(App& app, Pane& pane);
+
+/// Whether the view's selection is the match that the bar selected last.
+bool find_is_current(const App& app, const Pane& pane);
+
+FindStatus find_status(App& app);
+
+/// Whether the bar is open in a view that can be seen.
+bool find_bar_shown(const App& app);
+
+/// The height that the bar takes from a view; 0 for a view without it.
+int find_bar_h(const App& app, const Pane& pane);
+
+/// The lowest strip of the focused view.
+SDL_Rect find_bar_rect(const App& app);
+
+}  // namespace quorvel::app
