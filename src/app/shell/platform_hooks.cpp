@@ -1,0 +1,58 @@
+#include "app/shell/platform_hooks.h"
+
+#include <iostream>
+#include <memory>
+#include <string>
+
+#include <SDL3/SDL.h>
+
+#include "foundation/text.h"
+#include "foundation/user_dirs.h"
+
+namespace quorvel {
+
+void platform_pre_init() {}
+
+void platform_init()
+{
+    const std::unique_ptr<char, decltype(&SDL_free)> root(SDL_GetPrefPath("Pellivant", "quorvel"), SDL_free);
+    if (root)
+        set_platform_root(root.get());
+}
+
+bool platform_text_input_at_start()
+{
+    return true;
+}
+
+void platform_window_ready(SDL_Window*) {}
+
+float platform_default_ui_scale(SDL_Window* window)
+{
+    const float scale = window != nullptr ? SDL_GetWindowDisplayScale(window) : 0;
+    return scale > 0 ? scale : 1;
+}
+
+void platform_auto_updates(bool) {}
+
+void platform_check_for_update() {}
+
+void platform_request_keyboard(SDL_Window*) {}
+
+void platform_release_keyboard(SDL_Window*) {}
+
+ExternalOpen open_external_url(std::string_view url)
+{
+    consume_prefix(url, "external:");
+    if (!starts_with_any(url, {"http://", "https://", "mailto:"})) {
+        std::cerr << "Refusing to open non-http(s)/mailto URL: " << url << '\n';
+        return ExternalOpen::Refused;
+    }
+    if (!SDL_OpenURL(std::string(url).c_str())) {
+        std::cerr << "SDL_OpenURL failed: " << SDL_GetError() << '\n';
+        return ExternalOpen::Failed;
+    }
+    return ExternalOpen::Opened;
+}
+
+}  // namespace quorvel
