@@ -1,0 +1,71 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "document/document.h"
+
+namespace quorvel::app {
+
+struct App;
+struct DocBuffer;
+struct Pane;
+
+/// Makes a buffer, without a tab or a view, and returns its id. A stored draft replaces the document.
+std::uint32_t add_buffer(App& app, Document doc, std::string path);
+
+/// The buffer with this id; the first buffer for an unknown id, made if there is none at all.
+DocBuffer& buf(App& app, std::uint32_t id);
+
+/// The buffer that holds this file under any spelling of its path, or 0.
+std::uint32_t find_buffer(const App& app, const std::string& path);
+
+/// The buffer for a path, opened if need be, and with a tab.
+std::uint32_t ensure_buffer(App& app, const std::string& path);
+
+/// The path made absolute and canonical as far as it exists.
+std::string canon_path(const std::string& path);
+
+/// Whether the path names something other than an editable file of its own. Asks the file system.
+bool is_foreign_path(std::string_view path);
+
+/// The file that holds the markup of an imported or installed document; empty for any other path.
+std::string derived_content_path(const std::string& path);
+
+/// The file to read for a path: an imported format is converted first. Empty when that fails.
+std::string resolve_open_path(const std::string& path);
+
+/// The folder of a path; empty when it names none.
+std::string parent_dir(const std::string& path);
+
+/// Whether the pane shows a source view in place of its buffer's document.
+bool shows_source_view(const Pane& pane);
+
+/// The document that a view shows.
+Document& doc_of(App& app, Pane& pane);
+const Document& doc_of(App& app, const Pane& pane);
+
+/// The path or address of a view's buffer.
+const std::string& path_of(App& app, const Pane& pane);
+
+/// The folder against which a view's relative links resolve.
+std::string base_of(App& app, const Pane& pane);
+
+/// Records an undo step for the focused view.
+void checkpoint(App& app);
+
+/// Marks the focused view's buffer as changed around the caret.
+void mark_dirty(App& app);
+
+/// Called by every editing command before it changes the focused document: `checkpoint` and `mark_dirty`.
+void edit(App& app);
+
+/// Marks one buffer as changed, and schedules its draft.
+void note_edit(App& app, DocBuffer& buffer);
+
+/// Brings the other views of a buffer in line after its document was replaced. With `reset_folds` they
+/// also return to the top.
+void refresh_views_of_buf(App& app, std::uint32_t id, int except_view, bool reset_folds);
+
+}  // namespace quorvel::app

@@ -1,0 +1,13 @@
+#pragma once
+
+namespace quorvel::app {
+
+struct App;
+
+/// Handles the pending input, collects background work, runs the chrome and draws. Never waits.
+void run_frame(App& app);
+
+/// Runs frames until the program is told to quit, and sleeps between them while there is nothing to do.
+void run_main_loop(App& app);
+
+}  // namespace quorvel::app

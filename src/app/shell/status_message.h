@@ -1,0 +1,12 @@
+#pragma once
+
+#include <string_view>
+
+namespace quorvel::app {
+
+struct App;
+
+/// Shows a message in the status line for four seconds, in place of any earlier one.
+void flash_status(App& app, std::string_view text);
+
+}  // namespace quorvel::app
