@@ -288,6 +288,12 @@ void append_separated(std::string& text, std::string_view separator, std::string
     text += part;
 }
 
+std::string_view first_nonempty(std::initializer_list<std::string_view> texts)
+{
+    const auto* found = std::ranges::find_if_not(texts, &std::string_view::empty);
+    return found == texts.end() ? std::string_view() : *found;
+}
+
 std::string concat(std::initializer_list<std::string_view> parts)
 {
     return join(parts, "");

@@ -161,6 +161,9 @@ std::string join(const Range& parts, std::string_view separator)
 /// Appends a part, after the separator unless `text` is still empty. An empty part adds nothing.
 void append_separated(std::string& text, std::string_view separator, std::string_view part);
 
+/// The first of the texts that is not empty; empty if all are.
+[[nodiscard]] std::string_view first_nonempty(std::initializer_list<std::string_view> texts);
+
 /// The parts one after another, since `+` does not take views.
 std::string concat(std::initializer_list<std::string_view> parts);
 

@@ -12,13 +12,6 @@ namespace {
 
 constexpr std::string_view kExternal = "external";
 
-/// The author or the time of a message: a link if it leads somewhere, else just strong.
-InlineSpan& add_head_run(Document& doc, NodeId message, std::string_view text, std::string_view target)
-{
-    return target.empty() ? doc.append_text(message, text, InlineKind::Strong)
-                          : add_link(doc, message, text, target);
-}
-
 }  // namespace
 
 NodeId start_document(Document& doc, std::string_view title)
@@ -46,6 +39,12 @@ InlineSpan& add_link(Document& doc, NodeId node, std::string_view text, std::str
     InlineSpan& link = doc.append_span(node, inline_link(text, target));
     link.role = role;
     return link;
+}
+
+InlineSpan& add_link_or_text(Document& doc, NodeId node, std::string_view text, std::string_view target,
+                             InlineKind otherwise)
+{
+    return target.empty() ? doc.append_text(node, text, otherwise) : add_link(doc, node, text, target);
 }
 
 void add_external_link(Document& doc, NodeId node, std::string_view text, std::string_view target)
@@ -81,15 +80,29 @@ void add_author(Document& doc, NodeId node, std::string_view name, std::string_v
 {
     if (name.empty())
         return;
-    InlineSpan& author = add_link(doc, node, name, profile, InlineRole::Metadata);
+    InlineSpan& author = add_link_or_text(doc, node, name, profile);
+    author.role = InlineRole::Metadata;
     author.rel = "author";
-    if (profile.empty())
-        author.kind = InlineKind::Text;
 }
 
 void add_note(Document& doc, NodeId parent, std::string_view text)
 {
-    doc.append_text(doc.create(NodeKind::Paragraph, parent), text, InlineKind::Em);
+    add_text_block(doc, parent, NodeKind::Paragraph, text, InlineKind::Em);
+}
+
+NodeId add_text_block(Document& doc, NodeId parent, NodeKind kind, std::string_view text, InlineKind style)
+{
+    const NodeId block = doc.create(kind, parent);
+    doc.append_text(block, text, style);
+    return block;
+}
+
+NodeId add_link_block(Document& doc, NodeId parent, NodeKind kind, std::string_view text,
+                      std::string_view target, InlineRole role)
+{
+    const NodeId block = doc.create(kind, parent);
+    add_link(doc, block, text, target, role);
+    return block;
 }
 
 NodeId add_entry(Document& doc, NodeId parent, std::string_view label)
@@ -112,8 +125,8 @@ NodeId add_message(Document& doc, NodeId parent, const MsgHead& head)
     if (head.nest)
         message.alt = head.parent;
 
-    add_head_run(doc, id, author, head.author_ref);
-    add_head_run(doc, id, time, head.time_ref).datetime = head.time;
+    add_link_or_text(doc, id, author, head.author_ref, InlineKind::Strong);
+    add_link_or_text(doc, id, time, head.time_ref, InlineKind::Strong).datetime = head.time;
     if (!head.parent.empty())
         add_link(doc, id, {}, "#id:" + head.parent);
     add_field(doc, id, head.score, "score");

@@ -23,6 +23,10 @@ void add_text(Document& doc, NodeId node, std::string_view text, InlineKind kind
 InlineSpan& add_link(Document& doc, NodeId node, std::string_view text, std::string_view target,
                      InlineRole role = InlineRole::Normal);
 
+/// Appends a link or, without a target, a run of the other kind. Answers it for further settings.
+InlineSpan& add_link_or_text(Document& doc, NodeId node, std::string_view text, std::string_view target,
+                             InlineKind otherwise = InlineKind::Text);
+
 /// Appends a metadata link that stays on the web, since `map_links` leaves it alone.
 void add_external_link(Document& doc, NodeId node, std::string_view text, std::string_view target);
 
@@ -44,6 +48,14 @@ void add_author(Document& doc, NodeId node, std::string_view name, std::string_v
 
 /// Appends a paragraph of emphasised text: a notice about the page.
 void add_note(Document& doc, NodeId parent, std::string_view text);
+
+/// Appends a block that holds one text, and answers the block.
+NodeId add_text_block(Document& doc, NodeId parent, NodeKind kind, std::string_view text,
+                      InlineKind style = InlineKind::Text);
+
+/// Appends a block that holds one link, and answers the block.
+NodeId add_link_block(Document& doc, NodeId parent, NodeKind kind, std::string_view text,
+                      std::string_view target, InlineRole role = InlineRole::Normal);
 
 /// Appends an `Article`, the entry of a listing, and answers it.
 NodeId add_entry(Document& doc, NodeId parent, std::string_view label);

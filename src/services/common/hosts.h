@@ -35,6 +35,25 @@ inline constexpr std::string_view kStackExchangeServices[] = {
     "api.stackoverflow.com", "api.stackexchange.com", "chat.stackoverflow.com", "chat.stackexchange.com",
     "data.stackexchange.com"};
 
+inline constexpr std::string_view kThreads = "threads.com";
+inline constexpr std::string_view kThreadsFormer = "threads.net";
+
+/// The instances whose web addresses are known for Mastodon's without asking.
+inline constexpr std::string_view kMastodonInstances[] = {
+    "fosstodon.org",  "hachyderm.io",    "infosec.exchange", "mas.to",
+    "mastodon.art",   "mastodon.online", "mastodon.social",  "mastodon.world",
+    "mathstodon.xyz", "mstdn.social",    "techhub.social",   "universeodon.com"};
+
+/// With which the Lemmy and Matrix directories begin.
+inline constexpr std::string_view kLemmyInstances[] = {
+    "lemmy.world", "lemmy.ml",   "sh.itjust.works",   "lemmy.ca",      "programming.dev", "feddit.org",
+    "beehaw.org",  "lemmy.zip",  "discuss.tchncs.de", "sopuli.xyz",    "slrpnk.net",      "feddit.uk",
+    "aussie.zone", "mander.xyz", "lemmy.sdf.org",     "midwest.social"};
+inline constexpr std::string_view kMatrixServers[] = {
+    "matrix.org", "mozilla.org",  "kde.org",   "gnome.org", "fedora.im", "debian.social",
+    "ubuntu.com", "opensuse.org", "nixos.org", "tchncs.de", "gitter.im", "archlinux.org"};
+inline constexpr std::string_view kMatrixPermalinks = "matrix.to";
+
 inline constexpr std::string_view kYouTube = "youtube.com";
 inline constexpr std::string_view kYouTubeShortLinks = "youtu.be";
 inline constexpr std::string_view kOdysee = "odysee.com";

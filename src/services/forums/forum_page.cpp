@@ -36,16 +36,12 @@ void add_web_link(Document& doc, NodeId parent, const ForumRef& ref)
 
 NodeId add_link_heading(Document& doc, NodeId parent, std::string_view title, std::string_view target)
 {
-    const NodeId heading = doc.create(NodeKind::Heading, parent);
-    add_link(doc, heading, title, target);
-    return heading;
+    return add_link_block(doc, parent, NodeKind::Heading, title, target);
 }
 
 NodeId add_strong_heading(Document& doc, NodeId parent, std::string_view title)
 {
-    const NodeId heading = doc.create(NodeKind::Heading, parent);
-    doc.append_text(heading, title, InlineKind::Strong);
-    return heading;
+    return add_text_block(doc, parent, NodeKind::Heading, title, InlineKind::Strong);
 }
 
 void add_host_note(Document& doc, NodeId heading, std::string_view address)

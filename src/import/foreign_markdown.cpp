@@ -1,0 +1,54 @@
+#include "import/foreign_markdown.h"
+
+#include <string>
+
+#include "document/subtree_copy.h"
+#include "foundation/paths.h"
+#include "foundation/resolve_url.h"
+#include "foundation/text.h"
+#include "markup/markup.h"
+
+namespace quorvel {
+namespace {
+
+/// Empty for an address on this machine.
+std::string outside_address(std::string_view address, std::string_view base)
+{
+    if (address.empty() || address.starts_with('#'))
+        return std::string(address);
+    std::string resolved = resolve_url(base, address);
+    if (starts_with_any_ci(resolved, {"file:", "/", "\\", "~"}) || looks_like_local_path(resolved))
+        resolved.clear();
+    return resolved;
+}
+
+void confine(InlineSpan& span, std::string_view base)
+{
+    if (span.kind == InlineKind::Image)
+        span.src = outside_address(span.src, base);
+    if (span.kind == InlineKind::Image || span.kind == InlineKind::Link)
+        span.href = outside_address(span.href, base);
+    if (span.kind == InlineKind::Link && span.href.empty())
+        span.kind = InlineKind::Text;
+}
+
+}  // namespace
+
+void append_foreign_markdown(Document& doc, NodeId parent, std::string_view markdown, std::string_view base)
+{
+    // The line feed keeps a leading rule from being read as front matter.
+    Document foreign = parse_markup(concat({"\n", markdown}));
+    for (NodeId id = 1; id < foreign.next_id(); ++id) {
+        Node& node = foreign.edit(id);
+        for (InlineSpan& span : node.spans)
+            confine(span, base);
+        if (node.kind == NodeKind::Image || node.kind == NodeKind::Page)
+            node.src = outside_address(node.src, base);
+        if (node.kind == NodeKind::Include)
+            foreign.detach(id);
+    }
+    for (const NodeId block : foreign.get(foreign.root).children)
+        copy_subtree(foreign, block, doc, parent);
+}
+
+}  // namespace quorvel
