@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstdint>
+
+#include "document/caret.h"
+
+// Edits of the list item at the caret. Each tells whether it changed anything.
+
+namespace quorvel {
+
+/// Nests the item under the one before it.
+bool indent_list_item(Document& doc, Caret caret);
+
+/// Moves a nested item out, to follow the item that held it.
+bool outdent_list_item(Document& doc, Caret caret);
+
+enum class ListMarker : std::uint8_t { Bullet, Number };
+
+/// Makes a paragraph, heading or quote a list of one item, and any item a paragraph after its list.
+bool toggle_list(Document& doc, Caret caret, ListMarker marker);
+
+/// Steps through open task, done task and plain item, making a list first where there is none.
+bool toggle_task_item(Document& doc, Caret caret);
+
+/// Turns the empty item at the caret into a new paragraph after the list, and moves the caret there.
+bool end_list(Document& doc, Caret& caret);
+
+}  // namespace quorvel

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <functional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "document/caret.h"
+#include "hypertext/agents.h"
+#include "hypertext/quote_links.h"
+
+namespace quorvel {
+
+/// Who wrote a part of a document, and when.
+struct Attribution {
+    std::vector<Agent> agents{};   ///< Each once, with its reference in canonical form.
+    std::string published{};       ///< As the document has it.
+    std::string updated{};         ///< Likewise.
+    NodeId agents_node = kNoNode;  ///< The block that names the agents.
+    NodeId dates_node = kNoNode;   ///< The block that gives the dates.
+    bool quoted = false;           ///< The text is quoted from elsewhere.
+
+    bool operator==(const Attribution&) const = default;
+};
+
+/// Finds a document that is already loaded by its address, or answers null.
+using DocumentLookup = std::function<const Document*(const std::string& address)>;
+
+/// What a block states itself: as a message, through its metadata children, or as the root.
+Attribution own_attribution(const Document& doc, NodeId id);
+
+/// The nearest attribution at or above a block, up to a quote, article or message. A transclusion is
+/// attributed as what it shows, for which `lookup` may supply another document.
+Attribution attribution_of(const Document& doc, NodeId id, const DocumentLookup& lookup = {});
+
+/// As `attribution_of`, but a caret in a linked quote is attributed to the quoted message.
+Attribution attribution_at(const Document& doc, Caret caret, std::span<const QuoteLink> links,
+                           const DocumentLookup& lookup = {});
+
+/// Who speaks a block with this attribution: a quote of unknown origin is spoken by whoever quotes it.
+Attribution speaker_attribution(const Document& doc, NodeId id, Attribution attribution);
+
+/// The blocks that themselves name the agent with this `agent_key`, in document order.
+std::vector<NodeId> nodes_by_agent(const Document& doc, std::string_view key);
+
+/// The text blocks that the agent with this `agent_key` wrote, in document order.
+std::vector<NodeId> text_nodes_by_agent(const Document& doc, std::string_view key);
+
+}  // namespace quorvel

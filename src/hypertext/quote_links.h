@@ -1,0 +1,26 @@
+#pragma once
+
+#include <vector>
+
+#include "document/caret.h"
+
+namespace quorvel {
+
+/// Ties a passage that a message quotes to the passage of the thread that it comes from.
+struct QuoteLink {
+    NodeId message = kNoNode;  ///< The message that quotes.
+    Caret quote_start{};
+    Caret quote_end{};
+    NodeId source = kNoNode;  ///< The message that is quoted.
+    Caret source_start{};
+    Caret source_end{};
+    float score = 0;         ///< 1 for an exact match, 0.6 to 0.99 for an approximate one.
+    bool in_quoted = false;  ///< The source only quotes the passage too, from elsewhere.
+
+    bool operator==(const QuoteLink&) const = default;
+};
+
+/// The links among the messages below `root` (`kNoNode`: the document's), in the order of their quotes.
+std::vector<QuoteLink> find_quote_links(const Document& doc, NodeId root = kNoNode);
+
+}  // namespace quorvel

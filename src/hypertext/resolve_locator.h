@@ -1,0 +1,32 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "document/caret.h"
+#include "hypertext/locator.h"
+
+namespace quorvel {
+
+/// What one selector names.
+struct ResolvedSelector {
+    NodeId node = kNoNode;             ///< For a range, the block in which it begins.
+    std::optional<Selection> range{};  ///< Only for a `Text` or `Line` selector.
+};
+
+/// Resolves a selector of any kind inside `scope`, or in the whole document if that is `kNoNode`.
+std::optional<ResolvedSelector> resolve_one(const Document& doc, NodeId scope, const Selector& selector);
+
+/// What a locator names in a document.
+struct ResolvedLocator {
+    NodeId cut = kNoNode;                      ///< The block that the cuts narrow the view to.
+    NodeId point = kNoNode;                    ///< The block of the point.
+    std::optional<Selection> selection{};      ///< The text of the point, or else `cut_selection`.
+    std::optional<Selection> cut_selection{};  ///< The text that a last `Text` or `Line` cut names.
+};
+
+/// Resolves as much of a locator as still holds and trims it to that. `missing` receives the value of the
+/// first selector that does not.
+ResolvedLocator resolve_locator(const Document& doc, Locator& locator, std::string& missing);
+
+}  // namespace quorvel

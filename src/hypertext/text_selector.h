@@ -1,0 +1,18 @@
+#pragma once
+
+#include <optional>
+
+#include "document/caret.h"
+#include "hypertext/locator.h"
+
+// Text selectors, from selections and back. A `scope` of `kNoNode` is the whole document.
+
+namespace quorvel {
+
+/// The first passage in the scope that a `Text` selector quotes, ASCII case and white space aside.
+std::optional<Selection> resolve_text(const Document& doc, NodeId scope, const Selector& selector);
+
+/// A short `Text` selector for a selection or a caret, with the context that makes it unique in the scope.
+Selector text_selector(const Document& doc, NodeId scope, const Selection& selection);
+
+}  // namespace quorvel
