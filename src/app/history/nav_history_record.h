@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "document/caret.h"
+#include "store/visit_basics.h"
+
+namespace quorvel::app {
+
+/// The link that led to a page.
+struct NavLink {
+    std::string target;  ///< As written in the page; empty when there was no link.
+    std::string from;    ///< The address of the page that holds it.
+    NodeId node = kNoNode;
+    std::uint32_t span = 0;
+};
+
+/// How the page being opened is reached.
+struct VisitContext {
+    std::optional<VisitKind> kind;
+    std::int64_t resume_visit = 0;  ///< An earlier visit to go on with, instead of recording a new one.
+    bool resume = false;
+};
+
+struct NavHistoryEntry {
+    std::string address;  ///< Canonical.
+    Selection selection;
+    float scroll = 0;
+    NavLink link;
+    std::int64_t visit_id = 0;
+    std::string snapshot;  ///< The stored copy that a step back to the entry shows, if there is one.
+};
+
+/// The back and forward history of a tab or a document window.
+struct NavHistory {
+    std::vector<NavHistoryEntry> entries;  ///< Oldest first.
+    int current = -1;
+    int pending = -1;    ///< The entry that a step is opening, until its page is there.
+    NavLink link;        ///< Of the navigation under way.
+    VisitContext visit;  ///< Likewise.
+};
+
+}  // namespace quorvel::app

@@ -1,0 +1,92 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "app/shell/ids.h"
+#include "document/caret.h"
+#include "document/document.h"
+#include "layout/layout_result.h"
+
+namespace quorvel::app {
+
+/// A page as the history of the split remembers it.
+struct SplitHistoryEntry {
+    std::string path;
+    std::string href;       ///< The link that led to it, if one did.
+    NodeId node = kNoNode;  ///< What that link aimed at.
+    Selection selection;
+    float scroll = 0;
+};
+
+/// A page of the left tile, with the pages that were opened from it in the right one.
+struct SplitHistoryLevel {
+    SplitHistoryEntry source;
+    std::vector<SplitHistoryEntry> pages;  ///< Oldest first.
+    int current = -1;
+};
+
+/// The link in the left tile whose target the right tile shows.
+struct SplitTrail {
+    std::string href;
+    std::string source;
+    std::string page;  ///< Empty until that page has settled.
+    NodeId node = kNoNode;
+};
+
+struct SplitHistoryState {
+    SplitTrail split_trail;
+    std::vector<SplitHistoryLevel> split_levels;  ///< Oldest first.
+    int split_level = -1;
+    std::uint64_t split_serial = 0;                ///< Rises with each page noted.
+    std::string split_pending_href;                ///< The link being followed into the right tile.
+    std::array<bool, kTileCount> split_restore{};  ///< A saved position waits for the tile's page.
+};
+
+/// The preview, in the right tile, of the link under the pointer.
+struct LinkPreviewState {
+    bool preview_active = false;
+    std::string split_shown_href;
+    std::string preview_hover_href;
+    Ticks preview_hover_since = 0;
+    Ticks preview_leave_since = 0;  ///< 0 while the pointer has not left.
+    std::string preview_fetch_address;
+    BufferId preview_scratch = kNoBuffer;  ///< Holds previewed documents that no other buffer does.
+    BufferId preview_buffer = kNoBuffer;
+    /// What the right tile showed before.
+    BufferId preview_saved_buffer = kNoBuffer;
+    Selection preview_saved_selection;
+    float preview_saved_scroll = 0;
+};
+
+/// What the Context window says about the link, quote or picture under the pointer.
+struct ContextPanel {
+    std::string title;
+    std::string subtitle;
+    std::string text;
+    std::string note;
+
+    bool quote_shown = false;
+    int quote_view = kNoView;
+    int quote_link = -1;
+    bool quote_to_source = false;
+
+    bool has_doc = false;
+    std::string key;  ///< Names what `doc` shows, so that it is not built twice.
+    std::string image_src;
+    std::string image_base;
+    std::string loading;  ///< The address being fetched.
+    Document doc;
+    LayoutResult layout;
+    bool relayout = false;
+    NodeId focus_node = kNoNode;  ///< To bring into view at the next layout.
+    NodeId footnote = kNoNode;
+    NodeId message_node = kNoNode;
+    std::string base;  ///< What the links of `doc` resolve against.
+    Selection selection;
+    bool selecting = false;
+};
+
+}  // namespace quorvel::app

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "store/annotation_layer_format.h"
+#include "store/bookmark_line.h"
+
+namespace quorvel::app {
+
+/// What the person has marked. A generation rises with each change, for the views' caches to compare.
+struct MarksState {
+    std::vector<Bookmark> bookmarks;
+    std::vector<std::string> bookmark_folders;
+    std::uint64_t bookmark_generation = 0;
+
+    std::vector<AnnotationLayer> annotation_layers;
+    std::unordered_set<std::string> hidden_annotation_layers;
+    std::string active_annotation_layer;  ///< The one that new annotations go to.
+    std::uint64_t annotation_generation = 0;
+};
+
+}  // namespace quorvel::app

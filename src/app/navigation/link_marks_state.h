@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "app/shell/ids.h"
+#include "document/node.h"
+
+namespace quorvel::app {
+
+/// A link of a page.
+struct LinkKey {
+    NodeId node = kNoNode;
+    std::uint32_t span = 0;
+
+    bool operator==(const LinkKey&) const = default;
+};
+
+/// The links of a view that lead to certain pages, and what they were found for.
+struct LinkMarks {
+    std::uint64_t layout = 0;
+    std::string key;  ///< Names those pages.
+    bool valid = false;
+    std::vector<LinkKey> links;
+};
+
+/// Which glyphs of a view belong to visited links.
+struct VisitedMarks {
+    BufferId buffer = kNoBuffer;
+    std::uint64_t layout = 0;
+    std::uint64_t visit_generation = 0;
+    bool valid = false;
+    std::vector<std::uint8_t> glyphs;  ///< One flag for each glyph of the layout.
+    std::uint64_t generation = 0;      ///< Rises whenever the flags change.
+    std::unordered_map<std::string, bool> by_target;
+};
+
+}  // namespace quorvel::app

@@ -1,0 +1,88 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "app/shell/ids.h"
+#include "document/document.h"
+#include "layout/layout_result.h"
+#include "layout/paginator.h"
+#include "layout/sheet_layout.h"
+#include "layout/sheet_memories.h"
+
+namespace quorvel::app {
+
+/// How a view is cut into pages, while `Pane::paged_live` is set.
+struct PagedView {
+    int spread_columns = 1;
+    float column_pitch = 0;
+    float spread_height = 1;  ///< The scroll distance from one spread to the next.
+    PageMap page_map;
+};
+
+/// A point of a page image, in fractions of its box.
+struct SheetPoint {
+    int page = kNoSheet;
+    float fx = 0;
+    float fy = 0;
+};
+
+/// A view of a document that consists of page images.
+struct SheetViewState {
+    BufferId built_for = kNoBuffer;
+    Stamp stamp = 0;  ///< Of the document from which `pages` was made.
+    std::vector<SheetPage> pages;
+    bool is_sheet = false;
+    bool laid_out = false;
+
+    SheetSettings settings;
+    /// What leaving the grid returns to.
+    SheetMode saved_mode = SheetMode::Single;
+    SheetFit saved_fit = SheetFit::Page;
+    float saved_zoom = 1;
+    int grid_pick = kNoSheet;
+
+    SheetLayout layout;
+    SheetSettings last;  ///< With the size below, what `layout` was made for.
+    int last_vw = -1;
+    int last_vh = -1;
+    float scroll_x = 0;
+    int pending_page = kNoSheet;  ///< To show at the next layout.
+    SheetPoint hold;              ///< To keep at the view point below through the next layout.
+    float hold_vx = 0;
+    float hold_vy = 0;
+
+    std::string memory_key;
+    SheetMemory remembered;
+
+    SheetPoint pinch;
+    float pinch_base = 0;
+    float swipe_dx = 0;  ///< The part of a touch pan that scrolling did not take.
+    float swipe_dy = 0;
+    bool pressed = false;
+    bool dragging = false;
+    int last_x = 0;
+    int last_y = 0;
+    int press_x = 0;
+    int press_y = 0;
+};
+
+/// The strip of footnotes at the foot of a view.
+struct FootnoteOverlay {
+    std::uint64_t generation = 0;  ///< With the width, that of the layout it was built for.
+    int layout_width = 0;
+    std::vector<std::string> keys;
+    Document doc;         ///< The notes, one block each.
+    LayoutResult layout;  ///< Of `doc`, in one column.
+    float top = 0;        ///< As last drawn, from the top of the view.
+    float height = 0;     ///< 0 while no strip is shown.
+    float strip_width = 0;
+};
+
+struct ReadingState {
+    SheetMemoryStore sheet_memories;
+    Ticks last_page_turn = 0;
+};
+
+}  // namespace quorvel::app

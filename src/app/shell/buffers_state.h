@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstddef>
+#include <list>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "app/shell/doc_buffer.h"
+
+namespace quorvel::app {
+
+struct ClosedTab {
+    std::size_t place = 0;  ///< In the tab strip.
+    DocBuffer buffer;
+};
+
+/// The open documents and their tabs.
+struct BuffersState {
+    /// A list, so that a reference to a buffer outlives the adding and removing of others.
+    std::list<DocBuffer> buffers;
+    BufferId next_buffer_id = 1;
+    std::vector<BufferId> tabs;
+    std::vector<ClosedTab> closed_tabs;  ///< Oldest first.
+    bool tab_bar_visible = true;
+
+    /// Paths that open read-only because of what their reader found.
+    std::unordered_set<std::string> xml_failed_paths;
+    std::unordered_set<std::string> binary_paths;
+    std::unordered_set<std::string> jats_paths;
+
+    /// The person was warned of unsaved changes; repeating the command discards them.
+    bool discard_armed = false;
+};
+
+}  // namespace quorvel::app

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/history/nav_history_record.h"
+#include "app/shell/ids.h"
+#include "code/code_overlay.h"
+#include "document/document.h"
+#include "document/folds.h"
+#include "editing/undo_history.h"
+#include "hypertext/quote_links.h"
+#include "store/page_observation.h"
+
+namespace quorvel::app {
+
+/// How a tab that was opened from another page came about.
+struct TabOrigin {
+    std::optional<VisitKind> kind;
+    std::int64_t from_visit = 0;
+};
+
+/// An open document. Several views may show it at once.
+struct DocBuffer {
+    BufferId id = kNoBuffer;
+    Document doc;
+    std::string path;          ///< Or address; empty for a document that has none.
+    std::string content_path;  ///< The converted markup through which an imported file is read.
+    std::optional<std::string> raw_source;
+    PageObservation observation;
+    std::int64_t observation_id = 0;  ///< 0 until the observation is stored.
+
+    History history;
+    std::uint64_t edits = 0;  ///< Rises with every edit.
+    bool dirty = false;
+    bool read_only = false;
+    bool new_tab = false;  ///< The blank page of a new tab.
+    /// The person's own choice, which holds while `path` is still `lock_path`.
+    bool lock_set = false;
+    bool locked = false;
+    std::string lock_path;
+
+    NavHistory nav;
+    std::string tab_identity;
+    BufferId parent = kNoBuffer;  ///< The tab from which this one was opened.
+    TabOrigin tab_origin;
+    std::vector<std::int64_t> inherited;  ///< The visits of the history that it took over from there.
+    bool unseen = false;                  ///< Opened in the background and not yet shown.
+
+    std::string doc_key;  ///< Of the stored document that it belongs to.
+    std::string origin;   ///< Where that came from.
+    std::string draft;
+    std::string revision;  ///< What its text is based on.
+    std::string revision_time;
+    Ticks autosave_due = 0;  ///< 0 for never.
+
+    FoldMap folds;
+    CodeOverlays code_overlays;
+    int zoom_steps = 0;
+
+    Stamp quotes_stamp = 0;  ///< Of the document in which `quotes` were found.
+    std::vector<QuoteLink> quotes;
+};
+
+}  // namespace quorvel::app

@@ -1,0 +1,94 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/drawing/pane_raster.h"
+#include "app/gallery/gallery_state.h"
+#include "app/history/nav_history_record.h"
+#include "app/hypertext/page_marks_state.h"
+#include "app/navigation/link_marks_state.h"
+#include "app/reading/reading_state.h"
+#include "app/shell/ids.h"
+#include "document/caret.h"
+#include "document/document.h"
+#include "hypertext/locator.h"
+#include "layout/height_hints.h"
+#include "layout/layout_result.h"
+#include "services/common/service_bar.h"
+
+namespace quorvel::app {
+
+/// The place that stays put on the screen when a view is laid out again.
+struct ViewAnchor {
+    BufferId buffer = kNoBuffer;
+    Caret caret;
+    float offset = 0;  ///< Of its line, below the top of the view.
+    bool valid = false;
+};
+
+/// Ranges of a view that are highlighted for a text, and what they were found in.
+struct RangeCache {
+    std::string key;
+    Stamp stamp = 0;
+    std::uint64_t generation = 0;  ///< Rises whenever the ranges change.
+    std::vector<Selection> ranges;
+};
+
+/// One showing of a buffer. What is derived from the buffer names it, and is stale once `buffer` differs.
+struct Pane {
+    BufferId buffer = kNoBuffer;
+    Selection sel;
+    float scroll_y = 0;
+    float goal_x = 0;  ///< What the caret aims for when it moves up or down.
+    NavHistory nav;    ///< Of a document window; the tiles use that of their buffer.
+
+    /// The document area in window pixels, below the bars of the pane's head.
+    int view_x = 0;
+    int view_y = 0;
+    int view_w = 1;
+    int view_h = 1;
+    int head_h = 0;
+    int sheet_bar_h = 0;
+    bool scrollbar_left = false;
+
+    LayoutResult layout;
+    BufferId layout_buf = kNoBuffer;
+    HeightHints height_hints;
+    ViewAnchor anchor;
+    PaneRaster raster;
+
+    Locator locator;  ///< The address shown.
+    BufferId locator_buf = kNoBuffer;
+    NodeId cut_node = kNoNode;            ///< What the view is narrowed to.
+    std::vector<Selection> point_ranges;  ///< What the locator points at.
+    /// A gallery or a source view, shown read-only in place of the buffer's document.
+    std::optional<Document> view_doc;
+    BufferId view_doc_buf = kNoBuffer;
+
+    bool focus_section = false;  ///< Only the section of the caret is shown.
+    std::optional<bool> reader;  ///< Unset to follow the view settings.
+    std::optional<bool> paged;   ///< Likewise.
+    bool paged_live = false;     ///< The current layout is cut into pages.
+    PagedView pages;
+    SheetViewState sheet;
+    GalleryView gallery;
+    FootnoteOverlay footnotes;
+
+    std::optional<ServiceBar> service_bar;
+    std::string bar_key;  ///< The address for which it was made.
+    bool service_bar_shown = false;
+
+    PageMarks<BookmarkMark> bookmark_marks;
+    PageMarks<AnnotationMark> annotation_marks;
+    int unplaced_annotations = 0;
+    VisitedMarks visited_links;
+    LinkMarks open_tab_links;
+    LinkMarks playing_links;
+    RangeCache find_cache;
+    RangeCache author_cache;
+};
+
+}  // namespace quorvel::app

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <string>
+
+#include "document/document.h"
+#include "layout/layout_result.h"
+
+namespace quorvel::app {
+
+/// The text of the hover help window.
+struct HoverHelp {
+    std::string key;  ///< With `label`, the element that it explains.
+    std::string label;
+    bool has_topic = false;
+    Document doc;
+    LayoutResult layout;
+    bool relayout = false;
+    int laid_w = 0;
+};
+
+struct HelpState {
+    Document help_doc;
+    LayoutResult help_layout;
+    bool help_layout_stale = false;
+    bool help_loaded = false;
+    HoverHelp hover_help;
+};
+
+}  // namespace quorvel::app
