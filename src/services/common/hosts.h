@@ -11,6 +11,11 @@ inline constexpr std::string_view kLessWrong = "lesswrong.com";
 inline constexpr std::string_view kDigg = "digg.com";
 inline constexpr std::string_view kHackerNews = "news.ycombinator.com";
 inline constexpr std::string_view kReddit = "reddit.com";
+inline constexpr std::string_view kRedditShortLinks = "redd.it";
+
+inline constexpr std::string_view kNewsServer = "news.eternal-september.org";
+/// Carries the mailing lists and feeds of the "gmane." and "gwene." groups.
+inline constexpr std::string_view kNewsArchive = "news.gmane.io";
 
 inline constexpr std::string_view kFourChanHome = "www.4chan.org";
 inline constexpr std::string_view kFourChanBoards = "boards.4chan.org";
@@ -61,8 +66,11 @@ inline constexpr std::string_view kDailymotion = "dailymotion.com";
 inline constexpr std::string_view kMediaCcc = "media.ccc.de";
 
 inline constexpr std::string_view kGitHub = "github.com";
+inline constexpr std::string_view kGitHubApi = "api.github.com";
+inline constexpr std::string_view kGitHubRaw = "raw.githubusercontent.com";
 inline constexpr std::string_view kGitLab = "gitlab.com";
 inline constexpr std::string_view kMega = "mega.nz";
+inline constexpr std::string_view kMegaFormer = "mega.co.nz";
 
 inline constexpr std::string_view kWikipedia = "wikipedia.org";
 inline constexpr std::string_view kInternetArchive = "archive.org";

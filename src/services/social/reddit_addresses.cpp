@@ -1,0 +1,105 @@
+#include "services/social/reddit_addresses.h"
+
+#include <optional>
+
+#include "foundation/paths.h"
+#include "foundation/text.h"
+#include "foundation/url_parts.h"
+#include "services/common/hosts.h"
+
+namespace quorvel {
+namespace {
+
+constexpr std::string_view kScheme = "reddit:";
+
+std::string_view domain_of(std::string_view host)
+{
+    for (const std::string_view prefix : {"www.", "old.", "np."})
+        consume_prefix_ci(host, prefix);
+    return host;
+}
+
+std::optional<UrlParts> reddit_page(std::string_view address)
+{
+    trim_ascii(address);
+    const bool has_scheme = is_web_url(address);
+    const UrlParts page =
+        has_scheme ? url_parts(address).value_or(UrlParts{}) : schemeless_url_parts(address);
+    // What stands before an "@" without a web scheme is another scheme, such as "mailto:".
+    if ((!has_scheme && contains(page.authority, '@')) ||
+        !is_one_of_ci(domain_of(page.host), {hosts::kReddit, hosts::kRedditShortLinks}))
+        return std::nullopt;
+    return page;
+}
+
+bool is_short_link(const UrlParts& page)
+{
+    return equals_ci(without_www(page.host), hosts::kRedditShortLinks);
+}
+
+std::string on_canonical_host(std::string_view path)
+{
+    return concat({"https://www.", hosts::kReddit, path});
+}
+
+std::string with_format(std::string_view path, std::string_view suffix)
+{
+    return path.ends_with(suffix) ? std::string(path)
+                                  : concat({path, path.ends_with('/') ? "" : "/", suffix});
+}
+
+/// With its "?", if the address has one.
+std::string_view query_of(const UrlParts& page)
+{
+    return page.target.substr(page.path.size());
+}
+
+}  // namespace
+
+bool is_reddit_url(std::string_view address)
+{
+    return reddit_page(address).has_value();
+}
+
+std::string reddit_json_url(std::string_view address)
+{
+    const auto page = reddit_page(address);
+    if (!page)
+        return {};
+    const std::string_view query = query_of(*page);
+    const std::string_view added = query.empty()                  ? "?raw_json=1&limit=25"
+                                   : contains(query, "raw_json=") ? ""
+                                                                  : "&raw_json=1";
+    return on_canonical_host(concat({with_format(page->path, ".json"), query, added}));
+}
+
+std::string reddit_rss_url(std::string_view address)
+{
+    const auto page = reddit_page(address);
+    if (!page || is_short_link(*page))
+        return {};
+    const auto listing = strip_suffix(page->path, ".json");
+    return on_canonical_host(
+        concat({listing ? concat({*listing, ".rss"}) : with_format(page->path, ".rss"), query_of(*page)}));
+}
+
+bool is_reddit_ref(std::string_view text)
+{
+    return starts_with_ci(trimmed(text), kScheme);
+}
+
+std::string reddit_ref_from_url(std::string_view address)
+{
+    const auto page = is_web_url(trimmed(address)) ? reddit_page(address) : std::nullopt;
+    if (!page || ends_with_any(page->path, {".rss", ".json"}))
+        return {};
+    return concat({kScheme, is_short_link(*page) ? "comments/" : "", trimmed_left(page->target, "/")});
+}
+
+std::string reddit_web_url(std::string_view text)
+{
+    const auto path = strip_prefix_ci(trimmed(text), kScheme);
+    return path ? on_canonical_host(concat({"/", trimmed_left(*path, "/")})) : std::string();
+}
+
+}  // namespace quorvel
