@@ -1,9 +1,13 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "app/shell/ids.h"
 #include "document/caret.h"
+#include "editing/minibuffer.h"
 
 namespace quorvel::app {
 
@@ -53,10 +57,26 @@ struct PromptState {
     bool fresh = false;   ///< The find text counts as selected, so that typing replaces it.
     Caret origin;         ///< Where search-as-you-type starts.
     Selection match;      ///< What the find bar selected last.
-    std::uint32_t origin_buffer = 0;
+    BufferId origin_buffer = kNoBuffer;
 
     NodeId node = kNoNode;  ///< With `span`, what an in-place prompt edits.
     std::uint32_t span = 0;
+};
+
+struct FileDialog;
+
+/// The open prompt, and what outlasts it.
+struct PromptsState {
+    PromptState prompt;
+    Minibuffer minibuf;
+    std::shared_ptr<FileDialog> file_dialog;  ///< Null unless one is running.
+
+    std::vector<std::string> path_hist;  ///< Oldest first.
+    std::vector<std::string> url_hist;   ///< Likewise.
+
+    std::string last_search;  ///< With `last_replace`, what the find bar held when it closed.
+    std::string last_replace;
+    std::uint64_t find_focus_serial = 0;  ///< Rises whenever the chrome's find field should take the focus.
 };
 
 }  // namespace quorvel::app

@@ -5,6 +5,7 @@
 #include "app/fetch/fetch_state.h"
 #include "app/gallery/gallery_state.h"
 #include "app/hypertext/hypertext_state.h"
+#include "app/input/input_state.h"
 #include "app/library/marks_state.h"
 #include "app/navigation/navigation_state.h"
 #include "app/prompts/prompt_state.h"
@@ -40,6 +41,9 @@ struct App : FontsState,
              SidePanelsState,
 
              WindowsState,
+             InputState,
+             GamepadState,
+             PromptsState,
              HelpState,
 
              NavigationState,
@@ -68,7 +72,6 @@ struct App : FontsState,
     Renderer renderer;
     std::shared_ptr<Ui> ui;
 
-    PromptState prompt;
     ContextPanel context;
 };
 
