@@ -12,6 +12,7 @@
 #include "app/reading/reading_state.h"
 #include "app/shell/buffers_state.h"
 #include "app/shell/command_line.h"
+#include "app/shell/shell_state.h"
 #include "app/views/style_state.h"
 #include "app/views/views_state.h"
 #include "app/windows/float_window.h"
@@ -37,6 +38,9 @@ struct App : FontsState,
              StyleState,
 
              BuffersState,
+             StatusState,
+             FrameState,
+             SessionState,
              ViewsState,
              SidePanelsState,
 

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <list>
+#include <optional>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -11,8 +12,9 @@
 namespace quorvel::app {
 
 struct ClosedTab {
-    std::size_t place = 0;  ///< In the tab strip.
-    DocBuffer buffer;
+    BufferId id = kNoBuffer;
+    std::size_t place = 0;              ///< In the tab strip.
+    std::optional<DocBuffer> buffer{};  ///< Unset while the buffer lives on in a document window.
 };
 
 /// The open documents and their tabs.

@@ -22,6 +22,12 @@ struct TabOrigin {
     std::int64_t from_visit = 0;
 };
 
+/// What `is_foreign_path` last said, kept because it asks the file system and every frame wants to know.
+struct ForeignVerdict {
+    std::string path;
+    bool foreign = false;
+};
+
 /// An open document. Several views may show it at once.
 struct DocBuffer {
     BufferId id = kNoBuffer;
@@ -41,6 +47,7 @@ struct DocBuffer {
     bool lock_set = false;
     bool locked = false;
     std::string lock_path;
+    mutable ForeignVerdict foreign;
 
     NavHistory nav;
     std::string tab_identity;

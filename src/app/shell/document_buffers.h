@@ -1,9 +1,9 @@
 #pragma once
 
-#include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "app/shell/ids.h"
 #include "document/document.h"
 
 namespace quorvel::app {
@@ -13,16 +13,16 @@ struct DocBuffer;
 struct Pane;
 
 /// Makes a buffer, without a tab or a view, and returns its id. A stored draft replaces the document.
-std::uint32_t add_buffer(App& app, Document doc, std::string path);
+BufferId add_buffer(App& app, Document doc, std::string path);
 
 /// The buffer with this id; the first buffer for an unknown id, made if there is none at all.
-DocBuffer& buf(App& app, std::uint32_t id);
+DocBuffer& buf(App& app, BufferId id);
 
 /// The buffer that holds this file under any spelling of its path, or 0.
-std::uint32_t find_buffer(const App& app, const std::string& path);
+BufferId find_buffer(const App& app, const std::string& path);
 
 /// The buffer for a path, opened if need be, and with a tab.
-std::uint32_t ensure_buffer(App& app, const std::string& path);
+BufferId ensure_buffer(App& app, const std::string& path);
 
 /// The path made absolute and canonical as far as it exists.
 std::string canon_path(const std::string& path);
@@ -66,6 +66,6 @@ void note_edit(App& app, DocBuffer& buffer);
 
 /// Brings the other views of a buffer in line after its document was replaced. With `reset_folds` they
 /// also return to the top.
-void refresh_views_of_buf(App& app, std::uint32_t id, int except_view, bool reset_folds);
+void refresh_views_of_buf(App& app, BufferId id, int except_view, bool reset_folds);
 
 }  // namespace quorvel::app

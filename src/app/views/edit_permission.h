@@ -1,7 +1,8 @@
 #pragma once
 
-#include <cstdint>
 #include <string_view>
+
+#include "app/shell/ids.h"
 
 // Which documents take edits. Foreign content is read-only; anything else may be locked.
 namespace quorvel::app {
@@ -22,7 +23,7 @@ bool pane_read_only(const App& app, const Pane& pane);
 bool focused_read_only(const App& app);
 
 /// Whether the buffer exists and is neither foreign, nor a placeholder, nor locked.
-bool buffer_takes_edits(const App& app, std::uint32_t id);
+bool buffer_takes_edits(const App& app, BufferId id);
 
 /// Whether editing commands must be refused in this pane.
 bool pane_refuses_edits(const App& app, const Pane& pane);

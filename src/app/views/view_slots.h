@@ -1,8 +1,9 @@
 #pragma once
 
-#include <cstdint>
 #include <string>
 #include <vector>
+
+#include "app/shell/ids.h"
 
 // Every document is shown through one of sixteen slots: 0 is the main pane, 1 the split pane, and the
 // others belong to document windows.
@@ -12,17 +13,28 @@ struct App;
 struct DocBuffer;
 struct NavHistory;
 struct Pane;
+struct FloatWindow;
+
+constexpr bool is_view_slot(int slot)
+{
+    return slot >= 0 && slot < kViewCount;
+}
+
+constexpr bool is_tile_slot(int slot)
+{
+    return slot >= 0 && slot < kTileCount;
+}
 
 /// The open buffer with this id, or null.
-DocBuffer* find_buf(App& app, std::uint32_t id);
-const DocBuffer* find_buf(const App& app, std::uint32_t id);
+DocBuffer* find_buf(App& app, BufferId id);
+const DocBuffer* find_buf(const App& app, BufferId id);
 
 /// The buffer that this one was opened from, the one that was opened from, and so on. A closed one ends
 /// the list, and so does a loop.
-std::vector<std::uint32_t> buffer_ancestors(const App& app, std::uint32_t id);
+std::vector<BufferId> buffer_ancestors(const App& app, BufferId id);
 
 /// The oldest known ancestor of a buffer, or the buffer itself.
-std::uint32_t tab_root(const App& app, std::uint32_t id);
+BufferId tab_root(const App& app, BufferId id);
 
 /// A view's back and forward history: its buffer's for the two tiles, its own otherwise.
 NavHistory& view_nav(App& app, int slot);
@@ -54,7 +66,10 @@ int alloc_view(const App& app);
 /// Empties a document window's slot. Removing the window is left to the caller.
 void release_view(App& app, int slot);
 
+/// The lowest document window that shows the buffer, or null.
+FloatWindow* window_showing(App& app, BufferId id);
+
 /// Raises and focuses the document window that shows the buffer. False when none does.
-bool raise_window_of(App& app, std::uint32_t id);
+bool raise_window_of(App& app, BufferId id);
 
 }  // namespace quorvel::app

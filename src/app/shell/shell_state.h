@@ -1,0 +1,36 @@
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "app/shell/ids.h"
+#include "document/caret.h"
+
+namespace quorvel::app {
+
+/// The message flashed in the status line.
+struct StatusState {
+    std::string status_text;
+    Ticks status_until = 0;
+};
+
+/// What one frame leaves for the next.
+struct FrameState {
+    bool input_seen = false;  ///< A key or button event has arrived since the last frame.
+    Ticks last_event = 0;     ///< When an event of any kind last arrived.
+    bool screensaver_off = false;
+
+    /// The selection last seen in the focused view, whose changes become the primary selection.
+    int primary_view = kMainView;
+    BufferId primary_buffer = kNoBuffer;
+    Selection primary_sel;
+};
+
+struct SessionState {
+    bool session_autosave = false;  ///< Off during start-up, which must not overwrite what it restores.
+    Ticks session_checked = 0;
+    std::string saved_session_text;
+    std::array<std::string, kTileCount> pending_scroll_page;  ///< The pages that `pending_scroll` is for.
+};
+
+}  // namespace quorvel::app
