@@ -92,6 +92,13 @@ std::string url_encode(std::string_view text)
     return percent_encode_component(text);
 }
 
+bool is_uuid(std::string_view text)
+{
+    constexpr std::string_view kShape = "xxxxxxxx-xxxx-xxxx-xxxx-xxxxxxxxxxxx";
+    return std::ranges::equal(
+        kShape, text, [](char wanted, char c) { return wanted == 'x' ? is_hex_digit(c) : c == wanted; });
+}
+
 std::string_view shown_host(std::string_view address)
 {
     const auto halves = split_once(address, "://");

@@ -40,6 +40,9 @@ std::string json_quote(std::string_view text);
 /// Escapes all but letters, digits and "-._~".
 std::string url_encode(std::string_view text);
 
+/// Whether the text is 8-4-4-4-12 hexadecimal digits.
+bool is_uuid(std::string_view text);
+
 /// The host of an address as it is shown beside a link: without a port or "www.".
 std::string_view shown_host(std::string_view address);
 

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-// The public hosts of the services that have adapters. No other file spells one out.
+// The public hosts of the services that have adapters. Those of the search engines are in their own table.
 
 namespace quorvel::hosts {
 

@@ -4,6 +4,7 @@
 #include <span>
 
 #include "foundation/text.h"
+#include "services/common/forum_values.h"
 #include "services/common/hosts.h"
 
 namespace quorvel::forum {
@@ -149,13 +150,6 @@ std::vector<ServiceRow> digg_service_rows(const ForumRef& ref)
         rows.push_back(choice_row("From", kRanges, path.range,
                                   [&](auto range) { return feed_ref(path.topic, path.view, range); }));
     return rows;
-}
-
-bool digg::is_uuid(std::string_view text)
-{
-    constexpr std::string_view kShape = "xxxxxxxx-xxxx-xxxx-xxxx-xxxxxxxxxxxx";
-    return std::ranges::equal(
-        kShape, text, [](char wanted, char c) { return wanted == 'x' ? is_hex_digit(c) : c == wanted; });
 }
 
 std::string digg::digg_ref(std::string_view path, std::string_view fragment)

@@ -69,8 +69,6 @@ inline constexpr Choice kRanges[] = {{"today", "Today"}, {"24h", "24 hours"}, {"
                                      {"30d", "30 days"}, {"1y", "Year"},      {"all", "All time"}};
 inline constexpr Choice kSorts[] = {{"relevance", "Relevance"}, {"score", "Score"}, {"newest", "Newest"}};
 
-bool is_uuid(std::string_view text);
-
 std::string digg_ref(std::string_view path, std::string_view fragment = {});
 
 /// The ref text of a feed. The view and the range may be empty.
