@@ -6,6 +6,7 @@
 #include "app/gallery/gallery_state.h"
 #include "app/hypertext/hypertext_state.h"
 #include "app/input/input_state.h"
+#include "app/library/library_state.h"
 #include "app/library/marks_state.h"
 #include "app/navigation/navigation_state.h"
 #include "app/prompts/prompt_state.h"
@@ -53,6 +54,7 @@ struct App : FontsState,
              NavigationState,
              FetchState,
              MarksState,
+             LibraryState,
 
              CollectionState,
              ReadingState,

@@ -30,9 +30,6 @@ struct BuffersState {
     std::unordered_set<std::string> xml_failed_paths;
     std::unordered_set<std::string> binary_paths;
     std::unordered_set<std::string> jats_paths;
-
-    /// The person was warned of unsaved changes; repeating the command discards them.
-    bool discard_armed = false;
 };
 
 }  // namespace quorvel::app

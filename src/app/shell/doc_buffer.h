@@ -56,11 +56,11 @@ struct DocBuffer {
     std::vector<std::int64_t> inherited;  ///< The visits of the history that it took over from there.
     bool unseen = false;                  ///< Opened in the background and not yet shown.
 
-    std::string doc_key;  ///< Of the stored document that it belongs to.
-    std::string origin;   ///< Where that came from.
-    std::string draft;
-    std::string revision;  ///< What its text is based on.
-    std::string revision_time;
+    std::string doc_key;           ///< Of its stored document, or of its file's draft.
+    std::string saved_content_id;  ///< Of the text that needs no draft.
+    std::string draft_id;          ///< Of its latest draft; empty when none is kept.
+    std::string base_revision;     ///< The stored revision that its text is based on.
+    std::string stored_title;
     Ticks autosave_due = 0;  ///< 0 for never.
 
     FoldMap folds;
