@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/shell/ids.h"
+#include "foundation/rect.h"
 
 namespace quorvel::app {
 
@@ -58,19 +59,6 @@ enum class KeyFocus : std::uint8_t {
     Context,
     StyleManager,
     OtherTool,  ///< The window of kind `key_focus_kind`.
-};
-
-/// A rectangle in window pixels.
-struct Rect {
-    int x = 0;
-    int y = 0;
-    int w = 0;
-    int h = 0;
-
-    int right() const { return x + w; }
-    int bottom() const { return y + h; }
-    bool contains(int px, int py) const { return px >= x && px < right() && py >= y && py < bottom(); }
-    bool operator==(const Rect&) const = default;
 };
 
 /// What is fixed about a kind of window.

@@ -1,0 +1,18 @@
+#pragma once
+
+namespace quorvel {
+
+/// A rectangle in window pixels.
+struct Rect {
+    int x = 0;
+    int y = 0;
+    int w = 0;
+    int h = 0;
+
+    int right() const { return x + w; }
+    int bottom() const { return y + h; }
+    bool contains(int px, int py) const { return px >= x && px < right() && py >= y && py < bottom(); }
+    bool operator==(const Rect&) const = default;
+};
+
+}  // namespace quorvel
