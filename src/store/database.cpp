@@ -90,6 +90,11 @@ std::shared_ptr<Database> database()
     return slot().database;
 }
 
+bool has_database()
+{
+    return dynamic_cast<const AbsentDatabase*>(database().get()) == nullptr;
+}
+
 void use_database(std::shared_ptr<Database> replacement)
 {
     if (!replacement)

@@ -203,6 +203,9 @@ class Database : public virtual DraftStore,
 /// The database in use. Never null, and safe to ask for on any thread.
 std::shared_ptr<Database> database();
 
+/// Whether there is one, for callers that would do costly work only to have it dropped.
+bool has_database();
+
 /// Puts a database in place; null goes back to having none.
 void use_database(std::shared_ptr<Database> replacement);
 
