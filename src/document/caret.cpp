@@ -31,12 +31,11 @@ std::optional<TreePath> text_block_path(const Document& doc, NodeId id)
 
     TreePath path;
     while (id != doc.root) {
-        const Node& parent = doc.get(doc.get(id).parent);
-        const auto place = std::ranges::find(parent.children, id);
-        if (place == parent.children.end())
+        const std::optional<std::size_t> index = child_index(doc, id);
+        if (!index)
             return std::nullopt;
-        path.push_back(static_cast<std::size_t>(place - parent.children.begin()));
-        id = parent.id;
+        path.push_back(*index);
+        id = doc.get(id).parent;
     }
     std::ranges::reverse(path);
     return path;
@@ -51,11 +50,6 @@ std::strong_ordering block_order(const Document& doc, NodeId a, NodeId b)
     if (path_a && path_b)
         return *path_a <=> *path_b;
     return !path_a <=> !path_b;
-}
-
-std::uint32_t span_length(const InlineSpan& span)
-{
-    return static_cast<std::uint32_t>(utf8_length(span.text));
 }
 
 NodeId append_paragraph(Document& doc)
@@ -94,6 +88,11 @@ CaretRange ordered_range(const Document& doc, const Selection& selection)
     if (caret_cmp(doc, selection.anchor, selection.active) > 0)
         return {.start = selection.active, .end = selection.anchor};
     return {.start = selection.anchor, .end = selection.active};
+}
+
+std::uint32_t span_length(const InlineSpan& span)
+{
+    return static_cast<std::uint32_t>(utf8_length(span.text));
 }
 
 Caret caret_at_end(const Node& node)

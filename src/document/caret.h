@@ -51,6 +51,9 @@ int caret_cmp(const Document& doc, Caret a, Caret b);
 /// Puts the ends of a selection in document order.
 CaretRange ordered_range(const Document& doc, const Selection& selection);
 
+/// The number of code points in a span, which is the offset of its end.
+std::uint32_t span_length(const InlineSpan& span);
+
 /// The caret after the last character of a block.
 Caret caret_at_end(const Node& node);
 

@@ -119,12 +119,7 @@ NodeId enclosing_section(const Document& doc, NodeId id)
 
 NodeId section_heading(const Document& doc, NodeId section)
 {
-    const Node& node = doc.get(section);
-    if (!is_section(node))
-        return kNoNode;
-    const auto heading =
-        std::ranges::find_if(node.children, [&](NodeId id) { return is_heading(doc.get(id)); });
-    return heading != node.children.end() ? *heading : kNoNode;
+    return is_section(doc.get(section)) ? first_heading_child(doc, section) : kNoNode;
 }
 
 std::vector<OutlineEntry> collect_outline(const Document& doc, const OutlineOptions& options)

@@ -1,6 +1,9 @@
 #include "document/tree_walk.h"
 
+#include <algorithm>
 #include <utility>
+
+#include "document/kinds.h"
 
 namespace quorvel {
 
@@ -39,6 +42,37 @@ NodeId first_child_of_kind(const Document& doc, NodeId id, NodeKind kind)
 {
     for (const NodeId child : doc.get(id).children)
         if (doc.has(child) && doc.get(child).kind == kind)
+            return child;
+    return kNoNode;
+}
+
+bool is_at_or_under(const Document& doc, NodeId id, NodeId top)
+{
+    while (id != kNoNode && id != top)
+        id = doc.get(id).parent;
+    return id != kNoNode;
+}
+
+NodeId common_ancestor(const Document& doc, NodeId a, NodeId b)
+{
+    while (a != kNoNode && !is_at_or_under(doc, b, a))
+        a = doc.get(a).parent;
+    return a;
+}
+
+std::optional<std::size_t> child_index(const Document& doc, NodeId id)
+{
+    const std::vector<NodeId>& siblings = doc.get(doc.get(id).parent).children;
+    const auto place = std::ranges::find(siblings, id);
+    if (place == siblings.end())
+        return std::nullopt;
+    return static_cast<std::size_t>(place - siblings.begin());
+}
+
+NodeId first_heading_child(const Document& doc, NodeId id)
+{
+    for (const NodeId child : doc.get(id).children)
+        if (is_heading_kind(doc.get(child).kind))
             return child;
     return kNoNode;
 }

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <iterator>
+#include <optional>
 #include <vector>
 
 #include "document/document.h"
@@ -73,5 +74,17 @@ NodeId self_or_ancestor(const Document& doc, NodeId id, NodeKind kind);
 
 /// The first child of `id` that is of this kind, or `kNoNode`.
 NodeId first_child_of_kind(const Document& doc, NodeId id, NodeKind kind);
+
+/// Whether `id` is `top` or lies below it.
+bool is_at_or_under(const Document& doc, NodeId id, NodeId top);
+
+/// The lowest node that both are at or under, or `kNoNode`.
+NodeId common_ancestor(const Document& doc, NodeId a, NodeId b);
+
+/// The position of a node among its parent's children, if a parent lists it.
+std::optional<std::size_t> child_index(const Document& doc, NodeId id);
+
+/// The first child of `id` that is a heading of either kind, or `kNoNode`.
+NodeId first_heading_child(const Document& doc, NodeId id);
 
 }  // namespace quorvel

@@ -14,15 +14,15 @@ bool indent_list_item(Document& doc, Caret caret);
 /// Moves a nested item out, to follow the item that held it.
 bool outdent_list_item(Document& doc, Caret caret);
 
-enum class ListMarker : std::uint8_t { Bullet, Number };
+enum class ListType : std::uint8_t { Bulleted, Numbered };
 
 /// Makes a paragraph, heading or quote a list of one item, and any item a paragraph after its list.
-bool toggle_list(Document& doc, Caret caret, ListMarker marker);
+bool toggle_list(Document& doc, Caret caret, ListType type);
 
 /// Steps through open task, done task and plain item, making a list first where there is none.
 bool toggle_task_item(Document& doc, Caret caret);
 
-/// Turns the empty item at the caret into a new paragraph after the list, and moves the caret there.
+/// Turns the empty item at the caret into an empty paragraph after the list.
 bool end_list(Document& doc, Caret& caret);
 
 }  // namespace quorvel

@@ -31,4 +31,7 @@ std::optional<NodeId> insert_biblio_entry(Document& doc, Caret& caret, std::stri
 /// Moves a caret from a transclusion of this same document to the passage that it shows.
 bool redirect_transclude_caret(const Document& doc, Caret& caret);
 
+/// Redirects the caret as above, and tells whether there is then a block at it whose text can be edited.
+bool enter_editable_text(const Document& doc, Caret& caret);
+
 }  // namespace quorvel

@@ -43,10 +43,10 @@ enum class SearchDirection : std::uint8_t { Backward, Forward };
 Caret find_origin(const Document& doc, const Selection& selection, SearchDirection direction);
 
 /// Replaces a selection within one block by text in the style of its first character, and collapses it to
-/// the end of that text.
-void replace_match(Document& doc, Selection& match, std::string_view replacement);
+/// the end of that text. One that touches an image, a formula or a footnote reference is refused.
+bool replace_match(Document& doc, Selection& match, std::string_view replacement);
 
-/// Replaces every match and counts them. A replacement is never searched again.
+/// Replaces every match that `replace_match` would, and counts them. A replacement is never searched again.
 std::size_t replace_all(Document& doc, std::string_view needle, std::string_view replacement,
                         std::span<const NodeId> skip = {});
 

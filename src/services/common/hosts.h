@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "foundation/profile_hosts.h"
+
 // The public hosts of the services that have adapters. Those of the search engines are in their own table.
 
 namespace quorvel::hosts {
@@ -9,8 +11,6 @@ namespace quorvel::hosts {
 inline constexpr std::string_view kLobsters = "lobste.rs";
 inline constexpr std::string_view kLessWrong = "lesswrong.com";
 inline constexpr std::string_view kDigg = "digg.com";
-inline constexpr std::string_view kHackerNews = "news.ycombinator.com";
-inline constexpr std::string_view kReddit = "reddit.com";
 inline constexpr std::string_view kRedditShortLinks = "redd.it";
 
 inline constexpr std::string_view kNewsServer = "news.eternal-september.org";

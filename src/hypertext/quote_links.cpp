@@ -1,0 +1,279 @@
+#include "hypertext/quote_links.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "document/tree_walk.h"
+#include "hypertext/quote_matching.h"
+#include "hypertext/thread_lines.h"
+
+namespace quorvel::quoting {
+namespace {
+
+/// The position of a message among those of its thread.
+using MessageIndex = std::size_t;
+
+struct QuoteSize {
+    std::size_t words = 0;
+    std::size_t chars = 0;
+};
+
+/// Anything shorter would match by chance.
+constexpr QuoteSize kLinkable{3, 12};
+/// Anything shorter is looked for only in the messages that are being answered.
+constexpr QuoteSize kDistinctive{5, 24};
+constexpr QuoteSize kApproximable{6, 0};
+
+constexpr float kScoreTolerance = 0.000001f;
+
+bool is_at_least(const Quote& quote, QuoteSize size)
+{
+    return quote.words.size() >= size.words && quote.chars >= size.chars;
+}
+
+/// Which messages hold which keys.
+class Postings {
+public:
+    struct Entry {
+        Key key = 0;
+        MessageIndex message = 0;
+
+        auto operator<=>(const Entry&) const = default;
+    };
+
+    void add(std::span<const Key> keys, MessageIndex message)
+    {
+        for (const Key key : keys)
+            entries_.push_back({key, message});
+    }
+
+    void finish()
+    {
+        std::ranges::sort(entries_);
+        entries_.erase(std::unique(entries_.begin(), entries_.end()), entries_.end());
+    }
+
+    /// In message order.
+    std::span<const Entry> holders(Key key) const
+    {
+        const auto [first, last] = std::ranges::equal_range(entries_, key, {}, &Entry::key);
+        return {first, last};
+    }
+
+private:
+    std::vector<Entry> entries_;
+};
+
+enum class LineChoice : std::uint8_t { Own, WithQuoted };
+
+Index index_of(std::span<const Line> lines, LineChoice choice, Places places)
+{
+    Index index(places);
+    for (const Line& line : lines)
+        if (line.depth == 0 || choice == LineChoice::WithQuoted)
+            index.add_segment(line.cps);
+    return index;
+}
+
+struct Message {
+    NodeId node = kNoNode;
+    std::u32string own_text{};
+    std::vector<Quote> quotes{};
+    std::optional<std::u32string> full_text{};  ///< With the quoted lines; made when first needed.
+};
+
+/// The other messages, in the order in which they are likely to be the source of one message's quotes.
+struct Candidates {
+    std::vector<MessageIndex> all{};
+    std::size_t primary_count = 0;
+
+    /// The messages being answered, nearest first, and the one that opens the thread.
+    std::span<const MessageIndex> primary() const { return std::span(all).first(primary_count); }
+};
+
+struct Source {
+    MessageIndex message = 0;
+    Match match{};
+    LineChoice lines = LineChoice::Own;
+};
+
+class QuoteLinker {
+public:
+    QuoteLinker(const Document& doc, std::span<const NodeId> messages) : doc_(doc)
+    {
+        for (const NodeId id : messages)
+            add_message(id);
+        word_postings_.finish();
+        trigram_postings_.finish();
+    }
+
+    std::vector<QuoteLink> link_all()
+    {
+        std::vector<QuoteLink> links;
+        for (MessageIndex index = 0; index < messages_.size(); ++index) {
+            const Message& message = messages_[index];
+            if (message.quotes.empty())
+                continue;
+            const Candidates candidates = candidates_for(index);
+            for (const Quote& quote : message.quotes)
+                if (const std::optional<Source> source = find_source(quote, candidates))
+                    links.push_back(make_link(message, quote, *source));
+        }
+        return links;
+    }
+
+private:
+    void add_message(NodeId id)
+    {
+        const MessageIndex index = messages_.size();
+        by_node_.emplace(id, index);
+        if (const std::string_view label = doc_.get(id).label; !label.empty())
+            by_label_.emplace(label, index);
+
+        const std::vector<Line> lines = collect_lines(doc_, id);
+        messages_.push_back({id, index_of(lines, LineChoice::Own, Places::Dropped).text(), quotes_of(lines)});
+        const std::vector<Key> words = word_hashes(messages_.back().own_text);
+        word_postings_.add(words, index);
+        trigram_postings_.add(trigrams(words), index);
+    }
+
+    /// The message that this one says it answers, or else the one that it is nested in.
+    std::optional<MessageIndex> parent_of(MessageIndex index) const
+    {
+        const Node& node = doc_.get(messages_[index].node);
+        if (const auto named = by_label_.find(node.alt); named != by_label_.end() && named->second != index)
+            return named->second;
+        const auto enclosing = by_node_.find(nearest_ancestor(doc_, node.id, NodeKind::Message));
+        return enclosing == by_node_.end() ? std::nullopt : std::optional(enclosing->second);
+    }
+
+    Candidates candidates_for(MessageIndex quoting) const
+    {
+        Candidates candidates;
+        std::vector<bool> seen(messages_.size());
+        seen[quoting] = true;
+        const auto offer = [&](MessageIndex index) {
+            if (index >= seen.size() || seen[index])
+                return false;
+            seen[index] = true;
+            candidates.all.push_back(index);
+            return true;
+        };
+
+        for (std::optional<MessageIndex> parent = parent_of(quoting); parent && offer(*parent);)
+            parent = parent_of(*parent);
+        offer(0);
+        candidates.primary_count = candidates.all.size();
+
+        for (std::size_t distance = 1; distance < messages_.size(); ++distance) {
+            if (distance <= quoting)
+                offer(quoting - distance);
+            offer(quoting + distance);
+        }
+        return candidates;
+    }
+
+    std::optional<Source> find_source(const Quote& quote, const Candidates& candidates)
+    {
+        if (!is_at_least(quote, kLinkable))
+            return std::nullopt;
+        if (auto source =
+                find_exact(quote, is_at_least(quote, kDistinctive) ? candidates.all : candidates.primary()))
+            return source;
+        if (auto source = find_requoted(quote, candidates.primary()))
+            return source;
+        return is_at_least(quote, kApproximable) ? find_approximate(quote, candidates.all) : std::nullopt;
+    }
+
+    std::optional<Source> find_exact(const Quote& quote, std::span<const MessageIndex> candidates) const
+    {
+        const Key rarest_word =
+            std::ranges::min(quote.words, {}, [&](Key word) { return word_postings_.holders(word).size(); });
+        const std::span<const Postings::Entry> holders = word_postings_.holders(rarest_word);
+        for (const MessageIndex candidate : candidates) {
+            if (!std::ranges::binary_search(holders, candidate, {}, &Postings::Entry::message))
+                continue;
+            if (const std::optional<Match> match = match_exact(quote, messages_[candidate].own_text))
+                return Source{candidate, *match};
+        }
+        return std::nullopt;
+    }
+
+    std::optional<Source> find_requoted(const Quote& quote, std::span<const MessageIndex> candidates)
+    {
+        for (const MessageIndex candidate : candidates)
+            if (const std::optional<Match> match = match_exact(quote, full_text(messages_[candidate])))
+                return Source{candidate, *match, LineChoice::WithQuoted};
+        return std::nullopt;
+    }
+
+    std::optional<Source> find_approximate(const Quote& quote, std::span<const MessageIndex> candidates) const
+    {
+        std::vector<std::size_t> shared_trigrams(messages_.size());
+        for (const Key key : quote.trigrams)
+            for (const Postings::Entry& holder : trigram_postings_.holders(key))
+                ++shared_trigrams[holder.message];
+
+        const float enough = kLeastFuzzyScore * static_cast<float>(quote.trigrams.size());
+        std::optional<Source> best;
+        for (const MessageIndex candidate : candidates) {
+            if (shared_trigrams[candidate] == 0 || static_cast<float>(shared_trigrams[candidate]) < enough)
+                continue;
+            const std::optional<Match> match = match_fuzzy(quote, messages_[candidate].own_text);
+            if (match && (!best || match->score > best->match.score + kScoreTolerance))
+                best = Source{candidate, *match};
+        }
+        return best;
+    }
+
+    const std::u32string& full_text(Message& message)
+    {
+        if (!message.full_text)
+            message.full_text =
+                index_of(collect_lines(doc_, message.node), LineChoice::WithQuoted, Places::Dropped).text();
+        return *message.full_text;
+    }
+
+    QuoteLink make_link(const Message& message, const Quote& quote, const Source& source) const
+    {
+        const NodeId source_node = messages_[source.message].node;
+        const Index source_text = index_of(collect_lines(doc_, source_node), source.lines, Places::Kept);
+        const Index& last_piece = quote.pieces.back();
+        return {
+            .message = message.node,
+            .quote_start = quote.pieces.front().before(0),
+            .quote_end = last_piece.after(last_piece.text().size() - 1),
+            .source = source_node,
+            .source_start = source_text.before(source.match.extract.start),
+            .source_end = source_text.after(source.match.extract.end - 1),
+            .score = source.match.score,
+            .in_quoted = source.lines == LineChoice::WithQuoted,
+        };
+    }
+
+    const Document& doc_;
+    std::vector<Message> messages_;
+    std::unordered_map<NodeId, MessageIndex> by_node_;
+    std::unordered_map<std::string_view, MessageIndex> by_label_;
+    Postings word_postings_;
+    Postings trigram_postings_;
+};
+
+}  // namespace
+}  // namespace quorvel::quoting
+
+namespace quorvel {
+
+std::vector<QuoteLink> find_quote_links(const Document& doc, NodeId root)
+{
+    const std::vector<NodeId> messages = quoting::collect_messages(doc, root == kNoNode ? doc.root : root);
+    return quoting::QuoteLinker(doc, messages).link_all();
+}
+
+}  // namespace quorvel

@@ -1,0 +1,136 @@
+#include "hypertext/text_selector.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "foundation/text.h"
+#include "hypertext/flat_text.h"
+#include "hypertext/text_quote.h"
+
+namespace quorvel {
+namespace {
+
+/// A passage with more bytes and at least this many spaces is quoted by its ends.
+constexpr std::size_t kLongPassageBytes = 80;
+constexpr std::ptrdiff_t kLongPassageSpaces = 8;
+constexpr std::size_t kEdgeWords = 4;
+
+/// The words of context to try on each side, until a quote is unique.
+constexpr std::size_t kPassageContexts[] = {0, 2, 4, 8, 16};
+constexpr std::size_t kPositionContexts[] = {3, 6, 12, 24};
+
+bool is_no_space(char c)
+{
+    return c != ' ';
+}
+
+std::string_view first_words(std::string_view text, std::size_t count)
+{
+    text = trimmed_left(text, " ");
+    std::string_view rest = text;
+    for (; count > 0; --count) {
+        rest = trimmed_left(rest, " ");
+        take_while(rest, is_no_space);
+    }
+    return text.substr(0, text.size() - rest.size());
+}
+
+std::string_view last_words(std::string_view text, std::size_t count)
+{
+    text = trimmed_right(text, " ");
+    std::string_view rest = text;
+    for (; count > 0; --count) {
+        rest = trimmed_right(rest, " ");
+        rest.remove_suffix(after_last(rest, ' ').size());
+    }
+    return text.substr(rest.size());
+}
+
+std::size_t flat_offset(const Document& doc, const FlatText& flat, Caret caret)
+{
+    const auto place = std::partition_point(flat.map.begin(), flat.map.end() - 1,
+                                            [&](Caret mapped) { return caret_cmp(doc, mapped, caret) < 0; });
+    return static_cast<std::size_t>(place - flat.map.begin());
+}
+
+QuoteMatch selected_range(const Document& doc, const FlatText& flat, const Selection& selection)
+{
+    const auto [start, end] = ordered_range(doc, selection);
+    QuoteMatch range{flat_offset(doc, flat, start), flat_offset(doc, flat, end)};
+    while (range.from < range.to && flat.text[range.from] == ' ')
+        ++range.from;
+    while (range.from < range.to && flat.text[range.to - 1] == ' ')
+        --range.to;
+    return range;
+}
+
+/// Quotes a long passage by its first words and by as many of its last as occur nowhere earlier in it.
+std::optional<TextQuote> abbreviated(std::string_view passage)
+{
+    if (passage.size() <= kLongPassageBytes || std::ranges::count(passage, ' ') < kLongPassageSpaces)
+        return std::nullopt;
+    const std::string_view start = first_words(passage, kEdgeWords);
+    const std::string_view rest = trimmed_left(passage.substr(start.size()), " ");
+    for (std::size_t words = kEdgeWords;; words *= 2) {
+        const std::string_view end = last_words(rest, words);
+        if (end.size() == rest.size())
+            return std::nullopt;
+        if (find_ci(rest, end) == rest.size() - end.size())
+            return TextQuote{.start = std::string(start), .end = std::string(end)};
+    }
+}
+
+/// Widens the context until the quote names one place, or the widest has been tried.
+TextQuote with_context(const FlatText& flat, QuoteMatch range, TextQuote quote)
+{
+    using Widths = std::span<const std::size_t>;
+    const std::string_view written = flat.written;
+    for (const std::size_t words :
+         quote.start.empty() ? Widths(kPositionContexts) : Widths(kPassageContexts)) {
+        quote.prefix = last_words(written.substr(0, range.from), words);
+        quote.suffix = first_words(written.substr(range.to), words);
+        if (find_quote(flat, quote, 2).size() == 1)
+            break;
+    }
+    return quote;
+}
+
+TextQuote quote_of(const FlatText& flat, QuoteMatch range)
+{
+    const std::string passage = flat.written.substr(range.from, range.to - range.from);
+    if (const std::optional<TextQuote> ends = abbreviated(passage)) {
+        TextQuote quote = with_context(flat, range, *ends);
+        if (find_quote(flat, quote, 1) == std::vector{range})
+            return quote;
+    }
+    return with_context(flat, range, {.start = passage});
+}
+
+}  // namespace
+
+std::optional<Selection> resolve_text(const Document& doc, NodeId scope, const Selector& selector)
+{
+    if (selector.kind != SelectorKind::Text)
+        return std::nullopt;
+    const std::optional<TextQuote> quote = parse_text_quote(selector.value);
+    if (!quote)
+        return std::nullopt;
+
+    const FlatText flat = flatten(doc, scope);
+    const std::vector<QuoteMatch> matches = find_quote(flat, *quote, 1);
+    if (matches.empty())
+        return std::nullopt;
+    return Selection{flat.map[matches.front().from], flat.map[matches.front().to]};
+}
+
+Selector text_selector(const Document& doc, NodeId scope, const Selection& selection)
+{
+    const FlatText flat = flatten(doc, scope);
+    return {SelectorKind::Text, format_text_quote(quote_of(flat, selected_range(doc, flat, selection)))};
+}
+
+}  // namespace quorvel
