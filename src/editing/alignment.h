@@ -1,0 +1,23 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace quorvel {
+
+/// Stands for a text that is being compared: equal texts have equal tokens.
+using DiffToken = std::uint32_t;
+
+/// The positions in two sequences that lie outside what they have in common, in ascending order.
+struct Unaligned {
+    std::vector<std::size_t> in_old;
+    std::vector<std::size_t> in_new;
+};
+
+/// Aligns two sequences along a longest common subsequence. If what lies between their common head and tail
+/// is too long for that, all of it is unaligned.
+Unaligned align_sequences(std::span<const DiffToken> old_tokens, std::span<const DiffToken> new_tokens);
+
+}  // namespace quorvel

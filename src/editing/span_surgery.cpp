@@ -1,0 +1,134 @@
+#include "editing/span_surgery.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <iterator>
+#include <span>
+#include <utility>
+
+#include "foundation/utf8.h"
+
+namespace quorvel {
+namespace {
+
+bool is_void(const InlineSpan& span)
+{
+    return span.text.empty() && span.href.empty();
+}
+
+bool is_plain(const InlineSpan& span)
+{
+    return span.kind == InlineKind::Text;
+}
+
+/// Moves a caret from a void span into a plain one next to it, if there is one.
+bool enter_plain_neighbour(const std::vector<InlineSpan>& spans, Caret& caret)
+{
+    if (caret.span + 1 < spans.size() && is_plain(spans[caret.span + 1]))
+        caret = {caret.node, caret.span + 1, 0};
+    else if (caret.span > 0 && is_plain(spans[caret.span - 1]))
+        caret = {caret.node, caret.span - 1, span_length(spans[caret.span - 1])};
+    else
+        return false;
+    return true;
+}
+
+/// Removes every void span but the caret's.
+void compact_around(std::vector<InlineSpan>& spans, Caret& caret)
+{
+    spans.erase(std::remove_if(spans.begin() + caret.span + 1, spans.end(), is_void), spans.end());
+    const auto own = spans.begin() + caret.span;
+    const auto moved = spans.erase(std::remove_if(spans.begin(), own, is_void), own);
+    caret.span = static_cast<std::uint32_t>(moved - spans.begin());
+}
+
+}  // namespace
+
+bool is_object(const InlineSpan& span)
+{
+    return span.kind == InlineKind::Image || span.kind == InlineKind::Math ||
+           span.kind == InlineKind::FootnoteRef;
+}
+
+bool outlives_its_text(const InlineSpan& span)
+{
+    return is_object(span) || !span.href.empty();
+}
+
+void insert_in_span(Node& node, Caret& caret, std::string_view text)
+{
+    std::string& target = node.spans[caret.span].text;
+    const std::size_t at = utf8_byte_offset(target, caret.offset);
+    target.insert(at, text);
+    caret.offset = static_cast<std::uint32_t>(utf8_char_index(target, at + text.size()));
+}
+
+std::size_t split_span(Node& node, Caret caret)
+{
+    if (caret.span >= node.spans.size())
+        return node.spans.size();
+    if (caret.offset == 0)
+        return caret.span;
+
+    InlineSpan& head = node.spans[caret.span];
+    const std::size_t cut = utf8_byte_offset(head.text, caret.offset);
+    if (cut < head.text.size() && !is_object(head)) {
+        InlineSpan tail = head;
+        tail.text.erase(0, cut);
+        head.text.erase(cut);
+        node.spans.insert(node.spans.begin() + caret.span + 1, std::move(tail));
+    }
+    return caret.span + 1;
+}
+
+std::vector<InlineSpan> take_spans_after(Node& node, Caret caret)
+{
+    const std::size_t kept = split_span(node, caret);
+    std::vector<InlineSpan> taken;
+    std::ranges::move(std::span(node.spans).subspan(kept), std::back_inserter(taken));
+    node.spans.resize(kept);
+    return taken;
+}
+
+void append_spans(Node& node, std::vector<InlineSpan> spans)
+{
+    std::ranges::move(spans, std::back_inserter(node.spans));
+}
+
+void erase_range_in_node(Node& node, CaretRange range)
+{
+    const auto [start, end] = range;
+    for (std::size_t index = start.span; index <= end.span && index < node.spans.size(); ++index) {
+        InlineSpan& span = node.spans[index];
+        const std::size_t from = index == start.span ? utf8_byte_offset(span.text, start.offset) : 0;
+        const std::size_t to = index == end.span ? utf8_byte_offset(span.text, end.offset) : span.text.size();
+        if (from >= to)
+            continue;
+        span.text.erase(from, to - from);
+        if (span.text.empty() && outlives_its_text(span))
+            span = {};
+    }
+}
+
+void compact_spans(Node& node)
+{
+    std::erase_if(node.spans, is_void);
+}
+
+void compact_spans(Node& node, Caret& caret)
+{
+    if (caret.span >= node.spans.size() || std::ranges::all_of(node.spans, is_void)) {
+        compact_spans(node);
+        caret = caret_at_end(node);
+        return;
+    }
+    compact_around(node.spans, caret);
+    if (!is_void(node.spans[caret.span]))
+        return;
+    if (enter_plain_neighbour(node.spans, caret))
+        compact_around(node.spans, caret);
+    else
+        node.spans[caret.span] = {};
+}
+
+}  // namespace quorvel

@@ -1,0 +1,173 @@
+#include "editing/tree_surgery.h"
+
+#include <utility>
+#include <vector>
+
+#include "document/kinds.h"
+#include "document/tree_walk.h"
+
+namespace quorvel {
+namespace {
+
+NodeId append_to_cell(Document& doc, NodeId cell, NodeKind kind)
+{
+    if (!doc.get(cell).spans.empty() && doc.get(cell).children.empty()) {
+        const NodeId paragraph = doc.create(NodeKind::Paragraph, cell);
+        doc.edit(paragraph).spans = std::exchange(doc.edit(cell).spans, {});
+    }
+    return doc.create(kind, cell);
+}
+
+/// The position of `sibling` once `id` has been taken out of the tree.
+std::size_t index_without(const Document& doc, NodeId sibling, NodeId id)
+{
+    const std::size_t index = child_index(doc, sibling).value_or(0);
+    const bool precedes = doc.get(id).parent == doc.get(sibling).parent && child_index(doc, id) < index;
+    return precedes ? index - 1 : index;
+}
+
+/// Clears what would mean something else on a block of another kind.
+void forget_kind(Node& node)
+{
+    if (node.kind == NodeKind::ListItem && (node.label == kOpenTask || node.label == kDoneTask))
+        node.label.clear();
+    if (node.kind == NodeKind::Note)
+        node.src.clear();
+    node.expanded = true;
+}
+
+}  // namespace
+
+bool is_kind(const Document& doc, NodeId id, NodeKind kind)
+{
+    return doc.has(id) && doc.get(id).kind == kind;
+}
+
+bool is_linked(const Document& doc, NodeId id)
+{
+    return child_index(doc, id).has_value();
+}
+
+bool is_prose_kind(NodeKind kind)
+{
+    return is_heading_kind(kind) || kind == NodeKind::Paragraph || kind == NodeKind::Quote;
+}
+
+bool is_grid_kind(NodeKind kind)
+{
+    return kind == NodeKind::Row || kind == NodeKind::Cell;
+}
+
+bool is_flow_block(const Document& doc, NodeId id)
+{
+    switch (doc.get(id).kind) {
+    case NodeKind::Doc:
+    case NodeKind::List:
+    case NodeKind::Columns:
+    case NodeKind::Column: return false;
+    default: return is_linked(doc, id);
+    }
+}
+
+void renumber_ordered_list(Document& doc, NodeId list)
+{
+    if (!is_kind(doc, list, NodeKind::List) || doc.get(list).level != kOrderedList)
+        return;
+    int number = 0;
+    for (const NodeId item : doc.get(list).children)
+        // An item that keeps its number stays shared with the undo history.
+        if (is_kind(doc, item, NodeKind::ListItem) && doc.get(item).level != ++number)
+            doc.edit(item).level = number;
+}
+
+void tidy_list(Document& doc, NodeId list)
+{
+    while (is_kind(doc, list, NodeKind::List) && doc.get(list).children.empty()) {
+        const NodeId parent = doc.get(list).parent;
+        doc.detach(list);
+        list = parent;
+    }
+    renumber_ordered_list(doc, list);
+}
+
+void move_node(Document& doc, NodeId id, NodeId parent, std::size_t index)
+{
+    const NodeId former_parent = doc.get(id).parent;
+    doc.detach(id);
+    doc.insert_child(parent, index, id);
+    if (parent != former_parent) {
+        if (is_kind(doc, id, NodeKind::ListItem) && is_kind(doc, parent, NodeKind::List))
+            doc.edit(id).level = 0;
+        renumber_ordered_list(doc, former_parent);
+    }
+    renumber_ordered_list(doc, parent);
+}
+
+void move_to_end(Document& doc, NodeId id, NodeId parent)
+{
+    move_node(doc, id, parent, doc.get(parent).children.size());
+}
+
+void move_before(Document& doc, NodeId id, NodeId sibling)
+{
+    move_node(doc, id, doc.get(sibling).parent, index_without(doc, sibling, id));
+}
+
+void move_after(Document& doc, NodeId id, NodeId sibling)
+{
+    move_node(doc, id, doc.get(sibling).parent, index_without(doc, sibling, id) + 1);
+}
+
+void release_children(Document& doc, NodeId id)
+{
+    while (!doc.get(id).children.empty())
+        move_after(doc, doc.get(id).children.back(), id);
+}
+
+void unwrap_node(Document& doc, NodeId id)
+{
+    const NodeId parent = doc.get(id).parent;
+    release_children(doc, id);
+    doc.detach(id);
+    tidy_list(doc, parent);
+}
+
+NodeId wrap_nodes(Document& doc, std::span<const NodeId> siblings, NodeKind kind)
+{
+    const NodeId wrapper = doc.create(kind);
+    move_before(doc, wrapper, siblings.front());
+    for (const NodeId id : siblings)
+        move_to_end(doc, id, wrapper);
+    return wrapper;
+}
+
+void convert_to_leaf(Document& doc, NodeId id, NodeKind kind, int level)
+{
+    Node& node = doc.edit(id);
+    forget_kind(node);
+    node.kind = kind;
+    node.level = level;
+    release_children(doc, id);
+    renumber_ordered_list(doc, node.parent);
+}
+
+NodeId create_block_after(Document& doc, NodeId anchor, NodeKind kind)
+{
+    if (is_kind(doc, anchor, NodeKind::Cell))
+        return append_to_cell(doc, anchor, kind);
+    if (const NodeId parent = doc.get(anchor).parent;
+        is_kind(doc, parent, NodeKind::Table) && is_linked(doc, parent))
+        anchor = parent;
+    const NodeId block = doc.create(kind);
+    move_after(doc, block, anchor);
+    return block;
+}
+
+NodeId append_text_block(Document& doc, NodeId parent, NodeKind kind, std::string_view text)
+{
+    const NodeId block = doc.create(kind, parent);
+    doc.append_text(block, text);
+    return block;
+}
+
+}  // namespace quorvel

@@ -1,0 +1,65 @@
+#include "editing/undo_history.h"
+
+#include <utility>
+
+namespace quorvel {
+namespace {
+
+struct DepthLimit {
+    std::size_t above_nodes;
+    std::size_t snapshots;
+};
+
+constexpr DepthLimit kLargeDocumentLimits[] = {{80'000, 4}, {20'000, 8}, {5'000, 16}};
+
+std::size_t depth_limit(const Document& doc, std::size_t capacity)
+{
+    for (const auto [above_nodes, snapshots] : kLargeDocumentLimits)
+        if (doc.nodes.size() > above_nodes)
+            return snapshots;
+    return capacity;
+}
+
+/// Makes the newest state of `from` the current one, which goes onto `onto`.
+void step(std::deque<EditorSnapshot>& from, std::deque<EditorSnapshot>& onto, Document& doc,
+          Selection& selection)
+{
+    std::swap(doc, from.back().document);
+    std::swap(selection, from.back().selection);
+    onto.push_back(std::move(from.back()));
+    from.pop_back();
+}
+
+}  // namespace
+
+void History::reset(const Document& doc, const Selection& selection)
+{
+    redo_stack_.clear();
+    undo_stack_ = {{doc, selection}};
+}
+
+void History::push(const Document& doc, const Selection& selection)
+{
+    redo_stack_.clear();
+    undo_stack_.push_back({doc, selection});
+    while (undo_stack_.size() > depth_limit(doc, capacity_))
+        undo_stack_.pop_front();
+}
+
+bool History::undo(Document& doc, Selection& selection)
+{
+    if (!can_undo())
+        return false;
+    step(undo_stack_, redo_stack_, doc, selection);
+    return true;
+}
+
+bool History::redo(Document& doc, Selection& selection)
+{
+    if (!can_redo())
+        return false;
+    step(redo_stack_, undo_stack_, doc, selection);
+    return true;
+}
+
+}  // namespace quorvel
