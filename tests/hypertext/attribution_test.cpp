@@ -1,0 +1,131 @@
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "document/text_queries.h"
+#include "foundation/bech32.h"
+#include "hypertext/attribution.h"
+#include "support/outline_reader.h"
+
+namespace quorvel {
+namespace {
+
+constexpr std::string_view kHexKey = "3BF0C63FCB93463407AF97A5E5EE64FA883D107EF9E558472C4EB9AAAEFA459D";
+constexpr std::string_view kNpub = "npub180cvv07tjdrrgpa0j7j7tmnyl2yr6yr7l8j4s3evf6u64th6gkwsyjh6w6";
+
+/// The names, the dates and whether the text is quoted.
+std::string shown(const Attribution& attribution)
+{
+    std::string text;
+    for (const Agent& agent : attribution.agents)
+        append_separated(text, "+", agent.name);
+    append_separated(text, " on ", attribution.published);
+    append_separated(text, " updated ", attribution.updated);
+    append_separated(text, " ", attribution.quoted ? "quoted" : "");
+    return text;
+}
+
+TEST(Agents, HaveOneReferenceForAllSpellings)
+{
+    const std::string nostr = concat({"nostr:", kNpub});
+    std::vector<std::uint8_t> profile{1, 1, 'r', 0, 32};
+    const std::vector<std::uint8_t> key = bech32_decode_bytes(kNpub, kNpub.size()).value().bytes;
+    profile.insert(profile.end(), key.begin(), key.end());
+
+    const std::pair<std::string, std::string> cases[] = {
+        {"http://news.ycombinator.com/user?id=Ada", "hn:user?id=Ada"},
+        {"HTTPS://Old.Reddit.com/u/Ada/posts?x", "https://www.reddit.com/user/ada"},
+        {" MAILTO:Ada@X@Example.ORG\t", "mailto:Ada@X@example.org"},
+        {concat({"NOSTR:", kHexKey}), nostr},
+        {std::string(kNpub), nostr},
+        {bech32_encode_bytes("nprofile", profile), nostr},
+    };
+    for (const auto& [spelling, ref] : cases)
+        EXPECT_EQ(canonical_agent_ref(spelling), ref);
+
+    profile.pop_back();
+    for (const std::string& other : {std::string(kHexKey), bech32_encode_bytes("nprofile", profile),
+                                     std::string("NOSTR:npub1x"), std::string("https://reddit.com/u/?x")})
+        EXPECT_EQ(canonical_agent_ref(other), other);
+    EXPECT_EQ(agent_key({.name = " Ada "}), "name:Ada");
+}
+
+TEST(Agents, AreReadFromMailHeaders)
+{
+    EXPECT_EQ(agent_from_mail_name(R"( "Ada L" <a@X> )"), (Agent{"mailto:a@X", "Ada L"}));
+    EXPECT_EQ(agent_from_mail_name(R"("" <a@x>)"), (Agent{"mailto:a@x", "a@x"}));
+    for (const char* name : {"", "Ada", "Ada <a b@x>", "Ada <a>", "Ada <a@x"})
+        EXPECT_EQ(agent_from_mail_name(name), Agent{.name = name});
+}
+
+TEST(Attribution, ComesFromTheNearestBlockThatNamesSomeone)
+{
+    const std::pair<std::string_view, std::string_view> cases[] = {
+        {R"(p("|"))", "Root"},
+        {R"(message[src=Ada summary=2024-05-01](p("|")))", "Ada on 2024-05-01"},
+        {R"(message[src=Ada summary=2024](a[href=u]"" text[datetime=T]"" p("|")))", "Ada on T"},
+        {R"(message[src=Anonymous summary=yesterday](p("|")))", ""},
+        {R"(message[src=Anonymous](a[href=u]"" p("|")))", "Anonymous"},
+        {R"(message[src=Ada](quote(p("|"))))", "quoted"},
+        {R"(article(metadata(a[rel=author href=mailto:a@X]" A " a[rel=author href=mailto:a@x]"B" text[rel=author]"C" )"
+         R"(text[rel=updated datetime=U]"") section(metadata(text[rel=published datetime=P]"" text[rel=published datetime=Q]"") p("|"))))",
+         "A+C on P"},
+        {R"(message[src=Ada](p[label=s]("x")) include[src=#s](|))", "Ada"},
+        {R"(include[src=#gone](|))", "Root"},
+        {R"(include[src=other.md](|))", ""},
+    };
+    for (const auto& [outline, expected] : cases) {
+        auto [doc, selection] = read_outline(outline);
+        doc.meta.author = "Root";
+        EXPECT_EQ(shown(attribution_of(doc, selection.active.node)), expected) << outline;
+    }
+}
+
+TEST(Attribution, FollowsATransclusionIntoAnotherDocument)
+{
+    const Document other = read_outline(R"(message[src=Ada](p[label=s]("x")))").doc;
+    const auto [doc, selection] = read_outline(R"(hr hr include[src=other.md#s](|))");
+    const Attribution attribution =
+        attribution_of(doc, selection.active.node,
+                       [&](const std::string& address) { return address == "other.md" ? &other : nullptr; });
+    EXPECT_EQ(shown(attribution), "Ada");
+    EXPECT_EQ(attribution.agents_node, selection.active.node);
+}
+
+TEST(Attribution, OfAQuoteIsThatOfItsSourceOrElseItsQuoterSpeaksIt)
+{
+    const auto [doc, selection] = read_outline(R"(message[src=Ada](p("what I said before")) )"
+                                               R"(message[src=Bob](quote(quote(p("what I said before|")))))");
+    const Caret caret = selection.active;
+    std::vector<QuoteLink> links = find_quote_links(doc);
+    ASSERT_EQ(links.size(), 1u);
+    EXPECT_EQ(shown(attribution_at(doc, caret, links)), "Ada quoted");
+
+    links.push_back(links.front());
+    links.back().in_quoted = true;
+    const Attribution unknown = attribution_at(doc, caret, links);
+    EXPECT_EQ(shown(unknown), "quoted");
+    EXPECT_EQ(shown(speaker_attribution(doc, caret.node, unknown)), "Bob");
+    EXPECT_EQ(shown(speaker_attribution(doc, first_text_node(doc, doc.root), unknown)), "Ada");
+}
+
+TEST(Attribution, ListsWhatAnAgentWroteWithoutQuotesAndReplies)
+{
+    const Document doc =
+        read_outline(
+            R"(message[src=Ada](p("a") quote("q") message[src=Bob](p("b") message[src=Ada](ul(li("c")))) p("d")))")
+            .doc;
+    std::string written;
+    for (const NodeId id : text_nodes_by_agent(doc, "name:Ada"))
+        written += plain_text(doc, id);
+    EXPECT_EQ(written, "acd");
+    EXPECT_EQ(nodes_by_agent(doc, "name:Ada").size(), 2u);
+    EXPECT_TRUE(nodes_by_agent(doc, "").empty());
+}
+
+}  // namespace
+}  // namespace quorvel
