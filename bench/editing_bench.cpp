@@ -1,0 +1,56 @@
+#include <cstddef>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "document/text_queries.h"
+#include "editing/diff_marks.h"
+#include "editing/text_editing.h"
+#include "editing/text_search.h"
+#include "editing/undo_history.h"
+#include "markup/markup.h"
+#include "ordinary_markup.h"
+
+namespace quorvel {
+namespace {
+
+/// Must stay within a tenth of `cmark_yardstick`.
+void type_with_snapshot(benchmark::State& state)
+{
+    Document doc = parse_markup(ordinary_markup(kMegabyte));
+    const std::vector<NodeId> blocks = text_nodes(doc, doc.root);
+    History history;
+    history.reset(doc, {});
+    // Each character goes into another block, so that none grows beyond an ordinary length.
+    std::size_t typed = 0;
+    for (auto _ : state) {
+        Caret caret = caret_at_end(doc.get(blocks[typed++ % blocks.size()]));
+        history.push(doc, selection_at(caret));
+        insert_text(doc, caret, "x");
+    }
+}
+
+void search_in_vain(benchmark::State& state)
+{
+    const Document doc = parse_markup(ordinary_markup(kMegabyte));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(find_next(doc, "no such words", {}));
+}
+
+void compare_after_one_edit(benchmark::State& state)
+{
+    const Document before = parse_markup(ordinary_markup(kMegabyte));
+    const std::vector<NodeId> blocks = text_nodes(before, before.root);
+    Document after = before;
+    after.append_text(blocks[blocks.size() / 2], " and more");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(compute_diff_marks(before, after));
+}
+
+BENCHMARK(cmark_yardstick)->Unit(benchmark::kMicrosecond);
+BENCHMARK(type_with_snapshot)->Unit(benchmark::kMicrosecond);
+BENCHMARK(search_in_vain)->Unit(benchmark::kMicrosecond);
+BENCHMARK(compare_after_one_edit)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace quorvel

@@ -1,0 +1,87 @@
+#include <string_view>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "edit_cases.h"
+#include "editing/text_search.h"
+
+namespace quorvel {
+namespace {
+
+template <class Find>
+auto finding(Find find, std::string_view needle)
+{
+    return [=](const Document& doc, Selection& selection) {
+        selection = find(doc, needle, selection.active, {}).value_or(selection);
+    };
+}
+
+TEST(TextSearch, FoldsLatinGreekAndCyrillic)
+{
+    EXPECT_EQ(fold_text("AZ\u00A0ÀÞİŸĀĶĹŇŊŶŹŽΆΈΌΏΑΣΫςЀЯѠḀỾ"), U"az àþiÿāķĺňŋŷźžάέόώασϋσѐяѡḁỿ");
+    EXPECT_EQ(fold_text("×ßıĸŉāĺẞ[@"), U"×ßıĸŉāĺẞ[@");
+}
+
+TEST(TextSearch, GoesRoundTheDocumentInBothDirections)
+{
+    expect_selection_edits(finding(find_next, "ab"),
+                           {
+                               {R"(p("ab |AB ab"))", R"(p("ab ^AB| ab"))"},
+                               {R"(p("a|b") p(strong"xa" "b" "c"))", R"(p("ab") p(strong"x^a" "b|" "c"))"},
+                               {R"(p("ab|") p("x"))", R"(p("^ab|") p("x"))"},
+                               {R"(p("ab") include(|) p("ab"))", R"(p("^ab|") include p("ab"))"},
+                               {R"(p("|a") p("b"))"},
+                           });
+    expect_selection_edits(finding(find_prev, "ab"),
+                           {
+                               {R"(p("ab ab| ab"))", R"(p("ab ^ab| ab"))"},
+                               {R"(p("ab ab") p("a|b") p("ab"))", R"(p("ab ^ab|") p("ab") p("ab"))"},
+                               {R"(p("x") p("|ab"))", R"(p("x") p("^ab|"))"},
+                           });
+}
+
+TEST(TextSearch, SkipsHiddenBlocksEvenFromInsideThem)
+{
+    const auto [doc, selection] = read_outline(R"(p("aaaa") stretch(p("|aa")) p("aa"))");
+    const std::vector<NodeId>& blocks = doc.get(doc.root).children;
+    const std::vector skip{blocks[1]};
+    EXPECT_EQ(find_all(doc, "aa", 9, skip),
+              (std::vector<Caret>{{blocks[0]}, {blocks[0], 0, 2}, {blocks[2]}}));
+    EXPECT_EQ(find_all(doc, "aa", 1, skip).size(), 1u);
+    EXPECT_TRUE(find_all(doc, "", 9).empty());
+    EXPECT_EQ(find_next(doc, "aa", selection.active, skip)->anchor.node, blocks[2]);
+    EXPECT_EQ(find_prev(doc, "aa", selection.active, skip)->anchor.node, blocks[0]);
+}
+
+TEST(TextSearch, KnowsASelectedMatchWhicheverWayItWasSelected)
+{
+    const auto [doc, selection] = read_outline(R"(p("x|" em"Ab" "^y"))");
+    EXPECT_TRUE(is_match(doc, "aB", selection));
+    EXPECT_FALSE(is_match(doc, "a", selection));
+    EXPECT_FALSE(is_match(doc, "aby", selection));
+    EXPECT_EQ(find_origin(doc, selection, SearchDirection::Forward), selection.anchor);
+}
+
+TEST(TextSearch, AReplacementKeepsTheStyleOfWhatItReplaces)
+{
+    expect_selection_edits([](Document& doc, Selection& match) { replace_match(doc, match, "new"); },
+                           {
+                               {R"(p(em"^old|" code"c"))", R"(p(em"new|" code"c"))"},
+                               {R"(p("a^" a[href=x]"old|"))", R"(p("a" a[href=x]"new|"))"},
+                               {R"(p(em"a^o" strong"l" "d|b"))", R"(p(em"anew|" "b"))"},
+                               {R"(p(fnref[href=old]"^old|"))"},
+                           });
+}
+
+TEST(TextSearch, ReplacesEveryMatchOnceAndNoReferenceToAFootnote)
+{
+    Document doc = read_outline(R"(p("aAa" code"a" fnref[href=a]"a") p(a[href=x]"a"))").doc;
+    EXPECT_EQ(replace_all(doc, "a", "aa"), 5u);
+    EXPECT_EQ(document_outline(doc), R"(p("aaaaaa" code"aa" fnref[href=a]"a") p(a[href=x]"aa"))");
+    EXPECT_EQ(replace_all(doc, "aa", ""), 5u);
+    EXPECT_EQ(document_outline(doc), R"(p(fnref[href=a]"a") p)");
+}
+
+}  // namespace
+}  // namespace quorvel

@@ -1,0 +1,50 @@
+#include <utility>
+
+#include <gtest/gtest.h>
+
+#include "editing/undo_history.h"
+#include "support/outline_reader.h"
+
+namespace quorvel {
+namespace {
+
+TEST(History, RestoresSelectionsAndForgetsRedoAtTheNextChange)
+{
+    auto [doc, selection] = read_outline(R"(p("a|"))");
+    History history;
+    history.reset(doc, {});
+    EXPECT_FALSE(history.undo(doc, selection));
+
+    history.push(doc, selection);
+    doc.append_text(selection.active.node, "b");
+    selection.active = {selection.active.node, 1, 1};
+    ASSERT_TRUE(history.undo(doc, selection));
+    EXPECT_EQ(marked_outline(doc, selection), R"(p("a|"))");
+    EXPECT_FALSE(history.undo(doc, selection));
+    ASSERT_TRUE(history.redo(doc, selection));
+    EXPECT_EQ(marked_outline(doc, selection), R"(p("a^" "b|"))");
+
+    history.undo(doc, selection);
+    history.push(doc, selection);
+    EXPECT_FALSE(history.redo(doc, selection));
+}
+
+TEST(History, KeepsFewerStatesOfLargerDocuments)
+{
+    Document doc;
+    Selection selection;
+    for (const auto& [nodes, steps] : {std::pair{5'000u, 127}, {5'001u, 15}, {20'001u, 7}, {80'001u, 3}}) {
+        while (doc.nodes.size() < nodes)
+            doc.create(NodeKind::Paragraph);
+        History history;
+        for (int change = 0; change < 200; ++change)
+            history.push(doc, selection);
+        int undone = 0;
+        while (history.undo(doc, selection))
+            ++undone;
+        EXPECT_EQ(undone, steps) << nodes;
+    }
+}
+
+}  // namespace
+}  // namespace quorvel
