@@ -93,4 +93,15 @@ bool write_file_atomic(const std::string& target, std::string_view data, FileAcc
     return true;
 }
 
+bool write_new_file(const std::string& path, std::string_view data)
+{
+    FileHandle file = open_file(path, "wbx");
+    if (!file)
+        return false;
+    const bool written = write_and_close(std::move(file), data);
+    if (!written)
+        remove_file(path);
+    return written;
+}
+
 }  // namespace quorvel
