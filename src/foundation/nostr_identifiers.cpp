@@ -11,7 +11,6 @@ namespace quorvel {
 namespace {
 
 constexpr std::size_t kIdentifierSize = 32;
-constexpr std::size_t kLongestBech32 = 5000;
 
 enum class RecordType : std::uint8_t { Identifier, Relay };
 constexpr std::size_t kRecordHeadSize = 2;
@@ -42,7 +41,7 @@ std::optional<std::string> parse_nip19_tlvs(std::string_view records, std::vecto
 
 std::optional<std::string> decode(std::string_view text, Forms forms, std::vector<std::string>* relays)
 {
-    const std::optional<Bech32Data> data = bech32_decode_bytes(text, kLongestBech32);
+    const std::optional<Bech32Data> data = bech32_decode_bytes(text, kLongestNostrIdentifier);
     if (!data || (data->hrp != forms.bare && data->hrp != forms.with_records))
         return std::nullopt;
     const std::string payload(data->bytes.begin(), data->bytes.end());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -8,6 +9,9 @@
 // The bech32 forms (NIP-19) of Nostr keys and event ids, which are otherwise 64 hexadecimal digits.
 
 namespace quorvel {
+
+/// The most characters of an identifier, with all its hints.
+inline constexpr std::size_t kLongestNostrIdentifier = 5000;
 
 /// The text without white space around it and without a leading "nostr:" in any case.
 std::string_view strip_nostr_prefix(std::string_view text);
