@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace quorvel::app {
+
+struct App;
+
+/// How far a picture has come.
+struct ImageLoadState {
+    bool queued = false;
+    bool active = false;
+    std::uint64_t received = 0;
+    std::int64_t expected = -1;  ///< Negative when not known.
+};
+
+/// Has a picture that is on the screen loaded before those that are not.
+void want_image_now(App& app, const std::string& source);
+
+ImageLoadState image_load_state(App& app, const std::string& source);
+
+/// Starts the loads that are wanted and takes in those that have ended. Called after every frame.
+void poll_images(App& app);
+
+}  // namespace quorvel::app

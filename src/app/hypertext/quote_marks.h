@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "document/caret.h"
+#include "hypertext/quote_links.h"
+
+// A quote link is named by its index among its buffer's; -1 is none. Points are relative to the view.
+
+namespace quorvel::app {
+
+struct App;
+struct DocBuffer;
+struct Pane;
+
+const std::vector<QuoteLink>& quote_links_of(DocBuffer& buffer);
+
+/// Empty while the view shows anything but its buffer's own document.
+const std::vector<QuoteLink>& view_quote_links(App& app, Pane& pane);
+
+/// The link whose quoting or quoted passage is under the point.
+int quote_span_at(App& app, Pane& pane, float x, float y);
+
+/// The link whose arrow in the margin is under the point.
+int quote_icon_at(App& app, Pane& pane, float x, float y);
+
+/// Either of the two, the arrow first.
+int quote_at(App& app, Pane& pane, float x, float y);
+
+/// `x0` and `y0` are the view's corner in the window, and `y_offset` is `y0` less the scroll offset.
+void draw_quote_marks(App& app, int view, float x0, float y0, float y_offset);
+
+std::string quote_tooltip(App& app, int view, std::size_t link);
+
+/// Fills `quote_menu` for a context menu that is opened at a caret.
+void collect_context_quotes(App& app, Pane& pane, std::optional<Caret> caret);
+
+/// Goes to the quoted passage of a link, or else to the quoting one.
+void jump_quote(App& app, int view, std::size_t link, bool to_source);
+
+}  // namespace quorvel::app

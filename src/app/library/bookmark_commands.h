@@ -1,0 +1,36 @@
+#pragma once
+
+#include <string>
+
+#include "store/bookmark_line.h"
+
+// Each change is stored at once, and reported in the status line.
+
+namespace quorvel::app {
+
+struct App;
+
+/// The bookmark of an address, or null. Valid until the bookmarks change.
+const Bookmark* find_bookmark(const App& app, const std::string& address);
+bool is_bookmarked(const App& app, const std::string& address);
+
+void add_bookmark(App& app, Bookmark bookmark);
+void remove_bookmark(App& app, const std::string& address);
+void move_bookmark(App& app, const std::string& address, const std::string& folder);
+void retitle_bookmark(App& app, const std::string& address, const std::string& title);
+
+void create_bookmark_folder(App& app, const std::string& path);
+
+/// Moves or renames a folder with everything in it.
+void move_bookmark_folder(App& app, const std::string& from, const std::string& to);
+
+/// Removes a folder, whose contents move up one level.
+void remove_bookmark_folder(App& app, const std::string& path);
+
+/// Tells the snapshot store which snapshots the bookmarks keep from being pruned.
+void sync_bookmark_pins(App& app);
+
+/// Once a second, reloads what another running copy of the program has changed.
+void poll_shared_state(App& app);
+
+}  // namespace quorvel::app

@@ -1,0 +1,25 @@
+#pragma once
+
+// The bar below a paged view, and the edges that turn its pages. Points are in window pixels.
+
+namespace quorvel::app {
+
+struct App;
+
+void draw_page_chrome(App& app, int view);
+
+/// The paged view whose pages or bar hold the point, or `kNoView`.
+int page_view_at(App& app, int x, int y);
+
+/// True when the press was on the bar or an edge.
+bool page_pointer_down(App& app, int view, int x, int y);
+
+/// True when the bar's marker is being dragged.
+bool page_pointer_drag(App& app, int x, int y);
+
+void page_pointer_up(App& app);
+
+/// The help topic of what is under a point, or null.
+const char* page_help_key(App& app, int view, int x, int y);
+
+}  // namespace quorvel::app
