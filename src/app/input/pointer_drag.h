@@ -1,0 +1,13 @@
+#pragma once
+
+namespace quorvel::app {
+
+struct App;
+
+/// Carries on the drag under way, or else notes what lies under the pointer.
+void pointer_motion(App& app, int x, int y, bool chrome_wants_mouse);
+
+/// Ends the drag or click that the left button began.
+void pointer_left_up(App& app, int x, int y);
+
+}  // namespace quorvel::app

@@ -1,0 +1,10 @@
+#pragma once
+
+namespace quorvel::app {
+
+struct App;
+
+/// Takes a press of the left button at a point of the window.
+void pointer_left_down(App& app, int x, int y, bool chrome_wants_mouse);
+
+}  // namespace quorvel::app

@@ -1,0 +1,22 @@
+#pragma once
+
+union SDL_Event;
+struct SDL_TouchFingerEvent;
+
+namespace quorvel::app {
+
+struct App;
+
+/// Begins a tap, a drag or a gesture of two fingers.
+void touch_finger_down(App& app, const SDL_TouchFingerEvent& finger);
+
+/// Carries on the finger's gesture.
+void touch_finger_motion(App& app, const SDL_TouchFingerEvent& finger);
+
+/// Ends the finger's gesture.
+void touch_finger_up(App& app, const SDL_TouchFingerEvent& finger);
+
+/// Whether SDL made this mouse event from a touch.
+bool is_touch_mouse_event(const SDL_Event& event);
+
+}  // namespace quorvel::app

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "app/windows/float_window.h"
+
+namespace quorvel::app {
+
+struct App;
+struct FloatWindow;
+
+/// Whether the dock is a side column that the user has hidden.
+bool dock_hidden(const App& app, Dock dock);
+
+/// Lets a docked window float where it floated before.
+void undock_window(App& app, FloatWindow& window);
+
+}  // namespace quorvel::app
