@@ -17,6 +17,7 @@ struct NavigationState {
     std::string link_base;
     /// Filled just before a navigation, which consumes it.
     VisitContext next_visit;
+    bool open_in_new_tab = false;  ///< Set around a call of `open_address`.
     bool record_visits = false;
     /// The addresses visited in this session, oldest first.
     std::vector<std::string> session_visits;

@@ -83,6 +83,7 @@ struct FootnoteOverlay {
 struct ReadingState {
     SheetMemoryStore sheet_memories;
     Ticks last_page_turn = 0;
+    int page_drag = kNoView;  ///< The view whose page marker is being dragged.
 };
 
 }  // namespace quorvel::app

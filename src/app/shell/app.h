@@ -2,18 +2,25 @@
 
 #include <memory>
 
+#include "app/discovery/discovery_state.h"
+#include "app/downloads/downloads_state.h"
 #include "app/fetch/fetch_state.h"
 #include "app/gallery/gallery_state.h"
 #include "app/hypertext/hypertext_state.h"
+#include "app/hypertext/passage_menus_state.h"
+#include "app/identity/identity_state.h"
 #include "app/input/input_state.h"
 #include "app/library/library_state.h"
 #include "app/library/marks_state.h"
+#include "app/media/media_state.h"
 #include "app/navigation/navigation_state.h"
 #include "app/prompts/prompt_state.h"
 #include "app/reading/reading_state.h"
+#include "app/search/search_state.h"
 #include "app/shell/buffers_state.h"
 #include "app/shell/command_line.h"
 #include "app/shell/shell_state.h"
+#include "app/speech/speech_state.h"
 #include "app/views/style_state.h"
 #include "app/views/views_state.h"
 #include "app/windows/float_window.h"
@@ -53,13 +60,21 @@ struct App : FontsState,
 
              NavigationState,
              FetchState,
+             DownloadsState,
              MarksState,
              LibraryState,
 
              CollectionState,
              ReadingState,
              SplitHistoryState,
-             LinkPreviewState {
+             PassageMenusState,
+             LinkPreviewState,
+
+             DiscoveryState,
+             SearchState,
+             IdentityState,
+             MediaState,
+             SpeechState {
     /// The window and the renderer must outlive the record.
     App(SDL_Window* window, SDL_Renderer* sdl_renderer);
     App(const App&) = delete;

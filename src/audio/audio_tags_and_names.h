@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace quorvel {
+
+/// The names and versions of the decoders.
+std::string audio_decoder_versions();
+
+/// A time as a clock shows it.
+std::string format_audio_time(double seconds);
+
+/// What to call the file at an address.
+std::string audio_name_of(std::string_view address);
+
+bool is_audio_url(std::string_view address);
+
+}  // namespace quorvel
