@@ -33,6 +33,8 @@ struct ViewsState {
     bool relayout = true;          ///< The views must be laid out again before they are drawn.
     bool caret_into_view = false;  ///< And then the focused one scrolled to its caret.
     bool structure_highlight = false;
+
+    float chrome_top_h = 0;  ///< The height of the chrome above the views, in the last frame.
     std::unordered_set<NodeId> folded_sections;  ///< Of the focused document.
 };
 
