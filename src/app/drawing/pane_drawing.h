@@ -1,16 +1,33 @@
 #pragma once
 
+#include "foundation/rect.h"
+
 namespace quorvel::app {
 
+// A view's document is drawn into a raster only when it changes; the rest goes on top in every frame.
+
 struct App;
+struct PaneRaster;
 
-/// Takes the window's new size.
-void apply_window_size(App& app, int width, int height);
+/// Draws one view onto the window, and leaves no clip set.
+void draw_pane(App& app, int view);
+/// Clears the window and draws the tiles.
+void draw_panes(App& app);
+/// Draws a view's document with its highlights on the current target.
+void draw_pane_layer(App& app, int view, const Rect& clip, float x_offset, float scroll);
+/// Chooses the mouse cursor, draws the chrome over everything, and shows the frame.
+void present_frame(App& app);
 
-/// Drops every view's textures, which the next drawing makes again.
+/// Takes a new size of the window, unless it is too small to use.
+void apply_window_size(App& app, int w, int h);
+/// Asks the window for its size, and for a layout if the tiles no longer fit.
+void sync_window_size(App& app);
+void relayout_if_needed(App& app);
+
+void release_raster(PaneRaster& raster);
 void release_pane_rasters(App& app);
 
-/// Notes that the program made the focused view's selection, and not the user.
+/// Keeps the focused view's present selection from becoming the primary selection.
 void note_program_selection(App& app);
 
 }  // namespace quorvel::app

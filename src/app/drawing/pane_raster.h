@@ -2,18 +2,40 @@
 
 #include <cstdint>
 
-struct SDL_Texture;
+#include "document/caret.h"
+#include "typeset/sdl_handles.h"
 
 namespace quorvel::app {
 
+/// The sentence being read aloud in a view. Both are empty when there is none.
+struct SpeechPaint {
+    Selection rest;
+    Selection read;
+
+    bool operator==(const SpeechPaint&) const = default;
+};
+
+/// All that the picture of a view's document depends on, but for the scroll offset.
+struct RasterKey {
+    std::uint64_t layout = 0;
+    Selection selection;
+    SpeechPaint speech;
+    bool find_current = false;
+    std::uint64_t find_hits = 0;
+    std::uint64_t author_ranges = 0;
+    std::uint64_t visited_links = 0;
+
+    bool operator==(const RasterKey&) const = default;
+};
+
 /// The offscreen picture of a view, and what it shows.
 struct PaneRaster {
-    SDL_Texture* texture[2] = {};
-    std::uint32_t current = 0;  ///< The one that holds the view.
+    TextureHandle texture;
+    TextureHandle spare;  ///< Takes the picture when it is scrolled, as none can be copied onto itself.
     int w = 0;
     int h = 0;
     bool valid = false;
-    std::uint64_t layout_generation = 0;
+    RasterKey key;
     float scroll = 0;
 };
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/drawing/pane_raster.h"
+#include "app/drawing/view_caches.h"
 #include "app/gallery/gallery_state.h"
 #include "app/history/nav_history_record.h"
 #include "app/hypertext/page_marks_state.h"
@@ -89,6 +90,10 @@ struct Pane {
     LinkMarks playing_links;
     RangeCache find_cache;
     RangeCache author_cache;
+    FreshBars fresh_bars;
+    SectionMarkCache section_marks;
+    StatusCounts status_counts;
+    PageFacts facts;  ///< As of the last layout.
 };
 
 }  // namespace quorvel::app

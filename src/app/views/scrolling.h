@@ -1,34 +1,36 @@
 #pragma once
 
-#include "document/node.h"
+#include "document/caret.h"
 
 namespace quorvel::app {
 
 struct App;
 struct Pane;
 
-/// The furthest that a view can be scrolled.
+/// The largest `scroll_y` of a view.
 float pane_max_scroll(App& app, const Pane& pane);
 
-/// Scrolls a view as little as shows its caret.
+/// Scrolls as little as brings a caret, by default the view's own, into sight.
+void scroll_caret_into_view(App& app, Pane& pane, const Caret& caret);
 void scroll_caret_into_view(App& app, Pane& pane);
+void scroll_caret_to_center(App& app, Pane& pane, const Caret& caret);
+/// Brings the block of the view's caret to the top.
+void scroll_caret_to_top(App& app, Pane& pane);
 
-/// Moves the focused view to the outline's selected row.
-void jump_outline_sel(App& app);
-
-/// Uncovers a block that is about to be shown.
-void reveal_hit(App& app, Pane& pane, NodeId node);
-
-/// Moves the focused view's caret to the neighbouring heading.
-void nav_header(App& app, bool previous);
-
-/// Moves the focused view's caret to the neighbouring block.
-void nav_move_block(App& app, bool previous);
-
-/// Moves the focused view's caret by a line.
-void nav_move_line(App& app, bool up);
-
-/// Moves the focused view by a page.
+/// Scrolls the focused view by most of its height, leaving the caret.
 void nav_page(App& app, bool up);
+/// Move the focused caret by a block, a line or a row of the outline.
+void nav_move_block(App& app, bool prev);
+void nav_move_line(App& app, bool up);
+void nav_header(App& app, bool prev);
+/// Moves the focused view to the selected row of the outline.
+void jump_outline_sel(App& app);
+/// Scrolls both tiles to the share of the diff track that a point marks. False for a point outside it.
+bool scroll_diff_overview(App& app, int x, int y);
+
+/// Leaves reader mode if that hides the node.
+void reveal_chrome(App& app, Pane& pane, NodeId node);
+/// Also opens the list items and stretches that hide it.
+void reveal_hit(App& app, Pane& pane, NodeId node);
 
 }  // namespace quorvel::app

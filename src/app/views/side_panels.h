@@ -4,10 +4,12 @@ namespace quorvel::app {
 
 struct App;
 
-/// Rebuilds the outline's rows for the focused view.
+/// Has the help, hover help and context windows lay out their text again.
+void invalidate_side_layouts(App& app);
+/// Bring the rows of those windows in line with the focused view.
 void refresh_outline(App& app);
-
-/// Rebuilds the rows of the backlinks window.
 void refresh_backlinks(App& app);
+/// Brings the marks of compare mode in line with the two tiles.
+void refresh_diff(App& app);
 
 }  // namespace quorvel::app

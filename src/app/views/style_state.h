@@ -9,6 +9,7 @@
 #include "foundation/view_settings.h"
 #include "style/doc_style.h"
 #include "style/style_pins.h"
+#include "style/style_sheet_lookup.h"
 #include "style/user_styles.h"
 #include "typeset/fonts/font_set.h"
 
@@ -43,8 +44,11 @@ struct FontsState {
 
 struct StyleState {
     ViewSettings view_settings;
-    DocStyle style = default_style();     ///< The engine and the renderer read it in place.
-    std::optional<DocStyle> saved_style;  ///< To go back to, while another is shown on trial.
+    DocStyle style = default_style();            ///< The engine and the renderer read it in place.
+    std::optional<DocStyle> saved_style;         ///< To go back to, while another is shown on trial.
+    std::optional<StyleChoice> previewed_style;  ///< What the hovered menu item would choose.
+    std::optional<StyleChoice>
+        failed_style;  ///< Pinned but unreadable, and so not read again in every frame.
     std::vector<StyleEntry> styles;
     StylePins style_pins;
 };

@@ -1,23 +1,36 @@
 #pragma once
 
+#include <optional>
+
 #include "app/shell/ids.h"
+#include "document/caret.h"
 
 namespace quorvel::app {
+
+// A view is laid out only in a band around what it shows, and a reading anchor keeps its place meanwhile.
 
 struct App;
 struct Pane;
 struct ViewAnchor;
 
-/// Lays out every live view.
+/// Places the windows and the tiles, and lays out every live view.
 void layout_panes(App& app);
-
-/// Asks for a new layout when a view has been scrolled near the edge of what is laid out.
+/// Lays out the whole of a view's document at once, unless it is paged.
+void force_full_pane_layout(App& app, Pane& pane);
+/// Asks for a layout when the view has been scrolled near the edge of its band.
 void ensure_virtual_layout(App& app, Pane& pane);
 
-/// The reading anchor at a point of a view's document area.
+/// Takes the reading anchor for the next layout, unless one is waiting or the view is at its top.
+void keep_view(App& app, Pane& pane);
+void keep_views(App& app);
+/// The anchor at a point of the view's document area.
 ViewAnchor view_anchor_at(App& app, Pane& pane, float x, float y);
+/// The document y of a caret's line, or else of the nearest block around it that is laid out.
+std::optional<float> caret_doc_y(App& app, Pane& pane, const Caret& caret);
 
-/// Forgets the measured heights in every view of a buffer.
+/// Forgets the measured heights of a block and of those around it.
+void invalidate_height_around(App& app, Pane& pane, NodeId node);
+/// Forgets all measured heights in the views of a buffer.
 void drop_height_hints_for_buf(App& app, BufferId buffer);
 
 }  // namespace quorvel::app

@@ -8,12 +8,12 @@
 
 #include "app/shell/ids.h"
 #include "app/views/pane.h"
+#include "app/views/tile_tree.h"
 #include "document/links.h"
 #include "document/outline.h"
+#include "editing/diff_marks.h"
 
 namespace quorvel::app {
-
-enum class TileAxis : std::uint8_t { Columns, Rows };
 
 /// How the split pane follows the main one.
 enum class TileMode : std::uint8_t { Independent, Trail };
@@ -36,15 +36,26 @@ struct ViewsState {
 
     float chrome_top_h = 0;  ///< The height of the chrome above the views, in the last frame.
     std::unordered_set<NodeId> folded_sections;  ///< Of the focused document.
+    BufferId folds_buffer = kNoBuffer;           ///< With `focused_path`, the document that they belong to.
+    std::string focused_path;
 };
 
-/// The rows of the outline and backlinks windows.
+/// How one tile differs from the other, in compare mode.
+struct TileDiff {
+    Stamp stamp = 0;  ///< Of the document that was compared.
+    DiffSide marks;
+    std::vector<float> overview;  ///< Where the changed blocks lie, from 0 to 1.
+};
+
+/// The rows of the outline and backlinks windows, and the marks of compare mode.
 struct SidePanelsState {
     std::vector<OutlineEntry> outline;
     int outline_sel = 0;
     std::vector<BacklinkEntry> backlinks;
     int backlinks_sel = 0;
     std::string backlinks_target;  ///< The label that they link to.
+    Stamp backlinks_stamp = 0;     ///< Of the document in which they were found.
+    std::array<TileDiff, kTileCount> tile_diffs;
 };
 
 }  // namespace quorvel::app

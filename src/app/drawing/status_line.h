@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "store/page_observation.h"
+
+namespace quorvel::app {
+
+struct App;
+
+/// Chooses the colours of the message.
+enum class StatusTone : std::uint8_t { Hint, Info, Browsing, Compare, Prompt, Flash };
+
+struct StatusLine {
+    StatusTone tone = StatusTone::Hint;
+    std::string text{};
+    std::string right{};  ///< The counts of the focused view; empty for none.
+};
+
+/// What the status line says now.
+StatusLine compute_status(App& app);
+void draw_status_bar(App& app);
+
+/// The focused view's place in its history, to follow other text; empty without a history.
+std::string nav_position(App& app);
+/// How a fetched page differs from its last snapshot; empty when there was none.
+std::string freshness_label(const PageObservation& observation);
+
+}  // namespace quorvel::app

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "document/caret.h"
+#include "layout/section_marks.h"
+
+namespace quorvel::app {
+
+// What a view keeps so that a frame need not read its whole document.
+
+/// The extent of one fresh block, in the layout.
+struct FreshBar {
+    NodeId node = kNoNode;
+    float x = 0;
+    float y = 0;
+    float h = 0;
+};
+
+struct FreshBars {
+    std::uint64_t layout = 0;  ///< The generation that they were found in.
+    std::vector<FreshBar> bars;
+};
+
+struct SectionMarkCache {
+    std::uint64_t layout = 0;
+    Stamp stamp = 0;
+    std::vector<SectionMark> marks;
+    std::optional<NodePositions> positions;  ///< Found only when asked for.
+};
+
+/// The counts of the status line.
+struct StatusCounts {
+    Stamp stamp = 0;
+    std::uint64_t layout = 0;  ///< 0 for the counts of the whole document, which no layout changes.
+    Selection selection;
+    std::string text;
+};
+
+/// What kinds of block a document has.
+struct PageFacts {
+    Stamp stamp = 0;
+    int chrome_region_count = 0;
+    int nav_region_count = 0;
+    bool has_headings = false;
+};
+
+}  // namespace quorvel::app

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "document/document.h"
+#include "layout/height_hints.h"
+#include "layout/layout_result.h"
+
+namespace quorvel {
+
+/// Where a section, or a heading outside any section, begins.
+struct SectionMark {
+    float y = 0;
+    int level = 1;  ///< From 1, the outermost, to 8.
+
+    bool operator==(const SectionMark&) const = default;
+};
+
+using NodePositions = std::unordered_map<NodeId, float>;
+
+/// What places the nodes that a layout has no box for. The pointers may be null.
+struct SectionMarkInputs {
+    const HeightHints* heights = nullptr;
+    const std::unordered_set<NodeId>* folded_sections = nullptr;
+    float line_height = 0;  ///< For a node of which nothing is known.
+};
+
+/// The marks in document order. `positions`, unless null, gets the y of every node that could be placed.
+std::vector<SectionMark> build_section_marks(const Document& doc, const LayoutResult& layout,
+                                             const SectionMarkInputs& inputs,
+                                             NodePositions* positions = nullptr);
+
+}  // namespace quorvel
