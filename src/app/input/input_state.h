@@ -10,7 +10,6 @@ namespace quorvel::app {
 
 /// What the event dispatcher remembers from one event to the next.
 struct InputState {
-    bool input_seen = false;    ///< A key or button was used since the frame last asked.
     bool swallow_text = false;  ///< A panel used the last key, so the text that it types is dropped.
     Ticks wheel_turn_tick = 0;  ///< When the wheel last turned a page.
 };

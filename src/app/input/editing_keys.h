@@ -1,0 +1,45 @@
+#pragma once
+
+#include "document/node.h"
+#include "editing/list_editing.h"
+
+// What the editing keys do. None changes a view that takes no edits.
+
+namespace quorvel::app {
+
+struct App;
+struct KeyPress;
+
+// These serve the prompt instead, while one has the keys.
+void press_backspace(App& app);
+void press_delete(App& app);
+void press_return(App& app, const KeyPress& press);
+void paste_clipboard(App& app);
+
+/// Indents a list item, moves on in a table, or else passes the focus to the next view.
+void press_tab(App& app, const KeyPress& press);
+
+/// Makes the caret's block a heading of the digit's level, or for 0 a paragraph.
+void set_heading_by_digit(App& app, const KeyPress& press);
+
+void make_heading_at_caret(App& app);
+void wrap_section_at_caret(App& app);
+void wrap_article_at_caret(App& app);
+void promote_section_at_caret(App& app);
+void demote_section_at_caret(App& app);
+void insert_block_after_caret(App& app, NodeKind kind);
+void toggle_list_at_caret(App& app, ListType type);
+void toggle_task_at_caret(App& app);
+void toggle_quote_at_caret(App& app);
+
+/// Folds the caret's block behind the selected text.
+void wrap_stretch_at_caret(App& app);
+void unwrap_stretch_at_caret(App& app);
+void ask_for_stretch_summary(App& app);
+
+// These do nothing without a selection.
+void style_selected_text(App& app, InlineKind kind);
+void link_selected_text(App& app);
+void cite_selected_text(App& app);
+
+}  // namespace quorvel::app

@@ -1,0 +1,68 @@
+#include "app/input/focused_edit.h"
+
+#include "app/input/cursor_and_blink.h"
+#include "app/shell/app.h"
+#include "app/shell/document_buffers.h"
+#include "app/shell/status_message.h"
+#include "app/views/central_area.h"
+#include "app/views/edit_permission.h"
+#include "app/views/view_slots.h"
+#include "editing/text_editing.h"
+#include "layout/hit_tests.h"
+
+namespace quorvel::app {
+namespace {
+
+using Insertion = void (*)(Document&, Caret&, std::string_view);
+
+void replace_selection(App& app, Insertion insert, std::string_view text)
+{
+    edit_focused(app, [&](Document& doc, Selection& selection) {
+        if (!selection.empty())
+            delete_selection(doc, selection);
+        ensure_valid_caret(doc, selection.active);
+        insert(doc, selection.active, text);
+        return true;
+    });
+}
+
+}  // namespace
+
+bool edit_focused(App& app, const EditOperation& operation, AfterEdit after)
+{
+    if (browsing(app)) {
+        flash_status(app, no_edit_notice(app));
+        return false;
+    }
+    edit(app);
+    Pane& pane = focused_pane(app);
+    if (!operation(doc_of(app, pane), pane.sel))
+        return false;
+
+    if (after == AfterEdit::Collapse)
+        pane.sel.anchor = pane.sel.active;
+    app.relayout = true;
+    app.caret_into_view = true;
+    reset_blink(app);
+    return true;
+}
+
+void type_into_document(App& app, std::string_view text)
+{
+    replace_selection(app, insert_text, text);
+}
+
+void paste_into_document(App& app, std::string_view text)
+{
+    replace_selection(app, paste_plain_text, text);
+}
+
+void focus_caret_at(App& app, int view, int x, int y)
+{
+    focus_view(app, view);
+    Pane& pane = focused_pane(app);
+    if (const auto hit = hit_test(pane.layout, local_x(app, x, view), content_y(app, y, view), pane.scroll_y))
+        pane.sel = selection_at(*hit);
+}
+
+}  // namespace quorvel::app

@@ -1,0 +1,12 @@
+#pragma once
+
+namespace quorvel::app {
+
+struct App;
+struct KeyPress;
+
+/// Offers a key press to the prompt, the tool windows, the viewers and the key bindings, until one uses it.
+/// Typed characters come separately, as text.
+void on_keydown(App& app, KeyPress press);
+
+}  // namespace quorvel::app

@@ -1,0 +1,252 @@
+#include "app/input/navigation_keys.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+#include "app/commands/command_dispatch.h"
+#include "app/history/back_forward.h"
+#include "app/input/cursor_and_blink.h"
+#include "app/input/focused_edit.h"
+#include "app/input/key_press.h"
+#include "app/input/system_input.h"
+#include "app/reading/paged_view.h"
+#include "app/shell/app.h"
+#include "app/shell/document_buffers.h"
+#include "app/shell/status_message.h"
+#include "app/views/edit_permission.h"
+#include "app/views/scrolling.h"
+#include "app/views/view_layout.h"
+#include "app/views/view_slots.h"
+#include "app/windows/window_pointer.h"
+#include "editing/block_editing.h"
+#include "editing/caret_motion.h"
+#include "editing/section_editing.h"
+#include "layout/caret_geometry.h"
+#include "layout/vertical_motion.h"
+
+namespace quorvel::app {
+namespace {
+
+constexpr float kSameLineTolerance = 2;
+constexpr float kPageStep = 0.85f;     ///< Of the view's height.
+constexpr float kLandingLine = 0.15f;  ///< Where in the view the caret lands after a page step.
+constexpr float kLinesPerScroll = 2;
+
+Caret caret_before(const PositionedGlyph& glyph)
+{
+    return {glyph.node, glyph.span, glyph.offset};
+}
+
+/// One press of a navigation key in the focused view.
+class Navigation {
+public:
+    Navigation(App& app, Modifiers held)
+        : app_(app), pane_(focused_pane(app)), doc_(doc_of(app, pane_)), caret_(pane_.sel.active), held_(held)
+    {
+    }
+
+    void home()
+    {
+        if (alt_without_ctrl()) {
+            execute_command(app_, UiCommand::Home);
+        } else if (held_.ctrl || browsing(app_)) {
+            move_to_document_start(doc_, caret_);
+            finish();
+            if (reads_by_scrolling())
+                scroll_view_to(app_, pane_, 0);
+        } else {
+            move_to_line_start();
+            finish();
+        }
+    }
+
+    void end()
+    {
+        if (held_.ctrl || browsing(app_))
+            move_to_document_end(doc_, caret_);
+        else
+            move_to_line_end();
+        finish();
+        if (reads_by_scrolling())
+            scroll_view_to(app_, pane_, pane_max_scroll(app_, pane_));
+    }
+
+    /// `direction` is -1 or +1, here and below.
+    void page(int direction)
+    {
+        const SDL_Point mouse = mouse_position();
+        if (float_page_scroll(app_, mouse.x, mouse.y, direction < 0))
+            return;
+        const auto height = static_cast<float>(pane_.view_h);
+        if (pane_.paged_live) {
+            page_turn(app_, pane_, direction);
+            ensure_virtual_layout(app_, pane_);
+        } else {
+            scroll_view_to(app_, pane_, pane_.scroll_y + static_cast<float>(direction) * kPageStep * height);
+        }
+        move_to_height(pane_.scroll_y + kLandingLine * height);
+        collapse_unless_extending();
+        reset_blink(app_);
+    }
+
+    void sideways(int direction)
+    {
+        const bool left = direction < 0;
+        if (alt_without_ctrl()) {
+            if (!nav_step(app_, direction))
+                flash_status(app_, left ? "No previous page" : "No next page");
+            return;
+        }
+        if (held_.ctrl)
+            (left ? move_word_left : move_word_right)(doc_, caret_);
+        else if (!(left ? move_left : move_right)(doc_, caret_))
+            move_to_neighbour_block(direction);
+        finish();
+    }
+
+    void vertically(int direction)
+    {
+        if (held_.alt) {
+            move_content(direction);
+        } else if (reads_by_scrolling() && !held_.shift) {
+            scroll_view_to(app_, pane_,
+                           pane_.scroll_y + static_cast<float>(direction) * kLinesPerScroll * line_height());
+        } else {
+            if (!(direction < 0 ? move_up : move_down)(pane_.layout, caret_, pane_.goal_x))
+                move_to_neighbour_block(direction);
+            finish();
+        }
+    }
+
+private:
+    bool alt_without_ctrl() const { return held_.alt && !held_.ctrl; }
+    bool reads_by_scrolling() const { return browsing(app_) && !pane_.paged_live; }
+
+    float line_height() const
+    {
+        return static_cast<float>(
+            (pane_.layout.fonts ? *pane_.layout.fonts : app_.fonts).pick(FontRole::regular).height());
+    }
+
+    void collapse_unless_extending()
+    {
+        if (!held_.shift)
+            pane_.sel.anchor = caret_;
+    }
+
+    void finish()
+    {
+        collapse_unless_extending();
+        scroll_caret_into_view(app_, pane_);
+        reset_blink(app_);
+    }
+
+    void move_to_neighbour_block(int direction)
+    {
+        (direction < 0 ? move_to_prev_node : move_to_next_node)(doc_, caret_);
+    }
+
+    std::optional<float> caret_baseline() const
+    {
+        const CaretScreenPos position = caret_screen_pos(pane_.layout, caret_, 0, line_height());
+        return position.valid ? std::optional(position.y) : std::nullopt;
+    }
+
+    /// Of the glyphs of the caret's block on a baseline, the one that no later one beats.
+    template <typename Beats>
+    const PositionedGlyph* best_on_line(float baseline, Beats beats) const
+    {
+        const PositionedGlyph* best = nullptr;
+        for (const PositionedGlyph& glyph : pane_.layout.glyphs) {
+            const bool on_line =
+                glyph.node == caret_.node && std::abs(glyph.y - baseline) <= kSameLineTolerance;
+            if (on_line && (!best || beats(glyph, *best)))
+                best = &glyph;
+        }
+        return best;
+    }
+
+    void move_to_line_start()
+    {
+        const auto further_left = [](const auto& glyph, const auto& best) { return glyph.x < best.x; };
+        const auto baseline = caret_baseline();
+        if (!baseline)
+            caret_ = {.node = caret_.node};
+        else if (const PositionedGlyph* first = best_on_line(*baseline, further_left))
+            caret_ = caret_before(*first);
+    }
+
+    void move_to_line_end()
+    {
+        const auto further_right = [](const auto& glyph, const auto& best) {
+            return glyph.line_end ? glyph.x > best.x : glyph.x >= best.x;
+        };
+        const auto baseline = caret_baseline();
+        if (const PositionedGlyph* last = baseline ? best_on_line(*baseline, further_right) : nullptr) {
+            caret_ = caret_before(*last);
+            caret_.offset += last->line_end ? 0 : 1;
+        }
+    }
+
+    void move_to_height(float y)
+    {
+        const PositionedGlyph* nearest = nullptr;
+        for (const PositionedGlyph& glyph : pane_.layout.glyphs) {
+            if (glyph.node != kNoNode && (!nearest || std::abs(glyph.y - y) < std::abs(nearest->y - y)))
+                nearest = &glyph;
+        }
+        if (nearest)
+            caret_ = caret_before(*nearest);
+    }
+
+    void move_content(int direction)
+    {
+        const auto move_section = [](Document& doc, Selection& at) {
+            return move_section_up(doc, at.active);
+        };
+        const auto move_block = [direction](Document& doc, Selection& at) {
+            return (direction < 0 ? move_block_up : move_block_down)(doc, at.active.node);
+        };
+        if (direction < 0 && held_.shift) {
+            if (edit_focused(app_, move_section, AfterEdit::KeepSelection))
+                flash_status(app_, "Section moved up");
+        } else if (direction < 0 && browsing(app_)) {
+            execute_command(app_, UiCommand::Up);
+        } else {
+            edit_focused(app_, move_block, AfterEdit::KeepSelection);
+        }
+    }
+
+    App& app_;
+    Pane& pane_;
+    const Document& doc_;
+    Caret& caret_;
+    Modifiers held_;
+};
+
+}  // namespace
+
+bool handle_nav_key(App& app, const KeyPress& press)
+{
+    Navigation navigation(app, press.held);
+    switch (press.key) {
+    case SDLK_HOME: navigation.home(); return true;
+    case SDLK_END: navigation.end(); return true;
+    case SDLK_PAGEUP: navigation.page(-1); return true;
+    case SDLK_PAGEDOWN: navigation.page(+1); return true;
+    case SDLK_LEFT: navigation.sideways(-1); return true;
+    case SDLK_RIGHT: navigation.sideways(+1); return true;
+    case SDLK_UP: navigation.vertically(-1); return true;
+    case SDLK_DOWN: navigation.vertically(+1); return true;
+    default: return false;
+    }
+}
+
+void scroll_view_to(App& app, Pane& pane, float y)
+{
+    pane.scroll_y = std::max(std::min(y, pane_max_scroll(app, pane)), 0.0f);
+    ensure_virtual_layout(app, pane);
+}
+
+}  // namespace quorvel::app

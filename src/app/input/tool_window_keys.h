@@ -1,0 +1,21 @@
+#pragma once
+
+namespace quorvel::app {
+
+struct App;
+struct KeyPress;
+
+/// Offers a key to the panel that has the key focus, and takes the chords that toggle the site map and the
+/// page panel. A panel that has no use for a plain key gives the focus back to the document.
+bool panel_key(App& app, const KeyPress& press);
+
+/// The same for the backlinks and outline windows, which see a key only after the minibuffer.
+bool side_list_key(App& app, const KeyPress& press);
+
+void toggle_help_window(App& app);
+void toggle_backlinks_window(App& app);
+void toggle_history_window(App& app);
+void toggle_outline_window(App& app);
+void toggle_outline_docking(App& app);
+
+}  // namespace quorvel::app

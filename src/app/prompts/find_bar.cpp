@@ -1,0 +1,223 @@
+#include "app/prompts/find_bar.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <span>
+#include <string>
+
+#include <SDL3/SDL_rect.h>
+#include <fmt/core.h>
+
+#include "app/drawing/pane_drawing.h"
+#include "app/input/cursor_and_blink.h"
+#include "app/input/focused_edit.h"
+#include "app/prompts/prompt.h"
+#include "app/reading/paged_view.h"
+#include "app/shell/app.h"
+#include "app/shell/document_buffers.h"
+#include "app/shell/status_message.h"
+#include "app/views/edit_permission.h"
+#include "app/views/folds.h"
+#include "app/views/scrolling.h"
+#include "app/views/view_modes.h"
+#include "app/views/view_slots.h"
+#include "editing/text_search.h"
+#include "foundation/text.h"
+
+namespace quorvel::app {
+namespace {
+
+constexpr std::size_t kMostCounted = 1000;
+constexpr float kFindBarHeight = 34;
+constexpr float kReplaceBarHeight = 64;
+constexpr int kLeastBarHeight = 20;
+
+bool has_find_text(const App& app)
+{
+    return find_prompt_open(app) && !app.prompt.text.empty();
+}
+
+bool has_bar(const App& app, const Pane& pane)
+{
+    return find_prompt_open(app) && &pane == &focused_pane(app);
+}
+
+/// False once the user has moved the caret or the focus.
+bool bar_made_selection(const App& app, const Pane& pane)
+{
+    return pane.buffer == app.prompt.origin_buffer && pane.sel == app.prompt.match;
+}
+
+void select_for_bar(App& app, Pane& pane, const Selection& selection)
+{
+    pane.sel = selection;
+    app.prompt.match = selection;
+    app.prompt.origin_buffer = pane.buffer;
+    note_program_selection(app);
+}
+
+void show_match(App& app, Pane& pane, const Selection& match)
+{
+    reveal_hit(app, pane, match.anchor.node);
+    select_for_bar(app, pane, match);
+    scroll_caret_into_view(app, pane);
+}
+
+bool refuse_replacing(App& app)
+{
+    const bool refused = browsing(app);
+    if (refused)
+        flash_status(app, no_edit_notice(app));
+    return refused;
+}
+
+}  // namespace
+
+void find_retype(App& app)
+{
+    if (!find_prompt_open(app))
+        return;
+    Pane& pane = focused_pane(app);
+    const Document& doc = doc_of(app, pane);
+    reset_blink(app);
+
+    const bool own_selection = bar_made_selection(app, pane);
+    if (!own_selection)
+        app.prompt.origin = find_origin(doc, pane.sel, SearchDirection::Backward);
+    if (const auto match = find_next(doc, app.prompt.text, app.prompt.origin, find_skips(app, pane)))
+        show_match(app, pane, *match);
+    else if (own_selection && !pane.sel.empty())
+        select_for_bar(app, pane, selection_at(app.prompt.origin));
+}
+
+void find_set_texts(App& app, std::string_view both)
+{
+    const auto texts = split_once(both, '\n');
+    if (!find_prompt_open(app) || !texts)
+        return;
+    app.prompt.fresh = false;
+    app.prompt.replace = texts->after;
+    if (app.prompt.text != texts->before) {
+        app.prompt.text = texts->before;
+        find_retype(app);
+    }
+}
+
+void find_step(App& app, bool backward)
+{
+    if (!has_find_text(app))
+        return;
+    Pane& pane = focused_pane(app);
+    const Document& doc = doc_of(app, pane);
+    const Caret from =
+        find_origin(doc, pane.sel, backward ? SearchDirection::Backward : SearchDirection::Forward);
+    const auto search = backward ? find_prev : find_next;
+    if (const auto match = search(doc, app.prompt.text, from, find_skips(app, pane))) {
+        app.prompt.origin = match->anchor;
+        show_match(app, pane, *match);
+    }
+    reset_blink(app);
+}
+
+void find_replace_one(App& app)
+{
+    if (!has_find_text(app) || refuse_replacing(app))
+        return;
+    const Pane& pane = focused_pane(app);
+    if (is_match(doc_of(app, pane), app.prompt.text, pane.sel)) {
+        edit_focused(app, [&](Document& doc, Selection& match) {
+            replace_match(doc, match, app.prompt.replace);
+            return true;
+        });
+    }
+    find_step(app, false);
+}
+
+void find_replace_all(App& app)
+{
+    const std::string needle = find_prompt_open(app) ? app.prompt.text : app.last_search;
+    const std::string replacement = find_prompt_open(app) ? app.prompt.replace : app.last_replace;
+    if (needle.empty()) {
+        open_search(app, PromptKind::FindReplace, SearchFocus::Take);
+        return;
+    }
+    if (refuse_replacing(app))
+        return;
+
+    Pane& pane = focused_pane(app);
+    const std::vector<NodeId> skip = find_skips(app, pane);
+    if (find_all(doc_of(app, pane), needle, 1, skip).empty()) {
+        flash_status(app, fmt::format("“{}” not found", needle));
+        return;
+    }
+    std::size_t count = 0;
+    edit_focused(app, [&](Document& doc, Selection& selection) {
+        count = replace_all(doc, needle, replacement, skip);
+        ensure_valid_caret(doc, selection.active);
+        return true;
+    });
+    flash_status(app, fmt::format("Replaced {}{}", count, count == 1 ? " match" : " matches"));
+}
+
+const std::vector<Selection>& find_hits(App& app, Pane& pane)
+{
+    const Document& doc = doc_of(app, pane);
+    RangeCache& cache = pane.find_cache;
+    if (cache.key != app.prompt.text || cache.stamp != doc.stamp()) {
+        cache.key = app.prompt.text;
+        cache.stamp = doc.stamp();
+        cache.ranges =
+            find_ranges(doc, cache.key, std::numeric_limits<std::size_t>::max(), find_skips(app, pane));
+        ++cache.generation;
+    }
+    return cache.ranges;
+}
+
+bool find_is_current(const App& app, const Pane& pane)
+{
+    return has_bar(app, pane) && !pane.sel.empty() && bar_made_selection(app, pane);
+}
+
+FindStatus find_status(App& app)
+{
+    Pane& pane = focused_pane(app);
+    const std::span hits = find_hits(app, pane);
+    const std::span counted = hits.first(std::min(hits.size(), kMostCounted));
+    FindStatus status{.count = static_cast<std::uint32_t>(counted.size()),
+                      .capped = hits.size() > kMostCounted};
+    if (pane.sel.empty())
+        return status;
+
+    const Caret start = find_origin(doc_of(app, pane), pane.sel, SearchDirection::Backward);
+    if (const auto hit = std::ranges::find(counted, start, &Selection::anchor); hit != counted.end())
+        status.current = static_cast<std::uint32_t>(hit - counted.begin()) + 1;
+    return status;
+}
+
+bool find_bar_shown(const App& app)
+{
+    const auto hides_focused_view = [&](const FloatWindow& window) {
+        return window.view == app.focus && window.shaded && window.dock != Dock::Floating &&
+               window.dock != Dock::Fill;
+    };
+    return find_prompt_open(app) && view_live(app, app.focus) &&
+           std::ranges::none_of(app.soft_windows, hides_focused_view);
+}
+
+int find_bar_h(const App& app, const Pane& pane)
+{
+    if (!has_bar(app, pane))
+        return 0;
+    const float height = app.prompt.kind == PromptKind::FindReplace ? kReplaceBarHeight : kFindBarHeight;
+    return std::max(static_cast<int>(std::lround(height * app.ui_scale)), kLeastBarHeight);
+}
+
+SDL_Rect find_bar_rect(const App& app)
+{
+    const Pane& pane = focused_pane(app);
+    const int page_bar = pane_paged(app, pane) ? page_bar_h(app) : 0;
+    return {pane.view_x, pane.view_y + pane.view_h + page_bar, pane.view_w, find_bar_h(app, pane)};
+}
+
+}  // namespace quorvel::app
