@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include "app/chrome_state/chrome_state.h"
+#include "app/chrome_state/explorers_state.h"
 #include "app/discovery/discovery_state.h"
 #include "app/downloads/downloads_state.h"
 #include "app/fetch/fetch_state.h"
@@ -9,6 +11,8 @@
 #include "app/hypertext/hypertext_state.h"
 #include "app/hypertext/passage_menus_state.h"
 #include "app/identity/identity_state.h"
+#include "app/identity/reply_state.h"
+#include "app/input/context_target.h"
 #include "app/input/input_state.h"
 #include "app/library/library_state.h"
 #include "app/library/marks_state.h"
@@ -63,6 +67,10 @@ struct App : FontsState,
              DownloadsState,
              MarksState,
              LibraryState,
+             ContextClickState,
+             ReplyState,
+             ExplorersState,
+             ChromeState,
 
              CollectionState,
              ReadingState,

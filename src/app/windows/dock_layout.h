@@ -13,4 +13,10 @@ bool dock_hidden(const App& app, Dock dock);
 /// Lets a docked window float where it floated before.
 void undock_window(App& app, FloatWindow& window);
 
+/// Gives every open window its rectangle for this frame.
+void place_windows(App& app);
+
+/// Where a window dropped at this point would go.
+Dock compute_dock_zone(App& app, int x, int y);
+
 }  // namespace quorvel::app

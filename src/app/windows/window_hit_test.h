@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "app/windows/float_window.h"
 #include "ui/core/panel_layer.h"
 
 namespace quorvel::app {
@@ -14,5 +15,11 @@ FloatWindow* float_at(App& app, int x, int y);
 
 /// The chrome's layer for the topmost window at a point.
 std::optional<UiPanelLayer> float_layer_at(App& app, int x, int y);
+
+/// The part of a tool window that its content takes.
+Rect float_client_rect(App& app, const FloatWindow& window);
+
+/// The chrome's layer that draws a window's content; `Main` for one that the program draws itself.
+UiPanelLayer float_ui_layer(App& app, const FloatWindow& window);
 
 }  // namespace quorvel::app

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/windows/float_window.h"
+
 namespace quorvel::app {
 
 struct App;
@@ -22,5 +24,8 @@ float float_max_scroll(App& app, const FloatWindow& window);
 
 /// Closes the window that has the key focus; false when none has.
 bool close_focused_float(App& app);
+
+/// Where the chrome draws its panel inside a window.
+Rect imgui_panel_rect(App& app, const FloatWindow& window);
 
 }  // namespace quorvel::app

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <vector>
 
 namespace quorvel::app {
 
@@ -15,5 +16,11 @@ void raise_soft(App& app, std::size_t index);
 
 /// Closes the document window at an index of `soft_windows`.
 void close_doc_window(App& app, std::size_t index);
+
+/// The open windows, lowest first; those of a hidden dock only when asked for.
+std::vector<FloatWindow*> float_stack(App& app, bool include_hidden);
+
+/// Whether the window has the keys.
+bool float_active(const App& app, const FloatWindow& window);
 
 }  // namespace quorvel::app

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "app/shell/ids.h"
+#include "document/node_table.h"
+#include "store/annotation_layers.h"
+
+namespace quorvel::app {
+
+/// Answers that the chrome wants in every frame and that cost too much to find so often.
+struct ChromeCaches {
+    BufferId stretch_buffer = kNoBuffer;
+    Stamp stretch_stamp = 0;
+    bool has_stretchtext = false;
+
+    std::string history_layer;
+    std::string history_revision;
+    std::vector<AnnotationLayerRevision> layer_history;
+
+    Ticks matrix_checked = 0;  ///< 0 for never.
+    bool matrix_signed_in = false;
+
+    int stick_sent_x = -1;  ///< Where the stick's cursor was last reported as the pointer.
+    int stick_sent_y = -1;
+};
+
+/// Which parts of the chrome are shown, and how much room they took in the last frame.
+struct ChromeState {
+    bool chrome_hidden = false;
+    bool virtual_keyboard = false;
+    bool show_preferences = false;
+    bool show_credentials = false;
+    float menu_bar_h = 0;
+    float keyboard_h = 0;
+
+    std::uint64_t style_generation = 0;  ///< Rises when a style sheet is saved.
+    std::uint64_t notes_generation = 0;  ///< Rises when a note is attached.
+    std::string selected_annotation;
+
+    ChromeCaches chrome_caches;
+};
+
+}  // namespace quorvel::app

@@ -1,0 +1,10 @@
+#pragma once
+
+namespace quorvel::app {
+
+struct App;
+
+/// Explains what is under the pointer. Called every frame, after the chrome.
+void update_hover_help(App& app);
+
+}  // namespace quorvel::app
