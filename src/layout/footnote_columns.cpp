@@ -1,0 +1,116 @@
+#include "layout/footnote_columns.h"
+
+#include <algorithm>
+#include <iterator>
+#include <utility>
+
+#include "foundation/numbers.h"
+#include "layout/footnote_marks.h"
+#include "layout/layout_engine.h"
+#include "typeset/fonts/font_set.h"
+
+namespace quorvel {
+namespace {
+
+constexpr float kGapEm = 2;
+constexpr float kReadableWidthEm = 18;
+constexpr float kMinColumnWidth = 40;
+constexpr std::size_t kMaxColumns = 6;
+constexpr float kPad = 8;
+
+void plan_columns(FootnoteColumns& strip, const LayoutEngine& engine, float view_width)
+{
+    const Column text = engine.text_column(view_width);
+    const auto em = static_cast<float>(engine.fonts().body_size());
+    strip.origin_x = text.x;
+    strip.gap = kGapEm * em;
+    strip.pad = kPad * engine.settings.ui_scale;
+
+    const auto fitting =
+        saturate<std::size_t>((text.width + strip.gap) / (kReadableWidthEm * em + strip.gap));
+    strip.column_count = std::max<std::size_t>(1, std::min({fitting, strip.notes.size(), kMaxColumns}));
+    const auto count = static_cast<float>(strip.column_count);
+    strip.column_width = std::max(kMinColumnWidth, (text.width - strip.gap * (count - 1)) / count);
+}
+
+void lay_out_notes(FootnoteColumns& strip, LayoutEngine& engine, const std::string& base_path)
+{
+    LayoutSettings bare = engine.settings;
+    bare.min_margin = 0;
+    bare.margin_fraction = 0;
+    bare.measure_chars = 0;
+    bare.margin_y = strip.pad;
+    const LayoutSettings readers = std::exchange(engine.settings, bare);
+    strip.layout = engine.layout(strip.doc, {.width = strip.column_width, .base_path = base_path});
+    engine.settings = readers;
+}
+
+void measure_notes(FootnoteColumns& strip, const FontSet& fonts)
+{
+    const std::vector<NodeId>& blocks = strip.doc.get(strip.doc.root).children;
+    for (const LayoutBox& box : strip.layout.boxes) {
+        if (const auto block = std::ranges::find(blocks, box.node); block != blocks.end()) {
+            OverlayNote& note = strip.notes[static_cast<std::size_t>(block - blocks.begin())];
+            note.top = note.bottom = box.y;
+        }
+    }
+    const auto descent = static_cast<float>(-fonts.pick(FontRole::regular).descender());
+    for (const PositionedGlyph& glyph : strip.layout.glyphs) {
+        const auto below = std::ranges::upper_bound(strip.notes, glyph.y, {}, &OverlayNote::top);
+        if (below != strip.notes.begin())
+            std::prev(below)->bottom = std::max(std::prev(below)->bottom, glyph.y + descent);
+    }
+}
+
+/// The room that each note takes: down to the next, or for the last to its own bottom.
+std::vector<float> heights_of(std::span<const OverlayNote> notes)
+{
+    std::vector<float> heights;
+    for (std::size_t i = 0; i < notes.size(); ++i)
+        heights.push_back((i + 1 < notes.size() ? notes[i + 1].top : notes[i].bottom) - notes[i].top);
+    return heights;
+}
+
+}  // namespace
+
+FootnoteColumns build_footnote_columns(LayoutEngine& engine, const Document& doc,
+                                       std::span<const std::string> keys, float view_width,
+                                       const std::string& base_path)
+{
+    FootnoteColumns strip;
+    std::vector<NodeId> ids;
+    strip.doc = extract_footnotes(doc, keys, &ids);
+    for (NodeId id : ids)
+        strip.notes.push_back({.id = id});
+
+    plan_columns(strip, engine, view_width);
+    lay_out_notes(strip, engine, base_path);
+    measure_notes(strip, engine.fonts());
+    for (std::size_t count = 0; count <= strip.notes.size(); ++count) {
+        arrange_columns(strip, count);
+        strip.strip_heights.push_back(strip.arranged_height);
+    }
+    return strip;
+}
+
+void arrange_columns(FootnoteColumns& strip, std::size_t count)
+{
+    strip.shown = std::min(count, strip.notes.size());
+    strip.columns.clear();
+    strip.arranged_height = 0;
+
+    const std::span<const OverlayNote> notes = std::span(strip.notes).first(strip.shown);
+    const std::vector<std::size_t> starts = balance_columns(heights_of(notes), strip.column_count);
+    for (std::size_t column = 0; column < starts.size(); ++column) {
+        const std::size_t first = starts[column];
+        const std::size_t end = column + 1 < starts.size() ? starts[column + 1] : notes.size();
+        const float bottom =
+            std::ranges::max(notes.subspan(first, end - first), {}, &OverlayNote::bottom).bottom;
+        const float height = bottom - notes[first].top + 2 * strip.pad;
+        const float x = strip.origin_x + static_cast<float>(column) * (strip.column_width + strip.gap);
+        strip.columns.push_back({first, x, notes[first].top, height});
+        strip.arranged_height = std::max(strip.arranged_height, height);
+    }
+}
+
+}  // namespace quorvel

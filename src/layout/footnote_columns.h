@@ -1,0 +1,56 @@
+#pragma once
+
+#include <cstddef>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "document/document.h"
+#include "layout/layout_result.h"
+
+namespace quorvel {
+
+class LayoutEngine;
+
+/// Where one note lies in the layout of all of them.
+struct OverlayNote {
+    NodeId id = kNoNode;  ///< In the document that it was copied from.
+    float top = 0;
+    float bottom = 0;  ///< Of its lowest line.
+};
+
+/// One column of the strip, which shows a band of that layout.
+struct OverlayColumn {
+    std::size_t first = 0;  ///< Its notes run from this one to the next column's first.
+    float x = 0;            ///< From the view's left edge.
+    float top = 0;          ///< Of the band.
+    float height = 0;       ///< With the padding above and below.
+};
+
+/// Footnotes laid out once in a narrow column, and shared out among the columns of a strip.
+struct FootnoteColumns {
+    Document doc;  ///< One block for each note.
+    LayoutResult layout;
+    std::vector<OverlayNote> notes;
+    std::vector<float> strip_heights;  ///< Entry k is for a strip of the first k notes.
+
+    std::size_t column_count = 0;  ///< The most that an arrangement uses.
+    float origin_x = 0;
+    float column_width = 0;
+    float gap = 0;
+    float pad = 0;  ///< Above and below the notes of a column.
+
+    std::size_t shown = 0;  ///< How many of the first notes `columns` holds.
+    std::vector<OverlayColumn> columns;
+    float arranged_height = 0;  ///< Of the tallest of them.
+};
+
+/// Lays out the footnotes that the keys name, in the engine's present fonts and style, and arranges them all.
+FootnoteColumns build_footnote_columns(LayoutEngine& engine, const Document& doc,
+                                       std::span<const std::string> keys, float view_width,
+                                       const std::string& base_path);
+
+/// Arranges the first `count` notes, or all if there are fewer, in columns of balanced height.
+void arrange_columns(FootnoteColumns& strip, std::size_t count);
+
+}  // namespace quorvel
