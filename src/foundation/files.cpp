@@ -141,6 +141,15 @@ bool directory_exists(const std::string& path)
     return status && S_ISDIR(status->st_mode);
 }
 
+std::string canonical_or_same(std::string_view path)
+{
+    std::error_code error;
+    std::filesystem::path resolved = std::filesystem::absolute(path, error);
+    if (!error)
+        resolved = std::filesystem::weakly_canonical(resolved, error);
+    return error ? std::string(path) : resolved.string();
+}
+
 std::optional<FileStamp> file_stamp(const std::string& path)
 {
     const std::optional<FileStatus> status = status_of(path);

@@ -63,6 +63,9 @@ bool file_exists(const std::string& path);
 /// Whether `path` names a directory.
 bool directory_exists(const std::string& path);
 
+/// The absolute path with its links and dots resolved as far as it exists; unchanged when that fails.
+std::string canonical_or_same(std::string_view path);
+
 /// What the file system knows of a regular file; equal stamps mean an unchanged file.
 struct FileStamp {
     std::uint64_t size = 0;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <fmt/format.h>
+
 #include "foundation/numbers.h"
 #include "foundation/text.h"
 
@@ -94,6 +96,20 @@ void json_find_all(const Json& root, std::string_view key, std::vector<const Jso
 std::int64_t json_number(const Json* value)
 {
     return or_null(value).integer();
+}
+
+std::string json_quote(std::string_view text)
+{
+    std::string quoted = "\"";
+    for (const char c : text) {
+        if (c == '"' || c == '\\')
+            quoted += '\\';
+        if (static_cast<unsigned char>(c) < ' ')
+            quoted += fmt::format("\\u{:04x}", static_cast<int>(c));
+        else
+            quoted += c;
+    }
+    return quoted + '"';
 }
 
 }  // namespace quorvel

@@ -66,6 +66,9 @@ inline constexpr int kMaxJsonDepth = 200;
 /// Reads the first value of `text` and ignores what follows; any fault inside the value fails the whole.
 std::optional<Json> json_parse(std::string_view text);
 
+/// The text as a JSON string literal, quotes included.
+std::string json_quote(std::string_view text);
+
 /// Decodes the escapes of a string's body, given without its quotes; a lone surrogate becomes U+FFFD.
 std::string json_unescape(std::string_view body);
 

@@ -26,6 +26,12 @@ constexpr bool is_scalar_value(char32_t code_point)
     return code_point <= kMaxCodePoint && (code_point < 0xD800 || code_point > 0xDFFF);
 }
 
+/// How many UTF-16 code units a code point takes.
+constexpr std::size_t utf16_size(char32_t code_point)
+{
+    return code_point > 0xFFFF ? 2 : 1;
+}
+
 /// One decoded character.
 struct Utf8Char {
     char32_t code_point = kReplacementCharacter;

@@ -2,11 +2,11 @@
 
 #include <filesystem>
 #include <random>
-#include <system_error>
 #include <utility>
 
 #include <fmt/format.h>
 
+#include "foundation/files.h"
 #include "foundation/sha256.h"
 #include "foundation/text.h"
 #include "foundation/user_dirs.h"
@@ -20,16 +20,6 @@ namespace fs = std::filesystem;
 constexpr std::size_t kKeyDigits = 64;
 
 StorePaths g_paths;
-
-fs::path canonical_or_as_given(const fs::path& path)
-{
-    std::error_code error;
-    const fs::path absolute = fs::absolute(path, error);
-    if (error)
-        return path;
-    const fs::path canonical = fs::weakly_canonical(absolute, error);
-    return error ? path : canonical;
-}
 
 }  // namespace
 
@@ -60,7 +50,7 @@ std::string new_doc_key()
 
 std::string file_doc_key(std::string_view path)
 {
-    return concat({kFileKeyPrefix, canonical_or_as_given(path).lexically_normal().string()});
+    return concat({kFileKeyPrefix, fs::path(canonical_or_same(path)).lexically_normal().string()});
 }
 
 const StorePaths& store_paths()

@@ -73,20 +73,6 @@ std::string short_time(std::string_view text)
     return std::string(text);
 }
 
-std::string json_quote(std::string_view text)
-{
-    std::string quoted = "\"";
-    for (const char c : text) {
-        if (c == '"' || c == '\\')
-            quoted += '\\';
-        if (static_cast<unsigned char>(c) < ' ')
-            quoted += fmt::format("\\u{:04x}", static_cast<int>(c));
-        else
-            quoted += c;
-    }
-    return quoted + '"';
-}
-
 std::string url_encode(std::string_view text)
 {
     return percent_encode_component(text);

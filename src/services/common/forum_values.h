@@ -34,8 +34,7 @@ std::string iso_from_unix(UnixTime seconds);
 /// "2024-01-02 03:04 UTC" for a time in ISO form; any other text as it is.
 std::string short_time(std::string_view text);
 
-/// The text as a JSON string, with its quotation marks.
-std::string json_quote(std::string_view text);
+using quorvel::json_quote;
 
 /// Escapes all but letters, digits and "-._~".
 std::string url_encode(std::string_view text);
