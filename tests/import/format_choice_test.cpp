@@ -1,0 +1,77 @@
+#include <stdexcept>
+#include <string_view>
+
+#include <gmock/gmock.h>
+
+#include "import/format_choice.h"
+#include "support/document_outline.h"
+
+namespace quorvel {
+namespace {
+
+using testing::HasSubstr;
+
+TEST(FormatChoice, ReadsByPathAndThenByText)
+{
+    const struct {
+        std::string_view path;
+        std::string_view text;
+        std::string_view outline;
+    } cases[] = {
+        {"a.XML", "<doc><hr/></doc>", "hr"},
+        {"a.sexp", "; note\n ((hr))", "hr"},
+        {"a.ss", "<doc><hr/></doc>", "hr"},
+        {"notes", " ((hr))", "hr"},
+        {"notes", "", ""},
+        {"a.scm", "(hr)", R"x(codeblock[src=lisp]("(hr)"))x"},
+        {"CMakeLists.txt", "a", R"(codeblock[src=cmake]("a"))"},
+        {"/src/C#/main.cs", "a", R"(codeblock[src=csharp]("a"))"},
+        {"a.txt", "(hr)", R"x(codeblock("(hr)"))x"},
+        {"a.md", "(a) *b*", R"(p("(a) " em"b"))"},
+        {"a.org", "(a) *b*", R"(p("(a) " strong"b"))"},
+        {"a.gmi", "(a) *b*", R"(p("(a) *b*"))"},
+    };
+    for (const auto& [path, text, outline] : cases)
+        EXPECT_EQ(document_outline(parse_document(text, path)), outline) << path;
+    EXPECT_THAT(document_outline(parse_document("(a) <i>b</i>", "a.html")), HasSubstr(R"(em"b")"));
+}
+
+TEST(FormatChoice, WritesByPath)
+{
+    const Document doc = parse_document("*a*", "from.md");
+    const auto written = [&](std::string_view path) { return serialize_document(doc, path); };
+    for (const std::string_view path : {"a.xml", "a.tavix"})
+        EXPECT_THAT(written(path), HasSubstr("<em>a</em>")) << path;
+    for (const std::string_view path : {"a.md", "a.html", "a"})
+        EXPECT_THAT(written(path), HasSubstr("*a*")) << path;
+    for (const std::string_view path : {"a.TXT", "a.py", "a.gemini"})
+        EXPECT_EQ(trimmed(written(path), "\n"), "a") << path;
+    EXPECT_THAT(written("a.org"), HasSubstr("/a/"));
+}
+
+TEST(FormatChoice, AScriptWithoutASuffixIsWrittenBackAsItWas)
+{
+    constexpr std::string_view kScript = "#!/bin/sh\n\n\n\necho '*\n\n*'\n\n# done\n";
+    EXPECT_EQ(serialize_document(parse_document(kScript, "run"), "run"), kScript);
+    EXPECT_FALSE(path_holds_lines("run", parse_document("```\n#!/bin/sh\n```\n", "run")));
+}
+
+TEST(FormatChoice, AnSExpressionPathCanFailAsXmlDoes)
+{
+    for (const std::string_view text : {"", "<doc>"}) {
+        EXPECT_EQ(format_for_reading(text, "a.sexp"), DocumentFormat::Xml);
+        EXPECT_THROW(parse_document(text, "a.sexp"), std::invalid_argument);
+    }
+    EXPECT_THAT(document_outline(xml_import_failure_page("mark: `[a](b)")),
+                HasSubstr(R"x(reload it.") p(code"mark: `[a](b)"))x"));
+}
+
+TEST(FormatChoice, StoringRepairsTextThatExportingRefuses)
+{
+    const Document doc = parse_stored_document("; old\n(doc \"a\xFF\")");
+    EXPECT_THROW(serialize_document(doc, "a.xml"), std::invalid_argument);
+    EXPECT_EQ(document_outline(parse_stored_document(serialize_stored_document(doc))), "p(\"a\uFFFD\")");
+}
+
+}  // namespace
+}  // namespace quorvel
