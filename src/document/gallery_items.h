@@ -1,7 +1,9 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
+#include "document/document.h"
 #include "document/node.h"
 
 namespace quorvel {
@@ -13,5 +15,11 @@ struct GalleryItem {
     std::string caption;
     NodeId node = kNoNode;  ///< Where it was found.
 };
+
+/// Whether the address names a picture that can be fetched.
+bool is_image_address(std::string_view address);
+
+/// A page that shows just that picture.
+Document image_url_document(std::string_view address);
 
 }  // namespace quorvel

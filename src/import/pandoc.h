@@ -15,4 +15,16 @@ bool pandoc_available();
 /// The extensions of the formats that are imported, each with its dot.
 std::vector<std::string> pandoc_extensions();
 
+/// Where the markup that is converted from a file is kept.
+std::string import_markdown_path(const std::string& path);
+
+struct ImportResult {
+    bool ok = false;
+    std::string markdown_path;
+    std::string error;
+};
+
+/// Converts a file to markup in the import cache.
+ImportResult import_via_pandoc(const std::string& path);
+
 }  // namespace quorvel

@@ -19,4 +19,7 @@ void touch_finger_up(App& app, const SDL_TouchFingerEvent& finger);
 /// Whether SDL made this mouse event from a touch.
 bool is_touch_mouse_event(const SDL_Event& event);
 
+/// Times long presses and carries on momentum; called once a frame.
+void update_touch(App& app);
+
 }  // namespace quorvel::app

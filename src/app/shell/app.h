@@ -14,6 +14,7 @@
 #include "app/identity/reply_state.h"
 #include "app/input/context_target.h"
 #include "app/input/input_state.h"
+#include "app/input/pointer_state.h"
 #include "app/library/library_state.h"
 #include "app/library/marks_state.h"
 #include "app/media/media_state.h"
@@ -58,6 +59,8 @@ struct App : FontsState,
 
              WindowsState,
              InputState,
+             PointerState,
+             BlinkState,
              GamepadState,
              PromptsState,
              HelpState,

@@ -30,6 +30,7 @@ struct BuffersState {
     std::unordered_set<std::string> xml_failed_paths;
     std::unordered_set<std::string> binary_paths;
     std::unordered_set<std::string> jats_paths;
+    std::unordered_set<std::string> unreadable_paths;
 };
 
 }  // namespace quorvel::app

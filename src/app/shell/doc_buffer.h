@@ -22,10 +22,11 @@ struct TabOrigin {
     std::int64_t from_visit = 0;
 };
 
-/// What `is_foreign_path` last said, kept because it asks the file system and every frame wants to know.
-struct ForeignVerdict {
+/// What the file system last said about a path, kept because every frame wants to know.
+struct PathVerdict {
     std::string path;
     bool foreign = false;
+    bool installed = false;  ///< It lies in the data directory.
 };
 
 /// An open document. Several views may show it at once.
@@ -47,7 +48,7 @@ struct DocBuffer {
     bool lock_set = false;
     bool locked = false;
     std::string lock_path;
-    mutable ForeignVerdict foreign;
+    mutable PathVerdict path_verdict;
 
     NavHistory nav;
     std::string tab_identity;

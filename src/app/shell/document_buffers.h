@@ -15,6 +15,9 @@ struct Pane;
 /// Makes a buffer, without a tab or a view, and returns its id. A stored draft replaces the document.
 BufferId add_buffer(App& app, Document doc, std::string path);
 
+/// Makes a buffer without a path that holds the fallback document.
+BufferId add_untitled_buffer(App& app);
+
 /// The buffer with this id; the first buffer for an unknown id, made if there is none at all.
 DocBuffer& buf(App& app, BufferId id);
 

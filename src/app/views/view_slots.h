@@ -33,6 +33,9 @@ const DocBuffer* find_buf(const App& app, BufferId id);
 /// the list, and so does a loop.
 std::vector<BufferId> buffer_ancestors(const App& app, BufferId id);
 
+/// Whether `ancestor` is the buffer itself or one of its ancestors.
+bool descends_from(const App& app, BufferId id, BufferId ancestor);
+
 /// The oldest known ancestor of a buffer, or the buffer itself.
 BufferId tab_root(const App& app, BufferId id);
 

@@ -19,4 +19,10 @@ void place_windows(App& app);
 /// Where a window dropped at this point would go.
 Dock compute_dock_zone(App& app, int x, int y);
 
+/// Docks a window that was dropped at a point; `Dock::Floating` undocks it.
+void dock_window(App& app, FloatWindow& window, Dock dock, int x, int y);
+
+/// Draws the backgrounds, gutters and grips of the docks.
+void draw_dock_gutters(App& app);
+
 }  // namespace quorvel::app

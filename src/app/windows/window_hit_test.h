@@ -22,4 +22,7 @@ Rect float_client_rect(App& app, const FloatWindow& window);
 /// The chrome's layer that draws a window's content; `Main` for one that the program draws itself.
 UiPanelLayer float_ui_layer(App& app, const FloatWindow& window);
 
+/// Moves a floating rectangle into the work area, and onto an edge that it is near.
+void snap_soft_geom(App& app, int& x, int& y, int w, int h);
+
 }  // namespace quorvel::app
