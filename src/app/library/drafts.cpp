@@ -1,0 +1,297 @@
+#include "app/library/drafts.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <utility>
+
+#include "app/library/generated_page.h"
+#include "app/library/library_internal.h"
+#include "app/library/stored_documents.h"
+#include "app/navigation/open_address.h"
+#include "app/navigation/show_document.h"
+#include "app/shell/app.h"
+#include "app/shell/document_buffers.h"
+#include "app/shell/status_message.h"
+#include "app/shell/tabs_and_titles.h"
+#include "app/views/view_slots.h"
+#include "foundation/files.h"
+#include "foundation/text.h"
+#include "foundation/utf8.h"
+#include "import/format_choice.h"
+#include "store/database.h"
+#include "store/store_keys.h"
+#include "store/stored_addresses.h"
+
+namespace quorvel::app {
+namespace {
+
+constexpr std::size_t kTitleBytes = 60;
+constexpr std::string_view kDiscardWarning =
+    "Could not autosave changes. Export a copy or repeat to discard.";
+
+bool has_file_path(std::string_view path)
+{
+    return !path.empty() && !is_stored_document_address(path);
+}
+
+bool needs_draft(const DocBuffer& buffer)
+{
+    return buffer.dirty && !buffer.read_only && (buffer.path.empty() || !is_foreign_path(buffer.path));
+}
+
+/// The text that the buffer's file would get.
+std::optional<std::string> file_text(const DocBuffer& buffer)
+{
+    return unless_invalid([&] { return serialize_document(buffer.doc, buffer.path); });
+}
+
+bool report_unstored_draft()
+{
+    std::fputs("Draft store unavailable — unsaved edits are only in memory\n", stderr);
+    return false;
+}
+
+bool store_draft(DocBuffer& buffer, const std::string& text)
+{
+    if (!has_database())
+        return report_unstored_draft();
+    if (buffer.doc_key.empty())
+        buffer.doc_key = file_doc_key(buffer.path);
+    const std::string base = buffer.draft_id.empty() ? read_file(buffer.path).bytes : std::string();
+    std::string id = database()->put_draft(
+        {.key = buffer.doc_key, .text = text, .base = base, .title = draft_title(buffer.path, text)});
+    if (id.empty())
+        return report_unstored_draft();
+    buffer.draft_id = std::move(id);
+    return true;
+}
+
+/// True when the buffer's edits are safe.
+bool write_draft(App& app, DocBuffer& buffer)
+{
+    buffer.autosave_due = 0;
+    if (!has_file_path(buffer.path))
+        return write_stored_working(app, buffer);
+
+    const std::optional<std::string> text = file_text(buffer);
+    if (!text)
+        return report_unstored_draft();
+    const std::string id = content_id(*text);
+    if (id == buffer.draft_id)
+        return true;
+    if (id != buffer.saved_content_id)
+        return store_draft(buffer, *text);
+
+    // The edits have been undone.
+    end_draft(buffer);
+    buffer.dirty = false;
+    update_title(app);
+    return true;
+}
+
+bool stash(App& app, DocBuffer& buffer)
+{
+    return !needs_draft(buffer) || write_draft(app, buffer);
+}
+
+bool is_due(Ticks due, Ticks now)
+{
+    return due != 0 && static_cast<std::int32_t>(due - now) <= 0;
+}
+
+struct LoadedDraft {
+    DraftHead head;
+    Document doc;
+};
+
+/// The draft under a key, read in the format of `path`.
+std::optional<LoadedDraft> load_draft(std::string_view key, std::string_view path)
+{
+    const std::optional<DraftHead> head = database()->find_draft(key);
+    const std::optional<std::string> text = head ? database()->load_object(head->object) : std::nullopt;
+    if (!text)
+        return std::nullopt;
+    return unless_invalid([&] { return LoadedDraft{*head, parse_document(*text, path)}; });
+}
+
+void adopt_draft(App& app, DocBuffer& buffer, const DraftHead& head)
+{
+    buffer.doc_key = head.key;
+    buffer.draft_id = head.object;
+    buffer.dirty = true;
+    update_title(app);
+}
+
+std::string draft_row(const DraftHead& draft)
+{
+    const auto file = strip_prefix(draft.key, kFileKeyPrefix);
+    const std::string target = file ? std::string(*file) : concat({kDraftScheme, draft.key});
+    const std::string place = file ? concat({"`", *file, "`"}) : "no file";
+    return concat({"- [", first_nonempty({draft.title, "untitled"}), "](", target, ") — ", place, ", ",
+                   listed_time(draft.updated), "\n"});
+}
+
+}  // namespace
+
+std::string draft_title(std::string_view path, std::string_view text)
+{
+    if (has_file_path(path))
+        return path_title(path);
+    while (!text.empty()) {
+        const std::string_view words = trimmed(trimmed_left(take_until(text, '\n'), " #*"));
+        if (!words.empty() && words != "---")
+            return elide_bytes(words, kTitleBytes);
+    }
+    return "untitled";
+}
+
+void autosave_drafts(App& app)
+{
+    const Ticks now = now_ticks();
+    for (DocBuffer& buffer : app.buffers) {
+        if (is_due(buffer.autosave_due, now)) {
+            buffer.autosave_due = 0;
+            stash(app, buffer);
+        }
+    }
+}
+
+bool stash_draft(App& app, BufferId id)
+{
+    DocBuffer* const buffer = find_buf(app, id);
+    return !buffer || stash(app, *buffer);
+}
+
+bool stash_or_confirm(App& app, BufferId id)
+{
+    std::vector<BufferId>& refused = app.refused_discards.buffers;
+    const bool repeated = std::erase(refused, id) > 0;
+    app.refused_discards.all = false;
+    if (stash_draft(app, id) || repeated)
+        return true;
+    refused.push_back(id);
+    flash_status(app, kDiscardWarning);
+    return false;
+}
+
+bool stash_all_or_confirm(App& app)
+{
+    const bool repeated = std::exchange(app.refused_discards, {}).all;
+    bool all_safe = true;
+    for (DocBuffer& buffer : app.buffers)
+        all_safe = stash(app, buffer) && all_safe;
+    if (all_safe || repeated)
+        return true;
+    app.refused_discards.all = true;
+    flash_status(app, kDiscardWarning);
+    return false;
+}
+
+void forget_discard_warnings(App& app)
+{
+    app.refused_discards = {};
+}
+
+bool attach_draft(App& app, BufferId id)
+{
+    DocBuffer* const buffer = find_buf(app, id);
+    if (!buffer)
+        return false;
+    buffer->doc_key.clear();
+    buffer->saved_content_id.clear();
+    buffer->draft_id.clear();
+    buffer->base_revision.clear();
+    buffer->stored_title.clear();
+    buffer->autosave_due = 0;
+    if (buffer->read_only || !file_exists(buffer->path) || is_foreign_path(buffer->path))
+        return false;
+
+    buffer->doc_key = file_doc_key(buffer->path);
+    if (const auto text = file_text(*buffer))
+        buffer->saved_content_id = content_id(*text);
+
+    std::optional<LoadedDraft> draft = load_draft(buffer->doc_key, buffer->path);
+    if (!draft)
+        return false;
+    buffer->doc = std::move(draft->doc);
+    adopt_draft(app, *buffer, draft->head);
+    if (content_id(read_file(buffer->path).bytes) == draft->head.base)
+        flash_status(app, "Restored unsaved changes — Ctrl+S saves, File → Revert to Saved drops them");
+    else
+        flash_status(app, "Restored unsaved changes — the file has changed on disk since (File → Revert to "
+                          "Saved shows it)");
+    return true;
+}
+
+void open_drafts_page(App& app)
+{
+    std::string text =
+        "# Unsaved drafts\n\n"
+        "Edits are kept here until they are saved (Ctrl+S) or dropped (File → Revert to Saved). "
+        "Older versions stay in the revision store.\n\n";
+    const std::vector<DraftHead> drafts = database()->list_drafts();
+    if (drafts.empty())
+        text += "No unsaved drafts.\n";
+    for (const DraftHead& draft : drafts)
+        text += draft_row(draft);
+    show_generated_page(app, kDraftsAddress, text);
+}
+
+bool open_draft(App& app, int view, std::string_view address)
+{
+    const std::string key(strip_prefix(address, kDraftScheme).value_or(address));
+    if (const auto path = strip_prefix(key, kFileKeyPrefix))
+        return navigate_pane(app, view, std::string(*path), true, {});
+
+    Pane& pane = app.panes[view];
+    if (const auto open = std::ranges::find(app.buffers, key, &DocBuffer::doc_key);
+        !key.empty() && open != app.buffers.end()) {
+        pane.buffer = open->id;
+        pane.layout = {};
+        app.relayout = true;
+        update_title(app);
+        return true;
+    }
+
+    std::optional<LoadedDraft> draft = load_draft(key, "");
+    if (!draft) {
+        flash_status(app, "Draft not found");
+        return false;
+    }
+    show_doc_in_pane(app, view, std::move(draft->doc), "");
+    adopt_draft(app, buf(app, pane.buffer), draft->head);
+    flash_status(app, "Draft restored — Save As gives it a file");
+    return true;
+}
+
+void revert_buffer(App& app, BufferId id)
+{
+    DocBuffer* const buffer = find_buf(app, id);
+    if (!buffer)
+        return;
+    if (!buffer->doc_key.empty())
+        database()->drop_draft(buffer->doc_key);
+    buffer->draft_id.clear();
+    buffer->autosave_due = 0;
+    buffer->dirty = false;
+}
+
+void note_saved(App& app, BufferId id, std::string_view text)
+{
+    DocBuffer* const buffer = find_buf(app, id);
+    if (!buffer || buffer->path.empty())
+        return;
+    const std::string key = file_doc_key(buffer->path);
+    if (buffer->doc_key != key)
+        end_draft(*buffer);
+    database()->record_save(key, text);
+    buffer->doc_key = key;
+    buffer->base_revision.clear();
+    buffer->stored_title.clear();
+    buffer->saved_content_id = content_id(text);
+    buffer->draft_id.clear();
+    buffer->autosave_due = 0;
+}
+
+}  // namespace quorvel::app
