@@ -1,0 +1,174 @@
+#include "app/shell/document_loading.h"
+
+#include <filesystem>
+#include <iostream>
+#include <stdexcept>
+
+#include "app/library/stored_documents.h"
+#include "app/shell/app.h"
+#include "app/shell/document_buffers.h"
+#include "app/shell/start_paths.h"
+#include "app/shell/tabs_and_titles.h"
+#include "document/gallery_items.h"
+#include "foundation/files.h"
+#include "foundation/numbers.h"
+#include "foundation/paths.h"
+#include "foundation/text.h"
+#include "foundation/user_dirs.h"
+#include "import/directory_listing.h"
+#include "import/fixed_layout.h"
+#include "import/format_choice.h"
+#include "import/jats/jats.h"
+#include "markup/dialect/inline_writer.h"
+#include "markup/markup.h"
+#include "markup/xml.h"
+#include "services/remote_addresses.h"
+#include "store/database.h"
+#include "store/stored_addresses.h"
+
+namespace quorvel::app {
+namespace {
+
+constexpr std::size_t kBinaryProbeBytes = 8192;
+
+Document cannot_open_page(const std::string& path, std::string_view reason)
+{
+    return parse_markup(
+        concat({"# Cannot open ", escape_markup(path_title(path)), "\n\n", escape_markup(reason), "\n"}));
+}
+
+Document import_failure_page(const std::string& path)
+{
+    return parse_markup(
+        concat({"# Import failed\n\n", markup_code_span(path),
+                " is read through **pandoc**: install it, or see the console for pandoc's error.\n"}));
+}
+
+Document binary_file_page(const std::string& path)
+{
+    std::string text =
+        concat({"# ", escape_markup(path_title(path)), "\n\n", markup_code_span(path), " is binary data"});
+    if (const std::optional<FileStamp> stamp = file_stamp(path))
+        text += concat({" (", format_byte_size(stamp->size), ")"});
+    text += ", not a document; it is not shown as text.\n";
+
+    std::error_code error;
+    const std::string folder = std::filesystem::absolute(path, error).parent_path().string();
+    if (!error && is_linkable_path(folder))
+        text += concat({"\n[Its folder]", written_address(folder + '/'), "\n"});
+    return parse_markup(text);
+}
+
+Document load_folder(const std::string& folder, std::string_view address)
+{
+    const std::string dir = canon_path(folder);
+    std::cout << "Listed: " << dir << '\n';
+    return parse_markup(directory_listing(dir, address.starts_with(kDataScheme) ? address : dir));
+}
+
+Document load_fixed_layout(const std::string& path)
+{
+    std::string error;
+    const auto source = read_fixed_layout(path, &error);
+    return source ? fixed_layout_document(*source) : cannot_open_page(path, error);
+}
+
+/// A missing file is one that the person is about to write; any other failure must not pass for that.
+Document unread_file_page(BuffersState& state, const std::string& path, const FileContents& failure)
+{
+    std::cerr << "Failed to open document: " << path << '\n';
+    if (failure.status == ReadStatus::Missing)
+        return parse_markup(fallback_document());
+    state.unreadable_paths.insert(path);
+    return cannot_open_page(path, failure.error);
+}
+
+Document parse_file_text(BuffersState& state, const std::string& path, std::string_view text)
+{
+    if (path_uses_xml(path) && looks_like_jats(text)) {
+        state.jats_paths.insert(path);
+        return jats_document(text, "");
+    }
+    try {
+        return parse_document(text, path);
+    } catch (const std::invalid_argument& fault) {
+        state.xml_failed_paths.insert(path);
+        std::cerr << "Cannot import " << path << ": " << fault.what() << '\n';
+        return xml_import_failure_page(fault.what());
+    }
+}
+
+Document load_file(BuffersState& state, const std::string& path)
+{
+    for (auto* findings :
+         {&state.xml_failed_paths, &state.binary_paths, &state.jats_paths, &state.unreadable_paths})
+        findings->erase(path);
+
+    if (looks_like_binary(read_file_head(path, kBinaryProbeBytes).bytes)) {
+        state.binary_paths.insert(path);
+        std::cout << "Binary, not opened as text: " << path << '\n';
+        return binary_file_page(path);
+    }
+    const FileContents contents = read_file(path);
+    if (!contents)
+        return unread_file_page(state, path, contents);
+    std::cout << "Opened: " << path << '\n';
+    return parse_file_text(state, path, contents.bytes);
+}
+
+}  // namespace
+
+bool may_be_image(std::string_view address)
+{
+    return database()->url_cache_kind(address) != CachedKind::NotImage;
+}
+
+bool opens_as_image(std::string_view path)
+{
+    if (const auto installed = strip_prefix(path, kDataScheme))
+        return is_image_url(*installed);
+    return is_image_address(path) && (!is_web_url(path) || may_be_image(path));
+}
+
+Document load_doc(App& app, const std::string& path)
+{
+    if (path.empty())
+        return parse_markup(fallback_document());
+    if (is_stored_revision_address(path)) {
+        std::optional<Document> revision = load_stored_revision_ref(path);
+        return revision ? std::move(*revision) : parse_markup("# Revision unavailable\n");
+    }
+
+    const std::string local = path.starts_with(kDataScheme) ? data_address_path(path) : path;
+    if (local.empty())
+        return parse_markup("# Bundled page unavailable\n");
+    if (opens_as_image(path))
+        return image_url_document(local);
+
+    const std::string file = resolve_open_path(local);
+    if (file.empty())
+        return import_failure_page(local);
+    if (is_fixed_layout_path(file))
+        return load_fixed_layout(file);
+    return directory_exists(file) ? load_folder(file, path) : load_file(app, file);
+}
+
+Document load_doc_or_placeholder(App& app, const std::string& path)
+{
+    return is_in_app_remote_url(path) ? parse_markup("# Loading…\n") : load_doc(app, path);
+}
+
+std::string find_data_address(std::string_view name)
+{
+    for (const std::string_view folder : {"", "examples/"})
+        if (std::string address = data_address(concat({folder, name})); !data_address_path(address).empty())
+            return address;
+    return {};
+}
+
+std::string find_help_path()
+{
+    return find_data_address("examples/help.md");
+}
+
+}  // namespace quorvel::app
