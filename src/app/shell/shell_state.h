@@ -16,7 +16,8 @@ struct StatusState {
 
 /// What one frame leaves for the next.
 struct FrameState {
-    Ticks last_event = 0;  ///< When an event of any kind last arrived.
+    bool input_seen = false;  ///< A key or button event has arrived since the last frame.
+    Ticks last_event = 0;     ///< When an event of any kind last arrived.
     bool screensaver_off = false;
 
     /// The selection last seen in the focused view, whose changes become the primary selection.
