@@ -21,7 +21,7 @@ add_library(imgui STATIC
     "${QUORVEL_DEPS_DIR}/imgui/imgui_widgets.cpp")
 target_include_directories(imgui SYSTEM PUBLIC "${QUORVEL_DEPS_DIR}/imgui" "${QUORVEL_DEPS_DIR}/include/stb")
 # Hover help learns the label under the pointer through the test-engine hooks.
-target_compile_definitions(imgui PUBLIC IMGUI_ENABLE_TEST_ENGINE)
+target_compile_definitions(imgui PUBLIC IMGUI_ENABLE_TEST_ENGINE IMGUI_DEFINE_MATH_OPERATORS)
 
 # <stb/stb_image.h>, <stb/stb_vorbis.h> and <miniaudio.h>.
 add_library(single_headers INTERFACE)

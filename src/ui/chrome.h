@@ -1,0 +1,24 @@
+#pragma once
+
+#include <string>
+
+#include "ui/bars/tool_bar.h"
+#include "ui/core/frame.h"
+#include "ui/core/menu_requests.h"
+#include "ui/core/settings_fields.h"
+
+namespace quorvel::chrome {
+
+/// What the menus, bars and panels keep from frame to frame: one record for each.
+struct Chrome {
+    std::string requested_menu;  ///< The title of the menu bar's menu to open.
+    MenuRequests menu_requests;
+    LanguagesField languages;
+
+    ToolBar tool_bar;
+};
+
+/// Draws all of them. Where two choose a command in one frame, the later one usually wins.
+void draw_chrome(Frame& frame, Chrome& chrome);
+
+}  // namespace quorvel::chrome

@@ -1,0 +1,165 @@
+#include "ui/core/imgui_sdl_bridge.h"
+
+#include <cmath>
+#include <cstddef>
+#include <utility>
+#include <vector>
+
+#include <SDL3/SDL.h>
+#include <imgui.h>
+
+namespace quorvel::imgui_sdl3 {
+namespace {
+
+constexpr float kFirstTimeStep = 1.0F / 60;
+
+TextureHandle make_font_texture(SDL_Renderer* renderer)
+{
+    unsigned char* pixels = nullptr;
+    int width = 0;
+    int height = 0;
+    ImGui::GetIO().Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);
+    const auto size = static_cast<std::size_t>(width * height * kRgbaChannels);
+    return make_texture(renderer, {{pixels, size}, width, height}, TextureScaling::Smooth);
+}
+
+void convert_vertices(const ImDrawData& data, const ImDrawList& list, std::vector<SDL_Vertex>& vertices)
+{
+    vertices.clear();
+    for (const ImDrawVert& vertex : list.VtxBuffer) {
+        const ImVec2 position = (vertex.pos - data.DisplayPos) * data.FramebufferScale;
+        const ImVec4 color = ImGui::ColorConvertU32ToFloat4(vertex.col);
+        vertices.push_back(
+            {{position.x, position.y}, {color.x, color.y, color.z, color.w}, {vertex.uv.x, vertex.uv.y}});
+    }
+}
+
+SDL_Rect clip_of(const ImDrawData& data, const ImDrawCmd& command)
+{
+    const ImVec2 min(command.ClipRect.x, command.ClipRect.y);
+    const ImVec2 corner = (min - data.DisplayPos) * data.FramebufferScale;
+    const ImVec2 size = (ImVec2(command.ClipRect.z, command.ClipRect.w) - min) * data.FramebufferScale;
+    return {static_cast<int>(std::floor(corner.x)), static_cast<int>(std::floor(corner.y)),
+            static_cast<int>(std::ceil(size.x)), static_cast<int>(std::ceil(size.y))};
+}
+
+void draw_triangles(SDL_Renderer* renderer, const ImDrawList& list, const ImDrawCmd& command,
+                    const std::vector<SDL_Vertex>& vertices)
+{
+    constexpr int kStride = sizeof(SDL_Vertex);
+    const SDL_Vertex& first = vertices[command.VtxOffset];
+    SDL_RenderGeometryRaw(
+        renderer, static_cast<SDL_Texture*>(command.GetTexID()), &first.position.x, kStride, &first.color,
+        kStride, &first.tex_coord.x, kStride, static_cast<int>(vertices.size() - command.VtxOffset),
+        list.IdxBuffer.Data + command.IdxOffset, static_cast<int>(command.ElemCount), sizeof(ImDrawIdx));
+}
+
+}  // namespace
+
+void Bridge::Release::operator()(SDL_Cursor* cursor) const
+{
+    SDL_DestroyCursor(cursor);
+}
+
+void Bridge::Release::operator()(char* text) const
+{
+    SDL_free(text);
+}
+
+std::unique_ptr<Bridge> Bridge::start(SDL_Window* window, SDL_Renderer* renderer)
+{
+    TextureHandle font_texture = window ? make_font_texture(renderer) : nullptr;
+    return font_texture ? std::make_unique<Bridge>(*window, std::move(font_texture)) : nullptr;
+}
+
+Bridge::Bridge(SDL_Window& window, TextureHandle font_texture)
+    : window_(window), font_texture_(std::move(font_texture)),
+      arrow_(SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_DEFAULT)),
+      hand_(SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_POINTER)),
+      text_cursor_(SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_TEXT))
+{
+    ImGuiIO& io = ImGui::GetIO();
+    io.BackendFlags |= ImGuiBackendFlags_HasMouseCursors | ImGuiBackendFlags_RendererHasVtxOffset;
+    io.BackendPlatformName = "quorvel_sdl3";
+    io.BackendRendererName = "quorvel_sdl3_renderer";
+    io.ClipboardUserData = this;
+    io.GetClipboardTextFn = clipboard_get;
+    io.SetClipboardTextFn = [](void*, const char* text) { SDL_SetClipboardText(text); };
+    io.Fonts->SetTexID(font_texture_.get());
+}
+
+Bridge::~Bridge()
+{
+    ImGuiIO& io = ImGui::GetIO();
+    io.BackendFlags = ImGuiBackendFlags_None;
+    io.BackendPlatformName = io.BackendRendererName = nullptr;
+    io.ClipboardUserData = nullptr;
+    io.GetClipboardTextFn = nullptr;
+    io.SetClipboardTextFn = nullptr;
+    io.Fonts->SetTexID(nullptr);
+}
+
+const char* Bridge::clipboard_get(void* bridge)
+{
+    auto& text = static_cast<Bridge*>(bridge)->clipboard_text_;
+    text.reset(SDL_GetClipboardText());
+    return text ? text.get() : "";
+}
+
+void Bridge::new_frame()
+{
+    ImGuiIO& io = ImGui::GetIO();
+    int width = 0;
+    int height = 0;
+    SDL_GetWindowSizeInPixels(&window_, &width, &height);
+    io.DisplaySize = {static_cast<float>(width), static_cast<float>(height)};
+
+    const std::uint64_t now = SDL_GetPerformanceCounter();
+    const std::uint64_t before = std::exchange(last_counter_, now);
+    const auto frequency = static_cast<float>(SDL_GetPerformanceFrequency());
+    const bool measured = before != 0 && now > before && frequency > 0;
+    io.DeltaTime = measured ? static_cast<float>(now - before) / frequency : kFirstTimeStep;
+
+    show_cursor();
+}
+
+void Bridge::show_cursor() const
+{
+    const ImGuiMouseCursor shape = ImGui::GetMouseCursor();
+    if (shape == ImGuiMouseCursor_None || ImGui::GetIO().MouseDrawCursor) {
+        SDL_HideCursor();
+        return;
+    }
+    SDL_ShowCursor();
+    const Cursor& cursor = shape == ImGuiMouseCursor_TextInput ? text_cursor_
+                           : shape == ImGuiMouseCursor_Hand    ? hand_
+                                                               : arrow_;
+    if (cursor)
+        SDL_SetCursor(cursor.get());
+}
+
+void render(const ImDrawData& data, SDL_Renderer* renderer)
+{
+    if (data.DisplaySize.x <= 0 || data.DisplaySize.y <= 0)
+        return;
+    SDL_Rect old_clip{};
+    const bool was_clipped = SDL_RenderClipEnabled(renderer) && SDL_GetRenderClipRect(renderer, &old_clip);
+
+    std::vector<SDL_Vertex> vertices;
+    for (const ImDrawList* list : data.CmdLists) {
+        convert_vertices(data, *list, vertices);
+        for (const ImDrawCmd& command : list->CmdBuffer) {
+            if (command.UserCallback) {
+                if (command.UserCallback != ImDrawCallback_ResetRenderState)
+                    command.UserCallback(list, &command);
+            } else if (const SDL_Rect clip = clip_of(data, command);
+                       command.ElemCount > 0 && !SDL_RectEmpty(&clip)) {
+                SDL_SetRenderClipRect(renderer, &clip);
+                draw_triangles(renderer, *list, command, vertices);
+            }
+        }
+    }
+    SDL_SetRenderClipRect(renderer, was_clipped ? &old_clip : nullptr);
+}
+
+}  // namespace quorvel::imgui_sdl3

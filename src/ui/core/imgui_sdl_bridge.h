@@ -1,0 +1,56 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "typeset/sdl_handles.h"
+
+struct ImDrawData;
+struct SDL_Cursor;
+struct SDL_Window;
+union SDL_Event;
+
+// Dear ImGui on SDL3. Everything here works on the current ImGui context.
+namespace quorvel::imgui_sdl3 {
+
+/// Lends ImGui the window's size, the clock, the clipboard, the cursors and a texture of its font.
+/// It must go before the context and the renderer do.
+class Bridge {
+public:
+    /// Null when there is no window, or the renderer cannot take the font.
+    static std::unique_ptr<Bridge> start(SDL_Window* window, SDL_Renderer* renderer);
+
+    Bridge(SDL_Window& window, TextureHandle font_texture);
+    ~Bridge();
+    Bridge(const Bridge&) = delete;
+    Bridge& operator=(const Bridge&) = delete;
+
+    /// Call before `ImGui::NewFrame`.
+    void new_frame();
+
+private:
+    struct Release {
+        void operator()(SDL_Cursor* cursor) const;
+        void operator()(char* text) const;
+    };
+    using Cursor = std::unique_ptr<SDL_Cursor, Release>;
+
+    static const char* clipboard_get(void* bridge);
+    void show_cursor() const;
+
+    SDL_Window& window_;
+    TextureHandle font_texture_;
+    Cursor arrow_;
+    Cursor hand_;
+    Cursor text_cursor_;
+    std::unique_ptr<char, Release> clipboard_text_;
+    std::uint64_t last_counter_ = 0;
+};
+
+/// Queues an event as ImGui's input.
+void process_event(const SDL_Event& event);
+
+/// Draws into the renderer's current target, and leaves its clipping as it was.
+void render(const ImDrawData& data, SDL_Renderer* renderer);
+
+}  // namespace quorvel::imgui_sdl3
