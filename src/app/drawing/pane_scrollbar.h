@@ -10,7 +10,7 @@ struct Pane;
 
 Rect pane_scrollbar_track(const Pane& pane);
 /// Where the thumb is drawn, and how far it can travel.
-ScrollThumb pane_scrollbar_thumb(App& app, const Pane& pane);
+theme::ScrollThumb pane_scrollbar_thumb(App& app, const Pane& pane);
 /// Draws the scrollbar, whose track is a small map of the document.
 void draw_pane_scrollbar(App& app, int view);
 

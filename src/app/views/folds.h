@@ -1,5 +1,7 @@
 #pragma once
 
+#include <unordered_set>
+
 #include "document/node.h"
 
 namespace quorvel::app {
@@ -24,8 +26,12 @@ bool toggle_stretch_at_caret(App& app);
 /// Flips the list item, stretch or section at the caret, and says which.
 void toggle_fold_at_caret(App& app);
 void toggle_section_fold(App& app, NodeId node);
+/// The folded sections, if they are of the document in this view; else null.
+const std::unordered_set<NodeId>* folded_sections_of(App& app, const Pane& pane);
 /// Replaces the folded sections with those remembered for the focused document.
 void reload_folds_for_focused(App& app);
+/// Does so if another document has come into focus since.
+void follow_focused_document(App& app);
 
 /// Opens the list items and stretches that hide a node. True when there were any.
 bool reveal_folds(App& app, Pane& pane, NodeId node);

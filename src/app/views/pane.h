@@ -57,6 +57,7 @@ struct Pane {
 
     LayoutResult layout;
     BufferId layout_buf = kNoBuffer;
+    int laid_w = 0;  ///< The `view_w` of the last layout.
     HeightHints height_hints;
     ViewAnchor anchor;
     PaneRaster raster;

@@ -3,8 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "foundation/view_settings.h"
-#include "typeset/fonts/font_set.h"
+#include "app/views/style_state.h"
 
 namespace quorvel::app {
 
@@ -35,6 +34,10 @@ void reset_zoom(App& app, ZoomTarget target, int view);
 void set_zoom_scope(App& app, ZoomScope scope);
 void load_site_zooms(App& app);
 
+/// The shared sizes moved by a number of steps, within their bounds.
+ZoomSizes zoomed_sizes(const FontsState& fonts, int steps);
+/// Gives fonts these sizes, as a style scales them.
+void set_styled_sizes(FontSet& fonts, ZoomSizes sizes, const DocStyle& style);
 /// The fonts for a number of steps, loaded on first use.
 FontSet& zoom_fonts(App& app, int steps);
 FontSet& view_fonts(App& app, const Pane& pane);

@@ -4,6 +4,7 @@
 
 #include "app/shell/ids.h"
 #include "document/caret.h"
+#include "typeset/fonts/font.h"
 
 namespace quorvel::app {
 
@@ -12,6 +13,11 @@ namespace quorvel::app {
 struct App;
 struct Pane;
 struct ViewAnchor;
+
+/// The height that a view counts as having when it is scrolled: never very small.
+float usable_view_h(const Pane& pane);
+/// The regular font of the view's layout.
+const Font& body_font(const App& app, const Pane& pane);
 
 /// Places the windows and the tiles, and lays out every live view.
 void layout_panes(App& app);

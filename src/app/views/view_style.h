@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "foundation/view_settings.h"
 #include "style/doc_style.h"
 #include "ui/core/ui_command.h"
 
@@ -29,5 +30,7 @@ void zoom_by(App& app, int steps);
 void apply_font_sizes(App& app);
 /// Hands the view settings to the layout engine, and stores them if asked to.
 void apply_view_settings(App& app, bool save);
+/// Stores them, or says on standard error that it could not.
+void persist_view_settings(const ViewSettings& settings);
 
 }  // namespace quorvel::app

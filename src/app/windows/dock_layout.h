@@ -16,6 +16,10 @@ void undock_window(App& app, FloatWindow& window);
 /// Gives every open window its rectangle for this frame.
 void place_windows(App& app);
 
+/// What a side column, and the top or bottom band, take from the central area; 0 while unused.
+int dock_column_w(App& app, Dock dock);
+int dock_band_h(App& app, Dock dock);
+
 /// Where a window dropped at this point would go.
 Dock compute_dock_zone(App& app, int x, int y);
 

@@ -1,0 +1,84 @@
+#include "app/drawing/overlay_canvas.h"
+
+#include "app/shell/app.h"
+#include "app/shell/document_buffers.h"
+#include "app/views/view_layout.h"
+
+namespace quorvel::app {
+namespace {
+
+template <typename Draw>
+void with_color(SDL_Renderer* sdl, const Rect& rect, Rgba color, Draw draw)
+{
+    if (rect.w <= 0 || rect.h <= 0 || !color.visible())
+        return;
+    const SDL_FRect place = float_rect(rect);
+    SDL_SetRenderDrawBlendMode(sdl, color.a == Rgba::kOpaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(sdl, color.r, color.g, color.b, color.a);
+    draw(sdl, &place);
+    SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_NONE);
+}
+
+}  // namespace
+
+SDL_Rect sdl_rect(const Rect& rect)
+{
+    return {rect.x, rect.y, rect.w, rect.h};
+}
+
+SDL_FRect float_rect(const Rect& rect)
+{
+    return {static_cast<float>(rect.x), static_cast<float>(rect.y), static_cast<float>(rect.w),
+            static_cast<float>(rect.h)};
+}
+
+void set_clip(SDL_Renderer* sdl, const Rect& rect)
+{
+    const SDL_Rect clip = sdl_rect(rect);
+    SDL_SetRenderClipRect(sdl, &clip);
+}
+
+void clear_clip(SDL_Renderer* sdl)
+{
+    SDL_SetRenderClipRect(sdl, nullptr);
+}
+
+void paint(SDL_Renderer* sdl, const Rect& rect, Rgba color)
+{
+    with_color(sdl, rect, color, SDL_RenderFillRect);
+}
+
+void paint_outline(SDL_Renderer* sdl, const Rect& rect, Rgba color)
+{
+    with_color(sdl, rect, color, SDL_RenderRect);
+}
+
+Band band_under(const Rect& rect, float scroll)
+{
+    constexpr int kTallestGlyph = 160;
+    return {scroll + static_cast<float>(rect.y - kTallestGlyph),
+            scroll + static_cast<float>(rect.bottom() + kTallestGlyph)};
+}
+
+OverlayCanvas::OverlayCanvas(App& owner, int slot)
+    : app(owner), view(slot), pane(app.panes[slot]), layout(pane.layout),
+      doc(doc_of(app, pane)), area{pane.view_x, pane.view_y, pane.view_w, pane.view_h},
+      origin_x(static_cast<float>(area.x)), origin_y(pane.scroll_y - static_cast<float>(area.y)),
+      band(band_under(area, origin_y)), extents(app.renderer.glyph_extents(layout)),
+      line_height(static_cast<float>(body_font(app, pane).height()))
+{
+}
+
+void OverlayCanvas::fill(const Rect& rect, Rgba color) const
+{
+    if (in_sight(rect))
+        paint(app.sdl_renderer, rect, color);
+}
+
+void OverlayCanvas::framed(const Rect& rect, Rgba inside, Rgba border) const
+{
+    fill(rect, inside);
+    paint_outline(app.sdl_renderer, rect, border);
+}
+
+}  // namespace quorvel::app

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <vector>
+
+#include <SDL3/SDL.h>
+
+#include "document/document.h"
+#include "foundation/rect.h"
+#include "foundation/rgba.h"
+#include "layout/glyph_geometry.h"
+#include "layout/glyph_index.h"
+
+namespace quorvel::app {
+
+struct App;
+struct Pane;
+
+SDL_Rect sdl_rect(const Rect& rect);
+SDL_FRect float_rect(const Rect& rect);
+void set_clip(SDL_Renderer* sdl, const Rect& rect);
+void clear_clip(SDL_Renderer* sdl);
+
+/// Both blend by the colour's alpha, and leave blending off.
+void paint(SDL_Renderer* sdl, const Rect& rect, Rgba color);
+void paint_outline(SDL_Renderer* sdl, const Rect& rect, Rgba color);
+
+/// The baselines of all glyphs that can reach into a rectangle, when `scroll` is taken from every y.
+Band band_under(const Rect& rect, float scroll);
+
+/// A view as the surface on which its overlays are drawn.
+struct OverlayCanvas {
+    OverlayCanvas(App& owner, int slot);
+
+    /// Where a place in the layout lies in the window.
+    int x_of(float x) const { return static_cast<int>(x + origin_x); }
+    int y_of(float y) const { return static_cast<int>(y - origin_y); }
+    template <typename Box>
+    Rect rect_of(const Box& box) const
+    {
+        return {x_of(box.x), y_of(box.y), static_cast<int>(box.w), static_cast<int>(box.h)};
+    }
+    bool in_sight(const Rect& rect) const { return rect.bottom() >= area.y && rect.y <= area.bottom(); }
+
+    /// Draws nothing for a rectangle that is out of sight.
+    void fill(const Rect& rect, Rgba color) const;
+    void framed(const Rect& rect, Rgba inside, Rgba border) const;
+
+    App& app;
+    int view;
+    Pane& pane;
+    const LayoutResult& layout;
+    const Document& doc;
+    Rect area;
+    float origin_x;
+    float origin_y;
+    Band band;
+    std::vector<GlyphExtent> extents;
+    float line_height;
+};
+
+}  // namespace quorvel::app

@@ -1,0 +1,262 @@
+#include "app/drawing/pane_drawing.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "app/drawing/overlay_canvas.h"
+#include "app/drawing/pane_overlays.h"
+#include "app/drawing/pane_scrollbar.h"
+#include "app/fetch/load_indicator.h"
+#include "app/gallery/gallery_drawing.h"
+#include "app/gallery/gallery_style_scope.h"
+#include "app/gallery/gallery_view.h"
+#include "app/gallery/image_placeholders.h"
+#include "app/hypertext/author_marks.h"
+#include "app/hypertext/hover_preview.h"
+#include "app/navigation/link_marks.h"
+#include "app/prompts/find_bar.h"
+#include "app/reading/footnote_overlay_drawing.h"
+#include "app/reading/page_bar.h"
+#include "app/reading/page_tile_hooks.h"
+#include "app/reading/paged_view.h"
+#include "app/reading/sheet_drawing.h"
+#include "app/shell/app.h"
+#include "app/shell/document_buffers.h"
+#include "app/speech/speech_reader.h"
+#include "app/views/scrolling.h"
+#include "app/views/view_slots.h"
+#include "ui/core/chrome_metrics.h"
+
+namespace quorvel::app {
+namespace {
+
+bool shows_find_hits(const App& app, const Pane& pane)
+{
+    return find_bar_h(app, pane) > 0 && !app.prompt.text.empty();
+}
+
+Highlights highlights_of(App& app, int view, Band band, float scroll)
+{
+    Pane& pane = app.panes[view];
+    const LayoutResult& layout = pane.layout;
+    const std::vector<GlyphExtent> extents = app.renderer.glyph_extents(layout);
+    const auto wash = [&](const Selection& range, Rgba color) {
+        if (range.empty())
+            return SelectionWash{};
+        return SelectionWash{selection_rects(doc_of(app, pane), layout, range, scroll, extents, band), color};
+    };
+    const DocStyle& style = app.style;
+    const bool on_match = find_is_current(app, pane);
+    const SpeechPaint speech = speech_paint(app, view);
+
+    Highlights highlights;
+    if (const std::vector<Selection>& ranges = author_ranges(app, pane); !ranges.empty())
+        highlights.author_marks = {find_highlight_rects(layout, ranges, {}, scroll, extents, band),
+                                   style.author_mark};
+    if (shows_find_hits(app, pane))
+        highlights.find_matches = {find_highlight_rects(layout, find_hits(app, pane),
+                                                        on_match ? pane.sel : Selection{}, scroll, extents,
+                                                        band),
+                                   style.find_match};
+    highlights.spoken_passage = wash(speech.rest, style.find_current);
+    highlights.spoken_part = wash(speech.read, speech_read_color(style.find_current));
+    highlights.selection = wash(pane.sel, on_match ? style.find_current : app.renderer.selection_color());
+    if (pane.visited_links.glyphs.size() == layout.glyphs.size())
+        highlights.visited = pane.visited_links.glyphs;
+    return highlights;
+}
+
+/// Brings the view's highlights up to date, and names what they and the layout now are.
+RasterKey current_key(App& app, int view)
+{
+    Pane& pane = app.panes[view];
+    const bool finding = shows_find_hits(app, pane);
+    if (finding)
+        find_hits(app, pane);
+    author_ranges(app, pane);
+    update_visited_links(app, view);
+    return {
+        .layout = pane.layout.generation,
+        .selection = pane.sel.empty() ? Selection{} : pane.sel,
+        .speech = speech_paint(app, view),
+        .find_current = find_is_current(app, pane),
+        .find_hits = finding ? pane.find_cache.generation + 1 : 0,
+        .author_ranges = pane.author_cache.generation,
+        .visited_links = pane.visited_links.generation,
+    };
+}
+
+TextureHandle make_target(SDL_Renderer* sdl, int w, int h)
+{
+    TextureHandle texture(SDL_CreateTexture(sdl, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h));
+    if (texture) {
+        SDL_SetTextureBlendMode(texture.get(), SDL_BLENDMODE_NONE);
+        SDL_SetTextureScaleMode(texture.get(), SDL_SCALEMODE_NEAREST);
+    }
+    return texture;
+}
+
+/// False, with the raster released, when there are no textures of this size to be had.
+bool fit_raster(SDL_Renderer* sdl, PaneRaster& raster, int w, int h)
+{
+    if (raster.w == w && raster.h == h)
+        return true;
+    release_raster(raster);
+    TextureHandle texture = make_target(sdl, w, h);
+    TextureHandle spare = make_target(sdl, w, h);
+    if (!texture || !spare)
+        return false;
+    raster.texture = std::move(texture);
+    raster.spare = std::move(spare);
+    raster.w = w;
+    raster.h = h;
+    return true;
+}
+
+/// Moves the picture up by `distance` into the render target, and answers the strip that this uncovers.
+Rect shift_picture(SDL_Renderer* sdl, const PaneRaster& raster, int distance)
+{
+    const int kept = raster.h - std::abs(distance);
+    const SDL_FRect from = float_rect({0, std::max(distance, 0), raster.w, kept});
+    const SDL_FRect to = float_rect({0, std::max(-distance, 0), raster.w, kept});
+    clear_clip(sdl);
+    SDL_RenderTexture(sdl, raster.spare.get(), &from, &to);
+    return {0, distance > 0 ? kept : 0, raster.w, raster.h - kept};
+}
+
+void update_raster(App& app, int view, const RasterKey& key)
+{
+    Pane& pane = app.panes[view];
+    PaneRaster& raster = pane.raster;
+    SDL_Renderer* sdl = app.sdl_renderer;
+    const bool same_content = raster.valid && raster.key == key;
+    const float distance = pane.scroll_y - raster.scroll;
+    if (same_content && distance == 0)
+        return;
+
+    const bool shift = same_content && std::abs(distance) < static_cast<float>(raster.h);
+    if (shift)
+        std::swap(raster.texture, raster.spare);
+    SDL_Texture* window_target = SDL_GetRenderTarget(sdl);
+    SDL_SetRenderTarget(sdl, raster.texture.get());
+    const Rect stale =
+        shift ? shift_picture(sdl, raster, static_cast<int>(distance)) : Rect{0, 0, raster.w, raster.h};
+    draw_pane_layer(app, view, stale, 0, pane.scroll_y);
+    clear_clip(sdl);
+    SDL_SetRenderTarget(sdl, window_target);
+
+    raster.valid = true;
+    raster.key = key;
+    raster.scroll = pane.scroll_y;
+}
+
+/// Leaves `area` as the clip.
+void draw_document(App& app, int view, const Rect& area)
+{
+    Pane& pane = app.panes[view];
+    SDL_Renderer* sdl = app.sdl_renderer;
+    const RasterKey key = current_key(app, view);
+    if (!fit_raster(sdl, pane.raster, area.w, area.h)) {
+        draw_pane_layer(app, view, area, static_cast<float>(area.x),
+                        pane.scroll_y - static_cast<float>(area.y));
+        return;
+    }
+    update_raster(app, view, key);
+    const SDL_FRect place = float_rect(area);
+    clear_clip(sdl);
+    SDL_RenderTexture(sdl, pane.raster.texture.get(), nullptr, &place);
+    set_clip(sdl, area);
+}
+
+float settled_scroll(App& app, const Pane& pane)
+{
+    const float scroll = std::min(pane.scroll_y, pane_max_scroll(app, pane));
+    return pane.paged_live ? spread_scroll(pane, spread_at(pane, scroll + pane.pages.spread_height / 2))
+                           : scroll;
+}
+
+void draw_document_view(App& app, int view)
+{
+    Pane& pane = app.panes[view];
+    const int scrollbar = pane.paged_live || pane.scrollbar_left ? 0 : kSbW;
+    const Rect area{pane.view_x, pane.view_y, std::max(1, pane.view_w - scrollbar), std::max(1, pane.view_h)};
+    // Only whole pixels can be shifted exactly, but the fraction is kept for slow scrolling.
+    const float scroll = settled_scroll(app, pane);
+    pane.scroll_y = std::round(scroll);
+    const float y_offset = pane.scroll_y - static_cast<float>(area.y);
+
+    draw_document(app, view, area);
+    draw_page_tiles(app, view, area, y_offset, 0);
+    draw_image_loading(app, view, area, y_offset);
+    draw_pane_overlays(app, view);
+    if (pane_gallery(pane))
+        draw_gallery_grid_chrome(app, view);
+    draw_footnote_overlay(app, view, area);
+    clear_clip(app.sdl_renderer);
+    if (pane.paged_live)
+        draw_page_chrome(app, view);
+    else
+        draw_pane_scrollbar(app, view);
+    pane.scroll_y = scroll;
+}
+
+void draw_sheets(App& app, int view)
+{
+    Pane& pane = app.panes[view];
+    pane.scroll_y = std::clamp(pane.scroll_y, 0.0f, pane_max_scroll(app, pane));
+    draw_sheet_view(app, view);
+    clear_clip(app.sdl_renderer);
+    draw_pane_scrollbar(app, view);
+}
+
+}  // namespace
+
+void draw_pane(App& app, int view)
+{
+    const Pane& pane = app.panes[view];
+    if (const DocBuffer* buffer = find_buf(app, pane.buffer))
+        app.images.set_owner(buffer->id, buffer->edits);
+    if (pane_image_view(pane))
+        draw_gallery_image(app, view);
+    else if (pane.sheet.is_sheet)
+        draw_sheets(app, view);
+    else
+        draw_document_view(app, view);
+    draw_preview_badge(app, view);
+    draw_load_indicator(app, view);
+    clear_clip(app.sdl_renderer);
+    app.images.set_owner(kNoBuffer, 0);
+}
+
+void draw_panes(App& app)
+{
+    app.renderer.clear(app.style.background);
+    draw_pane(app, kMainView);
+    if (app.split)
+        draw_pane(app, kSplitView);
+}
+
+void draw_pane_layer(App& app, int view, const Rect& clip, float x_offset, float scroll)
+{
+    Pane& pane = app.panes[view];
+    const GalleryStyleScope style(app, pane);
+    set_clip(app.sdl_renderer, clip);
+    SDL_SetRenderDrawBlendMode(app.sdl_renderer, SDL_BLENDMODE_NONE);
+    app.renderer.draw_backdrop(pane.layout, sdl_rect(clip), scroll, x_offset);
+    app.renderer.draw(pane.layout, scroll, x_offset,
+                      highlights_of(app, view, band_under(clip, scroll), scroll));
+}
+
+void release_raster(PaneRaster& raster)
+{
+    raster = {};
+}
+
+void release_pane_rasters(App& app)
+{
+    for (Pane& pane : app.panes)
+        release_raster(pane.raster);
+}
+
+}  // namespace quorvel::app

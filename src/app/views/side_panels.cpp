@@ -1,0 +1,84 @@
+#include "app/views/side_panels.h"
+
+#include <algorithm>
+
+#include "app/shell/app.h"
+#include "app/shell/document_buffers.h"
+#include "app/shell/tabs_and_titles.h"
+#include "app/views/folds.h"
+#include "app/views/view_modes.h"
+#include "app/views/view_slots.h"
+#include "foundation/text.h"
+
+namespace quorvel::app {
+namespace {
+
+template <typename Rows>
+void keep_within(int& selected, const Rows& rows)
+{
+    selected = std::max(0, std::min(selected, static_cast<int>(rows.size()) - 1));
+}
+
+std::string caret_label(const Document& doc, NodeId node)
+{
+    std::string label = address_label(doc, node);
+    const NodeId section = enclosing_section(doc, node);
+    return label.empty() && section != kNoNode ? address_label(doc, section) : label;
+}
+
+TileDiff tile_diff(const Document& doc, DiffSide marks)
+{
+    std::vector<float> overview = diff_overview_positions(doc, marks.changed);
+    // Sorted, so that drawing can look up the blocks in sight.
+    std::ranges::sort(marks.changed);
+    std::ranges::stable_sort(marks.words, {}, &DiffWordMark::node);
+    return {doc.stamp(), std::move(marks), std::move(overview)};
+}
+
+}  // namespace
+
+void invalidate_side_layouts(App& app)
+{
+    app.help_layout_stale = true;
+    app.hover_help.relayout = true;
+    app.context.relayout = true;
+}
+
+void refresh_outline(App& app)
+{
+    Pane& pane = focused_pane(app);
+    const std::string label = buffer_tab_label(app, pane.buffer);
+    const std::string_view title = strip_prefix(label, "*").value_or(label);
+    app.outline =
+        collect_outline(doc_of(app, pane), {folded_sections_of(app, pane), title, pane_reader(app, pane)});
+    keep_within(app.outline_sel, app.outline);
+}
+
+void refresh_backlinks(App& app)
+{
+    Pane& pane = focused_pane(app);
+    const Document& doc = doc_of(app, pane);
+    std::string target = caret_label(doc, pane.sel.active.node);
+    if (target != app.backlinks_target || doc.stamp() != app.backlinks_stamp) {
+        app.backlinks = target.empty() ? std::vector<BacklinkEntry>{} : collect_backlinks(doc, target);
+        app.backlinks_target = std::move(target);
+        app.backlinks_stamp = doc.stamp();
+    }
+    keep_within(app.backlinks_sel, app.backlinks);
+}
+
+void refresh_diff(App& app)
+{
+    const DocBuffer* first = find_buf(app, app.panes[kMainView].buffer);
+    const DocBuffer* second = find_buf(app, app.panes[kSplitView].buffer);
+    auto& [first_diff, second_diff] = app.tile_diffs;
+    if (!app.tile_compare || !first || !second || first == second) {
+        app.tile_diffs = {};
+    } else if (first_diff.stamp != first->doc.stamp() || second_diff.stamp != second->doc.stamp()) {
+        DiffMarks marks = compute_diff_marks(first->doc, second->doc);
+        first_diff = tile_diff(first->doc, std::move(marks.old_side));
+        second_diff = tile_diff(second->doc, std::move(marks.new_side));
+    }
+}
+
+}  // namespace quorvel::app

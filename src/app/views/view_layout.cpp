@@ -1,0 +1,250 @@
+#include "app/views/view_layout.h"
+
+#include <algorithm>
+#include <exception>
+#include <iostream>
+#include <utility>
+
+#include "app/discovery/page_panel.h"
+#include "app/gallery/gallery_style_scope.h"
+#include "app/hypertext/pane_locator.h"
+#include "app/reading/paged_view.h"
+#include "app/reading/sheet_view.h"
+#include "app/shell/app.h"
+#include "app/shell/document_buffers.h"
+#include "app/views/central_area.h"
+#include "app/views/folds.h"
+#include "app/views/scrolling.h"
+#include "app/views/side_panels.h"
+#include "app/views/text_zoom.h"
+#include "app/views/view_modes.h"
+#include "app/views/view_slots.h"
+#include "app/windows/dock_layout.h"
+#include "foundation/paths.h"
+#include "layout/glyph_runs.h"
+#include "layout/page_chrome.h"
+#include "ui/core/chrome_metrics.h"
+
+namespace quorvel::app {
+namespace {
+
+constexpr float kMinColumnWidth = 40;
+constexpr int kMinPagedHeight = 120;
+constexpr float kMinBandMargin = 800;
+constexpr float kBandMarginInViews = 1.5f;
+/// How near to the edge of its band a view may come.
+constexpr float kBandEdge = 64;
+constexpr int kMaxAnchorAttempts = 4;
+
+LayoutViewport viewport_of(const Pane& pane)
+{
+    const float height = usable_view_h(pane);
+    return {pane.scroll_y, pane.scroll_y + height, std::max(kBandMarginInViews * height, kMinBandMargin)};
+}
+
+float column_width(const Pane& pane, int columns)
+{
+    const int gutter = pane.paged_live ? 0 : kSbLayoutGutter - (pane.scrollbar_left ? kSbW : 0);
+    return std::max(kMinColumnWidth, static_cast<float>(pane.view_w - gutter) / static_cast<float>(columns));
+}
+
+LayoutRequest request_for(App& app, Pane& pane)
+{
+    const DocBuffer& buffer = buf(app, pane.buffer);
+    // The buffer's folds and overlays name its own nodes, not those of a gallery or a source view.
+    const bool own_document = &doc_of(app, pane) == &buffer.doc;
+    return {
+        .base_path = base_of(app, pane),
+        .height_hints = pane.paged_live ? nullptr : &pane.height_hints,
+        .folded_sections = folded_sections_of(app, pane),
+        .folds = own_document ? &buffer.folds : nullptr,
+        .collection_views = &app.collection_views,
+        .code_overlays = own_document ? &buffer.code_overlays : nullptr,
+        .cut = pane_cut(app, pane),
+        .web_content = !pane.paged_live && is_web_url(content_file(buffer)),
+        .hide_chrome = pane_reader(app, pane),
+    };
+}
+
+void note_page_facts(PageFacts& facts, const Document& doc)
+{
+    if (facts.stamp == doc.stamp())
+        return;
+    const auto regions = static_cast<int>(chrome_regions(doc).size());
+    facts = {doc.stamp(), regions, regions > 0 ? page_nav_regions(doc) : 0, document_has_headings(doc)};
+}
+
+void run_engine(App& app, Pane& pane, LayoutViewport viewport)
+{
+    const GalleryStyleScope style(app, pane);
+    const FontScope fonts(app, view_fonts(app, pane));
+    const int columns = pane.paged_live ? pane_page_columns(app, pane) : 1;
+    LayoutRequest request = request_for(app, pane);
+    request.width = column_width(pane, columns);
+    request.viewport = viewport;
+
+    const Document& doc = doc_of(app, pane);
+    pane.layout = app.layout.layout(doc, request);
+    pane.layout_buf = pane.buffer;
+    note_page_facts(pane.facts, doc);
+    if (pane.paged_live)
+        paginate_pane(app, pane, columns, request.width);
+}
+
+void layout_view(App& app, Pane& pane)
+{
+    Document& doc = doc_of(app, pane);
+    ensure_valid_caret(doc, pane.sel.active);
+    ensure_valid_caret(doc, pane.sel.anchor);
+    if (layout_sheet_pane(app, pane))
+        return;
+    pane.paged_live = pane_paged(app, pane) && pane.view_h >= kMinPagedHeight;
+    try {
+        run_engine(app, pane, pane.paged_live ? LayoutViewport{} : viewport_of(pane));
+    } catch (const std::exception& error) {
+        std::cerr << "pane layout failed: " << error.what() << '\n';
+        pane.layout = {};
+    }
+}
+
+/// Whether the view, grown by `margin` at both ends, reaches beyond what is laid out.
+bool leaves_band(const Pane& pane, float margin)
+{
+    const LayoutResult& layout = pane.layout;
+    return layout.partial && !pane.paged_live &&
+           (pane.scroll_y - margin < layout.band_top ||
+            pane.scroll_y + usable_view_h(pane) + margin > layout.band_bottom);
+}
+
+void restore_anchor(App& app, Pane& pane, const ViewAnchor& anchor)
+{
+    for (int attempt = 0; attempt < kMaxAnchorAttempts; ++attempt) {
+        const std::optional<float> y = caret_doc_y(app, pane, anchor.caret);
+        if (!y)
+            return;
+        pane.scroll_y = pane.paged_live ? spread_scroll(pane, spread_at(pane, *y))
+                                        : std::clamp(*y - anchor.offset, 0.0f, pane_max_scroll(app, pane));
+        if (!leaves_band(pane, 0))
+            return;
+        layout_view(app, pane);
+    }
+}
+
+void layout_in_place(App& app, Pane& pane)
+{
+    layout_view(app, pane);
+    if (const float max_scroll = pane_max_scroll(app, pane);
+        pane.layout.partial && pane.scroll_y > max_scroll) {
+        pane.scroll_y = max_scroll;
+        layout_view(app, pane);
+    }
+    if (pane.anchor.valid && pane.anchor.buffer == pane.buffer)
+        restore_anchor(app, pane, pane.anchor);
+    pane.anchor.valid = false;
+}
+
+void refill_orphaned_tiles(App& app)
+{
+    for (int tile : {kMainView, kSplitView})
+        if (!app.tabs.empty() && !find_buf(app, app.panes[tile].buffer))
+            app.panes[tile].buffer = app.tabs.front();
+}
+
+}  // namespace
+
+float usable_view_h(const Pane& pane)
+{
+    constexpr int kMinHeight = 80;
+    return static_cast<float>(std::max(pane.view_h, kMinHeight));
+}
+
+const Font& body_font(const App& app, const Pane& pane)
+{
+    const FontSet& fonts = pane.layout.fonts ? *pane.layout.fonts : app.fonts;
+    return fonts.pick(FontRole::regular);
+}
+
+void layout_panes(App& app)
+{
+    place_windows(app);
+    refill_orphaned_tiles(app);
+    place_centre_rows(app);
+    for (int view : live_views(app)) {
+        Pane& pane = app.panes[view];
+        if (DocBuffer* buffer = find_buf(app, pane.buffer))
+            buffer->unseen = false;
+        if (std::exchange(pane.laid_w, pane.view_w) != pane.view_w)
+            keep_view(app, pane);
+        layout_in_place(app, pane);
+    }
+    app.relayout = false;
+    refresh_diff(app);
+}
+
+void force_full_pane_layout(App& app, Pane& pane)
+{
+    if (pane.paged_live || pane.sheet.is_sheet)
+        return;
+    try {
+        run_engine(app, pane, {});
+    } catch (const std::exception& error) {
+        std::cerr << "force full layout failed: " << error.what() << '\n';
+    }
+}
+
+void ensure_virtual_layout(App& app, Pane& pane)
+{
+    if (!leaves_band(pane, kBandEdge))
+        return;
+    // An anchor from an earlier step of the same frame would take this step back.
+    pane.anchor.valid = false;
+    keep_view(app, pane);
+    app.relayout = true;
+}
+
+void keep_view(App& app, Pane& pane)
+{
+    if (!pane.anchor.valid && pane.scroll_y > 0)
+        pane.anchor = view_anchor_at(app, pane, 0, 0);
+}
+
+void keep_views(App& app)
+{
+    for (int view : live_views(app))
+        keep_view(app, app.panes[view]);
+}
+
+ViewAnchor view_anchor_at(App& app, Pane& pane, float x, float y)
+{
+    if (pane.layout_buf != pane.buffer)
+        return {};
+    const std::optional<Caret> caret = nearest_caret(pane.layout, x, y + pane.scroll_y);
+    const std::optional<float> caret_y = caret ? caret_doc_y(app, pane, *caret) : std::nullopt;
+    if (!caret_y)
+        return {};
+    return {pane.buffer, *caret, *caret_y - pane.scroll_y, true};
+}
+
+std::optional<float> caret_doc_y(App& app, Pane& pane, const Caret& caret)
+{
+    const auto height = static_cast<float>(body_font(app, pane).size());
+    if (const CaretScreenPos pos = caret_screen_pos(pane.layout, caret, 0, height); pos.valid)
+        return pos.y;
+    if (const LayoutBox* box = enclosing_block_box(doc_of(app, pane), pane.layout, caret.node))
+        return box->y;
+    return std::nullopt;
+}
+
+void invalidate_height_around(App& app, Pane& pane, NodeId node)
+{
+    pane.height_hints.forget(doc_of(app, pane), node);
+}
+
+void drop_height_hints_for_buf(App& app, BufferId buffer)
+{
+    for (Pane& pane : app.panes)
+        if (pane.buffer == buffer)
+            pane.height_hints.clear();
+}
+
+}  // namespace quorvel::app

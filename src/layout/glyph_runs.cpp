@@ -1,0 +1,51 @@
+#include "layout/glyph_runs.h"
+
+#include <algorithm>
+
+namespace quorvel {
+
+std::vector<RunBounds> glyph_runs(const LayoutResult& layout, Band band, std::span<const GlyphExtent> extents,
+                                  const GlyphTest& test)
+{
+    // Wide enough for a space that justification has stretched.
+    constexpr float kMaxGap = 24;
+    std::vector<RunBounds> runs;
+    std::uint32_t next = 0;
+    for (std::uint32_t number : glyphs_in_band(layout, band)) {
+        const PositionedGlyph& glyph = layout.glyphs[number];
+        if (!test(glyph))
+            continue;
+        const GlyphExtent extent = extent_of(extents, glyph.role);
+        const RunBounds own{glyph.x, glyph.x + glyph_width(glyph), glyph.y - extent.ascent,
+                            glyph.y + extent.descent, glyph.y};
+        if (!runs.empty() && number == next && std::abs(glyph.y - runs.back().baseline) < kHalfPixel &&
+            glyph.x <= runs.back().right + kMaxGap) {
+            RunBounds& run = runs.back();
+            run.right = own.right;
+            run.top = std::min(run.top, own.top);
+            run.bottom = std::max(run.bottom, own.bottom);
+        } else {
+            runs.push_back(own);
+        }
+        next = number + 1;
+    }
+    return runs;
+}
+
+const LayoutBox* block_box(const LayoutResult& layout, NodeId node)
+{
+    if (node == kNoNode)
+        return nullptr;
+    const auto found = std::ranges::find(layout.boxes, node, &LayoutBox::node);
+    return found == layout.boxes.end() ? nullptr : &*found;
+}
+
+const LayoutBox* enclosing_block_box(const Document& doc, const LayoutResult& layout, NodeId node)
+{
+    for (; doc.has(node); node = doc.get(node).parent)
+        if (const LayoutBox* box = block_box(layout, node))
+            return box;
+    return nullptr;
+}
+
+}  // namespace quorvel

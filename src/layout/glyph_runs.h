@@ -1,0 +1,35 @@
+#pragma once
+
+#include <functional>
+#include <span>
+#include <vector>
+
+#include "document/document.h"
+#include "layout/glyph_geometry.h"
+#include "layout/glyph_index.h"
+
+// Where things lie in a layout, for the marks that are drawn over it.
+
+namespace quorvel {
+
+/// The extent of neighbouring glyphs on one line.
+struct RunBounds {
+    float left = 0;
+    float right = 0;
+    float top = 0;
+    float bottom = 0;
+    float baseline = 0;
+};
+
+using GlyphTest = std::function<bool(const PositionedGlyph&)>;
+
+/// The unbroken runs of glyphs in a band that pass the test, in document order.
+std::vector<RunBounds> glyph_runs(const LayoutResult& layout, Band band, std::span<const GlyphExtent> extents,
+                                  const GlyphTest& test);
+
+/// The box of a block, or null when it has none.
+const LayoutBox* block_box(const LayoutResult& layout, NodeId node);
+/// That box, or else that of the nearest block around it that has one.
+const LayoutBox* enclosing_block_box(const Document& doc, const LayoutResult& layout, NodeId node);
+
+}  // namespace quorvel
