@@ -6,12 +6,21 @@
 
 #include "app/shell/ids.h"
 #include "document/node_table.h"
+#include "foundation/string_map.h"
 #include "store/annotation_layers.h"
 
 namespace quorvel::app {
 
 /// Answers that the chrome wants in every frame and that cost too much to find so often.
 struct ChromeCaches {
+    std::string source_path;
+    bool source_can_be_copied = false;
+
+    std::string folder_address;
+    bool is_folder = false;
+
+    StringMap<std::uint32_t> service_colors;  ///< Of tabs, by their service address.
+
     BufferId stretch_buffer = kNoBuffer;
     Stamp stretch_stamp = 0;
     bool has_stretchtext = false;

@@ -126,6 +126,9 @@ struct WindowsState {
 
     /// For the left, right, top and bottom dock: its width or height, 0 until it is chosen.
     std::array<int, 4> dock_sizes{};
+
+    bool dock_preview = false;  ///< Something is being dragged, and `dock_zone` is where it would go.
+    Dock dock_zone = Dock::Floating;
 };
 
 }  // namespace quorvel::app

@@ -1,0 +1,195 @@
+#include <algorithm>
+#include <ranges>
+
+#include "app/chrome_state/address_icons.h"
+#include "app/chrome_state/state_areas.h"
+#include "app/discovery/page_info.h"
+#include "app/history/back_forward.h"
+#include "app/hypertext/view_address.h"
+#include "app/navigation/address_completion.h"
+#include "app/search/search_bar.h"
+#include "app/shell/document_buffers.h"
+#include "app/shell/tabs_and_titles.h"
+#include "app/views/view_modes.h"
+#include "app/views/view_slots.h"
+#include "foundation/files.h"
+#include "foundation/site_address.h"
+#include "foundation/text.h"
+#include "foundation/utf8.h"
+#include "services/address_mapping.h"
+#include "services/discovery/languages.h"
+#include "services/reference/archive_addresses.h"
+#include "services/search/search_ref.h"
+#include "store/snapshot_refs.h"
+#include "ui/core/scheme_icons.h"
+
+namespace quorvel::app {
+namespace {
+
+constexpr std::size_t kRecentAddresses = 25;
+constexpr std::size_t kMaxLanguageNameChars = 40;
+
+/// The first picture of an imported book.
+SDL_Texture* book_cover(ImageCache& images, const DocBuffer& buffer)
+{
+    const std::string& file = content_file(buffer);
+    if (!contains(file, "/epub-import/"))
+        return nullptr;
+    for (const Node& node : buffer.doc.nodes) {
+        if (node.kind == NodeKind::Image && !node.src.empty())
+            return icon_texture(images.thumb(std::string(node.src), parent_dir(file), kIconThumbSize));
+    }
+    return nullptr;
+}
+
+/// Asks the file system only when the address has changed.
+bool names_folder(ChromeCaches& caches, const std::string& address)
+{
+    if (caches.folder_address != address) {
+        caches.folder_address = address;
+        caches.is_folder = !contains(address, "://") && directory_exists(address);
+    }
+    return caches.is_folder;
+}
+
+void fill_identity(App& app, Pane& pane, const DocBuffer& buffer, UiAddressState& state)
+{
+    state.focused_address = buffer.path.empty() && !buffer.new_tab ? "untitled" : pane_address(app, pane);
+    const std::string page = parse_locator(state.focused_address).page;
+    if (!buffer.read_only && !buffer.observation.snapshot_id.empty())
+        state.snapshot_address = snapshot_ref_string(buffer.observation.snapshot_id, page);
+
+    state.site_icon = address_icon(app, page);
+    if (!state.site_icon)
+        state.site_icon = book_cover(app.images, buffer);
+    if (!state.site_icon)
+        state.site_icon_name = pseudo_favicon(page, names_folder(app.chrome_caches, page));
+}
+
+void fill_other_forms(App& app, Pane& pane, const DocBuffer& buffer, UiAddressState& state)
+{
+    const std::string& own = buffer.doc.meta.native_url;
+    state.alternate_view_address = own.empty() ? alternate_view_url(buffer.path) : own;
+    state.native_view =
+        own.empty() && !state.alternate_view_address.empty() && native_url_for(buffer.path).empty();
+    state.web_page_address = pane_web_url(app, pane);
+    state.browser_address = pane_browser_url(app, pane);
+    state.up_address = page_up_url(app);
+
+    const auto archived = wayback_ref_from_snapshot_url(buffer.path);
+    state.archived_view = archived.has_value();
+    state.archive_address = archived ? archived->url : wayback_lookup_ref(buffer.path);
+}
+
+std::string with_code(std::string name, std::string_view code)
+{
+    return name == code ? name : concat({name, "  (", code, ")"});
+}
+
+std::vector<UiPageLanguage> page_languages(const PageInfo& info)
+{
+    const std::vector<PageAlternate>& versions = info.links.alternates;
+    const bool lists_itself = std::ranges::count(versions, info.address, &PageAlternate::href) > 0;
+    const auto declared = std::ranges::find_if(versions, [&](const PageAlternate& version) {
+        return !info.links.lang.empty() && equals_ci(version.lang, info.links.lang);
+    });
+
+    std::vector<UiPageLanguage> languages;
+    for (auto version = versions.begin(); version != versions.end(); ++version) {
+        const bool named = !version->title.empty() && utf8_length(version->title) <= kMaxLanguageNameChars;
+        languages.push_back(
+            {.url = version->href,
+             .native_name = with_code(named ? version->title : language_name(version->lang), version->lang),
+             .name = with_code(language_english_name(version->lang), version->lang),
+             .current = lists_itself ? version->href == info.address : version == declared});
+    }
+    if (std::ranges::all_of(languages, &UiPageLanguage::current))
+        languages.clear();
+    return languages;
+}
+
+std::string feed_label(const FeedLink& feed)
+{
+    return feed.title.empty() ? feed.kind + " feed" : concat({feed.title, " (", feed.kind, ")"});
+}
+
+std::vector<UrlBarSuggestion> url_candidates(const App& app)
+{
+    std::vector<UrlBarSuggestion> candidates;
+    for (int tab = 0; const BufferId id : app.tabs) {
+        if (const DocBuffer* const buffer = find_buf(app, id); buffer && !buffer->path.empty())
+            candidates.push_back({.url = buffer->path,
+                                  .label = buffer_tab_label(app, id),
+                                  .kind = SuggestionKind::Tab,
+                                  .tab = tab});
+        ++tab;
+    }
+    for (const Bookmark& bookmark : app.bookmarks | std::views::reverse)
+        candidates.push_back(
+            {.url = bookmark.address, .label = bookmark_label(bookmark), .kind = SuggestionKind::Bookmark});
+    for (const std::string& address : app.url_hist | std::views::reverse)
+        candidates.push_back({.url = address, .kind = SuggestionKind::History});
+    return candidates;
+}
+
+/// The engine that searches the page's site, unless the page's service bar offers it already.
+std::string site_search_engine(App& app, const Pane& pane, const std::string& path)
+{
+    std::string engine = engine_for_address(path, app.active_engines);
+    if (pane.service_bar_shown &&
+        engine == engine_for_address(service_address(app, path), app.active_engines))
+        engine.clear();
+    return engine;
+}
+
+}  // namespace
+
+void fill_address_state(App& app, UiAddressState& state)
+{
+    Pane& pane = focused_pane(app);
+    const DocBuffer& buffer = buf(app, pane.buffer);
+    fill_identity(app, pane, buffer, state);
+    fill_other_forms(app, pane, buffer, state);
+
+    state.can_go_back = can_nav_step(app, -1);
+    state.can_go_forward = can_nav_step(app, 1);
+    const auto newest = app.session_visits.rbegin();
+    state.recent_addresses.assign(newest, newest + std::min(app.session_visits.size(), kRecentAddresses));
+    state.url_candidates = url_candidates(app);
+
+    const PageInfo& info = focused_page_info(app);
+    state.page_languages = page_languages(info);
+    for (const FeedLink& feed : info.feeds)
+        state.page_feeds.push_back({.url = feed.url, .title = feed_label(feed)});
+}
+
+void fill_search_state(App& app, UiSearchState& state)
+{
+    const ViewSettings& settings = app.view_settings;
+    state.search_bar_shown = app.search_bar_shown;
+    state.search_engine_id = search_engine_id(app);
+    state.engine_add_running = app.engine_add != nullptr;
+    for (const SearchEngine& engine : app.search_engines) {
+        state.search_engines.push_back({.id = engine.id,
+                                        .name = engine.name,
+                                        .keyword = engine.keyword,
+                                        .badge = engine.badge,
+                                        .color = engine_color(engine),
+                                        .enabled = engine_on(engine, settings.search_on, settings.search_off),
+                                        .note = engine.note});
+    }
+
+    const Pane& pane = focused_pane(app);
+    const std::string& path = path_of(app, pane);
+    state.site_search_engine = site_search_engine(app, pane, path);
+    if (const auto search = parse_search_ref(path))
+        state.page_search_engine = search->engine;
+    const std::vector<PageSearchLink>& offers = focused_page_info(app).links.search_links;
+    if (!offers.empty() && engine_for_address(path, app.search_engines).empty()) {
+        for (const PageSearchLink& offer : offers)
+            state.offered_search_engines.push_back(
+                {.url = offer.href, .title = offer.title.empty() ? url_host(offer.href) : offer.title});
+    }
+}
+
+}  // namespace quorvel::app
