@@ -1,0 +1,151 @@
+#include "app/input/key_stages.h"
+
+#include "app/commands/command_dispatch.h"
+#include "app/gallery/gallery_view.h"
+#include "app/input/key_bindings.h"
+#include "app/input/key_press.h"
+#include "app/input/minibuffer_keys.h"
+#include "app/input/tool_window_keys.h"
+#include "app/media/media_panel_input.h"
+#include "app/navigation/follow_link.h"
+#include "app/prompts/find_bar.h"
+#include "app/prompts/prompt.h"
+#include "app/reading/sheet_input.h"
+#include "app/shell/app.h"
+#include "app/views/edit_permission.h"
+#include "app/views/view_slots.h"
+#include "ui/ui.h"
+
+namespace quorvel::app {
+namespace {
+
+constexpr Chord kPromptKeys[] = {
+    {SDLK_BACKSPACE}, {SDLK_RETURN}, {SDLK_ESCAPE}, {SDLK_DELETE}, {SDLK_V, kCtrl}};
+
+constexpr Chord kMinibufferKeys[] = {{SDLK_TAB},      {SDLK_HOME},     {SDLK_END},     {SDLK_LEFT},
+                                     {SDLK_RIGHT},    {SDLK_UP},       {SDLK_DOWN},    {SDLK_A, kCtrl},
+                                     {SDLK_E, kCtrl}, {SDLK_U, kCtrl}, {SDLK_W, kCtrl}};
+
+constexpr Chord kFindPromptKeys[] = {{SDLK_F3}, {SDLK_F, kCtrl}, {SDLK_G, kCtrl}, {SDLK_H, kCtrl}};
+
+constexpr Chord kKeysPastChrome[] = {{SDLK_ESCAPE}, {SDLK_F1}, {SDLK_F2}, {SDLK_F5},
+                                     {SDLK_F8},     {SDLK_F9}, {SDLK_F11}};
+
+constexpr Chord kKeysPastFindBar[] = {{SDLK_F3}, {SDLK_F, kCtrl}, {SDLK_G, kCtrl}, {SDLK_H, kCtrl, kShift}};
+
+constexpr Chord kReadingKeys[] = {
+    {SDLK_F1},
+    {SDLK_F2},
+    {SDLK_F3},
+    {SDLK_F5},
+    {SDLK_F8},
+    {SDLK_F9},
+    {SDLK_F11},
+    {SDLK_HOME},
+    {SDLK_END},
+    {SDLK_PAGEUP},
+    {SDLK_PAGEDOWN},
+    {SDLK_LEFT},
+    {SDLK_RIGHT},
+    {SDLK_UP},
+    {SDLK_DOWN},
+    {SDLK_TAB},
+    {SDLK_RETURN},
+    {SDLK_ESCAPE},
+    {SDLK_LEFTBRACKET},
+    {SDLK_RIGHTBRACKET},
+    {SDLK_MINUS, kCtrl},
+    {SDLK_PLUS, kCtrl},
+    {SDLK_EQUALS, kCtrl},
+    {SDLK_BACKSLASH, kCtrl},
+    {SDLK_A, kCtrl},
+    {SDLK_C, kCtrl},
+    {SDLK_F, kCtrl},
+    {SDLK_G, kCtrl},
+    {SDLK_L, kCtrl},
+    {SDLK_N, kCtrl},
+    {SDLK_O, kCtrl},
+    {SDLK_Q, kCtrl},
+    {SDLK_R, kCtrl},
+    {SDLK_S, kCtrl},
+    {SDLK_W, kCtrl},
+    {SDLK_D, kCtrl | kShift},
+};
+
+bool prompt_lets_pass(const App& app, const KeyPress& press)
+{
+    return press.is_any(kPromptKeys) || (minibuf_active(app) && press.is_any(kMinibufferKeys)) ||
+           (find_prompt_open(app) && press.is_any(kFindPromptKeys));
+}
+
+bool chrome_keeps(const App& app, const KeyPress& press)
+{
+    return press.chrome_keyboard && !press.is_any(kKeysPastChrome) &&
+           !(find_bar_shown(app) && press.is_any(kKeysPastFindBar));
+}
+
+bool viewer_key(App& app, const KeyPress& press)
+{
+    if (media_panel_key(app, press.event))
+        return true;
+    if (app.key_focus == KeyFocus::OtherTool && press.plain() && !press.is_modifier())
+        app.key_focus = KeyFocus::Document;
+    const auto [ctrl, alt, shift] = press.held;
+    if (app.key_focus == KeyFocus::Document && gallery_key(app, press.key, ctrl, alt, shift))
+        return true;
+    if (app.key_focus == KeyFocus::Document && sheet_key(app, press.key, ctrl, alt, shift))
+        return true;
+    if (!press.is({SDLK_I, kCtrl | kAlt, kShift}))
+        return false;
+    execute_command(app, UiCommand::ImageGallery);
+    return true;
+}
+
+/// Uses up the keys that mean something else, or nothing, in a view that takes no edits.
+bool reading_key(App& app, KeyPress& press)
+{
+    if (focused_pane(app).paged_live && press.held == Modifiers{}) {
+        if (press.key == SDLK_LEFT)
+            press.key = SDLK_PAGEUP;
+        else if (press.key == SDLK_RIGHT)
+            press.key = SDLK_PAGEDOWN;
+    }
+    if (press.key != SDLK_SPACE && !press.is({SDLK_RETURN, 0, kCtrl}))
+        return !press.is_any(kReadingKeys);
+
+    // The page that the link leads to may take edits, and must not get the space.
+    app.swallow_text = true;
+    activate_at_caret(app);
+    return true;
+}
+
+bool used_outside_prompts(App& app, KeyPress& press)
+{
+    return chrome_keeps(app, press) || run_tab_binding(app, press) || panel_key(app, press) ||
+           viewer_key(app, press) || (browsing(app) && reading_key(app, press));
+}
+
+bool help_key(App& app, const KeyPress& press)
+{
+    const bool closes =
+        app.tool(WindowKind::Help).open && (press.key == SDLK_ESCAPE || press.is({SDLK_F1, 0, kShift}));
+    if (closes)
+        toggle_help_window(app);
+    return closes;
+}
+
+}  // namespace
+
+void on_keydown(App& app, KeyPress press)
+{
+    app.swallow_text = false;
+    if (run_global_binding(app, press))
+        return;
+    if (prompt_has_keys(app) ? !prompt_lets_pass(app, press) : used_outside_prompts(app, press))
+        return;
+    if (help_key(app, press) || minibuffer_key(app, press) || side_list_key(app, press))
+        return;
+    run_main_binding(app, press);
+}
+
+}  // namespace quorvel::app
