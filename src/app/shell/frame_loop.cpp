@@ -1,0 +1,221 @@
+#include "app/shell/frame_loop.h"
+
+#include <utility>
+
+#include <SDL3/SDL.h>
+
+#include "app/chrome_state/chrome_frame.h"
+#include "app/code/lsp_pump.h"
+#include "app/discovery/page_panel_window.h"
+#include "app/discovery/related_sites_panel.h"
+#include "app/discovery/sitemap_panel.h"
+#include "app/downloads/download_folder_choice.h"
+#include "app/drawing/draw_windows.h"
+#include "app/drawing/hover_tooltip.h"
+#include "app/drawing/pane_drawing.h"
+#include "app/drawing/split_chrome.h"
+#include "app/drawing/status_line.h"
+#include "app/fetch/fetch_completion.h"
+#include "app/fetch/subscriptions.h"
+#include "app/gallery/image_loading.h"
+#include "app/history/nav_history.h"
+#include "app/hypertext/hover_preview.h"
+#include "app/identity/nostr_compose.h"
+#include "app/input/event_dispatch.h"
+#include "app/input/gamepad.h"
+#include "app/input/touch.h"
+#include "app/library/bookmark_commands.h"
+#include "app/library/drafts.h"
+#include "app/media/media_panel_drawing.h"
+#include "app/media/player_upkeep.h"
+#include "app/prompts/file_dialog.h"
+#include "app/reading/page_tile_hooks.h"
+#include "app/reading/sheet_memory_flush.h"
+#include "app/search/engine_additions.h"
+#include "app/shell/app.h"
+#include "app/shell/frame_pacing.h"
+#include "app/shell/session.h"
+#include "app/shell/status_message.h"
+#include "app/speech/speech_page_tracking.h"
+#include "app/views/view_modes.h"
+#include "app/views/view_slots.h"
+#include "app/windows/dock_layout.h"
+#include "ui/ui.h"
+
+namespace quorvel::app {
+namespace {
+
+/// The rest of the program works in pixels, where SDL reports the pointer in window units.
+void scale_to_pixels(SDL_Event& event, float density)
+{
+    const auto scale = [density](auto&... coordinates) { ((coordinates *= density), ...); };
+    switch (event.type) {
+    case SDL_EVENT_MOUSE_MOTION:
+        return scale(event.motion.x, event.motion.y, event.motion.xrel, event.motion.yrel);
+    case SDL_EVENT_MOUSE_BUTTON_DOWN:
+    case SDL_EVENT_MOUSE_BUTTON_UP: return scale(event.button.x, event.button.y);
+    case SDL_EVENT_MOUSE_WHEEL: return scale(event.wheel.mouse_x, event.wheel.mouse_y);
+    case SDL_EVENT_DROP_FILE:
+    case SDL_EVENT_DROP_TEXT:
+    case SDL_EVENT_DROP_BEGIN:
+    case SDL_EVENT_DROP_COMPLETE:
+    case SDL_EVENT_DROP_POSITION: return scale(event.drop.x, event.drop.y);
+    default: return;
+    }
+}
+
+void dispatch_events(App& app)
+{
+    for (SDL_Event event; SDL_PollEvent(&event);) {
+        if (const float density = SDL_GetWindowPixelDensity(app.window); density > 0)
+            scale_to_pixels(event, density);
+        app.last_event = now_ticks();
+        handle_event(app, event);
+    }
+}
+
+void collect_background_work(App& app)
+{
+    update_touch(app);
+    sync_nav_history(app);
+    poll_fetches(app);
+    poll_lsp(app);
+    poll_download_folder_picks(app);
+    poll_file_dialog(app);
+    poll_subscriptions(app);
+    update_audio(app);
+    update_speech(app);
+}
+
+void hold_off_screen_saver_for_video(App& app)
+{
+    const bool video_playing = app.audio.state == AudioState::Playing && app.audio.video_w > 0;
+    if (std::exchange(app.screensaver_off, video_playing) == video_playing)
+        return;
+    if (video_playing)
+        SDL_DisableScreenSaver();
+    else
+        SDL_EnableScreenSaver();
+}
+
+void autosave(App& app)
+{
+    sync_nav_history(app);
+    autosave_drafts(app);
+    autosave_session(app);
+    flush_sheet_memories(app, false);
+}
+
+void update_followers(App& app)
+{
+    poll_shared_state(app);
+    update_split_preview(app);
+    update_sitemap(app);
+    poll_search_engine_adds(app);
+    update_related_sites(app);
+    update_nostr_post(app);
+    update_page_panel(app);
+}
+
+void lay_out_and_run_chrome(App& app)
+{
+    sync_window_size(app);
+    relayout_if_needed(app);
+    run_chrome(app);
+    poll_gamepad_axes(app);
+    relayout_if_needed(app);
+    apply_pending_scroll(app);
+}
+
+/// Only a change that the person made counts: not one that comes with another view or buffer.
+void offer_primary_selection(App& app)
+{
+    const bool had_input = std::exchange(app.input_seen, false);
+    if (app.drag_select)
+        return;
+    Pane& pane = focused_pane(app);
+    const bool same_view = std::exchange(app.primary_view, app.focus) == app.focus;
+    const bool same_buffer = std::exchange(app.primary_buffer, pane.buffer) == pane.buffer;
+    const bool changed = std::exchange(app.primary_sel, pane.sel) != pane.sel;
+    if (!had_input || !same_view || !same_buffer || !changed || pane.sel.anchor == pane.sel.active)
+        return;
+    if (const std::string text = copied_text(app, pane); !text.empty())
+        SDL_SetPrimarySelectionText(text.c_str());
+}
+
+void draw_tiles(App& app)
+{
+    app.renderer.clear(app.style.background);
+    draw_pane(app, kMainView);
+    if (app.split)
+        draw_pane(app, kSplitView);
+    draw_dock_gutters(app);
+    draw_split_chrome(app);
+}
+
+void draw_tile_bars(App& app)
+{
+    app.ui->render_embedded_panel(app.sdl_renderer, UiPanelLayer::EditBar);
+    // The find bar of a document window is drawn with that window.
+    if (is_tile_slot(app.focus))
+        app.ui->render_embedded_panel(app.sdl_renderer, UiPanelLayer::FindBar);
+}
+
+void draw_frame(App& app)
+{
+    pump_page_tiles(app);
+    if (!app.media_fullscreen)
+        draw_tiles(app);
+    app.ui->prepare_render();
+    if (!app.media_fullscreen)
+        draw_tile_bars(app);
+    draw_floats(app);
+    draw_status_bar(app);
+    draw_dock_preview(app);
+    draw_hover_tooltip(app);
+    draw_media_fullscreen(app);
+    present_frame(app);
+}
+
+/// Keeps to the display's rate where presenting does not wait for it.
+void wait_out_refresh(const App& app, Uint64 frame_start_ns)
+{
+    constexpr float kUsualRefreshHz = 60;
+    const SDL_DisplayMode* const mode = SDL_GetCurrentDisplayMode(SDL_GetDisplayForWindow(app.window));
+    const float rate = mode && mode->refresh_rate > 0 ? mode->refresh_rate : kUsualRefreshHz;
+    const auto period_ns = static_cast<Uint64>(static_cast<float>(SDL_NS_PER_SECOND) / rate);
+    // A millisecond is left over, lest the sleep overshoot a vertical blank that would have paced the frame.
+    const Uint64 spent_ns = SDL_GetTicksNS() - frame_start_ns + SDL_NS_PER_MS;
+    if (spent_ns < period_ns)
+        SDL_DelayNS(period_ns - spent_ns);
+}
+
+}  // namespace
+
+void run_frame(App& app)
+{
+    dispatch_events(app);
+    collect_background_work(app);
+    hold_off_screen_saver_for_video(app);
+    autosave(app);
+    update_followers(app);
+    lay_out_and_run_chrome(app);
+    offer_primary_selection(app);
+    draw_frame(app);
+    poll_images(app);
+    app.images.trim();
+}
+
+void run_main_loop(App& app)
+{
+    app.last_event = now_ticks();
+    while (app.running) {
+        const Uint64 frame_start_ns = SDL_GetTicksNS();
+        run_frame(app);
+        wait_out_refresh(app, frame_start_ns);
+        if (const int rest = time_to_next_frame(app, now_ticks()); app.running && rest > 0)
+            SDL_WaitEventTimeout(nullptr, rest);
+    }
+}
+
+}  // namespace quorvel::app

@@ -1,0 +1,148 @@
+#include "app/app_fixture.h"
+
+#include <stdexcept>
+
+#include "app/commands/command_dispatch.h"
+#include "app/shell/document_buffers.h"
+#include "app/shell/frame_loop.h"
+#include "app/shell/startup_and_shutdown.h"
+#include "app/views/view_slots.h"
+#include "markup/markup.h"
+#include "support/software_canvas.h"
+
+namespace quorvel::app {
+namespace {
+
+void require(bool succeeded)
+{
+    if (!succeeded)
+        throw std::runtime_error(std::string("cannot start the program: ") + SDL_GetError());
+}
+
+}  // namespace
+
+AppFixture::AppFixture()
+{
+    test::use_staged_fonts();
+    SDL_SetHintWithPriority(SDL_HINT_VIDEO_DRIVER, "dummy", SDL_HINT_OVERRIDE);
+    SDL_SetHintWithPriority(SDL_HINT_AUDIO_DRIVER, "dummy", SDL_HINT_OVERRIDE);
+    require(SDL_Init(SDL_INIT_VIDEO));
+    const CliOptions defaults;
+    window_.reset(SDL_CreateWindow("quorvel", defaults.width, defaults.height, SDL_WINDOW_RESIZABLE));
+    renderer_.reset(SDL_CreateRenderer(window_.get(), SDL_SOFTWARE_RENDERER));
+    require(renderer_ != nullptr);
+}
+
+AppFixture::~AppFixture()
+{
+    stop();
+    renderer_.reset();
+    window_.reset();
+    SDL_Quit();
+}
+
+void AppFixture::stop()
+{
+    if (app_)
+        app_shutdown(*app_);
+    app_.reset();
+}
+
+App& AppFixture::start(const std::string& path, const std::string& second_path)
+{
+    stop();
+    auto started = std::make_unique<App>(window_.get(), renderer_.get());
+    started->options.open_path = path;
+    started->options.open_path2 = second_path;
+    require(app_init(*started));
+    app_ = std::move(started);
+    // The chrome learns its own height in the first frame, and the views follow in the second.
+    run_frames(2);
+    return *app_;
+}
+
+App& AppFixture::start_with(std::string_view text, std::string_view name)
+{
+    return start(dirs.write(name, text));
+}
+
+void AppFixture::run_frames(int count)
+{
+    for (int frame = 0; frame < count; ++frame)
+        run_frame(*app_);
+}
+
+void AppFixture::send(SDL_Event event)
+{
+    SDL_PushEvent(&event);
+    run_frames();
+}
+
+void AppFixture::press(SDL_Keycode key, SDL_Keymod modifiers)
+{
+    SDL_SetModState(modifiers);
+    for (const bool down : {true, false}) {
+        SDL_Event event{};
+        event.type = down ? SDL_EVENT_KEY_DOWN : SDL_EVENT_KEY_UP;
+        event.key.windowID = SDL_GetWindowID(window_.get());
+        event.key.key = key;
+        event.key.scancode = SDL_GetScancodeFromKey(key, nullptr);
+        event.key.mod = down ? modifiers : SDL_Keymod{SDL_KMOD_NONE};
+        event.key.down = down;
+        send(event);
+        SDL_SetModState(SDL_KMOD_NONE);
+    }
+}
+
+void AppFixture::type(const std::string& text)
+{
+    SDL_Event event{};
+    event.type = SDL_EVENT_TEXT_INPUT;
+    event.text.windowID = SDL_GetWindowID(window_.get());
+    event.text.text = text.c_str();
+    send(event);
+}
+
+void AppFixture::move_mouse(float x, float y)
+{
+    SDL_Event event{};
+    event.type = SDL_EVENT_MOUSE_MOTION;
+    event.motion.windowID = SDL_GetWindowID(window_.get());
+    event.motion.x = x;
+    event.motion.y = y;
+    send(event);
+}
+
+void AppFixture::click(float x, float y, Uint8 button)
+{
+    move_mouse(x, y);
+    for (const bool down : {true, false}) {
+        SDL_Event event{};
+        event.type = down ? SDL_EVENT_MOUSE_BUTTON_DOWN : SDL_EVENT_MOUSE_BUTTON_UP;
+        event.button.windowID = SDL_GetWindowID(window_.get());
+        event.button.button = button;
+        event.button.down = down;
+        event.button.clicks = 1;
+        event.button.x = x;
+        event.button.y = y;
+        send(event);
+    }
+}
+
+void AppFixture::command(UiCommand command, const std::string& argument)
+{
+    execute_command(*app_, command, argument);
+    run_frames();
+}
+
+DocBuffer& AppFixture::buffer()
+{
+    return buf(*app_, focused_pane(*app_).buffer);
+}
+
+std::string AppFixture::markup()
+{
+    return serialize_markup(doc_of(*app_, focused_pane(*app_)));
+}
+
+}  // namespace quorvel::app

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include <SDL3/SDL.h>
+#include <gtest/gtest.h>
+
+#include "app/shell/app.h"
+#include "support/scoped_user_dirs.h"
+#include "typeset/sdl_handles.h"
+#include "ui/core/ui_command.h"
+
+namespace quorvel::app {
+
+/// The whole program on SDL's dummy driver, with user directories of its own. Each input runs a frame.
+class AppFixture : public testing::Test {
+protected:
+    AppFixture();
+    ~AppFixture() override;
+
+    /// Starts the program, after shutting down an earlier run. With no path it restores the session.
+    App& start(const std::string& path = {}, const std::string& second_path = {});
+
+    /// Starts the program on a new file with this text.
+    App& start_with(std::string_view text, std::string_view name = "notes.md");
+
+    App& app() { return *app_; }
+    void run_frames(int count = 1);
+
+    /// Queues an event for the window and runs a frame.
+    void send(SDL_Event event);
+    void press(SDL_Keycode key, SDL_Keymod modifiers = SDL_KMOD_NONE);
+    void type(const std::string& text);
+    void move_mouse(float x, float y);
+    void click(float x, float y, Uint8 button = SDL_BUTTON_LEFT);
+    void command(UiCommand command, const std::string& argument = {});
+
+    /// The focused view's buffer, and the view's document as markup.
+    DocBuffer& buffer();
+    std::string markup();
+
+    test::ScopedUserDirs dirs;
+
+private:
+    void stop();
+
+    std::unique_ptr<SDL_Window, decltype(&SDL_DestroyWindow)> window_{nullptr, SDL_DestroyWindow};
+    RendererHandle renderer_;
+    std::unique_ptr<App> app_;
+};
+
+}  // namespace quorvel::app
