@@ -7,7 +7,4 @@ struct App;
 /// Draws every open window, from the bottom up.
 void draw_floats(App& app);
 
-/// Draws every open window, from the bottom up.
-void draw_floats(App& app);
-
 }  // namespace quorvel::app

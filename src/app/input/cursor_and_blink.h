@@ -1,5 +1,9 @@
 #pragma once
 
+#include "ui/core/system_cursor.h"
+
+struct SDL_Cursor;
+
 namespace quorvel::app {
 
 struct App;
@@ -7,11 +11,16 @@ struct App;
 /// Shows the caret, and starts its blinking afresh.
 void reset_blink(App& app);
 
-/// Forgets what is under the pointer, before the document there changes.
+/// Forgets what is under the pointer, but for a bookmark's icon.
 void clear_interaction_hover(App& app);
 
 /// Makes the system cursors at start-up, and frees them at shutdown.
 void create_cursors(App& app);
 void destroy_cursors(App& app);
+
+SDL_Cursor* system_cursor(const App& app, SystemCursor shape);
+
+/// Shows a mouse cursor; null for the default one.
+void set_cursor(App& app, SDL_Cursor* cursor);
 
 }  // namespace quorvel::app

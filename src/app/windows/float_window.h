@@ -107,6 +107,17 @@ struct FloatWindow {
     float thumb_grab = 0;
 };
 
+/// The drag of the gap between two neighbours in a dock.
+struct DockSplitDrag {
+    Dock dock = Dock::Floating;  ///< While there is none.
+    std::size_t index = 0;       ///< Of the first of the two.
+    int start = 0;               ///< Where the press was, along the dock.
+    int size_a = 0;
+    int size_b = 0;
+    float share_a = 1;
+    float share_b = 1;
+};
+
 /// The windows, and which of them has the keys.
 struct WindowsState {
     WindowsState();
@@ -128,7 +139,11 @@ struct WindowsState {
     std::array<int, 4> dock_sizes{};
 
     bool dock_preview = false;  ///< Something is being dragged, and `dock_zone` is where it would go.
-    Dock dock_zone = Dock::Floating;
+    bool hide_left = false;
+    bool hide_right = false;
+    DockSplitDrag split_drag;
+    Dock dock_zone = Dock::Floating;  ///< Where the window being moved would dock.
+    bool tab_drop = false;            ///< It would become a tab instead.
 };
 
 }  // namespace quorvel::app

@@ -1,16 +1,41 @@
 #pragma once
 
 #include <string>
+#include <string_view>
+
+#include "app/windows/float_window.h"
 
 namespace quorvel::app {
 
 struct App;
-struct FloatWindow;
+
+// Painters and pointer handlers share these rectangles, so a button is drawn where a click finds it.
+
+Rect title_bar_rect(const FloatWindow& window);
+Rect title_close_zone(const FloatWindow& window);
+Rect title_max_zone(const FloatWindow& window);
+Rect title_shade_zone(const FloatWindow& window);
+
+/// Where a button with this label stands, left of the shade button.
+Rect title_button_rect(App& app, const FloatWindow& window, std::string_view label);
+Rect outline_focus_rect(App& app, const FloatWindow& window);
+
+enum class TitlePart { Bar, Close, Maximize, Shade, Button };
+
+/// What lies at a horizontal position of a window's title bar.
+TitlePart title_part_at(App& app, const FloatWindow& window, int x);
+
+/// Grows a floating window to at least this size.
+void grow_floating(App& app, FloatWindow& window, int min_w, int min_h);
 
 /// Draws a window's frame and title, keeping `reserve` pixels of the title bar free. False when it is rolled
 /// up.
 bool draw_floating_frame(App& app, const FloatWindow& window, const std::string& title, bool active,
                          int reserve);
+
+/// `pressed` also marks a button whose mode is on.
+void draw_title_button(App& app, const FloatWindow& window, const Rect& rect, std::string_view label,
+                       bool pressed);
 
 /// Draws the scrollbar of a window's client area.
 void draw_client_scrollbar(App& app, const FloatWindow& window, float max_scroll);

@@ -1,0 +1,23 @@
+#pragma once
+
+namespace quorvel {
+struct LayoutResult;
+}
+
+namespace quorvel::app {
+
+struct App;
+struct FloatWindow;
+
+void draw_help_window(App& app);
+
+/// Draws the preview of what the pointer is on, joined to that place in its view.
+void draw_context_window(App& app);
+
+/// Draws a document as the whole client area of a window, with its scrollbar.
+void draw_window_document(App& app, const FloatWindow& window, const LayoutResult& layout);
+
+/// Joins two points of the main window by a curve that leaves and arrives horizontally.
+void draw_connector(App& app, float x1, float y1, float x2, float y2);
+
+}  // namespace quorvel::app
