@@ -12,10 +12,6 @@ namespace quorvel::app {
 struct InputState {
     bool swallow_text = false;  ///< A panel used the last key, so the text that it types is dropped.
     Ticks wheel_turn_tick = 0;  ///< When the wheel last turned a page.
-
-    float pointer_x = 0;  ///< In window pixels.
-    float pointer_y = 0;
-    bool pointer_outside = false;  ///< The pointer has left the window.
 };
 
 struct GamepadCloser {
