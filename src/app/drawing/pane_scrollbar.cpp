@@ -1,0 +1,217 @@
+#include "app/drawing/pane_scrollbar.h"
+
+#include <algorithm>
+
+#include "app/drawing/overlay_canvas.h"
+#include "app/drawing/pane_overlays.h"
+#include "app/drawing/split_chrome.h"
+#include "app/hypertext/margin_marks.h"
+#include "app/prompts/find_bar.h"
+#include "app/shell/app.h"
+#include "app/shell/document_buffers.h"
+#include "app/views/folds.h"
+#include "app/views/scrolling.h"
+#include "app/views/view_layout.h"
+#include "app/views/view_slots.h"
+#include "app/windows/window_stack.h"
+#include "ui/core/chrome_metrics.h"
+
+namespace quorvel::app {
+namespace {
+
+constexpr Rgba kTopHeadingMark{25, 90, 170};
+constexpr Rgba kSubheadingMark{140, 160, 190};
+constexpr Rgba kFindMark{200, 120, 40};
+constexpr Rgba kCaretMark{40, 140, 70};
+constexpr Rgba kReplyMark{204, 94, 12};
+constexpr Rgba kReplyMarkEdge{255, 178, 48};
+constexpr std::size_t kMaxFindMarks = 48;
+
+/// The height that the whole track stands for.
+float content_height(App& app, const Pane& pane)
+{
+    return std::max(pane.layout.height,
+                    static_cast<float>(std::max(pane.view_h, 1)) + pane_max_scroll(app, pane));
+}
+
+/// Draws the marks of one view on its track.
+class TrackMarks {
+public:
+    TrackMarks(App& app, Pane& pane)
+        : app_(app), pane_(pane), doc_(doc_of(app, pane)), track_(pane_scrollbar_track(pane)),
+          content_(content_height(app, pane))
+    {
+        if (cache().layout != pane.layout.generation)
+            cache() = {};
+    }
+
+    void headings()
+    {
+        if (cache().layout == 0) {
+            cache().layout = pane_.layout.generation;
+            cache().marks = build_section_marks(doc_, pane_.layout, inputs());
+        }
+        // A long document has many headings to a row of the track, of which only the last would show.
+        const std::vector<SectionMark>& marks = cache().marks;
+        for (std::size_t i = 0; i < marks.size(); ++i)
+            if (i + 1 == marks.size() || row_of(marks[i].y) != row_of(marks[i + 1].y))
+                mark(marks[i].y, marks[i].level <= 1 ? kTopHeadingMark : kSubheadingMark);
+    }
+
+    template <typename Mark>
+    void passages(const PageMarks<Mark>& page_marks)
+    {
+        for (const Mark& each : page_marks.marks) {
+            std::optional<float> y = caret_y(each.passage.anchor);
+            for (NodeId node = each.passage.anchor.node; !y && doc_.has(node); node = doc_.get(node).parent)
+                y = node_y(node);
+            mark(y, app_.style.bookmark);
+        }
+    }
+
+    void fresh_node(NodeId node)
+    {
+        constexpr int kMaxDescents = 3;
+        for (int i = 0; i < kMaxDescents && !node_y(node) && !doc_.get(node).children.empty(); ++i)
+            node = doc_.get(node).children.front();
+        mark(node_y(node), app_.style.fresh_mark);
+    }
+
+    void caret(const Caret& place, Rgba color) { mark(caret_y(place), color); }
+
+    void reply_target()
+    {
+        const std::optional<float> y =
+            app_.reply_anchor_y >= 0 ? app_.reply_anchor_y : node_y(app_.reply_node);
+        if (!y)
+            return;
+        mark(*y - 2, kReplyMarkEdge);
+        mark(*y, kReplyMark);
+        mark(*y + 2, kReplyMarkEdge);
+    }
+
+private:
+    SectionMarkCache& cache() { return pane_.section_marks; }
+
+    SectionMarkInputs inputs() const
+    {
+        return {&pane_.height_hints, folded_sections_of(app_, pane_),
+                static_cast<float>(body_font(app_, pane_).height())};
+    }
+
+    std::optional<float> caret_y(const Caret& place) const
+    {
+        const CaretScreenPos pos = caret_screen_pos(pane_.layout, place, 0, 1);
+        return pos.valid ? std::optional(pos.y) : std::nullopt;
+    }
+
+    std::optional<float> node_y(NodeId node)
+    {
+        if (!cache().positions) {
+            cache().layout = pane_.layout.generation;
+            cache().marks = build_section_marks(doc_, pane_.layout, inputs(), &cache().positions.emplace());
+        }
+        const auto found = cache().positions->find(node);
+        return found == cache().positions->end() ? std::nullopt : std::optional(found->second);
+    }
+
+    int row_of(float y) const
+    {
+        const auto row =
+            static_cast<int>(std::clamp(y / content_, 0.0f, 1.0f) * static_cast<float>(track_.h - 1));
+        return std::clamp(row, 1, std::max(track_.h - 2, 1));
+    }
+
+    void mark(std::optional<float> y, Rgba color) const
+    {
+        if (y)
+            paint(app_.sdl_renderer, {track_.x + 1, track_.y + row_of(*y) - 1, track_.w - 2, 2},
+                  color.with_alpha(Rgba::kOpaque));
+    }
+
+    App& app_;
+    Pane& pane_;
+    const Document& doc_;
+    Rect track_;
+    float content_;
+};
+
+void draw_marks(App& app, int view, TrackMarks& marks)
+{
+    Pane& pane = app.panes[view];
+    if (app.view_settings.heading_ticks)
+        marks.headings();
+    if (bookmark_marks_fresh(pane))
+        marks.passages(pane.bookmark_marks);
+    if (annotation_marks_fresh(pane))
+        marks.passages(pane.annotation_marks);
+    if (const DocBuffer* buffer = find_buf(app, pane.buffer))
+        for (NodeId node : buffer->observation.new_items)
+            marks.fresh_node(node);
+    if (view != app.focus)
+        return;
+    if (is_find_prompt(app.prompt.kind) && !app.prompt.text.empty()) {
+        const std::vector<Selection>& hits = find_hits(app, pane);
+        for (std::size_t i = 0; i < std::min(hits.size(), kMaxFindMarks); ++i)
+            marks.caret(hits[i].anchor, kFindMark);
+    }
+    marks.caret(pane.sel.active, kCaretMark);
+}
+
+void draw_thumb(SDL_Renderer* sdl, const SDL_Rect& thumb, theme::Hot hot)
+{
+    constexpr int kMinHeightForGrip = 24;
+    theme::draw_scroll_thumb(sdl, thumb, hot);
+    if (thumb.h < kMinHeightForGrip)
+        return;
+    for (int offset : {-3, 0, 3}) {
+        const int y = thumb.y + thumb.h / 2 + offset;
+        theme::hline(sdl, thumb.x + 3, thumb.x + thumb.w - 4, y, theme::palette().shadow);
+        theme::hline(sdl, thumb.x + 3, thumb.x + thumb.w - 4, y + 1, theme::palette().light);
+    }
+}
+
+}  // namespace
+
+Rect pane_scrollbar_track(const Pane& pane)
+{
+    return {pane.view_x + (pane.scrollbar_left ? 0 : pane.view_w) - kSbW, pane.view_y, kSbW,
+            std::max(pane.view_h, 1)};
+}
+
+theme::ScrollThumb pane_scrollbar_thumb(App& app, const Pane& pane)
+{
+    constexpr float kMinThumbHeight = 20;
+    const Rect track = pane_scrollbar_track(pane);
+    const auto height = static_cast<float>(track.h);
+    const float length =
+        std::min(std::max(height / content_height(app, pane) * height, kMinThumbHeight), height);
+    const float max_scroll = pane_max_scroll(app, pane);
+    const float share = max_scroll > 0 ? std::clamp(pane.scroll_y / max_scroll, 0.0f, 1.0f) : 0;
+    const float range = height - length;
+    return {{track.x + 1, track.y + static_cast<int>(share * range), track.w - 2, static_cast<int>(length)},
+            range};
+}
+
+void draw_pane_scrollbar(App& app, int view)
+{
+    Pane& pane = app.panes[view];
+    SDL_Renderer* sdl = app.sdl_renderer;
+    const Rect track = pane_scrollbar_track(pane);
+    const auto y = static_cast<int>(app.pointer_y);
+    const bool dragged = app.pane_thumb_drag && app.pane_thumb_slot == view;
+    const bool hovered =
+        track.contains(static_cast<int>(app.pointer_x), y) && canvas_hover(app, window_of_view(app, view));
+    paint(sdl, track, dragged || hovered ? theme::palette().track_hot : theme::palette().track);
+    theme::bevel(sdl, sdl_rect(track), theme::Bevel::Sunken);
+
+    TrackMarks marks(app, pane);
+    draw_marks(app, view, marks);
+    const SDL_Rect thumb = pane_scrollbar_thumb(app, pane).rect;
+    const bool on_thumb = hovered && y >= thumb.y && y < thumb.y + thumb.h;
+    draw_thumb(sdl, thumb, dragged ? theme::Hot::Drag : on_thumb ? theme::Hot::Hover : theme::Hot::Idle);
+    if (is_reply_target(app, pane))
+        marks.reply_target();
+}
+
+}  // namespace quorvel::app

@@ -1,0 +1,169 @@
+#include "app/drawing/split_chrome.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "app/drawing/overlay_canvas.h"
+#include "app/shell/app.h"
+#include "app/views/central_area.h"
+#include "app/views/view_slots.h"
+#include "app/windows/dock_layout.h"
+#include "app/windows/window_hit_test.h"
+#include "ui/core/theme_drawing.h"
+#include "ui/ui.h"
+
+namespace quorvel::app {
+namespace {
+
+constexpr Rgba kPreviewBlue{40, 100, 180};
+
+Rgba gutter_color(const App& app)
+{
+    if (app.tile_compare)
+        return {219, 189, 152};
+    return app.tile_mode == TileMode::Trail ? theme::palette().accent_light : theme::palette().face_dark;
+}
+
+void draw_centered(App& app, const Rect& rect, int baseline, std::string_view text, Rgba color)
+{
+    const int x = rect.x + (rect.w - app.ui_font.measure(text)) / 2;
+    app.renderer.draw_text(app.ui_font, static_cast<float>(x), static_cast<float>(baseline), text, color);
+}
+
+void draw_divider(App& app, bool hot)
+{
+    constexpr int kGripDots = 5;
+    const theme::Palette& palette = theme::palette();
+    SDL_Renderer* sdl = app.sdl_renderer;
+    const Rect rect = tile_divider_rect(app);
+    const bool pressed = app.divider_drag;
+    const bool rows = app.tile_axis == TileAxis::Rows;
+    const auto edge = [&](int offset) {
+        return rows ? Rect{rect.x, rect.y + offset, rect.w, 1} : Rect{rect.x + offset, rect.y, 1, rect.h};
+    };
+    paint(sdl, rect, pressed ? palette.gutter_drag : hot ? palette.gutter_hover : gutter_color(app));
+    paint(sdl, edge(0), pressed ? palette.shadow : palette.light);
+    paint(sdl, edge((rows ? rect.h : rect.w) - 1), pressed ? palette.light : palette.shadow);
+    if (!app.tile_compare)
+        theme::draw_grip_dots(sdl, sdl_rect(rect), app.ui_scale, kGripDots);
+}
+
+/// One tile's half of the diff track: its changes, and a frame around what it shows.
+void draw_diff_lane(App& app, const Rect& track, int tile)
+{
+    const bool rows = app.tile_axis == TileAxis::Rows;
+    const int length = rows ? track.w : track.h;
+    const int thickness = rows ? track.h : track.w;
+    const int lane = tile * thickness / 2;
+    const int width = std::max(1, (tile + 1) * thickness / 2 - lane);
+    const auto piece = [&](int start, int size) {
+        return rows ? Rect{track.x + start, track.y + lane, size, width}
+                    : Rect{track.x + lane, track.y + start, width, size};
+    };
+    const auto along = [&](float share) {
+        return static_cast<int>(std::lround(std::clamp(share, 0.0f, 1.0f) * static_cast<float>(length - 1)));
+    };
+    for (float share : app.tile_diffs[tile].overview)
+        paint(app.sdl_renderer, piece(along(share), 2), {189, 100, 25, 210});
+
+    const Pane& pane = app.panes[tile];
+    const auto height = static_cast<float>(pane.view_h);
+    const float content = std::max(pane.layout.height, height);
+    const int start = along(pane.scroll_y / content);
+    const int size = std::max(2, along((pane.scroll_y + height) / content) - start);
+    paint_outline(app.sdl_renderer, piece(start, std::min(size, length - start)), {47, 104, 158, 180});
+}
+
+void draw_mode_button(App& app, bool hot)
+{
+    const Rect rect = tile_mode_button_rect(app);
+    paint(app.sdl_renderer, rect, hot ? theme::palette().gutter_hover : gutter_color(app));
+    theme::bevel(app.sdl_renderer, sdl_rect(rect), theme::Bevel::Raised);
+    const char* label = app.tile_compare ? "DIFF" : app.tile_mode == TileMode::Trail ? "TRAIL" : "TILES";
+    draw_centered(app, rect, rect.y + app.ui_font.ascender() + (rect.h - app.ui_font.height()) / 2, label,
+                  theme::palette().text);
+}
+
+std::optional<SDL_Point> caret_in_window(const Pane& pane)
+{
+    const CaretScreenPos pos = caret_screen_pos(pane.layout, pane.sel.active, pane.scroll_y, 1);
+    if (!pos.valid || pos.y < 0 || pos.y >= static_cast<float>(pane.view_h))
+        return std::nullopt;
+    return SDL_Point{pane.view_x + static_cast<int>(pos.x), pane.view_y + static_cast<int>(pos.y)};
+}
+
+/// Joins the two carets while they are in the same block.
+void draw_caret_link(App& app)
+{
+    constexpr Rgba kColor{25, 90, 170, 160};
+    const Pane& left = app.panes[kMainView];
+    const Pane& right = app.panes[kSplitView];
+    if (left.sel.active.node == kNoNode || left.sel.active.node != right.sel.active.node)
+        return;
+    const std::optional<SDL_Point> from = caret_in_window(left);
+    const std::optional<SDL_Point> to = caret_in_window(right);
+    if (!from || !to)
+        return;
+    SDL_Renderer* sdl = app.sdl_renderer;
+    SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(sdl, kColor.r, kColor.g, kColor.b, kColor.a);
+    for (int row : {0, 1})
+        SDL_RenderLine(sdl, static_cast<float>(from->x), static_cast<float>(from->y + row),
+                       static_cast<float>(to->x), static_cast<float>(to->y + row));
+    for (const SDL_Point& end : {*from, *to})
+        paint(sdl, {end.x - 3, end.y - 3, 7, 7}, kColor);
+}
+
+}  // namespace
+
+void draw_split_chrome(App& app)
+{
+    clear_clip(app.sdl_renderer);
+    if (!app.split)
+        return;
+    const GutterPart hot =
+        !app.divider_drag && canvas_hover(app, nullptr)
+            ? gutter_part_at(app, static_cast<int>(app.pointer_x), static_cast<int>(app.pointer_y))
+            : GutterPart::None;
+    draw_divider(app, hot == GutterPart::Divider);
+    if (const Rect track = tile_diff_track_rect(app); track.w >= 2 && track.h >= 2) {
+        paint(app.sdl_renderer, track, theme::palette().face_light);
+        draw_diff_lane(app, track, kMainView);
+        draw_diff_lane(app, track, kSplitView);
+    }
+    draw_mode_button(app, hot == GutterPart::ModeButton);
+    if (app.tile_axis == TileAxis::Columns && shared_doc(app))
+        draw_caret_link(app);
+}
+
+void draw_dock_preview(App& app)
+{
+    constexpr float kTabStripHeight = 29;
+    constexpr std::string_view kZoneLabels[] = {"",         "Dock left",   "Dock right",
+                                                "Dock top", "Dock bottom", "Maximize"};
+    SDL_Renderer* sdl = app.sdl_renderer;
+    if (app.tab_drop) {
+        const auto height = static_cast<int>(kTabStripHeight * app.ui_scale);
+        const Rect strip{0, static_cast<int>(app.chrome_top_h) - height, app.window_w, height};
+        paint(sdl, strip, kPreviewBlue.with_alpha(90));
+        paint_outline(sdl, strip, kPreviewBlue.with_alpha(200));
+    }
+    const Rect zone = app.dock_zone == Dock::Floating ? Rect{} : dock_rect(app, app.dock_zone);
+    if (zone.w <= 0 || zone.h <= 0)
+        return;
+    paint(sdl, zone, kPreviewBlue.with_alpha(70));
+    paint_outline(sdl, zone, kPreviewBlue.with_alpha(180));
+    draw_centered(app, zone, zone.y + zone.h / 2, kZoneLabels[static_cast<std::size_t>(app.dock_zone)],
+                  {30, 60, 120});
+}
+
+bool canvas_hover(App& app, const FloatWindow* window)
+{
+    const auto x = static_cast<int>(app.pointer_x);
+    const auto y = static_cast<int>(app.pointer_y);
+    const FloatWindow* on_top = float_at(app, x, y);
+    return app.pointer_x != kPointerGone && (!on_top || on_top == window) &&
+           !app.ui->captures_point(app.pointer_x, app.pointer_y, float_layer_at(app, x, y));
+}
+
+}  // namespace quorvel::app

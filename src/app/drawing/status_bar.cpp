@@ -1,0 +1,71 @@
+#include "app/drawing/overlay_canvas.h"
+#include "app/drawing/status_line.h"
+#include "app/shell/app.h"
+#include "ui/core/chrome_metrics.h"
+#include "ui/core/theme_drawing.h"
+
+namespace quorvel::app {
+namespace {
+
+constexpr int kGap = 3;
+constexpr int kTextInset = 8;
+
+struct ToneColors {
+    Rgba fill;
+    Rgba text;
+};
+
+ToneColors colors_of(StatusTone tone)
+{
+    const theme::Palette& palette = theme::palette();
+    switch (tone) {
+    case StatusTone::Hint: break;
+    case StatusTone::Info: return {palette.face, palette.accent_dark};
+    case StatusTone::Browsing: return {palette.face, {46, 107, 60}};
+    case StatusTone::Compare: return {palette.face, {154, 85, 16}};
+    case StatusTone::Prompt: return {palette.field, palette.text};
+    case StatusTone::Flash: return {palette.notice, palette.notice_text};
+    }
+    return {palette.face, palette.text_dim};
+}
+
+void draw_box(App& app, const Rect& box, std::string_view text, StatusTone tone)
+{
+    SDL_Renderer* sdl = app.sdl_renderer;
+    const ToneColors colors = colors_of(tone);
+    paint(sdl, box, colors.fill);
+    theme::bevel(sdl, sdl_rect(box), theme::Bevel::Sunken);
+    if (tone == StatusTone::Prompt)
+        paint_outline(sdl, {box.x + 1, box.y + 1, box.w - 2, box.h - 2}, theme::palette().accent);
+
+    const Font& font = app.ui_font;
+    const int baseline = box.y + (box.h - font.height()) / 2 + font.ascender();
+    set_clip(sdl, {box.x + 2, box.y + 1, box.w - 4, box.h - 2});
+    app.renderer.draw_text(font, static_cast<float>(box.x + kTextInset), static_cast<float>(baseline), text,
+                           colors.text);
+    clear_clip(sdl);
+}
+
+}  // namespace
+
+void draw_status_bar(App& app)
+{
+    if (status_bar_h <= 0)
+        return;
+    const Rect bar{0, app.window_h - status_bar_h - static_cast<int>(app.keyboard_h), app.window_w,
+                   status_bar_h};
+    paint(app.sdl_renderer, bar, theme::palette().face);
+    paint(app.sdl_renderer, {bar.x, bar.y, bar.w, 1}, theme::palette().light);
+
+    const StatusLine line = compute_status(app);
+    Rect message{kGap, bar.y + kGap, bar.w - 2 * kGap, bar.h - kGap - 2};
+    if (!line.right.empty()) {
+        const int width = app.ui_font.measure(line.right) + 2 * kTextInset;
+        draw_box(app, {message.right() - width, message.y, width, message.h}, line.right, StatusTone::Hint);
+        message.w -= width + kGap;
+    }
+    if (message.w > kTextInset)
+        draw_box(app, message, line.text, line.tone);
+}
+
+}  // namespace quorvel::app

@@ -1,0 +1,271 @@
+#include "app/drawing/status_line.h"
+
+#include <algorithm>
+#include <optional>
+
+#include <fmt/format.h>
+
+#include "app/fetch/load_indicator.h"
+#include "app/hypertext/split_history.h"
+#include "app/media/media_panel_input.h"
+#include "app/prompts/prompt.h"
+#include "app/shell/app.h"
+#include "app/shell/document_buffers.h"
+#include "app/shell/status_message.h"
+#include "app/views/edit_permission.h"
+#include "app/views/view_modes.h"
+#include "app/views/view_slots.h"
+#include "foundation/text.h"
+#include "foundation/timestamps.h"
+#include "foundation/utf8.h"
+#include "services/link_kinds.h"
+#include "services/remote_addresses.h"
+#include "services/smallnet/smallnet_address.h"
+#include "store/stored_addresses.h"
+
+namespace quorvel::app {
+namespace {
+
+using enum StatusTone;
+using Message = std::optional<StatusLine>;
+
+std::string prompt_text(const App& app)
+{
+    const PromptKind kind = app.prompt.kind;
+    const std::string typed = app.prompt.text.empty() ? "…" : app.prompt.text;
+    const std::string confirm = "    Enter confirm · Esc cancel";
+    const std::string line = app.minibuf.display_with_cursor();
+    switch (kind) {
+    case PromptKind::LinkHref: return "Link: " + typed + "    (optional: href rel=glossary)" + confirm;
+    case PromptKind::CitationKey: return "Citation key: " + typed + confirm;
+    case PromptKind::StretchSummary: return "Stretch summary: " + typed + confirm;
+    case PromptKind::HistoryFilter: return "Filter history: " + typed + "    Enter keep · Esc cancel";
+    case PromptKind::Include:
+        return "Include: " + line + "    Tab · ↑↓ · Enter · Esc  (#H · file.md · file.md#H) · Esc";
+    case PromptKind::Url:
+        return prompt_label(kind) + line + "    ↑↓ history · Enter · Esc · gemini:// or path" +
+               app.minibuf.status_hint();
+    default:
+        return prompt_label(kind) + line + "    Tab complete · ↑↓ history · Enter · Esc" +
+               app.minibuf.status_hint();
+    }
+}
+
+std::string loading_text(const App& app, const FetchJob& job)
+{
+    std::string text =
+        fmt::format("Loading {} …  {:.1f} s", job.address, (now_ticks() - job.started_ticks) / 1000.0);
+    append_separated(text, "  ·  ", fetch_transfer_label(job));
+    if (app.split)
+        text += job.view == kSplitView ? "  (right pane)" : "  (left pane)";
+    return text + "  ·  Esc stops";
+}
+
+bool flash_showing(const StatusState& status)
+{
+    return !status.status_text.empty() && static_cast<std::int32_t>(status.status_until - now_ticks()) > 0;
+}
+
+bool shows_new_tab(const App& app)
+{
+    const DocBuffer* buffer = find_buf(app, focused_pane(app).buffer);
+    return buffer && buffer->new_tab;
+}
+
+Message activity_message(App& app)
+{
+    if (std::string hint =
+            media_panel_hover(app, static_cast<int>(app.pointer_x), static_cast<int>(app.pointer_y));
+        !hint.empty())
+        return {{Info, std::move(hint)}};
+    if (const auto job = std::ranges::find(app.fetches, FetchPurpose::Navigate, &FetchJob::purpose);
+        job != app.fetches.end())
+        return {{Info, loading_text(app, *job)}};
+    if (flash_showing(app))
+        return {{Flash, app.status_text}};
+    if (app.preview_active)
+        return {{Info, "Preview: " + path_of(app, app.panes[kSplitView]) +
+                           "  ·  click the link to keep it · move away to drop it"}};
+    if (app.block_drag)
+        return {{Info, "Moving block — drop before/after any block (columns & lists OK)"}};
+    if (app.column_drag)
+        return {{Info, "Resizing columns — drag to adjust relative widths"}};
+    return std::nullopt;
+}
+
+std::string browsing_text(App& app, const std::string& address)
+{
+    if (is_gemini_url(address))
+        return address + nav_position(app) + "  ·  browse · F2 edit";
+    return "Browse (read-only) · arrows / gamepad · A/Space open · F2 edit";
+}
+
+Message mode_message(App& app)
+{
+    const std::string& address = path_of(app, focused_pane(app));
+    if (shows_new_tab(app))
+        return {{Hint, "Enter an address or search"}};
+    if (app.tile_compare)
+        return {{Compare, "Diff marks on — orange bars mark passages that differ · Ctrl+Shift+D toggles"}};
+    if (browsing(app))
+        return {{Browsing, browsing_text(app, address.empty() ? app.link_base : address)}};
+    if (is_gemini_url(address))
+        return {{Browsing, address + nav_position(app)}};
+    if (app.structure_highlight)
+        return {{Info, "Structure highlight — nested boxes + small kind tags · Ctrl+Shift+L toggles"}};
+    if (focused_pane(app).focus_section)
+        return {{Info, "Focus section — body shows one section · outline picks target · Ctrl+Alt+F off"}};
+    if (app.key_focus == KeyFocus::Outline && app.tool(WindowKind::Outline).open)
+        return {{Info, "Outline — ↑/↓ · ←/→ fold · Enter jump · Esc close · typing returns to the text"}};
+    return std::nullopt;
+}
+
+Pane& hovered_pane(App& app, int view)
+{
+    return is_view_slot(view) ? app.panes[view] : focused_pane(app);
+}
+
+const char* task_text(App& app, const HoverState& hover)
+{
+    const std::string_view state = doc_of(app, hovered_pane(app, hover.task_view)).get(hover.task_node).label;
+    if (state == kDoneTask)
+        return "Task — click to mark unchecked";
+    return state == kOpenTask ? "Task — click to mark done"
+                              : "List marker — click to convert to task checkbox";
+}
+
+const char* image_text(const HoverState& hover)
+{
+    if (hover.image_thumb)
+        return "Collection — click to view fullscreen · right-click for layout / size / sort";
+    return hover.image_handle ? "Image resize handle — drag corner to scale"
+                              : "Image — drag corner handle to resize · scale saved in markup";
+}
+
+const char* fold_text(App& app, Pane& pane, NodeId node)
+{
+    const Document& doc = doc_of(app, pane);
+    const bool folded = node_folded(doc, node, &buf(app, pane.buffer).folds);
+    if (doc.get(node).kind != NodeKind::Stretch)
+        return folded ? "List — click ▸ to expand" : "List — click ▾ to fold";
+    if (stretch_summary(doc, node) != kNoNode)
+        return folded ? "Summary — click for the full text" : "Full text — click to go back to the summary";
+    return folded ? "Stretchtext — click ▸ to expand" : "Stretchtext — click ▾ to collapse";
+}
+
+std::string link_text(const HoverState& hover)
+{
+    const std::string& target = hover.link_href;
+    std::string text = concat({hover.link_cite ? "Cite" : link_kind_label(target), ": ", target});
+    append_separated(text, "  rel=", hover.link_rel);
+    if (target.starts_with('#'))
+        return text + "    click to jump";
+    const bool outside = !is_in_app_remote_url(target) &&
+                         starts_with_any(target, {"external:", "http://", "https://", "mailto:"});
+    return text + (outside ? "    click to open externally" : "    click to open");
+}
+
+Message hover_message(App& app)
+{
+    const HoverState& hover = app.hover;
+    if (hover.column_border)
+        return {{Info, "Column gutter — drag to adjust relative widths"}};
+    if (hover.task_node != kNoNode)
+        return {{Browsing, task_text(app, hover)}};
+    if (hover.handle_block != kNoNode)
+        return {{Info, "Drag block — drop before/after another block (columns & lists OK)"}};
+    if (hover.include_node != kNoNode)
+        return {{Info, concat({"Include: ", first_nonempty({hover.include_src, "(empty)"}),
+                               "    click to jump to source"})}};
+    if (hover.image != kNoNode)
+        return {{Info, image_text(hover)}};
+    if (hover.stretch_node != kNoNode)
+        return {{Info, fold_text(app, hovered_pane(app, hover.stretch_view), hover.stretch_node)}};
+    if (hover.fold_node != kNoNode)
+        return {{Info, fold_text(app, hovered_pane(app, hover.fold_view), hover.fold_node)}};
+    if (!hover.link_href.empty())
+        return {{Info, link_text(hover)}};
+    return std::nullopt;
+}
+
+StatusLine main_message(App& app)
+{
+    for (auto source : {activity_message, mode_message, hover_message})
+        if (Message message = source(app))
+            return *std::move(message);
+    const bool saves_itself = is_stored_document_address(path_of(app, focused_pane(app)));
+    return {Hint,
+            concat({"F1 help · ", saves_itself ? "Autosave" : "Ctrl+S save",
+                    " · Ctrl+A block · Ctrl+Shift+A all · Ctrl+F find · Ctrl+B/I style · drag to select"})};
+}
+
+std::string selection_counts(std::string_view text)
+{
+    const auto chars =
+        std::ranges::count_if(text, [](char c) { return !is_xml_space(c) && !is_utf8_continuation(c); });
+    return fmt::format("{} sel words · {} sel chars", split_words(text, kXmlSpaces).size(), chars);
+}
+
+std::string document_counts(const Document& doc)
+{
+    const DocumentStats stats = document_stats(doc);
+    std::string text = fmt::format("{} words · {} chars", stats.words, stats.chars);
+    if (stats.headings > 0)
+        text += fmt::format(" · {} headings", stats.headings);
+    return text;
+}
+
+std::string counts_text(App& app, Pane& pane)
+{
+    const Document& doc = doc_of(app, pane);
+    const bool whole = pane.sel.empty();
+    const Selection selection = whole ? Selection{} : pane.sel;
+    const std::uint64_t layout = whole ? 0 : pane.layout.generation;
+    StatusCounts& counts = pane.status_counts;
+    if (counts.text.empty() || counts.stamp != doc.stamp() || counts.layout != layout ||
+        counts.selection != selection)
+        counts = {doc.stamp(), layout, selection,
+                  whole ? document_counts(doc) : selection_counts(copied_text(app, pane))};
+
+    std::string text = whole ? freshness_label(buf(app, pane.buffer).observation) : std::string();
+    append_separated(text, " · ", counts.text);
+    return text;
+}
+
+}  // namespace
+
+StatusLine compute_status(App& app)
+{
+    if (app.prompt.kind != PromptKind::None && !is_find_prompt(app.prompt.kind))
+        return {Prompt, prompt_text(app)};
+    StatusLine line = main_message(app);
+    if (!app.tool(WindowKind::Help).open && !app.tool(WindowKind::Outline).open && !shows_new_tab(app))
+        line.right = counts_text(app, focused_pane(app));
+    return line;
+}
+
+std::string nav_position(App& app)
+{
+    const NavHistory& history = view_nav(app, app.focus);
+    int position = 0;
+    int count = 0;
+    if (!split_browsing(app) || !is_tile_slot(app.focus) || !split_history_position(app, position, count)) {
+        position = history.current + 1;
+        count = static_cast<int>(history.entries.size());
+    }
+    return position > 0 && count > 0 ? fmt::format("  ·  {}/{}", position, count) : std::string();
+}
+
+std::string freshness_label(const PageObservation& observation)
+{
+    const auto age = [](std::int64_t ms) { return short_age(ms / 1000, unix_now()); };
+    if (observation.previous_ms <= 0)
+        return {};
+    if (!observation.new_items.empty())
+        return fmt::format("{} new since {}", observation.new_items.size(), age(observation.previous_ms));
+    if (observation.changed_ms > 0 && observation.changed_ms < observation.seen_ms)
+        return "unchanged since " + age(observation.changed_ms);
+    return "changed since " + age(observation.previous_ms);
+}
+
+}  // namespace quorvel::app
