@@ -77,8 +77,6 @@ constexpr std::array<std::string_view, 3> kZoomScopeNames = {"shared", "site", "
 // Older files gave the margins and the text width in pixels; those become the nearest step on offer.
 constexpr float kPixelsPerMarginPercent = 6.4f;
 constexpr float kPixelsPerCharacter = 10.0f;
-constexpr std::array kMarginSteps = {2, 5, 10, 15, 20, 25, 30};
-constexpr std::array kMeasureSteps = {60, 72, 90, 120, 160, 200, 300};
 
 template <typename Number>
 void clamp_into(Number& value, SettingRange<Number> range)

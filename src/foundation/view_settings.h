@@ -32,6 +32,10 @@ constexpr SettingRange<int> kPageColumnsRange{0, 3};
 constexpr SettingRange<float> kUiScaleRange{0.65f, 2.0f};
 constexpr SettingRange<int> kPanelZoomRange{-40, 40};
 
+/// The margins, in percent, and the text widths, in characters, that the menus offer.
+constexpr int kMarginSteps[] = {2, 5, 10, 15, 20, 25, 30};
+constexpr int kMeasureSteps[] = {60, 72, 90, 120, 160, 200, 300};
+
 /// The reader's preferences that outlive a run. Each field is named after its key in `view.conf`.
 struct ViewSettings {
     float line_spacing = 1.3f;  ///< Line height factor.

@@ -2,6 +2,9 @@
 
 #include <string>
 
+#include "ui/bars/find_bar.h"
+#include "ui/bars/service_bar_strip.h"
+#include "ui/bars/tab_strip.h"
 #include "ui/bars/tool_bar.h"
 #include "ui/core/frame.h"
 #include "ui/core/menu_requests.h"
@@ -16,6 +19,9 @@ struct Chrome {
     LanguagesField languages;
 
     ToolBar tool_bar;
+    TabStrip tab_strip;
+    FindBar find_bar;
+    ServiceBars service_bars;
 };
 
 /// Draws all of them. Where two choose a command in one frame, the later one usually wins.

@@ -22,7 +22,7 @@ struct AddressBar {
 };
 
 /// The field with the site's icon before it, and the indicators and the go button after it.
-void draw_address_bar(Frame& frame, AddressBar& bar, LanguagesField& languages, ImRect bounds);
+void draw_address_bar(Frame& frame, AddressBar& bar, LanguagesField& languages, ImRect box);
 
 /// The list under the field. Call it late in the frame, as it covers the rest of the chrome.
 void draw_url_suggestions(Frame& frame, AddressBar& bar);

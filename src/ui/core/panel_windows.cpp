@@ -116,6 +116,23 @@ void place_next_window(const Rect& rect)
     ImGui::SetNextWindowSize({static_cast<float>(rect.w), static_cast<float>(rect.h)});
 }
 
+void push_bar_window_style(StyleScope& style, ImVec2 padding)
+{
+    style.var(ImGuiStyleVar_WindowBorderSize, 0.0F)
+        .var(ImGuiStyleVar_WindowMinSize, {1, 1})
+        .var(ImGuiStyleVar_WindowPadding, padding);
+}
+
+void fill_window_band(float top, float height, Rgba color)
+{
+    const ImVec2 min = ImGui::GetWindowPos() + ImVec2(0, top);
+    const ImVec2 max = min + ImVec2(ImGui::GetWindowWidth(), height);
+    ImDrawList& list = *ImGui::GetWindowDrawList();
+    list.PushClipRect(min, max);
+    list.AddRectFilled(min, max, packed(color));
+    list.PopClipRect();
+}
+
 WindowScope begin_panel(const Frame& frame, UiPanelLayer layer, const Rect& client)
 {
     Rect rect{client.x + kPanelInset, client.y + kPanelInset, std::max(client.w - 2 * kPanelInset, 1),

@@ -31,6 +31,12 @@ UiPanelLayer ui_panel_layer(std::string_view window_name);
 /// Puts the next window on a rectangle.
 void place_next_window(const Rect& rect);
 
+/// Makes the next window as plain as a bar: no border, no least size, and this padding.
+void push_bar_window_style(StyleScope& style, ImVec2 padding);
+
+/// Fills a band across the whole of the current window, `top` pixels below its upper edge.
+void fill_window_band(float top, float height, Rgba color);
+
 /// Begins a layer's window just inside the client area of the tool window that holds it.
 [[nodiscard]] WindowScope begin_panel(const Frame& frame, UiPanelLayer layer, const Rect& client);
 

@@ -156,7 +156,7 @@ void apply_classic_theme()
     style.WindowRounding = style.ScrollbarRounding = 0;
     style.ChildRounding = style.GrabRounding = style.TabRounding = 2;
     style.FrameRounding = style.PopupRounding = 3;
-    style.WindowBorderSize = style.FrameBorderSize = style.PopupBorderSize = 1;
+    style.WindowBorderSize = style.FrameBorderSize = style.PopupBorderSize = style.TabBorderSize = 1;
     for (const auto& [name, color] : kColors)
         style.Colors[name] = as_vec4(color);
 }
@@ -182,11 +182,6 @@ void draw_cross(ImVec2 centre, float reach, float thickness)
     centre -= ImVec2(0.5F, 0.5F);
     for (const ImVec2 arm : {ImVec2(reach, reach), ImVec2(reach, -reach)})
         ImGui::GetWindowDrawList()->AddLine(centre - arm, centre + arm, packed(kPalette.text), thickness);
-}
-
-void draw_focus_bar(float x0, float y, float x1)
-{
-    ImGui::GetWindowDrawList()->AddRectFilled({x0, y}, {x1, y + 3}, packed(kPalette.focus));
 }
 
 void draw_button_inner_bevel()

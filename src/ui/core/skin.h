@@ -27,9 +27,6 @@ void draw_icon(SDL_Texture* texture, ImVec2 corner, float box);
 /// The cross on a close button, which reaches that far from its centre.
 void draw_cross(ImVec2 centre, float reach, float thickness);
 
-/// The bar along the top of the focused view.
-void draw_focus_bar(float x0, float y, float x1);
-
 /// Bevels the button that was just drawn.
 void draw_button_inner_bevel();
 
