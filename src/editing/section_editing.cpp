@@ -103,6 +103,20 @@ bool make_header(Document& doc, Caret caret)
     return make_heading(doc, caret.node, 0);
 }
 
+bool toggle_quote(Document& doc, Caret caret)
+{
+    if (!is_linked(doc, caret.node))
+        return false;
+    switch (doc.get(caret.node).kind) {
+    case NodeKind::NumberedHeading:
+    case NodeKind::Paragraph:
+    case NodeKind::ListItem:
+    case NodeKind::Note: convert_to_leaf(doc, caret.node, NodeKind::Quote); return true;
+    case NodeKind::Quote: convert_to_leaf(doc, caret.node, NodeKind::Paragraph); return true;
+    default: return false;
+    }
+}
+
 bool wrap_in_section(Document& doc, Caret caret)
 {
     return wrap_in_sectioning(doc, caret.node, NodeKind::Section);

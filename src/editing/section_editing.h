@@ -16,6 +16,9 @@ bool set_heading_level(Document& doc, Caret caret, int level);
 /// Makes the caret's block a heading whose rank follows from the sections around it.
 bool make_header(Document& doc, Caret caret);
 
+/// Makes a paragraph, numbered heading, list item or note a quote in its place, and a quote a paragraph.
+bool toggle_quote(Document& doc, Caret caret);
+
 /// Wraps the caret's block and those after it, up to the next heading, rule, section or thread.
 bool wrap_in_section(Document& doc, Caret caret);
 bool wrap_in_article(Document& doc, Caret caret);

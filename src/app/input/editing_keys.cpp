@@ -72,21 +72,6 @@ void style_and_ask_for_target(App& app, InlineKind kind, PromptKind question, st
     app.prompt.span = caret.span;
 }
 
-bool toggle_quote(Document& doc, Caret caret)
-{
-    Node& block = doc.edit(caret.node);
-    switch (block.kind) {
-    case NodeKind::NumberedHeading:
-    case NodeKind::Paragraph:
-    case NodeKind::ListItem:
-        block.kind = NodeKind::Quote;
-        block.level = 0;
-        return true;
-    case NodeKind::Quote: block.kind = NodeKind::Paragraph; return true;
-    default: return false;
-    }
-}
-
 void step_to_cell(App& app, Pane& pane, CellStep step)
 {
     if (!table_move_cell(doc_of(app, pane), pane.sel.active, step))

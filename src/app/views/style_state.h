@@ -35,6 +35,8 @@ struct FontsState {
 
     float display_scale = 1;
     float ui_scale = 1;  ///< The display's scale times that of the view settings.
+    bool ui_scale_pending =
+        false;  ///< The view settings hold a new scale, which waits for the end of the frame.
     Font ui_font;
     Font ui_bold_font;
     Font ui_tiny_font;

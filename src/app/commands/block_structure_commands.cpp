@@ -1,0 +1,90 @@
+#include <string_view>
+
+#include "app/commands/command_families.h"
+#include "app/input/editing_keys.h"
+#include "app/input/focused_edit.h"
+#include "app/shell/app.h"
+#include "app/shell/status_message.h"
+#include "app/views/folds.h"
+#include "app/views/view_slots.h"
+#include "editing/list_editing.h"
+#include "editing/section_editing.h"
+
+namespace quorvel::app {
+namespace {
+
+using BlockEdit = bool (*)(Document&, Caret);
+
+/// Tells whether anything changed, and if so shows `done`.
+bool restructure(App& app, BlockEdit change, std::string_view done)
+{
+    const auto at_caret = [change](Document& doc, Selection& selection) {
+        return change(doc, selection.active);
+    };
+    if (!edit_focused(app, at_caret, AfterEdit::KeepSelection))
+        return false;
+    flash_status(app, done);
+    return true;
+}
+
+void renest_list_item(App& app, BlockEdit change)
+{
+    Pane& pane = focused_pane(app);
+    if (edit_focused(app,
+                     [change](Document& doc, Selection& selection) { return change(doc, selection.active); }))
+        reveal_folds(app, pane, pane.sel.active.node);
+}
+
+/// Level 0 is a paragraph.
+void set_block_level(App& app, int level)
+{
+    edit_focused(
+        app,
+        [level](Document& doc, Selection& selection) {
+            return set_heading_level(doc, selection.active, level);
+        },
+        AfterEdit::KeepSelection);
+}
+
+}  // namespace
+
+bool run_block_structure_command(App& app, UiCommand command, const std::string& /*argument*/)
+{
+    using enum UiCommand;
+    switch (command) {
+    case UnorderedList: toggle_list_at_caret(app, ListType::Bulleted); break;
+    case OrderedList: toggle_list_at_caret(app, ListType::Numbered); break;
+    case TaskItem: toggle_task_at_caret(app); break;
+    case BlockQuote: toggle_quote_at_caret(app); break;
+    case IndentListItem: renest_list_item(app, indent_list_item); break;
+    case OutdentListItem: renest_list_item(app, outdent_list_item); break;
+
+    case WrapInStretch: wrap_stretch_at_caret(app); break;
+    case EditStretchSummary: ask_for_stretch_summary(app); break;
+    case UnwrapStretch: unwrap_stretch_at_caret(app); break;
+
+    case ParagraphDemote: set_block_level(app, 0); break;
+    case HeadingDepth1: set_block_level(app, 1); break;
+    case HeadingDepth2: set_block_level(app, 2); break;
+    case HeadingDepth3: set_block_level(app, 3); break;
+    case HeadingDepth4: set_block_level(app, 4); break;
+    case HeadingDepth5: set_block_level(app, 5); break;
+    case HeadingDepth6: set_block_level(app, 6); break;
+    case MakeHeading: restructure(app, make_header, "Heading"); break;
+
+    case WrapInSection: restructure(app, wrap_in_section, "Wrapped in section"); break;
+    case WrapInArticle: restructure(app, wrap_in_article, "Wrapped in article"); break;
+    case UnwrapSectionArticle: restructure(app, unwrap_sectioning, "Unwrapped section/article"); break;
+    case PromoteSection: promote_section_at_caret(app); break;
+    case DemoteSection:
+        if (!restructure(app, demote_section, "Section demoted"))
+            flash_status(app, "Cannot demote section (need previous section sibling)");
+        break;
+    case MoveSectionUp: restructure(app, move_section_up, "Section moved up"); break;
+    case MoveSectionDown: restructure(app, move_section_down, "Section moved down"); break;
+    default: return false;
+    }
+    return true;
+}
+
+}  // namespace quorvel::app
