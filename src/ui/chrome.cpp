@@ -3,15 +3,18 @@
 #include "ui/bars/edit_bar.h"
 #include "ui/bars/sheet_bar.h"
 #include "ui/core/ui_state.h"
+#include "ui/menus/menu_bar.h"
 
 namespace quorvel::chrome {
 
 void draw_chrome(Frame& frame, Chrome& chrome)
 {
     if (!frame.state.chrome_hidden) {
+        menu_bar(frame, chrome.requested_menu);
         draw_tool_bar(frame, chrome.tool_bar, chrome.languages);
         draw_tab_strip(frame, chrome.tab_strip);
     }
+    context_menus(frame, chrome.menu_requests, chrome.context_menus);
 
     draw_find_bar(frame, chrome.find_bar);
     draw_edit_bars(frame);

@@ -9,6 +9,7 @@
 #include "ui/core/frame.h"
 #include "ui/core/menu_requests.h"
 #include "ui/core/settings_fields.h"
+#include "ui/menus/context_menus.h"
 
 namespace quorvel::chrome {
 
@@ -16,6 +17,7 @@ namespace quorvel::chrome {
 struct Chrome {
     std::string requested_menu;  ///< The title of the menu bar's menu to open.
     MenuRequests menu_requests;
+    ContextMenus context_menus;
     LanguagesField languages;
 
     ToolBar tool_bar;

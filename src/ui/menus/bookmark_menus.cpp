@@ -1,0 +1,114 @@
+#include "ui/menus/bookmark_menus.h"
+
+#include <algorithm>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "foundation/text.h"
+#include "store/bookmark_folders.h"
+#include "ui/core/labels.h"
+#include "ui/core/skin.h"
+#include "ui/core/tool_widgets.h"
+#include "ui/core/ui_state.h"
+#include "ui/menus/menu_rows.h"
+
+namespace quorvel::chrome {
+namespace {
+
+constexpr std::size_t kMostBookmarksInMenu = 40;
+
+std::string indented_leaf(std::string_view folder)
+{
+    const auto depth = static_cast<std::size_t>(std::ranges::count(folder, '/'));
+    return std::string(3 * depth, ' ') + literal_label(bookmark_folder_leaf(folder));
+}
+
+/// Tells whether there were any.
+bool subfolder_menus(Frame& frame, std::string_view parent)
+{
+    bool any = false;
+    for (const std::string& folder : frame.state.bookmark_folders) {
+        if (bookmark_folder_parent(folder) != parent)
+            continue;
+        any = true;
+        const IdScope id(folder);
+        if (const MenuScope menu = submenu(literal_label(bookmark_folder_leaf(folder)).c_str()))
+            bookmark_menu_level(frame, folder);
+    }
+    return any;
+}
+
+void bookmark_item(Frame& frame, std::size_t index)
+{
+    const Bookmark& bookmark = frame.state.bookmarks[index];
+    const IdScope id(static_cast<int>(index));
+    bookmark_icon(frame, index);
+    menu_choice(frame, menu_label(bookmark_label(bookmark)), UiCommand::GoToAddress,
+                {.arg = bookmark.address});
+    middle_open(frame, bookmark.address, UiCommand::OpenInNewTab);
+}
+
+}  // namespace
+
+void move_bookmark_item(Frame& frame, const MovedBookmarkItem& item, std::string_view target)
+{
+    if (!item.address.empty()) {
+        frame.choose(UiCommand::MoveBookmark, join({item.address, target}, "\n"));
+    } else if (!bookmark_folder_within(target, item.folder) &&
+               target != bookmark_folder_parent(item.folder)) {
+        std::string path(target);
+        append_separated(path, "/", bookmark_folder_leaf(item.folder));
+        frame.choose(UiCommand::MoveBookmarkFolder, join({item.folder, path}, "\n"));
+    }
+}
+
+void bookmark_move_menu(Frame& frame, const MovedBookmarkItem& item)
+{
+    const MenuScope menu = submenu("Move To");
+    if (!menu)
+        return;
+    const bool is_folder = item.address.empty();
+    const std::string place = is_folder ? bookmark_folder_parent(item.folder) : std::string(item.folder);
+    const auto destination = [&](const std::string& label, std::string_view target) {
+        const IdScope id(target);
+        if (ImGui::MenuItem(label.c_str(), nullptr, target == place) && target != place)
+            move_bookmark_item(frame, item, target);
+    };
+    destination("Top Level", "");
+    for (const std::string& folder : frame.state.bookmark_folders) {
+        if (!is_folder || !bookmark_folder_within(folder, item.folder))
+            destination(indented_leaf(folder), folder);
+    }
+}
+
+void bookmark_menu_level(Frame& frame, std::string_view folder)
+{
+    std::vector<std::size_t> held;
+    for (std::size_t i = 0; i < frame.state.bookmarks.size(); ++i) {
+        if (frame.state.bookmarks[i].folder == folder)
+            held.push_back(i);
+    }
+    const bool has_subfolders = subfolder_menus(frame, folder);
+    if (held.empty() && !has_subfolders)
+        ImGui::TextDisabled("(empty)");
+    if (!held.empty() && has_subfolders)
+        ImGui::Separator();
+
+    const std::size_t listed = std::min(held.size(), kMostBookmarksInMenu);
+    if (listed < held.size())
+        ImGui::TextDisabled("%zu older in the Bookmarks panel", held.size() - listed);
+    for (const std::size_t index : std::span(held).last(listed))
+        bookmark_item(frame, index);
+}
+
+void bookmark_icon(const Frame& frame, std::size_t index)
+{
+    const std::vector<SDL_Texture*>& icons = frame.state.bookmark_icons;
+    if (index >= icons.size() || !icons[index])
+        return;
+    ImGui::Image(icons[index], icon_size(icons[index], ImGui::GetTextLineHeight()));
+    ImGui::SameLine();
+}
+
+}  // namespace quorvel::chrome
