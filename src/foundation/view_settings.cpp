@@ -15,7 +15,6 @@
 #include "foundation/ascii.h"
 #include "foundation/atomic_file.h"
 #include "foundation/files.h"
-#include "foundation/setting_steps.h"
 #include "foundation/text.h"
 #include "foundation/user_dirs.h"
 

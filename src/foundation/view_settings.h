@@ -35,6 +35,8 @@ constexpr SettingRange<int> kPanelZoomRange{-40, 40};
 /// The margins, in percent, and the text widths, in characters, that the menus offer.
 constexpr int kMarginSteps[] = {2, 5, 10, 15, 20, 25, 30};
 constexpr int kMeasureSteps[] = {60, 72, 90, 120, 160, 200, 300};
+constexpr int kSpeechRates[] = {50, 75, 100, 125, 150, 175, 200, 250};
+constexpr int kImageWidthSteps[] = {20, 40, 60, 80, 100};
 
 /// The reader's preferences that outlive a run. Each field is named after its key in `view.conf`.
 struct ViewSettings {

@@ -2,7 +2,6 @@
 
 #include <fmt/format.h>
 
-#include "foundation/setting_steps.h"
 #include "services/common/hosts.h"
 #include "ui/core/ui_state.h"
 #include "ui/menus/main_menus.h"

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <string>
 
-#include "foundation/setting_steps.h"
 #include "foundation/text.h"
 #include "foundation/utf8.h"
 #include "ui/core/labels.h"
