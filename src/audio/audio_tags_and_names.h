@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+#include "foundation/text.h"
+
 namespace quorvel {
 
 /// The names and versions of the decoders.
@@ -13,6 +15,9 @@ std::string format_audio_time(double seconds);
 
 /// What to call the file at an address.
 std::string audio_name_of(std::string_view address);
+
+/// Whether a path, or a web, `file:` or `datadir:` address, ends in one of the extensions.
+bool url_has_extension(std::string_view address, WordList extensions);
 
 bool is_audio_url(std::string_view address);
 

@@ -1,5 +1,6 @@
 #include "store/bookmarks_file.h"
 
+#include <optional>
 #include <string_view>
 #include <utility>
 
@@ -23,6 +24,7 @@ constexpr std::string_view kHeader = "# quorvel bookmarks — one address per li
 constexpr std::string_view kFolderMark = "#folder\t";
 
 OverwriteGuard g_guard;
+std::optional<FileStamp> g_known_stamp;
 
 struct BookmarksFile {
     std::vector<Bookmark> bookmarks;
@@ -62,6 +64,7 @@ std::string format_bookmarks_file(const std::vector<std::string>& folders,
 
 std::vector<Bookmark> stored_bookmarks()
 {
+    g_known_stamp = file_stamp(bookmarks_file());
     return parse_bookmarks_file(g_guard.load(bookmarks_file())).bookmarks;
 }
 
@@ -69,6 +72,11 @@ std::vector<std::string> stored_bookmark_folders()
 {
     const BookmarksFile file = parse_bookmarks_file(read_file(bookmarks_file()).bytes);
     return bookmark_folder_list(file.bookmarks, file.folder_lines);
+}
+
+bool bookmarks_changed_on_disk()
+{
+    return file_stamp(bookmarks_file()) != g_known_stamp;
 }
 
 bool store_bookmark_add(const std::vector<Bookmark>& bookmarks)
@@ -86,8 +94,11 @@ bool store_bookmark_changes(const std::vector<std::string>& folders, const std::
     if (no_save())
         return true;
     const std::string path = bookmarks_file();
-    return !path.empty() && g_guard.may_replace(path) &&
-           write_file_atomic(path, format_bookmarks_file(folders, bookmarks));
+    if (path.empty() || !g_guard.may_replace(path) ||
+        !write_file_atomic(path, format_bookmarks_file(folders, bookmarks)))
+        return false;
+    g_known_stamp = file_stamp(path);
+    return true;
 }
 
 }  // namespace quorvel

@@ -16,6 +16,9 @@ std::vector<Bookmark> stored_bookmarks();
 /// The folders of the file, as `bookmark_folder_list` gives them.
 std::vector<std::string> stored_bookmark_folders();
 
+/// Whether the file differs from the one that this process last read or wrote.
+bool bookmarks_changed_on_disk();
+
 /// Rewrites the file after a bookmark was added, keeping the folders it lists.
 bool store_bookmark_add(const std::vector<Bookmark>& bookmarks);
 

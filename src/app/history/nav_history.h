@@ -11,6 +11,8 @@ namespace quorvel::app {
 
 struct App;
 
+inline constexpr std::size_t kNavHistoryLimit = 100;
+
 /// Adds an entry after the current one, keeping at most `limit`. Unless forced, the page of the current
 /// entry is not added again. True when it was added.
 bool nav_history_push(NavHistory& history, NavHistoryEntry entry, std::size_t limit, bool force);
@@ -18,6 +20,12 @@ bool nav_history_push(NavHistory& history, NavHistoryEntry entry, std::size_t li
 /// Stores the reading position in the current entry, if that is still the page shown.
 void nav_history_capture(NavHistory& history, std::string_view address, const Selection& selection,
                          float scroll);
+
+/// Does so with what a view shows now.
+void capture_view_position(App& app, int view);
+
+/// Whether the view steps through the history of the split instead of its own.
+bool follows_split_history(const App& app, int view);
 
 /// Records that a view has been navigated to an address.
 void push_nav_history(App& app, int view, const std::string& address);

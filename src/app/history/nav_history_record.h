@@ -41,6 +41,19 @@ struct NavHistory {
     int pending = -1;    ///< The entry that a step is opening, until its page is there.
     NavLink link;        ///< Of the navigation under way.
     VisitContext visit;  ///< Likewise.
+
+    /// Null while there is none.
+    NavHistoryEntry* current_entry()
+    {
+        return current >= 0 && current < std::ssize(entries) ? &entries[static_cast<std::size_t>(current)]
+                                                             : nullptr;
+    }
+
+    VisitId current_visit()
+    {
+        const NavHistoryEntry* const entry = current_entry();
+        return entry ? entry->visit_id : 0;
+    }
 };
 
 }  // namespace quorvel::app

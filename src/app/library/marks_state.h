@@ -5,6 +5,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "app/shell/ids.h"
 #include "store/annotation_layer_format.h"
 #include "store/bookmark_line.h"
 
@@ -15,6 +16,7 @@ struct MarksState {
     std::vector<Bookmark> bookmarks;
     std::vector<std::string> bookmark_folders;
     std::uint64_t bookmark_generation = 0;
+    Ticks shared_state_checked = 0;  ///< When changes by other running copies were last looked for.
 
     std::vector<AnnotationLayer> annotation_layers;
     std::unordered_set<std::string> hidden_annotation_layers;

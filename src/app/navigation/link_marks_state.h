@@ -5,6 +5,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "app/navigation/link_resolution.h"
 #include "app/shell/ids.h"
 #include "document/node.h"
 
@@ -18,6 +19,12 @@ struct LinkKey {
     bool operator==(const LinkKey&) const = default;
 };
 
+/// Where the links of a page lead, kept because finding out asks the file system.
+struct ResolvedLinks {
+    std::string base;  ///< The path of the page.
+    std::unordered_map<std::string, LinkTarget> by_href;
+};
+
 /// The links of a view that lead to certain pages, and what they were found for.
 struct LinkMarks {
     std::uint64_t layout = 0;
@@ -29,6 +36,7 @@ struct LinkMarks {
 /// Which glyphs of a view belong to visited links.
 struct VisitedMarks {
     BufferId buffer = kNoBuffer;
+    std::string base;  ///< The path of its page.
     std::uint64_t layout = 0;
     std::uint64_t visit_generation = 0;
     bool valid = false;

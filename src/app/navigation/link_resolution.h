@@ -31,6 +31,9 @@ LinkTarget resolve_link(App& app, int view, const std::string& href);
 /// The address of the document that a link names from `base`; empty when it names none.
 std::string resolve_doc_href(App& app, const std::string& href, const std::string& base);
 
+/// A link made absolute if the view shows a small-net page, and otherwise as it is.
+std::string smallnet_link_address(App& app, int view, const std::string& href);
+
 /// What the small-net references of the view's page resolve against.
 std::string link_base_url(App& app, int view);
 

@@ -13,6 +13,9 @@ struct App;
 BufferId open_link_in_tab(App& app, int view, const std::string& href, bool history = true,
                           bool defer = false);
 
+/// Hands a link to the system, and says in the status line what became of it.
+void open_link_externally(App& app, const std::string& href);
+
 /// Opens an address chosen in a panel: in the focused view, or in a tab while `open_in_new_tab` is set.
 void open_address(App& app, const std::string& address);
 

@@ -43,7 +43,8 @@ struct DocBuffer {
     std::uint64_t edits = 0;  ///< Rises with every edit.
     bool dirty = false;
     bool read_only = false;
-    bool new_tab = false;  ///< The blank page of a new tab.
+    bool placeholder = false;  ///< Stands in, read-only, for a page that is still being fetched.
+    bool new_tab = false;      ///< The blank page of a new tab.
     /// The person's own choice, which holds while `path` is still `lock_path`.
     bool lock_set = false;
     bool locked = false;

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "app/library/stored_documents.h"
+#include "app/navigation/notice_pages.h"
 #include "app/shell/app.h"
 #include "app/shell/document_buffers.h"
 #include "app/shell/start_paths.h"
@@ -155,7 +156,7 @@ Document load_doc(App& app, const std::string& path)
 
 Document load_doc_or_placeholder(App& app, const std::string& path)
 {
-    return is_in_app_remote_url(path) ? parse_markup("# Loading…\n") : load_doc(app, path);
+    return is_in_app_remote_url(path) ? loading_page(path) : load_doc(app, path);
 }
 
 std::string find_data_address(std::string_view name)

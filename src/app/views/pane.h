@@ -86,6 +86,7 @@ struct Pane {
     PageMarks<BookmarkMark> bookmark_marks;
     PageMarks<AnnotationMark> annotation_marks;
     int unplaced_annotations = 0;
+    ResolvedLinks resolved_links;
     VisitedMarks visited_links;
     LinkMarks open_tab_links;
     LinkMarks playing_links;

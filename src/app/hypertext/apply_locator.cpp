@@ -1,0 +1,217 @@
+#include "app/hypertext/apply_locator.h"
+
+#include <algorithm>
+#include <exception>
+#include <utility>
+
+#include "app/gallery/gallery_locator.h"
+#include "app/hypertext/pane_locator.h"
+#include "app/media/player_transport.h"
+#include "app/shell/app.h"
+#include "app/shell/document_buffers.h"
+#include "app/shell/status_message.h"
+#include "app/views/folds.h"
+#include "app/views/placement.h"
+#include "app/views/scrolling.h"
+#include "app/views/view_layout.h"
+#include "code/source_view.h"
+#include "document/text_queries.h"
+#include "document/tree_walk.h"
+#include "foundation/files.h"
+#include "foundation/text.h"
+#include "foundation/user_dirs.h"
+
+namespace quorvel::app {
+namespace {
+
+std::optional<SelectorKind> source_kind(const Locator& locator)
+{
+    for (const Selector& cut : locator.cuts)
+        if (cut.kind == SelectorKind::SourceRaw || cut.kind == SelectorKind::SourceXml)
+            return cut.kind;
+    return std::nullopt;
+}
+
+bool names_gallery(const Locator& locator)
+{
+    return std::ranges::find(locator.cuts, SelectorKind::Gallery, &Selector::kind) != locator.cuts.end();
+}
+
+std::optional<std::string> raw_text(const DocBuffer& buffer)
+{
+    if (buffer.raw_source)
+        return buffer.raw_source;
+    FileContents file =
+        read_file(buffer.path.starts_with(kDataScheme) ? data_address_path(buffer.path) : buffer.path);
+    return file ? std::optional(std::move(file.bytes)) : std::nullopt;
+}
+
+Document build_source_view(const DocBuffer& buffer, SelectorKind kind)
+{
+    try {
+        const std::optional<std::string> raw =
+            kind == SelectorKind::SourceRaw ? raw_text(buffer) : std::nullopt;
+        return source_view_document(source_view_text(buffer.doc, kind, raw));
+    } catch (const std::exception& fault) {
+        return source_view_document(
+            {concat({"Could not produce source view:\n", fault.what(), "\n"}), "text"});
+    }
+}
+
+void show_source(App& app, Pane& pane, SelectorKind kind)
+{
+    show_derived_document(app, pane, build_source_view(buf(app, pane.buffer), kind), {.cuts = {{kind}}});
+}
+
+/// Reading aloud follows the sentences of one cut, and cannot go on in another.
+void stop_reading_if_cut_changes(App& app, int view, const Locator& locator)
+{
+    const SpeechReader& speech = app.speech;
+    const Pane& pane = view_pane(app, view);
+    const bool following = !speech.sentences.empty() && speech.view == view && speech.buffer == pane.buffer &&
+                           !speech.away && !speech.lost;
+    if (following && locator.cuts != pane.locator.cuts)
+        audio_stop(app);
+}
+
+void store_target(Pane& pane, const ResolvedLocator& target)
+{
+    pane.locator_buf = pane.locator.cuts.empty() && !pane.locator.point ? kNoBuffer : pane.buffer;
+    pane.cut_node = target.cut;
+    pane.point_ranges.clear();
+    if (target.selection)
+        pane.point_ranges.push_back(*target.selection);
+}
+
+/// Whether the view only gains surroundings, so that what it shows can stay where it is.
+bool widens(const Document& doc, NodeId old_cut, const ResolvedLocator& target)
+{
+    if (old_cut == kNoNode || target.cut == old_cut)
+        return false;
+    const bool wider = target.cut == kNoNode || is_at_or_under(doc, old_cut, target.cut);
+    return wider && (target.point == kNoNode || is_at_or_under(doc, target.point, old_cut) ||
+                     is_at_or_under(doc, old_cut, target.point));
+}
+
+Caret start_of(const Document& doc, const ResolvedLocator& target)
+{
+    if (target.selection)
+        return target.selection->anchor;
+    const NodeId block = target.point != kNoNode ? target.point : target.cut;
+    std::vector<NodeId> texts;
+    collect_text_nodes(doc, block, texts);
+    return {texts.empty() ? block : texts.front()};
+}
+
+void go_to_target(App& app, int view, const ResolvedLocator& target)
+{
+    Pane& pane = view_pane(app, view);
+    Document& doc = doc_of(app, pane);
+    const Caret place = start_of(doc, target);
+    place_caret(pane, doc, place);
+    pane.scroll_y = 0;
+    pane.anchor.valid = false;
+    pane.layout = {};
+    if (target.point == kNoNode)
+        return;
+
+    const BorrowedFocus focus(app, view);
+    expand_ancestors_for_node(app, place.node);
+    if (is_at_or_under(doc, pane.sel.active.node, target.point))
+        scroll_caret_to_top(app, pane);
+    else
+        scroll_place_to_top(app, pane, place);
+}
+
+}  // namespace
+
+void apply_locator(App& app, int view, Locator locator)
+{
+    stop_reading_if_cut_changes(app, view, locator);
+    Pane& pane = view_pane(app, view);
+    if (const std::optional<SelectorKind> kind = source_kind(locator)) {
+        if (locator.cuts.size() > 1 || locator.point)
+            flash_status(app, "Source pipes currently stand alone (no other selectors)");
+        pane.gallery = {};
+        show_source(app, pane, *kind);
+        return restart_view(app, pane);
+    }
+    if (names_gallery(locator))
+        return apply_gallery_locator(app, view, std::move(locator), false);
+    if (pane.view_doc && pane.view_doc_buf == pane.buffer) {
+        reset_pane_locator(pane);
+        restart_view(app, pane);
+    }
+
+    const NodeId old_cut = pane_cut(app, pane);
+    const ResolvedLocator target = resolve_for_view(app, pane, locator);
+    const bool stays = widens(doc_of(app, pane), old_cut, target);
+    const ViewAnchor top = stays ? view_anchor_at(app, pane, 0, 0) : ViewAnchor{};
+
+    pane.locator = std::move(locator);
+    pane.locator.page.clear();
+    store_target(pane, target);
+    pane.focus_section = pane.focus_section && target.cut != kNoNode;
+    app.relayout = true;
+
+    if (target.cut != old_cut)
+        drop_height_hints_for_buf(app, pane.buffer);
+    if (stays)
+        pane.anchor = top;
+    else if (target.cut != old_cut || target.point != kNoNode)
+        go_to_target(app, view, target);
+}
+
+ResolvedLocator resolve_for_view(App& app, const Pane& pane, Locator& locator)
+{
+    std::string missing;
+    const ResolvedLocator target = resolve_locator(buf(app, pane.buffer).doc, locator, missing);
+    if (!missing.empty())
+        flash_status(app, "Passage not found: " + missing);
+    return target;
+}
+
+void show_derived_document(App& app, Pane& pane, Document doc, Locator locator)
+{
+    pane.view_doc = std::move(doc);
+    pane.view_doc_buf = pane.buffer;
+    pane.locator = std::move(locator);
+    pane.locator.page.clear();
+    store_target(pane, {});
+    pane.focus_section = false;
+    app.relayout = true;
+}
+
+void restart_view(App& app, Pane& pane)
+{
+    place_caret(pane, doc_of(app, pane));
+    pane.scroll_y = 0;
+    pane.anchor.valid = false;
+    pane.layout = {};
+    drop_height_hints_for_buf(app, pane.buffer);
+}
+
+void scroll_place_to_top(App& app, Pane& pane, const Caret& place)
+{
+    force_full_pane_layout(app, pane);
+    const Selection selection = std::exchange(pane.sel, {place, place});
+    scroll_caret_to_top(app, pane);
+    pane.sel = selection;
+}
+
+void refresh_pane_locator(App& app, Pane& pane)
+{
+    if (pane.locator_buf == kNoBuffer || pane.locator_buf != pane.buffer)
+        return;
+    if (const std::optional<SelectorKind> kind = source_kind(pane.locator)) {
+        show_source(app, pane, *kind);
+        place_caret(pane, *pane.view_doc);
+        pane.layout = {};
+    } else if (names_gallery(pane.locator)) {
+        apply_gallery_locator(app, static_cast<int>(&pane - app.panes.data()), pane.locator, true);
+    } else {
+        store_target(pane, resolve_for_view(app, pane, pane.locator));
+    }
+}
+
+}  // namespace quorvel::app

@@ -1,0 +1,211 @@
+#include "app/library/bookmark_commands.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "app/history/visit_recording.h"
+#include "app/hypertext/view_address.h"
+#include "app/shell/app.h"
+#include "app/shell/status_message.h"
+#include "app/views/placement.h"
+#include "app/views/view_slots.h"
+#include "foundation/text.h"
+#include "foundation/user_dirs.h"
+#include "hypertext/page_address.h"
+#include "store/bookmark_folders.h"
+#include "store/bookmarks_file.h"
+#include "store/database.h"
+#include "store/input_history.h"
+#include "store/snapshot_refs.h"
+
+namespace quorvel::app {
+namespace {
+
+constexpr Ticks kSharedStateInterval = 1000;
+
+auto bookmark_it(auto& bookmarks, const std::string& address)
+{
+    const std::string canonical = canonical_address(address);
+    return std::ranges::find_if(bookmarks, [&](const Bookmark& bookmark) {
+        return bookmark.address == address || canonical_address(bookmark.address) == canonical;
+    });
+}
+
+void reload_bookmarks(App& app)
+{
+    std::vector<Bookmark> bookmarks = stored_bookmarks();
+    std::vector<std::string> folders = stored_bookmark_folders();
+    if (bookmarks == app.bookmarks && folders == app.bookmark_folders)
+        return;
+    app.bookmarks = std::move(bookmarks);
+    app.bookmark_folders = std::move(folders);
+    ++app.bookmark_generation;
+    sync_bookmark_pins(app);
+}
+
+/// Every change rewrites the whole file, and so must begin from what another running copy has put there.
+void begin_change(App& app)
+{
+    if (!no_save() && bookmarks_changed_on_disk())
+        reload_bookmarks(app);
+}
+
+void store_folder_changes(App& app, const std::string& message)
+{
+    app.bookmark_folders = bookmark_folder_list(app.bookmarks, app.bookmark_folders);
+    ++app.bookmark_generation;
+    const bool stored = store_bookmark_changes(app.bookmark_folders, app.bookmarks);
+    flash_status(app, stored ? message : message + " (could not persist to disk)");
+}
+
+/// The snapshot that an address names, or else the one in which some view shows its page.
+std::string snapshot_to_pin(App& app, const std::string& address)
+{
+    if (const auto reference = parse_snapshot_ref(address))
+        return reference->id;
+    const std::string page = parse_locator(live_address(address)).page;
+    for (const int view : views_from_focused(app)) {
+        Pane& pane = view_pane(app, view);
+        const DocBuffer* const buffer = find_buf(app, pane.buffer);
+        if (buffer && !buffer->placeholder && !buffer->observation.snapshot_id.empty() &&
+            parse_locator(pane_address(app, pane)).page == page)
+            return buffer->observation.snapshot_id;
+    }
+    return {};
+}
+
+}  // namespace
+
+const Bookmark* find_bookmark(const App& app, const std::string& address)
+{
+    const auto found = bookmark_it(app.bookmarks, address);
+    return found == app.bookmarks.end() ? nullptr : &*found;
+}
+
+bool is_bookmarked(const App& app, const std::string& address)
+{
+    return !address.empty() && find_bookmark(app, address) != nullptr;
+}
+
+void add_bookmark(App& app, Bookmark bookmark)
+{
+    if (bookmark.address.empty())
+        return flash_status(app, "Nothing to bookmark (no path/URL)");
+    begin_change(app);
+    if (is_bookmarked(app, bookmark.address))
+        return flash_status(app, "Already bookmarked");
+    if (bookmark.snap.empty())
+        bookmark.snap = snapshot_to_pin(app, bookmark.address);
+
+    const std::string label = bookmark.quote.empty() ? bookmark.address : "“" + bookmark.quote + "”";
+    app.bookmarks.push_back(std::move(bookmark));
+    app.bookmark_folders = bookmark_folder_list(app.bookmarks, app.bookmark_folders);
+    ++app.bookmark_generation;
+    sync_bookmark_pins(app);
+    flash_status(app, store_bookmark_add(app.bookmarks) ? "Bookmarked " + label
+                                                        : "Bookmark added (could not persist to disk)");
+}
+
+void remove_bookmark(App& app, const std::string& address)
+{
+    if (address.empty())
+        return;
+    const std::string wanted = address;  // May be a bookmark's own, which a reload replaces.
+    begin_change(app);
+    const auto found = bookmark_it(app.bookmarks, wanted);
+    if (found == app.bookmarks.end())
+        return flash_status(app, "Not in bookmarks");
+    app.bookmarks.erase(found);
+    ++app.bookmark_generation;
+    sync_bookmark_pins(app);
+    flash_status(app, store_bookmark_remove(app.bookmarks) ? "Removed bookmark"
+                                                           : "Bookmark removed (could not persist to disk)");
+}
+
+void move_bookmark(App& app, const std::string& address, const std::string& folder)
+{
+    begin_change(app);
+    const auto found = bookmark_it(app.bookmarks, address);
+    const std::string target = normalize_bookmark_folder(folder);
+    if (found == app.bookmarks.end() || found->folder == target)
+        return;
+    found->folder = target;
+    store_folder_changes(app,
+                         target.empty() ? "Moved bookmark to the top level" : "Moved bookmark to " + target);
+}
+
+void retitle_bookmark(App& app, const std::string& address, const std::string& title)
+{
+    begin_change(app);
+    const auto found = bookmark_it(app.bookmarks, address);
+    std::string spaced = title;
+    std::ranges::replace_if(
+        spaced, [](unsigned char byte) { return byte < ' '; }, ' ');
+    if (found == app.bookmarks.end() || found->title == trimmed(spaced))
+        return;
+    found->title = trimmed(spaced);
+    store_folder_changes(app, "Renamed bookmark");
+}
+
+void create_bookmark_folder(App& app, const std::string& path)
+{
+    const std::string folder = normalize_bookmark_folder(path);
+    if (folder.empty())
+        return;
+    begin_change(app);
+    if (std::ranges::find(app.bookmark_folders, folder) != app.bookmark_folders.end())
+        return flash_status(app, "Folder " + folder + " exists");
+    app.bookmark_folders.push_back(folder);
+    store_folder_changes(app, "New folder " + folder);
+}
+
+void move_bookmark_folder(App& app, const std::string& from, const std::string& to)
+{
+    const std::string source = normalize_bookmark_folder(from);
+    const std::string target = normalize_bookmark_folder(to);
+    if (source == target)
+        return;
+    begin_change(app);
+    if (!bookmark_folder_move(app.bookmarks, app.bookmark_folders, source, target))
+        return flash_status(app, "Cannot move a folder into itself");
+    if (!target.empty() && bookmark_folder_parent(source) == bookmark_folder_parent(target))
+        store_folder_changes(app, concat({"Renamed folder to ", bookmark_folder_leaf(target)}));
+    else
+        store_folder_changes(app, "Moved folder to " + (target.empty() ? "top level" : target));
+}
+
+void remove_bookmark_folder(App& app, const std::string& path)
+{
+    begin_change(app);
+    std::vector<std::uint32_t> moved;
+    bookmark_folder_remove(app.bookmarks, app.bookmark_folders, path, &moved);
+    store_folder_changes(app,
+                         concat({"Removed folder ", path, moved.empty() ? "" : " (its bookmarks moved up)"}));
+}
+
+void sync_bookmark_pins(App& app)
+{
+    std::vector<std::string> pins;
+    for (const Bookmark& bookmark : app.bookmarks)
+        if (!bookmark.snap.empty())
+            pins.push_back(bookmark.snap);
+    database()->snapshot_set_pins("bookmark", pins);
+}
+
+void poll_shared_state(App& app)
+{
+    const PromptState& prompt = app.prompt;
+    const bool asking = prompt.kind != PromptKind::None && (!is_find_prompt(prompt.kind) || prompt.typing);
+    const Ticks now = now_ticks();
+    if (asking || now - app.shared_state_checked < kSharedStateInterval)
+        return;
+    app.shared_state_checked = now;
+    if (!database()->statedb_changed_elsewhere())
+        return;
+    history_changed(app);
+    reload_bookmarks(app);
+    app.url_hist = stored_input_history("url");
+    app.path_hist = stored_input_history("path");
+}
+
+}  // namespace quorvel::app

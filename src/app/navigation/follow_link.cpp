@@ -1,0 +1,45 @@
+#include "app/navigation/follow_link.h"
+
+#include <utility>
+
+#include "app/fetch/fetch_jobs.h"
+#include "app/fetch/page_cache.h"
+#include "app/hypertext/pane_locator.h"
+#include "app/hypertext/view_address.h"
+#include "app/navigation/open_address.h"
+#include "app/shell/app.h"
+#include "app/shell/document_buffers.h"
+#include "app/views/placement.h"
+#include "app/views/view_slots.h"
+#include "foundation/paths.h"
+#include "hypertext/resolve_locator.h"
+
+namespace quorvel::app {
+
+void refetch_page(App& app, int view)
+{
+    Pane& pane = view_pane(app, view);
+    Locator locator = parse_locator(pane_address(app, pane));
+    locator.page = pane_page(app, pane);
+    forget_cached_page(app, locator.page);
+    open_at(app, view, std::move(locator), false);
+    if (pane_fetch(app, view))
+        view_nav(app, view).visit.kind = VisitKind::Reload;
+}
+
+bool navigate_anchor_link(App& app, int view, const std::string& href, NavLink link)
+{
+    if (!href.starts_with('#'))
+        return false;
+    Pane& pane = view_pane(app, view);
+    Locator locator = parse_locator(pane_address(app, pane));
+    locator.point = parse_locator("page" + href).point;
+    if (!locator.point || locator.page.empty())
+        return false;
+    if (const NodeId cut = pane_cut(app, pane);
+        cut != kNoNode && !resolve_one(doc_of(app, pane), cut, *locator.point))
+        locator.cuts.clear();
+    return navigate_pane(app, view, format_locator(locator), true, std::move(link));
+}
+
+}  // namespace quorvel::app

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <vector>
+
+#include "app/shell/ids.h"
+#include "document/caret.h"
+#include "document/document.h"
+
+namespace quorvel::app {
+
+// Small steps shared by all that puts a page, or a place in one, into a view.
+
+struct App;
+struct Pane;
+
+/// Lets code that works on the focused view work on another one, for as long as it lives.
+class BorrowedFocus {
+public:
+    BorrowedFocus(App& app, int view);
+    BorrowedFocus(const BorrowedFocus&) = delete;
+    BorrowedFocus& operator=(const BorrowedFocus&) = delete;
+    ~BorrowedFocus();
+
+private:
+    App& app_;
+    int owner_;
+};
+
+Pane& view_pane(App& app, int view);
+
+/// The live views, the focused one first.
+std::vector<int> views_from_focused(const App& app);
+
+/// Collapses the selection on the valid caret nearest to `caret`; by default, at the start.
+void place_caret(Pane& pane, Document& doc, Caret caret = {});
+
+/// Puts back a reading position, which may have been taken in an earlier state of the document.
+void restore_position(App& app, Pane& pane, const Selection& selection, float scroll);
+
+/// Unfolds what hides a place, and moves the view's caret and scroll there.
+void go_to_caret(App& app, int view, const Caret& caret);
+
+}  // namespace quorvel::app
