@@ -126,7 +126,7 @@ void draw_pane_overlays(App& app, int view)
     draw_fresh_bars(canvas);
     draw_navigation_marks(canvas);
     draw_passage_marks(canvas);
-    draw_quote_marks(app, view, canvas.origin_x, static_cast<float>(canvas.area.y), canvas.origin_y);
+    draw_quote_marks(app, view, canvas.origin_x, static_cast<float>(canvas.area.y), -canvas.origin_y);
     draw_trail_target(canvas);
     draw_hovered_link(canvas);
     draw_hover_feedback(canvas);

@@ -162,7 +162,7 @@ bool canvas_hover(App& app, const FloatWindow* window)
     const auto x = static_cast<int>(app.pointer_x);
     const auto y = static_cast<int>(app.pointer_y);
     const FloatWindow* on_top = float_at(app, x, y);
-    return app.pointer_x != kPointerGone && (!on_top || on_top == window) &&
+    return !app.pointer_outside && (!on_top || on_top == window) &&
            !app.ui->captures_point(app.pointer_x, app.pointer_y, float_layer_at(app, x, y));
 }
 

@@ -119,6 +119,7 @@ inline constexpr float kPointerGone = -100000;
 struct PointerState : PointerDrags {
     float pointer_x = kPointerGone;
     float pointer_y = kPointerGone;
+    bool pointer_outside = false;
     HoverState hover;
 
     /// The last press that placed a caret, and how many came in quick succession.
