@@ -21,6 +21,7 @@ void draw_chrome(Frame& frame, Chrome& chrome)
     draw_service_bars(frame, chrome.service_bars);
     draw_sheet_bars(frame);
 
+    draw_panels(frame, chrome.panels, chrome.languages);
     draw_url_suggestions(frame, chrome.tool_bar.address);
 }
 

@@ -10,6 +10,7 @@
 #include "ui/core/menu_requests.h"
 #include "ui/core/settings_fields.h"
 #include "ui/menus/context_menus.h"
+#include "ui/panels/panels.h"
 
 namespace quorvel::chrome {
 
@@ -24,6 +25,8 @@ struct Chrome {
     TabStrip tab_strip;
     FindBar find_bar;
     ServiceBars service_bars;
+
+    Panels panels;
 };
 
 /// Draws all of them. Where two choose a command in one frame, the later one usually wins.

@@ -72,6 +72,9 @@ inline constexpr std::string_view kGitLab = "gitlab.com";
 inline constexpr std::string_view kMega = "mega.nz";
 inline constexpr std::string_view kMegaFormer = "mega.co.nz";
 
+inline constexpr std::string_view kSimilarSites = "similarsites.com";
+inline constexpr std::string_view kSimilarsNet = "similars.net";
+
 inline constexpr std::string_view kWikipedia = "wikipedia.org";
 inline constexpr std::string_view kInternetArchive = "archive.org";
 inline constexpr std::string_view kWayback = "web.archive.org";

@@ -12,6 +12,15 @@
 
 namespace quorvel::chrome {
 
+ByteRange selected_bytes(const ImGuiInputTextCallbackData& field)
+{
+    // The ends of an empty selection do not follow the cursor.
+    if (!field.HasSelection())
+        return {static_cast<std::size_t>(field.CursorPos), static_cast<std::size_t>(field.CursorPos)};
+    const auto [start, end] = std::minmax(field.SelectionStart, field.SelectionEnd);
+    return {static_cast<std::size_t>(start), static_cast<std::size_t>(end)};
+}
+
 void TextField::set_text(std::string_view text)
 {
     copy_to_buffer(buffer_, text);
@@ -50,11 +59,8 @@ void TextField::exchange_state(ImGuiInputTextCallbackData& state)
     if (selection_set_) {
         state.SelectionStart = static_cast<int>(selection_.start);
         state.SelectionEnd = state.CursorPos = static_cast<int>(selection_.end);
-    } else if (state.HasSelection()) {
-        const auto [start, end] = std::minmax(state.SelectionStart, state.SelectionEnd);
-        selection_ = {static_cast<std::size_t>(start), static_cast<std::size_t>(end)};
     } else {
-        selection_.start = selection_.end = static_cast<std::size_t>(state.CursorPos);
+        selection_ = selected_bytes(state);
     }
 }
 

@@ -16,6 +16,9 @@ struct ByteRange {
     std::size_t size() const { return end - start; }
 };
 
+/// What is selected in a field, whichever way round.
+ByteRange selected_bytes(const ImGuiInputTextCallbackData& field);
+
 /// A line of text to edit whose text, selection and focus can also be set from outside, even while it is
 /// being typed in, when Dear ImGui otherwise heeds only its own copy.
 class TextField {

@@ -1,0 +1,281 @@
+#include "ui/panels/bookmarks_panel.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <optional>
+#include <utility>
+
+#include <fmt/format.h>
+
+#include "foundation/text.h"
+#include "hypertext/locator.h"
+#include "store/bookmark_folders.h"
+#include "store/snapshot_refs.h"
+#include "ui/core/panel_windows.h"
+#include "ui/core/tool_widgets.h"
+#include "ui/core/ui_state.h"
+#include "ui/menus/bookmark_menus.h"
+#include "ui/menus/menu_rows.h"
+
+namespace quorvel::chrome {
+namespace {
+
+using enum UiCommand;
+using EditKind = BookmarkEdit::Kind;
+
+constexpr const char* kBookmarkPayload = "QV_BOOKMARK";
+constexpr const char* kFolderPayload = "QV_BM_FOLDER";
+
+void begin_edit(BookmarkEdit& edit, EditKind kind, std::string_view subject, std::string_view text = {})
+{
+    edit.kind = kind;
+    edit.subject = subject;
+    edit.text.set(text);
+    edit.focus_wanted = true;
+}
+
+/// True when Enter ends the edit. Leaving the field ends it too.
+bool edit_field(BookmarkEdit& edit, const std::string& hint)
+{
+    if (std::exchange(edit.focus_wanted, false))
+        ImGui::SetKeyboardFocusHere();
+    const bool entered = text_input("##bm_edit", edit.text, kFullWidth, hint.c_str(),
+                                    ImGuiInputTextFlags_EnterReturnsTrue | ImGuiInputTextFlags_AutoSelectAll);
+    if (entered || ImGui::IsItemDeactivated())
+        edit.kind = EditKind::None;
+    return entered;
+}
+
+/// The path below `parent` that was entered, if it names a folder.
+std::optional<std::string> folder_field(BookmarkEdit& edit, std::string parent, const std::string& hint)
+{
+    if (!edit_field(edit, hint))
+        return std::nullopt;
+    const std::string name = normalize_bookmark_folder(edit.text.text());
+    append_separated(parent, "/", name);
+    return name.empty() ? std::nullopt : std::optional(parent);
+}
+
+void drag_source(const char* type, std::string_view data, std::string_view label)
+{
+    if (data.empty() || !ImGui::BeginDragDropSource())
+        return;
+    ImGui::SetDragDropPayload(type, data.data(), data.size());
+    ImGui::TextUnformatted(label.data(), label.data() + label.size());
+    ImGui::EndDragDropSource();
+}
+
+std::optional<std::string_view> dropped(const char* type)
+{
+    const ImGuiPayload* payload = ImGui::AcceptDragDropPayload(type);
+    if (!payload)
+        return std::nullopt;
+    return std::string_view(static_cast<const char*>(payload->Data),
+                            static_cast<std::size_t>(payload->DataSize));
+}
+
+void drop_target(Frame& frame, std::string_view folder)
+{
+    if (!ImGui::BeginDragDropTarget())
+        return;
+    if (const auto address = dropped(kBookmarkPayload))
+        move_bookmark_item(frame, {.address = *address}, folder);
+    if (const auto path = dropped(kFolderPayload))
+        move_bookmark_item(frame, {.folder = *path}, folder);
+    ImGui::EndDragDropTarget();
+}
+
+void bookmark_menu(Frame& frame, BookmarkEdit& edit, const Bookmark& bookmark)
+{
+    const PopupScope menu{ImGui::BeginPopupContextItem("##bm_ctx")};
+    if (!menu)
+        return;
+    const std::string& address = bookmark.address;
+    menu_row(frame, {"Open", GoToAddress}, {address});
+    menu_row(frame, {"Open in New Tab", OpenInNewTab}, {address});
+    if (ImGui::MenuItem("Open as Bookmarked", nullptr, false, !bookmark.snap.empty()))
+        frame.choose(GoToAddress, snapshot_ref_string(bookmark.snap, parse_locator(address).page));
+    if (ImGui::MenuItem("Rename…"))
+        begin_edit(edit, EditKind::Title, address,
+                   first_nonempty({bookmark.title, bookmark_label(bookmark)}));
+    bookmark_move_menu(frame, {address, bookmark.folder});
+    menu_row(frame, {"Copy Address", CopyAddress}, {address});
+    ImGui::Separator();
+    menu_row(frame, {"Remove", RemovePageBookmark}, {address});
+}
+
+void bookmark_row(Frame& frame, BookmarksPanel& panel, std::size_t index)
+{
+    const Bookmark& bookmark = frame.state.bookmarks[index];
+    const IdScope id(static_cast<int>(index));
+    if (panel.edit.kind == EditKind::Title && panel.edit.subject == bookmark.address) {
+        if (edit_field(panel.edit, "Title"))
+            frame.choose(RetitleBookmark, join({bookmark.address, panel.edit.text.text()}, "\n"));
+        return;
+    }
+
+    const bool quote_below = !bookmark.title.empty() && !bookmark.quote.empty();
+    const std::string label = quote_below ? bookmark.title : bookmark_label(bookmark);
+    bookmark_icon(frame, index);
+    if (list_row(label))
+        frame.choose(GoToAddress, bookmark.address);
+    middle_open(frame, bookmark.address, OpenInNewTab);
+    drag_source(kBookmarkPayload, bookmark.address, label);
+    drop_target(frame, bookmark.folder);
+    if (label != bookmark.address)
+        item_tooltip(bookmark.address);
+    bookmark_menu(frame, panel.edit, bookmark);
+
+    std::string details = quote_below ? bookmark.quote : "";
+    if (!panel.filter.empty())
+        append_separated(details, " · ", bookmark.folder);
+    const IndentScope indent;
+    dim_text(details);
+}
+
+void folder_menu(Frame& frame, BookmarkEdit& edit, const std::string& folder)
+{
+    const PopupScope menu{ImGui::BeginPopupContextItem("##folder_ctx")};
+    if (!menu)
+        return;
+    menu_row(frame, {"Bookmark Page Here", BookmarkSelection},
+             {.arg = folder, .enabled = frame.state.has_path && !frame.state.page_bookmarked_here});
+    if (ImGui::MenuItem("New Subfolder…"))
+        begin_edit(edit, EditKind::NewFolder, folder);
+    if (ImGui::MenuItem("Rename…"))
+        begin_edit(edit, EditKind::FolderName, folder, bookmark_folder_leaf(folder));
+    bookmark_move_menu(frame, {.folder = folder});
+    ImGui::Separator();
+    menu_row(frame, {"Remove Folder", RemoveBookmarkFolder}, {folder});
+    item_tooltip("Its bookmarks and subfolders move up one level");
+}
+
+void folder_contents(Frame& frame, BookmarksPanel& panel, std::string_view folder);
+
+void folder_row(Frame& frame, BookmarksPanel& panel, const std::string& folder)
+{
+    const IdScope id(folder);
+    if (panel.edit.kind == EditKind::FolderName && panel.edit.subject == folder) {
+        if (const auto path = folder_field(panel.edit, bookmark_folder_parent(folder), "Folder name"))
+            frame.choose(MoveBookmarkFolder, join({folder, *path}, "\n"));
+        return;
+    }
+
+    const bool picked = panel.picked_folder == folder;
+    const std::string_view name = bookmark_folder_leaf(folder);
+    const auto count = std::ranges::count_if(frame.state.bookmarks, [&](const Bookmark& bookmark) {
+        return bookmark_folder_within(bookmark.folder, folder);
+    });
+    const ImGuiTreeNodeFlags flags = ImGuiTreeNodeFlags_OpenOnDoubleClick | ImGuiTreeNodeFlags_OpenOnArrow |
+                                     ImGuiTreeNodeFlags_SpanAvailWidth |
+                                     (picked ? ImGuiTreeNodeFlags_Selected : 0);
+    const OpenScope<ImGui::TreePop> open{
+        ImGui::TreeNodeEx("##folder", flags, "%s", fmt::format("{}  ({})", name, count).c_str())};
+    if (ImGui::IsItemClicked() && !ImGui::IsItemToggledOpen())
+        panel.picked_folder = picked ? "" : folder;
+    drag_source(kFolderPayload, folder, name);
+    drop_target(frame, folder);
+    if (!ImGui::GetDragDropPayload())
+        item_tooltip(folder + "\nClick: bookmark into this folder");
+    folder_menu(frame, panel.edit, folder);
+    if (open)
+        folder_contents(frame, panel, folder);
+}
+
+void folder_contents(Frame& frame, BookmarksPanel& panel, std::string_view folder)
+{
+    for (const std::string& other : frame.state.bookmark_folders) {
+        if (bookmark_folder_parent(other) == folder)
+            folder_row(frame, panel, other);
+    }
+    for (std::size_t index = 0; index < frame.state.bookmarks.size(); ++index) {
+        if (frame.state.bookmarks[index].folder == folder)
+            bookmark_row(frame, panel, index);
+    }
+}
+
+void tree(Frame& frame, BookmarksPanel& panel)
+{
+    folder_contents(frame, panel, "");
+    const float height = std::max(ImGui::GetTextLineHeight(), ImGui::GetContentRegionAvail().y);
+    if (ImGui::InvisibleButton("##bm_top", {kFullWidth, height}))
+        panel.picked_folder.clear();
+    drop_target(frame, "");
+}
+
+void matches(Frame& frame, BookmarksPanel& panel)
+{
+    const auto holds_filter = [&](std::string_view field) { return contains_ci(field, panel.filter.text()); };
+    bool any = false;
+    for (std::size_t index = 0; index < frame.state.bookmarks.size(); ++index) {
+        const Bookmark& bookmark = frame.state.bookmarks[index];
+        if (holds_filter(bookmark.address) || holds_filter(bookmark.title) || holds_filter(bookmark.quote) ||
+            holds_filter(bookmark.folder)) {
+            bookmark_row(frame, panel, index);
+            any = true;
+        }
+    }
+    if (!any)
+        dim_text("No bookmark matches.");
+}
+
+void page_button(Frame& frame, const std::string& folder)
+{
+    const UiState& state = frame.state;
+    if (state.page_bookmarked_here) {
+        if (button("Remove Bookmark", state.has_path))
+            frame.choose(RemovePageBookmark);
+        return;
+    }
+    if (button(state.has_selection ? "Bookmark Selection" : "Bookmark Page", state.has_path))
+        frame.choose(BookmarkSelection, folder);
+    item_tooltip(concat({"Into ", first_nonempty({folder, "the top level (click a folder to pick one)"})}));
+}
+
+void controls(Frame& frame, BookmarksPanel& panel)
+{
+    BookmarkEdit& edit = panel.edit;
+    page_button(frame, panel.picked_folder);
+    if (next_button("New Folder"))
+        begin_edit(edit, EditKind::NewFolder, panel.picked_folder);
+    item_tooltip(fmt::format("New folder in {} (\"a/b\" makes nested folders)",
+                             first_nonempty({panel.picked_folder, "the top level"})));
+    same_line_if_fits("Filter…");
+    text_input("##bm_filter", panel.filter, kFullWidth, "Filter…");
+
+    if (edit.kind != EditKind::NewFolder)
+        return;
+    const std::string hint = edit.subject.empty() ? "New folder name" : "New folder in " + edit.subject;
+    if (const auto path = folder_field(edit, edit.subject, hint))
+        frame.choose(CreateBookmarkFolder, *path);
+}
+
+}  // namespace
+
+void bookmarks_panel(Frame& frame, BookmarksPanel& panel)
+{
+    const UiState& state = frame.state;
+    if (std::ranges::count(state.bookmark_folders, panel.picked_folder) == 0)
+        panel.picked_folder.clear();
+    controls(frame, panel);
+    ImGui::Separator();
+
+    const char* footer = panel.picked_folder.empty()
+                             ? "Click: open · middle: new tab · drag onto a folder: move"
+                             : "Click a folder again or empty space: back to the top level";
+    const float footer_height =
+        ImGui::CalcTextSize(footer, nullptr, false, ImGui::GetContentRegionAvail().x).y;
+    if (const ChildScope list =
+            begin_panel_list("##bookmarks_list", {0, -footer_height - 2 * ImGui::GetStyle().ItemSpacing.y})) {
+        if (state.bookmarks.empty() && state.bookmark_folders.empty())
+            wrapped_text("No bookmarks yet. Bookmark Page adds the current page, New Folder makes a folder "
+                         "to sort them into.");
+        else if (panel.filter.empty())
+            tree(frame, panel);
+        else
+            matches(frame, panel);
+    }
+    dim_text(footer);
+}
+
+}  // namespace quorvel::chrome

@@ -1,0 +1,131 @@
+#include "ui/panels/panel_widgets.h"
+
+#include <algorithm>
+
+#include <SDL3/SDL_misc.h>
+#include <imgui_internal.h>
+
+#include "ui/core/skin.h"
+#include "ui/core/tool_widgets.h"
+
+namespace quorvel::chrome {
+
+void wrapped_text(std::string_view text)
+{
+    if (!text.empty())
+        ImGui::TextWrapped("%.*s", static_cast<int>(text.size()), text.data());
+}
+
+void colored_text(Rgba color, std::string_view text)
+{
+    StyleScope style;
+    style.color(ImGuiCol_Text, color);
+    wrapped_text(text);
+}
+
+void dim_text(std::string_view text)
+{
+    colored_text(unpacked(ImGui::ColorConvertFloat4ToU32(ImGui::GetStyleColorVec4(ImGuiCol_TextDisabled))),
+                 text);
+}
+
+void warning_text(std::string_view text)
+{
+    colored_text(kWarningColor, text);
+}
+
+WrappedTooltip::WrappedTooltip(float ems) : open_(ImGui::IsItemHovered() && ImGui::BeginTooltip())
+{
+    if (open_)
+        ImGui::PushTextWrapPos(ems * ImGui::GetFontSize());
+}
+
+WrappedTooltip::~WrappedTooltip()
+{
+    if (open_) {
+        ImGui::PopTextWrapPos();
+        ImGui::EndTooltip();
+    }
+}
+
+bool button(const char* label, bool enabled, ImVec2 size)
+{
+    const DisabledScope disabled(!enabled);
+    const bool pressed = ImGui::Button(label, size);
+    draw_button_inner_bevel();
+    return pressed;
+}
+
+bool next_button(const char* label, bool enabled)
+{
+    same_line_if_fits(label);
+    return button(label, enabled);
+}
+
+bool next_radio_button(const char* label, bool on)
+{
+    // The brackets stand in for the circle.
+    same_line_if_fits((std::string("( ) ") + label).c_str());
+    return ImGui::RadioButton(label, on);
+}
+
+bool checkbox(const char* label, bool on)
+{
+    return ImGui::Checkbox(label, &on);
+}
+
+bool list_row(std::string_view text, bool selected, ImGuiSelectableFlags flags)
+{
+    return ImGui::Selectable((literal_label(text) + "##row").c_str(), selected, flags);
+}
+
+bool text_input(const char* id, std::span<char> buffer, float width, const char* hint,
+                ImGuiInputTextFlags flags)
+{
+    ImGui::SetNextItemWidth(width);
+    return ImGui::InputTextWithHint(id, hint, buffer.data(), buffer.size(), flags);
+}
+
+bool text_area(const char* id, std::span<char> buffer, float height, ImGuiInputTextFlags flags,
+               ImGuiInputTextCallback callback, void* callback_data)
+{
+    // Left to itself, the field would go back to the text it had when it took the keyboard.
+    if (ImGui::GetActiveID() == ImGui::GetID(id) && ImGui::IsKeyPressed(ImGuiKey_Escape))
+        ImGui::ClearActiveID();
+    return ImGui::InputTextMultiline(id, buffer.data(), buffer.size(), {kFullWidth, height}, flags, callback,
+                                     callback_data);
+}
+
+void abandon_typing(const char* id)
+{
+    ImGuiContext& context = *ImGui::GetCurrentContext();
+    const ImGuiID field = ImGui::GetID(id);
+    if (context.ActiveId == field)
+        ImGui::ClearActiveID();
+    if (context.InputTextDeactivatedState.ID == field)
+        context.InputTextDeactivatedState.ClearFreeMemory();
+}
+
+float short_field_width(const Frame& frame)
+{
+    return std::min(ImGui::GetContentRegionAvail().x, frame.px(220));
+}
+
+void copy_to_clipboard(const std::string& text)
+{
+    ImGui::SetClipboardText(text.c_str());
+}
+
+void open_in_browser(const std::string& url)
+{
+    SDL_OpenURL(url.c_str());
+}
+
+void centre_next_dialog(const Frame& frame, ImVec2 size, ImGuiCond when)
+{
+    const ImGuiViewport& screen = *ImGui::GetMainViewport();
+    ImGui::SetNextWindowPos(screen.GetCenter(), when, {0.5F, 0.5F});
+    ImGui::SetNextWindowSize(ImMin(size * frame.scale, screen.Size), when);
+}
+
+}  // namespace quorvel::chrome
