@@ -12,6 +12,9 @@ struct Rect {
     int right() const { return x + w; }
     int bottom() const { return y + h; }
     bool contains(int px, int py) const { return px >= x && px < right() && py >= y && py < bottom(); }
+
+    /// The rectangle with so much added on each side.
+    Rect grown(int dx, int dy) const { return {x - dx, y - dy, w + 2 * dx, h + 2 * dy}; }
     bool operator==(const Rect&) const = default;
 };
 

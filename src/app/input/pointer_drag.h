@@ -3,12 +3,16 @@
 namespace quorvel::app {
 
 struct App;
+struct Pane;
 
 /// Carries on the drag under way, or else notes what lies under the pointer.
 void pointer_motion(App& app, int x, int y, bool chrome_wants_mouse);
 
 /// Ends the drag or click that the left button began.
 void pointer_left_up(App& app, int x, int y);
+
+/// Scrolls a view so that its scrollbar thumb begins at a height of the window.
+void move_pane_thumb(App& app, Pane& pane, float top);
 
 /// Lets go of whatever is being dragged, without dropping it anywhere.
 void cancel_pointer_drags(App& app);

@@ -105,6 +105,13 @@ struct FloatWindow {
     bool spanning = false;
     bool thumb_drag = false;
     float thumb_grab = 0;
+
+    /// Ends whatever the pointer is doing with the window.
+    void let_go()
+    {
+        moving = spanning = thumb_drag = false;
+        resize_edges = 0;
+    }
 };
 
 /// The drag of the gap between two neighbours in a dock.

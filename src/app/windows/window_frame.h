@@ -4,6 +4,11 @@
 #include <string_view>
 
 #include "app/windows/float_window.h"
+#include "foundation/rgba.h"
+
+namespace quorvel {
+class Font;
+}
 
 namespace quorvel::app {
 
@@ -27,6 +32,9 @@ TitlePart title_part_at(App& app, const FloatWindow& window, int x);
 
 /// Grows a floating window to at least this size.
 void grow_floating(App& app, FloatWindow& window, int min_w, int min_h);
+
+/// Draws as much of a text as fits a line, centred in its height.
+void draw_text_in(App& app, const Rect& line, const Font& font, std::string_view text, Rgba color);
 
 /// Draws a window's frame and title, keeping `reserve` pixels of the title bar free. False when it is rolled
 /// up.

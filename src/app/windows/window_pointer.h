@@ -16,6 +16,9 @@ bool float_press(App& app, int x, int y);
 bool float_motion(App& app, int x, int y);
 void float_release(App& app, int x, int y);
 
+/// Ends every move, resize and drag of a window where it stands.
+void let_go_of_windows(App& app);
+
 /// Offers a press of the middle button to the window at a point.
 bool middle_click_float(App& app, int x, int y);
 
@@ -41,6 +44,10 @@ std::optional<LinkHit> context_link_at(App& app, int x, int y);
 
 /// How far a window's content can be scrolled.
 float float_max_scroll(App& app, const FloatWindow& window);
+
+/// Pulls the scroll offset of a window back into that range, and answers its end.
+float clamp_window_scroll(App& app, FloatWindow& window);
+
 Rect client_scrollbar_rect(App& app, const FloatWindow& window);
 
 /// Whether a docked window reaches the right edge of the main window.

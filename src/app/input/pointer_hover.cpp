@@ -1,0 +1,143 @@
+#include "app/input/pointer_hover.h"
+
+#include <algorithm>
+
+#include "app/hypertext/margin_marks.h"
+#include "app/hypertext/quote_marks.h"
+#include "app/input/view_targets.h"
+#include "app/reading/footnote_overlay_drawing.h"
+#include "app/shell/app.h"
+#include "app/shell/document_buffers.h"
+#include "app/views/central_area.h"
+#include "document/links.h"
+#include "layout/handles.h"
+
+namespace quorvel::app {
+namespace {
+
+constexpr float kColumnHoverReach = 5;
+
+void hover_link(HoverState& hover, const Document& doc, int view, const LinkHit& link)
+{
+    if (link.href.empty())
+        return;
+    hover.link_href = link.href;
+    hover.link_rel = link.rel;
+    hover.link_cite = link.kind == InlineKind::Cite;
+    hover.link_node = link.node;
+    hover.link_span = link.span;
+    hover.link_offset = link.target;
+    hover.link_view = view;
+    hover.link_preview = link_preview_text(doc, link.href).value_or("");
+}
+
+void hover_marks(App& app, const ViewPoint& at)
+{
+    HoverState& hover = app.hover;
+    hover.quote = quote_at(app, at.pane, at.x, at.y);
+    if (hover.quote >= 0)
+        hover.quote_view = at.view;
+    hover.reader_notice = on_reader_notice(at);
+    if (const BookmarkMark* const mark = bookmark_icon_at(app, at.pane, at.x, at.y)) {
+        hover.bookmark_key = mark->address;
+        hover.bookmark_view = at.view;
+    }
+    if (const AnnotationMark* const mark = annotation_icon_at(app, at.pane, at.x, at.y)) {
+        hover.annotation_key = mark->annotation;
+        hover.annotation_view = at.view;
+    }
+}
+
+bool hover_image(HoverState& hover, const Document& doc, const ViewPoint& at)
+{
+    const auto image = std::ranges::find_if(at.layout.images, [&at](const PositionedImage& candidate) {
+        return is_block_image(candidate) && at.inside(candidate);
+    });
+    if (image == at.layout.images.end())
+        return false;
+    hover.image = image->node;
+    hover.image_view = at.view;
+    hover.image_thumb = image->thumb > 0;
+    hover.image_handle = on_resize_handle(*image, at);
+
+    const std::vector<InlineSpan>& spans = doc.get(image->node).spans;
+    const auto link = std::ranges::find_if(
+        spans, [](const InlineSpan& span) { return span.kind == InlineKind::Link && !span.href.empty(); });
+    if (link != spans.end()) {
+        hover.link_href = link->href.view();
+        hover.link_rel = link->rel.view();
+        hover.link_node = image->node;
+        hover.link_span = static_cast<std::uint32_t>(link - spans.begin());
+        hover.link_view = at.view;
+    }
+    return true;
+}
+
+void hover_text(HoverState& hover, const Document& doc, const ViewPoint& at)
+{
+    const auto marker = hit_test_fold(at.layout, at.x, at.y, at.pane.scroll_y);
+    const auto link = marker ? std::nullopt : link_under(doc, at);
+    const NodeId node = link ? link->node : marker.value_or(kNoNode);
+    if (doc.get(node).kind == NodeKind::Stretch) {
+        hover.stretch_node = node;
+        hover.stretch_view = at.view;
+    } else if (marker) {
+        hover.fold_node = node;
+        hover.fold_view = at.view;
+    } else if (link) {
+        hover_link(hover, doc, at.view, *link);
+    }
+    if (!marker)
+        hover.time_stamp = hit_test_timestamp(doc, at.layout, at.x, at.y, at.pane.scroll_y).value_or("");
+}
+
+void hover_block(HoverState& hover, const Document& doc, const ViewPoint& at)
+{
+    if (hover.fold_node == kNoNode)
+        hover.task_node = task_box_under(doc, at);
+    if (hover.task_node != kNoNode) {
+        hover.task_view = at.view;
+        return;
+    }
+    if (hover.bookmark_key.empty())
+        hover.handle_block = block_handle_under(doc, at);
+    if (hover.handle_block != kNoNode) {
+        hover.handle_view = at.view;
+        return;
+    }
+    hover.include_node = include_under(doc, at);
+    if (hover.include_node != kNoNode) {
+        hover.include_view = at.view;
+        hover.include_src = doc.get(hover.include_node).src.view();
+    }
+}
+
+}  // namespace
+
+void update_hover(App& app, int x, int y)
+{
+    const ViewPoint at(app, pane_at(app, static_cast<float>(x), static_cast<float>(y)), x, y);
+    const Document& doc = doc_of(app, at.pane);
+    HoverState& hover = app.hover;
+    hover = {};
+
+    if (in_footnote_overlay(app, at.view, at.x, at.y)) {
+        if (const auto link = footnote_overlay_link(app, at.view, at.x, at.y))
+            hover_link(hover, doc, at.view, *link);
+        hover.link_in_footnotes = !hover.link_href.empty();
+        return;
+    }
+    hover_marks(app, at);
+    if (column_border_under(at, kColumnHoverReach)) {
+        hover.column_border = true;
+        hover.column_view = at.view;
+        return;
+    }
+    if (hover_image(hover, doc, at))
+        return;
+    hover_text(hover, doc, at);
+    if (hover.stretch_node == kNoNode && hover.link_href.empty())
+        hover_block(hover, doc, at);
+}
+
+}  // namespace quorvel::app

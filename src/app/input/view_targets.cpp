@@ -1,0 +1,97 @@
+#include "app/input/view_targets.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "app/shell/app.h"
+#include "app/views/central_area.h"
+
+namespace quorvel::app {
+namespace {
+
+constexpr float kImageHandleSize = 12;
+constexpr float kBlockHandleWidth = 18;
+constexpr float kTaskBoxWidth = 26;
+
+template <typename Predicate>
+NodeId first_block(const Document& doc, const ViewPoint& at, Predicate matches)
+{
+    for (const LayoutBox& box : at.layout.boxes)
+        if (at.level_with(box) && matches(box, doc.get(box.node)))
+            return box.node;
+    return kNoNode;
+}
+
+}  // namespace
+
+ViewPoint::ViewPoint(App& app, int slot, int point_x, int point_y)
+    : view(slot), pane(app.panes[slot]), layout(pane.layout), window_x(static_cast<float>(point_x)),
+      x(local_x(app, window_x, slot)), y(content_y(app, static_cast<float>(point_y), slot)),
+      doc_y(y + pane.scroll_y)
+{
+}
+
+std::optional<Caret> caret_under(const ViewPoint& at)
+{
+    return hit_test(at.layout, at.x, at.y, at.pane.scroll_y);
+}
+
+std::optional<LinkHit> link_under(const Document& doc, const ViewPoint& at)
+{
+    return hit_test_link_ex(doc, at.layout, at.x, at.y, at.pane.scroll_y);
+}
+
+bool on_reader_notice(const ViewPoint& at)
+{
+    return at.layout.notice_box.h > 0 && at.inside(at.layout.notice_box);
+}
+
+bool is_block_image(const PositionedImage& image)
+{
+    return !image.in_link && image.page_width <= 0;
+}
+
+bool on_resize_handle(const PositionedImage& image, const ViewPoint& at)
+{
+    const LayoutBox handle{image.node, image.x + image.w - kImageHandleSize,
+                           image.y + image.h - kImageHandleSize, kImageHandleSize, kImageHandleSize};
+    return is_block_image(image) && image.thumb <= 0 && at.inside(handle);
+}
+
+const ColumnHandle* column_border_under(const ViewPoint& at, float reach)
+{
+    for (const ColumnHandle& border : at.layout.column_handles)
+        if (at.level_with(border) && std::abs(at.x - border.x) <= reach)
+            return &border;
+    return nullptr;
+}
+
+NodeId block_handle_under(const Document& doc, const ViewPoint& at)
+{
+    return first_block(doc, at, [&at](const LayoutBox& box, const Node& node) {
+        return at.x >= box.x - kBlockHandleWidth && at.x < box.x && node.parent != kNoNode &&
+               !only_arranges(node.kind) && node.kind != NodeKind::Column;
+    });
+}
+
+NodeId task_box_under(const Document& doc, const ViewPoint& at)
+{
+    return first_block(doc, at, [&at](const LayoutBox& box, const Node& node) {
+        return at.x >= box.x && at.x <= box.x + kTaskBoxWidth && node.kind == NodeKind::ListItem &&
+               (node.level <= 0 || node.label == kOpenTask || node.label == kDoneTask);
+    });
+}
+
+NodeId include_under(const Document& doc, const ViewPoint& at)
+{
+    return first_block(doc, at, [&at](const LayoutBox& box, const Node& node) {
+        return node.kind == NodeKind::Include && at.inside(box);
+    });
+}
+
+bool only_arranges(NodeKind kind)
+{
+    return kind == NodeKind::Doc || kind == NodeKind::List || kind == NodeKind::Columns;
+}
+
+}  // namespace quorvel::app
