@@ -1,0 +1,161 @@
+#include <string>
+#include <vector>
+
+#include "chrome_fixture.h"
+#include "ui/bars/url_suggestions.h"
+#include "ui/core/labels.h"
+
+namespace quorvel::test {
+namespace {
+
+using enum UiCommand;
+
+std::vector<std::string> ranked(std::string_view query, const std::vector<UrlBarSuggestion>& candidates)
+{
+    std::vector<std::string> urls;
+    for (const UrlBarSuggestion& row : chrome::urlbar_suggestions(query, candidates, 8))
+        urls.push_back(row.url);
+    return urls;
+}
+
+TEST(UrlSuggestions, RankByWhereTheQueryStandsAndThenByKind)
+{
+    const std::vector<UrlBarSuggestion> candidates = {
+        {"x://a/cat"},
+        {"x://b", "A cat"},
+        {"x://cat"},
+        {"x://c", "Cats"},
+        {"CAT.md"},
+        {"x://dog", "Dog"},
+        {"x://cat/tab", "", SuggestionKind::Tab},
+        {"", "cat"},
+    };
+    EXPECT_EQ(ranked(" Cat\t", candidates),
+              (std::vector<std::string>{"x://cat/tab", "CAT.md", "x://c", "x://cat", "x://b", "x://a/cat"}));
+}
+
+TEST(UrlSuggestions, ListAnAddressOnceByItsFirstMatch)
+{
+    const std::vector<UrlBarSuggestion> candidates = {{"u", "dog"}, {"u", "cat one"}, {"u", "cat two"}};
+    const auto rows = chrome::urlbar_suggestions("cat", candidates, 8);
+    ASSERT_EQ(rows.size(), 1U);
+    EXPECT_EQ(rows.front().label, "cat one");
+}
+
+TEST(ElideMiddle, ShortensOnlyWhatGetsShorterAndKeepsCharactersWhole)
+{
+    EXPECT_EQ(chrome::elide_middle("abcdefg", 2), "abcdefg");
+    EXPECT_EQ(chrome::elide_middle("abcdefgh", 2), "ab…gh");
+    EXPECT_EQ(chrome::elide_middle("aébcdéz", 2), "a…z");
+}
+
+class AddressBarTest : public ChromeTest {
+protected:
+    AddressBarTest()
+    {
+        state.focused_address = "file:/page";
+        state.url_candidates = {{"file:/notes-open", "", SuggestionKind::Tab, 3}, {"file:/notes-old"}};
+        field = find("##urlbar", {300, 0}, {0, 8});
+    }
+
+    void enter_text(const std::string& text)
+    {
+        ui.focus_url_bar();
+        settle();
+        type(text);
+    }
+
+    SDL_FPoint first_row() const { return {field.x, field.y + 50}; }
+
+    SDL_FPoint field{};
+};
+
+TEST_F(AddressBarTest, TypingReplacesTheAddressAndSurvivesAChangeOfPage)
+{
+    enter_text("no");
+    state.focused_address = "file:/elsewhere";
+    type("tes");
+    EXPECT_EQ(key(SDLK_RETURN), (Choices{{GoToAddress, "notes"}}));
+    EXPECT_FALSE(ui.want_capture_keyboard());
+}
+
+TEST_F(AddressBarTest, AskingForItAgainWhileTypingBringsBackThePagesAddress)
+{
+    enter_text("junk");
+    ui.focus_url_bar();
+    settle();
+    EXPECT_EQ(key(SDLK_RETURN), (Choices{{GoToAddress, "file:/page"}}));
+}
+
+TEST_F(AddressBarTest, ArrowKeysChooseASuggestion)
+{
+    enter_text("notes");
+    key(SDLK_DOWN);
+    EXPECT_EQ(key(SDLK_RETURN), (Choices{{SelectTabByIndex, "3"}}));
+    enter_text("notes");
+    key(SDLK_UP);
+    key(SDLK_DOWN);
+    EXPECT_EQ(key(SDLK_RETURN), (Choices{{GoToAddress, "file:/notes-old"}}));
+}
+
+TEST_F(AddressBarTest, OnlyAMovingPointerHighlightsASuggestion)
+{
+    move_to(first_row());
+    enter_text("old");
+    EXPECT_EQ(key(SDLK_RETURN), (Choices{{GoToAddress, "old"}}));
+    enter_text("old");
+    move_to({first_row().x + 5, first_row().y});
+    EXPECT_EQ(key(SDLK_RETURN), (Choices{{GoToAddress, "file:/notes-old"}}));
+}
+
+TEST_F(AddressBarTest, ClickingASuggestionOpensIt)
+{
+    enter_text("old");
+    EXPECT_EQ(click(first_row()), (Choices{{GoToAddress, "file:/notes-old"}}));
+    enter_text("old");
+    EXPECT_EQ(click(first_row(), SDL_BUTTON_MIDDLE), (Choices{{OpenLinkInNewTab, "file:/notes-old"}}));
+}
+
+TEST_F(AddressBarTest, AnAddressTooLongForTheFieldIsUsedWhole)
+{
+    state.focused_address = "file:/" + std::string(3000, 'x');
+    ui.focus_url_bar();
+    settle();
+    EXPECT_EQ(key(SDLK_RETURN), (Choices{{GoToAddress, state.focused_address}}));
+    click(field, SDL_BUTTON_RIGHT);
+    EXPECT_EQ(pick("Open Address"), (Choices{{GoToAddress, state.focused_address}}));
+}
+
+TEST_F(AddressBarTest, PastingFromTheMenuResumesEditingAtTheCursor)
+{
+    SDL_SetClipboardText("é\n");
+    enter_text("öz");
+    key(SDLK_LEFT);
+    click(field, SDL_BUTTON_RIGHT);
+    pick("Paste");
+    type("y");
+    EXPECT_EQ(key(SDLK_RETURN), (Choices{{GoToAddress, "öéyz"}}));
+}
+
+TEST_F(AddressBarTest, SeveralFeedsOpenAMenuThatShowsTheirTitlesUncut)
+{
+    state.page_feeds = {{"feed:1", ""}, {"feed:2", "C## news"}};
+    click(find("url_feed", {kWidth - 1, field.y + 8}, {-8, 0}));
+    EXPECT_EQ(pick("C#\u200B#\u200B news"), (Choices{{OpenPageFeed, "feed:2"}}));
+}
+
+TEST_F(AddressBarTest, TheSearchFieldRunsItsTextAndHidesOnEscape)
+{
+    state.search_bar_shown = true;
+    EXPECT_EQ(key(SDLK_ESCAPE), Choices{});
+    ui.focus_search();
+    settle();
+    type("cats");
+    EXPECT_EQ(key(SDLK_RETURN), (Choices{{RunSearch, "cats"}}));
+    ui.focus_search();
+    settle();
+    EXPECT_EQ(key(SDLK_ESCAPE), (Choices{{ToggleSearchBar, ""}}));
+}
+
+}  // namespace
+}  // namespace quorvel::test
