@@ -1,0 +1,144 @@
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gmock/gmock.h>
+
+#include "app/app_fixture.h"
+#include "app/shell/document_buffers.h"
+#include "app/shell/frame_pacing.h"
+#include "app/shell/session.h"
+#include "app/shell/start_documents.h"
+#include "app/shell/tabs_and_titles.h"
+#include "app/views/edit_permission.h"
+#include "app/views/view_slots.h"
+
+namespace quorvel::app {
+namespace {
+
+using testing::ElementsAre;
+using testing::HasSubstr;
+
+class Shell : public AppFixture {
+protected:
+    BufferId open_tab(const std::string& path, BufferId opener = kNoBuffer)
+    {
+        const BufferId id = add_buffer(app(), Document(buffer().doc), path);
+        insert_tab(app(), id, opener);
+        return id;
+    }
+
+    std::vector<std::string> labels()
+    {
+        std::vector<std::string> shown;
+        for (const BufferId id : app().tabs)
+            shown.push_back(buffer_tab_label(app(), id));
+        return shown;
+    }
+};
+
+TEST_F(Shell, TwoFilesOpenSideBySide)
+{
+    App& program = start(dirs.write("a.md", "one"), dirs.write("b.md", "two"));
+    EXPECT_THAT(live_views(program), ElementsAre(kMainView, kSplitView));
+    EXPECT_FALSE(shared_doc(program));
+    EXPECT_STREQ(SDL_GetWindowTitle(program.window), "quorvel — a.md (+1 more)");
+}
+
+TEST_F(Shell, WhatCannotBeEditedGivesAReadOnlyPage)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {dirs.write("blob.bin", std::string("a\0b", 3)), "is binary data"},
+        {dirs.write("broken.xml", "<doc><p>"), "# XML import failed"},
+        {dirs.make_dir("folder"), "empty"},
+        {"/dev/null", "# Cannot open null"},
+        {"datadir:none.md", "# Bundled page unavailable"},
+    };
+    for (const auto& [path, text] : cases) {
+        EXPECT_TRUE(browsing(start(path))) << path;
+        EXPECT_THAT(markup(), HasSubstr(text));
+    }
+    EXPECT_FALSE(browsing(start(dirs.path("new.md"))));
+    EXPECT_THAT(markup(), HasSubstr("# Untitled"));
+}
+
+TEST_F(Shell, APlaceholderRefusesEditsAndALockHoldsForItsPath)
+{
+    App& program = start_with("text");
+    set_pane_locked(program, focused_pane(program), true);
+    EXPECT_THAT(no_edit_notice(program), HasSubstr("Locked"));
+    EXPECT_TRUE(browsing(program));
+    buffer().path = dirs.path("other.md");
+    EXPECT_FALSE(browsing(program));
+    buffer().read_only = true;
+    EXPECT_TRUE(browsing(program));
+    EXPECT_THAT(no_edit_notice(program), HasSubstr("Read-only"));
+}
+
+TEST_F(Shell, TabsStayWithTheirOpenerAndComeBackWhereTheyWere)
+{
+    const BufferId root = start_with("text", "a").tabs.front();
+    open_tab("b");
+    const BufferId first = open_tab("a1", root);
+    open_tab("a2", root);
+    const BufferId grandchild = open_tab("a11", first);
+    EXPECT_THAT(labels(), ElementsAre("a", "a1", "a11", "a2", "b"));
+
+    close_tab(app(), first);
+    EXPECT_EQ(buf(app(), grandchild).parent, root);
+    ASSERT_TRUE(restore_closed_tab(app()));
+    EXPECT_THAT(labels(), ElementsAre("a", "a1", "a11", "a2", "b"));
+    EXPECT_EQ(buffer().id, first);
+    EXPECT_FALSE(restore_closed_tab(app()));
+}
+
+TEST_F(Shell, TheLastTabIsReplacedAndTenClosedOnesAreKept)
+{
+    start_with("text");
+    for (int closed = 0; closed < 12; ++closed)
+        close_tab(app(), buffer().id);
+    EXPECT_THAT(labels(), ElementsAre("untitled"));
+    EXPECT_EQ(app().closed_tabs.size(), 10u);
+}
+
+TEST_F(Shell, ADamagedSessionIsAppliedOnlyAsFarAsItIsSound)
+{
+    App& program = start_with("text");
+    dirs.write("state/session.conf", "tab=" + buffer().path +
+                                         "\ntabparent0=0\nsplit=1\nsplit_ratio=1.5\n"
+                                         "help.dock=6 0 0\ndock_w0=10\n");
+    restore_session(program);
+    EXPECT_EQ(buffer().parent, kNoBuffer);
+    EXPECT_EQ(program.split_ratio, 0.99f);
+    EXPECT_EQ(program.tool(WindowKind::Help).dock, Dock::Floating);
+    EXPECT_EQ(program.dock_sizes[0], 60);
+
+    dirs.write("state/session.conf", "dock_w0=99\ndock_w1=abc\ntab-bar.visible=0\n");
+    restore_session(program);
+    EXPECT_EQ(program.dock_sizes[0], 99);
+    EXPECT_TRUE(program.tab_bar_visible);
+}
+
+TEST_F(Shell, TheLoopRestsUntilTheNextThingDue)
+{
+    App& program = start_with("text");
+    program.relayout = false;
+    program.last_event = program.blink_start = program.status_until = 0;
+    EXPECT_EQ(time_to_next_frame(program, 100), 0);
+    EXPECT_EQ(time_to_next_frame(program, 5100), 500);
+    program.status_until = 5200;
+    EXPECT_EQ(time_to_next_frame(program, 5100), 100);
+    program.relayout = true;
+    EXPECT_EQ(time_to_next_frame(program, 5100), 0);
+}
+
+TEST(StartArgument, FileAddressesBecomePaths)
+{
+    EXPECT_EQ(start_argument_path("file:///a%20b.md"), "/a b.md");
+    EXPECT_EQ(start_argument_path("file://localhost/a.md#line:3"), "/a.md#line:3");
+    for (const char* kept : {"file:a.md", "file:///a%2", "a%20b.md"})
+        EXPECT_EQ(start_argument_path(kept), kept);
+}
+
+}  // namespace
+}  // namespace quorvel::app
