@@ -8,13 +8,13 @@ namespace quorvel::app {
 struct App;
 
 /// Begins a tap, a drag or a gesture of two fingers.
-void touch_finger_down(App& app, const SDL_TouchFingerEvent& finger);
+void touch_finger_down(App& app, const SDL_TouchFingerEvent& event);
 
 /// Carries on the finger's gesture.
-void touch_finger_motion(App& app, const SDL_TouchFingerEvent& finger);
+void touch_finger_motion(App& app, const SDL_TouchFingerEvent& event);
 
 /// Ends the finger's gesture.
-void touch_finger_up(App& app, const SDL_TouchFingerEvent& finger);
+void touch_finger_up(App& app, const SDL_TouchFingerEvent& event);
 
 /// Whether SDL made this mouse event from a touch.
 bool is_touch_mouse_event(const SDL_Event& event);

@@ -2,7 +2,8 @@
 
 namespace quorvel {
 struct LayoutResult;
-}
+struct Highlights;
+}  // namespace quorvel
 
 namespace quorvel::app {
 
@@ -15,7 +16,8 @@ void draw_help_window(App& app);
 void draw_context_window(App& app);
 
 /// Draws a document as the whole client area of a window, with its scrollbar.
-void draw_window_document(App& app, const FloatWindow& window, const LayoutResult& layout);
+void draw_window_document(App& app, FloatWindow& window, const LayoutResult& layout,
+                          const Highlights& highlights);
 
 /// Joins two points of the main window by a curve that leaves and arrives horizontally.
 void draw_connector(App& app, float x1, float y1, float x2, float y2);

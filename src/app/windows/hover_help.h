@@ -12,7 +12,7 @@ void toggle_hover_help(App& app);
 /// Explains what is under the pointer. Called every frame, after the chrome.
 void update_hover_help(App& app);
 
-/// The help key of what the program itself has drawn at a point; empty for nothing.
+/// The help key of what the program itself has drawn at a point.
 std::string hover_help_key_at(App& app, int x, int y);
 
 void draw_hover_help_window(App& app);

@@ -9,9 +9,8 @@ namespace quorvel::app {
 
 /// The text of the hover help window.
 struct HoverHelp {
-    std::string key;  ///< With `label`, the element that it explains.
-    std::string label;
-    bool has_topic = false;
+    std::string key;  ///< With `text`, the element that it explains.
+    std::string text;
     Document doc;
     LayoutResult layout;
     bool relayout = false;

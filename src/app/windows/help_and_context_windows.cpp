@@ -1,0 +1,298 @@
+#include "app/windows/help_and_context_windows.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+#include "app/drawing/overlay_canvas.h"
+#include "app/gallery/gallery_drawing.h"
+#include "app/hypertext/quote_marks.h"
+#include "app/shell/app.h"
+#include "app/shell/document_buffers.h"
+#include "app/shell/panel_documents.h"
+#include "app/views/view_slots.h"
+#include "app/windows/window_frame.h"
+#include "app/windows/window_hit_test.h"
+#include "app/windows/window_pointer.h"
+#include "app/windows/window_stack.h"
+#include "document/tree_walk.h"
+#include "layout/highlight_rects.h"
+#include "ui/ui.h"
+
+namespace quorvel::app {
+namespace {
+
+constexpr int kMinWidth = 280;
+constexpr int kMinHeight = 200;
+
+constexpr Rgba kLinkColor{220, 140, 40};
+constexpr Rgba kPassageWash = kLinkColor.with_alpha(110);
+constexpr Rgba kTargetWash = kLinkColor.with_alpha(40);
+constexpr Rgba kStrongLine = kLinkColor.with_alpha(200);
+constexpr Rgba kCurveLine = kLinkColor.with_alpha(160);
+
+constexpr int kCurveSegments = 24;
+constexpr float kCurvePull = 0.275f;  ///< Of the horizontal distance, from each end to its control point.
+constexpr int kEndMarkReach = 2;
+constexpr float kLinkRunGap = 2;
+
+/// A layout as it lies in the main window.
+struct Surface {
+    const LayoutResult& layout;
+    Rect area;
+    float scroll;
+    std::vector<GlyphExtent> extents;
+
+    float left() const { return static_cast<float>(area.x); }
+    float offset() const { return scroll - static_cast<float>(area.y); }
+    Rect rect_of(const LayoutBox& box) const
+    {
+        return {area.x + static_cast<int>(box.x), static_cast<int>(box.y - offset()), static_cast<int>(box.w),
+                static_cast<int>(box.h)};
+    }
+    float line_middle(const PositionedGlyph& glyph) const
+    {
+        const GlyphExtent extent = extent_of(extents, glyph.role);
+        return glyph.y - offset() + (extent.descent - extent.ascent) / 2;
+    }
+    bool shows_row(float y) const
+    {
+        return y >= static_cast<float>(area.y) && y <= static_cast<float>(area.bottom());
+    }
+    bool shows(SDL_FPoint point) const
+    {
+        return shows_row(point.y) && point.x >= left() && point.x <= static_cast<float>(area.right());
+    }
+    std::vector<SelRect> rects_of(const Document& doc, const Selection& selection) const
+    {
+        return selection_rects(doc, layout, selection, offset(), extents);
+    }
+};
+
+Surface surface_of(App& app, const Pane& pane)
+{
+    return {pane.layout,
+            {pane.view_x, pane.view_y, pane.view_w, pane.view_h},
+            pane.scroll_y,
+            app.renderer.glyph_extents(pane.layout)};
+}
+
+std::string context_title(const ContextPanel& panel)
+{
+    std::string title = "Context";
+    if (!panel.title.empty() && panel.title != title)
+        title += ": " + panel.title;
+    if (!panel.note.empty())
+        title += " — " + panel.note;
+    return title;
+}
+
+void tint_footnote(App& app, const Surface& preview)
+{
+    if (app.context.footnote == kNoNode)
+        return;
+    SDL_Rect all{};
+    for (const LayoutBox& box : preview.layout.boxes) {
+        const SDL_Rect rect = sdl_rect(preview.rect_of(box));
+        if (is_at_or_under(app.context.doc, box.node, app.context.footnote))
+            SDL_GetRectUnion(&all, &rect, &all);
+    }
+    if (!SDL_RectEmpty(&all))
+        paint(app.sdl_renderer, {all.x, all.y, all.w, all.h}, app.style.mark);
+}
+
+const QuoteLink* shown_quote(App& app)
+{
+    const ContextPanel& panel = app.context;
+    DocBuffer* const buffer =
+        is_view_slot(panel.quote_view) ? find_buf(app, app.panes[panel.quote_view].buffer) : nullptr;
+    if (!buffer || panel.quote_link < 0)
+        return nullptr;
+    const std::vector<QuoteLink>& links = quote_links_of(*buffer);
+    return panel.quote_link < std::ssize(links) ? &links[panel.quote_link] : nullptr;
+}
+
+void mark_quoted_passage(App& app, const Surface& preview)
+{
+    const QuoteLink* const link = shown_quote(app);
+    if (!link)
+        return;
+    const auto source = preview.rects_of(app.context.doc, {link->source_start, link->source_end});
+    set_clip(app.sdl_renderer, preview.area);
+    app.renderer.draw_selection(source, preview.left(), kPassageWash);
+    clear_clip(app.sdl_renderer);
+    if (source.empty() || app.hover.quote != app.context.quote_link ||
+        app.hover.quote_view != app.context.quote_view)
+        return;
+
+    Pane& pane = app.panes[app.hover.quote_view];
+    const Surface view = surface_of(app, pane);
+    const auto quote = view.rects_of(doc_of(app, pane), {link->quote_start, link->quote_end});
+    if (quote.empty())
+        return;
+    const SDL_FPoint from{view.left() + quote[0].x + quote[0].w, quote[0].y + quote[0].h / 2};
+    const SDL_FPoint to{preview.left() + source[0].x, source[0].y + source[0].h / 2};
+    if (view.shows(from) && preview.shows(to))
+        draw_connector(app, from.x, from.y, to.x, to.y);
+}
+
+/// The box of a message without the replies that lie inside it.
+std::optional<LayoutBox> own_box(const LayoutResult& layout, NodeId node)
+{
+    const auto& bands = layout.message_bands;
+    const auto band =
+        std::find_if(bands.rbegin(), bands.rend(), [node](const MessageBand& b) { return b.node == node; });
+    if (node == kNoNode || band == bands.rend())
+        return std::nullopt;
+    float bottom = band->y + band->h;
+    for (const MessageBand& other : bands)
+        if (other.y > band->y)
+            bottom = std::min(bottom, other.y);
+    return LayoutBox{node, band->x, band->y, band->w, bottom - band->y};
+}
+
+/// The first line of the link under the pointer, in the main window.
+struct LinkRun {
+    float left = 0;
+    float right = 0;
+    float y = 0;
+};
+
+std::optional<LinkRun> hovered_link_run(App& app)
+{
+    const HoverState& hover = app.hover;
+    if (!is_view_slot(hover.link_view) || hover.link_in_footnotes || hover.link_node == kNoNode)
+        return std::nullopt;
+    const Surface view = surface_of(app, app.panes[hover.link_view]);
+    const auto of_link = [&hover](const PositionedGlyph& glyph) {
+        return glyph.node == hover.link_node && glyph.span == hover.link_span &&
+               glyph.link == hover.link_offset && glyph.kind == InlineKind::Link;
+    };
+    const auto& glyphs = view.layout.glyphs;
+    const auto first = std::ranges::find_if(glyphs, of_link);
+    if (first == glyphs.end() || !view.shows_row(view.line_middle(*first)))
+        return std::nullopt;
+
+    float end = first->x;
+    for (auto glyph = first; glyph != glyphs.end() && of_link(*glyph) && on_same_line(*first, *glyph) &&
+                             glyph->x <= end + kLinkRunGap;
+         ++glyph)
+        end = glyph->x + glyph_width(*glyph);
+    return LinkRun{view.left() + first->x, view.left() + end, view.line_middle(*first)};
+}
+
+void mark_link_target(App& app, const Surface& preview)
+{
+    const auto box = own_box(preview.layout, app.context.message_node);
+    if (!box)
+        return;
+    const Rect frame = preview.rect_of(*box);
+    set_clip(app.sdl_renderer, preview.area);
+    paint(app.sdl_renderer, frame, kTargetWash);
+    paint_outline(app.sdl_renderer, frame, kStrongLine);
+    clear_clip(app.sdl_renderer);
+
+    const auto glyph = std::ranges::find(preview.layout.glyphs, box->node, &PositionedGlyph::node);
+    const float y =
+        glyph != preview.layout.glyphs.end()
+            ? preview.line_middle(*glyph)
+            : static_cast<float>(frame.y + std::min(frame.h, app.fonts.pick(FontRole::regular).height()) / 2);
+    const auto link = preview.shows_row(y) ? hovered_link_run(app) : std::nullopt;
+    if (!link)
+        return;
+    if (static_cast<float>(frame.x) >= (link->left + link->right) / 2)
+        draw_connector(app, link->right, link->y, static_cast<float>(frame.x), y);
+    else
+        draw_connector(app, link->left, link->y, static_cast<float>(frame.right()), y);
+}
+
+void draw_context_document(App& app, FloatWindow& window)
+{
+    const ContextPanel& panel = app.context;
+    if (panel.relayout)
+        layout_context(app);
+    clamp_window_scroll(app, window);
+    const Surface preview{panel.layout, float_client_rect(app, window), window.scroll,
+                          app.renderer.glyph_extents(panel.layout)};
+
+    Highlights highlights;
+    if (!panel.selection.empty())
+        highlights.selection = {preview.rects_of(panel.doc, panel.selection), app.renderer.selection_color()};
+    draw_window_document(app, window, panel.layout, highlights);
+
+    set_clip(app.sdl_renderer, preview.area);
+    tint_footnote(app, preview);
+    clear_clip(app.sdl_renderer);
+    mark_quoted_passage(app, preview);
+    mark_link_target(app, preview);
+}
+
+}  // namespace
+
+void draw_help_window(App& app)
+{
+    FloatWindow& window = app.tool(WindowKind::Help);
+    ensure_help_doc(app);
+    grow_floating(app, window, kMinWidth, kMinHeight);
+    if (app.help_layout_stale)
+        layout_help(app);
+    if (draw_floating_frame(app, window, "Help — quorvel", float_active(app, window), 0))
+        draw_window_document(app, window, app.help_layout, {});
+}
+
+void draw_context_window(App& app)
+{
+    FloatWindow& window = app.tool(WindowKind::Context);
+    const ContextPanel& panel = app.context;
+    grow_floating(app, window, kMinWidth, kMinHeight);
+    if (!draw_floating_frame(app, window, context_title(panel), float_active(app, window), 0))
+        return;
+    if (!panel.has_doc) {
+        app.ui->render_embedded_panel(app.sdl_renderer, UiPanelLayer::Context);
+    } else if (!panel.image_src.empty()) {
+        window.scroll = 0;
+        draw_context_image(app, float_client_rect(app, window), panel.image_src, panel.image_base);
+    } else {
+        draw_context_document(app, window);
+    }
+}
+
+void draw_window_document(App& app, FloatWindow& window, const LayoutResult& layout,
+                          const Highlights& highlights)
+{
+    const float max_scroll = clamp_window_scroll(app, window);
+    const Rect client = float_client_rect(app, window);
+    const float offset = window.scroll - static_cast<float>(client.y);
+    set_clip(app.sdl_renderer, client);
+    app.renderer.draw_backdrop(layout, sdl_rect(client), offset, static_cast<float>(client.x));
+    app.renderer.draw(layout, offset, static_cast<float>(client.x), highlights);
+    clear_clip(app.sdl_renderer);
+    draw_client_scrollbar(app, window, max_scroll);
+}
+
+void draw_connector(App& app, float x1, float y1, float x2, float y2)
+{
+    const auto bezier = [](float t, float a, float b, float c, float d) {
+        const float u = 1 - t;
+        return std::trunc(u * u * u * a + 3 * u * u * t * b + 3 * u * t * t * c + t * t * t * d);
+    };
+    const float pull = kCurvePull * (x2 - x1);
+    SDL_Renderer* const sdl = app.sdl_renderer;
+    SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(sdl, kCurveLine.r, kCurveLine.g, kCurveLine.b, kCurveLine.a);
+    SDL_FPoint from{std::trunc(x1), std::trunc(y1)};
+    for (int segment = 1; segment <= kCurveSegments; ++segment) {
+        const float t = static_cast<float>(segment) / kCurveSegments;
+        const SDL_FPoint to{bezier(t, x1, x1 + pull, x2 - pull, x2), bezier(t, y1, y1, y2, y2)};
+        SDL_RenderLine(sdl, from.x, from.y, to.x, to.y);
+        SDL_RenderLine(sdl, from.x, from.y + 1, to.x, to.y + 1);
+        from = to;
+    }
+    for (const SDL_FPoint end : {SDL_FPoint{x1, y1}, SDL_FPoint{x2, y2}})
+        paint(
+            sdl,
+            Rect{static_cast<int>(end.x), static_cast<int>(end.y), 1, 1}.grown(kEndMarkReach, kEndMarkReach),
+            kStrongLine);
+}
+
+}  // namespace quorvel::app
