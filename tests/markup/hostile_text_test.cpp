@@ -41,9 +41,12 @@ void expect_linear(Reader read, const Pattern& pattern)
 {
     constexpr std::size_t kLarge = 256 * 1024;
     constexpr double kClockNoise = 0.05;
-    const double small = seconds_to_read(read, pattern.text(kLarge / 16));
-    EXPECT_LT(seconds_to_read(read, pattern.text(kLarge)), 48 * small + kClockNoise)
-        << pattern.first << " … " << pattern.second << " … " << pattern.ending;
+    const double limit = 48 * seconds_to_read(read, pattern.text(kLarge / 16)) + kClockNoise;
+    // A stalled virtual machine can spoil one reading, but no reading can be too short.
+    double large = limit;
+    for (int attempt = 0; attempt < 4 && large >= limit; ++attempt)
+        large = seconds_to_read(read, pattern.text(kLarge));
+    EXPECT_LT(large, limit) << pattern.first << " … " << pattern.second << " … " << pattern.ending;
 }
 
 TEST(HostileText, MarkupIsReadInLinearTime)

@@ -16,6 +16,10 @@ bool split_browsing(const App& app);
 
 void enter_tile_trail(App& app);
 
+/// Keeps the reading positions of the history, and the mark of the trail, true to the tiles. Called every
+/// frame.
+void update_split_history(App& app);
+
 /// Notes a navigation of one of the tiles, if they are in trail mode.
 void split_history_note(App& app, int view, const std::string& path);
 

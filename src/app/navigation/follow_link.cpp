@@ -6,13 +6,15 @@
 #include "app/fetch/page_cache.h"
 #include "app/hypertext/pane_locator.h"
 #include "app/hypertext/view_address.h"
+#include "app/input/link_click.h"
 #include "app/navigation/open_address.h"
 #include "app/shell/app.h"
 #include "app/shell/document_buffers.h"
+#include "app/views/folds.h"
 #include "app/views/placement.h"
 #include "app/views/view_slots.h"
-#include "foundation/paths.h"
 #include "hypertext/resolve_locator.h"
+#include "layout/caret_geometry.h"
 
 namespace quorvel::app {
 
@@ -40,6 +42,18 @@ bool navigate_anchor_link(App& app, int view, const std::string& href, NavLink l
         cut != kNoNode && !resolve_one(doc_of(app, pane), cut, *locator.point))
         locator.cuts.clear();
     return navigate_pane(app, view, format_locator(locator), true, std::move(link));
+}
+
+void activate_at_caret(App& app)
+{
+    if (toggle_stretch_at_caret(app))
+        return;
+    Pane& pane = focused_pane(app);
+    const CaretScreenPos caret = caret_screen_pos(pane.layout, pane.sel.active, pane.scroll_y, 0);
+    if (!caret.valid)
+        return;
+    if (const auto link = hit_test_link_ex(doc_of(app, pane), pane.layout, caret.x, caret.y, pane.scroll_y))
+        follow_link(app, *link);
 }
 
 }  // namespace quorvel::app

@@ -20,6 +20,7 @@
 #include "app/gallery/image_loading.h"
 #include "app/history/nav_history.h"
 #include "app/hypertext/hover_preview.h"
+#include "app/hypertext/split_history.h"
 #include "app/identity/nostr_compose.h"
 #include "app/input/event_dispatch.h"
 #include "app/input/gamepad.h"
@@ -110,6 +111,7 @@ void update_followers(App& app)
 {
     poll_shared_state(app);
     update_split_preview(app);
+    update_split_history(app);
     update_sitemap(app);
     poll_search_engine_adds(app);
     update_related_sites(app);

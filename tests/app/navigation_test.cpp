@@ -1,0 +1,176 @@
+#include <filesystem>
+#include <fstream>
+
+#include <gmock/gmock.h>
+
+#include "app/history/back_forward.h"
+#include "app/hypertext/split_links.h"
+#include "app/hypertext/view_address.h"
+#include "app/library/bookmark_commands.h"
+#include "app/navigation/address_completion.h"
+#include "app/navigation/follow_link.h"
+#include "app/navigation/link_resolution.h"
+#include "app/navigation/open_address.h"
+#include "app/navigation/open_in_tab.h"
+#include "app/shell/document_buffers.h"
+#include "app/shell/tabs_and_titles.h"
+#include "app/views/edit_permission.h"
+#include "app/views/view_slots.h"
+#include "app_fixture.h"
+#include "document/text_queries.h"
+#include "foundation/files.h"
+#include "store/store_keys.h"
+
+namespace quorvel::app {
+namespace {
+
+using testing::Contains;
+using testing::EndsWith;
+using testing::HasSubstr;
+using testing::StartsWith;
+
+class Navigation : public AppFixture {
+protected:
+    Navigation()
+    {
+        std::string text = "# Start\n\n[onward](next.md)\n\n";
+        for (int i = 0; i < 200; ++i)
+            text += "Filler.\n\n";
+        start_with(text);
+        folder = parent_dir(buffer().path);
+        write("next.md", "# Next\n\nFirst.\n\n## Deep {#deep}\n\nSecond.\n");
+    }
+
+    std::string write(const std::string& name, std::string_view text)
+    {
+        const std::filesystem::path path = folder + '/' + name;
+        std::filesystem::create_directories(path.parent_path());
+        std::ofstream(path) << text;
+        return path.string();
+    }
+
+    Pane& pane() { return focused_pane(app()); }
+    std::string caret_text() { return plain_text(buffer().doc, pane().sel.active.node); }
+
+    std::string folder;
+};
+
+TEST_F(Navigation, BackReturnsToThePlaceAndTheLinkShowsAsVisited)
+{
+    press(SDLK_DOWN);
+    pane().scroll_y = 20;
+    run_frames(2);
+    const Selection place = pane().sel;
+    ASSERT_THAT(pane().visited_links.glyphs, testing::Each(0));
+
+    ASSERT_TRUE(navigate_to_url(app(), resolve_link(app(), kMainView, "next.md").address));
+    run_frames();
+    EXPECT_EQ(caret_text(), "Next");
+    ASSERT_TRUE(nav_step(app(), -1));
+    run_frames(2);
+
+    EXPECT_EQ(pane().sel, place);
+    EXPECT_EQ(pane().scroll_y, 20);
+    EXPECT_THAT(pane().visited_links.glyphs, Contains(1));
+    EXPECT_FALSE(can_nav_step(app(), -1));
+    EXPECT_TRUE(can_nav_step(app(), 1));
+}
+
+TEST_F(Navigation, AMissingPageIsReadOnlyAndLoadsOnceItExists)
+{
+    ASSERT_TRUE(navigate_to_url(app(), folder + "/late.md"));
+    EXPECT_THAT(app().status_text, StartsWith("No such file or directory: "));
+    EXPECT_TRUE(browsing(app()));
+
+    navigate_to_url(app(), write("late.md", "Here now.\n"));
+    EXPECT_EQ(caret_text(), "Here now.");
+    EXPECT_FALSE(browsing(app()));
+}
+
+TEST_F(Navigation, RefusesWhatCannotBeFetchedAndStaysPut)
+{
+    EXPECT_FALSE(navigate_to_url(app(), "https://example.org/"));
+    EXPECT_THAT(app().status_text, testing::Not(HasSubstr("No such file")));
+    EXPECT_EQ(open_link_in_tab(app(), kMainView, "absent.md"), kNoBuffer);
+    EXPECT_THAT(app().status_text, StartsWith("No such file or directory"));
+    EXPECT_EQ(caret_text(), "Start");
+}
+
+TEST_F(Navigation, AHashInAFolderNameIsNoFragment)
+{
+    write("C#/two.md", "Two.\n");
+    navigate_to_url(app(), complete_location(app(), write("C#/one.md", "One.\n")));
+    navigate_to_url(app(), resolve_link(app(), kMainView, "two.md").address);
+    EXPECT_EQ(caret_text(), "Two.");
+    nav_step(app(), -1);
+    EXPECT_EQ(caret_text(), "One.");
+}
+
+TEST_F(Navigation, LinksKeepTheirSchemesCutsAndPoints)
+{
+    EXPECT_EQ(resolve_doc_href(app(), "about:", ""), "about:");
+    EXPECT_THAT(resolve_doc_href(app(), "next.md//id:deep", ""), EndsWith("/next.md//id:deep"));
+    EXPECT_EQ(resolve_doc_href(app(), "../../x.md", "datadir:a/b.md"), "");
+
+    select_view_tab(app(), kMainView, open_link_in_tab(app(), kMainView, "next.md#deep"));
+    run_frames();
+    EXPECT_EQ(caret_text(), "Deep");
+    EXPECT_TRUE(can_nav_step(app(), -1));
+}
+
+TEST_F(Navigation, AnAnchorOutsideTheCutWidensTheView)
+{
+    navigate_to_url(app(), write("two.md", "# A {#a}\n\nOne.\n\n# B {#b}\n\nTwo.\n") + "//id:a");
+    ASSERT_NE(pane().cut_node, kNoNode);
+    ASSERT_TRUE(navigate_anchor_link(app(), kMainView, "#b", {}));
+    EXPECT_EQ(pane().cut_node, kNoNode);
+    EXPECT_EQ(caret_text(), "B");
+}
+
+TEST_F(Navigation, ATrailMovesTheRightPageLeftAndStepsBack)
+{
+    write("last.md", "Last.\n");
+    const auto tiles = [&] {
+        run_frames();
+        return path_title(path_of(app(), app().panes[0])) + '|' + path_title(path_of(app(), app().panes[1]));
+    };
+    open_link_in_trail(app(), kMainView, "next.md");
+    EXPECT_EQ(tiles(), "notes.md|next.md");
+    ASSERT_TRUE(follow_link_split(app(), kSplitView, "last.md"));
+    EXPECT_EQ(tiles(), "next.md|last.md");
+    ASSERT_TRUE(nav_step(app(), -1));
+    EXPECT_EQ(tiles(), "notes.md|next.md");
+    ASSERT_TRUE(nav_step(app(), 1));
+    EXPECT_EQ(tiles(), "next.md|last.md");
+}
+
+TEST_F(Navigation, BookmarksOutliveARestartAndSpareThoseOfAnotherInstance)
+{
+    const Bookmark own = bookmark_for_view(app(), pane(), false);
+    add_bookmark(app(), own);
+    const std::string file = text_file_path("bookmarks");
+    std::ofstream(file, std::ios::app) << "about:\n";
+    move_bookmark(app(), own.address, "reading/later");
+
+    start();
+    EXPECT_TRUE(is_bookmarked(app(), "about:"));
+    ASSERT_TRUE(is_bookmarked(app(), own.address));
+    EXPECT_EQ(find_bookmark(app(), own.address)->folder, "reading/later");
+}
+
+TEST_F(Navigation, CompletesWhatWasTyped)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {" example.org/a ", "https://example.org/a"},
+        {"localhost:8080", "https://localhost:8080"},
+        {"mailto:a@b.org", "mailto:a@b.org"},
+        {"/a/../b c#x", "file:///b%20c#x"},
+        {"welcome.md", "welcome.md"},
+    };
+    for (const auto& [typed, address] : cases)
+        EXPECT_EQ(complete_location(app(), typed), address);
+}
+
+}  // namespace
+
+}  // namespace quorvel::app
