@@ -1,0 +1,455 @@
+#include <SDL3/SDL.h>
+#include <gmock/gmock.h>
+
+#include "app/app_fixture.h"
+#include "app/input/event_dispatch.h"
+#include "app/input/gamepad.h"
+#include "app/prompts/commit_prompt.h"
+#include "app/prompts/file_dialog.h"
+#include "app/prompts/find_bar.h"
+#include "app/prompts/prompt.h"
+#include "app/shell/document_buffers.h"
+#include "app/shell/status_message.h"
+#include "app/views/edit_permission.h"
+#include "app/views/view_slots.h"
+#include "editing/selecting.h"
+#include "foundation/files.h"
+#include "support/scoped_full_disk.h"
+
+namespace quorvel::app {
+namespace {
+
+using testing::HasSubstr;
+using testing::StartsWith;
+
+constexpr SDL_Keymod kCtrlShift = SDL_KMOD_CTRL | SDL_KMOD_SHIFT;
+constexpr SDL_Keymod kCtrlAlt = SDL_KMOD_CTRL | SDL_KMOD_ALT;
+
+struct Keys {
+    SDL_Keycode key;
+    SDL_Keymod held = SDL_KMOD_NONE;
+};
+
+class Input : public AppFixture {
+protected:
+    Pane& pane() { return focused_pane(app()); }
+    const std::string& status() { return app().status_text; }
+    std::string selected() { return selected_text(buffer().doc, pane().sel); }
+
+    /// Unlike `send` it runs no frame, so what follows meets the very same state.
+    void deliver(SDL_Event event) { handle_event(app(), event); }
+
+    void hit(Keys keys, bool repeat = false)
+    {
+        SDL_Event event{SDL_EVENT_KEY_DOWN};
+        event.key.key = keys.key;
+        event.key.mod = keys.held;
+        event.key.repeat = repeat;
+        deliver(event);
+    }
+
+    void enter(const char* text)
+    {
+        SDL_Event event{SDL_EVENT_TEXT_INPUT};
+        event.text.text = text;
+        deliver(event);
+    }
+
+    void drop_in_view(const std::string& path)
+    {
+        SDL_Event event{SDL_EVENT_DROP_FILE};
+        event.drop.x = static_cast<float>(pane().view_x + pane().view_w / 2);
+        event.drop.y = static_cast<float>(pane().view_y + pane().view_h / 2);
+        event.drop.data = path.c_str();
+        deliver(event);
+    }
+
+    void middle_click(const Pane& target)
+    {
+        SDL_Event event{SDL_EVENT_MOUSE_BUTTON_DOWN};
+        event.button.button = SDL_BUTTON_MIDDLE;
+        event.button.x = static_cast<float>(target.view_x + target.view_w / 2);
+        event.button.y = static_cast<float>(target.view_y + target.view_h / 2);
+        deliver(event);
+    }
+
+    void answer(PromptKind kind, std::string text)
+    {
+        open_prompt(app(), kind, std::move(text));
+        commit_prompt(app());
+    }
+
+    /// Stands in for the system's dialog, which has just ended.
+    FileDialog& ended_dialog(PromptKind kind, FileDialog::Answer result)
+    {
+        app().file_dialog = std::make_shared<FileDialog>();
+        FileDialog& dialog = *app().file_dialog;
+        dialog.kind = kind;
+        dialog.buffer = pane().buffer;
+        dialog.caret = pane().sel.active;
+        dialog.answer = std::move(result);
+        return dialog;
+    }
+};
+
+TEST_F(Input, EditingKeysChangeTheDocumentInOneUndoStepEach)
+{
+    start_with("word\n");
+    const std::pair<Keys, const char*> cases[] = {
+        {{SDLK_B, SDL_KMOD_CTRL}, "**word**\n"},   {{SDLK_X, kCtrlShift}, "~~word~~\n"},
+        {{SDLK_GRAVE, SDL_KMOD_CTRL}, "`word`\n"}, {{SDLK_3, SDL_KMOD_CTRL}, "### word\n"},
+        {{SDLK_8, kCtrlShift}, "- word\n"},        {{SDLK_Q, kCtrlShift}, "> word\n"},
+        {{SDLK_T, kCtrlAlt}, "- [ ] word\n"},
+    };
+    for (const auto& [keys, expected] : cases) {
+        select_all(buffer().doc, pane().sel);
+        hit(keys);
+        EXPECT_EQ(markup(), expected);
+        hit({SDLK_Z, SDL_KMOD_CTRL});
+        ASSERT_EQ(markup(), "word\n");
+    }
+}
+
+TEST_F(Input, NoKeyPasteOrDropChangesALockedDocument)
+{
+    start_with("# Title\n\n- one\n- two\n\nlast\n");
+    hit({SDLK_DOWN});
+    hit({SDLK_DOWN});
+    hit({SDLK_END, SDL_KMOD_SHIFT});
+    ASSERT_EQ(selected(), "two");
+    set_pane_locked(app(), pane(), true);
+    SDL_SetClipboardText("pasted");
+    const Selection selection = pane().sel;
+    const Stamp before = buffer().doc.stamp();
+
+    const Keys edits[] = {
+        {SDLK_TAB},
+        {SDLK_BACKSPACE},
+        {SDLK_DELETE},
+        {SDLK_RETURN, SDL_KMOD_CTRL},
+        {SDLK_V, SDL_KMOD_CTRL},
+        {SDLK_Q, kCtrlShift},
+        {SDLK_C, kCtrlShift},
+        {SDLK_MINUS, kCtrlShift},
+        {SDLK_LEFTBRACKET, kCtrlAlt},
+        {SDLK_RIGHTBRACKET, kCtrlAlt},
+        {SDLK_DOWN, SDL_KMOD_ALT},
+        {SDLK_UP, SDL_KMOD_ALT | SDL_KMOD_SHIFT},
+    };
+    for (const Keys keys : edits) {
+        pane().sel = selection;
+        hit(keys);
+    }
+    enter("typed");
+    middle_click(pane());
+    flash_status(app(), "");
+    drop_in_view(dirs.write("picture.png", ""));
+
+    EXPECT_EQ(status(), no_edit_notice(app()));
+    EXPECT_EQ(buffer().doc.stamp(), before);
+    EXPECT_FALSE(buffer().dirty);
+    EXPECT_FALSE(buffer().history.can_undo());
+}
+
+TEST_F(Input, TheMiddleButtonAsksTheViewUnderItWhetherItTakesEdits)
+{
+    start_with("left\n");
+    Pane& right = app().panes[kSplitView];
+    right.buffer = ensure_buffer(app(), dirs.write("right.md", "right\n"));
+    app().split = true;
+    app().relayout = true;
+    run_frames(2);
+    SDL_SetClipboardText("pasted");
+
+    set_pane_locked(app(), right, true);
+    middle_click(right);
+    EXPECT_FALSE(buf(app(), right.buffer).dirty);
+
+    set_pane_locked(app(), right, false);
+    set_pane_locked(app(), pane(), true);
+    middle_click(right);
+    EXPECT_EQ(app().focus, kSplitView);
+    EXPECT_THAT(markup(), HasSubstr("pasted"));
+}
+
+TEST_F(Input, APromptKeepsDeleteAndTabFromTheDocument)
+{
+    start_with("- one\n- two\n");
+    hit({SDLK_DOWN});
+    open_prompt(app(), PromptKind::Url, "https://example.org");
+    hit({SDLK_TAB});
+    open_prompt(app(), PromptKind::HistoryFilter);
+    hit({SDLK_DELETE});
+    open_search(app(), PromptKind::Find, SearchFocus::Take);
+    hit({SDLK_DELETE});
+    EXPECT_FALSE(buffer().dirty);
+}
+
+TEST_F(Input, AHeldKeyDoesNotAnswerItsOwnWarning)
+{
+    start_with("text\n");
+    const BufferId edited = pane().buffer;
+    for (const SDL_Keycode key : {SDLK_Q, SDLK_W}) {
+        enter("x");
+        hit({key, SDL_KMOD_CTRL});
+        hit({key, SDL_KMOD_CTRL}, true);
+        EXPECT_TRUE(app().running);
+        EXPECT_EQ(pane().buffer, edited);
+    }
+    hit({SDLK_W, SDL_KMOD_CTRL});
+    EXPECT_NE(pane().buffer, edited);
+}
+
+TEST_F(Input, ACloseRequestAndItsQuitEventAreOneAttempt)
+{
+    start_with("text\n");
+    enter("x");
+    for (const bool still_running : {true, false}) {
+        for (const Uint32 type : {SDL_EVENT_WINDOW_CLOSE_REQUESTED, SDL_EVENT_QUIT}) {
+            SDL_Event event{type};
+            SDL_PushEvent(&event);
+        }
+        run_frames(1);
+        EXPECT_EQ(app().running, still_running);
+    }
+}
+
+TEST_F(Input, TypingBelowTheViewsEdgeScrollsToTheCaret)
+{
+    start_with("start\n");
+    for (int line = 0; line < 60; ++line)
+        hit({SDLK_RETURN});
+    run_frames(2);
+    EXPECT_GT(pane().scroll_y, 0);
+}
+
+TEST_F(Input, HomeAndEndKeepToTheLine)
+{
+    std::string paragraph;
+    for (int word = 0; word < 200; ++word)
+        paragraph += "word ";
+    start_with(paragraph);
+    hit({SDLK_DOWN});
+    hit({SDLK_END});
+    hit({SDLK_HOME, SDL_KMOD_SHIFT});
+    EXPECT_GT(pane().sel.active.offset, 0u);
+    EXPECT_LT(pane().sel.anchor.offset, paragraph.size() - 1);
+    EXPECT_THAT(selected(), StartsWith("word word"));
+}
+
+TEST_F(Input, ALinkTakesItsTargetFromThePrompt)
+{
+    start_with("word\n");
+    select_all(buffer().doc, pane().sel);
+    hit({SDLK_K, kCtrlShift});
+    hit({SDLK_BACKSPACE});
+    enter("k rel=next");
+    hit({SDLK_RETURN});
+
+    const InlineSpan& link = buffer().doc.get(pane().sel.active.node).spans.at(pane().sel.active.span);
+    EXPECT_EQ(link.href, "#work");
+    EXPECT_EQ(link.rel, "next");
+    EXPECT_EQ(app().prompt.kind, PromptKind::None);
+}
+
+TEST_F(Input, ADroppedPictureBesideTheDocumentGetsARelativeAddress)
+{
+    start_with("text\n");
+    drop_in_view(base_of(app(), pane()) + "/art/Cat.PNG");
+    EXPECT_THAT(markup(), HasSubstr("![Cat](art/Cat.PNG)"));
+}
+
+using FindBar = Input;
+
+TEST_F(FindBar, SearchesFromWhereTheTypingBegan)
+{
+    start_with("cab car cat\n");
+    const Selection start = pane().sel;
+    app().last_search = "old";
+    open_search(app(), PromptKind::Find, SearchFocus::Take);
+    enter("ca");
+    EXPECT_EQ(find_status(app()).count, 3u);
+    hit({SDLK_RETURN});
+    EXPECT_EQ(find_status(app()).current, 2u);
+    hit({SDLK_RETURN, SDL_KMOD_SHIFT});
+    enter("t");
+    EXPECT_EQ(selected(), "cat");
+    enter("s");
+    EXPECT_EQ(pane().sel, start);
+    hit({SDLK_ESCAPE});
+    EXPECT_EQ(app().last_search, "cats");
+}
+
+TEST_F(FindBar, ReplacesOneMatchOrAllInOneUndoStep)
+{
+    start_with("a cat, a cat, a cat\n");
+    open_search(app(), PromptKind::FindReplace, SearchFocus::Take);
+    find_set_texts(app(), "cat\ndog");
+    find_replace_one(app());
+    find_replace_all(app());
+    EXPECT_EQ(status(), "Replaced 2 matches");
+    find_replace_all(app());
+    EXPECT_EQ(status(), "“cat” not found");
+
+    close_prompt(app());
+    hit({SDLK_Z, SDL_KMOD_CTRL});
+    EXPECT_EQ(markup(), "a dog, a cat, a cat\n");
+}
+
+TEST_F(FindBar, CountsAThousandMatchesAtMost)
+{
+    start_with(std::string(1500, 'x'));
+    open_search(app(), PromptKind::Find, SearchFocus::Take);
+    enter("x");
+    find_step(app(), true);
+    const FindStatus found = find_status(app());
+    EXPECT_EQ(found.count, 1000u);
+    EXPECT_TRUE(found.capped);
+    EXPECT_EQ(found.current, 0u);
+}
+
+using FilePrompts = Input;
+
+TEST_F(FilePrompts, ARefusedExportWritesNothingAndKeepsThePrompt)
+{
+    start_with("text\n");
+    const std::pair<std::string, const char*> cases[] = {
+        {dirs.write("taken.md", "mine"), "Export target already exists"},
+        {dirs.path("new.sexp"), "S-expressions are read-only"},
+        {dirs.path("new.html"), "Cannot write HTML"},
+        {dirs.unwritable_path(), "Failed to save: "},
+    };
+    for (const auto& [path, message] : cases) {
+        answer(PromptKind::ExportAs, path);
+        EXPECT_THAT(status(), StartsWith(message));
+        EXPECT_EQ(app().minibuf.text(), path);
+    }
+    EXPECT_EQ(dirs.read("taken.md"), "mine");
+    EXPECT_TRUE(app().path_hist.empty());
+}
+
+TEST_F(FilePrompts, AnExportThatFailsHalfWayLeavesNoFile)
+{
+    start_with(std::string(2 * test::ScopedFullDisk::kRoom, 'x'));
+    const std::string path = dirs.path("copy.xml");
+    {
+        const test::ScopedFullDisk full;
+        answer(PromptKind::ExportAs, path);
+    }
+    std::clearerr(stderr);
+    EXPECT_EQ(status(), "Failed to save: " + path);
+
+    buffer().doc.append_text(pane().sel.active.node, "\xFF is no text that XML can hold");
+    flash_status(app(), "");
+    commit_prompt(app());
+    EXPECT_EQ(status(), "Failed to save: " + path);
+    EXPECT_FALSE(path_exists(path));
+}
+
+TEST_F(FilePrompts, AFileOpenedFromANewTabTakesEdits)
+{
+    start_with("first\n");
+    const std::string first = buffer().path;
+    hit({SDLK_T, SDL_KMOD_CTRL});
+    answer(PromptKind::OpenFile, dirs.path("missing.md"));
+    EXPECT_EQ(app().prompt.kind, PromptKind::OpenFile);
+
+    answer(PromptKind::OpenFile, dirs.write("second.md", "second\n"));
+    EXPECT_EQ(markup(), "second\n");
+    EXPECT_FALSE(browsing(app()));
+
+    answer(PromptKind::OpenFile, first);
+    EXPECT_EQ(status(), "Switched to " + first);
+}
+
+TEST_F(FilePrompts, AFailedDialogGivesWayToTheMinibuffer)
+{
+    start_with("text\n");
+    FileDialog& dialog = ended_dialog(PromptKind::SavePdfAs, {.path = "", .error = "no portal"});
+    dialog.suggestion = dirs.path("copy.pdf");
+    dialog.source_path = dirs.write("paper.pdf", "%PDF");
+    poll_file_dialog(app());
+    EXPECT_EQ(status(), "File dialog: no portal");
+    hit({SDLK_RETURN});
+    EXPECT_EQ(dirs.read("copy.pdf"), "%PDF");
+}
+
+TEST_F(FilePrompts, AChosenFileIsRefusedOnceTheUserHasMovedOn)
+{
+    start_with("text\n");
+    ended_dialog(PromptKind::ImagePath, {.path = "cat.png", .error = ""});
+    enter("x");
+    poll_file_dialog(app());
+    EXPECT_THAT(status(), StartsWith("Image insertion cancelled"));
+
+    ended_dialog(PromptKind::ExportAs, {.path = dirs.path("copy.md"), .error = ""});
+    hit({SDLK_T, SDL_KMOD_CTRL});
+    poll_file_dialog(app());
+    EXPECT_THAT(status(), StartsWith("File selection cancelled"));
+    EXPECT_FALSE(path_exists(dirs.path("copy.md")));
+}
+
+class Gamepad : public Input {
+protected:
+    SDL_JoystickID plug_in()
+    {
+        SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+        SDL_InitSubSystem(SDL_INIT_GAMEPAD);
+        SDL_VirtualJoystickDesc device;
+        SDL_INIT_INTERFACE(&device);
+        device.type = SDL_JOYSTICK_TYPE_GAMEPAD;
+        device.naxes = SDL_GAMEPAD_AXIS_COUNT;
+        device.nbuttons = SDL_GAMEPAD_BUTTON_COUNT;
+        const SDL_JoystickID id = SDL_AttachVirtualJoystick(&device);
+        run_frames(1);
+        return id;
+    }
+
+    void deflect(SDL_GamepadAxis axis, Sint16 value)
+    {
+        SDL_SetJoystickVirtualAxis(SDL_GetGamepadJoystick(app().gamepad.get()), axis, value);
+        run_frames(2);
+    }
+};
+
+TEST_F(Gamepad, TurnsOnePageForEachPullAndIgnoresDrift)
+{
+    std::string paragraphs;
+    for (int line = 0; line < 200; ++line)
+        paragraphs += "line\n\n";
+    start_with(paragraphs);
+    const SDL_JoystickID id = plug_in();
+    ASSERT_TRUE(app().gamepad);
+
+    deflect(SDL_GAMEPAD_AXIS_LEFTY, 7999);
+    EXPECT_EQ(pane().scroll_y, 0);
+    deflect(SDL_GAMEPAD_AXIS_RIGHT_TRIGGER, SDL_JOYSTICK_AXIS_MAX);
+    const float one_page = pane().scroll_y;
+    EXPECT_GT(one_page, 0);
+    run_frames(2);
+    EXPECT_EQ(pane().scroll_y, one_page);
+    deflect(SDL_GAMEPAD_AXIS_RIGHT_TRIGGER, SDL_JOYSTICK_AXIS_MIN);
+    deflect(SDL_GAMEPAD_AXIS_RIGHT_TRIGGER, SDL_JOYSTICK_AXIS_MAX);
+    EXPECT_GT(pane().scroll_y, one_page);
+    SDL_DetachVirtualJoystick(id);
+}
+
+TEST_F(Gamepad, UnpluggingReleasesTheMouseButtonThatItHeld)
+{
+    start_with("text\n");
+    const SDL_JoystickID id = plug_in();
+    SDL_Event event{SDL_EVENT_GAMEPAD_BUTTON_DOWN};
+    event.gbutton.button = SDL_GAMEPAD_BUTTON_SOUTH;
+    deliver(event);
+    EXPECT_TRUE(SDL_HasEvent(SDL_EVENT_MOUSE_BUTTON_DOWN));
+
+    event.type = SDL_EVENT_GAMEPAD_REMOVED;
+    event.gdevice.which = id;
+    deliver(event);
+    EXPECT_TRUE(SDL_HasEvent(SDL_EVENT_MOUSE_BUTTON_UP));
+    EXPECT_FALSE(stick_cursor_visible(app()));
+    SDL_DetachVirtualJoystick(id);
+}
+
+}  // namespace
+}  // namespace quorvel::app

@@ -1,0 +1,92 @@
+#include <gmock/gmock.h>
+
+#include "e2e/running_program.h"
+#include "foundation/files.h"
+
+namespace quorvel::test {
+namespace {
+
+using testing::HasSubstr;
+using testing::Not;
+
+using EditingSession = RunningProgram;
+
+constexpr int kMiddleButton = 2;
+
+TEST_F(EditingSession, ExportsWhatWasTypedAndNotWhatWasUndone)
+{
+    open("notes.md", "Hello\n");
+    press("End");
+    type(" world!");
+    press("ctrl+z");
+
+    EXPECT_EQ(exported(), "Hello world\n");
+    EXPECT_EQ(home.read("notes.md"), "Hello\n");
+}
+
+TEST_F(EditingSession, AFailedExportLeavesNoFileAndCanBeCorrected)
+{
+    open("notes.md", "Hello\n");
+    home.make_dir("archive");
+    export_as("~/missing/copy.md");
+    await_output("Failed to save: " + home.path("missing/copy.md"));
+    EXPECT_FALSE(path_exists(home.path("missing")));
+
+    press("ctrl+w ctrl+w");
+    type("arch\tcopy.md");
+    press("Return");
+    await_output("Exported: ");
+    EXPECT_EQ(home.read("archive/copy.md"), "Hello\n");
+}
+
+TEST_F(EditingSession, FindsAndReplacesThroughTheFindBar)
+{
+    open("notes.md", "one cat, two cats\n");
+    press("ctrl+f");
+    type("two");
+    press("Escape");
+    type("three");
+
+    EXPECT_EQ(exported(), "one cat, three cats\n");
+}
+
+TEST_F(EditingSession, ClosingTheWindowQuitsAtOnceWithoutEdits)
+{
+    open("notes.md", "Hello\n");
+    close_window();
+    EXPECT_EQ(exit_code(), 0);
+}
+
+TEST_F(EditingSession, ClosingTheWindowWarnsOfUnsavedEditsAndQuitsWhenRepeated)
+{
+    open("notes.md", "Hello\n");
+    type("!");
+    await("the mark of unsaved edits", [&] { return title().find('*') != std::string::npos; });
+
+    const std::string before = status_line_pixels();
+    close_window();
+    await("a warning", [&] { return status_line_pixels() != before; });
+    EXPECT_EQ(exported(), "!Hello\n");
+
+    close_window();
+    EXPECT_EQ(exit_code(), 0);
+}
+
+TEST_F(EditingSession, NoKeyOrPasteChangesALockedDocument)
+{
+    open("notes.md", "- one\n- two\n\nlast\n");
+    const std::string original = exported();
+    press("Down shift+End ctrl+c F2");
+
+    type("typed");
+    press("Tab BackSpace Delete Return ctrl+Return ctrl+v ctrl+x ctrl+d ctrl+b ctrl+1 ctrl+shift+q "
+          "ctrl+shift+c "
+          "ctrl+shift+minus ctrl+alt+bracketleft ctrl+alt+bracketright alt+Down alt+shift+Up");
+    click(VirtualScreen::kWidth / 2, VirtualScreen::kHeight / 2, kMiddleButton);
+
+    EXPECT_EQ(exported(), original);
+    EXPECT_THAT(title(), Not(HasSubstr("*")));
+}
+
+}  // namespace
+}  // namespace quorvel::test

@@ -1,0 +1,94 @@
+#include "e2e/running_program.h"
+
+#include <stdexcept>
+#include <utility>
+#include <vector>
+
+#include <fmt/core.h>
+
+#include "foundation/text.h"
+#include "support/build_tree.h"
+
+namespace quorvel::test {
+namespace {
+
+constexpr int kStatusLineHeight = 20;
+
+}  // namespace
+
+void RunningProgram::open(std::string_view name, std::string_view content)
+{
+    const std::string geometry = fmt::format("{}x{}", VirtualScreen::kWidth, VirtualScreen::kHeight);
+    program_.emplace(Launch{
+        .arguments = {build_dir() / "quorvel", "--geometry", geometry, home.write(name, content)},
+        .environment = {screen_.environment_entry(), "HOME=" + home.path(), "LANG=C.UTF-8",
+                        "SDL_VIDEO_DRIVER=x11", "SDL_RENDER_DRIVER=software",
+                        "SDL_FRAMEBUFFER_ACCELERATION=0", "SDL_AUDIO_DRIVER=dummy",
+                        "SDL_FILE_DIALOG_DRIVER=absent", "DBUS_SESSION_BUS_ADDRESS=disabled:"},
+        .output_file = home.path("output.log"),
+    });
+    await("a window with the document", [&] {
+        window_ = screen_.shown_window().value_or(0);
+        return window_ != 0 && contains(title(), name) &&
+               !consists_of(status_line_pixels(), [](char byte) { return byte == 0; });
+    });
+    screen_.xdotool({"windowfocus", "--sync", std::to_string(window_)});
+}
+
+void RunningProgram::press(std::string_view combinations) const
+{
+    std::vector<std::string> arguments = {"key"};
+    for (const std::string_view combination : split_words(combinations))
+        arguments.emplace_back(combination);
+    screen_.xdotool(std::move(arguments));
+}
+
+void RunningProgram::type(std::string_view text) const
+{
+    screen_.xdotool({"type", "--", std::string(text)});
+}
+
+void RunningProgram::click(int x, int y, int button) const
+{
+    screen_.xdotool({"mousemove", std::to_string(x), std::to_string(y), "click", std::to_string(button)});
+}
+
+void RunningProgram::await_output(std::string_view text)
+{
+    await(text, [&] {
+        const std::size_t at = program_->output().find(text, output_seen_);
+        if (at != std::string::npos)
+            output_seen_ = at + text.size();
+        return at != std::string::npos;
+    });
+}
+
+void RunningProgram::await(std::string_view what, const std::function<bool()>& condition) const
+{
+    if (!eventually(condition))
+        throw std::runtime_error(fmt::format("waited in vain for: {}\n{}", what, program_->output()));
+}
+
+void RunningProgram::export_as(const std::string& path)
+{
+    press("ctrl+shift+s");
+    await_output("File dialog: ");
+    press("ctrl+u");
+    type(path);
+    press("Return");
+}
+
+std::string RunningProgram::exported()
+{
+    const std::string name = fmt::format("export-{}.md", ++exports_);
+    export_as("~/" + name);
+    await_output("Exported: " + home.path(name));
+    return home.read(name);
+}
+
+std::string RunningProgram::status_line_pixels() const
+{
+    return screen_.bottom_rows(kStatusLineHeight);
+}
+
+}  // namespace quorvel::test

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <gtest/gtest.h>
+
+#include "e2e/child_process.h"
+#include "e2e/virtual_screen.h"
+#include "support/temp_dir.h"
+
+namespace quorvel::test {
+
+/// The real program in a real window, on a machine without any file dialog. Input reaches it in the order
+/// given, so a test waits only for what it is about to look at; a wait in vain throws.
+class RunningProgram : public testing::Test {
+protected:
+    /// Starts the program on a new file of `home` and gives it the keyboard.
+    void open(std::string_view name, std::string_view content);
+
+    /// Presses key combinations, named as xdotool names them and separated by blanks.
+    void press(std::string_view combinations) const;
+    void type(std::string_view text) const;
+    void click(int x, int y, int button) const;
+    void close_window() const { screen_.request_close(window_); }
+
+    /// Waits for the program to print the text, later than all that was waited for before.
+    void await_output(std::string_view text);
+    void await(std::string_view what, const std::function<bool()>& condition) const;
+
+    /// Asks for an export and answers the prompt with `path`.
+    void export_as(const std::string& path);
+
+    /// The document as the program now holds it, exported as markup.
+    std::string exported();
+
+    std::string title() const { return screen_.title(window_); }
+    std::string status_line_pixels() const;
+    std::optional<int> exit_code() { return program_->wait(); }
+
+    TempDir home;
+
+private:
+    VirtualScreen screen_;
+    std::optional<ChildProcess> program_;
+    WindowId window_ = 0;
+    std::size_t output_seen_ = 0;
+    int exports_ = 0;
+};
+
+}  // namespace quorvel::test
