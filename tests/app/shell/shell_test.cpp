@@ -35,6 +35,14 @@ protected:
             shown.push_back(buffer_tab_label(app(), id));
         return shown;
     }
+
+    std::string long_file(std::string_view name)
+    {
+        std::string text;
+        for (int line = 0; line < 200; ++line)
+            text += "A paragraph.\n\n";
+        return dirs.write(name, text);
+    }
 };
 
 TEST_F(Shell, TwoFilesOpenSideBySide)
@@ -99,6 +107,22 @@ TEST_F(Shell, TheLastTabIsReplacedAndTenClosedOnesAreKept)
         close_tab(app(), buffer().id);
     EXPECT_THAT(labels(), ElementsAre("untitled"));
     EXPECT_EQ(app().closed_tabs.size(), 10u);
+}
+
+TEST_F(Shell, TheSessionBringsBackTabsAndBothScrollOffsets)
+{
+    App& before = start(long_file("a.md"), long_file("b.md"));
+    open_tab(long_file("c.md"), before.tabs.back());
+    before.panes[kMainView].scroll_y = 300;
+    before.panes[kSplitView].scroll_y = 500;
+    before.tool(WindowKind::Downloads).open = true;
+
+    App& after = start();
+    ASSERT_THAT(labels(), ElementsAre("a.md", "b.md", "c.md"));
+    EXPECT_EQ(tab_root(after, after.tabs[2]), after.tabs[1]);
+    EXPECT_NEAR(after.panes[kMainView].scroll_y, 300, 1);
+    EXPECT_NEAR(after.panes[kSplitView].scroll_y, 500, 1);
+    EXPECT_TRUE(after.tool(WindowKind::Downloads).open);
 }
 
 TEST_F(Shell, ADamagedSessionIsAppliedOnlyAsFarAsItIsSound)
