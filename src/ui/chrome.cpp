@@ -23,6 +23,7 @@ void draw_chrome(Frame& frame, Chrome& chrome)
 
     draw_panels(frame, chrome.panels, chrome.languages);
     draw_url_suggestions(frame, chrome.tool_bar.address);
+    screen_keyboard(frame, chrome.keyboard);
 }
 
 }  // namespace quorvel::chrome

@@ -11,6 +11,7 @@
 #include "ui/core/settings_fields.h"
 #include "ui/menus/context_menus.h"
 #include "ui/panels/panels.h"
+#include "ui/panels/screen_keyboard.h"
 
 namespace quorvel::chrome {
 
@@ -27,6 +28,7 @@ struct Chrome {
     ServiceBars service_bars;
 
     Panels panels;
+    ScreenKeyboard keyboard;
 };
 
 /// Draws all of them. Where two choose a command in one frame, the later one usually wins.

@@ -93,6 +93,7 @@ bool keeps_input_capture(const UiFrameResult& result)
     case UiCommand::MatrixSetFilter:
     case UiCommand::NostrRefreshCatalogue:
     case UiCommand::SetReplyText:
+    case UiCommand::SaveNote:
     case UiCommand::SelectTabByIndex:
     case UiCommand::ReorderTabs:
     case UiCommand::FindSetTexts:

@@ -159,9 +159,14 @@ bool revise_layer_of(App& app, std::string_view id, Change change, std::string_v
     return true;
 }
 
-void save_note(App& app, std::string_view body)
+/// The first line names the annotation, as the selection may have moved on since the typing. A lone line is
+/// the note of the selected one.
+void save_note(App& app, std::string_view argument)
 {
-    const std::string& id = app.selected_annotation;
+    const TextHalves lines =
+        split_once(argument, '\n').value_or(TextHalves{app.selected_annotation, argument});
+    const std::string id(lines.before);
+    const std::string_view body = lines.after;
     const auto update = [&](AnnotationLayer& layer) { return update_annotation_body(layer, id, body); };
     revise_layer_of(app, id, update, "Annotation note saved to layer history");
 }

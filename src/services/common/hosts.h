@@ -57,6 +57,7 @@ inline constexpr std::string_view kLemmyInstances[] = {
 inline constexpr std::string_view kMatrixServers[] = {
     "matrix.org", "mozilla.org",  "kde.org",   "gnome.org", "fedora.im", "debian.social",
     "ubuntu.com", "opensuse.org", "nixos.org", "tchncs.de", "gitter.im", "archlinux.org"};
+inline constexpr std::string_view kLemmyProject = "join-lemmy.org";
 inline constexpr std::string_view kMatrixPermalinks = "matrix.to";
 
 inline constexpr std::string_view kYouTube = "youtube.com";

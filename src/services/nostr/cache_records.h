@@ -38,6 +38,7 @@ struct NostrCachedPerson {
 struct NostrCachedEvent {
     std::string id{};
     std::string author{};
+    std::string author_name{};  ///< Empty when no profile is known.
     std::string excerpt{};
     int kind = 0;
     NostrVerification verification = NostrVerification::Unverified;

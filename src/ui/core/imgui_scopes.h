@@ -109,6 +109,8 @@ private:
 using MenuScope = OpenScope<ImGui::EndMenu>;
 using PopupScope = OpenScope<ImGui::EndPopup>;
 using ComboScope = OpenScope<ImGui::EndCombo>;
+using TabBarScope = OpenScope<ImGui::EndTabBar>;
+using TabItemScope = OpenScope<ImGui::EndTabItem>;
 using WindowScope = BegunScope<ImGui::End>;
 using ChildScope = BegunScope<ImGui::EndChild>;
 

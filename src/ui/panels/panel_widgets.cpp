@@ -5,6 +5,7 @@
 #include <SDL3/SDL_misc.h>
 #include <imgui_internal.h>
 
+#include "foundation/text.h"
 #include "ui/core/skin.h"
 #include "ui/core/tool_widgets.h"
 
@@ -32,6 +33,12 @@ void dim_text(std::string_view text)
 void warning_text(std::string_view text)
 {
     colored_text(kWarningColor, text);
+}
+
+void next_dim_text(const char* text)
+{
+    same_line_if_fits(text);
+    dim_text(text);
 }
 
 WrappedTooltip::WrappedTooltip(float ems) : open_(ImGui::IsItemHovered() && ImGui::BeginTooltip())
@@ -62,11 +69,23 @@ bool next_button(const char* label, bool enabled)
     return button(label, enabled);
 }
 
-bool next_radio_button(const char* label, bool on)
+float width_before_button(const char* label)
 {
-    // The brackets stand in for the circle.
-    same_line_if_fits((std::string("( ) ") + label).c_str());
-    return ImGui::RadioButton(label, on);
+    return kFullWidth - button_width(label) - ImGui::GetStyle().ItemSpacing.x;
+}
+
+std::optional<std::size_t> radio_buttons(std::initializer_list<const char*> labels, std::size_t current)
+{
+    std::optional<std::size_t> clicked;
+    for (std::size_t index = 0; const char* label : labels) {
+        // The brackets stand in for the circle.
+        if (index > 0)
+            same_line_if_fits(concat({"( ) ", label}).c_str());
+        if (ImGui::RadioButton(label, index == current))
+            clicked = index;
+        ++index;
+    }
+    return clicked;
 }
 
 bool checkbox(const char* label, bool on)

@@ -2,6 +2,8 @@
 
 #include <array>
 #include <cstddef>
+#include <initializer_list>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -47,6 +49,9 @@ void colored_text(Rgba color, std::string_view text);
 void dim_text(std::string_view text);
 void warning_text(std::string_view text);
 
+/// A dim text that follows the last item on its line, if there is room.
+void next_dim_text(const char* text);
+
 /// A tooltip for the last item that wraps at a width in ems. The scope is true while it shows.
 class WrappedTooltip : Scope {
 public:
@@ -64,8 +69,11 @@ bool button(const char* label, bool enabled = true, ImVec2 size = {});
 /// A button that follows the last item on its line, if there is room.
 bool next_button(const char* label, bool enabled = true);
 
-/// A radio button that follows the last item on its line, if there is room.
-bool next_radio_button(const char* label, bool on);
+/// The item width that leaves room for a button with this label on its line.
+float width_before_button(const char* label);
+
+/// A row of radio buttons, and the index of the one that is clicked.
+std::optional<std::size_t> radio_buttons(std::initializer_list<const char*> labels, std::size_t current);
 
 /// A checkbox for a value that the application holds; true when it is clicked.
 bool checkbox(const char* label, bool on);
