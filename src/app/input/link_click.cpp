@@ -10,12 +10,13 @@
 #include "app/navigation/follow_link.h"
 #include "app/navigation/link_resolution.h"
 #include "app/navigation/open_address.h"
+#include "app/navigation/open_in_tab.h"
 #include "app/shell/app.h"
 #include "app/shell/document_buffers.h"
-#include "app/shell/platform_hooks.h"
 #include "app/shell/status_message.h"
 #include "app/shell/tabs_and_titles.h"
 #include "app/views/folds.h"
+#include "app/views/placement.h"
 #include "app/views/scrolling.h"
 #include "app/views/view_layout.h"
 #include "app/views/view_slots.h"
@@ -71,20 +72,6 @@ void follow_within_page(App& app, const LinkHit& link, const Caret& place)
     reset_blink(app);
 }
 
-void hand_to_system(App& app, const std::string& href)
-{
-    switch (open_external_url(href)) {
-    case ExternalOpen::Opened:
-        flash_status(app, "Opening " + href);
-        std::cout << "Opening external link: " << href << '\n';
-        break;
-    case ExternalOpen::Refused:
-        flash_status(app, "Not opened (only web and mail addresses are): " + href);
-        break;
-    case ExternalOpen::Failed: flash_status(app, "Could not open " + href); break;
-    }
-}
-
 bool opens_as_it_is(App& app, const std::string& target)
 {
     return is_in_app_remote_url(target) || target.starts_with("file:") || is_image_address(target) ||
@@ -101,7 +88,7 @@ bool follow_address(App& app, const LinkHit& link)
     else if (is_inapp_doc_href(app, target))
         navigate_to_url(app, resolve_doc_href(app, target, {}), true, nav_link_of(link));
     else
-        hand_to_system(app, link.href);
+        open_link_externally(app, link.href);
     return true;
 }
 
@@ -135,8 +122,7 @@ bool follow_link_hit(App& app, const LinkHit& link)
 
 void jump_to_place(App& app, const Caret& place)
 {
-    expand_ancestors_for_node(app, place.node);
-    show_place(app, focused_pane(app), place);
+    go_to_caret(app, app.focus, place);
     if (app.split && shared_doc(app) && is_tile_slot(app.focus))
         show_place(app, app.panes[other_pane(app)], place);
     reset_blink(app);

@@ -11,6 +11,7 @@
 #include "app/shell/document_buffers.h"
 #include "app/shell/status_message.h"
 #include "app/shell/tabs_and_titles.h"
+#include "app/views/placement.h"
 #include "app/views/view_slots.h"
 #include "app/windows/dock_layout.h"
 #include "app/windows/window_hit_test.h"
@@ -46,12 +47,6 @@ Rect cascaded_rect(App& app)
     return rect;
 }
 
-void place_caret(App& app, Pane& pane, Caret caret)
-{
-    ensure_valid_caret(buf(app, pane.buffer).doc, caret);
-    pane.sel = selection_at(caret);
-}
-
 void carry_display_flags(Pane& target, const Pane& source)
 {
     target.focus_section = source.focus_section;
@@ -85,7 +80,7 @@ void open_block_in_window(App& app, Pane& source, NodeId block, const std::strin
     pane.nav = {};
     push_nav_history(app, view, address);
     set_pane_cut(app, pane, block);
-    place_caret(app, pane, node_range(doc_of(app, source), block).anchor);
+    place_caret(pane, buf(app, pane.buffer).doc, node_range(doc_of(app, source), block).anchor);
     focus_view(app, view);
 }
 
@@ -108,7 +103,7 @@ FloatWindow* new_doc_window(App& app, BufferId id)
     app.soft_windows.push_back(std::move(window));
 
     push_nav_history(app, view, buf(app, id).path);
-    place_caret(app, pane, {});
+    place_caret(pane, buf(app, id).doc);
     app.relayout = true;
     place_windows(app);
     return &app.soft_windows.back();

@@ -16,8 +16,8 @@
 #include "app/speech/speech_panel.h"
 #include "app/views/central_area.h"
 #include "app/views/folds.h"
+#include "app/views/placement.h"
 #include "app/views/scrolling.h"
-#include "app/views/view_slots.h"
 #include "app/windows/vertical_tabs.h"
 #include "app/windows/window_hit_test.h"
 #include "app/windows/window_pointer.h"
@@ -102,11 +102,7 @@ void press_backlinks(App& app, const FloatWindow& window, int y)
     if (!row)
         return;
     app.backlinks_sel = *row;
-    const NodeId node = app.backlinks[*row].node;
-    Pane& pane = focused_pane(app);
-    pane.sel = selection_at({node});
-    expand_ancestors_for_node(app, node);
-    scroll_caret_into_view(app, pane);
+    go_to_caret(app, app.focus, {app.backlinks[*row].node});
     reset_blink(app);
     app.key_focus = KeyFocus::Document;
 }
