@@ -29,7 +29,9 @@ bool is_in_motion(const App& app)
     const bool playing = app.audio.state == AudioState::Loading || app.audio.state == AudioState::Playing ||
                          app.speech.playing;
     const bool button_held = SDL_GetMouseState(nullptr, nullptr) != 0;
-    return app.relayout || playing || button_held || !app.fetches.empty() || stick_cursor_visible(app);
+    const bool touched = app.touch.count > 0 || app.touch.coasting;
+    return app.relayout || playing || button_held || touched || !app.fetches.empty() ||
+           stick_cursor_visible(app);
 }
 
 }  // namespace
