@@ -1,0 +1,91 @@
+#include "app/about/about_info.h"
+#include "app/about/about_page.h"
+#include "app/about/about_sections.h"
+#include "app/app_fixture.h"
+#include "app/chrome_state/build_ui_state.h"
+#include "app/shell/status_message.h"
+#include "foundation/text.h"
+#include "ui/core/chrome_metrics.h"
+#include "ui/core/ui_state.h"
+
+namespace quorvel::app {
+namespace {
+
+class ChromeProjection : public AppFixture {
+protected:
+    UiState state()
+    {
+        UiState built;
+        build_ui_state(app(), built);
+        return built;
+    }
+};
+
+TEST_F(ChromeProjection, DescribesTheFocusedFileAndItsTab)
+{
+    start_with("# Notes\n\ntext\n");
+    run_frames();
+    const UiState shown = state();
+    EXPECT_TRUE(shown.has_path && shown.editable && shown.can_edit_local_copy && shown.page_has_headings);
+    EXPECT_EQ(shown.site_icon_name, "site-file");
+    ASSERT_EQ(shown.tabs.size(), 1u);
+    EXPECT_TRUE(shown.tab_tooltip(shown.tabs[0].id).ends_with("textures (estimated): 0 B"));
+    EXPECT_EQ(shown.tab_tooltip(shown.tabs[0].id + 1), "");
+}
+
+TEST_F(ChromeProjection, HistoryMenusListTheTwentyNearestPages)
+{
+    start_with("text\n");
+    NavHistory& history = buffer().nav;
+    history.entries.resize(32);
+    history.entries[29].address = "previous";
+    history.current = 30;
+    const UiState shown = state();
+    ASSERT_EQ(shown.back_history.size(), 20u);
+    EXPECT_EQ(shown.back_history.front().label, "previous");
+    EXPECT_EQ(shown.back_history.back().steps, -20);
+    EXPECT_EQ(shown.forward_history.size(), 1u);
+}
+
+TEST_F(ChromeProjection, AServiceThatCannotBeFetchedSaysWhy)
+{
+    start_with("text\n");
+    const UiState shown = state();
+    EXPECT_FALSE(shown.services.front().enabled);
+    EXPECT_TRUE(contains(shown.services.front().tooltip, "QUORVEL_WIKIPEDIA"));
+    EXPECT_TRUE(shown.services.back().enabled);
+    EXPECT_EQ(shown.services.back().tooltip, "examples/feeds.md");
+}
+
+TEST_F(ChromeProjection, WithoutChromeTheStatusLineShowsOnlyForAMessage)
+{
+    start_with("text\n");
+    app().chrome_hidden = true;
+    app().status_until = 0;
+    run_frames();
+    EXPECT_EQ(status_bar_h, 0);
+    flash_status(app(), "news");
+    run_frames();
+    EXPECT_EQ(status_bar_h, status_bar_full_h);
+}
+
+TEST_F(ChromeProjection, TheAboutPageIsReadOnlyAndClaimsNothingAbsent)
+{
+    start_with("text\n");
+    open_about_page(app());
+    EXPECT_EQ(buffer().path, "about:");
+    EXPECT_FALSE(state().editable);
+
+    const std::string text = about_markdown({.version = "1", .sections = about_sections(app().sdl_renderer)});
+    for (const std::string_view line : {
+             "\n\n## Images\n\n- **plinvet**",
+             "- **Drafts** — *not available* (unsaved edits in the revision store); needs "
+             "`-DQUORVEL_SQLITE=ON`\n",
+             "- **Text to Speech** — *not available*; needs Linux or Android\n",
+             "(canonical) — [examples/semantic.xml](examples/semantic.xml)\n",
+         })
+        EXPECT_TRUE(contains(text, line)) << line;
+}
+
+}  // namespace
+}  // namespace quorvel::app

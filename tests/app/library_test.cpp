@@ -1,0 +1,141 @@
+#include <algorithm>
+
+#include "app/app_fixture.h"
+#include "app/library/drafts.h"
+#include "app/library/revision_panel.h"
+#include "app/library/stored_documents.h"
+#include "app/shell/document_buffers.h"
+#include "app/shell/status_message.h"
+#include "app/views/view_slots.h"
+#include "import/format_choice.h"
+#include "store/stored_addresses.h"
+#include "support/memory_database.h"
+
+namespace quorvel::app {
+namespace {
+
+class Library : public AppFixture {
+protected:
+    void rewrite(std::string_view text)
+    {
+        buffer().doc = parse_document(text, "");
+        buffer().dirty = true;
+    }
+
+    /// Starts on a stored copy of a file, and saves a second revision.
+    void start_with_two_revisions()
+    {
+        start_with("first\n");
+        ASSERT_TRUE(make_stored_copy(app(), buffer().id));
+        rewrite("second\n");
+        ASSERT_TRUE(save_stored_buffer(app(), buffer().id));
+        app().tool(WindowKind::Revisions).open = true;
+        run_frames();
+    }
+};
+
+TEST(DraftTitle, IsTheFirstLineWithWords)
+{
+    EXPECT_EQ(draft_title("", "---\n\n## \n #  Plans \nmore"), "Plans");
+    EXPECT_EQ(draft_title("", std::string(59, 'a') + "éé"), std::string(59, 'a') + "…");
+    EXPECT_EQ(draft_title("", "\n"), "untitled");
+}
+
+TEST_F(Library, OnlyRepeatingTheRefusedActionDiscardsEdits)
+{
+    start_with("saved\n");
+    rewrite("changed\n");
+    const BufferId first = buffer().id;
+    const BufferId second = add_buffer(app(), parse_document("other\n", ""), "");
+    buf(app(), second).dirty = true;
+
+    EXPECT_FALSE(stash_or_confirm(app(), first));
+    EXPECT_FALSE(stash_or_confirm(app(), second));
+    EXPECT_FALSE(stash_all_or_confirm(app()));
+    EXPECT_TRUE(stash_all_or_confirm(app()));
+
+    EXPECT_FALSE(stash_or_confirm(app(), first));
+    note_edit(app(), buffer());
+    EXPECT_FALSE(stash_or_confirm(app(), first));
+    EXPECT_TRUE(stash_or_confirm(app(), first));
+}
+
+TEST_F(Library, ADraftIsWrittenWhenDueRestoredAndDroppedOnceUndone)
+{
+    const test::ScopedDatabase<> db;
+    start_with("saved\n");
+    const std::string path = buffer().path;
+    rewrite("changed\n");
+    buffer().autosave_due = now_ticks() + 60'000;
+    autosave_drafts(app());
+    EXPECT_TRUE(db->list_drafts().empty());
+    buffer().autosave_due = std::max<Ticks>(now_ticks(), 1);
+    run_frames();
+    EXPECT_EQ(db->list_drafts().size(), 1u);
+
+    start(path);
+    EXPECT_EQ(markup(), "changed\n");
+    EXPECT_TRUE(buffer().dirty);
+
+    rewrite("saved\n");
+    EXPECT_TRUE(stash_draft(app(), buffer().id));
+    EXPECT_FALSE(buffer().dirty);
+    EXPECT_TRUE(db->list_drafts().empty());
+}
+
+TEST_F(Library, TextThatXmlCannotHoldFailsTheDraft)
+{
+    const test::ScopedDatabase<> db;
+    start_with(serialize_document(parse_document("saved\n", ""), "notes.xml"), "notes.xml");
+    rewrite("bell\a\n");
+    EXPECT_FALSE(stash_draft(app(), buffer().id));
+    EXPECT_TRUE(buffer().dirty);
+}
+
+TEST_F(Library, AStoredCopyIsListedAndKeepsItsOriginal)
+{
+    const test::ScopedDatabase<> db;
+    start_with_two_revisions();
+    const std::string key = buffer().doc_key;
+
+    open_stored_documents_page(app());
+    EXPECT_NE(markup().find(stored_original_address(key)), std::string::npos);
+    ASSERT_TRUE(open_stored_original(app(), kMainView, stored_original_address(key)));
+    EXPECT_EQ(markup(), "first\n");
+    ASSERT_TRUE(make_stored_copy(app(), buffer().id));
+    EXPECT_EQ(buffer().path, stored_document_address(key));
+    EXPECT_EQ(markup(), "second\n");
+}
+
+TEST_F(Library, TheRevisionPanelsKeysMoveTheDocument)
+{
+    const test::ScopedDatabase<> db;
+    start_with_two_revisions();
+    EXPECT_TRUE(revision_panel_key(app(), SDLK_END));
+    EXPECT_EQ(markup(), "first\n");
+    EXPECT_EQ(db->find_stored_document(buffer().doc_key)->revision, buffer().base_revision);
+    EXPECT_TRUE(revision_panel_key(app(), SDLK_HOME));
+    EXPECT_EQ(markup(), "second\n");
+    EXPECT_FALSE(revision_panel_key(app(), SDLK_A));
+}
+
+TEST_F(Library, TwoRevisionsAreComparedSideBySide)
+{
+    const test::ScopedDatabase<> db;
+    start_with_two_revisions();
+    refresh_revision_panel(app());
+    RevisionPanel& panel = app().revision_panel;
+    const std::string newest = panel.graph.nodes.front().revision.id;
+    panel.menu_target = panel.graph.nodes.back().revision.id;
+    revision_compare_action(app(), "select");
+    panel.menu_target = newest;
+    revision_compare_action(app(), "compare");
+
+    EXPECT_TRUE(app().split && app().tile_compare);
+    EXPECT_EQ(markup(), "first\n");
+    EXPECT_EQ(displayed_revision(buf(app(), app().panes[kSplitView].buffer)), newest);
+    EXPECT_TRUE(panel.compare_base.empty());
+}
+
+}  // namespace
+}  // namespace quorvel::app

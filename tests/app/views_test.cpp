@@ -1,0 +1,208 @@
+#include <tuple>
+
+#include "app/app_fixture.h"
+#include "app/drawing/hover_tooltip.h"
+#include "app/drawing/pane_drawing.h"
+#include "app/drawing/status_line.h"
+#include "app/shell/document_buffers.h"
+#include "app/views/central_area.h"
+#include "app/views/folds.h"
+#include "app/views/scrolling.h"
+#include "app/views/text_zoom.h"
+#include "app/views/view_layout.h"
+#include "app/views/view_slots.h"
+#include "app/views/view_style.h"
+#include "document/text_queries.h"
+#include "document/tree_walk.h"
+#include "foundation/files.h"
+#include "foundation/user_dirs.h"
+
+namespace quorvel::app {
+namespace {
+
+std::string long_text()
+{
+    std::string text;
+    for (int i = 0; i < 400; ++i)
+        text += "Paragraph " + std::to_string(i) +
+                " has enough words in it to be broken anew whenever the text grows or the view narrows.\n\n";
+    return text;
+}
+
+class Views : public AppFixture {
+protected:
+    Pane& pane() { return focused_pane(app()); }
+
+    NodeId first(NodeKind kind)
+    {
+        for (const Node& node : TreeWalk(buffer().doc, buffer().doc.root))
+            if (node.kind == kind)
+                return node.id;
+        return kNoNode;
+    }
+
+    void scroll_to(float y)
+    {
+        pane().scroll_y = y;
+        ensure_virtual_layout(app(), pane());
+        run_frames();
+    }
+
+    std::string pixels()
+    {
+        draw_panes(app());
+        const SurfaceHandle shot(SDL_RenderReadPixels(app().sdl_renderer, nullptr));
+        return {static_cast<const char*>(shot->pixels), static_cast<std::size_t>(shot->pitch * shot->h)};
+    }
+};
+
+TEST(TileTree, SharesTheSpaceWithinTheMinimumSizes)
+{
+    for (auto [width, ratio, first, second] :
+         {std::tuple{300, 0.5f, 144, 144}, {300, 0.01f, 120, 168}, {112, 0.001f, 1, 99}, {1, 0.5f, 1, 0}}) {
+        TileGeometry geometry;
+        TileTree{{{.first = 1, .second = 2, .ratio = ratio}, {.view = 0}, {.view = 1}}}.calculate(
+            0, {0, 0, width, 50}, 12, geometry);
+        EXPECT_EQ(geometry.tiles[0].rect.w, first) << width;
+        EXPECT_EQ(geometry.tiles[1].rect, (Rect{width - second, 0, second, 50})) << width;
+    }
+}
+
+TEST_F(Views, BringAFarCaretIntoSightAndStepNearItWithoutALayout)
+{
+    start_with(long_text());
+    run_frames(2);
+    ASSERT_TRUE(pane().layout.partial);
+    pane().sel = selection_at({text_nodes(buffer().doc, buffer().doc.root)[300]});
+    scroll_caret_into_view(app(), pane());
+    run_frames();
+    EXPECT_NEAR(*caret_doc_y(app(), pane(), pane().sel.active) - pane().scroll_y, pane().view_h - 40, 1);
+
+    const std::uint64_t generation = pane().layout.generation;
+    nav_move_line(app(), false);
+    run_frames();
+    EXPECT_EQ(pane().layout.generation, generation);
+}
+
+TEST_F(Views, KeepTheReadingPlaceThroughAZoomAndStoreItsSteps)
+{
+    start_with(long_text());
+    run_frames(2);
+    scroll_to(6000);
+    const ViewAnchor before = view_anchor_at(app(), pane(), 0, 0);
+    zoom_in_target(app(), ZoomTarget::View, kNoView, 17);
+    run_frames();
+    EXPECT_GT(pane().scroll_y, 9000);
+    EXPECT_NEAR(*caret_doc_y(app(), pane(), before.caret) - pane().scroll_y, before.offset, 1);
+    EXPECT_EQ(app().status_text, "Zoom 200 % · local files");
+    EXPECT_TRUE(read_file(user_path(DirKind::Config, "zoom.conf")).bytes.ends_with("\nlocal=17\n"));
+}
+
+TEST_F(Views, ShowTheSamePixelsAfterAShiftAsAfterAFullDrawing)
+{
+    start_with(long_text());
+    run_frames(2);
+    for (float y : {300.0f, 337.0f, 290.4f}) {
+        scroll_to(y);
+        const std::string shifted = pixels();
+        release_pane_rasters(app());
+        EXPECT_TRUE(shifted == pixels()) << y;
+    }
+}
+
+TEST_F(Views, FoldASectionOnlyInItsOwnDocument)
+{
+    const std::string text = "# One\n\nfirst\n\n# Two\n\nsecond\n";
+    const std::string other = start_with(text, "other.md").buffers.back().path;
+    const std::string own = start_with(text).buffers.back().path;
+    start(own, other);
+    focus_view(app(), kMainView);
+    run_frames(2);
+    const std::size_t glyphs = pane().layout.glyphs.size();
+    const float height = app().panes[kSplitView].layout.height;
+
+    toggle_section_fold(app(), first(NodeKind::Section));
+    app().panes[kSplitView].height_hints.clear();
+    run_frames();
+    EXPECT_NE(pane().layout.glyphs.size(), glyphs);
+    EXPECT_EQ(app().panes[kSplitView].layout.height, height);
+    const Rect divider = tile_divider_rect(app());
+    EXPECT_EQ(gutter_part_at(app(), divider.x, divider.y), GutterPart::Divider);
+    EXPECT_EQ(pane_at(app(), static_cast<float>(divider.right()), 300), kSplitView);
+}
+
+TEST_F(Views, MoveTheCaretOutOfAFoldedItemAndOpenItForAHit)
+{
+    start_with("- outer\n  - inner\n");
+    const NodeId outer = first(NodeKind::ListItem);
+    const NodeId inner = text_nodes(buffer().doc, outer).back();
+    pane().sel = selection_at({inner, 0, 2});
+    toggle_fold(app(), app().focus, outer);
+    EXPECT_EQ(pane().sel, selection_at({outer}));
+    EXPECT_FALSE(buffer().dirty);
+
+    reveal_hit(app(), pane(), inner);
+    EXPECT_FALSE(list_item_folded(buffer().doc, outer, &buffer().folds));
+}
+
+TEST_F(Views, KeepTheStateOfAnEditableStretchInTheDocument)
+{
+    start_with(":::stretch summary=\"short\"\nlong\n:::\n");
+    collapse_or_expand_all(app(), true);
+    EXPECT_TRUE(buffer().doc.get(first(NodeKind::Stretch)).expanded);
+    EXPECT_TRUE(buffer().folds.empty());
+    EXPECT_TRUE(buffer().dirty);
+}
+
+TEST_F(Views, PreviewChooseAndReloadStyles)
+{
+    start_with("text");
+    ASSERT_TRUE(create_user_style("mine", "default"));
+    preview_style(app(), {{UiCommand::ApplyStyle, "mine"}});
+    EXPECT_EQ(app().style.name, "mine");
+    preview_style(app(), std::nullopt);
+    EXPECT_EQ(app().style.name, "default");
+
+    preview_style(app(), {{UiCommand::ApplyStyle, "mine"}});
+    apply_style(app(), "mine");
+    preview_style(app(), std::nullopt);
+    EXPECT_EQ(app().style.name, "mine");
+
+    ASSERT_TRUE(delete_user_style("mine"));
+    reload_styles(app());
+    EXPECT_TRUE(app().status_text.starts_with("Style: ")) << app().status_text;
+}
+
+TEST_F(Views, CountTheDocumentOrTheSelectionAndLetAPromptOutrankAll)
+{
+    start_with("four five\n");
+    EXPECT_TRUE(compute_status(app()).right.starts_with("2 words · "));
+    pane().sel = subtree_selection(buffer().doc, buffer().doc.root);
+    EXPECT_EQ(compute_status(app()).right, "2 sel words · 8 sel chars");
+
+    app().prompt.kind = PromptKind::CitationKey;
+    const StatusLine line = compute_status(app());
+    EXPECT_EQ(line.text, "Citation key: …    Enter confirm · Esc cancel");
+    EXPECT_EQ(line.right, "");
+}
+
+TEST_F(Views, DescribeWhatIsUnderThePointer)
+{
+    start_with("- [x] done\n");
+    app().status_text.clear();
+    HoverState& hover = app().hover;
+    hover.link_href = "https://example.org/";
+    EXPECT_EQ(compute_status(app()).text, "Web: https://example.org/    click to open externally");
+
+    hover.link_href = std::string(92, 'a') + "ééé";
+    EXPECT_EQ(hover_tooltip_text(app()), std::string(92, 'a') + "…");
+
+    constexpr int kWindowView = 2;
+    app().panes[kWindowView].buffer = buffer().id;
+    hover.task_node = first(NodeKind::ListItem);
+    hover.task_view = kWindowView;
+    EXPECT_EQ(compute_status(app()).text, "Task — click to mark unchecked");
+}
+
+}  // namespace
+}  // namespace quorvel::app
