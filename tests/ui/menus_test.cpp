@@ -1,0 +1,66 @@
+#include <string>
+
+#include "chrome_fixture.h"
+
+namespace quorvel::test {
+namespace {
+
+using enum UiCommand;
+using MenusTest = ChromeTest;
+
+TEST_F(MenusTest, OpensTheRequestedMenuAndChoosesItsEntry)
+{
+    state.recent_addresses = {"gemini://example.org/" + std::string(80, 'a')};
+    const struct {
+        const char* menu;
+        const char* entry;
+        Choice choice;
+    } cases[] = {
+        {"File", "Quit", {Quit, ""}},
+        {"Edit", "Preferences", {Preferences, ""}},
+        {"Panels", "Downloads", {ShowDownloads, ""}},
+        {"Go", "Search Bar", {ShowSearchBar, ""}},
+        {"History", "gemini://", {Navigate, state.recent_addresses.front()}},
+    };
+    for (const auto& [menu, entry, choice] : cases) {
+        ui.request_menu(menu);
+        EXPECT_EQ(pick(entry), Choices{choice}) << menu;
+    }
+}
+
+TEST_F(MenusTest, DropsARequestForAMenuThatIsNotShown)
+{
+    state.browsing = true;
+    ui.request_menu("Format");
+    settle();
+    state.browsing = false;
+    settle();
+    EXPECT_FALSE(ui.popup_open());
+}
+
+TEST_F(MenusTest, ClosesAContextMenuWhoseSubjectIsGone)
+{
+    state.menu_bookmark_address = "file:/a";
+    ui.open_bookmark_menu(300, 300);
+    settle();
+    ASSERT_TRUE(ui.popup_open());
+    state.menu_bookmark_address.clear();
+    settle();
+    EXPECT_FALSE(ui.popup_open());
+}
+
+TEST_F(MenusTest, OffersTheLinkAndTheSectionUnderThePointer)
+{
+    state.context_link = "b.md";
+    state.context_link_target = "file:/b.md";
+    state.context_blocks = {"Paragraph", "Section"};
+    state.context_section = 1;
+    ui.open_context_menu(300, 200);
+    EXPECT_EQ(pick("Open Link in New Tab"), (Choices{{OpenLinkInNewTab, "file:/b.md"}}));
+    ui.open_context_menu(300, 200);
+    EXPECT_EQ(pick("Open Section"), (Choices{{OpenContextBlock, "1"}}));
+    EXPECT_EQ(result.hover_block, 1);
+}
+
+}  // namespace
+}  // namespace quorvel::test

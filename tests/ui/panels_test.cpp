@@ -1,0 +1,149 @@
+#include <stdexcept>
+#include <string>
+
+#include "chrome_fixture.h"
+#include "services/search/catalog_credentials.h"
+#include "support/scoped_user_dirs.h"
+
+namespace quorvel::test {
+namespace {
+
+using enum UiCommand;
+
+class PanelsTest : public ChromeTest {
+protected:
+    static constexpr Rect kPanel{0, 120, 400, 640};
+
+    SDL_FPoint locate(std::string_view label)
+    {
+        for (float x = 20; x < kWidth; x += 35) {
+            try {
+                return find(label, {x, kPanel.y}, {0, 12});
+            } catch (const std::runtime_error&) {
+                continue;
+            }
+        }
+        throw std::runtime_error("nothing is labelled " + std::string(label));
+    }
+
+    Choices push(std::string_view label) { return click(locate(label)); }
+
+    void open_own_sheet(const std::string& source)
+    {
+        state.show_style_manager = true;
+        state.style_manager_rect = kPanel;
+        state.styles = {{.name = "mine", .path = dirs.write("mine.qss", source), .user_owned = true},
+                        {.name = "plain"}};
+        state.applied_style = "mine";
+    }
+
+    ScopedUserDirs dirs;
+};
+
+TEST_F(PanelsTest, StyleEditsSurviveClicksOnSheetsAndClosing)
+{
+    open_own_sheet("(stylesheet)");
+    push("● mine");
+    EXPECT_EQ(push("Save"), (Choices{{SaveStyle, "mine\n(stylesheet)"}}));
+
+    push("##style_source");
+    key(SDLK_END);
+    type(";x");
+    key(SDLK_ESCAPE);
+    push("  plain");
+    state.show_style_manager = false;
+    settle();
+    state.show_styles_panel = true;
+    state.styles_panel_rect = kPanel;
+    EXPECT_EQ(push("  plain"), (Choices{{ApplyStyle, "plain"}}));
+    state.show_styles_panel = false;
+    state.show_style_manager = true;
+    EXPECT_EQ(push("Save changes"), (Choices{{SaveStyle, "mine\n(stylesheet);x"}}));
+}
+
+TEST_F(PanelsTest, ASheetThatCannotBeLoadedWholeCannotBeSaved)
+{
+    open_own_sheet(std::string(70000, ';'));
+    EXPECT_EQ(push("Save"), Choices{});
+}
+
+TEST_F(PanelsTest, MarkupGoesInAtTheCursor)
+{
+    state.show_reply_editor = true;
+    state.reply_editor_rect = kPanel;
+    state.reply_serial = 1;
+    settle();
+    type("ab");
+    key(SDLK_LEFT);
+    EXPECT_EQ(push("Bold"), (Choices{{SetReplyText, "a****b"}}));
+    EXPECT_EQ(type("x"), (Choices{{SetReplyText, "a**x**b"}}));
+}
+
+TEST_F(PanelsTest, ANoteIsSavedToTheAnnotationItWasTypedFor)
+{
+    state.show_annotations_panel = true;
+    state.annotations_panel_rect = kPanel;
+    state.annotations = {{.id = "one", .source = "local", .kind = "note", .selected = true},
+                         {.id = "two", .source = "local", .kind = "note", .note = "other"}};
+    push("##edit_annotation_note");
+    Choices saved = type("typed");
+    std::swap(state.annotations[0].selected, state.annotations[1].selected);
+    // On a slow machine the pause has saved it already.
+    if (saved.empty())
+        saved = settle();
+    EXPECT_EQ(saved, (Choices{{SaveNote, "one\ntyped"}}));
+}
+
+TEST_F(PanelsTest, EnterAnswersTheDownloadPromptWithTheFocusedButton)
+{
+    state.show_download_prompt = true;
+    settle();
+    EXPECT_EQ(key(SDLK_RETURN), (Choices{{BeginDownload, ""}}));
+    key(SDLK_LEFT);
+    EXPECT_EQ(key(SDLK_RETURN), (Choices{{PickDownloadFolder, ""}}));
+    EXPECT_EQ(key(SDLK_ESCAPE), (Choices{{CancelDownload, ""}}));
+}
+
+TEST_F(PanelsTest, ANewFolderGoesIntoThePickedOne)
+{
+    state.show_bookmarks_panel = true;
+    state.bookmarks_panel_rect = kPanel;
+    state.bookmark_folders = {"a"};
+    const SDL_FPoint folder = locate("a  (0)");
+    click({200, folder.y});
+    push("New Folder");
+    type(" b / c ");
+    EXPECT_EQ(key(SDLK_RETURN), (Choices{{CreateBookmarkFolder, "a/b/c"}}));
+}
+
+TEST_F(PanelsTest, AKeyIsDeletedInTwoStepsAndASwitchedTabIsNotReported)
+{
+    const std::string account(64, 'a');
+    state.show_identities_panel = true;
+    state.chrome_hidden = true;
+    state.identities_panel_rect = {0, 0, kWidth, kHeight};
+    state.nostr_accounts = {{account, "Ann"}};
+    state.selected_account = account;
+    state.keys_with_secret = {account};
+    settle();
+    state.identity_tab = IdentitySection::Nostr;
+    EXPECT_EQ(settle(), Choices{});
+    EXPECT_EQ(push("Delete key…"), Choices{});
+    EXPECT_EQ(push("Delete key for good"), (Choices{{DeleteNostrKey, account}}));
+}
+
+TEST(CatalogCredentials, AreStoredOnlyWhenValidAndRemovedWhenEmpty)
+{
+    const ScopedUserDirs dirs;
+    const auto typed = parse_catalog_credentials_command("id\n\nk=1\n\n\n\n\n\n\n");
+    ASSERT_TRUE(typed);
+    ASSERT_TRUE(save_catalog_credentials(*typed));
+    EXPECT_EQ(load_catalog_credentials().values, typed->values);
+    EXPECT_FALSE(save_catalog_credentials({{"has blank"}}));
+    EXPECT_FALSE(parse_catalog_credentials_command("too\nfew"));
+    ASSERT_TRUE(save_catalog_credentials({}));
+    EXPECT_TRUE(load_catalog_credentials().empty());
+}
+
+}  // namespace
+}  // namespace quorvel::test
