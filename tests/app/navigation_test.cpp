@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 
 #include "app/history/back_forward.h"
+#include "app/history/history_panel_view.h"
 #include "app/hypertext/split_links.h"
 #include "app/hypertext/view_address.h"
 #include "app/library/bookmark_commands.h"
@@ -156,6 +157,28 @@ TEST_F(Navigation, BookmarksOutliveARestartAndSpareThoseOfAnotherInstance)
     EXPECT_TRUE(is_bookmarked(app(), "about:"));
     ASSERT_TRUE(is_bookmarked(app(), own.address));
     EXPECT_EQ(find_bookmark(app(), own.address)->folder, "reading/later");
+}
+
+TEST_F(Navigation, TheHistoryPanelStepsThroughFiltersAndRemovesPages)
+{
+    navigate_to_url(app(), folder + "/next.md");
+    navigate_to_url(app(), write("last.md", "Last.\n"));
+    app().tool(WindowKind::History).open = true;
+    const auto key = [&](SDL_Keycode code) {
+        history_panel_key(app(), code, false, false);
+        run_frames();
+    };
+    for (const std::string_view page : {"Last.", "Next", "Start"}) {
+        key(SDLK_DOWN);
+        EXPECT_EQ(caret_text(), page);
+    }
+
+    app().history_panel.filter = "LAST";
+    key(SDLK_HOME);
+    key(SDLK_DELETE);
+    EXPECT_THAT(app().status_text, StartsWith("Removed from history: "));
+    EXPECT_THAT(app().history_panel.lines, testing::IsEmpty());
+    EXPECT_THAT(app().session_visits, Contains(EndsWith("next.md")));
 }
 
 TEST_F(Navigation, CompletesWhatWasTyped)

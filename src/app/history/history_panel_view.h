@@ -9,6 +9,11 @@ namespace quorvel::app {
 struct App;
 struct FloatWindow;
 
+int history_row_height(const App& app);
+
+/// The line at a point of the main window; -1 for none.
+int history_line_at(App& app, int x, int y);
+
 void draw_history_panel(App& app);
 float history_panel_max_scroll(App& app, const FloatWindow& window);
 
