@@ -1,0 +1,975 @@
+// Functions that are declared and called, but whose features are not built yet. They do nothing and find
+// nothing. Building a feature means removing its lines here; the README lists what is missing.
+
+#include "app/code/go_to_definition.h"
+#include "app/code/lsp_pump.h"
+#include "app/discovery/page_info.h"
+#include "app/discovery/page_panel.h"
+#include "app/discovery/page_panel_window.h"
+#include "app/discovery/related_sites_panel.h"
+#include "app/discovery/sitemap_panel.h"
+#include "app/discovery/sitemap_window.h"
+#include "app/downloads/download_folder_choice.h"
+#include "app/downloads/download_history.h"
+#include "app/downloads/downloads_window.h"
+#include "app/downloads/start_download.h"
+#include "app/fetch/fetch_completion.h"
+#include "app/fetch/fetch_jobs.h"
+#include "app/fetch/load_indicator.h"
+#include "app/fetch/page_cache.h"
+#include "app/fetch/subscriptions.h"
+#include "app/gallery/collection_blocks.h"
+#include "app/gallery/gallery_drawing.h"
+#include "app/gallery/gallery_view.h"
+#include "app/gallery/image_loading.h"
+#include "app/gallery/image_placeholders.h"
+#include "app/hypertext/author_marks.h"
+#include "app/hypertext/context_links.h"
+#include "app/hypertext/context_panel.h"
+#include "app/hypertext/hover_preview.h"
+#include "app/hypertext/margin_marks.h"
+#include "app/hypertext/page_marks.h"
+#include "app/hypertext/quote_marks.h"
+#include "app/identity/certificates_panel.h"
+#include "app/identity/gemini_identity_commands.h"
+#include "app/identity/identities_panel.h"
+#include "app/identity/nostr_compose.h"
+#include "app/identity/nostr_refresh.h"
+#include "app/media/marks_and_sections.h"
+#include "app/media/media_panel_drawing.h"
+#include "app/media/media_panel_input.h"
+#include "app/media/open_media_address.h"
+#include "app/media/player_transport.h"
+#include "app/media/player_upkeep.h"
+#include "app/reading/footnote_overlay_drawing.h"
+#include "app/reading/page_bar.h"
+#include "app/reading/page_tile_hooks.h"
+#include "app/reading/paged_view.h"
+#include "app/reading/sheet_drawing.h"
+#include "app/reading/sheet_input.h"
+#include "app/reading/sheet_memory_flush.h"
+#include "app/reading/sheet_view.h"
+#include "app/search/engine_additions.h"
+#include "app/search/search_bar.h"
+#include "app/shell/app.h"
+#include "app/shell/status_message.h"
+#include "app/speech/speech_page_tracking.h"
+#include "app/speech/speech_panel.h"
+#include "app/speech/speech_reader.h"
+
+namespace quorvel::app {
+
+namespace {
+
+void say_not_built(App& app)
+{
+    flash_status(app, "This feature is not built yet");
+}
+
+}  // namespace
+
+// app/code/go_to_definition.h
+
+bool go_to_definition(App& app, int, const Caret&)
+{
+    say_not_built(app);
+    return false;
+}
+
+// app/code/lsp_pump.h
+
+void poll_lsp(App&) {}
+
+// app/discovery/page_info.h
+
+void open_page_feed(App& app, const std::string&)
+{
+    say_not_built(app);
+}
+
+std::string focused_canonical(App&)
+{
+    return {};
+}
+
+const PageInfo& focused_page_info(App&)
+{
+    static const PageInfo none{};
+    return none;
+}
+
+// app/discovery/page_panel.h
+
+int page_nav_regions(const Document&)
+{
+    return 0;
+}
+
+bool page_has_navigation(App&)
+{
+    return false;
+}
+
+// app/discovery/page_panel_window.h
+
+void click_page(App&, int, int) {}
+
+void draw_page_panel(App&) {}
+
+float page_max_scroll(const App&)
+{
+    return 0;
+}
+
+void toggle_page_panel(App& app)
+{
+    say_not_built(app);
+}
+
+void update_page_panel(App&) {}
+
+bool page_key(App&, std::uint32_t)
+{
+    return false;
+}
+
+// app/discovery/related_sites_panel.h
+
+void related_ui_state(App&, UiState&) {}
+
+void toggle_related_sites(App& app)
+{
+    say_not_built(app);
+}
+
+void update_related_sites(App&) {}
+
+void refresh_related_sites(App&) {}
+
+void toggle_related_follow(App&) {}
+
+// app/discovery/sitemap_panel.h
+
+void note_page_seen(App&, const std::string&, const Document&) {}
+
+void toggle_sitemap(App& app)
+{
+    say_not_built(app);
+}
+
+void update_sitemap(App&) {}
+
+float sitemap_max_scroll(const App&)
+{
+    return 0;
+}
+
+bool sitemap_button_shown(App&)
+{
+    return false;
+}
+
+// app/discovery/sitemap_window.h
+
+bool sitemap_key(App&, std::uint32_t)
+{
+    return false;
+}
+
+void sitemap_step(App&, int) {}
+
+void click_sitemap(App&, int, int) {}
+
+void draw_sitemap_panel(App&) {}
+
+// app/downloads/download_folder_choice.h
+
+void pick_download_folder(App&, const std::string&) {}
+
+void poll_download_folder_picks(App&) {}
+
+bool download_folder_dialog_available()
+{
+    return false;
+}
+
+// app/downloads/download_history.h
+
+void load_download_history(App&) {}
+
+// app/downloads/downloads_window.h
+
+void download_action(App&, std::string_view) {}
+
+float downloads_max_scroll(const App&, int)
+{
+    return 0;
+}
+
+void draw_downloads_panel(App&) {}
+
+void click_downloads_panel(App&, int, int) {}
+
+bool right_click_downloads_panel(App&, int, int)
+{
+    return false;
+}
+
+// app/downloads/start_download.h
+
+void begin_download(App& app, const std::string&, std::string)
+{
+    say_not_built(app);
+}
+
+void start_download(App& app, const std::string&)
+{
+    say_not_built(app);
+}
+
+// app/fetch/fetch_completion.h
+
+void poll_fetches(App&) {}
+
+// app/fetch/fetch_jobs.h
+
+const FetchJob* pane_fetch(const App&, int)
+{
+    return nullptr;
+}
+
+std::uint64_t start_fetch(App& app, FetchPurpose, int, const std::string&, bool, BufferId, bool)
+{
+    say_not_built(app);
+    return {};
+}
+
+bool cancel_fetches(App&, int)
+{
+    return false;
+}
+
+void retarget_fetches(App&) {}
+
+// app/fetch/load_indicator.h
+
+void draw_load_indicator(App&, int) {}
+
+std::string fetch_transfer_label(const FetchJob&)
+{
+    return {};
+}
+
+// app/fetch/page_cache.h
+
+const CachedPage* find_cached_page(App&, const std::string&)
+{
+    return nullptr;
+}
+
+void forget_cached_page(App&, const std::string&) {}
+
+// app/fetch/subscriptions.h
+
+void add_subscription(App& app, std::string)
+{
+    say_not_built(app);
+}
+
+void open_subscription(App&, const std::string&) {}
+
+void poll_subscriptions(App&) {}
+
+void remove_subscription(App&, const std::string&) {}
+
+bool subscribable_source(std::string_view)
+{
+    return false;
+}
+
+void mark_subscription_read(App&, const std::string&) {}
+
+void set_subscription_interval(App&, const std::string&, int) {}
+
+std::string subscription_source_address(std::string_view)
+{
+    return {};
+}
+
+void request_subscription_refresh(App&, const std::string&) {}
+
+// app/gallery/collection_blocks.h
+
+bool open_link_image(App&, int, const std::string&)
+{
+    return false;
+}
+
+void collection_command(App& app, const std::string&)
+{
+    say_not_built(app);
+}
+
+NodeId current_collection(App&)
+{
+    return {};
+}
+
+bool click_collection_card(App&, int, float, float)
+{
+    return false;
+}
+
+void note_collection_target(App&, int, float, float) {}
+
+// app/gallery/gallery_drawing.h
+
+void draw_context_image(App&, const Rect&, const std::string&, const std::string&) {}
+
+void draw_gallery_image(App&, int) {}
+
+void draw_gallery_grid_chrome(App&, int) {}
+
+void release_gallery_textures(App&) {}
+
+// app/gallery/gallery_view.h
+
+bool gallery_key(App&, std::uint32_t, bool, bool, bool)
+{
+    return false;
+}
+
+bool gallery_pan(App&, int, float, float)
+{
+    return false;
+}
+
+void gallery_step(App&, int, int, bool) {}
+
+void gallery_zoom(App&, int, float, float, float) {}
+
+GalleryView* pane_gallery(Pane&)
+{
+    return nullptr;
+}
+
+bool gallery_wheel(App&, int, int, int, int)
+{
+    return false;
+}
+
+bool pane_image_view(const Pane&)
+{
+    return false;
+}
+
+const char* gallery_help_key(App&, int, int, int)
+{
+    return nullptr;
+}
+
+std::string gallery_image_at(App&, Pane&, int, int)
+{
+    return {};
+}
+
+bool gallery_pointer_up(App&)
+{
+    return false;
+}
+
+std::string gallery_up_address(App&, Pane&)
+{
+    return {};
+}
+
+bool gallery_pointer_down(App&, int, int, int, int)
+{
+    return false;
+}
+
+bool gallery_pointer_motion(App&, int, int)
+{
+    return false;
+}
+
+// app/gallery/image_loading.h
+
+void poll_images(App&) {}
+
+// app/gallery/image_placeholders.h
+
+void draw_image_loading(App&, int, const Rect&, float) {}
+
+// app/hypertext/author_marks.h
+
+const std::vector<Selection>& author_ranges(App&, Pane&)
+{
+    static const std::vector<Selection> none{};
+    return none;
+}
+
+std::string agent_message_url(const Agent&)
+{
+    return {};
+}
+
+void context_author_action(App&, std::string_view) {}
+
+void collect_context_authors(App&, Pane&, std::optional<Caret>, NodeId) {}
+
+// app/hypertext/context_links.h
+
+void follow_context_link(App&, const std::string&) {}
+
+std::string context_page_address(App&, bool&)
+{
+    return {};
+}
+
+// app/hypertext/context_panel.h
+
+void refresh_context_panel(App&) {}
+
+void show_quote_in_context(App&, int, std::size_t) {}
+
+// app/hypertext/hover_preview.h
+
+void draw_preview_badge(App&, int) {}
+
+void commit_split_preview(App&) {}
+
+void revert_split_preview(App&) {}
+
+void update_split_preview(App&) {}
+
+// app/hypertext/margin_marks.h
+
+std::vector<MarginIcon> bookmark_icons(App&, Pane&)
+{
+    return {};
+}
+
+void select_bookmark(App&, int, const std::string&) {}
+
+std::vector<MarginIcon> annotation_icons(App&, Pane&)
+{
+    return {};
+}
+
+const BookmarkMark* bookmark_icon_at(App&, Pane&, float, float)
+{
+    return nullptr;
+}
+
+const AnnotationMark* annotation_icon_at(App&, Pane&, float, float)
+{
+    return nullptr;
+}
+
+bool bookmark_marks_fresh(const Pane&)
+{
+    return false;
+}
+
+bool annotation_marks_fresh(const Pane&)
+{
+    return false;
+}
+
+// app/hypertext/page_marks.h
+
+int bookmarks_in_page(App&, Pane&)
+{
+    return 0;
+}
+
+void select_annotation(App& app, int, const std::string&)
+{
+    say_not_built(app);
+}
+
+void update_bookmark_marks(App&, Pane&) {}
+
+void update_annotation_marks(App&, Pane&) {}
+
+// app/hypertext/quote_marks.h
+
+void jump_quote(App& app, int, std::size_t, bool)
+{
+    say_not_built(app);
+}
+
+int quote_icon_at(App&, Pane&, float, float)
+{
+    return -1;
+}
+
+int quote_span_at(App&, Pane&, float, float)
+{
+    return -1;
+}
+
+std::string quote_tooltip(App&, int, std::size_t)
+{
+    return {};
+}
+
+const std::vector<QuoteLink>& quote_links_of(DocBuffer&)
+{
+    static const std::vector<QuoteLink> none{};
+    return none;
+}
+
+void draw_quote_marks(App&, int, float, float, float) {}
+
+void collect_context_quotes(App&, Pane&, std::optional<Caret>) {}
+
+int quote_at(App&, Pane&, float, float)
+{
+    return -1;
+}
+
+// app/identity/certificates_panel.h
+
+void cert_ui_state(App&, UiState&) {}
+
+void show_certificates(App& app, const std::string&)
+{
+    say_not_built(app);
+}
+
+void accept_gemini_cert(App&, const std::string&) {}
+
+void forget_gemini_cert(App&, const std::string&) {}
+
+void reject_gemini_cert(App&, const std::string&) {}
+
+// app/identity/gemini_identity_commands.h
+
+void identity_command(App& app, UiCommand, const std::string&)
+{
+    say_not_built(app);
+}
+
+// app/identity/identities_panel.h
+
+void show_identities(App& app)
+{
+    say_not_built(app);
+}
+
+void show_identities(App& app, IdentitySection)
+{
+    say_not_built(app);
+}
+
+void identity_ui_state(App&, UiState&) {}
+
+// app/identity/nostr_compose.h
+
+void send_reply(App& app)
+{
+    say_not_built(app);
+}
+
+bool reply_is_nostr(const App&)
+{
+    return false;
+}
+
+void reply_ui_state(App&, UiState&) {}
+
+void update_nostr_post(App&) {}
+
+std::string agent_nostr_dm_key(const Agent&)
+{
+    return {};
+}
+
+// app/identity/nostr_refresh.h
+
+void refresh_nostr_catalogue(App& app)
+{
+    say_not_built(app);
+}
+
+// app/media/marks_and_sections.h
+
+void media_action(App&, const std::string&) {}
+
+void audio_toggle_ab(App&) {}
+
+void audio_toggle_loop(App&) {}
+
+// app/media/media_panel_drawing.h
+
+void draw_media_panel(App&) {}
+
+void draw_media_fullscreen(App&) {}
+
+// app/media/media_panel_input.h
+
+bool media_panel_key(App&, const SDL_KeyboardEvent&)
+{
+    return false;
+}
+
+void click_media_panel(App&, int, int) {}
+
+std::string media_panel_hover(App&, int, int)
+{
+    return {};
+}
+
+void toggle_media_controls(App&) {}
+
+bool media_fullscreen_event(App&, const SDL_Event&)
+{
+    return false;
+}
+
+bool right_click_media_panel(App&, int, int)
+{
+    return false;
+}
+
+void toggle_media_fullscreen(App&) {}
+
+// app/media/open_media_address.h
+
+bool play_audio(App& app, const std::string&, std::string_view, std::string_view)
+{
+    say_not_built(app);
+    return false;
+}
+
+std::string canonical_media_address(std::string_view)
+{
+    return {};
+}
+
+// app/media/player_transport.h
+
+void audio_skip(App&, double) {}
+
+void audio_stop(App&) {}
+
+void audio_toggle(App& app)
+{
+    say_not_built(app);
+}
+
+void shutdown_audio(App&) {}
+
+void audio_set_speed(App&, int) {}
+
+void close_media_panel(App&) {}
+
+void toggle_media_panel(App& app)
+{
+    say_not_built(app);
+}
+
+// app/media/player_upkeep.h
+
+void update_audio(App&) {}
+
+// app/reading/footnote_overlay_drawing.h
+
+bool in_footnote_overlay(const App&, int, float, float)
+{
+    return false;
+}
+
+void draw_footnote_overlay(App&, int, const Rect&) {}
+
+std::optional<LinkHit> footnote_overlay_link(const App&, int, float, float)
+{
+    return {};
+}
+
+bool click_footnote_overlay(App&, int, float, float)
+{
+    return false;
+}
+
+// app/reading/page_bar.h
+
+int page_view_at(App&, int, int)
+{
+    return kNoView;
+}
+
+const char* page_help_key(App&, int, int, int)
+{
+    return nullptr;
+}
+
+void page_pointer_up(App&) {}
+
+void draw_page_chrome(App&, int) {}
+
+bool page_pointer_down(App&, int, int, int)
+{
+    return false;
+}
+
+bool page_pointer_drag(App&, int, int)
+{
+    return false;
+}
+
+// app/reading/page_tile_hooks.h
+
+void draw_page_tiles(App&, int, const Rect&, float, float) {}
+
+void pump_page_tiles(App&) {}
+
+void release_page_tiles(App&) {}
+
+// app/reading/paged_view.h
+
+int page_bar_h(const App&)
+{
+    return 0;
+}
+
+bool pane_paged(const App&, const Pane&)
+{
+    return false;
+}
+
+void paginate_pane(App&, Pane&, int, float) {}
+
+float spread_scroll(const Pane&, unsigned)
+{
+    return 0;
+}
+
+void page_goto_spread(App&, Pane&, unsigned) {}
+
+int pane_page_columns(App&, Pane&)
+{
+    return 1;
+}
+
+bool page_turn(App&, Pane&, int)
+{
+    return false;
+}
+
+void set_paged(App& app, Pane&, bool)
+{
+    say_not_built(app);
+}
+
+unsigned spread_at(const Pane&, float)
+{
+    return {};
+}
+
+// app/reading/sheet_drawing.h
+
+void draw_sheet_view(App&, int) {}
+
+// app/reading/sheet_input.h
+
+void sheet_pinch(App&, int, float, float, float) {}
+
+bool sheet_wheel(App&, int, float, float, bool, bool, int, int)
+{
+    return false;
+}
+
+void sheet_command(App&, Pane&, std::string_view) {}
+
+SDL_Cursor* sheet_cursor_at(App&, int, int)
+{
+    return nullptr;
+}
+
+void sheet_touch_end(App&, int) {}
+
+bool sheet_touch_pan(App&, int, float, float)
+{
+    return false;
+}
+
+bool sheet_pointer_up(App&, int, int)
+{
+    return false;
+}
+
+bool sheet_pinch_begin(App&, int, float, float)
+{
+    return false;
+}
+
+bool sheet_pointer_down(App&, int, int, int)
+{
+    return false;
+}
+
+bool sheet_pointer_motion(App&, int, int)
+{
+    return false;
+}
+
+bool sheet_key(App&, std::uint32_t, bool, bool, bool)
+{
+    return false;
+}
+
+// app/reading/sheet_memory_flush.h
+
+void flush_sheet_memories(App&, bool) {}
+
+// app/reading/sheet_view.h
+
+void sheet_zoom(App&, Pane&, int, float, float) {}
+
+int sheet_bar_h(const App&, const Pane&)
+{
+    return 0;
+}
+
+int sheet_current(const App&, const Pane&)
+{
+    return -1;
+}
+
+bool pane_sheet_doc(App&, Pane&)
+{
+    return false;
+}
+
+bool layout_sheet_pane(App&, Pane&)
+{
+    return false;
+}
+
+// app/search/engine_additions.h
+
+void poll_search_engine_adds(App&) {}
+
+// app/search/search_bar.h
+
+void run_search(App& app, const std::string&)
+{
+    say_not_built(app);
+}
+
+void init_search(App&) {}
+
+void search_site(App& app, const std::string&)
+{
+    say_not_built(app);
+}
+
+void show_search_bar(App& app)
+{
+    say_not_built(app);
+}
+
+std::string search_engine_id(const App&)
+{
+    return {};
+}
+
+void toggle_search_bar(App& app)
+{
+    say_not_built(app);
+}
+
+std::string search_from_location(const App&, const std::string&)
+{
+    return {};
+}
+
+void select_search_engine(App&, const std::string&) {}
+
+void toggle_search_engine(App&, const std::string&) {}
+
+void add_search_engine_from(App& app, const std::string&)
+{
+    say_not_built(app);
+}
+
+void set_preferred_languages(App&, std::vector<std::string>) {}
+
+void apply_preferred_languages(const App&) {}
+
+// app/speech/speech_page_tracking.h
+
+void speech_action(App&, const std::string&) {}
+
+void update_speech(App&) {}
+
+// app/speech/speech_panel.h
+
+void draw_speech_panel(App&) {}
+
+void click_speech_panel(App&, int, int) {}
+
+void release_speech_seek(App&, int) {}
+
+bool right_click_speech_panel(App&, int, int)
+{
+    return false;
+}
+
+// app/speech/speech_reader.h
+
+void speech_seek(App&, double) {}
+
+void stop_speech(App&) {}
+
+bool speech_active(const App&)
+{
+    return false;
+}
+
+Selection speech_spoken(App&, int)
+{
+    return {};
+}
+
+void speech_toggle(App& app)
+{
+    say_not_built(app);
+}
+
+double speech_position(const App&)
+{
+    return {};
+}
+
+bool speech_following(const App&)
+{
+    return false;
+}
+
+Selection speech_highlight(App&, int)
+{
+    return {};
+}
+
+Rgba speech_read_color(Rgba)
+{
+    return {};
+}
+
+void close_speech_panel(App&) {}
+
+void place_speech_cursor(App& app, std::optional<Caret>, bool)
+{
+    say_not_built(app);
+}
+
+void toggle_speech_panel(App& app)
+{
+    say_not_built(app);
+}
+
+}  // namespace quorvel::app
