@@ -23,7 +23,6 @@
 #include "app/gallery/gallery_view.h"
 #include "app/gallery/image_loading.h"
 #include "app/gallery/image_placeholders.h"
-#include "app/hypertext/author_marks.h"
 #include "app/hypertext/context_links.h"
 #include "app/hypertext/context_panel.h"
 #include "app/hypertext/hover_preview.h"
@@ -401,23 +400,6 @@ void poll_images(App&) {}
 
 void draw_image_loading(App&, int, const Rect&, float) {}
 
-// app/hypertext/author_marks.h
-
-const std::vector<Selection>& author_ranges(App&, Pane&)
-{
-    static const std::vector<Selection> none{};
-    return none;
-}
-
-std::string agent_message_url(const Agent&)
-{
-    return {};
-}
-
-void context_author_action(App&, std::string_view) {}
-
-void collect_context_authors(App&, Pane&, std::optional<Caret>, NodeId) {}
-
 // app/hypertext/context_links.h
 
 void follow_context_link(App&, const std::string&) {}
@@ -523,6 +505,12 @@ const std::vector<QuoteLink>& quote_links_of(DocBuffer&)
 
 void draw_quote_marks(App&, int, float, float, float) {}
 
+const std::vector<QuoteLink>& view_quote_links(App&, Pane&)
+{
+    static const std::vector<QuoteLink> none{};
+    return none;
+}
+
 void collect_context_quotes(App&, Pane&, std::optional<Caret>) {}
 
 int quote_at(App&, Pane&, float, float)
@@ -586,6 +574,8 @@ std::string agent_nostr_dm_key(const Agent&)
 {
     return {};
 }
+
+void open_direct_message(App&, const Agent&) {}
 
 // app/identity/nostr_refresh.h
 

@@ -206,6 +206,11 @@ bool Ui::want_capture_keyboard() const
     return ready() && (ImGui::GetIO().WantTextInput || popup_open() || ImGui::IsAnyItemActive());
 }
 
+bool Ui::input_queued() const
+{
+    return ready() && !ImGui::GetCurrentContext()->InputEventsQueue.empty();
+}
+
 bool Ui::popup_open() const
 {
     return ready() && !backend_->context->OpenPopupStack.empty();

@@ -59,6 +59,9 @@ public:
     bool want_capture_keyboard() const;
     bool popup_open() const;
 
+    /// Whether the chrome has been given input that it will only act on in a later frame.
+    bool input_queued() const;
+
     /// Whether a press here is the chrome's. `layer` is that of the application's window at the point.
     /// An open popup takes every press, unless `ignore_popups`.
     bool captures_point(float x, float y, std::optional<UiPanelLayer> layer,

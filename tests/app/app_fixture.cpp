@@ -7,6 +7,7 @@
 #include "app/shell/frame_loop.h"
 #include "app/shell/startup_and_shutdown.h"
 #include "app/views/view_slots.h"
+#include "foundation/text.h"
 #include "markup/markup.h"
 #include "support/software_canvas.h"
 
@@ -142,7 +143,7 @@ DocBuffer& AppFixture::buffer()
 
 std::string AppFixture::markup()
 {
-    return serialize_markup(doc_of(*app_, focused_pane(*app_)));
+    return concat({trimmed_right(serialize_markup(doc_of(*app_, focused_pane(*app_))), "\n"), "\n"});
 }
 
 }  // namespace quorvel::app

@@ -39,7 +39,7 @@ protected:
             text += "Filler.\n\n";
         start_with(text);
         folder = parent_dir(buffer().path);
-        write("next.md", "# Next\n\nFirst.\n\n## Deep {#deep}\n\nSecond.\n");
+        write("next.md", "# Next\n\nFirst.\n\n## Deep\n\nSecond.\n");
     }
 
     std::string write(const std::string& name, std::string_view text)
@@ -121,7 +121,7 @@ TEST_F(Navigation, LinksKeepTheirSchemesCutsAndPoints)
 
 TEST_F(Navigation, AnAnchorOutsideTheCutWidensTheView)
 {
-    navigate_to_url(app(), write("two.md", "# A {#a}\n\nOne.\n\n# B {#b}\n\nTwo.\n") + "//id:a");
+    navigate_to_url(app(), write("two.md", "# A\n\nOne.\n\n# B\n\nTwo.\n") + "//id:a");
     ASSERT_NE(pane().cut_node, kNoNode);
     ASSERT_TRUE(navigate_anchor_link(app(), kMainView, "#b", {}));
     EXPECT_EQ(pane().cut_node, kNoNode);

@@ -20,7 +20,7 @@ TEST_F(EditingSession, ExportsWhatWasTypedAndNotWhatWasUndone)
     type(" world!");
     press("ctrl+z");
 
-    EXPECT_EQ(exported(), "Hello world\n");
+    EXPECT_EQ(exported(), "Hello world\n\n");
     EXPECT_EQ(home.read("notes.md"), "Hello\n");
 }
 
@@ -36,7 +36,7 @@ TEST_F(EditingSession, AFailedExportLeavesNoFileAndCanBeCorrected)
     type("arch\tcopy.md");
     press("Return");
     await_output("Exported: ");
-    EXPECT_EQ(home.read("archive/copy.md"), "Hello\n");
+    EXPECT_EQ(home.read("archive/copy.md"), "Hello\n\n");
 }
 
 TEST_F(EditingSession, FindsAndReplacesThroughTheFindBar)
@@ -47,7 +47,7 @@ TEST_F(EditingSession, FindsAndReplacesThroughTheFindBar)
     press("Escape");
     type("three");
 
-    EXPECT_EQ(exported(), "one cat, three cats\n");
+    EXPECT_EQ(exported(), "one cat, three cats\n\n");
 }
 
 TEST_F(EditingSession, ClosingTheWindowQuitsAtOnceWithoutEdits)
@@ -60,13 +60,13 @@ TEST_F(EditingSession, ClosingTheWindowQuitsAtOnceWithoutEdits)
 TEST_F(EditingSession, ClosingTheWindowWarnsOfUnsavedEditsAndQuitsWhenRepeated)
 {
     open("notes.md", "Hello\n");
-    type("!");
+    type("O");
     await("the mark of unsaved edits", [&] { return title().find('*') != std::string::npos; });
 
     const std::string before = status_line_pixels();
     close_window();
     await("a warning", [&] { return status_line_pixels() != before; });
-    EXPECT_EQ(exported(), "!Hello\n");
+    EXPECT_EQ(exported(), "OHello\n\n");
 
     close_window();
     EXPECT_EQ(exit_code(), 0);

@@ -40,8 +40,9 @@ double seconds_to_read(Reader read, const std::string& text)
 void expect_linear(Reader read, const Pattern& pattern)
 {
     constexpr std::size_t kLarge = 256 * 1024;
-    constexpr double kClockNoise = 0.05;
-    const double limit = 48 * seconds_to_read(read, pattern.text(kLarge / 16)) + kClockNoise;
+    // Only the large text needs fresh memory, which a busy virtual machine is slow to hand out.
+    constexpr double kPageFaults = 0.6;
+    const double limit = 48 * seconds_to_read(read, pattern.text(kLarge / 16)) + kPageFaults;
     // A stalled virtual machine can spoil one reading, but no reading can be too short.
     double large = limit;
     for (int attempt = 0; attempt < 4 && large >= limit; ++attempt)

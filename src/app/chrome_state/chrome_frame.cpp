@@ -69,7 +69,7 @@ void follow_dock_drag(App& app, bool dragging)
 /// Takes over all but the command, which must see this frame's geometry and focus.
 void take_over(App& app, const UiState& state, const UiFrameResult& result)
 {
-    app.menu_bar_h = result.top_height;
+    app.chrome_top_h = result.top_height;
     app.keyboard_h = result.keyboard_height;
     place_centre_rows(app);
 

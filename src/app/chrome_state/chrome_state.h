@@ -42,7 +42,6 @@ struct ChromeState {
     bool virtual_keyboard = false;
     bool show_preferences = false;
     bool show_credentials = false;
-    float menu_bar_h = 0;
     float keyboard_h = 0;
 
     std::uint64_t style_generation = 0;  ///< Rises when a style sheet is saved.

@@ -185,7 +185,11 @@ private:
         const auto baseline = caret_baseline();
         if (const PositionedGlyph* last = baseline ? best_on_line(*baseline, further_right) : nullptr) {
             caret_ = caret_before(*last);
-            caret_.offset += last->line_end ? 0 : 1;
+            // The place behind the space at which a line wraps is the start of the next line.
+            const PositionedGlyph* const next = last == &pane_.layout.glyphs.back() ? nullptr : last + 1;
+            const bool wraps =
+                last->code_point == U' ' && next && next->node == last->node && next->y > last->y;
+            caret_.offset += last->line_end || wraps ? 0 : 1;
         }
     }
 

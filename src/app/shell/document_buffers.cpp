@@ -199,7 +199,6 @@ void checkpoint(App& app)
 
 void mark_dirty(App& app)
 {
-    forget_discard_warnings(app);
     const Pane& focused = focused_pane(app);
     DocBuffer* const buffer = find_buf(app, focused.buffer);
     if (!buffer)
@@ -221,6 +220,7 @@ void edit(App& app)
 
 void note_edit(App& app, DocBuffer& buffer)
 {
+    forget_discard_warnings(app);
     ++buffer.edits;
     if (buffer.autosave_due == 0)
         buffer.autosave_due = now_ticks() + kDraftDelayMs;

@@ -65,9 +65,22 @@ void scale_to_pixels(SDL_Event& event, float density)
     }
 }
 
+/// Escape acts at once, past the chrome, and so must wait for what was typed into a field before it.
+bool take_next_event(App& app, SDL_Event& event)
+{
+    const auto next = [&](SDL_EventAction action) {
+        return SDL_PeepEvents(&event, 1, action, SDL_EVENT_FIRST, SDL_EVENT_LAST) > 0;
+    };
+    if (!next(SDL_PEEKEVENT))
+        return false;
+    const bool escape = event.type == SDL_EVENT_KEY_DOWN && event.key.key == SDLK_ESCAPE;
+    return !(escape && app.ui->want_capture_keyboard() && app.ui->input_queued()) && next(SDL_GETEVENT);
+}
+
 void dispatch_events(App& app)
 {
-    for (SDL_Event event; SDL_PollEvent(&event);) {
+    SDL_PumpEvents();
+    for (SDL_Event event; take_next_event(app, event);) {
         if (const float density = SDL_GetWindowPixelDensity(app.window); density > 0)
             scale_to_pixels(event, density);
         app.last_event = now_ticks();

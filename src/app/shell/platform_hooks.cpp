@@ -1,5 +1,6 @@
 #include "app/shell/platform_hooks.h"
 
+#include <clocale>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -11,7 +12,11 @@
 
 namespace quorvel {
 
-void platform_pre_init() {}
+void platform_pre_init()
+{
+    // In the "C" locale, Xlib refuses a window title that is not ASCII.
+    std::setlocale(LC_CTYPE, "C.UTF-8");
+}
 
 void platform_init()
 {

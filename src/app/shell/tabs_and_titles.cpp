@@ -89,8 +89,11 @@ void return_to_place(App& app, int view)
         const NavHistoryEntry entry = *settled;
         if (const Locator locator = parse_locator(entry.address); !locator.cuts.empty() || locator.point)
             apply_locator(app, view, locator);
-        pane.sel = entry.selection;
-        pane.scroll_y = entry.scroll;
+        // A tab that is shown for the first time has no position yet, and stays where its address leads.
+        if (entry.selection.active.node != kNoNode || entry.scroll > 0) {
+            pane.sel = entry.selection;
+            pane.scroll_y = entry.scroll;
+        }
     } else if (nav.current < 0 && !path_of(app, pane).empty()) {
         push_nav_history(app, view, pane_address(app, pane));
     }

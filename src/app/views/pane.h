@@ -92,6 +92,7 @@ struct Pane {
     LinkMarks playing_links;
     RangeCache find_cache;
     RangeCache author_cache;
+    BufferId author_buf = kNoBuffer;  ///< In which that author was chosen.
     FreshBars fresh_bars;
     SectionMarkCache section_marks;
     StatusCounts status_counts;

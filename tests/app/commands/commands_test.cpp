@@ -127,7 +127,7 @@ TEST_P(EveryCommand, TakesAnyArgumentAndChangesOnlyWhatTakesEdits)
         const auto sent = static_cast<UiCommand>(number);
         for (int form = 0; form < 3; ++form) {
             const BufferId id = show_fresh_page();
-            const std::string before = markup();
+            const std::string before = serialize_markup(buffer().doc);
             const std::string arguments[] = {"", valid_argument(sent), "-99999999999999999999,\xFF\n%s//#"};
             execute_command(app(), sent, arguments[form]);
 
