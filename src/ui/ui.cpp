@@ -251,6 +251,8 @@ void Ui::release_input_capture()
     ImGui::FocusWindow(nullptr);
     backend_->context->NavId = 0;
     backend_->context->NavDisableHighlight = true;
+    backend_->context->WantTextInputNextFrame = 0;
+    ImGui::GetIO().WantTextInput = false;
 }
 
 void Ui::touch_long_press(bool open_menu)
