@@ -55,6 +55,7 @@
 #include "app/speech/speech_page_tracking.h"
 #include "app/speech/speech_panel.h"
 #include "app/speech/speech_reader.h"
+#include "app/windows/window_frame.h"
 
 namespace quorvel::app {
 
@@ -205,7 +206,11 @@ float downloads_max_scroll(const App&, int)
     return 0;
 }
 
-void draw_downloads_panel(App&) {}
+void draw_downloads_panel(App& app)
+{
+    if (const FloatWindow& window = app.tool(WindowKind::Downloads); window.open)
+        draw_floating_frame(app, window, "Downloads (not built yet)", false, 0);
+}
 
 void click_downloads_panel(App&, int, int) {}
 

@@ -70,6 +70,7 @@ void show_doc_in_pane(App& app, int view, Document doc, const std::string& addre
     pane.anchor.valid = false;
     pane.layout = {};
     pane.resolved_links = {};
+    app.hover = {};
     reset_pane_locator(pane);
     drop_height_hints_for_buf(app, buffer.id);
     buffer.history.reset(buffer.doc, pane.sel);

@@ -28,7 +28,7 @@ constexpr std::string_view kSpacing[] = {
     ".Tmk...t",  // Ord
     "TT.k...t",  // Op
     "mm..m..m",  // Bin
-    "kk..k...",  // Rel
+    "kk..k..k",  // Rel
     "........",  // Open
     ".Tmk...t",  // Close
     "tt.ttttt",  // Punct
