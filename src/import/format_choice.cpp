@@ -5,6 +5,7 @@
 #include "foundation/paths.h"
 #include "foundation/text.h"
 #include "import/html/page_import.h"
+#include "import/jats/jats.h"
 #include "markup/gemtext.h"
 #include "markup/markup.h"
 #include "markup/org.h"
@@ -35,6 +36,8 @@ std::string_view leading_code(const Document& doc)
 DocumentFormat format_for_reading(std::string_view text, std::string_view path)
 {
     using enum DocumentFormat;
+    if (path_uses_jats(path) || (path_uses_xml(path) && looks_like_jats(text)))
+        return Jats;
     if (path_uses_xml(path))
         return Xml;
     // Before plain text, for the sake of CMakeLists.txt.
@@ -57,6 +60,7 @@ Document parse_document(std::string_view text, std::string_view path)
 {
     using enum DocumentFormat;
     switch (format_for_reading(text, path)) {
+    case Jats: return jats_document(text, "");
     case Xml: return parse_xml(text);
     case SourceCode: return source_code_document(text, source_language(path, text));
     case PlainText: return plain_text_document(text);

@@ -9,7 +9,7 @@
 
 namespace quorvel {
 
-enum class DocumentFormat { Xml, SourceCode, PlainText, SExpression, Gemtext, Org, Html, Markup };
+enum class DocumentFormat { Jats, Xml, SourceCode, PlainText, SExpression, Gemtext, Org, Html, Markup };
 
 /// The format in which `parse_document` reads this file.
 DocumentFormat format_for_reading(std::string_view text, std::string_view path);

@@ -19,7 +19,6 @@
 #include "import/directory_listing.h"
 #include "import/fixed_layout.h"
 #include "import/format_choice.h"
-#include "import/jats/jats.h"
 #include "markup/dialect/inline_writer.h"
 #include "markup/markup.h"
 #include "markup/xml.h"
@@ -86,10 +85,8 @@ Document unread_file_page(BuffersState& state, const std::string& path, const Fi
 
 Document parse_file_text(BuffersState& state, const std::string& path, std::string_view text)
 {
-    if (path_uses_xml(path) && looks_like_jats(text)) {
+    if (format_for_reading(text, path) == DocumentFormat::Jats)
         state.jats_paths.insert(path);
-        return jats_document(text, "");
-    }
     try {
         return parse_document(text, path);
     } catch (const std::invalid_argument& fault) {
