@@ -15,7 +15,7 @@ struct NntpRef {
 
     Kind kind = Kind::Groups;
     std::string scheme = "news";  ///< As written, in lower case; the address is always written anew.
-    std::string host;  ///< In lower case; a default server where the address names none.
+    std::string host;             ///< In lower case; a default server where the address names none.
     int port = 119;
     bool tls = false;
     std::string group;
