@@ -86,14 +86,9 @@ TEST(NexDirectory, LinksItsEntriesAndKeepsItsText)
 {
     const std::string page = nex_directory_to_markdown(
         "Hello\r\n\r\n=> a.txt  A file\n=> b/\n=>c\n=>    \n=> x)y [z](w)\n", "nex://h/d/");
-    EXPECT_EQ(page, "# Nex directory\n\n"
-                    "Hello\n\n"
-                    "- [A file](nex://h/d/a.txt)\n"
-                    "- [b/](nex://h/d/b/)\n"
-                    escape_markup("=>c") + "\n\n"
-                    "- [](nex://h/d/)\n"
-                    "- [" +
-                        escape_markup("[z](w)") + "](nex://h/d/x%29y)\n");
+    EXPECT_EQ(page, concat({"# Nex directory\n\n", "Hello\n\n", "- [A file](nex://h/d/a.txt)\n",
+                            "- [b/](nex://h/d/b/)\n", escape_markup("=>c"), "\n\n", "- [](nex://h/d/)\n",
+                            "- [", escape_markup("[z](w)"), "](nex://h/d/x%29y)\n"}));
     EXPECT_EQ(nex_directory_to_markdown("", "nex://h/"), "# Nex directory\n\n");
 }
 
