@@ -3,7 +3,6 @@
 
 #include "import/fixed_layout.h"
 #include "import/jats/jats.h"
-#include "import/pandoc.h"
 
 namespace quorvel {
 
@@ -39,33 +38,6 @@ bool path_uses_jats(std::string_view)
 bool looks_like_jats(std::string_view)
 {
     return false;
-}
-
-// import/pandoc.h
-
-bool is_pandoc_path(std::string_view)
-{
-    return false;
-}
-
-bool pandoc_available()
-{
-    return false;
-}
-
-ImportResult import_via_pandoc(const std::string&)
-{
-    return {};
-}
-
-std::vector<std::string> pandoc_extensions()
-{
-    return {};
-}
-
-std::string import_markdown_path(const std::string&)
-{
-    return {};
 }
 
 }  // namespace quorvel

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "import/html/tag_walk.h"
+
+// The few questions that the converters ask of the XML in a package, answered by the same scans as HTML.
+// So names of elements are in lower case, and those of attributes match in any case.
+
+namespace quorvel {
+
+/// A name without its namespace prefix: "item" for "opf:item".
+std::string_view xml_local_name(std::string_view name);
+
+/// Every start tag whose local name is `name`, in order.
+std::vector<TagRef> xml_start_tags(std::string_view xml, std::string_view name);
+
+/// The text of the first element of that local name, on one line; empty when there is none.
+std::string xml_first_text(std::string_view xml, std::string_view name);
+
+/// The texts of all elements of that local name.
+std::vector<std::string> xml_all_texts(std::string_view xml, std::string_view name);
+
+/// The content of an element whose start tag was read from `xml`, without its end tag.
+std::string_view xml_content(std::string_view xml, const TagRef& tag);
+
+}  // namespace quorvel
