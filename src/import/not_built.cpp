@@ -2,7 +2,6 @@
 // nothing. Building a feature means removing its lines here; the README lists what is missing.
 
 #include "import/fixed_layout.h"
-#include "import/jats/jats.h"
 
 namespace quorvel {
 
@@ -21,23 +20,6 @@ bool is_fixed_layout_path(std::string_view)
 Document fixed_layout_document(const FixedLayoutSource&)
 {
     return {};
-}
-
-// import/jats/jats.h
-
-Document jats_document(std::string_view, std::string_view)
-{
-    return {};
-}
-
-bool path_uses_jats(std::string_view)
-{
-    return false;
-}
-
-bool looks_like_jats(std::string_view)
-{
-    return false;
 }
 
 }  // namespace quorvel

@@ -8,8 +8,8 @@
 #include "foundation/numbers.h"
 #include "foundation/text.h"
 #include "import/archive/package_formats.h"
-#include "import/archive/xml_scan.h"
 #include "import/html/tag_helpers.h"
+#include "import/xml_scan.h"
 
 namespace quorvel {
 namespace {
@@ -218,7 +218,7 @@ private:
                 continue;
             // A drawing comes with a fallback for older readers, which would show it twice.
             if (tag->name == "mc:fallback")
-                at = element_end(content, *tag);
+                at = xml_element_end(content, *tag);
             else if (tag->name == "w:t")
                 html_ += xml_content(content, *tag);
             else if (is_one_of(tag->name, {"w:tab", "w:ptab"}))
@@ -274,9 +274,9 @@ private:
             }
             if (tag->name == "w:r") {
                 run_content(xml_content(content, *tag));
-                at = element_end(content, *tag);
+                at = xml_element_end(content, *tag);
             } else if (is_one_of(tag->name, {"w:ppr", "w:del", "w:movefrom", "w:instrtext", "w:rpr"})) {
-                at = element_end(content, *tag);
+                at = xml_element_end(content, *tag);
             } else if (tag->name == "w:hyperlink") {
                 html_ += concat({"<a href=\"", escape_html_attribute(link_target(tag->attrs)), "\">"});
                 if (tag->self_closed())
@@ -294,11 +294,6 @@ private:
             return "#" + anchor;
         const auto target = package_.targets.find(html_attr(attrs, "r:id"));
         return target == package_.targets.end() ? std::string() : target->second;
-    }
-
-    static std::size_t element_end(std::string_view xml, const TagRef& tag)
-    {
-        return tag.self_closed() ? tag.end : html_element_end(xml, tag.end, tag.name);
     }
 
     void table_cell(std::string_view content)
@@ -326,7 +321,7 @@ private:
             }
             if (tag->name == "w:p") {
                 paragraph(xml_content(xml, *tag));
-                at = element_end(xml, *tag);
+                at = xml_element_end(xml, *tag);
             } else if (tag->name == "w:tbl") {
                 close_lists(0);
                 html_ += "<table>";
@@ -336,10 +331,10 @@ private:
                 const std::size_t floor = std::exchange(lists_floor_, lists_.size());
                 table_cell(xml_content(xml, *tag));
                 lists_floor_ = floor;
-                at = element_end(xml, *tag);
+                at = xml_element_end(xml, *tag);
             } else if (is_one_of(tag->name,
                                  {"w:sectpr", "w:tblpr", "w:tblgrid", "w:trpr", "w:sdtpr", "w:del"})) {
-                at = element_end(xml, *tag);
+                at = xml_element_end(xml, *tag);
             }
         }
     }

@@ -7,8 +7,8 @@
 #include "foundation/percent_coding.h"
 #include "foundation/text.h"
 #include "import/archive/package_formats.h"
-#include "import/archive/xml_scan.h"
 #include "import/html/tag_helpers.h"
+#include "import/xml_scan.h"
 
 namespace quorvel {
 namespace {

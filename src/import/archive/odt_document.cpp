@@ -8,8 +8,8 @@
 #include "foundation/numbers.h"
 #include "foundation/text.h"
 #include "import/archive/package_formats.h"
-#include "import/archive/xml_scan.h"
 #include "import/html/tag_helpers.h"
+#include "import/xml_scan.h"
 
 namespace quorvel {
 namespace {
@@ -82,18 +82,13 @@ public:
     std::string run(std::string_view body)
     {
         translate(body, false);
-        close_all();
+        out_.close_all();
         if (!notes_.empty())
-            html_ += concat({"<ol class=\"footnotes\">", notes_, "</ol>"});
-        return std::move(html_);
+            out_.html() += concat({"<ol class=\"footnotes\">", notes_, "</ol>"});
+        return std::move(out_.html());
     }
 
 private:
-    struct Open {
-        std::string name;
-        std::string close;
-    };
-
     Emphasis emphasis_of(const std::string& name) const
     {
         Emphasis emphasis;
@@ -138,32 +133,9 @@ private:
         return {open, close};
     }
 
-    void push(const TagRef& tag, std::string open, std::string close)
+    void push(const TagRef& tag, std::string_view open, std::string close)
     {
-        html_ += open;
-        if (tag.self_closed())
-            html_ += close;
-        else
-            open_.push_back({tag.name, std::move(close)});
-    }
-
-    void close_to(std::string_view name)
-    {
-        const auto found = std::ranges::find(open_.rbegin(), open_.rend(), name, &Open::name);
-        if (found == open_.rend())
-            return;
-        while (open_.back().name != name) {
-            html_ += open_.back().close;
-            open_.pop_back();
-        }
-        html_ += open_.back().close;
-        open_.pop_back();
-    }
-
-    void close_all()
-    {
-        for (; !open_.empty(); open_.pop_back())
-            html_ += open_.back().close;
+        out_.open(tag, open, std::move(close));
     }
 
     bool ordered(const TagRef& tag)
@@ -183,7 +155,7 @@ private:
         std::string citation = xml_first_text(content, "note-citation");
         if (citation.empty())
             citation = std::to_string(note_count_);
-        html_ += concat({"<a href=\"#", id, "\">[", escape_html_text(citation), "]</a>"});
+        out_.html() += concat({"<a href=\"#", id, "\">[", escape_html_text(citation), "]</a>"});
         if (in_note)
             return;
         const std::vector<TagRef> body = xml_start_tags(content, "note-body");
@@ -191,8 +163,8 @@ private:
             return;
         OdtTranslator inner(styles_, ordered_lists_);
         inner.translate(xml_content(content, body.front()), true);
-        inner.close_all();
-        notes_ += concat({"<li id=\"", id, "\">", inner.html_, "</li>"});
+        inner.out_.close_all();
+        notes_ += concat({"<li id=\"", id, "\">", inner.out_.html(), "</li>"});
     }
 
     /// Handles a start tag, and answers where the walk goes on.
@@ -205,10 +177,10 @@ private:
                              "text:illustration-index-source", "text:bibliography-source", "svg:title",
                              "svg:desc", "table:covered-table-cell", "text:note-citation", "draw:object",
                              "office:event-listeners"}))
-            return tag.self_closed() ? tag.end : html_element_end(xml, tag.end, tag.name);
+            return xml_element_end(xml, tag);
         if (name == "text:note") {
             note(xml, tag, in_note);
-            return tag.self_closed() ? tag.end : html_element_end(xml, tag.end, tag.name);
+            return xml_element_end(xml, tag);
         }
         if (name == "text:h") {
             const std::string level =
@@ -268,26 +240,25 @@ private:
         std::size_t at = 0;
         for (auto tag = next_tag(xml, 0, Declarations::Skipped); tag;
              tag = next_tag(xml, at, Declarations::Skipped)) {
-            html_ += xml.substr(at, tag->start - at);
+            out_.html() += xml.substr(at, tag->start - at);
             if (tag->is_end_tag) {
                 if (tag->name == "table:table-header-rows" && header_rows_ > 0)
                     --header_rows_;
                 if (tag->name == "text:list" && !list_styles_.empty())
                     list_styles_.pop_back();
-                close_to(tag->name);
+                out_.close(tag->name);
                 at = tag->end;
             } else {
                 at = start(xml, *tag, in_note);
             }
         }
-        html_ += xml.substr(std::min(at, xml.size()));
+        out_.html() += xml.substr(std::min(at, xml.size()));
     }
 
     const Styles& styles_;
     const std::unordered_map<std::string, bool>& ordered_lists_;
-    std::string html_;
     std::string notes_;
-    std::vector<Open> open_;
+    HtmlTranslation out_;
     std::vector<std::string> list_styles_;
     int header_rows_ = 0;
     int note_count_ = 0;

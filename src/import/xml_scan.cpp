@@ -1,4 +1,6 @@
-#include "import/archive/xml_scan.h"
+#include "import/xml_scan.h"
+
+#include <algorithm>
 
 #include "foundation/text.h"
 #include "import/html/tag_helpers.h"
@@ -48,6 +50,37 @@ std::vector<std::string> xml_all_texts(std::string_view xml, std::string_view na
         if (std::string text = html_to_plain(xml_content(xml, tag)); !text.empty())
             texts.push_back(std::move(text));
     return texts;
+}
+
+void HtmlTranslation::open(const TagRef& tag, std::string_view open, std::string close)
+{
+    html_ += open;
+    if (tag.self_closed())
+        html_ += close;
+    else
+        open_.push_back({tag.name, std::move(close)});
+}
+
+void HtmlTranslation::close(std::string_view name)
+{
+    const auto found = std::ranges::find(open_.rbegin(), open_.rend(), name, &Open::name);
+    if (found == open_.rend())
+        return;
+    for (bool last = false; !last; open_.pop_back()) {
+        last = open_.back().name == name;
+        html_ += open_.back().close;
+    }
+}
+
+void HtmlTranslation::close_all()
+{
+    for (; !open_.empty(); open_.pop_back())
+        html_ += open_.back().close;
+}
+
+std::size_t xml_element_end(std::string_view xml, const TagRef& tag)
+{
+    return tag.self_closed() ? tag.end : html_element_end(xml, tag.end, tag.name);
 }
 
 }  // namespace quorvel

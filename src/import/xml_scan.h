@@ -26,4 +26,31 @@ std::vector<std::string> xml_all_texts(std::string_view xml, std::string_view na
 /// The content of an element whose start tag was read from `xml`, without its end tag.
 std::string_view xml_content(std::string_view xml, const TagRef& tag);
 
+/// HTML written while a scan walks XML: each translated start tag leaves what closes it on a stack, which
+/// its end tag unwinds to.
+class HtmlTranslation {
+public:
+    /// Writes `open` for a start tag, and `close` now for an empty element or else at its end tag.
+    void open(const TagRef& tag, std::string_view open, std::string close);
+
+    /// Closes the innermost open element of this name and all within it; nothing when none is open.
+    void close(std::string_view name);
+
+    void close_all();
+
+    std::string& html() { return html_; }
+
+private:
+    struct Open {
+        std::string name;
+        std::string close;
+    };
+
+    std::string html_;
+    std::vector<Open> open_;
+};
+
+/// Where a walk goes on past an element whose start tag this is.
+std::size_t xml_element_end(std::string_view xml, const TagRef& tag);
+
 }  // namespace quorvel
