@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,6 +50,27 @@ private:
     std::string html_;
     std::vector<Open> open_;
 };
+
+/// Walks the tags of `xml` into `out`. The text between them is copied, for XML escapes its text as HTML
+/// does. A start tag goes to `start`, which answers where the walk goes on; an end tag goes to `end` and
+/// then closes what its start tag opened.
+template <typename Start, typename End>
+void translate_xml(HtmlTranslation& out, std::string_view xml, Start start, End end)
+{
+    std::size_t at = 0;
+    for (auto tag = next_tag(xml, 0, Declarations::Skipped); tag;
+         tag = next_tag(xml, at, Declarations::Skipped)) {
+        out.html() += xml.substr(at, tag->start - at);
+        if (tag->is_end_tag) {
+            end(*tag);
+            out.close(tag->name);
+            at = tag->end;
+        } else {
+            at = start(*tag);
+        }
+    }
+    out.html() += xml.substr(std::min(at, xml.size()));
+}
 
 /// Where a walk goes on past an element whose start tag this is.
 std::size_t xml_element_end(std::string_view xml, const TagRef& tag);

@@ -237,22 +237,14 @@ private:
 
     void translate(std::string_view xml, bool in_note)
     {
-        std::size_t at = 0;
-        for (auto tag = next_tag(xml, 0, Declarations::Skipped); tag;
-             tag = next_tag(xml, at, Declarations::Skipped)) {
-            out_.html() += xml.substr(at, tag->start - at);
-            if (tag->is_end_tag) {
-                if (tag->name == "table:table-header-rows" && header_rows_ > 0)
+        translate_xml(
+            out_, xml, [&](const TagRef& tag) { return start(xml, tag, in_note); },
+            [&](const TagRef& tag) {
+                if (tag.name == "table:table-header-rows" && header_rows_ > 0)
                     --header_rows_;
-                if (tag->name == "text:list" && !list_styles_.empty())
+                if (tag.name == "text:list" && !list_styles_.empty())
                     list_styles_.pop_back();
-                out_.close(tag->name);
-                at = tag->end;
-            } else {
-                at = start(xml, *tag, in_note);
-            }
-        }
-        out_.html() += xml.substr(std::min(at, xml.size()));
+            });
     }
 
     const Styles& styles_;

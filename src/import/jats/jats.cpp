@@ -246,22 +246,14 @@ private:
 
     void translate(std::string_view xml, int depth)
     {
-        std::size_t at = 0;
-        for (auto tag = next_tag(xml, 0, Declarations::Skipped); tag;
-             tag = next_tag(xml, at, Declarations::Skipped)) {
-            out_.html() += xml.substr(at, tag->start - at);
-            if (tag->is_end_tag) {
-                if (!sections_.empty() && sections_.back() == tag->name)
+        translate_xml(
+            out_, xml, [&](const TagRef& tag) { return start(xml, tag, depth); },
+            [&](const TagRef& tag) {
+                if (!sections_.empty() && sections_.back() == tag.name)
                     sections_.pop_back();
-                if (xml_local_name(tag->name) == "caption" && captions_ > 0)
+                if (xml_local_name(tag.name) == "caption" && captions_ > 0)
                     --captions_;
-                out_.close(tag->name);
-                at = tag->end;
-            } else {
-                at = start(xml, *tag, depth);
-            }
-        }
-        out_.html() += xml.substr(std::min(at, xml.size()));
+            });
     }
 
     HtmlTranslation out_;
