@@ -22,6 +22,14 @@ constexpr std::string_view kFootnotesEntry = "word/footnotes.xml";
 constexpr std::string_view kEndnotesEntry = "word/endnotes.xml";
 constexpr std::string_view kCoreEntry = "docProps/core.xml";
 constexpr int kDeepestList = 9;
+/// How many styles a style may be based on in turn; more are taken for a loop.
+constexpr int kStyleAncestry = 16;
+
+/// The run properties of a character style, and the style that it is based on.
+struct CharacterStyle {
+    std::string based_on;
+    std::string properties;
+};
 
 /// An entry that may be missing; one that is there must be readable.
 bool read_optional(ZipArchive& archive, std::string_view name, std::string& bytes, std::string* error)
@@ -39,6 +47,7 @@ struct Package {
     std::unordered_map<std::string, std::string> targets;  ///< Of relations, by id.
     std::unordered_map<std::string, bool> external;        ///< Whether a relation leaves the package.
     std::unordered_map<std::string, int> heading_levels;   ///< Of paragraph styles, by id.
+    std::unordered_map<std::string, CharacterStyle> character_styles;
     std::unordered_map<std::string, std::string> abstract_of_num;
     std::unordered_map<std::string, std::vector<bool>> ordered_levels;  ///< Of abstract numberings.
     std::unordered_map<std::string, std::string> notes;                 ///< Footnotes and endnotes, as XML.
@@ -61,6 +70,17 @@ void read_styles(std::string_view xml, Package& package)
         const std::vector<TagRef> names = xml_start_tags(content, "name");
         const std::string name =
             names.empty() ? std::string() : html_keyword_attr(names.front().attrs, "w:val");
+        const std::string id = html_attr(style.attrs, "w:styleId");
+        if (html_keyword_attr(style.attrs, "w:type") == "character") {
+            const std::vector<TagRef> based_on = xml_start_tags(content, "basedon");
+            const std::vector<TagRef> properties = xml_start_tags(content, "rpr");
+            package.character_styles.insert_or_assign(
+                id,
+                CharacterStyle{based_on.empty() ? std::string() : html_attr(based_on.front().attrs, "w:val"),
+                               properties.empty() ? std::string()
+                                                  : std::string(xml_content(content, properties.front()))});
+            continue;
+        }
         int level = 0;
         if (std::string_view rest = name; consume_prefix(rest, "heading "))
             level = leading_int(rest);
@@ -69,7 +89,7 @@ void read_styles(std::string_view xml, Package& package)
         else if (const std::vector<TagRef> outline = xml_start_tags(content, "outlinelvl"); !outline.empty())
             level = leading_int(html_attr(outline.front().attrs, "w:val")) + 1;
         if (level > 0)
-            package.heading_levels.insert_or_assign(html_attr(style.attrs, "w:styleId"), std::min(level, 6));
+            package.heading_levels.insert_or_assign(id, std::min(level, 6));
     }
 }
 
@@ -109,10 +129,9 @@ std::optional<std::string> property(std::string_view properties, std::string_vie
     return html_attr(found->attrs, "w:val");
 }
 
-bool switched_on(std::string_view properties, std::string_view name)
+bool switched_on(const std::string& value)
 {
-    const std::optional<std::string> value = property(properties, name);
-    return value && !is_one_of_ci(*value, {"0", "false", "off", "none"});
+    return !is_one_of_ci(value, {"0", "false", "off", "none"});
 }
 
 /// The properties that an element's content opens with, if it does.
@@ -194,18 +213,37 @@ private:
         html_ += concat({"</", tag, ">"});
     }
 
+    /// A property of a run as it is set directly, or else by its character style.
+    std::optional<std::string> run_property(std::string_view properties, std::string_view name) const
+    {
+        if (std::optional<std::string> direct = property(properties, name))
+            return direct;
+        std::string style = property(properties, "w:rstyle").value_or("");
+        for (int step = 0; step < kStyleAncestry && !style.empty(); ++step) {
+            const auto found = package_.character_styles.find(style);
+            if (found == package_.character_styles.end())
+                break;
+            if (std::optional<std::string> inherited = property(found->second.properties, name))
+                return inherited;
+            style = found->second.based_on;
+        }
+        return std::nullopt;
+    }
+
     void run_content(std::string_view content)
     {
         const std::string_view properties = properties_of(content, "w:rpr");
         std::string open;
         std::string close;
-        const std::string vertical = property(properties, "w:vertalign").value_or("");
-        for (const auto& [on, name] :
-             {std::pair{switched_on(properties, "w:b"), "b"},
-              {switched_on(properties, "w:i"), "i"},
-              {switched_on(properties, "w:strike") || switched_on(properties, "w:dstrike"), "s"},
-              {vertical == "superscript", "sup"},
-              {vertical == "subscript", "sub"}})
+        const std::string vertical = run_property(properties, "w:vertalign").value_or("");
+        const auto on = [&](std::string_view name) {
+            return switched_on(run_property(properties, name).value_or("0"));
+        };
+        for (const auto& [on, name] : {std::pair{on("w:b"), "b"},
+                                       {on("w:i"), "i"},
+                                       {on("w:strike") || on("w:dstrike"), "s"},
+                                       {vertical == "superscript", "sup"},
+                                       {vertical == "subscript", "sub"}})
             if (on) {
                 open += concat({"<", name, ">"});
                 close.insert(0, concat({"</", name, ">"}));

@@ -28,6 +28,7 @@ struct TextStyle {
     std::optional<bool> struck;
     std::optional<bool> raised;
     bool title = false;
+    int outline_level = 0;  ///< Of a heading style.
 };
 
 struct Emphasis {
@@ -43,6 +44,11 @@ TextStyle read_style(std::string_view xml, const TagRef& tag)
 {
     TextStyle style{.parent = html_attr(tag.attrs, "style:parent-style-name")};
     style.title = equals_ci(html_attr(tag.attrs, "style:name"), "Title");
+    style.outline_level = leading_int(html_attr(tag.attrs, "style:default-outline-level"));
+    // The names of the built-in styles are the same in every language.
+    const std::string name = html_attr(tag.attrs, "style:name");
+    if (std::string_view number = name; style.outline_level == 0 && consume_prefix(number, "Heading_20_"))
+        style.outline_level = leading_int(number);
     for (const TagRef& properties : xml_start_tags(xml_content(xml, tag), "text-properties")) {
         if (const std::string weight = html_keyword_attr(properties.attrs, "fo:font-weight"); !weight.empty())
             style.bold = weight == "bold" || leading_int(weight) >= 600;
@@ -106,14 +112,18 @@ private:
         return emphasis;
     }
 
-    bool is_title_style(const std::string& name) const
+    /// The level of a heading that a paragraph of this style is, or 0 for none.
+    int heading_level(const std::string& name) const
     {
         int steps = 0;
         for (auto found = styles_.find(name); found != styles_.end() && steps++ < kStyleAncestry;
-             found = styles_.find(found->second.parent))
+             found = styles_.find(found->second.parent)) {
             if (found->second.title)
-                return true;
-        return false;
+                return 1;
+            if (found->second.outline_level > 0)
+                return found->second.outline_level;
+        }
+        return 0;
     }
 
     /// Opening and closing tags for the emphasis of a style.
@@ -182,17 +192,16 @@ private:
             note(xml, tag, in_note);
             return xml_element_end(xml, tag);
         }
-        if (name == "text:h") {
-            const std::string level =
-                std::to_string(std::clamp(leading_int(html_attr(tag.attrs, "text:outline-level")), 1, 6));
-            push(tag, concat({"<h", level, ">"}), concat({"</h", level, ">"}));
+        const int level = name == "text:h"
+                              ? std::max(leading_int(html_attr(tag.attrs, "text:outline-level")), 1)
+                          : name == "text:p" ? heading_level(style_of())
+                                             : 0;
+        if (level > 0) {
+            const std::string digit = std::to_string(std::min(level, 6));
+            push(tag, concat({"<h", digit, ">"}), concat({"</h", digit, ">"}));
         } else if (name == "text:p") {
-            if (is_title_style(style_of()))
-                push(tag, "<h1>", "</h1>");
-            else {
-                auto [open, close] = emphasis_tags(style_of());
-                push(tag, "<p>" + open, close + "</p>");
-            }
+            auto [open, close] = emphasis_tags(style_of());
+            push(tag, "<p>" + open, close + "</p>");
         } else if (name == "text:span") {
             auto [open, close] = emphasis_tags(style_of());
             push(tag, std::move(open), std::move(close));

@@ -132,10 +132,11 @@ TEST_F(PackageImport, ReadsAnOpenDocumentText)
         zip_of(
             {{"content.xml",
               R"(<office:document-content><office:automatic-styles>)"
+              R"(<style:style style:name="P9" style:parent-style-name="Heading_20_1"/><style:style style:name="Heading_20_1"/>)"
               R"(<style:style style:name="T1" style:family="text"><style:text-properties fo:font-weight="bold"/></style:style>)"
               R"(<text:list-style style:name="L1"><text:list-level-style-number text:level="1"/></text:list-style>)"
               R"(</office:automatic-styles><office:body><office:text><text:sequence-decls>lost</text:sequence-decls>)"
-              R"(<text:h text:outline-level="2">Plan</text:h><text:p>A <text:span text:style-name="T1">bold</text:span>)"
+              R"(<text:p text:style-name="P9">Opening</text:p><text:h text:outline-level="2">Plan</text:h><text:p>A <text:span text:style-name="T1">bold</text:span>)"
               R"(<text:s/>step<text:note text:id="n1"><text:note-citation>1</text:note-citation><text:note-body>)"
               R"(<text:p>Noted.</text:p></text:note-body></text:note> <text:a xlink:href="https://example.org/">link</text:a></text:p>)"
               R"(<text:list text:style-name="L1"><text:list-item><text:p>one</text:p></text:list-item>)"
@@ -148,8 +149,8 @@ TEST_F(PackageImport, ReadsAnOpenDocumentText)
                           "meta:initial-creator></office:meta>"},
              {"Pictures/p.png", std::string(kPng)}}));
     EXPECT_EQ(markup.substr(0, markup.find("\n---\n")), "---\ntitle: \"Letter\"\nauthor: \"Cy\"");
-    for (std::string_view part : {"# Plan", "A **bold** step[^", "[link](https://example.org/)", "1. one",
-                                  "2. two", "wide", "media/1.png", "Noted."})
+    for (std::string_view part : {"# Opening", "## Plan", "A **bold** step[^", "[link](https://example.org/)",
+                                  "1. one", "2. two", "wide", "media/1.png", "Noted."})
         EXPECT_NE(markup.find(part), std::string::npos) << part << "\n" << markup;
     EXPECT_EQ(markup.find("lost"), std::string::npos) << markup;
 }
@@ -161,7 +162,7 @@ TEST_F(PackageImport, ReadsAWordProcessingDocument)
         zip_of(
             {{"word/document.xml",
               R"(<w:document><w:body><w:p><w:pPr><w:pStyle w:val="Kop1"/></w:pPr><w:r><w:t>Results</w:t></w:r></w:p>)"
-              R"(<w:p><w:r><w:t xml:space="preserve">Mostly </w:t></w:r><w:r><w:rPr><w:i/></w:rPr><w:t>good</w:t></w:r>)"
+              R"(<w:p><w:r><w:t xml:space="preserve">Mostly </w:t></w:r><w:r><w:rPr><w:rStyle w:val="Em"/></w:rPr><w:t>good</w:t></w:r>)"
               R"(<w:r><w:rPr><w:b w:val="0"/></w:rPr><w:t xml:space="preserve"> news</w:t></w:r><w:r><w:footnoteReference w:id="2"/></w:r>)"
               R"(<w:hyperlink r:id="rId9"><w:r><w:t>site</w:t></w:r></w:hyperlink><w:r><w:instrText>PAGE</w:instrText></w:r></w:p>)"
               R"(<w:p><w:pPr><w:numPr><w:ilvl w:val="0"/><w:numId w:val="1"/></w:numPr></w:pPr><w:r><w:t>first</w:t></w:r></w:p>)"
@@ -173,7 +174,9 @@ TEST_F(PackageImport, ReadsAWordProcessingDocument)
               R"(<Relationships><Relationship Id="rId5" Target="media/c.png"/><Relationship Id="rId9" )"
               R"(Target="https://example.org/" TargetMode="External"/></Relationships>)"},
              {"word/styles.xml",
-              R"(<w:styles><w:style w:styleId="Kop1"><w:name w:val="heading 1"/></w:style></w:styles>)"},
+              R"(<w:styles><w:style w:styleId="Kop1"><w:name w:val="heading 1"/></w:style>)"
+              R"(<w:style w:type="character" w:styleId="Em"><w:basedOn w:val="Base"/></w:style>)"
+              R"(<w:style w:type="character" w:styleId="Base"><w:rPr><w:i/></w:rPr></w:style></w:styles>)"},
              {"word/numbering.xml",
               R"(<w:numbering><w:abstractNum w:abstractNumId="4"><w:lvl><w:numFmt w:val="decimal"/></w:lvl>)"
               R"(<w:lvl><w:numFmt w:val="bullet"/></w:lvl></w:abstractNum><w:num w:numId="1"><w:abstractNumId w:val="4"/></w:num></w:numbering>)"},
