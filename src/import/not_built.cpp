@@ -58,11 +58,6 @@ ImportResult import_via_pandoc(const std::string&)
     return {};
 }
 
-std::vector<std::string> pandoc_extensions()
-{
-    return {};
-}
-
 std::string import_markdown_path(const std::string&)
 {
     return {};

@@ -24,6 +24,9 @@ struct ImportResult {
     std::string error;
 };
 
+/// Drops what the import cache holds for a file, so that the next open converts it again.
+void invalidate_import(const std::string& path);
+
 /// Converts a file to markup in the import cache.
 ImportResult import_via_pandoc(const std::string& path);
 
