@@ -86,7 +86,8 @@ TEST_F(ChromeProjection, TheAboutPageIsReadOnlyAndClaimsNothingAbsent)
              "- **Pandoc import** — *not available* (`.epub`, `.docx`, `.odt`, ",
              "`.ris`, `.jira`, read-only through cached Markdown); needs `pandoc` on PATH\n",
              "- **EPUB** — *not available*",
-             "- **Audio links** — *not available* (MP3, FLAC, Ogg Vorbis and WAV in the Media panel); needs the "
+             "- **Audio links** — *not available* (MP3, FLAC, Ogg Vorbis and WAV in the Media panel); needs "
+             "the "
              "audio decoders\n",
          })
         EXPECT_TRUE(contains(text, line)) << line;
