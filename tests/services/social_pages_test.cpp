@@ -111,5 +111,97 @@ TEST(FourChan, ListsTheBoardsSafeForWorkFirst)
     EXPECT_EQ(link_targets(doc).back(), "https://www.4chan.org/");
 }
 
+TEST(Bluesky, LinksTheFacetsOfAPostThatFitItsText)
+{
+    // "hi @bob é #c++": the mention, a tag, one facet that cuts "é" and one that ends beyond the text.
+    const Document doc = bsky_feed_document(json(R"({"posts": [{"uri": "at://did:plc:a/app.bsky.feed.post/k1",
+        "author": {"did": "did:plc:a", "handle": "ann.bsky.social", "displayName": "Ann"},
+        "likeCount": 3, "replyCount": 2, "repostCount": 1,
+        "record": {"text": "hi @bob \u00e9 #c++", "createdAt": "2024-03-05T14:07:09Z", "facets": [
+            {"index": {"byteStart": 3, "byteEnd": 7}, "features": [{"$type": "app.bsky.richtext.facet#mention", "did": "did:plc:b"}]},
+            {"index": {"byteStart": 11, "byteEnd": 15}, "features": [{"$type": "app.bsky.richtext.facet#tag", "tag": "c++"}]},
+            {"index": {"byteStart": 9, "byteEnd": 10}, "features": [{"$type": "app.bsky.richtext.facet#link", "uri": "https://x.org"}]},
+            {"index": {"byteStart": 0, "byteEnd": 99}, "features": [{"$type": "app.bsky.richtext.facet#link", "uri": "https://y.org"}]}]},
+        "embed": {"$type": "app.bsky.embed.recordWithMedia#view",
+            "media": {"$type": "app.bsky.embed.images#view", "images": [{"thumb": "t.jpg", "fullsize": "f.jpg", "alt": "cat"},
+                                                                         {"thumb": "", "fullsize": "g.jpg"}]},
+            "record": {"record": {"$type": "app.bsky.embed.record#viewRecord", "uri": "at://did:plc:b/app.bsky.feed.post/q",
+                "author": {"did": "did:plc:b", "handle": "handle.invalid"}, "value": {"text": "one\n\ntwo"}}}}}],
+        "cursor": "a b/c"})"),
+                                            parsed("bsky:search?query=rust%20lang"), nullptr);
+    EXPECT_EQ(doc.meta.title, "Bluesky — search: rust lang");
+    const std::string outline = page_outline(doc);
+    EXPECT_THAT(
+        outline,
+        HasSubstr(
+            R"x(message[label=k1](a[href=bsky:ann.bsky.social]"Ann (@ann.bsky.social)" )x"
+            R"x(a[href=bsky:ann.bsky.social/post/k1]"2024-03-05 14:07 UTC" "3 likes · 1 repost" )x"
+            R"x(p("hi " a[href=bsky:did:plc:b]"@bob" " é " a[href=bsky:hashtag/c%2B%2B]"#c++") )x"
+            R"x(image[alt=cat](a[href=f.jpg]"") quote(a[href=bsky:did:plc:b/post/q]"@handle.invalid") )x"
+            R"x(quote("one") quote("two") caption(a[href=bsky:ann.bsky.social/post/k1]"2 comments")))x"));
+    EXPECT_THAT(link_targets(doc), testing::Contains("bsky:search?query=rust%20lang&cursor=a%20b%2Fc"));
+    EXPECT_TRUE(is_valid_utf8(outline));
+}
+
+TEST(Bluesky, HeadsAProfileAndNotesAnEmptyFeed)
+{
+    const Json profile = json(R"({"did": "did:plc:a", "handle": "ann.bsky.social", "description": "Hello"})");
+    const Document doc = bsky_feed_document(json(R"({"feed": [{"reason": {}}]})"),
+                                            parsed("bsky:ann.bsky.social/feeds"), &profile);
+    EXPECT_EQ(doc.meta.title, "Bluesky — @ann.bsky.social");
+    EXPECT_THAT(page_outline(doc),
+                HasSubstr(R"(p("Hello") p("0 followers" " · " "0 follows" " · " "0 posts")) )"
+                          R"(p(em"No custom feeds."))"));
+
+    const Json feed = json(R"({"displayName": "", "likeCount": 1500, "creator": {"handle": "bob.test"}})");
+    const Document custom = bsky_feed_document(
+        json(R"({"feed": [{"post": {"uri": "at://x/y/p1", "author": {"handle": "bob.test"}},
+        "reason": {"$type": "app.bsky.feed.defs#reasonRepost", "by": {"handle": "cy.test"}},
+        "reply": {"parent": {"uri": "at://x/y/p0", "author": {"handle": "dee.test"}}}}]})"),
+        parsed("bsky:bob.test/feed/whats-hot"), &feed);
+    EXPECT_EQ(custom.meta.title, "Bluesky — whats-hot (feed)");
+    EXPECT_THAT(page_outline(custom),
+                HasSubstr(R"x(p("Custom feed by " a[href=bsky:bob.test]"@bob.test" " · " "1.5K likes") )x"));
+    EXPECT_THAT(page_outline(custom),
+                HasSubstr(R"x(caption("Reposted by " a[href=bsky:cy.test]"@cy.test") )x"
+                          R"x(caption("Reply to " a[href=bsky:dee.test/post/p0]"@dee.test") )x"
+                          R"x(caption(a[href=bsky:bob.test/post/p1]"discuss"))x"));
+    EXPECT_EQ(bsky_feed_document(json("{}"), parsed("bsky:hashtag/caf%C3%A9"), nullptr).meta.title,
+              "Bluesky — #café");
+    for (const Json& answer : test::misshapen_answers())
+        bsky_feed_document(answer, parsed("bsky:a.test"), &answer);
+}
+
+TEST(Bluesky, ShowsAThreadFromTheTopDown)
+{
+    const auto post = [](std::string_view key) {
+        return concat(
+            {R"({"uri": "at://did:plc:a/app.bsky.feed.post/)", key, R"(", "author": {"handle": "a.test"}})"});
+    };
+    const auto entry = [](std::string body) {
+        return R"({"$type": "app.bsky.feed.defs#threadViewPost", )" + body + "}";
+    };
+    const std::string thread = entry(concat(
+        {R"("post": )", post("r"), R"(, "parent": )",
+         entry(concat(
+             {R"("post": )", post("p"), R"(, "parent": {"$type": "other", "post": )", post("x"), "}"})),
+         R"(, "replies": [)",
+         entry(
+             concat({R"("post": )", post("a"), R"(, "replies": [)", entry(R"("post": )" + post("a1")), "]"})),
+         ", ", R"({"$type": "blocked", "post": )", post("no"), "}, ", R"({"post": )", post("b"), "}]"}));
+    const Document doc =
+        bsky_thread_document(json(R"({"thread": )" + thread + "}"), parsed("bsky:a.test/post/r"));
+    EXPECT_EQ(doc.meta.title, "Bluesky — @a.test");
+    EXPECT_THAT(messages(doc),
+                ElementsAre("p< @a.test", "r< @a.test", "a<r @a.test", "a1<a @a.test", "b<r @a.test"));
+    EXPECT_THAT(link_targets(doc), testing::IsSupersetOf({"#id:p", "#id:r", "#id:a"}));
+
+    const Document missing = bsky_thread_document(
+        json(R"({"thread": {"$type": "app.bsky.feed.defs#notFoundPost"}})"), parsed("bsky:a.test/post/r"));
+    EXPECT_EQ(missing.meta.title, "Bluesky");
+    EXPECT_THAT(page_outline(missing),
+                HasSubstr("Post not found (deleted, or hidden from logged-out viewers)."));
+}
+
 }  // namespace
 }  // namespace quorvel
