@@ -271,6 +271,11 @@ std::optional<std::string> nostr_event_string(std::string_view event, std::strin
     return top_string(json_top_level(event), name);
 }
 
+std::optional<std::int64_t> nostr_event_number(std::string_view event, std::string_view name)
+{
+    return top_number(json_top_level(event), name);
+}
+
 NostrVerifyResult nostr_verify_event(std::string_view event)
 {
     const std::optional<NostrEvent> read = nostr_read_event(event);

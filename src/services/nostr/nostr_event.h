@@ -50,6 +50,9 @@ bool nostr_event_tags(std::string_view event, std::vector<NostrTag>& tags);
 /// The string member `name` of the event's top level, when it occurs there exactly once.
 std::optional<std::string> nostr_event_string(std::string_view event, std::string_view name);
 
+/// The unsigned number member `name` of the event's top level, when it occurs there exactly once.
+std::optional<std::int64_t> nostr_event_number(std::string_view event, std::string_view name);
+
 /// Checks the id against the content, and the form and value of the signature.
 NostrVerifyResult nostr_verify_event(std::string_view event);
 
