@@ -83,6 +83,12 @@ TEST_F(ChromeProjection, TheAboutPageIsReadOnlyAndClaimsNothingAbsent)
              "`-DQUORVEL_SQLITE=ON`\n",
              "- **Text to Speech** — *not available*; needs Linux or Android\n",
              "(canonical) — [examples/semantic.xml](examples/semantic.xml)\n",
+             "- **Pandoc import** — *not available* (`.epub`, `.docx`, `.odt`, ",
+             "`.ris`, `.jira`, read-only through cached Markdown); needs `pandoc` on PATH\n",
+             "- **EPUB** — *not available*",
+             "- **Audio links** — *not available* (MP3, FLAC, Ogg Vorbis and WAV in the Media panel); needs "
+             "the "
+             "audio decoders\n",
          })
         EXPECT_TRUE(contains(text, line)) << line;
 }

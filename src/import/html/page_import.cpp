@@ -37,12 +37,6 @@ struct PageParts {
     bool content_is_marked = false;
 };
 
-std::string_view body_content(std::string_view html)
-{
-    const std::optional<TagRef> body = find_start_tag(html, "body");
-    return body ? element_content(html, *body) : html;
-}
-
 /// The content of the main element, or else of the only article.
 std::optional<std::string_view> main_content(std::string_view html)
 {
@@ -76,7 +70,7 @@ void find_chrome(PageParts& parts, std::string_view body)
 
 PageParts divide_page(std::string_view html, const PageHints& hints, HtmlOrigin origin)
 {
-    const std::string_view body = body_content(html);
+    const std::string_view body = html_body(html);
     PageParts parts{.content_is_marked = true};
     for (const ElemIndex main : hints.mains) {
         const HtmlElem& element = hints.elems[main];

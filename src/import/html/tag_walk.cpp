@@ -118,4 +118,10 @@ std::string_view without_end_tag(std::string_view content)
     return content.substr(0, content.rfind("</"));
 }
 
+std::string_view html_body(std::string_view html)
+{
+    const std::optional<TagRef> body = find_start_tag(html, "body");
+    return body ? element_content(html, *body) : html;
+}
+
 }  // namespace quorvel
