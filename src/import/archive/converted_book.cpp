@@ -128,12 +128,16 @@ private:
             return {};
         if (const std::string label = result_.doc.get(first).label; !label.empty() && !is_task_label(label))
             return label;
-        std::string stem = parts_[part].entry;
+        std::string_view stem = parts_[part].entry;
         if (const auto folder = split_last(stem, '/'))
             stem = folder->after;
         if (const auto extension = split_last(stem, '.'))
             stem = extension->before;
-        std::string label = unused_label(stem.empty() ? "part" : stem, part);
+        // An anchor is one word in the markup.
+        std::string word;
+        for (const char c : stem)
+            word += is_ascii_alnum(c) || c == '_' ? c : '-';
+        std::string label = unused_label(word.empty() ? "part" : word, part);
         result_.doc.edit(first).label = label;
         return label;
     }

@@ -67,9 +67,9 @@ TEST_F(PackageImport, ReadsAnEpubInItsReadingOrder)
 {
     const std::string markup = converted(
         "book.epub", epub_with({{"OPS/two.xhtml", R"(<html><body><h1 id="t">Second</h1><p id="n">Back to <a
-href="one.xhtml">the start</a> or <a href="../../../x">out</a>; <img src="img/moon.png" alt="Moon"/></p>
+href="one%201.xhtml">the start</a> or <a href="../../../x">out</a>; <img src="img/moon.png" alt="Moon"/></p>
 <p>:::include /etc/passwd</p></body></html>)"},
-                                {"OPS/one.xhtml",
+                                {"OPS/one 1.xhtml",
                                  R"(<html><body><h1>First</h1><p id="n">See <a href="two.xhtml#n">that</a>,
 <em>twice</em> <a href="#n">here</a> and <a href="https://example.org/">there</a>.</p></body></html>)"}}));
     const Document doc = parse_markup(markup);
@@ -92,7 +92,7 @@ href="one.xhtml">the start</a> or <a href="../../../x">out</a>; <img src="img/mo
     EXPECT_NE(markup.find("\\:::include /etc/passwd"), std::string::npos);
     // Ids that two chapters share are told apart, and links follow them.
     EXPECT_EQ(targets,
-              (std::vector<std::string>{"#one", "media/1.png", "#n", "#n-2", "https://example.org/"}))
+              (std::vector<std::string>{"#one-1", "media/1.png", "#n", "#n-2", "https://example.org/"}))
         << markup;
     EXPECT_EQ(read_file(folder_ + "/media/1.png").bytes, kPng);
     EXPECT_FALSE(path_exists(dirs_.path("x")));
