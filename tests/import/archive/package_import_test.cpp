@@ -68,7 +68,7 @@ TEST_F(PackageImport, ReadsAnEpubInItsReadingOrder)
     const std::string markup = converted(
         "book.epub", epub_with({{"OPS/two.xhtml", R"(<html><body><h1 id="t">Second</h1><p id="n">Back to <a
 href="one%201.xhtml">the start</a> or <a href="../../../x">out</a>; <img src="img/moon.png" alt="Moon"/></p>
-<p>:::include /etc/passwd</p></body></html>)"},
+<p>:::include /etc/passwd</p><p>![x](/etc/passwd) [[/etc/passwd]]</p></body></html>)"},
                                 {"OPS/one 1.xhtml",
                                  R"(<html><body><h1>First</h1><p id="n">See <a href="two.xhtml#n">that</a>,
 <em>twice</em> <a href="#n">here</a> and <a href="https://example.org/">there</a>.</p></body></html>)"}}));
@@ -80,6 +80,7 @@ href="one%201.xhtml">the start</a> or <a href="../../../x">out</a>; <img src="im
     std::vector<std::string> targets;
     for (const Node& node : TreeWalk(doc, doc.root)) {
         EXPECT_NE(node.kind, NodeKind::Include);
+
         for (const InlineSpan& span : node.spans) {
             if (span.kind == InlineKind::Link)
                 targets.push_back(std::string(span.href));
