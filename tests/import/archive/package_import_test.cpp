@@ -71,7 +71,8 @@ href="one%201.xhtml">the start</a> or <a href="../../../x">out</a>; <img src="im
 <p>:::include /etc/passwd</p><p>![x](/etc/passwd) [[/etc/passwd]]</p></body></html>)"},
                                 {"OPS/one 1.xhtml",
                                  R"(<html><body><h1>First</h1><p id="n">See <a href="two.xhtml#n">that</a>,
-<em>twice</em> <a href="#n">here</a> and <a href="https://example.org/">there</a>.</p></body></html>)"}}));
+<em>twice</em> <a href="#n">here</a> and <a href="https://example.org/">there</a>.<a epub:type="noteref"
+href="#fn"><sup>1</sup></a></p><aside epub:type="footnote" id="fn"><p>A note.</p></aside><p>Last.</p></body></html>)"}}));
     const Document doc = parse_markup(markup);
     EXPECT_EQ(doc.meta.title, "Tides & Moons");
     EXPECT_EQ(doc.meta.author, R"(Ann, Bo "B" Ek)");
