@@ -30,7 +30,7 @@ std::string_view xml_content(std::string_view xml, const TagRef& tag)
     const std::size_t end = html_element_end(xml, tag.end, tag.name);
     const std::string_view content = xml.substr(tag.end, end - tag.end);
     const std::size_t end_tag = content.rfind("</");
-    return end_tag != std::string_view::npos && tag_name(content.substr(end_tag + 2)) == tag.name
+    return end_tag != std::string_view::npos && lower_name(content.substr(end_tag + 2)) == tag.name
                ? content.substr(0, end_tag)
                : content;
 }

@@ -75,7 +75,7 @@ private:
                                   .page_url = page,
                                   .show_images = true};
         ImportedPart& part = imported_.emplace_back(ImportedPart{.first = doc.next_id()});
-        html_append_blocks(doc, doc.root, html_body(parts_[index].html), options);
+        html_append_blocks(doc, doc.root, body_content(parts_[index].html), options);
         for (NodeId id = part.first; id < doc.next_id(); ++id)
             if (const std::string label = doc.get(id).label; !label.empty() && !is_task_label(label))
                 doc.edit(id).label = part.labels.try_emplace(label, unused_label(label, index)).first->second;

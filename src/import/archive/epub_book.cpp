@@ -148,7 +148,7 @@ std::optional<ConvertedDocument> convert_epub(ZipArchive& archive, std::string* 
         std::optional<std::string> html = read_zip_entry(archive, entry, error);
         if (!html)
             return std::nullopt;
-        parts.push_back({std::move(entry), with_listed_notes(html_body(*html))});
+        parts.push_back({std::move(entry), with_listed_notes(body_content(*html))});
     }
     if (parts.empty()) {
         fail(error, "no documents in the EPUB's spine");
