@@ -1,0 +1,93 @@
+#include <chrono>
+#include <string>
+#include <string_view>
+
+#include <gtest/gtest.h>
+
+#include "foundation/files.h"
+#include "foundation/text.h"
+#include "import/pandoc.h"
+#include "support/scoped_user_dirs.h"
+#include "zip_fixture.h"
+
+namespace quorvel {
+namespace {
+
+using test::zip_of;
+using test::ZipFile;
+
+/// Enough to overflow the stack, and for any quadratic step to outlast the test's time limit.
+constexpr std::size_t kTagCount = 100'000;
+
+std::string repeated(std::string_view tags)
+{
+    std::string text;
+    for (std::size_t i = 0; i < kTagCount / static_cast<std::size_t>(std::ranges::count(tags, '<')); ++i)
+        text += tags;
+    return text;
+}
+
+struct Hostile {
+    std::string_view file;
+    std::vector<ZipFile> (*package)();
+};
+
+constexpr std::string_view kEpubContainer =
+    R"(<container><rootfiles><rootfile full-path="p.opf"/></rootfiles></container>)";
+
+std::vector<ZipFile> epub_of(std::string opf_metadata, std::string chapter)
+{
+    return {
+        {"META-INF/container.xml", std::string(kEpubContainer)},
+        {"p.opf", concat({"<package><metadata>", opf_metadata,
+                          "</metadata><manifest><item id=\"c\" "
+                          "href=\"c.xhtml\" media-type=\"application/xhtml+xml\"/></manifest><spine><itemref "
+                          "idref=\"c\"/></spine></package>"})},
+        {"c.xhtml", chapter}};
+}
+
+const Hostile kHostile[] = {
+    {"creators.epub", [] { return epub_of(repeated("<dc:creator>"), "<p>omega</p>"); }},
+    {"notes.epub",
+     [] {
+         return epub_of("", repeated("<aside epub:type=footnote><a epub:type=noteref href=#x>") + "omega");
+     }},
+    {"tables.docx",
+     [] {
+         return std::vector<ZipFile>{{"word/document.xml", "<w:body>" + repeated("<w:tbl><w:tr><w:tc>") +
+                                                               "<w:p><w:r><w:t>omega</w:t></w:r></w:p>"}};
+     }},
+    {"paragraphs.docx",
+     [] {
+         return std::vector<ZipFile>{{"word/document.xml", "<w:body>" + repeated("<w:p><w:hyperlink>") +
+                                                               "<w:r><w:t>omega</w:t></w:r>"},
+                                     {"word/styles.xml", repeated("<w:style w:type=character><w:rPr>")},
+                                     {"word/footnotes.xml", repeated("<w:footnote w:id=1>")}};
+     }},
+    {"lists.odt",
+     [] {
+         return std::vector<ZipFile>{
+             {"content.xml", "<office:text>" + repeated("<text:list><text:list-item><text:span>") + "omega"},
+             {"styles.xml", repeated("<style:style style:name=a style:parent-style-name=a>")}};
+     }},
+    {"notes.odt",
+     [] {
+         return std::vector<ZipFile>{{"content.xml", "<office:text><text:p><text:note><text:note-body>omega" +
+                                                         repeated("<text:note><text:note-body>")}};
+     }},
+};
+
+TEST(HostilePackages, EndPromptlyWithTheirText)
+{
+    test::ScopedUserDirs dirs;
+    for (const auto& [file, package] : kHostile) {
+        const auto started = std::chrono::steady_clock::now();
+        const ImportResult result = import_via_pandoc(dirs.write(file, zip_of(package())));
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(3)) << file;
+        ASSERT_TRUE(result.ok) << file << ": " << result.error;
+        EXPECT_TRUE(contains(read_file(result.markdown_path).bytes, "omega")) << file;
+    }
+}
+
+}  // namespace
+}  // namespace quorvel
