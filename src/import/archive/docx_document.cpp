@@ -46,7 +46,6 @@ bool read_optional(ZipArchive& archive, std::string_view name, std::string& byte
 /// What the package around the document tells about it.
 struct Package {
     std::unordered_map<std::string, std::string> targets;  ///< Of relations, by id.
-    std::unordered_map<std::string, bool> external;        ///< Whether a relation leaves the package.
     std::unordered_map<std::string, int> heading_levels;   ///< Of paragraph styles, by id.
     std::unordered_map<std::string, CharacterStyle> character_styles;
     std::unordered_map<std::string, std::string> abstract_of_num;
@@ -59,7 +58,6 @@ void read_relations(std::string_view xml, Package& package)
     for (const TagRef& relation : xml_start_tags(xml, "relationship")) {
         const std::string id = html_attr(relation.attrs, "Id");
         package.targets.insert_or_assign(id, html_attr(relation.attrs, "Target"));
-        package.external.insert_or_assign(id, html_keyword_attr(relation.attrs, "TargetMode") == "external");
     }
 }
 
@@ -235,12 +233,12 @@ private:
         std::string open;
         std::string close;
         const std::string vertical = run_property(properties, "w:vertalign").value_or("");
-        const auto on = [&](std::string_view name) {
+        const auto is_set = [&](std::string_view name) {
             return switched_on(run_property(properties, name).value_or("0"));
         };
-        for (const auto& [on, name] : {std::pair{on("w:b"), "b"},
-                                       {on("w:i"), "i"},
-                                       {on("w:strike") || on("w:dstrike"), "s"},
+        for (const auto& [on, name] : {std::pair{is_set("w:b"), "b"},
+                                       {is_set("w:i"), "i"},
+                                       {is_set("w:strike") || is_set("w:dstrike"), "s"},
                                        {vertical == "superscript", "sup"},
                                        {vertical == "subscript", "sub"}})
             if (on) {
