@@ -127,6 +127,19 @@ TEST_F(PackageImport, LeavesNoHalfMadeCacheForADamagedPackage)
     }
 }
 
+TEST_F(PackageImport, ConvertsAgainOnlyWhenTheFileChangesOrIsForgotten)
+{
+    const std::string path = dirs_.write("d.epub", epub_with({{"OPS/a.xhtml", "<p>fresh</p>"}}));
+    const std::string markdown = import_markdown_path(path);
+    ASSERT_TRUE(import_via_pandoc(path).ok);
+    test::write_test_file(markdown, "kept");
+    ASSERT_TRUE(import_via_pandoc(path).ok);
+    EXPECT_EQ(read_file(markdown).bytes, "kept");
+    invalidate_import(path);
+    ASSERT_TRUE(import_via_pandoc(path).ok);
+    EXPECT_TRUE(contains(read_file(markdown).bytes, "fresh"));
+}
+
 TEST_F(PackageImport, ReadsAnOpenDocumentText)
 {
     const std::string markup = converted(
