@@ -88,9 +88,10 @@ bool is_note_reference(const TagRef& tag)
     return tag.name == "a" && contains(html_keyword_attr(tag.attrs, "epub:type"), "noteref");
 }
 
-/// A book marks its notes as asides and the references to them by their type. They are written as the
-/// list of notes that the importer makes footnotes of: the notes move to its end, each as a list item,
-/// and each reference reads like "[1]".
+/// A book marks its notes as asides, or as the items of a list, and the references to them by their
+/// type. They are written as the list of notes that the importer makes footnotes of: asides move to the
+/// end of their chapter as list items, and each reference reads like "[1]", also one to a note in
+/// another chapter.
 std::string with_listed_notes(std::string_view html)
 {
     std::string text;
@@ -115,10 +116,10 @@ std::string with_listed_notes(std::string_view html)
         }
         copied = at = end;
     }
-    if (notes.empty())
+    if (copied == 0)
         return std::string(html);
     text += html.substr(copied);
-    return concat({text, "<ol>", notes, "</ol>"});
+    return notes.empty() ? text : concat({text, "<ol>", notes, "</ol>"});
 }
 
 DocumentMeta package_meta(std::string_view package)

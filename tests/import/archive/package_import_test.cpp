@@ -101,6 +101,16 @@ href="#fn"><sup>1</sup></a></p><aside epub:type="footnote" id="fn"><p>A note.</p
     EXPECT_FALSE(path_exists(folder_ + "/../x"));
 }
 
+TEST_F(PackageImport, LinksNotesInAnotherChapter)
+{
+    const std::string markup = converted(
+        "notes.epub",
+        epub_with({{"OPS/text.xhtml", R"(<p>Said<a epub:type="noteref" href="end.xhtml#e1">2</a>.</p>)"},
+                   {"OPS/end.xhtml", R"(<ol><li id="e1" epub:type="endnote">Later.</li></ol>)"}}));
+    EXPECT_NE(markup.find("Said[^"), std::string::npos) << markup;
+    EXPECT_NE(markup.find("]: Later."), std::string::npos) << markup;
+}
+
 TEST_F(PackageImport, LeavesNoHalfMadeCacheForADamagedPackage)
 {
     const std::string good = epub_with({{"OPS/a.xhtml", "<p>kept</p>"}});
