@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "../nested_tags.h"
 #include "foundation/files.h"
 #include "foundation/text.h"
 #include "import/pandoc.h"
@@ -16,16 +17,7 @@ namespace {
 using test::zip_of;
 using test::ZipFile;
 
-/// Enough to overflow the stack, and for any quadratic step to outlast the test's time limit.
-constexpr std::size_t kTagCount = 100'000;
-
-std::string repeated(std::string_view tags)
-{
-    std::string text;
-    for (std::size_t i = 0; i < kTagCount / static_cast<std::size_t>(std::ranges::count(tags, '<')); ++i)
-        text += tags;
-    return text;
-}
+using test::repeated_tags;
 
 struct Hostile {
     std::string_view file;
@@ -47,33 +39,35 @@ std::vector<ZipFile> epub_of(std::string opf_metadata, std::string chapter)
 }
 
 const Hostile kHostile[] = {
-    {"creators.epub", [] { return epub_of(repeated("<dc:creator>"), "<p>omega</p>"); }},
+    {"creators.epub", [] { return epub_of(repeated_tags("<dc:creator>"), "<p>omega</p>"); }},
     {"notes.epub",
      [] {
-         return epub_of("", repeated("<aside epub:type=footnote><a epub:type=noteref href=#x>") + "omega");
+         return epub_of("",
+                        repeated_tags("<aside epub:type=footnote><a epub:type=noteref href=#x>") + "omega");
      }},
     {"tables.docx",
      [] {
-         return std::vector<ZipFile>{{"word/document.xml", "<w:body>" + repeated("<w:tbl><w:tr><w:tc>") +
+         return std::vector<ZipFile>{{"word/document.xml", "<w:body>" + repeated_tags("<w:tbl><w:tr><w:tc>") +
                                                                "<w:p><w:r><w:t>omega</w:t></w:r></w:p>"}};
      }},
     {"paragraphs.docx",
      [] {
-         return std::vector<ZipFile>{{"word/document.xml", "<w:body>" + repeated("<w:p><w:hyperlink>") +
+         return std::vector<ZipFile>{{"word/document.xml", "<w:body>" + repeated_tags("<w:p><w:hyperlink>") +
                                                                "<w:r><w:t>omega</w:t></w:r>"},
-                                     {"word/styles.xml", repeated("<w:style w:type=character><w:rPr>")},
-                                     {"word/footnotes.xml", repeated("<w:footnote w:id=1>")}};
+                                     {"word/styles.xml", repeated_tags("<w:style w:type=character><w:rPr>")},
+                                     {"word/footnotes.xml", repeated_tags("<w:footnote w:id=1>")}};
      }},
     {"lists.odt",
      [] {
          return std::vector<ZipFile>{
-             {"content.xml", "<office:text>" + repeated("<text:list><text:list-item><text:span>") + "omega"},
-             {"styles.xml", repeated("<style:style style:name=a style:parent-style-name=a>")}};
+             {"content.xml",
+              "<office:text>" + repeated_tags("<text:list><text:list-item><text:span>") + "omega"},
+             {"styles.xml", repeated_tags("<style:style style:name=a style:parent-style-name=a>")}};
      }},
     {"notes.odt",
      [] {
          return std::vector<ZipFile>{{"content.xml", "<office:text><text:p><text:note><text:note-body>omega" +
-                                                         repeated("<text:note><text:note-body>")}};
+                                                         repeated_tags("<text:note><text:note-body>")}};
      }},
 };
 
