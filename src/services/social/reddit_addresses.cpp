@@ -2,6 +2,8 @@
 
 #include <optional>
 
+#include "audio/media_addresses.h"
+#include "foundation/json_scanners.h"
 #include "foundation/paths.h"
 #include "foundation/text.h"
 #include "foundation/url_parts.h"
@@ -12,13 +14,6 @@ namespace {
 
 constexpr std::string_view kScheme = "reddit:";
 
-std::string_view domain_of(std::string_view host)
-{
-    for (const std::string_view prefix : {"www.", "old.", "np."})
-        consume_prefix_ci(host, prefix);
-    return host;
-}
-
 std::optional<UrlParts> reddit_page(std::string_view address)
 {
     trim_ascii(address);
@@ -26,8 +21,7 @@ std::optional<UrlParts> reddit_page(std::string_view address)
     const UrlParts page =
         has_scheme ? url_parts(address).value_or(UrlParts{}) : schemeless_url_parts(address);
     // What stands before an "@" without a web scheme is another scheme, such as "mailto:".
-    if ((!has_scheme && contains(page.authority, '@')) ||
-        !is_one_of_ci(domain_of(page.host), {hosts::kReddit, hosts::kRedditShortLinks}))
+    if ((!has_scheme && contains(page.authority, '@')) || !reddit::host_is_reddit(page.host))
         return std::nullopt;
     return page;
 }
@@ -56,6 +50,23 @@ std::string_view query_of(const UrlParts& page)
 
 }  // namespace
 
+namespace reddit {
+
+bool host_is_reddit(std::string_view host)
+{
+    // The prefixes may stand together, but only in this order.
+    for (const std::string_view prefix : {"www.", "old.", "np."})
+        consume_prefix_ci(host, prefix);
+    return is_one_of_ci(host, {hosts::kReddit, hosts::kRedditShortLinks});
+}
+
+std::string user_page(std::string_view name)
+{
+    return on_canonical_host(concat({"/user/", name}));
+}
+
+}  // namespace reddit
+
 bool is_reddit_url(std::string_view address)
 {
     return reddit_page(address).has_value();
@@ -81,6 +92,28 @@ std::string reddit_rss_url(std::string_view address)
     const auto listing = strip_suffix(page->path, ".json");
     return on_canonical_host(
         concat({listing ? concat({*listing, ".rss"}) : with_format(page->path, ".rss"), query_of(*page)}));
+}
+
+RedditVideo reddit_video(std::string_view post_json)
+{
+    // Addresses in the answer have their ampersands escaped, some of them twice.
+    const auto playable = [&](std::string_view video, std::string_view key) {
+        std::string url = json_str_field(video, key);
+        while (contains(url, "&amp;"))
+            url = replace_all(url, "&amp;", "&");
+        return url.size() > 7 && url.starts_with("https://") && is_playable_url(url) ? url : std::string();
+    };
+    for (const std::string_view container : {"secure_media", "media"}) {
+        const std::string_view video =
+            json_object_after_key(json_object_after_key(post_json, container), "reddit_video");
+        if (video.empty())
+            continue;
+        if (std::string url = playable(video, "hls_url"); !url.empty())
+            return {std::move(url), false};
+        if (std::string url = playable(video, "fallback_url"); !url.empty())
+            return {std::move(url), true};
+    }
+    return {};
 }
 
 bool is_reddit_ref(std::string_view text)
