@@ -47,6 +47,31 @@ TEST(RedditMentions, LinkUsersInPlainTextOnly)
              R"(a[href=https://reddit.com/u/x?a]"l" a[href=https://u@reddit.com/u/x]"l") codeblock("u/abc"))"}));
 }
 
+TEST(RedditAddresses, KnowTheHostsOfReddit)
+{
+    for (std::string_view address : {"HTTPS://Reddit.COM/r/x", "https://user@reddit.com:443/r",
+                                     "www.old.np.reddit.com", "  http://redd.it/abc\t"})
+        EXPECT_TRUE(is_reddit_url(address)) << address;
+    for (std::string_view address :
+         {"https://reddit.community/", "https://x.org/?reddit.com", "https://x.org#reddit.com", "https://",
+          "https://reddit.com./", "old.old.reddit.com", "//reddit.com/r", "ftp://reddit.com/",
+          "mailto:someone@reddit.com", "user@reddit.com/r", " \t"})
+        EXPECT_FALSE(is_reddit_url(address)) << address;
+    const test::Mapping json_pages[] = {
+        {"https://www.reddit.com/r/rust/", "https://www.reddit.com/r/rust/.json?raw_json=1&limit=25"},
+        {"reddit.com", "https://www.reddit.com/.json?raw_json=1&limit=25"},
+        {"https://redd.it/abc", "https://www.reddit.com/abc/.json?raw_json=1&limit=25"},
+        {"https://reddit.com/r/x.json?raw_json=0", "https://www.reddit.com/r/x.json?raw_json=0"},
+        {"https://reddit.com/r/x.JSON?", "https://www.reddit.com/r/x.JSON/.json?&raw_json=1"},
+        {"https://x.org/r/x", ""},
+    };
+    for (const auto& [address, json] : json_pages)
+        EXPECT_EQ(reddit_json_url(address), json) << address;
+    EXPECT_EQ(reddit_rss_url("https://old.redd.it/abc"), "https://www.reddit.com/abc/.rss");
+    EXPECT_EQ(reddit_rss_url("https://redd.it/abc"), "");
+    EXPECT_EQ(reddit_rss_url("https://reddit.com/r/x.RSS?"), "https://www.reddit.com/r/x.RSS/.rss?");
+}
+
 TEST(RedditAddresses, FindThePlayableStreamOfAVideo)
 {
     EXPECT_EQ(
