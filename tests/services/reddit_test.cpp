@@ -63,6 +63,8 @@ TEST(RedditAddresses, KnowTheHostsOfReddit)
         {"https://redd.it/abc", "https://www.reddit.com/abc/.json?raw_json=1&limit=25"},
         {"https://reddit.com/r/x.json?raw_json=0", "https://www.reddit.com/r/x.json?raw_json=0"},
         {"https://reddit.com/r/x.JSON?", "https://www.reddit.com/r/x.JSON/.json?&raw_json=1"},
+        {"HTTPS://www.np.reddit.com/r/x", "HTTPS://www.np.reddit.com/r/x/.json?raw_json=1&limit=25"},
+        {"http://old.reddit.com:8/r/x", "https://www.reddit.com/r/x/.json?raw_json=1&limit=25"},
         {"https://x.org/r/x", ""},
     };
     for (const auto& [address, json] : json_pages)

@@ -1,5 +1,6 @@
 #include "services/social/reddit_addresses.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "audio/media_addresses.h"
@@ -34,6 +35,20 @@ bool is_short_link(const UrlParts& page)
 std::string on_canonical_host(std::string_view path)
 {
     return concat({"https://www.", hosts::kReddit, path});
+}
+
+/// Where a listing is asked for: the canonical host for Reddit's usual names, any other as it is written.
+std::string listing_origin(const UrlParts& page)
+{
+    const std::string_view authority = page.authority;
+    const std::string host =
+        ascii_lower(authority.substr(0, std::min(authority.rfind(':'), authority.size())));
+    const std::string www_short = concat({"www.", hosts::kRedditShortLinks});
+    if (is_one_of(host,
+                  {hosts::kReddit, on_canonical_host({}).substr(8), hosts::kRedditShortLinks, www_short}) ||
+        starts_with_any(host, {"old.", "np."}))
+        return on_canonical_host({});
+    return concat({equals_ci(page.scheme, "https") ? page.scheme : "https", "://", authority});
 }
 
 std::string with_format(std::string_view path, std::string_view suffix)
@@ -81,7 +96,7 @@ std::string reddit_json_url(std::string_view address)
     const std::string_view added = query.empty()                  ? "?raw_json=1&limit=25"
                                    : contains(query, "raw_json=") ? ""
                                                                   : "&raw_json=1";
-    return on_canonical_host(concat({with_format(page->path, ".json"), query, added}));
+    return concat({listing_origin(*page), with_format(page->path, ".json"), query, added});
 }
 
 std::string reddit_rss_url(std::string_view address)
