@@ -43,9 +43,9 @@ std::string listing_origin(const UrlParts& page)
     const std::string_view authority = page.authority;
     const std::string host =
         ascii_lower(authority.substr(0, std::min(authority.rfind(':'), authority.size())));
+    const std::string www = concat({"www.", hosts::kReddit});
     const std::string www_short = concat({"www.", hosts::kRedditShortLinks});
-    if (is_one_of(host,
-                  {hosts::kReddit, on_canonical_host({}).substr(8), hosts::kRedditShortLinks, www_short}) ||
+    if (is_one_of(host, {hosts::kReddit, www, hosts::kRedditShortLinks, www_short}) ||
         starts_with_any(host, {"old.", "np."}))
         return on_canonical_host({});
     return concat({equals_ci(page.scheme, "https") ? page.scheme : "https", "://", authority});
