@@ -13,6 +13,7 @@ struct FakeTransport::State {
         int status = 0;
         bool file = false;
         std::string title;
+        int input_kind = 0;
     };
 
     mutable std::mutex mutex;
@@ -55,6 +56,11 @@ struct FakeTransport::State {
         const Page& page = found->second;
         if (page.file)
             return save_file(address, page.bytes, shared);
+        if (page.input_kind != 0) {
+            shared.input_kind = page.input_kind;
+            shared.input_prompt = page.bytes;
+            return;
+        }
         shared.document = parse_markup(page.bytes);
         if (!page.title.empty())
             shared.document->meta.title = page.title;
@@ -87,6 +93,12 @@ void FakeTransport::retitle(const std::string& address, std::string title)
 {
     const std::scoped_lock lock(state_->mutex);
     state_->pages[address].title = std::move(title);
+}
+
+void FakeTransport::ask(const std::string& address, int kind, std::string prompt)
+{
+    const std::scoped_lock lock(state_->mutex);
+    state_->pages[address] = {.bytes = std::move(prompt), .input_kind = kind};
 }
 
 void FakeTransport::serve_file(const std::string& address, std::string bytes)

@@ -23,6 +23,8 @@ public:
     void serve(const std::string& address, std::string markup, int status = 0);
     /// Gives the page that `serve` set up a title that markup cannot spell.
     void retitle(const std::string& address, std::string title);
+    /// Asks for input of this kind at this address, instead of sending a page.
+    void ask(const std::string& address, int kind, std::string prompt);
     /// Bytes that a download of this address saves as a file.
     void serve_file(const std::string& address, std::string bytes);
 

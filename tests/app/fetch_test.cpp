@@ -14,8 +14,10 @@
 #include "app/fetch/subscriptions.h"
 #include "app/history/back_forward.h"
 #include "app/navigation/open_address.h"
+#include "app/prompts/prompt.h"
 #include "app/shell/document_buffers.h"
 #include "app/shell/status_message.h"
+#include "app/shell/tabs_and_titles.h"
 #include "app/views/placement.h"
 #include "app/views/view_slots.h"
 #include "app_fixture.h"
@@ -132,6 +134,57 @@ TEST_F(Fetching, ErrorPagesOfferWhatTheAddressAllows)
         });
         EXPECT_THAT(asked, HasSubstr(heading)) << status;
     }
+}
+
+TEST_F(Fetching, APageSentWithAnErrorSaysSoAboveItself)
+{
+    const std::string address = "https://a.test/gone";
+    transport.serve(address, "# Gone\n\nThe server's own words.\n", 404);
+    start_fetch(app(), FetchPurpose::Navigate, kMainView, address, true);
+    settle();
+    EXPECT_EQ(app().status_text, ": HTTP 404");
+    EXPECT_EQ(buffer().path, address);
+    EXPECT_THAT(markup(), StartsWith("> **HTTP 404** — " + address +
+                                     " could not be loaded; this is the page the server sent instead."));
+    EXPECT_THAT(markup(), HasSubstr("Look for an old version at web.archive.org"));
+    EXPECT_THAT(markup(), HasSubstr("The server's own words."));
+}
+
+TEST_F(Fetching, AnInputRequestAsksInTheAddressPromptUnlessItIsSecret)
+{
+    transport.ask("gemini://a.test/search", 1, "Search for");
+    transport.ask("gemini://a.test/login", kSensitiveInput, "Password");
+    navigate_to_url(app(), through_snapshot("gemini://a.test/search"));
+    settle();
+    EXPECT_EQ(app().prompt.kind, PromptKind::Url);
+    EXPECT_EQ(app().prompt.text, "gemini://a.test/search?");
+    EXPECT_EQ(app().status_text, "Input: Search for");
+    EXPECT_EQ(view_nav(app(), kMainView).pending, -1);
+
+    close_prompt(app());
+    navigate_to_url(app(), through_snapshot("gemini://a.test/login"));
+    settle();
+    EXPECT_EQ(app().prompt.kind, PromptKind::None) << "the address prompt would show and keep the secret";
+    EXPECT_THAT(app().status_text, StartsWith("Sensitive input: Password"));
+}
+
+TEST_F(Fetching, ANavigationFollowsItsBufferIntoTheBackground)
+{
+    transport.serve("https://a.test/late", "# Late\n");
+    transport.hold();
+    const BufferId waiting = focused_pane(app()).buffer;
+    const BufferId other = add_buffer(app(), parse_markup("# Other\n"), "");
+    navigate_to_url(app(), through_snapshot("https://a.test/late"));
+    select_view_tab(app(), kMainView, other);
+    run_frames();
+    ASSERT_EQ(app().fetches.size(), 1U);
+    EXPECT_EQ(app().fetches.front().purpose, FetchPurpose::BackgroundTab);
+    EXPECT_EQ(pane_fetch(app(), kMainView), nullptr);
+
+    transport.release();
+    settle();
+    EXPECT_EQ(focused_pane(app()).buffer, other);
+    EXPECT_EQ(buf(app(), waiting).path, "https://a.test/late");
 }
 
 TEST_F(Fetching, ACancelledNavigationLeavesThePageAndNoRecordBehind)
