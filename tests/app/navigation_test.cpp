@@ -5,6 +5,7 @@
 
 #include "app/history/back_forward.h"
 #include "app/history/history_panel_view.h"
+#include "app/hypertext/author_marks.h"
 #include "app/hypertext/split_links.h"
 #include "app/hypertext/view_address.h"
 #include "app/library/bookmark_commands.h"
@@ -220,6 +221,30 @@ TEST_F(Navigation, VisitsGoToTheLogAndTheHistoryPanelShowsThem)
     nav_step(app(), -1);
     run_frames();
     EXPECT_EQ(db->visits.size(), 2U) << "a step back records nothing";
+}
+
+TEST_F(Navigation, TheAuthorMenuHighlightsAndStepsThroughAnAuthorsPassages)
+{
+    navigate_to_url(app(), write("thread.md", ":::thread\n:::message id=a from=wren\nOne.\n:::\n"
+                                              ":::message id=b from=alder\nTwo.\n:::\n"
+                                              ":::message id=c from=wren\nThree.\n:::\n:::\n"));
+    run_frames();
+    collect_context_authors(app(), pane(), pane().sel.active, kNoNode);
+    ASSERT_FALSE(app().author_menu.agents.empty());
+    const std::string name = app().author_menu.agents.front().name;
+
+    context_author_action(app(), "0:highlight");
+    EXPECT_EQ(app().status_text, "Highlighting " + name + ": 2 passages");
+    EXPECT_EQ(author_ranges(app(), pane()).size(), 2U);
+    context_author_action(app(), "0:next");
+    EXPECT_EQ(caret_text(), "Three.");
+    collect_context_authors(app(), pane(), pane().sel.active, kNoNode);
+    context_author_action(app(), "0:next");
+    EXPECT_EQ(caret_text(), "One.") << "wraps to the first";
+    for (const std::string_view ignored : {"5:open", "x:open", "open"})
+        context_author_action(app(), ignored);
+    context_author_action(app(), "0:highlight");
+    EXPECT_EQ(app().status_text, "Author highlight off");
 }
 
 TEST_F(Navigation, CompletesWhatWasTyped)
