@@ -5,7 +5,10 @@
 #include "markup/markup.h"
 #include "store/download_file_writer.h"
 
-namespace quorvel::app::test {
+namespace quorvel::test {
+
+using app::FetchShared;
+using app::use_fetch_transport;
 
 struct FakeTransport::State {
     struct Page {
@@ -129,4 +132,4 @@ int FakeTransport::requests(const std::string& address) const
     return found == state_->requests.end() ? 0 : found->second;
 }
 
-}  // namespace quorvel::app::test
+}  // namespace quorvel::test

@@ -8,7 +8,7 @@
 
 #include "app/fetch/fetch_jobs.h"
 
-namespace quorvel::app::test {
+namespace quorvel::test {
 
 /// Serves pages of markup on the fetch threads until the end of the scope, as a network client would. An
 /// address it does not know gets "HTTP 404" and no page. While held, every fetch waits for `release`.
@@ -39,4 +39,4 @@ private:
     std::shared_ptr<State> state_;
 };
 
-}  // namespace quorvel::app::test
+}  // namespace quorvel::test

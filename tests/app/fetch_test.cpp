@@ -11,6 +11,7 @@
 #include "app/fetch/fetch_completion.h"
 #include "app/fetch/fetch_jobs.h"
 #include "app/fetch/page_cache.h"
+#include "app/fetch/snapshot_loading.h"
 #include "app/fetch/subscriptions.h"
 #include "app/history/back_forward.h"
 #include "app/navigation/open_address.h"
@@ -23,8 +24,10 @@
 #include "app_fixture.h"
 #include "document/text_queries.h"
 #include "fake_transport.h"
+#include "foundation/text.h"
 #include "markup/markup.h"
 #include "store/subscriptions_file.h"
+#include "support/memory_database.h"
 
 namespace quorvel::app {
 namespace {
@@ -185,6 +188,42 @@ TEST_F(Fetching, ANavigationFollowsItsBufferIntoTheBackground)
     settle();
     EXPECT_EQ(focused_pane(app()).buffer, other);
     EXPECT_EQ(buf(app(), waiting).path, "https://a.test/late");
+}
+
+TEST_F(Fetching, PagesAreStoredAsSnapshotsComparedAndServedFromThem)
+{
+    test::ScopedDatabase<> db;
+    const std::string address = "gemini://a.test/";
+    const auto fetch = [&](std::string_view labels) {
+        std::string text = ":::thread\n";
+        for (const char label : labels)
+            text += concat({":::message id=", std::string(1, label), "\nItem.\n:::\n"});
+        transport.serve(address, text + ":::\n");
+        forget_cached_page(app(), address);
+        start_fetch(app(), FetchPurpose::Navigate, kMainView, address, true);
+        settle();
+        return buffer().observation;
+    };
+    const PageObservation first = fetch("ab");
+    ASSERT_FALSE(first.snapshot_id.empty());
+    EXPECT_EQ(first.previous_ms, 0);
+    const PageObservation second = fetch("cab");
+    EXPECT_NE(second.previous_ms, 0);
+    EXPECT_EQ(second.new_items.size(), 1U);
+    EXPECT_THAT(app().status_text, HasSubstr("  ·  "));
+
+    navigate_to_url(app(), "snap:" + first.snapshot_id + "/" + address);
+    settle();
+    EXPECT_THAT(app().status_text, StartsWith("As seen "));
+    EXPECT_EQ(buffer().observation.snapshot_id, first.snapshot_id);
+    EXPECT_EQ(transport.requests(address), 2) << "served from the store";
+
+    FetchShared shared;
+    EXPECT_FALSE(load_snapshot(first.snapshot_id, "gemini://b.test/", shared));
+    EXPECT_FALSE(shared.document);
+    shared.body = "old";
+    EXPECT_TRUE(load_snapshot(first.snapshot_id, "", shared));
+    EXPECT_EQ(shared.client, "Snapshot");
 }
 
 TEST_F(Fetching, ACancelledNavigationLeavesThePageAndNoRecordBehind)
