@@ -21,6 +21,7 @@
 #include "app/shell/tabs_and_titles.h"
 #include "app/views/placement.h"
 #include "app/views/view_slots.h"
+#include "app/windows/window_hit_test.h"
 #include "app_fixture.h"
 #include "document/text_queries.h"
 #include "fake_transport.h"
@@ -340,6 +341,43 @@ TEST_F(Fetching, ADownloadIsSavedListedAndRememberedAfterARestart)
     EXPECT_TRUE(app().downloads.empty());
 }
 
+TEST_F(Fetching, TheDownloadsWindowActsOnItsRows)
+{
+    const auto add = [&](DownloadState state, const std::string& name, const std::string& path = {}) {
+        auto download = std::make_shared<DownloadProgress>();
+        download->state = state;
+        download->name = download->file_name = name;
+        download->path = path;
+        download->address = "https://a.test/" + name;
+        app().downloads.push_back(download);
+        return download;
+    };
+    const auto gone = add(DownloadState::Finished, "gone.pdf", dirs.path() + "/gone.pdf");
+    add(DownloadState::Pending, "page");
+    const auto running = add(DownloadState::Running, "big.iso");
+    FloatWindow& window = app().tool(WindowKind::Downloads);
+    window.open = true;
+    run_frames();
+    const Rect area = float_client_rect(app(), window);
+
+    click_downloads_panel(app(), area.right() - 10, area.y + 5);
+    EXPECT_TRUE(running->cancel);
+    EXPECT_EQ(app().status_text, "Cancelling big.iso");
+    const int second_row = area.y + std::max(58, 2 * app().ui_font.height() + 20) + 5;
+    click_downloads_panel(app(), area.x + 20, second_row);
+    EXPECT_EQ(app().status_text, "Copied path: " + gone->path) << "the pending page is no row";
+
+    ASSERT_TRUE(right_click_downloads_panel(app(), area.x + 20, second_row));
+    EXPECT_EQ(app().download_menu_target, gone);
+    download_action(app(), "open");
+    EXPECT_EQ(app().status_text, "File no longer exists: " + gone->path);
+    EXPECT_EQ(app().download_menu_target, nullptr);
+    EXPECT_TRUE(right_click_downloads_panel(app(), area.x + 20, area.bottom() - 2));
+    EXPECT_EQ(app().download_menu_target, nullptr);
+
+    EXPECT_EQ(file_uri("/a b/ü:x"), "file:///a%20b/%C3%BC%3Ax");
+}
+
 TEST_F(Fetching, WhatCannotBeDownloadedSaysSo)
 {
     for (const std::string address : {"gemini://a.test/", "https:/a.test", "ftp://a.test/f", "/tmp/x"}) {
@@ -380,6 +418,29 @@ TEST_F(Fetching, ASubscriptionCountsTheItemsThatAreNew)
     EXPECT_EQ(app().status_text, "2 new item(s) in " + title);
     ASSERT_EQ(load_subscriptions().size(), 1U) << "the title keeps the subscription in the file";
     EXPECT_EQ(load_subscriptions().front().unread, 2U);
+}
+
+TEST_F(Fetching, SubscriptionsThatNoClientServesWaitForTheirInterval)
+{
+    for (const char* address : {"https://a.test/one", "https://a.test/two"}) {
+        Subscription& watched = app().subscriptions.emplace_back();
+        watched.address = watched.title = address;
+    }
+    request_subscription_refresh(app(), "https://a.test/none");
+    EXPECT_FALSE(app().subscriptions.front().refresh_requested);
+    request_subscription_refresh(app(), "");
+    EXPECT_EQ(app().status_text, "Subscription refresh queued");
+    run_frames();
+    for (const Subscription& subscription : app().subscriptions) {
+        EXPECT_EQ(subscription.status, "Network client not available in this build");
+        EXPECT_FALSE(subscription.refresh_requested);
+        EXPECT_GT(subscription.last_checked, 0);
+        EXPECT_EQ(subscription.job, 0U);
+    }
+    set_subscription_interval(app(), "https://a.test/one", 10);
+    EXPECT_EQ(app().subscriptions.front().interval_minutes, 360);
+    set_subscription_interval(app(), "https://a.test/one", 15);
+    EXPECT_EQ(load_subscriptions().front().interval_minutes, 15);
 }
 
 TEST_F(Fetching, SubscriptionChangesThatCannotBeStoredSaySo)
