@@ -234,6 +234,7 @@ TEST_F(Fetching, ACancelledNavigationLeavesThePageAndNoRecordBehind)
     navigate_to_url(app(), through_snapshot("https://a.test/slow"));
     ASSERT_EQ(app().downloads.size(), 1U);
     const std::shared_ptr<FetchShared> shared = app().fetches.front().shared;
+    run_frames();  // draws the load indicator
     EXPECT_TRUE(cancel_fetches(app(), kNoView));
     EXPECT_FALSE(cancel_fetches(app(), kNoView));
     EXPECT_TRUE(shared->cancel);
