@@ -227,6 +227,35 @@ TEST_F(Fetching, PagesAreStoredAsSnapshotsComparedAndServedFromThem)
     EXPECT_EQ(shared.client, "Snapshot");
 }
 
+TEST_F(Fetching, AJobTakesWhatWasLeftForIt)
+{
+    transport.hold();
+    app().pending_snapshot_id = kSnapshotId;
+    app().next_download_folder = "/somewhere";
+    app().deferred_tab_buffers = {7, 8, 7};
+    const std::uint64_t preview = start_fetch(app(), FetchPurpose::Preview, kMainView, "https://a.test/p");
+    EXPECT_EQ(app().pending_snapshot_id, kSnapshotId);
+    const std::uint64_t page = start_fetch(app(), FetchPurpose::Navigate, kMainView, "https://a.test/n");
+    EXPECT_EQ(page, preview + 1);
+    EXPECT_TRUE(app().pending_snapshot_id.empty());
+    EXPECT_EQ(app().fetches.back().shared->snapshot_id, kSnapshotId);
+    EXPECT_EQ(app().next_download_folder, "/somewhere");
+    start_fetch(app(), FetchPurpose::Download, kNoView, "https://a.test/d");
+    EXPECT_EQ(app().downloads.back()->folder, "/somewhere");
+    EXPECT_TRUE(app().next_download_folder.empty());
+    start_fetch(app(), FetchPurpose::BackgroundTab, kNoView, "https://a.test/t", false, 7);
+    EXPECT_THAT(app().deferred_tab_buffers, ElementsAre(8));
+    start_fetch(app(), FetchPurpose::Subscription, kMainView, "https://a.test/s");
+
+    EXPECT_EQ(pane_fetch(app(), kMainView)->id, page) << "the navigation before a preview or a check";
+    cancel_fetches(app(), kMainView);
+    EXPECT_EQ(pane_fetch(app(), kMainView)->id, preview);
+    cancel_preview_fetch(app());
+    EXPECT_EQ(pane_fetch(app(), kMainView), nullptr);
+    transport.release();
+    settle();
+}
+
 TEST_F(Fetching, ACancelledNavigationLeavesThePageAndNoRecordBehind)
 {
     transport.serve("https://a.test/slow", "# Slow\n");
