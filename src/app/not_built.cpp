@@ -20,7 +20,6 @@
 #include "app/hypertext/margin_marks.h"
 #include "app/hypertext/page_marks.h"
 #include "app/hypertext/quote_marks.h"
-#include "app/identity/certificates_panel.h"
 #include "app/identity/gemini_identity_commands.h"
 #include "app/identity/identities_panel.h"
 #include "app/identity/nostr_compose.h"
@@ -393,23 +392,6 @@ int quote_at(App&, Pane&, float, float)
 {
     return -1;
 }
-
-// app/identity/certificates_panel.h
-
-void note_gemini_peer(App&, const FetchJob&) {}
-
-void cert_ui_state(App&, UiState&) {}
-
-void show_certificates(App& app, const std::string&)
-{
-    say_not_built(app);
-}
-
-void accept_gemini_cert(App&, const std::string&) {}
-
-void forget_gemini_cert(App&, const std::string&) {}
-
-void reject_gemini_cert(App&, const std::string&) {}
 
 // app/identity/gemini_identity_commands.h
 

@@ -3,15 +3,11 @@
 #include <string>
 #include <vector>
 
+#include "app/identity/certificates_panel_state.h"
 #include "services/nostr/cache_records.h"
 #include "ui/core/state/identity_state.h"
 
 namespace quorvel::app {
-
-struct CertificatesPanel {
-    std::string selected;  ///< The site key of the row whose details are shown.
-    std::string error;
-};
 
 struct IdentityState {
     CertificatesPanel cert_panel;
