@@ -46,6 +46,15 @@ bool is_listed(const App& app, const std::string& pubkey)
            app.nostr_identities.end();
 }
 
+/// A store that cannot be read lists no keys; the panel says why, once, beside what else it says.
+void read_keys(App& app)
+{
+    std::string error;
+    app.nostr_keys = nostr_keys_list(state_dir(), &error);
+    if (!error.empty() && !contains(app.identity_error, error))
+        append_separated(app.identity_error, "\n", error);
+}
+
 void choose_active_identity(App& app)
 {
     if (!app.nostr_active.empty() && is_listed(app, app.nostr_active))
@@ -65,7 +74,7 @@ std::string nostr_short_label(const std::string& pubkey)
 
 void refresh_nostr_identities(App& app)
 {
-    app.nostr_keys = nostr_keys_list(state_dir());
+    read_keys(app);
     for (NostrKey& key : app.nostr_keys) {
         if (key.ncryptsec.empty())
             unlock_plain_key(app, key);

@@ -73,6 +73,19 @@ TEST_F(NostrAccounts, ReadsTheStoredKeysWithoutKeepingPlainSecrets)
     EXPECT_EQ(app().nostr_active, "");
 }
 
+TEST_F(NostrAccounts, SayWhyTheStoreCannotBeRead)
+{
+    dirs.write("state/nostr-keys", "(key (pubkey \"x\"))");
+    app().identity_error = "An earlier failure";
+    refresh_nostr_identities(app());
+    refresh_nostr_identities(app());
+    EXPECT_TRUE(app().nostr_keys.empty());
+    EXPECT_EQ(app().identity_error,
+              "An earlier failure\n" + dirs.path("state/nostr-keys") + ": malformed key entry");
+    EXPECT_EQ(run(DeleteNostrKey, kPlainKey),
+              "Key not deleted: " + dirs.path("state/nostr-keys") + ": malformed key entry");
+}
+
 TEST_F(NostrAccounts, SayWhyAWatchedAccountIsNotSaved)
 {
     EXPECT_EQ(run(SaveNostrAccount, "label\n  " + ascii_upper(kPlainKey) + " "),
