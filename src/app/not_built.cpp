@@ -13,11 +13,7 @@
 #include "app/downloads/download_history.h"
 #include "app/downloads/downloads_window.h"
 #include "app/downloads/start_download.h"
-#include "app/fetch/fetch_completion.h"
-#include "app/fetch/fetch_jobs.h"
 #include "app/fetch/load_indicator.h"
-#include "app/fetch/page_cache.h"
-#include "app/fetch/subscriptions.h"
 #include "app/gallery/collection_blocks.h"
 #include "app/gallery/gallery_drawing.h"
 #include "app/gallery/gallery_view.h"
@@ -229,30 +225,6 @@ void start_download(App& app, const std::string&)
     say_not_built(app);
 }
 
-// app/fetch/fetch_completion.h
-
-void poll_fetches(App&) {}
-
-// app/fetch/fetch_jobs.h
-
-const FetchJob* pane_fetch(const App&, int)
-{
-    return nullptr;
-}
-
-std::uint64_t start_fetch(App& app, FetchPurpose, int, const std::string&, bool, BufferId, bool)
-{
-    say_not_built(app);
-    return {};
-}
-
-bool cancel_fetches(App&, int)
-{
-    return false;
-}
-
-void retarget_fetches(App&) {}
-
 // app/fetch/load_indicator.h
 
 void draw_load_indicator(App&, int) {}
@@ -261,44 +233,6 @@ std::string fetch_transfer_label(const FetchJob&)
 {
     return {};
 }
-
-// app/fetch/page_cache.h
-
-const CachedPage* find_cached_page(App&, const std::string&)
-{
-    return nullptr;
-}
-
-void forget_cached_page(App&, const std::string&) {}
-
-// app/fetch/subscriptions.h
-
-void add_subscription(App& app, std::string)
-{
-    say_not_built(app);
-}
-
-void open_subscription(App&, const std::string&) {}
-
-void poll_subscriptions(App&) {}
-
-void remove_subscription(App&, const std::string&) {}
-
-bool subscribable_source(std::string_view)
-{
-    return false;
-}
-
-void mark_subscription_read(App&, const std::string&) {}
-
-void set_subscription_interval(App&, const std::string&, int) {}
-
-std::string subscription_source_address(std::string_view)
-{
-    return {};
-}
-
-void request_subscription_refresh(App&, const std::string&) {}
 
 // app/gallery/collection_blocks.h
 
@@ -523,6 +457,8 @@ int quote_at(App&, Pane&, float, float)
 
 // app/identity/certificates_panel.h
 
+void note_gemini_peer(App&, const FetchJob&) {}
+
 void cert_ui_state(App&, UiState&) {}
 
 void show_certificates(App& app, const std::string&)
@@ -544,6 +480,8 @@ void identity_command(App& app, UiCommand, const std::string&)
 }
 
 // app/identity/identities_panel.h
+
+void note_gemini_identity(App&, const FetchJob&) {}
 
 void show_identities(App& app)
 {

@@ -3,12 +3,16 @@
 #include <string>
 #include <string_view>
 
+#include "audio/audio_decoder.h"
 #include "foundation/text.h"
 
 namespace quorvel {
 
 /// The names and versions of the decoders.
 std::string audio_decoder_versions();
+
+/// Such as "MP3 · 44100 Hz · stereo".
+std::string audio_describe(const AudioDecoder& decoder);
 
 /// A time as a clock shows it.
 std::string format_audio_time(double seconds);

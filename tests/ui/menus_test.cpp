@@ -28,6 +28,20 @@ TEST_F(MenusTest, OpensTheRequestedMenuAndChoosesItsEntry)
     }
 }
 
+TEST_F(MenusTest, GathersTheMenusThatDoNotFitUnderOneTitle)
+{
+    rescale(2);
+    settle();
+    const SDL_FPoint more = find("»", {4, 12}, {6, 0});
+    EXPECT_GT(more.x, kWidth / 2);
+    ui.request_menu("Help");
+    settle();
+    EXPECT_TRUE(ui.popup_open());
+    const SDL_FPoint help = find("Help", {more.x, 40}, {0, 6});
+    click(help);
+    EXPECT_EQ(pick("Help Panel"), (Choices{{ToggleHelpPanel, ""}}));
+}
+
 TEST_F(MenusTest, DropsARequestForAMenuThatIsNotShown)
 {
     state.browsing = true;

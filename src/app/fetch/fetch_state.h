@@ -63,6 +63,8 @@ struct FetchState {
     std::vector<std::shared_ptr<DownloadProgress>> downloads;  ///< Oldest first.
     std::string next_download_folder;
     std::vector<Subscription> subscriptions;
+    /// Seconds since 1970 before which no check that is merely due starts.
+    std::int64_t next_subscription_start = 0;
 };
 
 }  // namespace quorvel::app

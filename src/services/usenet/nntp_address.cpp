@@ -67,6 +67,7 @@ std::string printed_path(const NntpRef& ref)
 
 std::string on_server_of(const NntpRef& base, NntpRef ref)
 {
+    ref.scheme = base.scheme;
     ref.host = base.host;
     ref.port = base.port;
     ref.tls = base.tls;
@@ -100,7 +101,8 @@ std::optional<NntpRef> parse_nntp_url(std::string_view text)
     std::string_view path = take_until(query, '?');
 
     const bool tls = is_one_of_ci(scheme, {"nntps", "snews"});
-    NntpRef ref{.port = usual_port(tls), .tls = tls, .fragment = std::string(text)};
+    NntpRef ref{
+        .scheme = ascii_lower(scheme), .port = usual_port(tls), .tls = tls, .fragment = std::string(text)};
     const bool server_fits = consume_prefix(path, "//") ? read_authority(ref, take_until(path, '/'))
                                                         : !starts_with_ci(scheme, "nntp");
     if (!server_fits || !read_path(ref, percent_decode(trimmed_right(path, "/"))))
@@ -162,7 +164,7 @@ std::string server_label(const NntpRef& ref)
 
 std::string_view strip_brackets(std::string_view message_id)
 {
-    trim_ascii(message_id);
+    message_id = trimmed(message_id);
     const bool bracketed = message_id.starts_with('<') && message_id.ends_with('>');
     return bracketed ? message_id.substr(1, message_id.size() - 2) : message_id;
 }

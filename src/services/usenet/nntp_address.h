@@ -14,7 +14,8 @@ struct NntpRef {
     enum class Kind { Groups, Group, Article, MessageId };
 
     Kind kind = Kind::Groups;
-    std::string host;  ///< In lower case; a default server where the address names none.
+    std::string scheme = "news";  ///< As written, in lower case; the address is always written anew.
+    std::string host;             ///< In lower case; a default server where the address names none.
     int port = 119;
     bool tls = false;
     std::string group;

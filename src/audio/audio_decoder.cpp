@@ -1,0 +1,351 @@
+#include "audio/audio_decoder.h"
+
+#include <algorithm>
+#include <array>
+#include <climits>
+#include <cstring>
+#include <limits>
+
+#include <stb/stb_vorbis.h>
+
+#include "audio/decoder_record.h"
+#include "audio/dr_libs.h"
+#include "foundation/numbers.h"
+
+namespace quorvel {
+namespace {
+
+constexpr std::uint32_t kMaxSeekPoints = 1024;
+constexpr std::size_t kVorbisChunk = 65536;
+
+constexpr std::array kFormatNames = {"unknown", "WAV", "MP3", "FLAC", "Ogg Vorbis", "Opus"};
+
+bool bytes_at(std::span<const std::uint8_t> data, std::size_t at, std::string_view expected)
+{
+    return data.size() >= at + expected.size() &&
+           std::memcmp(data.data() + at, expected.data(), expected.size()) == 0;
+}
+
+bool riff_wave(std::span<const std::uint8_t> data)
+{
+    return (bytes_at(data, 0, "RIFF") || bytes_at(data, 0, "RF64")) && bytes_at(data, 8, "WAVE");
+}
+
+/// The format of an Ogg stream's first packet, if the data holds one.
+std::optional<AudioFormat> ogg_format(std::span<const std::uint8_t> data)
+{
+    if (data.size() < 36 || !bytes_at(data, 0, "OggS"))
+        return std::nullopt;
+    const std::size_t segments = data[26];
+    if (data.size() < segments + 35)
+        return AudioFormat::Unknown;
+    const std::size_t packet = 27 + segments;
+    if (bytes_at(data, packet, "\x01vorbis"))
+        return AudioFormat::OggVorbis;
+    if (bytes_at(data, packet, "OpusHead"))
+        return AudioFormat::Opus;
+    return AudioFormat::Unknown;
+}
+
+/// The format behind an ID3v2 tag, if the data opens with one.
+std::optional<AudioFormat> tagged_format(std::span<const std::uint8_t> data)
+{
+    const std::optional<std::size_t> audio = id3v2_end(data);
+    if (!audio)
+        return std::nullopt;
+    return bytes_at(data, *audio, "fLaC") ? AudioFormat::Flac : AudioFormat::Mp3;
+}
+
+AudioFormat sniff_headers(std::span<const std::uint8_t> data)
+{
+    if (data.size() >= 10)
+        if (const std::optional<AudioFormat> format = tagged_format(data))
+            return *format;
+    return mpeg_frame_header(data) ? AudioFormat::Mp3 : AudioFormat::Unknown;
+}
+
+std::size_t read_memory(void* user, void* out, std::size_t bytes)
+{
+    AudioDecoder& decoder = *static_cast<AudioDecoder*>(user);
+    const auto at = static_cast<std::size_t>(decoder.read_pos);
+    const std::size_t count = std::min(bytes, decoder.memory.size() - std::min(at, decoder.memory.size()));
+    if (count > 0)
+        std::memcpy(out, decoder.memory.data() + at, count);
+    decoder.read_pos += static_cast<std::int64_t>(count);
+    return count;
+}
+
+bool seek_memory(void* user, int offset, dr::SeekOrigin origin)
+{
+    AudioDecoder& decoder = *static_cast<AudioDecoder*>(user);
+    const std::int64_t base = origin == dr::SeekOrigin::Start ? 0 : decoder.read_pos;
+    decoder.read_pos =
+        std::clamp<std::int64_t>(base + offset, 0, static_cast<std::int64_t>(decoder.memory.size()));
+    return true;
+}
+
+bool open_wav(AudioDecoder& decoder, std::span<const std::uint8_t> data, std::string* error)
+{
+    decoder.wav = dr::wav_open_memory(data.data(), data.size());
+    if (decoder.wav == nullptr) {
+        report(error, "not a readable WAV file");
+        return false;
+    }
+    const dr::StreamShape shape = dr::wav_shape(*decoder.wav);
+    decoder.channels = shape.channels;
+    decoder.rate = shape.rate;
+    decoder.frames = shape.frames;
+    return true;
+}
+
+// The library's own memory reader leaves its stream position at 0, and with it every place in the seek
+// table: MP3 is read through callbacks over the same bytes instead.
+bool open_mp3(AudioDecoder& decoder, std::span<const std::uint8_t> data, std::string* error)
+{
+    decoder.memory = data;
+    decoder.read_pos = 0;
+    decoder.mp3 = dr::mp3_open({&decoder, read_memory, seek_memory});
+    if (decoder.mp3 == nullptr) {
+        report(error, "not a readable MP3 file");
+        return false;
+    }
+    const dr::StreamShape shape = dr::mp3_shape(*decoder.mp3);
+    decoder.channels = shape.channels;
+    decoder.rate = shape.rate;
+    dr::mp3_build_seek_table(*decoder.mp3, kMaxSeekPoints);
+    decoder.frames = dr::mp3_count_frames(*decoder.mp3);
+    dr::mp3_seek(*decoder.mp3, 0);
+    decoder.title = id3v2_title(data);
+    return true;
+}
+
+bool open_flac(AudioDecoder& decoder, std::span<const std::uint8_t> data, std::string* error)
+{
+    decoder.flac = dr::flac_open_memory(data.data(), data.size(), flac_comment, &decoder);
+    if (decoder.flac == nullptr) {
+        report(error, "not a readable FLAC file");
+        return false;
+    }
+    const dr::StreamShape shape = dr::flac_shape(*decoder.flac);
+    decoder.channels = shape.channels;
+    decoder.rate = shape.rate;
+    decoder.frames = shape.frames;
+    if (decoder.title.empty())
+        decoder.title = id3v2_title(data);
+    return true;
+}
+
+bool open_vorbis(AudioDecoder& decoder, std::span<const std::uint8_t> data, std::string* error)
+{
+    if (data.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
+        report(error, "file too large");
+        return false;
+    }
+    int code = 0;
+    decoder.vorbis = stb_vorbis_open_memory(data.data(), static_cast<int>(data.size()), &code, nullptr);
+    if (decoder.vorbis == nullptr) {
+        report(error, "not a readable Ogg Vorbis file");
+        return false;
+    }
+    const stb_vorbis_info info = stb_vorbis_get_info(decoder.vorbis);
+    decoder.channels = info.channels;
+    decoder.rate = static_cast<int>(info.sample_rate);
+    decoder.frames = stb_vorbis_stream_length_in_samples(decoder.vorbis);
+    const stb_vorbis_comment comments = stb_vorbis_get_comment(decoder.vorbis);
+    for (int i = 0; i < comments.comment_list_length; ++i)
+        if (comment_title(comments.comment_list[i], decoder.title))
+            break;
+    return true;
+}
+
+bool open_by_format(AudioDecoder& decoder, std::span<const std::uint8_t> data, std::string* error)
+{
+    switch (decoder.format) {
+    case AudioFormat::Wav: return open_wav(decoder, data, error);
+    case AudioFormat::Mp3: return open_mp3(decoder, data, error);
+    case AudioFormat::Flac: return open_flac(decoder, data, error);
+    case AudioFormat::OggVorbis: return open_vorbis(decoder, data, error);
+    case AudioFormat::Opus: report(error, "Opus audio is not supported yet"); return false;
+    case AudioFormat::Unknown: break;
+    }
+    report(error, "not an audio file quorvel can play (MP3, FLAC, Ogg Vorbis, WAV)");
+    return false;
+}
+
+std::size_t read_vorbis(AudioDecoder& decoder, float* out, std::size_t frames)
+{
+    std::size_t done = 0;
+    while (done < frames) {
+        const std::size_t want = std::min(frames - done, kVorbisChunk);
+        const int got = stb_vorbis_get_samples_float_interleaved(
+            decoder.vorbis, decoder.channels, out + done * static_cast<std::size_t>(decoder.channels),
+            static_cast<int>(want * static_cast<std::size_t>(decoder.channels)));
+        if (got <= 0)
+            break;
+        done += static_cast<std::size_t>(got);
+    }
+    return done;
+}
+
+bool seek_mp3(AudioDecoder& decoder, std::uint64_t frame)
+{
+    decoder.at_end = false;
+    if (decoder.streaming && decoder.bytes_per_frame > 0 && frame != 0)
+        return seek_mp3_by_byte(decoder, frame);
+    // The library would have to decode a frame beyond the last to land at the very end.
+    if (decoder.frames != 0 && !decoder.frames_estimated && frame >= decoder.frames) {
+        decoder.at_end = true;
+        return true;
+    }
+    return dr::mp3_seek(*decoder.mp3, frame);
+}
+
+}  // namespace
+
+void AudioDecoderDeleter::operator()(AudioDecoder* decoder) const
+{
+    if (decoder == nullptr)
+        return;
+    dr::mp3_close(decoder->mp3);
+    dr::flac_close(decoder->flac);
+    dr::wav_close(decoder->wav);
+    if (decoder->vorbis != nullptr)
+        stb_vorbis_close(decoder->vorbis);
+    delete decoder;
+}
+
+void report(std::string* error, std::string_view reason)
+{
+    if (error != nullptr)
+        error->assign(reason);
+}
+
+bool playable_shape(const AudioDecoder& decoder)
+{
+    return decoder.channels >= 1 && decoder.channels <= 8 && decoder.rate >= 1000 && decoder.rate <= 384000;
+}
+
+std::optional<std::size_t> id3v2_end(std::span<const std::uint8_t> data)
+{
+    if (data.size() < 10 || !bytes_at(data, 0, "ID3"))
+        return std::nullopt;
+    std::size_t size = 0;
+    for (std::size_t i = 6; i < 10; ++i) {
+        if (data[i] >= 0x80)
+            return std::nullopt;
+        size = size << 7 | data[i];
+    }
+    const bool footer = (data[5] & 0x10) != 0;
+    return 10 + size + (footer ? 10 : 0);
+}
+
+bool mpeg_frame_header(std::span<const std::uint8_t> bytes)
+{
+    return bytes.size() >= 4 && bytes[0] == 0xFF && (bytes[1] & 0xE0) == 0xE0 && (bytes[1] & 0x18) != 0x08 &&
+           (bytes[1] & 0x06) != 0 && (bytes[2] >> 4) != 15 && (bytes[2] & 0x0C) != 0x0C;
+}
+
+AudioFormat sniff_audio(std::span<const std::uint8_t> data)
+{
+    if (data.size() < 4)
+        return AudioFormat::Unknown;
+    if (data.size() < 12)
+        return bytes_at(data, 0, "fLaC") ? AudioFormat::Flac : sniff_headers(data);
+    if (riff_wave(data))
+        return AudioFormat::Wav;
+    if (!bytes_at(data, 0, "RIFF") && !bytes_at(data, 0, "RF64")) {
+        if (bytes_at(data, 0, "fLaC"))
+            return AudioFormat::Flac;
+        if (const std::optional<AudioFormat> format = ogg_format(data))
+            return *format;
+    }
+    return sniff_headers(data);
+}
+
+std::string_view audio_format_name(AudioFormat format)
+{
+    const auto index = static_cast<std::size_t>(format);
+    return index < kFormatNames.size() ? kFormatNames[index] : kFormatNames[0];
+}
+
+bool audio_streamable(AudioFormat format)
+{
+    return format == AudioFormat::Wav || format == AudioFormat::Mp3 || format == AudioFormat::Flac;
+}
+
+AudioDecoderPtr open_memory(AudioDecoderPtr record, std::span<const std::uint8_t> data, std::string* error)
+{
+    record->format = sniff_audio(data);
+    if (!open_by_format(*record, data, error))
+        return nullptr;
+    if (!playable_shape(*record)) {
+        report(error, kUnsupportedShape);
+        return nullptr;
+    }
+    return record;
+}
+
+AudioDecoderPtr open_audio(std::vector<std::uint8_t> bytes, std::string* error)
+{
+    AudioDecoderPtr record(new AudioDecoder{});
+    record->bytes = std::move(bytes);
+    const std::span<const std::uint8_t> data = record->bytes;
+    return open_memory(std::move(record), data, error);
+}
+
+AudioFormat audio_format(const AudioDecoder& decoder)
+{
+    return decoder.format;
+}
+
+int audio_channels(const AudioDecoder& decoder)
+{
+    return decoder.channels;
+}
+
+int audio_rate(const AudioDecoder& decoder)
+{
+    return decoder.rate;
+}
+
+std::uint64_t audio_frames(const AudioDecoder& decoder)
+{
+    return decoder.frames;
+}
+
+std::string audio_title(const AudioDecoder& decoder)
+{
+    return decoder.title;
+}
+
+std::size_t audio_read(AudioDecoder& decoder, float* out, std::size_t frames)
+{
+    if (frames == 0)
+        return 0;
+    switch (decoder.format) {
+    case AudioFormat::Wav: return dr::wav_read(*decoder.wav, out, frames);
+    case AudioFormat::Mp3: return decoder.at_end ? 0 : dr::mp3_read(*decoder.mp3, out, frames);
+    case AudioFormat::Flac: return dr::flac_read(*decoder.flac, out, frames);
+    case AudioFormat::OggVorbis: return read_vorbis(decoder, out, frames);
+    case AudioFormat::Opus:
+    case AudioFormat::Unknown: break;
+    }
+    return 0;
+}
+
+bool audio_seek(AudioDecoder& decoder, std::uint64_t frame)
+{
+    if (decoder.frames != 0 && !decoder.frames_estimated)
+        frame = std::min(frame, decoder.frames);
+    switch (decoder.format) {
+    case AudioFormat::Wav: return dr::wav_seek(*decoder.wav, frame);
+    case AudioFormat::Mp3: return seek_mp3(decoder, frame);
+    case AudioFormat::Flac: return dr::flac_seek(*decoder.flac, frame);
+    case AudioFormat::OggVorbis: return stb_vorbis_seek(decoder.vorbis, saturate<unsigned>(frame)) != 0;
+    case AudioFormat::Opus:
+    case AudioFormat::Unknown: break;
+    }
+    return false;
+}
+
+}  // namespace quorvel

@@ -1,0 +1,280 @@
+#include "audio/dr_libs.h"
+
+#include <new>
+#include <vector>
+
+#define MA_NO_DEVICE_IO
+#define MA_NO_ENGINE
+#define MA_NO_NODE_GRAPH
+#define MA_NO_RESOURCE_MANAGER
+#define MA_NO_GENERATION
+#define MA_NO_THREADING
+#define MA_DR_MP3_FLOAT_OUTPUT
+#define MINIAUDIO_IMPLEMENTATION
+#include <miniaudio.h>
+
+namespace quorvel::dr {
+
+struct Mp3 {
+    ma_dr_mp3 state{};
+    ByteStream stream{};
+    std::vector<ma_dr_mp3_seek_point> seek_points;
+};
+
+struct Flac {
+    ma_dr_flac* state = nullptr;
+    ByteStream stream{};
+    CommentHandler comments = nullptr;
+    void* user = nullptr;
+};
+
+struct Wav {
+    ma_dr_wav state{};
+    ByteStream stream{};
+};
+
+namespace {
+
+template <typename Origin>
+SeekOrigin origin_of(Origin origin, Origin start)
+{
+    return origin == start ? SeekOrigin::Start : SeekOrigin::Current;
+}
+
+size_t read_stream(void* user, void* out, size_t bytes)
+{
+    const ByteStream& stream = *static_cast<const ByteStream*>(user);
+    return stream.read(stream.user, out, bytes);
+}
+
+ma_bool32 seek_mp3(void* user, int offset, ma_dr_mp3_seek_origin origin)
+{
+    const ByteStream& stream = *static_cast<const ByteStream*>(user);
+    return stream.seek(stream.user, offset, origin_of(origin, ma_dr_mp3_seek_origin_start)) ? MA_TRUE
+                                                                                            : MA_FALSE;
+}
+
+ma_bool32 seek_flac(void* user, int offset, ma_dr_flac_seek_origin origin)
+{
+    const ByteStream& stream = static_cast<const Flac*>(user)->stream;
+    return stream.seek(stream.user, offset, origin_of(origin, ma_dr_flac_seek_origin_start)) ? MA_TRUE
+                                                                                             : MA_FALSE;
+}
+
+size_t read_flac(void* user, void* out, size_t bytes)
+{
+    const ByteStream& stream = static_cast<const Flac*>(user)->stream;
+    return stream.read(stream.user, out, bytes);
+}
+
+ma_bool32 seek_wav(void* user, int offset, ma_dr_wav_seek_origin origin)
+{
+    const ByteStream& stream = *static_cast<const ByteStream*>(user);
+    return stream.seek(stream.user, offset, origin_of(origin, ma_dr_wav_seek_origin_start)) ? MA_TRUE
+                                                                                            : MA_FALSE;
+}
+
+void walk_comments(const Flac& flac, const ma_dr_flac_metadata& block)
+{
+    if (flac.comments == nullptr || block.type != MA_DR_FLAC_METADATA_BLOCK_TYPE_VORBIS_COMMENT)
+        return;
+    ma_dr_flac_vorbis_comment_iterator comments;
+    ma_dr_flac_init_vorbis_comment_iterator(&comments, block.data.vorbis_comment.commentCount,
+                                            block.data.vorbis_comment.pComments);
+    ma_uint32 length = 0;
+    while (const char* comment = ma_dr_flac_next_vorbis_comment(&comments, &length))
+        if (flac.comments(flac.user, std::string_view(comment, length)))
+            return;
+}
+
+void on_flac_metadata(void* user, ma_dr_flac_metadata* block)
+{
+    walk_comments(*static_cast<const Flac*>(user), *block);
+}
+
+}  // namespace
+
+Mp3* mp3_open(const ByteStream& stream)
+{
+    auto* mp3 = new (std::nothrow) Mp3{};
+    if (mp3 == nullptr)
+        return nullptr;
+    mp3->stream = stream;
+    if (ma_dr_mp3_init(&mp3->state, read_stream, seek_mp3, &mp3->stream, nullptr) == MA_FALSE) {
+        delete mp3;
+        return nullptr;
+    }
+    return mp3;
+}
+
+void mp3_close(Mp3* mp3)
+{
+    if (mp3 == nullptr)
+        return;
+    ma_dr_mp3_uninit(&mp3->state);
+    delete mp3;
+}
+
+StreamShape mp3_shape(const Mp3& mp3)
+{
+    return {static_cast<int>(mp3.state.channels), static_cast<int>(mp3.state.sampleRate), 0};
+}
+
+std::uint64_t mp3_count_frames(Mp3& mp3)
+{
+    return ma_dr_mp3_get_pcm_frame_count(&mp3.state);
+}
+
+bool mp3_build_seek_table(Mp3& mp3, std::uint32_t max_points)
+{
+    mp3.seek_points.resize(max_points);
+    ma_uint32 count = max_points;
+    if (max_points == 0 ||
+        ma_dr_mp3_calculate_seek_points(&mp3.state, &count, mp3.seek_points.data()) == MA_FALSE ||
+        count == 0) {
+        mp3.seek_points.clear();
+        ma_dr_mp3_bind_seek_table(&mp3.state, 0, nullptr);
+        return false;
+    }
+    mp3.seek_points.resize(count);
+    ma_dr_mp3_bind_seek_table(&mp3.state, count, mp3.seek_points.data());
+    return true;
+}
+
+std::uint64_t mp3_read(Mp3& mp3, float* out, std::uint64_t frames)
+{
+    return ma_dr_mp3_read_pcm_frames_f32(&mp3.state, frames, out);
+}
+
+bool mp3_seek(Mp3& mp3, std::uint64_t frame)
+{
+    return ma_dr_mp3_seek_to_pcm_frame(&mp3.state, frame) == MA_TRUE;
+}
+
+bool mp3_restart_at(Mp3& mp3, std::uint64_t byte, std::uint64_t frame)
+{
+    if (ma_dr_mp3__on_seek_64(&mp3.state, byte, ma_dr_mp3_seek_origin_start) == MA_FALSE)
+        return false;
+    ma_dr_mp3_reset(&mp3.state);
+    mp3.state.currentPCMFrame = frame;
+    return true;
+}
+
+Flac* flac_open_memory(const void* data, std::size_t size, CommentHandler comments, void* user)
+{
+    auto* flac = new (std::nothrow) Flac{};
+    if (flac == nullptr)
+        return nullptr;
+    flac->comments = comments;
+    flac->user = user;
+    flac->state = ma_dr_flac_open_memory_with_metadata(data, size, on_flac_metadata, flac, nullptr);
+    if (flac->state == nullptr) {
+        delete flac;
+        return nullptr;
+    }
+    return flac;
+}
+
+Flac* flac_open(const ByteStream& stream, CommentHandler comments)
+{
+    auto* flac = new (std::nothrow) Flac{};
+    if (flac == nullptr)
+        return nullptr;
+    flac->stream = stream;
+    flac->comments = comments;
+    flac->user = stream.user;
+    flac->state = ma_dr_flac_open_with_metadata(read_flac, seek_flac, on_flac_metadata, flac, nullptr);
+    if (flac->state == nullptr) {
+        delete flac;
+        return nullptr;
+    }
+    return flac;
+}
+
+void flac_close(Flac* flac)
+{
+    if (flac == nullptr)
+        return;
+    ma_dr_flac_close(flac->state);
+    delete flac;
+}
+
+StreamShape flac_shape(const Flac& flac)
+{
+    return {flac.state->channels, static_cast<int>(flac.state->sampleRate), flac.state->totalPCMFrameCount};
+}
+
+std::uint64_t flac_read(Flac& flac, float* out, std::uint64_t frames)
+{
+    return ma_dr_flac_read_pcm_frames_f32(flac.state, frames, out);
+}
+
+bool flac_seek(Flac& flac, std::uint64_t frame)
+{
+    return ma_dr_flac_seek_to_pcm_frame(flac.state, frame) == MA_TRUE;
+}
+
+Wav* wav_open_memory(const void* data, std::size_t size)
+{
+    auto* wav = new (std::nothrow) Wav{};
+    if (wav == nullptr)
+        return nullptr;
+    if (ma_dr_wav_init_memory(&wav->state, data, size, nullptr) == MA_FALSE) {
+        delete wav;
+        return nullptr;
+    }
+    return wav;
+}
+
+Wav* wav_open(const ByteStream& stream)
+{
+    auto* wav = new (std::nothrow) Wav{};
+    if (wav == nullptr)
+        return nullptr;
+    wav->stream = stream;
+    if (ma_dr_wav_init(&wav->state, read_stream, seek_wav, &wav->stream, nullptr) == MA_FALSE) {
+        delete wav;
+        return nullptr;
+    }
+    return wav;
+}
+
+void wav_close(Wav* wav)
+{
+    if (wav == nullptr)
+        return;
+    ma_dr_wav_uninit(&wav->state);
+    delete wav;
+}
+
+StreamShape wav_shape(const Wav& wav)
+{
+    return {wav.state.channels, static_cast<int>(wav.state.sampleRate), wav.state.totalPCMFrameCount};
+}
+
+std::uint64_t wav_read(Wav& wav, float* out, std::uint64_t frames)
+{
+    return ma_dr_wav_read_pcm_frames_f32(&wav.state, frames, out);
+}
+
+bool wav_seek(Wav& wav, std::uint64_t frame)
+{
+    return ma_dr_wav_seek_to_pcm_frame(&wav.state, frame) == MA_TRUE;
+}
+
+std::string_view mp3_version()
+{
+    return ma_dr_mp3_version_string();
+}
+
+std::string_view flac_version()
+{
+    return ma_dr_flac_version_string();
+}
+
+std::string_view wav_version()
+{
+    return ma_dr_wav_version_string();
+}
+
+}  // namespace quorvel::dr

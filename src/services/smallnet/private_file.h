@@ -1,0 +1,27 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+// The files of the Gemini stores are written whole, and are open to their owner alone from the first byte.
+
+namespace quorvel::smallnet {
+
+/// Where replacing a file went wrong.
+enum class ReplaceStep { Directory, Temporary, Write, Rename };
+
+struct ReplaceFailure {
+    ReplaceStep step = ReplaceStep::Write;
+    std::string reason;  ///< The system's, for the steps that have one.
+};
+
+/// A sibling of `path` that no other write of this process uses: the monotonic clock and a counter.
+std::string temporary_sibling(const std::string& path, unsigned serial);
+
+/// Writes `text` to `temporary`, which is then renamed over `path`; creates missing directories first.
+/// Nothing is left at `temporary` afterwards, and a failure leaves `path` as it was.
+std::optional<ReplaceFailure> replace_private_file(const std::string& path, const std::string& temporary,
+                                                   std::string_view text);
+
+}  // namespace quorvel::smallnet
