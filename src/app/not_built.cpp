@@ -22,8 +22,6 @@
 #include "app/hypertext/quote_marks.h"
 #include "app/identity/gemini_identity_commands.h"
 #include "app/identity/identities_panel.h"
-#include "app/identity/nostr_compose.h"
-#include "app/identity/nostr_refresh.h"
 #include "app/media/marks_and_sections.h"
 #include "app/media/media_panel_drawing.h"
 #include "app/media/media_panel_input.h"
@@ -415,36 +413,6 @@ void show_identities(App& app, IdentitySection)
 }
 
 void identity_ui_state(App&, UiState&) {}
-
-// app/identity/nostr_compose.h
-
-void send_reply(App& app)
-{
-    say_not_built(app);
-}
-
-bool reply_is_nostr(const App&)
-{
-    return false;
-}
-
-void reply_ui_state(App&, UiState&) {}
-
-void update_nostr_post(App&) {}
-
-std::string agent_nostr_dm_key(const Agent&)
-{
-    return {};
-}
-
-void open_direct_message(App&, const Agent&) {}
-
-// app/identity/nostr_refresh.h
-
-void refresh_nostr_catalogue(App& app)
-{
-    say_not_built(app);
-}
 
 // app/media/marks_and_sections.h
 
