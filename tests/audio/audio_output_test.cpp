@@ -48,8 +48,8 @@ TEST(AudioOutput, FillsFromTheDecoderAndThenWithSilence)
     EXPECT_TRUE(shared->ended.load());
     EXPECT_EQ(shared->position.load(), 2205);
     EXPECT_TRUE(std::all_of(rest.begin() + 2 * 205, rest.end(), [](float sample) { return sample == 0; }));
-    EXPECT_TRUE(
-        std::all_of(filled(*shared, 10).begin(), filled(*shared, 10).end(), [](float s) { return s == 0; }));
+    const std::vector<float> after = filled(*shared, 10);
+    EXPECT_TRUE(std::all_of(after.begin(), after.end(), [](float sample) { return sample == 0; }));
 
     ASSERT_TRUE(seek_decoder_output(*shared, 100));
     EXPECT_FALSE(shared->ended.load());
