@@ -123,7 +123,7 @@ TEST_F(Fetching, ErrorPagesOfferWhatTheAddressAllows)
     EXPECT_THAT(page_of("gemini://a.test/", nothing), testing::Not(HasSubstr("Open in browser")));
 
     const std::string changed = page_of("gemini://a.test/", [](FetchShared& shared) {
-        shared.cert_change = CertChange{.pinned_sha256 = std::string(64, 'b'), .presented_sha256 = ""};
+        shared.gemini_change = GeminiCertificateChange{.pinned = std::string(64, 'b'), .presented = ""};
     });
     EXPECT_THAT(changed, HasSubstr("# Server certificate changed"));
     EXPECT_THAT(changed,
