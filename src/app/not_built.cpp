@@ -9,11 +9,6 @@
 #include "app/discovery/related_sites_panel.h"
 #include "app/discovery/sitemap_panel.h"
 #include "app/discovery/sitemap_window.h"
-#include "app/downloads/download_folder_choice.h"
-#include "app/downloads/download_history.h"
-#include "app/downloads/downloads_window.h"
-#include "app/downloads/start_download.h"
-#include "app/fetch/load_indicator.h"
 #include "app/gallery/collection_blocks.h"
 #include "app/gallery/gallery_drawing.h"
 #include "app/gallery/gallery_view.h"
@@ -27,8 +22,6 @@
 #include "app/hypertext/quote_marks.h"
 #include "app/identity/gemini_identity_commands.h"
 #include "app/identity/identities_panel.h"
-#include "app/identity/nostr_compose.h"
-#include "app/identity/nostr_refresh.h"
 #include "app/media/marks_and_sections.h"
 #include "app/media/media_panel_drawing.h"
 #include "app/media/media_panel_input.h"
@@ -176,64 +169,6 @@ void sitemap_step(App&, int) {}
 void click_sitemap(App&, int, int) {}
 
 void draw_sitemap_panel(App&) {}
-
-// app/downloads/download_folder_choice.h
-
-void pick_download_folder(App&, const std::string&) {}
-
-void poll_download_folder_picks(App&) {}
-
-bool download_folder_dialog_available()
-{
-    return false;
-}
-
-// app/downloads/download_history.h
-
-void load_download_history(App&) {}
-
-// app/downloads/downloads_window.h
-
-void download_action(App&, std::string_view) {}
-
-float downloads_max_scroll(const App&, int)
-{
-    return 0;
-}
-
-void draw_downloads_panel(App& app)
-{
-    if (const FloatWindow& window = app.tool(WindowKind::Downloads); window.open)
-        draw_floating_frame(app, window, "Downloads (not built yet)", false, 0);
-}
-
-void click_downloads_panel(App&, int, int) {}
-
-bool right_click_downloads_panel(App&, int, int)
-{
-    return false;
-}
-
-// app/downloads/start_download.h
-
-void begin_download(App& app, const std::string&, std::string)
-{
-    say_not_built(app);
-}
-
-void start_download(App& app, const std::string&)
-{
-    say_not_built(app);
-}
-
-// app/fetch/load_indicator.h
-
-void draw_load_indicator(App&, int) {}
-
-std::string fetch_transfer_label(const FetchJob&)
-{
-    return {};
-}
 
 // app/gallery/collection_blocks.h
 
@@ -478,36 +413,6 @@ void show_identities(App& app, IdentitySection)
 }
 
 void identity_ui_state(App&, UiState&) {}
-
-// app/identity/nostr_compose.h
-
-void send_reply(App& app)
-{
-    say_not_built(app);
-}
-
-bool reply_is_nostr(const App&)
-{
-    return false;
-}
-
-void reply_ui_state(App&, UiState&) {}
-
-void update_nostr_post(App&) {}
-
-std::string agent_nostr_dm_key(const Agent&)
-{
-    return {};
-}
-
-void open_direct_message(App&, const Agent&) {}
-
-// app/identity/nostr_refresh.h
-
-void refresh_nostr_catalogue(App& app)
-{
-    say_not_built(app);
-}
 
 // app/media/marks_and_sections.h
 

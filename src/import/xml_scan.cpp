@@ -30,9 +30,24 @@ std::string_view xml_content(std::string_view xml, const TagRef& tag)
     const std::size_t end = html_element_end(xml, tag.end, tag.name);
     const std::string_view content = xml.substr(tag.end, end - tag.end);
     const std::size_t end_tag = content.rfind("</");
-    return end_tag != std::string_view::npos && tag_name(content.substr(end_tag + 2)) == tag.name
+    return end_tag != std::string_view::npos && lower_name(content.substr(end_tag + 2)) == tag.name
                ? content.substr(0, end_tag)
                : content;
+}
+
+std::vector<XmlElement> xml_elements(std::string_view xml, std::string_view name)
+{
+    std::vector<XmlElement> found;
+    std::size_t at = 0;
+    for (auto tag = next_tag(xml, 0); tag; tag = next_tag(xml, at)) {
+        at = tag->end;
+        if (tag->is_end_tag || xml_local_name(tag->name) != name)
+            continue;
+        const std::string_view content = xml_content(xml, *tag);
+        at = xml_element_end(xml, *tag);
+        found.push_back({std::move(*tag), content});
+    }
+    return found;
 }
 
 std::string xml_first_text(std::string_view xml, std::string_view name)
@@ -46,8 +61,8 @@ std::string xml_first_text(std::string_view xml, std::string_view name)
 std::vector<std::string> xml_all_texts(std::string_view xml, std::string_view name)
 {
     std::vector<std::string> texts;
-    for (const TagRef& tag : xml_start_tags(xml, name))
-        if (std::string text = html_to_plain(xml_content(xml, tag)); !text.empty())
+    for (const XmlElement& element : xml_elements(xml, name))
+        if (std::string text = html_to_plain(element.content); !text.empty())
             texts.push_back(std::move(text));
     return texts;
 }

@@ -18,6 +18,16 @@ std::string_view xml_local_name(std::string_view name);
 /// Every start tag whose local name is `name`, in order.
 std::vector<TagRef> xml_start_tags(std::string_view xml, std::string_view name);
 
+/// An element and its content, without the end tag.
+struct XmlElement {
+    TagRef tag;
+    std::string_view content;
+};
+
+/// Every element whose local name is `name`, with its content; one within another of the same name is
+/// part of that one's content, so that the text is scanned once.
+std::vector<XmlElement> xml_elements(std::string_view xml, std::string_view name);
+
 /// The text of the first element of that local name, on one line; empty when there is none.
 std::string xml_first_text(std::string_view xml, std::string_view name);
 

@@ -4,6 +4,7 @@
 #include "app/app_fixture.h"
 #include "app/chrome_state/build_ui_state.h"
 #include "app/shell/status_message.h"
+#include "audio/audio_tags_and_names.h"
 #include "foundation/text.h"
 #include "ui/core/chrome_metrics.h"
 #include "ui/core/ui_state.h"
@@ -86,11 +87,10 @@ TEST_F(ChromeProjection, TheAboutPageIsReadOnlyAndClaimsNothingAbsent)
              "- **Pandoc import** — *not available* (`.epub`, `.docx`, `.odt`, ",
              "`.ris`, `.jira`, read-only through cached Markdown); needs `pandoc` on PATH\n",
              "- **EPUB** — *not available*",
-             "- **Audio links** — *not available* (MP3, FLAC, Ogg Vorbis and WAV in the Media panel); needs "
-             "the "
-             "audio decoders\n",
          })
         EXPECT_TRUE(contains(text, line)) << line;
+    // The audio row follows the decoders that were built in.
+    EXPECT_EQ(contains(text, "- **Audio links** — *not available*"), audio_decoder_versions().empty());
 }
 
 }  // namespace

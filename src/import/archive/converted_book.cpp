@@ -75,7 +75,7 @@ private:
                                   .page_url = page,
                                   .show_images = true};
         ImportedPart& part = imported_.emplace_back(ImportedPart{.first = doc.next_id()});
-        html_append_blocks(doc, doc.root, html_body(parts_[index].html), options);
+        html_append_blocks(doc, doc.root, body_content(parts_[index].html), options);
         for (NodeId id = part.first; id < doc.next_id(); ++id)
             if (const std::string label = doc.get(id).label; !label.empty() && !is_task_label(label))
                 doc.edit(id).label = part.labels.try_emplace(label, unused_label(label, index)).first->second;
@@ -128,12 +128,16 @@ private:
             return {};
         if (const std::string label = result_.doc.get(first).label; !label.empty() && !is_task_label(label))
             return label;
-        std::string stem = parts_[part].entry;
+        std::string_view stem = parts_[part].entry;
         if (const auto folder = split_last(stem, '/'))
             stem = folder->after;
         if (const auto extension = split_last(stem, '.'))
             stem = extension->before;
-        std::string label = unused_label(stem.empty() ? "part" : stem, part);
+        // An anchor is one word in the markup.
+        std::string word;
+        for (const char c : stem)
+            word += is_ascii_alnum(c) || c == '_' ? c : '-';
+        std::string label = unused_label(word.empty() ? "part" : word, part);
         result_.doc.edit(first).label = label;
         return label;
     }

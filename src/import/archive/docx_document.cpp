@@ -22,6 +22,7 @@ constexpr std::string_view kFootnotesEntry = "word/footnotes.xml";
 constexpr std::string_view kEndnotesEntry = "word/endnotes.xml";
 constexpr std::string_view kCoreEntry = "docProps/core.xml";
 constexpr int kDeepestList = 9;
+constexpr int kDeepestTable = 16;
 /// How many styles a style may be based on in turn; more are taken for a loop.
 constexpr int kStyleAncestry = 16;
 
@@ -45,7 +46,6 @@ bool read_optional(ZipArchive& archive, std::string_view name, std::string& byte
 /// What the package around the document tells about it.
 struct Package {
     std::unordered_map<std::string, std::string> targets;  ///< Of relations, by id.
-    std::unordered_map<std::string, bool> external;        ///< Whether a relation leaves the package.
     std::unordered_map<std::string, int> heading_levels;   ///< Of paragraph styles, by id.
     std::unordered_map<std::string, CharacterStyle> character_styles;
     std::unordered_map<std::string, std::string> abstract_of_num;
@@ -58,15 +58,13 @@ void read_relations(std::string_view xml, Package& package)
     for (const TagRef& relation : xml_start_tags(xml, "relationship")) {
         const std::string id = html_attr(relation.attrs, "Id");
         package.targets.insert_or_assign(id, html_attr(relation.attrs, "Target"));
-        package.external.insert_or_assign(id, html_keyword_attr(relation.attrs, "TargetMode") == "external");
     }
 }
 
 /// "heading 1" to "heading 9" are headings in every language, whatever the id; so is an outline level.
 void read_styles(std::string_view xml, Package& package)
 {
-    for (const TagRef& style : xml_start_tags(xml, "style")) {
-        const std::string_view content = xml_content(xml, style);
+    for (const auto& [style, content] : xml_elements(xml, "style")) {
         const std::vector<TagRef> names = xml_start_tags(content, "name");
         const std::string name =
             names.empty() ? std::string() : html_keyword_attr(names.front().attrs, "w:val");
@@ -95,16 +93,15 @@ void read_styles(std::string_view xml, Package& package)
 
 void read_numbering(std::string_view xml, Package& package)
 {
-    for (const TagRef& abstract : xml_start_tags(xml, "abstractnum")) {
+    for (const auto& [abstract, content] : xml_elements(xml, "abstractnum")) {
         std::vector<bool> ordered;
-        const std::string_view content = xml_content(xml, abstract);
         for (const TagRef& format : xml_start_tags(content, "numfmt"))
             ordered.push_back(!is_one_of(html_keyword_attr(format.attrs, "w:val"), {"bullet", "none"}));
         package.ordered_levels.insert_or_assign(html_attr(abstract.attrs, "w:abstractNumId"),
                                                 std::move(ordered));
     }
-    for (const TagRef& num : xml_start_tags(xml, "num")) {
-        const std::vector<TagRef> abstract = xml_start_tags(xml_content(xml, num), "abstractnumid");
+    for (const auto& [num, content] : xml_elements(xml, "num")) {
+        const std::vector<TagRef> abstract = xml_start_tags(content, "abstractnumid");
         if (!abstract.empty())
             package.abstract_of_num.insert_or_assign(html_attr(num.attrs, "w:numId"),
                                                      html_attr(abstract.front().attrs, "w:val"));
@@ -113,10 +110,10 @@ void read_numbering(std::string_view xml, Package& package)
 
 void read_notes(std::string_view xml, std::string_view kind, Package& package)
 {
-    for (const TagRef& note : xml_start_tags(xml, kind))
+    for (const auto& [note, content] : xml_elements(xml, kind))
         if (html_attr(note.attrs, "w:type").empty())
             package.notes.insert_or_assign(concat({kind, "-", html_attr(note.attrs, "w:id")}),
-                                           std::string(xml_content(xml, note)));
+                                           std::string(content));
 }
 
 /// The value of the first property of this name among a paragraph's or run's properties.
@@ -236,12 +233,12 @@ private:
         std::string open;
         std::string close;
         const std::string vertical = run_property(properties, "w:vertalign").value_or("");
-        const auto on = [&](std::string_view name) {
+        const auto is_set = [&](std::string_view name) {
             return switched_on(run_property(properties, name).value_or("0"));
         };
-        for (const auto& [on, name] : {std::pair{on("w:b"), "b"},
-                                       {on("w:i"), "i"},
-                                       {on("w:strike") || on("w:dstrike"), "s"},
+        for (const auto& [on, name] : {std::pair{is_set("w:b"), "b"},
+                                       {is_set("w:i"), "i"},
+                                       {is_set("w:strike") || is_set("w:dstrike"), "s"},
                                        {vertical == "superscript", "sup"},
                                        {vertical == "subscript", "sub"}})
             if (on) {
@@ -334,18 +331,22 @@ private:
         return target == package_.targets.end() ? std::string() : target->second;
     }
 
-    void table_cell(std::string_view content)
+    void table_cell(std::string_view content, int depth)
     {
         const std::string_view properties = properties_of(content, "w:tcpr");
         const int span = leading_int(property(properties, "w:gridspan").value_or("1"));
         html_ += span > 1 ? concat({"<td colspan=", std::to_string(span), ">"}) : std::string("<td>");
-        blocks(content);
+        // Each table within a cell is scanned once more, so only a few may nest.
+        if (depth < kDeepestTable)
+            blocks(content, depth + 1);
+        else
+            html_ += escape_html_text(html_to_plain(content));
         close_lists(lists_floor_);
         html_ += "</td>";
     }
 
-    /// Paragraphs and tables, in their order.
-    void blocks(std::string_view xml)
+    /// Paragraphs and tables, in their order. `depth` counts the cells that they are in.
+    void blocks(std::string_view xml, int depth = 0)
     {
         std::size_t at = 0;
         for (auto tag = next_tag(xml, 0); tag; tag = next_tag(xml, at)) {
@@ -367,7 +368,7 @@ private:
                 html_ += "<tr>";
             } else if (tag->name == "w:tc") {
                 const std::size_t floor = std::exchange(lists_floor_, lists_.size());
-                table_cell(xml_content(xml, *tag));
+                table_cell(xml_content(xml, *tag), depth);
                 lists_floor_ = floor;
                 at = xml_element_end(xml, *tag);
             } else if (is_one_of(tag->name,

@@ -4,10 +4,12 @@
 #include <vector>
 
 #include "foundation/failure.h"
+#include "foundation/html_entities.h"
 #include "foundation/percent_coding.h"
 #include "foundation/text.h"
 #include "import/archive/package_formats.h"
 #include "import/html/tag_helpers.h"
+#include "import/html/tag_walk.h"
 #include "import/xml_scan.h"
 
 namespace quorvel {
@@ -75,6 +77,51 @@ std::vector<std::string> reading_order(std::string_view package, std::string_vie
     return order;
 }
 
+bool is_note(const TagRef& tag)
+{
+    return tag.name == "aside" &&
+           is_one_of(html_keyword_attr(tag.attrs, "epub:type"), {"footnote", "endnote", "rearnote"});
+}
+
+bool is_note_reference(const TagRef& tag)
+{
+    return tag.name == "a" && contains(html_keyword_attr(tag.attrs, "epub:type"), "noteref");
+}
+
+/// A book marks its notes as asides, or as the items of a list, and the references to them by their
+/// type. They are written as the list of notes that the importer makes footnotes of: asides move to the
+/// end of their chapter as list items, and each reference reads like "[1]", also one to a note in
+/// another chapter.
+std::string with_listed_notes(std::string_view html)
+{
+    std::string text;
+    std::string notes;
+    std::size_t copied = 0;
+    std::size_t at = 0;
+    for (auto tag = next_tag(html, 0); tag; tag = next_tag(html, at)) {
+        at = resume_after(html, *tag);
+        if (tag->is_end_tag || !(is_note(*tag) || is_note_reference(*tag)))
+            continue;
+        const std::size_t end = html_element_end(html, tag->end, tag->name);
+        const std::string_view content = without_end_tag(html.substr(tag->end, end - tag->end));
+        text += html.substr(copied, tag->start - copied);
+        if (is_note(*tag)) {
+            notes += concat(
+                {"<li id=\"", escape_html_attribute(html_attr(tag->attrs, "id")), "\">", content, "</li>"});
+        } else {
+            const std::string label = html_to_plain(content);
+            const bool bracketed = label.starts_with('[') && label.ends_with(']');
+            text += concat({"<a href=\"", escape_html_attribute(html_attr(tag->attrs, "href")), "\">",
+                            bracketed ? "" : "[", escape_html_text(label), bracketed ? "" : "]", "</a>"});
+        }
+        copied = at = end;
+    }
+    if (copied == 0)
+        return std::string(html);
+    text += html.substr(copied);
+    return notes.empty() ? text : concat({text, "<ol>", notes, "</ol>"});
+}
+
 DocumentMeta package_meta(std::string_view package)
 {
     const std::string_view metadata = [&] {
@@ -102,7 +149,7 @@ std::optional<ConvertedDocument> convert_epub(ZipArchive& archive, std::string* 
         std::optional<std::string> html = read_zip_entry(archive, entry, error);
         if (!html)
             return std::nullopt;
-        parts.push_back({std::move(entry), std::move(*html)});
+        parts.push_back({std::move(entry), with_listed_notes(body_content(*html))});
     }
     if (parts.empty()) {
         fail(error, "no documents in the EPUB's spine");

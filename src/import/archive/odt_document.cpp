@@ -40,8 +40,9 @@ struct Emphasis {
 
 using Styles = std::unordered_map<std::string, TextStyle>;
 
-TextStyle read_style(std::string_view xml, const TagRef& tag)
+TextStyle read_style(const XmlElement& element)
 {
+    const TagRef& tag = element.tag;
     TextStyle style{.parent = html_attr(tag.attrs, "style:parent-style-name")};
     style.title = equals_ci(html_attr(tag.attrs, "style:name"), "Title");
     style.outline_level = leading_int(html_attr(tag.attrs, "style:default-outline-level"));
@@ -49,7 +50,7 @@ TextStyle read_style(std::string_view xml, const TagRef& tag)
     const std::string name = html_attr(tag.attrs, "style:name");
     if (std::string_view number = name; style.outline_level == 0 && consume_prefix(number, "Heading_20_"))
         style.outline_level = leading_int(number);
-    for (const TagRef& properties : xml_start_tags(xml_content(xml, tag), "text-properties")) {
+    for (const TagRef& properties : xml_start_tags(element.content, "text-properties")) {
         if (const std::string weight = html_keyword_attr(properties.attrs, "fo:font-weight"); !weight.empty())
             style.bold = weight == "bold" || leading_int(weight) >= 600;
         if (const std::string slant = html_keyword_attr(properties.attrs, "fo:font-style"); !slant.empty())
@@ -66,10 +67,9 @@ TextStyle read_style(std::string_view xml, const TagRef& tag)
 
 void read_styles(std::string_view xml, Styles& styles, std::unordered_map<std::string, bool>& ordered_lists)
 {
-    for (const TagRef& tag : xml_start_tags(xml, "style"))
-        styles.insert_or_assign(html_attr(tag.attrs, "style:name"), read_style(xml, tag));
-    for (const TagRef& tag : xml_start_tags(xml, "list-style")) {
-        const std::string_view levels = xml_content(xml, tag);
+    for (const XmlElement& element : xml_elements(xml, "style"))
+        styles.insert_or_assign(html_attr(element.tag.attrs, "style:name"), read_style(element));
+    for (const auto& [tag, levels] : xml_elements(xml, "list-style")) {
         const std::optional<TagRef> first = scan_tags(levels, [](const TagRef& level) {
             return xml_local_name(level.name).starts_with("list-level-style-");
         });
@@ -158,16 +158,17 @@ private:
         return found != ordered_lists_.end() && found->second;
     }
 
+    /// A note within a note has nowhere to go, and is left out.
     void note(std::string_view xml, const TagRef& tag, bool in_note)
     {
+        if (in_note)
+            return;
         const std::string_view content = xml_content(xml, tag);
         const std::string id = "note-" + std::to_string(++note_count_);
         std::string citation = xml_first_text(content, "note-citation");
         if (citation.empty())
             citation = std::to_string(note_count_);
         out_.html() += concat({"<a href=\"#", id, "\">[", escape_html_text(citation), "]</a>"});
-        if (in_note)
-            return;
         const std::vector<TagRef> body = xml_start_tags(content, "note-body");
         if (body.empty())
             return;

@@ -70,7 +70,7 @@ void find_chrome(PageParts& parts, std::string_view body)
 
 PageParts divide_page(std::string_view html, const PageHints& hints, HtmlOrigin origin)
 {
-    const std::string_view body = html_body(html);
+    const std::string_view body = body_content(html);
     PageParts parts{.content_is_marked = true};
     for (const ElemIndex main : hints.mains) {
         const HtmlElem& element = hints.elems[main];

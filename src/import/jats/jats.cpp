@@ -81,11 +81,10 @@ constexpr Simple kSimple[] = {
 std::string names_of(std::string_view xml)
 {
     std::vector<std::string> names;
-    for (const TagRef& contrib : xml_start_tags(xml, "contrib")) {
+    for (const auto& [contrib, content] : xml_elements(xml, "contrib")) {
         const std::string type = html_keyword_attr(contrib.attrs, "contrib-type");
         if (!type.empty() && type != "author")
             continue;
-        const std::string_view content = xml_content(xml, contrib);
         std::string name = join(
             std::vector{xml_first_text(content, "given-names"), xml_first_text(content, "surname")}, " ");
         if (is_blank(name))
@@ -167,9 +166,9 @@ private:
         const std::string title = xml_first_text(content, "title");
         html +=
             concat({"<section><h2>", escape_html_text(title.empty() ? "References" : title), "</h2><ol>"});
-        for (const TagRef& ref : xml_start_tags(content, "ref"))
+        for (const auto& [ref, text] : xml_elements(content, "ref"))
             html += concat({"<li id=\"", escape_html_attribute(html_attr(ref.attrs, "id")), "\">",
-                            escape_html_text(reference_text(xml_content(content, ref))), "</li>"});
+                            escape_html_text(reference_text(text)), "</li>"});
         html += "</ol></section>";
     }
 

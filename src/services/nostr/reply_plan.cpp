@@ -138,10 +138,10 @@ std::vector<std::string> notified_keys(const std::string& author, const std::vec
     return keys;
 }
 
-void skip_json_spaces(std::string_view text, std::size_t& at)
+/// Where the next byte that is no JSON white space stands, or the end.
+std::size_t after_spaces(std::string_view text, std::size_t at)
 {
-    while (at < text.size() && is_xml_space(text[at]))
-        ++at;
+    return std::min(text.find_first_not_of(kXmlSpaces, at), text.size());
 }
 
 }  // namespace
@@ -210,11 +210,10 @@ std::vector<NostrTag> nostr_event_tags(std::string_view json)
     std::size_t at = json.find("\"tags\"");
     if (at == std::string_view::npos)
         return tags;
-    at += 6;
-    skip_json_spaces(json, at);
+    at = after_spaces(json, at + 6);
     if (at >= json.size() || json[at++] != ':')
         return tags;
-    skip_json_spaces(json, at);
+    at = after_spaces(json, at);
     if (at >= json.size() || json[at++] != '[')
         return tags;
     bool tag_open = false;

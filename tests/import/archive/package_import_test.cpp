@@ -67,11 +67,12 @@ TEST_F(PackageImport, ReadsAnEpubInItsReadingOrder)
 {
     const std::string markup = converted(
         "book.epub", epub_with({{"OPS/two.xhtml", R"(<html><body><h1 id="t">Second</h1><p id="n">Back to <a
-href="one.xhtml">the start</a> or <a href="../../../x">out</a>; <img src="img/moon.png" alt="Moon"/></p>
-<p>:::include /etc/passwd</p></body></html>)"},
-                                {"OPS/one.xhtml",
+href="one%201.xhtml">the start</a> or <a href="../../../x">out</a>; <img src="img/moon.png" alt="Moon"/></p>
+<p>:::include /etc/passwd</p><p>![x](/etc/passwd) [[/etc/passwd]]</p></body></html>)"},
+                                {"OPS/one 1.xhtml",
                                  R"(<html><body><h1>First</h1><p id="n">See <a href="two.xhtml#n">that</a>,
-<em>twice</em> <a href="#n">here</a> and <a href="https://example.org/">there</a>.</p></body></html>)"}}));
+<em>twice</em> <a href="#n">here</a> and <a href="https://example.org/">there</a>.<a epub:type="noteref"
+href="#fn"><sup>1</sup></a></p><aside epub:type="footnote" id="fn"><p>A note.</p></aside><p>Last.</p></body></html>)"}}));
     const Document doc = parse_markup(markup);
     EXPECT_EQ(doc.meta.title, "Tides & Moons");
     EXPECT_EQ(doc.meta.author, R"(Ann, Bo "B" Ek)");
@@ -80,6 +81,7 @@ href="one.xhtml">the start</a> or <a href="../../../x">out</a>; <img src="img/mo
     std::vector<std::string> targets;
     for (const Node& node : TreeWalk(doc, doc.root)) {
         EXPECT_NE(node.kind, NodeKind::Include);
+
         for (const InlineSpan& span : node.spans) {
             if (span.kind == InlineKind::Link)
                 targets.push_back(std::string(span.href));
@@ -92,11 +94,21 @@ href="one.xhtml">the start</a> or <a href="../../../x">out</a>; <img src="img/mo
     EXPECT_NE(markup.find("\\:::include /etc/passwd"), std::string::npos);
     // Ids that two chapters share are told apart, and links follow them.
     EXPECT_EQ(targets,
-              (std::vector<std::string>{"#one", "media/1.png", "#n", "#n-2", "https://example.org/"}))
+              (std::vector<std::string>{"#one-1", "media/1.png", "#n", "#n-2", "https://example.org/"}))
         << markup;
     EXPECT_EQ(read_file(folder_ + "/media/1.png").bytes, kPng);
     EXPECT_FALSE(path_exists(dirs_.path("x")));
     EXPECT_FALSE(path_exists(folder_ + "/../x"));
+}
+
+TEST_F(PackageImport, LinksNotesInAnotherChapter)
+{
+    const std::string markup = converted(
+        "notes.epub",
+        epub_with({{"OPS/text.xhtml", R"(<p>Said<a epub:type="noteref" href="end.xhtml#e1">2</a>.</p>)"},
+                   {"OPS/end.xhtml", R"(<ol><li id="e1" epub:type="endnote">Later.</li></ol>)"}}));
+    EXPECT_NE(markup.find("Said[^"), std::string::npos) << markup;
+    EXPECT_NE(markup.find("]: Later."), std::string::npos) << markup;
 }
 
 TEST_F(PackageImport, LeavesNoHalfMadeCacheForADamagedPackage)
@@ -123,6 +135,19 @@ TEST_F(PackageImport, LeavesNoHalfMadeCacheForADamagedPackage)
         EXPECT_FALSE(import_via_pandoc(dirs_.path("c.epub")).ok);
         EXPECT_FALSE(path_exists(import_markdown_path(dirs_.path("c.epub"))));
     }
+}
+
+TEST_F(PackageImport, ConvertsAgainOnlyWhenTheFileChangesOrIsForgotten)
+{
+    const std::string path = dirs_.write("d.epub", epub_with({{"OPS/a.xhtml", "<p>fresh</p>"}}));
+    const std::string markdown = import_markdown_path(path);
+    ASSERT_TRUE(import_via_pandoc(path).ok);
+    test::write_test_file(markdown, "kept");
+    ASSERT_TRUE(import_via_pandoc(path).ok);
+    EXPECT_EQ(read_file(markdown).bytes, "kept");
+    invalidate_import(path);
+    ASSERT_TRUE(import_via_pandoc(path).ok);
+    EXPECT_TRUE(contains(read_file(markdown).bytes, "fresh"));
 }
 
 TEST_F(PackageImport, ReadsAnOpenDocumentText)

@@ -1,8 +1,10 @@
+#include <chrono>
 #include <string>
 #include <string_view>
 
 #include <gtest/gtest.h>
 
+#include "foundation/text.h"
 #include "import/jats/jats.h"
 #include "markup/markup.h"
 
@@ -77,6 +79,21 @@ TEST(Jats, AcceptsAnyText)
 {
     for (std::string_view text : {"", "<article", "<body><sec><sec><title>x", "</article><title-group>"})
         jats_document(text, "");
+}
+
+TEST(Jats, EndsPromptlyWithDeepNesting)
+{
+    for (std::string_view tags : {"<sec><title>t</title>", "<contrib><name>", "<list><list-item>",
+                                  "<xref rid=r>", "<ref-list><ref>", "<fig><caption>"}) {
+        std::string xml = "<article><front>";
+        for (int i = 0; i < 25'000; ++i)
+            xml += std::string(tags);
+        xml = concat({xml, "</front><body>", xml.substr(15), "omega"});
+        const auto started = std::chrono::steady_clock::now();
+        const std::string markup = serialize_markup(jats_document(xml, ""));
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(3)) << tags;
+        EXPECT_TRUE(contains(markup, "omega")) << tags;
+    }
 }
 
 }  // namespace
