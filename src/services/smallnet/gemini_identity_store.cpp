@@ -122,21 +122,19 @@ bool load(std::string_view dir, Identities& identities, std::string* error)
     const std::string path = store_path(dir);
     if (path.empty())
         return true;
-    std::error_code status_error;
-    const fs::file_status status = fs::status(path, status_error);
-    if (status.type() == fs::file_type::not_found)
-        return true;
-    if (status_error) {
-        fail(error, "cannot inspect the identity store: " + status_error.message());
+    const smallnet::StoreFile file = smallnet::read_store_file(path);
+    switch (file.outcome) {
+    case smallnet::StoreFile::Outcome::Missing: return true;
+    case smallnet::StoreFile::Outcome::Uninspectable:
+        fail(error, "cannot inspect the identity store: " + file.reason);
         return false;
-    }
-    const FileContents contents = read_file(path);
-    if (!contents) {
+    case smallnet::StoreFile::Outcome::Unreadable:
         fail(error, "cannot read the identity store " + path);
         return false;
+    case smallnet::StoreFile::Outcome::Read: break;
     }
     std::string reason;
-    auto parsed = gemini_identities_parse(contents.bytes, &reason);
+    auto parsed = gemini_identities_parse(file.bytes, &reason);
     if (!parsed) {
         fail(error, concat({path, ": ", reason}));
         return false;

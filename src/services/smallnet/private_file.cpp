@@ -30,6 +30,20 @@ FileHandle create_private(const std::string& path)
 
 }  // namespace
 
+StoreFile read_store_file(const std::string& path)
+{
+    std::error_code error;
+    const fs::file_status status = fs::status(path, error);
+    if (status.type() == fs::file_type::not_found)
+        return {};
+    if (error)
+        return {.outcome = StoreFile::Outcome::Uninspectable, .reason = error.message()};
+    FileContents contents = read_file(path);
+    if (!contents)
+        return {.outcome = StoreFile::Outcome::Unreadable};
+    return {.outcome = StoreFile::Outcome::Read, .bytes = std::move(contents.bytes)};
+}
+
 std::string temporary_sibling(const std::string& path, unsigned serial)
 {
     const auto now = std::chrono::steady_clock::now().time_since_epoch();

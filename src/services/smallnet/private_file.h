@@ -8,6 +8,18 @@
 
 namespace quorvel::smallnet {
 
+/// What reading a store's file found.
+struct StoreFile {
+    enum class Outcome { Read, Missing, Uninspectable, Unreadable };
+
+    Outcome outcome = Outcome::Missing;
+    std::string bytes;
+    std::string reason;  ///< The system's, when the file could not be inspected.
+};
+
+/// Reads the whole file. A missing one is an empty store, which nothing is lost by writing.
+StoreFile read_store_file(const std::string& path);
+
 /// Where replacing a file went wrong.
 enum class ReplaceStep { Directory, Temporary, Write, Rename };
 
