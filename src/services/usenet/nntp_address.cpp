@@ -50,7 +50,7 @@ bool read_path(NntpRef& ref, std::string_view path)
            (ref.kind == Kind::Group || ref.article >= 1);
 }
 
-std::string encoded(std::string_view text)
+std::string percent_encode(std::string_view text)
 {
     return percent_encode_component(text, "!$&'()*+,;=:@");
 }
@@ -58,12 +58,13 @@ std::string encoded(std::string_view text)
 std::string printed_path(const NntpRef& ref)
 {
     switch (ref.kind) {
-    case Kind::Groups: return encoded(ref.pattern);
-    case Kind::Group: return encoded(ref.group) + (ref.page > 1 ? "?page=" + std::to_string(ref.page) : "");
-    case Kind::Article: return encoded(ref.group) + "/" + std::to_string(ref.article);
+    case Kind::Groups: return percent_encode(ref.pattern);
+    case Kind::Group:
+        return percent_encode(ref.group) + (ref.page > 1 ? "?page=" + std::to_string(ref.page) : "");
+    case Kind::Article: return percent_encode(ref.group) + "/" + std::to_string(ref.article);
     case Kind::MessageId: break;
     }
-    return encoded(ref.message_id);
+    return percent_encode(ref.message_id);
 }
 
 std::string on_server_of(const NntpRef& base, NntpRef ref)
