@@ -12,6 +12,7 @@
 #include "foundation/files.h"
 #include "foundation/sexpr.h"
 #include "foundation/text.h"
+#include "foundation/wipe.h"
 #include "services/smallnet/gemini_scope.h"
 #include "services/smallnet/private_file.h"
 
@@ -122,7 +123,8 @@ bool load(std::string_view dir, Identities& identities, std::string* error)
     const std::string path = store_path(dir);
     if (path.empty())
         return true;
-    const smallnet::StoreFile file = smallnet::read_store_file(path);
+    smallnet::StoreFile file = smallnet::read_store_file(path);
+    const WipedOnExit read_keys(file.bytes);
     switch (file.outcome) {
     case smallnet::StoreFile::Outcome::Missing: return true;
     case smallnet::StoreFile::Outcome::Uninspectable:
@@ -161,8 +163,10 @@ bool save(std::string_view dir, const Identities& identities, std::string* error
 {
     static std::atomic<unsigned> counter = 0;
     const std::string path = store_path(dir);
-    const auto failure = smallnet::replace_private_file(path, smallnet::temporary_sibling(path, ++counter),
-                                                        gemini_identities_serialize(identities));
+    std::string text = gemini_identities_serialize(identities);
+    const WipedOnExit written_keys(text);
+    const auto failure =
+        smallnet::replace_private_file(path, smallnet::temporary_sibling(path, ++counter), text);
     if (failure)
         fail(error, concat({failure_message(failure->step), failure->reason}));
     return !failure;
