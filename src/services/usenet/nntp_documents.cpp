@@ -305,11 +305,10 @@ std::vector<Entry> folded_entries(const std::vector<NntpGroupInfo>& groups, std:
 void add_group_entry(Document& doc, NodeId parent, const Entry& entry, const NntpRef& ref)
 {
     const NodeId article = forum::add_entry(doc, parent, entry.name);
-    const NodeId caption_parent = article;
     if (entry.hierarchy) {
         const std::string name = entry.name + ".*";
         forum::add_link_block(doc, article, NodeKind::Heading, name, nntp_groups_url(ref, name));
-        const NodeId caption = doc.create(NodeKind::Caption, caption_parent);
+        const NodeId caption = doc.create(NodeKind::Caption, article);
         forum::add_meta(
             doc, caption,
             concat({thousands(entry.groups), " groups \u00b7 ", thousands(entry.articles), " articles"}));
@@ -317,7 +316,7 @@ void add_group_entry(Document& doc, NodeId parent, const Entry& entry, const Nnt
     }
     const NntpGroupInfo& group = *entry.first;
     forum::add_link_block(doc, article, NodeKind::Heading, group.name, nntp_group_url(ref, group.name, 1));
-    const NodeId caption = doc.create(NodeKind::Caption, caption_parent);
+    const NodeId caption = doc.create(NodeKind::Caption, article);
     forum::add_meta(doc, caption,
                     thousands(nntp_article_count(group)) +
                         (group.high == group.low ? " article" : " articles"));
