@@ -20,7 +20,6 @@
 #include "app/hypertext/margin_marks.h"
 #include "app/hypertext/page_marks.h"
 #include "app/hypertext/quote_marks.h"
-#include "app/identity/gemini_identity_commands.h"
 #include "app/identity/identities_panel.h"
 #include "app/media/marks_and_sections.h"
 #include "app/media/media_panel_drawing.h"
@@ -391,14 +390,9 @@ int quote_at(App&, Pane&, float, float)
     return -1;
 }
 
-// app/identity/gemini_identity_commands.h
-
-void identity_command(App& app, UiCommand, const std::string&)
-{
-    say_not_built(app);
-}
-
 // app/identity/identities_panel.h
+
+void refresh_identities(App&) {}
 
 void note_gemini_identity(App&, const FetchJob&) {}
 

@@ -8,6 +8,7 @@
 #include "foundation/text.h"
 #include "foundation/url_parts.h"
 #include "services/common/hosts.h"
+#include "services/usenet/mail_text.h"
 
 namespace quorvel {
 namespace {
@@ -160,13 +161,6 @@ std::string nntp_up_url(const NntpRef& ref)
 std::string server_label(const NntpRef& ref)
 {
     return ref.port == usual_port(ref.tls) ? ref.host : ref.host + ":" + std::to_string(ref.port);
-}
-
-std::string_view strip_brackets(std::string_view message_id)
-{
-    message_id = trimmed(message_id);
-    const bool bracketed = message_id.starts_with('<') && message_id.ends_with('>');
-    return bracketed ? message_id.substr(1, message_id.size() - 2) : message_id;
 }
 
 ServiceBar nntp_service_bar(const NntpRef& ref)
