@@ -9,11 +9,6 @@
 #include "app/discovery/related_sites_panel.h"
 #include "app/discovery/sitemap_panel.h"
 #include "app/discovery/sitemap_window.h"
-#include "app/downloads/download_folder_choice.h"
-#include "app/downloads/download_history.h"
-#include "app/downloads/downloads_window.h"
-#include "app/downloads/start_download.h"
-#include "app/fetch/load_indicator.h"
 #include "app/gallery/collection_blocks.h"
 #include "app/gallery/gallery_drawing.h"
 #include "app/gallery/gallery_view.h"
@@ -25,7 +20,6 @@
 #include "app/hypertext/margin_marks.h"
 #include "app/hypertext/page_marks.h"
 #include "app/hypertext/quote_marks.h"
-#include "app/identity/certificates_panel.h"
 #include "app/identity/gemini_identity_commands.h"
 #include "app/identity/identities_panel.h"
 #include "app/media/marks_and_sections.h"
@@ -175,64 +169,6 @@ void sitemap_step(App&, int) {}
 void click_sitemap(App&, int, int) {}
 
 void draw_sitemap_panel(App&) {}
-
-// app/downloads/download_folder_choice.h
-
-void pick_download_folder(App&, const std::string&) {}
-
-void poll_download_folder_picks(App&) {}
-
-bool download_folder_dialog_available()
-{
-    return false;
-}
-
-// app/downloads/download_history.h
-
-void load_download_history(App&) {}
-
-// app/downloads/downloads_window.h
-
-void download_action(App&, std::string_view) {}
-
-float downloads_max_scroll(const App&, int)
-{
-    return 0;
-}
-
-void draw_downloads_panel(App& app)
-{
-    if (const FloatWindow& window = app.tool(WindowKind::Downloads); window.open)
-        draw_floating_frame(app, window, "Downloads (not built yet)", false, 0);
-}
-
-void click_downloads_panel(App&, int, int) {}
-
-bool right_click_downloads_panel(App&, int, int)
-{
-    return false;
-}
-
-// app/downloads/start_download.h
-
-void begin_download(App& app, const std::string&, std::string)
-{
-    say_not_built(app);
-}
-
-void start_download(App& app, const std::string&)
-{
-    say_not_built(app);
-}
-
-// app/fetch/load_indicator.h
-
-void draw_load_indicator(App&, int) {}
-
-std::string fetch_transfer_label(const FetchJob&)
-{
-    return {};
-}
 
 // app/gallery/collection_blocks.h
 
@@ -454,23 +390,6 @@ int quote_at(App&, Pane&, float, float)
 {
     return -1;
 }
-
-// app/identity/certificates_panel.h
-
-void note_gemini_peer(App&, const FetchJob&) {}
-
-void cert_ui_state(App&, UiState&) {}
-
-void show_certificates(App& app, const std::string&)
-{
-    say_not_built(app);
-}
-
-void accept_gemini_cert(App&, const std::string&) {}
-
-void forget_gemini_cert(App&, const std::string&) {}
-
-void reject_gemini_cert(App&, const std::string&) {}
 
 // app/identity/gemini_identity_commands.h
 

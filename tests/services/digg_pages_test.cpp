@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include "foundation/utf8.h"
-#include "services/forums/forum_ref.h"
 #include "services/service_fixture.h"
 #include "services/social/digg_pages.h"
 #include "services/social/digg_tool_calls.h"
@@ -22,27 +21,23 @@ using testing::Not;
 constexpr std::string_view kStory = "11111111-2222-3333-4444-555555555555";
 constexpr std::string_view kOther = "aaaaaaaa-bbbb-cccc-dddd-eeeeeeeeeeee";
 
-ForumRef parsed(std::string_view text)
-{
-    return parse_forum_ref(text).value();
-}
-
 TEST(DiggToolCalls, WriteTheArgumentsOfEachPage)
 {
-    EXPECT_EQ(digg_feed_arguments(parsed("digg:")), R"({"topic":"all","view":"trending","limit":20})");
-    EXPECT_EQ(digg_feed_arguments(parsed("digg:tech/top/7d?cursor=abc%3D%3D")),
+    EXPECT_EQ(digg_feed_arguments(test::forum_ref("digg:")),
+              R"({"topic":"all","view":"trending","limit":20})");
+    EXPECT_EQ(digg_feed_arguments(test::forum_ref("digg:tech/top/7d?cursor=abc%3D%3D")),
               R"({"topic":"tech","view":"top","range":"7d","limit":20,"cursor":"abc=="})");
-    EXPECT_EQ(digg_search_arguments(parsed("digg:search?query=a%22b")),
+    EXPECT_EQ(digg_search_arguments(test::forum_ref("digg:search?query=a%22b")),
               R"({"query":"a\"b","sort":"relevance","limit":30})");
     EXPECT_EQ(digg_post_arguments(kStory, 3),
               concat({R"({"id":")", kStory, R"(","sourceOffset":40,"sourceLimit":20})"}));
     // The story page asks for its first comments whatever cursor it carries.
-    ForumRef story = parsed(concat({"digg:post/", kStory}));
+    ForumRef story = test::forum_ref(concat({"digg:post/", kStory}));
     story.cursor = "c";
     EXPECT_EQ(digg_comments_arguments(kStory, story),
               concat({R"({"postId":")", kStory, R"(","sort":"top","limit":50})"}));
-    EXPECT_EQ(digg_replies_arguments(
-                  kOther, parsed(concat({"digg:post/", kStory, "/comments/", kOther, "?cursor=c%4"}))),
+    EXPECT_EQ(digg_replies_arguments(kOther, test::forum_ref(concat({"digg:post/", kStory, "/comments/",
+                                                                     kOther, "?cursor=c%4"}))),
               concat({R"({"commentId":")", kOther, R"(","limit":50,"cursor":"c%4"})"}));
 }
 
@@ -117,7 +112,7 @@ TEST(DiggPages, ListTheStoriesOfAFeed)
         {"id": ")",
              kOther, R"(", "topic": "politics"}],
         "posts": [{"title": "not listed"}], "nextCursor": "a b/c"})"})),
-        parsed("digg:tech/top/7d"), {{std::string(kStory), "p/q.jpg"}});
+        test::forum_ref("digg:tech/top/7d"), {{std::string(kStory), "p/q.jpg"}});
     EXPECT_EQ(doc.meta.title, "Digg — Technology · Top · 7 days");
     const std::string outline = page_outline(doc);
     EXPECT_THAT(outline,
@@ -130,11 +125,11 @@ TEST(DiggPages, ListTheStoriesOfAFeed)
     EXPECT_THAT(link_targets(doc), testing::Contains("digg:tech/top/7d?cursor=a%20b%2Fc"));
 
     const Document search = digg_list_document(json(R"({"posts": [], "totalMatches": "1"})"),
-                                               parsed("digg:search?query=moon"), {});
+                                               test::forum_ref("digg:search?query=moon"), {});
     EXPECT_EQ(search.meta.title, "Search Digg: moon");
     EXPECT_THAT(page_outline(search), HasSubstr(R"(caption("1 story found") p(em"No stories found."))"));
     for (const Json& answer : test::misshapen_answers())
-        digg_list_document(answer, parsed("digg:"), {});
+        digg_list_document(answer, test::forum_ref("digg:"), {});
 }
 
 TEST(DiggPages, ShowAStoryWithItsCommentsAndSources)
@@ -153,7 +148,7 @@ TEST(DiggPages, ShowAStoryWithItsCommentsAndSources)
         {"id": "c2", "repliedToCommentId": "c1", "body": "yo", "state": "unavailable", "gif": {}, "editedAt": "2024-03-06T00:00:00Z"}]})"),
                   .replies = {{"c1", json(R"({"replies": [{"id": "r1", "parentId": "c1"}, {"id": "c2"}]})")}},
                   .web = {.image = "p/q.jpg", .image_credit = "AP", .body_html = "<p>Body</p>"}};
-    const ForumRef ref = parsed(concat({"digg:post/", kStory}));
+    const ForumRef ref = test::forum_ref(concat({"digg:post/", kStory}));
     const Document doc = digg_post_document(answer, ref, post);
     EXPECT_EQ(doc.meta.title, "Chips");
     const std::string outline = page_outline(doc);
@@ -188,7 +183,7 @@ TEST(DiggPages, ShowAStoryWithItsCommentsAndSources)
 
 TEST(DiggPages, ShowTheRepliesToAComment)
 {
-    const ForumRef ref = parsed(concat({"digg:post/", kStory, "/comments/", kOther}));
+    const ForumRef ref = test::forum_ref(concat({"digg:post/", kStory, "/comments/", kOther}));
     const Document doc = digg_comments_document(json(R"({"replies": [], "nextCursor": "n"})"), ref, {});
     EXPECT_EQ(doc.meta.title, "Digg — Replies");
     EXPECT_THAT(page_outline(doc),

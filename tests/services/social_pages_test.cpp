@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include "foundation/utf8.h"
-#include "services/forums/forum_ref.h"
 #include "services/service_fixture.h"
 #include "services/social/bluesky_pages.h"
 #include "services/social/fourchan_pages.h"
@@ -18,11 +17,6 @@ using testing::ElementsAre;
 using testing::HasSubstr;
 using testing::Not;
 
-ForumRef parsed(std::string_view text)
-{
-    return parse_forum_ref(text).value();
-}
-
 TEST(FourChan, OrdersAThreadAsTheTreeOfItsQuotes)
 {
     // 4 quotes 2, which quotes nothing; 5 quotes the opening post; 6 quotes itself; 7 quotes 2, then 5.
@@ -35,7 +29,7 @@ TEST(FourChan, OrdersAThreadAsTheTreeOfItsQuotes)
         {"no": 6, "com": "<a href=\"#p6\">&gt;&gt;6</a>"},
         {"no": 7, "com": "<a href=\"#p2\">&gt;&gt;2</a> <a href=\"#p5\">&gt;&gt;5</a> <a href=\"/g/thread/9#p3\">x</a>",
          "tim": 5, "filedeleted": 1, "filename": "gone", "ext": ".jpg"}]})"),
-                                                  parsed("fourchan:g/thread/1"));
+                                                  test::forum_ref("fourchan:g/thread/1"));
     EXPECT_EQ(doc.meta.title, "Tea & cake");
     EXPECT_THAT(messages(doc), ElementsAre("1< Anonymous", "5<1 Anonymous", "2< Anonymous !abc (ID: XyZ)",
                                            "4<2 Anonymous", "7<2 Anonymous", "6< Anonymous"));
@@ -57,15 +51,16 @@ TEST(FourChan, OrdersAThreadAsTheTreeOfItsQuotes)
 TEST(FourChan, TitlesAThreadFromWhatItHas)
 {
     const std::string long_comment = "<b>" + std::string(59, 'a') + "é and more</b>";
-    const Document cut = fourchan_thread_document(
-        json(R"({"posts": [{"no": 3, "com": ")" + long_comment + R"("}]})"), parsed("fourchan:g/thread/3"));
+    const Document cut =
+        fourchan_thread_document(json(R"({"posts": [{"no": 3, "com": ")" + long_comment + R"("}]})"),
+                                 test::forum_ref("fourchan:g/thread/3"));
     EXPECT_EQ(cut.meta.title, std::string(59, 'a'));
 
-    const Document missing = fourchan_thread_document(json("{}"), parsed("fourchan:g/thread/3"));
+    const Document missing = fourchan_thread_document(json("{}"), test::forum_ref("fourchan:g/thread/3"));
     EXPECT_EQ(missing.meta.title, "/g/ thread ");
     EXPECT_THAT(page_outline(missing), HasSubstr(R"(p(em"Thread not found."))"));
     for (const Json& answer : test::misshapen_answers())
-        fourchan_thread_document(answer, parsed("fourchan:g/thread/3"));
+        fourchan_thread_document(answer, test::forum_ref("fourchan:g/thread/3"));
 }
 
 TEST(FourChan, ListsTheThreadsOfACatalog)
@@ -80,7 +75,7 @@ TEST(FourChan, ListsTheThreadsOfACatalog)
         {"threads": [{"no": 11, "sub": "S", "com": ")" +
              plain301 + R"(", "tim": 8, "filedeleted": 1},
                      {"no": 12}]}])"),
-        parsed("fourchan:g/"));
+        test::forum_ref("fourchan:g/"));
     EXPECT_EQ(doc.meta.title, "/g/ — Catalog");
     const std::string outline = page_outline(doc);
     EXPECT_THAT(
@@ -93,8 +88,9 @@ TEST(FourChan, ListsTheThreadsOfACatalog)
     EXPECT_THAT(outline, HasSubstr(R"(article[label=11](h(a[href=fourchan:g/thread/11]"S") p(")" +
                                    std::string(299, 'y') + R"(…"))"));
     EXPECT_THAT(outline, HasSubstr(R"(h(a[href=fourchan:g/thread/12]"No. 12") caption("0 replies")"));
-    EXPECT_THAT(page_outline(fourchan_catalog_document(json(R"({"threads": []})"), parsed("fourchan:g/"))),
-                HasSubstr(R"(p(em"No threads."))"));
+    EXPECT_THAT(
+        page_outline(fourchan_catalog_document(json(R"({"threads": []})"), test::forum_ref("fourchan:g/"))),
+        HasSubstr(R"(p(em"No threads."))"));
 }
 
 TEST(FourChan, ListsTheBoardsSafeForWorkFirst)
@@ -128,7 +124,7 @@ TEST(Bluesky, LinksTheFacetsOfAPostThatFitItsText)
             "record": {"record": {"$type": "app.bsky.embed.record#viewRecord", "uri": "at://did:plc:b/app.bsky.feed.post/q",
                 "author": {"did": "did:plc:b", "handle": "handle.invalid"}, "value": {"text": "one\n\ntwo"}}}}}],
         "cursor": "a b/c"})"),
-                                            parsed("bsky:search?query=rust%20lang"), nullptr);
+                                            test::forum_ref("bsky:search?query=rust%20lang"), nullptr);
     EXPECT_EQ(doc.meta.title, "Bluesky — search: rust lang");
     const std::string outline = page_outline(doc);
     EXPECT_THAT(
@@ -147,7 +143,7 @@ TEST(Bluesky, HeadsAProfileAndNotesAnEmptyFeed)
 {
     const Json profile = json(R"({"did": "did:plc:a", "handle": "ann.bsky.social", "description": "Hello"})");
     const Document doc = bsky_feed_document(json(R"({"feed": [{"reason": {}}]})"),
-                                            parsed("bsky:ann.bsky.social/feeds"), &profile);
+                                            test::forum_ref("bsky:ann.bsky.social/feeds"), &profile);
     EXPECT_EQ(doc.meta.title, "Bluesky — @ann.bsky.social");
     EXPECT_THAT(page_outline(doc),
                 HasSubstr(R"(p("Hello") p("0 followers" " · " "0 follows" " · " "0 posts")) )"
@@ -158,7 +154,7 @@ TEST(Bluesky, HeadsAProfileAndNotesAnEmptyFeed)
         json(R"({"feed": [{"post": {"uri": "at://x/y/p1", "author": {"handle": "bob.test"}},
         "reason": {"$type": "app.bsky.feed.defs#reasonRepost", "by": {"handle": "cy.test"}},
         "reply": {"parent": {"uri": "at://x/y/p0", "author": {"handle": "dee.test"}}}}]})"),
-        parsed("bsky:bob.test/feed/whats-hot"), &feed);
+        test::forum_ref("bsky:bob.test/feed/whats-hot"), &feed);
     EXPECT_EQ(custom.meta.title, "Bluesky — whats-hot (feed)");
     EXPECT_THAT(page_outline(custom),
                 HasSubstr(R"x(p("Custom feed by " a[href=bsky:bob.test]"@bob.test" " · " "1.5K likes") )x"));
@@ -166,10 +162,10 @@ TEST(Bluesky, HeadsAProfileAndNotesAnEmptyFeed)
                 HasSubstr(R"x(caption("Reposted by " a[href=bsky:cy.test]"@cy.test") )x"
                           R"x(caption("Reply to " a[href=bsky:dee.test/post/p0]"@dee.test") )x"
                           R"x(caption(a[href=bsky:bob.test/post/p1]"discuss"))x"));
-    EXPECT_EQ(bsky_feed_document(json("{}"), parsed("bsky:hashtag/caf%C3%A9"), nullptr).meta.title,
+    EXPECT_EQ(bsky_feed_document(json("{}"), test::forum_ref("bsky:hashtag/caf%C3%A9"), nullptr).meta.title,
               "Bluesky — #café");
     for (const Json& answer : test::misshapen_answers())
-        bsky_feed_document(answer, parsed("bsky:a.test"), &answer);
+        bsky_feed_document(answer, test::forum_ref("bsky:a.test"), &answer);
 }
 
 TEST(Bluesky, ShowsAThreadFromTheTopDown)
@@ -190,14 +186,15 @@ TEST(Bluesky, ShowsAThreadFromTheTopDown)
              concat({R"("post": )", post("a"), R"(, "replies": [)", entry(R"("post": )" + post("a1")), "]"})),
          ", ", R"({"$type": "blocked", "post": )", post("no"), "}, ", R"({"post": )", post("b"), "}]"}));
     const Document doc =
-        bsky_thread_document(json(R"({"thread": )" + thread + "}"), parsed("bsky:a.test/post/r"));
+        bsky_thread_document(json(R"({"thread": )" + thread + "}"), test::forum_ref("bsky:a.test/post/r"));
     EXPECT_EQ(doc.meta.title, "Bluesky — @a.test");
     EXPECT_THAT(messages(doc),
                 ElementsAre("p< @a.test", "r< @a.test", "a<r @a.test", "a1<a @a.test", "b<r @a.test"));
     EXPECT_THAT(link_targets(doc), testing::IsSupersetOf({"#id:p", "#id:r", "#id:a"}));
 
-    const Document missing = bsky_thread_document(
-        json(R"({"thread": {"$type": "app.bsky.feed.defs#notFoundPost"}})"), parsed("bsky:a.test/post/r"));
+    const Document missing =
+        bsky_thread_document(json(R"({"thread": {"$type": "app.bsky.feed.defs#notFoundPost"}})"),
+                             test::forum_ref("bsky:a.test/post/r"));
     EXPECT_EQ(missing.meta.title, "Bluesky");
     EXPECT_THAT(page_outline(missing),
                 HasSubstr("Post not found (deleted, or hidden from logged-out viewers)."));

@@ -1,7 +1,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "services/forums/forum_ref.h"
 #include "services/service_fixture.h"
 #include "services/social/x_pages.h"
 #include "services/social/x_posts.h"
@@ -17,11 +16,6 @@ using test::page_outline;
 using testing::ElementsAre;
 using testing::HasSubstr;
 using testing::Not;
-
-ForumRef parsed(std::string_view text)
-{
-    return parse_forum_ref(text).value();
-}
 
 TEST(XPosts, NameTimeAndSizeTheirParts)
 {
@@ -67,7 +61,7 @@ TEST(XPages, ShowAPostFromItsClassicForm)
             "choice2_label": {"string_value": "B"}, "choice4_label": {"string_value": "D"}}},
         "quoted_status": {"id_str": "", "text": "ignored"}, "quoted_tweet": {"id_str": "9", "text": "not read"},
         "parent": {"id_str": "1", "user": {"screen_name": "bob"}, "text": "question"}, "note_tweet": null})");
-    const Document doc = x_tweet_document(status, parsed("twitter:ann/status/2"), "timeout");
+    const Document doc = x_tweet_document(status, test::forum_ref("twitter:ann/status/2"), "timeout");
     EXPECT_EQ(doc.meta.title, "X — Ann (@ann)");
     EXPECT_THAT(messages(doc), ElementsAre("1< @bob", "2< Ann (@ann)"));
     const std::string outline = page_outline(doc);
@@ -87,7 +81,7 @@ TEST(XPages, ShowAPostFromItsClassicForm)
 
     const Document gone =
         x_tweet_document(json(R"({"__typename": "TweetTombstone", "tombstone": {"text": {"text": "Gone"}}})"),
-                         parsed("twitter:ann/status/2"), "");
+                         test::forum_ref("twitter:ann/status/2"), "");
     EXPECT_EQ(gone.meta.title, "X");
     EXPECT_THAT(page_outline(gone), HasSubstr(R"(p(em"Gone"))"));
 }
@@ -104,7 +98,7 @@ TEST(XPages, ShowATimelineNewestFirst)
             "reply_count": 4, "user": {"screen_name": "jack"}}}}]}}}}</script>)";
     const auto data = x_next_data(html);
     ASSERT_TRUE(data);
-    const Document doc = x_timeline_document(*data, parsed("twitter:JACK"));
+    const Document doc = x_timeline_document(*data, test::forum_ref("twitter:JACK"));
     EXPECT_EQ(doc.meta.title, "X — Jack (@jack)");
     EXPECT_THAT(messages(doc), ElementsAre("2< @jack", "1< Jack (@jack)"));
     EXPECT_THAT(page_outline(doc),
@@ -115,7 +109,7 @@ TEST(XPages, ShowATimelineNewestFirst)
          {"", R"(<script id="__NEXT_DATA__">{)", R"(<script id="__NEXT_DATA__">{}</scrip>)"})
         EXPECT_FALSE(x_next_data(page)) << page;
 
-    const Document empty = x_timeline_document(json("{}"), parsed("twitter:nobody"));
+    const Document empty = x_timeline_document(json("{}"), test::forum_ref("twitter:nobody"));
     EXPECT_EQ(empty.meta.title, "X — @nobody");
     EXPECT_THAT(page_outline(empty), HasSubstr("No posts: the account does not exist"));
 }
@@ -134,7 +128,7 @@ TEST(XPages, ShowAConversationWithItsReplies)
         "replies": [{"id": "3", "replying_to": {"status": "2"}}, {"id": "4", "replying_to": {"status": "3"}},
                     {"id": "5", "replying_to": {"status": "99", "screen_name": "zed"}}],
         "cursor": {"bottom": "n x"}})"),
-                                                 parsed("twitter:ann/status/2"));
+                                                 test::forum_ref("twitter:ann/status/2"));
     EXPECT_THAT(messages(doc), ElementsAre("1< @bob", "2< @ann", "3<2 @", "4<3 @", "5< @"));
     const std::string outline = page_outline(doc);
     EXPECT_THAT(outline,
@@ -145,13 +139,13 @@ TEST(XPages, ShowAConversationWithItsReplies)
     EXPECT_THAT(link_targets(doc), testing::Contains("twitter:ann/status/2?cursor=n%20x"));
 
     const Document missing =
-        x_conversation_document(json(R"({"status": {}})"), parsed("twitter:ann/status/2"));
+        x_conversation_document(json(R"({"status": {}})"), test::forum_ref("twitter:ann/status/2"));
     EXPECT_THAT(page_outline(missing),
                 HasSubstr("Post not found (deleted, protected or hidden from logged-out readers)."));
     for (const Json& answer : test::misshapen_answers()) {
-        x_conversation_document(answer, parsed("twitter:a"));
-        x_timeline_document(answer, parsed("twitter:a"));
-        x_tweet_document(answer, parsed("twitter:a"), "");
+        x_conversation_document(answer, test::forum_ref("twitter:a"));
+        x_timeline_document(answer, test::forum_ref("twitter:a"));
+        x_tweet_document(answer, test::forum_ref("twitter:a"), "");
     }
 }
 

@@ -42,6 +42,19 @@ TEST_F(MenusTest, GathersTheMenusThatDoNotFitUnderOneTitle)
     EXPECT_EQ(pick("Help Panel"), (Choices{{ToggleHelpPanel, ""}}));
 }
 
+TEST_F(MenusTest, ASheetWithoutADisplayNameIsListedByItsName)
+{
+    state.styles = {{.name = "default", .display_name = "Default"}, {.name = "plain"}, {.name = "#dark"}};
+    state.applied_style = "default";
+    ui.request_menu("Layout");
+    const SDL_FPoint sheets = find("Style sheet", {200, 40}, {0, 6});
+    click(sheets);
+    EXPECT_EQ(pick("plain"), (Choices{{ApplyStyle, "plain"}}));
+    ui.request_menu("Layout");
+    click(find("Style sheet", {200, 40}, {0, 6}));
+    EXPECT_EQ(pick("#"), (Choices{{ApplyStyle, "#dark"}}));
+}
+
 TEST_F(MenusTest, DropsARequestForAMenuThatIsNotShown)
 {
     state.browsing = true;

@@ -47,7 +47,7 @@ struct Wording {
 
 Wording wording(const FetchShared& shared)
 {
-    if (shared.cert_change)
+    if (shared.gemini_change)
         return {
             "Server certificate changed",
             "This server presented a different certificate than on your earlier visit, so the request was "
@@ -80,7 +80,7 @@ void add_body(Document& doc, const FetchJob& job)
 {
     const FetchShared& shared = *job.shared;
     const Wording words = wording(shared);
-    if (shared.cert_change) {
+    if (shared.gemini_change) {
         doc.append_text(section_paragraph(doc), words.explanation);
         return;
     }
@@ -131,26 +131,19 @@ void add_row(Document& doc, std::string_view label, std::string_view value)
                   text_span(value.empty() ? "Unavailable" : value)});
 }
 
-std::string_view self_signed_text(const CertDetails& details)
-{
-    if (details.self_signature_checked)
-        return details.self_signature_valid ? "Yes (self-signature verified)" : "No";
-    return details.self_issued ? "Unknown (subject and issuer match; signature not verified)" : "Unknown";
-}
-
 void add_certificate_rows(Document& doc, const FetchJob& job)
 {
     const FetchShared& shared = *job.shared;
     add_row(doc, "Requested URL", job.address);
-    add_row(doc, "Previously trusted SHA-256", grouped(shared.cert_change->pinned_sha256));
-    add_row(doc, "Presented SHA-256", grouped(shared.cert_change->presented_sha256));
+    add_row(doc, "Previously trusted SHA-256", grouped(shared.gemini_change->pinned));
+    add_row(doc, "Presented SHA-256", grouped(shared.gemini_change->presented));
     if (shared.gemini_peer && shared.gemini_peer->details) {
-        const CertDetails& details = *shared.gemini_peer->details;
+        const GeminiCertDetails& details = *shared.gemini_peer->details;
         add_row(doc, "Subject", details.subject);
         add_row(doc, "Issuer", details.issuer);
         add_row(doc, "Valid from", details.valid_from);
         add_row(doc, "Valid until", details.valid_until);
-        add_row(doc, "Self-signed", self_signed_text(details));
+        add_row(doc, "Self-signed", gemini_self_signed_text(details));
     } else {
         add_row(doc, "Certificate metadata", "Unavailable from the TLS backend");
     }
@@ -181,7 +174,7 @@ Document load_error_doc(const FetchJob& job)
     add_body(doc, job);
     add_browser_links(doc, job.address);
     add_fediverse_link(doc, job.address);
-    if (job.shared->cert_change)
+    if (job.shared->gemini_change)
         add_certificate_rows(doc, job);
     add_reddit_feed(doc, job);
     return doc;

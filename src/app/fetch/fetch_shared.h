@@ -9,39 +9,12 @@
 
 #include "document/document.h"
 #include "foundation/transfer_meter.h"
+#include "services/smallnet/gemini_peer.h"
+#include "services/smallnet/gemini_trust.h"
 #include "store/download_progress.h"
 #include "store/page_observation.h"
 
 namespace quorvel::app {
-
-/// A Gemini request that was not sent, because the server presented another certificate than the pinned
-/// one.
-struct CertChange {
-    std::string host;
-    int port = 0;
-    std::string pinned_sha256;
-    std::string presented_sha256;
-};
-
-/// What the TLS layer told of a server's certificate.
-struct CertDetails {
-    std::string subject;
-    std::string issuer;
-    std::string valid_from;
-    std::string valid_until;
-    bool self_issued = false;  ///< Subject and issuer are the same.
-    bool self_signature_valid = false;
-    bool self_signature_checked = false;
-};
-
-/// The Gemini server that a request reached.
-struct GeminiPeer {
-    std::string host;
-    int port = 0;
-    std::string sha256;  ///< Of the certificate it presented.
-    bool trusted_on_first_use = false;
-    std::optional<CertDetails> details;
-};
 
 /// How a Gemini server answered about client certificates.
 struct CertRequest {
@@ -80,7 +53,7 @@ struct FetchShared {
     std::string_view client;  ///< The label of what served the page; always a literal.
     int input_kind = 0;       ///< Not 0 when the server asks for input instead of sending a page.
     std::string input_prompt;
-    std::optional<CertChange> cert_change;
+    std::optional<GeminiCertificateChange> gemini_change;  ///< Set when the certificate was refused.
     std::optional<GeminiPeer> gemini_peer;
     CertRequest cert_request;
 };

@@ -184,8 +184,7 @@ void add_error_notice(Document& doc, const FetchShared& shared, const std::strin
 {
     if (!doc.has(doc.root))
         return;
-    const NodeId notice = front_block(doc, NodeKind::Quote, 0);
-    const NodeId text = doc.create(NodeKind::Paragraph, notice);
+    const NodeId text = front_block(doc, NodeKind::Quote, 0);
     doc.append_text(text, shared.error, InlineKind::Strong);
     doc.append_text(
         text, concat({" — ", address, " could not be loaded; this is the page the server sent instead."}));

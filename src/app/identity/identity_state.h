@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/identity/certificates_panel_state.h"
 #include "app/identity/nostr_post.h"
 #include "app/identity/unlocked_keys.h"
 #include "services/nostr/cache_records.h"
@@ -11,11 +12,6 @@
 #include "ui/core/state/identity_state.h"
 
 namespace quorvel::app {
-
-struct CertificatesPanel {
-    std::string selected;  ///< The site key of the row whose details are shown.
-    std::string error;
-};
 
 /// What kind of page the identities panel followed last.
 enum class IdentityPageKind : std::uint8_t { Other, Gemini, Nostr };
