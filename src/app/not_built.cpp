@@ -21,7 +21,6 @@
 #include "app/hypertext/page_marks.h"
 #include "app/hypertext/quote_marks.h"
 #include "app/identity/gemini_identity_commands.h"
-#include "app/identity/identities_panel.h"
 #include "app/media/marks_and_sections.h"
 #include "app/media/media_panel_drawing.h"
 #include "app/media/media_panel_input.h"
@@ -397,22 +396,6 @@ void identity_command(App& app, UiCommand, const std::string&)
 {
     say_not_built(app);
 }
-
-// app/identity/identities_panel.h
-
-void note_gemini_identity(App&, const FetchJob&) {}
-
-void show_identities(App& app)
-{
-    say_not_built(app);
-}
-
-void show_identities(App& app, IdentitySection)
-{
-    say_not_built(app);
-}
-
-void identity_ui_state(App&, UiState&) {}
 
 // app/media/marks_and_sections.h
 
