@@ -20,7 +20,6 @@
 #include "app/hypertext/margin_marks.h"
 #include "app/hypertext/page_marks.h"
 #include "app/hypertext/quote_marks.h"
-#include "app/identity/identities_panel.h"
 #include "app/media/marks_and_sections.h"
 #include "app/media/media_panel_drawing.h"
 #include "app/media/media_panel_input.h"
@@ -389,24 +388,6 @@ int quote_at(App&, Pane&, float, float)
 {
     return -1;
 }
-
-// app/identity/identities_panel.h
-
-void refresh_identities(App&) {}
-
-void note_gemini_identity(App&, const FetchJob&) {}
-
-void show_identities(App& app)
-{
-    say_not_built(app);
-}
-
-void show_identities(App& app, IdentitySection)
-{
-    say_not_built(app);
-}
-
-void identity_ui_state(App&, UiState&) {}
 
 // app/media/marks_and_sections.h
 

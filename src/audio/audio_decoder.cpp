@@ -91,10 +91,7 @@ bool open_wav(AudioDecoder& decoder, std::span<const std::uint8_t> data, std::st
         report(error, "not a readable WAV file");
         return false;
     }
-    const dr::StreamShape shape = dr::wav_shape(*decoder.wav);
-    decoder.channels = shape.channels;
-    decoder.rate = shape.rate;
-    decoder.frames = shape.frames;
+    adopt_shape(decoder, dr::wav_shape(*decoder.wav));
     return true;
 }
 
@@ -109,9 +106,7 @@ bool open_mp3(AudioDecoder& decoder, std::span<const std::uint8_t> data, std::st
         report(error, "not a readable MP3 file");
         return false;
     }
-    const dr::StreamShape shape = dr::mp3_shape(*decoder.mp3);
-    decoder.channels = shape.channels;
-    decoder.rate = shape.rate;
+    adopt_shape(decoder, dr::mp3_shape(*decoder.mp3), false);
     dr::mp3_build_seek_table(*decoder.mp3, kMaxSeekPoints);
     decoder.frames = dr::mp3_count_frames(*decoder.mp3);
     dr::mp3_seek(*decoder.mp3, 0);
@@ -126,10 +121,7 @@ bool open_flac(AudioDecoder& decoder, std::span<const std::uint8_t> data, std::s
         report(error, "not a readable FLAC file");
         return false;
     }
-    const dr::StreamShape shape = dr::flac_shape(*decoder.flac);
-    decoder.channels = shape.channels;
-    decoder.rate = shape.rate;
-    decoder.frames = shape.frames;
+    adopt_shape(decoder, dr::flac_shape(*decoder.flac));
     if (decoder.title.empty())
         decoder.title = id3v2_title(data);
     return true;
@@ -212,6 +204,14 @@ void AudioDecoderDeleter::operator()(AudioDecoder* decoder) const
     if (decoder->vorbis != nullptr)
         stb_vorbis_close(decoder->vorbis);
     delete decoder;
+}
+
+void adopt_shape(AudioDecoder& decoder, const dr::StreamShape& shape, bool with_length)
+{
+    decoder.channels = shape.channels;
+    decoder.rate = shape.rate;
+    if (with_length)
+        decoder.frames = shape.frames;
 }
 
 void report(std::string* error, std::string_view reason)

@@ -87,24 +87,31 @@ void walk_comments(const Flac& flac, const ma_dr_flac_metadata& block)
             return;
 }
 
-void on_flac_metadata(void* user, ma_dr_flac_metadata* block)
+void flac_meta(void* user, ma_dr_flac_metadata* block)
 {
     walk_comments(*static_cast<const Flac*>(user), *block);
+}
+
+/// A new handle that `open` has set up, or null when it could not.
+template <typename Handle, typename Open>
+Handle* make_handle(Open open)
+{
+    auto* handle = new (std::nothrow) Handle{};
+    if (handle != nullptr && !open(*handle)) {
+        delete handle;
+        return nullptr;
+    }
+    return handle;
 }
 
 }  // namespace
 
 Mp3* mp3_open(const ByteStream& stream)
 {
-    auto* mp3 = new (std::nothrow) Mp3{};
-    if (mp3 == nullptr)
-        return nullptr;
-    mp3->stream = stream;
-    if (ma_dr_mp3_init(&mp3->state, read_stream, seek_mp3, &mp3->stream, nullptr) == MA_FALSE) {
-        delete mp3;
-        return nullptr;
-    }
-    return mp3;
+    return make_handle<Mp3>([&](Mp3& mp3) {
+        mp3.stream = stream;
+        return ma_dr_mp3_init(&mp3.state, read_stream, seek_mp3, &mp3.stream, nullptr) == MA_TRUE;
+    });
 }
 
 void mp3_close(Mp3* mp3)
@@ -162,33 +169,23 @@ bool mp3_restart_at(Mp3& mp3, std::uint64_t byte, std::uint64_t frame)
 
 Flac* flac_open_memory(const void* data, std::size_t size, CommentHandler comments, void* user)
 {
-    auto* flac = new (std::nothrow) Flac{};
-    if (flac == nullptr)
-        return nullptr;
-    flac->comments = comments;
-    flac->user = user;
-    flac->state = ma_dr_flac_open_memory_with_metadata(data, size, on_flac_metadata, flac, nullptr);
-    if (flac->state == nullptr) {
-        delete flac;
-        return nullptr;
-    }
-    return flac;
+    return make_handle<Flac>([&](Flac& flac) {
+        flac.comments = comments;
+        flac.user = user;
+        flac.state = ma_dr_flac_open_memory_with_metadata(data, size, flac_meta, &flac, nullptr);
+        return flac.state != nullptr;
+    });
 }
 
 Flac* flac_open(const ByteStream& stream, CommentHandler comments)
 {
-    auto* flac = new (std::nothrow) Flac{};
-    if (flac == nullptr)
-        return nullptr;
-    flac->stream = stream;
-    flac->comments = comments;
-    flac->user = stream.user;
-    flac->state = ma_dr_flac_open_with_metadata(read_flac, seek_flac, on_flac_metadata, flac, nullptr);
-    if (flac->state == nullptr) {
-        delete flac;
-        return nullptr;
-    }
-    return flac;
+    return make_handle<Flac>([&](Flac& flac) {
+        flac.stream = stream;
+        flac.comments = comments;
+        flac.user = stream.user;
+        flac.state = ma_dr_flac_open_with_metadata(read_flac, seek_flac, flac_meta, &flac, nullptr);
+        return flac.state != nullptr;
+    });
 }
 
 void flac_close(Flac* flac)
@@ -216,27 +213,16 @@ bool flac_seek(Flac& flac, std::uint64_t frame)
 
 Wav* wav_open_memory(const void* data, std::size_t size)
 {
-    auto* wav = new (std::nothrow) Wav{};
-    if (wav == nullptr)
-        return nullptr;
-    if (ma_dr_wav_init_memory(&wav->state, data, size, nullptr) == MA_FALSE) {
-        delete wav;
-        return nullptr;
-    }
-    return wav;
+    return make_handle<Wav>(
+        [&](Wav& wav) { return ma_dr_wav_init_memory(&wav.state, data, size, nullptr) == MA_TRUE; });
 }
 
 Wav* wav_open(const ByteStream& stream)
 {
-    auto* wav = new (std::nothrow) Wav{};
-    if (wav == nullptr)
-        return nullptr;
-    wav->stream = stream;
-    if (ma_dr_wav_init(&wav->state, read_stream, seek_wav, &wav->stream, nullptr) == MA_FALSE) {
-        delete wav;
-        return nullptr;
-    }
-    return wav;
+    return make_handle<Wav>([&](Wav& wav) {
+        wav.stream = stream;
+        return ma_dr_wav_init(&wav.state, read_stream, seek_wav, &wav.stream, nullptr) == MA_TRUE;
+    });
 }
 
 void wav_close(Wav* wav)

@@ -232,3 +232,35 @@ TEST(AudioDecoder, DescribesItselfAndItsLibraries)
 
 }  // namespace
 }  // namespace quorvel
+
+namespace quorvel {
+namespace {
+
+TEST(AudioDecoder, PlaysWhatIsLeftOfADamagedFile)
+{
+    for (const Sample& sample : samples()) {
+        const std::size_t size = sample.bytes.size();
+        for (const std::size_t cut : {std::size_t{12}, std::size_t{200}, size / 3, size / 2, size - 1}) {
+            std::vector<std::uint8_t> bytes(sample.bytes.begin(),
+                                            sample.bytes.begin() + static_cast<std::ptrdiff_t>(cut));
+            for (const bool scramble : {false, true}) {
+                if (scramble)
+                    for (std::size_t i = bytes.size() / 3; i < bytes.size(); i += 7)
+                        bytes[i] = static_cast<std::uint8_t>(bytes[i] * 31 + 17);
+                std::string error;
+                AudioDecoderPtr decoder = open_audio(bytes, &error);
+                if (!decoder) {
+                    EXPECT_FALSE(error.empty()) << sample.name << " cut at " << cut;
+                    continue;
+                }
+                const std::vector<float> all = read_all(*decoder);
+                EXPECT_LE(all.size(), 4U * 22050) << sample.name << " cut at " << cut;
+                audio_seek(*decoder, audio_frames(*decoder) / 2);
+                read_all(*decoder);
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace quorvel

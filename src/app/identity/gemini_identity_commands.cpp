@@ -34,15 +34,6 @@ std::string gemini_page(App& app)
     return is_gemini_url(address) ? address : std::string();
 }
 
-/// The ending of every change to the store: a failure is shown, and the list is read again either way.
-bool report(App& app, bool ok, const std::string& error, const std::string& what)
-{
-    if (!ok)
-        flash_status(app, concat({what, ": ", error}));
-    refresh_identities(app);
-    return ok;
-}
-
 void toggle_nostr_accounts(App& app)
 {
     FloatWindow& window = app.tool(WindowKind::Identities);
