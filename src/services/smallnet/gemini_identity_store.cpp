@@ -131,6 +131,7 @@ bool load(std::string_view dir, Identities& identities, std::string* error)
         fail(error, "cannot inspect the identity store: " + file.reason);
         return false;
     case smallnet::StoreFile::Outcome::Unreadable:
+    case smallnet::StoreFile::Outcome::Broken:
         fail(error, "cannot read the identity store " + path);
         return false;
     case smallnet::StoreFile::Outcome::Read: break;

@@ -100,6 +100,7 @@ bool load(const std::string& path, PinMap& pins, std::string* error)
         fail(error, "cannot inspect Gemini pin store: " + file.reason);
         return false;
     case StoreFile::Outcome::Unreadable: fail(error, "cannot read Gemini pin store: " + path); return false;
+    case StoreFile::Outcome::Broken: fail(error, "error reading Gemini pin store: " + path); return false;
     case StoreFile::Outcome::Read: break;
     }
     int number = 0;

@@ -38,9 +38,11 @@ StoreFile read_store_file(const std::string& path)
         return {};
     if (error)
         return {.outcome = StoreFile::Outcome::Uninspectable, .reason = error.message()};
+    if (!open_file(path, "rb"))
+        return {.outcome = StoreFile::Outcome::Unreadable};
     FileContents contents = read_file(path);
     if (!contents)
-        return {.outcome = StoreFile::Outcome::Unreadable};
+        return {.outcome = StoreFile::Outcome::Broken};
     return {.outcome = StoreFile::Outcome::Read, .bytes = std::move(contents.bytes)};
 }
 

@@ -10,7 +10,13 @@ namespace quorvel::smallnet {
 
 /// What reading a store's file found.
 struct StoreFile {
-    enum class Outcome { Read, Missing, Uninspectable, Unreadable };
+    enum class Outcome {
+        Read,
+        Missing,
+        Uninspectable,  ///< Whether anything is there cannot be told.
+        Unreadable,     ///< It cannot be opened.
+        Broken,         ///< It opened, but reading it failed.
+    };
 
     Outcome outcome = Outcome::Missing;
     std::string bytes;
