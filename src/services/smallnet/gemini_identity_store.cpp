@@ -6,10 +6,8 @@
 #include <functional>
 #include <map>
 #include <mutex>
-#include <system_error>
 
 #include "foundation/byte_coding.h"
-#include "foundation/files.h"
 #include "foundation/sexpr.h"
 #include "foundation/text.h"
 #include "foundation/wipe.h"

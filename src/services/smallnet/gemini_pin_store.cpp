@@ -2,11 +2,9 @@
 
 #include <atomic>
 #include <filesystem>
-#include <system_error>
 
 #include "foundation/ascii.h"
 #include "foundation/byte_coding.h"
-#include "foundation/files.h"
 #include "foundation/numbers.h"
 #include "foundation/text.h"
 #include "services/smallnet/private_file.h"
