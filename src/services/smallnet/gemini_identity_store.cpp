@@ -146,18 +146,6 @@ bool load(std::string_view dir, Identities& identities, std::string* error)
     return true;
 }
 
-std::string_view failure_message(smallnet::ReplaceStep step)
-{
-    using enum smallnet::ReplaceStep;
-    switch (step) {
-    case Directory: return "cannot create the state directory: ";
-    case Temporary: return "cannot create a temporary identity store";
-    case Write: return "cannot write the identity store";
-    case Rename: return "cannot update the identity store: ";
-    }
-    return "cannot write the identity store";
-}
-
 bool save(std::string_view dir, const Identities& identities, std::string* error)
 {
     static std::atomic<unsigned> counter = 0;
@@ -167,7 +155,7 @@ bool save(std::string_view dir, const Identities& identities, std::string* error
     const auto failure =
         smallnet::replace_private_file(path, smallnet::temporary_sibling(path, ++counter), text);
     if (failure)
-        fail(error, concat({failure_message(failure->step), failure->reason}));
+        fail(error, smallnet::state_store_failure(*failure, "identity store"));
     return !failure;
 }
 

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "foundation/files.h"
+#include "foundation/text.h"
 
 namespace quorvel::smallnet {
 namespace {
@@ -44,6 +45,17 @@ StoreFile read_store_file(const std::string& path)
     if (!contents)
         return {.outcome = StoreFile::Outcome::Broken};
     return {.outcome = StoreFile::Outcome::Read, .bytes = std::move(contents.bytes)};
+}
+
+std::string state_store_failure(const ReplaceFailure& failure, std::string_view store)
+{
+    switch (failure.step) {
+    case ReplaceStep::Directory: return "cannot create the state directory: " + failure.reason;
+    case ReplaceStep::Temporary: return concat({"cannot create a temporary ", store});
+    case ReplaceStep::Write: break;
+    case ReplaceStep::Rename: return concat({"cannot update the ", store, ": ", failure.reason});
+    }
+    return concat({"cannot write the ", store});
 }
 
 std::string temporary_sibling(const std::string& path, unsigned serial)

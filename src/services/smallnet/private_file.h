@@ -34,6 +34,10 @@ struct ReplaceFailure {
     std::string reason;  ///< The system's, for the steps that have one.
 };
 
+/// What went wrong in the words of a store in the state directory: "cannot write the identity store"
+/// for the `store` "identity store", and the like.
+std::string state_store_failure(const ReplaceFailure& failure, std::string_view store);
+
 /// A sibling of `path` that no other write of this process uses: the monotonic clock and a counter.
 std::string temporary_sibling(const std::string& path, unsigned serial);
 
