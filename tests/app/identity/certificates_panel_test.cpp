@@ -84,8 +84,13 @@ TEST_F(CertificatesPanelTest, ListsPinsAndServersSeenWithThePageFirstThenChanges
     dirs.write("state/gemini-known-hosts",
                concat({kPinHeader, "sha256 61:1965 ", kOld, "\nsha256 62:1965 ", kOld, "\n"}));
     visit("gemini://c/");
+    testing::internal::CaptureStderr();
     finish(FetchPurpose::Preview, GeminiCertificateChange{"b", 1965, kOld, kNew}, std::nullopt);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "a preview is recorded silently";
+    testing::internal::CaptureStderr();
     finish(FetchPurpose::Navigate, std::nullopt, GeminiPeer{"C", 1965, kNew, true, std::nullopt});
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              concat({"gemini: trusted first certificate of c:1965 ", kNew, "\n"}));
     EXPECT_FALSE(state().show_certificates_panel) << "a preview opens nothing";
     command(UiCommand::ShowCertificates);
     EXPECT_THAT(rows(), ElementsAre("c:1965 here unpinned seen", "b:1965 changed seen", "a:1965"));
