@@ -161,9 +161,10 @@ bool read_tag(std::string_view text, std::size_t& at, NostrTag& tag)
         skip_json_spaces(text, at);
         if (at >= text.size())
             return false;
-        if (text[at++] == ']')
+        const char separator = text[at++];
+        if (separator == ']')
             return true;
-        if (text[at - 1] != ',')
+        if (separator != ',')
             return false;
         skip_json_spaces(text, at);
     }
