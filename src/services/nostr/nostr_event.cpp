@@ -11,6 +11,7 @@
 #include "foundation/json_scanners.h"
 #include "foundation/sha256.h"
 #include "foundation/text.h"
+#include "services/nostr/curve_backend.h"
 
 namespace quorvel {
 namespace {
@@ -292,9 +293,10 @@ NostrVerifyResult nostr_verify_event(std::string_view event)
                                                                    : NostrVerifyResult::HashOnly;
 }
 
-bool nostr_verify_bip340(std::string_view, std::string_view, std::string_view)
+bool nostr_verify_bip340(std::string_view pubkey, std::string_view id, std::string_view signature)
 {
-    return false;
+    const auto& verify = nostr_curve().verify;
+    return verify && verify(pubkey, id, signature);
 }
 
 }  // namespace quorvel
