@@ -15,7 +15,6 @@
 namespace quorvel {
 namespace {
 
-constexpr std::uint32_t kMaxSeekPoints = 1024;
 constexpr std::size_t kVorbisChunk = 65536;
 
 constexpr std::array kFormatNames = {"unknown", "WAV", "MP3", "FLAC", "Ogg Vorbis", "Opus"};
@@ -95,8 +94,8 @@ bool open_wav(AudioDecoder& decoder, std::span<const std::uint8_t> data, std::st
     return true;
 }
 
-// The library's own memory reader leaves its stream position at 0, and with it every place in the seek
-// table: MP3 is read through callbacks over the same bytes instead.
+// The library's own memory reader does not keep its stream position, which the seeks rest on: MP3 is read
+// through callbacks over the same bytes instead.
 bool open_mp3(AudioDecoder& decoder, std::span<const std::uint8_t> data, std::string* error)
 {
     decoder.memory = data;
@@ -107,9 +106,7 @@ bool open_mp3(AudioDecoder& decoder, std::span<const std::uint8_t> data, std::st
         return false;
     }
     adopt_shape(decoder, dr::mp3_shape(*decoder.mp3), false);
-    dr::mp3_build_seek_table(*decoder.mp3, kMaxSeekPoints);
-    decoder.frames = dr::mp3_count_frames(*decoder.mp3);
-    dr::mp3_seek(*decoder.mp3, 0);
+    decoder.frames = dr::mp3_index_frames(*decoder.mp3);
     decoder.title = id3v2_title(data);
     return true;
 }
