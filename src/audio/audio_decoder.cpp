@@ -16,6 +16,8 @@ namespace quorvel {
 namespace {
 
 constexpr std::size_t kVorbisChunk = 65536;
+constexpr std::size_t kVorbisArenaStart = 256 << 10;
+constexpr std::size_t kVorbisArenaMax = 64 << 20;
 
 constexpr std::array kFormatNames = {"unknown", "WAV", "MP3", "FLAC", "Ogg Vorbis", "Opus"};
 
@@ -130,8 +132,15 @@ bool open_vorbis(AudioDecoder& decoder, std::span<const std::uint8_t> data, std:
         report(error, "file too large");
         return false;
     }
-    int code = 0;
-    decoder.vorbis = stb_vorbis_open_memory(data.data(), static_cast<int>(data.size()), &code, nullptr);
+    // Given memory of its own, the library allocates nothing: its failed opens would otherwise leak.
+    for (std::size_t arena = kVorbisArenaStart;; arena *= 2) {
+        decoder.vorbis_arena.resize(arena);
+        stb_vorbis_alloc memory{decoder.vorbis_arena.data(), static_cast<int>(arena)};
+        int code = 0;
+        decoder.vorbis = stb_vorbis_open_memory(data.data(), static_cast<int>(data.size()), &code, &memory);
+        if (decoder.vorbis != nullptr || code != VORBIS_outofmem || arena >= kVorbisArenaMax)
+            break;
+    }
     if (decoder.vorbis == nullptr) {
         report(error, "not a readable Ogg Vorbis file");
         return false;
