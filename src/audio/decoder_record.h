@@ -43,6 +43,7 @@ struct AudioDecoder {
     dr::Flac* flac = nullptr;
     dr::Wav* wav = nullptr;
     stb_vorbis* vorbis = nullptr;
+    std::vector<char> vorbis_arena;  ///< All the Ogg Vorbis decoder's memory, so that none can leak.
 };
 
 /// Opens the decoder that the bytes call for, checks the stream, and answers the record; null with the

@@ -64,8 +64,9 @@ std::vector<float> read_all(AudioDecoder& decoder)
 {
     std::vector<float> all;
     std::vector<float> block(4096 * static_cast<std::size_t>(audio_channels(decoder)));
+    const auto channels = static_cast<std::size_t>(audio_channels(decoder));
     while (const std::size_t got = audio_read(decoder, block.data(), 4096))
-        all.insert(all.end(), block.begin(), block.begin() + static_cast<std::ptrdiff_t>(got));
+        all.insert(all.end(), block.begin(), block.begin() + static_cast<std::ptrdiff_t>(got * channels));
     return all;
 }
 
@@ -137,12 +138,26 @@ TEST(AudioDecoder, SeeksLandWhereAsked)
             ASSERT_EQ(audio_read(*decoder, block.data(), block.size()), block.size()) << sample.name;
             const std::int64_t landed =
                 matching_offset(reference, block, static_cast<std::int64_t>(frame), sample.rate / 4);
-            // The MP3 decoder's seek table starts decoding a few frames early, and loses them to the bit
-            // reservoir: it may land up to 0.2 s late, never early.
-            const std::int64_t late = sample.format == AudioFormat::Mp3 ? sample.rate / 5 : 0;
-            EXPECT_GE(landed, static_cast<std::int64_t>(frame)) << sample.name << " to " << seconds;
-            EXPECT_LE(landed, static_cast<std::int64_t>(frame) + late) << sample.name << " to " << seconds;
+            EXPECT_EQ(landed, static_cast<std::int64_t>(frame)) << sample.name << " to " << seconds;
         }
+    }
+}
+
+TEST(AudioDecoder, SeeksExactlyInAStereoMp3)
+{
+    const std::vector<std::uint8_t> bytes = fixture_bytes("sweep-stereo.mp3");
+    AudioDecoderPtr reference_decoder = open_audio(bytes);
+    ASSERT_TRUE(reference_decoder);
+    EXPECT_EQ(audio_channels(*reference_decoder), 2);
+    EXPECT_EQ(audio_rate(*reference_decoder), 44100);
+    const std::vector<float> reference = read_all(*reference_decoder);
+    AudioDecoderPtr decoder = open_audio(bytes);
+    for (const std::uint64_t frame : {30000U, 5000U, 61111U, 1153U}) {
+        ASSERT_TRUE(audio_seek(*decoder, frame));
+        std::vector<float> block(2 * 1024);
+        ASSERT_EQ(audio_read(*decoder, block.data(), 1024), 1024U);
+        const auto first = reference.begin() + static_cast<std::ptrdiff_t>(2 * frame);
+        EXPECT_TRUE(std::equal(block.begin(), block.end(), first)) << frame;
     }
 }
 

@@ -207,3 +207,28 @@ TEST(SpeechSentences, CountsAnImageAsOneCharacter)
 
 }  // namespace
 }  // namespace quorvel
+
+namespace quorvel {
+namespace {
+
+TEST(SpeechSentences, NumbersTheSpeakersOfAThread)
+{
+    Document doc;
+    const NodeId root = doc.create(NodeKind::Doc);
+    const NodeId thread = doc.create(NodeKind::Thread, root);
+    for (const auto& [author, text] :
+         {std::pair{"Ada", "Hello there."}, {"Bob", "Hi Ada."}, {"Ada", "Bye."}}) {
+        const NodeId message = doc.create(NodeKind::Message, thread);
+        doc.edit(message).src = author;
+        doc.append_text(doc.create(NodeKind::Paragraph, message), text);
+    }
+    const SpeechText text = speech_sentences({.doc = &doc}, {});
+    std::vector<int> speakers;
+    for (const SpeechSentence& sentence : text.sentences)
+        speakers.push_back(sentence.speaker);
+    EXPECT_THAT(speakers, ElementsAre(0, 1, 0));
+    EXPECT_EQ(text.speakers.size(), 2U);
+}
+
+}  // namespace
+}  // namespace quorvel
