@@ -20,7 +20,6 @@
 #include "app/hypertext/margin_marks.h"
 #include "app/hypertext/page_marks.h"
 #include "app/hypertext/quote_marks.h"
-#include "app/identity/gemini_identity_commands.h"
 #include "app/media/marks_and_sections.h"
 #include "app/media/media_panel_drawing.h"
 #include "app/media/media_panel_input.h"
@@ -388,13 +387,6 @@ void collect_context_quotes(App&, Pane&, std::optional<Caret>) {}
 int quote_at(App&, Pane&, float, float)
 {
     return -1;
-}
-
-// app/identity/gemini_identity_commands.h
-
-void identity_command(App& app, UiCommand, const std::string&)
-{
-    say_not_built(app);
 }
 
 // app/media/marks_and_sections.h

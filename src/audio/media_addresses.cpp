@@ -1,7 +1,9 @@
 #include "audio/media_addresses.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 #include "audio/audio_tags_and_names.h"
 #include "audio/media_backend.h"
@@ -14,6 +16,7 @@ namespace quorvel {
 namespace {
 
 constexpr std::string_view kDashType = "application/dash+xml";
+constexpr double kLongestTime = std::numeric_limits<double>::max();
 
 std::string mime_base(std::string_view type)
 {
@@ -45,7 +48,8 @@ std::optional<double> parse_clock(std::string_view text)
             continue;
         if (consume_prefix(text, "."))
             seconds += leading_double(concat({"0.", take_while(text, is_ascii_digit), "0"}));
-        return text.empty() ? std::optional(seconds) : std::nullopt;
+        // A link may carry any number of digits: the time stays finite, so that it converts safely.
+        return text.empty() ? std::optional(std::min(seconds, kLongestTime)) : std::nullopt;
     }
     return std::nullopt;
 }

@@ -22,4 +22,12 @@ bool media_backend_plays_dash()
     return false;
 }
 
+std::unique_ptr<MediaSource> open_media(const std::string& /*address*/, const MediaOptions& /*options*/,
+                                        std::string* error)
+{
+    if (error != nullptr)
+        error->assign(kNoVideoMessage);
+    return nullptr;
+}
+
 }  // namespace quorvel

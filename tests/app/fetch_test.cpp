@@ -123,7 +123,7 @@ TEST_F(Fetching, ErrorPagesOfferWhatTheAddressAllows)
     EXPECT_THAT(page_of("gemini://a.test/", nothing), testing::Not(HasSubstr("Open in browser")));
 
     const std::string changed = page_of("gemini://a.test/", [](FetchShared& shared) {
-        shared.cert_change = CertChange{.pinned_sha256 = std::string(64, 'b'), .presented_sha256 = ""};
+        shared.gemini_change = GeminiCertificateChange{.pinned = std::string(64, 'b'), .presented = ""};
     });
     EXPECT_THAT(changed, HasSubstr("# Server certificate changed"));
     EXPECT_THAT(changed,
@@ -238,7 +238,7 @@ TEST_F(Fetching, AJobTakesWhatWasLeftForIt)
     const std::uint64_t page = start_fetch(app(), FetchPurpose::Navigate, kMainView, "https://a.test/n");
     EXPECT_EQ(page, preview + 1);
     EXPECT_TRUE(app().pending_snapshot_id.empty());
-    EXPECT_EQ(app().fetches.back().shared->snapshot_id, kSnapshotId);
+    const std::shared_ptr<FetchShared> navigation = app().fetches.back().shared;
     EXPECT_EQ(app().next_download_folder, "/somewhere");
     start_fetch(app(), FetchPurpose::Download, kNoView, "https://a.test/d");
     EXPECT_EQ(app().downloads.back()->folder, "/somewhere");
@@ -254,6 +254,8 @@ TEST_F(Fetching, AJobTakesWhatWasLeftForIt)
     EXPECT_EQ(pane_fetch(app(), kMainView), nullptr);
     transport.release();
     settle();
+    wait_done(*navigation);
+    EXPECT_TRUE(navigation->snapshot_missing) << "it was asked to serve the snapshot";
 }
 
 TEST_F(Fetching, ACancelledNavigationLeavesThePageAndNoRecordBehind)

@@ -23,9 +23,9 @@ struct IdentityState {
     IdentityPageKind identity_page_kind = IdentityPageKind::Other;
     std::string identity_error;  ///< What the panel shows of the last failure.
 
-    std::vector<GeminiIdentity> gemini_identities;  ///< As the store last listed them.
+    std::vector<GeminiIdentity> gemini_identities;  ///< As the store listed them last, in its order.
     bool gemini_identities_loaded = false;
-    std::string gemini_identity_selected;  ///< A fingerprint.
+    std::string gemini_identity_selected;  ///< The fingerprint of the identity shown in the panel.
 
     /// The last page whose server asked for a client certificate, with the status and the server's text.
     std::string cert_request_address;
