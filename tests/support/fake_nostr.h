@@ -65,7 +65,10 @@ public:
                 },
             .remove =
                 [this](std::string_view pubkey) {
-                    return std::erase_if(accounts, [&](const auto& a) { return a.pubkey == pubkey; }) > 0;
+                    if (active == pubkey)
+                        active.clear();
+                    return std::erase_if(accounts,
+                                         [&](const auto& account) { return account.pubkey == pubkey; }) > 0;
                 },
             .active = [this] { return active; },
             .set_active =
