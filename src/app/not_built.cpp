@@ -9,15 +9,6 @@
 #include "app/discovery/related_sites_panel.h"
 #include "app/discovery/sitemap_panel.h"
 #include "app/discovery/sitemap_window.h"
-#include "app/downloads/download_folder_choice.h"
-#include "app/downloads/download_history.h"
-#include "app/downloads/downloads_window.h"
-#include "app/downloads/start_download.h"
-#include "app/fetch/fetch_completion.h"
-#include "app/fetch/fetch_jobs.h"
-#include "app/fetch/load_indicator.h"
-#include "app/fetch/page_cache.h"
-#include "app/fetch/subscriptions.h"
 #include "app/gallery/collection_blocks.h"
 #include "app/gallery/gallery_drawing.h"
 #include "app/gallery/gallery_view.h"
@@ -29,11 +20,6 @@
 #include "app/hypertext/margin_marks.h"
 #include "app/hypertext/page_marks.h"
 #include "app/hypertext/quote_marks.h"
-#include "app/identity/certificates_panel.h"
-#include "app/identity/gemini_identity_commands.h"
-#include "app/identity/identities_panel.h"
-#include "app/identity/nostr_compose.h"
-#include "app/identity/nostr_refresh.h"
 #include "app/media/marks_and_sections.h"
 #include "app/media/media_panel_drawing.h"
 #include "app/media/media_panel_input.h"
@@ -181,126 +167,6 @@ void sitemap_step(App&, int) {}
 void click_sitemap(App&, int, int) {}
 
 void draw_sitemap_panel(App&) {}
-
-// app/downloads/download_folder_choice.h
-
-void pick_download_folder(App&, const std::string&) {}
-
-void poll_download_folder_picks(App&) {}
-
-bool download_folder_dialog_available()
-{
-    return false;
-}
-
-// app/downloads/download_history.h
-
-void load_download_history(App&) {}
-
-// app/downloads/downloads_window.h
-
-void download_action(App&, std::string_view) {}
-
-float downloads_max_scroll(const App&, int)
-{
-    return 0;
-}
-
-void draw_downloads_panel(App& app)
-{
-    if (const FloatWindow& window = app.tool(WindowKind::Downloads); window.open)
-        draw_floating_frame(app, window, "Downloads (not built yet)", false, 0);
-}
-
-void click_downloads_panel(App&, int, int) {}
-
-bool right_click_downloads_panel(App&, int, int)
-{
-    return false;
-}
-
-// app/downloads/start_download.h
-
-void begin_download(App& app, const std::string&, std::string)
-{
-    say_not_built(app);
-}
-
-void start_download(App& app, const std::string&)
-{
-    say_not_built(app);
-}
-
-// app/fetch/fetch_completion.h
-
-void poll_fetches(App&) {}
-
-// app/fetch/fetch_jobs.h
-
-const FetchJob* pane_fetch(const App&, int)
-{
-    return nullptr;
-}
-
-std::uint64_t start_fetch(App& app, FetchPurpose, int, const std::string&, bool, BufferId, bool)
-{
-    say_not_built(app);
-    return {};
-}
-
-bool cancel_fetches(App&, int)
-{
-    return false;
-}
-
-void retarget_fetches(App&) {}
-
-// app/fetch/load_indicator.h
-
-void draw_load_indicator(App&, int) {}
-
-std::string fetch_transfer_label(const FetchJob&)
-{
-    return {};
-}
-
-// app/fetch/page_cache.h
-
-const CachedPage* find_cached_page(App&, const std::string&)
-{
-    return nullptr;
-}
-
-void forget_cached_page(App&, const std::string&) {}
-
-// app/fetch/subscriptions.h
-
-void add_subscription(App& app, std::string)
-{
-    say_not_built(app);
-}
-
-void open_subscription(App&, const std::string&) {}
-
-void poll_subscriptions(App&) {}
-
-void remove_subscription(App&, const std::string&) {}
-
-bool subscribable_source(std::string_view)
-{
-    return false;
-}
-
-void mark_subscription_read(App&, const std::string&) {}
-
-void set_subscription_interval(App&, const std::string&, int) {}
-
-std::string subscription_source_address(std::string_view)
-{
-    return {};
-}
-
-void request_subscription_refresh(App&, const std::string&) {}
 
 // app/gallery/collection_blocks.h
 
@@ -521,72 +387,6 @@ void collect_context_quotes(App&, Pane&, std::optional<Caret>) {}
 int quote_at(App&, Pane&, float, float)
 {
     return -1;
-}
-
-// app/identity/certificates_panel.h
-
-void cert_ui_state(App&, UiState&) {}
-
-void show_certificates(App& app, const std::string&)
-{
-    say_not_built(app);
-}
-
-void accept_gemini_cert(App&, const std::string&) {}
-
-void forget_gemini_cert(App&, const std::string&) {}
-
-void reject_gemini_cert(App&, const std::string&) {}
-
-// app/identity/gemini_identity_commands.h
-
-void identity_command(App& app, UiCommand, const std::string&)
-{
-    say_not_built(app);
-}
-
-// app/identity/identities_panel.h
-
-void show_identities(App& app)
-{
-    say_not_built(app);
-}
-
-void show_identities(App& app, IdentitySection)
-{
-    say_not_built(app);
-}
-
-void identity_ui_state(App&, UiState&) {}
-
-// app/identity/nostr_compose.h
-
-void send_reply(App& app)
-{
-    say_not_built(app);
-}
-
-bool reply_is_nostr(const App&)
-{
-    return false;
-}
-
-void reply_ui_state(App&, UiState&) {}
-
-void update_nostr_post(App&) {}
-
-std::string agent_nostr_dm_key(const Agent&)
-{
-    return {};
-}
-
-void open_direct_message(App&, const Agent&) {}
-
-// app/identity/nostr_refresh.h
-
-void refresh_nostr_catalogue(App& app)
-{
-    say_not_built(app);
 }
 
 // app/media/marks_and_sections.h

@@ -163,4 +163,12 @@ DocumentStats document_stats(const Document& doc)
     return stats;
 }
 
+DocumentStats node_text_stats(const Node& node)
+{
+    DocumentStats stats;
+    if (is_text_node_kind(node.kind))
+        count_block(stats, node);
+    return stats;
+}
+
 }  // namespace quorvel

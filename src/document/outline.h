@@ -57,4 +57,7 @@ struct DocumentStats {
 /// Counts the text of the whole tree.
 DocumentStats document_stats(const Document& doc);
 
+/// Counts one node's own text, not that of its children: nothing for a node that holds no text.
+DocumentStats node_text_stats(const Node& node);
+
 }  // namespace quorvel

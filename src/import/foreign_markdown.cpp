@@ -3,31 +3,19 @@
 #include <string>
 
 #include "document/subtree_copy.h"
-#include "foundation/paths.h"
-#include "foundation/resolve_url.h"
 #include "foundation/text.h"
+#include "import/local_addresses.h"
 #include "markup/markup.h"
 
 namespace quorvel {
 namespace {
 
-/// Empty for an address on this machine.
-std::string outside_address(std::string_view address, std::string_view base)
-{
-    if (address.empty() || address.starts_with('#'))
-        return std::string(address);
-    std::string resolved = resolve_url(base, address);
-    if (starts_with_any_ci(resolved, {"file:", "/", "\\", "~"}) || looks_like_local_path(resolved))
-        resolved.clear();
-    return resolved;
-}
-
 void confine(InlineSpan& span, std::string_view base)
 {
     if (span.kind == InlineKind::Image)
-        span.src = outside_address(span.src, base);
+        span.src = address_off_this_machine(span.src, base);
     if (span.kind == InlineKind::Image || span.kind == InlineKind::Link)
-        span.href = outside_address(span.href, base);
+        span.href = address_off_this_machine(span.href, base);
     if (span.kind == InlineKind::Link && span.href.empty())
         span.kind = InlineKind::Text;
 }
@@ -43,7 +31,7 @@ void append_foreign_markdown(Document& doc, NodeId parent, std::string_view mark
         for (InlineSpan& span : node.spans)
             confine(span, base);
         if (node.kind == NodeKind::Image || node.kind == NodeKind::Page)
-            node.src = outside_address(node.src, base);
+            node.src = address_off_this_machine(node.src, base);
         if (node.kind == NodeKind::Include)
             foreign.detach(id);
     }

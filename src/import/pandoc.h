@@ -24,7 +24,12 @@ struct ImportResult {
     std::string error;
 };
 
-/// Converts a file to markup in the import cache.
+/// Converts a file to markup in the import cache, unless it is there already from the file as it is now.
+/// EPUB, ODT and DOCX are converted here; the other formats need the outside converter, which is absent.
+/// A failure leaves the cache as it was.
 ImportResult import_via_pandoc(const std::string& path);
+
+/// Forgets the converted markup of a file, so that the next import converts it again.
+void invalidate_import(const std::string& path);
 
 }  // namespace quorvel

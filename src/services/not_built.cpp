@@ -2,7 +2,6 @@
 // nothing. Building a feature means removing its lines here; the README lists what is missing.
 
 #include "services/discovery/languages.h"
-#include "services/social/reddit_credentials.h"
 
 namespace quorvel {
 
@@ -21,13 +20,6 @@ std::vector<std::string> parse_language_list(std::string_view)
 std::string language_english_name(std::string_view)
 {
     return {};
-}
-
-// services/social/reddit_credentials.h
-
-bool save_reddit_credentials(const RedditCredentials&)
-{
-    return false;
 }
 
 }  // namespace quorvel

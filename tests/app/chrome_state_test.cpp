@@ -4,6 +4,7 @@
 #include "app/app_fixture.h"
 #include "app/chrome_state/build_ui_state.h"
 #include "app/shell/status_message.h"
+#include "audio/audio_tags_and_names.h"
 #include "foundation/text.h"
 #include "ui/core/chrome_metrics.h"
 #include "ui/core/ui_state.h"
@@ -83,8 +84,13 @@ TEST_F(ChromeProjection, TheAboutPageIsReadOnlyAndClaimsNothingAbsent)
              "`-DQUORVEL_SQLITE=ON`\n",
              "- **Text to Speech** — *not available*; needs Linux or Android\n",
              "(canonical) — [examples/semantic.xml](examples/semantic.xml)\n",
+             "- **Pandoc import** — *not available* (`.epub`, `.docx`, `.odt`, ",
+             "`.ris`, `.jira`, read-only through cached Markdown); needs `pandoc` on PATH\n",
+             "- **EPUB** — *not available*",
          })
         EXPECT_TRUE(contains(text, line)) << line;
+    // The audio row follows the decoders that were built in.
+    EXPECT_EQ(contains(text, "- **Audio links** — *not available*"), audio_decoder_versions().empty());
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "app/history/back_forward.h"
 #include "app/history/history_panel_view.h"
+#include "app/hypertext/author_marks.h"
 #include "app/hypertext/split_links.h"
 #include "app/hypertext/view_address.h"
 #include "app/library/bookmark_commands.h"
@@ -17,10 +18,12 @@
 #include "app/shell/tabs_and_titles.h"
 #include "app/views/edit_permission.h"
 #include "app/views/view_slots.h"
+#include "app/windows/float_window.h"
 #include "app_fixture.h"
 #include "document/text_queries.h"
 #include "foundation/files.h"
 #include "store/store_keys.h"
+#include "support/memory_database.h"
 
 namespace quorvel::app {
 namespace {
@@ -95,6 +98,16 @@ TEST_F(Navigation, RefusesWhatCannotBeFetchedAndStaysPut)
     EXPECT_EQ(open_link_in_tab(app(), kMainView, "absent.md"), kNoBuffer);
     EXPECT_THAT(app().status_text, StartsWith("No such file or directory"));
     EXPECT_EQ(caret_text(), "Start");
+}
+
+TEST_F(Navigation, AGeminiAddressShowsTheSampleButKeepsItsReason)
+{
+    EXPECT_TRUE(navigate_to_url(app(), "gemini://example.org/"));
+    EXPECT_THAT(app().status_text, HasSubstr("gemini:// needs TLS"));
+    EXPECT_THAT(buffer().path, EndsWith("gemini-sample.gmi"));
+
+    open_link_externally(app(), "ftp://example.org/f");
+    EXPECT_EQ(app().status_text, "Refusing to open non-http(s)/mailto URL: ftp://example.org/f");
 }
 
 TEST_F(Navigation, AHashInAFolderNameIsNoFragment)
@@ -179,6 +192,59 @@ TEST_F(Navigation, TheHistoryPanelStepsThroughFiltersAndRemovesPages)
     EXPECT_THAT(app().status_text, StartsWith("Removed from history: "));
     EXPECT_THAT(app().history_panel.lines, testing::IsEmpty());
     EXPECT_THAT(app().session_visits, Contains(EndsWith("next.md")));
+}
+
+TEST_F(Navigation, VisitsGoToTheLogAndTheHistoryPanelShowsThem)
+{
+    test::ScopedDatabase<> db;
+    const std::string notes = buffer().path;
+    start(notes);
+    const VisitId first = view_nav(app(), kMainView).current_visit();
+    ASSERT_NE(first, 0);
+    press(SDLK_DOWN);
+    activate_at_caret(app());
+    run_frames();
+    ASSERT_EQ(caret_text(), "Next");
+
+    const VisitRecord& followed = db->visits.begin()->second;
+    EXPECT_EQ(followed.kind, VisitKind::Link);
+    EXPECT_EQ(followed.from_visit, first);
+    EXPECT_EQ(followed.link_text, "next.md");
+    EXPECT_THAT(followed.address, EndsWith("/next.md"));
+    EXPECT_NE(followed.observation, 0) << "a local file is observed";
+
+    app().tool(WindowKind::History).open = true;
+    run_frames();
+    EXPECT_TRUE(app().history_panel.from_log);
+    EXPECT_EQ(app().history_panel.visits.size(), 2U);
+
+    nav_step(app(), -1);
+    run_frames();
+    EXPECT_EQ(db->visits.size(), 2U) << "a step back records nothing";
+}
+
+TEST_F(Navigation, TheAuthorMenuHighlightsAndStepsThroughAnAuthorsPassages)
+{
+    navigate_to_url(app(), write("thread.md", ":::thread\n:::message id=a from=wren\nOne.\n:::\n"
+                                              ":::message id=b from=alder\nTwo.\n:::\n"
+                                              ":::message id=c from=wren\nThree.\n:::\n:::\n"));
+    run_frames();
+    collect_context_authors(app(), pane(), pane().sel.active, kNoNode);
+    ASSERT_FALSE(app().author_menu.agents.empty());
+    const std::string name = app().author_menu.agents.front().name;
+
+    context_author_action(app(), "0:highlight");
+    EXPECT_EQ(app().status_text, "Highlighting " + name + ": 2 passages");
+    EXPECT_EQ(author_ranges(app(), pane()).size(), 2U);
+    context_author_action(app(), "0:next");
+    EXPECT_EQ(caret_text(), "Three.");
+    collect_context_authors(app(), pane(), pane().sel.active, kNoNode);
+    context_author_action(app(), "0:next");
+    EXPECT_EQ(caret_text(), "One.") << "wraps to the first";
+    for (const std::string_view ignored : {"5:open", "x:open", "open"})
+        context_author_action(app(), ignored);
+    context_author_action(app(), "0:highlight");
+    EXPECT_EQ(app().status_text, "Author highlight off");
 }
 
 TEST_F(Navigation, CompletesWhatWasTyped)

@@ -1,9 +1,11 @@
 #include <filesystem>
 
+#include "app/chrome_state/build_ui_state.h"
 #include "app/navigation/link_resolution.h"
 #include "app/navigation/local_pages.h"
 #include "app/navigation/open_address.h"
 #include "app/shell/document_buffers.h"
+#include "app/shell/document_loading.h"
 #include "app/views/view_slots.h"
 #include "app_fixture.h"
 #include "document/tree_walk.h"
@@ -11,6 +13,8 @@
 #include "foundation/user_dirs.h"
 #include "style/style_sheet_lookup.h"
 #include "style/user_styles.h"
+#include "ui/core/ui_state.h"
+#include "ui/menus/main_menus.h"
 
 namespace quorvel::app {
 namespace {
@@ -49,6 +53,23 @@ TEST_F(ShippedFiles, EveryPageOpensAndItsLinksAndPicturesExist)
     }
     EXPECT_GT(pages, 0);
     EXPECT_TRUE(app().xml_failed_paths.empty());
+}
+
+TEST_F(ShippedFiles, EveryMenuEntryFindsItsFile)
+{
+    start();
+    UiState state;
+    build_ui_state(app(), state);
+    std::vector<std::string> files = {"FORMAT.md", "diff-v1.md", "diff-v2.md"};
+    for (const chrome::ExampleEntry& entry : chrome::example_entries())
+        if (entry.label)
+            files.emplace_back(entry.file);
+    for (const UiService& service : state.services)
+        if (service.example)
+            files.push_back(service.address);
+    EXPECT_GT(files.size(), 30u);
+    for (const std::string& file : files)
+        EXPECT_NE(find_data_address(file), "") << file;
 }
 
 TEST_F(ShippedFiles, EveryStyleLoads)

@@ -45,9 +45,19 @@ TEST(AddressMapping, TakesEveryServiceToOurAddressAndBack)
         {"https://news.ycombinator.com/item?id=8", "hn:item?id=8", "Hacker News"},
         {"https://www.reddit.com/r/c/", "reddit:r/c/", "Reddit"},
         {"https://lemmy.ml/c/linux", "lemmy:lemmy.ml/c/linux", "lemmy.ml"},
+        {"https://boards.4chan.org/g/thread/123", "fourchan:g/thread/123", "4chan"},
+        {"https://bsky.app/profile/ann.bsky.social/post/3k", "bsky:ann.bsky.social/post/3k", "Bluesky"},
+        {"https://digg.com/tech/abc123", "digg:tech/abc123", "Digg"},
+        {"https://x.com/jack/status/20", "twitter:jack/status/20", "X"},
+        {"https://mega.nz/file/abcdef#0123456789012345678901234567890123456789012",
+         "mega:file/abcdef!0123456789012345678901234567890123456789012", "MEGA"},
+        {"https://www.lesswrong.com/posts/abc/title", "lesswrong:posts/abc/title", "LessWrong"},
+        {"https://stackoverflow.com/questions/11", "stackexchange:stackoverflow.com/questions/11",
+         "stackoverflow.com"},
+        {"https://www.youtube.com/watch?v=abc", "youtube:watch?v=abc", "YouTube"},
     };
     for (const auto& [web, native, name] : cases) {
-        EXPECT_EQ(native_url_for(web), native);
+        EXPECT_EQ(native_url_for(web), native) << web;
         EXPECT_EQ(web_url_for(native), web);
         EXPECT_EQ(alternate_view_url(alternate_view_url(web)), web);
         const ServiceBar bar = service_bar(native).value_or(ServiceBar{});

@@ -11,6 +11,7 @@
 #include "foundation/json.h"
 #include "foundation/text.h"
 #include "services/common/service_bar.h"
+#include "services/forums/forum_ref.h"
 #include "support/document_outline.h"
 
 namespace quorvel::test {
@@ -27,6 +28,14 @@ inline Json json(std::string_view text)
     const auto value = json_parse(text);
     EXPECT_TRUE(value) << text;
     return value.value_or(Json{});
+}
+
+/// A ref that a test writes. One that does not parse fails the test.
+inline ForumRef forum_ref(std::string_view text)
+{
+    const auto ref = parse_forum_ref(text);
+    EXPECT_TRUE(ref) << text;
+    return ref.value_or(ForumRef{});
 }
 
 /// Answers of the wrong shape, which no adapter may stumble over.

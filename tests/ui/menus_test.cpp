@@ -28,6 +28,33 @@ TEST_F(MenusTest, OpensTheRequestedMenuAndChoosesItsEntry)
     }
 }
 
+TEST_F(MenusTest, GathersTheMenusThatDoNotFitUnderOneTitle)
+{
+    rescale(2);
+    settle();
+    const SDL_FPoint more = find("»", {4, 12}, {6, 0});
+    EXPECT_GT(more.x, kWidth / 2);
+    ui.request_menu("Help");
+    settle();
+    EXPECT_TRUE(ui.popup_open());
+    const SDL_FPoint help = find("Help", {more.x, 40}, {0, 6});
+    click(help);
+    EXPECT_EQ(pick("Help Panel"), (Choices{{ToggleHelpPanel, ""}}));
+}
+
+TEST_F(MenusTest, ASheetWithoutADisplayNameIsListedByItsName)
+{
+    state.styles = {{.name = "default", .display_name = "Default"}, {.name = "plain"}, {.name = "#dark"}};
+    state.applied_style = "default";
+    ui.request_menu("Layout");
+    const SDL_FPoint sheets = find("Style sheet", {200, 40}, {0, 6});
+    click(sheets);
+    EXPECT_EQ(pick("plain"), (Choices{{ApplyStyle, "plain"}}));
+    ui.request_menu("Layout");
+    click(find("Style sheet", {200, 40}, {0, 6}));
+    EXPECT_EQ(pick("#"), (Choices{{ApplyStyle, "#dark"}}));
+}
+
 TEST_F(MenusTest, DropsARequestForAMenuThatIsNotShown)
 {
     state.browsing = true;

@@ -143,7 +143,8 @@ std::vector<AboutItem> formats()
         present("S-expressions", "`.sexp`, read-only (older form)", "examples/sample.sexp"),
         present("Gemtext", "`.gmi`, `.gemini`", "examples/gemini-sample.gmi"),
         present("HTML", "`.html`, read-only"),
-        present("EPUB", "`.epub`, read-only, built in when pandoc is missing"),
+        // The reader of its own is not part of this build yet, so the row cannot claim it.
+        missing("EPUB", "`.epub`, read-only, built in when pandoc is missing", "the built-in EPUB reader"),
         pandoc_import(),
         missing("PDF, DjVu, comic archives", "fixed-layout pages", option("PLINVET")),
         present("Style sheets", "`styles/*.qss` (Layout → Style sheet)"),
@@ -169,14 +170,22 @@ AboutItem video()
     return present(kName, concat({"play in the Media panel (", backend, ")"}), "examples/video.md");
 }
 
+AboutItem audio_links()
+{
+    const std::string decoders = audio_decoder_versions();
+    if (decoders.empty())
+        return missing("Audio links", "MP3, FLAC, Ogg Vorbis and WAV in the Media panel",
+                       "the audio decoders");
+    return present("Audio links",
+                   concat({"MP3, FLAC, Ogg Vorbis and WAV play in the Media panel (", decoders, ")"}),
+                   "examples/sound.md");
+}
+
 std::vector<AboutItem> sound()
 {
     return {
         missing("Text to Speech", "", "Linux or Android"),
-        present("Audio links",
-                concat({"MP3, FLAC, Ogg Vorbis and WAV play in the Media panel (", audio_decoder_versions(),
-                        ")"}),
-                "examples/sound.md"),
+        audio_links(),
         missing("Remote audio", "http(s) audio links download, then play", kNeedsNetwork),
         video(),
     };

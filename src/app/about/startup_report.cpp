@@ -48,14 +48,14 @@ std::string describe(const LibraryVersion& version)
     return concat({version.running, " (built against ", version.built, ")"});
 }
 
-std::string describe(const DirInfo& dir)
+std::string dir_line(const DirInfo& dir)
 {
     if (dir.path.empty())
         return "(none)";
     return dir.source.empty() ? dir.path : concat({dir.path, " (", dir.source, ")"});
 }
 
-std::string describe_system()
+std::string system_line()
 {
     std::string extensions;
     append_separated(extensions, " ", SDL_HasSSE2() ? "sse2" : "");
@@ -78,7 +78,7 @@ std::string describe_display(SDL_DisplayID display)
     return text;
 }
 
-std::string describe_video(const App& app)
+std::string video_line(const App& app)
 {
     constexpr std::size_t kScaleCharacters = 4;
     SDL_Point window{};
@@ -132,7 +132,7 @@ Lines build_lines()
     return {
         concat({"quorvel: ", version_string(), ", ", build_description()}),
         "features: ; off: " + join(kAbsentFeatures, " "),
-        "system: " + describe_system(),
+        "system: " + system_line(),
         concat({"sdl: ", describe(sdl_version()), " ", SDL_GetRevision()}),
         "freetype: " + describe(freetype_version()),
         concat({"imgui: ", imgui_version()}),
@@ -143,7 +143,7 @@ Lines build_lines()
 
 Lines device_lines(const App& app)
 {
-    Lines lines = {"video: " + describe_video(app), "renderer: " + describe_renderer(app.sdl_renderer)};
+    Lines lines = {"video: " + video_line(app), "renderer: " + describe_renderer(app.sdl_renderer)};
     add_opengl_line(lines);
     const Lines controllers = controller_lines();
     lines.insert(lines.end(), controllers.begin(), controllers.end());
@@ -154,11 +154,11 @@ Lines device_lines(const App& app)
 Lines directory_lines()
 {
     Lines lines = {
-        "dir config: " + describe(dir_info(DirKind::Config)),
-        "dir state: " + describe(dir_info(DirKind::State)),
-        "dir user data: " + describe(dir_info(DirKind::UserData)),
-        "dir cache: " + describe(dir_info(DirKind::Cache)),
-        "dir data: " + describe(data_dir_info()),
+        "dir config: " + dir_line(dir_info(DirKind::Config)),
+        "dir state: " + dir_line(dir_info(DirKind::State)),
+        "dir user data: " + dir_line(dir_info(DirKind::UserData)),
+        "dir cache: " + dir_line(dir_info(DirKind::Cache)),
+        "dir data: " + dir_line(data_dir_info()),
     };
     if (no_save())
         lines.emplace_back("no-save: no config or state is written");

@@ -1,6 +1,5 @@
 #include <filesystem>
 #include <string_view>
-#include <system_error>
 
 #include "app/about/about_page.h"
 #include "app/commands/command_families.h"
@@ -168,13 +167,6 @@ bool keep_edits(App& app, const DocBuffer& buffer)
     return true;
 }
 
-/// The next load then converts the file anew.
-void drop_converted_markup(const std::string& path)
-{
-    std::error_code ignored;
-    std::filesystem::remove(import_markdown_path(path), ignored);
-}
-
 void read_file_again(App& app, DocBuffer& buffer)
 {
     clear_external_doc_cache();
@@ -207,7 +199,7 @@ void reload(App& app, ReloadKind kind, std::string_view done)
         return;
     }
     if (kind == ReloadKind::Forced && looks_like_local_path(path) && is_pandoc_path(path))
-        drop_converted_markup(path);
+        invalidate_import(path);
     read_file_again(app, buffer);
     if (kind != ReloadKind::Revert)
         record_reload_visit(app, app.focus);

@@ -206,9 +206,8 @@ std::string selection_counts(std::string_view text)
     return fmt::format("{} sel words · {} sel chars", split_words(text, kXmlSpaces).size(), chars);
 }
 
-std::string document_counts(const Document& doc)
+std::string document_counts(const DocumentStats& stats)
 {
-    const DocumentStats stats = document_stats(doc);
     std::string text = fmt::format("{} words · {} chars", stats.words, stats.chars);
     if (stats.headings > 0)
         text += fmt::format(" · {} headings", stats.headings);
@@ -223,9 +222,13 @@ std::string counts_text(App& app, Pane& pane)
     const std::uint64_t layout = whole ? 0 : pane.layout.generation;
     StatusCounts& counts = pane.status_counts;
     if (counts.text.empty() || counts.stamp != doc.stamp() || counts.layout != layout ||
-        counts.selection != selection)
-        counts = {doc.stamp(), layout, selection,
-                  whole ? document_counts(doc) : selection_counts(copied_text(app, pane))};
+        counts.selection != selection) {
+        counts.text =
+            whole ? document_counts(counts.document.count(doc)) : selection_counts(copied_text(app, pane));
+        counts.stamp = doc.stamp();
+        counts.layout = layout;
+        counts.selection = selection;
+    }
 
     std::string text = whole ? freshness_label(buf(app, pane.buffer).observation) : std::string();
     append_separated(text, " · ", counts.text);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/drawing/text_tally.h"
 #include "document/caret.h"
 #include "layout/section_marks.h"
 
@@ -38,6 +39,7 @@ struct StatusCounts {
     std::uint64_t layout = 0;  ///< 0 for the counts of the whole document, which no layout changes.
     Selection selection;
     std::string text;
+    TextTally document;  ///< Outlives the text, so that an edit recounts only what it changed.
 };
 
 /// What kinds of block a document has.

@@ -112,6 +112,18 @@ void drop_accompanying_quit()
     SDL_PeepEvents(&quit, 1, SDL_GETEVENT, SDL_EVENT_QUIT, SDL_EVENT_QUIT);
 }
 
+void on_finger(App& app, const SDL_Event& event)
+{
+    if (!from_touch_screen(event.tfinger))
+        return;
+    if (event.type == SDL_EVENT_FINGER_DOWN)
+        touch_finger_down(app, event.tfinger);
+    else if (event.type == SDL_EVENT_FINGER_MOTION)
+        touch_finger_motion(app, event.tfinger);
+    else
+        touch_finger_up(app, event.tfinger);
+}
+
 void dispatch(App& app, const SDL_Event& event)
 {
     switch (event.type) {
@@ -133,9 +145,9 @@ void dispatch(App& app, const SDL_Event& event)
     case SDL_EVENT_MOUSE_BUTTON_UP: on_button_up(app, event.button); break;
     case SDL_EVENT_MOUSE_WHEEL: on_wheel(app, event.wheel); break;
 
-    case SDL_EVENT_FINGER_DOWN: touch_finger_down(app, event.tfinger); break;
-    case SDL_EVENT_FINGER_MOTION: touch_finger_motion(app, event.tfinger); break;
-    case SDL_EVENT_FINGER_UP: touch_finger_up(app, event.tfinger); break;
+    case SDL_EVENT_FINGER_DOWN:
+    case SDL_EVENT_FINGER_MOTION:
+    case SDL_EVENT_FINGER_UP: on_finger(app, event); break;
 
     case SDL_EVENT_GAMEPAD_BUTTON_DOWN:
     case SDL_EVENT_GAMEPAD_BUTTON_UP:

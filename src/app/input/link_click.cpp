@@ -87,8 +87,10 @@ bool follow_address(App& app, const LinkHit& link)
         navigate_to_url(app, target, true, nav_link_of(link));
     else if (is_inapp_doc_href(app, target))
         navigate_to_url(app, resolve_doc_href(app, target, {}), true, nav_link_of(link));
-    else
+    else {
+        std::cout << "Opening external link: " << link.href << '\n';
         open_link_externally(app, link.href);
+    }
     return true;
 }
 

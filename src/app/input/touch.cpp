@@ -58,12 +58,6 @@ SDL_Point pixel_of(TouchPoint point)
     return {static_cast<int>(point.x), static_cast<int>(point.y)};
 }
 
-bool from_touch_screen(const SDL_TouchFingerEvent& event)
-{
-    return event.touchID != SDL_MOUSE_TOUCHID &&
-           SDL_GetTouchDeviceType(event.touchID) == SDL_TOUCH_DEVICE_DIRECT;
-}
-
 Finger finger_of(const App& app, const SDL_TouchFingerEvent& event)
 {
     return {event.fingerID,
@@ -360,7 +354,14 @@ void long_press(App& app)
     const bool on_text = !touch.on_window && select_word_under(app, {app, touch.view, x, y});
     touch.mode = on_text ? TouchMode::SelectWords : TouchMode::Held;
     touch.popup_shown = true;
+    if (!on_text)
+        return pointer_right_down(app, x, y, false);
+    // The menu is for the word just chosen, also when the finger rests between its line and the next, where
+    // a press would count as one outside the selection.
+    Pane& pane = app.panes[touch.view];
+    const Selection word = pane.sel;
     pointer_right_down(app, x, y, false);
+    pane.sel = word;
 }
 
 void coast(App& app)
@@ -378,11 +379,17 @@ void coast(App& app)
 
 }  // namespace
 
+bool from_touch_screen(const SDL_TouchFingerEvent& event)
+{
+    return event.touchID != SDL_MOUSE_TOUCHID &&
+           SDL_GetTouchDeviceType(event.touchID) == SDL_TOUCH_DEVICE_DIRECT;
+}
+
 void touch_finger_down(App& app, const SDL_TouchFingerEvent& event)
 {
     TouchState& touch = app.touch;
     const Finger finger = finger_of(app, event);
-    if (!from_touch_screen(event) || touch.count == std::ssize(touch.fingers) || index_of(touch, finger))
+    if (touch.count == std::ssize(touch.fingers) || index_of(touch, finger))
         return;
     if (touch.count == 0)
         return begin_touch(app, finger);
@@ -395,7 +402,7 @@ void touch_finger_motion(App& app, const SDL_TouchFingerEvent& event)
     TouchState& touch = app.touch;
     const Finger finger = finger_of(app, event);
     const auto index = index_of(touch, finger);
-    if (!index || !from_touch_screen(event))
+    if (!index)
         return;
     TouchPoint& at = touch.fingers[*index].at;
     const TouchPoint moved{finger.at.x - at.x, finger.at.y - at.y};
@@ -411,7 +418,7 @@ void touch_finger_up(App& app, const SDL_TouchFingerEvent& event)
     TouchState& touch = app.touch;
     const Finger finger = finger_of(app, event);
     const auto index = index_of(touch, finger);
-    if (!index || !from_touch_screen(event))
+    if (!index)
         return;
     touch.fingers[*index] = finger;
     if (takes_two_fingers(touch.mode))

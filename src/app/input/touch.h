@@ -7,6 +7,10 @@ namespace quorvel::app {
 
 struct App;
 
+/// Whether a finger is on a touch screen: not made from the mouse, nor on a touchpad. The finger handlers
+/// below take only such fingers.
+bool from_touch_screen(const SDL_TouchFingerEvent& event);
+
 /// Begins a tap, a drag or a gesture of two fingers.
 void touch_finger_down(App& app, const SDL_TouchFingerEvent& event);
 

@@ -44,6 +44,15 @@ DocBuffer& buffer_for_next_page(App& app, int view)
 
 }  // namespace
 
+void forget_page_state(DocBuffer& buffer)
+{
+    buffer.observation_id = 0;
+    buffer.dirty = buffer.placeholder = buffer.read_only = buffer.new_tab = false;
+    buffer.folds = {};
+    buffer.code_overlays = {};
+    ++buffer.edits;
+}
+
 void show_doc_in_pane(App& app, int view, Document doc, const std::string& address,
                       std::optional<std::string> source, std::string content, PageObservation observation)
 {
@@ -55,12 +64,8 @@ void show_doc_in_pane(App& app, int view, Document doc, const std::string& addre
     buffer.path = address;
     buffer.raw_source = std::move(source);
     buffer.observation = std::move(observation);
-    buffer.observation_id = 0;
     buffer.tab_origin = {};
-    buffer.dirty = buffer.placeholder = buffer.read_only = buffer.new_tab = false;
-    buffer.folds = {};
-    buffer.code_overlays = {};
-    ++buffer.edits;
+    forget_page_state(buffer);
     attach_draft(app, buffer.id);
 
     Pane& pane = view_pane(app, view);

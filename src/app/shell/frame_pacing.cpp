@@ -7,6 +7,7 @@
 
 #include "app/input/gamepad.h"
 #include "app/shell/app.h"
+#include "ui/ui.h"
 
 namespace quorvel::app {
 namespace {
@@ -30,7 +31,9 @@ bool is_in_motion(const App& app)
                          app.speech.playing;
     const bool button_held = SDL_GetMouseState(nullptr, nullptr) != 0;
     const bool touched = app.touch.count > 0 || app.touch.coasting;
-    return app.relayout || playing || button_held || touched || !app.fetches.empty() ||
+    // The chrome takes a burst of keys a few at a time, and must not wait for another event to take the rest.
+    const bool keys_queued = app.ui && app.ui->input_queued();
+    return app.relayout || playing || button_held || touched || keys_queued || !app.fetches.empty() ||
            stick_cursor_visible(app);
 }
 

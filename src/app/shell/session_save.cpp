@@ -12,6 +12,7 @@
 #include "app/windows/float_window.h"
 #include "foundation/atomic_file.h"
 #include "foundation/files.h"
+#include "foundation/paths.h"
 #include "foundation/user_dirs.h"
 #include "hypertext/locator.h"
 #include "services/remote_addresses.h"
@@ -35,7 +36,9 @@ constexpr auto kSavedWindows = [] {
 /// The next run may start in another directory.
 std::string absolute_if_local(const std::string& path)
 {
-    if (is_in_app_remote_url(path) || !path_exists(path))
+    // Only a relative path needs the file system, which the autosave would otherwise ask every second.
+    if (!looks_like_local_path(path) || std::filesystem::path(path).is_absolute() ||
+        is_in_app_remote_url(path) || !path_exists(path))
         return path;
     std::error_code error;
     const std::filesystem::path absolute = std::filesystem::absolute(path, error);

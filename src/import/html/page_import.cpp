@@ -37,12 +37,6 @@ struct PageParts {
     bool content_is_marked = false;
 };
 
-std::string_view body_content(std::string_view html)
-{
-    const std::optional<TagRef> body = find_start_tag(html, "body");
-    return body ? element_content(html, *body) : html;
-}
-
 /// The content of the main element, or else of the only article.
 std::optional<std::string_view> main_content(std::string_view html)
 {

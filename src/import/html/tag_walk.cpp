@@ -32,7 +32,7 @@ bool TagRef::self_closed() const
     return !contains(*rest, '=') || is_html_space(rest->back()) || is_one_of(rest->back(), "\"'");
 }
 
-std::string tag_name(std::string_view text)
+std::string lower_name(std::string_view text)
 {
     return ascii_lower(leading_run(text, [](char c) { return is_ascii_alnum(c) || c == '-' || c == ':'; }));
 }
@@ -65,7 +65,7 @@ std::optional<TagRef> read_tag(std::string_view html, std::size_t at)
 
     const bool is_end_tag = html[at + 1] == '/';
     const std::string_view inside = html.substr(0, close).substr(at + (is_end_tag ? 2 : 1));
-    TagRef tag{.start = at, .end = close + 1, .name = tag_name(inside), .is_end_tag = is_end_tag};
+    TagRef tag{.start = at, .end = close + 1, .name = lower_name(inside), .is_end_tag = is_end_tag};
     tag.attrs = inside.substr(tag.name.size());
     return tag;
 }
@@ -116,6 +116,12 @@ std::string_view element_content(std::string_view html, const TagRef& tag)
 std::string_view without_end_tag(std::string_view content)
 {
     return content.substr(0, content.rfind("</"));
+}
+
+std::string_view body_content(std::string_view html)
+{
+    const std::optional<TagRef> body = find_start_tag(html, "body");
+    return body ? element_content(html, *body) : html;
 }
 
 }  // namespace quorvel

@@ -26,7 +26,7 @@ struct TagRef {
 };
 
 /// The element name that the text begins with, in lower case.
-std::string tag_name(std::string_view text);
+std::string lower_name(std::string_view text);
 
 /// Whether the "<" at `at` begins a start or end tag.
 bool tag_begins_at(std::string_view html, std::size_t at);
@@ -78,6 +78,9 @@ std::optional<TagRef> find_start_tag(std::string_view html, std::string_view nam
 
 /// All that follows a start tag, up to and including its end tag.
 std::string_view element_content(std::string_view html, const TagRef& tag);
+
+/// The content of the body element, or all of the text when it has none.
+std::string_view body_content(std::string_view html);
 
 /// An element's content without the end tag that `element_content` leaves on it.
 std::string_view without_end_tag(std::string_view content);

@@ -11,6 +11,7 @@ namespace quorvel::hosts {
 inline constexpr std::string_view kLobsters = "lobste.rs";
 inline constexpr std::string_view kLessWrong = "lesswrong.com";
 inline constexpr std::string_view kDigg = "digg.com";
+inline constexpr std::string_view kDiggImages = "cdn.digg.com";
 inline constexpr std::string_view kRedditShortLinks = "redd.it";
 
 inline constexpr std::string_view kNewsServer = "news.eternal-september.org";
@@ -20,6 +21,8 @@ inline constexpr std::string_view kNewsArchive = "news.gmane.io";
 inline constexpr std::string_view kFourChanHome = "www.4chan.org";
 inline constexpr std::string_view kFourChanBoards = "boards.4chan.org";
 inline constexpr std::string_view kFourChanOldBoards = "boards.4channel.org";
+/// Where the files of posts and their thumbnails are.
+inline constexpr std::string_view kFourChanImages = "i.4cdn.org";
 
 /// Also the handle of the service's own account.
 inline constexpr std::string_view kBluesky = "bsky.app";
@@ -27,6 +30,9 @@ inline constexpr std::string_view kBlueskyImages = "cdn.bsky.app";
 
 inline constexpr std::string_view kX = "x.com";
 inline constexpr std::string_view kXFormer = "twitter.com";
+inline constexpr std::string_view kXImages = "pbs.twimg.com";
+/// Answers for single posts and their conversations.
+inline constexpr std::string_view kFxTwitterApi = "api.fxtwitter.com";
 
 inline constexpr std::string_view kStackOverflow = "stackoverflow.com";
 inline constexpr std::string_view kStackExchange = "stackexchange.com";

@@ -1,17 +1,13 @@
 #include "services/hosts/mega_refs.h"
 
+#include "foundation/byte_coding.h"
 #include "foundation/text.h"
 #include "foundation/url_parts.h"
 #include "services/common/hosts.h"
+#include "services/hosts/host_text.h"
 
 namespace quorvel {
 namespace {
-
-bool b64_word(std::string_view text, std::size_t shortest, std::size_t longest)
-{
-    return text.size() >= shortest && text.size() <= longest &&
-           consists_of(text, [](char c) { return is_ascii_alnum(c) || is_one_of(c, "-_"); });
-}
 
 bool is_valid(const MegaRef& ref)
 {
@@ -64,6 +60,22 @@ MegaRef legacy_link(std::string_view fragment)
     return ref;
 }
 
+/// Both alphabets of Base64 may be mixed; -1 for any other byte.
+int sextet_of(char c)
+{
+    if (is_ascii_upper(c))
+        return c - 'A';
+    if (is_ascii_lower(c))
+        return c - 'a' + 26;
+    if (is_ascii_digit(c))
+        return c - '0' + 52;
+    if (c == '+' || c == '-')
+        return 62;
+    if (c == '/' || c == '_')
+        return 63;
+    return -1;
+}
+
 }  // namespace
 
 std::optional<MegaRef> parse_mega_ref(std::string_view text)
@@ -105,6 +117,44 @@ std::string mega_ref_from_web_url(std::string_view url)
     const std::string_view path = strip_prefix(web->target, "/").value_or(web->target);
     const MegaRef ref = path.empty() ? legacy_link(web->fragment) : current_link(path, web->fragment);
     return is_valid(ref) ? mega_ref_string(ref) : std::string();
+}
+
+std::string node_ref(const MegaRef& ref, std::string_view node, bool is_file)
+{
+    return mega_ref_string({.folder = true,
+                            .handle = ref.handle,
+                            .key = ref.key,
+                            .node = std::string(node),
+                            .node_is_file = is_file});
+}
+
+std::string mega_b64_encode(std::string_view bytes)
+{
+    return base64url_encode(bytes);
+}
+
+std::optional<std::string> mega_b64_decode(std::string_view text)
+{
+    while (consume_suffix(text, "="))
+        ;
+    if (text.size() % 4 == 1)
+        return std::nullopt;
+    std::string bytes;
+    bytes.reserve(text.size() * 3 / 4);
+    std::uint32_t bits = 0;
+    int held = 0;
+    for (const char c : text) {
+        const int value = sextet_of(c);
+        if (value < 0)
+            return std::nullopt;
+        bits = (bits << 6) | static_cast<std::uint32_t>(value);
+        held += 6;
+        if (held >= 8) {
+            held -= 8;
+            bytes += static_cast<char>((bits >> held) & 0xFF);
+        }
+    }
+    return bytes;
 }
 
 bool is_mega_handle(std::string_view text)

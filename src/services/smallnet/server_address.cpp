@@ -6,11 +6,12 @@
 
 namespace quorvel::smallnet {
 
-std::optional<ServerAddress> parse_authority(std::string_view authority, const Scheme& scheme)
+std::optional<ServerAddress> parse_authority(std::string_view authority, const Scheme& scheme,
+                                             HostLiterals literals)
 {
     std::string_view host = authority;
     std::string_view port;
-    if (consume_prefix(authority, "[")) {
+    if (literals == HostLiterals::Bracketed && consume_prefix(authority, "[")) {
         const auto literal = split_once(authority, ']').value_or(TextHalves{});
         host = literal.before;
         port = strip_prefix(literal.after, ":").value_or("");

@@ -18,8 +18,12 @@ struct ServerAddress {
     std::string_view rest;  ///< From the end of the server to the fragment.
 };
 
+/// Whether "[literal]" is an IPv6 host, or just text that belongs to the host.
+enum class HostLiterals { Bracketed, AsWritten };
+
 /// Reads "host", "host:port" or "[literal]:port".
-std::optional<ServerAddress> parse_authority(std::string_view authority, const Scheme& scheme);
+std::optional<ServerAddress> parse_authority(std::string_view authority, const Scheme& scheme,
+                                             HostLiterals literals = HostLiterals::Bracketed);
 
 std::optional<ServerAddress> parse_server_address(std::string_view text, const Scheme& scheme);
 

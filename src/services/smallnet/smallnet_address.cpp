@@ -115,14 +115,14 @@ std::optional<FingerUrl> parse_finger_url(std::string_view text)
         return std::nullopt;
     text = without_fragment(text);
     std::string_view user = contains(text, '@') ? take_until(text, '@') : "";
-    const auto server = parse_authority(take_until(text, '/'), kFinger);
+    const auto server = parse_authority(take_until(text, '/'), kFinger, HostLiterals::AsWritten);
     if (!server)
         return std::nullopt;
     if (user.empty())
         user = before_any(text, "/");
-    std::string url = origin(kFinger, server->host, server->port);
-    if (!user.empty())
-        url.insert(kFinger.prefix.size(), concat({user, "@"}));
+    std::string url = concat({kFinger.prefix, user, user.empty() ? "" : "@", server->host});
+    if (server->port != kFinger.default_port)
+        url += ":" + std::to_string(server->port);
     return FingerUrl{server->host, server->port, std::string(user), url};
 }
 

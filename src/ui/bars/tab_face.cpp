@@ -47,7 +47,7 @@ TabColors colors_of(const UiTab& tab)
 }
 
 /// ImGui's tab shape, with its flat fill turned into a gradient.
-void draw_faded_shape(const ImRect& rect, Rgba top, Rgba bottom)
+void shade_tab_fade(const ImRect& rect, Rgba top, Rgba bottom)
 {
     ImDrawList& list = *ImGui::GetWindowDrawList();
     const int first = list.VtxBuffer.Size;
@@ -84,10 +84,10 @@ void draw_tab_face(const Frame& frame, const UiTab& tab, const ImRect& rect, Tab
     const TabColors colors = colors_of(tab);
     if (look != TabLook::Current) {
         const Rgba color = look == TabLook::Hovered ? colors.hovered : colors.plain;
-        draw_faded_shape(rect, color, mix(color, kPalette.shadow, kFadeToShadow));
+        shade_tab_fade(rect, color, mix(color, kPalette.shadow, kFadeToShadow));
         return;
     }
-    draw_faded_shape(rect, kPalette.light, colors.current);
+    shade_tab_fade(rect, kPalette.light, colors.current);
     draw_raised_edge(frame, rect);
     const ImVec2 corner = rect.Min + ImVec2(1, 1);
     ImGui::GetWindowDrawList()->AddRectFilled(corner, {rect.Max.x - 1, corner.y + frame.px(kOverline)},

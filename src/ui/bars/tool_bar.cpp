@@ -136,7 +136,8 @@ void view_tools_menu(Frame& frame)
     ImGui::Separator();
     menu_command(frame, {"Content only", {}, "F11"}, UiCommand::ToggleFullscreen);
     menu_command(frame, {"Help", "keyboard", "F1"}, UiCommand::Help);
-    menu_command(frame, {"Virtual keyboard", {}, "F3", state.virtual_keyboard},
+    // F3 finds the next match; the keyboard has no key of its own.
+    menu_command(frame, {"Virtual keyboard", {}, {}, state.virtual_keyboard},
                  UiCommand::ToggleVirtualKeyboard);
 }
 

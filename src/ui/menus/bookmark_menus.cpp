@@ -63,11 +63,8 @@ void move_bookmark_item(Frame& frame, const MovedBookmarkItem& item, std::string
     }
 }
 
-void bookmark_move_menu(Frame& frame, const MovedBookmarkItem& item)
+void bookmark_move_items(Frame& frame, const MovedBookmarkItem& item)
 {
-    const MenuScope menu = submenu("Move To");
-    if (!menu)
-        return;
     const bool is_folder = item.address.empty();
     const std::string place = is_folder ? bookmark_folder_parent(item.folder) : std::string(item.folder);
     const auto destination = [&](const std::string& label, std::string_view target) {
@@ -80,6 +77,12 @@ void bookmark_move_menu(Frame& frame, const MovedBookmarkItem& item)
         if (!is_folder || !bookmark_folder_within(folder, item.folder))
             destination(indented_leaf(folder), folder);
     }
+}
+
+void bookmark_move_menu(Frame& frame, const MovedBookmarkItem& item)
+{
+    if (const MenuScope menu = submenu("Move To"))
+        bookmark_move_items(frame, item);
 }
 
 void bookmark_menu_level(Frame& frame, std::string_view folder)

@@ -16,6 +16,9 @@ struct MovedBookmarkItem {
 /// Chooses the command that moves it into `target`, unless that is a folder's own place or lies within it.
 void move_bookmark_item(Frame& frame, const MovedBookmarkItem& item, std::string_view target);
 
+/// Fills an open menu with all the folders that can take it, its present place checked.
+void bookmark_move_items(Frame& frame, const MovedBookmarkItem& item);
+
 /// The submenu "Move To", of all the folders that can take it.
 void bookmark_move_menu(Frame& frame, const MovedBookmarkItem& item);
 

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <span>
+#include <string_view>
+
 #include "ui/core/frame.h"
 
 // The entries of the menu bar's menus.
@@ -22,6 +25,15 @@ void help_menu(Frame& frame);
 // The switches of the panels about the page, which both Panels and Go show.
 void outline_item(Frame& frame);
 void page_surroundings_items(Frame& frame);
+
+/// An entry of Help → Examples: a document among the examples, under a label.
+struct ExampleEntry {
+    const char* label = nullptr;  ///< Null for a separator.
+    std::string_view file{};
+};
+
+/// The entries of Help → Examples, in order.
+std::span<const ExampleEntry> example_entries();
 
 /// The dot that stands for unread items, centred on a point.
 void draw_unread_dot(const Frame& frame, float x, float y);

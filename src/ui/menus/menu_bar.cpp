@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
+#include <vector>
 
 #include <imgui_internal.h>
 
@@ -19,6 +21,9 @@ struct MainMenu {
     void (*fill)(Frame&);
     bool edits = false;  ///< It is left out while the page is only read.
 };
+
+/// The title of the menu that holds those for which the bar has no room.
+constexpr const char* kMoreMenus = "»";
 
 constexpr MainMenu kMenus[] = {
     {"File", file_menu},
@@ -45,28 +50,71 @@ void start_at_left_edge()
     ImGui::SetCursorScreenPos({std::min(cursor.x, left), cursor.y});
 }
 
-void main_menu(Frame& frame, const MainMenu& menu)
+/// Opens a title of the bar. The title is as high as the bar, while the entries keep their usual spacing.
+MenuScope bar_title(const char* title)
 {
-    // The title is as high as the bar, while the entries keep their usual spacing.
     const ImGuiStyle& style = ImGui::GetStyle();
     StyleScope tall;
     tall.var(ImGuiStyleVar_ItemSpacing, {style.ItemSpacing.x, 2 * style.FramePadding.y});
-    const MenuScope open{ImGui::BeginMenu(menu.title)};
-    tall.restore();
-    if (open)
-        menu.fill(frame);
+    return MenuScope{ImGui::BeginMenu(title)};
 }
 
-void mark_unread_subscriptions(const Frame& frame)
+bool has_unread_subscriptions(const Frame& frame)
 {
     const auto unread = [](const SubscriptionItem& item) { return item.new_count > 0; };
-    if (std::ranges::none_of(frame.state.subscriptions, unread))
-        return;
+    return std::ranges::any_of(frame.state.subscriptions, unread);
+}
+
+/// Marks the title just drawn.
+void mark_unread(const Frame& frame)
+{
     // The cursor has moved on to the next title, half a spacing past the end of this one.
     const ImGuiStyle& style = ImGui::GetStyle();
     const float right = ImGui::GetCursorScreenPos().x - std::floor(style.ItemSpacing.x / 2);
     const float top = ImGui::GetWindowPos().y + style.FramePadding.y - std::floor(style.ItemSpacing.y / 2);
     draw_unread_dot(frame, right - frame.px(3), top + frame.px(5));
+}
+
+/// How far a title moves the cursor on: the bar gives each title a spacing on either side.
+float title_advance(const char* title)
+{
+    return ImGui::CalcTextSize(title).x + 2 * ImGui::GetStyle().ItemSpacing.x;
+}
+
+/// The menus that the bar shows now, in order.
+std::vector<const MainMenu*> shown_menus(const Frame& frame)
+{
+    std::vector<const MainMenu*> shown;
+    for (const MainMenu& menu : kMenus)
+        if (!menu.edits || !frame.state.browsing)
+            shown.push_back(&menu);
+    return shown;
+}
+
+/// How many of the menus have room in the bar. When not all do, the last title of the bar is the one
+/// that holds the others, and it needs its own room.
+std::size_t menus_that_fit(std::span<const MainMenu* const> menus)
+{
+    const float right = ImGui::GetWindowPos().x + ImGui::GetWindowWidth();
+    float x = ImGui::GetCursorScreenPos().x;
+    float all = x;
+    for (const MainMenu* menu : menus)
+        all += title_advance(menu->title);
+    if (all - ImGui::GetStyle().ItemSpacing.x <= right)
+        return menus.size();
+    x += title_advance(kMoreMenus);
+    std::size_t count = 0;
+    while (count < menus.size() && x + title_advance(menus[count]->title) <= right)
+        x += title_advance(menus[count++]->title);
+    return count;
+}
+
+void more_menus(Frame& frame, std::span<const MainMenu* const> menus)
+{
+    if (const MenuScope open = bar_title(kMoreMenus))
+        for (const MainMenu* menu : menus)
+            if (const MenuScope sub{ImGui::BeginMenu(menu->title)})
+                menu->fill(frame);
 }
 
 }  // namespace
@@ -79,14 +127,28 @@ void menu_bar(Frame& frame, std::string& requested)
     const ImVec2 corner = ImGui::GetWindowPos();
     ImGui::PushClipRect(corner, corner + ImVec2(ImGui::GetWindowWidth(), ImGui::GetFrameHeight()), false);
     start_at_left_edge();
-    for (const MainMenu& menu : kMenus) {
-        if (menu.edits && frame.state.browsing)
-            continue;
-        if (requested == menu.title)
-            ImGui::OpenPopup(menu.title);
-        main_menu(frame, menu);
-        if (menu.fill == subscriptions_menu)
-            mark_unread_subscriptions(frame);
+    const std::vector<const MainMenu*> shown = shown_menus(frame);
+    const std::span<const MainMenu* const> all(shown);
+    const std::size_t fitting = menus_that_fit(all);
+    for (const MainMenu* menu : all.first(fitting)) {
+        if (requested == menu->title)
+            ImGui::OpenPopup(menu->title);
+        if (const MenuScope open = bar_title(menu->title))
+            menu->fill(frame);
+        if (menu->fill == subscriptions_menu && has_unread_subscriptions(frame))
+            mark_unread(frame);
+    }
+    const std::span<const MainMenu* const> rest = all.subspan(fitting);
+    if (!rest.empty()) {
+        const auto is_requested = [&](const MainMenu* menu) { return requested == menu->title; };
+        if (std::ranges::any_of(rest, is_requested))
+            ImGui::OpenPopup(kMoreMenus);
+        more_menus(frame, rest);
+        const auto holds_subscriptions = [](const MainMenu* menu) {
+            return menu->fill == subscriptions_menu;
+        };
+        if (std::ranges::any_of(rest, holds_subscriptions) && has_unread_subscriptions(frame))
+            mark_unread(frame);
     }
     requested.clear();
     frame.result.top_height = ImGui::GetFrameHeight();

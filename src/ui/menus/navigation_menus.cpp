@@ -15,12 +15,7 @@ namespace {
 
 using enum UiCommand;
 
-struct Example {
-    const char* label = nullptr;  ///< Null for a separator.
-    std::string_view file{};
-};
-
-constexpr Example kExamples[] = {
+constexpr ExampleEntry kExamples[] = {
     {"Welcome", "welcome.md"},
     {"Keyboard reference", "help.md"},
     {},
@@ -45,6 +40,15 @@ constexpr Example kExamples[] = {
     {"Reply panel demo (XML)", "reply-demo.xml"},
     {"Quote links demo (XML)", "quotes-demo.xml"},
 };
+
+}  // namespace
+
+std::span<const ExampleEntry> example_entries()
+{
+    return kExamples;
+}
+
+namespace {
 
 void back_and_forward_items(Frame& frame)
 {
@@ -231,7 +235,7 @@ void help_menu(Frame& frame)
                   kSeparator,
               });
     if (const MenuScope menu = submenu("Examples")) {
-        for (const Example& example : kExamples)
+        for (const ExampleEntry& example : kExamples)
             menu_row(frame, {example.label, OpenExample}, {.arg = example.file});
         ImGui::Separator();
         menu_row(frame, {"Diff demo (v1 | v2, marks on)", DiffDemo});

@@ -33,9 +33,9 @@ void server_list(Frame& frame, bool details_follow)
             style.color(ImGuiCol_Text, kWarningColor);
         const std::string text =
             server.changed
-                ? concat({"[!] ", server.host, "  CHANGED"})
-                : concat({server.host, server.this_page ? "  (this page)" : "", pin_remark(server)});
-        selecting_row(frame, text, server.host, frame.state.selected_cert, SelectCertificate);
+                ? concat({"[!] ", server.key, "  CHANGED"})
+                : concat({server.key, server.this_page ? "  (this page)" : "", pin_remark(server)});
+        selecting_row(frame, text, server.key, frame.state.selected_cert, SelectCertificate);
     }
 }
 
@@ -48,9 +48,9 @@ void change_review(Frame& frame, const CertRow& server)
                     first_nonempty({server.previous_sha256, server.pinned_sha256}));
     fingerprint_row("Presented SHA-256", server.presented_sha256);
     if (button("Trust new certificate"))
-        frame.offer(AcceptGeminiCert, server.host);
+        frame.offer(AcceptGeminiCert, server.key);
     if (next_button("Keep old certificate"))
-        frame.offer(RejectGeminiCert, server.host);
+        frame.offer(RejectGeminiCert, server.key);
 }
 
 void pin_details(const CertRow& server)
@@ -68,7 +68,7 @@ void pin_details(const CertRow& server)
 
 void certificate_details(const CertRow& server)
 {
-    if (!server.details_known) {
+    if (!server.has_details) {
         dim_text("Visit the server to see certificate details.");
     } else if (!server.subject.empty()) {
         detail_row("Subject", server.subject);
@@ -81,8 +81,8 @@ void certificate_details(const CertRow& server)
 
 void server_details(Frame& frame, const CertRow& server)
 {
-    const IdScope id(server.host);
-    wrapped_text(server.host);
+    const IdScope id(server.key);
+    wrapped_text(server.key);
     if (server.changed)
         change_review(frame, server);
     else
@@ -94,7 +94,7 @@ void server_details(Frame& frame, const CertRow& server)
         copy_to_clipboard(fingerprint);
     if (server.changed || !server.pinned_sha256.empty()) {
         if (next_button("Forget"))
-            frame.offer(ForgetGeminiCert, server.host);
+            frame.offer(ForgetGeminiCert, server.key);
         item_tooltip("Remove the pin: the next visit trusts the certificate the server presents then.");
     }
 }
@@ -113,7 +113,7 @@ void certificates_panel(Frame& frame)
         dim_text("No Gemini servers known yet.");
         return;
     }
-    const auto selected = std::ranges::find(state.cert_rows, state.selected_cert, &CertRow::host);
+    const auto selected = std::ranges::find(state.cert_rows, state.selected_cert, &CertRow::key);
     server_list(frame, selected != state.cert_rows.end());
     if (selected != state.cert_rows.end())
         server_details(frame, *selected);

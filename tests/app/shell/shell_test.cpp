@@ -12,6 +12,7 @@
 #include "app/shell/tabs_and_titles.h"
 #include "app/views/edit_permission.h"
 #include "app/views/view_slots.h"
+#include "ui/ui.h"
 
 namespace quorvel::app {
 namespace {
@@ -153,6 +154,17 @@ TEST_F(Shell, TheLoopRestsUntilTheNextThingDue)
     program.status_until = 5200;
     EXPECT_EQ(time_to_next_frame(program, 5100), 100);
     program.relayout = true;
+    EXPECT_EQ(time_to_next_frame(program, 5100), 0);
+}
+
+TEST_F(Shell, TheLoopDoesNotRestWhileTheChromeStillHoldsKeys)
+{
+    App& program = start_with("text");
+    program.relayout = false;
+    program.last_event = program.blink_start = program.status_until = 0;
+    SDL_Event typed{};
+    typed.text = {.type = SDL_EVENT_TEXT_INPUT, .text = "x"};
+    program.ui->process_event(typed);
     EXPECT_EQ(time_to_next_frame(program, 5100), 0);
 }
 

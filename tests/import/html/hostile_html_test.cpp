@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "../nested_tags.h"
 #include "document/tree_walk.h"
 #include "foundation/text.h"
 #include "import/html/page_import.h"
@@ -14,16 +15,7 @@
 namespace quorvel {
 namespace {
 
-/// Enough to overflow the stack, and for any quadratic step to outlast the test's time limit.
-constexpr std::size_t kTagCount = 100'000;
-
-std::string repeated(std::string_view tags)
-{
-    std::string html;
-    for (std::size_t i = 0; i < kTagCount / static_cast<std::size_t>(std::ranges::count(tags, '<')); ++i)
-        html += tags;
-    return html;
-}
+using test::repeated_tags;
 
 void expect_shallow_and_complete(const Document& doc)
 {
@@ -43,7 +35,7 @@ class HostileHtml : public testing::TestWithParam<const char*> {};
 
 TEST_P(HostileHtml, EndsWithAShallowTreeAndItsText)
 {
-    const std::string html = "<body>" + repeated(GetParam()) + "omega";
+    const std::string html = "<body>" + repeated_tags(GetParam()) + "omega";
     expect_shallow_and_complete(parse_html_page(html, "", HtmlOrigin::Page));
 }
 
@@ -60,7 +52,8 @@ TEST(HostileHtmlWithHints, NestedRegionsAndMessagesStayShallow)
 {
     const auto sites =
         parse_site_hints(R"((site h (chrome "u") (thread "dl" (message "s") (body "q"))))", "");
-    for (const std::string& html : {repeated("<u>x") + "omega", "<dl><s><q>omega</q>" + repeated("<s>")})
+    for (const std::string& html :
+         {repeated_tags("<u>x") + "omega", "<dl><s><q>omega</q>" + repeated_tags("<s>")})
         expect_shallow_and_complete(parse_html_page(html, "", HtmlOrigin::Page, &sites.at(0)));
 }
 

@@ -36,6 +36,9 @@ constexpr UiHelpTopic kTopics[] = {
     {"services", "Services menu",
      "Starting points for the sites and protocols whose addresses the program knows. Middle-click opens an "
      "address in a new tab."},
+    {"»", "More menus",
+     "The menus for which the bar has no room in this width. Each opens to the side, as it would from the "
+     "bar."},
     {"help", "Help",
      "The keyboard reference (**F1**), this panel (**Shift+F1**), the format reference and the examples."},
     {"examples", "Examples", "Documents that come with the program and show what it can do."},

@@ -41,7 +41,8 @@ constexpr UiHelpTopic kTopics[] = {
     {"show images of image addresses", "Show images of image addresses",
      "Shows the picture for an address in the text that names one."},
     {"virtual keyboard", "Virtual keyboard",
-     "Shows a keyboard on the screen, for touch or a gamepad. **F3**."},
+     "Shows a keyboard on the screen, for touch or a gamepad. The gamepad's guide button shows and hides it "
+     "too."},
     {"paged reading", "Paged reading", "Shows the document a page at a time, in place of scrolling. **F8**."},
     {"page columns", "Page columns", "How many pages stand side by side in paged reading."},
     {"collection", "Collection",

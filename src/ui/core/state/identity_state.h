@@ -16,7 +16,9 @@ enum class GeminiCertState : std::uint8_t { NotGemini, Accepted, Changed };
 
 /// A Gemini server. Fingerprints are hexadecimal, and empty when not known.
 struct CertRow {
+    std::string key{};  ///< "host:port", the host in lower case; names the row in commands.
     std::string host{};
+    int port = 1965;
     std::string pinned_sha256{};
     std::string presented_sha256{};
     std::string previous_sha256{};
@@ -25,7 +27,7 @@ struct CertRow {
     bool changed = false;    ///< It now presents another certificate than the pinned one.
     bool this_page = false;
 
-    bool details_known = false;  ///< The certificate was seen in this run, so the rest is set.
+    bool has_details = false;  ///< The server was visited in this run, so the rest is set.
     std::string subject{};
     std::string issuer{};
     std::string valid_from{};
@@ -41,7 +43,7 @@ struct UiCertificatesState {
     bool show_certificates_panel = false;
     Rect certificates_panel_rect;
     std::vector<CertRow> cert_rows;
-    std::string selected_cert;  ///< A host.
+    std::string selected_cert;  ///< A site key.
     std::string cert_notice;
     bool cert_no_save = false;
 };

@@ -1,0 +1,207 @@
+#include "import/archive/converted_book.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <optional>
+#include <set>
+#include <string_view>
+#include <unordered_map>
+
+#include "foundation/paths.h"
+#include "foundation/percent_coding.h"
+#include "foundation/text.h"
+#include "foundation/url_parts.h"
+#include "import/html/footnote_linking.h"
+#include "import/html/fragment_import.h"
+#include "import/html/tag_walk.h"
+#include "import/local_addresses.h"
+
+namespace quorvel {
+namespace {
+
+/// What the addresses of a part are resolved against, so that those which stay in the package are known by
+/// this prefix. The name is reserved and can belong to no real host.
+constexpr std::string_view kPackageOrigin = "https://package.invalid/";
+
+constexpr std::string_view kPictureExtensions[] = {".png", ".jpg", ".jpeg", ".gif", ".bmp", ".svg", ".webp"};
+
+/// The picture extension that the entry name ends in, with its dot; empty when none does.
+std::string_view picture_extension(std::string_view entry)
+{
+    for (const std::string_view extension : kPictureExtensions)
+        if (ends_with_ci(entry, extension))
+            return extension;
+    return {};
+}
+
+struct ImportedPart {
+    NodeId first = kNoNode;  ///< Its nodes are those from this one to the next part's first.
+    std::unordered_map<std::string, std::string> labels;  ///< Its own ids, and what they became.
+};
+
+bool is_task_label(std::string_view label)
+{
+    return label == kOpenTask || label == kDoneTask;
+}
+
+class Assembly {
+public:
+    Assembly(const std::vector<HtmlPart>& parts, const ZipArchive& archive) : parts_(parts), archive_(archive)
+    {
+        for (std::size_t i = 0; i < parts.size(); ++i)
+            part_of_entry_.try_emplace(parts[i].entry, i);
+    }
+
+    ConvertedDocument run(const DocumentMeta& meta)
+    {
+        result_.doc.create(NodeKind::Doc);
+        result_.doc.meta = meta;
+        for (std::size_t i = 0; i < parts_.size(); ++i)
+            import_part(i);
+        for (NodeId id = 1; id < result_.doc.next_id(); ++id)
+            settle_addresses(id);
+        html_link_footnotes(result_.doc);
+        return std::move(result_);
+    }
+
+private:
+    void import_part(std::size_t index)
+    {
+        Document& doc = result_.doc;
+        const std::string page = concat({kPackageOrigin, percent_encode_path(parts_[index].entry)});
+        const HtmlOptions options{.base_url = page,
+                                  .keep_structure = true,
+                                  .keep_anchors = true,
+                                  .page_url = page,
+                                  .show_images = true};
+        ImportedPart& part = imported_.emplace_back(ImportedPart{.first = doc.next_id()});
+        html_append_blocks(doc, doc.root, body_content(parts_[index].html), options);
+        for (NodeId id = part.first; id < doc.next_id(); ++id)
+            if (const std::string label = doc.get(id).label; !label.empty() && !is_task_label(label))
+                doc.edit(id).label = part.labels.try_emplace(label, unused_label(label, index)).first->second;
+    }
+
+    /// Ids need only be unique within their file, but the document holds them all.
+    std::string unused_label(const std::string& label, std::size_t part)
+    {
+        std::string candidate = label;
+        for (std::size_t n = part + 1; used_labels_.contains(candidate); ++n)
+            candidate = concat({label, "-", std::to_string(n)});
+        used_labels_.insert(candidate);
+        return candidate;
+    }
+
+    std::size_t part_of_node(NodeId id) const
+    {
+        const auto after = std::ranges::upper_bound(imported_, id, {}, &ImportedPart::first);
+        return after == imported_.begin() ? 0 : static_cast<std::size_t>(after - imported_.begin()) - 1;
+    }
+
+    /// Where a link of this part leads now: an anchor, an outside address, or "" for nowhere.
+    std::string link_target(std::string_view href, std::size_t part)
+    {
+        if (const std::optional<std::string_view> anchor = strip_prefix(href, "#"))
+            return "#" + label_in(part, *anchor);
+        const std::optional<std::string_view> inside = strip_prefix(href, kPackageOrigin);
+        if (!inside)
+            return address_off_this_machine(href, "");
+        const auto [path, fragment] = split_once(*inside, '#').value_or(TextHalves{*inside, {}});
+        const auto target = part_of_entry_.find(percent_decode(path));
+        if (target == part_of_entry_.end())
+            return {};
+        return "#" + (fragment.empty() ? part_anchor(target->second) : label_in(target->second, fragment));
+    }
+
+    std::string label_in(std::size_t part, std::string_view id)
+    {
+        const auto found = imported_[part].labels.find(std::string(id));
+        return found == imported_[part].labels.end() ? std::string(id) : found->second;
+    }
+
+    /// The label of the first block of a part, which is given one if it has none.
+    std::string part_anchor(std::size_t part)
+    {
+        const std::size_t end =
+            part + 1 < imported_.size() ? imported_[part + 1].first : result_.doc.next_id();
+        const NodeId first = imported_[part].first;
+        if (first >= end)
+            return {};
+        if (const std::string label = result_.doc.get(first).label; !label.empty() && !is_task_label(label))
+            return label;
+        std::string_view stem = parts_[part].entry;
+        if (const auto folder = split_last(stem, '/'))
+            stem = folder->after;
+        if (const auto extension = split_last(stem, '.'))
+            stem = extension->before;
+        // An anchor is one word in the markup.
+        std::string word;
+        for (const char c : stem)
+            word += is_ascii_alnum(c) || c == '_' ? c : '-';
+        std::string label = unused_label(word.empty() ? "part" : word, part);
+        result_.doc.edit(first).label = label;
+        return label;
+    }
+
+    /// The file that a picture of the package is written to; "" when the address names none.
+    std::string picture_file(std::string_view src)
+    {
+        const std::optional<std::string_view> inside = strip_prefix(src, kPackageOrigin);
+        if (!inside)
+            return address_off_this_machine(src, "");
+        std::string entry = percent_decode(without_fragment(*inside));
+        const std::string_view extension = picture_extension(entry);
+        if (extension.empty() || !find_zip_entry(archive_, entry))
+            return {};
+        const auto [found, fresh] = picture_of_entry_.try_emplace(entry, std::string());
+        if (fresh) {
+            found->second = concat(
+                {kPictureFolder, "/", std::to_string(result_.pictures.size() + 1), ascii_lower(extension)});
+            result_.pictures.push_back({entry, found->second});
+        }
+        return found->second;
+    }
+
+    void settle_addresses(NodeId id)
+    {
+        Node& node = result_.doc.edit(id);
+        const std::size_t part = part_of_node(id);
+        if (node.kind == NodeKind::Image || node.kind == NodeKind::Page) {
+            node.src = picture_file(node.src);
+            if (node.src.empty()) {
+                result_.doc.detach(id);
+                return;
+            }
+        }
+        for (InlineSpan& span : node.spans) {
+            if (span.kind == InlineKind::Image)
+                span.src = picture_file(span.src);
+            if (span.kind == InlineKind::Image || span.kind == InlineKind::Link)
+                if (!span.href.empty())
+                    span.href = link_target(span.href, part);
+            if (span.kind == InlineKind::Link && span.href.empty())
+                span.kind = InlineKind::Text;
+            if (span.kind == InlineKind::Image && span.src.empty()) {
+                span.kind = InlineKind::Text;
+                span.text = span.alt.empty() ? std::string() : concat({"[", span.alt, "]"});
+            }
+        }
+    }
+
+    const std::vector<HtmlPart>& parts_;
+    const ZipArchive& archive_;
+    ConvertedDocument result_;
+    std::vector<ImportedPart> imported_;
+    std::unordered_map<std::string, std::size_t> part_of_entry_;
+    std::unordered_map<std::string, std::string> picture_of_entry_;
+    std::set<std::string> used_labels_;
+};
+
+}  // namespace
+
+ConvertedDocument convert_html_parts(const std::vector<HtmlPart>& parts, const ZipArchive& archive,
+                                     const DocumentMeta& meta)
+{
+    return Assembly(parts, archive).run(meta);
+}
+
+}  // namespace quorvel

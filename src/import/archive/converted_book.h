@@ -1,0 +1,39 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "document/document.h"
+#include "import/archive/zip_archive.h"
+
+// What the converters of packaged documents share: each turns its format into HTML, one part for each file
+// of the package, and this makes one document of the parts with the pictures that they show.
+
+namespace quorvel {
+
+/// One file of a package in HTML, whole or just its body.
+struct HtmlPart {
+    std::string entry;  ///< The archive entry that the part's addresses are relative to.
+    std::string html;
+};
+
+/// A file of the package that the document shows, and where beside its markup it is to be written.
+struct PackagedPicture {
+    std::string entry;
+    std::string file;  ///< Relative to the markup, such as "media/3.png".
+};
+
+struct ConvertedDocument {
+    Document doc;
+    std::vector<PackagedPicture> pictures;
+};
+
+/// Imports the parts in their order. Links between parts become links within the document, and every
+/// address that named a file of the package or of this machine, except a picture of the package, is dropped.
+ConvertedDocument convert_html_parts(const std::vector<HtmlPart>& parts, const ZipArchive& archive,
+                                     const DocumentMeta& meta);
+
+/// The folder below the markup that pictures go to.
+inline constexpr std::string_view kPictureFolder = "media";
+
+}  // namespace quorvel

@@ -1,0 +1,285 @@
+#include "import/archive/zip_archive.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "foundation/checksums.h"
+#include "foundation/failure.h"
+#include "foundation/inflate.h"
+#include "foundation/text.h"
+
+namespace quorvel {
+namespace {
+
+constexpr std::string_view kEndSignature = "PK\x05\x06";
+constexpr std::string_view kEnd64Signature = "PK\x06\x06";
+constexpr std::string_view kEnd64LocatorSignature = "PK\x06\x07";
+constexpr std::string_view kCentralSignature = "PK\x01\x02";
+constexpr std::string_view kLocalSignature = "PK\x03\x04";
+
+constexpr std::size_t kEndSize = 22;
+constexpr std::size_t kEnd64LocatorSize = 20;
+constexpr std::size_t kEnd64Size = 56;
+constexpr std::size_t kCentralSize = 46;
+constexpr std::size_t kLocalSize = 30;
+constexpr std::size_t kLongestComment = 0xFFFF;
+
+constexpr std::uint16_t kZip64ExtraId = 1;
+constexpr std::uint32_t kZip64Mark32 = 0xFFFFFFFF;
+constexpr std::uint16_t kZip64Mark16 = 0xFFFF;
+constexpr std::uint16_t kEncryptedFlag = 1;
+
+/// Reads little-endian numbers from a stretch of the archive; reading past its end gives 0 and marks it.
+class Fields {
+public:
+    Fields(std::string_view bytes, std::size_t at)
+        : bytes_(at <= bytes.size() ? bytes.substr(at) : std::string_view())
+    {
+    }
+
+    template <typename T>
+    T take()
+    {
+        if (bytes_.size() < sizeof(T)) {
+            short_ = true;
+            bytes_ = {};
+            return 0;
+        }
+        std::uint64_t value = 0;
+        for (std::size_t i = sizeof(T); i-- > 0;)
+            value = (value << 8) | static_cast<unsigned char>(bytes_[i]);
+        bytes_.remove_prefix(sizeof(T));
+        return static_cast<T>(value);
+    }
+
+    std::string_view take_bytes(std::size_t count)
+    {
+        if (bytes_.size() < count) {
+            short_ = true;
+            count = bytes_.size();
+        }
+        const std::string_view taken = bytes_.substr(0, count);
+        bytes_.remove_prefix(count);
+        return taken;
+    }
+
+    void skip(std::size_t count) { take_bytes(count); }
+    bool short_read() const { return short_; }
+
+private:
+    std::string_view bytes_;
+    bool short_ = false;
+};
+
+struct Directory {
+    std::uint64_t count = 0;
+    std::uint64_t size = 0;
+    std::uint64_t offset = 0;
+};
+
+std::optional<std::size_t> find_end_record(std::string_view bytes)
+{
+    if (bytes.size() < kEndSize)
+        return std::nullopt;
+    const std::size_t lowest = bytes.size() - std::min(bytes.size(), kEndSize + kLongestComment);
+    for (std::size_t at = bytes.size() - kEndSize + 1; at-- > lowest;)
+        if (bytes.substr(at, kEndSignature.size()) == kEndSignature)
+            return at;
+    return std::nullopt;
+}
+
+/// The larger fields of an archive that needs them, from the record that the locator before `end` names.
+bool read_zip64_directory(std::string_view bytes, std::size_t end, Directory& directory)
+{
+    if (end < kEnd64LocatorSize || bytes.substr(end - kEnd64LocatorSize, 4) != kEnd64LocatorSignature)
+        return false;
+    Fields locator(bytes, end - kEnd64LocatorSize + 8);
+    const auto record_at = locator.take<std::uint64_t>();
+    if (record_at > bytes.size() || bytes.substr(record_at, 4) != kEnd64Signature)
+        return false;
+    Fields record(bytes, record_at + 24);
+    directory.count = record.take<std::uint64_t>();
+    record.skip(8);
+    directory.size = record.take<std::uint64_t>();
+    directory.offset = record.take<std::uint64_t>();
+    return !record.short_read() && record_at + kEnd64Size <= bytes.size();
+}
+
+std::optional<Directory> read_directory(std::string_view bytes, std::string* error)
+{
+    const std::optional<std::size_t> end = find_end_record(bytes);
+    if (!end) {
+        fail(error, "not a ZIP archive");
+        return std::nullopt;
+    }
+    Fields record(bytes, *end + 10);
+    Directory directory{.count = record.take<std::uint16_t>(),
+                        .size = record.take<std::uint32_t>(),
+                        .offset = record.take<std::uint32_t>()};
+    const bool needs_zip64 =
+        directory.count == kZip64Mark16 || directory.size == kZip64Mark32 || directory.offset == kZip64Mark32;
+    if (needs_zip64 && !read_zip64_directory(bytes, *end, directory)) {
+        fail(error, "damaged ZIP64 directory");
+        return std::nullopt;
+    }
+    // Every entry takes at least a fixed header, so a count that the directory cannot hold is a lie.
+    if (directory.offset > bytes.size() || directory.size > bytes.size() - directory.offset ||
+        directory.count > directory.size / kCentralSize) {
+        fail(error, "damaged ZIP directory");
+        return std::nullopt;
+    }
+    return directory;
+}
+
+/// Replaces the fields that are marked as too large for their width by those of the ZIP64 extra field.
+void apply_zip64_extra(std::string_view extra, ZipEntry& entry)
+{
+    Fields fields(extra, 0);
+    while (!fields.short_read()) {
+        const auto id = fields.take<std::uint16_t>();
+        const auto size = fields.take<std::uint16_t>();
+        Fields field(fields.take_bytes(size), 0);
+        if (id != kZip64ExtraId)
+            continue;
+        for (std::uint64_t* value : {&entry.size, &entry.packed_size, &entry.header_offset})
+            if (*value == kZip64Mark32 && !field.short_read())
+                if (const auto wide = field.take<std::uint64_t>(); !field.short_read())
+                    *value = wide;
+        return;
+    }
+}
+
+std::optional<ZipEntry> read_central_entry(Fields& fields)
+{
+    if (fields.take_bytes(4) != kCentralSignature)
+        return std::nullopt;
+    fields.skip(4);
+    ZipEntry entry;
+    entry.flags = fields.take<std::uint16_t>();
+    entry.method = fields.take<std::uint16_t>();
+    fields.skip(4);
+    entry.crc = fields.take<std::uint32_t>();
+    entry.packed_size = fields.take<std::uint32_t>();
+    entry.size = fields.take<std::uint32_t>();
+    const auto name_size = fields.take<std::uint16_t>();
+    const auto extra_size = fields.take<std::uint16_t>();
+    const auto comment_size = fields.take<std::uint16_t>();
+    fields.skip(8);
+    entry.header_offset = fields.take<std::uint32_t>();
+    entry.name = fields.take_bytes(name_size);
+    apply_zip64_extra(fields.take_bytes(extra_size), entry);
+    fields.skip(comment_size);
+    if (fields.short_read())
+        return std::nullopt;
+    return entry;
+}
+
+/// Where the data of an entry lies, after its local header.
+std::optional<std::string_view> packed_data(std::string_view bytes, const ZipEntry& entry)
+{
+    if (entry.header_offset > bytes.size() || bytes.substr(entry.header_offset, 4) != kLocalSignature)
+        return std::nullopt;
+    Fields header(bytes, entry.header_offset + 26);
+    const std::uint64_t data_at =
+        entry.header_offset + kLocalSize + header.take<std::uint16_t>() + header.take<std::uint16_t>();
+    if (header.short_read() || data_at > bytes.size() || entry.packed_size > bytes.size() - data_at)
+        return std::nullopt;
+    return bytes.substr(data_at, entry.packed_size);
+}
+
+std::optional<std::string> unpack(std::string_view packed, const ZipEntry& entry)
+{
+    switch (static_cast<ZipMethod>(entry.method)) {
+    case ZipMethod::Stored: return std::string(packed);
+    case ZipMethod::Deflated: return inflate_raw(packed, entry.size);
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<ZipArchive> open_zip(std::string bytes, std::string* error)
+{
+    const std::optional<Directory> directory = read_directory(bytes, error);
+    if (!directory)
+        return std::nullopt;
+
+    ZipArchive archive;
+    archive.entries.reserve(directory->count);
+    Fields fields(std::string_view(bytes).substr(directory->offset, directory->size), 0);
+    for (std::uint64_t i = 0; i < directory->count; ++i) {
+        std::optional<ZipEntry> entry = read_central_entry(fields);
+        if (!entry) {
+            fail(error, "damaged ZIP directory");
+            return std::nullopt;
+        }
+        archive.entries.push_back(std::move(*entry));
+    }
+    archive.bytes = std::move(bytes);
+    return archive;
+}
+
+const ZipEntry* find_zip_entry(const ZipArchive& archive, std::string_view name)
+{
+    const auto found = std::ranges::find(archive.entries, name, &ZipEntry::name);
+    return found == archive.entries.end() ? nullptr : &*found;
+}
+
+std::optional<std::string> read_zip_entry(ZipArchive& archive, const ZipEntry& entry, std::string* error)
+{
+    const auto refuse = [&](std::string_view reason) {
+        fail(error, concat({reason, ": ", entry.name}));
+        return std::nullopt;
+    };
+    if (entry.flags & kEncryptedFlag)
+        return refuse("encrypted file in the archive");
+    if (entry.size > kMaxZipEntrySize)
+        return refuse("file in the archive too large");
+    if (entry.size > archive.unpack_budget)
+        return refuse("archive unpacks to too much");
+    const std::optional<std::string_view> packed = packed_data(archive.bytes, entry);
+    if (!packed)
+        return refuse("damaged file in the archive");
+    std::optional<std::string> unpacked = unpack(*packed, entry);
+    if (!unpacked && entry.method != static_cast<std::uint16_t>(ZipMethod::Stored) &&
+        entry.method != static_cast<std::uint16_t>(ZipMethod::Deflated))
+        return refuse("unknown compression in the archive");
+    if (!unpacked || unpacked->size() != entry.size || crc32(*unpacked) != entry.crc)
+        return refuse("damaged file in the archive");
+    archive.unpack_budget -= unpacked->size();
+    return unpacked;
+}
+
+std::optional<std::string> read_zip_entry(ZipArchive& archive, std::string_view name, std::string* error)
+{
+    const ZipEntry* entry = find_zip_entry(archive, name);
+    if (!entry) {
+        fail(error, concat({"missing from the archive: ", name}));
+        return std::nullopt;
+    }
+    return read_zip_entry(archive, *entry, error);
+}
+
+std::optional<std::string> zip_relative_path(std::string_view from, std::string_view reference)
+{
+    const std::optional<TextHalves> folder = split_last(from, '/');
+    std::string joined = reference.starts_with('/') || !folder ? std::string(reference)
+                                                               : concat({folder->before, "/", reference});
+    std::ranges::replace(joined, '\\', '/');
+    std::vector<std::string_view> parts;
+    for (const std::string_view part : split(joined, '/')) {
+        if (part.empty() || part == ".")
+            continue;
+        if (part != "..")
+            parts.push_back(part);
+        else if (parts.empty())
+            return std::nullopt;
+        else
+            parts.pop_back();
+    }
+    if (parts.empty())
+        return std::nullopt;
+    return join(parts, "/");
+}
+
+}  // namespace quorvel

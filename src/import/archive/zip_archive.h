@@ -1,0 +1,58 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "foundation/numbers.h"
+
+// A ZIP archive read from memory: its central directory, and the files in it one at a time. Each file is
+// checked against its size and CRC-32, and no file may unpack to more than `kMaxZipEntrySize`.
+
+namespace quorvel {
+
+inline constexpr std::size_t kMaxZipEntrySize = 64 * kMebibyte;
+/// What all the files that one archive is asked for may unpack to together.
+inline constexpr std::size_t kMaxZipUnpackedTotal = 256 * kMebibyte;
+
+enum class ZipMethod : std::uint16_t { Stored = 0, Deflated = 8 };
+
+/// One file of the directory.
+struct ZipEntry {
+    std::string name;  ///< As stored: "/" between folders, maybe with "..", maybe absolute.
+    std::uint16_t method = 0;
+    std::uint16_t flags = 0;
+    std::uint32_t crc = 0;
+    std::uint64_t packed_size = 0;
+    std::uint64_t size = 0;
+    std::uint64_t header_offset = 0;
+};
+
+struct ZipArchive {
+    std::string bytes;
+    std::vector<ZipEntry> entries;
+    /// How much more its files may unpack to.
+    std::size_t unpack_budget = kMaxZipUnpackedTotal;
+};
+
+/// Reads the directory of an archive. Nothing, with the reason in `error`, for what is no readable archive.
+std::optional<ZipArchive> open_zip(std::string bytes, std::string* error);
+
+/// The entry of this exact name.
+const ZipEntry* find_zip_entry(const ZipArchive& archive, std::string_view name);
+
+/// The unpacked bytes of an entry. Nothing, with the reason in `error`, for a damaged, encrypted or too
+/// large entry, an unknown method, or one that would exceed the archive's budget.
+std::optional<std::string> read_zip_entry(ZipArchive& archive, const ZipEntry& entry, std::string* error);
+
+/// The same for the entry of this name.
+std::optional<std::string> read_zip_entry(ZipArchive& archive, std::string_view name, std::string* error);
+
+/// The name of an entry that `reference` points at, relative to the folder of `from`: "." and ".." are
+/// resolved and "\" counts as "/". Nothing when it would climb above the archive's root or is empty.
+std::optional<std::string> zip_relative_path(std::string_view from, std::string_view reference);
+
+}  // namespace quorvel

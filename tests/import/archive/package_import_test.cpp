@@ -1,0 +1,235 @@
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "document/tree_walk.h"
+#include "foundation/files.h"
+#include "foundation/text.h"
+#include "import/pandoc.h"
+#include "markup/markup.h"
+#include "support/scoped_user_dirs.h"
+#include "zip_fixture.h"
+
+namespace quorvel {
+namespace {
+
+using test::zip_of;
+using test::ZipFile;
+
+constexpr std::string_view kPng = "\x89PNG\r\n\x1A\n picture";
+
+std::string epub_with(std::vector<ZipFile> chapters)
+{
+    std::string manifest;
+    std::string spine;
+    for (std::size_t i = 0; i < chapters.size(); ++i) {
+        const std::string id = "c" + std::to_string(i);
+        manifest += concat({"<item id=\"", id, "\" href=\"", chapters[i].name.substr(4),
+                            "\" media-type=\"application/xhtml+xml\"/>"});
+        spine += concat({"<itemref idref=\"", id, "\"/>"});
+    }
+    std::vector<ZipFile> files = {
+        {"mimetype", "application/epub+zip"},
+        {"META-INF/container.xml",
+         R"(<container><rootfiles><rootfile full-path="OPS/book.opf"/></rootfiles></container>)"},
+        {"OPS/book.opf",
+         concat({R"(<package><metadata><dc:title>Tides &amp; Moons</dc:title>)",
+                 R"(<dc:creator>Ann</dc:creator><dc:creator>Bo "B" Ek</dc:creator></metadata>)", "<manifest>",
+                 manifest, R"(</manifest><spine>)", spine, "</spine></package>"})},
+        {"OPS/img/moon.png", std::string(kPng)},
+        {"../x", "escaped"},
+    };
+    files.insert(files.end(), chapters.begin(), chapters.end());
+    return zip_of(files);
+}
+
+class PackageImport : public testing::Test {
+protected:
+    /// The markup that the file converts to, and the names beside it.
+    std::string converted(std::string_view name, const std::string& bytes)
+    {
+        const std::string path = dirs_.write(name, bytes);
+        const ImportResult result = import_via_pandoc(path);
+        EXPECT_TRUE(result.ok) << result.error;
+        if (!result.ok)
+            return {};
+        EXPECT_EQ(result.markdown_path, import_markdown_path(path));
+        folder_ = result.markdown_path.substr(0, result.markdown_path.rfind('/'));
+        return read_file(result.markdown_path).bytes;
+    }
+
+    test::ScopedUserDirs dirs_;
+    std::string folder_;
+};
+
+TEST_F(PackageImport, ReadsAnEpubInItsReadingOrder)
+{
+    const std::string markup = converted(
+        "book.epub", epub_with({{"OPS/two.xhtml", R"(<html><body><h1 id="t">Second</h1><p id="n">Back to <a
+href="one%201.xhtml">the start</a> or <a href="../../../x">out</a>; <img src="img/moon.png" alt="Moon"/></p>
+<p>:::include /etc/passwd</p><p>![x](/etc/passwd) [[/etc/passwd]]</p></body></html>)"},
+                                {"OPS/one 1.xhtml",
+                                 R"(<html><body><h1>First</h1><p id="n">See <a href="two.xhtml#n">that</a>,
+<em>twice</em> <a href="#n">here</a> and <a href="https://example.org/">there</a>.<a epub:type="noteref"
+href="#fn"><sup>1</sup></a></p><aside epub:type="footnote" id="fn"><p>A note.</p></aside><p>Last.</p></body></html>)"}}));
+    const Document doc = parse_markup(markup);
+    EXPECT_EQ(doc.meta.title, "Tides & Moons");
+    EXPECT_EQ(doc.meta.author, R"(Ann, Bo "B" Ek)");
+
+    std::vector<std::string> texts;
+    std::vector<std::string> targets;
+    for (const Node& node : TreeWalk(doc, doc.root)) {
+        EXPECT_NE(node.kind, NodeKind::Include);
+
+        for (const InlineSpan& span : node.spans) {
+            if (span.kind == InlineKind::Link)
+                targets.push_back(std::string(span.href));
+        }
+        if (node.kind == NodeKind::Image)
+            targets.push_back(std::string(node.src));
+    }
+    // The spine's order, not the manifest's or the archive's.
+    EXPECT_LT(markup.find("Second"), markup.find("First"));
+    EXPECT_NE(markup.find("\\:::include /etc/passwd"), std::string::npos);
+    // Ids that two chapters share are told apart, and links follow them.
+    EXPECT_EQ(targets,
+              (std::vector<std::string>{"#one-1", "media/1.png", "#n", "#n-2", "https://example.org/"}))
+        << markup;
+    EXPECT_EQ(read_file(folder_ + "/media/1.png").bytes, kPng);
+    EXPECT_FALSE(path_exists(dirs_.path("x")));
+    EXPECT_FALSE(path_exists(folder_ + "/../x"));
+}
+
+TEST_F(PackageImport, LinksNotesInAnotherChapter)
+{
+    const std::string markup = converted(
+        "notes.epub",
+        epub_with({{"OPS/text.xhtml", R"(<p>Said<a epub:type="noteref" href="end.xhtml#e1">2</a>.</p>)"},
+                   {"OPS/end.xhtml", R"(<ol><li id="e1" epub:type="endnote">Later.</li></ol>)"}}));
+    EXPECT_NE(markup.find("Said[^"), std::string::npos) << markup;
+    EXPECT_NE(markup.find("]: Later."), std::string::npos) << markup;
+}
+
+TEST_F(PackageImport, LeavesNoHalfMadeCacheForADamagedPackage)
+{
+    const std::string good = epub_with({{"OPS/a.xhtml", "<p>kept</p>"}});
+    const std::string path = dirs_.write("b.epub", good);
+    ASSERT_TRUE(import_via_pandoc(path).ok);
+    const std::string markdown = import_markdown_path(path);
+    const std::string before = read_file(markdown).bytes;
+
+    std::string damaged = epub_with({{"OPS/a.xhtml", "<p>lost</p>"}});
+    damaged[damaged.find("<p>lost")] = '(';
+    dirs_.write("b.epub", damaged);
+    touch_file(path);
+    const ImportResult result = import_via_pandoc(path);
+    EXPECT_FALSE(result.ok);
+    EXPECT_TRUE(result.error.ends_with("damaged file in the archive: OPS/a.xhtml")) << result.error;
+    EXPECT_EQ(read_file(markdown).bytes, before);
+    EXPECT_FALSE(path_exists(markdown.substr(0, markdown.rfind('/')) + ".new"));
+
+    for (const std::string& bytes :
+         {std::string("not a zip"), zip_of({{"mimetype", "application/epub+zip"}})}) {
+        dirs_.write("c.epub", bytes);
+        EXPECT_FALSE(import_via_pandoc(dirs_.path("c.epub")).ok);
+        EXPECT_FALSE(path_exists(import_markdown_path(dirs_.path("c.epub"))));
+    }
+}
+
+TEST_F(PackageImport, ConvertsAgainOnlyWhenTheFileChangesOrIsForgotten)
+{
+    const std::string path = dirs_.write("d.epub", epub_with({{"OPS/a.xhtml", "<p>fresh</p>"}}));
+    const std::string markdown = import_markdown_path(path);
+    ASSERT_TRUE(import_via_pandoc(path).ok);
+    test::write_test_file(markdown, "kept");
+    ASSERT_TRUE(import_via_pandoc(path).ok);
+    EXPECT_EQ(read_file(markdown).bytes, "kept");
+    invalidate_import(path);
+    ASSERT_TRUE(import_via_pandoc(path).ok);
+    EXPECT_TRUE(contains(read_file(markdown).bytes, "fresh"));
+}
+
+TEST_F(PackageImport, ReadsAnOpenDocumentText)
+{
+    const std::string markup = converted(
+        "letter.odt",
+        zip_of(
+            {{"content.xml",
+              R"(<office:document-content><office:automatic-styles>)"
+              R"(<style:style style:name="P9" style:parent-style-name="Heading_20_1"/><style:style style:name="Heading_20_1"/>)"
+              R"(<style:style style:name="T1" style:family="text"><style:text-properties fo:font-weight="bold"/></style:style>)"
+              R"(<text:list-style style:name="L1"><text:list-level-style-number text:level="1"/></text:list-style>)"
+              R"(</office:automatic-styles><office:body><office:text><text:sequence-decls>lost</text:sequence-decls>)"
+              R"(<text:p text:style-name="P9">Opening</text:p><text:h text:outline-level="2">Plan</text:h><text:p>A <text:span text:style-name="T1">bold</text:span>)"
+              R"(<text:s/>step<text:note text:id="n1"><text:note-citation>1</text:note-citation><text:note-body>)"
+              R"(<text:p>Noted.</text:p></text:note-body></text:note> <text:a xlink:href="https://example.org/">link</text:a></text:p>)"
+              R"(<text:list text:style-name="L1"><text:list-item><text:p>one</text:p></text:list-item>)"
+              R"(<text:list-item><text:p>two</text:p></text:list-item></text:list>)"
+              R"(<table:table><table:table-row><table:table-cell table:number-columns-spanned="2"><text:p>wide</text:p>)"
+              R"(</table:table-cell><table:covered-table-cell/></table:table-row></table:table>)"
+              R"(<text:p><draw:frame><draw:image xlink:href="Pictures/p.png"/></draw:frame></text:p>)"
+              R"(</office:text></office:body></office:document-content>)"},
+             {"meta.xml", "<office:meta><dc:title>Letter</dc:title><meta:initial-creator>Cy</"
+                          "meta:initial-creator></office:meta>"},
+             {"Pictures/p.png", std::string(kPng)}}));
+    EXPECT_EQ(markup.substr(0, markup.find("\n---\n")), "---\ntitle: \"Letter\"\nauthor: \"Cy\"");
+    for (std::string_view part : {"# Opening", "## Plan", "A **bold** step[^", "[link](https://example.org/)",
+                                  "1. one", "2. two", "wide", "media/1.png", "Noted."})
+        EXPECT_NE(markup.find(part), std::string::npos) << part << "\n" << markup;
+    EXPECT_EQ(markup.find("lost"), std::string::npos) << markup;
+}
+
+TEST_F(PackageImport, ReadsAWordProcessingDocument)
+{
+    const std::string markup = converted(
+        "report.docx",
+        zip_of(
+            {{"word/document.xml",
+              R"(<w:document><w:body><w:p><w:pPr><w:pStyle w:val="Kop1"/></w:pPr><w:r><w:t>Results</w:t></w:r></w:p>)"
+              R"(<w:p><w:r><w:t xml:space="preserve">Mostly </w:t></w:r><w:r><w:rPr><w:rStyle w:val="Em"/></w:rPr><w:t>good</w:t></w:r>)"
+              R"(<w:r><w:rPr><w:b w:val="0"/></w:rPr><w:t xml:space="preserve"> news</w:t></w:r><w:r><w:footnoteReference w:id="2"/></w:r>)"
+              R"(<w:hyperlink r:id="rId9"><w:r><w:t>site</w:t></w:r></w:hyperlink><w:r><w:instrText>PAGE</w:instrText></w:r></w:p>)"
+              R"(<w:p><w:pPr><w:numPr><w:ilvl w:val="0"/><w:numId w:val="1"/></w:numPr></w:pPr><w:r><w:t>first</w:t></w:r></w:p>)"
+              R"(<w:p><w:pPr><w:numPr><w:ilvl w:val="1"/><w:numId w:val="1"/></w:numPr></w:pPr><w:r><w:t>inner</w:t></w:r></w:p>)"
+              R"(<w:tbl><w:tr><w:tc><w:p><w:r><w:t>a</w:t></w:r></w:p></w:tc><w:tc><w:p><w:r><w:t>b</w:t></w:r></w:p></w:tc></w:tr></w:tbl>)"
+              R"(<w:p><w:r><w:drawing><wp:docPr descr="Chart"/><a:blip r:embed="rId5"/></w:drawing></w:r></w:p>)"
+              R"(<w:sectPr/></w:body></w:document>)"},
+             {"word/_rels/document.xml.rels",
+              R"(<Relationships><Relationship Id="rId5" Target="media/c.png"/><Relationship Id="rId9" )"
+              R"(Target="https://example.org/" TargetMode="External"/></Relationships>)"},
+             {"word/styles.xml",
+              R"(<w:styles><w:style w:styleId="Kop1"><w:name w:val="heading 1"/></w:style>)"
+              R"(<w:style w:type="character" w:styleId="Em"><w:basedOn w:val="Base"/></w:style>)"
+              R"(<w:style w:type="character" w:styleId="Base"><w:rPr><w:i/></w:rPr></w:style></w:styles>)"},
+             {"word/numbering.xml",
+              R"(<w:numbering><w:abstractNum w:abstractNumId="4"><w:lvl><w:numFmt w:val="decimal"/></w:lvl>)"
+              R"(<w:lvl><w:numFmt w:val="bullet"/></w:lvl></w:abstractNum><w:num w:numId="1"><w:abstractNumId w:val="4"/></w:num></w:numbering>)"},
+             {"word/footnotes.xml",
+              R"(<w:footnotes><w:footnote w:type="separator" w:id="0"><w:p><w:r><w:t>sep</w:t></w:r></w:p></w:footnote>)"
+              R"(<w:footnote w:id="2"><w:p><w:r><w:t>A source.</w:t></w:r></w:p></w:footnote></w:footnotes>)"},
+             {"word/media/c.png", std::string(kPng)}}));
+    for (std::string_view part : {"# Results", "Mostly *good* news[^", "[site](https://example.org/)",
+                                  "1. first", "- inner", "| a | b |", "![Chart](media/1.png)", "A source."})
+        EXPECT_NE(markup.find(part), std::string::npos) << part << "\n" << markup;
+    for (std::string_view part : {"PAGE", "sep"})
+        EXPECT_EQ(markup.find(part), std::string::npos) << part << "\n" << markup;
+}
+
+TEST_F(PackageImport, KnowsWhichFormatsNeedTheOutsideConverter)
+{
+    EXPECT_FALSE(pandoc_available());
+    EXPECT_EQ(pandoc_extensions().front(), ".epub");
+    EXPECT_EQ(pandoc_extensions().size(), 29u);
+    for (std::string_view path : {"a.EPUB", "b/c.docx", "x.odt", "n.rst", "t.tex"})
+        EXPECT_TRUE(is_pandoc_path(path)) << path;
+    for (std::string_view path : {"a.md", "epub", ".odt/x", "a.html"})
+        EXPECT_FALSE(is_pandoc_path(path)) << path;
+    const std::string path = dirs_.write("notes.rst", "Title\n=====\n");
+    const ImportResult result = import_via_pandoc(path);
+    EXPECT_FALSE(result.ok);
+    EXPECT_EQ(result.error, "pandoc not found");
+}
+
+}  // namespace
+}  // namespace quorvel

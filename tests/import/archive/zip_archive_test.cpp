@@ -1,0 +1,102 @@
+#include <chrono>
+#include <optional>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "import/archive/zip_archive.h"
+#include "zip_fixture.h"
+
+namespace quorvel {
+namespace {
+
+using test::deflated_zeros;
+using test::zip_of;
+
+TEST(ZipArchive, ReadsStoredAndDeflatedFiles)
+{
+    std::string error;
+    std::optional<ZipArchive> archive = open_zip(
+        zip_of({{"a.txt", "alpha"}, {"dir/zeros", std::string(1000, '\0'), deflated_zeros(1000)}}), &error);
+    ASSERT_TRUE(archive) << error;
+    ASSERT_EQ(archive->entries.size(), 2u);
+    EXPECT_EQ(read_zip_entry(*archive, "a.txt", &error), "alpha");
+    EXPECT_EQ(read_zip_entry(*archive, "dir/zeros", &error), std::string(1000, '\0'));
+    EXPECT_FALSE(read_zip_entry(*archive, "b.txt", &error));
+    EXPECT_EQ(error, "missing from the archive: b.txt");
+}
+
+TEST(ZipArchive, RefusesWhatIsNoArchive)
+{
+    const std::string whole = zip_of({{"a.txt", "alpha"}});
+    for (const std::string& bytes : {std::string(), std::string("PK\x03\x04 not really"), whole.substr(0, 40),
+                                     whole.substr(0, whole.size() - 3)}) {
+        std::string error;
+        EXPECT_FALSE(open_zip(bytes, &error)) << bytes.size();
+        EXPECT_FALSE(error.empty());
+    }
+}
+
+TEST(ZipArchive, RefusesDamagedFiles)
+{
+    std::string archive_bytes = zip_of({{"a.txt", "alpha"}});
+    archive_bytes[30 + 5] = 'A';  // The first byte of the content, after the local header and name.
+    std::string error;
+    std::optional<ZipArchive> archive = open_zip(archive_bytes, &error);
+    ASSERT_TRUE(archive);
+    EXPECT_FALSE(read_zip_entry(*archive, "a.txt", &error));
+    EXPECT_EQ(error, "damaged file in the archive: a.txt");
+}
+
+TEST(ZipArchive, StopsABombPromptly)
+{
+    const auto started = std::chrono::steady_clock::now();
+    // A small declared size is all that is unpacked, and a large one is refused unread.
+    std::optional<ZipArchive> archive = open_zip(
+        zip_of({{"liar", "x", deflated_zeros(200'000'000), 1},
+                {"honest", "", deflated_zeros(1000), static_cast<std::uint32_t>(kMaxZipEntrySize + 1)}}),
+        nullptr);
+    ASSERT_TRUE(archive);
+    std::string error;
+    EXPECT_FALSE(read_zip_entry(*archive, "liar", &error));
+    EXPECT_FALSE(read_zip_entry(*archive, "honest", &error));
+    EXPECT_EQ(error, "file in the archive too large: honest");
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
+}
+
+TEST(ZipArchive, KeepsWithinItsBudget)
+{
+    const std::string big(kMaxZipEntrySize, '\0');
+    const std::string packed = deflated_zeros(big.size());
+    std::vector<test::ZipFile> files;
+    for (std::size_t i = 0; i * kMaxZipEntrySize <= kMaxZipUnpackedTotal; ++i)
+        files.push_back({std::to_string(i), big, packed});
+    std::optional<ZipArchive> archive = open_zip(zip_of(files), nullptr);
+    ASSERT_TRUE(archive);
+    std::string error;
+    for (std::size_t i = 0; i + 1 < files.size(); ++i)
+        EXPECT_TRUE(read_zip_entry(*archive, files[i].name, &error)) << error;
+    EXPECT_FALSE(read_zip_entry(*archive, files.back().name, &error));
+    EXPECT_EQ(error, "archive unpacks to too much: " + files.back().name);
+}
+
+TEST(ZipArchive, ResolvesPathsWithinTheArchive)
+{
+    const struct {
+        std::string_view from, reference;
+        std::optional<std::string> path;
+    } cases[] = {
+        {"OEBPS/text/ch1.xhtml", "../img/a.png", "OEBPS/img/a.png"},
+        {"OEBPS/ch1.xhtml", "./b.xhtml", "OEBPS/b.xhtml"},
+        {"content.xml", "Pictures\\p.png", "Pictures/p.png"},
+        {"a/b.xhtml", "/c.css", "c.css"},
+        {"b.xhtml", "../x", std::nullopt},
+        {"a/b.xhtml", "../../x", std::nullopt},
+        {"a/b.xhtml", "..", std::nullopt},
+    };
+    for (const auto& [from, reference, path] : cases)
+        EXPECT_EQ(zip_relative_path(from, reference), path) << from << " " << reference;
+}
+
+}  // namespace
+}  // namespace quorvel

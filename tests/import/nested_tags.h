@@ -1,0 +1,24 @@
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace quorvel::test {
+
+/// Enough tags to overflow the stack, and for any quadratic step to outlast the test's time limit.
+inline constexpr std::size_t kHostileTagCount = 100'000;
+
+/// The tags repeated until they hold `kHostileTagCount` of them.
+inline std::string repeated_tags(std::string_view tags)
+{
+    std::string text;
+    const auto per_copy =
+        static_cast<std::size_t>(std::max<std::ptrdiff_t>(1, std::ranges::count(tags, '<')));
+    for (std::size_t i = 0; i < kHostileTagCount / per_copy; ++i)
+        text += tags;
+    return text;
+}
+
+}  // namespace quorvel::test
