@@ -271,3 +271,24 @@ TEST(SpeechSentences, NumbersTheSpeakersOfAThread)
 
 }  // namespace
 }  // namespace quorvel
+
+namespace quorvel {
+namespace {
+
+TEST(SpeechSentences, ReadsTheFieldsOfARecordWithTheirSeparators)
+{
+    Document doc;
+    const NodeId root = doc.create(NodeKind::Doc);
+    const NodeId record = doc.create(NodeKind::Metadata, root);
+    doc.append_span(record, {.kind = InlineKind::Link, .text = "Ada", .href = "/ada", .rel = "me author"});
+    doc.append_span(record, {.text = " \n"});
+    doc.append_span(record, {.text = "1843", .rel = "published"});
+    const SpeechText text = speech_sentences({.doc = &doc}, {});
+    ASSERT_EQ(text.sentences.size(), 1U);
+    EXPECT_EQ(text.sentences[0].text, "by Ada · 1843");
+    EXPECT_EQ(text.sentences[0].start, (Caret{record, 0, 0}));
+    EXPECT_EQ(text.sentences[0].end, (Caret{record, 2, 4}));
+}
+
+}  // namespace
+}  // namespace quorvel
