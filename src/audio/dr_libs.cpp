@@ -119,6 +119,38 @@ Handle* make_handle(Open open)
     return handle;
 }
 
+/// How many indexed frames precede the place where decoding restarts to reach `frame`: far enough back
+/// for the reservoir and the filters to hold what a decoding from the start would. 0 for the start.
+std::size_t restart_point(const Mp3& mp3, std::uint64_t frame)
+{
+    const auto ends_before = std::ranges::upper_bound(mp3.frame_ends, frame, {}, &FrameEnd::pcm);
+    auto restart = static_cast<std::size_t>(ends_before - mp3.frame_ends.begin());
+    const std::uint64_t sought = restart > 0 ? mp3.frame_ends[restart - 1].byte : 0;
+    for (std::size_t back = 0; restart > 0; ++back) {
+        if (back > kMp3LeadFrames && sought - mp3.frame_ends[restart - 1].byte >= kMp3LeadBytes)
+            break;
+        --restart;
+    }
+    return restart;
+}
+
+/// Decodes on from a restart until a frame with sound ends at a byte that the index knows, and numbers
+/// the frames from there.
+bool find_place(Mp3& mp3)
+{
+    for (;;) {
+        const ma_uint32 count = ma_dr_mp3_decode_next_frame(&mp3.state);
+        if (count == 0)
+            return false;
+        const std::uint64_t end = mp3.state.streamCursor - mp3.state.dataSize;
+        const auto known = std::ranges::lower_bound(mp3.frame_ends, end, {}, &FrameEnd::byte);
+        if (known != mp3.frame_ends.end() && known->byte == end) {
+            mp3.state.currentPCMFrame = known->pcm - count;
+            return true;
+        }
+    }
+}
+
 }  // namespace
 
 Mp3* mp3_open(const ByteStream& stream)
@@ -161,36 +193,20 @@ std::uint64_t mp3_read(Mp3& mp3, float* out, std::uint64_t frames)
     return ma_dr_mp3_read_pcm_frames_f32(&mp3.state, frames, out);
 }
 
-// The library's seek table restarts the decoder a couple of frames early and counts only the frames that
-// yield sound; the first frames after a restart lack their bit reservoir and yield none, so its seeks land
-// late. Here the decoder restarts a few frames earlier still, and learns where it is from the byte at
-// which the first frame it decodes ends.
+// A decoder that starts in the middle of a stream lacks the bit reservoir, and its first frames yield no
+// sound, which the library's own seeks do not count: they land late. Here decoding restarts well before
+// the frame sought, and learns where it is from the byte at which the first frame with sound ends.
 bool mp3_seek(Mp3& mp3, std::uint64_t frame)
 {
-    const auto ends_before = std::ranges::upper_bound(mp3.frame_ends, frame, {}, &FrameEnd::pcm);
-    std::size_t lead = static_cast<std::size_t>(ends_before - mp3.frame_ends.begin());
-    const std::uint64_t sought = lead > 0 ? mp3.frame_ends[lead - 1].byte : 0;
-    for (std::size_t frames = 0;
-         lead > 0 && (frames <= kMp3LeadFrames || sought - mp3.frame_ends[lead - 1].byte < kMp3LeadBytes);
-         ++frames)
-        --lead;
-    if (frame == 0 || lead == 0)
+    const std::size_t restart = restart_point(mp3, frame);
+    if (frame == 0 || restart == 0)
         return ma_dr_mp3_seek_to_pcm_frame(&mp3.state, frame) == MA_TRUE;
-    const FrameEnd& restart = mp3.frame_ends[lead - 1];
-    if (ma_dr_mp3__on_seek_64(&mp3.state, restart.byte, ma_dr_mp3_seek_origin_start) == MA_FALSE)
+    if (ma_dr_mp3__on_seek_64(&mp3.state, mp3.frame_ends[restart - 1].byte, ma_dr_mp3_seek_origin_start) ==
+        MA_FALSE)
         return false;
     ma_dr_mp3_reset(&mp3.state);
-    for (;;) {
-        const ma_uint32 count = ma_dr_mp3_decode_next_frame(&mp3.state);
-        if (count == 0)
-            return false;
-        const std::uint64_t end = mp3.state.streamCursor - mp3.state.dataSize;
-        const auto known = std::ranges::lower_bound(mp3.frame_ends, end, {}, &FrameEnd::byte);
-        if (known == mp3.frame_ends.end() || known->byte != end)
-            continue;
-        mp3.state.currentPCMFrame = known->pcm - count;
-        break;
-    }
+    if (!find_place(mp3))
+        return false;
     if (mp3.state.currentPCMFrame > frame)
         return ma_dr_mp3_seek_to_start_of_stream(&mp3.state) == MA_TRUE &&
                ma_dr_mp3_seek_forward_by_pcm_frames__brute_force(&mp3.state, frame) == MA_TRUE;

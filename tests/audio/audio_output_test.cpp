@@ -27,6 +27,12 @@ thread_local int t_allocations = 0;
 
 }  // namespace
 
+// The sanitizers bring operators of their own, which these would only confuse.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define QUORVEL_COUNTS_ALLOCATIONS 0
+#else
+#define QUORVEL_COUNTS_ALLOCATIONS 1
+
 void* operator new(std::size_t size)
 {
     if (t_counting)
@@ -45,6 +51,7 @@ void operator delete(void* memory, std::size_t /*size*/) noexcept
 {
     std::free(memory);
 }
+#endif
 
 namespace quorvel {
 namespace {
@@ -117,6 +124,8 @@ int allocations_while_filling(AudioShared& shared)
 
 TEST(AudioOutput, AllocatesNothingOnTheAudioThread)
 {
+    if (!QUORVEL_COUNTS_ALLOCATIONS)
+        GTEST_SKIP() << "allocations are not counted under a sanitizer";
     for (const double tempo : {1.0, 0.5, 1.5, 4.0}) {
         std::shared_ptr<AudioShared> shared = make_decoder_output(tone(440, 8), 0.5F, tempo);
         EXPECT_EQ(allocations_while_filling(*shared), 0) << tempo;
