@@ -20,12 +20,6 @@
 #include "app/hypertext/margin_marks.h"
 #include "app/hypertext/page_marks.h"
 #include "app/hypertext/quote_marks.h"
-#include "app/media/marks_and_sections.h"
-#include "app/media/media_panel_drawing.h"
-#include "app/media/media_panel_input.h"
-#include "app/media/open_media_address.h"
-#include "app/media/player_transport.h"
-#include "app/media/player_upkeep.h"
 #include "app/reading/footnote_overlay_drawing.h"
 #include "app/reading/page_bar.h"
 #include "app/reading/page_tile_hooks.h"
@@ -38,9 +32,6 @@
 #include "app/search/search_bar.h"
 #include "app/shell/app.h"
 #include "app/shell/status_message.h"
-#include "app/speech/speech_page_tracking.h"
-#include "app/speech/speech_panel.h"
-#include "app/speech/speech_reader.h"
 #include "app/windows/window_frame.h"
 
 namespace quorvel::app {
@@ -389,87 +380,6 @@ int quote_at(App&, Pane&, float, float)
     return -1;
 }
 
-// app/media/marks_and_sections.h
-
-void media_action(App&, const std::string&) {}
-
-void audio_toggle_ab(App&) {}
-
-void audio_toggle_loop(App&) {}
-
-// app/media/media_panel_drawing.h
-
-void draw_media_panel(App&) {}
-
-void draw_media_fullscreen(App&) {}
-
-// app/media/media_panel_input.h
-
-bool media_panel_key(App&, const SDL_KeyboardEvent&)
-{
-    return false;
-}
-
-void click_media_panel(App&, int, int) {}
-
-std::string media_panel_hover(App&, int, int)
-{
-    return {};
-}
-
-void toggle_media_controls(App&) {}
-
-bool media_fullscreen_event(App&, const SDL_Event&)
-{
-    return false;
-}
-
-bool right_click_media_panel(App&, int, int)
-{
-    return false;
-}
-
-void toggle_media_fullscreen(App&) {}
-
-// app/media/open_media_address.h
-
-bool play_audio(App& app, const std::string&, std::string_view, std::string_view)
-{
-    say_not_built(app);
-    return false;
-}
-
-std::string canonical_media_address(std::string_view)
-{
-    return {};
-}
-
-// app/media/player_transport.h
-
-void audio_skip(App&, double) {}
-
-void audio_stop(App&) {}
-
-void audio_toggle(App& app)
-{
-    say_not_built(app);
-}
-
-void shutdown_audio(App&) {}
-
-void audio_set_speed(App&, int) {}
-
-void close_media_panel(App&) {}
-
-void toggle_media_panel(App& app)
-{
-    say_not_built(app);
-}
-
-// app/media/player_upkeep.h
-
-void update_audio(App&) {}
-
 // app/reading/footnote_overlay_drawing.h
 
 bool in_footnote_overlay(const App&, int, float, float)
@@ -694,77 +604,5 @@ void add_search_engine_from(App& app, const std::string&)
 void set_preferred_languages(App&, std::vector<std::string>) {}
 
 void apply_preferred_languages(const App&) {}
-
-// app/speech/speech_page_tracking.h
-
-void speech_action(App&, const std::string&) {}
-
-void update_speech(App&) {}
-
-// app/speech/speech_panel.h
-
-void draw_speech_panel(App&) {}
-
-void click_speech_panel(App&, int, int) {}
-
-void release_speech_seek(App&, int) {}
-
-bool right_click_speech_panel(App&, int, int)
-{
-    return false;
-}
-
-// app/speech/speech_reader.h
-
-void speech_seek(App&, double) {}
-
-void stop_speech(App&) {}
-
-bool speech_active(const App&)
-{
-    return false;
-}
-
-Selection speech_spoken(App&, int)
-{
-    return {};
-}
-
-void speech_toggle(App& app)
-{
-    say_not_built(app);
-}
-
-double speech_position(const App&)
-{
-    return {};
-}
-
-bool speech_following(const App&)
-{
-    return false;
-}
-
-Selection speech_highlight(App&, int)
-{
-    return {};
-}
-
-Rgba speech_read_color(Rgba)
-{
-    return {};
-}
-
-void close_speech_panel(App&) {}
-
-void place_speech_cursor(App& app, std::optional<Caret>, bool)
-{
-    say_not_built(app);
-}
-
-void toggle_speech_panel(App& app)
-{
-    say_not_built(app);
-}
 
 }  // namespace quorvel::app

@@ -6,6 +6,9 @@ namespace quorvel::app {
 
 struct App;
 
+/// Rebuilds the marks of what is playing from the bookmarks, when they or the item changed.
+void update_media_marks(App& app);
+
 /// Carries out the word of an entry of the media panel's or the speech panel's menus.
 void media_action(App& app, const std::string& word);
 

@@ -2,22 +2,17 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "app/media/media_state.h"
 #include "app/shell/ids.h"
-#include "document/caret.h"
+#include "audio/audio_load.h"
+#include "audio/speech_sentences.h"
 #include "document/document.h"
 
 namespace quorvel::app {
-
-struct SpeechSentence {
-    Caret start{};
-    Caret end{};
-    std::string text{};
-    double time = 0;   ///< When it is likely to begin, in seconds at the normal rate.
-    int speaker = -1;  ///< Into `SpeechReader::speakers`; -1 for nobody in particular.
-};
 
 /// A document being read aloud. There is a reading while there are sentences.
 struct SpeechReader {
@@ -43,11 +38,16 @@ struct SpeechReader {
     double fraction = 0;    ///< How much of it counts as spoken while no clip is playing.
     bool playing = false;
     bool finished = false;
+
+    std::size_t load_index = 0;       ///< The sentence whose clip `load` prepares.
+    std::shared_ptr<AudioLoad> load;  ///< A clip made ahead of its turn.
 };
 
 struct SpeechState {
     SpeechReader speech;
     float speech_volume = 1;
+    bool speech_volume_drag = false;
+    std::shared_ptr<SpeechVoiceLoad> speech_voices;  ///< The engine's voices, kept for casting speakers.
 };
 
 }  // namespace quorvel::app
