@@ -3,8 +3,8 @@
 #include <memory>
 
 #include "app/chrome_state/chrome_state.h"
-#include "app/code/code_state.h"
 #include "app/chrome_state/explorers_state.h"
+#include "app/code/code_state.h"
 #include "app/discovery/discovery_state.h"
 #include "app/downloads/downloads_state.h"
 #include "app/fetch/fetch_state.h"
