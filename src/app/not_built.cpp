@@ -1,7 +1,6 @@
 // Functions that are declared and called, but whose features are not built yet. They do nothing and find
 // nothing. Building a feature means removing its lines here; the README lists what is missing.
 
-#include "app/code/go_to_definition.h"
 #include "app/code/lsp_pump.h"
 #include "app/discovery/page_info.h"
 #include "app/discovery/page_panel.h"
@@ -38,14 +37,6 @@ namespace {
 void say_not_built(App& app)
 {
     flash_status(app, "This feature is not built yet");
-}
-
-// app/code/go_to_definition.h
-
-bool go_to_definition(App& app, int, const Caret&)
-{
-    say_not_built(app);
-    return false;
 }
 
 // app/code/lsp_pump.h
