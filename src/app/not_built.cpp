@@ -39,6 +39,8 @@ void say_not_built(App& app)
     flash_status(app, "This feature is not built yet");
 }
 
+}  // namespace
+
 // app/code/lsp_pump.h
 
 void poll_lsp(App&) {}
@@ -504,7 +506,5 @@ void add_search_engine_from(App& app, const std::string&)
 void set_preferred_languages(App&, std::vector<std::string>) {}
 
 void apply_preferred_languages(const App&) {}
-
-}  // namespace
 
 }  // namespace quorvel::app
