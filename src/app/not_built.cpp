@@ -24,8 +24,6 @@
 #include "app/reading/sheet_input.h"
 #include "app/reading/sheet_memory_flush.h"
 #include "app/reading/sheet_view.h"
-#include "app/search/engine_additions.h"
-#include "app/search/search_bar.h"
 #include "app/shell/app.h"
 #include "app/shell/status_message.h"
 #include "app/windows/window_frame.h"
@@ -455,56 +453,5 @@ bool layout_sheet_pane(App&, Pane&)
 {
     return false;
 }
-
-// app/search/engine_additions.h
-
-void poll_search_engine_adds(App&) {}
-
-// app/search/search_bar.h
-
-void run_search(App& app, const std::string&)
-{
-    say_not_built(app);
-}
-
-void init_search(App&) {}
-
-void search_site(App& app, const std::string&)
-{
-    say_not_built(app);
-}
-
-void show_search_bar(App& app)
-{
-    say_not_built(app);
-}
-
-std::string search_engine_id(const App&)
-{
-    return {};
-}
-
-void toggle_search_bar(App& app)
-{
-    say_not_built(app);
-}
-
-std::string search_from_location(const App&, const std::string&)
-{
-    return {};
-}
-
-void select_search_engine(App&, const std::string&) {}
-
-void toggle_search_engine(App&, const std::string&) {}
-
-void add_search_engine_from(App& app, const std::string&)
-{
-    say_not_built(app);
-}
-
-void set_preferred_languages(App&, std::vector<std::string>) {}
-
-void apply_preferred_languages(const App&) {}
 
 }  // namespace quorvel::app

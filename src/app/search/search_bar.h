@@ -10,6 +10,9 @@ struct App;
 /// Loads the engines. The view settings must have been loaded.
 void init_search(App& app);
 
+/// Copies the engines that are on into `active_engines`, after the engines or the person's lists change.
+void update_active_engines(App& app);
+
 /// The engine in use; empty when there is none at all.
 std::string search_engine_id(const App& app);
 

@@ -1,13 +1,22 @@
 #pragma once
 
+#include <atomic>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "services/search/search_engines.h"
 
 namespace quorvel::app {
 
-struct SearchEngineAdd;
+/// An engine being read from a page's description, shared with the thread that reads it. That thread fills
+/// `engine` or `error` and sets `done` last; after that only the main thread touches the record.
+struct SearchEngineAdd {
+    std::atomic<bool> done = false;
+    std::optional<SearchEngine> engine;
+    std::string error;  ///< Why there is no engine.
+};
 
 struct SearchState {
     bool search_bar_shown = false;
