@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstddef>
+#include <utility>
 
 #include "app/navigation/follow_link.h"
 #include "app/shell/app.h"
@@ -25,8 +26,7 @@ bool collect_post(App& app, NostrPost& post, std::string_view label)
 {
     if (!post.pending || !post.pending->done.load(std::memory_order_acquire))
         return false;
-    const std::shared_ptr<NostrPublishShared> shared = std::move(post.pending);
-    post.pending.reset();
+    const std::shared_ptr<NostrPublishShared> shared = std::exchange(post.pending, nullptr);
     post.results = std::move(shared->results);
     if (!shared->event_id.empty())
         post.event_id = shared->event_id;
@@ -35,15 +35,15 @@ bool collect_post(App& app, NostrPost& post, std::string_view label)
     const auto accepted =
         static_cast<std::size_t>(std::ranges::count(post.results, true, &NostrPublishResult::accepted));
     // A relay that took the event has published it, whatever else went wrong on the way.
-    if (accepted > 0)
+    if (accepted > 0) {
         post.status =
             concat({label, " posted to ", std::to_string(accepted), " of ", std::to_string(sent), " relays"});
-    else if (!shared->error.empty())
-        post.status = "Not posted: " + shared->error;
-    else
-        post.status = "Not posted: no relay took it";
-    if (accepted > 0)
         ++post.published;
+    } else if (!shared->error.empty()) {
+        post.status = "Not posted: " + shared->error;
+    } else {
+        post.status = "Not posted: no relay took it";
+    }
     flash_status(app, post.status);
     return accepted > 0;
 }

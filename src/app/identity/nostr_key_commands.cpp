@@ -129,9 +129,11 @@ std::string imported_secret(App& app, const std::string& key_text, const std::st
 {
     if (!is_ncryptsec(key_text)) {
         std::optional<std::string> secret = nostr_decode_nsec(key_text);
-        if (!secret)
+        if (!secret) {
             app.identity_error = "Not a secret key (nsec1… or ncryptsec1…)";
-        return secret.value_or("");
+            return {};
+        }
+        return std::move(*secret);
     }
     if (password.empty()) {
         app.identity_error = "Enter the key's password";
@@ -150,11 +152,12 @@ std::string imported_secret(App& app, const std::string& key_text, const std::st
 void import_key(App& app, const std::string& argument)
 {
     auto [label, rest] = split_arg(argument);
-    auto [key_text, password] = split_arg(rest);
+    auto [untrimmed, password] = split_arg(rest);
     nostr_wipe(rest);
+    std::string key_text(trimmed(untrimmed, kBlanks));
+    nostr_wipe(untrimmed);
     const WipedOnExit wiped_key_text(key_text);
     const WipedOnExit wiped_password(password);
-    key_text = std::string(trimmed(key_text, kBlanks));
     std::string secret;
     const WipedOnExit wiped_secret(secret);
     std::string encrypted;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <span>
 
+#include "foundation/ascii.h"
 #include "foundation/bech32.h"
 #include "foundation/byte_coding.h"
 #include "foundation/nostr_identifiers.h"
@@ -93,8 +94,11 @@ std::optional<std::string> nostr_ncryptsec_decrypt(std::string_view text, std::s
             decrypt(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), password);
         reason = "the password does not open this key";
     }
-    if (secret && is_hex64(*secret))
-        return ascii_lower(*secret);
+    if (secret && is_hex64(*secret)) {
+        for (char& digit : *secret)
+            digit = ascii_lower(digit);
+        return secret;
+    }
     if (secret)
         nostr_wipe(*secret);
     if (error)
