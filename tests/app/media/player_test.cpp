@@ -229,7 +229,8 @@ TEST_F(Player, SetsAAndBFromTheMenu)
         double time;
         double a;
         double b;
-    } cases[] = {{"set-a", 5, 5, 12}, {"set-b", 3, 0, 3}, {"set-b", 0.1, 0, 0.2}, {"set-a", 11.95, 11.95, 12.15}};
+    } cases[] = {
+        {"set-a", 5, 5, 12}, {"set-b", 3, 0, 3}, {"set-b", 0.1, 0, 0.2}, {"set-a", 11.95, 11.95, 12.15}};
     for (const auto& [word, time, a, b] : cases) {
         const std::string path = tone_file("tone.wav", 12);
         AudioPlayer& player = play(path);
