@@ -167,6 +167,30 @@ TEST_F(Player, ReportsAFileThatCannotBePlayed)
     EXPECT_EQ(missing.error, "cannot open File:///nowhere.mp3") << "only \"file:\" in its own case converts";
 }
 
+TEST_F(Player, SaysThatARemoteItemNeedsATransport)
+{
+    AudioPlayer& player = play("https://example.org/talk.mp3");
+    EXPECT_EQ(player.state, AudioState::Failed);
+    EXPECT_EQ(player.error, "this build has no HTTP client");
+    EXPECT_EQ(app().status_text, "Cannot play talk.mp3: this build has no HTTP client");
+    audio_skip(app(), 10);
+    EXPECT_EQ(audio_position(app()), 0);
+}
+
+TEST_F(Player, PlaysAFailedItemAgainWithinTheSameVisit)
+{
+    const std::string path = dirs.write("late.wav", "not yet");
+    AudioPlayer& player = play(path);
+    ASSERT_EQ(player.state, AudioState::Failed);
+    player.visit = 42;
+    tone_file("late.wav", 1);
+    audio_toggle(app());
+    EXPECT_EQ(player.state, AudioState::Loading);
+    EXPECT_EQ(player.visit, 42);
+    settle();
+    EXPECT_EQ(player.state, AudioState::Playing) << player.error;
+}
+
 TEST_F(Player, KeepsSpeedVolumeAndLoopAcrossClips)
 {
     const std::string path = tone_file("tone.wav", 2);
