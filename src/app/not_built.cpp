@@ -1,7 +1,6 @@
 // Functions that are declared and called, but whose features are not built yet. They do nothing and find
 // nothing. Building a feature means removing its lines here; the README lists what is missing.
 
-#include "app/code/go_to_definition.h"
 #include "app/code/lsp_pump.h"
 #include "app/discovery/page_info.h"
 #include "app/discovery/page_panel.h"
@@ -20,12 +19,7 @@
 #include "app/hypertext/margin_marks.h"
 #include "app/hypertext/page_marks.h"
 #include "app/hypertext/quote_marks.h"
-#include "app/identity/gemini_identity_commands.h"
-#include "app/identity/identities_panel.h"
-#include "app/reading/footnote_overlay_drawing.h"
-#include "app/reading/page_bar.h"
 #include "app/reading/page_tile_hooks.h"
-#include "app/reading/paged_view.h"
 #include "app/reading/sheet_drawing.h"
 #include "app/reading/sheet_input.h"
 #include "app/reading/sheet_memory_flush.h"
@@ -43,16 +37,6 @@ namespace {
 void say_not_built(App& app)
 {
     flash_status(app, "This feature is not built yet");
-}
-
-}  // namespace
-
-// app/code/go_to_definition.h
-
-bool go_to_definition(App& app, int, const Caret&)
-{
-    say_not_built(app);
-    return false;
 }
 
 // app/code/lsp_pump.h
@@ -382,74 +366,6 @@ int quote_at(App&, Pane&, float, float)
     return -1;
 }
 
-// app/identity/gemini_identity_commands.h
-
-void identity_command(App& app, UiCommand, const std::string&)
-{
-    say_not_built(app);
-}
-
-// app/identity/identities_panel.h
-
-void note_gemini_identity(App&, const FetchJob&) {}
-
-void show_identities(App& app)
-{
-    say_not_built(app);
-}
-
-void show_identities(App& app, IdentitySection)
-{
-    say_not_built(app);
-}
-
-void identity_ui_state(App&, UiState&) {}
-
-// app/reading/footnote_overlay_drawing.h
-
-bool in_footnote_overlay(const App&, int, float, float)
-{
-    return false;
-}
-
-void draw_footnote_overlay(App&, int, const Rect&) {}
-
-std::optional<LinkHit> footnote_overlay_link(const App&, int, float, float)
-{
-    return {};
-}
-
-bool click_footnote_overlay(App&, int, float, float)
-{
-    return false;
-}
-
-// app/reading/page_bar.h
-
-int page_view_at(App&, int, int)
-{
-    return kNoView;
-}
-
-const char* page_help_key(App&, int, int, int)
-{
-    return nullptr;
-}
-
-void page_pointer_up(App&) {}
-
-void draw_page_chrome(App&, int) {}
-
-bool page_pointer_down(App&, int, int, int)
-{
-    return false;
-}
-
-bool page_pointer_drag(App&, int, int)
-{
-    return false;
-}
-
 // app/reading/page_tile_hooks.h
 
 void draw_page_tiles(App&, int, const Rect&, float, float) {}
@@ -457,47 +373,6 @@ void draw_page_tiles(App&, int, const Rect&, float, float) {}
 void pump_page_tiles(App&) {}
 
 void release_page_tiles(App&) {}
-
-// app/reading/paged_view.h
-
-int page_bar_h(const App&)
-{
-    return 0;
-}
-
-bool pane_paged(const App&, const Pane&)
-{
-    return false;
-}
-
-void paginate_pane(App&, Pane&, int, float) {}
-
-float spread_scroll(const Pane&, unsigned)
-{
-    return 0;
-}
-
-void page_goto_spread(App&, Pane&, unsigned) {}
-
-int pane_page_columns(App&, Pane&)
-{
-    return 1;
-}
-
-bool page_turn(App&, Pane&, int)
-{
-    return false;
-}
-
-void set_paged(App& app, Pane&, bool)
-{
-    say_not_built(app);
-}
-
-unsigned spread_at(const Pane&, float)
-{
-    return {};
-}
 
 // app/reading/sheet_drawing.h
 
@@ -629,5 +504,7 @@ void add_search_engine_from(App& app, const std::string&)
 void set_preferred_languages(App&, std::vector<std::string>) {}
 
 void apply_preferred_languages(const App&) {}
+
+}  // namespace
 
 }  // namespace quorvel::app

@@ -15,8 +15,9 @@
 namespace quorvel {
 namespace {
 
-constexpr std::uint32_t kMaxSeekPoints = 1024;
 constexpr std::size_t kVorbisChunk = 65536;
+constexpr std::size_t kVorbisArenaStart = 256 << 10;
+constexpr std::size_t kVorbisArenaMax = 64 << 20;
 
 constexpr std::array kFormatNames = {"unknown", "WAV", "MP3", "FLAC", "Ogg Vorbis", "Opus"};
 
@@ -91,15 +92,12 @@ bool open_wav(AudioDecoder& decoder, std::span<const std::uint8_t> data, std::st
         report(error, "not a readable WAV file");
         return false;
     }
-    const dr::StreamShape shape = dr::wav_shape(*decoder.wav);
-    decoder.channels = shape.channels;
-    decoder.rate = shape.rate;
-    decoder.frames = shape.frames;
+    adopt_shape(decoder, dr::wav_shape(*decoder.wav));
     return true;
 }
 
-// The library's own memory reader leaves its stream position at 0, and with it every place in the seek
-// table: MP3 is read through callbacks over the same bytes instead.
+// The library's own memory reader does not keep its stream position, which the seeks rest on: MP3 is read
+// through callbacks over the same bytes instead.
 bool open_mp3(AudioDecoder& decoder, std::span<const std::uint8_t> data, std::string* error)
 {
     decoder.memory = data;
@@ -109,12 +107,8 @@ bool open_mp3(AudioDecoder& decoder, std::span<const std::uint8_t> data, std::st
         report(error, "not a readable MP3 file");
         return false;
     }
-    const dr::StreamShape shape = dr::mp3_shape(*decoder.mp3);
-    decoder.channels = shape.channels;
-    decoder.rate = shape.rate;
-    dr::mp3_build_seek_table(*decoder.mp3, kMaxSeekPoints);
-    decoder.frames = dr::mp3_count_frames(*decoder.mp3);
-    dr::mp3_seek(*decoder.mp3, 0);
+    adopt_shape(decoder, dr::mp3_shape(*decoder.mp3), false);
+    decoder.frames = dr::mp3_index_frames(*decoder.mp3);
     decoder.title = id3v2_title(data);
     return true;
 }
@@ -126,10 +120,7 @@ bool open_flac(AudioDecoder& decoder, std::span<const std::uint8_t> data, std::s
         report(error, "not a readable FLAC file");
         return false;
     }
-    const dr::StreamShape shape = dr::flac_shape(*decoder.flac);
-    decoder.channels = shape.channels;
-    decoder.rate = shape.rate;
-    decoder.frames = shape.frames;
+    adopt_shape(decoder, dr::flac_shape(*decoder.flac));
     if (decoder.title.empty())
         decoder.title = id3v2_title(data);
     return true;
@@ -141,8 +132,15 @@ bool open_vorbis(AudioDecoder& decoder, std::span<const std::uint8_t> data, std:
         report(error, "file too large");
         return false;
     }
-    int code = 0;
-    decoder.vorbis = stb_vorbis_open_memory(data.data(), static_cast<int>(data.size()), &code, nullptr);
+    // Given memory of its own, the library allocates nothing: its failed opens would otherwise leak.
+    for (std::size_t arena = kVorbisArenaStart;; arena *= 2) {
+        decoder.vorbis_arena.resize(arena);
+        stb_vorbis_alloc memory{decoder.vorbis_arena.data(), static_cast<int>(arena)};
+        int code = 0;
+        decoder.vorbis = stb_vorbis_open_memory(data.data(), static_cast<int>(data.size()), &code, &memory);
+        if (decoder.vorbis != nullptr || code != VORBIS_outofmem || arena >= kVorbisArenaMax)
+            break;
+    }
     if (decoder.vorbis == nullptr) {
         report(error, "not a readable Ogg Vorbis file");
         return false;
@@ -212,6 +210,14 @@ void AudioDecoderDeleter::operator()(AudioDecoder* decoder) const
     if (decoder->vorbis != nullptr)
         stb_vorbis_close(decoder->vorbis);
     delete decoder;
+}
+
+void adopt_shape(AudioDecoder& decoder, const dr::StreamShape& shape, bool with_length)
+{
+    decoder.channels = shape.channels;
+    decoder.rate = shape.rate;
+    if (with_length)
+        decoder.frames = shape.frames;
 }
 
 void report(std::string* error, std::string_view reason)

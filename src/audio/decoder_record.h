@@ -43,6 +43,7 @@ struct AudioDecoder {
     dr::Flac* flac = nullptr;
     dr::Wav* wav = nullptr;
     stb_vorbis* vorbis = nullptr;
+    std::vector<char> vorbis_arena;  ///< All the Ogg Vorbis decoder's memory, so that none can leak.
 };
 
 /// Opens the decoder that the bytes call for, checks the stream, and answers the record; null with the
@@ -51,6 +52,9 @@ AudioDecoderPtr open_memory(AudioDecoderPtr record, std::span<const std::uint8_t
 
 /// Seeks a streaming MPEG decoder by the byte that the average frame size points at.
 bool seek_mp3_by_byte(AudioDecoder& decoder, std::uint64_t frame);
+
+/// Takes the channels, rate and, unless `with_length` is false, the length that a library found.
+void adopt_shape(AudioDecoder& decoder, const dr::StreamShape& shape, bool with_length = true);
 
 /// Gives the reason of a failure to whoever asked for it.
 void report(std::string* error, std::string_view reason);

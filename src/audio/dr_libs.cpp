@@ -1,5 +1,6 @@
 #include "audio/dr_libs.h"
 
+#include <algorithm>
 #include <new>
 #include <vector>
 
@@ -14,11 +15,25 @@
 #include <miniaudio.h>
 
 namespace quorvel::dr {
+namespace {
+
+/// How far before the frame sought a restart begins, so that the bit reservoir (at most 511 bytes) and
+/// the filters hold what a decoding from the start would.
+constexpr std::size_t kMp3LeadFrames = 4;
+constexpr std::uint64_t kMp3LeadBytes = 2048;
+
+}  // namespace
+
+/// Where an MPEG frame that yields sound ends, in bytes and in PCM frames from the start.
+struct FrameEnd {
+    std::uint64_t byte = 0;
+    std::uint64_t pcm = 0;
+};
 
 struct Mp3 {
     ma_dr_mp3 state{};
     ByteStream stream{};
-    std::vector<ma_dr_mp3_seek_point> seek_points;
+    std::vector<FrameEnd> frame_ends;  ///< In stream order, once the stream has been indexed.
 };
 
 struct Flac {
@@ -87,24 +102,63 @@ void walk_comments(const Flac& flac, const ma_dr_flac_metadata& block)
             return;
 }
 
-void on_flac_metadata(void* user, ma_dr_flac_metadata* block)
+void flac_meta(void* user, ma_dr_flac_metadata* block)
 {
     walk_comments(*static_cast<const Flac*>(user), *block);
+}
+
+/// A new handle that `open` has set up, or null when it could not.
+template <typename Handle, typename Open>
+Handle* make_handle(Open open)
+{
+    auto* handle = new (std::nothrow) Handle{};
+    if (handle != nullptr && !open(*handle)) {
+        delete handle;
+        return nullptr;
+    }
+    return handle;
+}
+
+/// How many indexed frames precede the place where decoding restarts to reach `frame`: far enough back
+/// for the reservoir and the filters to hold what a decoding from the start would. 0 for the start.
+std::size_t restart_point(const Mp3& mp3, std::uint64_t frame)
+{
+    const auto ends_before = std::ranges::upper_bound(mp3.frame_ends, frame, {}, &FrameEnd::pcm);
+    auto restart = static_cast<std::size_t>(ends_before - mp3.frame_ends.begin());
+    const std::uint64_t sought = restart > 0 ? mp3.frame_ends[restart - 1].byte : 0;
+    for (std::size_t back = 0; restart > 0; ++back) {
+        if (back > kMp3LeadFrames && sought - mp3.frame_ends[restart - 1].byte >= kMp3LeadBytes)
+            break;
+        --restart;
+    }
+    return restart;
+}
+
+/// Decodes on from a restart until a frame with sound ends at a byte that the index knows, and numbers
+/// the frames from there.
+bool find_place(Mp3& mp3)
+{
+    for (;;) {
+        const ma_uint32 count = ma_dr_mp3_decode_next_frame(&mp3.state);
+        if (count == 0)
+            return false;
+        const std::uint64_t end = mp3.state.streamCursor - mp3.state.dataSize;
+        const auto known = std::ranges::lower_bound(mp3.frame_ends, end, {}, &FrameEnd::byte);
+        if (known != mp3.frame_ends.end() && known->byte == end) {
+            mp3.state.currentPCMFrame = known->pcm - count;
+            return true;
+        }
+    }
 }
 
 }  // namespace
 
 Mp3* mp3_open(const ByteStream& stream)
 {
-    auto* mp3 = new (std::nothrow) Mp3{};
-    if (mp3 == nullptr)
-        return nullptr;
-    mp3->stream = stream;
-    if (ma_dr_mp3_init(&mp3->state, read_stream, seek_mp3, &mp3->stream, nullptr) == MA_FALSE) {
-        delete mp3;
-        return nullptr;
-    }
-    return mp3;
+    return make_handle<Mp3>([&](Mp3& mp3) {
+        mp3.stream = stream;
+        return ma_dr_mp3_init(&mp3.state, read_stream, seek_mp3, &mp3.stream, nullptr) == MA_TRUE;
+    });
 }
 
 void mp3_close(Mp3* mp3)
@@ -120,25 +174,18 @@ StreamShape mp3_shape(const Mp3& mp3)
     return {static_cast<int>(mp3.state.channels), static_cast<int>(mp3.state.sampleRate), 0};
 }
 
-std::uint64_t mp3_count_frames(Mp3& mp3)
+std::uint64_t mp3_index_frames(Mp3& mp3)
 {
-    return ma_dr_mp3_get_pcm_frame_count(&mp3.state);
-}
-
-bool mp3_build_seek_table(Mp3& mp3, std::uint32_t max_points)
-{
-    mp3.seek_points.resize(max_points);
-    ma_uint32 count = max_points;
-    if (max_points == 0 ||
-        ma_dr_mp3_calculate_seek_points(&mp3.state, &count, mp3.seek_points.data()) == MA_FALSE ||
-        count == 0) {
-        mp3.seek_points.clear();
-        ma_dr_mp3_bind_seek_table(&mp3.state, 0, nullptr);
-        return false;
+    mp3.frame_ends.clear();
+    if (ma_dr_mp3_seek_to_start_of_stream(&mp3.state) == MA_FALSE)
+        return 0;
+    std::uint64_t pcm = 0;
+    while (const ma_uint32 count = ma_dr_mp3_decode_next_frame_ex(&mp3.state, nullptr)) {
+        pcm += count;
+        mp3.frame_ends.push_back({mp3.state.streamCursor - mp3.state.dataSize, pcm});
     }
-    mp3.seek_points.resize(count);
-    ma_dr_mp3_bind_seek_table(&mp3.state, count, mp3.seek_points.data());
-    return true;
+    ma_dr_mp3_seek_to_start_of_stream(&mp3.state);
+    return pcm;
 }
 
 std::uint64_t mp3_read(Mp3& mp3, float* out, std::uint64_t frames)
@@ -146,9 +193,25 @@ std::uint64_t mp3_read(Mp3& mp3, float* out, std::uint64_t frames)
     return ma_dr_mp3_read_pcm_frames_f32(&mp3.state, frames, out);
 }
 
+// A decoder that starts in the middle of a stream lacks the bit reservoir, and its first frames yield no
+// sound, which the library's own seeks do not count: they land late. Here decoding restarts well before
+// the frame sought, and learns where it is from the byte at which the first frame with sound ends.
 bool mp3_seek(Mp3& mp3, std::uint64_t frame)
 {
-    return ma_dr_mp3_seek_to_pcm_frame(&mp3.state, frame) == MA_TRUE;
+    const std::size_t restart = restart_point(mp3, frame);
+    if (frame == 0 || restart == 0)
+        return ma_dr_mp3_seek_to_pcm_frame(&mp3.state, frame) == MA_TRUE;
+    if (ma_dr_mp3__on_seek_64(&mp3.state, mp3.frame_ends[restart - 1].byte, ma_dr_mp3_seek_origin_start) ==
+        MA_FALSE)
+        return false;
+    ma_dr_mp3_reset(&mp3.state);
+    if (!find_place(mp3))
+        return false;
+    if (mp3.state.currentPCMFrame > frame)
+        return ma_dr_mp3_seek_to_start_of_stream(&mp3.state) == MA_TRUE &&
+               ma_dr_mp3_seek_forward_by_pcm_frames__brute_force(&mp3.state, frame) == MA_TRUE;
+    return ma_dr_mp3_seek_forward_by_pcm_frames__brute_force(&mp3.state, frame - mp3.state.currentPCMFrame) ==
+           MA_TRUE;
 }
 
 bool mp3_restart_at(Mp3& mp3, std::uint64_t byte, std::uint64_t frame)
@@ -162,33 +225,23 @@ bool mp3_restart_at(Mp3& mp3, std::uint64_t byte, std::uint64_t frame)
 
 Flac* flac_open_memory(const void* data, std::size_t size, CommentHandler comments, void* user)
 {
-    auto* flac = new (std::nothrow) Flac{};
-    if (flac == nullptr)
-        return nullptr;
-    flac->comments = comments;
-    flac->user = user;
-    flac->state = ma_dr_flac_open_memory_with_metadata(data, size, on_flac_metadata, flac, nullptr);
-    if (flac->state == nullptr) {
-        delete flac;
-        return nullptr;
-    }
-    return flac;
+    return make_handle<Flac>([&](Flac& flac) {
+        flac.comments = comments;
+        flac.user = user;
+        flac.state = ma_dr_flac_open_memory_with_metadata(data, size, flac_meta, &flac, nullptr);
+        return flac.state != nullptr;
+    });
 }
 
 Flac* flac_open(const ByteStream& stream, CommentHandler comments)
 {
-    auto* flac = new (std::nothrow) Flac{};
-    if (flac == nullptr)
-        return nullptr;
-    flac->stream = stream;
-    flac->comments = comments;
-    flac->user = stream.user;
-    flac->state = ma_dr_flac_open_with_metadata(read_flac, seek_flac, on_flac_metadata, flac, nullptr);
-    if (flac->state == nullptr) {
-        delete flac;
-        return nullptr;
-    }
-    return flac;
+    return make_handle<Flac>([&](Flac& flac) {
+        flac.stream = stream;
+        flac.comments = comments;
+        flac.user = stream.user;
+        flac.state = ma_dr_flac_open_with_metadata(read_flac, seek_flac, flac_meta, &flac, nullptr);
+        return flac.state != nullptr;
+    });
 }
 
 void flac_close(Flac* flac)
@@ -216,27 +269,16 @@ bool flac_seek(Flac& flac, std::uint64_t frame)
 
 Wav* wav_open_memory(const void* data, std::size_t size)
 {
-    auto* wav = new (std::nothrow) Wav{};
-    if (wav == nullptr)
-        return nullptr;
-    if (ma_dr_wav_init_memory(&wav->state, data, size, nullptr) == MA_FALSE) {
-        delete wav;
-        return nullptr;
-    }
-    return wav;
+    return make_handle<Wav>(
+        [&](Wav& wav) { return ma_dr_wav_init_memory(&wav.state, data, size, nullptr) == MA_TRUE; });
 }
 
 Wav* wav_open(const ByteStream& stream)
 {
-    auto* wav = new (std::nothrow) Wav{};
-    if (wav == nullptr)
-        return nullptr;
-    wav->stream = stream;
-    if (ma_dr_wav_init(&wav->state, read_stream, seek_wav, &wav->stream, nullptr) == MA_FALSE) {
-        delete wav;
-        return nullptr;
-    }
-    return wav;
+    return make_handle<Wav>([&](Wav& wav) {
+        wav.stream = stream;
+        return ma_dr_wav_init(&wav.state, read_stream, seek_wav, &wav.stream, nullptr) == MA_TRUE;
+    });
 }
 
 void wav_close(Wav* wav)

@@ -34,11 +34,11 @@ struct StreamShape {
 Mp3* mp3_open(const ByteStream& stream);
 void mp3_close(Mp3* mp3);
 StreamShape mp3_shape(const Mp3& mp3);
-/// Decodes the whole stream to count its frames, and goes back to where it was.
-std::uint64_t mp3_count_frames(Mp3& mp3);
-/// Scans the stream for up to `max_points` places to seek from. False when it found none.
-bool mp3_build_seek_table(Mp3& mp3, std::uint32_t max_points);
+/// Goes through the whole stream, noting where each frame ends so that seeks land exactly, and back to
+/// its start. Answers the length in frames.
+std::uint64_t mp3_index_frames(Mp3& mp3);
 std::uint64_t mp3_read(Mp3& mp3, float* out, std::uint64_t frames);
+/// Exact once the stream has been indexed; otherwise it decodes from the start.
 bool mp3_seek(Mp3& mp3, std::uint64_t frame);
 /// Goes on decoding from a byte offset of the stream, counting frames from `frame` there.
 bool mp3_restart_at(Mp3& mp3, std::uint64_t byte, std::uint64_t frame);

@@ -105,9 +105,7 @@ bool open_streaming_mp3(AudioDecoder& decoder)
     decoder.mp3 = dr::mp3_open({&decoder, feed_read, feed_seek});
     if (decoder.mp3 == nullptr)
         return false;
-    const dr::StreamShape shape = dr::mp3_shape(*decoder.mp3);
-    decoder.channels = shape.channels;
-    decoder.rate = shape.rate;
+    adopt_shape(decoder, dr::mp3_shape(*decoder.mp3), false);
     const std::vector<std::uint8_t> head = feed_head(*decoder.feed, kTagBytes);
     estimate_mp3_length(decoder, head);
     const std::int64_t total = decoder.feed->total.load();
@@ -123,10 +121,7 @@ bool open_streaming_flac(AudioDecoder& decoder)
     decoder.flac = dr::flac_open({&decoder, feed_read, feed_seek}, flac_comment);
     if (decoder.flac == nullptr)
         return false;
-    const dr::StreamShape shape = dr::flac_shape(*decoder.flac);
-    decoder.channels = shape.channels;
-    decoder.rate = shape.rate;
-    decoder.frames = shape.frames;
+    adopt_shape(decoder, dr::flac_shape(*decoder.flac));
     if (decoder.title.empty())
         decoder.title = id3v2_title(feed_head(*decoder.feed, kTagBytes));
     return true;
@@ -137,10 +132,7 @@ bool open_streaming_wav(AudioDecoder& decoder)
     decoder.wav = dr::wav_open({&decoder, feed_read, feed_seek});
     if (decoder.wav == nullptr)
         return false;
-    const dr::StreamShape shape = dr::wav_shape(*decoder.wav);
-    decoder.channels = shape.channels;
-    decoder.rate = shape.rate;
-    decoder.frames = shape.frames;
+    adopt_shape(decoder, dr::wav_shape(*decoder.wav));
     return true;
 }
 

@@ -238,7 +238,7 @@ TEST_F(Fetching, AJobTakesWhatWasLeftForIt)
     const std::uint64_t page = start_fetch(app(), FetchPurpose::Navigate, kMainView, "https://a.test/n");
     EXPECT_EQ(page, preview + 1);
     EXPECT_TRUE(app().pending_snapshot_id.empty());
-    EXPECT_EQ(app().fetches.back().shared->snapshot_id, kSnapshotId);
+    const std::shared_ptr<FetchShared> navigation = app().fetches.back().shared;
     EXPECT_EQ(app().next_download_folder, "/somewhere");
     start_fetch(app(), FetchPurpose::Download, kNoView, "https://a.test/d");
     EXPECT_EQ(app().downloads.back()->folder, "/somewhere");
@@ -254,6 +254,8 @@ TEST_F(Fetching, AJobTakesWhatWasLeftForIt)
     EXPECT_EQ(pane_fetch(app(), kMainView), nullptr);
     transport.release();
     settle();
+    wait_done(*navigation);
+    EXPECT_TRUE(navigation->snapshot_missing) << "it was asked to serve the snapshot";
 }
 
 TEST_F(Fetching, ACancelledNavigationLeavesThePageAndNoRecordBehind)

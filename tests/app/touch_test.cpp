@@ -10,6 +10,7 @@
 #include "app/shell/status_message.h"
 #include "app/views/text_zoom.h"
 #include "app/views/view_slots.h"
+#include "app/windows/dock_layout.h"
 #include "editing/selecting.h"
 
 namespace quorvel::app {
@@ -110,6 +111,28 @@ TEST_F(Touch, SpreadingTwoFingersEnlargesTheTextInProportion)
     up(left() + 150, middle(), 2);
     up(left(), middle());
     EXPECT_EQ(touch().mode, TouchMode::Idle);
+}
+
+TEST_F(Touch, ASwipeInFromTheEdgeShowsAHiddenDockButASteepOneScrolls)
+{
+    start_long();
+    FloatWindow& window = app().tool(WindowKind::Backlinks);
+    window.open = true;
+    dock_window(app(), window, Dock::Left, 0, 0);
+    set_dock_hidden(app(), Dock::Left, true);
+    run_frames();
+
+    down(5, middle());
+    move(25, middle() + 40);
+    EXPECT_EQ(touch().mode, TouchMode::Scroll);
+    up(25, middle() + 40);
+    EXPECT_TRUE(dock_hidden(app(), Dock::Left));
+
+    down(5, middle());
+    move(20, middle() + 5);
+    EXPECT_EQ(touch().mode, TouchMode::EdgeSwipe);
+    up(65, middle() + 20);
+    EXPECT_FALSE(dock_hidden(app(), Dock::Left));
 }
 
 TEST_F(Touch, FingersOfTheMouseOrOfAnUnknownDeviceAreIgnored)

@@ -16,6 +16,7 @@
 #include "app/windows/window_hit_test.h"
 #include "app/windows/window_stack.h"
 #include "editing/selecting.h"
+#include "ui/core/chrome_metrics.h"
 
 namespace quorvel::app {
 namespace {
@@ -99,6 +100,7 @@ TEST_F(Windows, DockingTakesRoomFromTheTilesAndRemembersTheFloatingRectangle)
     FloatWindow& window = open_floating(WindowKind::Backlinks);
     drag({300, 212}, {10, 300});
     ASSERT_EQ(window.dock, Dock::Left);
+    EXPECT_EQ(dock_column_w(app(), Dock::Left), 280 + dock_gap);
     EXPECT_GE(app().panes[kMainView].view_x, window.geom.right());
 
     toggle_maximize(app(), window);

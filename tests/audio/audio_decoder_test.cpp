@@ -64,8 +64,9 @@ std::vector<float> read_all(AudioDecoder& decoder)
 {
     std::vector<float> all;
     std::vector<float> block(4096 * static_cast<std::size_t>(audio_channels(decoder)));
+    const auto channels = static_cast<std::size_t>(audio_channels(decoder));
     while (const std::size_t got = audio_read(decoder, block.data(), 4096))
-        all.insert(all.end(), block.begin(), block.begin() + static_cast<std::ptrdiff_t>(got));
+        all.insert(all.end(), block.begin(), block.begin() + static_cast<std::ptrdiff_t>(got * channels));
     return all;
 }
 
@@ -137,12 +138,26 @@ TEST(AudioDecoder, SeeksLandWhereAsked)
             ASSERT_EQ(audio_read(*decoder, block.data(), block.size()), block.size()) << sample.name;
             const std::int64_t landed =
                 matching_offset(reference, block, static_cast<std::int64_t>(frame), sample.rate / 4);
-            // The MP3 decoder's seek table starts decoding a few frames early, and loses them to the bit
-            // reservoir: it may land up to 0.2 s late, never early.
-            const std::int64_t late = sample.format == AudioFormat::Mp3 ? sample.rate / 5 : 0;
-            EXPECT_GE(landed, static_cast<std::int64_t>(frame)) << sample.name << " to " << seconds;
-            EXPECT_LE(landed, static_cast<std::int64_t>(frame) + late) << sample.name << " to " << seconds;
+            EXPECT_EQ(landed, static_cast<std::int64_t>(frame)) << sample.name << " to " << seconds;
         }
+    }
+}
+
+TEST(AudioDecoder, SeeksExactlyInAStereoMp3)
+{
+    const std::vector<std::uint8_t> bytes = fixture_bytes("sweep-stereo.mp3");
+    AudioDecoderPtr reference_decoder = open_audio(bytes);
+    ASSERT_TRUE(reference_decoder);
+    EXPECT_EQ(audio_channels(*reference_decoder), 2);
+    EXPECT_EQ(audio_rate(*reference_decoder), 44100);
+    const std::vector<float> reference = read_all(*reference_decoder);
+    AudioDecoderPtr decoder = open_audio(bytes);
+    for (const std::uint64_t frame : {30000U, 5000U, 61111U, 1153U}) {
+        ASSERT_TRUE(audio_seek(*decoder, frame));
+        std::vector<float> block(2 * 1024);
+        ASSERT_EQ(audio_read(*decoder, block.data(), 1024), 1024U);
+        const auto first = reference.begin() + static_cast<std::ptrdiff_t>(2 * frame);
+        EXPECT_TRUE(std::equal(block.begin(), block.end(), first)) << frame;
     }
 }
 
@@ -228,6 +243,38 @@ TEST(AudioDecoder, DescribesItselfAndItsLibraries)
     EXPECT_EQ(audio_format_name(static_cast<AudioFormat>(9)), "unknown");
     EXPECT_TRUE(audio_streamable(AudioFormat::Flac));
     EXPECT_FALSE(audio_streamable(AudioFormat::OggVorbis));
+}
+
+}  // namespace
+}  // namespace quorvel
+
+namespace quorvel {
+namespace {
+
+TEST(AudioDecoder, PlaysWhatIsLeftOfADamagedFile)
+{
+    for (const Sample& sample : samples()) {
+        const std::size_t size = sample.bytes.size();
+        for (const std::size_t cut : {std::size_t{12}, std::size_t{200}, size / 3, size / 2, size - 1}) {
+            std::vector<std::uint8_t> bytes(sample.bytes.begin(),
+                                            sample.bytes.begin() + static_cast<std::ptrdiff_t>(cut));
+            for (const bool scramble : {false, true}) {
+                if (scramble)
+                    for (std::size_t i = bytes.size() / 3; i < bytes.size(); i += 7)
+                        bytes[i] = static_cast<std::uint8_t>(bytes[i] * 31 + 17);
+                std::string error;
+                AudioDecoderPtr decoder = open_audio(bytes, &error);
+                if (!decoder) {
+                    EXPECT_FALSE(error.empty()) << sample.name << " cut at " << cut;
+                    continue;
+                }
+                const std::vector<float> all = read_all(*decoder);
+                EXPECT_LE(all.size(), 4U * 22050) << sample.name << " cut at " << cut;
+                audio_seek(*decoder, audio_frames(*decoder) / 2);
+                read_all(*decoder);
+            }
+        }
+    }
 }
 
 }  // namespace

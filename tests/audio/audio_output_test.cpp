@@ -1,8 +1,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 #include <thread>
 #include <vector>
@@ -16,6 +18,40 @@
 #include "audio/media_playback.h"
 #include "sound_fixtures.h"
 #include "support/temp_dir.h"
+
+namespace {
+
+/// Counts the allocations of the thread that sets it, so a test can tell that the audio callback makes none.
+thread_local bool t_counting = false;
+thread_local int t_allocations = 0;
+
+}  // namespace
+
+// The sanitizers bring operators of their own, which these would only confuse.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define QUORVEL_COUNTS_ALLOCATIONS 0
+#else
+#define QUORVEL_COUNTS_ALLOCATIONS 1
+
+void* operator new(std::size_t size)
+{
+    if (t_counting)
+        ++t_allocations;
+    if (void* memory = std::malloc(size == 0 ? 1 : size))
+        return memory;
+    throw std::bad_alloc();
+}
+
+void operator delete(void* memory) noexcept
+{
+    std::free(memory);
+}
+
+void operator delete(void* memory, std::size_t /*size*/) noexcept
+{
+    std::free(memory);
+}
+#endif
 
 namespace quorvel {
 namespace {
@@ -70,6 +106,37 @@ TEST(AudioOutput, PlaysFasterAtTheSamePitch)
     EXPECT_NEAR(static_cast<double>(all.size() / 2) / 22050, 2 / 1.5, 0.1);
     EXPECT_NEAR(measured_frequency({all.data(), 2 * 22050}, 22050, 2), 440, 4.4);
     EXPECT_NEAR(shared->position.load(), 2 * 22050, 3000);
+}
+
+/// The allocations of a second of callbacks, after a first second to settle.
+int allocations_while_filling(AudioShared& shared)
+{
+    std::vector<float> out(512 * static_cast<std::size_t>(shared.channels));
+    for (int i = 0; i < 40; ++i)
+        fill(&shared, out.data(), 512);
+    t_allocations = 0;
+    t_counting = true;
+    for (int i = 0; i < 40; ++i)
+        fill(&shared, out.data(), 512);
+    t_counting = false;
+    return t_allocations;
+}
+
+TEST(AudioOutput, AllocatesNothingOnTheAudioThread)
+{
+    if (!QUORVEL_COUNTS_ALLOCATIONS)
+        GTEST_SKIP() << "allocations are not counted under a sanitizer";
+    for (const double tempo : {1.0, 0.5, 1.5, 4.0}) {
+        std::shared_ptr<AudioShared> shared = make_decoder_output(tone(440, 8), 0.5F, tempo);
+        EXPECT_EQ(allocations_while_filling(*shared), 0) << tempo;
+    }
+    auto playback = std::make_shared<MediaPlayback>();
+    playback->info = {.has_audio = true, .rate = 22050, .channels = 2};
+    const std::vector<float> samples = sine(440, 6, 22050, 2);
+    playback->audio.assign(samples.begin(), samples.end());
+    playback->tempo = 1.5;
+    std::shared_ptr<AudioShared> shared = make_playback_output(playback, 1.0F);
+    EXPECT_EQ(allocations_while_filling(*shared), 0);
 }
 
 TEST(AudioOutput, CallsBackForWholeFramesOnly)

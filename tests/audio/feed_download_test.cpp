@@ -10,6 +10,7 @@
 #include "audio/byte_feed.h"
 #include "audio/feed_download.h"
 #include "audio/media_cache.h"
+#include "foundation/files.h"
 #include "support/temp_dir.h"
 
 namespace quorvel {
@@ -102,6 +103,18 @@ TEST(FeedDownload, EndsWithTheReasonOfAFailure)
         EXPECT_EQ(feed.error, error);
         EXPECT_EQ(server.starts.size(), transfers) << error;
     }
+}
+
+TEST(FeedDownload, GivesUpOnceTheCacheCannotBeWritten)
+{
+    TempDir dir;
+    std::shared_ptr<ByteFeed> feed = feed_open_cached(dir.path(), "https://example.org/a.mp3", 1 << 30, 100);
+    ASSERT_TRUE(feed);
+    feed->file = open_file(feed->path, "rb");
+    FakeServer server{pattern(10'000)};
+    feed_download(*feed, std::ref(server));
+    EXPECT_EQ(feed->error, "cannot write the media cache");
+    EXPECT_EQ(server.starts.size(), 1U);
 }
 
 TEST(FeedDownload, StartsOverWhereAReaderWaits)

@@ -156,6 +156,21 @@ TEST(MediaPlayback, KeepsAClockOfWallTimeAtItsTempo)
     }
 }
 
+TEST(MediaPlayback, GoesOnByTheWallWhenTheSoundEndsBeforeThePictures)
+{
+    MediaPlayback playback;
+    playback.info = {.has_audio = true, .has_video = true, .rate = kRate, .channels = 1};
+    playback.base_time = 10;
+    playback.played_frames = 2 * kRate;
+    media_set_paused(playback, false, 100);
+    EXPECT_DOUBLE_EQ(media_clock(playback, 100), 12);
+    playback.ended = true;
+    playback.video.push_back({2, 2, 13, {}});
+    EXPECT_DOUBLE_EQ(media_clock(playback, 101), 12);
+    EXPECT_DOUBLE_EQ(media_clock(playback, 102.5), 13.5);
+    EXPECT_TRUE(playback.wall_clock);
+}
+
 TEST(MediaPlayback, HandsOutThePicturesThatAreDue)
 {
     MediaPlayback playback;

@@ -5,10 +5,12 @@
 
 #include <gmock/gmock.h>
 
+#include "audio/audio_decoder.h"
 #include "audio/speech_casting.h"
 #include "audio/speech_engine.h"
 #include "audio/speech_sentences.h"
 #include "document/document.h"
+#include "sound_fixtures.h"
 
 namespace quorvel {
 namespace {
@@ -90,6 +92,43 @@ TEST(SpeechEngine, SaysThatThereIsNone)
     error = "kept";
     EXPECT_TRUE(synthesize_speech("Hello.", "", 100, cancel, error).empty());
     EXPECT_EQ(error, "kept");
+}
+
+/// An engine that speaks every text as a short tone.
+struct ToneEngine : SpeechEngine {
+    std::vector<std::uint8_t> synthesize(const std::string& /*text*/, const std::string& voice, int rate,
+                                         std::string& /*error*/) override
+    {
+        last_voice = voice;
+        last_rate = rate;
+        return test::wav_file(test::sine(440, 0.2, 16000), 16000, 1);
+    }
+    std::vector<std::string> voices(std::string& /*error*/, std::string* default_voice) override
+    {
+        if (default_voice != nullptr)
+            *default_voice = "en-a";
+        return {"en-a", "en-b"};
+    }
+    std::string last_voice;
+    int last_rate = 0;
+};
+
+TEST(SpeechEngine, SpeaksThroughAnEngineThatIsPutInPlace)
+{
+    ToneEngine engine;
+    set_speech_engine(&engine);
+    std::atomic<bool> cancel = false;
+    std::string error;
+    AudioDecoderPtr clip = open_audio(synthesize_speech("Hello.", "en-b", 150, cancel, error), &error);
+    std::string default_voice;
+    const std::vector<std::string> voices = list_speech_voices(cancel, error, &default_voice);
+    set_speech_engine(nullptr);
+    ASSERT_TRUE(clip) << error;
+    EXPECT_EQ(audio_frames(*clip), 3200U);
+    EXPECT_EQ(engine.last_voice, "en-b");
+    EXPECT_EQ(engine.last_rate, 150);
+    EXPECT_THAT(voices, ElementsAre("en-a", "en-b"));
+    EXPECT_EQ(default_voice, "en-a");
 }
 
 /// A document of blocks under the root, each of the given kind and text.
@@ -203,6 +242,52 @@ TEST(SpeechSentences, CountsAnImageAsOneCharacter)
     ASSERT_EQ(text.sentences.size(), 1U);
     EXPECT_EQ(text.sentences[0].text, "See   here.");
     EXPECT_EQ(text.sentences[0].end, (Caret{paragraph, 2, 6}));
+}
+
+}  // namespace
+}  // namespace quorvel
+
+namespace quorvel {
+namespace {
+
+TEST(SpeechSentences, NumbersTheSpeakersOfAThread)
+{
+    Document doc;
+    const NodeId root = doc.create(NodeKind::Doc);
+    const NodeId thread = doc.create(NodeKind::Thread, root);
+    for (const auto& [author, text] :
+         {std::pair{"Ada", "Hello there."}, {"Bob", "Hi Ada."}, {"Ada", "Bye."}}) {
+        const NodeId message = doc.create(NodeKind::Message, thread);
+        doc.edit(message).src = author;
+        doc.append_text(doc.create(NodeKind::Paragraph, message), text);
+    }
+    const SpeechText text = speech_sentences({.doc = &doc}, {});
+    std::vector<int> speakers;
+    for (const SpeechSentence& sentence : text.sentences)
+        speakers.push_back(sentence.speaker);
+    EXPECT_THAT(speakers, ElementsAre(0, 1, 0));
+    EXPECT_EQ(text.speakers.size(), 2U);
+}
+
+}  // namespace
+}  // namespace quorvel
+
+namespace quorvel {
+namespace {
+
+TEST(SpeechSentences, ReadsTheFieldsOfARecordWithTheirSeparators)
+{
+    Document doc;
+    const NodeId root = doc.create(NodeKind::Doc);
+    const NodeId record = doc.create(NodeKind::Metadata, root);
+    doc.append_span(record, {.kind = InlineKind::Link, .text = "Ada", .href = "/ada", .rel = "me author"});
+    doc.append_span(record, {.text = " \n"});
+    doc.append_span(record, {.text = "1843", .rel = "published"});
+    const SpeechText text = speech_sentences({.doc = &doc}, {});
+    ASSERT_EQ(text.sentences.size(), 1U);
+    EXPECT_EQ(text.sentences[0].text, "by Ada · 1843");
+    EXPECT_EQ(text.sentences[0].start, (Caret{record, 0, 0}));
+    EXPECT_EQ(text.sentences[0].end, (Caret{record, 2, 4}));
 }
 
 }  // namespace

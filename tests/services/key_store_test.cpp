@@ -125,6 +125,8 @@ TEST(NostrKeyStore, NeverWritesOverAFileItCannotRead)
     EXPECT_EQ(error, "malformed key entry");
 
     const TempDir dir;
+    EXPECT_FALSE(nostr_keys_put(dir.unwritable_path(), plain(kB), &error));
+    EXPECT_TRUE(error.starts_with("cannot create the state directory: ")) << error;
     std::filesystem::create_directory(dir.path("nostr-keys"));
     EXPECT_FALSE(nostr_keys_put(dir.path(), plain(kB), &error));
     EXPECT_EQ(error, "cannot read " + dir.path("nostr-keys"));

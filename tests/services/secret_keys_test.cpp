@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include "foundation/bech32.h"
+#include "foundation/nostr_identifiers.h"
 #include "foundation/text.h"
 #include "services/nostr/secret_keys.h"
+#include "support/fake_nostr.h"
 
 namespace quorvel {
 namespace {
@@ -95,6 +97,30 @@ TEST(SecretKeys, WipeEveryByteAndEmptyTheText)
     nostr_wipe(secret);
     EXPECT_TRUE(secret.empty());
     EXPECT_EQ(std::string_view(storage, 200), std::string(200, '\0'));
+}
+
+}  // namespace
+}  // namespace quorvel
+
+namespace quorvel {
+namespace {
+
+TEST(SecretKeys, EncryptAndOpenThroughACurveBackend)
+{
+    const test::ScopedFakeNostr fake;
+    EXPECT_TRUE(nostr_signing_available());
+    const std::string secret = nostr_generate_secret();
+    EXPECT_TRUE(is_hex64(secret));
+    EXPECT_NE(nostr_generate_secret(), secret);
+
+    const std::string encrypted = nostr_ncryptsec_encrypt(ascii_upper(kSecret), "password", 16, 2);
+    EXPECT_TRUE(is_ncryptsec(encrypted));
+    EXPECT_EQ(nostr_ncryptsec_decrypt(encrypted, "password"), kSecret);
+    std::string error;
+    EXPECT_FALSE(nostr_ncryptsec_decrypt(encrypted, "wrong", &error));
+    EXPECT_EQ(error, "the password does not open this key");
+    EXPECT_EQ(nostr_ncryptsec_encrypt(kSecret.substr(1), "password", 16, 2), "");
+    EXPECT_EQ(nostr_pubkey_of(kSecret), test::fake_public_key(kSecret));
 }
 
 }  // namespace

@@ -40,6 +40,45 @@ protected:
     ScopedUserDirs dirs;
 };
 
+TEST_F(PanelsTest, EveryPanelAndDialogOpensWithNothingToShowAtEitherScale)
+{
+    struct Shown {
+        bool UiState::*flag;
+        Rect UiState::*rect;
+    };
+    constexpr Shown kPanels[] = {
+        {&UiState::show_styles_panel, &UiState::styles_panel_rect},
+        {&UiState::show_style_manager, &UiState::style_manager_rect},
+        {&UiState::show_bookmarks_panel, &UiState::bookmarks_panel_rect},
+        {&UiState::show_subscriptions_panel, &UiState::subscriptions_panel_rect},
+        {&UiState::show_annotations_panel, &UiState::annotations_panel_rect},
+        {&UiState::show_context_panel, &UiState::context_panel_rect},
+        {&UiState::show_related_panel, &UiState::related_panel_rect},
+        {&UiState::show_nostr_explorer, &UiState::nostr_explorer_rect},
+        {&UiState::show_lemmy_explorer, &UiState::lemmy_explorer_rect},
+        {&UiState::show_matrix_explorer, &UiState::matrix_explorer_rect},
+        {&UiState::show_certificates_panel, &UiState::certificates_panel_rect},
+        {&UiState::show_identities_panel, &UiState::identities_panel_rect},
+        {&UiState::show_reply_editor, &UiState::reply_editor_rect},
+    };
+    for (const float scale : {1.0F, 2.0F}) {
+        rescale(scale);
+        for (const auto& [flag, rect] : kPanels) {
+            state = {};
+            state.*flag = true;
+            state.*rect = kPanel;
+            EXPECT_EQ(settle(), Choices{}) << scale;
+            EXPECT_GT(paint().ink({kPanel.x, kPanel.y, kPanel.w, kPanel.h}), 0) << scale;
+        }
+        for (bool UiState::*dialog :
+             {&UiState::show_preferences, &UiState::show_credentials, &UiState::show_download_prompt}) {
+            state = {};
+            state.*dialog = true;
+            EXPECT_EQ(settle(), Choices{}) << scale;
+        }
+    }
+}
+
 TEST_F(PanelsTest, StyleEditsSurviveClicksOnSheetsAndClosing)
 {
     open_own_sheet("(stylesheet)");

@@ -30,6 +30,28 @@ TEST(Theme, FillBlendsOnlyWhenTranslucentAndKeepsTheBlendMode)
     EXPECT_EQ(mode, SDL_BLENDMODE_ADD);
 }
 
+TEST(Theme, ShadowsOnlyWhatTheWindowLeavesUncovered)
+{
+    constexpr std::uint8_t kLayerAlphas[] = {46, 34, 22, 10};
+    for (const SDL_Rect window : {SDL_Rect{5, 5, 20, 12}, SDL_Rect{5, 5, 3, 2}, SDL_Rect{5, 5, 1, 30}}) {
+        const test::SoftwareCanvas shadowed(40, 40);
+        drop_shadow(shadowed.renderer(), window, 4);
+        fill(shadowed.renderer(), window, {200, 0, 0});
+
+        // Every layer whole, under the same opaque window.
+        const test::SoftwareCanvas plain(40, 40);
+        for (int layer = 0; layer < 4; ++layer)
+            fill(plain.renderer(), {window.x + layer + 2, window.y + layer + 2, window.w, window.h},
+                 {0, 0, 0}, kLayerAlphas[layer]);
+        fill(plain.renderer(), window, {200, 0, 0});
+
+        for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < 40; ++x)
+                ASSERT_EQ(shadowed.pixel(x, y), plain.pixel(x, y))
+                    << x << "," << y << " of " << window.w << "x" << window.h;
+    }
+}
+
 TEST(Theme, CentresGripDotsAndOmitsThemWhereTheyDoNotFit)
 {
     const test::SoftwareCanvas canvas(40, 10);

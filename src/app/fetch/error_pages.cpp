@@ -39,7 +39,8 @@ void append_spans(Document& doc, NodeId paragraph, std::initializer_list<InlineS
         doc.append_span(paragraph, span);
 }
 
-/// The fixed words of the page, which hold nothing from outside.
+/// The heading and the explanation of the page. Both enter it as text, so a label that a server gave stays
+/// literal.
 struct Wording {
     std::string_view heading;
     std::string explanation;

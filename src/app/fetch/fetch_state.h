@@ -42,6 +42,7 @@ struct FetchJob {
     std::shared_ptr<FetchShared> shared;
 };
 
+/// A fetched page, kept for a few minutes so that opening it again needs no fetch.
 struct CachedPage {
     std::string address;  ///< As it was asked for.
     std::string final_address;
@@ -61,7 +62,8 @@ struct FetchState {
     std::string pending_snapshot_id;
     std::vector<CachedPage> page_cache;                        ///< Oldest first.
     std::vector<std::shared_ptr<DownloadProgress>> downloads;  ///< Oldest first.
-    std::string next_download_folder;
+    std::string
+        next_download_folder;  ///< For the one download being started; empty for the Downloads folder.
     std::vector<Subscription> subscriptions;
     /// Seconds since 1970 before which no check that is merely due starts.
     std::int64_t next_subscription_start = 0;

@@ -64,20 +64,21 @@ int running_checks(const App& app)
         std::ranges::count_if(app.subscriptions, [](const Subscription& s) { return s.job != 0; }));
 }
 
-/// Starts a check, or records that no client could make it. True when a check started.
-bool start_check(App& app, Subscription& subscription, std::int64_t now)
+enum class Check : std::uint8_t { Started, Refused };
+
+/// Starts a check, or records that no client could make it; the caller saves that.
+Check start_check(App& app, Subscription& subscription, std::int64_t now)
 {
     subscription.refresh_requested = false;
     if (!remote_fetch_supported(subscription.address)) {
         subscription.status = "Network client not available in this build";
         subscription.last_checked = now;
-        save_subscriptions(app.subscriptions);
-        return false;
+        return Check::Refused;
     }
     subscription.job =
         start_fetch(app, FetchPurpose::Subscription, kNoView, subscription.address, false, kNoBuffer, false);
     app.next_subscription_start = now + kSecondsBetweenStarts;
-    return true;
+    return Check::Started;
 }
 
 bool due(const Subscription& subscription, std::int64_t now)
@@ -100,6 +101,34 @@ std::optional<std::pair<std::vector<std::string>, bool>> check_keys(const FetchS
     if (doc.nodes.empty())
         return std::nullopt;
     return std::pair{std::vector{"doc:" + sha256_hex(serialize_stored_document(doc))}, false};
+}
+
+/// Starts the requested checks, two at a time, and then at most one that is due. Answers whether a refused
+/// check changed what the file holds.
+bool start_checks(App& app, std::int64_t now)
+{
+    bool refused = false;
+    int running = running_checks(app);
+    for (Subscription& subscription : app.subscriptions) {
+        if (running >= kRunningChecks)
+            return refused;
+        if (subscription.job != 0 || !subscription.refresh_requested)
+            continue;
+        if (start_check(app, subscription, now) == Check::Started)
+            ++running;
+        else
+            refused = true;
+    }
+    if (running >= kRunningChecks || now < app.next_subscription_start)
+        return refused;
+    for (Subscription& subscription : app.subscriptions) {
+        if (subscription.job != 0 || subscription.refresh_requested || !due(subscription, now))
+            continue;
+        if (start_check(app, subscription, now) == Check::Started)
+            return refused;
+        refused = true;
+    }
+    return refused;
 }
 
 }  // namespace
@@ -189,20 +218,9 @@ void request_subscription_refresh(App& app, const std::string& address)
 
 void poll_subscriptions(App& app)
 {
-    const std::int64_t now = now_seconds();
-    int running = running_checks(app);
-    for (Subscription& subscription : app.subscriptions) {
-        if (running >= kRunningChecks)
-            return;
-        if (subscription.job == 0 && subscription.refresh_requested && start_check(app, subscription, now))
-            ++running;
-    }
-    if (running >= kRunningChecks || now < app.next_subscription_start)
-        return;
-    for (Subscription& subscription : app.subscriptions)
-        if (subscription.job == 0 && !subscription.refresh_requested && due(subscription, now) &&
-            start_check(app, subscription, now))
-            return;
+    // However many checks were refused, the file is written once.
+    if (start_checks(app, now_seconds()))
+        save_subscriptions(app.subscriptions);
 }
 
 void finish_subscription_fetch(App& app, const FetchJob& job)

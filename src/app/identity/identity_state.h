@@ -9,6 +9,7 @@
 #include "app/identity/unlocked_keys.h"
 #include "services/nostr/cache_records.h"
 #include "services/nostr/key_store.h"
+#include "services/smallnet/gemini_identity_store.h"
 #include "ui/core/state/identity_state.h"
 
 namespace quorvel::app {
@@ -21,6 +22,10 @@ struct IdentityState {
     IdentitySection identity_section = IdentitySection::Gemini;
     IdentityPageKind identity_page_kind = IdentityPageKind::Other;
     std::string identity_error;  ///< What the panel shows of the last failure.
+
+    std::vector<GeminiIdentity> gemini_identities;  ///< As the store listed them last, in its order.
+    bool gemini_identities_loaded = false;
+    std::string gemini_identity_selected;  ///< The fingerprint of the identity shown in the panel.
 
     /// The last page whose server asked for a client certificate, with the status and the server's text.
     std::string cert_request_address;

@@ -1,6 +1,13 @@
 #pragma once
 
+#include <cstdint>
+
+#include "foundation/rect.h"
+#include "foundation/rgba.h"
+
 // A spread is one row of pages that are shown together.
+
+struct SDL_Renderer;
 
 namespace quorvel::app {
 
@@ -27,5 +34,26 @@ void page_goto_spread(App& app, Pane& pane, unsigned spread);
 
 /// Turns by spreads. True when the view moved.
 bool page_turn(App& app, Pane& pane, int delta);
+
+/// What the page bar tells of the spread in sight. Pages and locations count from 1.
+struct PageStatus {
+    int first_page = 1;
+    int last_page = 1;
+    int page_count = 1;
+    int location = 1;  ///< A location is a run of 128 glyphs.
+    int location_count = 1;
+    int percent = 0;  ///< Of the pages read, up to the last one in sight.
+
+    bool operator==(const PageStatus&) const = default;
+};
+
+PageStatus page_status(const Pane& pane);
+
+/// The spread nearest to the view's offset, and the number of spreads.
+unsigned nearest_spread(const Pane& pane);
+unsigned spread_count(const Pane& pane);
+
+/// A chevron of two-pixel strokes, centred in the rectangle.
+void arrow_glyph(SDL_Renderer* renderer, const Rect& rect, bool right, Rgba color, std::uint8_t alpha);
 
 }  // namespace quorvel::app

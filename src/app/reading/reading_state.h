@@ -6,6 +6,7 @@
 
 #include "app/shell/ids.h"
 #include "document/document.h"
+#include "layout/footnote_columns.h"
 #include "layout/layout_result.h"
 #include "layout/paginator.h"
 #include "layout/sheet_layout.h"
@@ -73,10 +74,9 @@ struct FootnoteOverlay {
     std::uint64_t generation = 0;  ///< With the width, that of the layout it was built for.
     int layout_width = 0;
     std::vector<std::string> keys;
-    Document doc;         ///< The notes, one block each.
-    LayoutResult layout;  ///< Of `doc`, in one column.
-    float top = 0;        ///< As last drawn, from the top of the view.
-    float height = 0;     ///< 0 while no strip is shown.
+    FootnoteColumns strip;
+    float top = 0;     ///< As last drawn, from the top of the view.
+    float height = 0;  ///< 0 while no strip is shown.
     float strip_width = 0;
 };
 

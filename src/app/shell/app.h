@@ -4,6 +4,7 @@
 
 #include "app/chrome_state/chrome_state.h"
 #include "app/chrome_state/explorers_state.h"
+#include "app/code/code_state.h"
 #include "app/discovery/discovery_state.h"
 #include "app/downloads/downloads_state.h"
 #include "app/fetch/fetch_state.h"
@@ -80,6 +81,7 @@ struct App : FontsState,
              SplitHistoryState,
              PassageMenusState,
              LinkPreviewState,
+             CodeState,
 
              DiscoveryState,
              SearchState,

@@ -142,8 +142,8 @@ struct WindowsState {
     KeyFocus key_focus = KeyFocus::Document;
     WindowKind key_focus_kind = WindowKind::Document;
 
-    /// For the left, right, top and bottom dock: its width or height, 0 until it is chosen.
-    std::array<int, 4> dock_sizes{};
+    /// For the left, right, top and bottom dock: its width or height. Start-up scales these to the chrome.
+    std::array<int, 4> dock_sizes{280, 360, 200, 200};
 
     bool dock_preview = false;  ///< Something is being dragged, and `dock_zone` is where it would go.
     bool hide_left = false;

@@ -24,6 +24,8 @@ struct NostrCacheStats {
 struct NostrLocalIdentity {
     std::string pubkey{};
     std::string label{};
+
+    bool operator==(const NostrLocalIdentity&) const = default;
 };
 
 struct NostrCachedPerson {

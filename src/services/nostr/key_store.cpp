@@ -1,17 +1,17 @@
 #include "services/nostr/key_store.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <filesystem>
 #include <mutex>
-#include <system_error>
 
-#include "foundation/atomic_file.h"
 #include "foundation/byte_coding.h"
 #include "foundation/files.h"
 #include "foundation/sexpr.h"
 #include "foundation/text.h"
 #include "foundation/wipe.h"
+#include "services/smallnet/private_file.h"
 
 namespace quorvel {
 namespace {
@@ -104,23 +104,29 @@ bool load(const std::string& directory, std::vector<NostrKey>& keys, std::string
     return true;
 }
 
+std::string_view failure_message(smallnet::ReplaceStep step)
+{
+    using enum smallnet::ReplaceStep;
+    switch (step) {
+    case Directory: return "cannot create the state directory: ";
+    case Temporary: return "cannot create a temporary key store";
+    case Write: return "cannot write the key store";
+    case Rename: return "cannot update the key store: ";
+    }
+    return "cannot write the key store";
+}
+
 bool save(const std::string& directory, const std::vector<NostrKey>& keys, std::string* error)
 {
-    std::error_code made;
-    fs::create_directories(directory, made);
-    if (made) {
-        if (error)
-            *error = "cannot create the state directory: " + made.message();
-        return false;
-    }
+    static std::atomic<unsigned> counter = 0;
+    const std::string path = store_path(directory);
     std::string text = nostr_keys_serialize(keys);
     const WipedOnExit wiped(text);
-    if (!write_file_atomic(store_path(directory), text, FileAccess::OwnerOnly)) {
-        if (error)
-            *error = "cannot write the key store";
-        return false;
-    }
-    return true;
+    const auto failure =
+        smallnet::replace_private_file(path, smallnet::temporary_sibling(path, ++counter), text);
+    if (failure && error)
+        *error = concat({failure_message(failure->step), failure->reason});
+    return !failure;
 }
 
 void fail(std::string* error, const char* message)

@@ -5,6 +5,12 @@
 namespace quorvel {
 namespace {
 
+NostrAccountBook& book()
+{
+    static NostrAccountBook accounts;
+    return accounts;
+}
+
 std::string& test_path()
 {
     static std::string path;
@@ -12,6 +18,11 @@ std::string& test_path()
 }
 
 }  // namespace
+
+void nostr_set_account_book(NostrAccountBook accounts)
+{
+    book() = std::move(accounts);
+}
 
 void nostr_set_cache_test_path(std::string path)
 {
@@ -82,27 +93,27 @@ std::vector<std::string> nostr_cached_recent_json()
 
 std::vector<NostrLocalIdentity> nostr_local_identities()
 {
-    return {};
+    return book().list ? book().list() : std::vector<NostrLocalIdentity>{};
 }
 
-bool nostr_add_watch_identity(std::string_view, std::string_view)
+bool nostr_add_watch_identity(std::string_view label, std::string_view pubkey)
 {
-    return false;
+    return book().add && book().add(label, pubkey);
 }
 
-bool nostr_remove_local_identity(std::string_view)
+bool nostr_remove_local_identity(std::string_view pubkey)
 {
-    return false;
+    return book().remove && book().remove(pubkey);
 }
 
-bool nostr_set_active_local_identity(std::string_view)
+bool nostr_set_active_local_identity(std::string_view pubkey)
 {
-    return false;
+    return book().set_active && book().set_active(pubkey);
 }
 
 std::string nostr_active_local_identity()
 {
-    return {};
+    return book().active ? book().active() : std::string();
 }
 
 }  // namespace quorvel

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,6 +33,19 @@ std::vector<std::string> nostr_cached_thread_json(std::string_view event_id);
 std::string nostr_cached_event_json(std::string_view event_id);
 std::vector<std::string> nostr_cached_author_json(std::string_view pubkey);
 std::vector<std::string> nostr_cached_recent_json();
+
+/// Where the cache would keep the followed accounts and the active one. Empty in this build, so that the
+/// account operations below answer as an empty cache; a test may stand in with its own.
+struct NostrAccountBook {
+    std::function<std::vector<NostrLocalIdentity>()> list;
+    std::function<bool(std::string_view label, std::string_view pubkey)> add;
+    std::function<bool(std::string_view pubkey)> remove;
+    std::function<std::string()> active;
+    std::function<bool(std::string_view pubkey)> set_active;
+};
+
+/// Puts a book in place for the rest of the run; an empty record takes it away.
+void nostr_set_account_book(NostrAccountBook book);
 
 /// The accounts that are followed, with their labels.
 std::vector<NostrLocalIdentity> nostr_local_identities();

@@ -10,6 +10,7 @@
 #include "foundation/nostr_identifiers.h"
 #include "foundation/sha256.h"
 #include "foundation/wipe.h"
+#include "services/nostr/curve_backend.h"
 
 namespace quorvel {
 namespace {
@@ -73,10 +74,21 @@ Nip44Keys nip44_message_keys(const SecretBytes& conversation_key, std::string_vi
     return Nip44Keys(stream);
 }
 
-/// The X coordinate of the point that the secret key makes of the peer's key. No backend: none.
-std::string shared_x_coordinate(std::string_view, std::string_view)
+/// The X coordinate of the point that the secret key makes of the peer's key; none without a backend.
+std::string shared_x_coordinate(std::string_view secret_key, std::string_view peer)
 {
-    return {};
+    const auto& shared = nostr_curve().shared_x;
+    return shared ? shared(secret_key, peer) : std::string();
+}
+
+/// The nonce's bytes; an empty nonce asks for fresh random ones, which only a backend can give.
+std::optional<std::string> nonce_bytes(std::string_view hex)
+{
+    if (hex.empty() && nostr_curve().random_bytes) {
+        std::string random = nostr_curve().random_bytes();
+        return random.size() == kNonceSize ? std::optional(std::move(random)) : std::nullopt;
+    }
+    return is_hex64(hex) ? hex_decode(hex) : std::nullopt;
 }
 
 /// Compares every byte, so that the time taken tells nothing of where two codes differ.
@@ -131,7 +143,7 @@ std::string nostr_nip44_encrypt(std::string_view conversation_key, std::string_v
     if (plaintext.empty() || plaintext.size() > kLongestPlaintext)
         return {};
     const SecretBytes key(conversation_key);
-    const std::optional<std::string> nonce = is_hex64(nonce_hex) ? hex_decode(nonce_hex) : std::nullopt;
+    const std::optional<std::string> nonce = nonce_bytes(nonce_hex);
     if (!key || !nonce)
         return {};
     const Nip44Keys keys = nip44_message_keys(key, *nonce);

@@ -11,6 +11,7 @@
 #include "foundation/json_scanners.h"
 #include "foundation/sha256.h"
 #include "foundation/text.h"
+#include "services/nostr/curve_backend.h"
 
 namespace quorvel {
 namespace {
@@ -161,9 +162,10 @@ bool read_tag(std::string_view text, std::size_t& at, NostrTag& tag)
         skip_json_spaces(text, at);
         if (at >= text.size())
             return false;
-        if (text[at++] == ']')
+        const char separator = text[at++];
+        if (separator == ']')
             return true;
-        if (text[at - 1] != ',')
+        if (separator != ',')
             return false;
         skip_json_spaces(text, at);
     }
@@ -291,9 +293,10 @@ NostrVerifyResult nostr_verify_event(std::string_view event)
                                                                    : NostrVerifyResult::HashOnly;
 }
 
-bool nostr_verify_bip340(std::string_view, std::string_view, std::string_view)
+bool nostr_verify_bip340(std::string_view pubkey, std::string_view id, std::string_view signature)
 {
-    return false;
+    const auto& verify = nostr_curve().verify;
+    return verify && verify(pubkey, id, signature);
 }
 
 }  // namespace quorvel

@@ -6,12 +6,11 @@
 #include <functional>
 #include <map>
 #include <mutex>
-#include <system_error>
 
 #include "foundation/byte_coding.h"
-#include "foundation/files.h"
 #include "foundation/sexpr.h"
 #include "foundation/text.h"
+#include "foundation/wipe.h"
 #include "services/smallnet/gemini_scope.h"
 #include "services/smallnet/private_file.h"
 
@@ -122,21 +121,21 @@ bool load(std::string_view dir, Identities& identities, std::string* error)
     const std::string path = store_path(dir);
     if (path.empty())
         return true;
-    std::error_code status_error;
-    const fs::file_status status = fs::status(path, status_error);
-    if (status.type() == fs::file_type::not_found)
-        return true;
-    if (status_error) {
-        fail(error, "cannot inspect the identity store: " + status_error.message());
+    smallnet::StoreFile file = smallnet::read_store_file(path);
+    const WipedOnExit read_keys(file.bytes);
+    switch (file.outcome) {
+    case smallnet::StoreFile::Outcome::Missing: return true;
+    case smallnet::StoreFile::Outcome::Uninspectable:
+        fail(error, "cannot inspect the identity store: " + file.reason);
         return false;
-    }
-    const FileContents contents = read_file(path);
-    if (!contents) {
+    case smallnet::StoreFile::Outcome::Unreadable:
+    case smallnet::StoreFile::Outcome::Broken:
         fail(error, "cannot read the identity store " + path);
         return false;
+    case smallnet::StoreFile::Outcome::Read: break;
     }
     std::string reason;
-    auto parsed = gemini_identities_parse(contents.bytes, &reason);
+    auto parsed = gemini_identities_parse(file.bytes, &reason);
     if (!parsed) {
         fail(error, concat({path, ": ", reason}));
         return false;
@@ -147,26 +146,16 @@ bool load(std::string_view dir, Identities& identities, std::string* error)
     return true;
 }
 
-std::string_view failure_message(smallnet::ReplaceStep step)
-{
-    using enum smallnet::ReplaceStep;
-    switch (step) {
-    case Directory: return "cannot create the state directory: ";
-    case Temporary: return "cannot create a temporary identity store";
-    case Write: return "cannot write the identity store";
-    case Rename: return "cannot update the identity store: ";
-    }
-    return "cannot write the identity store";
-}
-
 bool save(std::string_view dir, const Identities& identities, std::string* error)
 {
     static std::atomic<unsigned> counter = 0;
     const std::string path = store_path(dir);
-    const auto failure = smallnet::replace_private_file(path, smallnet::temporary_sibling(path, ++counter),
-                                                        gemini_identities_serialize(identities));
+    std::string text = gemini_identities_serialize(identities);
+    const WipedOnExit written_keys(text);
+    const auto failure =
+        smallnet::replace_private_file(path, smallnet::temporary_sibling(path, ++counter), text);
     if (failure)
-        fail(error, concat({failure_message(failure->step), failure->reason}));
+        fail(error, smallnet::state_store_failure(*failure, "identity store"));
     return !failure;
 }
 

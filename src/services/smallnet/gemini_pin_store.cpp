@@ -2,11 +2,9 @@
 
 #include <atomic>
 #include <filesystem>
-#include <system_error>
 
 #include "foundation/ascii.h"
 #include "foundation/byte_coding.h"
-#include "foundation/files.h"
 #include "foundation/numbers.h"
 #include "foundation/text.h"
 #include "services/smallnet/private_file.h"
@@ -93,21 +91,18 @@ std::string pin_file_path(std::string_view dir)
 
 bool load(const std::string& path, PinMap& pins, std::string* error)
 {
-    std::error_code status_error;
-    const fs::file_status status = fs::status(path, status_error);
-    if (status.type() == fs::file_type::not_found)
-        return true;
-    if (status_error) {
-        fail(error, "cannot inspect Gemini pin store: " + status_error.message());
+    const StoreFile file = read_store_file(path);
+    switch (file.outcome) {
+    case StoreFile::Outcome::Missing: return true;
+    case StoreFile::Outcome::Uninspectable:
+        fail(error, "cannot inspect Gemini pin store: " + file.reason);
         return false;
-    }
-    const FileContents contents = read_file(path);
-    if (!contents) {
-        fail(error, "cannot read Gemini pin store: " + path);
-        return false;
+    case StoreFile::Outcome::Unreadable: fail(error, "cannot read Gemini pin store: " + path); return false;
+    case StoreFile::Outcome::Broken: fail(error, "error reading Gemini pin store: " + path); return false;
+    case StoreFile::Outcome::Read: break;
     }
     int number = 0;
-    for (const std::string_view line : split(contents.bytes, '\n')) {
+    for (const std::string_view line : split(file.bytes, '\n')) {
         ++number;
         if (line.empty() || line.starts_with('#'))
             continue;

@@ -31,6 +31,14 @@ bool valid_server(std::string_view host, int port)
     return !host.empty() && host.size() <= kLongestHost && port >= 1 && port <= kHighestPort;
 }
 
+enum class PinKind { Saved, Session };
+
+/// The fingerprint that a certificate must have; none on first contact.
+struct PinInForce {
+    const std::string* fingerprint = nullptr;
+    PinKind kind = PinKind::Saved;
+};
+
 /// What every decision reads, taken under the lock.
 struct Store {
     std::string_view dir;
@@ -83,7 +91,21 @@ std::optional<Store> open_store(std::string_view dir, std::string_view host, int
     return store;
 }
 
-enum class PinKind { Saved, Session };
+/// A replacement for this run comes first, then the file, then trust for this run. Nothing when the file
+/// no longer holds the pin that a replacement for this run rests on.
+std::optional<PinInForce> pin_in_force(const Store& store, std::string* error)
+{
+    if (const SessionOverride* override = store.session_override()) {
+        if (!store.override_still_holds(*override)) {
+            fail(error, kStoreMoved);
+            return std::nullopt;
+        }
+        return PinInForce{&override->approved, PinKind::Saved};
+    }
+    if (const std::string* pin = store.file_pin())
+        return PinInForce{pin, PinKind::Saved};
+    return PinInForce{store.session_pin(), PinKind::Session};
+}
 
 bool report_change(std::string_view host, int port, std::string_view pinned, std::string_view presented,
                    PinKind kind, std::string* error, GeminiCertificateChange* change)
@@ -152,20 +174,12 @@ bool gemini_tofu_check(std::string_view dir, bool persist, std::string_view host
     if (!store)
         return false;
 
-    if (const SessionOverride* override = store->session_override()) {
-        if (!store->override_still_holds(*override)) {
-            fail(error, kStoreMoved);
-            return false;
-        }
-        return override->approved == fingerprint ||
-               report_change(host, port, override->approved, fingerprint, PinKind::Saved, error, change);
-    }
-    if (const std::string* pin = store->file_pin())
+    const auto in_force = pin_in_force(*store, error);
+    if (!in_force)
+        return false;
+    if (const std::string* pin = in_force->fingerprint)
         return *pin == fingerprint ||
-               report_change(host, port, *pin, fingerprint, PinKind::Saved, error, change);
-    if (const std::string* pin = store->session_pin())
-        return *pin == fingerprint ||
-               report_change(host, port, *pin, fingerprint, PinKind::Session, error, change);
+               report_change(host, port, *pin, fingerprint, in_force->kind, error, change);
 
     if (persist && dir.empty()) {
         fail(error, kNoDirectory);
@@ -205,18 +219,12 @@ bool gemini_tofu_replace(std::string_view dir, bool persist, const GeminiCertifi
     if (!store)
         return false;
 
-    const std::string* in_force = store->file_pin();
-    if (const SessionOverride* override = store->session_override()) {
-        if (!store->override_still_holds(*override)) {
-            fail(error, kStoreMoved);
-            return false;
-        }
-        in_force = &override->approved;
-    }
-    if (!in_force) {
+    const auto in_force = pin_in_force(*store, error);
+    if (!in_force)
+        return false;
+    if (in_force->kind == PinKind::Session) {
         // Only trust for this run stands: it moves to the new certificate, and into the file if it may.
-        const std::string* session = store->session_pin();
-        if (!session || *session != change.pinned) {
+        if (!in_force->fingerprint || *in_force->fingerprint != change.pinned) {
             fail(error, kPinMoved);
             return false;
         }
@@ -225,7 +233,7 @@ bool gemini_tofu_replace(std::string_view dir, bool persist, const GeminiCertifi
         session_pins()[store->session_key] = change.presented;
         return true;
     }
-    if (*in_force != change.pinned) {
+    if (*in_force->fingerprint != change.pinned) {
         fail(error, kPinMoved);
         return false;
     }

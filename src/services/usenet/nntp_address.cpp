@@ -8,6 +8,7 @@
 #include "foundation/text.h"
 #include "foundation/url_parts.h"
 #include "services/common/hosts.h"
+#include "services/usenet/mail_text.h"
 
 namespace quorvel {
 namespace {
@@ -49,7 +50,7 @@ bool read_path(NntpRef& ref, std::string_view path)
            (ref.kind == Kind::Group || ref.article >= 1);
 }
 
-std::string encoded(std::string_view text)
+std::string percent_encode(std::string_view text)
 {
     return percent_encode_component(text, "!$&'()*+,;=:@");
 }
@@ -57,12 +58,13 @@ std::string encoded(std::string_view text)
 std::string printed_path(const NntpRef& ref)
 {
     switch (ref.kind) {
-    case Kind::Groups: return encoded(ref.pattern);
-    case Kind::Group: return encoded(ref.group) + (ref.page > 1 ? "?page=" + std::to_string(ref.page) : "");
-    case Kind::Article: return encoded(ref.group) + "/" + std::to_string(ref.article);
+    case Kind::Groups: return percent_encode(ref.pattern);
+    case Kind::Group:
+        return percent_encode(ref.group) + (ref.page > 1 ? "?page=" + std::to_string(ref.page) : "");
+    case Kind::Article: return percent_encode(ref.group) + "/" + std::to_string(ref.article);
     case Kind::MessageId: break;
     }
-    return encoded(ref.message_id);
+    return percent_encode(ref.message_id);
 }
 
 std::string on_server_of(const NntpRef& base, NntpRef ref)
@@ -160,13 +162,6 @@ std::string nntp_up_url(const NntpRef& ref)
 std::string server_label(const NntpRef& ref)
 {
     return ref.port == usual_port(ref.tls) ? ref.host : ref.host + ":" + std::to_string(ref.port);
-}
-
-std::string_view strip_brackets(std::string_view message_id)
-{
-    message_id = trimmed(message_id);
-    const bool bracketed = message_id.starts_with('<') && message_id.ends_with('>');
-    return bracketed ? message_id.substr(1, message_id.size() - 2) : message_id;
 }
 
 ServiceBar nntp_service_bar(const NntpRef& ref)

@@ -44,9 +44,6 @@ std::string nntp_up_url(const NntpRef& ref);
 /// The host, with the port unless it is the usual one.
 std::string server_label(const NntpRef& ref);
 
-/// A message id without the blanks and the one pair of angle brackets around it.
-std::string_view strip_brackets(std::string_view message_id);
-
 /// A bar that leads from the server down through the hierarchies to the group.
 ServiceBar nntp_service_bar(const NntpRef& ref);
 

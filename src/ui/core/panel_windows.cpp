@@ -207,11 +207,16 @@ void render_ui_layer(SDL_Renderer* renderer, UiPanelLayer layer)
     const ImDrawData* whole = ImGui::GetDrawData();
     if (!whole)
         return;
-    ImDrawData part = *whole;
-    part.CmdLists.clear();
+    // The frame's own view, with only this layer's lists, counted as they are added.
+    ImDrawData part;
+    part.Valid = whole->Valid;
+    part.DisplayPos = whole->DisplayPos;
+    part.DisplaySize = whole->DisplaySize;
+    part.FramebufferScale = whole->FramebufferScale;
+    part.OwnerViewport = whole->OwnerViewport;
     for (ImDrawList* list : whole->CmdLists)
         if (ui_panel_layer(list->_OwnerName ? list->_OwnerName : "") == layer)
-            part.CmdLists.push_back(list);
+            part.AddDrawList(list);
     imgui_sdl3::render(part, renderer);
 }
 

@@ -135,9 +135,19 @@ void bevel(SDL_Renderer* renderer, const SDL_Rect& rect, Bevel style)
 void drop_shadow(SDL_Renderer* renderer, const SDL_Rect& rect, int depth)
 {
     constexpr std::uint8_t kLayerAlphas[] = {46, 34, 22, 10};
-    for (int layer = 0; layer < std::min<int>(depth, std::size(kLayerAlphas)); ++layer)
-        fill(renderer, {rect.x + layer + 2, rect.y + layer + 2, rect.w, rect.h}, {0, 0, 0},
-             kLayerAlphas[layer]);
+    // Each layer is the rectangle moved down and right; only the part that sticks out is filled, since the
+    // window drawn over the rectangle hides the rest, and blending all of it would cost every frame.
+    for (int layer = 0; layer < std::min<int>(depth, std::size(kLayerAlphas)); ++layer) {
+        const int offset = layer + 2;
+        const std::uint8_t alpha = kLayerAlphas[layer];
+        const SDL_Rect moved{rect.x + offset, rect.y + offset, rect.w, rect.h};
+        if (offset >= rect.w || offset >= rect.h) {
+            fill(renderer, moved, {0, 0, 0}, alpha);
+            continue;
+        }
+        fill(renderer, {rect.x + rect.w, moved.y, offset, rect.h}, {0, 0, 0}, alpha);
+        fill(renderer, {moved.x, rect.y + rect.h, rect.w - offset, offset}, {0, 0, 0}, alpha);
+    }
     SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
 }
 

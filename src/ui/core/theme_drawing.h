@@ -40,7 +40,8 @@ void vline(SDL_Renderer* renderer, int x, int y1, int y2, Rgb color);
 void vgradient(SDL_Renderer* renderer, const SDL_Rect& rect, Rgb top, Rgb bottom);
 void bevel(SDL_Renderer* renderer, const SDL_Rect& rect, Bevel style);
 
-/// Up to four layers of shadow below and right of the rectangle. Leaves blending off.
+/// Up to four layers of shadow below and right of the rectangle, which is left as it was for the window
+/// drawn over it. Leaves blending off.
 void drop_shadow(SDL_Renderer* renderer, const SDL_Rect& rect, int depth);
 
 /// As many of `count` dots as fit, centred along the rectangle's longer side.

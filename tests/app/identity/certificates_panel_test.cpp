@@ -3,6 +3,7 @@
 
 #include "app/app_fixture.h"
 #include "app/chrome_state/build_ui_state.h"
+#include "app/fetch/fetch_jobs.h"
 #include "app/fetch/fetch_shared.h"
 #include "app/identity/certificates_panel.h"
 #include "app/shell/document_buffers.h"
@@ -83,8 +84,13 @@ TEST_F(CertificatesPanelTest, ListsPinsAndServersSeenWithThePageFirstThenChanges
     dirs.write("state/gemini-known-hosts",
                concat({kPinHeader, "sha256 61:1965 ", kOld, "\nsha256 62:1965 ", kOld, "\n"}));
     visit("gemini://c/");
+    testing::internal::CaptureStderr();
     finish(FetchPurpose::Preview, GeminiCertificateChange{"b", 1965, kOld, kNew}, std::nullopt);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "a preview is recorded silently";
+    testing::internal::CaptureStderr();
     finish(FetchPurpose::Navigate, std::nullopt, GeminiPeer{"C", 1965, kNew, true, std::nullopt});
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              concat({"gemini: trusted first certificate of c:1965 ", kNew, "\n"}));
     EXPECT_FALSE(state().show_certificates_panel) << "a preview opens nothing";
     command(UiCommand::ShowCertificates);
     EXPECT_THAT(rows(), ElementsAre("c:1965 here unpinned seen", "b:1965 changed seen", "a:1965"));
@@ -116,8 +122,10 @@ TEST_F(CertificatesPanelTest, TrustsTheNewCertificateOfAChangedServer)
     EXPECT_EQ(shown.cert_rows[0].presented_sha256, kNew);
     EXPECT_EQ(shown.cert_rows[0].self_signed, "Unknown (subject and issuer match; signature not verified)");
 
+    EXPECT_EQ(pane_fetch(app(), app().focus), nullptr);
     command(UiCommand::AcceptGeminiCert, "a:1965");
     EXPECT_EQ(app().status_text, "Trusted the new certificate of a:1965");
+    EXPECT_NE(pane_fetch(app(), app().focus), nullptr) << "the refused page is fetched again";
     EXPECT_EQ(test::read_test_file(pin_file()), concat({kPinHeader, "sha256 61:1965 ", kNew, "\n"}));
     EXPECT_EQ(state().gemini_cert_state, GeminiCertState::Accepted);
     EXPECT_THAT(state().gemini_cert_summary, HasSubstr("certificate matches the pin"));

@@ -1,0 +1,351 @@
+#include "app/reading/footnote_overlay_drawing.h"
+
+#include <algorithm>
+#include <cmath>
+#include <ranges>
+#include <string>
+#include <vector>
+
+#include <SDL3/SDL_render.h>
+
+#include "app/drawing/overlay_canvas.h"
+#include "app/shell/app.h"
+#include "app/shell/document_buffers.h"
+#include "app/shell/status_message.h"
+#include "app/views/edit_permission.h"
+#include "app/views/folds.h"
+#include "app/views/pane.h"
+#include "app/views/scrolling.h"
+#include "app/views/text_zoom.h"
+#include "document/links.h"
+#include "document/text_queries.h"
+#include "layout/caret_geometry.h"
+#include "layout/footnote_marks.h"
+#include "ui/core/chrome_metrics.h"
+
+namespace quorvel::app {
+namespace {
+
+constexpr float kMaxShareOfView = 0.4f;
+constexpr float kMinLayoutWidth = 40;
+/// How near the caret may come to the strip before the strip gives way.
+constexpr float kCaretClearance = 4;
+constexpr int kShadowLines = 6;
+constexpr int kFadeLines = 12;
+constexpr Rgba kHoveredLinkUnderline{20, 80, 190};
+constexpr std::string_view kFootnoteHref = "#fn:";
+
+/// The references in sight, with the band of the line that each stands on.
+struct VisibleNotes {
+    std::vector<std::string> keys;
+    std::vector<Band> lines;
+};
+
+const FontSet& layout_fonts(const App& app, const LayoutResult& layout)
+{
+    return layout.fonts ? *layout.fonts : app.fonts;
+}
+
+VisibleNotes visible_notes(App& app, const Pane& pane, const Document& doc, const Rect& rect)
+{
+    std::vector<FootnoteMark> marks =
+        visible_footnote_marks(doc, pane.layout, {pane.scroll_y, pane.scroll_y + static_cast<float>(rect.h)});
+    std::ranges::stable_sort(marks, {}, &FootnoteMark::y);
+    VisibleNotes notes;
+    const FontSet& fonts = layout_fonts(app, pane.layout);
+    for (const FootnoteMark& mark : marks) {
+        if (find_footnote(doc, mark.key) == kNoNode)
+            continue;
+        const FontRole role =
+            mark.glyph < pane.layout.glyphs.size() ? pane.layout.glyphs[mark.glyph].role : FontRole::regular;
+        const Font& font = fonts.pick(role);
+        notes.keys.push_back(mark.key);
+        notes.lines.push_back(
+            {mark.y - static_cast<float>(font.ascender()), mark.y - static_cast<float>(font.descender())});
+    }
+    return notes;
+}
+
+/// The width at which the view's own document is laid out.
+int layout_width(const Pane& pane)
+{
+    int width = pane.view_w;
+    if (!pane.paged_live)
+        width -= kSbLayoutGutter - (pane.scrollbar_left ? kSbW : 0);
+    return std::max(width, static_cast<int>(kMinLayoutWidth));
+}
+
+void build_overlay(App& app, Pane& pane, std::vector<std::string> keys, int width)
+{
+    FootnoteOverlay& overlay = pane.footnotes;
+    FontSet& fonts = pane.layout.fonts ? *pane.layout.fonts : app.fonts;
+    const FontScope scope(app, fonts);
+    overlay.strip = build_footnote_columns(app.layout, doc_of(app, pane), keys, static_cast<float>(width),
+                                           base_of(app, pane));
+    overlay.generation = pane.layout.generation;
+    overlay.layout_width = width;
+    overlay.keys = std::move(keys);
+}
+
+bool caret_would_be_covered(App& app, int view, const Pane& pane, const Rect& rect, int strip_top)
+{
+    if (browsing(app) || app.focus != view)
+        return false;
+    const auto height = static_cast<float>(layout_fonts(app, pane.layout).pick(FontRole::regular).height());
+    const CaretScreenPos caret =
+        caret_screen_pos(pane.layout, pane.sel.active, pane.scroll_y - static_cast<float>(rect.y), height);
+    // A caret scrolled out of the view is not covered by anything drawn inside it.
+    const bool in_view =
+        caret.y + caret.height > static_cast<float>(rect.y) && caret.y < static_cast<float>(rect.bottom());
+    return caret.valid && in_view && caret.y + kCaretClearance > static_cast<float>(strip_top);
+}
+
+Rgba mixed(Rgba ground, Rgba ink, int ink_parts)
+{
+    const auto channel = [ink_parts](int a, int b) {
+        return static_cast<std::uint8_t>(((20 - ink_parts) * a + ink_parts * b) / 20);
+    };
+    return {channel(ground.r, ink.r), channel(ground.g, ink.g), channel(ground.b, ink.b)};
+}
+
+void fill(SDL_Renderer* sdl, const Rect& rect, Rgba color)
+{
+    SDL_SetRenderDrawColor(sdl, color.r, color.g, color.b, color.a);
+    const SDL_FRect area{static_cast<float>(rect.x), static_cast<float>(rect.y), static_cast<float>(rect.w),
+                         static_cast<float>(rect.h)};
+    SDL_RenderFillRect(sdl, &area);
+}
+
+void hline(SDL_Renderer* sdl, int x1, int x2, int y, Rgba color)
+{
+    SDL_SetRenderDrawColor(sdl, color.r, color.g, color.b, color.a);
+    SDL_RenderLine(sdl, static_cast<float>(x1), static_cast<float>(y), static_cast<float>(x2),
+                   static_cast<float>(y));
+}
+
+void draw_strip_ground(App& app, const Rect& rect, int top, int height)
+{
+    SDL_Renderer* sdl = app.sdl_renderer;
+    for (int i = 0; i < kShadowLines; ++i)
+        hline(sdl, rect.x, rect.right() - 1, top - 1 - i,
+              {0, 0, 0, static_cast<std::uint8_t>((288 - 48 * i) / (6 + 6 * i))});
+    const DocStyle& style = app.layout.style();
+    fill(sdl, {rect.x, top, rect.w, height}, mixed(style.background, style.color, 1));
+
+    const int rule = std::min(std::max(static_cast<int>(3 * app.ui_scale), 2), height);
+    Rgba rule_color = style.of(BlockRole::Footnote).background;
+    if (rule_color.a != 0)
+        rule_color.a = std::max<std::uint8_t>(rule_color.a, 160);
+    else
+        rule_color = mixed(style.background, style.color, 9);
+    fill(sdl, {rect.x, top, rect.w, rule}, rule_color);
+}
+
+struct StripPlace {
+    int top = 0;  ///< In the window.
+    int height = 0;
+    std::size_t hovered = 0;  ///< The hovered note, or past the last one.
+};
+
+void underline_hovered_link(App& app, const FootnoteColumns& strip, const OverlayColumn& column, int view_x,
+                            float shift)
+{
+    const HoverState& hover = app.hover;
+    const FontSet& fonts = layout_fonts(app, strip.layout);
+    for (const PositionedGlyph& glyph : strip.layout.glyphs) {
+        if (glyph.node != hover.link_node || glyph.span != hover.link_span)
+            continue;
+        const Glyph& shape = fonts.pick(glyph.role).glyph(glyph.code_point);
+        long width = std::lroundf(static_cast<float>(shape.advance) / 64.0f);
+        if (width <= 0)
+            width = shape.w + 1;
+        const auto x1 = static_cast<int>(static_cast<float>(view_x) + column.x + glyph.x);
+        const auto y = static_cast<int>(3 + glyph.y - shift);
+        for (int line : {y, y + 1})
+            hline(app.sdl_renderer, x1, x1 + static_cast<int>(width) - 1, line, kHoveredLinkUnderline);
+    }
+}
+
+void draw_column(App& app, int view, const Pane& pane, const Rect& rect, const StripPlace& place,
+                 std::size_t index)
+{
+    const FootnoteOverlay& overlay = pane.footnotes;
+    const FootnoteColumns& strip = overlay.strip;
+    const OverlayColumn& column = strip.columns[index];
+    const bool last = index + 1 == strip.columns.size();
+    const float half_gap = strip.gap / 2;
+    const int left =
+        index == 0 ? rect.x : std::max(rect.x, pane.view_x + static_cast<int>(column.x - half_gap));
+    const int right =
+        last ? rect.right()
+             : std::min(rect.right(),
+                        pane.view_x + static_cast<int>(column.x + strip.column_width + half_gap));
+    const Rect clip{left, place.top, right - left,
+                    std::min(place.height, static_cast<int>(column.height + 0.5f))};
+    if (clip.w <= 0 || clip.h <= 0)
+        return;
+    set_clip(app.sdl_renderer, clip);
+    const float shift = column.top - strip.pad - static_cast<float>(place.top);
+    app.renderer.draw(strip.layout, shift, static_cast<float>(pane.view_x) + column.x);
+
+    const std::size_t end = last ? strip.shown : strip.columns[index + 1].first;
+    if (place.hovered >= column.first && place.hovered < end && place.hovered < strip.notes.size()) {
+        const float u = app.ui_scale;
+        const OverlayNote& note = strip.notes[place.hovered];
+        const auto x = static_cast<int>(static_cast<float>(pane.view_x) + column.x - 2 * u);
+        const auto y = static_cast<int>(note.top - shift - 2 * u);
+        const auto bottom = static_cast<int>(note.bottom - shift + 2 * u);
+        fill(app.sdl_renderer, {x, y, static_cast<int>(strip.column_width + 4 * u), bottom - y},
+             app.layout.style().mark);
+    }
+    if (app.hover.link_view == view && app.hover.link_in_footnotes)
+        underline_hovered_link(app, strip, column, pane.view_x, shift);
+    if (column.height > static_cast<float>(place.height)) {
+        const DocStyle& style = app.layout.style();
+        const Rgba ground = mixed(style.background, style.color, 1);
+        for (int j = 0; j < kFadeLines; ++j)
+            hline(app.sdl_renderer, clip.x, clip.right() - 1, rect.bottom() - kFadeLines + j,
+                  ground.with_alpha(static_cast<std::uint8_t>(255 * (j + 1) / kFadeLines)));
+    }
+}
+
+/// The column whose share of the strip holds x, which is relative to the view.
+const OverlayColumn& column_at(const FootnoteColumns& strip, float x)
+{
+    std::size_t found = 0;
+    for (std::size_t i = 1; i < strip.columns.size(); ++i) {
+        if (strip.columns[i].x - strip.gap / 2 > x)
+            break;
+        found = i;
+    }
+    return strip.columns[found];
+}
+
+std::size_t column_end(const FootnoteColumns& strip, const OverlayColumn& column)
+{
+    const auto next =
+        std::ranges::find_if(strip.columns, [&](const OverlayColumn& c) { return c.first > column.first; });
+    return next == strip.columns.end() ? strip.shown : next->first;
+}
+
+}  // namespace
+
+void draw_footnote_overlay(App& app, int view, const Rect& rect)
+{
+    Pane& pane = app.panes[view];
+    FootnoteOverlay& overlay = pane.footnotes;
+    overlay.height = 0;
+    if (!app.view_settings.footnotes)
+        return;
+    const Document& doc = doc_of(app, pane);
+    VisibleNotes notes = visible_notes(app, pane, doc, rect);
+    if (notes.keys.empty())
+        return;
+    const int width = layout_width(pane);
+    if (notes.keys != overlay.keys || pane.layout.generation != overlay.generation ||
+        width != overlay.layout_width)
+        build_overlay(app, pane, std::move(notes.keys), width);
+    FootnoteColumns& strip = overlay.strip;
+    if (strip.strip_heights.size() < 2)
+        return;
+
+    const float limit = kMaxShareOfView * static_cast<float>(rect.h);
+    std::vector<float> heights = strip.strip_heights;
+    for (float& height : heights)
+        height = std::min(height, limit);
+    const StripFit fit =
+        fit_footnote_strip(notes.lines, heights, {pane.scroll_y + static_cast<float>(rect.h), limit});
+    if (fit.count != strip.shown)
+        arrange_columns(strip, fit.count);
+    if (strip.arranged_height < 1)
+        return;
+    StripPlace place{.height = static_cast<int>(fit.height)};
+    place.top = rect.bottom() - place.height;
+    if (caret_would_be_covered(app, view, pane, rect, place.top))
+        return;
+
+    SDL_SetRenderDrawBlendMode(app.sdl_renderer, SDL_BLENDMODE_BLEND);
+    set_clip(app.sdl_renderer, rect);
+    draw_strip_ground(app, rect, place.top, place.height);
+    const NodeId hovered = hovered_footnote(app, view);
+    place.hovered =
+        static_cast<std::size_t>(std::ranges::find_if(strip.notes,
+                                                      [hovered](const OverlayNote& note) {
+                                                          return hovered != kNoNode && note.id == hovered;
+                                                      }) -
+                                 strip.notes.begin());
+    for (std::size_t column = 0; column < strip.columns.size(); ++column)
+        draw_column(app, view, pane, rect, place, column);
+
+    set_clip(app.sdl_renderer, rect);
+    overlay.top = static_cast<float>(place.top - pane.view_y);
+    overlay.height = static_cast<float>(place.height);
+    overlay.strip_width = static_cast<float>(rect.w);
+}
+
+bool in_footnote_overlay(const App& app, int view, float x, float y)
+{
+    if (view < 0 || view >= kViewCount)
+        return false;
+    const FootnoteOverlay& overlay = app.panes[view].footnotes;
+    return overlay.height > 0 && x >= 0 && x < overlay.strip_width && y >= overlay.top &&
+           y < overlay.top + overlay.height;
+}
+
+std::optional<LinkHit> footnote_overlay_link(const App& app, int view, float x, float y)
+{
+    if (!in_footnote_overlay(app, view, x, y))
+        return std::nullopt;
+    const FootnoteOverlay& overlay = app.panes[view].footnotes;
+    const FootnoteColumns& strip = overlay.strip;
+    if (strip.columns.empty())
+        return std::nullopt;
+    const OverlayColumn& column = column_at(strip, x);
+    const float ly = y - overlay.top;
+    if (ly >= column.height || x - column.x < 0 || x - column.x > strip.column_width)
+        return std::nullopt;
+    return hit_test_link_ex(strip.doc, strip.layout, x - column.x, ly - strip.pad + column.top, 0);
+}
+
+bool click_footnote_overlay(App& app, int view, float x, float y)
+{
+    if (!in_footnote_overlay(app, view, x, y))
+        return false;
+    Pane& pane = app.panes[view];
+    const FootnoteColumns& strip = pane.footnotes.strip;
+    if (strip.columns.empty())
+        return true;
+    const OverlayColumn& column = column_at(strip, x);
+    const float at = column.top + (y - pane.footnotes.top - strip.pad);
+    std::size_t pressed = column.first;
+    const std::size_t end = column_end(strip, column);
+    while (pressed + 1 < end && pressed + 1 < strip.notes.size() && strip.notes[pressed + 1].top <= at)
+        ++pressed;
+    if (pressed >= strip.notes.size())
+        return true;
+    Document& doc = doc_of(app, pane);
+    const NodeId id = strip.notes[pressed].id;
+    if (!doc.has(id) || doc.get(id).kind != NodeKind::Footnote)
+        return true;
+    const std::string label = doc.get(id).label.str();
+    const std::optional<Caret> caret = jump_to_href(doc, std::string(kFootnoteHref) + label);
+    if (!caret)
+        return true;
+    expand_ancestors_for_node(app, caret->node);
+    pane.sel = {*caret, *caret};
+    scroll_caret_into_view(app, pane);
+    flash_status(app, "Footnote " + label);
+    return true;
+}
+
+NodeId hovered_footnote(App& app, int view)
+{
+    const HoverState& hover = app.hover;
+    if (hover.link_view != view || view < 0 || view >= kViewCount ||
+        !hover.link_href.starts_with(kFootnoteHref))
+        return kNoNode;
+    return find_footnote(doc_of(app, app.panes[view]),
+                         std::string_view(hover.link_href).substr(kFootnoteHref.size()));
+}
+
+}  // namespace quorvel::app

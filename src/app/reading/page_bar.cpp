@@ -1,0 +1,291 @@
+#include "app/reading/page_bar.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include <SDL3/SDL_render.h>
+
+#include "app/drawing/overlay_canvas.h"
+#include "app/reading/paged_view.h"
+#include "app/shell/app.h"
+#include "app/views/pane.h"
+#include "app/views/view_slots.h"
+#include "app/windows/window_pointer.h"
+#include "ui/core/theme_drawing.h"
+
+namespace quorvel::app {
+namespace {
+
+/// Below this much room between the labels the track would be too short to aim at.
+constexpr int kMinTrack = 90;
+constexpr int kMarkerWidth = 10;
+constexpr int kLabelPadding = 10;
+
+struct BarGeom {
+    Rect bar;
+    Rect prev_button;
+    Rect next_button;
+    Rect track;
+    Rect page_label;
+    Rect loc_label;
+};
+
+std::string page_label_text(const PageStatus& status)
+{
+    const std::string of = " of " + std::to_string(status.page_count);
+    if (status.first_page == status.last_page)
+        return "Page " + std::to_string(status.first_page) + of;
+    return "Pages " + std::to_string(status.first_page) + "\u2013" + std::to_string(status.last_page) + of;
+}
+
+std::string loc_label_text(const PageStatus& status)
+{
+    return "Loc " + std::to_string(status.location) + " of " + std::to_string(status.location_count) +
+           " \u00b7 " + std::to_string(status.percent) + "%";
+}
+
+BarGeom bar_geom(App& app, const Pane& pane)
+{
+    const int h = page_bar_h(app);
+    const int button_w = h + 8;
+    BarGeom geom;
+    geom.bar = {pane.view_x, pane.view_y + pane.view_h, pane.view_w, h};
+    geom.prev_button = {geom.bar.x + 2, geom.bar.y + 2, button_w, h - 3};
+    geom.next_button = {geom.bar.right() - button_w - 2, geom.bar.y + 2, button_w, h - 3};
+
+    const int left = geom.bar.x + button_w + 8;
+    const int right = geom.bar.right() - button_w - 8;
+    const int room = right - left;
+    const PageStatus status = page_status(pane);
+    const int page_w = app.ui_font.measure(page_label_text(status)) + kLabelPadding;
+    const int loc_w = app.ui_font.measure(loc_label_text(status)) + kLabelPadding;
+    int track_x = left;
+    int track_w = room;
+    geom.page_label = {left, geom.bar.y, 0, h};
+    geom.loc_label = {right, geom.bar.y, 0, h};
+    if (room - page_w - loc_w >= kMinTrack) {
+        geom.page_label.w = page_w;
+        geom.loc_label = {right - loc_w, geom.bar.y, loc_w, h};
+        track_x = left + page_w;
+        track_w = room - page_w - loc_w;
+    } else if (room - page_w >= kMinTrack) {
+        geom.page_label.w = page_w;
+        track_x = left + page_w;
+        track_w = room - page_w;
+    }
+    geom.track = {track_x, geom.bar.y + 4, std::max(1, track_w), h - 8};
+    return geom;
+}
+
+/// How wide the zones at the view's sides are that turn the pages.
+int edge_width(const App& app, const Pane& pane)
+{
+    const auto scaled = [&app](float px) { return static_cast<int>(px * app.ui_scale); };
+    return std::min(scaled(72), std::max(scaled(28), pane.view_w / 20));
+}
+
+Rect left_edge(const App& app, const Pane& pane)
+{
+    return {pane.view_x, pane.view_y, edge_width(app, pane), pane.view_h};
+}
+
+Rect right_edge(const App& app, const Pane& pane)
+{
+    const int width = edge_width(app, pane);
+    return {pane.view_x + pane.view_w - width, pane.view_y, width, pane.view_h};
+}
+
+bool can_go_back(const Pane& pane)
+{
+    return nearest_spread(pane) != 0;
+}
+
+bool can_go_on(const Pane& pane)
+{
+    return nearest_spread(pane) + 1 < spread_count(pane);
+}
+
+void apply_drag(App& app, Pane& pane, const BarGeom& geom, int x)
+{
+    const float share = std::clamp(
+        static_cast<float>(x - geom.track.x) / static_cast<float>(std::max(1, geom.track.w)), 0.0f, 1.0f);
+    const unsigned last = std::max(spread_count(pane), 1u) - 1;
+    const auto target = static_cast<unsigned>(std::lroundf(share * static_cast<float>(last)));
+    page_goto_spread(app, pane, std::min(target, last));
+}
+
+void draw_gutters(App& app, const Pane& pane)
+{
+    const int margin = static_cast<int>(std::max(8.0f, app.layout.settings.margin_y));
+    for (int i = 1; i < pane.pages.spread_columns; ++i) {
+        const int x =
+            pane.view_x + static_cast<int>(std::lroundf(static_cast<float>(i) * pane.pages.column_pitch));
+        SDL_SetRenderDrawBlendMode(app.sdl_renderer, SDL_BLENDMODE_BLEND);
+        const Rgba color = theme::palette().shadow;
+        SDL_SetRenderDrawColor(app.sdl_renderer, color.r, color.g, color.b, 110);
+        SDL_RenderLine(app.sdl_renderer, static_cast<float>(x), static_cast<float>(pane.view_y + margin),
+                       static_cast<float>(x), static_cast<float>(pane.view_y + pane.view_h - margin));
+    }
+}
+
+void draw_edge_hints(App& app, const Pane& pane)
+{
+    const auto x = static_cast<int>(app.pointer_x);
+    const auto y = static_cast<int>(app.pointer_y);
+    const auto hint = [&app](const Rect& zone, bool right) {
+        theme::fill(app.sdl_renderer, {zone.x, zone.y, zone.w, zone.h}, theme::palette().accent, 34);
+        arrow_glyph(app.sdl_renderer, zone, right, theme::palette().accent_dark, 220);
+    };
+    if (const Rect zone = left_edge(app, pane); zone.contains(x, y) && can_go_back(pane))
+        hint(zone, false);
+    if (const Rect zone = right_edge(app, pane); zone.contains(x, y) && can_go_on(pane))
+        hint(zone, true);
+}
+
+SDL_Rect sdl_rect(const Rect& rect)
+{
+    return {rect.x, rect.y, rect.w, rect.h};
+}
+
+void draw_button(App& app, const Rect& rect, bool right, bool enabled)
+{
+    const bool hot =
+        enabled && rect.contains(static_cast<int>(app.pointer_x), static_cast<int>(app.pointer_y));
+    theme::draw_button_face(app.sdl_renderer, sdl_rect(rect), false, hot);
+    const theme::Palette& palette = theme::palette();
+    arrow_glyph(app.sdl_renderer, rect, right, enabled ? palette.text : palette.shadow, Rgba::kOpaque);
+}
+
+void draw_labels(App& app, const Pane& pane, const BarGeom& geom)
+{
+    const PageStatus status = page_status(pane);
+    const Font& font = app.ui_font;
+    const auto baseline = static_cast<float>(geom.bar.y + font.ascender() + (geom.bar.h - font.height()) / 2);
+    if (geom.page_label.w > 0)
+        app.renderer.draw_text(font, static_cast<float>(geom.page_label.x + 4), baseline,
+                               page_label_text(status), theme::palette().text);
+    if (geom.loc_label.w > 0)
+        app.renderer.draw_text(font, static_cast<float>(geom.loc_label.x + 4), baseline,
+                               loc_label_text(status), theme::palette().text_dim);
+}
+
+void draw_track(App& app, int view, const Pane& pane, const BarGeom& geom)
+{
+    const Rect& track = geom.track;
+    const SDL_Rect groove{track.x, track.y + track.h / 2 - 3, track.w, 6};
+    theme::fill(app.sdl_renderer, groove, theme::palette().face_dark);
+    theme::bevel(app.sdl_renderer, groove, theme::Bevel::Sunken);
+    const unsigned count = spread_count(pane);
+    const float share =
+        count > 1 ? static_cast<float>(nearest_spread(pane)) / static_cast<float>(count - 1) : 0.0f;
+    const int marker_x = track.x + static_cast<int>(share * static_cast<float>(track.w - kMarkerWidth));
+    theme::fill(app.sdl_renderer, {groove.x + 1, groove.y + 1, std::max(0, marker_x - groove.x), 4},
+                theme::palette().accent);
+    theme::draw_button_face(app.sdl_renderer, {marker_x, track.y, kMarkerWidth, track.h},
+                            app.page_drag == view, false);
+}
+
+void draw_bar(App& app, int view, const Pane& pane)
+{
+    const BarGeom geom = bar_geom(app, pane);
+    const theme::Palette& palette = theme::palette();
+    theme::fill(app.sdl_renderer, sdl_rect(geom.bar), palette.face);
+    theme::hline(app.sdl_renderer, geom.bar.x, geom.bar.right() - 1, geom.bar.y, palette.light);
+    theme::hline(app.sdl_renderer, geom.bar.x, geom.bar.right() - 1, geom.bar.y - 1, palette.shadow);
+    draw_button(app, geom.prev_button, false, can_go_back(pane));
+    draw_button(app, geom.next_button, true, can_go_on(pane));
+    draw_labels(app, pane, geom);
+    draw_track(app, view, pane, geom);
+}
+
+}  // namespace
+
+void draw_page_chrome(App& app, int view)
+{
+    const Pane& pane = app.panes[view];
+    if (!pane.paged_live)
+        return;
+    clear_clip(app.sdl_renderer);
+    SDL_SetRenderDrawBlendMode(app.sdl_renderer, SDL_BLENDMODE_BLEND);
+    draw_gutters(app, pane);
+    draw_edge_hints(app, pane);
+    draw_bar(app, view, pane);
+}
+
+int page_view_at(App& app, int x, int y)
+{
+    for (int view : live_views(app)) {
+        const Pane& pane = app.panes[view];
+        if (!pane.paged_live)
+            continue;
+        const Rect reach{pane.view_x, pane.view_y, pane.view_w, pane.view_h + page_bar_h(app)};
+        if (!reach.contains(x, y))
+            continue;
+        if (view >= kTileCount || !over_float_chrome(app, x, y))
+            return view;
+    }
+    return kNoView;
+}
+
+bool page_pointer_down(App& app, int view, int x, int y)
+{
+    Pane& pane = app.panes[view];
+    if (!pane.paged_live)
+        return false;
+    const BarGeom geom = bar_geom(app, pane);
+    if (geom.prev_button.contains(x, y)) {
+        page_turn(app, pane, -1);
+        return true;
+    }
+    if (geom.next_button.contains(x, y)) {
+        page_turn(app, pane, 1);
+        return true;
+    }
+    if (geom.track.contains(x, y)) {
+        app.page_drag = view;
+        apply_drag(app, pane, geom, x);
+        return true;
+    }
+    if (geom.bar.contains(x, y))
+        return true;
+    if (left_edge(app, pane).contains(x, y)) {
+        page_turn(app, pane, -1);
+        return true;
+    }
+    if (right_edge(app, pane).contains(x, y)) {
+        page_turn(app, pane, 1);
+        return true;
+    }
+    return false;
+}
+
+bool page_pointer_drag(App& app, int x, int)
+{
+    if (app.page_drag < 0 || !view_live(app, app.page_drag))
+        return false;
+    Pane& pane = app.panes[app.page_drag];
+    if (!pane.paged_live)
+        return false;
+    apply_drag(app, pane, bar_geom(app, pane), x);
+    return true;
+}
+
+void page_pointer_up(App& app)
+{
+    app.page_drag = kNoView;
+}
+
+const char* page_help_key(App& app, int view, int x, int y)
+{
+    const Pane& pane = app.panes[view];
+    if (!pane.paged_live)
+        return nullptr;
+    if (bar_geom(app, pane).bar.contains(x, y))
+        return "@page-bar";
+    if (left_edge(app, pane).contains(x, y) || right_edge(app, pane).contains(x, y))
+        return "@page-edge";
+    return nullptr;
+}
+
+}  // namespace quorvel::app

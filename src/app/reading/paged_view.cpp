@@ -1,0 +1,195 @@
+#include "app/reading/paged_view.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <SDL3/SDL_render.h>
+
+#include "app/shell/app.h"
+#include "app/shell/status_message.h"
+#include "app/views/pane.h"
+#include "app/views/text_zoom.h"
+#include "app/views/view_layout.h"
+
+namespace quorvel::app {
+namespace {
+
+constexpr int kMinPageBarHeight = 18;
+constexpr float kPageBarHeight = 24;
+constexpr int kMaxPageColumns = 3;
+/// A page column is set at least this many body-font sizes wide.
+constexpr int kEmsPerPageColumn = 34;
+constexpr float kMinPageMargin = 8;
+/// Room left below the last block of the long column, which no page needs.
+constexpr float kContentEndSlack = 24;
+constexpr int kGlyphsPerLocation = 128;
+
+float vertical_margin(const App& app)
+{
+    return app.layout.settings.margin_y;
+}
+
+unsigned last_spread(const Pane& pane)
+{
+    return std::max(spread_count(pane), 1u) - 1;
+}
+
+/// The line that the reader is at is the first that stands wholly in sight: one cut off by the top edge of
+/// a scrolled view was read already, and would otherwise bring back the page before.
+void keep_reading_place(App& app, Pane& pane)
+{
+    if (pane.anchor.valid || pane.scroll_y <= 0)
+        return;
+    float line_y = 0;
+    if (!pane.paged_live) {
+        const float top = pane.scroll_y + static_cast<float>(body_font(app, pane).ascender());
+        const auto& glyphs = pane.layout.glyphs;
+        const auto first =
+            std::ranges::find_if(glyphs, [top](const PositionedGlyph& glyph) { return glyph.y >= top; });
+        if (first != glyphs.end())
+            line_y = first->y - pane.scroll_y;
+    }
+    pane.anchor = view_anchor_at(app, pane, 0, line_y);
+}
+
+}  // namespace
+
+bool pane_paged(const App& app, const Pane& pane)
+{
+    if (pane.sheet.is_sheet)
+        return false;
+    return pane.paged.value_or(app.view_settings.paged);
+}
+
+void set_paged(App& app, Pane& pane, bool on)
+{
+    if (on == pane_paged(app, pane)) {
+        pane.paged = on;
+        return;
+    }
+    keep_reading_place(app, pane);
+    pane.paged = on;
+    pane.height_hints.clear();
+    app.relayout = true;
+    flash_status(app, on ? "Paged reading: PgDn / PgUp or click the page edges" : "Scrolling");
+}
+
+int page_bar_h(const App& app)
+{
+    return std::max(kMinPageBarHeight, static_cast<int>(std::lroundf(kPageBarHeight * app.ui_scale)));
+}
+
+int pane_page_columns(App& app, Pane& pane)
+{
+    if (app.view_settings.page_columns > 0)
+        return std::min(app.view_settings.page_columns, kMaxPageColumns);
+    const int em = std::max(1, view_fonts(app, pane).pick(FontRole::regular).size());
+    return std::clamp(pane.view_w / (kEmsPerPageColumn * em), 1, kMaxPageColumns);
+}
+
+void paginate_pane(App& app, Pane& pane, int columns, float column_pitch)
+{
+    const float margin = vertical_margin(app);
+    const PageSpec spec{
+        .page_height = static_cast<float>(std::max(1, pane.view_h)),
+        .margin_top = std::max(margin, kMinPageMargin),
+        .margin_bottom = std::max(margin, kMinPageMargin),
+        .columns = columns,
+        .column_pitch = column_pitch,
+        .content_top = margin,
+        .content_bottom = pane.layout.height - margin - kContentEndSlack,
+        .extents = app.renderer.glyph_extents(pane.layout),
+        .ui_scale = app.ui_scale,
+    };
+    pane.layout = paginate(pane.layout, spec, pane.pages.page_map);
+    pane.paged_live = true;
+    pane.pages.spread_columns = columns;
+    pane.pages.column_pitch = column_pitch;
+    pane.pages.spread_height = spec.page_height;
+}
+
+float spread_scroll(const Pane& pane, unsigned spread)
+{
+    return static_cast<float>(spread) * pane.pages.spread_height;
+}
+
+unsigned spread_count(const Pane& pane)
+{
+    const std::size_t pages = pane.pages.page_map.pages.size();
+    const auto columns = static_cast<std::size_t>(std::max(1, pane.pages.page_map.columns));
+    return static_cast<unsigned>((pages + columns - 1) / columns);
+}
+
+unsigned spread_at(const Pane& pane, float y)
+{
+    if (!pane.paged_live || pane.pages.spread_height <= 0)
+        return 0;
+    const float spread = std::floor(std::max(y / pane.pages.spread_height, 0.0f));
+    return std::min(static_cast<unsigned>(std::min(spread, 4e9f)), last_spread(pane));
+}
+
+unsigned nearest_spread(const Pane& pane)
+{
+    if (pane.pages.spread_height <= 0)
+        return 0;
+    const float spread = std::roundf(pane.scroll_y / pane.pages.spread_height);
+    return static_cast<unsigned>(std::clamp(spread, 0.0f, 4e9f));
+}
+
+void page_goto_spread(App&, Pane& pane, unsigned spread)
+{
+    if (pane.paged_live)
+        pane.scroll_y = spread_scroll(pane, std::min(spread, last_spread(pane)));
+}
+
+bool page_turn(App&, Pane& pane, int delta)
+{
+    if (!pane.paged_live)
+        return false;
+    const auto current = static_cast<long long>(nearest_spread(pane));
+    const auto target = static_cast<unsigned>(
+        std::clamp<long long>(current + delta, 0, static_cast<long long>(last_spread(pane))));
+    if (target == current)
+        return false;
+    pane.scroll_y = spread_scroll(pane, target);
+    return true;
+}
+
+PageStatus page_status(const Pane& pane)
+{
+    PageStatus status;
+    const std::vector<PageBand>& pages = pane.pages.page_map.pages;
+    if (!pane.paged_live || pages.empty())
+        return status;
+    const int count = static_cast<int>(std::min<std::size_t>(pages.size(), 1'000'000'000));
+    const long long columns = std::max(1, pane.pages.spread_columns);
+    const int first = static_cast<int>(std::min<long long>(columns * nearest_spread(pane), count - 1));
+    status.first_page = first + 1;
+    status.last_page = static_cast<int>(std::min<long long>(first + columns, count));
+    status.page_count = count;
+    status.location =
+        static_cast<int>(pages[static_cast<std::size_t>(first)].first_glyph / kGlyphsPerLocation) + 1;
+    status.location_count = static_cast<int>(pane.pages.page_map.glyph_count / kGlyphsPerLocation) + 1;
+    status.percent = static_cast<int>(static_cast<long long>(status.last_page) * 100 / count);
+    return status;
+}
+
+void arrow_glyph(SDL_Renderer* renderer, const Rect& rect, bool right, Rgba color, std::uint8_t alpha)
+{
+    const int cx = rect.x + rect.w / 2;
+    const int cy = rect.y + rect.h / 2;
+    const int size = std::min(rect.w, rect.h);
+    const int arm = size < 20 ? 4 : size / 4;
+    const int depth = right ? arm / 2 : -(arm / 2);
+    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(renderer, color.r, color.g, color.b, alpha);
+    for (int shift : {0, 1}) {
+        const auto x = [shift](int at) { return static_cast<float>(at + shift); };
+        SDL_RenderLine(renderer, x(cx - depth), static_cast<float>(cy - arm), x(cx + depth),
+                       static_cast<float>(cy));
+        SDL_RenderLine(renderer, x(cx + depth), static_cast<float>(cy), x(cx - depth),
+                       static_cast<float>(cy + arm));
+    }
+}
+
+}  // namespace quorvel::app

@@ -1,0 +1,216 @@
+#include <string>
+
+#include "app/app_fixture.h"
+#include "app/drawing/pane_drawing.h"
+#include "app/reading/footnote_overlay_drawing.h"
+#include "app/reading/page_bar.h"
+#include "app/reading/paged_view.h"
+#include "app/views/edit_permission.h"
+#include "app/views/view_slots.h"
+#include "document/links.h"
+#include "layout/caret_geometry.h"
+
+namespace quorvel::app {
+namespace {
+
+std::string long_text(int paragraphs)
+{
+    std::string text = "# A long read\n\n";
+    for (int i = 0; i < paragraphs; ++i)
+        text += "Paragraph " + std::to_string(i) +
+                " tells of the lighthouse and the sea, with words enough to fill a few lines of a page.\n\n";
+    return text;
+}
+
+class PagedReading : public AppFixture {
+protected:
+    Pane& pane() { return focused_pane(app()); }
+};
+
+/// A pane with pages but no App behind it, for the arithmetic of spreads.
+Pane pane_with_pages(int pages, int columns, float scroll)
+{
+    Pane pane;
+    pane.paged_live = true;
+    pane.pages.spread_columns = columns;
+    pane.pages.spread_height = 100;
+    pane.pages.page_map.columns = columns;
+    for (int page = 0; page < pages; ++page)
+        pane.pages.page_map.pages.push_back({0, 0, static_cast<std::uint32_t>(300 * page)});
+    pane.pages.page_map.glyph_count = static_cast<std::uint32_t>(300 * pages);
+    pane.scroll_y = scroll;
+    return pane;
+}
+
+TEST(Spreads, TellThePagesInSightAndHowFarTheReaderIs)
+{
+    struct Case {
+        int pages;
+        int columns;
+        float scroll;
+        PageStatus status;
+    };
+    for (const Case& c : {
+             Case{5, 2, 0, {1, 2, 5, 1, 12, 40}},
+             Case{5, 2, 200, {5, 5, 5, 10, 12, 100}},
+             Case{5, 1, 140, {2, 2, 5, 3, 12, 40}},  // 1.4 spreads is spread 1
+             Case{5, 1, 160, {3, 3, 5, 5, 12, 60}},  // 1.6 is spread 2
+             Case{0, 1, 0, {1, 1, 1, 1, 1, 0}},
+         }) {
+        const Pane pane = pane_with_pages(c.pages, c.columns, c.scroll);
+        EXPECT_EQ(page_status(pane), c.status) << c.pages << " pages, scrolled to " << c.scroll;
+    }
+    EXPECT_EQ(spread_at(pane_with_pages(5, 1, 0), 160), 1u);
+    EXPECT_EQ(spread_at(pane_with_pages(5, 1, 0), 9999), 4u);
+    Pane unpaged = pane_with_pages(5, 1, 300);
+    unpaged.paged_live = false;
+    EXPECT_EQ(page_status(unpaged), PageStatus{});
+}
+
+TEST_F(PagedReading, TurnsBySpreadsWithinTheDocument)
+{
+    start_with(long_text(80));
+    press(SDLK_F8);
+    ASSERT_TRUE(pane().paged_live);
+    const unsigned spreads = spread_count(pane());
+    ASSERT_GT(spreads, 2u);
+
+    EXPECT_FALSE(page_turn(app(), pane(), -1));
+    EXPECT_TRUE(page_turn(app(), pane(), 1));
+    EXPECT_EQ(pane().scroll_y, spread_scroll(pane(), 1));
+    EXPECT_TRUE(page_turn(app(), pane(), -3));
+    EXPECT_EQ(pane().scroll_y, 0);
+
+    page_goto_spread(app(), pane(), 99999);
+    EXPECT_EQ(nearest_spread(pane()), spreads - 1);
+    const float last = pane().scroll_y;
+    EXPECT_FALSE(page_turn(app(), pane(), 1));
+    EXPECT_EQ(pane().scroll_y, last);
+    EXPECT_EQ(page_status(pane()).percent, 100);
+}
+
+TEST_F(PagedReading, LeavingAndComingBackKeepsThePlace)
+{
+    start_with(long_text(80));
+    press(SDLK_F8);
+    page_turn(app(), pane(), 3);
+    run_frames();
+
+    press(SDLK_F8);
+    EXPECT_FALSE(pane().paged_live);
+    EXPECT_GT(pane().scroll_y, 0);
+    press(SDLK_F8);
+    ASSERT_TRUE(pane().paged_live);
+    EXPECT_EQ(nearest_spread(pane()), 3u);
+}
+
+TEST_F(PagedReading, SettingTheModeItHasFixesItQuietly)
+{
+    start_with(long_text(3));
+    run_frames();
+    app().relayout = false;
+    set_paged(app(), pane(), false);
+    EXPECT_EQ(pane().paged, false);
+    EXPECT_FALSE(app().relayout);
+}
+
+TEST_F(PagedReading, PageBarAndEdgesTurnThePages)
+{
+    start_with(long_text(80));
+    press(SDLK_F8);
+    const Pane& paged = pane();
+    const int bar_y = paged.view_y + paged.view_h + page_bar_h(app()) / 2;
+    const int middle_y = paged.view_y + paged.view_h / 2;
+    const int view = app().focus;
+
+    EXPECT_EQ(page_view_at(app(), paged.view_x + 5, bar_y), view);
+    EXPECT_STREQ(page_help_key(app(), view, paged.view_x + paged.view_w / 2, bar_y), "@page-bar");
+    EXPECT_STREQ(page_help_key(app(), view, paged.view_x + 2, middle_y), "@page-edge");
+
+    // The back button and the left edge are consumed on the first spread without moving.
+    EXPECT_TRUE(page_pointer_down(app(), view, paged.view_x + 2, middle_y));
+    EXPECT_EQ(nearest_spread(paged), 0u);
+    EXPECT_TRUE(page_pointer_down(app(), view, paged.view_x + paged.view_w - 2, middle_y));
+    EXPECT_EQ(nearest_spread(paged), 1u);
+    EXPECT_FALSE(page_pointer_down(app(), view, paged.view_x + paged.view_w / 2, middle_y));
+
+    // Dragging the marker past the track's end stops at the last spread.
+    const int next_x = paged.view_x + paged.view_w - page_bar_h(app()) - 20;
+    EXPECT_TRUE(page_pointer_down(app(), view, paged.view_x + paged.view_w / 2, bar_y - 2));
+    EXPECT_EQ(app().page_drag, view);
+    EXPECT_TRUE(page_pointer_drag(app(), next_x + 9999, 0));
+    EXPECT_EQ(nearest_spread(paged), spread_count(paged) - 1);
+    page_pointer_up(app());
+    EXPECT_FALSE(page_pointer_drag(app(), paged.view_x, 0));
+}
+
+class FootnoteStrip : public AppFixture {
+protected:
+    Pane& pane() { return focused_pane(app()); }
+
+    void start_with_notes()
+    {
+        std::string text = "Paragraph with a note[^far] and another[^near].\n\n";
+        text += long_text(60);
+        text += "[^far]: The far note, which explains a great deal.\n\n[^near]: The near note.\n";
+        start_with(text);
+        app().view_settings.footnotes = true;
+        run_frames();
+        draw_panes(app());
+    }
+
+    float strip_middle_y()
+    {
+        const FootnoteOverlay& overlay = pane().footnotes;
+        return overlay.top + overlay.height / 2;
+    }
+};
+
+TEST_F(FootnoteStrip, ShowsTheNotesOfTheMarksInSight)
+{
+    start_with_notes();
+    const FootnoteOverlay& overlay = pane().footnotes;
+    ASSERT_GT(overlay.height, 0);
+    EXPECT_EQ(overlay.keys, (std::vector<std::string>{"far", "near"}));
+    EXPECT_LE(overlay.height, 0.4f * static_cast<float>(pane().view_h) + 1);
+    EXPECT_TRUE(in_footnote_overlay(app(), app().focus, 10, strip_middle_y()));
+    EXPECT_FALSE(in_footnote_overlay(app(), app().focus, 10, overlay.top - 1));
+
+    app().view_settings.footnotes = false;
+    draw_panes(app());
+    EXPECT_EQ(pane().footnotes.height, 0);
+    EXPECT_FALSE(in_footnote_overlay(app(), app().focus, 10, strip_middle_y()));
+}
+
+TEST_F(FootnoteStrip, APressOnANoteTakesTheCaretToIt)
+{
+    start_with_notes();
+    const FootnoteOverlay& overlay = pane().footnotes;
+    ASSERT_GT(overlay.height, 0);
+    const OverlayColumn& column = overlay.strip.columns.front();
+    EXPECT_TRUE(
+        click_footnote_overlay(app(), app().focus, column.x + 5, overlay.top + overlay.strip.pad + 2));
+    EXPECT_EQ(pane().sel.active, jump_to_href(buffer().doc, "#fn:far"));
+}
+
+TEST_F(FootnoteStrip, GivesWayToACaretInSightOnly)
+{
+    start_with_notes();
+    ASSERT_FALSE(browsing(app()));
+    const auto caret_at = [this](float view_y) {
+        return *nearest_caret(pane().layout, 20, pane().scroll_y + view_y);
+    };
+
+    const Caret near_the_foot = caret_at(static_cast<float>(pane().view_h) - 4);
+    pane().sel = {near_the_foot, near_the_foot};
+    draw_panes(app());
+    EXPECT_EQ(pane().footnotes.height, 0);
+
+    const Caret far_below = caret_at(static_cast<float>(pane().view_h) * 3);
+    pane().sel = {far_below, far_below};
+    draw_panes(app());
+    EXPECT_GT(pane().footnotes.height, 0);
+}
+
+}  // namespace
+}  // namespace quorvel::app
