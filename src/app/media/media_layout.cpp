@@ -13,26 +13,7 @@ namespace {
 
 constexpr int kVolumeMax = 160;
 
-struct Metrics {
-    int lh = 0;
-    int asc = 0;
-    int pad = 0;
-    int bh = 0;  ///< Of a bar.
-    int rh = 0;  ///< Of the row of tabs.
-    int b = 0;   ///< Of a button.
-};
-
-Metrics metrics(const App& app)
-{
-    Metrics m;
-    m.lh = app.ui_font.height();
-    m.asc = app.ui_font.ascender();
-    m.pad = m.lh < 18 ? 8 : m.lh / 2;
-    m.bh = 2 * m.lh <= 32 ? 10 : (2 * m.lh) / 3;
-    m.rh = std::max(12, m.lh);
-    m.b = m.lh + 14;
-    return m;
-}
+using Metrics = PanelMetrics;
 
 SDL_Rect client_area(App& app)
 {
@@ -79,6 +60,19 @@ void move_down(MediaLayout& layout, int dy)
 
 }  // namespace
 
+PanelMetrics panel_metrics(const App& app)
+{
+    const Font& font = app.ui_font;
+    PanelMetrics m;
+    m.lh = std::max(1, font.height());
+    m.asc = font.ascender();
+    m.pad = font.height() <= 17 ? 8 : m.lh / 2;
+    m.bh = 2 * m.lh <= 32 ? 10 : (2 * m.lh) / 3;
+    m.rh = std::max(12, m.lh);
+    m.b = m.lh + 14;
+    return m;
+}
+
 bool contains(const SDL_Rect& rect, int x, int y)
 {
     return rect.w > 0 && x >= rect.x && y >= rect.y && x < rect.x + rect.w && y < rect.y + rect.h;
@@ -106,7 +100,7 @@ MediaLayout media_layout(App& app, bool speech)
     if (speech)
         return speech_layout(app);
     const AudioPlayer& player = app.audio;
-    const Metrics m = metrics(app);
+    const Metrics m = panel_metrics(app);
     const bool reading = !app.speech.sentences.empty();
     const int video_w = reading ? 0 : player.video_w;
 

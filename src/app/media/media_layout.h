@@ -68,6 +68,18 @@ enum class MediaPart : std::uint8_t {
     Follow,
 };
 
+/// The sizes that both panels are laid out with, from the UI font.
+struct PanelMetrics {
+    int lh = 1;   ///< Line height.
+    int asc = 0;  ///< Ascender.
+    int pad = 8;
+    int bh = 10;  ///< Of a bar.
+    int rh = 12;  ///< Of the row of tabs, and the room for the speaker.
+    int b = 0;    ///< Of a button.
+};
+
+PanelMetrics panel_metrics(const App& app);
+
 MediaLayout media_layout(App& app, bool speech);
 MediaLayout speech_layout(App& app);
 

@@ -10,14 +10,8 @@ namespace {
 constexpr int kMaxTextLines = 3;
 constexpr int kSpareHeight = 14;
 
-struct Metrics {
-    int lh = 1;
-    int asc = 0;
-    int pad = 8;
-    int bh = 10;   ///< Of a bar.
-    int b = 0;     ///< Of a button.
-    int fh = 0;    ///< Of the Follow button.
-    int rowh = 0;  ///< Room for the speaker.
+struct Metrics : PanelMetrics {
+    int fh = 0;  ///< Of the Follow button.
     int voice_w = 0;
     int sw = 0;  ///< Of the speed button.
 };
@@ -26,13 +20,8 @@ Metrics metrics(const App& app)
 {
     const Font& font = app.ui_font;
     Metrics m;
-    m.lh = std::max(1, font.height());
-    m.asc = font.ascender();
-    m.pad = font.height() <= 17 ? 8 : m.lh / 2;
-    m.bh = 2 * m.lh <= 32 ? 10 : (2 * m.lh) / 3;
-    m.b = m.lh + 14;
+    static_cast<PanelMetrics&>(m) = panel_metrics(app);
     m.fh = m.lh + 4;
-    m.rowh = std::max(12, m.lh);
     const std::string& voice = app.view_settings.speech_voice;
     m.voice_w = font.measure("Voice " + (voice.empty() ? std::string("Default") : voice)) + 28;
     m.sw = font.measure("Speed 250%") + 22;
@@ -54,9 +43,9 @@ Split shared_split(const Metrics& m, int width)
 void place_compact(MediaLayout& layout, const Metrics& m, int top, int s)
 {
     const auto [x, y, w, h] = layout.area;
-    const int vw = std::min(180, std::max(0, x + w - 3 * m.pad - m.rowh - s));
+    const int vw = std::min(180, std::max(0, x + w - 3 * m.pad - m.rh - s));
     layout.volume = {x + w - m.pad - vw, top + (m.b - m.bh) / 2, vw, m.bh};
-    layout.label_x = layout.volume.x - m.rowh;
+    layout.label_x = layout.volume.x - m.rh;
 
     const int y2 = top + m.b + 6;
     const int avail = std::max(0, w - 2 * m.pad);
@@ -69,7 +58,7 @@ void place_compact(MediaLayout& layout, const Metrics& m, int top, int s)
         pv = rest;
     } else {
         ps = m.sw * (avail - 6) / std::max(1, m.sw + m.voice_w);
-        ps = std::min(std::max(ps, 2 * m.rowh), avail - 6);
+        ps = std::min(std::max(ps, 2 * m.rh), avail - 6);
         pv = avail - 6 - ps;
     }
     layout.speech_speed = {x + m.pad, y2, ps, m.b};
@@ -100,7 +89,7 @@ void place_wide(MediaLayout& layout, const Metrics& m, int top, int s)
         }
     }
     const int vw = std::min(160, std::max(0, free));
-    layout.volume = {layout.label_x + m.rowh, top + (m.b - m.bh) / 2, vw, m.bh};
+    layout.volume = {layout.label_x + m.rh, top + (m.b - m.bh) / 2, vw, m.bh};
     layout.speech_speed = {layout.volume.x + vw + 6, top, split.speed, m.b};
     layout.voice = {layout.speech_speed.x + split.speed + 6, top, split.voice, m.b};
     layout.content_h = top + m.b + 4 - y;
