@@ -15,7 +15,6 @@
 #include "app/gallery/image_placeholders.h"
 #include "app/hypertext/context_links.h"
 #include "app/hypertext/context_panel.h"
-#include "app/hypertext/hover_preview.h"
 #include "app/hypertext/margin_marks.h"
 #include "app/hypertext/page_marks.h"
 #include "app/hypertext/quote_marks.h"
@@ -262,16 +261,6 @@ std::string context_page_address(App&, bool&)
 void refresh_context_panel(App&) {}
 
 void show_quote_in_context(App&, int, std::size_t) {}
-
-// app/hypertext/hover_preview.h
-
-void draw_preview_badge(App&, int) {}
-
-void commit_split_preview(App&) {}
-
-void revert_split_preview(App&) {}
-
-void update_split_preview(App&) {}
 
 // app/hypertext/margin_marks.h
 

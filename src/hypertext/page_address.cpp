@@ -1,6 +1,7 @@
 #include "hypertext/page_address.h"
 
 #include <filesystem>
+#include <optional>
 #include <system_error>
 #include <utility>
 
@@ -9,13 +10,32 @@
 
 namespace quorvel {
 
+namespace {
+
+/// The program never changes its working directory, so asking for it once spares every frame the call.
+const std::optional<std::filesystem::path>& working_directory()
+{
+    static const std::optional<std::filesystem::path> directory = [] {
+        std::error_code error;
+        std::filesystem::path path = std::filesystem::current_path(error);
+        return error ? std::nullopt : std::optional(std::move(path));
+    }();
+    return directory;
+}
+
+}  // namespace
+
 std::string page_address(std::string_view page)
 {
     if (!looks_like_local_path(page))
         return std::string(page);
-    std::error_code error;
-    const std::filesystem::path absolute = std::filesystem::absolute(page, error);
-    return error ? std::string(page) : file_url(absolute.lexically_normal().generic_string());
+    std::filesystem::path path(page);
+    if (path.is_relative()) {
+        if (!working_directory())
+            return std::string(page);
+        path = *working_directory() / path;
+    }
+    return file_url(path.lexically_normal().generic_string());
 }
 
 std::string canonical_address(std::string_view address)

@@ -15,6 +15,9 @@ void commit_split_preview(App& app);
 /// Puts back what the right tile showed before.
 void revert_split_preview(App& app);
 
+/// Keeps the preview when the person is about to edit it in the focused right tile.
+void commit_preview_before_edit(App& app);
+
 void draw_preview_badge(App& app, int view);
 
 }  // namespace quorvel::app

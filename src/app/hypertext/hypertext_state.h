@@ -53,6 +53,7 @@ struct LinkPreviewState {
     Ticks preview_hover_since = 0;
     Ticks preview_leave_since = 0;  ///< 0 while the pointer has not left.
     std::string preview_fetch_address;
+    std::string preview_tried_href;        ///< The hovered link whose page was fetched, to try it only once.
     BufferId preview_scratch = kNoBuffer;  ///< Holds previewed documents that no other buffer does.
     BufferId preview_buffer = kNoBuffer;
     /// What the right tile showed before.

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "app/hypertext/apply_locator.h"
+#include "app/hypertext/hover_preview.h"
 #include "app/library/drafts.h"
 #include "app/library/stored_documents.h"
 #include "app/shell/app.h"
@@ -193,6 +194,7 @@ std::string base_of(App& app, const Pane& pane)
 
 void checkpoint(App& app)
 {
+    commit_preview_before_edit(app);
     Pane& pane = focused_pane(app);
     buf(app, pane.buffer).history.push(doc_of(app, pane), pane.sel);
 }

@@ -1,0 +1,125 @@
+#include <fstream>
+
+#include <gmock/gmock.h>
+
+#include "app/app_fixture.h"
+#include "app/fake_transport.h"
+#include "app/hypertext/split_links.h"
+#include "app/shell/document_buffers.h"
+#include "app/shell/tabs_and_titles.h"
+#include "app/views/view_slots.h"
+
+namespace quorvel::app {
+namespace {
+
+class HoverPreview : public AppFixture {
+protected:
+    HoverPreview()
+    {
+        start_with("# Start\n\n[onward](next.md) and [back](last.md) or "
+                   "[far](gemini://example.org/far)\n\nPlain words.\n");
+        const std::string folder = parent_dir(buffer().path);
+        std::ofstream(folder + "/next.md") << "# Next\n\nFirst.\n";
+        std::ofstream(folder + "/last.md") << "# Last\n\nEnd.\n";
+        open_link_in_trail(app(), kMainView, "last.md");
+        app().view_settings.hover_preview = true;
+        app().focus = kMainView;
+        run_frames(2);
+    }
+
+    /// The window position of the first character of a link in the left tile.
+    SDL_FPoint link_point(std::string_view text)
+    {
+        const Pane& left = app().panes[kMainView];
+        const Document& doc = doc_of(app(), left);
+        for (const PositionedGlyph& glyph : left.layout.glyphs) {
+            const Node& node = doc.get(glyph.node);
+            if (glyph.span < node.spans.size() && node.spans[glyph.span].kind == InlineKind::Link &&
+                node.spans[glyph.span].text == text && glyph.offset == 0)
+                return {static_cast<float>(left.view_x) + glyph.x + 2,
+                        static_cast<float>(left.view_y) + glyph.y - 4 - left.scroll_y};
+        }
+        ADD_FAILURE() << "no link " << text;
+        return {};
+    }
+
+    void hover(std::string_view text, Uint32 ms)
+    {
+        const SDL_FPoint at = link_point(text);
+        move_mouse(at.x, at.y);
+        SDL_Delay(ms);
+        run_frames(2);
+    }
+
+    void leave()
+    {
+        const Pane& left = app().panes[kMainView];
+        move_mouse(static_cast<float>(left.view_x + 5), static_cast<float>(left.view_y + left.view_h - 5));
+        SDL_Delay(400);
+        run_frames(2);
+    }
+
+    std::string right_title() { return path_title(path_of(app(), app().panes[kSplitView])); }
+};
+
+TEST_F(HoverPreview, ShowsTheTargetWhileHoveredAndPutsBackThePageAfter)
+{
+    ASSERT_EQ(right_title(), "last.md");
+    hover("onward", 300);
+    ASSERT_EQ(app().hover.link_href, "next.md");
+    EXPECT_TRUE(app().preview_active);
+    EXPECT_EQ(right_title(), "next.md");
+
+    // A second link replaces the preview; leaving puts back the page from before the first.
+    hover("back", 300);
+    EXPECT_TRUE(app().preview_active);
+    leave();
+    EXPECT_FALSE(app().preview_active);
+    EXPECT_EQ(right_title(), "last.md");
+}
+
+TEST_F(HoverPreview, AnEditInThePreviewKeepsItAsAPageWithAHistoryOfItsOwn)
+{
+    hover("onward", 300);
+    ASSERT_TRUE(app().preview_active);
+    app().focus = kSplitView;
+    type("x");
+    EXPECT_FALSE(app().preview_active);
+    EXPECT_EQ(right_title(), "next.md");
+    EXPECT_NE(app().panes[kSplitView].buffer, app().preview_scratch);
+    leave();
+    EXPECT_EQ(right_title(), "next.md");
+}
+
+TEST_F(HoverPreview, FetchesAFailingPageOnceForEachHover)
+{
+    const test::FakeTransport transport;
+    const std::string far = "gemini://example.org/far";
+    hover("far", 500);
+    for (int frame = 0; frame < 20; ++frame) {
+        SDL_Delay(10);
+        run_frames();
+    }
+    EXPECT_EQ(transport.requests(far), 1);
+    EXPECT_FALSE(app().preview_active);
+
+    hover("back", 300);
+    hover("far", 500);
+    for (int frame = 0; frame < 20 && transport.requests(far) < 2; ++frame) {
+        SDL_Delay(10);
+        run_frames();
+    }
+    EXPECT_EQ(transport.requests(far), 2);
+}
+
+TEST_F(HoverPreview, WaitsBeforeShowingAndNotAtAllWhenSwitchedOff)
+{
+    hover("onward", 0);
+    EXPECT_FALSE(app().preview_active);
+    app().view_settings.hover_preview = false;
+    hover("onward", 300);
+    EXPECT_FALSE(app().preview_active);
+}
+
+}  // namespace
+}  // namespace quorvel::app
