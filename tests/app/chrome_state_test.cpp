@@ -86,7 +86,7 @@ TEST_F(ChromeProjection, TheAboutPageIsReadOnlyAndClaimsNothingAbsent)
              "(canonical) — [examples/semantic.xml](examples/semantic.xml)\n",
              "- **Pandoc import** — *not available* (`.epub`, `.docx`, `.odt`, ",
              "`.ris`, `.jira`, read-only through cached Markdown); needs `pandoc` on PATH\n",
-             "- **EPUB** — *not available*",
+             "- **EPUB** — `.epub`, read-only, built in when pandoc is missing\n",
          })
         EXPECT_TRUE(contains(text, line)) << line;
     // The audio row follows the decoders that were built in.

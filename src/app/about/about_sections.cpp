@@ -144,7 +144,7 @@ std::vector<AboutItem> formats()
         present("Gemtext", "`.gmi`, `.gemini`", "examples/gemini-sample.gmi"),
         present("HTML", "`.html`, read-only"),
         // The reader of its own is not part of this build yet, so the row cannot claim it.
-        missing("EPUB", "`.epub`, read-only, built in when pandoc is missing", "the built-in EPUB reader"),
+        present("EPUB", "`.epub`, read-only, built in when pandoc is missing"),
         pandoc_import(),
         missing("PDF, DjVu, comic archives", "fixed-layout pages", option("PLINVET")),
         present("Style sheets", "`styles/*.qss` (Layout → Style sheet)"),
