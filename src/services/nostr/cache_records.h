@@ -31,6 +31,7 @@ struct NostrLocalIdentity {
 struct NostrCachedPerson {
     std::string pubkey{};
     std::string name{};
+    std::string picture{};  ///< The address of the profile's picture.
     std::string about{};
     std::int64_t notes = 0;
     std::int64_t events = 0;
@@ -54,6 +55,7 @@ struct NostrCachedGroup {
     std::string parent{};
     std::int64_t events = 0;
     std::int64_t messages = 0;
+    std::int64_t members = 0;
     NostrVerification verification = NostrVerification::Unverified;
     bool relay_authenticated = false;  ///< The relay itself vouches for the group's description.
     bool is_private = false;
