@@ -14,6 +14,7 @@ namespace {
 
 constexpr std::string_view kWordSeparators = " \t/";
 constexpr std::string_view kCursorMark = "\u258C";
+constexpr std::string_view kMaskBullet = "\u2022";
 
 /// The whole characters with which all of the sorted texts begin.
 std::string_view common_beginning(const std::vector<std::string>& sorted)
@@ -21,6 +22,16 @@ std::string_view common_beginning(const std::vector<std::string>& sorted)
     const std::string& first = sorted.front();
     const auto difference = std::ranges::mismatch(first, sorted.back()).in1;
     return utf8_cut(first, static_cast<std::size_t>(difference - first.begin()));
+}
+
+/// The bytes from `from` to `to`, with a bullet for each character at or after `masked_from`.
+std::string shown_part(std::string_view text, std::size_t from, std::size_t to, std::size_t masked_from)
+{
+    const std::size_t plain_end = std::clamp(masked_from, from, to);
+    std::string part(text.substr(from, plain_end - from));
+    for (std::size_t count = utf8_length(text.substr(plain_end, to - plain_end)); count > 0; --count)
+        part += kMaskBullet;
+    return part;
 }
 
 }  // namespace
@@ -146,9 +157,10 @@ bool Minibuffer::tab_complete_path()
     return true;
 }
 
-std::string Minibuffer::display_with_cursor() const
+std::string Minibuffer::display_with_cursor(std::size_t masked_from) const
 {
-    return std::string(text_).insert(cursor_, kCursorMark);
+    return shown_part(text_, 0, cursor_, masked_from) + std::string(kCursorMark) +
+           shown_part(text_, cursor_, text_.size(), masked_from);
 }
 
 std::string Minibuffer::status_hint() const

@@ -46,8 +46,9 @@ public:
     /// Completes the text as far as the matching paths agree, then cycles through them. False without any.
     bool tab_complete_path();
 
-    /// The text with a block that marks the cursor.
-    std::string display_with_cursor() const;
+    /// The text with a block that marks the cursor. Each character from byte `masked_from` on, a character
+    /// boundary, is drawn as a bullet.
+    std::string display_with_cursor(std::size_t masked_from = std::string::npos) const;
 
     /// How many paths matched and which of them is shown; empty with fewer than two.
     std::string status_hint() const;

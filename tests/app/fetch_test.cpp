@@ -7,6 +7,7 @@
 #include "app/downloads/download_history.h"
 #include "app/downloads/downloads_window.h"
 #include "app/downloads/start_download.h"
+#include "app/drawing/status_line.h"
 #include "app/fetch/error_pages.h"
 #include "app/fetch/fetch_completion.h"
 #include "app/fetch/fetch_jobs.h"
@@ -17,6 +18,7 @@
 #include "app/navigation/open_address.h"
 #include "app/prompts/prompt.h"
 #include "app/shell/document_buffers.h"
+#include "app/shell/session.h"
 #include "app/shell/status_message.h"
 #include "app/shell/tabs_and_titles.h"
 #include "app/views/placement.h"
@@ -27,6 +29,7 @@
 #include "fake_transport.h"
 #include "foundation/text.h"
 #include "markup/markup.h"
+#include "store/input_history.h"
 #include "store/subscriptions_file.h"
 #include "support/memory_database.h"
 
@@ -36,6 +39,7 @@ namespace {
 using testing::ElementsAre;
 using testing::HasSubstr;
 using testing::IsEmpty;
+using testing::Not;
 using testing::StartsWith;
 
 const std::string kSnapshotId(32, 'a');
@@ -154,22 +158,105 @@ TEST_F(Fetching, APageSentWithAnErrorSaysSoAboveItself)
     EXPECT_THAT(markup(), HasSubstr("The server's own words."));
 }
 
-TEST_F(Fetching, AnInputRequestAsksInTheAddressPromptUnlessItIsSecret)
+TEST_F(Fetching, AnInputRequestAsksInTheAddressPrompt)
 {
     transport.ask("gemini://a.test/search", 1, "Search for");
-    transport.ask("gemini://a.test/login", kSensitiveInput, "Password");
     navigate_to_url(app(), through_snapshot("gemini://a.test/search"));
     settle();
     EXPECT_EQ(app().prompt.kind, PromptKind::Url);
     EXPECT_EQ(app().prompt.text, "gemini://a.test/search?");
+    EXPECT_FALSE(app().prompt.secret);
     EXPECT_EQ(app().status_text, "Input: Search for");
+    EXPECT_THAT(compute_status(app()).text,
+                StartsWith("URL: gemini://a.test/search?\u258C    Input: Search for · ↑↓ history"));
     EXPECT_EQ(view_nav(app(), kMainView).pending, -1);
+}
 
+/// Asks for a password at a login page, and answers it by typing, as a person would.
+class SecretInput : public Fetching {
+protected:
+    static constexpr std::string_view kAnswer = "p@ss w#rd//x";
+    const std::string login = "gemini://a.test/login";
+    /// The answer as it goes to the server.
+    const std::string answered = login + "?p%40ss%20w%23rd%2F%2Fx";
+
+    SecretInput()
+    {
+        transport.ask(login, kSensitiveInput, "Password");
+        navigate_to_url(app(), through_snapshot(login));
+        settle();
+    }
+
+    void answer()
+    {
+        // Through a stored copy, the one way to the fake transport; a person may edit the address so.
+        app().minibuf.set_text(through_snapshot(login) + "?");
+        type(std::string(kAnswer));
+        press(SDLK_RETURN);
+    }
+
+    /// Fails where a text repeats the answer, in either of its forms.
+    static void expect_hidden(std::string_view text, std::string_view what)
+    {
+        EXPECT_THAT(text, Not(HasSubstr("p@ss"))) << what;
+        EXPECT_THAT(text, Not(HasSubstr("p%40ss"))) << what;
+    }
+};
+
+TEST_F(SecretInput, TheAnswerIsMaskedAsItIsTyped)
+{
+    ASSERT_EQ(app().prompt.kind, PromptKind::Url);
+    EXPECT_EQ(app().prompt.text, login + "?");
+    EXPECT_TRUE(app().prompt.secret);
+    EXPECT_EQ(app().status_text, "Sensitive input: Password");
+
+    type("pé");
+    press(SDLK_LEFT);
+    EXPECT_EQ(compute_status(app()).text,
+              "URL: " + login + "?•\u258C•    Sensitive input: Password · Enter · Esc");
     close_prompt(app());
-    navigate_to_url(app(), through_snapshot("gemini://a.test/login"));
+    EXPECT_FALSE(app().prompt.secret);
+}
+
+TEST_F(SecretInput, TheAnsweredPageIsKeptUnderItsAddressWithoutTheAnswer)
+{
+    transport.serve(answered, "# Welcome\n\nSigned in.\n");
+    transport.hold();
+    answer();
+    expect_hidden(compute_status(app()).text, "the loading message");
+    transport.release();
     settle();
-    EXPECT_EQ(app().prompt.kind, PromptKind::None) << "the address prompt would show and keep the secret";
-    EXPECT_THAT(app().status_text, StartsWith("Sensitive input: Password"));
+
+    EXPECT_EQ(transport.requests(answered), 1) << "the answer goes out whole, escaped";
+    EXPECT_THAT(markup(), HasSubstr("Signed in."));
+    EXPECT_EQ(buffer().path, login);
+    EXPECT_THAT(app().status_text,
+                StartsWith("Snapshot no longer kept, loaded the page now: " + login + "  ("));
+    const NavHistory& history = view_nav(app(), kMainView);
+    ASSERT_GE(history.current, 0);
+    EXPECT_EQ(history.entries[static_cast<std::size_t>(history.current)].address, login)
+        << "Back and Forward ask again";
+    expect_hidden(join(stored_input_history(kUrlHistory), "\n"), "the address history");
+    EXPECT_THAT(app().page_cache, IsEmpty());
+
+    save_session(app());
+    EXPECT_THAT(app().saved_session_text, HasSubstr(login));
+    expect_hidden(app().saved_session_text, "the session");
+}
+
+TEST_F(SecretInput, AFailedAnswerDoesNotRepeatIt)
+{
+    use_fetch_transport({});
+    testing::internal::CaptureStderr();
+    answer();
+    settle();
+    const std::string console = testing::internal::GetCapturedStderr();
+
+    EXPECT_EQ(app().status_text, " failed: no client for " + login);
+    EXPECT_THAT(console, HasSubstr(": no client for " + login + "\n"));
+    expect_hidden(console, "standard error");
+    EXPECT_EQ(buffer().path, through_snapshot(login));
+    expect_hidden(markup(), "the error page");
 }
 
 TEST_F(Fetching, ANavigationFollowsItsBufferIntoTheBackground)

@@ -29,12 +29,32 @@ namespace {
 using enum StatusTone;
 using Message = std::optional<StatusLine>;
 
+/// The minibuffer with its cursor, and a secret answer masked.
+std::string minibuffer_line(const App& app)
+{
+    if (!app.prompt.secret)
+        return app.minibuf.display_with_cursor();
+    return app.minibuf.display_with_cursor(secret_answer_start(app.minibuf.text()));
+}
+
+/// What follows an address prompt: the server's request when it answers one.
+std::string address_hints(const App& app)
+{
+    const PromptState& prompt = app.prompt;
+    if (prompt.secret)
+        return "    " + prompt.asked + " · Enter · Esc";
+    std::string hints = "    ";
+    if (!prompt.asked.empty())
+        hints += prompt.asked + " · ";
+    return hints + "↑↓ history · Enter · Esc · gemini:// or path" + app.minibuf.status_hint();
+}
+
 std::string prompt_text(const App& app)
 {
     const PromptKind kind = app.prompt.kind;
     const std::string typed = app.prompt.text.empty() ? "…" : app.prompt.text;
     const std::string confirm = "    Enter confirm · Esc cancel";
-    const std::string line = app.minibuf.display_with_cursor();
+    const std::string line = minibuffer_line(app);
     switch (kind) {
     case PromptKind::LinkHref: return "Link: " + typed + "    (optional: href rel=glossary)" + confirm;
     case PromptKind::CitationKey: return "Citation key: " + typed + confirm;
@@ -42,9 +62,7 @@ std::string prompt_text(const App& app)
     case PromptKind::HistoryFilter: return "Filter history: " + typed + "    Enter keep · Esc cancel";
     case PromptKind::Include:
         return "Include: " + line + "    Tab · ↑↓ · Enter · Esc  (#H · file.md · file.md#H) · Esc";
-    case PromptKind::Url:
-        return prompt_label(kind) + line + "    ↑↓ history · Enter · Esc · gemini:// or path" +
-               app.minibuf.status_hint();
+    case PromptKind::Url: return prompt_label(kind) + line + address_hints(app);
     default:
         return prompt_label(kind) + line + "    Tab complete · ↑↓ history · Enter · Esc" +
                app.minibuf.status_hint();

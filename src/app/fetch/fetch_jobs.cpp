@@ -9,6 +9,7 @@
 #include "app/shell/status_message.h"
 #include "app/views/placement.h"
 #include "app/views/view_slots.h"
+#include "foundation/url_parts.h"
 
 namespace quorvel::app {
 
@@ -78,14 +79,21 @@ std::uint64_t start_fetch(App& app, FetchPurpose purpose, int view, const std::s
     job.id = app.next_fetch_id++;
     job.purpose = purpose;
     job.view = view;
-    job.address = address;
+    // A secret answer goes only to the fetch's thread: the job, and whatever the main thread keeps of it,
+    // names the page without its query.
+    const bool secret = std::exchange(app.next_fetch_secret, false);
+    job.address = secret ? std::string(without_query(address)) : address;
     job.record_history = record_history;
     job.buffer =
         purpose == FetchPurpose::Navigate && is_view_slot(view) ? view_pane(app, view).buffer : buffer;
     if (job.buffer != kNoBuffer)
         std::erase(app.deferred_tab_buffers, job.buffer);
     job.started_ticks = now_ticks();
-    job.shared = make_shared_record(app, purpose, address, interactive);
+    job.shared = make_shared_record(app, purpose, job.address, interactive);
+    if (secret) {
+        job.shared->no_store = true;
+        job.shared->secret_query = address.substr(job.address.size());
+    }
 
     std::thread(run_fetch, address, job.shared).detach();
     app.fetches.push_back(std::move(job));

@@ -56,6 +56,8 @@ struct FetchShared {
     std::optional<GeminiCertificateChange> gemini_change;  ///< Set when the certificate was refused.
     std::optional<GeminiPeer> gemini_peer;
     CertRequest cert_request;
+    /// The query that answered for a secret. `finish_fetch` takes it out of the record, and empties it.
+    std::string secret_query;
 };
 
 /// The kind of input request whose answer is a secret.

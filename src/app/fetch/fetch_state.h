@@ -60,6 +60,8 @@ struct FetchState {
     std::vector<BufferId> deferred_tab_buffers;
     /// The snapshot that the next page fetch shows instead of the live page; empty for none.
     std::string pending_snapshot_id;
+    /// The next fetch carries a secret answer in its address's query, which only its own thread may see.
+    bool next_fetch_secret = false;
     std::vector<CachedPage> page_cache;                        ///< Oldest first.
     std::vector<std::shared_ptr<DownloadProgress>> downloads;  ///< Oldest first.
     std::string

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <exception>
+#include <initializer_list>
 #include <mutex>
 #include <optional>
 #include <utility>
@@ -14,6 +15,8 @@
 #include "app/fetch/snapshot_loading.h"
 #include "document/collection_items.h"
 #include "foundation/sha256.h"
+#include "foundation/text.h"
+#include "foundation/wipe.h"
 #include "import/fixed_layout.h"
 #include "services/remote_addresses.h"
 #include "services/search/media_records.h"
@@ -55,6 +58,16 @@ void settle_progress(FetchShared& shared)
 {
     if (shared.progress)
         settle_pending_download(*shared.progress);
+}
+
+/// Takes a secret answer out of what the main thread reads of the fetch.
+void forget_secret_query(FetchShared& shared)
+{
+    if (shared.secret_query.empty())
+        return;
+    for (std::string* const text : {&shared.final_address, &shared.error})
+        *text = replace_all(*text, shared.secret_query, "");
+    wipe_text(shared.secret_query);
 }
 
 /// What a transport makes of the address, or why nothing can.
@@ -129,6 +142,7 @@ void use_fetch_transport(FetchTransport transport)
 
 void finish_fetch(FetchShared& shared)
 {
+    forget_secret_query(shared);
     if (shared.document && !shared.is_subscription) {
         PageObservation& seen = shared.observation;
         seen.address = shared.final_address;
@@ -190,18 +204,20 @@ void fetch_page(std::string address, const std::shared_ptr<FetchShared>& shared,
 void run_fetch(const std::string& address, const std::shared_ptr<FetchShared>& shared)
 {
     const ScopedTransferMeter meter(&shared->meter);
+    const std::string named = replace_all(address, shared->secret_query, "");
     std::string failure;
     try {
         fetch_page(address, shared, {});
         return;
     } catch (const std::exception& error) {
-        std::fputs(fmt::format("fetch: {}: {}\n", address, error.what()).c_str(), stderr);
+        std::fputs(fmt::format("fetch: {}: {}\n", named, error.what()).c_str(), stderr);
         failure = std::string("Cannot load page: ") + error.what();
     } catch (...) {
-        std::fputs(fmt::format("fetch: {}: unknown library exception\n", address).c_str(), stderr);
+        std::fputs(fmt::format("fetch: {}: unknown library exception\n", named).c_str(), stderr);
         failure = "Cannot load page: unexpected decoder or service error";
     }
     shared->error = std::move(failure);
+    forget_secret_query(*shared);
     shared->document.reset();
     settle_progress(*shared);
     shared->done.store(true, std::memory_order_release);

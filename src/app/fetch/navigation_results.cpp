@@ -106,19 +106,14 @@ void ask_for_input(App& app, const Outcome& result)
 {
     drop_pending_navigation(app, result.view);
     const FetchShared& shared = result.shared;
-    if (shared.input_kind == kSensitiveInput) {
-        // The address prompt shows what is typed and keeps it in the input history; a secret goes
-        // into neither.
-        flash_status(app, "Sensitive input: " + shared.input_prompt +
-                              "  (not asked: this build has no masked prompt)");
-        return;
-    }
     std::string text = shared.final_address;
     if (!text.ends_with('?'))
         text += '?';
     focus_view(app, result.view);
     open_prompt(app, PromptKind::Url, std::move(text));
-    flash_status(app, "Input: " + shared.input_prompt);
+    app.prompt.secret = shared.input_kind == kSensitiveInput;
+    app.prompt.asked = (app.prompt.secret ? "Sensitive input: " : "Input: ") + shared.input_prompt;
+    flash_status(app, app.prompt.asked);
 }
 
 void show_failure(App& app, const Outcome& result)

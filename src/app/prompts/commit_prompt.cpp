@@ -19,6 +19,7 @@
 #include "editing/object_insertion.h"
 #include "editing/span_targets.h"
 #include "foundation/path_completion.h"
+#include "foundation/percent_coding.h"
 
 namespace quorvel::app {
 namespace {
@@ -31,14 +32,31 @@ void commit_find(App& app, Modifiers held)
         find_step(app, held.shift);
 }
 
+/// The answer goes out as typed, neither trimmed nor completed, and escaped so that no "#" or "//" in it
+/// is read as part of the address.
+std::string with_escaped_answer(std::string text)
+{
+    const std::size_t answer = secret_answer_start(text);
+    if (answer != std::string::npos)
+        text.replace(answer, std::string::npos,
+                     percent_encode_component(std::string_view(text).substr(answer)));
+    return text;
+}
+
 void commit_address(App& app)
 {
     const std::string typed = app.minibuf.text();
+    const bool secret = app.prompt.secret;
     minibuf_commit_url_hist(app);
     close_prompt(app);
     app.next_visit = {.kind = VisitKind::Address};
-    navigate_to_url(app, typed.empty() ? typed : complete_location(app, typed));
+    app.next_fetch_secret = secret;
+    if (secret)
+        navigate_to_url(app, with_escaped_answer(typed));
+    else
+        navigate_to_url(app, typed.empty() ? typed : complete_location(app, typed));
     app.next_visit = {};
+    app.next_fetch_secret = false;
 }
 
 template <typename Insertion>

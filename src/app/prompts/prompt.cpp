@@ -123,6 +123,12 @@ void minibuf_sync_out(App& app)
         app.prompt.text = app.minibuf.text();
 }
 
+std::size_t secret_answer_start(std::string_view text)
+{
+    const std::size_t mark = text.find('?');
+    return mark == std::string_view::npos ? mark : mark + 1;
+}
+
 void minibuf_commit_path_hist(App& app)
 {
     record_input_history(kPathHistory, app.path_hist, app.minibuf.text());
@@ -130,6 +136,8 @@ void minibuf_commit_path_hist(App& app)
 
 void minibuf_commit_url_hist(App& app)
 {
+    if (app.prompt.secret)
+        return;
     record_input_history(kUrlHistory, app.url_hist, app.minibuf.text());
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -42,6 +43,9 @@ void erase_in_prompt(App& app);
 
 /// Copies the minibuffer's text into the open prompt.
 void minibuf_sync_out(App& app);
+
+/// Where the answer begins in the text of a secret prompt: after its first "?"; `npos` without one.
+std::size_t secret_answer_start(std::string_view text);
 
 /// Record the minibuffer's text in the history of paths and of addresses.
 void minibuf_commit_path_hist(App& app);

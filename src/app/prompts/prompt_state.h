@@ -61,6 +61,12 @@ struct PromptState {
 
     NodeId node = kNoNode;  ///< With `span`, what an in-place prompt edits.
     std::uint32_t span = 0;
+
+    /// What a server asked for, when the prompt answers it; the status line shows it beside the prompt.
+    std::string asked;
+    /// What follows the first "?" of a `Url` prompt is a secret: it is drawn masked, and neither the input
+    /// history nor anything that outlasts the fetch keeps it.
+    bool secret = false;
 };
 
 struct FileDialog;
