@@ -80,7 +80,7 @@ void poll_search_engine_adds(App& app)
     const std::string unsaved = store_engine(app, added);
 
     std::erase(app.view_settings.search_off, added.id);
-    update_active_engines(app);
+    update_active(app);
     app.view_settings.search_engine = added.id;
     save_view_settings(app.view_settings);
 

@@ -38,7 +38,7 @@ void reveal_search_bar(App& app)
 
 }  // namespace
 
-void update_active_engines(App& app)
+void update_active(App& app)
 {
     app.active_engines =
         engines_on(app.search_engines, app.view_settings.search_on, app.view_settings.search_off);
@@ -47,7 +47,7 @@ void update_active_engines(App& app)
 void init_search(App& app)
 {
     app.search_engines = load_engines();
-    update_active_engines(app);
+    update_active(app);
     std::cerr << "search: " << app.search_engines.size() << " engines, " << app.active_engines.size()
               << " on, in use " << search_engine_id(app) << '\n';
 }
@@ -122,7 +122,7 @@ void toggle_search_engine(App& app, const std::string& id)
     const std::string message =
         engine->name + (now_on ? ": in the search menu" : ": removed from the search menu");
     save_settings(app);
-    update_active_engines(app);
+    update_active(app);
     flash_status(app, message);
 }
 

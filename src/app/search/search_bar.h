@@ -11,7 +11,7 @@ struct App;
 void init_search(App& app);
 
 /// Copies the engines that are on into `active_engines`, after the engines or the person's lists change.
-void update_active_engines(App& app);
+void update_active(App& app);
 
 /// The engine in use; empty when there is none at all.
 std::string search_engine_id(const App& app);

@@ -15,7 +15,7 @@ using results::numeric_id;
 template <char letter>
 bool lettered_number(std::string_view id)
 {
-    return id.size() > 1 && id.starts_with(letter) && all_digits(id.substr(1));
+    return id.starts_with(letter) && all_digits(id.substr(1));
 }
 
 bool open_library_work(std::string_view id)
@@ -81,7 +81,7 @@ std::optional<SearchPlan> media_plan(std::string_view address)
     const auto [kind, id] =
         split_once(strip_prefix(address, "media:").value_or(""), ':').value_or(TextHalves{});
     const Catalogue* catalogue = std::ranges::find(kCatalogues, kind, &Catalogue::kind);
-    const bool well_formed = !id.empty() && id.size() <= kLongestId &&
+    const bool well_formed = id.size() <= kLongestId &&
                              consists_of(id, [](char c) { return is_ascii_alnum(c) || is_one_of(c, "-._"); });
     if (catalogue == std::end(kCatalogues) || !well_formed || !catalogue->accepts(id))
         return std::nullopt;

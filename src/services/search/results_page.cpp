@@ -138,7 +138,7 @@ std::string_view host_of(std::string_view url)
 
 bool numeric_id(std::string_view id)
 {
-    return !id.empty() && all_digits(id) && id != "0";
+    return all_digits(id) && id != "0";
 }
 
 std::string media_link(std::string_view label, std::string_view kind, std::string_view id)
