@@ -40,8 +40,8 @@ TEST(AddressMapping, TakesEveryServiceToOurAddressAndBack)
         {"https://lobste.rs/s/abc", "lobsters:s/abc", "Lobsters"},
         {"https://github.com/o/r/blob/a%26b/src/c/x.c", "github:o/r/blob/src/c/x.c?ref=a%26b", "GitHub"},
         {"https://gitlab.com/g/s/p/-/merge_requests/5", "gitlab:g/s/p/-/merge_requests/5", "GitLab"},
-        {"https://en.wikipedia.org/wiki/AC/DC", "wikipedia:en/AC/DC", "Wikipedia"},
-        {"https://de.wikipedia.org/wiki/Uhr", "wikipedia:de/Uhr", "Wikipedia"},
+        {"https://en.wikipedia.org/wiki/AC/DC", "wikipedia:AC/DC", "Wikipedia"},
+        {"https://de.wikipedia.org/wiki/Uhr", "wikipedia:de:Uhr", "Wikipedia"},
         {"https://news.ycombinator.com/item?id=8", "hn:item?id=8", "Hacker News"},
         {"https://www.reddit.com/r/c/", "reddit:r/c/", "Reddit"},
         {"https://lemmy.ml/c/linux", "lemmy:lemmy.ml/c/linux", "lemmy.ml"},
@@ -110,7 +110,7 @@ TEST(AddressMapping, OffersTheRowsOfABar)
         {"github:o/r/pull/3/files",
          "Files About Releases Tags Issues *Pull requests | Conversation Reviews *Review comments"},
         {"https://news.ycombinator.com/newest?p=2", "Top *New Best Ask HN Show HN"},
-        {"wikipedia:de/Uhr", "Main page Random article"},
+        {"wikipedia:de:Uhr", "Main page Random article"},
     };
     for (const auto& [address, rows] : cases)
         EXPECT_EQ(test::rows_outline(service_navigation(address)), rows);

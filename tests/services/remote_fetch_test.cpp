@@ -42,7 +42,7 @@ TEST(RemoteFetchSupport, NamesWhatEachSchemeWouldNeed)
         {"hn:item?id=8", "Hacker News needs build with -DQUORVEL_HN=ON"},
         {"https://standardebooks.org/ebooks/a/b", "Ebook downloads need build with -DQUORVEL_EBOOKS=ON"},
         {"sitemap:https://x.org/", "sitemap: needs build with -DQUORVEL_WEB=ON"},
-        {"wikipedia:en/Uhr", "wikipedia: needs build with -DQUORVEL_WIKIPEDIA=ON"},
+        {"wikipedia:en:Uhr", "wikipedia: needs build with -DQUORVEL_WIKIPEDIA=ON"},
         {"pmc:PMC12", "pmc: needs build with -DQUORVEL_WEB=ON"},
         {"wayback:https://x.org/", "wayback: needs build with -DQUORVEL_WEB=ON"},
         {"headless:https://x.org/", "headless: needs build with -DQUORVEL_WEB=ON"},

@@ -59,16 +59,19 @@ std::optional<Article> parse_article(std::string_view text)
     const auto rest = checked_ref(text, "wikipedia:", [](std::string_view title) { return !title.empty(); });
     if (!rest)
         return std::nullopt;
-    const auto halves = split_once(*rest, '/');
-    return halves && is_language(halves->before) ? Article{halves->before, halves->after}
-                                                 : Article{kUsualLanguage, *rest};
+    const auto halves = split_once(*rest, ':');
+    return halves && is_language(halves->before) && !halves->after.empty()
+               ? Article{halves->before, halves->after}
+               : Article{kUsualLanguage, *rest};
 }
 
 std::string article_ref(const Article& article)
 {
-    const bool implied = article.language == kUsualLanguage && !contains(article.title, '/');
+    // A title such as "fr:x" would read as a language of its own, so it keeps the "en:".
+    const auto halves = split_once(article.title, ':');
+    const bool implied = article.language == kUsualLanguage && !(halves && is_language(halves->before));
     return implied ? concat({"wikipedia:", article.title})
-                   : concat({"wikipedia:", article.language, "/", article.title});
+                   : concat({"wikipedia:", article.language, ":", article.title});
 }
 
 /// Reads "[TIMESTAMP/]ADDRESS". On the web, letters after the time choose how the copy is served.

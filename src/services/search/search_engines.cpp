@@ -31,7 +31,7 @@ constexpr Builtin kBuiltins[] = {
     {"wikipedia-de", "Wikipedia (Deutsch)", "wd", "Wd", 0x3A3D40, "wikipedia",
      "https://de.wikipedia.org/w/api.php?action=query&list=search&srsearch=%s&srlimit=30&format=json&"
      "formatversion=2",
-     "wikipedia:de: wikipedia:de/ de.wikipedia.org"},
+     "wikipedia:de: de.wikipedia.org"},
     {"hn", "Hacker News", "hn", "HN", 0xFF6600, "hn",
      "https://hn.algolia.com/api/v1/search?query=%s&tags=story&hitsPerPage=30",
      "hn: news.ycombinator.com hn.algolia.com"},
