@@ -19,6 +19,7 @@
 #include "app/views/view_slots.h"
 #include "app/windows/window_stack.h"
 #include "foundation/text.h"
+#include "ui/ui.h"
 
 namespace quorvel::app {
 namespace {
@@ -344,9 +345,13 @@ void close_speech_panel(App& app)
         unfocus_float(app, window);
     window.open = false;
     app.speech_volume_drag = false;
-    if (app.media_menu.voices)
-        app.media_menu.voices->cancel.exchange(true);
-    app.media_menu = MediaMenu{};
+    MediaMenu& menu = app.media_menu;
+    if (menu.voices)
+        menu.voices->cancel.exchange(true);
+    // The menu that a panel opened goes with it.
+    if (menu.settings != MediaMenu::Speech::None || menu.speed_menu || menu.has_time)
+        app.ui->close_popups();
+    menu = MediaMenu{};
     if (!app.speech.sentences.empty())
         audio_stop(app);
 }
