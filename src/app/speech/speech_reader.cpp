@@ -176,9 +176,8 @@ void place_speech_cursor(App& app, std::optional<Caret> caret, bool play)
     Pane& pane = focused_pane(app);
     if (!find_buf(app, pane.buffer))
         return;
-    const int slot = static_cast<int>(&pane - app.panes.data());
     std::size_t start = 0;
-    SpeechReader reading = read_view(app, slot, caret.value_or(pane.sel.active), start);
+    SpeechReader reading = read_view(app, app.focus, caret.value_or(pane.sel.active), start);
     if (reading.sentences.empty()) {
         flash_status(app, "No text to read in this view");
         return;
