@@ -19,6 +19,7 @@
 #include "app/views/view_slots.h"
 #include "app/windows/window_stack.h"
 #include "foundation/text.h"
+#include "ui/ui.h"
 
 namespace quorvel::app {
 namespace {
@@ -175,9 +176,8 @@ void place_speech_cursor(App& app, std::optional<Caret> caret, bool play)
     Pane& pane = focused_pane(app);
     if (!find_buf(app, pane.buffer))
         return;
-    const int slot = static_cast<int>(&pane - app.panes.data());
     std::size_t start = 0;
-    SpeechReader reading = read_view(app, slot, caret.value_or(pane.sel.active), start);
+    SpeechReader reading = read_view(app, app.focus, caret.value_or(pane.sel.active), start);
     if (reading.sentences.empty()) {
         flash_status(app, "No text to read in this view");
         return;
@@ -344,9 +344,13 @@ void close_speech_panel(App& app)
         unfocus_float(app, window);
     window.open = false;
     app.speech_volume_drag = false;
-    if (app.media_menu.voices)
-        app.media_menu.voices->cancel.exchange(true);
-    app.media_menu = MediaMenu{};
+    MediaMenu& menu = app.media_menu;
+    if (menu.voices)
+        menu.voices->cancel.exchange(true);
+    // The menu that a panel opened goes with it.
+    if (menu.settings != MediaMenu::Speech::None || menu.speed_menu || menu.has_time)
+        app.ui->close_popups();
+    menu = MediaMenu{};
     if (!app.speech.sentences.empty())
         audio_stop(app);
 }

@@ -6,6 +6,7 @@
 #include "app/library/bookmark_commands.h"
 #include "app/media/marks_and_sections.h"
 #include "app/media/media_fixture.h"
+#include "app/media/media_panel_input.h"
 #include "app/media/player_upkeep.h"
 #include "audio/audio_output.h"
 #include "audio/media_addresses.h"
@@ -315,6 +316,55 @@ TEST_F(Player, BookmarksTimesAndSectionsFromTheMenu)
     media_action(app(), "use-section");
     EXPECT_DOUBLE_EQ(player.section_a, 5);
     EXPECT_DOUBLE_EQ(player.section_b, 12) << "a section that runs past the end is cut there";
+}
+
+TEST_F(Player, ChangesSpeedAndKeepsThePitch)
+{
+    const std::string path = tone_file("tone.wav", 12, 440, 8000);
+    for (const int percent : {25, 50, 200, 400}) {
+        AudioPlayer& player = play(path);
+        audio_set_speed(app(), percent);
+        audio_pause(app(), true);
+        audio_seek(app(), 1);
+        std::vector<float> samples(8000);
+        fill(player.out.get(), samples.data(), 8000);
+        const double played = audio_position(app()) - 1;
+        EXPECT_NEAR(played, percent / 100.0, 0.05 * percent / 100.0) << percent;
+        const std::span<const float> steady(samples.begin() + 2000, samples.end());
+        EXPECT_NEAR(test::measured_frequency(steady, 8000), 440, 4.4) << percent;
+    }
+}
+
+TEST_F(Player, TakesTheKeysOfTheFocusedPanel)
+{
+    const std::string path = tone_file("tone.wav", 12);
+    AudioPlayer& player = play(path);
+    app().key_focus = KeyFocus::OtherTool;
+    app().key_focus_kind = WindowKind::Media;
+    const auto key = [&](SDL_Keycode code, SDL_Keymod mod = SDL_KMOD_NONE) {
+        SDL_KeyboardEvent event{};
+        event.key = code;
+        event.mod = mod;
+        return media_panel_key(app(), event);
+    };
+    EXPECT_TRUE(key(SDLK_END));
+    EXPECT_NEAR(audio_position(app()), 11, 0.05);
+    EXPECT_TRUE(key(SDLK_LEFT, SDL_KMOD_LSHIFT));
+    EXPECT_NEAR(audio_position(app()), 0, 0.05) << "a minute back, from 0:11";
+    EXPECT_TRUE(key(SDLK_L));
+    EXPECT_NEAR(audio_position(app()), 10, 0.05);
+    EXPECT_TRUE(key(SDLK_RIGHTBRACKET));
+    EXPECT_GT(player.speed, 100);
+    EXPECT_TRUE(key(SDLK_BACKSPACE));
+    EXPECT_EQ(player.speed, 100);
+    EXPECT_TRUE(key(SDLK_M));
+    EXPECT_EQ(player.volume, 0);
+    EXPECT_TRUE(key(SDLK_UP));
+    EXPECT_NEAR(player.volume, 0.1, 1e-6);
+    EXPECT_TRUE(app().swallow_text);
+    EXPECT_FALSE(key(SDLK_L, SDL_KMOD_LCTRL));
+    EXPECT_FALSE(key(SDLK_ESCAPE)) << "Escape only leaves full screen";
+    EXPECT_FALSE(key(SDLK_N));
 }
 
 TEST_F(Player, PlaysSeeksAndClosesOverAndOver)
