@@ -8,11 +8,6 @@
 #include "app/discovery/related_sites_panel.h"
 #include "app/discovery/sitemap_panel.h"
 #include "app/discovery/sitemap_window.h"
-#include "app/gallery/collection_blocks.h"
-#include "app/gallery/gallery_drawing.h"
-#include "app/gallery/gallery_view.h"
-#include "app/gallery/image_loading.h"
-#include "app/gallery/image_placeholders.h"
 #include "app/hypertext/context_links.h"
 #include "app/hypertext/context_panel.h"
 #include "app/hypertext/margin_marks.h"
@@ -143,109 +138,6 @@ void sitemap_step(App&, int) {}
 void click_sitemap(App&, int, int) {}
 
 void draw_sitemap_panel(App&) {}
-
-// app/gallery/collection_blocks.h
-
-bool open_link_image(App&, int, const std::string&)
-{
-    return false;
-}
-
-void collection_command(App& app, const std::string&)
-{
-    say_not_built(app);
-}
-
-NodeId current_collection(App&)
-{
-    return {};
-}
-
-bool click_collection_card(App&, int, float, float)
-{
-    return false;
-}
-
-void note_collection_target(App&, int, float, float) {}
-
-// app/gallery/gallery_drawing.h
-
-void draw_context_image(App&, const Rect&, const std::string&, const std::string&) {}
-
-void draw_gallery_image(App&, int) {}
-
-void draw_gallery_grid_chrome(App&, int) {}
-
-void release_gallery_textures(App&) {}
-
-// app/gallery/gallery_view.h
-
-bool gallery_key(App&, std::uint32_t, bool, bool, bool)
-{
-    return false;
-}
-
-bool gallery_pan(App&, int, float, float)
-{
-    return false;
-}
-
-void gallery_step(App&, int, int, bool) {}
-
-void gallery_zoom(App&, int, float, float, float) {}
-
-GalleryView* pane_gallery(Pane&)
-{
-    return nullptr;
-}
-
-bool gallery_wheel(App&, int, int, int, int)
-{
-    return false;
-}
-
-bool pane_image_view(const Pane&)
-{
-    return false;
-}
-
-const char* gallery_help_key(App&, int, int, int)
-{
-    return nullptr;
-}
-
-std::string gallery_image_at(App&, Pane&, int, int)
-{
-    return {};
-}
-
-bool gallery_pointer_up(App&)
-{
-    return false;
-}
-
-std::string gallery_up_address(App&, Pane&)
-{
-    return {};
-}
-
-bool gallery_pointer_down(App&, int, int, int, int)
-{
-    return false;
-}
-
-bool gallery_pointer_motion(App&, int, int)
-{
-    return false;
-}
-
-// app/gallery/image_loading.h
-
-void poll_images(App&) {}
-
-// app/gallery/image_placeholders.h
-
-void draw_image_loading(App&, int, const Rect&, float) {}
 
 // app/hypertext/context_links.h
 

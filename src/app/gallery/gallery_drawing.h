@@ -19,4 +19,7 @@ void draw_context_image(App& app, const Rect& rect, const std::string& address, 
 
 void release_gallery_textures(App& app);
 
+/// The last part of an address's path, without its query or fragment; empty when it ends in a separator.
+std::string file_name_of(const std::string& address);
+
 }  // namespace quorvel::app

@@ -1,11 +1,13 @@
 #pragma once
 
+#include <array>
 #include <string>
 #include <vector>
 
 #include "app/shell/ids.h"
 #include "document/gallery_items.h"
 #include "layout/collection_view.h"
+#include "typeset/sdl_handles.h"
 
 namespace quorvel::app {
 
@@ -26,6 +28,8 @@ struct GalleryView {
 struct CollectionState {
     CollectionViews collection_views;
     NodeId collection_target = kNoNode;  ///< The collection under the last right click.
+    /// The soft light at the top, left and right edges of a picture, made when first needed.
+    std::array<TextureHandle, 3> gallery_glow;
 };
 
 }  // namespace quorvel::app

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <string>
+#include <vector>
 
 namespace quorvel::app {
 
@@ -14,6 +16,9 @@ struct ImageLoadState {
     std::uint64_t received = 0;
     std::int64_t expected = -1;  ///< Negative when not known.
 };
+
+/// Moves the queued sources that are wanted to the front, in the order first wanted; the rest keep theirs.
+void bring_wanted_forward(std::deque<std::string>& queue, const std::vector<std::string>& wanted);
 
 /// Has a picture that is on the screen loaded before those that are not.
 void want_image_now(App& app, const std::string& source);

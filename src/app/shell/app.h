@@ -9,6 +9,7 @@
 #include "app/downloads/downloads_state.h"
 #include "app/fetch/fetch_state.h"
 #include "app/gallery/gallery_state.h"
+#include "app/gallery/image_loading_state.h"
 #include "app/hypertext/hypertext_state.h"
 #include "app/hypertext/passage_menus_state.h"
 #include "app/identity/identity_state.h"
@@ -77,6 +78,7 @@ struct App : FontsState,
              ChromeState,
 
              CollectionState,
+             ImageLoadingState,
              ReadingState,
              SplitHistoryState,
              PassageMenusState,
