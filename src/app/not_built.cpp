@@ -15,8 +15,6 @@
 #include "app/gallery/image_placeholders.h"
 #include "app/hypertext/context_links.h"
 #include "app/hypertext/context_panel.h"
-#include "app/hypertext/margin_marks.h"
-#include "app/hypertext/page_marks.h"
 #include "app/hypertext/quote_marks.h"
 #include "app/media/marks_and_sections.h"
 #include "app/media/media_panel_drawing.h"
@@ -275,56 +273,6 @@ std::string context_page_address(App&, bool&)
 void refresh_context_panel(App&) {}
 
 void show_quote_in_context(App&, int, std::size_t) {}
-
-// app/hypertext/margin_marks.h
-
-std::vector<MarginIcon> bookmark_icons(App&, Pane&)
-{
-    return {};
-}
-
-void select_bookmark(App&, int, const std::string&) {}
-
-std::vector<MarginIcon> annotation_icons(App&, Pane&)
-{
-    return {};
-}
-
-const BookmarkMark* bookmark_icon_at(App&, Pane&, float, float)
-{
-    return nullptr;
-}
-
-const AnnotationMark* annotation_icon_at(App&, Pane&, float, float)
-{
-    return nullptr;
-}
-
-bool bookmark_marks_fresh(const Pane&)
-{
-    return false;
-}
-
-bool annotation_marks_fresh(const Pane&)
-{
-    return false;
-}
-
-// app/hypertext/page_marks.h
-
-int bookmarks_in_page(App&, Pane&)
-{
-    return 0;
-}
-
-void select_annotation(App& app, int, const std::string&)
-{
-    say_not_built(app);
-}
-
-void update_bookmark_marks(App&, Pane&) {}
-
-void update_annotation_marks(App&, Pane&) {}
 
 // app/hypertext/quote_marks.h
 
