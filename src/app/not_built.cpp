@@ -15,7 +15,6 @@
 #include "app/gallery/image_placeholders.h"
 #include "app/hypertext/context_links.h"
 #include "app/hypertext/context_panel.h"
-#include "app/hypertext/quote_marks.h"
 #include "app/media/marks_and_sections.h"
 #include "app/media/media_panel_drawing.h"
 #include "app/media/media_panel_input.h"
@@ -273,49 +272,6 @@ std::string context_page_address(App&, bool&)
 void refresh_context_panel(App&) {}
 
 void show_quote_in_context(App&, int, std::size_t) {}
-
-// app/hypertext/quote_marks.h
-
-void jump_quote(App& app, int, std::size_t, bool)
-{
-    say_not_built(app);
-}
-
-int quote_icon_at(App&, Pane&, float, float)
-{
-    return -1;
-}
-
-int quote_span_at(App&, Pane&, float, float)
-{
-    return -1;
-}
-
-std::string quote_tooltip(App&, int, std::size_t)
-{
-    return {};
-}
-
-const std::vector<QuoteLink>& quote_links_of(DocBuffer&)
-{
-    static const std::vector<QuoteLink> none{};
-    return none;
-}
-
-void draw_quote_marks(App&, int, float, float, float) {}
-
-const std::vector<QuoteLink>& view_quote_links(App&, Pane&)
-{
-    static const std::vector<QuoteLink> none{};
-    return none;
-}
-
-void collect_context_quotes(App&, Pane&, std::optional<Caret>) {}
-
-int quote_at(App&, Pane&, float, float)
-{
-    return -1;
-}
 
 // app/media/marks_and_sections.h
 
