@@ -10,9 +10,6 @@
 #include "app/discovery/sitemap_window.h"
 #include "app/hypertext/context_links.h"
 #include "app/hypertext/context_panel.h"
-#include "app/hypertext/margin_marks.h"
-#include "app/hypertext/page_marks.h"
-#include "app/hypertext/quote_marks.h"
 #include "app/reading/page_tile_hooks.h"
 #include "app/reading/sheet_drawing.h"
 #include "app/reading/sheet_input.h"
@@ -153,99 +150,6 @@ std::string context_page_address(App&, bool&)
 void refresh_context_panel(App&) {}
 
 void show_quote_in_context(App&, int, std::size_t) {}
-
-// app/hypertext/margin_marks.h
-
-std::vector<MarginIcon> bookmark_icons(App&, Pane&)
-{
-    return {};
-}
-
-void select_bookmark(App&, int, const std::string&) {}
-
-std::vector<MarginIcon> annotation_icons(App&, Pane&)
-{
-    return {};
-}
-
-const BookmarkMark* bookmark_icon_at(App&, Pane&, float, float)
-{
-    return nullptr;
-}
-
-const AnnotationMark* annotation_icon_at(App&, Pane&, float, float)
-{
-    return nullptr;
-}
-
-bool bookmark_marks_fresh(const Pane&)
-{
-    return false;
-}
-
-bool annotation_marks_fresh(const Pane&)
-{
-    return false;
-}
-
-// app/hypertext/page_marks.h
-
-int bookmarks_in_page(App&, Pane&)
-{
-    return 0;
-}
-
-void select_annotation(App& app, int, const std::string&)
-{
-    say_not_built(app);
-}
-
-void update_bookmark_marks(App&, Pane&) {}
-
-void update_annotation_marks(App&, Pane&) {}
-
-// app/hypertext/quote_marks.h
-
-void jump_quote(App& app, int, std::size_t, bool)
-{
-    say_not_built(app);
-}
-
-int quote_icon_at(App&, Pane&, float, float)
-{
-    return -1;
-}
-
-int quote_span_at(App&, Pane&, float, float)
-{
-    return -1;
-}
-
-std::string quote_tooltip(App&, int, std::size_t)
-{
-    return {};
-}
-
-const std::vector<QuoteLink>& quote_links_of(DocBuffer&)
-{
-    static const std::vector<QuoteLink> none{};
-    return none;
-}
-
-void draw_quote_marks(App&, int, float, float, float) {}
-
-const std::vector<QuoteLink>& view_quote_links(App&, Pane&)
-{
-    static const std::vector<QuoteLink> none{};
-    return none;
-}
-
-void collect_context_quotes(App&, Pane&, std::optional<Caret>) {}
-
-int quote_at(App&, Pane&, float, float)
-{
-    return -1;
-}
 
 // app/reading/page_tile_hooks.h
 

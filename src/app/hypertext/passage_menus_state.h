@@ -28,6 +28,9 @@ struct AuthorMenu {
 struct PassageMenusState {
     std::vector<QuoteMenuItem> quote_menu;
     BufferId quote_menu_buf = kNoBuffer;
+    /// The quote link of the last jump, whose two ends stay marked while the jump's target is.
+    BufferId jumped_quote_buf = kNoBuffer;
+    int jumped_quote_link = -1;
     AuthorMenu author_menu;
 };
 

@@ -16,6 +16,9 @@ struct App;
 struct DocBuffer;
 struct Pane;
 
+/// The author of a message, or "someone".
+std::string author_of(const Document& doc, NodeId message);
+
 const std::vector<QuoteLink>& quote_links_of(DocBuffer& buffer);
 
 /// Empty while the view shows anything but its buffer's own document.

@@ -1,0 +1,171 @@
+#include "app/hypertext/margin_marks.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <utility>
+
+#include "app/hypertext/page_marks_state.h"
+#include "app/hypertext/pane_locator.h"
+#include "app/shell/app.h"
+#include "app/shell/document_buffers.h"
+#include "app/shell/status_message.h"
+#include "app/views/scrolling.h"
+#include "app/views/view_slots.h"
+#include "document/tree_walk.h"
+#include "layout/caret_geometry.h"
+#include "layout/glyph_runs.h"
+
+namespace quorvel::app {
+namespace {
+
+/// How the icons of one kind are sized, and how they make room for each other.
+struct IconStyle {
+    float width = 0;
+    float left_gap = 0;  ///< Between the icon and what it marks.
+    float step = 0;      ///< Between an icon and the one that it moves aside.
+};
+
+constexpr IconStyle kBookmarkIcon{.width = 10, .left_gap = 18 + 10 + 2, .step = 10 + 3};
+constexpr IconStyle kNoteIcon{.width = 9, .left_gap = 9 + 2, .step = 9 + 3};
+constexpr float kMinIconX = 2;
+
+float line_height(App& app, const Pane& pane)
+{
+    const FontSet& fonts = pane.layout.fonts ? *pane.layout.fonts : app.fonts;
+    return static_cast<float>(fonts.pick(FontRole::regular).height());
+}
+
+/// Where a caret is drawn, when it is near enough to the view to matter.
+std::optional<CaretScreenPos> caret_near_view(const Pane& pane, const Caret& caret, float line)
+{
+    const CaretScreenPos pos = caret_screen_pos(pane.layout, caret, pane.scroll_y, line);
+    if (!pos.valid || pos.y < -line || pos.y > static_cast<float>(pane.view_h) + line)
+        return std::nullopt;
+    return pos;
+}
+
+bool bookmark_overlaps(const MarginIcon& earlier, const MarginIcon& icon)
+{
+    return std::abs(earlier.y - icon.y) < 2 && earlier.x - icon.x < 12;
+}
+
+bool note_overlaps(const MarginIcon& earlier, const MarginIcon& icon)
+{
+    return std::abs(earlier.y - icon.y) < 3 && std::abs(earlier.x - icon.x) < 11;
+}
+
+/// Moves a new icon left of every earlier one that it would cover.
+template <typename Overlaps>
+void make_room(const std::vector<MarginIcon>& placed, MarginIcon& icon, const IconStyle& style,
+               Overlaps overlaps)
+{
+    for (const MarginIcon& earlier : placed)
+        if (overlaps(earlier, icon))
+            icon.x = std::max(kMinIconX, earlier.x - style.step);
+}
+
+/// The left edge of the block that holds a caret, or of the nearest block around it that was laid out.
+float block_left(App& app, Pane& pane, const Caret& caret, float fallback)
+{
+    const LayoutBox* const box = enclosing_block_box(doc_of(app, pane), pane.layout, caret.node);
+    return box ? box->x : fallback;
+}
+
+}  // namespace
+
+bool bookmark_marks_fresh(const Pane& pane)
+{
+    return pane.bookmark_marks.buffer == pane.buffer && pane.bookmark_marks.layout == pane.layout.generation;
+}
+
+bool annotation_marks_fresh(const Pane& pane)
+{
+    return pane.annotation_marks.buffer == pane.buffer &&
+           pane.annotation_marks.layout == pane.layout.generation;
+}
+
+std::vector<MarginIcon> bookmark_icons(App& app, Pane& pane)
+{
+    std::vector<MarginIcon> icons;
+    if (!bookmark_marks_fresh(pane))
+        return icons;
+    const float line = line_height(app, pane);
+    const std::vector<BookmarkMark>& marks = pane.bookmark_marks.marks;
+    for (std::size_t index = 0; index < marks.size(); ++index) {
+        const Caret& caret = marks[index].passage.anchor;
+        const std::optional<CaretScreenPos> pos = caret_near_view(pane, caret, line);
+        if (!pos)
+            continue;
+        const float anchor = block_left(app, pane, caret, pos->x);
+        MarginIcon icon{index, std::max(kMinIconX, anchor - kBookmarkIcon.left_gap),
+                        pos->y - 0.8F * pos->height, kBookmarkIcon.width,
+                        std::max(12.0F, 0.8F * pos->height)};
+        make_room(icons, icon, kBookmarkIcon, bookmark_overlaps);
+        icons.push_back(icon);
+    }
+    return icons;
+}
+
+std::vector<MarginIcon> annotation_icons(App& app, Pane& pane)
+{
+    std::vector<MarginIcon> icons;
+    if (!annotation_marks_fresh(pane))
+        return icons;
+    const float line = line_height(app, pane);
+    const std::vector<AnnotationMark>& marks = pane.annotation_marks.marks;
+    for (std::size_t index = 0; index < marks.size(); ++index) {
+        const AnnotationMark& mark = marks[index];
+        if (mark.motivation != "note" || mark.passage.empty())
+            continue;
+        const std::optional<CaretScreenPos> pos = caret_near_view(pane, mark.passage.anchor, line);
+        if (!pos)
+            continue;
+        MarginIcon icon{index, std::max(kMinIconX, pos->x - kNoteIcon.left_gap), pos->y - 0.8F * pos->height,
+                        kNoteIcon.width, 10};
+        make_room(icons, icon, kNoteIcon, note_overlaps);
+        icons.push_back(icon);
+    }
+    return icons;
+}
+
+const BookmarkMark* bookmark_icon_at(App& app, Pane& pane, float x, float y)
+{
+    for (const MarginIcon& icon : bookmark_icons(app, pane))
+        if (x >= icon.x - 2 && x < icon.x + icon.w + 2 && y >= icon.y && y < icon.y + icon.h + 2)
+            return &pane.bookmark_marks.marks[icon.index];
+    return nullptr;
+}
+
+const AnnotationMark* annotation_icon_at(App& app, Pane& pane, float x, float y)
+{
+    for (const MarginIcon& icon : annotation_icons(app, pane))
+        if (x >= icon.x - 2 && x <= icon.x + icon.w + 2 && y >= icon.y - 2 && y <= icon.y + icon.h + 2)
+            return &pane.annotation_marks.marks[icon.index];
+    return nullptr;
+}
+
+void select_bookmark(App& app, int view, const std::string& address)
+{
+    if (!is_view_slot(view))
+        return;
+    Pane& pane = app.panes[static_cast<std::size_t>(view)];
+    const std::vector<BookmarkMark>& marks = pane.bookmark_marks.marks;
+    const auto mark = std::ranges::find(marks, address, &BookmarkMark::address);
+    if (mark == marks.end()) {
+        flash_status(app, "Bookmark not found in this page");
+        return;
+    }
+    const Selection passage = mark->passage;
+    pane.sel = passage;
+    if (const NodeId cut = pane_cut(app, pane);
+        cut != kNoNode && !is_at_or_under(doc_of(app, pane), passage.anchor.node, cut))
+        set_pane_cut(app, pane, kNoNode);
+    // The view shows the start of the passage, and the selection keeps its direction.
+    std::swap(pane.sel.anchor, pane.sel.active);
+    scroll_caret_into_view(app, pane);
+    std::swap(pane.sel.anchor, pane.sel.active);
+    app.relayout = true;
+}
+
+}  // namespace quorvel::app

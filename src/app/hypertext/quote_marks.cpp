@@ -1,0 +1,347 @@
+#include "app/hypertext/quote_marks.h"
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+
+#include <SDL3/SDL.h>
+
+#include "app/hypertext/pane_locator.h"
+#include "app/hypertext/view_address.h"
+#include "app/navigation/open_address.h"
+#include "app/shell/app.h"
+#include "app/shell/document_buffers.h"
+#include "app/shell/status_message.h"
+#include "app/views/view_slots.h"
+#include "document/tree_walk.h"
+#include "hypertext/locator.h"
+#include "hypertext/text_selector.h"
+#include "layout/caret_geometry.h"
+#include "layout/highlight_rects.h"
+#include "layout/hit_tests.h"
+#include "ui/core/chrome_metrics.h"
+
+namespace quorvel::app {
+namespace {
+
+constexpr std::size_t kMaxReplyItems = 8;
+constexpr float kArrowWidth = 11;
+
+struct QuoteIcon {
+    int link = -1;
+    float x = 0;
+    float y = 0;
+    float w = 0;
+    float h = 0;
+};
+
+using BoxMap = std::unordered_map<NodeId, const LayoutBox*>;
+
+BoxMap box_map(const LayoutResult& layout)
+{
+    BoxMap map;
+    for (const LayoutBox& box : layout.boxes)
+        map.try_emplace(box.node, &box);
+    return map;
+}
+
+const LayoutBox* box_of(const Document& doc, const BoxMap& map, NodeId id)
+{
+    for (NodeId at = id; at != kNoNode; at = doc.get(at).parent)
+        if (const auto found = map.find(at); found != map.end())
+            return found->second;
+    return nullptr;
+}
+
+bool eligible(App& app, const Pane& pane)
+{
+    return !pane.view_doc && find_buf(app, pane.buffer) && pane.layout_buf == pane.buffer;
+}
+
+bool holds(const Document& doc, Caret start, Caret end, Caret caret)
+{
+    return caret_cmp(doc, start, caret) <= 0 && caret_cmp(doc, caret, end) <= 0;
+}
+
+bool has_thread(const Document& doc)
+{
+    return std::ranges::any_of(doc.nodes, [](const Node& node) {
+        return node.kind == NodeKind::Thread || node.kind == NodeKind::Message;
+    });
+}
+
+float body_pixels(App& app, const Pane& pane)
+{
+    const FontSet& fonts = pane.layout.fonts ? *pane.layout.fonts : app.fonts;
+    return static_cast<float>(fonts.body_size());
+}
+
+std::vector<QuoteIcon> quote_icons(App& app, Pane& pane)
+{
+    std::vector<QuoteIcon> icons;
+    const std::vector<QuoteLink>& links = view_quote_links(app, pane);
+    if (links.empty())
+        return icons;
+    const Document& doc = doc_of(app, pane);
+    const BoxMap boxes = box_map(pane.layout);
+    const float font = body_pixels(app, pane);
+    const auto view_h = static_cast<float>(pane.view_h);
+    for (std::size_t index = 0; index < links.size(); ++index) {
+        const QuoteLink& link = links[index];
+        const LayoutBox* const box = box_of(doc, boxes, link.quote_start.node);
+        if (!box)
+            continue;
+        const float top = box->y - pane.scroll_y;
+        if (top + box->h < -font || top > view_h + font)
+            continue;
+        const CaretScreenPos pos = caret_screen_pos(pane.layout, link.quote_start, pane.scroll_y, font);
+        if (!pos.valid)
+            continue;
+        QuoteIcon icon{
+            static_cast<int>(index),
+            std::min(box->x + box->w + 4, static_cast<float>(pane.view_w - kSbW) - 4 - kArrowWidth),
+            pos.y - 0.75F * pos.height, kArrowWidth, std::max(0.7F * pos.height, kArrowWidth)};
+        for (const QuoteIcon& earlier : icons)
+            if (std::abs(earlier.y - icon.y) < 2 && std::abs(earlier.x - icon.x) < 13)
+                icon.x = earlier.x - kArrowWidth - 3;
+        icons.push_back(icon);
+    }
+    return icons;
+}
+
+void draw_source_underlines(App& app, Pane& pane, float x0, float y_offset, Rgba mark)
+{
+    const Document& doc = doc_of(app, pane);
+    const BoxMap boxes = box_map(pane.layout);
+    const std::vector<GlyphExtent> extents = app.renderer.glyph_extents(pane.layout);
+    const auto view_h = static_cast<float>(pane.view_h);
+    SDL_SetRenderDrawColor(app.sdl_renderer, mark.r, mark.g, mark.b, 230);
+    for (const QuoteLink& link : view_quote_links(app, pane)) {
+        const LayoutBox* const box = box_of(doc, boxes, link.source_start.node);
+        if (!box || box->y + box->h < pane.scroll_y - view_h || box->y > pane.scroll_y + 2 * view_h)
+            continue;
+        for (const SelRect& rect :
+             selection_rects(doc, pane.layout, {link.source_start, link.source_end}, -y_offset, extents)) {
+            const auto xb = static_cast<int>(x0 + rect.x + rect.w);
+            const auto y = static_cast<float>(static_cast<int>(rect.y + rect.h) - 1);
+            for (auto xa = static_cast<int>(x0 + rect.x); xa < xb; xa += 4)
+                SDL_RenderLine(app.sdl_renderer, static_cast<float>(xa), y, static_cast<float>(xa + 1), y);
+        }
+    }
+}
+
+void wash(App& app, Pane& pane, float x0, float y_offset, const Selection& passage, Rgba color)
+{
+    const std::vector<SelRect> rects = selection_rects(doc_of(app, pane), pane.layout, passage, -y_offset,
+                                                       app.renderer.glyph_extents(pane.layout));
+    app.renderer.draw_selection(rects, x0, color);
+}
+
+/// The two ends of the last jump stay washed for as long as the jump's target is shown as located.
+void draw_jump(App& app, Pane& pane, float x0, float y_offset, Rgba mark)
+{
+    const std::vector<QuoteLink>& links = view_quote_links(app, pane);
+    if (app.jumped_quote_link < 0 || pane.buffer != app.jumped_quote_buf ||
+        static_cast<std::size_t>(app.jumped_quote_link) >= links.size())
+        return;
+    const bool located = std::ranges::any_of(live_views(app), [&](int view) {
+        const Pane& other = app.panes[static_cast<std::size_t>(view)];
+        return other.buffer == pane.buffer && !other.point_ranges.empty();
+    });
+    if (!located) {
+        app.jumped_quote_link = -1;
+        return;
+    }
+    const QuoteLink& link = links[static_cast<std::size_t>(app.jumped_quote_link)];
+    for (const Selection passage :
+         {Selection{link.quote_start, link.quote_end}, Selection{link.source_start, link.source_end}})
+        if (std::ranges::find(pane.point_ranges, passage) == pane.point_ranges.end())
+            wash(app, pane, x0, y_offset, passage, mark);
+}
+
+/// An upward triangle on a stem: filled for an exact quote, outlined for an approximate one.
+void draw_arrow(App& app, const QuoteIcon& icon, bool exact, float x0, float y0)
+{
+    const auto x = static_cast<int>(x0 + icon.x);
+    const auto y = static_cast<int>(y0 + icon.y);
+    const auto w = static_cast<int>(icon.w);
+    const int half = w >= 8 ? w / 2 : 3;
+    const int middle = x + w / 2;
+    SDL_Renderer* const renderer = app.sdl_renderer;
+    for (int row = 0; row <= half; ++row) {
+        const auto left = static_cast<float>(middle - row);
+        const auto right = static_cast<float>(middle + row);
+        const auto at = static_cast<float>(y + row);
+        if (exact || row == 0 || row == half) {
+            SDL_RenderLine(renderer, left, at, right, at);
+        } else {
+            SDL_RenderPoint(renderer, left, at);
+            SDL_RenderPoint(renderer, right, at);
+        }
+    }
+    const SDL_FRect stem{static_cast<float>(middle - 1), static_cast<float>(y + half), 3,
+                         static_cast<float>(std::max(static_cast<int>(icon.h) - half, 2))};
+    SDL_RenderFillRect(renderer, &stem);
+}
+
+}  // namespace
+
+std::string author_of(const Document& doc, NodeId node)
+{
+    const std::string& author = doc.get(node).src;
+    return author.empty() ? "someone" : author;
+}
+
+const std::vector<QuoteLink>& quote_links_of(DocBuffer& buffer)
+{
+    const Document& doc = buffer.doc;
+    // Every write to a document, and every other document, has a stamp of its own.
+    if (buffer.quotes_stamp == doc.stamp())
+        return buffer.quotes;
+    buffer.quotes = has_thread(doc) ? find_quote_links(doc, kNoNode) : std::vector<QuoteLink>{};
+    buffer.quotes_stamp = doc.stamp();
+    return buffer.quotes;
+}
+
+const std::vector<QuoteLink>& view_quote_links(App& app, Pane& pane)
+{
+    static const std::vector<QuoteLink> none;
+    return eligible(app, pane) ? quote_links_of(buf(app, pane.buffer)) : none;
+}
+
+int quote_span_at(App& app, Pane& pane, float x, float y)
+{
+    const std::vector<QuoteLink>& links = view_quote_links(app, pane);
+    if (links.empty())
+        return -1;
+    const std::optional<Caret> caret = hit_test(pane.layout, x, y, pane.scroll_y);
+    if (!caret)
+        return -1;
+    const Document& doc = doc_of(app, pane);
+    for (std::size_t index = 0; index < links.size(); ++index) {
+        const QuoteLink& link = links[index];
+        if (holds(doc, link.quote_start, link.quote_end, *caret) ||
+            holds(doc, link.source_start, link.source_end, *caret))
+            return static_cast<int>(index);
+    }
+    return -1;
+}
+
+int quote_icon_at(App& app, Pane& pane, float x, float y)
+{
+    for (const QuoteIcon& icon : quote_icons(app, pane))
+        if (x >= icon.x - 2 && x <= icon.x + icon.w + 2 && y >= icon.y - 2 && y <= icon.y + icon.h + 2)
+            return icon.link;
+    return -1;
+}
+
+int quote_at(App& app, Pane& pane, float x, float y)
+{
+    const int icon = quote_icon_at(app, pane, x, y);
+    return icon >= 0 ? icon : quote_span_at(app, pane, x, y);
+}
+
+void draw_quote_marks(App& app, int view, float x0, float y0, float y_offset)
+{
+    if (!is_view_slot(view))
+        return;
+    Pane& pane = app.panes[static_cast<std::size_t>(view)];
+    const std::vector<QuoteLink>& links = view_quote_links(app, pane);
+    if (links.empty())
+        return;
+    SDL_SetRenderDrawBlendMode(app.sdl_renderer, SDL_BLENDMODE_BLEND);
+    const Rgba mark = app.style.mark;
+    draw_source_underlines(app, pane, x0, y_offset, mark);
+
+    const ContextPanel& panel = app.context;
+    if (app.tool(WindowKind::Context).open && panel.quote_view == view && panel.quote_link >= 0 &&
+        static_cast<std::size_t>(panel.quote_link) < links.size()) {
+        const QuoteLink& shown = links[static_cast<std::size_t>(panel.quote_link)];
+        wash(app, pane, x0, y_offset, {shown.quote_start, shown.quote_end}, Rgba{220, 140, 40, 110});
+    }
+    draw_jump(app, pane, x0, y_offset, mark);
+
+    for (const QuoteIcon& icon : quote_icons(app, pane)) {
+        const bool hovered = app.hover.quote_view == view && app.hover.quote == icon.link;
+        SDL_SetRenderDrawColor(app.sdl_renderer, static_cast<Uint8>(mark.r * 3 / 4),
+                               static_cast<Uint8>(mark.g * 3 / 4), static_cast<Uint8>(mark.b * 3 / 4),
+                               hovered ? 255 : 190);
+        draw_arrow(app, icon, links[static_cast<std::size_t>(icon.link)].score >= 1, x0, y0);
+    }
+}
+
+std::string quote_tooltip(App& app, int view, std::size_t link)
+{
+    if (!is_view_slot(view))
+        return {};
+    Pane& pane = app.panes[static_cast<std::size_t>(view)];
+    const std::vector<QuoteLink>& links = view_quote_links(app, pane);
+    if (link >= links.size())
+        return {};
+    const QuoteLink& quote = links[link];
+    std::string text = "Quoted from " + author_of(doc_of(app, pane), quote.source);
+    if (quote.in_quoted)
+        text += " (who quoted it too)";
+    if (quote.score < 1)
+        text += " · approximate match";
+    return text + " · click to show source";
+}
+
+void collect_context_quotes(App& app, Pane& pane, std::optional<Caret> caret)
+{
+    app.quote_menu.clear();
+    app.quote_menu_buf = kNoBuffer;
+    if (!caret)
+        return;
+    const std::vector<QuoteLink>& links = view_quote_links(app, pane);
+    const Document& doc = doc_of(app, pane);
+    std::size_t replies = 0;
+    for (std::size_t index = 0; index < links.size(); ++index) {
+        const QuoteLink& link = links[index];
+        const int number = static_cast<int>(index);
+        if (holds(doc, link.quote_start, link.quote_end, *caret))
+            app.quote_menu.push_back(
+                {"Go to Quoted Message (" + author_of(doc, link.source) + ")", number, true});
+        if (holds(doc, link.source_start, link.source_end, *caret) && replies < kMaxReplyItems) {
+            app.quote_menu.push_back(
+                {"Go to Reply Quoting This (" + author_of(doc, link.message) + ")", number, false});
+            ++replies;
+        }
+    }
+    if (!app.quote_menu.empty())
+        app.quote_menu_buf = pane.buffer;
+}
+
+void jump_quote(App& app, int view, std::size_t link, bool to_source)
+{
+    if (!is_view_slot(view))
+        return;
+    Pane& pane = app.panes[static_cast<std::size_t>(view)];
+    const std::vector<QuoteLink>& links = view_quote_links(app, pane);
+    if (link >= links.size())
+        return;
+    const QuoteLink quote = links[link];
+    const Selection target = to_source ? Selection{quote.source_start, quote.source_end}
+                                       : Selection{quote.quote_start, quote.quote_end};
+    Locator locator = parse_locator(pane_address(app, pane));
+    if (locator.page.empty())
+        return;
+    const Document& doc = doc_of(app, pane);
+    // A view narrowed to one message would never find a passage of another.
+    if (const NodeId cut = pane_cut(app, pane);
+        cut != kNoNode && !is_at_or_under(doc, target.anchor.node, cut))
+        locator.cuts.clear();
+    locator.point = text_selector(doc, kNoNode, target);
+    const std::string source_author = author_of(doc, quote.source);
+    app.jumped_quote_buf = pane.buffer;
+    app.jumped_quote_link = static_cast<int>(link);
+    navigate_pane(app, view, format_locator(locator));
+    if (!to_source)
+        return;
+    if (quote.score < 1)
+        flash_status(app, "Approximate match: the quote differs from the original");
+    else if (quote.in_quoted)
+        flash_status(app, "Original not in this thread; " + source_author + " quoted it too");
+}
+
+}  // namespace quorvel::app

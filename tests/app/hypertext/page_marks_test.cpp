@@ -1,0 +1,79 @@
+#include <gmock/gmock.h>
+
+#include "app/app_fixture.h"
+#include "app/hypertext/margin_marks.h"
+#include "app/hypertext/page_marks.h"
+#include "app/library/bookmark_commands.h"
+#include "app/views/view_slots.h"
+#include "document/text_queries.h"
+
+namespace quorvel::app {
+namespace {
+
+class PageMarksTest : public AppFixture {
+protected:
+    PageMarksTest()
+    {
+        start_with("# Marks\n\nFirst line.\n\nSecond line.\n\nThird line.\n");
+        app().view_settings.bookmark_marks = true;
+        run_frames();
+    }
+
+    Pane& pane() { return focused_pane(app()); }
+    std::string at(const std::string& point) { return buffer().path + "#" + point; }
+
+    void annotate(std::string id, std::string motivation, const std::string& point)
+    {
+        AnnotationLayer layer{.id = "layer:01"};
+        layer.annotations.push_back({.id = std::move(id),
+                                     .motivation = std::move(motivation),
+                                     .body = "A note.",
+                                     .targets = {{buffer().path, "", at(point)}}});
+        app().annotation_layers.push_back(std::move(layer));
+        ++app().annotation_generation;
+    }
+};
+
+TEST_F(PageMarksTest, MarksBookmarksThatPointIntoThePage)
+{
+    add_bookmark(app(), {.address = buffer().path, .title = "Whole page"});
+    add_bookmark(app(), {.address = at("line:5"), .title = "Second"});
+    EXPECT_EQ(bookmarks_in_page(app(), pane()), 1);
+
+    run_frames();
+    ASSERT_TRUE(bookmark_marks_fresh(pane()));
+    ASSERT_EQ(pane().bookmark_marks.marks.size(), 1u);
+    EXPECT_EQ(plain_text(buffer().doc, pane().bookmark_marks.marks[0].passage.anchor.node), "Second line.");
+    const std::vector<MarginIcon> icons = bookmark_icons(app(), pane());
+    ASSERT_EQ(icons.size(), 1u);
+    const MarginIcon& icon = icons[0];
+    EXPECT_NE(bookmark_icon_at(app(), pane(), icon.x + 1, icon.y + 1), nullptr);
+    EXPECT_EQ(bookmark_icon_at(app(), pane(), icon.x + 1, icon.y - 1), nullptr);
+
+    app().view_settings.bookmark_marks = false;
+    run_frames();
+    EXPECT_TRUE(pane().bookmark_marks.marks.empty());
+}
+
+TEST_F(PageMarksTest, SelectsAnAnnotationEvenRightAfterARelayout)
+{
+    annotate("anno:01", "note", "line:7");
+    annotate("anno:02", "note", "text:Nowhere");
+    run_frames();
+    EXPECT_EQ(pane().annotation_marks.marks.size(), 1u);
+    EXPECT_EQ(pane().unplaced_annotations, 1);
+    EXPECT_EQ(annotation_icons(app(), pane()).size(), 1u);
+
+    // The marks were found a moment ago, so a relayout alone leaves them stale for a while.
+    app().relayout = true;
+    run_frames();
+    ASSERT_FALSE(annotation_marks_fresh(pane()));
+    select_annotation(app(), app().focus, "anno:01");
+    EXPECT_EQ(plain_text(buffer().doc, pane().sel.anchor.node), "Third line.");
+
+    select_annotation(app(), app().focus, "anno:02");
+    EXPECT_EQ(app().status_text, "Annotation anchor could not be resolved");
+}
+
+}  // namespace
+}  // namespace quorvel::app
