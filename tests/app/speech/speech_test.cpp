@@ -5,9 +5,12 @@
 #include <gmock/gmock.h>
 
 #include "app/media/media_fixture.h"
+#include "app/media/media_layout.h"
+#include "app/media/media_panel_input.h"
 #include "app/shell/status_message.h"
 #include "app/speech/speech_clips.h"
 #include "app/speech/speech_page_tracking.h"
+#include "app/speech/speech_panel.h"
 #include "app/speech/speech_reader.h"
 #include "app/views/view_slots.h"
 #include "audio/speech_engine.h"
@@ -136,6 +139,30 @@ TEST_F(Speech, KeepsReadingWithoutAChangedPageAndFollowsItBack)
     EXPECT_FALSE(app().speech.lost) << "the page was read again";
     EXPECT_EQ(app().speech.index, 0U);
     EXPECT_FALSE(speech_highlight(app(), kMainView).empty());
+}
+
+TEST_F(Speech, SeeksWhenTheKnobIsLetGo)
+{
+    read_aloud("First sentence here. Second one. Third and last.\n");
+    stop_speech(app());
+    const MediaLayout layout = speech_layout(app());
+    const SDL_Rect& seek = layout.seek;
+    click_speech_panel(app(), seek.x + 1, seek.y + 1);
+    EXPECT_EQ(app().audio.drag, MediaDrag::Seek);
+    EXPECT_EQ(app().speech.index, 0U) << "nothing moves before the release";
+    release_speech_seek(app(), seek.x + seek.w);
+    EXPECT_EQ(app().audio.drag, MediaDrag::None);
+    EXPECT_EQ(app().speech.index, 2U);
+    EXPECT_EQ(app().speech.sentences.size(), 3U);
+
+    SDL_KeyboardEvent key{};
+    key.key = SDLK_HOME;
+    app().key_focus = KeyFocus::OtherTool;
+    app().key_focus_kind = WindowKind::Speech;
+    EXPECT_TRUE(media_panel_key(app(), key));
+    EXPECT_EQ(app().speech.index, 0U);
+    key.key = SDLK_N;
+    EXPECT_FALSE(media_panel_key(app(), key));
 }
 
 TEST_F(Speech, CleansTheEnginesVoices)
