@@ -23,11 +23,7 @@
 #include "app/media/open_media_address.h"
 #include "app/media/player_transport.h"
 #include "app/media/player_upkeep.h"
-#include "app/reading/page_tile_hooks.h"
-#include "app/reading/sheet_drawing.h"
 #include "app/reading/sheet_input.h"
-#include "app/reading/sheet_memory_flush.h"
-#include "app/reading/sheet_view.h"
 #include "app/search/engine_additions.h"
 #include "app/search/search_bar.h"
 #include "app/shell/app.h"
@@ -384,18 +380,6 @@ void toggle_media_panel(App& app)
 
 void update_audio(App&) {}
 
-// app/reading/page_tile_hooks.h
-
-void draw_page_tiles(App&, int, const Rect&, float, float) {}
-
-void pump_page_tiles(App&) {}
-
-void release_page_tiles(App&) {}
-
-// app/reading/sheet_drawing.h
-
-void draw_sheet_view(App&, int) {}
-
 // app/reading/sheet_input.h
 
 void sheet_pinch(App&, int, float, float, float) {}
@@ -440,34 +424,6 @@ bool sheet_pointer_motion(App&, int, int)
 }
 
 bool sheet_key(App&, std::uint32_t, bool, bool, bool)
-{
-    return false;
-}
-
-// app/reading/sheet_memory_flush.h
-
-void flush_sheet_memories(App&, bool) {}
-
-// app/reading/sheet_view.h
-
-void sheet_zoom(App&, Pane&, int, float, float) {}
-
-int sheet_bar_h(const App&, const Pane&)
-{
-    return 0;
-}
-
-int sheet_current(const App&, const Pane&)
-{
-    return -1;
-}
-
-bool pane_sheet_doc(App&, Pane&)
-{
-    return false;
-}
-
-bool layout_sheet_pane(App&, Pane&)
 {
     return false;
 }
