@@ -23,7 +23,6 @@
 #include "app/media/open_media_address.h"
 #include "app/media/player_transport.h"
 #include "app/media/player_upkeep.h"
-#include "app/reading/sheet_input.h"
 #include "app/search/engine_additions.h"
 #include "app/search/search_bar.h"
 #include "app/shell/app.h"
@@ -379,54 +378,6 @@ void toggle_media_panel(App& app)
 // app/media/player_upkeep.h
 
 void update_audio(App&) {}
-
-// app/reading/sheet_input.h
-
-void sheet_pinch(App&, int, float, float, float) {}
-
-bool sheet_wheel(App&, int, float, float, bool, bool, int, int)
-{
-    return false;
-}
-
-void sheet_command(App&, Pane&, std::string_view) {}
-
-SDL_Cursor* sheet_cursor_at(App&, int, int)
-{
-    return nullptr;
-}
-
-void sheet_touch_end(App&, int) {}
-
-bool sheet_touch_pan(App&, int, float, float)
-{
-    return false;
-}
-
-bool sheet_pointer_up(App&, int, int)
-{
-    return false;
-}
-
-bool sheet_pinch_begin(App&, int, float, float)
-{
-    return false;
-}
-
-bool sheet_pointer_down(App&, int, int, int)
-{
-    return false;
-}
-
-bool sheet_pointer_motion(App&, int, int)
-{
-    return false;
-}
-
-bool sheet_key(App&, std::uint32_t, bool, bool, bool)
-{
-    return false;
-}
 
 // app/search/engine_additions.h
 
