@@ -44,7 +44,7 @@ SheetColors sheet_colors(const DocStyle& style)
 
 void fill(SDL_Renderer* sdl, const Rect& rect, Rgba color)
 {
-    theme::fill(sdl, {rect.x, rect.y, rect.w, rect.h}, color.with_alpha(Rgba::kOpaque), color.a);
+    theme::fill(sdl, sdl_rect(rect), color.with_alpha(Rgba::kOpaque), color.a);
 }
 
 /// A page's own picture, where it is one that the image cache can show.
