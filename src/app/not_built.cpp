@@ -10,11 +10,6 @@
 #include "app/discovery/sitemap_window.h"
 #include "app/hypertext/context_links.h"
 #include "app/hypertext/context_panel.h"
-#include "app/reading/page_tile_hooks.h"
-#include "app/reading/sheet_drawing.h"
-#include "app/reading/sheet_input.h"
-#include "app/reading/sheet_memory_flush.h"
-#include "app/reading/sheet_view.h"
 #include "app/shell/app.h"
 #include "app/shell/status_message.h"
 #include "app/windows/window_frame.h"
@@ -150,93 +145,5 @@ std::string context_page_address(App&, bool&)
 void refresh_context_panel(App&) {}
 
 void show_quote_in_context(App&, int, std::size_t) {}
-
-// app/reading/page_tile_hooks.h
-
-void draw_page_tiles(App&, int, const Rect&, float, float) {}
-
-void pump_page_tiles(App&) {}
-
-void release_page_tiles(App&) {}
-
-// app/reading/sheet_drawing.h
-
-void draw_sheet_view(App&, int) {}
-
-// app/reading/sheet_input.h
-
-void sheet_pinch(App&, int, float, float, float) {}
-
-bool sheet_wheel(App&, int, float, float, bool, bool, int, int)
-{
-    return false;
-}
-
-void sheet_command(App&, Pane&, std::string_view) {}
-
-SDL_Cursor* sheet_cursor_at(App&, int, int)
-{
-    return nullptr;
-}
-
-void sheet_touch_end(App&, int) {}
-
-bool sheet_touch_pan(App&, int, float, float)
-{
-    return false;
-}
-
-bool sheet_pointer_up(App&, int, int)
-{
-    return false;
-}
-
-bool sheet_pinch_begin(App&, int, float, float)
-{
-    return false;
-}
-
-bool sheet_pointer_down(App&, int, int, int)
-{
-    return false;
-}
-
-bool sheet_pointer_motion(App&, int, int)
-{
-    return false;
-}
-
-bool sheet_key(App&, std::uint32_t, bool, bool, bool)
-{
-    return false;
-}
-
-// app/reading/sheet_memory_flush.h
-
-void flush_sheet_memories(App&, bool) {}
-
-// app/reading/sheet_view.h
-
-void sheet_zoom(App&, Pane&, int, float, float) {}
-
-int sheet_bar_h(const App&, const Pane&)
-{
-    return 0;
-}
-
-int sheet_current(const App&, const Pane&)
-{
-    return -1;
-}
-
-bool pane_sheet_doc(App&, Pane&)
-{
-    return false;
-}
-
-bool layout_sheet_pane(App&, Pane&)
-{
-    return false;
-}
 
 }  // namespace quorvel::app

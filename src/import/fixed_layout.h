@@ -12,6 +12,16 @@ namespace quorvel {
 /// Whether the path names a document of fixed pages, such as a PDF.
 bool is_fixed_layout_path(std::string_view path);
 
+/// Names in the order a person counts them: "page2" before "page10", letter case aside.
+bool natural_less(std::string_view a, std::string_view b);
+
+/// The name under which a fetched response opens as a document of fixed pages; empty when it is none.
+std::string fixed_layout_response_name(std::string_view address, std::string_view content_type,
+                                       std::string_view content_disposition);
+
+/// Whether a page library can read the file. None is built in, so never.
+bool fixed_layout_supported(std::string_view path);
+
 struct FixedPage {
     std::string src;
     std::string name;

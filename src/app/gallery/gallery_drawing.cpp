@@ -19,6 +19,7 @@
 #include "typeset/images/image_cache.h"
 #include "typeset/images/remote_images.h"
 #include "ui/core/chrome_metrics.h"
+#include "ui/core/theme_drawing.h"
 
 namespace quorvel::app {
 namespace {
@@ -41,9 +42,7 @@ constexpr Rgba kShadowColor{0, 0, 0};
 
 void fill(SDL_Renderer* sdl, const Rect& rect, Rgba color)
 {
-    SDL_SetRenderDrawColor(sdl, color.r, color.g, color.b, color.a);
-    const SDL_FRect area = float_rect(rect);
-    SDL_RenderFillRect(sdl, &area);
+    theme::fill(sdl, sdl_rect(rect), color.with_alpha(Rgba::kOpaque), color.a);
 }
 
 std::uint8_t glow_alpha(float dx, float dy)

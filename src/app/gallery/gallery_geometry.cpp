@@ -32,11 +32,6 @@ Rect view_rect(const Pane& pane)
     return {pane.view_x, pane.view_y, std::max(1, pane.view_w), std::max(1, pane.view_h)};
 }
 
-bool holds(const Pane& pane, int x, int y)
-{
-    return Rect{pane.view_x, pane.view_y, pane.view_w, pane.view_h}.contains(x, y);
-}
-
 /// The view under a point, unless a floating window's frame is there.
 int view_under(App& app, int x, int y)
 {
@@ -45,13 +40,18 @@ int view_under(App& app, int x, int y)
     return pane_at(app, static_cast<float>(x), static_cast<float>(y));
 }
 
-float fit_of(const Rect& area, const Image& image)
+}  // namespace
+
+bool in_view(const Pane& pane, int x, int y)
+{
+    return Rect{pane.view_x, pane.view_y, pane.view_w, pane.view_h}.contains(x, y);
+}
+
+float fit_scale(const Rect& area, const Image& image)
 {
     return std::min(static_cast<float>(area.w) / static_cast<float>(image.width),
                     static_cast<float>(area.h) / static_cast<float>(image.height));
 }
-
-}  // namespace
 
 Rect picture_area(const App& app, const Pane& pane)
 {
@@ -66,7 +66,7 @@ float display_scale(const GalleryView& gallery, const Rect& area, const Image& i
 {
     if (gallery.zoom > 0)
         return gallery.zoom;
-    return std::min(fit_of(area, image), 1.0f);
+    return std::min(fit_scale(area, image), 1.0f);
 }
 
 Rect picture_rect(const GalleryView& gallery, const Rect& area, const Image& image)
@@ -123,7 +123,7 @@ Rect grid_up_strip(const App& app, const Pane& pane)
 
 GalleryZone zone_at(const App& app, const Pane& pane, int x, int y)
 {
-    if (!holds(pane, x, y))
+    if (!in_view(pane, x, y))
         return GalleryZone::Image;
     if (grid_button(app, pane).contains(x, y))
         return GalleryZone::GridButton;
@@ -149,7 +149,7 @@ const Image* loaded_image(App& app, Pane& pane)
 int image_view_at(App& app, int x, int y)
 {
     const int view = view_under(app, x, y);
-    if (view == kNoView || !pane_image_view(app.panes[view]) || !holds(app.panes[view], x, y))
+    if (view == kNoView || !pane_image_view(app.panes[view]) || !in_view(app.panes[view], x, y))
         return kNoView;
     return view;
 }

@@ -19,6 +19,12 @@ enum class GalleryZone { Image, Up, Previous, Next, GridButton };
 /// The room for the picture, above the lines of its caption and key hints.
 Rect picture_area(const App& app, const Pane& pane);
 
+/// Whether a window point lies in the view.
+bool in_view(const Pane& pane, int x, int y);
+
+/// The scale at which the whole picture fits its area, which may enlarge it.
+float fit_scale(const Rect& area, const Image& image);
+
 /// The scale at which the image is shown: its zoom, else the fit that never enlarges.
 float display_scale(const GalleryView& gallery, const Rect& area, const Image& image);
 

@@ -27,23 +27,12 @@ constexpr float kMaxZoom = 64;
 /// A zoom this little above the fit snaps back to it.
 constexpr float kSnap = 1.001f;
 
-bool holds(const Pane& pane, int x, int y)
-{
-    return Rect{pane.view_x, pane.view_y, pane.view_w, pane.view_h}.contains(x, y);
-}
-
 void reset_to_fit(GalleryView& gallery)
 {
     gallery.zoom = 0;
     gallery.pan_x = 0;
     gallery.pan_y = 0;
     gallery.dragging = false;
-}
-
-float fit_of(const Rect& area, const Image& image)
-{
-    return std::min(static_cast<float>(area.w) / static_cast<float>(image.width),
-                    static_cast<float>(area.h) / static_cast<float>(image.height));
 }
 
 void zoom_about_centre(App& app, int view, float factor)
@@ -60,7 +49,7 @@ void show_natural_size(App& app, int view)
     if (!image)
         return;
     reset_to_fit(pane.gallery);
-    if (const float fit = fit_of(picture_area(app, pane), *image); fit < 1)
+    if (const float fit = fit_scale(picture_area(app, pane), *image); fit < 1)
         zoom_about_centre(app, view, 1 / fit);
 }
 
@@ -191,7 +180,7 @@ void gallery_zoom(App& app, int view, float factor, float x, float y)
         return;
     GalleryView& gallery = pane.gallery;
     const Rect area = picture_area(app, pane);
-    const float fit = fit_of(area, *image);
+    const float fit = fit_scale(area, *image);
     const float base_fit = fit > 1 ? 1 : fit;
     const float base = gallery.zoom > 0 ? gallery.zoom : base_fit;
     const float zoom = std::clamp(base * factor, kMinZoom, kMaxZoom);
@@ -230,7 +219,7 @@ bool gallery_pointer_down(App& app, int view, int x, int y, int button)
         return true;
     }
     Pane& pane = app.panes[view];
-    if (!pane_image_view(pane) || !holds(pane, x, y))
+    if (!pane_image_view(pane) || !in_view(pane, x, y))
         return false;
     take_pointer(app, view);
     if (button != 1)
@@ -321,7 +310,7 @@ const char* gallery_help_key(App& app, int view, int x, int y)
     if (grid_up_at(app, x, y) == view)
         return "@gallery-up";
     const Pane& pane = app.panes[view];
-    if (!pane_image_view(pane) || !holds(pane, x, y))
+    if (!pane_image_view(pane) || !in_view(pane, x, y))
         return nullptr;
     switch (zone_at(app, pane, x, y)) {
     case GalleryZone::Up: return "@gallery-up";

@@ -22,6 +22,7 @@
 #include "layout/caret_geometry.h"
 #include "layout/footnote_marks.h"
 #include "ui/core/chrome_metrics.h"
+#include "ui/core/theme_drawing.h"
 
 namespace quorvel::app {
 namespace {
@@ -110,10 +111,7 @@ Rgba mixed(Rgba ground, Rgba ink, int ink_parts)
 
 void fill(SDL_Renderer* sdl, const Rect& rect, Rgba color)
 {
-    SDL_SetRenderDrawColor(sdl, color.r, color.g, color.b, color.a);
-    const SDL_FRect area{static_cast<float>(rect.x), static_cast<float>(rect.y), static_cast<float>(rect.w),
-                         static_cast<float>(rect.h)};
-    SDL_RenderFillRect(sdl, &area);
+    theme::fill(sdl, sdl_rect(rect), color.with_alpha(Rgba::kOpaque), color.a);
 }
 
 void hline(SDL_Renderer* sdl, int x1, int x2, int y, Rgba color)

@@ -32,7 +32,8 @@ struct SheetPoint {
 /// A view of a document that consists of page images.
 struct SheetViewState {
     BufferId built_for = kNoBuffer;
-    Stamp stamp = 0;  ///< Of the document from which `pages` was made.
+    std::string built_path;   ///< The buffer's address then; a navigation in the same buffer changes it.
+    Stamp stamp = ~Stamp{0};  ///< Of the document from which `pages` was made.
     std::vector<SheetPage> pages;
     bool is_sheet = false;
     bool laid_out = false;
@@ -58,7 +59,7 @@ struct SheetViewState {
     SheetMemory remembered;
 
     SheetPoint pinch;
-    float pinch_base = 0;
+    float pinch_base = 1;
     float swipe_dx = 0;  ///< The part of a touch pan that scrolling did not take.
     float swipe_dy = 0;
     bool pressed = false;
