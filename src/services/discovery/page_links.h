@@ -43,7 +43,11 @@ struct PageLinks {
     std::string lang;
 };
 
+/// What the page declares, from the head's link tags and the body's anchors that carry a relation.
 PageLinks page_links(std::string_view html, std::string_view page_address);
+
+/// The relation words in the order in which they are listed.
+const std::vector<std::string_view>& page_relation_order();
 
 /// What to call a relation; an unknown one is called by its own word.
 std::string_view page_relation_label(std::string_view rel);
