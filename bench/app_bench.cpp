@@ -1,0 +1,241 @@
+// How the whole program feels on ordinary markup, as one table in units of cmark's parse of the same text.
+//
+//   app_bench [--program PATH-OF-THE-REAL-PROGRAM]
+//
+// Every figure but the idle one comes from the program in this process, on SDL's dummy driver with its
+// software renderer; a time is the median of several tries. The idle figure needs the real program and a
+// display in DISPLAY, as the dummy driver cannot wait for events.
+
+#include <algorithm>
+#include <cstdio>
+#include <exception>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <unistd.h>
+
+#include "foundation/files.h"
+#include "idle_share.h"
+#include "ordinary_markup.h"
+#include "support/temp_dir.h"
+#include "whole_app.h"
+
+namespace quorvel::app {
+namespace {
+
+constexpr std::size_t kSmall = 10'000;
+constexpr std::size_t kLarge = 10 * kMegabyte;
+constexpr int kKeystrokesForMemory = 500;
+
+double median_of(std::vector<double> samples)
+{
+    std::ranges::sort(samples);
+    return samples[samples.size() / 2];
+}
+
+double median_time(int tries, const std::function<double()>& measure)
+{
+    std::vector<double> samples;
+    for (int attempt = 0; attempt < tries; ++attempt)
+        samples.push_back(measure());
+    return median_of(std::move(samples));
+}
+
+double cmark_milliseconds(const std::string& text, int tries)
+{
+    return median_time(tries, [&] {
+        const auto start = BenchClock::now();
+        parse_with_cmark(text);
+        return milliseconds_since(start);
+    });
+}
+
+/// The resident memory of this process, in megabytes.
+double resident_megabytes()
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.starts_with("VmRSS:"))
+            return std::stod(line.substr(6)) / 1000;
+    return 0;
+}
+
+/// What a document costs once it is open: times in milliseconds.
+struct DocumentFigures {
+    double start = 0;
+    double keystroke_at_start = 0;
+    double keystroke_at_end = 0;
+    double scroll_step = 0;
+};
+
+struct Tries {
+    int starts = 0;
+    int keystrokes = 0;
+};
+
+DocumentFigures measure_document(WholeApp& program, const std::string& path, Tries tries)
+{
+    DocumentFigures figures;
+    figures.start = median_time(tries.starts, [&] { return program.open(path); });
+    // Frames come between keys, as they do when a person types.
+    const auto keystroke = [&] {
+        const double taken = program.type("x");
+        program.run_frames(2);
+        return taken;
+    };
+    figures.scroll_step = median_time(tries.keystrokes, [&] { return program.scroll_down(); });
+    program.press(SDLK_HOME, SDL_KMOD_CTRL);
+    const float top = program.pane().scroll_y;
+    figures.keystroke_at_start = median_time(tries.keystrokes, keystroke);
+    program.press(SDLK_END, SDL_KMOD_CTRL);
+    if (!(program.pane().scroll_y > top) && program.pane().layout.height > program.pane().view_h)
+        throw std::runtime_error("control and End did not reach the end of " + path);
+    figures.keystroke_at_end = median_time(tries.keystrokes, keystroke);
+    program.close();
+    return figures;
+}
+
+struct MemoryFigures {
+    double after_opening = 0;
+    double after_keystrokes = 0;
+};
+
+MemoryFigures measure_memory(WholeApp& program, const std::string& path)
+{
+    MemoryFigures figures;
+    program.open(path);
+    program.run_frames(10);
+    figures.after_opening = resident_megabytes();
+    for (int key = 0; key < kKeystrokesForMemory; ++key)
+        program.type("x");
+    program.run_frames(10);
+    figures.after_keystrokes = resident_megabytes();
+    program.close();
+    return figures;
+}
+
+/// A figure beside its target, marked when it is above it.
+std::string against(double figure, double target, std::string_view unit = "")
+{
+    char cell[64];
+    std::snprintf(cell, sizeof cell, "%9.2f%s%s %8.2f%s", figure, unit.data(), figure > target ? "*" : " ",
+                  target, unit.data());
+    return cell;
+}
+
+std::string blank()
+{
+    return std::string(20, ' ');
+}
+
+void print_row(std::string_view name, const std::vector<std::string>& cells)
+{
+    std::printf("%-34s", std::string(name).c_str());
+    for (const std::string& cell : cells)
+        std::printf("  %s", cell.c_str());
+    std::printf("\n");
+}
+
+struct Yardsticks {
+    double megabyte = 0;
+    double small = 0;
+};
+
+struct Figures {
+    Yardsticks cmark;
+    DocumentFigures megabyte;
+    DocumentFigures small;
+    DocumentFigures large;
+    MemoryFigures memory;
+    std::optional<double> idle;
+};
+
+void print_table(const Figures& figures)
+{
+    const double unit = figures.cmark.megabyte;
+    const double small_unit = figures.cmark.small;
+    std::printf(
+        "The whole program on ordinary markup, with SDL's software renderer.\n"
+        "1 unit is cmark's parse of the same text, in this run: %.2f ms for 1 MB, %.3f ms for 10 KB.\n"
+        "The 10 MB figures are in the units of 1 MB. A * marks a figure above its target.\n\n",
+        unit, small_unit);
+    print_row("", {"     1 MB   at most", "    10 MB   at most", "    10 KB   at most"});
+    const auto times = [&](std::string_view name, double DocumentFigures::*figure, double target,
+                           bool small_too) {
+        print_row(name, {against(figures.megabyte.*figure / unit, target),
+                         against(figures.large.*figure / unit, 12 * target),
+                         small_too ? against(figures.small.*figure / small_unit, 3 * target) : blank()});
+    };
+    times("start to first frame with text", &DocumentFigures::start, 20, false);
+    times("keystroke at the start", &DocumentFigures::keystroke_at_start, 0.5, true);
+    times("keystroke at the end", &DocumentFigures::keystroke_at_end, 0.5, true);
+    times("one scroll step", &DocumentFigures::scroll_step, 0.3, false);
+    print_row("resident memory after opening, MB", {against(figures.memory.after_opening, 80)});
+    print_row("  more after 500 keystrokes, MB",
+              {against(figures.memory.after_keystrokes - figures.memory.after_opening, 10)});
+    if (figures.idle)
+        print_row("idle, % of one core", {against(100 * *figures.idle, 1)});
+    else
+        print_row("idle, % of one core", {"not measured: no program or no display"});
+}
+
+std::optional<std::string> program_argument(std::span<char*> arguments)
+{
+    for (std::size_t i = 1; i + 1 < arguments.size(); ++i)
+        if (std::string_view(arguments[i]) == "--program")
+            return arguments[i + 1];
+    return std::nullopt;
+}
+
+Figures measure(std::span<char*> arguments)
+{
+    const test::TempDir scratch;
+    const std::string megabyte = ordinary_markup(kMegabyte);
+    const std::string small = ordinary_markup(kSmall);
+    const std::string megabyte_path = scratch.write("documents/megabyte.md", megabyte);
+    const std::string small_path = scratch.write("documents/small.md", small);
+
+    Figures figures;
+    {
+        WholeApp program;
+        // Before anything else, so that no earlier document's freed memory counts.
+        figures.memory = measure_memory(program, megabyte_path);
+        figures.cmark = {cmark_milliseconds(megabyte, 21), cmark_milliseconds(small, 501)};
+        figures.megabyte = measure_document(program, megabyte_path, {.starts = 5, .keystrokes = 31});
+        figures.small = measure_document(program, small_path, {.starts = 5, .keystrokes = 31});
+        figures.large =
+            measure_document(program, scratch.write("documents/large.md", ordinary_markup(kLarge)),
+                             {.starts = 3, .keystrokes = 11});
+    }
+    const std::string display = environment_value("DISPLAY");
+    if (const std::optional<std::string> real_program = program_argument(arguments);
+        real_program && !display.empty())
+        figures.idle = idle_share(
+            {.program = *real_program, .document = megabyte_path, .scratch = scratch.path("idle")});
+    return figures;
+}
+
+}  // namespace
+}  // namespace quorvel::app
+
+int main(int argc, char** argv)
+{
+    // What the program says while it runs goes with its errors, lest it break up the table.
+    const int table = ::dup(STDOUT_FILENO);
+    ::dup2(STDERR_FILENO, STDOUT_FILENO);
+    try {
+        const quorvel::app::Figures figures = quorvel::app::measure({argv, static_cast<std::size_t>(argc)});
+        std::fflush(stdout);
+        ::dup2(table, STDOUT_FILENO);
+        quorvel::app::print_table(figures);
+        return 0;
+    } catch (const std::exception& failure) {
+        std::fprintf(stderr, "app_bench: %s\n", failure.what());
+        return 1;
+    }
+}
