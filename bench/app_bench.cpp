@@ -3,8 +3,9 @@
 //   app_bench [--program PATH-OF-THE-REAL-PROGRAM]
 //
 // Every figure but the idle one comes from the program in this process, on SDL's dummy driver with its
-// software renderer; a time is the median of several tries. The idle figure needs the real program and a
-// display in DISPLAY, as the dummy driver cannot wait for events.
+// software renderer. A time is the median of several tries, and its unit the median of cmark's parses
+// timed between those tries. The idle figure is that of the real program resting in its own main loop in
+// a window, and so needs the program and a display in DISPLAY.
 
 #include <algorithm>
 #include <cstdio>
