@@ -40,6 +40,7 @@ double median_of(std::vector<double> samples)
 }
 
 /// cmark's parse of a text, timed between the tries of the program, so that both meet the same load.
+/// A short text is parsed several times to a sample, so that the clock can tell.
 class Yardstick {
 public:
     explicit Yardstick(const std::string& text)
@@ -80,7 +81,7 @@ double resident_megabytes()
     std::ifstream status("/proc/self/status");
     for (std::string line; std::getline(status, line);)
         if (line.starts_with("VmRSS:"))
-            return std::stod(line.substr(6)) / 1000;
+            return std::stod(line.substr(6)) * 1024 / 1e6;
     return 0;
 }
 
@@ -144,11 +145,10 @@ MemoryFigures measure_memory(WholeApp& program, const std::string& path)
 }
 
 /// A figure beside its target, marked when it is above it.
-std::string against(double figure, double target, std::string_view unit = "")
+std::string against(double figure, double target)
 {
     char cell[64];
-    std::snprintf(cell, sizeof cell, "%9.2f%s%s %8.2f%s", figure, unit.data(), figure > target ? "*" : " ",
-                  target, unit.data());
+    std::snprintf(cell, sizeof cell, "%9.2f%s %8.2f", figure, figure > target ? "*" : " ", target);
     return cell;
 }
 
