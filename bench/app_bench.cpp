@@ -3,8 +3,9 @@
 //   app_bench [--program PATH-OF-THE-REAL-PROGRAM]
 //
 // Every figure but the idle one comes from the program in this process, on SDL's dummy driver with its
-// software renderer; a time is the median of several tries. The idle figure needs the real program and a
-// display in DISPLAY, as the dummy driver cannot wait for events.
+// software renderer. A time is the median of several tries, and its unit the median of cmark's parses
+// timed between those tries. The idle figure is that of the real program resting in its own main loop in
+// a window, and so needs the program and a display in DISPLAY.
 
 #include <algorithm>
 #include <cstdio>
@@ -38,21 +39,40 @@ double median_of(std::vector<double> samples)
     return samples[samples.size() / 2];
 }
 
-double median_time(int tries, const std::function<double()>& measure)
+/// cmark's parse of a text, timed between the tries of the program, so that both meet the same load.
+/// A short text is parsed several times to a sample, so that the clock can tell.
+class Yardstick {
+public:
+    explicit Yardstick(const std::string& text)
+        : text_(text), parses_(std::max<std::size_t>(1, kMegabyte / 10 / text.size()))
+    {
+    }
+
+    void time_once()
+    {
+        const auto start = BenchClock::now();
+        for (std::size_t parse = 0; parse < parses_; ++parse)
+            parse_with_cmark(text_);
+        samples_.push_back(milliseconds_since(start) / static_cast<double>(parses_));
+    }
+
+    double milliseconds() const { return median_of(samples_); }
+
+private:
+    const std::string& text_;
+    std::size_t parses_;
+    std::vector<double> samples_;
+};
+
+/// Runs a measure that answers milliseconds, with the yardstick after each try.
+double median_time(int tries, Yardstick& yardstick, const std::function<double()>& measure)
 {
     std::vector<double> samples;
-    for (int attempt = 0; attempt < tries; ++attempt)
+    for (int attempt = 0; attempt < tries; ++attempt) {
         samples.push_back(measure());
+        yardstick.time_once();
+    }
     return median_of(std::move(samples));
-}
-
-double cmark_milliseconds(const std::string& text, int tries)
-{
-    return median_time(tries, [&] {
-        const auto start = BenchClock::now();
-        parse_with_cmark(text);
-        return milliseconds_since(start);
-    });
 }
 
 /// The resident memory of this process, in megabytes.
@@ -61,16 +81,17 @@ double resident_megabytes()
     std::ifstream status("/proc/self/status");
     for (std::string line; std::getline(status, line);)
         if (line.starts_with("VmRSS:"))
-            return std::stod(line.substr(6)) / 1000;
+            return std::stod(line.substr(6)) * 1024 / 1e6;
     return 0;
 }
 
-/// What a document costs once it is open: times in milliseconds.
+/// What a document costs, in units of the yardstick.
 struct DocumentFigures {
     double start = 0;
     double keystroke_at_start = 0;
     double keystroke_at_end = 0;
     double scroll_step = 0;
+    double unit = 0;  ///< In milliseconds.
 };
 
 struct Tries {
@@ -78,25 +99,30 @@ struct Tries {
     int keystrokes = 0;
 };
 
-DocumentFigures measure_document(WholeApp& program, const std::string& path, Tries tries)
+DocumentFigures measure_document(WholeApp& program, const std::string& path, Tries tries, Yardstick yardstick)
 {
     DocumentFigures figures;
-    figures.start = median_time(tries.starts, [&] { return program.open(path); });
+    figures.start = median_time(tries.starts, yardstick, [&] { return program.open(path); });
     // Frames come between keys, as they do when a person types.
     const auto keystroke = [&] {
         const double taken = program.type("x");
         program.run_frames(2);
         return taken;
     };
-    figures.scroll_step = median_time(tries.keystrokes, [&] { return program.scroll_down(); });
+    figures.scroll_step = median_time(tries.keystrokes, yardstick, [&] { return program.scroll_down(); });
     program.press(SDLK_HOME, SDL_KMOD_CTRL);
     const float top = program.pane().scroll_y;
-    figures.keystroke_at_start = median_time(tries.keystrokes, keystroke);
+    figures.keystroke_at_start = median_time(tries.keystrokes, yardstick, keystroke);
     program.press(SDLK_END, SDL_KMOD_CTRL);
     if (!(program.pane().scroll_y > top) && program.pane().layout.height > program.pane().view_h)
         throw std::runtime_error("control and End did not reach the end of " + path);
-    figures.keystroke_at_end = median_time(tries.keystrokes, keystroke);
-    program.close();
+    figures.keystroke_at_end = median_time(tries.keystrokes, yardstick, keystroke);
+
+    const double unit = yardstick.milliseconds();
+    for (double* figure :
+         {&figures.start, &figures.scroll_step, &figures.keystroke_at_start, &figures.keystroke_at_end})
+        *figure /= unit;
+    figures.unit = unit;
     return figures;
 }
 
@@ -115,16 +141,14 @@ MemoryFigures measure_memory(WholeApp& program, const std::string& path)
         program.type("x");
     program.run_frames(10);
     figures.after_keystrokes = resident_megabytes();
-    program.close();
     return figures;
 }
 
 /// A figure beside its target, marked when it is above it.
-std::string against(double figure, double target, std::string_view unit = "")
+std::string against(double figure, double target)
 {
     char cell[64];
-    std::snprintf(cell, sizeof cell, "%9.2f%s%s %8.2f%s", figure, unit.data(), figure > target ? "*" : " ",
-                  target, unit.data());
+    std::snprintf(cell, sizeof cell, "%9.2f%s %8.2f", figure, figure > target ? "*" : " ", target);
     return cell;
 }
 
@@ -141,13 +165,7 @@ void print_row(std::string_view name, const std::vector<std::string>& cells)
     std::printf("\n");
 }
 
-struct Yardsticks {
-    double megabyte = 0;
-    double small = 0;
-};
-
 struct Figures {
-    Yardsticks cmark;
     DocumentFigures megabyte;
     DocumentFigures small;
     DocumentFigures large;
@@ -157,19 +175,18 @@ struct Figures {
 
 void print_table(const Figures& figures)
 {
-    const double unit = figures.cmark.megabyte;
-    const double small_unit = figures.cmark.small;
-    std::printf(
-        "The whole program on ordinary markup, with SDL's software renderer.\n"
-        "1 unit is cmark's parse of the same text, in this run: %.2f ms for 1 MB, %.3f ms for 10 KB.\n"
-        "The 10 MB figures are in the units of 1 MB. A * marks a figure above its target.\n\n",
-        unit, small_unit);
+    std::printf("The whole program on ordinary markup, with SDL's software renderer.\n"
+                "1 unit is cmark's parse of the same text, timed between the tries: %.2f ms for 1 MB, %.3f "
+                "ms for 10 KB.\n"
+                "The 10 MB figures are in units of 1 MB, which took %.2f ms between their tries.\n"
+                "A * marks a figure above its target.\n\n",
+                figures.megabyte.unit, figures.small.unit, figures.large.unit);
     print_row("", {"     1 MB   at most", "    10 MB   at most", "    10 KB   at most"});
     const auto times = [&](std::string_view name, double DocumentFigures::*figure, double target,
                            bool small_too) {
-        print_row(name, {against(figures.megabyte.*figure / unit, target),
-                         against(figures.large.*figure / unit, 12 * target),
-                         small_too ? against(figures.small.*figure / small_unit, 3 * target) : blank()});
+        print_row(name,
+                  {against(figures.megabyte.*figure, target), against(figures.large.*figure, 12 * target),
+                   small_too ? against(figures.small.*figure, 3 * target) : blank()});
     };
     times("start to first frame with text", &DocumentFigures::start, 20, false);
     times("keystroke at the start", &DocumentFigures::keystroke_at_start, 0.5, true);
@@ -205,12 +222,13 @@ Figures measure(std::span<char*> arguments)
         WholeApp program;
         // Before anything else, so that no earlier document's freed memory counts.
         figures.memory = measure_memory(program, megabyte_path);
-        figures.cmark = {cmark_milliseconds(megabyte, 21), cmark_milliseconds(small, 501)};
-        figures.megabyte = measure_document(program, megabyte_path, {.starts = 5, .keystrokes = 31});
-        figures.small = measure_document(program, small_path, {.starts = 5, .keystrokes = 31});
+        figures.megabyte =
+            measure_document(program, megabyte_path, {.starts = 5, .keystrokes = 31}, Yardstick(megabyte));
+        figures.small =
+            measure_document(program, small_path, {.starts = 5, .keystrokes = 31}, Yardstick(small));
         figures.large =
             measure_document(program, scratch.write("documents/large.md", ordinary_markup(kLarge)),
-                             {.starts = 3, .keystrokes = 11});
+                             {.starts = 3, .keystrokes = 11}, Yardstick(megabyte));
     }
     const std::string display = environment_value("DISPLAY");
     if (const std::optional<std::string> real_program = program_argument(arguments);

@@ -22,7 +22,7 @@ struct IdleRun {
     std::string document;
     std::string scratch;  ///< Holds its configuration, state, data and cache.
     std::chrono::seconds settle{4};
-    std::chrono::seconds measured{6};
+    std::chrono::seconds measured{10};
 };
 
 namespace idle_detail {
@@ -76,8 +76,10 @@ inline std::optional<double> idle_share(const IdleRun& run)
         argv.push_back(argument.data());
     argv.push_back(nullptr);
 
-    std::vector<std::string> environment = {"SDL_RENDER_DRIVER=software", "SDL_AUDIO_DRIVER=dummy",
-                                            "SDL_VIDEO_DRIVER=x11"};
+    // Without a graphics card, SDL would hand the finished frame to a GL emulated on the processor, which
+    // a desktop does on its card: the frame goes to the display as it is.
+    std::vector<std::string> environment = {"SDL_RENDER_DRIVER=software", "SDL_FRAMEBUFFER_ACCELERATION=0",
+                                            "SDL_AUDIO_DRIVER=dummy", "SDL_VIDEO_DRIVER=x11"};
     for (char** variable = environ; *variable; ++variable)
         environment.emplace_back(*variable);
     std::vector<char*> envp;
