@@ -4,6 +4,7 @@
 #include "app/drawing/hover_tooltip.h"
 #include "app/drawing/pane_drawing.h"
 #include "app/drawing/status_line.h"
+#include "app/drawing/ui_scale.h"
 #include "app/shell/document_buffers.h"
 #include "app/views/central_area.h"
 #include "app/views/folds.h"
@@ -17,6 +18,7 @@
 #include "document/tree_walk.h"
 #include "foundation/files.h"
 #include "foundation/user_dirs.h"
+#include "ui/core/chrome_metrics.h"
 
 namespace quorvel::app {
 namespace {
@@ -246,6 +248,21 @@ TEST_F(Views, KeepTheOutlineUntilWhatItShowsChanges)
     command(UiCommand::MakeHeading);
     run_frames();
     EXPECT_EQ(app().outline.size(), count + 1);
+}
+
+TEST_F(Views, SetFormulasAtTheSizeOfTheTextAroundThemAtAnyScale)
+{
+    ui_scale = 2;
+    start_with("Body $a^2 + b^2$ text.\n\n$$\\int_0^1 x\\,dx$$\n");
+    for (const float user_factor : {1.0f, 0.65f}) {
+        app().view_settings.ui_scale = user_factor;
+        app().ui_scale_pending = true;
+        apply_ui_scale(app());
+        run_frames(2);
+        ASSERT_EQ(pane().layout.math.size(), 2u);
+        for (const PositionedMath& formula : pane().layout.math)
+            EXPECT_EQ(formula.size, static_cast<float>(scaled(17, 2 * user_factor))) << user_factor;
+    }
 }
 
 }  // namespace
