@@ -55,6 +55,7 @@ App& AppFixture::start(const std::string& path, const std::string& second_path)
     auto started = std::make_unique<App>(window_.get(), renderer_.get());
     started->options.open_path = path;
     started->options.open_path2 = second_path;
+    started->options.ui_scale = ui_scale;
     require(app_init(*started));
     app_ = std::move(started);
     // The chrome learns its own height in the first frame, and the views follow in the second.

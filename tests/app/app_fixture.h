@@ -42,6 +42,7 @@ protected:
     std::string markup();
 
     test::ScopedUserDirs dirs;
+    float ui_scale = 0;  ///< Given to the next start as the command line's; 0 for the display's own.
 
 private:
     void stop();

@@ -8,6 +8,7 @@
 #include "foundation/text.h"
 #include "ui/core/chrome_metrics.h"
 #include "ui/core/ui_state.h"
+#include "ui/ui.h"
 
 namespace quorvel::app {
 namespace {
@@ -32,6 +33,24 @@ TEST_F(ChromeProjection, DescribesTheFocusedFileAndItsTab)
     ASSERT_EQ(shown.tabs.size(), 1u);
     EXPECT_TRUE(shown.tab_tooltip(shown.tabs[0].id).ends_with("textures (estimated): 0 B"));
     EXPECT_EQ(shown.tab_tooltip(shown.tabs[0].id + 1), "");
+}
+
+TEST_F(ChromeProjection, LooksForStretchtextAgainOnlyWhileAMenuCouldShowIt)
+{
+    start_with("text\n");
+    EXPECT_FALSE(state().has_stretchtext);
+
+    Document& doc = buffer().doc;
+    const NodeId stretch = doc.create(NodeKind::Stretch, doc.root);
+    doc.append_text(doc.create(NodeKind::Summary, stretch), "short");
+    doc.append_text(doc.create(NodeKind::Paragraph, stretch), "long");
+    run_frames();
+    EXPECT_FALSE(state().has_stretchtext);
+
+    click(214, 13);
+    run_frames();
+    ASSERT_TRUE(app().ui->popup_open());
+    EXPECT_TRUE(state().has_stretchtext);
 }
 
 TEST_F(ChromeProjection, HistoryMenusListTheTwentyNearestPages)

@@ -4,10 +4,12 @@
 #include "app/drawing/hover_tooltip.h"
 #include "app/drawing/pane_drawing.h"
 #include "app/drawing/status_line.h"
+#include "app/drawing/ui_scale.h"
 #include "app/shell/document_buffers.h"
 #include "app/views/central_area.h"
 #include "app/views/folds.h"
 #include "app/views/scrolling.h"
+#include "app/views/side_panels.h"
 #include "app/views/text_zoom.h"
 #include "app/views/view_layout.h"
 #include "app/views/view_slots.h"
@@ -16,6 +18,7 @@
 #include "document/tree_walk.h"
 #include "foundation/files.h"
 #include "foundation/user_dirs.h"
+#include "ui/core/chrome_metrics.h"
 
 namespace quorvel::app {
 namespace {
@@ -202,6 +205,64 @@ TEST_F(Views, DescribeWhatIsUnderThePointer)
     hover.task_node = first(NodeKind::ListItem);
     hover.task_view = kWindowView;
     EXPECT_EQ(compute_status(app()).text, "Task — click to mark unchecked");
+}
+
+TEST(StatusBar, CountsGiveWayToAMessageThatWouldBeCutBesideThem)
+{
+    const Rect bar{0, 740, 1024, 28};
+    const Rect whole{3, 743, 1018, 23};
+    EXPECT_EQ(status_boxes(bar, 900, 200).message, whole);
+    EXPECT_EQ(status_boxes(bar, 900, 200).right, Rect{});
+    EXPECT_EQ(status_boxes(bar, 300, 0).right, Rect{});
+
+    const StatusBoxes both = status_boxes(bar, 300, 200);
+    EXPECT_EQ(both.right, (Rect{805, 743, 216, 23}));
+    EXPECT_EQ(both.message.w, 799);
+}
+
+TEST(EditBar, WrapsWhereTheBarItselfWraps)
+{
+    for (auto [width, scale, rows] : {std::tuple{640, 1.0f, 1},
+                                      {620, 1.0f, 1},
+                                      {600, 1.0f, 2},
+                                      {1024, 2.0f, 2},
+                                      {1120, 2.0f, 1},
+                                      {1100, 2.0f, 2},
+                                      {60, 1.0f, 14}})
+        EXPECT_EQ(edit_bar_rows(width, scale), rows) << width << " at " << scale;
+}
+
+TEST_F(Views, KeepTheOutlineUntilWhatItShowsChanges)
+{
+    start_with("# One\n\n" + long_text());
+    app().tool(WindowKind::Outline).open = true;
+    refresh_outline(app());
+    const std::size_t count = app().outline.size();
+    ASSERT_GT(count, 0u);
+    const OutlineEntry* rows = app().outline.data();
+    scroll_to(6000);
+    EXPECT_EQ(app().outline.data(), rows);
+
+    pane().sel = selection_at({first(NodeKind::Paragraph)});
+    type("x");
+    command(UiCommand::MakeHeading);
+    run_frames();
+    EXPECT_EQ(app().outline.size(), count + 1);
+}
+
+TEST_F(Views, SetFormulasAtTheSizeOfTheTextAroundThemAtAnyScale)
+{
+    ui_scale = 2;
+    start_with("Body $a^2 + b^2$ text.\n\n$$\\int_0^1 x\\,dx$$\n");
+    for (const float user_factor : {1.0f, 0.65f}) {
+        app().view_settings.ui_scale = user_factor;
+        app().ui_scale_pending = true;
+        apply_ui_scale(app());
+        run_frames(2);
+        ASSERT_EQ(pane().layout.math.size(), 2u);
+        for (const PositionedMath& formula : pane().layout.math)
+            EXPECT_EQ(formula.size, static_cast<float>(scaled(17, 2 * user_factor))) << user_factor;
+    }
 }
 
 }  // namespace

@@ -116,6 +116,31 @@ TEST_F(Windows, DockingTakesRoomFromTheTilesAndRemembersTheFloatingRectangle)
     EXPECT_EQ(window.geom.w, 300);
 }
 
+TEST_F(Windows, AtALargerScaleDocksKeepRoomForTheirWordsAndFloatingWindowsStayInside)
+{
+    ui_scale = 2;
+    start_with("text");
+    FloatWindow& outline = app().tool(WindowKind::Outline);
+    outline.open = true;
+    run_frames();
+    ASSERT_EQ(outline.dock, Dock::Left);
+    dock_resize_side(app(), Dock::Left, 10);
+    run_frames();
+    EXPECT_EQ(outline.geom.w, 2 * kMinColumnWidth);
+
+    const WorkArea area = soft_client_bounds(app());
+    for (const WindowKind kind : {WindowKind::Subscriptions, WindowKind::StyleManager, WindowKind::Help}) {
+        FloatWindow& window = app().tool(kind);
+        ASSERT_EQ(window.dock, Dock::Floating);
+        window.open = true;
+        run_frames();
+        EXPECT_GE(window.geom.x, 0) << window_traits(kind).name;
+        EXPECT_LE(window.geom.right(), app().window_w) << window_traits(kind).name;
+        EXPECT_GE(window.geom.y, area.top) << window_traits(kind).name;
+        EXPECT_LE(window.geom.bottom(), area.bottom) << window_traits(kind).name;
+    }
+}
+
 TEST_F(Windows, ClosingTheOnlyWindowOfUnsavedEditsGivesThemATab)
 {
     start_with("text");

@@ -19,6 +19,7 @@
 #include "services/remote_addresses.h"
 #include "store/database.h"
 #include "store/stored_addresses.h"
+#include "ui/ui.h"
 
 namespace quorvel::app {
 namespace {
@@ -58,9 +59,11 @@ void fill_caret(Document& doc, Selection& selection, UiDocumentState& state)
     state.in_stretch = enclosing_stretch(doc, selection.active.node) != kNoNode;
 }
 
-bool has_stretchtext(ChromeCaches& caches, BufferId buffer, const Document& doc)
+/// The answer shows only in a menu, so a document that changes while no menu is open, as it does with every
+/// keystroke, is not walked again until one opens.
+bool has_stretchtext(ChromeCaches& caches, BufferId buffer, const Document& doc, bool menu_open)
 {
-    if (caches.stretch_buffer != buffer || caches.stretch_stamp != doc.stamp()) {
+    if (caches.stretch_buffer != buffer || (menu_open && caches.stretch_stamp != doc.stamp())) {
         caches.stretch_buffer = buffer;
         caches.stretch_stamp = doc.stamp();
         caches.has_stretchtext = has_two_body_stretch(doc, doc.root);
@@ -151,7 +154,7 @@ void fill_document_state(App& app, UiDocumentState& state)
     fill_storage(app, buffer, state);
     fill_caret(doc, pane.sel, state);
 
-    state.has_stretchtext = has_stretchtext(app.chrome_caches, buffer.id, doc);
+    state.has_stretchtext = has_stretchtext(app.chrome_caches, buffer.id, doc, app.ui->popup_open());
     state.list_fold_state = list_fold_state(doc, current_list_target(app), buffer.folds);
     state.stretch_fold_state = stretch_fold_state(doc, current_stretch_target(app), buffer.folds);
     fill_collection(app, doc, state);

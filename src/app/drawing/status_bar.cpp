@@ -58,14 +58,25 @@ void draw_status_bar(App& app)
     paint(app.sdl_renderer, {bar.x, bar.y, bar.w, 1}, theme::palette().light);
 
     const StatusLine line = compute_status(app);
-    Rect message{kGap, bar.y + kGap, bar.w - 2 * kGap, bar.h - kGap - 2};
-    if (!line.right.empty()) {
-        const int width = app.ui_font.measure(line.right) + 2 * kTextInset;
-        draw_box(app, {message.right() - width, message.y, width, message.h}, line.right, StatusTone::Hint);
-        message.w -= width + kGap;
-    }
-    if (message.w > kTextInset)
-        draw_box(app, message, line.text, line.tone);
+    const int text_w = app.ui_font.measure(line.text);
+    const int right_w = line.right.empty() ? 0 : app.ui_font.measure(line.right);
+    const StatusBoxes boxes = status_boxes(bar, text_w, right_w);
+    if (boxes.right.w > 0)
+        draw_box(app, boxes.right, line.right, StatusTone::Hint);
+    if (boxes.message.w > kTextInset)
+        draw_box(app, boxes.message, line.text, line.tone);
+}
+
+StatusBoxes status_boxes(const Rect& bar, int text_w, int right_w)
+{
+    StatusBoxes boxes{.message = {bar.x + kGap, bar.y + kGap, bar.w - 2 * kGap, bar.h - kGap - 2}};
+    const int right_box_w = right_w + 2 * kTextInset;
+    // The message comes first: the counts give way where the message would be cut beside them.
+    if (right_w <= 0 || text_w + 2 * kTextInset > boxes.message.w - right_box_w - kGap)
+        return boxes;
+    boxes.right = {boxes.message.right() - right_box_w, boxes.message.y, right_box_w, boxes.message.h};
+    boxes.message.w -= right_box_w + kGap;
+    return boxes;
 }
 
 }  // namespace quorvel::app

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "foundation/rect.h"
 #include "store/page_observation.h"
 
 namespace quorvel::app {
@@ -21,6 +22,15 @@ struct StatusLine {
 /// What the status line says now.
 StatusLine compute_status(App& app);
 void draw_status_bar(App& app);
+
+/// Where the message and the counts stand in the bar; the counts' box is empty when they are left out.
+struct StatusBoxes {
+    Rect message{};
+    Rect right{};
+};
+
+/// Lays out the bar for a message and counts of these widths; counts of width 0 get no box.
+StatusBoxes status_boxes(const Rect& bar, int text_w, int right_w);
 
 /// The focused view's place in its history, to follow other text; empty without a history.
 std::string nav_position(App& app);

@@ -89,34 +89,6 @@ bool bars_allowed(const App& app, const Pane& pane)
     return bar_width(pane) > 0 && !app.chrome_hidden && !app.media_fullscreen;
 }
 
-/// Groups stay together, unless one is wider than a whole row.
-int edit_bar_rows(int width, float scale)
-{
-    constexpr int kMargin = 12;
-    constexpr float kGroupGap = 15;
-    const auto available = static_cast<float>(width - kMargin);
-    const float button = scale * 32 + 10;
-
-    int rows = 1;
-    float x = 0;
-    const auto place = [&](float gap, float size) {
-        if (x > 0 && x + gap + size > available) {
-            ++rows;
-            x = 0;
-        } else if (x > 0) {
-            x += gap;
-        }
-    };
-    for (int buttons : kEditBarGroups) {
-        place(kGroupGap, button * static_cast<float>(buttons));
-        for (int i = 0; i < buttons; ++i) {
-            place(0, button);
-            x += button;
-        }
-    }
-    return rows;
-}
-
 int service_bar_h(App& app, Pane& pane)
 {
     constexpr int kRowHeight = 26;
@@ -128,6 +100,38 @@ int service_bar_h(App& app, Pane& pane)
 }
 
 }  // namespace
+
+// Follows the bar's own flow: a button starts a new row when less than a pitch is left, and a group when it
+// would not fit behind a separator. Groups stay together, unless one is wider than a whole row.
+int edit_bar_rows(int width, float scale)
+{
+    constexpr int kPadding = 6;
+    constexpr float kButtonSpacing = 2;
+    constexpr float kSeparator = 15;  ///< Its line and the space on both sides.
+    const auto available = static_cast<float>(width - 2 * kPadding);
+    const float pitch = scale * 32 + 10;
+    const float button = scale * 36;
+
+    int rows = 1;
+    float x = 0;
+    const auto new_row = [&] {
+        ++rows;
+        x = 0;
+    };
+    for (bool first = true; int buttons : kEditBarGroups) {
+        if (!first && available - x < static_cast<float>(buttons) * pitch + kSeparator)
+            new_row();
+        else if (!first)
+            x += kSeparator - kButtonSpacing;
+        first = false;
+        for (int i = 0; i < buttons; ++i) {
+            if (x > 0 && available - x < pitch)
+                new_row();
+            x += button + kButtonSpacing;
+        }
+    }
+    return rows;
+}
 
 void place_centre_rows(App& app)
 {

@@ -16,6 +16,8 @@ void place_centre_rows(App& app);
 int pane_head_h(App& app, Pane& pane);
 /// The height of a view's edit bar; 0 when it has none.
 int edit_bar_h(App& app, const Pane& pane);
+/// The rows that the edit bar's buttons take at this width, as the bar itself wraps them.
+int edit_bar_rows(int width, float scale);
 
 int tile_gutter_size(const App& app);
 /// The parts of the gutter. Each is all zero while it is not shown.

@@ -47,10 +47,19 @@ void invalidate_side_layouts(App& app)
 void refresh_outline(App& app)
 {
     Pane& pane = focused_pane(app);
+    const Document& doc = doc_of(app, pane);
     const std::string label = buffer_tab_label(app, pane.buffer);
-    const std::string_view title = strip_prefix(label, "*").value_or(label);
-    app.outline =
-        collect_outline(doc_of(app, pane), {folded_sections_of(app, pane), title, pane_reader(app, pane)});
+    const std::unordered_set<NodeId>* folded = folded_sections_of(app, pane);
+    // Relayouts ask for the rows again while the window is open, and mostly nothing that they show changed.
+    OutlineKey key{.buffer = pane.buffer,
+                   .stamp = doc.stamp(),
+                   .title = std::string(strip_prefix(label, "*").value_or(label)),
+                   .folded = folded ? *folded : std::unordered_set<NodeId>{},
+                   .reader = pane_reader(app, pane)};
+    if (key != app.outline_key) {
+        app.outline = collect_outline(doc, {folded, key.title, key.reader});
+        app.outline_key = std::move(key);
+    }
     keep_within(app.outline_sel, app.outline);
 }
 

@@ -47,9 +47,21 @@ struct TileDiff {
     std::vector<float> overview;  ///< Where the changed blocks lie, from 0 to 1.
 };
 
+/// What the outline rows were collected from; the same key gives the same rows.
+struct OutlineKey {
+    BufferId buffer = kNoBuffer;  ///< None before the first collection.
+    Stamp stamp = 0;
+    std::string title;
+    std::unordered_set<NodeId> folded;
+    bool reader = false;
+
+    bool operator==(const OutlineKey&) const = default;
+};
+
 /// The rows of the outline and backlinks windows, and the marks of compare mode.
 struct SidePanelsState {
     std::vector<OutlineEntry> outline;
+    OutlineKey outline_key;
     int outline_sel = 0;
     std::vector<BacklinkEntry> backlinks;
     int backlinks_sel = 0;

@@ -25,6 +25,7 @@ constexpr bool is_side_dock(Dock dock)
 
 inline constexpr Dock kSideDocks[] = {Dock::Left, Dock::Right, Dock::Top, Dock::Bottom};
 
+/// The least size of a dock at scale 1; it grows with the chrome, as the text in the dock does.
 inline constexpr int kMinColumnWidth = 160;
 inline constexpr int kMinBandHeight = 80;
 

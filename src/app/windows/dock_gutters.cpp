@@ -13,7 +13,7 @@ namespace quorvel::app {
 namespace {
 
 constexpr int kGutterSlop = 2;
-constexpr int kMinSplitSize = 56;
+constexpr int kMinSplitSize = 56;  ///< At scale 1.
 constexpr int kGripDots = 5;
 
 /// The gap after the window at `index` of a dock.
@@ -135,7 +135,7 @@ bool dock_split_motion(App& app, int x, int y)
         return false;
     }
     if (const int total = drag.size_a + drag.size_b; total > 0) {
-        const int least = std::min(kMinSplitSize, total / 3);
+        const int least = std::min(scaled(kMinSplitSize, app.ui_scale), total / 3);
         const int moved = (is_band(drag.dock) ? x : y) - drag.start;
         const int size_a = std::clamp(drag.size_a + moved, least, total - least);
         const float per_pixel = (drag.share_a + drag.share_b) / static_cast<float>(total);

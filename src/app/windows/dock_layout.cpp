@@ -16,7 +16,7 @@ namespace quorvel::app {
 namespace {
 
 constexpr int kCentreReserve = 64;  ///< Left to the tiles, at scale 1.
-constexpr int kMinBandWidth = 64;
+constexpr int kMinBandWidth = 64;   ///< At scale 1.
 constexpr int kShadedWidthInButtons = 8;
 constexpr int kDropStrip = 36;  ///< Along each edge, so that an unused dock can be reached too.
 
@@ -28,6 +28,12 @@ int& stored_size(App& app, Dock dock)
 int shaded_height()
 {
     return dock_title_h + 1;
+}
+
+/// The least that a column is wide or a band high: enough for a few words at the scale of the chrome.
+int least_dock_size(const App& app, Dock dock)
+{
+    return scaled(is_column(dock) ? kMinColumnWidth : kMinBandHeight, app.ui_scale);
 }
 
 bool dock_used(App& app, Dock dock)
@@ -53,7 +59,7 @@ int dock_size(App& app, Dock dock)
         return shaded_height();
     const int length = is_column(dock) ? app.window_w : soft_client_bounds(app).height;
     DockDemand demand{.wanted = stored_size(app, dock),
-                      .minimum = is_column(dock) ? kMinColumnWidth : kMinBandHeight,
+                      .minimum = least_dock_size(app, dock),
                       .room = length - dock_gap - scaled(kCentreReserve, app.ui_scale)};
     if (const Dock opposite = opposite_dock(dock); dock_used(app, opposite)) {
         demand.room -= dock_gap;
@@ -97,13 +103,23 @@ void place_dock(App& app, Dock dock)
     }
 }
 
+/// A floating window larger than the work area, such as a default rectangle at a large scale, is cut to it,
+/// so that its edges, buttons and scrollbar stay within reach.
+void fit_in_work_area(App& app, FloatWindow& window)
+{
+    if (app.window_w <= 0)
+        return;
+    const Rect& rect = window.geom;
+    const int height = soft_client_bounds(app).height;
+    set_window_rect(app, window, {rect.x, rect.y, std::min(rect.w, app.window_w), std::min(rect.h, height)});
+}
+
 void place_undocked(App& app, FloatWindow& window)
 {
     if (window.dock == Dock::Fill) {
         set_window_rect(app, window, dock_rect(app, Dock::Fill));
     } else if (window.dock == Dock::Floating) {
-        if (window.kind == WindowKind::Speech && app.window_w > 0)
-            window.geom.w = std::min(window.geom.w, app.window_w);
+        fit_in_work_area(app, window);
         snap_window(app, window);
     }
 }
@@ -174,7 +190,8 @@ Rect dock_rect(App& app, Dock dock)
     }
     if (is_band(dock)) {
         const int left = dock_extent(app, Dock::Left);
-        const int width = std::max(kMinBandWidth, app.window_w - left - dock_extent(app, Dock::Right));
+        const int width = std::max(scaled(kMinBandWidth, app.ui_scale),
+                                   app.window_w - left - dock_extent(app, Dock::Right));
         const int height = dock_size(app, dock);
         return {left, dock == Dock::Top ? area.top : area.bottom - height, width, height};
     }
@@ -306,7 +323,7 @@ void dock_resize_side(App& app, Dock dock, int size)
     };
     if (dock_used(app, opposite_dock(dock)))
         store_shown_size(opposite_dock(dock));
-    stored_size(app, dock) = std::max(size, is_column(dock) ? kMinColumnWidth : kMinBandHeight);
+    stored_size(app, dock) = std::max(size, least_dock_size(app, dock));
     store_shown_size(dock);
 }
 
