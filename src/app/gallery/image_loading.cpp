@@ -103,6 +103,7 @@ void refresh_views(App& app)
     for (Pane& pane : app.panes)
         pane.height_hints.clear();
     app.relayout = true;
+    app.context.relayout = true;
 }
 
 }  // namespace

@@ -15,6 +15,8 @@ struct ImageLoadState {
     bool active = false;
     std::uint64_t received = 0;
     std::int64_t expected = -1;  ///< Negative when not known.
+
+    bool operator==(const ImageLoadState&) const = default;
 };
 
 /// Moves the queued sources that are wanted to the front, in the order first wanted; the rest keep theirs.

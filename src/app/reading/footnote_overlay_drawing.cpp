@@ -47,7 +47,20 @@ const FontSet& layout_fonts(const App& app, const LayoutResult& layout)
     return layout.fonts ? *layout.fonts : app.fonts;
 }
 
-VisibleNotes visible_notes(App& app, const Pane& pane, const Document& doc, const Rect& rect)
+/// Looks a key up in the document once for each version of it, rather than in every frame.
+bool has_note(FootnoteOverlay& overlay, const Document& doc, const std::string& key)
+{
+    if (overlay.notes_found_stamp != doc.stamp()) {
+        overlay.notes_found.clear();
+        overlay.notes_found_stamp = doc.stamp();
+    }
+    const auto [entry, added] = overlay.notes_found.try_emplace(key, false);
+    if (added)
+        entry->second = find_footnote(doc, key) != kNoNode;
+    return entry->second;
+}
+
+VisibleNotes visible_notes(App& app, Pane& pane, const Document& doc, const Rect& rect)
 {
     std::vector<FootnoteMark> marks =
         visible_footnote_marks(doc, pane.layout, {pane.scroll_y, pane.scroll_y + static_cast<float>(rect.h)});
@@ -55,7 +68,7 @@ VisibleNotes visible_notes(App& app, const Pane& pane, const Document& doc, cons
     VisibleNotes notes;
     const FontSet& fonts = layout_fonts(app, pane.layout);
     for (const FootnoteMark& mark : marks) {
-        if (find_footnote(doc, mark.key) == kNoNode)
+        if (!has_note(pane.footnotes, doc, mark.key))
             continue;
         const FontRole role =
             mark.glyph < pane.layout.glyphs.size() ? pane.layout.glyphs[mark.glyph].role : FontRole::regular;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "app/shell/ids.h"
@@ -76,6 +77,9 @@ struct FootnoteOverlay {
     int layout_width = 0;
     std::vector<std::string> keys;
     FootnoteColumns strip;
+    /// Whether the document has a note for each key met, as of the document's stamp.
+    std::unordered_map<std::string, bool> notes_found;
+    Stamp notes_found_stamp = 0;
     float top = 0;     ///< As last drawn, from the top of the view.
     float height = 0;  ///< 0 while no strip is shown.
     float strip_width = 0;

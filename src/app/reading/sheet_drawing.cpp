@@ -11,6 +11,7 @@
 #include "app/reading/sheet_view.h"
 #include "app/reading/sheet_view_steps.h"
 #include "app/shell/app.h"
+#include "app/shell/document_buffers.h"
 #include "app/views/pane.h"
 #include "typeset/images/image_cache.h"
 #include "ui/core/chrome_metrics.h"
@@ -48,9 +49,9 @@ void fill(SDL_Renderer* sdl, const Rect& rect, Rgba color)
 }
 
 /// A page's own picture, where it is one that the image cache can show.
-void draw_page_picture(App& app, const PositionedImage& box, const Rect& cell)
+void draw_page_picture(App& app, const std::string& base, const PositionedImage& box, const Rect& cell)
 {
-    const Image* image = app.images.get(box.src, box.base);
+    const Image* image = app.images.get(box.src, base);
     if (!image->ok || !image->texture)
         return;
     const SDL_FRect target = float_rect(cell);
@@ -100,6 +101,7 @@ void draw_sheet_view(App& app, int view)
     const int highlighted = grid ? sheet_current(app, pane) : kNoSheet;
     const int label = grid ? app.ui_font.height() + 8 : 0;
     const int ring = std::max(2, static_cast<int>(std::lroundf(app.ui_scale * 3)));
+    const std::string base = base_of(app, pane);
     for (std::size_t i = 0; i < sheet.pages.size() && i < sheet.layout.images.size(); ++i) {
         const PositionedImage& box = sheet.layout.images[i];
         const Rect cell{static_cast<int>(std::lroundf(static_cast<float>(rect.x) - sx + box.x)),
@@ -115,7 +117,7 @@ void draw_sheet_view(App& app, int view)
         else if (colors.border.a != 0)
             fill(sdl, cell.grown(1, 1), colors.border);
         fill(sdl, cell, colors.page);
-        draw_page_picture(app, box, cell);
+        draw_page_picture(app, base, box, cell);
         if (grid)
             draw_caption(app, sheet.pages[i], cell, sheet.settings.thumb, colors.caption);
     }

@@ -237,17 +237,18 @@ bool sheet_key(App& app, std::uint32_t keycode, bool ctrl, bool alt, bool shift)
     Pane* pane = laid_out_sheet(app, app.focus);
     if (!pane || alt)
         return false;
-    if (keycode == SDLK_HOME || keycode == SDLK_END) {
+    bool handled = true;
+    if (keycode == SDLK_HOME || keycode == SDLK_END)
         sheet_command(app, *pane, keycode == SDLK_HOME ? "first" : "last");
-        return true;
-    }
-    if (ctrl)
-        return false;
-    if (keycode == SDLK_G && !shift) {
+    else if (ctrl)
+        handled = false;
+    else if (keycode == SDLK_G && !shift)
         sheet_command(app, *pane, "grid");
-        return true;
-    }
-    return mode_key(app, *pane, keycode, shift);
+    else
+        handled = mode_key(app, *pane, keycode, shift);
+    // The character of a key that turned the pages must not also be typed into the document.
+    app.swallow_text |= handled;
+    return handled;
 }
 
 bool sheet_wheel(App& app, int view, float dx, float dy, bool ctrl, bool shift, int x, int y)

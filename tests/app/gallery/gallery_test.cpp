@@ -164,6 +164,30 @@ TEST(GalleryFiles, NameIsTheLastPartOfThePath)
         EXPECT_EQ(file_name_of(c.address), c.name) << c.address;
 }
 
+class RemotePictures : public AppFixture {
+protected:
+    /// Runs frames until the picture has failed, or for a second at most.
+    std::string failure_of(const std::string& source)
+    {
+        for (int frame = 0; frame < 200; ++frame) {
+            run_frames();
+            const Image* image = app().images.get(source, "");
+            if (!image->pending)
+                return image->error;
+            SDL_Delay(5);
+        }
+        return "still pending";
+    }
+};
+
+TEST_F(RemotePictures, FailWithTheReasonThatNoClientServesThem)
+{
+    start_with("![a](https://example.org/a.png)\n\n![b](gopher://example.org/I/b.png)\n");
+    EXPECT_EQ(failure_of("https://example.org/a.png"), "built without HTTPS support");
+    EXPECT_EQ(failure_of("gopher://example.org/I/b.png"), "no client for this scheme");
+    EXPECT_EQ(image_load_state(app(), "https://example.org/a.png"), ImageLoadState{});
+}
+
 TEST(ImageQueue, WantedSourcesComeFirstInTheOrderFirstWanted)
 {
     std::deque<std::string> queue{"X", "A", "Y", "B"};

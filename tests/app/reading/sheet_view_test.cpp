@@ -1,8 +1,10 @@
 #include <string>
+#include <tuple>
 
 #include <SDL3/SDL.h>
 
 #include "app/app_fixture.h"
+#include "app/drawing/pane_drawing.h"
 #include "app/navigation/open_address.h"
 #include "app/reading/sheet_input.h"
 #include "app/reading/sheet_memory_flush.h"
@@ -25,6 +27,7 @@ protected:
         for (int page = 1; page <= pages; ++page) {
             const std::string name = prefix + std::to_string(page) + ".bmp";
             const SurfaceHandle surface(SDL_CreateSurface(300, 400, SDL_PIXELFORMAT_RGBA32));
+            SDL_FillSurfaceRect(surface.get(), nullptr, 0xff3366cc);
             SDL_SaveBMP(surface.get(), (dirs.path() + "/" + name).c_str());
             text += ":::page src=" + name + " alt=\"Plate " + std::to_string(page) +
                     "\" width=300 height=400\n:::\n\n";
@@ -50,6 +53,22 @@ TEST_F(Sheets, APageDocumentIsReadAsSheetsAndTextIsNot)
     start_with("Just words.\n");
     EXPECT_FALSE(pane().sheet.is_sheet);
     EXPECT_EQ(sheet_bar_h(app(), pane()), 0);
+}
+
+TEST_F(Sheets, ThePicturesOfThePagesAreFoundBesideTheDocument)
+{
+    start_with(page_document(2), "plates.md");
+    command("grid");
+    const PositionedImage& page = pane().sheet.layout.images.at(0);
+    const int x = pane().view_x + static_cast<int>(page.x + page.w / 2 - pane().sheet.scroll_x);
+    const int y = pane().view_y + static_cast<int>(page.y + page.h / 2 - pane().scroll_y);
+    draw_panes(app());
+    const SurfaceHandle shot(SDL_RenderReadPixels(app().sdl_renderer, nullptr));
+    Uint8 red = 0;
+    Uint8 green = 0;
+    Uint8 blue = 0;
+    ASSERT_TRUE(SDL_ReadSurfacePixel(shot.get(), x, y, &red, &green, &blue, nullptr));
+    EXPECT_NE(std::tuple(red, green, blue), std::tuple(255, 255, 255));  // the picture, not the blank page
 }
 
 TEST_F(Sheets, CommandsTurnAndJumpWithinThePages)
