@@ -8,8 +8,6 @@
 #include "app/discovery/related_sites_panel.h"
 #include "app/discovery/sitemap_panel.h"
 #include "app/discovery/sitemap_window.h"
-#include "app/hypertext/context_links.h"
-#include "app/hypertext/context_panel.h"
 #include "app/shell/app.h"
 #include "app/shell/status_message.h"
 #include "app/windows/window_frame.h"
@@ -130,20 +128,5 @@ void sitemap_step(App&, int) {}
 void click_sitemap(App&, int, int) {}
 
 void draw_sitemap_panel(App&) {}
-
-// app/hypertext/context_links.h
-
-void follow_context_link(App&, const std::string&) {}
-
-std::string context_page_address(App&, bool&)
-{
-    return {};
-}
-
-// app/hypertext/context_panel.h
-
-void refresh_context_panel(App&) {}
-
-void show_quote_in_context(App&, int, std::size_t) {}
 
 }  // namespace quorvel::app

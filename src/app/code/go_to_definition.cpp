@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "app/code/lsp_servers.h"
 #include "app/navigation/open_address.h"
 #include "app/shell/app.h"
 #include "app/shell/document_buffers.h"
@@ -27,6 +28,19 @@ std::string name_at(const Document& doc, const Caret& caret)
 bool caret_in(const Document& doc, const Caret& caret)
 {
     return caret.node != kNoNode && caret.node < doc.next_id();
+}
+
+/// What to tell someone who has no tags file, when a language server could have answered instead.
+std::string server_hint(App& app, int view)
+{
+    const std::string name = lsp_server_name(app, view);
+    if (name.empty() || !lsp::process_layer().supported())
+        return {};
+    std::string hint = "or install " + name;
+    for (const LspServer& server : app.lsp_servers)
+        if (server.failed && server.name == name && !lsp::process_layer().find_program(name).empty())
+            hint = name + " failed: " + server.error;
+    return hint;
 }
 
 }  // namespace
@@ -66,7 +80,7 @@ bool go_to_definition(App& app, int view, const Caret& caret)
         flash_status(app, "No name at the caret");
         return false;
     }
-    return ctags_definition(app, view, caret, {});
+    return ctags_definition(app, view, caret, server_hint(app, view));
 }
 
 }  // namespace quorvel::app

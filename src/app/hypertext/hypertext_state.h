@@ -78,11 +78,15 @@ struct ContextPanel {
     std::string key;  ///< Names what `doc` shows, so that it is not built twice.
     std::string image_src;
     std::string image_base;
-    std::string loading;  ///< The address being fetched.
+    std::string loading;     ///< The address being fetched.
+    std::string fetched;     ///< The address fetched for what is hovered now, which is not fetched again.
+    std::string hover_seen;  ///< What was under the pointer in the last frame.
+    std::string failed;      ///< A page that could not be fetched, whose error stays shown.
     Document doc;
     LayoutResult layout;
     bool relayout = false;
-    NodeId focus_node = kNoNode;  ///< To bring into view at the next layout.
+    NodeId focus_node = kNoNode;       ///< To bring into view at the next layout.
+    NodeId focus_requested = kNoNode;  ///< What `focus_node` was last set to, which the layout does not keep.
     NodeId footnote = kNoNode;
     NodeId message_node = kNoNode;
     std::string base;  ///< What the links of `doc` resolve against.

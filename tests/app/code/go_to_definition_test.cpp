@@ -5,8 +5,10 @@
 
 #include "app/app_fixture.h"
 #include "app/code/go_to_definition.h"
+#include "app/code/lsp_servers.h"
 #include "app/shell/document_buffers.h"
 #include "app/views/view_slots.h"
+#include "code/lsp_process.h"
 #include "foundation/files.h"
 #include "hypertext/selector_resolution.h"
 #include "ui/core/ui_command.h"
@@ -77,6 +79,43 @@ TEST_F(GoToDefinition, SaysWhyItCannot)
 
     EXPECT_FALSE(go_to_definition(app(), app().focus, caret_on("{", "{")));
     EXPECT_EQ(app().status_text, "No name at the caret");
+}
+
+}  // namespace
+}  // namespace quorvel::app
+
+namespace quorvel::app {
+namespace {
+
+/// A machine with a server program that will not start.
+class BrokenServers : public lsp::ProcessLayer {
+public:
+    bool supported() const override { return true; }
+    std::int64_t client_pid() const override { return 7; }
+    std::string find_program(std::string_view name) const override { return "/usr/bin/" + std::string(name); }
+    std::shared_ptr<lsp::Process> spawn_server(const lsp::Launch& launch, std::string* error) override
+    {
+        ++spawns;
+        *error = "no such program: " + launch.command.front();
+        return nullptr;
+    }
+    int spawns = 0;
+};
+
+TEST_F(GoToDefinition, NamesTheServerThatFailedAndStartsItOnlyOnce)
+{
+    const auto layer = std::make_shared<BrokenServers>();
+    lsp::use_process_layer(layer);
+    const std::string name = lsp_server_name(app(), app().focus);
+    ASSERT_FALSE(name.empty());
+    const LspSource source = source_of(app(), app().focus);
+    EXPECT_EQ(server_for(app(), source, false), nullptr);
+    EXPECT_EQ(server_for(app(), source, false), nullptr);
+    EXPECT_EQ(layer->spawns, 1);
+
+    EXPECT_FALSE(go_to_definition(app(), app().focus, caret_on("add", "return add")));
+    EXPECT_THAT(app().status_text, EndsWith("; " + name + " failed: no such program: " + name + ")"));
+    lsp::use_process_layer(nullptr);
 }
 
 }  // namespace

@@ -1,0 +1,127 @@
+#include <filesystem>
+#include <fstream>
+
+#include <gmock/gmock.h>
+
+#include "app/app_fixture.h"
+#include "app/fake_transport.h"
+#include "app/hypertext/context_links.h"
+#include "app/hypertext/context_panel.h"
+#include "app/hypertext/quote_marks.h"
+#include "app/shell/document_buffers.h"
+#include "app/views/view_slots.h"
+#include "foundation/user_dirs.h"
+
+namespace quorvel::app {
+namespace {
+
+using testing::HasSubstr;
+using testing::StartsWith;
+
+class ContextPanelTest : public AppFixture {
+protected:
+    ContextPanel& panel() { return app().context; }
+
+    void hover_link(const std::string& href)
+    {
+        app().hover = {};
+        app().hover.link_href = href;
+        app().hover.link_view = app().focus;
+        refresh_context_panel(app());
+    }
+};
+
+TEST_F(ContextPanelTest, ShowsTheSourceOfAQuoteOnceForEachDocument)
+{
+    start_with("");
+    const std::string copy = parent_dir(buffer().path) + "/quotes.xml";
+    std::filesystem::copy_file(data_dir() + "/examples/quotes-demo.xml", copy);
+    start(copy);
+    run_frames();
+    const std::size_t links = view_quote_links(app(), focused_pane(app())).size();
+    ASSERT_GT(links, 0u);
+    show_quote_in_context(app(), app().focus, 0);
+    EXPECT_TRUE(app().tool(WindowKind::Context).open);
+    EXPECT_EQ(panel().title, "Quote source");
+    EXPECT_EQ(panel().subtitle, "Quoted from Ines");
+    EXPECT_THAT(panel().note, StartsWith("Exact match in this thread\nQuote: “"));
+    ASSERT_TRUE(panel().has_doc);
+
+    // The layout forgets what it scrolled to; asking again must not lay the panel out once more.
+    panel().relayout = false;
+    panel().focus_node = kNoNode;
+    refresh_context_panel(app());
+    EXPECT_FALSE(panel().relayout);
+
+    // After an edit the key names another document.
+    const std::string key = panel().key;
+    focused_pane(app()).sel = selection_at(view_quote_links(app(), focused_pane(app()))[0].quote_start);
+    type("x");
+    refresh_context_panel(app());
+    EXPECT_NE(panel().key, key);
+}
+
+TEST_F(ContextPanelTest, PreviewsLocalLinksAndSaysWhatItCannot)
+{
+    start_with("# Here\n\nWords.\n");
+    const std::string folder = parent_dir(buffer().path);
+    std::ofstream(folder + "/other.md") << "# Other\n\nThe other page.\n";
+    std::filesystem::create_directory(folder + "/folder");
+
+    hover_link("other.md");
+    EXPECT_EQ(panel().title, "Page");
+    EXPECT_TRUE(panel().has_doc);
+    hover_link("folder");
+    EXPECT_EQ(panel().text, "File not found.");
+    hover_link("book.epub");
+    EXPECT_EQ(panel().text, "This format needs an import step and is not previewed in Context.");
+
+    hover_link("datadir:examples/tour.md");
+    EXPECT_NE(panel().text, "File not found.");
+    EXPECT_TRUE(panel().has_doc);
+}
+
+TEST_F(ContextPanelTest, FetchesAFailingPageOnceAndKeepsItsError)
+{
+    start_with("# Here\n\nWords.\n");
+    const test::FakeTransport transport;
+    const std::string far = "gemini://example.org/far";
+    app().tool(WindowKind::Context).open = true;
+    hover_link(far);
+    EXPECT_EQ(panel().text, "Fetching page…");
+    for (int frame = 0; frame < 50 && !panel().loading.empty(); ++frame) {
+        SDL_Delay(10);
+        run_frames();
+        refresh_context_panel(app());
+    }
+    for (int frame = 0; frame < 5; ++frame) {
+        run_frames();
+        refresh_context_panel(app());
+    }
+    EXPECT_EQ(transport.requests(far), 1);
+    EXPECT_THAT(panel().text, StartsWith("Could not load page."));
+}
+
+TEST_F(ContextPanelTest, ResolvesItsLinksAgainstThePageTheyCameFrom)
+{
+    start_with("# Here\n\nWords.\n");
+    const struct {
+        std::string base;
+        std::string href;
+        std::string target;
+    } cases[] = {
+        {"https://a.test/dir/page#top", "#part", "https://a.test/dir/page#part"},
+        {"https://a.test/dir/page", "next", "https://a.test/dir/next"},
+        {"gemini://g.test/dir/page", "next.gmi", "gemini://g.test/dir/next.gmi"},
+        {"", "mailto:someone@a.test", "mailto:someone@a.test"},
+        {"/notes/page.md", "#part", "/notes/page.md#part"},
+        {"", "", ""},
+    };
+    for (const auto& [base, href, target] : cases) {
+        panel().base = base;
+        EXPECT_EQ(context_link_target(app(), href), target) << base << " " << href;
+    }
+}
+
+}  // namespace
+}  // namespace quorvel::app
