@@ -1,7 +1,6 @@
 #include "services/nostr/key_store.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstddef>
 #include <filesystem>
 #include <mutex>
@@ -11,7 +10,7 @@
 #include "foundation/sexpr.h"
 #include "foundation/text.h"
 #include "foundation/wipe.h"
-#include "services/smallnet/private_file.h"
+#include "services/smallnet/store_file.h"
 
 namespace quorvel {
 namespace {
@@ -104,28 +103,14 @@ bool load(const std::string& directory, std::vector<NostrKey>& keys, std::string
     return true;
 }
 
-std::string_view failure_message(smallnet::ReplaceStep step)
-{
-    using enum smallnet::ReplaceStep;
-    switch (step) {
-    case Directory: return "cannot create the state directory: ";
-    case Temporary: return "cannot create a temporary key store";
-    case Write: return "cannot write the key store";
-    case Rename: return "cannot update the key store: ";
-    }
-    return "cannot write the key store";
-}
-
 bool save(const std::string& directory, const std::vector<NostrKey>& keys, std::string* error)
 {
-    static std::atomic<unsigned> counter = 0;
     const std::string path = store_path(directory);
     std::string text = nostr_keys_serialize(keys);
     const WipedOnExit wiped(text);
-    const auto failure =
-        smallnet::replace_private_file(path, smallnet::temporary_sibling(path, ++counter), text);
+    const auto failure = replace_file(path, text, FileAccess::OwnerOnly);
     if (failure && error)
-        *error = concat({failure_message(failure->step), failure->reason});
+        *error = smallnet::state_store_failure(*failure, "key store");
     return !failure;
 }
 

@@ -1,7 +1,6 @@
 #include "services/smallnet/gemini_identity_store.h"
 
 #include <algorithm>
-#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -12,7 +11,7 @@
 #include "foundation/text.h"
 #include "foundation/wipe.h"
 #include "services/smallnet/gemini_scope.h"
-#include "services/smallnet/private_file.h"
+#include "services/smallnet/store_file.h"
 
 namespace quorvel {
 namespace {
@@ -148,12 +147,10 @@ bool load(std::string_view dir, Identities& identities, std::string* error)
 
 bool save(std::string_view dir, const Identities& identities, std::string* error)
 {
-    static std::atomic<unsigned> counter = 0;
     const std::string path = store_path(dir);
     std::string text = gemini_identities_serialize(identities);
     const WipedOnExit written_keys(text);
-    const auto failure =
-        smallnet::replace_private_file(path, smallnet::temporary_sibling(path, ++counter), text);
+    const auto failure = replace_file(path, text, FileAccess::OwnerOnly);
     if (failure)
         fail(error, smallnet::state_store_failure(*failure, "identity store"));
     return !failure;
