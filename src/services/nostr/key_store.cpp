@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "foundation/byte_coding.h"
+#include "foundation/failure.h"
 #include "foundation/files.h"
 #include "foundation/sexpr.h"
 #include "foundation/text.h"
@@ -87,18 +88,12 @@ bool load(const std::string& directory, std::vector<NostrKey>& keys, std::string
     if (file.status == ReadStatus::Missing)
         return true;
     const WipedOnExit wiped(file.bytes);
-    if (!file) {
-        if (error)
-            *error = "cannot read " + path;
-        return false;
-    }
+    if (!file)
+        return fail(error, "cannot read " + path);
     std::string reason;
     std::optional<std::vector<NostrKey>> read = nostr_keys_parse(file.bytes, &reason);
-    if (!read) {
-        if (error)
-            *error = concat({path, ": ", reason});
-        return false;
-    }
+    if (!read)
+        return fail(error, concat({path, ": ", reason}));
     keys = std::move(*read);
     return true;
 }
@@ -109,15 +104,9 @@ bool save(const std::string& directory, const std::vector<NostrKey>& keys, std::
     std::string text = nostr_keys_serialize(keys);
     const WipedOnExit wiped(text);
     const auto failure = replace_file(path, text, FileAccess::OwnerOnly);
-    if (failure && error)
-        *error = smallnet::state_store_failure(*failure, "key store");
-    return !failure;
-}
-
-void fail(std::string* error, const char* message)
-{
-    if (error)
-        *error = message;
+    if (failure)
+        return fail(error, smallnet::state_store_failure(*failure, "key store"));
+    return true;
 }
 
 void wipe_secrets(std::vector<NostrKey>& keys)

@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "foundation/byte_coding.h"
+#include "foundation/failure.h"
 #include "foundation/sexpr.h"
 #include "foundation/text.h"
 #include "foundation/wipe.h"
@@ -29,12 +30,6 @@ constexpr std::string_view kMalformed = "malformed identity entry";
 constexpr std::string_view kNoSuchIdentity = "no such identity";
 constexpr std::size_t kFingerprintDigits = 64;
 constexpr std::size_t kFingerprintShown = 16;
-
-void fail(std::string* error, std::string message)
-{
-    if (error)
-        *error = std::move(message);
-}
 
 std::mutex& store_mutex()
 {

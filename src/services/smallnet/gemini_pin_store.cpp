@@ -4,6 +4,7 @@
 
 #include "foundation/ascii.h"
 #include "foundation/byte_coding.h"
+#include "foundation/failure.h"
 #include "foundation/numbers.h"
 #include "foundation/text.h"
 #include "services/smallnet/store_file.h"
@@ -19,12 +20,6 @@ constexpr std::string_view kAlgorithm = "sha256";
 constexpr std::size_t kFingerprintDigits = 64;
 constexpr std::size_t kLongestPort = 5;
 constexpr int kHighestPort = 65535;
-
-void fail(std::string* error, std::string message)
-{
-    if (error)
-        *error = std::move(message);
-}
 
 /// Adds the pin of one line; false when the line is none.
 bool read_pin_line(std::string_view line, PinMap& pins)
