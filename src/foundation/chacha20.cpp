@@ -4,7 +4,7 @@
 #include <array>
 #include <bit>
 
-#include "foundation/byte_order.h"
+#include "foundation/byte_reader.h"
 #include "foundation/wipe.h"
 
 namespace quorvel {

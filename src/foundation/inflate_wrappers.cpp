@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "foundation/byte_order.h"
+#include "foundation/byte_reader.h"
 #include "foundation/checksums.h"
 #include "foundation/inflate.h"
 #include "foundation/text.h"

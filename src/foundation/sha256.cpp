@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "foundation/byte_coding.h"
-#include "foundation/byte_order.h"
+#include "foundation/byte_reader.h"
 
 namespace quorvel {
 namespace {

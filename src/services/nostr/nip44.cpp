@@ -5,7 +5,7 @@
 #include <span>
 
 #include "foundation/byte_coding.h"
-#include "foundation/byte_order.h"
+#include "foundation/byte_reader.h"
 #include "foundation/chacha20.h"
 #include "foundation/hmac.h"
 #include "foundation/nostr_identifiers.h"

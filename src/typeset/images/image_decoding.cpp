@@ -12,7 +12,7 @@
 #include <fmt/format.h>
 #include <stb/stb_image.h>
 
-#include "foundation/byte_order.h"
+#include "foundation/byte_reader.h"
 #include "foundation/files.h"
 
 namespace quorvel {

@@ -1,4 +1,4 @@
-#include "foundation/byte_order.h"
+#include "foundation/byte_reader.h"
 
 namespace quorvel {
 
@@ -18,14 +18,11 @@ std::uint64_t read_big_endian(std::string_view bytes)
     return value;
 }
 
-std::string_view LittleEndianReader::take_bytes(std::size_t count)
+std::string_view ByteReader::take_at_most(std::uint64_t count)
 {
-    if (rest_.size() < count) {
-        short_ = true;
-        count = rest_.size();
-    }
     const std::string_view taken = rest_.substr(0, count);
-    rest_.remove_prefix(count);
+    rest_.remove_prefix(taken.size());
+    require(taken.size() == count);
     return taken;
 }
 
