@@ -42,17 +42,6 @@ bool well_formed(const NostrKey& key)
            ((encrypted && key.nsec.empty()) || (plain && key.ncryptsec.empty()));
 }
 
-void quote(std::string& out, std::string_view value)
-{
-    out += '"';
-    for (const char c : value) {
-        if (c == '\\' || c == '"')
-            out += '\\';
-        out += c == '\n' ? std::string_view("\\n") : std::string_view(&c, 1);
-    }
-    out += '"';
-}
-
 void wipe_tree(SExpr& expr)
 {
     wipe_bytes(expr.text);
@@ -212,16 +201,16 @@ std::string nostr_keys_serialize(const std::vector<NostrKey>& keys)
     std::string out(kHeader);
     for (const NostrKey& key : keys) {
         out += "(key\n  (pubkey ";
-        quote(out, key.pubkey);
+        sexpr_append_string(out, key.pubkey);
         out += ")\n  (created ";
-        quote(out, key.created);
+        sexpr_append_string(out, key.created);
         out += ")\n  ";
         if (!key.ncryptsec.empty()) {
             out += "(ncryptsec ";
-            quote(out, key.ncryptsec);
+            sexpr_append_string(out, key.ncryptsec);
         } else {
             out += "(nsec ";
-            quote(out, key.nsec);
+            sexpr_append_string(out, key.nsec);
         }
         out += "))\n";
     }

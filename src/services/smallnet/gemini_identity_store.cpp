@@ -50,25 +50,10 @@ bool complete(const GeminiIdentity& identity)
            !identity.certificate.empty() && !identity.key.empty();
 }
 
-void quote(std::string& out, std::string_view value)
-{
-    out += '"';
-    for (const char c : value) {
-        switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\t': out += "\\t"; break;
-        case '\n': out += "\\n"; break;
-        default: out += c;
-        }
-    }
-    out += '"';
-}
-
 void field(std::string& out, std::string_view name, std::string_view value, std::string_view close = ")")
 {
     out += concat({"  (", name, " "});
-    quote(out, value);
+    sexpr_append_string(out, value);
     out += close;
     out += '\n';
 }
