@@ -117,13 +117,10 @@ std::string utf16_text(std::span<const std::uint8_t> bytes, bool big)
         const char32_t unit = unit_at(i);
         if (unit == 0)
             break;
-        if (unit >= 0xD800 && unit <= 0xDBFF && i + 3 < bytes.size()) {
-            const char32_t low = unit_at(i + 2);
-            if (low >= 0xDC00 && low <= 0xDFFF) {
-                utf8_append(text, 0x10000 + (unit - 0xD800) * 0x400 + (low - 0xDC00));
-                i += 2;
-                continue;
-            }
+        if (const auto paired = i + 3 < bytes.size() ? join_surrogates(unit, unit_at(i + 2)) : std::nullopt) {
+            utf8_append(text, *paired);
+            i += 2;
+            continue;
         }
         append_code_unit(text, unit);
     }

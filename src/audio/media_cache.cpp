@@ -11,6 +11,7 @@
 #include <fmt/format.h>
 
 #include "foundation/atomic_file.h"
+#include "foundation/checksums.h"
 #include "foundation/files.h"
 #include "foundation/numbers.h"
 #include "foundation/text.h"
@@ -20,8 +21,6 @@ namespace quorvel {
 namespace {
 
 // File names already stored depend on this basis, which is not the customary one.
-constexpr std::uint64_t kHashBasis = 0x14650FB0739D0383ULL;
-constexpr std::uint64_t kHashPrime = 0x100000001B3ULL;
 constexpr std::string_view kMapHeader = "quorvel-media-cache 1";
 constexpr auto kPollInterval = std::chrono::milliseconds(50);
 
@@ -167,16 +166,6 @@ std::vector<CacheEntry> cache_entries(const std::string& dir, std::uint64_t& sum
 
 }  // namespace
 
-std::string media_cache_name(std::string_view url)
-{
-    std::uint64_t hash = kHashBasis;
-    for (const char c : url) {
-        hash ^= static_cast<unsigned char>(c);
-        hash *= kHashPrime;
-    }
-    return fmt::format("{:016x}", hash);
-}
-
 void write_map_locked(ByteFeed& feed)
 {
     if (!feed.file)
@@ -223,7 +212,7 @@ std::shared_ptr<ByteFeed> feed_open_cached(const std::string& dir, const std::st
 {
     if (dir.empty() || !ensure_dir(dir))
         return nullptr;
-    const std::string path = (std::filesystem::path(dir) / media_cache_name(url)).string();
+    const std::string path = (std::filesystem::path(dir) / cache_file_name(url)).string();
     std::unique_lock lock(g_live_m, std::defer_lock);
     if (!wait_until_free(lock, path, wait_ms))
         return nullptr;

@@ -11,9 +11,6 @@
 
 namespace quorvel {
 
-/// The name of the data file of an address: 16 hexadecimal digits of its hash.
-std::string media_cache_name(std::string_view url);
-
 /// The feed of `url` over its cache files in `dir`, with what an earlier run stored restored. Waits up to
 /// `wait_ms` for another live feed of the file to go, and keeps the folder within `budget` bytes. Null
 /// when the folder or the file cannot be used.

@@ -14,7 +14,6 @@
 #include <unistd.h>
 
 #include "foundation/files.h"
-#include "foundation/user_dirs.h"
 
 namespace quorvel {
 namespace {
@@ -66,31 +65,63 @@ bool write_and_close(FileHandle file, std::string_view data)
     return sync_to_disk(file.get()) && close_file(std::move(file));
 }
 
+void report(const ReplaceFailure& failure)
+{
+    const char* const path = failure.path.c_str();
+    switch (failure.step) {
+    case ReplaceStep::Target: return;
+    case ReplaceStep::Directory:
+        std::fprintf(stderr, "quorvel: cannot create %s: %s\n", path, failure.reason.c_str());
+        return;
+    case ReplaceStep::Temporary:
+    case ReplaceStep::Write: std::fprintf(stderr, "quorvel: cannot write %s\n", path); return;
+    case ReplaceStep::Rename:
+        std::fprintf(stderr, "quorvel: cannot replace %s: %s\n", path, failure.reason.c_str());
+        return;
+    }
+}
+
 }  // namespace
 
-bool write_file_atomic(const std::string& target, std::string_view data, FileAccess access)
+std::optional<ReplaceFailure> replace_file(const std::string& target, std::string_view data,
+                                           FileAccess access)
 {
-    if (target.find('\0') != std::string::npos || !ensure_dir(fs::path(target).parent_path().string()))
-        return false;
+    const fs::path directory = fs::path(target).parent_path();
+    if (target.find('\0') != std::string::npos || directory.empty())
+        return ReplaceFailure{ReplaceStep::Target, target,
+                              std::make_error_code(std::errc::invalid_argument).message()};
+    std::error_code error;
+    fs::create_directories(directory, error);
+    if (error)
+        return ReplaceFailure{ReplaceStep::Directory, directory.string(), error.message()};
 
     const std::string temporary = temporary_sibling(target);
     FileHandle file = create_file(temporary, access);
-    if (file && access == FileAccess::Ordinary)
-        inherit_permissions(temporary, target);
-    if (!file || !write_and_close(std::move(file), data)) {
-        std::fprintf(stderr, "quorvel: cannot write %s\n", temporary.c_str());
+    if (!file) {
         remove_file(temporary);
-        return false;
+        return ReplaceFailure{ReplaceStep::Temporary, temporary, {}};
+    }
+    if (access == FileAccess::Ordinary)
+        inherit_permissions(temporary, target);
+    if (!write_and_close(std::move(file), data)) {
+        remove_file(temporary);
+        return ReplaceFailure{ReplaceStep::Write, temporary, {}};
     }
 
-    std::error_code error;
     fs::rename(temporary, target, error);
     if (error) {
-        std::fprintf(stderr, "quorvel: cannot replace %s: %s\n", target.c_str(), error.message().c_str());
         remove_file(temporary);
-        return false;
+        return ReplaceFailure{ReplaceStep::Rename, target, error.message()};
     }
-    return true;
+    return std::nullopt;
+}
+
+bool write_file_atomic(const std::string& target, std::string_view data, FileAccess access)
+{
+    const std::optional<ReplaceFailure> failure = replace_file(target, data, access);
+    if (failure)
+        report(*failure);
+    return !failure;
 }
 
 bool write_new_file(const std::string& path, std::string_view data)

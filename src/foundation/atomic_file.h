@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -10,9 +11,30 @@ enum class FileAccess {
     OwnerOnly,  ///< For secrets: closed to other users from the moment the file is created.
 };
 
+/// Where replacing a file went wrong.
+enum class ReplaceStep {
+    Target,     ///< The path holds a zero byte or names no directory.
+    Directory,  ///< A missing directory could not be created.
+    Temporary,  ///< The sibling that takes the new content could not be created.
+    Write,      ///< Writing, syncing or closing the sibling failed.
+    Rename,     ///< The sibling could not take the target's place.
+};
+
+struct ReplaceFailure {
+    ReplaceStep step = ReplaceStep::Write;
+    std::string path;    ///< The directory, sibling or target that the step was about.
+    std::string reason;  ///< The system's, for the steps that have one.
+};
+
+/// Replaces `target` so that neither a reader nor a crash ever meets half a file, creating missing
+/// directories, and says nothing. On failure the old file stays and no sibling is left behind. Asking
+/// `no_save` is left to the caller. Safe on any thread.
+std::optional<ReplaceFailure> replace_file(const std::string& target, std::string_view data,
+                                           FileAccess access = FileAccess::Ordinary);
+
 /// Replaces `target` so that neither a reader nor a crash ever meets half a file, creating missing
 /// directories. On failure the old file stays and the reason goes to standard error. A bare file name is
-/// refused, and asking `no_save` is left to the caller. Safe on any thread.
+/// refused without a word, and asking `no_save` is left to the caller. Safe on any thread.
 bool write_file_atomic(const std::string& target, std::string_view data,
                        FileAccess access = FileAccess::Ordinary);
 

@@ -4,6 +4,7 @@
 #include <array>
 #include <bit>
 
+#include "foundation/byte_reader.h"
 #include "foundation/wipe.h"
 
 namespace quorvel {
@@ -17,14 +18,6 @@ constexpr std::size_t kDoubleRounds = 10;
 
 /// "expand 32-byte k", as four little-endian words.
 constexpr std::array<Word, 4> kConstants{0x61707865, 0x3320646e, 0x79622d32, 0x6b206574};
-
-Word read_little_endian(std::string_view bytes)
-{
-    Word word = 0;
-    for (std::size_t i = sizeof(Word); i-- > 0;)
-        word = word << 8 | static_cast<unsigned char>(bytes[i]);
-    return word;
-}
 
 void quarter_round(State& s, std::size_t a, std::size_t b, std::size_t c, std::size_t d)
 {
@@ -43,10 +36,10 @@ State initial_state(std::string_view key, std::string_view nonce, Word counter)
     State state{};
     std::ranges::copy(kConstants, state.begin());
     for (std::size_t i = 0; i < kChaCha20KeySize / sizeof(Word); ++i)
-        state[4 + i] = read_little_endian(key.substr(i * sizeof(Word)));
+        state[4 + i] = static_cast<Word>(read_little_endian(key.substr(i * sizeof(Word), sizeof(Word))));
     state[12] = counter;
     for (std::size_t i = 0; i < kChaCha20NonceSize / sizeof(Word); ++i)
-        state[13 + i] = read_little_endian(nonce.substr(i * sizeof(Word)));
+        state[13 + i] = static_cast<Word>(read_little_endian(nonce.substr(i * sizeof(Word), sizeof(Word))));
     return state;
 }
 

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "foundation/byte_reader.h"
 #include "foundation/checksums.h"
 #include "foundation/inflate.h"
 #include "foundation/text.h"
@@ -32,31 +33,15 @@ std::string_view take_bytes(std::string_view& bytes, std::size_t count)
     return taken;
 }
 
-std::uint32_t little_endian(std::string_view bytes)
-{
-    std::uint32_t value = 0;
-    for (auto byte = bytes.rbegin(); byte != bytes.rend(); ++byte)
-        value = (value << 8) | static_cast<unsigned char>(*byte);
-    return value;
-}
-
-std::uint32_t big_endian(std::string_view bytes)
-{
-    std::uint32_t value = 0;
-    for (const unsigned char byte : bytes)
-        value = (value << 8) | byte;
-    return value;
-}
-
 /// What follows a gzip header. A foreign or unfinished header leaves nothing, which is no DEFLATE stream.
 std::string_view after_gzip_header(std::string_view input)
 {
     std::string_view header = take_bytes(input, kGzipHeaderSize);
-    if (!consume_prefix(header, kGzipMagic) || little_endian(take_bytes(header, 1)) != kDeflateMethod)
+    if (!consume_prefix(header, kGzipMagic) || read_little_endian(take_bytes(header, 1)) != kDeflateMethod)
         return {};
-    const std::uint32_t flags = little_endian(take_bytes(header, 1));
+    const std::uint64_t flags = read_little_endian(take_bytes(header, 1));
     if (flags & kGzipHasExtra)
-        take_bytes(input, little_endian(take_bytes(input, 2)));
+        take_bytes(input, read_little_endian(take_bytes(input, 2)));
     if (flags & kGzipHasName)
         take_until(input, '\0');
     if (flags & kGzipHasComment)
@@ -66,9 +51,9 @@ std::string_view after_gzip_header(std::string_view input)
     return input;
 }
 
-bool is_supported_zlib_header(std::uint32_t header)
+bool is_supported_zlib_header(std::uint64_t header)
 {
-    const std::uint32_t method = (header >> 8) & 0x0F;
+    const std::uint64_t method = (header >> 8) & 0x0F;
     return method == kDeflateMethod && header % kZlibHeaderDivisor == 0 && !(header & kZlibNeedsDictionary);
 }
 
@@ -109,20 +94,20 @@ std::optional<std::string> gunzip(std::string_view input, std::size_t cap)
     auto output = take_deflated(input, cap);
     if (!output || input.size() < kGzipTrailerSize)
         return std::nullopt;
-    const std::uint32_t checksum = little_endian(take_bytes(input, 4));
-    const std::uint32_t size = little_endian(take_bytes(input, 4));
-    if (checksum != crc32(*output) || size != static_cast<std::uint32_t>(output->size()))
+    const std::uint64_t checksum = read_little_endian(take_bytes(input, 4));
+    const std::uint64_t size = read_little_endian(take_bytes(input, 4));
+    if (checksum != crc32(*output) || size != (output->size() & 0xFFFFFFFF))
         return std::nullopt;
     return output;
 }
 
 std::optional<std::string> zlib_inflate(std::string_view input, std::size_t cap)
 {
-    if (!is_supported_zlib_header(big_endian(take_bytes(input, kZlibHeaderSize))))
+    if (!is_supported_zlib_header(read_big_endian(take_bytes(input, kZlibHeaderSize))))
         return std::nullopt;
     auto output = take_deflated(input, cap);
     const std::string_view trailer = take_bytes(input, kZlibTrailerSize);
-    if (!output || trailer.size() < kZlibTrailerSize || big_endian(trailer) != adler32(*output))
+    if (!output || trailer.size() < kZlibTrailerSize || read_big_endian(trailer) != adler32(*output))
         return std::nullopt;
     return output;
 }

@@ -14,10 +14,6 @@ namespace quorvel {
 namespace {
 
 constexpr std::size_t kUnitDigits = 4;
-constexpr char32_t kFirstHighSurrogate = 0xD800;
-constexpr char32_t kFirstLowSurrogate = 0xDC00;
-constexpr char32_t kSurrogatesPerHalf = 0x400;
-constexpr char32_t kFirstPairedCodePoint = 0x10000;
 
 /// Removes a `\uXXXX` escape and returns its UTF-16 code unit.
 std::optional<char32_t> take_code_unit(std::string_view& body)
@@ -33,12 +29,11 @@ std::optional<char32_t> take_code_unit(std::string_view& body)
 char32_t complete_pair(char32_t unit, std::string_view& body)
 {
     std::string_view after_pair = body;
-    const char32_t high = unit - kFirstHighSurrogate;
-    const char32_t low = take_code_unit(after_pair).value_or(0) - kFirstLowSurrogate;
-    if (high >= kSurrogatesPerHalf || low >= kSurrogatesPerHalf)
+    const std::optional<char32_t> paired = join_surrogates(unit, take_code_unit(after_pair).value_or(0));
+    if (!paired)
         return unit;
     body = after_pair;
-    return kFirstPairedCodePoint + high * kSurrogatesPerHalf + low;
+    return *paired;
 }
 
 char escaped_byte(char letter)

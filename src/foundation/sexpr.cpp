@@ -115,6 +115,21 @@ std::vector<SExpr> sexpr_parse_all(std::string_view text)
     return forms;
 }
 
+void sexpr_append_string(std::string& out, std::string_view text)
+{
+    out += '"';
+    for (const char c : text) {
+        switch (c) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\t': out += "\\t"; break;
+        case '\n': out += "\\n"; break;
+        default: out += c;
+        }
+    }
+    out += '"';
+}
+
 int sexpr_int(const SExpr& value, int fallback)
 {
     std::string_view text = trimmed_left(value.text, kAsciiSpaces);

@@ -49,6 +49,10 @@ struct SExprParser {
 /// Every top-level expression of a text.
 std::vector<SExpr> sexpr_parse_all(std::string_view text);
 
+/// Appends the text as a quoted string that reads back as it stands, on one line: quotes, backslashes, tabs
+/// and line feeds are escaped. It adds to `out` rather than returning, so that a secret leaves no copy.
+void sexpr_append_string(std::string& out, std::string_view text);
+
 /// The integer that an atom or a string begins with; `fallback` when there is none or it does not fit.
 int sexpr_int(const SExpr& value, int fallback);
 

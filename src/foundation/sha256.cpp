@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "foundation/byte_coding.h"
+#include "foundation/byte_reader.h"
 
 namespace quorvel {
 namespace {
@@ -32,14 +33,6 @@ constexpr Schedule kRoundConstants{
     0x748f82ee, 0x78a5636f, 0x84c87814, 0x8cc70208, 0x90befffa, 0xa4506ceb, 0xbef9a3f7, 0xc67178f2,
 };
 
-Word read_big_endian(std::string_view bytes)
-{
-    Word word = 0;
-    for (const char byte : bytes)
-        word = word << 8 | static_cast<unsigned char>(byte);
-    return word;
-}
-
 void append_big_endian(std::string& bytes, std::unsigned_integral auto value)
 {
     for (std::size_t left = sizeof value; left-- > 0;)
@@ -51,7 +44,7 @@ Schedule expand(std::string_view block)
     constexpr std::size_t kBlockWords = kSha256BlockSize / sizeof(Word);
     Schedule w;
     for (std::size_t i = 0; i < kBlockWords; ++i)
-        w[i] = read_big_endian(block.substr(i * sizeof(Word), sizeof(Word)));
+        w[i] = static_cast<Word>(read_big_endian(block.substr(i * sizeof(Word), sizeof(Word))));
     for (std::size_t i = kBlockWords; i < kRounds; ++i) {
         const Word sigma0 = std::rotr(w[i - 15], 7) ^ std::rotr(w[i - 15], 18) ^ (w[i - 15] >> 3);
         const Word sigma1 = std::rotr(w[i - 2], 17) ^ std::rotr(w[i - 2], 19) ^ (w[i - 2] >> 10);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -24,6 +25,17 @@ constexpr bool is_utf8_continuation(char byte)
 constexpr bool is_scalar_value(char32_t code_point)
 {
     return code_point <= kMaxCodePoint && (code_point < 0xD800 || code_point > 0xDFFF);
+}
+
+/// The code point that a high and a low UTF-16 surrogate stand for together; nothing for any other two units.
+constexpr std::optional<char32_t> join_surrogates(char32_t high, char32_t low)
+{
+    constexpr char32_t kSurrogatesPerHalf = 0x400;
+    high -= 0xD800;
+    low -= 0xDC00;
+    if (high >= kSurrogatesPerHalf || low >= kSurrogatesPerHalf)
+        return std::nullopt;
+    return 0x10000 + high * kSurrogatesPerHalf + low;
 }
 
 /// How many UTF-16 code units a code point takes.

@@ -6,7 +6,7 @@
 #include <unordered_set>
 #include <utility>
 
-#include "store/byte_reader.h"
+#include "foundation/byte_reader.h"
 
 namespace quorvel {
 
@@ -47,18 +47,10 @@ void put_strings(std::string& out, const Strings&... texts)
     ((put_number(out, texts.size()), out += texts), ...);
 }
 
-std::uint32_t take_number(ByteReader& in)
-{
-    std::uint32_t number = 0;
-    for (const int shift : kNumberShifts)
-        number |= std::uint32_t{in.byte()} << shift;
-    return number;
-}
-
 template <typename... Strings>
 void take_strings(ByteReader& in, Strings&... texts)
 {
-    ((texts = in.take(take_number(in))), ...);
+    ((texts = in.take(in.big_endian<std::uint32_t>())), ...);
 }
 
 }  // namespace
@@ -86,10 +78,10 @@ std::optional<AnnotationLayer> parse_annotation_layer(std::string_view bytes)
     in.expect(kHeader);
     AnnotationLayer layer;
     take_strings(in, layer.id, layer.scope, layer.title);
-    layer.annotations.resize(in.plausible_count(take_number(in), kMinAnnotationBytes));
+    layer.annotations.resize(in.plausible_count(in.big_endian<std::uint32_t>(), kMinAnnotationBytes));
     for (Annotation& annotation : layer.annotations) {
         take_strings(in, annotation.id, annotation.motivation, annotation.body, annotation.reserved);
-        annotation.targets.resize(in.plausible_count(take_number(in), kMinTargetBytes));
+        annotation.targets.resize(in.plausible_count(in.big_endian<std::uint32_t>(), kMinTargetBytes));
         for (AnnotationTarget& target : annotation.targets)
             take_strings(in, target.source, target.version, target.locator);
     }

@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "foundation/byte_reader.h"
 #include "foundation/numbers.h"
-#include "store/byte_reader.h"
 
 namespace quorvel {
 
@@ -164,13 +164,7 @@ private:
         value = static_cast<int>(zigzag % 2 == 0 ? zigzag / 2 : ~(zigzag / 2));
     }
 
-    void take(float& value)
-    {
-        std::uint32_t bits = 0;
-        for (const int shift : kFloatByteShifts)
-            bits |= std::uint32_t{in_.byte()} << shift;
-        value = std::bit_cast<float>(bits);
-    }
+    void take(float& value) { value = std::bit_cast<float>(in_.little_endian<std::uint32_t>()); }
 
     void take(std::string& value) { value = text(); }
     void take(SharedString& value) { value = text(); }

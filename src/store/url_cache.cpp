@@ -2,8 +2,7 @@
 
 #include <iterator>
 
-#include <fmt/format.h>
-
+#include "foundation/checksums.h"
 #include "foundation/civil_time.h"
 #include "foundation/text.h"
 #include "foundation/user_dirs.h"
@@ -20,17 +19,6 @@ constexpr std::string_view kImageTypes[] = {
     "image/png",  "image/jpg",  "image/gif",  "image/bmp",   "image/jxl",     "image/jpeg",
     "image/webp", "image/tiff", "image/avif", "image/pjpeg", "image/svg+xml", "image/x-ms-bmp",
 };
-
-/// FNV-1a, but not from the published offset basis: the names on disk depend on this one.
-std::uint64_t address_hash(std::string_view address)
-{
-    constexpr std::uint64_t kOffsetBasis = 0x14650FB0739D0383;
-    constexpr std::uint64_t kPrime = 0x100000001B3;
-    std::uint64_t hash = kOffsetBasis;
-    for (const char byte : address)
-        hash = (hash ^ static_cast<unsigned char>(byte)) * kPrime;
-    return hash;
-}
 
 bool write_body_file(const std::string& path, std::string_view body)
 {
@@ -69,7 +57,7 @@ std::string url_cache_dir()
 std::string url_cache_body_path(std::string_view address)
 {
     const std::string dir = url_cache_dir();
-    return dir.empty() ? dir : fmt::format("{}/{:016x}", dir, address_hash(address));
+    return dir.empty() ? dir : concat({dir, "/", cache_file_name(address)});
 }
 
 bool url_cache_put(UrlCacheEntry entry, const std::string_view* body)

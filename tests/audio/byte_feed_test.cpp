@@ -10,6 +10,7 @@
 
 #include "audio/byte_feed.h"
 #include "audio/media_cache.h"
+#include "foundation/checksums.h"
 #include "support/temp_dir.h"
 
 namespace quorvel {
@@ -150,21 +151,15 @@ TEST(ByteFeed, AsksTheDownloadToGoWhereAReaderWaits)
     }
 }
 
-TEST(MediaCache, NamesFilesByTheHashOfTheAddress)
-{
-    EXPECT_EQ(media_cache_name(""), "14650fb0739d0383");
-    EXPECT_EQ(media_cache_name("abc"), "e16801510db89efd");
-}
-
 /// A cache folder with one address's files in it.
 struct CachedCopy {
     TempDir dir;
     std::string url = "https://example.org/a.mp3";
 
-    std::string data_path() const { return dir.path(media_cache_name(url)); }
+    std::string data_path() const { return dir.path(cache_file_name(url)); }
     void write_map(std::string_view lines) const
     {
-        dir.write(media_cache_name(url) + ".map",
+        dir.write(cache_file_name(url) + ".map",
                   "quorvel-media-cache 1\nurl " + url + "\n" + std::string(lines));
     }
 };
@@ -204,15 +199,15 @@ TEST(MediaCache, RejectsAMapThatDoesNotFit)
     };
     for (const std::string_view map : maps) {
         CachedCopy copy;
-        copy.dir.write(media_cache_name(copy.url), std::string(4000, 'z'));
+        copy.dir.write(cache_file_name(copy.url), std::string(4000, 'z'));
         copy.write_map(map);
         std::shared_ptr<ByteFeed> feed = feed_open_cached(copy.dir.path(), copy.url, 1 << 30, 100);
         ASSERT_TRUE(feed) << map;
         EXPECT_FALSE(feed->sparse) << map;
-        EXPECT_EQ(copy.dir.read(media_cache_name(copy.url)), "") << map;
+        EXPECT_EQ(copy.dir.read(cache_file_name(copy.url)), "") << map;
     }
     CachedCopy touching;
-    touching.dir.write(media_cache_name(touching.url), std::string(4000, 'z'));
+    touching.dir.write(cache_file_name(touching.url), std::string(4000, 'z'));
     touching.write_map("total 5000\nhave 0 100\nhave 100 200\n");
     std::shared_ptr<ByteFeed> feed = feed_open_cached(touching.dir.path(), touching.url, 1 << 30, 100);
     ASSERT_TRUE(feed);
@@ -248,7 +243,7 @@ TEST(MediaCache, PrunesTheOldestFilesThatAreNotInUse)
     ASSERT_TRUE(live);
     feed_write(*live, 0, std::string(200, 'l'));
     prune(dir.path(), 10);
-    EXPECT_THAT(dir.names(), ElementsAre(media_cache_name("live"), "notes.txt"));
+    EXPECT_THAT(dir.names(), ElementsAre(cache_file_name("live"), "notes.txt"));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -82,6 +83,45 @@ TEST(AtomicFile, SaysWhyATargetCannotBeWrittenAndLeavesNothingBehind)
     EXPECT_EQ(complaint_about("bare-name"), "");
     EXPECT_EQ(complaint_about(obstacle + "\0.conf"s), "");
     EXPECT_THAT(dir.names(), ElementsAre("folder", "obstacle"));
+}
+
+TEST(AtomicFile, NamesTheStepThatFailedAndLeavesNothingBehind)
+{
+    const TempDir dir;
+    const std::string folder = dir.make_dir("folder");
+    const std::string obstacle = dir.write("obstacle", "");
+    const struct {
+        std::string target;
+        ReplaceStep step;
+        std::string path;
+    } cases[] = {
+        {"bare-name", ReplaceStep::Target, "bare-name"},
+        {obstacle + "\0.conf"s, ReplaceStep::Target, obstacle + "\0.conf"s},
+        {obstacle + "/file", ReplaceStep::Directory, obstacle},
+        {folder, ReplaceStep::Rename, folder},
+    };
+    for (const auto& [target, step, path] : cases) {
+        const std::optional<ReplaceFailure> failure = replace_file(target, "new", FileAccess::OwnerOnly);
+        ASSERT_TRUE(failure) << target;
+        EXPECT_EQ(failure->step, step) << target;
+        EXPECT_EQ(failure->path, path) << target;
+        EXPECT_FALSE(failure->reason.empty()) << target;
+    }
+    EXPECT_THAT(dir.names(), ElementsAre("folder", "obstacle"));
+}
+
+TEST(AtomicFileDeathTest, SaysThatWritingFailedWhenASyncFails)
+{
+    const TempDir dir;
+    const std::string target = dir.write("file", "old");
+    const auto failed_at_write = [&target] {
+        const std::optional<ReplaceFailure> failure = replace_file(target, "new", FileAccess::OwnerOnly);
+        return failure && failure->step == ReplaceStep::Write && failure->path.starts_with(target + ".tmp.");
+    };
+    EXPECT_EXIT(std::_Exit(break_system_call(SYS_fsync) && failed_at_write() ? 0 : 1),
+                testing::ExitedWithCode(0), "");
+    EXPECT_EQ(dir.read("file"), "old");
+    EXPECT_THAT(dir.names(), ElementsAre("file"));
 }
 
 TEST(AtomicFile, KeepsPermissionsUnlessTheFileIsASecret)

@@ -162,6 +162,12 @@ TEST(Adler32, DoesNotOverflowOnLongRunsOfHighBytes)
     EXPECT_EQ(adler32(std::string(100'000, '\xFF')), 0x149A302Cu);
 }
 
+TEST(CacheFileName, KeepsTheNamesAlreadyOnDisk)
+{
+    EXPECT_EQ(cache_file_name(""), "14650fb0739d0383");
+    EXPECT_EQ(cache_file_name("abc"), "e16801510db89efd");
+}
+
 TEST(ContentEncoding, UndoesCodingsFromLastToFirst)
 {
     const std::string gzipped = output_of("printf hello | gzip");

@@ -1,4 +1,6 @@
+#include <string>
 #include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -63,6 +65,19 @@ TEST(SExpr, KeepsTooDeepTextAtTheDeepestLevel)
     };
     const SExpr value = parsed("(" + nested(100'000, "a (\"b\")) (c") + " last)");
     EXPECT_EQ(outline(value), "(" + nested(kMaxSExprDepth - 1, "<a>[b]<c>") + "<last>)");
+}
+
+TEST(SExpr, QuotedStringsReadBackOnOneLine)
+{
+    for (const std::string text : {"", "plain", "say \"hi\"", "back\\slash\\", "tab\tand\nline", "\\n"}) {
+        std::string quoted;
+        sexpr_append_string(quoted, text);
+        EXPECT_EQ(quoted.find('\n'), std::string::npos) << quoted;
+        const std::vector<SExpr> forms = sexpr_parse_all(quoted);
+        ASSERT_EQ(forms.size(), 1u) << quoted;
+        EXPECT_TRUE(forms[0].is_string()) << quoted;
+        EXPECT_EQ(forms[0].text, text) << quoted;
+    }
 }
 
 TEST(SExpr, ReadsIntegersOrFallsBack)

@@ -11,6 +11,15 @@ namespace {
 
 constexpr std::string_view kOneOfEachSize = "aé€😀";
 
+TEST(Utf8, JoinsOnlyAHighSurrogateWithALowOne)
+{
+    EXPECT_EQ(join_surrogates(0xD83D, 0xDE00), U'\U0001F600');
+    EXPECT_EQ(join_surrogates(0xDBFF, 0xDFFF), U'\U0010FFFF');
+    for (const auto& [high, low] :
+         {std::pair<char32_t, char32_t>{0xDC00, 0xD800}, {0xD800, 0x41}, {0x41, 0xDC00}})
+        EXPECT_FALSE(join_surrogates(high, low)) << static_cast<unsigned>(high);
+}
+
 TEST(Utf8, EncodesAndDecodesTheEndsOfEachSize)
 {
     const std::pair<char32_t, std::string_view> cases[] = {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "foundation/byte_reader.h"
 #include "foundation/checksums.h"
 #include "foundation/failure.h"
 #include "foundation/inflate.h"
@@ -29,47 +30,11 @@ constexpr std::uint32_t kZip64Mark32 = 0xFFFFFFFF;
 constexpr std::uint16_t kZip64Mark16 = 0xFFFF;
 constexpr std::uint16_t kEncryptedFlag = 1;
 
-/// Reads little-endian numbers from a stretch of the archive; reading past its end gives 0 and marks it.
-class Fields {
-public:
-    Fields(std::string_view bytes, std::size_t at)
-        : bytes_(at <= bytes.size() ? bytes.substr(at) : std::string_view())
-    {
-    }
-
-    template <typename T>
-    T take()
-    {
-        if (bytes_.size() < sizeof(T)) {
-            short_ = true;
-            bytes_ = {};
-            return 0;
-        }
-        std::uint64_t value = 0;
-        for (std::size_t i = sizeof(T); i-- > 0;)
-            value = (value << 8) | static_cast<unsigned char>(bytes_[i]);
-        bytes_.remove_prefix(sizeof(T));
-        return static_cast<T>(value);
-    }
-
-    std::string_view take_bytes(std::size_t count)
-    {
-        if (bytes_.size() < count) {
-            short_ = true;
-            count = bytes_.size();
-        }
-        const std::string_view taken = bytes_.substr(0, count);
-        bytes_.remove_prefix(count);
-        return taken;
-    }
-
-    void skip(std::size_t count) { take_bytes(count); }
-    bool short_read() const { return short_; }
-
-private:
-    std::string_view bytes_;
-    bool short_ = false;
-};
+/// The fields of the archive from `at` on; none beyond its end.
+ByteReader fields_at(std::string_view bytes, std::size_t at)
+{
+    return ByteReader(at <= bytes.size() ? bytes.substr(at) : std::string_view());
+}
 
 struct Directory {
     std::uint64_t count = 0;
@@ -93,16 +58,16 @@ bool read_zip64_directory(std::string_view bytes, std::size_t end, Directory& di
 {
     if (end < kEnd64LocatorSize || bytes.substr(end - kEnd64LocatorSize, 4) != kEnd64LocatorSignature)
         return false;
-    Fields locator(bytes, end - kEnd64LocatorSize + 8);
-    const auto record_at = locator.take<std::uint64_t>();
+    ByteReader locator = fields_at(bytes, end - kEnd64LocatorSize + 8);
+    const auto record_at = locator.little_endian<std::uint64_t>();
     if (record_at > bytes.size() || bytes.substr(record_at, 4) != kEnd64Signature)
         return false;
-    Fields record(bytes, record_at + 24);
-    directory.count = record.take<std::uint64_t>();
+    ByteReader record = fields_at(bytes, record_at + 24);
+    directory.count = record.little_endian<std::uint64_t>();
     record.skip(8);
-    directory.size = record.take<std::uint64_t>();
-    directory.offset = record.take<std::uint64_t>();
-    return !record.short_read() && record_at + kEnd64Size <= bytes.size();
+    directory.size = record.little_endian<std::uint64_t>();
+    directory.offset = record.little_endian<std::uint64_t>();
+    return record.ok() && record_at + kEnd64Size <= bytes.size();
 }
 
 std::optional<Directory> read_directory(std::string_view bytes, std::string* error)
@@ -112,10 +77,10 @@ std::optional<Directory> read_directory(std::string_view bytes, std::string* err
         fail(error, "not a ZIP archive");
         return std::nullopt;
     }
-    Fields record(bytes, *end + 10);
-    Directory directory{.count = record.take<std::uint16_t>(),
-                        .size = record.take<std::uint32_t>(),
-                        .offset = record.take<std::uint32_t>()};
+    ByteReader record = fields_at(bytes, *end + 10);
+    Directory directory{.count = record.little_endian<std::uint16_t>(),
+                        .size = record.little_endian<std::uint32_t>(),
+                        .offset = record.little_endian<std::uint32_t>()};
     const bool needs_zip64 =
         directory.count == kZip64Mark16 || directory.size == kZip64Mark32 || directory.offset == kZip64Mark32;
     if (needs_zip64 && !read_zip64_directory(bytes, *end, directory)) {
@@ -134,42 +99,42 @@ std::optional<Directory> read_directory(std::string_view bytes, std::string* err
 /// Replaces the fields that are marked as too large for their width by those of the ZIP64 extra field.
 void apply_zip64_extra(std::string_view extra, ZipEntry& entry)
 {
-    Fields fields(extra, 0);
-    while (!fields.short_read()) {
-        const auto id = fields.take<std::uint16_t>();
-        const auto size = fields.take<std::uint16_t>();
-        Fields field(fields.take_bytes(size), 0);
+    ByteReader fields(extra);
+    while (fields.ok()) {
+        const auto id = fields.little_endian<std::uint16_t>();
+        const auto size = fields.little_endian<std::uint16_t>();
+        ByteReader field(fields.take_at_most(size));
         if (id != kZip64ExtraId)
             continue;
         for (std::uint64_t* value : {&entry.size, &entry.packed_size, &entry.header_offset})
-            if (*value == kZip64Mark32 && !field.short_read())
-                if (const auto wide = field.take<std::uint64_t>(); !field.short_read())
+            if (*value == kZip64Mark32 && field.ok())
+                if (const auto wide = field.little_endian<std::uint64_t>(); field.ok())
                     *value = wide;
         return;
     }
 }
 
-std::optional<ZipEntry> read_central_entry(Fields& fields)
+std::optional<ZipEntry> read_central_entry(ByteReader& fields)
 {
-    if (fields.take_bytes(4) != kCentralSignature)
+    if (fields.take(4) != kCentralSignature)
         return std::nullopt;
     fields.skip(4);
     ZipEntry entry;
-    entry.flags = fields.take<std::uint16_t>();
-    entry.method = fields.take<std::uint16_t>();
+    entry.flags = fields.little_endian<std::uint16_t>();
+    entry.method = fields.little_endian<std::uint16_t>();
     fields.skip(4);
-    entry.crc = fields.take<std::uint32_t>();
-    entry.packed_size = fields.take<std::uint32_t>();
-    entry.size = fields.take<std::uint32_t>();
-    const auto name_size = fields.take<std::uint16_t>();
-    const auto extra_size = fields.take<std::uint16_t>();
-    const auto comment_size = fields.take<std::uint16_t>();
+    entry.crc = fields.little_endian<std::uint32_t>();
+    entry.packed_size = fields.little_endian<std::uint32_t>();
+    entry.size = fields.little_endian<std::uint32_t>();
+    const auto name_size = fields.little_endian<std::uint16_t>();
+    const auto extra_size = fields.little_endian<std::uint16_t>();
+    const auto comment_size = fields.little_endian<std::uint16_t>();
     fields.skip(8);
-    entry.header_offset = fields.take<std::uint32_t>();
-    entry.name = fields.take_bytes(name_size);
-    apply_zip64_extra(fields.take_bytes(extra_size), entry);
+    entry.header_offset = fields.little_endian<std::uint32_t>();
+    entry.name = fields.take(name_size);
+    apply_zip64_extra(fields.take(extra_size), entry);
     fields.skip(comment_size);
-    if (fields.short_read())
+    if (!fields.ok())
         return std::nullopt;
     return entry;
 }
@@ -179,10 +144,10 @@ std::optional<std::string_view> packed_data(std::string_view bytes, const ZipEnt
 {
     if (entry.header_offset > bytes.size() || bytes.substr(entry.header_offset, 4) != kLocalSignature)
         return std::nullopt;
-    Fields header(bytes, entry.header_offset + 26);
-    const std::uint64_t data_at =
-        entry.header_offset + kLocalSize + header.take<std::uint16_t>() + header.take<std::uint16_t>();
-    if (header.short_read() || data_at > bytes.size() || entry.packed_size > bytes.size() - data_at)
+    ByteReader header = fields_at(bytes, entry.header_offset + 26);
+    const std::uint64_t data_at = entry.header_offset + kLocalSize + header.little_endian<std::uint16_t>() +
+                                  header.little_endian<std::uint16_t>();
+    if (!header.ok() || data_at > bytes.size() || entry.packed_size > bytes.size() - data_at)
         return std::nullopt;
     return bytes.substr(data_at, entry.packed_size);
 }
@@ -206,7 +171,7 @@ std::optional<ZipArchive> open_zip(std::string bytes, std::string* error)
 
     ZipArchive archive;
     archive.entries.reserve(directory->count);
-    Fields fields(std::string_view(bytes).substr(directory->offset, directory->size), 0);
+    ByteReader fields(std::string_view(bytes).substr(directory->offset, directory->size));
     for (std::uint64_t i = 0; i < directory->count; ++i) {
         std::optional<ZipEntry> entry = read_central_entry(fields);
         if (!entry) {

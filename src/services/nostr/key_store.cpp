@@ -1,17 +1,17 @@
 #include "services/nostr/key_store.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstddef>
 #include <filesystem>
 #include <mutex>
 
 #include "foundation/byte_coding.h"
+#include "foundation/failure.h"
 #include "foundation/files.h"
 #include "foundation/sexpr.h"
 #include "foundation/text.h"
 #include "foundation/wipe.h"
-#include "services/smallnet/private_file.h"
+#include "services/smallnet/store_file.h"
 
 namespace quorvel {
 namespace {
@@ -40,17 +40,6 @@ bool well_formed(const NostrKey& key)
     const bool plain = key.nsec.size() >= 5 && key.nsec.starts_with("nsec1");
     return key.pubkey.size() == kPublicKeyDigits && is_lower_hex(key.pubkey) &&
            ((encrypted && key.nsec.empty()) || (plain && key.ncryptsec.empty()));
-}
-
-void quote(std::string& out, std::string_view value)
-{
-    out += '"';
-    for (const char c : value) {
-        if (c == '\\' || c == '"')
-            out += '\\';
-        out += c == '\n' ? std::string_view("\\n") : std::string_view(&c, 1);
-    }
-    out += '"';
 }
 
 void wipe_tree(SExpr& expr)
@@ -88,51 +77,25 @@ bool load(const std::string& directory, std::vector<NostrKey>& keys, std::string
     if (file.status == ReadStatus::Missing)
         return true;
     const WipedOnExit wiped(file.bytes);
-    if (!file) {
-        if (error)
-            *error = "cannot read " + path;
-        return false;
-    }
+    if (!file)
+        return fail(error, "cannot read " + path);
     std::string reason;
     std::optional<std::vector<NostrKey>> read = nostr_keys_parse(file.bytes, &reason);
-    if (!read) {
-        if (error)
-            *error = concat({path, ": ", reason});
-        return false;
-    }
+    if (!read)
+        return fail(error, concat({path, ": ", reason}));
     keys = std::move(*read);
     return true;
 }
 
-std::string_view failure_message(smallnet::ReplaceStep step)
-{
-    using enum smallnet::ReplaceStep;
-    switch (step) {
-    case Directory: return "cannot create the state directory: ";
-    case Temporary: return "cannot create a temporary key store";
-    case Write: return "cannot write the key store";
-    case Rename: return "cannot update the key store: ";
-    }
-    return "cannot write the key store";
-}
-
 bool save(const std::string& directory, const std::vector<NostrKey>& keys, std::string* error)
 {
-    static std::atomic<unsigned> counter = 0;
     const std::string path = store_path(directory);
     std::string text = nostr_keys_serialize(keys);
     const WipedOnExit wiped(text);
-    const auto failure =
-        smallnet::replace_private_file(path, smallnet::temporary_sibling(path, ++counter), text);
-    if (failure && error)
-        *error = concat({failure_message(failure->step), failure->reason});
-    return !failure;
-}
-
-void fail(std::string* error, const char* message)
-{
-    if (error)
-        *error = message;
+    const auto failure = replace_file(path, text, FileAccess::OwnerOnly);
+    if (failure)
+        return fail(error, smallnet::state_store_failure(*failure, "key store"));
+    return true;
 }
 
 void wipe_secrets(std::vector<NostrKey>& keys)
@@ -238,16 +201,16 @@ std::string nostr_keys_serialize(const std::vector<NostrKey>& keys)
     std::string out(kHeader);
     for (const NostrKey& key : keys) {
         out += "(key\n  (pubkey ";
-        quote(out, key.pubkey);
+        sexpr_append_string(out, key.pubkey);
         out += ")\n  (created ";
-        quote(out, key.created);
+        sexpr_append_string(out, key.created);
         out += ")\n  ";
         if (!key.ncryptsec.empty()) {
             out += "(ncryptsec ";
-            quote(out, key.ncryptsec);
+            sexpr_append_string(out, key.ncryptsec);
         } else {
             out += "(nsec ";
-            quote(out, key.nsec);
+            sexpr_append_string(out, key.nsec);
         }
         out += "))\n";
     }

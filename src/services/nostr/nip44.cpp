@@ -5,6 +5,7 @@
 #include <span>
 
 #include "foundation/byte_coding.h"
+#include "foundation/byte_reader.h"
 #include "foundation/chacha20.h"
 #include "foundation/hmac.h"
 #include "foundation/nostr_identifiers.h"
@@ -191,8 +192,8 @@ std::optional<std::string> nostr_nip44_decrypt(std::string_view conversation_key
 
     std::string padded(authenticated.substr(kNonceSize));
     chacha20_xor(keys.cipher_key, keys.cipher_nonce, 0, padded);
-    const unsigned length =
-        static_cast<unsigned char>(padded[0]) << 8 | static_cast<unsigned char>(padded[1]);
+    const auto length =
+        static_cast<unsigned>(read_big_endian(std::string_view(padded).substr(0, kLengthPrefix)));
     if (length == 0 || kLengthPrefix + nostr_nip44_padded_len(length) != padded.size()) {
         wipe_bytes(padded);
         return fail(error, "invalid padding");

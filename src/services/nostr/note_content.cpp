@@ -1,6 +1,5 @@
 #include "services/nostr/note_content.h"
 
-#include <cctype>
 #include <cstddef>
 #include <optional>
 
@@ -20,11 +19,6 @@ constexpr std::string_view kEllipsis = "\u2026";
 enum class MediaKind : std::uint8_t { Link, Image, Video, Audio };
 
 using TextMap = std::map<std::string, std::string, std::less<>>;
-
-bool is_space(char c)
-{
-    return std::isspace(static_cast<unsigned char>(c)) != 0;
-}
 
 MediaKind kind_of_type(std::string_view type)
 {
@@ -61,7 +55,7 @@ std::size_t address_end(std::string_view text, std::size_t at)
     std::size_t end = at;
     for (; end < text.size(); ++end) {
         const char c = text[end];
-        if (is_space(c) || c == '"' || c == '<' || c == '>')
+        if (is_ascii_space(c) || c == '"' || c == '<' || c == '>')
             break;
         if (c == '(')
             ++depth;
@@ -109,7 +103,7 @@ public:
             } else if (text_.substr(i).starts_with("\n\n")) {
                 append_pending(i);
                 flush();
-                while (i < text_.size() && is_space(text_[i]))
+                while (i < text_.size() && is_ascii_space(text_[i]))
                     ++i;
                 pending_ = i;
             } else if (std::optional<std::size_t> after = index_reference(i)) {
@@ -322,7 +316,7 @@ private:
             std::vector<InlineSpan>& spans = doc_.edit(paragraph_).spans;
             if (!spans.empty() && spans.back().kind == InlineKind::Text) {
                 std::string& text = spans.back().text;
-                while (!text.empty() && is_space(text.back()))
+                while (!text.empty() && is_ascii_space(text.back()))
                     text.pop_back();
             }
         }

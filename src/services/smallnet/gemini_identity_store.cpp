@@ -1,18 +1,18 @@
 #include "services/smallnet/gemini_identity_store.h"
 
 #include <algorithm>
-#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <mutex>
 
 #include "foundation/byte_coding.h"
+#include "foundation/failure.h"
 #include "foundation/sexpr.h"
 #include "foundation/text.h"
 #include "foundation/wipe.h"
 #include "services/smallnet/gemini_scope.h"
-#include "services/smallnet/private_file.h"
+#include "services/smallnet/store_file.h"
 
 namespace quorvel {
 namespace {
@@ -30,12 +30,6 @@ constexpr std::string_view kMalformed = "malformed identity entry";
 constexpr std::string_view kNoSuchIdentity = "no such identity";
 constexpr std::size_t kFingerprintDigits = 64;
 constexpr std::size_t kFingerprintShown = 16;
-
-void fail(std::string* error, std::string message)
-{
-    if (error)
-        *error = std::move(message);
-}
 
 std::mutex& store_mutex()
 {
@@ -56,25 +50,10 @@ bool complete(const GeminiIdentity& identity)
            !identity.certificate.empty() && !identity.key.empty();
 }
 
-void quote(std::string& out, std::string_view value)
-{
-    out += '"';
-    for (const char c : value) {
-        switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\t': out += "\\t"; break;
-        case '\n': out += "\\n"; break;
-        default: out += c;
-        }
-    }
-    out += '"';
-}
-
 void field(std::string& out, std::string_view name, std::string_view value, std::string_view close = ")")
 {
     out += concat({"  (", name, " "});
-    quote(out, value);
+    sexpr_append_string(out, value);
     out += close;
     out += '\n';
 }
@@ -148,12 +127,10 @@ bool load(std::string_view dir, Identities& identities, std::string* error)
 
 bool save(std::string_view dir, const Identities& identities, std::string* error)
 {
-    static std::atomic<unsigned> counter = 0;
     const std::string path = store_path(dir);
     std::string text = gemini_identities_serialize(identities);
     const WipedOnExit written_keys(text);
-    const auto failure =
-        smallnet::replace_private_file(path, smallnet::temporary_sibling(path, ++counter), text);
+    const auto failure = replace_file(path, text, FileAccess::OwnerOnly);
     if (failure)
         fail(error, smallnet::state_store_failure(*failure, "identity store"));
     return !failure;

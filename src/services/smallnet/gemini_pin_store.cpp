@@ -1,13 +1,13 @@
 #include "services/smallnet/gemini_pin_store.h"
 
-#include <atomic>
 #include <filesystem>
 
 #include "foundation/ascii.h"
 #include "foundation/byte_coding.h"
+#include "foundation/failure.h"
 #include "foundation/numbers.h"
 #include "foundation/text.h"
-#include "services/smallnet/private_file.h"
+#include "services/smallnet/store_file.h"
 
 namespace quorvel::smallnet {
 namespace {
@@ -20,12 +20,6 @@ constexpr std::string_view kAlgorithm = "sha256";
 constexpr std::size_t kFingerprintDigits = 64;
 constexpr std::size_t kLongestPort = 5;
 constexpr int kHighestPort = 65535;
-
-void fail(std::string* error, std::string message)
-{
-    if (error)
-        *error = std::move(message);
-}
 
 /// Adds the pin of one line; false when the line is none.
 bool read_pin_line(std::string_view line, PinMap& pins)
@@ -40,6 +34,7 @@ bool read_pin_line(std::string_view line, PinMap& pins)
 std::string_view failure_message(ReplaceStep step)
 {
     switch (step) {
+    case ReplaceStep::Target:
     case ReplaceStep::Directory: return "cannot create Gemini pin directory: ";
     case ReplaceStep::Temporary: return "cannot create temporary Gemini pin store";
     case ReplaceStep::Write: return "cannot write Gemini pin store";
@@ -116,11 +111,10 @@ bool load(const std::string& path, PinMap& pins, std::string* error)
 
 bool save(const std::string& path, const PinMap& pins, std::string* error)
 {
-    static std::atomic<unsigned> counter = 0;
     std::string text(kHeader);
     for (const auto& [key, fingerprint] : pins)
         text += concat({kAlgorithm, " ", key, " ", fingerprint, "\n"});
-    const auto failure = replace_private_file(path, temporary_sibling(path, ++counter), text);
+    const auto failure = replace_file(path, text, FileAccess::OwnerOnly);
     if (failure)
         fail(error, concat({failure_message(failure->step), failure->reason}));
     return !failure;

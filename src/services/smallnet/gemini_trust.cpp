@@ -4,6 +4,7 @@
 #include <mutex>
 #include <optional>
 
+#include "foundation/failure.h"
 #include "foundation/text.h"
 #include "services/smallnet/gemini_pin_store.h"
 
@@ -19,12 +20,6 @@ constexpr std::string_view kStoreMoved =
     "Gemini pin store changed since session-only approval; review the trust store before reconnecting";
 constexpr std::string_view kPinMoved = "Gemini certificate pin changed since review; reload the page";
 constexpr std::string_view kNoDirectory = "no state directory for Gemini TOFU pins";
-
-void fail(std::string* error, std::string_view message)
-{
-    if (error)
-        *error = message;
-}
 
 bool valid_server(std::string_view host, int port)
 {

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "foundation/failure.h"
 #include "foundation/percent_coding.h"
 #include "foundation/text.h"
 #include "services/common/forum_values.h"
@@ -38,12 +39,6 @@ private:
 
     std::string body_ = "{";
 };
-
-void fail(std::string* error, std::string_view message)
-{
-    if (error)
-        *error = message;
-}
 
 std::optional<Json> parse_json_value(std::string_view text)
 {

@@ -12,6 +12,7 @@
 #include <fmt/format.h>
 #include <stb/stb_image.h>
 
+#include "foundation/byte_reader.h"
 #include "foundation/files.h"
 
 namespace quorvel {
@@ -64,28 +65,20 @@ DecodedImage too_large(const std::string& path, Dimensions size)
     return {.error = fmt::format("too large ({}×{} pixels)", size.width, height), .reason = "too large"};
 }
 
-std::size_t little_endian(std::string_view bytes)
-{
-    std::size_t value = 0;
-    for (auto byte = bytes.rbegin(); byte != bytes.rend(); ++byte)
-        value = value << 8 | static_cast<unsigned char>(*byte);
-    return value;
-}
-
 /// The pictures of an icon file whose sizes are known and acceptable.
 std::vector<IconImage> icon_images(std::string_view file)
 {
     std::vector<IconImage> images;
     if (file.size() < kIconHeaderSize)
         return images;
-    const std::size_t count = little_endian(file.substr(kIconSignature.size(), 2));
+    const std::size_t count = read_little_endian(file.substr(kIconSignature.size(), 2));
     if (count > (file.size() - kIconHeaderSize) / kIconEntrySize)
         return images;
 
     for (std::size_t i = 0; i < count; ++i) {
         const std::string_view entry = file.substr(kIconHeaderSize + i * kIconEntrySize, kIconEntrySize);
-        const std::size_t length = little_endian(entry.substr(8, 4));
-        const std::size_t offset = little_endian(entry.substr(12, 4));
+        const std::size_t length = read_little_endian(entry.substr(8, 4));
+        const std::size_t offset = read_little_endian(entry.substr(12, 4));
         if (offset >= file.size() || length > std::min(file.size() - offset, kMaxIconImageSize))
             continue;
         const auto* bytes = reinterpret_cast<const stbi_uc*>(file.data() + offset);
