@@ -4,7 +4,11 @@
 
 namespace quorvel {
 
-constinit const std::string SharedString::kEmpty;
+const std::string& SharedString::empty_text()
+{
+    static const std::string empty;
+    return empty;
+}
 
 SharedString::SharedString(std::string text)
 {

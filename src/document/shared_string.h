@@ -21,7 +21,7 @@ public:
     SharedString(std::string_view text) : SharedString(std::string(text)) {}
     SharedString(const char* text) : SharedString(std::string(text)) {}
 
-    const std::string& str() const { return text_ ? *text_ : kEmpty; }
+    const std::string& str() const { return text_ ? *text_ : empty_text(); }
     std::string_view view() const { return str(); }
     operator const std::string&() const { return str(); }
     operator std::string_view() const { return str(); }
@@ -68,7 +68,8 @@ public:
     friend std::string_view format_as(const SharedString& text) { return text.view(); }
 
 private:
-    static const std::string kEmpty;
+    /// Made on first use, so that strings in other files' statics may already answer it.
+    static const std::string& empty_text();
 
     /// Holds nothing exactly when the string is empty.
     CopyOnWrite<std::string> text_;

@@ -1,0 +1,2 @@
+; comment
+(doc (p "unknown " (blink "word")) (math "x^2") (table (tr (td "1"))))
