@@ -9,6 +9,7 @@
 #include "foundation/text.h"
 #include "import/pandoc.h"
 #include "support/scoped_user_dirs.h"
+#include "support/time_budget.h"
 #include "zip_fixture.h"
 
 namespace quorvel {
@@ -77,7 +78,8 @@ TEST(HostilePackages, EndPromptlyWithTheirText)
     for (const auto& [file, package] : kHostile) {
         const auto started = std::chrono::steady_clock::now();
         const ImportResult result = import_via_pandoc(dirs.write(file, zip_of(package())));
-        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(3)) << file;
+        EXPECT_LT(std::chrono::steady_clock::now() - started, test::time_budget(std::chrono::seconds(3)))
+            << file;
         ASSERT_TRUE(result.ok) << file << ": " << result.error;
         EXPECT_TRUE(contains(read_file(result.markdown_path).bytes, "omega")) << file;
     }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "import/archive/zip_archive.h"
+#include "support/time_budget.h"
 #include "zip_fixture.h"
 
 namespace quorvel {
@@ -61,7 +62,7 @@ TEST(ZipArchive, StopsABombPromptly)
     EXPECT_FALSE(read_zip_entry(*archive, "liar", &error));
     EXPECT_FALSE(read_zip_entry(*archive, "honest", &error));
     EXPECT_EQ(error, "file in the archive too large: honest");
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
+    EXPECT_LT(std::chrono::steady_clock::now() - started, test::time_budget(std::chrono::seconds(2)));
 }
 
 TEST(ZipArchive, KeepsWithinItsBudget)

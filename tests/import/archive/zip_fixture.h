@@ -20,8 +20,10 @@ struct ZipFile {
 
 inline void put_le(std::string& out, std::uint64_t value, int bytes)
 {
-    for (int i = 0; i < bytes; ++i)
-        out += static_cast<char>((value >> (8 * i)) & 0xFF);
+    // A byte at a time, since a field may be wider than any value has bits: the central
+    // directory's ten bytes of zeros are one.
+    for (int i = 0; i < bytes; ++i, value >>= 8)
+        out += static_cast<char>(value & 0xFF);
 }
 
 /// An archive of the files, in their order.

@@ -7,6 +7,7 @@
 #include "foundation/text.h"
 #include "import/jats/jats.h"
 #include "markup/markup.h"
+#include "support/time_budget.h"
 
 namespace quorvel {
 namespace {
@@ -91,7 +92,8 @@ TEST(Jats, EndsPromptlyWithDeepNesting)
         xml = concat({xml, "</front><body>", xml.substr(15), "omega"});
         const auto started = std::chrono::steady_clock::now();
         const std::string markup = serialize_markup(jats_document(xml, ""));
-        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(3)) << tags;
+        EXPECT_LT(std::chrono::steady_clock::now() - started, test::time_budget(std::chrono::seconds(3)))
+            << tags;
         EXPECT_TRUE(contains(markup, "omega")) << tags;
     }
 }
