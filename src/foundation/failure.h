@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -11,6 +12,13 @@ inline bool fail(std::string* error, std::string_view reason)
     if (error)
         *error = reason;
     return false;
+}
+
+/// The same for a function that answers an optional: gives the reason, and returns nothing.
+inline std::nullopt_t fail_with_nothing(std::string* error, std::string_view reason)
+{
+    fail(error, reason);
+    return std::nullopt;
 }
 
 }  // namespace quorvel

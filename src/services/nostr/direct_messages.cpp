@@ -5,6 +5,7 @@
 
 #include <fmt/core.h>
 
+#include "foundation/failure.h"
 #include "foundation/nostr_identifiers.h"
 #include "foundation/text.h"
 #include "foundation/wipe.h"
@@ -31,26 +32,19 @@ std::string event_body(std::string_view pubkey, int kind, std::string_view conte
                        created_at, kind, nostr_tags_json(tags), nostr_json_string(content));
 }
 
-std::nullopt_t fail(std::string* error, const char* message)
-{
-    if (error)
-        *error = message;
-    return std::nullopt;
-}
-
 /// The decrypted content of one signed layer addressed to the own key.
 std::optional<std::string> open_layer(std::string_view secret_key, std::string_view event, int expected_kind,
                                       std::string* error)
 {
     if (nostr_event_number(event, "kind") != expected_kind)
-        return fail(error, "unexpected event kind");
+        return fail_with_nothing(error, "unexpected event kind");
     if (nostr_verify_event(event) != NostrVerifyResult::Signed)
-        return fail(error, "bad signature");
+        return fail_with_nothing(error, "bad signature");
     std::string key =
         nostr_nip44_conversation_key(secret_key, nostr_event_string(event, "pubkey").value_or(""));
     const WipedOnExit wiped(key);
     if (key.empty())
-        return fail(error, "bad key");
+        return fail_with_nothing(error, "bad key");
     return nostr_nip44_decrypt(key, nostr_event_string(event, "content").value_or(""), error);
 }
 
@@ -152,12 +146,12 @@ std::optional<NostrDm> nostr_dm_unwrap(std::string_view secret_key, std::string_
     if (!message)
         return std::nullopt;
     if (nostr_event_string(*message, "pubkey") != nostr_event_string(*seal, "pubkey"))
-        return fail(error, "sender does not match the seal");
+        return fail_with_nothing(error, "sender does not match the seal");
     const std::optional<NostrEvent> read = nostr_read_event(*message);
     if (!read || nostr_event_string(*message, "id") != read->id)
-        return fail(error, "bad message id");
+        return fail_with_nothing(error, "bad message id");
     if (read->kind != kChatMessage && read->kind != kFileMessage)
-        return fail(error, "not a direct message");
+        return fail_with_nothing(error, "not a direct message");
     return opened_message(*read);
 }
 

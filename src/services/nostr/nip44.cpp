@@ -7,6 +7,7 @@
 #include "foundation/byte_coding.h"
 #include "foundation/byte_reader.h"
 #include "foundation/chacha20.h"
+#include "foundation/failure.h"
 #include "foundation/hmac.h"
 #include "foundation/nostr_identifiers.h"
 #include "foundation/sha256.h"
@@ -101,13 +102,6 @@ bool same_code(std::string_view a, std::string_view b)
     return difference == 0;
 }
 
-std::nullopt_t fail(std::string* error, const char* message)
-{
-    if (error)
-        *error = message;
-    return std::nullopt;
-}
-
 }  // namespace
 
 unsigned nostr_nip44_padded_len(unsigned unpadded)
@@ -169,26 +163,26 @@ std::optional<std::string> nostr_nip44_decrypt(std::string_view conversation_key
                                                std::string* error)
 {
     if (text.empty() || text.front() == '#')
-        return fail(error, "unknown encryption version");
+        return fail_with_nothing(error, "unknown encryption version");
     if (text.size() < kShortestPayloadText || text.size() > kLongestPayloadText)
-        return fail(error, "invalid payload size");
+        return fail_with_nothing(error, "invalid payload size");
     const std::optional<std::string> payload = base64_decode_strict(text);
     if (!payload)
-        return fail(error, "invalid base64");
+        return fail_with_nothing(error, "invalid base64");
     if (payload->size() < kShortestPayload || payload->size() > kLongestPayload)
-        return fail(error, "invalid data size");
+        return fail_with_nothing(error, "invalid data size");
     if (payload->front() != kVersion)
-        return fail(error, "unknown encryption version");
+        return fail_with_nothing(error, "unknown encryption version");
     const SecretBytes key(conversation_key);
     if (!key)
-        return fail(error, "invalid conversation key");
+        return fail_with_nothing(error, "invalid conversation key");
 
     const std::string_view all = *payload;
     const std::string_view nonce = all.substr(1, kNonceSize);
     const std::string_view authenticated = all.substr(1, all.size() - 1 - kMacSize);
     const Nip44Keys keys = nip44_message_keys(key, nonce);
     if (!same_code(hmac_sha256(keys.mac_key, authenticated), all.substr(all.size() - kMacSize)))
-        return fail(error, "invalid MAC");
+        return fail_with_nothing(error, "invalid MAC");
 
     std::string padded(authenticated.substr(kNonceSize));
     chacha20_xor(keys.cipher_key, keys.cipher_nonce, 0, padded);
@@ -196,7 +190,7 @@ std::optional<std::string> nostr_nip44_decrypt(std::string_view conversation_key
         static_cast<unsigned>(read_big_endian(std::string_view(padded).substr(0, kLengthPrefix)));
     if (length == 0 || kLengthPrefix + nostr_nip44_padded_len(length) != padded.size()) {
         wipe_bytes(padded);
-        return fail(error, "invalid padding");
+        return fail_with_nothing(error, "invalid padding");
     }
     std::string plaintext = padded.substr(kLengthPrefix, length);
     wipe_bytes(padded);
