@@ -17,8 +17,7 @@
 #include "hypertext/locator.h"
 #include "layout/caret_geometry.h"
 #include "services/remote_addresses.h"
-#include "services/smallnet/gopher_address.h"
-#include "services/smallnet/smallnet_address.h"
+#include "services/smallnet/resolve_reference.h"
 #include "typeset/images/remote_images.h"
 
 namespace quorvel::app {
@@ -38,25 +37,11 @@ bool has_scheme(std::string_view href)
     });
 }
 
-/// A relative link of a small-net page follows its protocol's rules; empty when they give nothing.
-std::string resolve_smallnet(std::string_view base, std::string_view href)
-{
-    if (is_gemini_url(base))
-        return resolve_gemini_url(base, href);
-    if (is_gopher_url(base))
-        return resolve_gopher_url(base, href);
-    if (is_spartan_url(base))
-        return resolve_spartan_url(base, href);
-    if (is_nex_url(base))
-        return resolve_nex_url(base, href);
-    return {};
-}
-
 std::string resolve_relative(App& app, const std::string& href, std::string base)
 {
     if (base.empty())
         return resolve_doc_href(app, href, {});
-    if (std::string resolved = resolve_smallnet(base, href); !resolved.empty())
+    if (std::string resolved = resolve_smallnet_url(base, href); !resolved.empty())
         return resolved;
     if (base.find("://") != std::string::npos && !base.starts_with("file:"))
         return resolve_url(base, href);
