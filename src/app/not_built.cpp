@@ -2,9 +2,6 @@
 // nothing. Building a feature means removing its lines here; the README lists what is missing.
 
 #include "app/code/lsp_pump.h"
-#include "app/discovery/page_info.h"
-#include "app/discovery/page_panel.h"
-#include "app/discovery/page_panel_window.h"
 #include "app/discovery/related_sites_panel.h"
 #include "app/discovery/sitemap_panel.h"
 #include "app/discovery/sitemap_window.h"
@@ -26,59 +23,6 @@ void say_not_built(App& app)
 // app/code/lsp_pump.h
 
 void poll_lsp(App&) {}
-
-// app/discovery/page_info.h
-
-void open_page_feed(App& app, const std::string&)
-{
-    say_not_built(app);
-}
-
-std::string focused_canonical(App&)
-{
-    return {};
-}
-
-const PageInfo& focused_page_info(App&)
-{
-    static const PageInfo none{};
-    return none;
-}
-
-// app/discovery/page_panel.h
-
-int page_nav_regions(const Document&)
-{
-    return 0;
-}
-
-bool page_has_navigation(App&)
-{
-    return false;
-}
-
-// app/discovery/page_panel_window.h
-
-void click_page(App&, int, int) {}
-
-void draw_page_panel(App&) {}
-
-float page_max_scroll(const App&)
-{
-    return 0;
-}
-
-void toggle_page_panel(App& app)
-{
-    say_not_built(app);
-}
-
-void update_page_panel(App&) {}
-
-bool page_key(App&, std::uint32_t)
-{
-    return false;
-}
 
 // app/discovery/related_sites_panel.h
 

@@ -10,6 +10,7 @@
 #include "services/common/service_bar.h"
 #include "services/discovery/feed_detection.h"
 #include "services/discovery/page_links.h"
+#include "services/discovery/page_rows.h"
 
 namespace quorvel::app {
 
@@ -27,7 +28,18 @@ struct PageInfo {
     std::vector<ServiceRow> navigation;
 };
 
-struct DiscoveryState {
+/// The page panel: the navigation of the focused page, in rows.
+struct PagePanelState {
+    bool page_panel_open = false;
+    /// The page's navigation regions are in the panel, and left out of the page.
+    bool page_chrome_in_panel = false;
+    bool page_rows_built = false;  ///< The rows are those of `page_rows_key`.
+    std::uint64_t page_rows_key = 0;
+    std::vector<PageRow> page_rows;
+    int page_sel = 0;
+};
+
+struct DiscoveryState : PagePanelState {
     PageInfo page_info;
 
     /// The icons of every host that was met in this run, the best first.

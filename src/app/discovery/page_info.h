@@ -20,4 +20,7 @@ std::string focused_canonical(App& app);
 /// Opens an address as a feed.
 void open_page_feed(App& app, const std::string& address);
 
+/// The web address that stands for the focused page's site; empty when it has none.
+std::string focused_web_url(App& app);
+
 }  // namespace quorvel::app

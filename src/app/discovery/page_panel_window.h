@@ -2,8 +2,6 @@
 
 #include <cstdint>
 
-#include "foundation/rect.h"
-
 // The tool window that lists the navigation of the focused page.
 
 namespace quorvel::app {
@@ -15,8 +13,7 @@ void toggle_page_panel(App& app);
 /// Follows the focused page. Called every frame, before the views are laid out.
 void update_page_panel(App& app);
 
-Rect page_client_rect(const App& app);
-float page_max_scroll(const App& app);
+float page_max_scroll(App& app);
 void draw_page_panel(App& app);
 void click_page(App& app, int x, int y);
 

@@ -13,39 +13,9 @@ namespace {
 constexpr std::size_t npos = std::string_view::npos;
 constexpr std::size_t kSniffedBytes = 4096;
 
-/// Where a declaration that opens at `from` ends, with "[" and "]" nesting; `npos` when it does not.
-std::size_t past_declaration(std::string_view text, std::size_t from)
-{
-    int depth = 0;
-    for (std::size_t at = from; at < text.size(); ++at) {
-        if (text[at] == '[')
-            ++depth;
-        else if (text[at] == ']')
-            --depth;
-        else if (text[at] == '>' && depth <= 0)
-            return at + 1;
-    }
-    return npos;
-}
-
 std::size_t past(std::size_t found, std::size_t length)
 {
     return found == npos ? npos : found + length;
-}
-
-/// The ">" that closes a tag, quoted runs taken whole; `npos` when none comes before `limit`.
-std::size_t tag_close(std::string_view text, std::size_t from, std::size_t limit)
-{
-    for (std::size_t at = from; at < limit; ++at) {
-        if (text[at] == '>')
-            return at;
-        if (text[at] == '"' || text[at] == '\'') {
-            at = text.find(text[at], at + 1);
-            if (at == npos || at >= limit)
-                return npos;
-        }
-    }
-    return npos;
 }
 
 std::string_view feed_kind(std::string_view type)
@@ -73,7 +43,7 @@ bool looks_like_feed(std::string_view body)
         else if (rest.starts_with("<!--"))
             at = past(text.find("-->", at + 2), 3);
         else if (rest.starts_with("<!"))
-            at = past_declaration(text, at + 2);
+            at = past(feed::declaration_close(text, at + 2), 1);
         else
             return is_one_of(feed::xml_name(rest.substr(1)), {"rss", "feed", "rdf:rdf", "atom:feed"});
     }
@@ -87,7 +57,7 @@ std::vector<FeedLink> feed_links(std::string_view html, std::string_view base)
     lower.resize(limit);
     std::vector<FeedLink> links;
     for (std::size_t at = lower.find("<link"); at != npos; at = lower.find("<link", at + 5)) {
-        const std::size_t close = tag_close(lower, at + 1, limit);
+        const std::size_t close = feed::tag_close(lower, at + 1);
         if (close == npos)
             break;
         const std::string_view attrs = html.substr(at + 5, close - at - 5);

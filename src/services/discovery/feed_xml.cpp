@@ -20,37 +20,6 @@ std::uint32_t offset(std::size_t position)
         std::min<std::size_t>(position, std::numeric_limits<std::uint32_t>::max()));
 }
 
-/// The ">" that closes a tag, with quoted runs taken whole; `npos` when there is none.
-std::size_t tag_close(std::string_view source, std::size_t from)
-{
-    for (std::size_t at = from; at < source.size(); ++at) {
-        const char c = source[at];
-        if (c == '>')
-            return at;
-        if (c == '"' || c == '\'') {
-            at = source.find(c, at + 1);
-            if (at == npos)
-                return npos;
-        }
-    }
-    return npos;
-}
-
-/// The ">" that ends a declaration, with "[" and "]" nesting; `npos` when there is none.
-std::size_t declaration_close(std::string_view source, std::size_t from)
-{
-    int depth = 0;
-    for (std::size_t at = from; at < source.size(); ++at) {
-        if (source[at] == '[')
-            ++depth;
-        else if (source[at] == ']')
-            --depth;
-        else if (source[at] == '>' && depth <= 0)
-            return at;
-    }
-    return npos;
-}
-
 /// One pass over the source. Open elements are counted by name, so that a stray end tag is dismissed
 /// without searching the stack: a long run of them would otherwise take quadratic time.
 class TreeReader {
@@ -175,6 +144,35 @@ private:
 };
 
 }  // namespace
+
+std::size_t tag_close(std::string_view source, std::size_t from)
+{
+    for (std::size_t at = from; at < source.size(); ++at) {
+        const char c = source[at];
+        if (c == '>')
+            return at;
+        if (c == '"' || c == '\'') {
+            at = source.find(c, at + 1);
+            if (at == npos)
+                return npos;
+        }
+    }
+    return npos;
+}
+
+std::size_t declaration_close(std::string_view source, std::size_t from)
+{
+    int depth = 0;
+    for (std::size_t at = from; at < source.size(); ++at) {
+        if (source[at] == '[')
+            ++depth;
+        else if (source[at] == ']')
+            --depth;
+        else if (source[at] == '>' && depth <= 0)
+            return at;
+    }
+    return npos;
+}
 
 XmlNodes parse_xml(std::string_view source)
 {

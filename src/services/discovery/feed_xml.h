@@ -26,6 +26,12 @@ using XmlNodes = std::vector<XmlNode>;
 /// Reads any text; what is malformed gives a partial tree.
 XmlNodes parse_xml(std::string_view source);
 
+/// The ">" that closes a tag opened before `from`, quoted runs taken whole; `npos` when there is none.
+std::size_t tag_close(std::string_view source, std::size_t from);
+
+/// The ">" that ends a declaration opened before `from`, with "[" and "]" nesting; `npos` when none does.
+std::size_t declaration_close(std::string_view source, std::size_t from);
+
 /// The lower-cased name at the start of a tag's text, after "<" or "</".
 std::string xml_name(std::string_view tag_text);
 
