@@ -1,7 +1,6 @@
 // Functions that are declared and called, but whose features are not built yet. They do nothing and find
 // nothing. Building a feature means removing its lines here; the README lists what is missing.
 
-#include "app/code/lsp_pump.h"
 #include "app/discovery/related_sites_panel.h"
 #include "app/discovery/sitemap_panel.h"
 #include "app/discovery/sitemap_window.h"
@@ -19,10 +18,6 @@ void say_not_built(App& app)
 }
 
 }  // namespace
-
-// app/code/lsp_pump.h
-
-void poll_lsp(App&) {}
 
 // app/discovery/related_sites_panel.h
 
