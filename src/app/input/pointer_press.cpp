@@ -8,6 +8,7 @@
 #include "app/gallery/gallery_view.h"
 #include "app/hypertext/context_panel.h"
 #include "app/hypertext/hover_preview.h"
+#include "app/views/view_layout.h"
 #include "app/hypertext/margin_marks.h"
 #include "app/hypertext/page_marks.h"
 #include "app/hypertext/pane_locator.h"
@@ -129,8 +130,11 @@ void press_view(App& app, int view, int x, int y)
         return;
 
     focus_view(app, view);
-    if (app.focus == kSplitView)
+    if (app.focus == kSplitView && app.preview_active) {
         commit_split_preview(app);
+        // The kept preview is shown as a page anew, and the press must land on that page's layout.
+        layout_panes(app);
+    }
     press_document(app, {app, app.focus, x, y});
 }
 

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <fstream>
 
 #include <gmock/gmock.h>
@@ -8,6 +9,7 @@
 #include "app/shell/document_buffers.h"
 #include "app/shell/tabs_and_titles.h"
 #include "app/views/view_slots.h"
+#include "document/text_queries.h"
 
 namespace quorvel::app {
 namespace {
@@ -89,6 +91,24 @@ TEST_F(HoverPreview, AnEditInThePreviewKeepsItAsAPageWithAHistoryOfItsOwn)
     EXPECT_NE(app().panes[kSplitView].buffer, app().preview_scratch);
     leave();
     EXPECT_EQ(right_title(), "next.md");
+}
+
+TEST_F(HoverPreview, AClickInThePreviewKeepsItAndPlacesTheCaretWhereItFell)
+{
+    hover("onward", 300);
+    ASSERT_TRUE(app().preview_active);
+    const Pane& right = app().panes[kSplitView];
+    const Document& doc = doc_of(app(), right);
+    const auto glyph =
+        std::find_if(right.layout.glyphs.begin(), right.layout.glyphs.end(),
+                     [&](const PositionedGlyph& g) { return doc.get(g.node).kind == NodeKind::Paragraph; });
+    ASSERT_NE(glyph, right.layout.glyphs.end());
+    click(static_cast<float>(right.view_x) + glyph->x + 1,
+          static_cast<float>(right.view_y) + glyph->y - 4 - right.scroll_y);
+    EXPECT_FALSE(app().preview_active);
+    EXPECT_EQ(right_title(), "next.md");
+    const Pane& kept = app().panes[kSplitView];
+    EXPECT_EQ(plain_text(doc_of(app(), kept), kept.sel.active.node), "First.");
 }
 
 TEST_F(HoverPreview, FetchesAFailingPageOnceForEachHover)
