@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "app/discovery/sitemap_state.h"
 #include "app/shell/ids.h"
 #include "services/common/service_bar.h"
 #include "services/discovery/feed_detection.h"
@@ -44,6 +45,8 @@ struct DiscoveryState : PagePanelState {
 
     /// The icons of every host that was met in this run, the best first.
     std::unordered_map<std::string, std::vector<std::string>> host_icons;
+
+    SitemapPanel sitemap;
 
     bool related_follow = true;  ///< The related sites are those of the focused page.
 };

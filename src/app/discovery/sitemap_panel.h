@@ -20,7 +20,7 @@ void note_page_seen(App& app, const std::string& address, const Document& doc);
 /// Whether the panel is open, or the focused page's site is known to have a map.
 bool sitemap_button_shown(App& app);
 
-Rect sitemap_client_rect(const App& app);
-float sitemap_max_scroll(const App& app);
+Rect sitemap_client_rect(App& app);
+float sitemap_max_scroll(App& app);
 
 }  // namespace quorvel::app
