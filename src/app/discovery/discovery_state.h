@@ -2,6 +2,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -12,6 +14,7 @@
 #include "services/discovery/feed_detection.h"
 #include "services/discovery/page_links.h"
 #include "services/discovery/page_rows.h"
+#include "services/discovery/similar_sites.h"
 
 namespace quorvel::app {
 
@@ -40,6 +43,19 @@ struct PagePanelState {
     int page_sel = 0;
 };
 
+/// One load of a host's related sites; `done` is set once `result` is complete.
+struct RelatedLoad {
+    bool done = false;
+    RelatedResult result;
+};
+
+/// What the related-sites panel knows of one host.
+struct RelatedSite {
+    std::string host;
+    std::shared_ptr<RelatedLoad> load;  ///< While one is running.
+    std::optional<RelatedResult> result;
+};
+
 struct DiscoveryState : PagePanelState {
     PageInfo page_info;
 
@@ -48,7 +64,9 @@ struct DiscoveryState : PagePanelState {
 
     SitemapPanel sitemap;
 
-    bool related_follow = true;  ///< The related sites are those of the focused page.
+    bool related_follow = true;              ///< The related sites are those of the focused page.
+    std::string related_host;                ///< Of the sites shown; empty for none.
+    std::vector<RelatedSite> related_sites;  ///< The oldest first.
 };
 
 }  // namespace quorvel::app

@@ -44,7 +44,7 @@ const SiteNode& node_at(const SiteCache& cache, std::int32_t node)
 
 std::string reading_message(const std::string& host)
 {
-    return "Reading the site map of " + host + "\xE2\x80\xA6";
+    return "Reading the site map of " + host + "…";
 }
 
 void open_node_page(App& app, std::int32_t node)
@@ -54,7 +54,7 @@ void open_node_page(App& app, std::int32_t node)
         return;
     const std::string url = node_at(*cache, node).url;
     if (url.empty())
-        return flash_status(app, "No page of its own \xE2\x80\x94 expand it with \xE2\x86\x92");
+        return flash_status(app, "No page of its own — expand it with →");
     // The panel should not jump when the page arrives.
     app.sitemap.followed = url;
     open_address(app, url);
@@ -195,7 +195,7 @@ void draw_rows(App& app, const SiteCache& cache, const Rect& client, float max_s
 
 std::string window_title(const App& app)
 {
-    return app.sitemap.host.empty() ? "Site map" : "Site map \xE2\x80\x94 " + app.sitemap.host;
+    return app.sitemap.host.empty() ? "Site map" : "Site map — " + app.sitemap.host;
 }
 
 /// The row after a key, or nothing for a key that is not the panel's.
