@@ -270,7 +270,7 @@ void draw_caption(App& app, const Pane& pane, const GalleryItem& item, const std
     const Font& font = app.ui_font;
     const int w = std::max(1, pane.view_w);
     const int h = std::max(1, pane.view_h);
-    const int margin = static_cast<int>(16 * app.ui_scale);
+    const int margin = scaled(16, app.ui_scale);
     const int lh = font.height();
     const GalleryView& gallery = pane.gallery;
     const std::string counter =
@@ -362,7 +362,7 @@ void draw_context_image(App& app, const Rect& rect, const std::string& address, 
     std::string name = file_name_of(address);
     if (name.empty())
         name = address;
-    const int margin = static_cast<int>(8 * app.ui_scale);
+    const int margin = scaled(8, app.ui_scale);
     const int lh = app.ui_font.height();
     const Rect area{rect.x + margin, rect.y + margin, std::max(1, rect.w - 2 * margin),
                     std::max(1, rect.h - lh - 2 * margin)};

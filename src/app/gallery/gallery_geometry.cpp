@@ -13,19 +13,14 @@
 namespace quorvel::app {
 namespace {
 
-constexpr float kMargin = 16;
-constexpr float kGridButton = 36;
-constexpr float kGridButtonInset = 8;
+constexpr int kMargin = 16;
+constexpr int kGridButton = 36;
+constexpr int kGridButtonInset = 8;
 constexpr int kMinUpStrip = 32;
-constexpr float kUpStrip = 44;
+constexpr int kUpStrip = 44;
 /// A view wider than this gets side bands of an eighth of its width, and a narrower one 40 pixels.
 constexpr int kWideView = 327;
 constexpr int kNarrowBand = 40;
-
-int scaled(const App& app, float px)
-{
-    return static_cast<int>(px * app.ui_scale);
-}
 
 Rect view_rect(const Pane& pane)
 {
@@ -56,7 +51,7 @@ float fit_scale(const Rect& area, const Image& image)
 Rect picture_area(const App& app, const Pane& pane)
 {
     const Rect view = view_rect(pane);
-    const int margin = scaled(app, kMargin);
+    const int margin = scaled(kMargin, app.ui_scale);
     const int lines = 2 * app.ui_font.height();
     return {view.x + margin, view.y + margin, std::max(1, view.w - 2 * margin),
             std::max(1, view.h - 2 * margin - lines)};
@@ -101,13 +96,13 @@ int side_band_width(const Pane& pane)
 
 int up_strip_height(const App& app, const Pane& pane)
 {
-    return std::min(std::max(1, pane.view_h), std::max(kMinUpStrip, scaled(app, kUpStrip)));
+    return std::min(std::max(1, pane.view_h), std::max(kMinUpStrip, scaled(kUpStrip, app.ui_scale)));
 }
 
 Rect grid_button(const App& app, const Pane& pane)
 {
-    const int size = scaled(app, kGridButton);
-    const int inset = scaled(app, kGridButtonInset);
+    const int size = scaled(kGridButton, app.ui_scale);
+    const int inset = scaled(kGridButtonInset, app.ui_scale);
     return {pane.view_x + std::max(1, pane.view_w) - inset - size, pane.view_y + inset, size, size};
 }
 

@@ -10,12 +10,13 @@
 #include "app/views/pane.h"
 #include "app/views/text_zoom.h"
 #include "app/views/view_layout.h"
+#include "ui/core/chrome_metrics.h"
 
 namespace quorvel::app {
 namespace {
 
 constexpr int kMinPageBarHeight = 18;
-constexpr float kPageBarHeight = 24;
+constexpr int kPageBarHeight = 24;
 constexpr int kMaxPageColumns = 3;
 /// A page column is set at least this many body-font sizes wide.
 constexpr int kEmsPerPageColumn = 34;
@@ -76,7 +77,7 @@ void set_paged(App& app, Pane& pane, bool on)
 
 int page_bar_h(const App& app)
 {
-    return std::max(kMinPageBarHeight, static_cast<int>(std::lroundf(kPageBarHeight * app.ui_scale)));
+    return std::max(kMinPageBarHeight, scaled(kPageBarHeight, app.ui_scale));
 }
 
 int pane_page_columns(App& app, Pane& pane)
