@@ -5,9 +5,11 @@
 
 #include "app/app_fixture.h"
 #include "app/fake_transport.h"
+#include "app/hypertext/hover_preview.h"
 #include "app/hypertext/split_links.h"
 #include "app/shell/document_buffers.h"
 #include "app/shell/tabs_and_titles.h"
+#include "app/views/central_area.h"
 #include "app/views/view_slots.h"
 #include "document/text_queries.h"
 
@@ -78,6 +80,20 @@ TEST_F(HoverPreview, ShowsTheTargetWhileHoveredAndPutsBackThePageAfter)
     leave();
     EXPECT_FALSE(app().preview_active);
     EXPECT_EQ(right_title(), "last.md");
+}
+
+TEST_F(HoverPreview, ItsBadgeStaysInTheRightTileClearOfTheModeButton)
+{
+    hover("onward", 300);
+    ASSERT_TRUE(app().preview_active);
+    const SDL_Rect box = preview_badge(app()).box;
+    const Rect button = tile_mode_button_rect(app());
+    const Pane& right = app().panes[kSplitView];
+    EXPECT_GE(box.x, button.right());
+    EXPECT_GE(box.x, right.view_x);
+    EXPECT_LE(box.x + box.w, right.view_x + right.view_w);
+    EXPECT_GE(box.y, right.view_y);
+    EXPECT_THAT(preview_badge(app()).label, testing::StartsWith("Preview"));
 }
 
 TEST_F(HoverPreview, AnEditInThePreviewKeepsItAsAPageWithAHistoryOfItsOwn)
