@@ -231,5 +231,25 @@ TEST_F(PackageImport, KnowsWhichFormatsNeedTheOutsideConverter)
     EXPECT_EQ(result.error, "pandoc not found");
 }
 
+TEST_F(PackageImport, BlamesTheFileNotTheConverterWhenItsOwnFormatIsDamaged)
+{
+    const std::string book = dirs_.write("tides.epub", "not a zip");
+    const ImportResult damaged = import_via_pandoc(book);
+    ASSERT_FALSE(damaged.ok);
+    const std::string message = import_failure_message(book, damaged.error);
+    EXPECT_TRUE(message.starts_with("Import failed: tides.epub: ")) << message;
+    EXPECT_EQ(message.find(dirs_.path("")), std::string::npos) << message;
+    EXPECT_EQ(message.find("pandoc"), std::string::npos) << message;
+    const std::string page = serialize_markup(import_failure_page(book, damaged.error));
+    EXPECT_NE(page.find("could not be read: "), std::string::npos) << page;
+    EXPECT_EQ(page.find("pandoc"), std::string::npos) << page;
+
+    const std::string notes = dirs_.write("notes.rst", "Title\n=====\n");
+    const ImportResult absent = import_via_pandoc(notes);
+    EXPECT_EQ(import_failure_message(notes, absent.error), "Import failed (need pandoc on PATH)");
+    EXPECT_NE(serialize_markup(import_failure_page(notes, absent.error)).find("read through **pandoc**"),
+              std::string::npos);
+}
+
 }  // namespace
 }  // namespace quorvel
