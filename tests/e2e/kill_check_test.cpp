@@ -1,0 +1,191 @@
+#include <chrono>
+#include <cstdlib>
+#include <random>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <fmt/core.h>
+#include <fmt/ranges.h>
+#include <gmock/gmock.h>
+
+#include "e2e/child_process.h"
+#include "e2e/state_files.h"
+#include "e2e/virtual_screen.h"
+#include "foundation/files.h"
+#include "foundation/text.h"
+#include "support/build_tree.h"
+#include "support/temp_dir.h"
+
+// The program is killed at random moments, while it starts and while a person uses it, and after each kill
+// every file that it keeps between runs must be one that it wrote whole. The next run starts on what the
+// kill left. `scripts/killcheck` runs many more rounds than the suite does.
+
+namespace quorvel::test {
+namespace {
+
+using testing::IsEmpty;
+using Clock = std::chrono::steady_clock;
+using Milliseconds = std::chrono::milliseconds;
+
+constexpr std::size_t kSuiteRounds = 4;
+constexpr int kStartKillChance = 4;  ///< One round in this many is killed before its window shows.
+constexpr Milliseconds kLongestStart{1500};
+constexpr Milliseconds kShortestUse{200};
+constexpr Milliseconds kLongestUse{4000};
+constexpr Milliseconds kFirstUse{2500};  ///< Long enough for the session to be saved once.
+
+constexpr std::string_view kNotes = "# Notes\n\nHello world, some text to find.\n\n- one\n- two\n\n"
+                                    "A [link](notes.md) and a second paragraph.\n";
+
+std::size_t number_from_environment(const char* name, std::size_t fallback)
+{
+    const std::string text = environment_value(name);
+    return text.empty() ? fallback : std::strtoull(text.c_str(), nullptr, 10);
+}
+
+/// Steps of a person's use that each make the program write some file that it keeps, as xdotool's
+/// arguments; one step may be several commands.
+class Person {
+public:
+    Person(const VirtualScreen& screen, std::mt19937& random, std::string notes)
+        : screen_(screen), random_(random), notes_(std::move(notes))
+    {
+    }
+
+    void act()
+    {
+        switch (below(12)) {
+        case 0: keys({below(2) ? "ctrl+plus" : "ctrl+minus"}); break;
+        case 1: keys({"ctrl+shift+b"}); break;
+        case 2: go_to(notes_); break;
+        case 3: find(below(2) ? "world" : "paragraph"); break;
+        case 4: keys({below(3) ? "ctrl+t" : "ctrl+Tab"}); break;
+        case 5: toggle_in_menu("alt+v", 1 + below(20)); break;
+        case 6: choose_in_submenu("alt+l", 9 + below(6), below(6)); break;
+        case 7: keys({below(2) ? "Next" : "Prior", "ctrl+End"}); break;
+        case 8: keys({below(2) ? "F8" : "F9"}); break;
+        case 9: screen_.xdotool({"type", "--", "more words "}); break;
+        case 10: keys({"ctrl+z"}); break;
+        default: keys({"Escape"}); break;
+        }
+    }
+
+private:
+    int below(int count) { return std::uniform_int_distribution(0, count - 1)(random_); }
+
+    void keys(std::vector<std::string> combinations) const
+    {
+        combinations.insert(combinations.begin(), "key");
+        screen_.xdotool(std::move(combinations));
+    }
+
+    void go_to(const std::string& address) const
+    {
+        keys({"ctrl+l"});
+        screen_.xdotool({"type", "--", address});
+        keys({"Return"});
+    }
+
+    void find(const std::string& word) const
+    {
+        keys({"ctrl+f"});
+        screen_.xdotool({"type", "--", word});
+        keys({"Return", "Escape"});
+    }
+
+    void toggle_in_menu(const std::string& menu, int entry) const
+    {
+        std::vector<std::string> combinations = {menu};
+        combinations.insert(combinations.end(), entry, "Down");
+        combinations.emplace_back("Return");
+        keys(std::move(combinations));
+    }
+
+    void choose_in_submenu(const std::string& menu, int entry, int choice) const
+    {
+        std::vector<std::string> combinations = {menu};
+        combinations.insert(combinations.end(), entry, "Down");
+        combinations.emplace_back("Right");
+        combinations.insert(combinations.end(), choice, "Down");
+        combinations.emplace_back("Return");
+        keys(std::move(combinations));
+    }
+
+    const VirtualScreen& screen_;
+    std::mt19937& random_;
+    std::string notes_;
+};
+
+class KillCheck : public testing::Test {
+protected:
+    ChildProcess start(std::size_t round) const
+    {
+        std::vector<std::string> arguments = {build_dir() / "quorvel", "--geometry", "1024x768"};
+        for (std::string& argument : dirs.arguments())
+            arguments.push_back(std::move(argument));
+        arguments.push_back(notes);
+        return ChildProcess(Launch{
+            .arguments = std::move(arguments),
+            .environment = {screen.environment_entry(), "HOME=" + home.path(), "LANG=C.UTF-8",
+                            "SDL_VIDEO_DRIVER=x11", "SDL_RENDER_DRIVER=software",
+                            "SDL_FRAMEBUFFER_ACCELERATION=0", "SDL_AUDIO_DRIVER=dummy",
+                            "SDL_FILE_DIALOG_DRIVER=absent", "DBUS_SESSION_BUS_ADDRESS=disabled:"},
+            .output_file = home.path(fmt::format("round-{}.log", round)),
+        });
+    }
+
+    /// Uses the program until the time is up, or kills it while it starts.
+    void use_until_killed(ChildProcess& program, Milliseconds use, bool during_start)
+    {
+        if (during_start) {
+            std::this_thread::sleep_for(Milliseconds(random_between(0, kLongestStart.count())));
+            program.kill();
+            return;
+        }
+        ASSERT_TRUE(eventually([&] { return screen.shown_window().has_value() || !program.running(); }));
+        Person person(screen, random, notes);
+        const Clock::time_point deadline = Clock::now() + use;
+        while (Clock::now() < deadline && program.running())
+            person.act();
+        program.kill();
+    }
+
+    long random_between(long low, long high) { return std::uniform_int_distribution(low, high)(random); }
+
+    VirtualScreen screen;
+    TempDir home;
+    const StateDirs dirs{home.path("user")};
+    const std::string notes = home.write("notes.md", kNotes);
+    const std::size_t seed = number_from_environment("QUORVEL_KILL_SEED", std::random_device()());
+    std::mt19937 random{static_cast<std::mt19937::result_type>(seed)};
+};
+
+TEST_F(KillCheck, LeavesEveryKeptFileAsItWasOrWholeAfterAKillAtAnyMoment)
+{
+    const std::size_t rounds = number_from_environment("QUORVEL_KILL_ROUNDS", kSuiteRounds);
+    std::set<std::string> seen;
+    std::size_t leftover = 0;
+    for (std::size_t round = 0; round < rounds; ++round) {
+        SCOPED_TRACE(fmt::format("round {} of QUORVEL_KILL_SEED={}", round, seed));
+        const bool during_start = round > 0 && random_between(1, kStartKillChance) == 1;
+        const Milliseconds use =
+            round == 0 ? kFirstUse : Milliseconds(random_between(kShortestUse.count(), kLongestUse.count()));
+        ChildProcess program = start(round);
+        use_until_killed(program, use, during_start);
+
+        const std::string output = program.output();
+        EXPECT_FALSE(contains(output, "unreadable")) << output;
+        const StateReport report = check_state_files(dirs);
+        ASSERT_THAT(report.faults, IsEmpty());
+        seen.insert(report.files.begin(), report.files.end());
+        leftover = report.leftover.size();
+    }
+    fmt::print("killed {} times; files kept: {}; siblings left by cut replacements: {}\n", rounds,
+               fmt::join(seen, " "), leftover);
+    EXPECT_TRUE(seen.contains("state/session.conf"));
+}
+
+}  // namespace
+}  // namespace quorvel::test
