@@ -1,9 +1,7 @@
 #include "ui/core/imgui_sdl_bridge.h"
 
-#include <cmath>
 #include <cstddef>
 #include <utility>
-#include <vector>
 
 #include <SDL3/SDL.h>
 #include <imgui.h>
@@ -21,37 +19,6 @@ TextureHandle make_font_texture(SDL_Renderer* renderer)
     ImGui::GetIO().Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);
     const auto size = static_cast<std::size_t>(width * height * kRgbaChannels);
     return make_texture(renderer, {{pixels, size}, width, height}, TextureScaling::Smooth);
-}
-
-void convert_vertices(const ImDrawData& data, const ImDrawList& list, std::vector<SDL_Vertex>& vertices)
-{
-    vertices.clear();
-    for (const ImDrawVert& vertex : list.VtxBuffer) {
-        const ImVec2 position = (vertex.pos - data.DisplayPos) * data.FramebufferScale;
-        const ImVec4 color = ImGui::ColorConvertU32ToFloat4(vertex.col);
-        vertices.push_back(
-            {{position.x, position.y}, {color.x, color.y, color.z, color.w}, {vertex.uv.x, vertex.uv.y}});
-    }
-}
-
-SDL_Rect clip_of(const ImDrawData& data, const ImDrawCmd& command)
-{
-    const ImVec2 min(command.ClipRect.x, command.ClipRect.y);
-    const ImVec2 corner = (min - data.DisplayPos) * data.FramebufferScale;
-    const ImVec2 size = (ImVec2(command.ClipRect.z, command.ClipRect.w) - min) * data.FramebufferScale;
-    return {static_cast<int>(std::floor(corner.x)), static_cast<int>(std::floor(corner.y)),
-            static_cast<int>(std::ceil(size.x)), static_cast<int>(std::ceil(size.y))};
-}
-
-void draw_triangles(SDL_Renderer* renderer, const ImDrawList& list, const ImDrawCmd& command,
-                    const std::vector<SDL_Vertex>& vertices)
-{
-    constexpr int kStride = sizeof(SDL_Vertex);
-    const SDL_Vertex& first = vertices[command.VtxOffset];
-    SDL_RenderGeometryRaw(
-        renderer, static_cast<SDL_Texture*>(command.GetTexID()), &first.position.x, kStride, &first.color,
-        kStride, &first.tex_coord.x, kStride, static_cast<int>(vertices.size() - command.VtxOffset),
-        list.IdxBuffer.Data + command.IdxOffset, static_cast<int>(command.ElemCount), sizeof(ImDrawIdx));
 }
 
 }  // namespace
@@ -86,6 +53,7 @@ Bridge::Bridge(SDL_Window& window, TextureHandle font_texture)
     io.GetClipboardTextFn = clipboard_get;
     io.SetClipboardTextFn = [](void*, const char* text) { SDL_SetClipboardText(text); };
     io.Fonts->SetTexID(font_texture_.get());
+    io.BackendRendererUserData = &pictures_;
 }
 
 Bridge::~Bridge()
@@ -93,6 +61,7 @@ Bridge::~Bridge()
     ImGuiIO& io = ImGui::GetIO();
     io.BackendFlags = ImGuiBackendFlags_None;
     io.BackendPlatformName = io.BackendRendererName = nullptr;
+    io.BackendRendererUserData = nullptr;
     io.ClipboardUserData = nullptr;
     io.GetClipboardTextFn = nullptr;
     io.SetClipboardTextFn = nullptr;
@@ -145,20 +114,10 @@ void render(const ImDrawData& data, SDL_Renderer* renderer)
     SDL_Rect old_clip{};
     const bool was_clipped = SDL_RenderClipEnabled(renderer) && SDL_GetRenderClipRect(renderer, &old_clip);
 
-    std::vector<SDL_Vertex> vertices;
-    for (const ImDrawList* list : data.CmdLists) {
-        convert_vertices(data, *list, vertices);
-        for (const ImDrawCmd& command : list->CmdBuffer) {
-            if (command.UserCallback) {
-                if (command.UserCallback != ImDrawCallback_ResetRenderState)
-                    command.UserCallback(list, &command);
-            } else if (const SDL_Rect clip = clip_of(data, command);
-                       command.ElemCount > 0 && !SDL_RectEmpty(&clip)) {
-                SDL_SetRenderClipRect(renderer, &clip);
-                draw_triangles(renderer, *list, command, vertices);
-            }
-        }
-    }
+    auto* pictures = static_cast<ListPictures*>(ImGui::GetIO().BackendRendererUserData);
+    for (const ImDrawList* list : data.CmdLists)
+        if (!pictures || !pictures->draw(data, *list, renderer, ImGui::GetFrameCount()))
+            paint_list(data, *list, renderer);
     SDL_SetRenderClipRect(renderer, was_clipped ? &old_clip : nullptr);
 }
 

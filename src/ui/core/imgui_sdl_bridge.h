@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "typeset/sdl_handles.h"
+#include "ui/core/draw_list_pictures.h"
 
 struct ImDrawData;
 struct SDL_Cursor;
@@ -40,6 +41,7 @@ private:
 
     SDL_Window& window_;
     TextureHandle font_texture_;
+    ListPictures pictures_;
     Cursor arrow_;
     Cursor hand_;
     Cursor text_cursor_;
@@ -50,7 +52,8 @@ private:
 /// Queues an event as ImGui's input.
 void process_event(const SDL_Event& event);
 
-/// Draws into the renderer's current target, and leaves its clipping as it was.
+/// Draws into the renderer's current target, and leaves its clipping as it was. Under a bridge, the lists
+/// that paint their own opaque background are copied from the pictures it keeps of them.
 void render(const ImDrawData& data, SDL_Renderer* renderer);
 
 }  // namespace quorvel::imgui_sdl3

@@ -1,0 +1,296 @@
+#include "ui/core/draw_list_pictures.h"
+
+#include <cmath>
+#include <cstring>
+#include <optional>
+#include <span>
+
+#include <SDL3/SDL.h>
+
+namespace quorvel::imgui_sdl3 {
+namespace {
+
+ImVec2 pixel_position(const ImDrawData& data, ImVec2 position)
+{
+    return (position - data.DisplayPos) * data.FramebufferScale;
+}
+
+void convert_vertices(const ImDrawData& data, const ImDrawList& list, std::vector<SDL_Vertex>& vertices)
+{
+    vertices.clear();
+    vertices.reserve(static_cast<std::size_t>(list.VtxBuffer.Size));
+    for (const ImDrawVert& vertex : list.VtxBuffer) {
+        const ImVec2 position = pixel_position(data, vertex.pos);
+        const ImVec4 color = ImGui::ColorConvertU32ToFloat4(vertex.col);
+        vertices.push_back(
+            {{position.x, position.y}, {color.x, color.y, color.z, color.w}, {vertex.uv.x, vertex.uv.y}});
+    }
+}
+
+SDL_Rect clip_of(const ImDrawData& data, const ImDrawCmd& command)
+{
+    const ImVec2 min(command.ClipRect.x, command.ClipRect.y);
+    const ImVec2 corner = pixel_position(data, min);
+    const ImVec2 size = (ImVec2(command.ClipRect.z, command.ClipRect.w) - min) * data.FramebufferScale;
+    return {static_cast<int>(std::floor(corner.x)), static_cast<int>(std::floor(corner.y)),
+            static_cast<int>(std::ceil(size.x)), static_cast<int>(std::ceil(size.y))};
+}
+
+void draw_triangles(SDL_Renderer* renderer, const ImDrawList& list, const ImDrawCmd& command,
+                    const std::vector<SDL_Vertex>& vertices)
+{
+    constexpr int kStride = sizeof(SDL_Vertex);
+    const SDL_Vertex& first = vertices[command.VtxOffset];
+    SDL_RenderGeometryRaw(
+        renderer, static_cast<SDL_Texture*>(command.GetTexID()), &first.position.x, kStride, &first.color,
+        kStride, &first.tex_coord.x, kStride, static_cast<int>(vertices.size() - command.VtxOffset),
+        list.IdxBuffer.Data + command.IdxOffset, static_cast<int>(command.ElemCount), sizeof(ImDrawIdx));
+}
+
+bool whole(float value)
+{
+    return value == std::floor(value);
+}
+
+/// The rectangle of the solid fill that a list begins with, as SDL fills it, if it begins so.
+std::optional<SDL_Rect> leading_fill(const ImDrawData& data, const ImDrawList& list)
+{
+    const ImDrawCmd& first = list.CmdBuffer[0];
+    if (first.UserCallback || first.ElemCount < 6)
+        return std::nullopt;
+    const std::span indices(list.IdxBuffer.Data + first.IdxOffset, 6);
+    // ImGui writes a rectangle as its corners clockwise from the top left, in two triangles.
+    const unsigned corner = indices[0];
+    const ImDrawIdx expected[] = {0, 1, 2, 0, 2, 3};
+    for (std::size_t at = 0; at < indices.size(); ++at)
+        if (indices[at] != corner + expected[at])
+            return std::nullopt;
+    if (first.VtxOffset + corner + 4 > static_cast<unsigned>(list.VtxBuffer.Size))
+        return std::nullopt;
+    const std::span corners(list.VtxBuffer.Data + first.VtxOffset + corner, 4);
+    for (const ImDrawVert& vertex : corners)
+        if (vertex.col != corners[0].col || vertex.uv.x != corners[0].uv.x || vertex.uv.y != corners[0].uv.y)
+            return std::nullopt;
+    if ((corners[0].col & IM_COL32_A_MASK) != IM_COL32_A_MASK)
+        return std::nullopt;
+    const ImVec2 min = pixel_position(data, corners[0].pos);
+    const ImVec2 max = pixel_position(data, corners[2].pos);
+    const bool rectangle = corners[1].pos.x == corners[2].pos.x && corners[1].pos.y == corners[0].pos.y &&
+                           corners[3].pos.x == corners[0].pos.x && corners[3].pos.y == corners[2].pos.y;
+    if (!rectangle || !whole(min.x) || !whole(min.y) || !whole(max.x) || !whole(max.y) || max.x <= min.x ||
+        max.y <= min.y)
+        return std::nullopt;
+    return SDL_Rect{static_cast<int>(min.x), static_cast<int>(min.y), static_cast<int>(max.x - min.x),
+                    static_cast<int>(max.y - min.y)};
+}
+
+bool contains(const SDL_Rect& outer, const SDL_Rect& inner)
+{
+    SDL_Rect both{};
+    return SDL_GetRectIntersection(&outer, &inner, &both) && SDL_RectsEqual(&both, &inner);
+}
+
+/// Where a list's picture goes on the target.
+struct Placement {
+    SDL_Rect area{};      ///< What the list's leading fill covers of the target.
+    SDL_Rect output{};    ///< The whole target.
+    bool spills = false;  ///< Whether anything may be drawn around the area, such as a border's soft edge.
+};
+
+/// Where the list's picture would go, if it begins with a fill under all that it draws on the fill.
+std::optional<Placement> placement_of(const ImDrawData& data, const ImDrawList& list, SDL_Renderer* renderer)
+{
+    if (list.CmdBuffer.empty() || list.IdxBuffer.empty())
+        return std::nullopt;
+    Placement placement;
+    SDL_GetCurrentRenderOutputSize(renderer, &placement.output.w, &placement.output.h);
+    const std::optional<SDL_Rect> fill = leading_fill(data, list);
+    SDL_Rect& area = placement.area;
+    if (!fill || !SDL_GetRectIntersection(&*fill, &placement.output, &area))
+        return std::nullopt;
+    for (const ImDrawCmd& command : list.CmdBuffer) {
+        if (command.UserCallback)
+            return std::nullopt;
+        const SDL_Rect unclipped = clip_of(data, command);
+        SDL_Rect clip{};
+        if (command.ElemCount == 0 || !SDL_GetRectIntersection(&unclipped, &placement.output, &clip))
+            continue;
+        // The fill is the first thing drawn; unless it covers all of the area, what is under it shows.
+        if (&command == list.CmdBuffer.Data && !contains(clip, area))
+            return std::nullopt;
+        placement.spills = placement.spills || !contains(area, clip);
+    }
+    return placement;
+}
+
+template <typename Item>
+bool same_items(const std::vector<Item>& kept, const ImVector<Item>& now)
+{
+    return kept.size() == static_cast<std::size_t>(now.Size) &&
+           (kept.empty() || std::memcmp(kept.data(), now.Data, kept.size() * sizeof(Item)) == 0);
+}
+
+/// A list on its way to a target, with its vertices in the target's pixels.
+struct Painting {
+    const ImDrawData& data;
+    const ImDrawList& list;
+    SDL_Renderer* renderer;
+    const std::vector<SDL_Vertex>& vertices;
+};
+
+/// Paints the commands, each only within the limits.
+void paint_commands(const Painting& painting, std::span<const SDL_Rect> limits)
+{
+    for (const ImDrawCmd& command : painting.list.CmdBuffer) {
+        if (command.UserCallback) {
+            if (command.UserCallback != ImDrawCallback_ResetRenderState)
+                command.UserCallback(&painting.list, &command);
+            continue;
+        }
+        const SDL_Rect whole_clip = clip_of(painting.data, command);
+        for (const SDL_Rect& limit : limits) {
+            SDL_Rect clip{};
+            if (command.ElemCount == 0 || !SDL_GetRectIntersection(&whole_clip, &limit, &clip))
+                continue;
+            SDL_SetRenderClipRect(painting.renderer, &clip);
+            draw_triangles(painting.renderer, painting.list, command, painting.vertices);
+        }
+    }
+}
+
+/// The parts of the output around an area of it.
+std::vector<SDL_Rect> surroundings(const SDL_Rect& area, const SDL_Rect& output)
+{
+    const int right = area.x + area.w;
+    const int bottom = area.y + area.h;
+    std::vector<SDL_Rect> parts;
+    for (const SDL_Rect part :
+         {SDL_Rect{0, 0, output.w, area.y}, SDL_Rect{0, bottom, output.w, output.h - bottom},
+          SDL_Rect{0, area.y, area.x, area.h}, SDL_Rect{right, area.y, output.w - right, area.h}})
+        if (!SDL_RectEmpty(&part))
+            parts.push_back(part);
+    return parts;
+}
+
+}  // namespace
+
+void paint_list(const ImDrawData& data, const ImDrawList& list, SDL_Renderer* renderer)
+{
+    SDL_Rect output{};
+    SDL_GetCurrentRenderOutputSize(renderer, &output.w, &output.h);
+    std::vector<SDL_Vertex> vertices;
+    convert_vertices(data, list, vertices);
+    paint_commands({data, list, renderer, vertices}, {&output, 1});
+}
+
+std::vector<ListPictures::Command> ListPictures::commands_of(const ImDrawData& data, const ImDrawList& list)
+{
+    std::vector<Command> commands;
+    commands.reserve(static_cast<std::size_t>(list.CmdBuffer.Size));
+    for (const ImDrawCmd& command : list.CmdBuffer) {
+        auto* texture = static_cast<SDL_Texture*>(command.GetTexID());
+        commands.push_back({clip_of(data, command), command.GetTexID(),
+                            texture ? SDL_GetTextureProperties(texture) : 0, command.VtxOffset,
+                            command.IdxOffset, command.ElemCount});
+    }
+    return commands;
+}
+
+bool ListPictures::Command::operator==(const Command& other) const
+{
+    return SDL_RectsEqual(&clip, &other.clip) && texture == other.texture &&
+           texture_identity == other.texture_identity && vertex_offset == other.vertex_offset &&
+           index_offset == other.index_offset && elements == other.elements;
+}
+
+bool ListPictures::draw(const ImDrawData& data, const ImDrawList& list, SDL_Renderer* renderer, int frame)
+{
+    let_go_of_unused(frame);
+    // A card draws the chrome faster than it would copy it, and rounds as it pleases.
+    if (SDL_strcmp(SDL_GetRendererName(renderer), SDL_SOFTWARE_RENDERER) != 0)
+        return false;
+    const std::string_view name = list._OwnerName ? list._OwnerName : "";
+    const std::optional<Placement> placement = placement_of(data, list, renderer);
+    if (!placement) {
+        if (const auto found = pictures_.find(name); found != pictures_.end())
+            pictures_.erase(found);
+        return false;
+    }
+    auto found = pictures_.find(name);
+    if (found == pictures_.end())
+        found = pictures_.emplace(std::string(name), Picture{}).first;
+    Picture& picture = found->second;
+    picture.frame = frame;
+    const std::vector<Command> commands = commands_of(data, list);
+    const SDL_Rect& area = placement->area;
+    if (!(picture.renderer == renderer && shows(picture, data, list, area, commands))) {
+        if (!paint(picture, data, list, renderer, area)) {
+            pictures_.erase(found);
+            return false;
+        }
+        picture.commands = commands;
+    }
+    const SDL_FRect place{static_cast<float>(area.x), static_cast<float>(area.y), static_cast<float>(area.w),
+                          static_cast<float>(area.h)};
+    SDL_SetRenderClipRect(renderer, nullptr);
+    SDL_RenderTexture(renderer, picture.texture.get(), nullptr, &place);
+    if (placement->spills) {
+        std::vector<SDL_Vertex> vertices;
+        convert_vertices(data, list, vertices);
+        paint_commands({data, list, renderer, vertices}, surroundings(area, placement->output));
+    }
+    return true;
+}
+
+bool ListPictures::shows(const Picture& picture, const ImDrawData& data, const ImDrawList& list,
+                         const SDL_Rect& area, const std::vector<Command>& commands)
+{
+    return SDL_RectsEqual(&picture.area, &area) && picture.display_pos.x == data.DisplayPos.x &&
+           picture.display_pos.y == data.DisplayPos.y && picture.scale.x == data.FramebufferScale.x &&
+           picture.scale.y == data.FramebufferScale.y && picture.commands == commands &&
+           same_items(picture.vertices, list.VtxBuffer) && same_items(picture.indices, list.IdxBuffer);
+}
+
+bool ListPictures::paint(Picture& picture, const ImDrawData& data, const ImDrawList& list,
+                         SDL_Renderer* renderer, const SDL_Rect& area)
+{
+    if (picture.renderer != renderer || picture.area.w != area.w || picture.area.h != area.h) {
+        picture.texture.reset(
+            SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, area.w, area.h));
+        if (!picture.texture)
+            return false;
+        SDL_SetTextureBlendMode(picture.texture.get(), SDL_BLENDMODE_NONE);
+        SDL_SetTextureScaleMode(picture.texture.get(), SDL_SCALEMODE_NEAREST);
+        picture.renderer = renderer;
+    }
+    SDL_Rect output{};
+    SDL_GetCurrentRenderOutputSize(renderer, &output.w, &output.h);
+    SDL_Texture* target = SDL_GetRenderTarget(renderer);
+    if (!SDL_SetRenderTarget(renderer, picture.texture.get()))
+        return false;
+    // The view is moved rather than the vertices: SDL moves it after it has rounded them to whole pixels.
+    const SDL_Rect view{-area.x, -area.y, output.w, output.h};
+    SDL_SetRenderViewport(renderer, &view);
+    std::vector<SDL_Vertex> vertices;
+    convert_vertices(data, list, vertices);
+    paint_commands({data, list, renderer, vertices}, {&area, 1});
+    SDL_SetRenderClipRect(renderer, nullptr);
+    SDL_SetRenderViewport(renderer, nullptr);
+    SDL_SetRenderTarget(renderer, target);
+    picture.area = area;
+    picture.display_pos = data.DisplayPos;
+    picture.scale = data.FramebufferScale;
+    picture.vertices.assign(list.VtxBuffer.begin(), list.VtxBuffer.end());
+    picture.indices.assign(list.IdxBuffer.begin(), list.IdxBuffer.end());
+    return true;
+}
+
+void ListPictures::let_go_of_unused(int frame)
+{
+    if (frame == swept_frame_)
+        return;
+    swept_frame_ = frame;
+    std::erase_if(pictures_, [frame](const auto& entry) { return entry.second.frame < frame - 1; });
+}
+
+}  // namespace quorvel::imgui_sdl3

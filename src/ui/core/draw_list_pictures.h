@@ -1,0 +1,70 @@
+#pragma once
+
+#include <vector>
+
+#include <SDL3/SDL_properties.h>
+#include <SDL3/SDL_rect.h>
+#include <imgui.h>
+
+#include "foundation/string_map.h"
+#include "typeset/sdl_handles.h"
+
+struct SDL_Renderer;
+
+// ImGui's draw lists on SDL's renderer. With the software renderer, the chrome's triangles and blended
+// fills cost more than the rest of a frame, and the bars seldom change between frames.
+namespace quorvel::imgui_sdl3 {
+
+/// Paints a list onto the renderer's current target. Leaves a clip set.
+void paint_list(const ImDrawData& data, const ImDrawList& list, SDL_Renderer* renderer);
+
+/// The pictures of the lists that begin with an opaque fill, as the bars do: what they draw on the fill is
+/// copied from the picture while they draw what they drew when it was painted, and what they draw around
+/// it, such as the soft edge of a border, is drawn afresh.
+class ListPictures {
+public:
+    /// Draws the list from its picture, painted first if the list has changed. False, with nothing drawn,
+    /// when the list's pixels would depend on what lies under it, or the renderer is not the software one.
+    /// `frame` counts the frames, so that the pictures of lists no longer drawn are let go.
+    bool draw(const ImDrawData& data, const ImDrawList& list, SDL_Renderer* renderer, int frame);
+
+    /// How many pictures are kept.
+    std::size_t size() const { return pictures_.size(); }
+
+private:
+    /// What a command's pixels depend on, besides the vertices and indices.
+    struct Command {
+        SDL_Rect clip{};
+        ImTextureID texture = nullptr;
+        SDL_PropertiesID texture_identity = 0;  ///< Tells a new texture at an old address.
+        unsigned vertex_offset = 0;
+        unsigned index_offset = 0;
+        unsigned elements = 0;
+
+        bool operator==(const Command&) const;
+    };
+
+    struct Picture {
+        TextureHandle texture;
+        SDL_Renderer* renderer = nullptr;
+        SDL_Rect area{};
+        std::vector<ImDrawVert> vertices;
+        std::vector<ImDrawIdx> indices;
+        std::vector<Command> commands;
+        ImVec2 display_pos;
+        ImVec2 scale;
+        int frame = 0;
+    };
+
+    static std::vector<Command> commands_of(const ImDrawData& data, const ImDrawList& list);
+    static bool shows(const Picture& picture, const ImDrawData& data, const ImDrawList& list,
+                      const SDL_Rect& area, const std::vector<Command>& commands);
+    static bool paint(Picture& picture, const ImDrawData& data, const ImDrawList& list,
+                      SDL_Renderer* renderer, const SDL_Rect& area);
+    void let_go_of_unused(int frame);
+
+    StringMap<Picture> pictures_;
+    int swept_frame_ = -1;
+};
+
+}  // namespace quorvel::imgui_sdl3
