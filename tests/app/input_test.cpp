@@ -369,7 +369,7 @@ TEST_F(FilePrompts, AFailedDialogGivesWayToTheMinibuffer)
     dialog.suggestion = dirs.path("copy.pdf");
     dialog.source_path = dirs.write("paper.pdf", "%PDF");
     poll_file_dialog(app());
-    EXPECT_EQ(status(), "No file chooser here: type the path");
+    EXPECT_EQ(status(), "File dialog: no portal");
     hit({SDLK_RETURN});
     EXPECT_EQ(dirs.read("copy.pdf"), "%PDF");
 }

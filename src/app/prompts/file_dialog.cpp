@@ -93,9 +93,9 @@ const char* reason_to_cancel(App& app, const FileDialog& dialog)
 
 void fall_back_to_minibuffer(App& app, const FileDialog& dialog, std::string_view error)
 {
-    // The system's reason names its own settings; the person only needs to know where to type.
-    fmt::print(stderr, "File dialog: {}\n", error);
-    flash_status(app, "No file chooser here: type the path");
+    const std::string message = fmt::format("File dialog: {}", error);
+    flash_status(app, message);
+    fmt::print(stderr, "{}\n", message);
     if (!reason_to_cancel(app, dialog))
         open_file_prompt(app, dialog.kind, dialog.suggestion, dialog.source_path);
 }
