@@ -58,7 +58,7 @@ private:
     void forget_changed(const Document& doc, NodeId id);
 
     std::vector<Hint> hints_;
-    std::vector<Stamp> stamps_;
+    SeenStamps seen_;
     Stamp document_stamp_ = 0;
     Conditions conditions_;
 };

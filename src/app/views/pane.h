@@ -18,6 +18,7 @@
 #include "hypertext/locator.h"
 #include "layout/height_hints.h"
 #include "layout/layout_result.h"
+#include "layout/page_chrome.h"
 #include "services/common/service_bar.h"
 
 namespace quorvel::app {
@@ -96,7 +97,8 @@ struct Pane {
     FreshBars fresh_bars;
     SectionMarkCache section_marks;
     StatusCounts status_counts;
-    PageFacts facts;  ///< As of the last layout.
+    PageFacts facts;           ///< As of the last layout.
+    PageKindTally page_kinds;  ///< What `facts` are found from, kept between edits.
 };
 
 }  // namespace quorvel::app
