@@ -41,4 +41,22 @@ TextureHandle make_texture(SDL_Renderer* renderer, RgbaView pixels, TextureScali
     return texture;
 }
 
+TextureHandle make_drawing_texture(SDL_Renderer* renderer, int width, int height)
+{
+    const auto* formats = static_cast<const SDL_PixelFormat*>(SDL_GetPointerProperty(
+        SDL_GetRendererProperties(renderer), SDL_PROP_RENDERER_TEXTURE_FORMATS_POINTER, nullptr));
+    // The renderer names its own format first.
+    const SDL_PixelFormat own =
+        formats && *formats != SDL_PIXELFORMAT_UNKNOWN ? *formats : SDL_PIXELFORMAT_ARGB8888;
+    TextureHandle texture(SDL_CreateTexture(renderer, own, SDL_TEXTUREACCESS_TARGET, width, height));
+    if (!texture && own != SDL_PIXELFORMAT_ARGB8888)
+        texture.reset(
+            SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width, height));
+    if (texture) {
+        SDL_SetTextureBlendMode(texture.get(), SDL_BLENDMODE_NONE);
+        SDL_SetTextureScaleMode(texture.get(), SDL_SCALEMODE_NEAREST);
+    }
+    return texture;
+}
+
 }  // namespace quorvel

@@ -50,4 +50,8 @@ enum class TextureScaling { Nearest, Smooth };
 /// An alpha-blended texture of the pixels; null without a renderer, without pixels or on failure.
 TextureHandle make_texture(SDL_Renderer* renderer, RgbaView pixels, TextureScaling scaling);
 
+/// An opaque texture to draw into and copy from, pixel for pixel and without blending. It has the
+/// renderer's own pixel format where it can, so that the copy converts nothing. Null on failure.
+TextureHandle make_drawing_texture(SDL_Renderer* renderer, int width, int height);
+
 }  // namespace quorvel

@@ -87,24 +87,14 @@ RasterKey current_key(App& app, int view)
     };
 }
 
-TextureHandle make_target(SDL_Renderer* sdl, int w, int h)
-{
-    TextureHandle texture(SDL_CreateTexture(sdl, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h));
-    if (texture) {
-        SDL_SetTextureBlendMode(texture.get(), SDL_BLENDMODE_NONE);
-        SDL_SetTextureScaleMode(texture.get(), SDL_SCALEMODE_NEAREST);
-    }
-    return texture;
-}
-
 /// False, with the raster released, when there are no textures of this size to be had.
 bool fit_raster(SDL_Renderer* sdl, PaneRaster& raster, int w, int h)
 {
     if (raster.w == w && raster.h == h)
         return true;
     release_raster(raster);
-    TextureHandle texture = make_target(sdl, w, h);
-    TextureHandle spare = make_target(sdl, w, h);
+    TextureHandle texture = make_drawing_texture(sdl, w, h);
+    TextureHandle spare = make_drawing_texture(sdl, w, h);
     if (!texture || !spare)
         return false;
     raster.texture = std::move(texture);

@@ -255,12 +255,9 @@ bool ListPictures::paint(Picture& picture, const ImDrawData& data, const ImDrawL
                          SDL_Renderer* renderer, const SDL_Rect& area)
 {
     if (picture.renderer != renderer || picture.area.w != area.w || picture.area.h != area.h) {
-        picture.texture.reset(
-            SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, area.w, area.h));
+        picture.texture = make_drawing_texture(renderer, area.w, area.h);
         if (!picture.texture)
             return false;
-        SDL_SetTextureBlendMode(picture.texture.get(), SDL_BLENDMODE_NONE);
-        SDL_SetTextureScaleMode(picture.texture.get(), SDL_SCALEMODE_NEAREST);
         picture.renderer = renderer;
     }
     SDL_Rect output{};
