@@ -40,6 +40,9 @@ protected:
     std::string status_line_pixels() const;
     std::optional<int> exit_code() { return program_->wait(); }
 
+    /// All that the program has printed, to say why it ended as it did.
+    std::string output() const { return program_->output(); }
+
     TempDir home;
 
 private:
