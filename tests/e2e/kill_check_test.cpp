@@ -56,7 +56,7 @@ public:
 
     void act()
     {
-        switch (below(12)) {
+        switch (below(13)) {
         case 0: keys({below(2) ? "ctrl+plus" : "ctrl+minus"}); break;
         case 1: keys({"ctrl+shift+b"}); break;
         case 2: go_to(notes_); break;
@@ -68,6 +68,7 @@ public:
         case 8: keys({below(2) ? "F8" : "F9"}); break;
         case 9: screen_.xdotool({"type", "--", "more words "}); break;
         case 10: keys({"ctrl+z"}); break;
+        case 11: make_style_sheet(below(2) ? kPanelsMenuBesideText : kPanelsMenu, below(5)); break;
         default: keys({"Escape"}); break;
         }
     }
@@ -112,6 +113,28 @@ private:
         combinations.emplace_back("Return");
         keys(std::move(combinations));
     }
+
+    void click(int x, int y) const
+    {
+        screen_.xdotool({"mousemove", std::to_string(x), std::to_string(y), "click", "1"});
+    }
+
+    /// Through the panel that manages style sheets. Where it lies depends on what the view shows, so some
+    /// of these clicks land elsewhere, as a hurried person's would.
+    void make_style_sheet(int panels_menu_x, int number) const
+    {
+        click(panels_menu_x, kMenuBarY);
+        click(panels_menu_x + 73, 400);
+        click(470, 273);
+        keys({"ctrl+a"});
+        screen_.xdotool({"type", "--", fmt::format("mine-{}", number)});
+        click(650, 273);
+        click(394, 493);
+    }
+
+    static constexpr int kMenuBarY = 13;
+    static constexpr int kPanelsMenu = 212;
+    static constexpr int kPanelsMenuBesideText = 328;  ///< Text gets menus of its own before it.
 
     const VirtualScreen& screen_;
     std::mt19937& random_;
