@@ -1,11 +1,15 @@
 #include <string>
 #include <vector>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "document/text_queries.h"
 #include "document/tree_walk.h"
 #include "foundation/files.h"
 #include "foundation/text.h"
+#include "hypertext/locator.h"
+#include "hypertext/text_selector.h"
 #include "import/pandoc.h"
 #include "markup/markup.h"
 #include "support/scoped_user_dirs.h"
@@ -92,10 +96,19 @@ href="#fn"><sup>1</sup></a></p><aside epub:type="footnote" id="fn"><p>A note.</p
     // The spine's order, not the manifest's or the archive's.
     EXPECT_LT(markup.find("Second"), markup.find("First"));
     EXPECT_NE(markup.find("\\:::include /etc/passwd"), std::string::npos);
-    // Ids that two chapters share are told apart, and links follow them.
-    EXPECT_EQ(targets,
-              (std::vector<std::string>{"#one-1", "media/1.png", "#n", "#n-2", "https://example.org/"}))
-        << markup;
+    // Ids that two chapters share are told apart, and links follow them. The markup keeps no anchor of a
+    // paragraph, so a link to one leads to its words.
+    ASSERT_EQ(targets.size(), 5u) << markup;
+    EXPECT_EQ(targets[0], "#one-1");
+    EXPECT_EQ(targets[1], "media/1.png");
+    EXPECT_EQ(targets[4], "https://example.org/");
+    const auto words_at = [&](const std::string& href) {
+        const std::optional<Selector> point = parse_locator("page" + href).point;
+        const std::optional<Selection> found = point ? resolve_text(doc, kNoNode, *point) : std::nullopt;
+        return found ? plain_text(doc.get(found->anchor.node)) : "nowhere: " + href;
+    };
+    EXPECT_EQ(words_at(targets[2]), "Back to the start or out;");
+    EXPECT_THAT(words_at(targets[3]), testing::StartsWith("See that, twice here and there."));
     EXPECT_EQ(read_file(folder_ + "/media/1.png").bytes, kPng);
     EXPECT_FALSE(path_exists(dirs_.path("x")));
     EXPECT_FALSE(path_exists(folder_ + "/../x"));
