@@ -207,6 +207,10 @@ TEST_F(PackageImport, ReadsAWordProcessingDocument)
               R"(<w:p><w:pPr><w:numPr><w:ilvl w:val="1"/><w:numId w:val="1"/></w:numPr></w:pPr><w:r><w:t>inner</w:t></w:r></w:p>)"
               R"(<w:tbl><w:tr><w:tc><w:p><w:r><w:t>a</w:t></w:r></w:p></w:tc><w:tc><w:p><w:r><w:t>b</w:t></w:r></w:p></w:tc></w:tr></w:tbl>)"
               R"(<w:p><w:r><w:drawing><wp:docPr descr="Chart"/><a:blip r:embed="rId5"/></w:drawing></w:r></w:p>)"
+              R"(<w:p><w:r><w:t xml:space="preserve">So </w:t></w:r><m:oMath><m:sSup><m:e><m:r><m:t>c</m:t></m:r></m:e>)"
+              R"(<m:sup><m:r><m:t>2</m:t></m:r></m:sup></m:sSup></m:oMath></w:p>)"
+              R"(<w:p><m:oMathPara><m:oMath><m:f><m:num><m:r><m:t>a</m:t></m:r></m:num><m:den><m:r><m:t>b</m:t></m:r>)"
+              R"(</m:den></m:f></m:oMath></m:oMathPara></w:p>)"
               R"(<w:sectPr/></w:body></w:document>)"},
              {"word/_rels/document.xml.rels",
               R"(<Relationships><Relationship Id="rId5" Target="media/c.png"/><Relationship Id="rId9" )"
@@ -222,8 +226,9 @@ TEST_F(PackageImport, ReadsAWordProcessingDocument)
               R"(<w:footnotes><w:footnote w:type="separator" w:id="0"><w:p><w:r><w:t>sep</w:t></w:r></w:p></w:footnote>)"
               R"(<w:footnote w:id="2"><w:p><w:r><w:t>A source.</w:t></w:r></w:p></w:footnote></w:footnotes>)"},
              {"word/media/c.png", std::string(kPng)}}));
-    for (std::string_view part : {"# Results", "Mostly *good* news[^", "[site](https://example.org/)",
-                                  "1. first", "- inner", "| a | b |", "![Chart](media/1.png)", "A source."})
+    for (std::string_view part :
+         {"# Results", "Mostly *good* news[^", "[site](https://example.org/)", "1. first", "- inner",
+          "| a | b |", "![Chart](media/1.png)", "A source.", "So ${c}^{2}$", "$$\\frac{a}{b}$$"})
         EXPECT_NE(markup.find(part), std::string::npos) << part << "\n" << markup;
     for (std::string_view part : {"PAGE", "sep"})
         EXPECT_EQ(markup.find(part), std::string::npos) << part << "\n" << markup;
