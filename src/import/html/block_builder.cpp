@@ -5,6 +5,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "document/kinds.h"
 #include "foundation/text.h"
 #include "import/html/element_classes.h"
 #include "import/html/tag_helpers.h"
@@ -247,16 +248,24 @@ bool Builder::too_deep() const
 void Builder::place_id(std::string id)
 {
     const NodeId node = target();
-    if (node != kNoNode && doc_.get(node).label.empty())
+    if (node != kNoNode && node == borrowed_label_ && is_heading_kind(doc_.get(node).kind)) {
+        // Links name a heading by its own anchor; the id it took stood just before it, and goes on to the
+        // next block.
+        pending_id_ = std::exchange(doc_.edit(node).label, std::move(id));
+        borrowed_label_ = kNoNode;
+    } else if (node != kNoNode && doc_.get(node).label.empty()) {
         doc_.edit(node).label = std::move(id);
-    else
+    } else {
         pending_id_ = std::move(id);
+    }
 }
 
 void Builder::take_pending_id(NodeId node)
 {
-    if (!pending_id_.empty() && doc_.get(node).label.empty())
+    if (!pending_id_.empty() && doc_.get(node).label.empty()) {
         doc_.edit(node).label = pending_id_;
+        borrowed_label_ = node;
+    }
     pending_id_.clear();
 }
 

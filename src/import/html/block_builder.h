@@ -200,6 +200,8 @@ private:
     NodeId paragraph_ = kNoNode;
     /// An element id that waits for the next block.
     std::string pending_id_;
+    /// The block whose label is a pending id from an element before it, so that its own id may replace it.
+    NodeId borrowed_label_ = kNoNode;
     /// The start tag at hand gave its id to a box.
     bool id_taken_ = false;
     /// A line feed right after the start of preformatted text is not part of it.

@@ -139,6 +139,11 @@ TEST(HtmlFragment, KeepsAnchorsAsLabels)
                        {"<p id=s>x</p><a name=n></a><h2>y</h2>", R"(p[label=s]("x") h2[label=n](strong"y"))"},
                        {"<ul><li id=task>x<li id=i>y</ul>", R"(ul(li("x") li[label=i]("y")))"},
                        {"<a href=#n>a</a> <a href=q#n>b</a>", R"(p(a[href=#n]"a" " " a[href=x://h/q#n]"b"))"},
+                       // A heading keeps its own anchor over one that merely stood before it.
+                       {"<a id=idx></a><h4><a id=own></a>T</h4><p>z</p>",
+                        R"(h4[label=own](strong"T") p[label=idx]("z"))"},
+                       {"<a id=idx></a><h4><a id=own></a>T</h4><a id=i2></a><p>z</p>",
+                        R"(h4[label=own](strong"T") p[label=i2]("z"))"},
                    });
 }
 
