@@ -65,7 +65,8 @@ void make_room(const std::vector<MarginIcon>& placed, MarginIcon& icon, const Ic
             icon.x = std::max(kMinIconX, earlier.x - style.step);
 }
 
-/// One icon for each mark near the view that `icon_for` gives one, each moved aside of those placed before.
+/// An icon for each mark near the view that `icon_for` gives one, moved left of those before it that it
+/// covers.
 template <typename Mark, typename IconFor, typename Overlaps>
 std::vector<MarginIcon> place_icons(App& app, const Pane& pane, const std::vector<Mark>& marks,
                                     IconFor icon_for, const IconStyle& style, Overlaps overlaps)

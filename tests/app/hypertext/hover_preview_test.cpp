@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 
 #include "app/app_fixture.h"
+#include "app/drawing/pane_scrollbar.h"
 #include "app/fake_transport.h"
 #include "app/hypertext/hover_preview.h"
 #include "app/hypertext/split_links.h"
@@ -125,6 +126,17 @@ TEST_F(HoverPreview, AClickInThePreviewKeepsItAndPlacesTheCaretWhereItFell)
     EXPECT_EQ(right_title(), "next.md");
     const Pane& kept = app().panes[kSplitView];
     EXPECT_EQ(plain_text(doc_of(app(), kept), kept.sel.active.node), "First.");
+}
+
+TEST_F(HoverPreview, APressOnThePreviewsScrollbarKeepsItToo)
+{
+    hover("onward", 300);
+    ASSERT_TRUE(app().preview_active);
+    const Rect track = pane_scrollbar_track(app().panes[kSplitView]);
+    click(static_cast<float>(track.x + track.w / 2), static_cast<float>(track.y + track.h / 2));
+    EXPECT_FALSE(app().preview_active);
+    leave();
+    EXPECT_EQ(right_title(), "next.md");
 }
 
 TEST_F(HoverPreview, FetchesAFailingPageOnceForEachHover)
