@@ -160,10 +160,7 @@ void offer_primary_selection(App& app)
 
 void draw_tiles(App& app)
 {
-    app.renderer.clear(app.style.background);
-    draw_pane(app, kMainView);
-    if (app.split)
-        draw_pane(app, kSplitView);
+    draw_panes(app);
     draw_dock_gutters(app);
     draw_split_chrome(app);
 }
