@@ -51,8 +51,11 @@ protected:
         run_frames();
     }
 
+    /// What the views draw over a window that shows something else.
     std::string pixels()
     {
+        SDL_SetRenderDrawColor(app().sdl_renderer, 255, 0, 255, 255);
+        SDL_RenderClear(app().sdl_renderer);
         draw_panes(app());
         const SurfaceHandle shot(SDL_RenderReadPixels(app().sdl_renderer, nullptr));
         return {static_cast<const char*>(shot->pixels), static_cast<std::size_t>(shot->pitch * shot->h)};
@@ -111,6 +114,17 @@ TEST_F(Views, ShowTheSamePixelsAfterAShiftAsAfterAFullDrawing)
         release_pane_rasters(app());
         EXPECT_TRUE(shifted == pixels()) << y;
     }
+}
+
+TEST_F(Views, ShowTheSamePixelsWhenOnlyTheWindowAroundTheirPicturesIsCleared)
+{
+    const std::string other = start_with(long_text(), "other.md").buffers.back().path;
+    start(start_with(long_text()).buffers.back().path, other);
+    run_frames(2);
+    ASSERT_TRUE(app().split);
+    const std::string around = pixels();
+    release_pane_rasters(app());
+    EXPECT_TRUE(around == pixels());
 }
 
 TEST_F(Views, FoldASectionOnlyInItsOwnDocument)
