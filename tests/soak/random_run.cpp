@@ -37,6 +37,9 @@ using Clock = std::chrono::steady_clock;
 /// Longer than any frame takes in the optimised build; past it, the program counts as stuck.
 constexpr auto kStuck = test::time_budget(std::chrono::seconds(10));
 
+/// A long run says how far it has come, once for so many events.
+constexpr int kProgressEvery = 10'000;
+
 /// What the run is doing, for whoever must say so when it dies: an exception, the watchdog or a sanitizer.
 struct Whereabouts {
     std::mutex mutex;
@@ -142,6 +145,13 @@ float sized(int extent)
     return static_cast<float>(std::max(extent, 1));
 }
 
+void say_how_far(int done, int events, Clock::time_point started)
+{
+    std::printf("random run: %d of %d events after %.0f s\n", done, events,
+                std::chrono::duration<double>(Clock::now() - started).count());
+    std::fflush(stdout);
+}
+
 }  // namespace
 
 std::string RunPlan::replay() const
@@ -197,6 +207,8 @@ RunTally RandomRun::run(const RunPlan& plan)
         }
         watchdog.tick();
         ++tally_.events;
+        if (tally_.events % kProgressEvery == 0)
+            say_how_far(tally_.events, plan.events, started);
     }
 #ifdef QUORVEL_HAS_SANITIZER_CALLBACKS
     __sanitizer_set_death_callback(nullptr);
