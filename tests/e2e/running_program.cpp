@@ -16,15 +16,20 @@ constexpr int kStatusLineHeight = 20;
 
 }  // namespace
 
+std::vector<std::string> program_environment(const VirtualScreen& screen, const TempDir& home)
+{
+    return {
+        screen.environment_entry(), "HOME=" + home.path(),           "LANG=C.UTF-8",
+        "SDL_VIDEO_DRIVER=x11",     "SDL_RENDER_DRIVER=software",    "SDL_FRAMEBUFFER_ACCELERATION=0",
+        "SDL_AUDIO_DRIVER=dummy",   "SDL_FILE_DIALOG_DRIVER=absent", "DBUS_SESSION_BUS_ADDRESS=disabled:"};
+}
+
 void RunningProgram::open(std::string_view name, std::string_view content)
 {
     const std::string geometry = fmt::format("{}x{}", VirtualScreen::kWidth, VirtualScreen::kHeight);
     program_.emplace(Launch{
         .arguments = {build_dir() / "quorvel", "--geometry", geometry, home.write(name, content)},
-        .environment = {screen_.environment_entry(), "HOME=" + home.path(), "LANG=C.UTF-8",
-                        "SDL_VIDEO_DRIVER=x11", "SDL_RENDER_DRIVER=software",
-                        "SDL_FRAMEBUFFER_ACCELERATION=0", "SDL_AUDIO_DRIVER=dummy",
-                        "SDL_FILE_DIALOG_DRIVER=absent", "DBUS_SESSION_BUS_ADDRESS=disabled:"},
+        .environment = program_environment(screen_, home),
         .output_file = home.path("output.log"),
     });
     await("a window with the document", [&] {
