@@ -141,6 +141,25 @@ TEST_F(Navigation, AnAnchorOutsideTheCutWidensTheView)
     EXPECT_EQ(caret_text(), "B");
 }
 
+TEST_F(Navigation, ALinkWithinThePageScrollsToItsTarget)
+{
+    std::string text = "# Top\n\n";
+    for (int i = 0; i < 150; ++i)
+        text += "Filler.\n\n";
+    text += ":::section id=far\nFar away.\n:::\n\nThe quoted words.\n\n";
+    for (int i = 0; i < 150; ++i)
+        text += "More.\n\n";
+    navigate_to_url(app(), write("far.md", text));
+    run_frames();
+    for (const std::string_view href : {"#far", "#text:quoted%20words"}) {
+        pane().scroll_y = 0;
+        ASSERT_TRUE(navigate_anchor_link(app(), kMainView, std::string(href), {})) << href;
+        run_frames();
+        EXPECT_GT(pane().scroll_y, 1000) << href;
+        EXPECT_THAT(caret_text(), HasSubstr(href == "#far" ? "Far away." : "The quoted words.")) << href;
+    }
+}
+
 TEST_F(Navigation, ATrailMovesTheRightPageLeftAndStepsBack)
 {
     write("last.md", "Last.\n");
