@@ -8,6 +8,7 @@
 #include "app/hypertext/author_marks.h"
 #include "app/hypertext/split_links.h"
 #include "app/hypertext/view_address.h"
+#include "app/input/link_click.h"
 #include "app/library/bookmark_commands.h"
 #include "app/navigation/address_completion.h"
 #include "app/navigation/follow_link.h"
@@ -153,7 +154,7 @@ TEST_F(Navigation, ALinkWithinThePageScrollsToItsTarget)
     run_frames();
     for (const std::string_view href : {"#far", "#text:quoted%20words"}) {
         pane().scroll_y = 0;
-        ASSERT_TRUE(navigate_anchor_link(app(), kMainView, std::string(href), {})) << href;
+        ASSERT_TRUE(follow_link(app(), {.href = std::string(href)})) << href;
         run_frames();
         EXPECT_GT(pane().scroll_y, 1000) << href;
         EXPECT_THAT(caret_text(), HasSubstr(href == "#far" ? "Far away." : "The quoted words.")) << href;
