@@ -35,15 +35,10 @@ std::vector<std::string> sanitizer_options()
 
 std::vector<std::string> program_environment(const VirtualScreen& screen, const TempDir& home)
 {
-    std::vector<std::string> environment = {screen.environment_entry(),
-                                            "HOME=" + home.path(),
-                                            "LANG=C.UTF-8",
-                                            "SDL_VIDEO_DRIVER=x11",
-                                            "SDL_RENDER_DRIVER=software",
-                                            "SDL_FRAMEBUFFER_ACCELERATION=0",
-                                            "SDL_AUDIO_DRIVER=dummy",
-                                            "SDL_FILE_DIALOG_DRIVER=absent",
-                                            "DBUS_SESSION_BUS_ADDRESS=disabled:"};
+    std::vector<std::string> environment = {
+        screen.environment_entry(), "HOME=" + home.path(),           "LANG=C.UTF-8",
+        "SDL_VIDEO_DRIVER=x11",     "SDL_RENDER_DRIVER=software",    "SDL_FRAMEBUFFER_ACCELERATION=0",
+        "SDL_AUDIO_DRIVER=dummy",   "SDL_FILE_DIALOG_DRIVER=absent", "DBUS_SESSION_BUS_ADDRESS=disabled:"};
     std::ranges::move(sanitizer_options(), std::back_inserter(environment));
     return environment;
 }
