@@ -95,7 +95,7 @@ public:
     void request_menu(std::string_view name);
 
     /// Opens one of the menus that show at a point; its subject is in the frame's `UiState`.
-    void open_menu(PointMenu menu, float x, float y);
+    void open_context_menu(PointMenu menu, float x, float y);
     /// The menus whose subject the state does not hold.
     void open_window_menu(float x, float y, std::uint32_t window_id);
     void open_zoom_menu(float x, float y, ZoomMenuTarget target);

@@ -51,8 +51,11 @@ protected:
         run_frames();
     }
 
+    /// What the views draw over a window that shows something else.
     std::string pixels()
     {
+        SDL_SetRenderDrawColor(app().sdl_renderer, 255, 0, 255, 255);
+        SDL_RenderClear(app().sdl_renderer);
         draw_panes(app());
         const SurfaceHandle shot(SDL_RenderReadPixels(app().sdl_renderer, nullptr));
         return {static_cast<const char*>(shot->pixels), static_cast<std::size_t>(shot->pitch * shot->h)};
@@ -111,6 +114,17 @@ TEST_F(Views, ShowTheSamePixelsAfterAShiftAsAfterAFullDrawing)
         release_pane_rasters(app());
         EXPECT_TRUE(shifted == pixels()) << y;
     }
+}
+
+TEST_F(Views, ShowTheSamePixelsWhenOnlyTheWindowAroundTheirPicturesIsCleared)
+{
+    const std::string other = start_with(long_text(), "other.md").buffers.back().path;
+    start(start_with(long_text()).buffers.back().path, other);
+    run_frames(2);
+    ASSERT_TRUE(app().split);
+    const std::string around = pixels();
+    release_pane_rasters(app());
+    EXPECT_TRUE(around == pixels());
 }
 
 TEST_F(Views, FoldASectionOnlyInItsOwnDocument)
@@ -218,6 +232,24 @@ TEST(StatusBar, CountsGiveWayToAMessageThatWouldBeCutBesideThem)
     const StatusBoxes both = status_boxes(bar, 300, 200);
     EXPECT_EQ(both.right, (Rect{805, 743, 216, 23}));
     EXPECT_EQ(both.message.w, 799);
+}
+
+TEST(StatusBar, AHintTooLongForItsBoxLosesWholePartsFromTheEnd)
+{
+    const auto measure = [](std::string_view text) { return static_cast<int>(text.size()); };
+    const std::string_view hint = "F1 help · Ctrl+S save · Ctrl+F find";
+    const struct {
+        int width;
+        std::string_view shown;
+    } cases[] = {
+        {100, hint},
+        {static_cast<int>(hint.size()), hint},
+        {30, "F1 help · Ctrl+S save"},
+        {5, "F1 help"},
+    };
+    for (const auto& [width, shown] : cases)
+        EXPECT_EQ(status_parts_that_fit(hint, width, measure), shown) << width;
+    EXPECT_EQ(status_parts_that_fit("one long message", 3, measure), "one long message");
 }
 
 TEST(EditBar, WrapsWhereTheBarItselfWraps)

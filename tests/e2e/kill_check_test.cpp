@@ -1,3 +1,4 @@
+#include <array>
 #include <chrono>
 #include <cstdlib>
 #include <random>
@@ -11,6 +12,7 @@
 #include <gmock/gmock.h>
 
 #include "e2e/child_process.h"
+#include "e2e/running_program.h"
 #include "e2e/state_files.h"
 #include "e2e/virtual_screen.h"
 #include "foundation/files.h"
@@ -45,6 +47,9 @@ std::size_t number_from_environment(const char* name, std::size_t fallback)
     return text.empty() ? fallback : std::strtoull(text.c_str(), nullptr, 10);
 }
 
+/// Closing the last tab closes the window, which ends that round early and without a kill.
+constexpr std::array<std::string_view, 3> kTabKeys = {"ctrl+t", "ctrl+Tab", "ctrl+w"};
+
 /// Steps of a person's use that each make the program write some file that it keeps, as xdotool's
 /// arguments; one step may be several commands.
 class Person {
@@ -61,7 +66,7 @@ public:
         case 1: keys({"ctrl+shift+b"}); break;
         case 2: go_to(notes_); break;
         case 3: find(below(2) ? "world" : "paragraph"); break;
-        case 4: keys({below(3) ? "ctrl+t" : "ctrl+Tab"}); break;
+        case 4: keys({kTabKeys[below(std::ssize(kTabKeys))]}); break;
         case 5: toggle_in_menu("alt+v", 1 + below(20)); break;
         case 6: choose_in_submenu("alt+l", 9 + below(6), below(6)); break;
         case 7: keys({below(2) ? "Next" : "Prior", "ctrl+End"}); break;
@@ -75,6 +80,11 @@ public:
 
 private:
     int below(int count) { return std::uniform_int_distribution(0, count - 1)(random_); }
+
+    void keys(std::initializer_list<std::string_view> combinations) const
+    {
+        keys(std::vector<std::string>(combinations.begin(), combinations.end()));
+    }
 
     void keys(std::vector<std::string> combinations) const
     {
@@ -151,28 +161,27 @@ protected:
         arguments.push_back(notes);
         return ChildProcess(Launch{
             .arguments = std::move(arguments),
-            .environment = {screen.environment_entry(), "HOME=" + home.path(), "LANG=C.UTF-8",
-                            "SDL_VIDEO_DRIVER=x11", "SDL_RENDER_DRIVER=software",
-                            "SDL_FRAMEBUFFER_ACCELERATION=0", "SDL_AUDIO_DRIVER=dummy",
-                            "SDL_FILE_DIALOG_DRIVER=absent", "DBUS_SESSION_BUS_ADDRESS=disabled:"},
+            .environment = program_environment(screen, home),
             .output_file = home.path(fmt::format("round-{}.log", round)),
         });
     }
 
-    /// Uses the program until the time is up, or kills it while it starts.
-    void use_until_killed(ChildProcess& program, Milliseconds use, bool during_start)
+    /// Uses the program until the time is up, or kills it while it starts. False when the program ended
+    /// by itself before.
+    bool use_until_killed(ChildProcess& program, Milliseconds use, bool during_start)
     {
         if (during_start) {
             std::this_thread::sleep_for(Milliseconds(random_between(0, kLongestStart.count())));
-            program.kill();
-            return;
+        } else {
+            EXPECT_TRUE(eventually([&] { return screen.shown_window().has_value() || !program.running(); }));
+            Person person(screen, random, notes);
+            const Clock::time_point deadline = Clock::now() + use;
+            while (Clock::now() < deadline && program.running())
+                person.act();
         }
-        ASSERT_TRUE(eventually([&] { return screen.shown_window().has_value() || !program.running(); }));
-        Person person(screen, random, notes);
-        const Clock::time_point deadline = Clock::now() + use;
-        while (Clock::now() < deadline && program.running())
-            person.act();
+        const bool running = program.running();
         program.kill();
+        return running;
     }
 
     long random_between(long low, long high) { return std::uniform_int_distribution(low, high)(random); }
@@ -190,13 +199,14 @@ TEST_F(KillCheck, LeavesEveryKeptFileAsItWasOrWholeAfterAKillAtAnyMoment)
     const std::size_t rounds = number_from_environment("QUORVEL_KILL_ROUNDS", kSuiteRounds);
     std::set<std::string> seen;
     std::size_t leftover = 0;
+    std::size_t kills = 0;
     for (std::size_t round = 0; round < rounds; ++round) {
         SCOPED_TRACE(fmt::format("round {} of QUORVEL_KILL_SEED={}", round, seed));
         const bool during_start = round > 0 && random_between(1, kStartKillChance) == 1;
         const Milliseconds use =
             round == 0 ? kFirstUse : Milliseconds(random_between(kShortestUse.count(), kLongestUse.count()));
         ChildProcess program = start(round);
-        use_until_killed(program, use, during_start);
+        kills += use_until_killed(program, use, during_start) ? 1 : 0;
 
         const std::string output = program.output();
         EXPECT_FALSE(contains(output, "unreadable")) << output;
@@ -205,8 +215,8 @@ TEST_F(KillCheck, LeavesEveryKeptFileAsItWasOrWholeAfterAKillAtAnyMoment)
         seen.insert(report.files.begin(), report.files.end());
         leftover = report.leftover.size();
     }
-    fmt::print("killed {} times; files kept: {}; siblings left by cut replacements: {}\n", rounds,
-               fmt::join(seen, " "), leftover);
+    fmt::print("{} rounds, {} of them killed; files kept: {}; siblings left by cut replacements: {}\n",
+               rounds, kills, fmt::join(seen, " "), leftover);
     EXPECT_TRUE(seen.contains("state/session.conf"));
 }
 

@@ -31,11 +31,12 @@ std::vector<std::string> sanitizer_options()
     return options;
 }
 
-/// The program's environment: a private display and home, no file dialog, no desktop bus.
-std::vector<std::string> program_environment(const VirtualScreen& screen, const std::string& home)
+}  // namespace
+
+std::vector<std::string> program_environment(const VirtualScreen& screen, const TempDir& home)
 {
     std::vector<std::string> environment = {screen.environment_entry(),
-                                            "HOME=" + home,
+                                            "HOME=" + home.path(),
                                             "LANG=C.UTF-8",
                                             "SDL_VIDEO_DRIVER=x11",
                                             "SDL_RENDER_DRIVER=software",
@@ -47,14 +48,12 @@ std::vector<std::string> program_environment(const VirtualScreen& screen, const 
     return environment;
 }
 
-}  // namespace
-
 void RunningProgram::open(std::string_view name, std::string_view content)
 {
     const std::string geometry = fmt::format("{}x{}", VirtualScreen::kWidth, VirtualScreen::kHeight);
     program_.emplace(Launch{
         .arguments = {build_dir() / "quorvel", "--geometry", geometry, home.write(name, content)},
-        .environment = program_environment(screen_, home.path()),
+        .environment = program_environment(screen_, home),
         .output_file = home.path("output.log"),
     });
     await("a window with the document", [&] {

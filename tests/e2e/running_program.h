@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,10 @@
 #include "support/temp_dir.h"
 
 namespace quorvel::test {
+
+/// The environment in which the program runs on `screen` with `home` as its home: a window of its own, no
+/// sound, no file dialog and no session bus.
+std::vector<std::string> program_environment(const VirtualScreen& screen, const TempDir& home);
 
 /// The real program in a real window, on a machine without any file dialog. Input reaches it in the order
 /// given, so a test waits only for what it is about to look at; a wait in vain throws.

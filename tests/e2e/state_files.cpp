@@ -149,12 +149,11 @@ Fault check_session(const Found& file)
 {
     if (const Fault unended = ends_with_its_last_line(file))
         return unended;
+    if (!file.bytes.starts_with(SessionWriter().contents()))
+        return "it lacks the header that its writer puts first";
     for (const std::string_view line : split_lines(file.bytes))
         if (!line.empty() && !line.starts_with('#') && line.find('=') == std::string_view::npos)
             return fmt::format("its line \"{}\" is no setting", line);
-    const SessionValues values(file.bytes);
-    if (values.all("tab").empty())
-        return "it names no tab";
     return std::nullopt;
 }
 

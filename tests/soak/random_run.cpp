@@ -37,6 +37,9 @@ using Clock = std::chrono::steady_clock;
 /// Longer than any frame takes in the optimised build; past it, the program counts as stuck.
 constexpr auto kStuck = test::time_budget(std::chrono::seconds(10));
 
+/// A long run says how far it has come, once for so many events.
+constexpr int kProgressEvery = 10'000;
+
 /// What the run is doing, for whoever must say so when it dies: an exception, the watchdog or a sanitizer.
 struct Whereabouts {
     std::mutex mutex;
@@ -142,6 +145,13 @@ float sized(int extent)
     return static_cast<float>(std::max(extent, 1));
 }
 
+void say_how_far(int done, int events, Clock::time_point started)
+{
+    std::printf("random run: %d of %d events after %.0f s\n", done, events,
+                std::chrono::duration<double>(Clock::now() - started).count());
+    std::fflush(stdout);
+}
+
 }  // namespace
 
 std::string RunPlan::replay() const
@@ -197,6 +207,8 @@ RunTally RandomRun::run(const RunPlan& plan)
         }
         watchdog.tick();
         ++tally_.events;
+        if (tally_.events % kProgressEvery == 0)
+            say_how_far(tally_.events, plan.events, started);
     }
 #ifdef QUORVEL_HAS_SANITIZER_CALLBACKS
     __sanitizer_set_death_callback(nullptr);
@@ -275,19 +287,9 @@ void RandomRun::click_somewhere()
     const int clicks = one_in(6) ? 2 + pick(2) : 1;
     note(fmt::format("{} clicks of button {} at {:.0f},{:.0f}", clicks, button, x, y));
     move_mouse(x, y);
-    for (int click = 1; click <= clicks; ++click) {
-        for (const bool down : {true, false}) {
-            SDL_Event event{};
-            event.type = down ? SDL_EVENT_MOUSE_BUTTON_DOWN : SDL_EVENT_MOUSE_BUTTON_UP;
-            event.button.windowID = SDL_GetWindowID(app().window);
-            event.button.button = button;
-            event.button.down = down;
-            event.button.clicks = static_cast<Uint8>(click);
-            event.button.x = x;
-            event.button.y = y;
-            send(event);
-        }
-    }
+    for (int click = 1; click <= clicks; ++click)
+        for (const bool down : {true, false})
+            AppFixture::button(x, y, button, down, click);
 }
 
 void RandomRun::drag_somewhere()
@@ -296,15 +298,7 @@ void RandomRun::drag_somewhere()
     float y = coordinate(app().window_h);
     note(fmt::format("drag from {:.0f},{:.0f}", x, y));
     move_mouse(x, y);
-    SDL_Event press_event{};
-    press_event.type = SDL_EVENT_MOUSE_BUTTON_DOWN;
-    press_event.button.windowID = SDL_GetWindowID(app().window);
-    press_event.button.button = SDL_BUTTON_LEFT;
-    press_event.button.down = true;
-    press_event.button.clicks = 1;
-    press_event.button.x = x;
-    press_event.button.y = y;
-    send(press_event);
+    AppFixture::button(x, y, SDL_BUTTON_LEFT, true);
     for (int step = 1 + pick(6); step > 0; --step) {
         const float to_x = coordinate(app().window_w);
         const float to_y = coordinate(app().window_h);
@@ -320,12 +314,7 @@ void RandomRun::drag_somewhere()
         x = to_x;
         y = to_y;
     }
-    SDL_Event release = press_event;
-    release.type = SDL_EVENT_MOUSE_BUTTON_UP;
-    release.button.down = false;
-    release.button.x = x;
-    release.button.y = y;
-    send(release);
+    AppFixture::button(x, y, SDL_BUTTON_LEFT, false);
 }
 
 void RandomRun::turn_wheel()

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <span>
 #include <utility>
+#include <vector>
 
 #include "app/drawing/overlay_canvas.h"
 #include "app/drawing/pane_overlays.h"
@@ -166,11 +169,17 @@ float settled_scroll(App& app, const Pane& pane)
                            : scroll;
 }
 
+/// Where a view's document is shown: the view but for its scrollbar.
+Rect document_area(const Pane& pane)
+{
+    const int scrollbar = pane.paged_live || pane.scrollbar_left ? 0 : kSbW;
+    return {pane.view_x, pane.view_y, std::max(1, pane.view_w - scrollbar), std::max(1, pane.view_h)};
+}
+
 void draw_document_view(App& app, int view)
 {
     Pane& pane = app.panes[view];
-    const int scrollbar = pane.paged_live || pane.scrollbar_left ? 0 : kSbW;
-    const Rect area{pane.view_x, pane.view_y, std::max(1, pane.view_w - scrollbar), std::max(1, pane.view_h)};
+    const Rect area = document_area(pane);
     // Only whole pixels can be shifted exactly, but the fraction is kept for slow scrolling.
     const float scroll = settled_scroll(app, pane);
     pane.scroll_y = std::round(scroll);
@@ -200,6 +209,72 @@ void draw_sheets(App& app, int view)
     draw_pane_scrollbar(app, view);
 }
 
+/// Where a view's raster will be copied in this frame, as it is already of the size that it needs.
+std::optional<Rect> raster_cover(const App& app, int view)
+{
+    const Pane& pane = app.panes[view];
+    if (pane_image_view(pane) || pane.sheet.is_sheet)
+        return std::nullopt;
+    const Rect area = document_area(pane);
+    if (!pane.raster.texture || pane.raster.w != area.w || pane.raster.h != area.h)
+        return std::nullopt;
+    return area;
+}
+
+/// The parts of a rectangle that none of the others cover, which must not overlap one another.
+std::vector<Rect> uncovered(const Rect& whole, std::span<const Rect> covers)
+{
+    std::vector<int> edges = {whole.y, whole.bottom()};
+    for (const Rect& cover : covers)
+        for (const int y : {cover.y, cover.bottom()})
+            if (y > whole.y && y < whole.bottom())
+                edges.push_back(y);
+    std::ranges::sort(edges);
+    const auto [repeated, end] = std::ranges::unique(edges);
+    edges.erase(repeated, end);
+
+    std::vector<Rect> parts;
+    for (std::size_t band = 0; band + 1 < edges.size(); ++band) {
+        const int top = edges[band];
+        const int height = edges[band + 1] - top;
+        std::vector<std::pair<int, int>> spans;
+        for (const Rect& cover : covers)
+            if (cover.y <= top && cover.bottom() > top)
+                spans.emplace_back(std::max(cover.x, whole.x), std::min(cover.right(), whole.right()));
+        std::ranges::sort(spans);
+        int x = whole.x;
+        for (const auto [left, right] : spans) {
+            if (left > x)
+                parts.push_back({x, top, left - x, height});
+            x = std::max(x, right);
+        }
+        if (x < whole.right())
+            parts.push_back({x, top, whole.right() - x, height});
+    }
+    return parts;
+}
+
+/// Fills the window with the background but where a raster will be copied, as filling that too would be
+/// a large part of a frame's work.
+void clear_around_rasters(App& app)
+{
+    std::vector<Rect> covers;
+    for (const int view : {kMainView, kSplitView})
+        if (view == kMainView || app.split)
+            if (const std::optional<Rect> cover = raster_cover(app, view))
+                covers.push_back(*cover);
+    if (covers.empty()) {
+        app.renderer.clear(app.style.background);
+        return;
+    }
+    SDL_Renderer* sdl = app.sdl_renderer;
+    Rect window;
+    SDL_GetCurrentRenderOutputSize(sdl, &window.w, &window.h);
+    clear_clip(sdl);
+    for (const Rect& part : uncovered(window, covers))
+        paint(sdl, part, app.style.background.with_alpha(Rgba::kOpaque));
+}
+
 }  // namespace
 
 void draw_pane(App& app, int view)
@@ -221,7 +296,7 @@ void draw_pane(App& app, int view)
 
 void draw_panes(App& app)
 {
-    app.renderer.clear(app.style.background);
+    clear_around_rasters(app);
     draw_pane(app, kMainView);
     if (app.split)
         draw_pane(app, kSplitView);

@@ -11,7 +11,7 @@ struct PaneRaster;
 
 /// Draws one view onto the window, and leaves no clip set.
 void draw_pane(App& app, int view);
-/// Clears the window and draws the tiles.
+/// Clears the window and draws the views of the tiles.
 void draw_panes(App& app);
 /// Draws a view's document with its highlights on the current target.
 void draw_pane_layer(App& app, int view, const Rect& clip, float x_offset, float scroll);

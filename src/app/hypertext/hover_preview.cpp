@@ -310,13 +310,23 @@ void commit_preview_before_edit(App& app)
         commit_split_preview(app);
 }
 
+namespace {
+
+/// The width of the right tile's text, without the scrollbar beside it.
+int preview_width(const Pane& pane)
+{
+    const int scrollbar = pane.paged_live || pane.scrollbar_left ? 0 : kSbW;
+    return std::max(1, pane.view_w - scrollbar);
+}
+
+}  // namespace
+
 PreviewBadge preview_badge(const App& app)
 {
     const int margin = scaled(8, app.ui_scale);
     const int pad = scaled(8, app.ui_scale);
     const Pane& pane = app.panes[kSplitView];
-    const int scrollbar = pane.paged_live || pane.scrollbar_left ? 0 : kSbW;
-    const int width = std::max(1, pane.view_w - scrollbar);
+    const int width = preview_width(pane);
     int left = pane.view_x + margin;
     // Beside each other, the tiles' mode button reaches into the right tile at the same height.
     if (app.tile_axis == TileAxis::Columns)
@@ -337,8 +347,7 @@ void draw_preview_badge(App& app, int view)
     if (view != kSplitView || !app.preview_active)
         return;
     const Pane& pane = app.panes[kSplitView];
-    const int scrollbar = pane.paged_live || pane.scrollbar_left ? 0 : kSbW;
-    const int width = std::max(1, pane.view_w - scrollbar);
+    const int width = preview_width(pane);
     SDL_Renderer* const renderer = app.sdl_renderer;
     SDL_SetRenderClipRect(renderer, nullptr);
     SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);

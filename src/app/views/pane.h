@@ -96,6 +96,7 @@ struct Pane {
     BufferId author_buf = kNoBuffer;  ///< In which that author was chosen.
     FreshBars fresh_bars;
     SectionMarkCache section_marks;
+    SectionMarkMemo section_memo;  ///< Outlives the marks, so that a layout after an edit reads less.
     StatusCounts status_counts;
     PageFacts facts;           ///< As of the last layout.
     PageKindTally page_kinds;  ///< What `facts` are found from, kept between edits.

@@ -97,6 +97,19 @@ std::string tokens(std::string_view text)
     return out;
 }
 
+/// A structure whose arguments become the children of one MathML element, in this order.
+struct Layout {
+    std::string_view structure;
+    std::string_view element;
+    std::string_view arguments[3];
+};
+
+constexpr Layout kLayouts[] = {
+    {"m:f", "mfrac", {"m:num", "m:den"}},     {"m:ssup", "msup", {"m:e", "m:sup"}},
+    {"m:ssub", "msub", {"m:e", "m:sub"}},     {"m:ssubsup", "msubsup", {"m:e", "m:sub", "m:sup"}},
+    {"m:limlow", "munder", {"m:e", "m:lim"}}, {"m:limupp", "mover", {"m:e", "m:lim"}},
+};
+
 class Translator {
 public:
     std::string formula(std::string_view xml)
@@ -127,15 +140,14 @@ private:
         if (name.ends_with("pr") || !name.starts_with("m:"))
             return {};
         const std::vector<Part> parts = parts_of(part.content);
-        if (name == "m:f")
-            return concat({"<mfrac>", argument(parts, "m:num"), argument(parts, "m:den"), "</mfrac>"});
-        if (name == "m:ssup")
-            return concat({"<msup>", argument(parts, "m:e"), argument(parts, "m:sup"), "</msup>"});
-        if (name == "m:ssub")
-            return concat({"<msub>", argument(parts, "m:e"), argument(parts, "m:sub"), "</msub>"});
-        if (name == "m:ssubsup")
-            return concat({"<msubsup>", argument(parts, "m:e"), argument(parts, "m:sub"),
-                           argument(parts, "m:sup"), "</msubsup>"});
+        for (const Layout& layout : kLayouts)
+            if (name == layout.structure) {
+                std::string out = concat({"<", layout.element, ">"});
+                for (const std::string_view argument_name : layout.arguments)
+                    if (!argument_name.empty())
+                        out += argument(parts, argument_name);
+                return out + concat({"</", layout.element, ">"});
+            }
         if (name == "m:rad")
             return root(parts);
         if (name == "m:d")
@@ -152,10 +164,6 @@ private:
             return concat({"<munder>", argument(parts, "m:e"), "<mo>",
                            property(parts, "m:groupchrpr", "m:chr").value_or(std::string(kUnderBrace)),
                            "</mo></munder>"});
-        if (name == "m:limlow")
-            return concat({"<munder>", argument(parts, "m:e"), argument(parts, "m:lim"), "</munder>"});
-        if (name == "m:limupp")
-            return concat({"<mover>", argument(parts, "m:e"), argument(parts, "m:lim"), "</mover>"});
         if (name == "m:func")
             return concat({argument(parts, "m:fname"), argument(parts, "m:e")});
         if (name == "m:m")

@@ -144,6 +144,11 @@ TEST(HtmlFragment, KeepsAnchorsAsLabels)
                         R"(h4[label=own](strong"T") p[label=idx]("z"))"},
                        {"<a id=idx></a><h4><a id=own></a>T</h4><a id=i2></a><p>z</p>",
                         R"(h4[label=own](strong"T") p[label=i2]("z"))"},
+                       // Anchors that no block keeps lead to the block that the next anchor reached.
+                       {"<span id=a></span><span id=b></span><p>x</p><p><a href=#a>to a</a></p>",
+                        R"(p[label=b]("x") p(a[href=#b]"to a"))"},
+                       {"<p id=c>x<span id=d>y</span></p><span id=e></span><p><a href=#d>d</a></p>",
+                        R"(p[label=c]("xy") p[label=e](a[href=#e]"d"))"},
                    });
 }
 
