@@ -286,20 +286,20 @@ void Ui::request_menu(std::string_view name)
         chrome_->requested_menu = name;
 }
 
-void Ui::open_context_menu(PointMenu menu, float x, float y)
+void Ui::open_at(PointMenu menu, float x, float y)
 {
     chrome_->menu_requests.at(menu) = MenuPoint{x, y};
 }
 
 void Ui::open_window_menu(float x, float y, std::uint32_t window_id)
 {
-    open_context_menu(PointMenu::Window, x, y);
+    open_at(PointMenu::Window, x, y);
     chrome_->menu_requests.window_id = window_id;
 }
 
 void Ui::open_zoom_menu(float x, float y, ZoomMenuTarget target)
 {
-    open_context_menu(PointMenu::Zoom, x, y);
+    open_at(PointMenu::Zoom, x, y);
     chrome_->menu_requests.zoom_target = std::move(target);
 }
 

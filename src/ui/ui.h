@@ -94,8 +94,17 @@ public:
     /// Opens a menu of the menu bar by its title.
     void request_menu(std::string_view name);
 
-    /// Opens one of the menus that show at a point; its subject is in the frame's `UiState`.
-    void open_context_menu(PointMenu menu, float x, float y);
+    // The menus that show at a point; their subject is in the frame's `UiState`.
+
+    /// The page's own menu.
+    void open_context_menu(float x, float y) { open_at(PointMenu::Page, x, y); }
+    void open_bookmark_menu(float x, float y) { open_at(PointMenu::Bookmark, x, y); }
+    void open_download_menu(float x, float y) { open_at(PointMenu::Download, x, y); }
+    void open_speech_menu(float x, float y) { open_at(PointMenu::Speech, x, y); }
+    void open_history_menu(float x, float y) { open_at(PointMenu::History, x, y); }
+    void open_revision_menu(float x, float y) { open_at(PointMenu::Revision, x, y); }
+    void open_media_menu(float x, float y) { open_at(PointMenu::Media, x, y); }
+    void open_tile_menu(float x, float y) { open_at(PointMenu::Tile, x, y); }
     /// The menus whose subject the state does not hold.
     void open_window_menu(float x, float y, std::uint32_t window_id);
     void open_zoom_menu(float x, float y, ZoomMenuTarget target);
@@ -106,6 +115,7 @@ public:
 private:
     struct Backend;
 
+    void open_at(PointMenu menu, float x, float y);
     void start_imgui_frame(const UiState& state);
     void request_keyboard_for_fields();
 

@@ -61,9 +61,7 @@ bool press_gutter(App& app, int x, int y)
 {
     switch (gutter_part_at(app, x, y)) {
     case GutterPart::None: return false;
-    case GutterPart::ModeButton:
-        app.ui->open_context_menu(PointMenu::Tile, static_cast<float>(x), static_cast<float>(y));
-        break;
+    case GutterPart::ModeButton: app.ui->open_tile_menu(static_cast<float>(x), static_cast<float>(y)); break;
     case GutterPart::DiffTrack: app.overview_drag = scroll_diff_overview(app, x, y); break;
     case GutterPart::Divider: tile_split_press(app, x, y); break;
     }
