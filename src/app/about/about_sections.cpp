@@ -143,7 +143,6 @@ std::vector<AboutItem> formats()
         present("S-expressions", "`.sexp`, read-only (older form)", "examples/sample.sexp"),
         present("Gemtext", "`.gmi`, `.gemini`", "examples/gemini-sample.gmi"),
         present("HTML", "`.html`, read-only"),
-        // The reader of its own is not part of this build yet, so the row cannot claim it.
         present("EPUB", "`.epub`, read-only, built in when pandoc is missing"),
         pandoc_import(),
         missing("PDF, DjVu, comic archives", "fixed-layout pages", option("PLINVET")),
