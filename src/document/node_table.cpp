@@ -37,10 +37,12 @@ NodeTable& NodeTable::operator=(NodeTable other) noexcept
 Node& NodeTable::edit(std::size_t index)
 {
     Branch& branch = branches_[index / kNodesPerBranch].write();
-    Leaf& leaf = branch[index / kFanOut % kFanOut].write();
-    Record& record = leaf[index % kFanOut].write();
+    Leaf& leaf = branch.leaves[index / kFanOut % kFanOut].write();
+    Record& record = leaf.records[index % kFanOut].write();
     latest_stamp_ = new_stamp();
     record.stamp = latest_stamp_;
+    leaf.stamp = latest_stamp_;
+    branch.stamp = latest_stamp_;
     return record.node;
 }
 

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
+#include <utility>
 #include <vector>
 
 #include "document/copy_on_write.h"
@@ -15,11 +17,21 @@ namespace quorvel {
 /// contents. 0 is the stamp of nothing.
 using Stamp = std::uint64_t;
 
+/// The stamps of a table as a reader last saw them, so that finding what has changed since takes time in
+/// proportion to the change rather than to the table.
+struct SeenStamps {
+    std::vector<Stamp> branches;
+    std::vector<Stamp> leaves;
+    std::vector<Stamp> nodes;
+
+    void clear() { *this = {}; }
+};
+
 /// The nodes of a document, in the order of their creation.
 ///
 /// They hang from a shallow tree whose pieces copies share, so a copy costs one pointer for every 4096
 /// nodes, and the first write to a node after it clones only that node and the two pieces above it.
-/// Appending moves no node.
+/// Appending moves no node. Each piece knows its latest write, which lets a reader skip what is unchanged.
 class NodeTable {
 public:
     class Iterator;
@@ -47,6 +59,12 @@ public:
     /// The stamp of the latest write to any node.
     Stamp stamp() const { return latest_stamp_; }
 
+    /// Calls `changed(index)` for every node whose stamp is not the one in `seen`, new nodes among them, in
+    /// order, and then records the table's stamps in `seen`. `seen` may come from any table: stamps name
+    /// contents, so the nodes of another document or an earlier state of this one are told apart by them.
+    template <typename Changed>
+    void catch_up(SeenStamps& seen, Changed changed) const;
+
 private:
     struct Record {
         Stamp stamp = 0;
@@ -55,14 +73,21 @@ private:
 
     static constexpr std::size_t kFanOut = 64;
     static constexpr std::size_t kNodesPerBranch = kFanOut * kFanOut;
-    using Leaf = std::array<CopyOnWrite<Record>, kFanOut>;
-    using Branch = std::array<CopyOnWrite<Leaf>, kFanOut>;
+    /// A piece's stamp is that of the latest write below it, and so names its contents as a node's does.
+    struct Leaf {
+        Stamp stamp = 0;
+        std::array<CopyOnWrite<Record>, kFanOut> records;
+    };
+    struct Branch {
+        Stamp stamp = 0;
+        std::array<CopyOnWrite<Leaf>, kFanOut> leaves;
+    };
 
     const Record& record(std::size_t index) const
     {
         const Branch& branch = *branches_[index / kNodesPerBranch];
-        const Leaf& leaf = *branch[index / kFanOut % kFanOut];
-        return *leaf[index % kFanOut];
+        const Leaf& leaf = *branch.leaves[index / kFanOut % kFanOut];
+        return *leaf.records[index % kFanOut];
     }
 
     std::vector<CopyOnWrite<Branch>> branches_;
@@ -96,6 +121,32 @@ private:
     const NodeTable* table_ = nullptr;
     std::size_t index_ = 0;
 };
+
+template <typename Changed>
+void NodeTable::catch_up(SeenStamps& seen, Changed changed) const
+{
+    const std::size_t leaf_count = (size_ + kFanOut - 1) / kFanOut;
+    seen.branches.resize(branches_.size());
+    seen.leaves.resize(leaf_count);
+    seen.nodes.resize(size_);
+    for (std::size_t b = 0; b < branches_.size(); ++b) {
+        const Branch& branch = *branches_[b];
+        if (std::exchange(seen.branches[b], branch.stamp) == branch.stamp)
+            continue;
+        const std::size_t leaf_end = std::min(leaf_count, (b + 1) * kFanOut);
+        for (std::size_t l = b * kFanOut; l < leaf_end; ++l) {
+            const Leaf& leaf = *branch.leaves[l % kFanOut];
+            if (std::exchange(seen.leaves[l], leaf.stamp) == leaf.stamp)
+                continue;
+            const std::size_t node_end = std::min(size_, (l + 1) * kFanOut);
+            for (std::size_t index = l * kFanOut; index < node_end; ++index) {
+                const Stamp stamp = leaf.records[index % kFanOut]->stamp;
+                if (std::exchange(seen.nodes[index], stamp) != stamp)
+                    changed(index);
+            }
+        }
+    }
+}
 
 inline NodeTable::Iterator NodeTable::begin() const
 {

@@ -10,8 +10,6 @@ namespace {
 
 constexpr std::uint32_t kCrcPolynomial = 0xEDB88320;
 constexpr std::uint32_t kAdlerModulus = 65521;
-constexpr std::uint64_t kCacheNameBasis = 0x14650FB0739D0383;
-constexpr std::uint64_t kFnvPrime = 0x100000001B3;
 
 /// The most bytes that can be summed before the 32-bit sums must be reduced.
 constexpr std::size_t kAdlerRun = 5552;
@@ -54,10 +52,7 @@ std::uint32_t adler32(std::string_view bytes)
 
 std::string cache_file_name(std::string_view address)
 {
-    std::uint64_t hash = kCacheNameBasis;
-    for (const char byte : address)
-        hash = (hash ^ static_cast<unsigned char>(byte)) * kFnvPrime;
-    return fmt::format("{:016x}", hash);
+    return fmt::format("{:016x}", fnv1a_hash(address));
 }
 
 }  // namespace quorvel

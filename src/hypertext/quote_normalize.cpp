@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "foundation/ascii.h"
+#include "foundation/checksums.h"
 #include "foundation/utf8.h"
 
 namespace quorvel {
@@ -60,8 +61,6 @@ std::string quote_normalize(std::string_view text)
 namespace quorvel::quoting {
 namespace {
 
-constexpr Key kHashBasis = 0x14650FB0739D0383;
-constexpr Key kHashPrime = 0x100000001B3;
 constexpr Key kFirstWordFactor = 0x9E3779B97F4A7C15;
 constexpr Key kThirdWordFactor = 0xC2B2AE3D27D4EB4F;
 
@@ -111,12 +110,8 @@ std::vector<Extract> words_of(std::u32string_view text)
 std::vector<Key> word_hashes(std::u32string_view text)
 {
     std::vector<Key> hashes;
-    for (const auto [start, end] : words_of(text)) {
-        Key hash = kHashBasis;
-        for (const char32_t ch : text.substr(start, end - start))
-            hash = (hash ^ ch) * kHashPrime;
-        hashes.push_back(hash);
-    }
+    for (const auto [start, end] : words_of(text))
+        hashes.push_back(fnv1a_hash(text.substr(start, end - start)));
     return hashes;
 }
 

@@ -129,8 +129,18 @@ std::optional<Selection> resolve_text(const Document& doc, NodeId scope, const S
 
 Selector text_selector(const Document& doc, NodeId scope, const Selection& selection)
 {
+    return text_selectors(doc, scope, std::span(&selection, 1)).front();
+}
+
+std::vector<Selector> text_selectors(const Document& doc, NodeId scope, std::span<const Selection> selections)
+{
     const FlatText flat = flatten(doc, scope);
-    return {SelectorKind::Text, format_text_quote(quote_of(flat, selected_range(doc, flat, selection)))};
+    std::vector<Selector> selectors;
+    selectors.reserve(selections.size());
+    for (const Selection& selection : selections)
+        selectors.push_back(
+            {SelectorKind::Text, format_text_quote(quote_of(flat, selected_range(doc, flat, selection)))});
+    return selectors;
 }
 
 }  // namespace quorvel

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <optional>
+#include <span>
+#include <vector>
 
 #include "document/caret.h"
 #include "hypertext/locator.h"
@@ -14,5 +16,9 @@ std::optional<Selection> resolve_text(const Document& doc, NodeId scope, const S
 
 /// A short `Text` selector for a selection or a caret, with the context that makes it unique in the scope.
 Selector text_selector(const Document& doc, NodeId scope, const Selection& selection);
+
+/// The same for many selections, flattening the scope once.
+std::vector<Selector> text_selectors(const Document& doc, NodeId scope,
+                                     std::span<const Selection> selections);
 
 }  // namespace quorvel

@@ -2,8 +2,10 @@
 
 #include "code/file_language.h"
 #include "code/source_document.h"
+#include "foundation/charset.h"
 #include "foundation/paths.h"
 #include "foundation/text.h"
+#include "foundation/utf8.h"
 #include "import/html/page_import.h"
 #include "import/jats/jats.h"
 #include "markup/gemtext.h"
@@ -58,6 +60,11 @@ DocumentFormat format_for_reading(std::string_view text, std::string_view path)
 
 Document parse_document(std::string_view text, std::string_view path)
 {
+    // Files that are not UTF-8 are nearly always Latin text from before it, whether they say so or not.
+    if (!is_valid_utf8(text))
+        if (std::string utf8 = to_utf8(std::string(text), detect_charset("", text)); is_valid_utf8(utf8))
+            return parse_document(utf8, path);
+
     using enum DocumentFormat;
     switch (format_for_reading(text, path)) {
     case Jats: return jats_document(text, "");

@@ -10,6 +10,7 @@
 #include "foundation/text.h"
 #include "foundation/user_dirs.h"
 #include "import/archive/package_formats.h"
+#include "import/directory_listing.h"
 #include "markup/markup.h"
 
 namespace quorvel {
@@ -161,6 +162,13 @@ ImportResult convert_here(const std::string& path, Converter convert)
     return result;
 }
 
+/// The error without the path that it begins with.
+std::string_view reason_of(std::string_view path, std::string_view error)
+{
+    const std::optional<std::string_view> reason = strip_prefix(error, concat({path, ": "}));
+    return reason ? *reason : error;
+}
+
 }  // namespace
 
 bool is_pandoc_path(std::string_view path)
@@ -196,6 +204,24 @@ ImportResult import_via_pandoc(const std::string& path)
     if (const Converter convert = own_converter(path))
         return convert_here(path, convert);
     return {.error = "pandoc not found"};
+}
+
+std::string import_failure_message(std::string_view path, std::string_view error)
+{
+    if (!own_converter(path))
+        return "Import failed (need pandoc on PATH)";
+    return concat(
+        {"Import failed: ", std::filesystem::path(path).filename().string(), ": ", reason_of(path, error)});
+}
+
+Document import_failure_page(std::string_view path, std::string_view error)
+{
+    if (!own_converter(path))
+        return parse_markup(
+            concat({"# Import failed\n\n", markup_code_span(path),
+                    " is read through **pandoc**: install it, or see the console for pandoc's error.\n"}));
+    return parse_markup(concat({"# Import failed\n\n", markup_code_span(path),
+                                " could not be read: ", escape_markup(reason_of(path, error)), ".\n"}));
 }
 
 void invalidate_import(const std::string& path)

@@ -4,6 +4,8 @@
 #include <string_view>
 #include <vector>
 
+#include "document/document.h"
+
 namespace quorvel {
 
 /// Whether the path names a format that is converted to markup when it is opened.
@@ -28,6 +30,13 @@ struct ImportResult {
 /// EPUB, ODT and DOCX are converted here; the other formats need the outside converter, which is absent.
 /// A failure leaves the cache as it was.
 ImportResult import_via_pandoc(const std::string& path);
+
+/// What the status line says when the import of a file failed with this error. The formats converted here
+/// failed on the file itself; any other needs the outside converter, which is absent.
+std::string import_failure_message(std::string_view path, std::string_view error);
+
+/// The page shown in place of a file whose import failed with this error.
+Document import_failure_page(std::string_view path, std::string_view error);
 
 /// Forgets the converted markup of a file, so that the next import converts it again.
 void invalidate_import(const std::string& path);

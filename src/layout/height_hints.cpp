@@ -5,7 +5,7 @@ namespace quorvel {
 void HeightHints::clear()
 {
     hints_.clear();
-    stamps_.clear();
+    seen_.clear();
 }
 
 void HeightHints::forget(const Document& doc, NodeId id)
@@ -32,14 +32,11 @@ void HeightHints::refresh(const Document& doc, const Conditions& conditions)
 
     const std::size_t known = hints_.size();
     hints_.resize(doc.nodes.size());
-    stamps_.resize(doc.nodes.size());
-    for (NodeId id = 1; id <= stamps_.size(); ++id) {
-        const Stamp stamp = doc.stamp(id);
+    doc.nodes.catch_up(seen_, [&](std::size_t index) {
         // A new node needs no notice of its own: linking it changed its parent.
-        if (stamp != stamps_[id - 1] && id <= known)
-            forget_changed(doc, id);
-        stamps_[id - 1] = stamp;
-    }
+        if (index < known)
+            forget_changed(doc, static_cast<NodeId>(index + 1));
+    });
 }
 
 void HeightHints::forget_changed(const Document& doc, NodeId id)

@@ -25,6 +25,9 @@ public:
         float box_w = 0;
         float box_h = 0;
         std::uint8_t neighbours = 0;  ///< Which of its siblings had a say in its spacing.
+        /// Names the measurement that wrote the hint, and so also those of the blocks inside it, which
+        /// were measured with it: no two measurements of one `HeightHints` share a number. 0 for none.
+        std::uint64_t measurement = 0;
     };
 
     /// What all hints depend on.
@@ -54,13 +57,27 @@ public:
     /// The hint of a node of the document last passed to `refresh`.
     Hint& operator[](NodeId id) { return hints_[id - 1]; }
 
+    /// A number for a new measurement.
+    std::uint64_t next_measurement() { return ++measurements_; }
+
+    /// The measurement behind a block's hint; 0 when there is none.
+    std::uint64_t measurement(NodeId id) const
+    {
+        return id - 1 < hints_.size() ? hints_[id - 1].measurement : 0;
+    }
+
+    /// Whether the hints have been refreshed for this very state of the document, so that a change to
+    /// any block has already cleared the hints of the blocks around it.
+    bool follows(const Document& doc) const { return !empty() && doc.stamp() == document_stamp_; }
+
 private:
     void forget_changed(const Document& doc, NodeId id);
 
     std::vector<Hint> hints_;
-    std::vector<Stamp> stamps_;
+    SeenStamps seen_;
     Stamp document_stamp_ = 0;
     Conditions conditions_;
+    std::uint64_t measurements_ = 0;
 };
 
 }  // namespace quorvel

@@ -170,6 +170,8 @@ struct LayoutResult {
     LayoutBox notice_box;
     /// Some lines or blocks outside the band were left out.
     bool partial = false;
+    /// The blocks that were stepped over on their height hints, whose insides have no boxes.
+    std::vector<NodeId> stepped_over;
     /// The band that was laid out in full; both 0 when the whole document was asked for.
     float band_top = 0;
     float band_bottom = 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "document/kinds.h"
 #include "document/tree_walk.h"
 #include "foundation/text.h"
 #include "foundation/utf8.h"
@@ -48,6 +49,19 @@ std::vector<NodeId> chrome_regions(const Document& doc)
         }
     }
     return regions;
+}
+
+PageKinds PageKindCounting::own(const Node& node)
+{
+    return {node.kind == NodeKind::Chrome ? 1 : 0, is_heading_kind(node.kind)};
+}
+
+void PageKindCounting::add(PageKinds& sum, const Node& parent, const PageKinds& child)
+{
+    // Only the outermost chrome counts as a region.
+    if (parent.kind != NodeKind::Chrome)
+        sum.chrome_regions += child.chrome_regions;
+    sum.headings |= child.headings;
 }
 
 bool margin_chrome(const Document& doc, const Node& node)

@@ -5,11 +5,28 @@
 #include <vector>
 
 #include "document/document.h"
+#include "layout/subtree_tally.h"
 
 namespace quorvel {
 
 /// The outermost chrome nodes of a page, in document order.
 std::vector<NodeId> chrome_regions(const Document& doc);
+
+/// What `chrome_regions` and `document_has_headings` find below a node.
+struct PageKinds {
+    int chrome_regions = 0;
+    bool headings = false;
+
+    bool operator==(const PageKinds&) const = default;
+};
+
+struct PageKindCounting {
+    static PageKinds own(const Node& node);
+    static void add(PageKinds& sum, const Node& parent, const PageKinds& child);
+};
+
+/// Keeps `PageKinds` of a whole document between its edits.
+using PageKindTally = SubtreeTally<PageKindCounting>;
 
 /// Whether the node is a navigation, sidebar or related-links region plain enough to be shown in a panel.
 bool margin_chrome(const Document& doc, const Node& node);

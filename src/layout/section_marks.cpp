@@ -21,16 +21,24 @@ class MarkWalk {
 public:
     MarkWalk(const Document& doc, const LayoutResult& layout, const SectionMarkInputs& inputs,
              NodePositions* positions)
-        : doc_(doc), inputs_(inputs), positions_(positions), boxes_(doc.next_id())
+        : doc_(doc), inputs_(inputs), positions_(positions), boxes_(doc.next_id()),
+          memo_(inputs.memo && inputs.heights && inputs.heights->follows(doc) ? inputs.memo : nullptr)
     {
         for (const LayoutBox& box : layout.boxes)
             if (doc.has(box.node) && !boxes_[box.node])
                 boxes_[box.node] = &box;
+        if (memo_)
+            for (NodeId id : layout.stepped_over)
+                if (doc.has(id))
+                    stepped_over_.push_back(id);
+        std::ranges::sort(stepped_over_);
     }
 
     std::vector<SectionMark> run() &&
     {
         visit(doc_.root, {}, 0);
+        if (memo_)
+            memo_->blocks = std::move(kept_);
         return std::move(marks_);
     }
 
@@ -56,14 +64,19 @@ private:
         }
         if (box)
             y = box->y;
-        if (positions_)
-            positions_->try_emplace(id, y);
+        place(id, y);
         mark(node, context.sections, y);
 
         context.sections += is_section(node) ? 1 : 0;
+        const bool estimated = context.estimate;
         context.estimate |=
             std::ranges::none_of(node.children, [this](NodeId child) { return box_of(child); });
+        const bool stepped_over = box && !estimated && context.estimate && !node.children.empty();
         const bool folded = inputs_.folded_sections && inputs_.folded_sections->contains(id);
+        if (stepped_over && !folded) {
+            visit_stepped_over(node, context, y);
+            return box->y + box->h;
+        }
         const float children_end = folded ? y : visit_children(node, context, y);
         if (box)
             return box->y + box->h;
@@ -77,6 +90,59 @@ private:
         for (NodeId child : node.children)
             y = visit(child, context, y);
         return y;
+    }
+
+    /// The inside of a block that the layout stepped over depends on nothing that its height hint does
+    /// not: a change to it, or to any hint inside it, has renewed the block's own.
+    void visit_stepped_over(const Node& node, Context context, float y)
+    {
+        const std::uint64_t measurement = inputs_.heights ? inputs_.heights->measurement(node.id) : 0;
+        if (!memo_ || measurement == 0 || !std::ranges::binary_search(stepped_over_, node.id)) {
+            visit_children(node, context, y);
+            return;
+        }
+        const SectionMarkMemo::Block wanted{.measurement = measurement,
+                                            .y = y,
+                                            .line_height = inputs_.line_height,
+                                            .sections = context.sections,
+                                            .nesting = context.nesting,
+                                            .with_positions = positions_ != nullptr};
+        if (const auto found = memo_->blocks.find(node.id);
+            found != memo_->blocks.end() && fits(found->second, wanted)) {
+            replay(found->second);
+            kept_.insert(memo_->blocks.extract(found));
+            return;
+        }
+        SectionMarkMemo::Block& block = kept_[node.id] = wanted;
+        const std::size_t first_mark = marks_.size();
+        recording_ = &block.positions;
+        visit_children(node, context, y);
+        recording_ = nullptr;
+        block.marks.assign(marks_.begin() + static_cast<std::ptrdiff_t>(first_mark), marks_.end());
+    }
+
+    static bool fits(const SectionMarkMemo::Block& kept, const SectionMarkMemo::Block& wanted)
+    {
+        return kept.measurement == wanted.measurement && kept.y == wanted.y &&
+               kept.line_height == wanted.line_height && kept.sections == wanted.sections &&
+               kept.nesting == wanted.nesting && (kept.with_positions || !wanted.with_positions);
+    }
+
+    void replay(const SectionMarkMemo::Block& block)
+    {
+        marks_.insert(marks_.end(), block.marks.begin(), block.marks.end());
+        if (positions_)
+            for (const auto& [id, y] : block.positions)
+                positions_->try_emplace(id, y);
+    }
+
+    void place(NodeId id, float y)
+    {
+        if (!positions_)
+            return;
+        positions_->try_emplace(id, y);
+        if (recording_)
+            recording_->emplace_back(id, y);
     }
 
     void mark(const Node& node, int sections, float y)
@@ -94,6 +160,10 @@ private:
     const SectionMarkInputs& inputs_;
     NodePositions* positions_;
     std::vector<const LayoutBox*> boxes_;  ///< By node id.
+    SectionMarkMemo* memo_;
+    std::vector<NodeId> stepped_over_;                         ///< Sorted.
+    std::unordered_map<NodeId, SectionMarkMemo::Block> kept_;  ///< What the memo holds after this build.
+    std::vector<std::pair<NodeId, float>>* recording_ = nullptr;
     std::vector<SectionMark> marks_;
 };
 

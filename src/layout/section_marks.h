@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstdint>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "document/document.h"
@@ -20,11 +22,29 @@ struct SectionMark {
 
 using NodePositions = std::unordered_map<NodeId, float>;
 
+/// What earlier builds found inside blocks that were stepped over, so that a build after an edit reads
+/// only the blocks that the edit, or the layout since, has changed.
+struct SectionMarkMemo {
+    struct Block {
+        std::uint64_t measurement = 0;  ///< Of the block's height hint.
+        float y = 0;
+        float line_height = 0;
+        int sections = 0;
+        int nesting = 0;
+        bool with_positions = false;
+        std::vector<SectionMark> marks;
+        std::vector<std::pair<NodeId, float>> positions;
+    };
+    std::unordered_map<NodeId, Block> blocks;
+};
+
 /// What places the nodes that a layout has no box for. The pointers may be null.
 struct SectionMarkInputs {
     const HeightHints* heights = nullptr;
     const std::unordered_set<NodeId>* folded_sections = nullptr;
     float line_height = 0;  ///< For a node of which nothing is known.
+    /// Kept from build to build of one view; its answers are the same as without it.
+    SectionMarkMemo* memo = nullptr;
 };
 
 /// The marks in document order. `positions`, unless null, gets the y of every node that could be placed.

@@ -15,6 +15,10 @@ Document parse_markup(std::string_view text);
 /// Writes the whole document. Text that has no place in its own block follows it as ordinary blocks.
 std::string serialize_markup(const Document& doc);
 
+/// Whether the markup form keeps the anchor (`label`) of a node of this kind, so that links to it survive a
+/// write and a read.
+bool markup_keeps_anchor(NodeKind kind);
+
 /// Outside text on one line, escaped so that it opens no block and no inline construct but a bare address.
 std::string escape_markup(std::string_view text);
 

@@ -19,6 +19,12 @@ namespace fs = std::filesystem;
 
 constexpr std::size_t kKeyDigits = 64;
 
+struct StorePaths {
+    std::string revision_database;
+    std::string state_database;
+    std::string text_dir;
+};
+
 StorePaths g_paths;
 
 }  // namespace
@@ -51,11 +57,6 @@ std::string new_doc_key()
 std::string file_doc_key(std::string_view path)
 {
     return concat({kFileKeyPrefix, fs::path(canonical_or_same(path)).lexically_normal().string()});
-}
-
-const StorePaths& store_paths()
-{
-    return g_paths;
 }
 
 void revstore_use_path(std::string path)

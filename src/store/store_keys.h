@@ -26,13 +26,6 @@ std::string new_doc_key();
 std::string file_doc_key(std::string_view path);
 
 /// Where the stores are to be kept; an empty path leaves the choice to the store.
-struct StorePaths {
-    std::string revision_database;
-    std::string state_database;
-    std::string text_dir;
-};
-
-const StorePaths& store_paths();
 void revstore_use_path(std::string path);
 void statedb_use_path(std::string db_path, std::string text_dir);
 

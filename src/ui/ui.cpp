@@ -286,55 +286,20 @@ void Ui::request_menu(std::string_view name)
         chrome_->requested_menu = name;
 }
 
-void Ui::open_context_menu(float x, float y)
+void Ui::open_context_menu(PointMenu menu, float x, float y)
 {
-    chrome_->menu_requests.context = {x, y};
-}
-
-void Ui::open_bookmark_menu(float x, float y)
-{
-    chrome_->menu_requests.bookmark = {x, y};
-}
-
-void Ui::open_download_menu(float x, float y)
-{
-    chrome_->menu_requests.download = {x, y};
-}
-
-void Ui::open_speech_menu(float x, float y)
-{
-    chrome_->menu_requests.speech = {x, y};
-}
-
-void Ui::open_history_menu(float x, float y)
-{
-    chrome_->menu_requests.history = {x, y};
-}
-
-void Ui::open_revision_menu(float x, float y)
-{
-    chrome_->menu_requests.revision = {x, y};
-}
-
-void Ui::open_media_menu(float x, float y)
-{
-    chrome_->menu_requests.media = {x, y};
-}
-
-void Ui::open_tile_menu(float x, float y)
-{
-    chrome_->menu_requests.tile = {x, y};
+    chrome_->menu_requests.at(menu) = MenuPoint{x, y};
 }
 
 void Ui::open_window_menu(float x, float y, std::uint32_t window_id)
 {
-    chrome_->menu_requests.window = {x, y};
+    open_context_menu(PointMenu::Window, x, y);
     chrome_->menu_requests.window_id = window_id;
 }
 
 void Ui::open_zoom_menu(float x, float y, ZoomMenuTarget target)
 {
-    chrome_->menu_requests.zoom = {x, y};
+    open_context_menu(PointMenu::Zoom, x, y);
     chrome_->menu_requests.zoom_target = std::move(target);
 }
 

@@ -94,14 +94,9 @@ public:
     /// Opens a menu of the menu bar by its title.
     void request_menu(std::string_view name);
 
-    void open_context_menu(float x, float y);
-    void open_bookmark_menu(float x, float y);
-    void open_download_menu(float x, float y);
-    void open_speech_menu(float x, float y);
-    void open_history_menu(float x, float y);
-    void open_revision_menu(float x, float y);
-    void open_media_menu(float x, float y);
-    void open_tile_menu(float x, float y);
+    /// Opens one of the menus that show at a point; its subject is in the frame's `UiState`.
+    void open_context_menu(PointMenu menu, float x, float y);
+    /// The menus whose subject the state does not hold.
     void open_window_menu(float x, float y, std::uint32_t window_id);
     void open_zoom_menu(float x, float y, ZoomMenuTarget target);
 

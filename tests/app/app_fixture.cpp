@@ -118,17 +118,21 @@ void AppFixture::move_mouse(float x, float y)
 void AppFixture::click(float x, float y, Uint8 button)
 {
     move_mouse(x, y);
-    for (const bool down : {true, false}) {
-        SDL_Event event{};
-        event.type = down ? SDL_EVENT_MOUSE_BUTTON_DOWN : SDL_EVENT_MOUSE_BUTTON_UP;
-        event.button.windowID = SDL_GetWindowID(window_.get());
-        event.button.button = button;
-        event.button.down = down;
-        event.button.clicks = 1;
-        event.button.x = x;
-        event.button.y = y;
-        send(event);
-    }
+    for (const bool down : {true, false})
+        AppFixture::button(x, y, button, down);
+}
+
+void AppFixture::button(float x, float y, Uint8 button, bool down, int clicks)
+{
+    SDL_Event event{};
+    event.type = down ? SDL_EVENT_MOUSE_BUTTON_DOWN : SDL_EVENT_MOUSE_BUTTON_UP;
+    event.button.windowID = SDL_GetWindowID(window_.get());
+    event.button.button = button;
+    event.button.down = down;
+    event.button.clicks = static_cast<Uint8>(clicks);
+    event.button.x = x;
+    event.button.y = y;
+    send(event);
 }
 
 void AppFixture::command(UiCommand command, const std::string& argument)

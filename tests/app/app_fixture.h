@@ -35,6 +35,8 @@ protected:
     void type(const std::string& text);
     void move_mouse(float x, float y);
     void click(float x, float y, Uint8 button = SDL_BUTTON_LEFT);
+    /// One press or release of a button where the pointer is; `clicks` counts the presses in a quick row.
+    void button(float x, float y, Uint8 button, bool down, int clicks = 1);
     void command(UiCommand command, const std::string& argument = {});
 
     /// The focused view's buffer, and the view's document as markup.

@@ -151,6 +151,23 @@ TEST_F(Input, NoKeyPasteOrDropChangesALockedDocument)
     EXPECT_FALSE(buffer().history.can_undo());
 }
 
+TEST_F(Input, ALockedPageStillTakesTheKeysThatOnlyReadIt)
+{
+    start_with("# Title\n\nwords\n");
+    set_pane_locked(app(), pane(), true);
+    ASSERT_TRUE(browsing(app()));
+
+    hit({SDLK_U, kCtrlShift});
+    EXPECT_EQ(status(), "Copied " + buffer().path);
+    hit({SDLK_B, kCtrlShift});
+    EXPECT_THAT(status(), StartsWith("Bookmarked"));
+    hit({SDLK_H, kCtrlShift});
+    EXPECT_TRUE(app().tool(WindowKind::History).open);
+    hit({SDLK_P, kCtrlShift});
+    EXPECT_EQ(status(), "Popped out to window");
+    EXPECT_FALSE(buffer().dirty);
+}
+
 TEST_F(Input, TheMiddleButtonAsksTheViewUnderItWhetherItTakesEdits)
 {
     start_with("left\n");

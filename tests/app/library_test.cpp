@@ -83,6 +83,20 @@ TEST_F(Library, ADraftIsWrittenWhenDueRestoredAndDroppedOnceUndone)
     EXPECT_TRUE(db->list_drafts().empty());
 }
 
+TEST_F(Library, WithoutAStoreOnlyTheSavedTextEndsTheEdits)
+{
+    start_with("saved\n");
+    // A text of the saved one's size is told apart by its content.
+    for (const char* text : {"changed\n", "sAved\n"}) {
+        rewrite(text);
+        EXPECT_FALSE(stash_draft(app(), buffer().id)) << text;
+        EXPECT_TRUE(buffer().dirty) << text;
+    }
+    rewrite("saved\n");
+    EXPECT_TRUE(stash_draft(app(), buffer().id));
+    EXPECT_FALSE(buffer().dirty);
+}
+
 TEST_F(Library, TextThatXmlCannotHoldFailsTheDraft)
 {
     const test::ScopedDatabase<> db;

@@ -8,6 +8,7 @@
 #include "app/hypertext/author_marks.h"
 #include "app/hypertext/split_links.h"
 #include "app/hypertext/view_address.h"
+#include "app/input/link_click.h"
 #include "app/library/bookmark_commands.h"
 #include "app/navigation/address_completion.h"
 #include "app/navigation/follow_link.h"
@@ -139,6 +140,25 @@ TEST_F(Navigation, AnAnchorOutsideTheCutWidensTheView)
     ASSERT_TRUE(navigate_anchor_link(app(), kMainView, "#b", {}));
     EXPECT_EQ(pane().cut_node, kNoNode);
     EXPECT_EQ(caret_text(), "B");
+}
+
+TEST_F(Navigation, ALinkWithinThePageScrollsToItsTarget)
+{
+    std::string text = "# Top\n\n";
+    for (int i = 0; i < 150; ++i)
+        text += "Filler.\n\n";
+    text += ":::section id=far\nFar away.\n:::\n\nThe quoted words.\n\n";
+    for (int i = 0; i < 150; ++i)
+        text += "More.\n\n";
+    navigate_to_url(app(), write("far.md", text));
+    run_frames();
+    for (const std::string_view href : {"#far", "#text:quoted%20words"}) {
+        pane().scroll_y = 0;
+        ASSERT_TRUE(follow_link(app(), {.href = std::string(href)})) << href;
+        run_frames();
+        EXPECT_GT(pane().scroll_y, 1000) << href;
+        EXPECT_THAT(caret_text(), HasSubstr(href == "#far" ? "Far away." : "The quoted words.")) << href;
+    }
 }
 
 TEST_F(Navigation, ATrailMovesTheRightPageLeftAndStepsBack)

@@ -235,6 +235,24 @@ TEST(StatusBar, CountsGiveWayToAMessageThatWouldBeCutBesideThem)
     EXPECT_EQ(both.message.w, 799);
 }
 
+TEST(StatusBar, AHintTooLongForItsBoxLosesWholePartsFromTheEnd)
+{
+    const auto measure = [](std::string_view text) { return static_cast<int>(text.size()); };
+    const std::string_view hint = "F1 help · Ctrl+S save · Ctrl+F find";
+    const struct {
+        int width;
+        std::string_view shown;
+    } cases[] = {
+        {100, hint},
+        {static_cast<int>(hint.size()), hint},
+        {30, "F1 help · Ctrl+S save"},
+        {5, "F1 help"},
+    };
+    for (const auto& [width, shown] : cases)
+        EXPECT_EQ(status_parts_that_fit(hint, width, measure), shown) << width;
+    EXPECT_EQ(status_parts_that_fit("one long message", 3, measure), "one long message");
+}
+
 TEST(EditBar, WrapsWhereTheBarItselfWraps)
 {
     for (auto [width, scale, rows] : {std::tuple{640, 1.0f, 1},

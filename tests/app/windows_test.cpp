@@ -141,6 +141,24 @@ TEST_F(Windows, AtALargerScaleDocksKeepRoomForTheirWordsAndFloatingWindowsStayIn
     }
 }
 
+TEST_F(Windows, AtALargerScaleTwoDockedColumnsLeaveTheDocumentRoom)
+{
+    ui_scale = 2;
+    start_with("text");
+    for (const WindowKind kind : {WindowKind::Outline, WindowKind::Sitemap}) {
+        app().tool(kind).open = true;
+        run_frames();
+    }
+    ASSERT_EQ(app().tool(WindowKind::Outline).dock, Dock::Left);
+    ASSERT_EQ(app().tool(WindowKind::Sitemap).dock, Dock::Right);
+    const int left = app().tool(WindowKind::Outline).geom.right();
+    const int right = app().tool(WindowKind::Sitemap).geom.x;
+    EXPECT_GE(right - left, app().window_w / 4);
+    const Pane& pane = app().panes[kMainView];
+    EXPECT_GE(pane.view_x, left);
+    EXPECT_LE(pane.view_x + pane.view_w, right);
+}
+
 TEST_F(Windows, ClosingTheOnlyWindowOfUnsavedEditsGivesThemATab)
 {
     start_with("text");

@@ -139,6 +139,45 @@ TEST(Document, ACopySharesAllButTheNodesItChanged)
     }
 }
 
+/// The nodes whose stamps differ between two tables, the new ones among them, by a full comparison.
+std::vector<std::size_t> differing_nodes(const std::vector<Stamp>& before, const Document& now)
+{
+    std::vector<std::size_t> differing;
+    for (std::size_t index = 0; index < now.nodes.size(); ++index)
+        if (index >= before.size() || before[index] != now.nodes.stamp(index))
+            differing.push_back(index);
+    return differing;
+}
+
+TEST(Document, TellsAReaderWhichNodesChangedSinceItLastLooked)
+{
+    Document doc = numbered_paragraphs(kManyNodes);
+    SeenStamps seen;
+    std::vector<Stamp> stamps;
+    const auto check = [&](const char* step) {
+        std::vector<std::size_t> reported;
+        doc.nodes.catch_up(seen, [&](std::size_t index) { reported.push_back(index); });
+        EXPECT_EQ(reported, differing_nodes(stamps, doc)) << step;
+        stamps.assign(seen.nodes.begin(), seen.nodes.end());
+        ASSERT_EQ(stamps.size(), doc.nodes.size()) << step;
+    };
+
+    check("first look");
+    check("nothing changed");
+    const Document before = doc;
+    doc.edit(5000).level = 1;
+    doc.edit(2).level = 2;
+    check("a write in two branches");
+    doc.append_text(doc.create(NodeKind::Paragraph, doc.root), "new");
+    check("a new node and its parent");
+    doc = before;
+    check("an earlier state");
+    doc = numbered_paragraphs(kManyNodes + 70);
+    check("another document");
+    doc = numbered_paragraphs(10);
+    check("a shorter one");
+}
+
 TEST(Document, NeverGivesTwoStatesOneStamp)
 {
     Document doc = numbered_paragraphs(2);

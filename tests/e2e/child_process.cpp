@@ -65,10 +65,17 @@ ChildProcess::ChildProcess(Launch launch) : output_file_(launch.output_file), pi
 
 ChildProcess::~ChildProcess()
 {
-    if (running()) {
-        ::kill(pid_, SIGKILL);
-        ::waitpid(pid_, nullptr, 0);
-    }
+    kill();
+}
+
+void ChildProcess::kill()
+{
+    if (!running())
+        return;
+    ::kill(pid_, SIGKILL);
+    int status = 0;
+    if (::waitpid(pid_, &status, 0) == pid_)
+        wait_status_ = status;
 }
 
 bool ChildProcess::running()

@@ -34,6 +34,9 @@ public:
     /// Asks the program to end.
     void terminate();
 
+    /// Ends the program at once, as a crash would, and waits until it is gone.
+    void kill();
+
     /// What it has printed so far.
     std::string output() const;
 

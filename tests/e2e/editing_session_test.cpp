@@ -54,7 +54,7 @@ TEST_F(EditingSession, ClosingTheWindowQuitsAtOnceWithoutEdits)
 {
     open("notes.md", "Hello\n");
     close_window();
-    EXPECT_EQ(exit_code(), 0);
+    EXPECT_EQ(exit_code(), 0) << output();
 }
 
 TEST_F(EditingSession, ClosingTheWindowWarnsOfUnsavedEditsAndQuitsWhenRepeated)
@@ -69,7 +69,7 @@ TEST_F(EditingSession, ClosingTheWindowWarnsOfUnsavedEditsAndQuitsWhenRepeated)
     EXPECT_EQ(exported(), "OHello\n\n");
 
     close_window();
-    EXPECT_EQ(exit_code(), 0);
+    EXPECT_EQ(exit_code(), 0) << output();
 }
 
 TEST_F(EditingSession, NoKeyOrPasteChangesALockedDocument)

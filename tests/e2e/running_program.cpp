@@ -1,5 +1,8 @@
 #include "e2e/running_program.h"
 
+#include <algorithm>
+#include <cstdlib>
+#include <iterator>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -14,17 +17,43 @@ namespace {
 
 constexpr int kStatusLineHeight = 20;
 
+/// The sanitizers' options that the test was given, for the program too. The leaks that the X client
+/// library leaves behind can be told from the program's own only on full stacks, because SDL unloads the
+/// library before the leak check runs.
+std::vector<std::string> sanitizer_options()
+{
+    std::vector<std::string> options;
+    for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "TSAN_OPTIONS"})
+        if (const char* value = std::getenv(name))
+            options.push_back(fmt::format("{}={}", name, value));
+    if (const char* value = std::getenv("LSAN_OPTIONS"))
+        options.push_back(fmt::format("LSAN_OPTIONS={}:fast_unwind_on_malloc=0", value));
+    return options;
+}
+
 }  // namespace
+
+std::vector<std::string> program_environment(const VirtualScreen& screen, const TempDir& home)
+{
+    std::vector<std::string> environment = {screen.environment_entry(),
+                                            "HOME=" + home.path(),
+                                            "LANG=C.UTF-8",
+                                            "SDL_VIDEO_DRIVER=x11",
+                                            "SDL_RENDER_DRIVER=software",
+                                            "SDL_FRAMEBUFFER_ACCELERATION=0",
+                                            "SDL_AUDIO_DRIVER=dummy",
+                                            "SDL_FILE_DIALOG_DRIVER=absent",
+                                            "DBUS_SESSION_BUS_ADDRESS=disabled:"};
+    std::ranges::move(sanitizer_options(), std::back_inserter(environment));
+    return environment;
+}
 
 void RunningProgram::open(std::string_view name, std::string_view content)
 {
     const std::string geometry = fmt::format("{}x{}", VirtualScreen::kWidth, VirtualScreen::kHeight);
     program_.emplace(Launch{
         .arguments = {build_dir() / "quorvel", "--geometry", geometry, home.write(name, content)},
-        .environment = {screen_.environment_entry(), "HOME=" + home.path(), "LANG=C.UTF-8",
-                        "SDL_VIDEO_DRIVER=x11", "SDL_RENDER_DRIVER=software",
-                        "SDL_FRAMEBUFFER_ACCELERATION=0", "SDL_AUDIO_DRIVER=dummy",
-                        "SDL_FILE_DIALOG_DRIVER=absent", "DBUS_SESSION_BUS_ADDRESS=disabled:"},
+        .environment = program_environment(screen_, home),
         .output_file = home.path("output.log"),
     });
     await("a window with the document", [&] {

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,10 @@
 #include "support/temp_dir.h"
 
 namespace quorvel::test {
+
+/// The environment in which the program runs on `screen` with `home` as its home: a window of its own, no
+/// sound, no file dialog and no session bus.
+std::vector<std::string> program_environment(const VirtualScreen& screen, const TempDir& home);
 
 /// The real program in a real window, on a machine without any file dialog. Input reaches it in the order
 /// given, so a test waits only for what it is about to look at; a wait in vain throws.
@@ -39,6 +44,9 @@ protected:
     std::string title() const { return screen_.title(window_); }
     std::string status_line_pixels() const;
     std::optional<int> exit_code() { return program_->wait(); }
+
+    /// All that the program has printed, to say why it ended as it did.
+    std::string output() const { return program_->output(); }
 
     TempDir home;
 

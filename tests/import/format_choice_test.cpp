@@ -36,6 +36,20 @@ TEST(FormatChoice, ReadsByPathAndThenByText)
     EXPECT_THAT(document_outline(parse_document("(a) <i>b</i>", "a.html")), HasSubstr(R"(em"b")"));
 }
 
+TEST(FormatChoice, ReadsLatinTextThatIsNotUtf8)
+{
+    for (const std::string_view path : {"AUTHORS", "a.txt", "a.html", "a.md"})
+        EXPECT_THAT(document_outline(parse_document("Fran\xE7ois, \x93quoted\x94", path)),
+                    HasSubstr("Fran\u00E7ois, \u201Cquoted\u201D"))
+            << path;
+    const std::string declared = "<meta charset=iso-8859-1><p>Pokorn\xFD</p>";
+    EXPECT_THAT(document_outline(parse_document(declared, "news.html")), HasSubstr("Pokorn\u00FD"));
+    // UTF-8 stays as it is, and a charset that cannot be read is not guessed at.
+    EXPECT_THAT(document_outline(parse_document("Fran\u00E7ois", "a.md")), HasSubstr("Fran\u00E7ois"));
+    EXPECT_THAT(document_outline(parse_document("<meta charset=shift_jis><p>\x82\xA0</p>", "a.html")),
+                Not(HasSubstr("\u201A")));
+}
+
 TEST(FormatChoice, WritesByPath)
 {
     const Document doc = parse_document("*a*", "from.md");

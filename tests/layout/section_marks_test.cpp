@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine_fixture.h"
 #include "layout/glyph_runs.h"
 #include "layout/section_marks.h"
 
@@ -28,6 +29,80 @@ TEST(SectionMarks, EstimatesWhatHasNoBoxAndStopsAtFolds)
     const std::unordered_set<NodeId> folded{outer};
     const std::vector<SectionMark> shown{{100, 8}, {400, 1}};
     EXPECT_EQ(build_section_marks(doc, layout, {.folded_sections = &folded}), shown);
+}
+
+/// Chapters whose sections hold a heading, prose and a quote, laid out in a band with height hints.
+class RememberedSectionMarks : public EngineFixture {
+protected:
+    RememberedSectionMarks()
+    {
+        request.height_hints = &hints;
+        for (int chapter = 0; chapter < 30; ++chapter) {
+            const NodeId outer = add(root, NodeKind::Section);
+            add(outer, NodeKind::Heading, "Chapter");
+            for (int part = 0; part < 3; ++part) {
+                const NodeId inner = add(outer, NodeKind::Section);
+                doc.edit(add(inner, NodeKind::Heading, "Part")).level = 2;
+                add(inner, NodeKind::Paragraph, "Some words of prose that run on for a while.");
+                add(inner, NodeKind::Quote, "A quote.");
+            }
+        }
+    }
+
+    /// Lays out a band from `top`, and compares the marks from the memo with those found afresh. More
+    /// layouts may come between two builds, as they do when a view keeps its place.
+    void expect_as_built_afresh(float top, const char* step, int layouts = 1)
+    {
+        request.viewport = {top, top + 400, 100};
+        for (int layout = 0; layout < layouts; ++layout)
+            lay_out();
+        for (const bool with_positions : {false, true}) {
+            NodePositions remembered;
+            NodePositions afresh;
+            NodePositions* const positions = with_positions ? &remembered : nullptr;
+            const std::vector<SectionMark> marks =
+                build_section_marks(doc, result, {&hints, &folded, 18, &memo}, positions);
+            EXPECT_EQ(marks, build_section_marks(doc, result, {&hints, &folded, 18},
+                                                 with_positions ? &afresh : nullptr))
+                << step;
+            EXPECT_EQ(remembered, afresh) << step;
+        }
+    }
+
+    NodeId chapter(std::size_t index) const { return doc.get(root).children.at(index); }
+    NodeId part(std::size_t chapter_index, std::size_t index) const
+    {
+        return doc.get(chapter(chapter_index)).children.at(index + 1);
+    }
+
+    HeightHints hints;
+    std::unordered_set<NodeId> folded;
+    SectionMarkMemo memo;
+};
+
+TEST_F(RememberedSectionMarks, AreThoseBuiltAfreshAfterEditsUndoScrollingAndFolds)
+{
+    expect_as_built_afresh(0, "measuring");
+    expect_as_built_afresh(0, "stepping over");
+    EXPECT_FALSE(memo.blocks.empty());
+    const Document before = doc;
+
+    const NodeId far_heading = doc.get(part(20, 1)).children.front();
+    doc.edit(far_heading).level = 3;
+    expect_as_built_afresh(0, "a heading out of sight", 2);
+    doc.edit(doc.get(part(0, 0)).children[1]).spans[0].text += " And more words, enough for a second line.";
+    expect_as_built_afresh(0, "a longer paragraph in sight");
+    doc.detach(part(25, 2));
+    expect_as_built_afresh(0, "a part taken out");
+    doc = before;
+    expect_as_built_afresh(0, "undone");
+    expect_as_built_afresh(result.height / 2, "scrolled");
+    folded.insert(part(1, 0));
+    hints.forget(doc, part(1, 0));
+    expect_as_built_afresh(result.height / 2, "folded");
+    doc = Document{};
+    doc.create(NodeKind::Doc);
+    expect_as_built_afresh(0, "another document");
 }
 
 TEST(GlyphRuns, EndAtALineEndAndAtAGlyphThatFailsTheTest)

@@ -128,6 +128,17 @@ TEST(PageLinks, StopsAtAnUnclosedLinkButStillReadsAnchors)
                 ElementsAre("up https://example.org/a "));
 }
 
+TEST(PageIcons, ReadsTheLargestSizeThatAnIconClaims)
+{
+    const PageLinks links = page_links(R"(<link rel=icon sizes="16x16 48X32 any" href=/i.png>
+<link rel="apple-touch-icon" sizes=180x180 href=/t.png><link rel=icon href=/plain.png>)",
+                                       kPage);
+    ASSERT_EQ(links.icons.size(), 3u);
+    EXPECT_EQ(links.icons[0].size, 48);
+    EXPECT_EQ(links.icons[1].size, 180);
+    EXPECT_EQ(links.icons[2].size, 0);
+}
+
 TEST(PageIcons, RanksIconsForASmallSiteIcon)
 {
     PageLinks links;

@@ -68,7 +68,7 @@ TEST_F(MenusTest, DropsARequestForAMenuThatIsNotShown)
 TEST_F(MenusTest, ClosesAContextMenuWhoseSubjectIsGone)
 {
     state.menu_bookmark_address = "file:/a";
-    ui.open_bookmark_menu(300, 300);
+    ui.open_context_menu(PointMenu::Bookmark, 300, 300);
     settle();
     ASSERT_TRUE(ui.popup_open());
     state.menu_bookmark_address.clear();
@@ -82,9 +82,9 @@ TEST_F(MenusTest, OffersTheLinkAndTheSectionUnderThePointer)
     state.context_link_target = "file:/b.md";
     state.context_blocks = {"Paragraph", "Section"};
     state.context_section = 1;
-    ui.open_context_menu(300, 200);
+    ui.open_context_menu(PointMenu::Page, 300, 200);
     EXPECT_EQ(pick("Open Link in New Tab"), (Choices{{OpenLinkInNewTab, "file:/b.md"}}));
-    ui.open_context_menu(300, 200);
+    ui.open_context_menu(PointMenu::Page, 300, 200);
     EXPECT_EQ(pick("Open Section"), (Choices{{OpenContextBlock, "1"}}));
     EXPECT_EQ(result.hover_block, 1);
 }

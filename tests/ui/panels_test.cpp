@@ -79,6 +79,19 @@ TEST_F(PanelsTest, EveryPanelAndDialogOpensWithNothingToShowAtEitherScale)
     }
 }
 
+TEST_F(PanelsTest, ADialogTallerThanTheWindowLeavesTheMenusInReach)
+{
+    rescale(2);
+    for (bool UiState::*dialog : {&UiState::show_preferences, &UiState::show_credentials}) {
+        state = {};
+        state.*dialog = true;
+        settle();
+        click(find("File", {4, 12}, {6, 0}));
+        EXPECT_TRUE(ui.popup_open());
+        key(SDLK_ESCAPE);
+    }
+}
+
 TEST_F(PanelsTest, StyleEditsSurviveClicksOnSheetsAndClosing)
 {
     open_own_sheet("(stylesheet)");

@@ -36,8 +36,6 @@ void fill_nostr(const ExplorersState& explorers, UiNostrExplorerState& state)
 
 void fill_lemmy(const ExplorersState& explorers, UiLemmyExplorerState& state)
 {
-    static const bool supported = remote_fetch_supported("lemmy:lemmy.world/c/technology");
-    state.lemmy_supported = supported;
     state.lemmy_mode = explorers.lemmy_tab;
     state.lemmy_filter = explorers.lemmy_filter;
     state.lemmy_instance = explorers.lemmy_instance;
@@ -48,8 +46,6 @@ void fill_lemmy(const ExplorersState& explorers, UiLemmyExplorerState& state)
 
 void fill_matrix(App& app, UiMatrixExplorerState& state)
 {
-    static const bool supported = remote_fetch_supported("matrix:directory/matrix.org");
-    state.matrix_supported = supported;
     state.matrix_has_token = matrix_signed_in(app.chrome_caches);
     state.matrix_mode = app.matrix_tab;
     state.matrix_filter = app.matrix_filter;
@@ -61,6 +57,11 @@ void fill_matrix(App& app, UiMatrixExplorerState& state)
 
 void fill_explorers_state(App& app, UiState& state)
 {
+    // The menu reads these to offer the explorers, so they are known while the explorers are closed too.
+    static const bool lemmy_supported = remote_fetch_supported("lemmy:lemmy.world/c/technology");
+    static const bool matrix_supported = remote_fetch_supported("matrix:directory/matrix.org");
+    state.lemmy_supported = lemmy_supported;
+    state.matrix_supported = matrix_supported;
     state.show_nostr_explorer = place_panel(app, WindowKind::NostrExplorer, state.nostr_explorer_rect);
     state.show_lemmy_explorer = place_panel(app, WindowKind::LemmyExplorer, state.lemmy_explorer_rect);
     state.show_matrix_explorer = place_panel(app, WindowKind::MatrixExplorer, state.matrix_explorer_rect);

@@ -76,9 +76,7 @@ void toggle_comparison(App& app)
 void forget_trail(App& app)
 {
     revert_split_preview(app);
-    app.split_trail = {};
-    app.split_levels.clear();
-    app.split_level = -1;
+    reset_split_view(app);
 }
 
 void exchange_tiles(App& app)

@@ -20,6 +20,7 @@
 #include "app/windows/dock_layout.h"
 #include "app/windows/window_frame.h"
 #include "app/windows/window_hit_test.h"
+#include "app/windows/window_pointer.h"
 #include "app/windows/window_stack.h"
 #include "document/links.h"
 #include "services/remote_addresses.h"
@@ -48,15 +49,8 @@ int row_count(const App& app)
 
 void scroll_sel_into_view(App& app)
 {
-    FloatWindow& window = page_window(app);
     const float pitch = outline_row_step(app);
-    const float top = pitch * static_cast<float>(app.page_sel);
-    const auto view = static_cast<float>(float_client_rect(app, window).h);
-    if (window.scroll > top)
-        window.scroll = top;
-    if (top + pitch > window.scroll + view)
-        window.scroll = top + pitch - view;
-    window.scroll = std::clamp(window.scroll, 0.0f, page_max_scroll(app));
+    scroll_row_into_view(app, page_window(app), pitch * static_cast<float>(app.page_sel), pitch);
 }
 
 /// Jumps to a place in the page; false when the page has no such place.

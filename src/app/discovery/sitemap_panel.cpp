@@ -8,6 +8,7 @@
 #include "app/shell/app.h"
 #include "app/views/central_area.h"
 #include "app/windows/window_hit_test.h"
+#include "app/windows/window_pointer.h"
 #include "document/text_queries.h"
 #include "document/tree_walk.h"
 #include "foundation/atomic_file.h"
@@ -262,15 +263,8 @@ const std::string& seen_title(const App& app, const std::string& url)
 
 void scroll_sel_into_view(App& app)
 {
-    FloatWindow& window = sitemap_window(app);
     const float pitch = outline_row_step(app);
-    const float top = pitch * static_cast<float>(app.sitemap.sel);
-    const auto view = static_cast<float>(sitemap_client_rect(app).h);
-    if (window.scroll > top)
-        window.scroll = top;
-    if (top + pitch > window.scroll + view)
-        window.scroll = top + pitch - view;
-    window.scroll = std::clamp(window.scroll, 0.0f, sitemap_max_scroll(app));
+    scroll_row_into_view(app, sitemap_window(app), pitch * static_cast<float>(app.sitemap.sel), pitch);
 }
 
 void toggle_sitemap(App& app)

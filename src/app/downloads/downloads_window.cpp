@@ -294,7 +294,7 @@ bool right_click_downloads_panel(App& app, int x, int y)
         return false;
     app.download_menu_target = row_at(app, visible(app), area, y);
     if (app.download_menu_target)
-        app.ui->open_download_menu(static_cast<float>(x), static_cast<float>(y));
+        app.ui->open_context_menu(PointMenu::Download, static_cast<float>(x), static_cast<float>(y));
     return true;
 }
 

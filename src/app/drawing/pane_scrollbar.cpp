@@ -96,7 +96,7 @@ private:
     SectionMarkInputs inputs() const
     {
         return {&pane_.height_hints, folded_sections_of(app_, pane_),
-                static_cast<float>(body_font(app_, pane_).height())};
+                static_cast<float>(body_font(app_, pane_).height()), &pane_.section_memo};
     }
 
     std::optional<float> caret_y(const Caret& place) const

@@ -41,8 +41,9 @@ void draw_box(App& app, const Rect& box, std::string_view text, StatusTone tone)
     const Font& font = app.ui_font;
     const int baseline = box.y + (box.h - font.height()) / 2 + font.ascender();
     set_clip(sdl, {box.x + 2, box.y + 1, box.w - 4, box.h - 2});
-    app.renderer.draw_text(font, static_cast<float>(box.x + kTextInset), static_cast<float>(baseline), text,
-                           colors.text);
+    const auto measure = [&font](std::string_view part) { return font.measure(part); };
+    app.renderer.draw_text(font, static_cast<float>(box.x + kTextInset), static_cast<float>(baseline),
+                           status_parts_that_fit(text, box.w - 2 * kTextInset, measure), colors.text);
     clear_clip(sdl);
 }
 
@@ -65,6 +66,19 @@ void draw_status_bar(App& app)
         draw_box(app, boxes.right, line.right, StatusTone::Hint);
     if (boxes.message.w > kTextInset)
         draw_box(app, boxes.message, line.text, line.tone);
+}
+
+std::string_view status_parts_that_fit(std::string_view text, int width,
+                                       const std::function<int(std::string_view)>& measure)
+{
+    constexpr std::string_view kJoint = " · ";
+    while (measure(text) > width) {
+        const std::size_t joint = text.rfind(kJoint);
+        if (joint == std::string_view::npos || joint == 0)
+            break;
+        text = text.substr(0, joint);
+    }
+    return text;
 }
 
 StatusBoxes status_boxes(const Rect& bar, int text_w, int right_w)

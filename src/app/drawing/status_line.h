@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
 
 #include "foundation/rect.h"
 #include "store/page_observation.h"
@@ -31,6 +33,11 @@ struct StatusBoxes {
 
 /// Lays out the bar for a message and counts of these widths; counts of width 0 get no box.
 StatusBoxes status_boxes(const Rect& bar, int text_w, int right_w);
+
+/// A line of parts joined by " · ", without the last parts that would not fit `width`; the first part
+/// always stays, as the clip then cuts it.
+std::string_view status_parts_that_fit(std::string_view text, int width,
+                                       const std::function<int(std::string_view)>& measure);
 
 /// The focused view's place in its history, to follow other text; empty without a history.
 std::string nav_position(App& app);

@@ -104,7 +104,7 @@ bool right_click_history_panel(App& app, int x, int y)
         panel.selected = line;
         panel.menu_visit = panel.visits[entry->first].id;
         panel.menu_address = panel.visits[entry->first].address;
-        app.ui->open_history_menu(static_cast<float>(x), static_cast<float>(y));
+        app.ui->open_context_menu(PointMenu::History, static_cast<float>(x), static_cast<float>(y));
     }
     return true;
 }

@@ -117,10 +117,9 @@ void go_to_target(App& app, int view, const ResolvedLocator& target)
 
     const BorrowedFocus focus(app, view);
     expand_ancestors_for_node(app, place.node);
-    if (is_at_or_under(doc, pane.sel.active.node, target.point))
-        scroll_caret_to_top(app, pane);
-    else
-        scroll_place_to_top(app, pane, place);
+    // The layout was dropped above, and a place can only be found in one.
+    scroll_place_to_top(app, pane,
+                        is_at_or_under(doc, pane.sel.active.node, target.point) ? pane.sel.active : place);
 }
 
 }  // namespace

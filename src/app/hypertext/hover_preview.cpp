@@ -21,6 +21,7 @@
 #include "app/shell/document_loading.h"
 #include "app/shell/status_message.h"
 #include "app/shell/tabs_and_titles.h"
+#include "app/views/central_area.h"
 #include "app/views/folds.h"
 #include "app/views/placement.h"
 #include "app/views/scrolling.h"
@@ -309,13 +310,44 @@ void commit_preview_before_edit(App& app)
         commit_split_preview(app);
 }
 
+namespace {
+
+/// The width of the right tile's text, without the scrollbar beside it.
+int preview_width(const Pane& pane)
+{
+    const int scrollbar = pane.paged_live || pane.scrollbar_left ? 0 : kSbW;
+    return std::max(1, pane.view_w - scrollbar);
+}
+
+}  // namespace
+
+PreviewBadge preview_badge(const App& app)
+{
+    const int margin = scaled(8, app.ui_scale);
+    const int pad = scaled(8, app.ui_scale);
+    const Pane& pane = app.panes[kSplitView];
+    const int width = preview_width(pane);
+    int left = pane.view_x + margin;
+    // Beside each other, the tiles' mode button reaches into the right tile at the same height.
+    if (app.tile_axis == TileAxis::Columns)
+        left = std::max(left, tile_mode_button_rect(app).right() + margin);
+
+    const Font& font = app.ui_font;
+    PreviewBadge badge;
+    badge.label =
+        fit_text(font, "Preview · click the link to keep it", pane.view_x + width - margin - left - 2 * pad);
+    const int box_h = font.height() + scaled(6, app.ui_scale);
+    badge.box = {left, pane.view_y + pane.view_h - margin - box_h, font.measure(badge.label) + 2 * pad,
+                 box_h};
+    return badge;
+}
+
 void draw_preview_badge(App& app, int view)
 {
     if (view != kSplitView || !app.preview_active)
         return;
     const Pane& pane = app.panes[kSplitView];
-    const int scrollbar = pane.paged_live || pane.scrollbar_left ? 0 : kSbW;
-    const int width = std::max(1, pane.view_w - scrollbar);
+    const int width = preview_width(pane);
     SDL_Renderer* const renderer = app.sdl_renderer;
     SDL_SetRenderClipRect(renderer, nullptr);
     SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
@@ -326,15 +358,14 @@ void draw_preview_badge(App& app, int view)
     const SDL_Rect inner{area.x + 1, area.y + 1, area.w - 2, area.h - 2};
     sdl::draw_rect(renderer, &inner);
 
-    const Font& font = app.ui_font;
-    const std::string label = fit_text(font, "Preview · click the link to keep it", width - 32);
-    const int box_h = font.height() + 6;
-    const SDL_Rect box{pane.view_x + 8, pane.view_y + pane.view_h - 8 - box_h, font.measure(label) + 16,
-                       box_h};
-    theme::fill(renderer, box, kPalette.accent_light, 235);
-    theme::outline(renderer, box, kPalette.accent);
-    app.renderer.draw_text(font, static_cast<float>(box.x + 8),
-                           static_cast<float>(box.y + 3 + font.ascender()), label, kPalette.accent_dark);
+    const PreviewBadge badge = preview_badge(app);
+    theme::fill(renderer, badge.box, kPalette.accent_light, 235);
+    theme::outline(renderer, badge.box, kPalette.accent);
+    const int pad = scaled(8, app.ui_scale);
+    app.renderer.draw_text(
+        app.ui_font, static_cast<float>(badge.box.x + pad),
+        static_cast<float>(badge.box.y + (badge.box.h - app.ui_font.height()) / 2 + app.ui_font.ascender()),
+        badge.label, kPalette.accent_dark);
 }
 
 }  // namespace quorvel::app

@@ -65,6 +65,28 @@ void make_room(const std::vector<MarginIcon>& placed, MarginIcon& icon, const Ic
             icon.x = std::max(kMinIconX, earlier.x - style.step);
 }
 
+/// An icon for each mark near the view that `icon_for` gives one, moved left of those before it that it
+/// covers.
+template <typename Mark, typename IconFor, typename Overlaps>
+std::vector<MarginIcon> place_icons(App& app, const Pane& pane, const std::vector<Mark>& marks,
+                                    IconFor icon_for, const IconStyle& style, Overlaps overlaps)
+{
+    std::vector<MarginIcon> icons;
+    const float line = line_height(app, pane);
+    for (std::size_t index = 0; index < marks.size(); ++index) {
+        const std::optional<CaretScreenPos> pos = caret_near_view(pane, marks[index].passage.anchor, line);
+        if (!pos)
+            continue;
+        std::optional<MarginIcon> icon = icon_for(marks[index], *pos);
+        if (!icon)
+            continue;
+        icon->index = index;
+        make_room(icons, *icon, style, overlaps);
+        icons.push_back(*icon);
+    }
+    return icons;
+}
+
 /// The left edge of the block that holds a caret, or of the nearest block around it that was laid out.
 float block_left(App& app, Pane& pane, const Caret& caret, float fallback)
 {
@@ -87,46 +109,29 @@ bool annotation_marks_fresh(const Pane& pane)
 
 std::vector<MarginIcon> bookmark_icons(App& app, Pane& pane)
 {
-    std::vector<MarginIcon> icons;
     if (!bookmark_marks_fresh(pane))
-        return icons;
-    const float line = line_height(app, pane);
-    const std::vector<BookmarkMark>& marks = pane.bookmark_marks.marks;
-    for (std::size_t index = 0; index < marks.size(); ++index) {
-        const Caret& caret = marks[index].passage.anchor;
-        const std::optional<CaretScreenPos> pos = caret_near_view(pane, caret, line);
-        if (!pos)
-            continue;
-        const float anchor = block_left(app, pane, caret, pos->x);
-        MarginIcon icon{index, std::max(kMinIconX, anchor - kBookmarkIcon.left_gap),
-                        pos->y - 0.8F * pos->height, kBookmarkIcon.width,
-                        std::max(12.0F, 0.8F * pos->height)};
-        make_room(icons, icon, kBookmarkIcon, bookmark_overlaps);
-        icons.push_back(icon);
-    }
-    return icons;
+        return {};
+    const auto icon_for = [&](const BookmarkMark& mark,
+                              const CaretScreenPos& pos) -> std::optional<MarginIcon> {
+        const float anchor = block_left(app, pane, mark.passage.anchor, pos.x);
+        return MarginIcon{0, std::max(kMinIconX, anchor - kBookmarkIcon.left_gap), pos.y - 0.8F * pos.height,
+                          kBookmarkIcon.width, std::max(12.0F, 0.8F * pos.height)};
+    };
+    return place_icons(app, pane, pane.bookmark_marks.marks, icon_for, kBookmarkIcon, bookmark_overlaps);
 }
 
 std::vector<MarginIcon> annotation_icons(App& app, Pane& pane)
 {
-    std::vector<MarginIcon> icons;
     if (!annotation_marks_fresh(pane))
-        return icons;
-    const float line = line_height(app, pane);
-    const std::vector<AnnotationMark>& marks = pane.annotation_marks.marks;
-    for (std::size_t index = 0; index < marks.size(); ++index) {
-        const AnnotationMark& mark = marks[index];
+        return {};
+    const auto icon_for = [](const AnnotationMark& mark,
+                             const CaretScreenPos& pos) -> std::optional<MarginIcon> {
         if (mark.motivation != "note" || mark.passage.empty())
-            continue;
-        const std::optional<CaretScreenPos> pos = caret_near_view(pane, mark.passage.anchor, line);
-        if (!pos)
-            continue;
-        MarginIcon icon{index, std::max(kMinIconX, pos->x - kNoteIcon.left_gap), pos->y - 0.8F * pos->height,
-                        kNoteIcon.width, 10};
-        make_room(icons, icon, kNoteIcon, note_overlaps);
-        icons.push_back(icon);
-    }
-    return icons;
+            return std::nullopt;
+        return MarginIcon{0, std::max(kMinIconX, pos.x - kNoteIcon.left_gap), pos.y - 0.8F * pos.height,
+                          kNoteIcon.width, 10};
+    };
+    return place_icons(app, pane, pane.annotation_marks.marks, icon_for, kNoteIcon, note_overlaps);
 }
 
 const BookmarkMark* bookmark_icon_at(App& app, Pane& pane, float x, float y)

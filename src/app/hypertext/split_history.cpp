@@ -113,7 +113,7 @@ void enter_tile_trail(App& app)
     const bool describes_tiles = level && level->source.path == tile_path(app, kMainView) &&
                                  (page ? page->path : "") == tile_path(app, kSplitView);
     if (!describes_tiles)
-        static_cast<SplitHistoryState&>(app) = {app.split_trail, {}, -1, 0, {}, {}};
+        static_cast<SplitHistoryState&>(app) = {.split_trail = app.split_trail};
 
     app.split = app.relayout = true;
     app.tile_mode = TileMode::Trail;
@@ -121,6 +121,11 @@ void enter_tile_trail(App& app)
         app.tile_compare = false;
         refresh_diff(app);
     }
+}
+
+void reset_split_view(App& app)
+{
+    static_cast<SplitHistoryState&>(app) = {};
 }
 
 void update_split_history(App& app)

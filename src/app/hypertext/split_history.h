@@ -16,6 +16,9 @@ bool split_browsing(const App& app);
 
 void enter_tile_trail(App& app);
 
+/// Forgets the whole history and the trail, as when the tiles come to show other documents.
+void reset_split_view(App& app);
+
 /// Keeps the reading positions of the history, and the mark of the trail, true to the tiles. Called every
 /// frame.
 void update_split_history(App& app);

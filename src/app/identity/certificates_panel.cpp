@@ -14,6 +14,7 @@
 #include "app/shell/status_message.h"
 #include "app/views/view_slots.h"
 #include "app/windows/window_pointer.h"
+#include "foundation/numbers.h"
 #include "foundation/text.h"
 #include "foundation/user_dirs.h"
 #include "services/smallnet/smallnet_address.h"
@@ -52,18 +53,11 @@ bool persist()
     return !no_save();
 }
 
-/// The port of a site key, digit by digit, or nothing when it is none.
+/// The port of a site key, or nothing when it is none.
 std::optional<int> key_port(std::string_view digits)
 {
-    if (digits.empty())
-        return std::nullopt;
-    int port = 0;
-    for (const char c : digits) {
-        if (c < '0' || c > '9' || port > kHighestPort)
-            return std::nullopt;
-        port = port * 10 + (c - '0');
-    }
-    if (port < 1 || port > kHighestPort)
+    const std::optional<int> port = parse_digits(digits);
+    if (!port || *port < 1 || *port > kHighestPort)
         return std::nullopt;
     return port;
 }

@@ -165,7 +165,7 @@ bool press_margin_icon(App& app, const ViewPoint& at, int y)
     }
     if (const BookmarkMark* const mark = bookmark_icon_at(app, at.pane, at.x, at.y)) {
         app.bookmark_menu_key = mark->address;
-        app.ui->open_bookmark_menu(at.window_x, static_cast<float>(y));
+        app.ui->open_context_menu(PointMenu::Bookmark, at.window_x, static_cast<float>(y));
         return true;
     }
     return false;
@@ -240,7 +240,7 @@ void press_view(App& app, const ViewPoint& at, int x, int y)
         move_caret_unless_selected(app, doc, at);
         note_block(app, doc, at);
     }
-    app.ui->open_context_menu(at.window_x, static_cast<float>(y));
+    app.ui->open_context_menu(PointMenu::Page, at.window_x, static_cast<float>(y));
 }
 
 }  // namespace
@@ -253,7 +253,7 @@ void pointer_right_down(App& app, int x, int y, bool chrome_wants_mouse)
         return;
     const int view = pane_at(app, static_cast<float>(x), static_cast<float>(y));
     if (is_tile_slot(view) && on_tile_gutter(app, x, y))
-        app.ui->open_tile_menu(static_cast<float>(x), static_cast<float>(y));
+        app.ui->open_context_menu(PointMenu::Tile, static_cast<float>(x), static_cast<float>(y));
     else
         press_view(app, {app, view, x, y}, x, y);
 }

@@ -70,6 +70,12 @@ constexpr Chord kReadingKeys[] = {
     {SDLK_S, kCtrl},
     {SDLK_W, kCtrl},
     {SDLK_D, kCtrl | kShift},
+    // None of these edits, and each is what a reader of a locked page reaches for.
+    {SDLK_B, kCtrl | kShift, kAlt},
+    {SDLK_H, kCtrl | kShift, kAlt},
+    {SDLK_P, kCtrl | kShift, kAlt},
+    {SDLK_U, kCtrl | kShift, kAlt},
+    {SDLK_F12},
 };
 
 bool prompt_lets_pass(const App& app, const KeyPress& press)

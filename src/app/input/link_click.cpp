@@ -35,7 +35,7 @@ NavLink nav_link_of(const LinkHit& link)
 
 std::optional<Caret> place_named_by(App& app, const LinkHit& link)
 {
-    return jump_to_href(doc_of(app, focused_pane(app)), link.href);
+    return place_in_page(doc_of(app, focused_pane(app)), link.href);
 }
 
 void show_place(App& app, Pane& pane, const Caret& place)

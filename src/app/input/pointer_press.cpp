@@ -61,7 +61,9 @@ bool press_gutter(App& app, int x, int y)
 {
     switch (gutter_part_at(app, x, y)) {
     case GutterPart::None: return false;
-    case GutterPart::ModeButton: app.ui->open_tile_menu(static_cast<float>(x), static_cast<float>(y)); break;
+    case GutterPart::ModeButton:
+        app.ui->open_context_menu(PointMenu::Tile, static_cast<float>(x), static_cast<float>(y));
+        break;
     case GutterPart::DiffTrack: app.overview_drag = scroll_diff_overview(app, x, y); break;
     case GutterPart::Divider: tile_split_press(app, x, y); break;
     }
@@ -125,16 +127,17 @@ void press_view(App& app, int view, int x, int y)
     clear_pane_point(app, app.panes[view]);
     app.key_focus = KeyFocus::Document;
     leave_prompt(app);
+    // Whatever part of a preview is pressed, the person has taken it up and it stays.
+    if (view == kSplitView && app.preview_active) {
+        commit_split_preview(app);
+        // The kept preview is shown as a page anew, and the press must land on that page's layout.
+        layout_panes(app);
+    }
     if (gallery_pointer_down(app, view, x, y, SDL_BUTTON_LEFT) || sheet_pointer_down(app, view, x, y) ||
         press_margin_icon(app, {app, view, x, y}, x, y) || press_scrollbar(app, view, x, y))
         return;
 
     focus_view(app, view);
-    if (app.focus == kSplitView && app.preview_active) {
-        commit_split_preview(app);
-        // The kept preview is shown as a page anew, and the press must land on that page's layout.
-        layout_panes(app);
-    }
     press_document(app, {app, app.focus, x, y});
 }
 

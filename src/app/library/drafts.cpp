@@ -67,6 +67,19 @@ bool store_draft(DocBuffer& buffer, const std::string& text)
     return true;
 }
 
+void note_saved_text(App& app, const DocBuffer& buffer, std::string_view text)
+{
+    app.saved_sizes[buffer.id] = {buffer.saved_content_id, text.size()};
+}
+
+/// Whether the text is known to be neither the saved one nor the draft, which spares hashing it.
+bool plainly_new(App& app, const DocBuffer& buffer, std::string_view text)
+{
+    const auto saved = app.saved_sizes.find(buffer.id);
+    return buffer.draft_id.empty() && saved != app.saved_sizes.end() &&
+           saved->second.content_id == buffer.saved_content_id && saved->second.bytes != text.size();
+}
+
 /// True when the buffer's edits are safe.
 bool write_draft(App& app, DocBuffer& buffer)
 {
@@ -77,6 +90,8 @@ bool write_draft(App& app, DocBuffer& buffer)
     const std::optional<std::string> text = file_text(buffer);
     if (!text)
         return report_unstored_draft();
+    if (plainly_new(app, buffer, *text))
+        return store_draft(buffer, *text);
     const std::string id = content_id(*text);
     if (id == buffer.draft_id)
         return true;
@@ -208,8 +223,10 @@ bool attach_draft(App& app, BufferId id)
         return false;
 
     buffer->doc_key = file_doc_key(buffer->path);
-    if (const auto text = file_text(*buffer))
+    if (const auto text = file_text(*buffer)) {
         buffer->saved_content_id = content_id(*text);
+        note_saved_text(app, *buffer, *text);
+    }
 
     std::optional<LoadedDraft> draft = load_draft(buffer->doc_key, buffer->path);
     if (!draft)
@@ -290,6 +307,7 @@ void note_saved(App& app, BufferId id, std::string_view text)
     buffer->base_revision.clear();
     buffer->stored_title.clear();
     buffer->saved_content_id = content_id(text);
+    note_saved_text(app, *buffer, text);
     buffer->draft_id.clear();
     buffer->autosave_due = 0;
 }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "app/shell/ids.h"
@@ -25,9 +27,17 @@ struct RefusedDiscards {
     bool all = false;  ///< Giving up every buffer, as quitting does.
 };
 
+/// The size of the text whose content id a buffer holds as saved, so that an autosave knows a text of
+/// another size to differ without hashing it.
+struct SavedSize {
+    std::string content_id;
+    std::size_t bytes = 0;
+};
+
 struct LibraryState {
     RevisionPanel revision_panel;
     RefusedDiscards refused_discards;
+    std::unordered_map<BufferId, SavedSize> saved_sizes;
 };
 
 }  // namespace quorvel::app

@@ -171,7 +171,7 @@ bool right_click_revision_panel(App& app, int x, int y)
     if (!revision)
         return false;
     app.revision_panel.menu_target = *revision;
-    app.ui->open_revision_menu(static_cast<float>(x), static_cast<float>(y));
+    app.ui->open_context_menu(PointMenu::Revision, static_cast<float>(x), static_cast<float>(y));
     return true;
 }
 

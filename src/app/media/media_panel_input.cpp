@@ -208,7 +208,8 @@ void open_speed_menu(App& app, const SDL_Rect& speed)
 {
     app.media_menu = MediaMenu{};
     app.media_menu.speed_menu = true;
-    app.ui->open_media_menu(static_cast<float>(speed.x), static_cast<float>(speed.y + speed.h));
+    app.ui->open_context_menu(PointMenu::Media, static_cast<float>(speed.x),
+                              static_cast<float>(speed.y + speed.h));
 }
 
 /// The point mark at the menu's time, as its address would name it.
@@ -495,7 +496,7 @@ bool right_click_media_panel(App& app, int x, int y)
     if (menu.time_label.empty())
         menu.time_label = time_label_at(player, menu.time);
     section_context(menu, player, layout, on_bar, x);
-    app.ui->open_media_menu(static_cast<float>(x), static_cast<float>(y));
+    app.ui->open_context_menu(PointMenu::Media, static_cast<float>(x), static_cast<float>(y));
     return true;
 }
 

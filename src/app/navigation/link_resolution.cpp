@@ -15,6 +15,7 @@
 #include "foundation/user_dirs.h"
 #include "hypertext/locator.h"
 #include "hypertext/page_address.h"
+#include "hypertext/text_selector.h"
 #include "services/remote_addresses.h"
 #include "services/smallnet/resolve_reference.h"
 #include "store/stored_addresses.h"
@@ -69,10 +70,23 @@ LinkTarget local_target(App& app, const Pane& pane, const std::string& link)
 
 }  // namespace
 
+std::optional<Caret> place_in_page(const Document& doc, std::string_view href)
+{
+    if (std::optional<Caret> place = jump_to_href(doc, href))
+        return place;
+    if (!href.starts_with('#'))
+        return std::nullopt;
+    const std::optional<Selector> point = parse_locator(concat({"page", href})).point;
+    if (!point || point->kind != SelectorKind::Text)
+        return std::nullopt;
+    const std::optional<Selection> passage = resolve_text(doc, kNoNode, *point);
+    return passage ? std::optional(passage->anchor) : std::nullopt;
+}
+
 LinkTarget resolve_link(App& app, int view, const std::string& href)
 {
     Pane& pane = view_pane(app, view);
-    if (const std::optional<Caret> place = jump_to_href(doc_of(app, pane), href))
+    if (const std::optional<Caret> place = place_in_page(doc_of(app, pane), href))
         return {.kind = LinkKind::Anchor, .caret = *place};
     if (href.empty() || href.starts_with('#'))
         return {};

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "document/caret.h"
 
@@ -24,6 +26,9 @@ struct LinkTarget {
     std::string fragment{};  ///< Of a local link, with its "#".
     Caret caret{};           ///< Of an anchor.
 };
+
+/// The place in a document that a link within its page names: an anchor, or a passage that the link quotes.
+std::optional<Caret> place_in_page(const Document& doc, std::string_view href);
 
 /// Resolves a link as it is written in the view's page.
 LinkTarget resolve_link(App& app, int view, const std::string& href);

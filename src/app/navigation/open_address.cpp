@@ -173,9 +173,10 @@ private:
             return false;
         if (is_fixed_layout_path(path))
             return fetch(path);
-        const std::string file = resolve_open_path(path);
+        std::string error;
+        const std::string file = resolve_open_path(path, &error);
         if (file.empty())
-            return refuse("Import failed (need pandoc on PATH)");
+            return refuse(import_failure_message(path, error));
         show_doc_in_pane(app_, view_, load_doc(app_, file), path, {}, file);
         flash_status(app_, (is_pandoc_path(path) ? "Imported " : "Opened ") + path);
         return arrive(pane_address(app_, pane()));

@@ -35,6 +35,7 @@
 #include "foundation/user_dirs.h"
 #include "hypertext/page_address.h"
 #include "import/format_choice.h"
+#include "import/pandoc.h"
 #include "services/remote_fetch_support.h"
 #include "store/database.h"
 #include "store/store_keys.h"
@@ -95,9 +96,10 @@ BufferId local_buffer(App& app, const std::string& page)
         return refuse(app, concat({*problem, ": ", page}));
 
     const std::string path = folder_form(page);
-    const std::string file = resolve_open_path(path);
+    std::string error;
+    const std::string file = resolve_open_path(path, &error);
     if (file.empty())
-        return refuse(app, "Import failed (need pandoc on PATH)");
+        return refuse(app, import_failure_message(path, error));
     return add_buffer(app, load_doc(app, file), path);
 }
 

@@ -151,7 +151,7 @@ std::string derived_content_path(const std::string& path)
     return looks_like_local_path(path) && is_pandoc_path(path) ? import_markdown_path(path) : std::string();
 }
 
-std::string resolve_open_path(const std::string& path)
+std::string resolve_open_path(const std::string& path, std::string* error)
 {
     if (path.starts_with(kDataScheme) || !is_pandoc_path(path))
         return path;
@@ -159,6 +159,8 @@ std::string resolve_open_path(const std::string& path)
     if (imported.ok)
         return imported.markdown_path;
     std::cerr << "Import failed: " << imported.error << '\n';
+    if (error)
+        *error = imported.error;
     return {};
 }
 

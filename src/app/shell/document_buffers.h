@@ -36,8 +36,9 @@ bool is_foreign_path(std::string_view path);
 /// The file that holds the markup of an imported or installed document; empty for any other path.
 std::string derived_content_path(const std::string& path);
 
-/// The file to read for a path: an imported format is converted first. Empty when that fails.
-std::string resolve_open_path(const std::string& path);
+/// The file to read for a path: an imported format is converted first. Empty when that fails, and then
+/// `error`, when given, says why.
+std::string resolve_open_path(const std::string& path, std::string* error = nullptr);
 
 /// The folder of a path; empty when it names none.
 std::string parent_dir(const std::string& path);

@@ -19,6 +19,7 @@
 #include "import/directory_listing.h"
 #include "import/fixed_layout.h"
 #include "import/format_choice.h"
+#include "import/pandoc.h"
 #include "markup/dialect/inline_writer.h"
 #include "markup/markup.h"
 #include "markup/xml.h"
@@ -35,13 +36,6 @@ Document cannot_open_page(const std::string& path, std::string_view reason)
 {
     return parse_markup(
         concat({"# Cannot open ", escape_markup(path_title(path)), "\n\n", escape_markup(reason), "\n"}));
-}
-
-Document import_failure_page(const std::string& path)
-{
-    return parse_markup(
-        concat({"# Import failed\n\n", markup_code_span(path),
-                " is read through **pandoc**: install it, or see the console for pandoc's error.\n"}));
 }
 
 Document binary_file_page(const std::string& path)
@@ -143,9 +137,10 @@ Document load_doc(App& app, const std::string& path)
     if (opens_as_image(path))
         return image_url_document(local);
 
-    const std::string file = resolve_open_path(local);
+    std::string error;
+    const std::string file = resolve_open_path(local, &error);
     if (file.empty())
-        return import_failure_page(local);
+        return import_failure_page(local, error);
     if (is_fixed_layout_path(file))
         return load_fixed_layout(file);
     return directory_exists(file) ? load_folder(file, path) : load_file(app, file);

@@ -14,6 +14,7 @@
 #include "app/hypertext/apply_locator.h"
 #include "app/hypertext/hover_preview.h"
 #include "app/hypertext/pane_locator.h"
+#include "app/hypertext/split_history.h"
 #include "app/hypertext/view_address.h"
 #include "app/library/drafts.h"
 #include "app/shell/app.h"
@@ -76,9 +77,7 @@ void start_afresh(App& app, int view, BufferId id)
     pane.height_hints = {};
     if (is_tile_slot(view))
         app.pending_scroll[view] = -1;
-    app.split_trail = {};
-    app.split_levels.clear();
-    app.split_level = -1;
+    reset_split_view(app);
 }
 
 void return_to_place(App& app, int view)

@@ -291,7 +291,8 @@ void open_speech_settings(App& app, MediaMenu::Speech kind, const SDL_Rect& anch
     app.media_menu.settings = kind;
     if (kind == MediaMenu::Speech::Voice)
         app.media_menu.voices = start_voice_list();
-    app.ui->open_media_menu(static_cast<float>(anchor.x), static_cast<float>(anchor.y + anchor.h));
+    app.ui->open_context_menu(PointMenu::Media, static_cast<float>(anchor.x),
+                              static_cast<float>(anchor.y + anchor.h));
 }
 
 }  // namespace
@@ -425,7 +426,7 @@ bool right_click_speech_panel(App& app, int x, int y)
 {
     if (!app.tool(WindowKind::Speech).open || !speech_active(app))
         return false;
-    app.ui->open_speech_menu(static_cast<float>(x), static_cast<float>(y));
+    app.ui->open_context_menu(PointMenu::Speech, static_cast<float>(x), static_cast<float>(y));
     return true;
 }
 

@@ -18,6 +18,7 @@
 #include "hypertext/locator.h"
 #include "layout/height_hints.h"
 #include "layout/layout_result.h"
+#include "layout/page_chrome.h"
 #include "services/common/service_bar.h"
 
 namespace quorvel::app {
@@ -95,8 +96,10 @@ struct Pane {
     BufferId author_buf = kNoBuffer;  ///< In which that author was chosen.
     FreshBars fresh_bars;
     SectionMarkCache section_marks;
+    SectionMarkMemo section_memo;  ///< Outlives the marks, so that a layout after an edit reads less.
     StatusCounts status_counts;
-    PageFacts facts;  ///< As of the last layout.
+    PageFacts facts;           ///< As of the last layout.
+    PageKindTally page_kinds;  ///< What `facts` are found from, kept between edits.
 };
 
 }  // namespace quorvel::app

@@ -67,12 +67,13 @@ LayoutRequest request_for(App& app, Pane& pane)
     };
 }
 
-void note_page_facts(PageFacts& facts, const Document& doc)
+void note_page_facts(Pane& pane, const Document& doc)
 {
-    if (facts.stamp == doc.stamp())
+    if (pane.facts.stamp == doc.stamp())
         return;
-    const auto regions = static_cast<int>(chrome_regions(doc).size());
-    facts = {doc.stamp(), regions, regions > 0 ? page_nav_regions(doc) : 0, document_has_headings(doc)};
+    const PageKinds kinds = pane.page_kinds.count(doc);
+    const int regions = kinds.chrome_regions;
+    pane.facts = {doc.stamp(), regions, regions > 0 ? page_nav_regions(doc) : 0, kinds.headings};
 }
 
 void run_engine(App& app, Pane& pane, LayoutViewport viewport)
@@ -87,7 +88,7 @@ void run_engine(App& app, Pane& pane, LayoutViewport viewport)
     const Document& doc = doc_of(app, pane);
     pane.layout = app.layout.layout(doc, request);
     pane.layout_buf = pane.buffer;
-    note_page_facts(pane.facts, doc);
+    note_page_facts(pane, doc);
     if (pane.paged_live)
         paginate_pane(app, pane, columns, request.width);
 }

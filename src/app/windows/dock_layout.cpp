@@ -16,6 +16,7 @@ namespace quorvel::app {
 namespace {
 
 constexpr int kCentreReserve = 64;  ///< Left to the tiles, at scale 1.
+constexpr int kCentreShare = 3;     ///< The tiles keep at least this part of the window's length.
 constexpr int kMinBandWidth = 64;   ///< At scale 1.
 constexpr int kShadedWidthInButtons = 8;
 constexpr int kDropStrip = 36;  ///< Along each edge, so that an unused dock can be reached too.
@@ -52,6 +53,13 @@ bool is_shaded_band(App& app, Dock dock)
            std::ranges::all_of(dock_windows(app, dock), &FloatWindow::shaded);
 }
 
+/// What the docks leave to the tiles along `length`. At a large scale the docks' own sizes grow with the
+/// chrome, and a fixed reserve would leave the document a sliver of a small window.
+int centre_reserve(const App& app, int length)
+{
+    return std::max(scaled(kCentreReserve, app.ui_scale), length / kCentreShare);
+}
+
 /// The width of a column or the height of a band, without its gap.
 int dock_size(App& app, Dock dock)
 {
@@ -60,7 +68,7 @@ int dock_size(App& app, Dock dock)
     const int length = is_column(dock) ? app.window_w : soft_client_bounds(app).height;
     DockDemand demand{.wanted = stored_size(app, dock),
                       .minimum = least_dock_size(app, dock),
-                      .room = length - dock_gap - scaled(kCentreReserve, app.ui_scale)};
+                      .room = length - dock_gap - centre_reserve(app, length)};
     if (const Dock opposite = opposite_dock(dock); dock_used(app, opposite)) {
         demand.room -= dock_gap;
         if (is_shaded_band(app, opposite))

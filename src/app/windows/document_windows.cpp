@@ -5,6 +5,7 @@
 
 #include "app/history/nav_history.h"
 #include "app/hypertext/pane_locator.h"
+#include "app/hypertext/split_history.h"
 #include "app/hypertext/view_address.h"
 #include "app/navigation/open_address.h"
 #include "app/shell/app.h"
@@ -58,9 +59,7 @@ void move_into_tile(App& app, Pane& tile, Pane& source, DocBuffer& buffer)
 {
     tile.buffer = buffer.id;
     buffer.nav = std::move(source.nav);
-    app.split_levels.clear();
-    app.split_level = -1;
-    app.split_trail = {};
+    reset_split_view(app);
     carry_view_state(tile, source);
     tile.layout = {};
     tile.height_hints = {};

@@ -48,6 +48,9 @@ float float_max_scroll(App& app, const FloatWindow& window);
 /// Pulls the scroll offset of a window back into that range, and answers its end.
 float clamp_window_scroll(App& app, FloatWindow& window);
 
+/// Scrolls a window as little as brings a row of its content, by its top and height, into sight.
+void scroll_row_into_view(App& app, FloatWindow& window, float top, float height);
+
 Rect client_scrollbar_rect(App& app, const FloatWindow& window);
 
 /// Whether a docked window reaches the right edge of the main window.

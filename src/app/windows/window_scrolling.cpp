@@ -106,6 +106,16 @@ float clamp_window_scroll(App& app, FloatWindow& window)
     return max_scroll;
 }
 
+void scroll_row_into_view(App& app, FloatWindow& window, float top, float height)
+{
+    const auto shown = static_cast<float>(float_client_rect(app, window).h);
+    if (window.scroll > top)
+        window.scroll = top;
+    if (top + height > window.scroll + shown)
+        window.scroll = top + height - shown;
+    clamp_window_scroll(app, window);
+}
+
 bool float_flush_right(const App& app, const FloatWindow& window)
 {
     return window.dock != Dock::Floating && window.geom.right() >= app.window_w;

@@ -7,14 +7,19 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "document/caret.h"
+#include "document/tree_walk.h"
 #include "foundation/paths.h"
 #include "foundation/percent_coding.h"
 #include "foundation/text.h"
 #include "foundation/url_parts.h"
+#include "hypertext/locator.h"
+#include "hypertext/text_selector.h"
 #include "import/html/footnote_linking.h"
 #include "import/html/fragment_import.h"
 #include "import/html/tag_walk.h"
 #include "import/local_addresses.h"
+#include "markup/markup.h"
 
 namespace quorvel {
 namespace {
@@ -39,6 +44,13 @@ struct ImportedPart {
     std::unordered_map<std::string, std::string> labels;  ///< Its own ids, and what they became.
 };
 
+/// A link, by its block and span, to the words of one of the targets.
+struct LostLink {
+    NodeId node = kNoNode;
+    std::size_t span = 0;
+    std::size_t target = 0;
+};
+
 bool is_task_label(std::string_view label)
 {
     return label == kOpenTask || label == kDoneTask;
@@ -61,6 +73,7 @@ public:
         for (NodeId id = 1; id < result_.doc.next_id(); ++id)
             settle_addresses(id);
         html_link_footnotes(result_.doc);
+        quote_lost_anchors();
         return std::move(result_);
     }
 
@@ -185,6 +198,53 @@ private:
                 span.text = span.alt.empty() ? std::string() : concat({"[", span.alt, "]"});
             }
         }
+    }
+
+    /// The markup keeps the anchors of only some kinds of block, so a link to any other leads to its words.
+    void quote_lost_anchors()
+    {
+        const std::unordered_map<std::string, NodeId> lost = lost_anchors();
+        std::vector<LostLink> links;
+        std::unordered_map<NodeId, std::size_t> target_of_node;
+        std::vector<Selection> targets;
+        for (const Node& node : TreeWalk(result_.doc, result_.doc.root))
+            for (std::size_t span = 0; span < node.spans.size(); ++span) {
+                const std::optional<NodeId> target = lost_target(node.spans[span], lost);
+                if (!target)
+                    continue;
+                const auto [found, fresh] = target_of_node.try_emplace(*target, targets.size());
+                if (fresh)
+                    targets.push_back(subtree_selection(result_.doc, *target));
+                links.push_back({node.id, span, found->second});
+            }
+        if (links.empty())
+            return;
+        const std::vector<Selector> quotes = text_selectors(result_.doc, kNoNode, targets);
+        for (const LostLink& link : links)
+            result_.doc.edit(link.node).spans[link.span].href =
+                format_locator(Locator{.point = quotes[link.target]});
+    }
+
+    /// The anchors that the markup will not write, and their blocks, if those have words to quote.
+    std::unordered_map<std::string, NodeId> lost_anchors() const
+    {
+        const Document& doc = result_.doc;
+        std::unordered_map<std::string, NodeId> lost;
+        for (const Node& node : TreeWalk(doc, doc.root))
+            if (!node.label.empty() && !is_task_label(node.label) && !markup_keeps_anchor(node.kind) &&
+                !subtree_selection(doc, node.id).empty())
+                lost.try_emplace(node.label, node.id);
+        return lost;
+    }
+
+    static std::optional<NodeId> lost_target(const InlineSpan& span,
+                                             const std::unordered_map<std::string, NodeId>& lost)
+    {
+        const std::optional<std::string_view> anchor = strip_prefix(span.href, "#");
+        if (span.kind != InlineKind::Link || !anchor)
+            return std::nullopt;
+        const auto found = lost.find(std::string(*anchor));
+        return found == lost.end() ? std::nullopt : std::optional(found->second);
     }
 
     const std::vector<HtmlPart>& parts_;

@@ -7,8 +7,10 @@
 #include "foundation/html_entities.h"
 #include "foundation/numbers.h"
 #include "foundation/text.h"
+#include "import/archive/office_math.h"
 #include "import/archive/package_formats.h"
 #include "import/html/tag_helpers.h"
+#include "import/jats/mathml_to_tex.h"
 #include "import/xml_scan.h"
 
 namespace quorvel {
@@ -310,6 +312,9 @@ private:
             if (tag->name == "w:r") {
                 run_content(xml_content(content, *tag));
                 at = xml_element_end(content, *tag);
+            } else if (is_one_of(tag->name, {"m:omathpara", "m:omath"})) {
+                formula(xml_content(content, *tag), tag->name == "m:omathpara");
+                at = xml_element_end(content, *tag);
             } else if (is_one_of(tag->name, {"w:ppr", "w:del", "w:movefrom", "w:instrtext", "w:rpr"})) {
                 at = xml_element_end(content, *tag);
             } else if (tag->name == "w:hyperlink") {
@@ -321,6 +326,16 @@ private:
                     concat({"<a id=\"", escape_html_attribute(html_attr(tag->attrs, "w:name")), "\"></a>"});
             }
         }
+    }
+
+    /// A formula, as TeX that the HTML reader takes from a script element.
+    void formula(std::string_view content, bool display)
+    {
+        // The TeX is the text of a script element, which only its end tag could close early.
+        const std::string tex = replace_all(mathml_to_tex(office_math_to_mathml(content)), "</", "< /");
+        if (!is_blank(tex))
+            html_ +=
+                concat({"<script type=\"math/tex", display ? "; mode=display" : "", "\">", tex, "</script>"});
     }
 
     std::string link_target(std::string_view attrs) const

@@ -5,6 +5,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "document/kinds.h"
 #include "foundation/text.h"
 #include "import/html/element_classes.h"
 #include "import/html/tag_helpers.h"
@@ -119,15 +120,15 @@ std::string anchor_of(std::string_view name, std::string_view attrs)
 }  // namespace
 
 Builder::Builder(Document& doc, NodeId base, const HtmlOptions& options, std::size_t enclosing)
-    : doc_(doc), options_(options), base_(base), enclosing_(enclosing)
+    : doc_(doc), options_(options), base_(base), enclosing_(enclosing), first_node_(doc.next_id())
 {
 }
 
 void Builder::open(std::string_view name, std::string_view attrs)
 {
     std::string id = options_.keep_anchors ? anchor_of(name, attrs) : std::string();
-    if (!id.empty())
-        pending_id_.clear();
+    if (!id.empty() && !pending_id_.empty())
+        waiting_ids_.push_back(std::exchange(pending_id_, {}));
 
     open_tag(name, attrs);
 
@@ -220,6 +221,23 @@ void Builder::finish()
     pop_to(0);
     for (const BoxMark& box : std::views::reverse(boxes_))
         end_box(box.node);
+    redirect_to_stand_ins();
+}
+
+void Builder::redirect_to_stand_ins()
+{
+    if (stand_ins_.empty())
+        return;
+    for (NodeId id = first_node_; id < doc_.next_id(); ++id) {
+        if (doc_.get(id).id != id)
+            continue;
+        for (InlineSpan& span : doc_.edit(id).spans) {
+            const std::optional<std::string_view> anchor = strip_prefix(span.href, "#");
+            if (const auto found = anchor ? stand_ins_.find(std::string(*anchor)) : stand_ins_.end();
+                found != stand_ins_.end())
+                span.href = "#" + found->second;
+        }
+    }
 }
 
 NodeId Builder::make_way_for_block()
@@ -247,17 +265,41 @@ bool Builder::too_deep() const
 void Builder::place_id(std::string id)
 {
     const NodeId node = target();
-    if (node != kNoNode && doc_.get(node).label.empty())
-        doc_.edit(node).label = std::move(id);
-    else
+    if (node != kNoNode && node == borrowed_label_ && is_heading_kind(doc_.get(node).kind)) {
+        // Links name a heading by its own anchor; the id it took stood just before it, and goes on to the
+        // next block.
+        std::string borrowed = std::exchange(doc_.edit(node).label, {});
+        give_label(node, std::move(id));
+        pending_id_ = std::move(borrowed);
+        borrowed_label_ = kNoNode;
+    } else if (node != kNoNode && doc_.get(node).label.empty()) {
+        give_label(node, std::move(id));
+    } else {
         pending_id_ = std::move(id);
+    }
 }
 
 void Builder::take_pending_id(NodeId node)
 {
-    if (!pending_id_.empty() && doc_.get(node).label.empty())
-        doc_.edit(node).label = pending_id_;
-    pending_id_.clear();
+    if (pending_id_.empty())
+        return;
+    if (doc_.get(node).label.empty()) {
+        give_label(node, std::exchange(pending_id_, {}));
+        borrowed_label_ = node;
+        return;
+    }
+    // The block has an anchor of its own, which stands in for the ids just before it.
+    waiting_ids_.push_back(std::exchange(pending_id_, {}));
+    give_label(node, doc_.get(node).label);
+}
+
+void Builder::give_label(NodeId node, std::string id)
+{
+    for (std::string& waiting : waiting_ids_)
+        if (waiting != id)
+            stand_ins_.try_emplace(std::move(waiting), id);
+    waiting_ids_.clear();
+    doc_.edit(node).label = std::move(id);
 }
 
 void Builder::push(Frame frame)

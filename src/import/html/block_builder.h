@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "document/document.h"
@@ -122,6 +123,10 @@ private:
     void open_tag(std::string_view name, std::string_view attrs);
     void place_id(std::string id);
     void take_pending_id(NodeId node);
+    /// Labels a block, which then also stands in for the ids that waited.
+    void give_label(NodeId node, std::string id);
+    /// Links to ids that no block kept lead to the blocks that stand in for them.
+    void redirect_to_stand_ins();
     void push(Frame frame);
     void pop();
     void pop_to(std::size_t size);
@@ -200,6 +205,14 @@ private:
     NodeId paragraph_ = kNoNode;
     /// An element id that waits for the next block.
     std::string pending_id_;
+    /// The block whose label is a pending id from an element before it, so that its own id may replace it.
+    NodeId borrowed_label_ = kNoNode;
+    /// Ids that a later one displaced while they waited; they name the block that the next id reaches.
+    std::vector<std::string> waiting_ids_;
+    /// Ids that no block kept, each with the label of the block that stands in for it.
+    std::unordered_map<std::string, std::string> stand_ins_;
+    /// The first node that this builder made.
+    NodeId first_node_ = kNoNode;
     /// The start tag at hand gave its id to a box.
     bool id_taken_ = false;
     /// A line feed right after the start of preformatted text is not part of it.

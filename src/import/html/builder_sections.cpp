@@ -72,7 +72,7 @@ NodeId Builder::open_box(std::string_view name, std::string id)
     if (id.empty()) {
         take_pending_id(box);
     } else {
-        doc_.edit(box).label = std::move(id);
+        give_label(box, std::move(id));
         id_taken_ = true;
     }
     containers_.push_back({.node = box, .is_box = true, .depth = frames_.size()});

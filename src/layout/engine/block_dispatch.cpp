@@ -161,6 +161,7 @@ float skip_or_lay_out(Pass& pass, NodeId id, Column column, float y, Neighbours 
         const auto bottom = static_cast<float>(y + hint.advance);
         if (!pass.in_band(y, bottom)) {
             boxes.push_back({id, column.x + hint.box_x, y + hint.box_y, hint.box_w, hint.box_h});
+            pass.out->stepped_over.push_back(id);
             pass.out->partial = true;
             return bottom;
         }
@@ -178,7 +179,8 @@ float skip_or_lay_out(Pass& pass, NodeId id, Column column, float y, Neighbours 
                 .box_y = box.y - y,
                 .box_w = box.w,
                 .box_h = box.h,
-                .neighbours = as_bits(neighbours)};
+                .neighbours = as_bits(neighbours),
+                .measurement = pass.request.height_hints->next_measurement()};
     }
     return bottom;
 }

@@ -311,4 +311,12 @@ std::string serialize_markup(const Document& doc)
     return out;
 }
 
+bool markup_keeps_anchor(NodeKind kind)
+{
+    using enum NodeKind;
+    constexpr NodeKind kAnchored[] = {Heading,  Metadata, Article,    Section, Thread, Message,
+                                      Footnote, Ref,      Collection, Chrome,  Aside,  Page};
+    return std::ranges::find(kAnchored, kind) != std::end(kAnchored);
+}
+
 }  // namespace quorvel

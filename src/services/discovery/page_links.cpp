@@ -65,7 +65,8 @@ bool usable_href(std::string_view href)
 std::vector<std::string> rel_tokens(std::string_view rel)
 {
     std::vector<std::string> tokens;
-    for (const std::string_view token : split_words(ascii_lower(rel), " \t\r\n\f"))
+    const std::string lowered = ascii_lower(rel);
+    for (const std::string_view token : split_words(lowered, " \t\r\n\f"))
         tokens.emplace_back(token);
     return tokens;
 }
@@ -97,7 +98,8 @@ void add_relation(PageLinks& links, std::string_view rel, std::string_view href,
 int largest_size(std::string_view sizes)
 {
     int largest = 0;
-    for (const std::string_view piece : split(ascii_lower(sizes), ' ')) {
+    const std::string lowered = ascii_lower(sizes);
+    for (const std::string_view piece : split(lowered, ' ')) {
         const auto halves = split_once(piece, 'x');
         if (halves)
             largest = std::max({largest, leading_int(halves->before), leading_int(halves->after)});

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -20,18 +22,26 @@ struct ZoomMenuTarget {
     bool link_is_image = false;
 };
 
+/// The menus that open at a point rather than from the menu bar.
+enum class PointMenu : std::uint8_t {
+    Page,      ///< What can be done with the document under the pointer.
+    Bookmark,  ///< A bookmark's mark in the page.
+    Download,
+    Speech,  ///< An entry of the list of spoken pages.
+    History,
+    Revision,
+    Media,   ///< The player's, also the list of voices.
+    Tile,    ///< How the tiles of a split go together.
+    Window,  ///< A document window's.
+    Zoom,    ///< A panel's own zoom.
+};
+inline constexpr std::size_t kPointMenuCount = static_cast<std::size_t>(PointMenu::Zoom) + 1;
+
 /// The menus that the application has asked for. The next frame opens each at its point and clears it.
 struct MenuRequests {
-    std::optional<MenuPoint> context;
-    std::optional<MenuPoint> bookmark;
-    std::optional<MenuPoint> download;
-    std::optional<MenuPoint> speech;
-    std::optional<MenuPoint> history;
-    std::optional<MenuPoint> revision;
-    std::optional<MenuPoint> media;
-    std::optional<MenuPoint> tile;
-    std::optional<MenuPoint> window;
-    std::optional<MenuPoint> zoom;
+    std::array<std::optional<MenuPoint>, kPointMenuCount> points{};
+
+    std::optional<MenuPoint>& at(PointMenu menu) { return points[static_cast<std::size_t>(menu)]; }
 
     // These stay while their menus are open.
     std::uint32_t window_id = 0;

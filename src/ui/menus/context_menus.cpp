@@ -180,19 +180,20 @@ void panel_zoom_items(Frame& frame, const ZoomMenuTarget& panel)
 
 void context_menus(Frame& frame, MenuRequests& requests, ContextMenus& menus)
 {
-    if (const PopupScope menu = popup("##tile_menu", requests.tile))
+    using enum PointMenu;
+    if (const PopupScope menu = popup("##tile_menu", requests.at(Tile)))
         tile_items(frame);
-    subject_popup(frame, "##bookmark_menu", requests.bookmark, bookmark_items);
-    subject_popup(frame, "##history_menu", requests.history, history_items);
-    subject_popup(frame, "##revision_menu", requests.revision, revision_items);
-    subject_popup(frame, "##download_menu", requests.download, download_items);
-    subject_popup(frame, "##speech_menu", requests.speech, speech_items);
-    media_popup(frame, requests.media, menus.media_anchor);
-    if (const PopupScope menu = popup("##doc_context", requests.context))
+    subject_popup(frame, "##bookmark_menu", requests.at(Bookmark), bookmark_items);
+    subject_popup(frame, "##history_menu", requests.at(History), history_items);
+    subject_popup(frame, "##revision_menu", requests.at(Revision), revision_items);
+    subject_popup(frame, "##download_menu", requests.at(Download), download_items);
+    subject_popup(frame, "##speech_menu", requests.at(Speech), speech_items);
+    media_popup(frame, requests.at(Media), menus.media_anchor);
+    if (const PopupScope menu = popup("##doc_context", requests.at(Page)))
         page_context_items(frame);
-    if (const PopupScope menu = popup("##panel_zoom_menu", requests.zoom))
+    if (const PopupScope menu = popup("##panel_zoom_menu", requests.at(Zoom)))
         panel_zoom_items(frame, requests.zoom_target);
-    if (const PopupScope menu = popup("##document_window_menu", requests.window))
+    if (const PopupScope menu = popup("##document_window_menu", requests.at(Window)))
         menu_row(frame, {"Move Window to Tab", MoveWindowToTab}, {std::to_string(requests.window_id)});
 }
 

@@ -40,9 +40,14 @@ void credential_field(const Frame& frame, CredentialsDialog& dialog, CatalogKey 
 {
     CredentialField& field = dialog.fields[static_cast<std::size_t>(key)];
     const IdScope id(static_cast<int>(key));
-    const float beside = frame.px(92) + text_width(label);
-    text_input(label.c_str(), field.value, -beside, nullptr, field.shown ? 0 : ImGuiInputTextFlags_Password);
-    ImGui::SameLine();
+    // The fields share one width and the Show boxes one column, whatever the length of the label.
+    constexpr float kFieldShare = 0.6F;
+    const float show_w = ImGui::GetFrameHeight() + ImGui::GetStyle().ItemInnerSpacing.x + text_width("Show");
+    const float field_w = std::max(frame.px(120), ImGui::GetContentRegionAvail().x * kFieldShare);
+    text_input(label.c_str(), field.value, field_w, nullptr, field.shown ? 0 : ImGuiInputTextFlags_Password);
+    ImGui::SameLine(
+        std::max(ImGui::GetItemRectMax().x - ImGui::GetWindowPos().x + ImGui::GetStyle().ItemSpacing.x,
+                 ImGui::GetWindowContentRegionMax().x - show_w));
     ImGui::Checkbox("Show", &field.shown);
     if (catalog_credential_from_environment(key))
         dim_text(fmt::format("  Environment override: {}", catalog_key_info(key).env_var));

@@ -8,6 +8,7 @@
 #include "foundation/text.h"
 #include "ui/core/skin.h"
 #include "ui/core/tool_widgets.h"
+#include "ui/core/ui_frame_result.h"
 
 namespace quorvel::chrome {
 
@@ -142,9 +143,13 @@ void open_in_browser(const std::string& url)
 
 void centre_next_dialog(const Frame& frame, ImVec2 size, ImGuiCond when)
 {
+    // Below the bars, so that a dialog larger than a small window at a large scale leaves the menus in reach.
     const ImGuiViewport& screen = *ImGui::GetMainViewport();
-    ImGui::SetNextWindowPos(screen.GetCenter(), when, {0.5F, 0.5F});
-    ImGui::SetNextWindowSize(ImMin(size * frame.scale, screen.Size), when);
+    const float top = std::clamp(frame.result.top_height, 0.0F, screen.Size.y / 2);
+    const ImVec2 area_pos{screen.Pos.x, screen.Pos.y + top};
+    const ImVec2 area_size{screen.Size.x, screen.Size.y - top};
+    ImGui::SetNextWindowPos(area_pos + area_size * 0.5F, when, {0.5F, 0.5F});
+    ImGui::SetNextWindowSize(ImMin(size * frame.scale, area_size), when);
 }
 
 }  // namespace quorvel::chrome

@@ -7,7 +7,9 @@
 #include "app/discovery/page_info.h"
 #include "app/discovery/page_panel.h"
 #include "app/discovery/page_panel_window.h"
+#include "app/views/central_area.h"
 #include "app/views/view_slots.h"
+#include "app/windows/window_hit_test.h"
 
 namespace quorvel::app {
 namespace {
@@ -49,6 +51,36 @@ TEST_F(PagePanel, DocksTheNavigationOfALocalPage)
     EXPECT_FALSE(app().page_panel_open);
     EXPECT_FALSE(app().page_chrome_in_panel);
     EXPECT_EQ(app().key_focus, KeyFocus::Document);
+}
+
+TEST_F(PagePanel, ScrollsTheChosenRowIntoSight)
+{
+    std::string links;
+    std::string parts;
+    for (int part = 0; part < 80; ++part) {
+        const std::string id = "p" + std::to_string(part);
+        links += "<li><a href=\"#" + id + "\">Part " + std::to_string(part) + "</a></li>";
+        parts += "<p id=\"" + id + "\">Part.</p>";
+    }
+    start_with("<html><body><nav><ul>" + links + "</ul></nav><main>" + parts + "</main></body></html>",
+               "long.html");
+    run_frames(2);
+    toggle_page_panel(app());
+    run_frames(2);
+    const FloatWindow& window = app().tool(WindowKind::Page);
+    const float pitch = outline_row_step(app());
+    const auto shown = static_cast<float>(float_client_rect(app(), window).h);
+    const auto in_sight = [&] {
+        const float top = pitch * static_cast<float>(app().page_sel);
+        return window.scroll <= top && top + pitch <= window.scroll + shown;
+    };
+
+    press(SDLK_END);
+    EXPECT_GT(window.scroll, 0);
+    EXPECT_TRUE(in_sight());
+    press(SDLK_HOME);
+    EXPECT_EQ(window.scroll, 0);
+    EXPECT_TRUE(in_sight());
 }
 
 TEST_F(PagePanel, ShowsNothingForAPageWithoutNavigation)

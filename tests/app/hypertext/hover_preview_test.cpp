@@ -4,10 +4,13 @@
 #include <gmock/gmock.h>
 
 #include "app/app_fixture.h"
+#include "app/drawing/pane_scrollbar.h"
 #include "app/fake_transport.h"
+#include "app/hypertext/hover_preview.h"
 #include "app/hypertext/split_links.h"
 #include "app/shell/document_buffers.h"
 #include "app/shell/tabs_and_titles.h"
+#include "app/views/central_area.h"
 #include "app/views/view_slots.h"
 #include "document/text_queries.h"
 
@@ -80,6 +83,20 @@ TEST_F(HoverPreview, ShowsTheTargetWhileHoveredAndPutsBackThePageAfter)
     EXPECT_EQ(right_title(), "last.md");
 }
 
+TEST_F(HoverPreview, ItsBadgeStaysInTheRightTileClearOfTheModeButton)
+{
+    hover("onward", 300);
+    ASSERT_TRUE(app().preview_active);
+    const SDL_Rect box = preview_badge(app()).box;
+    const Rect button = tile_mode_button_rect(app());
+    const Pane& right = app().panes[kSplitView];
+    EXPECT_GE(box.x, button.right());
+    EXPECT_GE(box.x, right.view_x);
+    EXPECT_LE(box.x + box.w, right.view_x + right.view_w);
+    EXPECT_GE(box.y, right.view_y);
+    EXPECT_THAT(preview_badge(app()).label, testing::StartsWith("Preview"));
+}
+
 TEST_F(HoverPreview, AnEditInThePreviewKeepsItAsAPageWithAHistoryOfItsOwn)
 {
     hover("onward", 300);
@@ -109,6 +126,17 @@ TEST_F(HoverPreview, AClickInThePreviewKeepsItAndPlacesTheCaretWhereItFell)
     EXPECT_EQ(right_title(), "next.md");
     const Pane& kept = app().panes[kSplitView];
     EXPECT_EQ(plain_text(doc_of(app(), kept), kept.sel.active.node), "First.");
+}
+
+TEST_F(HoverPreview, APressOnThePreviewsScrollbarKeepsItToo)
+{
+    hover("onward", 300);
+    ASSERT_TRUE(app().preview_active);
+    const Rect track = pane_scrollbar_track(app().panes[kSplitView]);
+    click(static_cast<float>(track.x + track.w / 2), static_cast<float>(track.y + track.h / 2));
+    EXPECT_FALSE(app().preview_active);
+    leave();
+    EXPECT_EQ(right_title(), "next.md");
 }
 
 TEST_F(HoverPreview, FetchesAFailingPageOnceForEachHover)

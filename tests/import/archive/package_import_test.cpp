@@ -1,11 +1,15 @@
 #include <string>
 #include <vector>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "document/text_queries.h"
 #include "document/tree_walk.h"
 #include "foundation/files.h"
 #include "foundation/text.h"
+#include "hypertext/locator.h"
+#include "hypertext/text_selector.h"
 #include "import/pandoc.h"
 #include "markup/markup.h"
 #include "support/scoped_user_dirs.h"
@@ -92,10 +96,19 @@ href="#fn"><sup>1</sup></a></p><aside epub:type="footnote" id="fn"><p>A note.</p
     // The spine's order, not the manifest's or the archive's.
     EXPECT_LT(markup.find("Second"), markup.find("First"));
     EXPECT_NE(markup.find("\\:::include /etc/passwd"), std::string::npos);
-    // Ids that two chapters share are told apart, and links follow them.
-    EXPECT_EQ(targets,
-              (std::vector<std::string>{"#one-1", "media/1.png", "#n", "#n-2", "https://example.org/"}))
-        << markup;
+    // Ids that two chapters share are told apart, and links follow them. The markup keeps no anchor of a
+    // paragraph, so a link to one leads to its words.
+    ASSERT_EQ(targets.size(), 5u) << markup;
+    EXPECT_EQ(targets[0], "#one-1");
+    EXPECT_EQ(targets[1], "media/1.png");
+    EXPECT_EQ(targets[4], "https://example.org/");
+    const auto words_at = [&](const std::string& href) {
+        const std::optional<Selector> point = parse_locator("page" + href).point;
+        const std::optional<Selection> found = point ? resolve_text(doc, kNoNode, *point) : std::nullopt;
+        return found ? plain_text(doc.get(found->anchor.node)) : "nowhere: " + href;
+    };
+    EXPECT_EQ(words_at(targets[2]), "Back to the start or out;");
+    EXPECT_THAT(words_at(targets[3]), testing::StartsWith("See that, twice here and there."));
     EXPECT_EQ(read_file(folder_ + "/media/1.png").bytes, kPng);
     EXPECT_FALSE(path_exists(dirs_.path("x")));
     EXPECT_FALSE(path_exists(folder_ + "/../x"));
@@ -194,6 +207,10 @@ TEST_F(PackageImport, ReadsAWordProcessingDocument)
               R"(<w:p><w:pPr><w:numPr><w:ilvl w:val="1"/><w:numId w:val="1"/></w:numPr></w:pPr><w:r><w:t>inner</w:t></w:r></w:p>)"
               R"(<w:tbl><w:tr><w:tc><w:p><w:r><w:t>a</w:t></w:r></w:p></w:tc><w:tc><w:p><w:r><w:t>b</w:t></w:r></w:p></w:tc></w:tr></w:tbl>)"
               R"(<w:p><w:r><w:drawing><wp:docPr descr="Chart"/><a:blip r:embed="rId5"/></w:drawing></w:r></w:p>)"
+              R"(<w:p><w:r><w:t xml:space="preserve">So </w:t></w:r><m:oMath><m:sSup><m:e><m:r><m:t>c</m:t></m:r></m:e>)"
+              R"(<m:sup><m:r><m:t>2</m:t></m:r></m:sup></m:sSup></m:oMath></w:p>)"
+              R"(<w:p><m:oMathPara><m:oMath><m:f><m:num><m:r><m:t>a</m:t></m:r></m:num><m:den><m:r><m:t>b</m:t></m:r>)"
+              R"(</m:den></m:f></m:oMath></m:oMathPara></w:p>)"
               R"(<w:sectPr/></w:body></w:document>)"},
              {"word/_rels/document.xml.rels",
               R"(<Relationships><Relationship Id="rId5" Target="media/c.png"/><Relationship Id="rId9" )"
@@ -209,8 +226,9 @@ TEST_F(PackageImport, ReadsAWordProcessingDocument)
               R"(<w:footnotes><w:footnote w:type="separator" w:id="0"><w:p><w:r><w:t>sep</w:t></w:r></w:p></w:footnote>)"
               R"(<w:footnote w:id="2"><w:p><w:r><w:t>A source.</w:t></w:r></w:p></w:footnote></w:footnotes>)"},
              {"word/media/c.png", std::string(kPng)}}));
-    for (std::string_view part : {"# Results", "Mostly *good* news[^", "[site](https://example.org/)",
-                                  "1. first", "- inner", "| a | b |", "![Chart](media/1.png)", "A source."})
+    for (std::string_view part :
+         {"# Results", "Mostly *good* news[^", "[site](https://example.org/)", "1. first", "- inner",
+          "| a | b |", "![Chart](media/1.png)", "A source.", "So ${c}^{2}$", "$$\\frac{a}{b}$$"})
         EXPECT_NE(markup.find(part), std::string::npos) << part << "\n" << markup;
     for (std::string_view part : {"PAGE", "sep"})
         EXPECT_EQ(markup.find(part), std::string::npos) << part << "\n" << markup;
@@ -229,6 +247,26 @@ TEST_F(PackageImport, KnowsWhichFormatsNeedTheOutsideConverter)
     const ImportResult result = import_via_pandoc(path);
     EXPECT_FALSE(result.ok);
     EXPECT_EQ(result.error, "pandoc not found");
+}
+
+TEST_F(PackageImport, BlamesTheFileNotTheConverterWhenItsOwnFormatIsDamaged)
+{
+    const std::string book = dirs_.write("tides.epub", "not a zip");
+    const ImportResult damaged = import_via_pandoc(book);
+    ASSERT_FALSE(damaged.ok);
+    const std::string message = import_failure_message(book, damaged.error);
+    EXPECT_TRUE(message.starts_with("Import failed: tides.epub: ")) << message;
+    EXPECT_EQ(message.find(dirs_.path("")), std::string::npos) << message;
+    EXPECT_EQ(message.find("pandoc"), std::string::npos) << message;
+    const std::string page = serialize_markup(import_failure_page(book, damaged.error));
+    EXPECT_NE(page.find("could not be read: "), std::string::npos) << page;
+    EXPECT_EQ(page.find("pandoc"), std::string::npos) << page;
+
+    const std::string notes = dirs_.write("notes.rst", "Title\n=====\n");
+    const ImportResult absent = import_via_pandoc(notes);
+    EXPECT_EQ(import_failure_message(notes, absent.error), "Import failed (need pandoc on PATH)");
+    EXPECT_NE(serialize_markup(import_failure_page(notes, absent.error)).find("read through **pandoc**"),
+              std::string::npos);
 }
 
 }  // namespace

@@ -139,6 +139,16 @@ TEST(HtmlFragment, KeepsAnchorsAsLabels)
                        {"<p id=s>x</p><a name=n></a><h2>y</h2>", R"(p[label=s]("x") h2[label=n](strong"y"))"},
                        {"<ul><li id=task>x<li id=i>y</ul>", R"(ul(li("x") li[label=i]("y")))"},
                        {"<a href=#n>a</a> <a href=q#n>b</a>", R"(p(a[href=#n]"a" " " a[href=x://h/q#n]"b"))"},
+                       // A heading keeps its own anchor over one that merely stood before it.
+                       {"<a id=idx></a><h4><a id=own></a>T</h4><p>z</p>",
+                        R"(h4[label=own](strong"T") p[label=idx]("z"))"},
+                       {"<a id=idx></a><h4><a id=own></a>T</h4><a id=i2></a><p>z</p>",
+                        R"(h4[label=own](strong"T") p[label=i2]("z"))"},
+                       // Anchors that no block keeps lead to the block that the next anchor reached.
+                       {"<span id=a></span><span id=b></span><p>x</p><p><a href=#a>to a</a></p>",
+                        R"(p[label=b]("x") p(a[href=#b]"to a"))"},
+                       {"<p id=c>x<span id=d>y</span></p><span id=e></span><p><a href=#d>d</a></p>",
+                        R"(p[label=c]("xy") p[label=e](a[href=#e]"d"))"},
                    });
 }
 

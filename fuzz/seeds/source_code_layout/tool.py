@@ -1,0 +1,3 @@
+def f(x):
+    """doc"""
+    return f"{x!r}" + r"\n" # c

@@ -1,0 +1,152 @@
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <utility>
+#include <vector>
+
+#include "document/document.h"
+
+namespace quorvel {
+
+/// A sum over the subtree of every node of a document, kept between edits so that a recount reads again
+/// only the nodes that changed and those above them, however long the document.
+///
+/// `Rule::own(node)` is what one node counts by itself, and `Rule::add(sum, parent, child_sum)` adds the
+/// sum of a child to that of its parent.
+template <typename Rule>
+class SubtreeTally {
+public:
+    using Sum = decltype(Rule::own(std::declval<const Node&>()));
+
+    /// The sum of the whole tree.
+    const Sum& count(const Document& doc);
+
+private:
+    struct Entry {
+        Stamp stamp = 0;  ///< Of the node when its subtree was counted; 0 until it is.
+        Sum subtree{};
+    };
+
+    void restart();
+    void mark_changed_and_above(const Document& doc);
+    void mark_with_ancestors(const Document& doc, NodeId id);
+    void recount_marked(const Document& doc);
+    void settle(const Document& doc);
+
+    std::vector<Entry> entries_;  ///< By node id - 1.
+    SeenStamps seen_;
+    /// Nodes that had changed but were out of the tree, and so are not counted as they stand.
+    std::vector<std::size_t> unsettled_;
+    std::vector<std::size_t> candidates_;
+    std::vector<std::size_t> marked_list_;
+    std::vector<bool> marked_;
+    Stamp counted_ = 0;
+    NodeId root_ = kNoNode;
+};
+
+template <typename Rule>
+const typename SubtreeTally<Rule>::Sum& SubtreeTally<Rule>::count(const Document& doc)
+{
+    static const Sum kNothing{};
+    if (!doc.has(doc.root))
+        return kNothing;
+    // Stamps name contents in any document, so a tally of another document, or of an earlier state
+    // that undo brought back, is told apart node by node; only a shorter table cannot be the same.
+    if (doc.nodes.size() < entries_.size())
+        restart();
+    if (doc.stamp() != counted_ || doc.root != root_ || doc.nodes.size() != entries_.size()) {
+        entries_.resize(doc.nodes.size());
+        marked_.resize(doc.nodes.size());
+        mark_changed_and_above(doc);
+        recount_marked(doc);
+        settle(doc);
+        counted_ = doc.stamp();
+        root_ = doc.root;
+    }
+    return entries_[doc.root - 1].subtree;
+}
+
+template <typename Rule>
+void SubtreeTally<Rule>::restart()
+{
+    entries_.clear();
+    seen_.clear();
+    unsettled_.clear();
+}
+
+/// A changed node changes the sums of every node above it, and a moved one has changed its parents.
+template <typename Rule>
+void SubtreeTally<Rule>::mark_changed_and_above(const Document& doc)
+{
+    candidates_ = std::exchange(unsettled_, {});
+    doc.nodes.catch_up(seen_, [this](std::size_t index) { candidates_.push_back(index); });
+    std::ranges::sort(candidates_);
+    candidates_.erase(std::ranges::unique(candidates_).begin(), candidates_.end());
+    for (std::size_t index : candidates_)
+        if (doc.nodes.stamp(index) != entries_[index].stamp)
+            mark_with_ancestors(doc, static_cast<NodeId>(index + 1));
+}
+
+template <typename Rule>
+void SubtreeTally<Rule>::mark_with_ancestors(const Document& doc, NodeId id)
+{
+    // Marking stops at the first node already marked, which also ends a walk round a loop.
+    for (; doc.has(id) && !marked_[id - 1]; id = doc.get(id).parent) {
+        marked_[id - 1] = true;
+        marked_list_.push_back(id - 1);
+    }
+}
+
+/// Sums each marked node after its children, taking the sums of unmarked children as they stand.
+template <typename Rule>
+void SubtreeTally<Rule>::recount_marked(const Document& doc)
+{
+    struct Open {
+        NodeId id;
+        std::size_t next_child = 0;
+        Sum sum;
+    };
+    std::vector<Open> open;
+    const auto enter = [&](NodeId id) {
+        marked_[id - 1] = false;
+        open.push_back({id, 0, Rule::own(doc.get(id))});
+    };
+    if (marked_[doc.root - 1])
+        enter(doc.root);
+    while (!open.empty()) {
+        Open& top = open.back();
+        const Node& node = doc.get(top.id);
+        if (top.next_child < node.children.size()) {
+            const NodeId child = node.children[top.next_child++];
+            if (!doc.has(child))
+                continue;
+            if (marked_[child - 1])
+                enter(child);
+            else
+                Rule::add(top.sum, node, entries_[child - 1].subtree);
+            continue;
+        }
+        entries_[top.id - 1] = {doc.stamp(top.id), std::move(top.sum)};
+        const NodeId done = top.id;
+        open.pop_back();
+        if (!open.empty())
+            Rule::add(open.back().sum, doc.get(open.back().id), entries_[done - 1].subtree);
+    }
+}
+
+/// Clears the marks of the nodes that the recount did not reach, and keeps those that changed for the
+/// next count: they may come back into the tree without changing again.
+template <typename Rule>
+void SubtreeTally<Rule>::settle(const Document& doc)
+{
+    for (std::size_t index : marked_list_)
+        marked_[index] = false;
+    marked_list_.clear();
+    for (std::size_t index : candidates_)
+        if (doc.nodes.stamp(index) != entries_[index].stamp)
+            unsettled_.push_back(index);
+    candidates_.clear();
+}
+
+}  // namespace quorvel

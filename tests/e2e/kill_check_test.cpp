@@ -1,0 +1,224 @@
+#include <array>
+#include <chrono>
+#include <cstdlib>
+#include <random>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <fmt/core.h>
+#include <fmt/ranges.h>
+#include <gmock/gmock.h>
+
+#include "e2e/child_process.h"
+#include "e2e/running_program.h"
+#include "e2e/state_files.h"
+#include "e2e/virtual_screen.h"
+#include "foundation/files.h"
+#include "foundation/text.h"
+#include "support/build_tree.h"
+#include "support/temp_dir.h"
+
+// The program is killed at random moments, while it starts and while a person uses it, and after each kill
+// every file that it keeps between runs must be one that it wrote whole. The next run starts on what the
+// kill left. `scripts/killcheck` runs many more rounds than the suite does.
+
+namespace quorvel::test {
+namespace {
+
+using testing::IsEmpty;
+using Clock = std::chrono::steady_clock;
+using Milliseconds = std::chrono::milliseconds;
+
+constexpr std::size_t kSuiteRounds = 4;
+constexpr int kStartKillChance = 4;  ///< One round in this many is killed before its window shows.
+constexpr Milliseconds kLongestStart{1500};
+constexpr Milliseconds kShortestUse{200};
+constexpr Milliseconds kLongestUse{4000};
+constexpr Milliseconds kFirstUse{2500};  ///< Long enough for the session to be saved once.
+
+constexpr std::string_view kNotes = "# Notes\n\nHello world, some text to find.\n\n- one\n- two\n\n"
+                                    "A [link](notes.md) and a second paragraph.\n";
+
+std::size_t number_from_environment(const char* name, std::size_t fallback)
+{
+    const std::string text = environment_value(name);
+    return text.empty() ? fallback : std::strtoull(text.c_str(), nullptr, 10);
+}
+
+/// Closing the last tab closes the window, which ends that round early and without a kill.
+constexpr std::array<std::string_view, 3> kTabKeys = {"ctrl+t", "ctrl+Tab", "ctrl+w"};
+
+/// Steps of a person's use that each make the program write some file that it keeps, as xdotool's
+/// arguments; one step may be several commands.
+class Person {
+public:
+    Person(const VirtualScreen& screen, std::mt19937& random, std::string notes)
+        : screen_(screen), random_(random), notes_(std::move(notes))
+    {
+    }
+
+    void act()
+    {
+        switch (below(13)) {
+        case 0: keys({below(2) ? "ctrl+plus" : "ctrl+minus"}); break;
+        case 1: keys({"ctrl+shift+b"}); break;
+        case 2: go_to(notes_); break;
+        case 3: find(below(2) ? "world" : "paragraph"); break;
+        case 4: keys({kTabKeys[below(std::ssize(kTabKeys))]}); break;
+        case 5: toggle_in_menu("alt+v", 1 + below(20)); break;
+        case 6: choose_in_submenu("alt+l", 9 + below(6), below(6)); break;
+        case 7: keys({below(2) ? "Next" : "Prior", "ctrl+End"}); break;
+        case 8: keys({below(2) ? "F8" : "F9"}); break;
+        case 9: screen_.xdotool({"type", "--", "more words "}); break;
+        case 10: keys({"ctrl+z"}); break;
+        case 11: make_style_sheet(below(2) ? kPanelsMenuBesideText : kPanelsMenu, below(5)); break;
+        default: keys({"Escape"}); break;
+        }
+    }
+
+private:
+    int below(int count) { return std::uniform_int_distribution(0, count - 1)(random_); }
+
+    void keys(std::initializer_list<std::string_view> combinations) const
+    {
+        keys(std::vector<std::string>(combinations.begin(), combinations.end()));
+    }
+
+    void keys(std::vector<std::string> combinations) const
+    {
+        combinations.insert(combinations.begin(), "key");
+        screen_.xdotool(std::move(combinations));
+    }
+
+    void go_to(const std::string& address) const
+    {
+        keys({"ctrl+l"});
+        screen_.xdotool({"type", "--", address});
+        keys({"Return"});
+    }
+
+    void find(const std::string& word) const
+    {
+        keys({"ctrl+f"});
+        screen_.xdotool({"type", "--", word});
+        keys({"Return", "Escape"});
+    }
+
+    void toggle_in_menu(const std::string& menu, int entry) const
+    {
+        std::vector<std::string> combinations = {menu};
+        combinations.insert(combinations.end(), entry, "Down");
+        combinations.emplace_back("Return");
+        keys(std::move(combinations));
+    }
+
+    void choose_in_submenu(const std::string& menu, int entry, int choice) const
+    {
+        std::vector<std::string> combinations = {menu};
+        combinations.insert(combinations.end(), entry, "Down");
+        combinations.emplace_back("Right");
+        combinations.insert(combinations.end(), choice, "Down");
+        combinations.emplace_back("Return");
+        keys(std::move(combinations));
+    }
+
+    void click(int x, int y) const
+    {
+        screen_.xdotool({"mousemove", std::to_string(x), std::to_string(y), "click", "1"});
+    }
+
+    /// Through the panel that manages style sheets. Where it lies depends on what the view shows, so some
+    /// of these clicks land elsewhere, as a hurried person's would.
+    void make_style_sheet(int panels_menu_x, int number) const
+    {
+        click(panels_menu_x, kMenuBarY);
+        click(panels_menu_x + 73, 400);
+        click(470, 273);
+        keys({"ctrl+a"});
+        screen_.xdotool({"type", "--", fmt::format("mine-{}", number)});
+        click(650, 273);
+        click(394, 493);
+    }
+
+    static constexpr int kMenuBarY = 13;
+    static constexpr int kPanelsMenu = 212;
+    static constexpr int kPanelsMenuBesideText = 328;  ///< Text gets menus of its own before it.
+
+    const VirtualScreen& screen_;
+    std::mt19937& random_;
+    std::string notes_;
+};
+
+class KillCheck : public testing::Test {
+protected:
+    ChildProcess start(std::size_t round) const
+    {
+        std::vector<std::string> arguments = {build_dir() / "quorvel", "--geometry", "1024x768"};
+        for (std::string& argument : dirs.arguments())
+            arguments.push_back(std::move(argument));
+        arguments.push_back(notes);
+        return ChildProcess(Launch{
+            .arguments = std::move(arguments),
+            .environment = program_environment(screen, home),
+            .output_file = home.path(fmt::format("round-{}.log", round)),
+        });
+    }
+
+    /// Uses the program until the time is up, or kills it while it starts. False when the program ended
+    /// by itself before.
+    bool use_until_killed(ChildProcess& program, Milliseconds use, bool during_start)
+    {
+        if (during_start) {
+            std::this_thread::sleep_for(Milliseconds(random_between(0, kLongestStart.count())));
+        } else {
+            EXPECT_TRUE(eventually([&] { return screen.shown_window().has_value() || !program.running(); }));
+            Person person(screen, random, notes);
+            const Clock::time_point deadline = Clock::now() + use;
+            while (Clock::now() < deadline && program.running())
+                person.act();
+        }
+        const bool running = program.running();
+        program.kill();
+        return running;
+    }
+
+    long random_between(long low, long high) { return std::uniform_int_distribution(low, high)(random); }
+
+    VirtualScreen screen;
+    TempDir home;
+    const StateDirs dirs{home.path("user")};
+    const std::string notes = home.write("notes.md", kNotes);
+    const std::size_t seed = number_from_environment("QUORVEL_KILL_SEED", std::random_device()());
+    std::mt19937 random{static_cast<std::mt19937::result_type>(seed)};
+};
+
+TEST_F(KillCheck, LeavesEveryKeptFileAsItWasOrWholeAfterAKillAtAnyMoment)
+{
+    const std::size_t rounds = number_from_environment("QUORVEL_KILL_ROUNDS", kSuiteRounds);
+    std::set<std::string> seen;
+    std::size_t leftover = 0;
+    std::size_t kills = 0;
+    for (std::size_t round = 0; round < rounds; ++round) {
+        SCOPED_TRACE(fmt::format("round {} of QUORVEL_KILL_SEED={}", round, seed));
+        const bool during_start = round > 0 && random_between(1, kStartKillChance) == 1;
+        const Milliseconds use =
+            round == 0 ? kFirstUse : Milliseconds(random_between(kShortestUse.count(), kLongestUse.count()));
+        ChildProcess program = start(round);
+        kills += use_until_killed(program, use, during_start) ? 1 : 0;
+
+        const std::string output = program.output();
+        EXPECT_FALSE(contains(output, "unreadable")) << output;
+        const StateReport report = check_state_files(dirs);
+        ASSERT_THAT(report.faults, IsEmpty());
+        seen.insert(report.files.begin(), report.files.end());
+        leftover = report.leftover.size();
+    }
+    fmt::print("{} rounds, {} of them killed; files kept: {}; siblings left by cut replacements: {}\n",
+               rounds, kills, fmt::join(seen, " "), leftover);
+    EXPECT_TRUE(seen.contains("state/session.conf"));
+}
+
+}  // namespace
+}  // namespace quorvel::test

@@ -1,0 +1,69 @@
+#include <gtest/gtest.h>
+
+#include "document/outline.h"
+#include "layout/page_chrome.h"
+#include "markup/markup.h"
+
+namespace quorvel {
+namespace {
+
+PageKinds counted_afresh(const Document& doc)
+{
+    return {static_cast<int>(chrome_regions(doc).size()), document_has_headings(doc)};
+}
+
+/// A page of prose between a navigation region, which holds a chrome region of its own, and a footer.
+struct Page {
+    Document doc;
+    NodeId navigation = kNoNode;
+    NodeId inner = kNoNode;
+    NodeId paragraph = kNoNode;
+    NodeId footer = kNoNode;
+
+    Page()
+    {
+        doc.create(NodeKind::Doc);
+        navigation = doc.create(NodeKind::Chrome, doc.root);
+        const NodeId list = doc.create(NodeKind::List, navigation);
+        inner = doc.create(NodeKind::Chrome, doc.create(NodeKind::ListItem, list));
+        paragraph = doc.create(NodeKind::Paragraph, doc.root);
+        doc.append_text(paragraph, "words");
+        footer = doc.create(NodeKind::Chrome, doc.root);
+    }
+};
+
+TEST(PageKindTally, FollowsEditsMovesUndoAndOtherDocuments)
+{
+    Page page;
+    Document& doc = page.doc;
+    PageKindTally tally;
+    EXPECT_EQ(tally.count(doc), counted_afresh(doc));
+    const Document before = doc;
+
+    doc.append_text(page.paragraph, " and more");
+    EXPECT_EQ(tally.count(doc), counted_afresh(doc));
+
+    // Out of the navigation, the inner region is one of the outermost.
+    const NodeId item = doc.get(page.inner).parent;
+    doc.detach(page.inner);
+    doc.add_child(doc.root, page.inner);
+    EXPECT_EQ(tally.count(doc), counted_afresh(doc));
+
+    // A heading put into a region while it is out of the tree is found when the region comes back.
+    doc.detach(page.footer);
+    EXPECT_EQ(tally.count(doc), counted_afresh(doc));
+    doc.create(NodeKind::Heading, page.footer);
+    doc.add_child(item, page.footer);
+    EXPECT_EQ(tally.count(doc), counted_afresh(doc));
+    EXPECT_TRUE(tally.count(doc).headings);
+
+    doc = before;
+    EXPECT_EQ(tally.count(doc), counted_afresh(doc));
+    for (const char* other : {"", "# Only a heading\n", "one two three\n"}) {
+        doc = parse_markup(other);
+        EXPECT_EQ(tally.count(doc), counted_afresh(doc)) << other;
+    }
+}
+
+}  // namespace
+}  // namespace quorvel
