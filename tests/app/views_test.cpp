@@ -119,7 +119,8 @@ TEST_F(Views, ShowTheSamePixelsAfterAShiftAsAfterAFullDrawing)
 TEST_F(Views, ShowTheSamePixelsWhenOnlyTheWindowAroundTheirPicturesIsCleared)
 {
     const std::string other = start_with(long_text(), "other.md").buffers.back().path;
-    start(start_with(long_text()).buffers.back().path, other);
+    const std::string own = start_with(long_text()).buffers.back().path;
+    start(own, other);
     run_frames(2);
     ASSERT_TRUE(app().split);
     const std::string around = pixels();
