@@ -63,6 +63,14 @@ TEST(PageKindTally, FollowsEditsMovesUndoAndOtherDocuments)
     EXPECT_TRUE(tally.count(doc).headings);
     EXPECT_TRUE(tally.count(doc).messages);
 
+    // A part changed while out of the tree, and made the root.
+    doc.detach(page.footer);
+    EXPECT_EQ(tally.count(doc), counted_afresh(doc));
+    doc.detach(doc.get(page.footer).children.front());
+    EXPECT_EQ(tally.count(doc), counted_afresh(doc));
+    doc.root = page.footer;
+    EXPECT_EQ(tally.count(doc), counted_afresh(doc));
+
     doc = before;
     EXPECT_EQ(tally.count(doc), counted_afresh(doc));
     for (const char* other : {"", "# Only a heading\n", "one two three\n"}) {
