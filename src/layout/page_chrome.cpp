@@ -53,7 +53,9 @@ std::vector<NodeId> chrome_regions(const Document& doc)
 
 PageKinds PageKindCounting::own(const Node& node)
 {
-    return {node.kind == NodeKind::Chrome ? 1 : 0, is_heading_kind(node.kind)};
+    return {.chrome_regions = node.kind == NodeKind::Chrome ? 1 : 0,
+            .headings = is_heading_kind(node.kind),
+            .messages = node.kind == NodeKind::Thread || node.kind == NodeKind::Message};
 }
 
 void PageKindCounting::add(PageKinds& sum, const Node& parent, const PageKinds& child)
@@ -62,6 +64,7 @@ void PageKindCounting::add(PageKinds& sum, const Node& parent, const PageKinds& 
     if (parent.kind != NodeKind::Chrome)
         sum.chrome_regions += child.chrome_regions;
     sum.headings |= child.headings;
+    sum.messages |= child.messages;
 }
 
 bool margin_chrome(const Document& doc, const Node& node)

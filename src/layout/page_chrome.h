@@ -12,10 +12,12 @@ namespace quorvel {
 /// The outermost chrome nodes of a page, in document order.
 std::vector<NodeId> chrome_regions(const Document& doc);
 
-/// What `chrome_regions` and `document_has_headings` find below a node.
+/// What `chrome_regions` and `document_has_headings` find below a node, and whether it holds a thread or
+/// a message.
 struct PageKinds {
     int chrome_regions = 0;
     bool headings = false;
+    bool messages = false;
 
     bool operator==(const PageKinds&) const = default;
 };

@@ -81,6 +81,9 @@ void SubtreeTally<Rule>::mark_changed_and_above(const Document& doc)
 {
     candidates_ = std::exchange(unsettled_, {});
     doc.nodes.catch_up(seen_, [this](std::size_t index) { candidates_.push_back(index); });
+    // A root that was out of the tree need not have changed since.
+    if (doc.root != root_)
+        candidates_.push_back(doc.root - 1);
     std::ranges::sort(candidates_);
     candidates_.erase(std::ranges::unique(candidates_).begin(), candidates_.end());
     for (std::size_t index : candidates_)
@@ -136,7 +139,8 @@ void SubtreeTally<Rule>::recount_marked(const Document& doc)
 }
 
 /// Clears the marks of the nodes that the recount did not reach, and keeps those that changed for the
-/// next count: they may come back into the tree without changing again.
+/// next count: they may come back into the tree without changing again. The top of a detached part is
+/// the exception, since linking it again changes it.
 template <typename Rule>
 void SubtreeTally<Rule>::settle(const Document& doc)
 {
@@ -144,7 +148,7 @@ void SubtreeTally<Rule>::settle(const Document& doc)
         marked_[index] = false;
     marked_list_.clear();
     for (std::size_t index : candidates_)
-        if (doc.nodes.stamp(index) != entries_[index].stamp)
+        if (doc.nodes.stamp(index) != entries_[index].stamp && doc.nodes[index].parent != kNoNode)
             unsettled_.push_back(index);
     candidates_.clear();
 }

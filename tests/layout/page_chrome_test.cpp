@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "document/outline.h"
+#include "document/tree_walk.h"
 #include "layout/page_chrome.h"
 #include "markup/markup.h"
 
@@ -9,7 +10,10 @@ namespace {
 
 PageKinds counted_afresh(const Document& doc)
 {
-    return {static_cast<int>(chrome_regions(doc).size()), document_has_headings(doc)};
+    bool messages = false;
+    for (const Node& node : TreeWalk(doc, doc.root))
+        messages |= node.kind == NodeKind::Thread || node.kind == NodeKind::Message;
+    return {static_cast<int>(chrome_regions(doc).size()), document_has_headings(doc), messages};
 }
 
 /// A page of prose between a navigation region, which holds a chrome region of its own, and a footer.
@@ -53,9 +57,19 @@ TEST(PageKindTally, FollowsEditsMovesUndoAndOtherDocuments)
     doc.detach(page.footer);
     EXPECT_EQ(tally.count(doc), counted_afresh(doc));
     doc.create(NodeKind::Heading, page.footer);
+    doc.create(NodeKind::Message, page.footer);
     doc.add_child(item, page.footer);
     EXPECT_EQ(tally.count(doc), counted_afresh(doc));
     EXPECT_TRUE(tally.count(doc).headings);
+    EXPECT_TRUE(tally.count(doc).messages);
+
+    // A part changed while out of the tree, and made the root.
+    doc.detach(page.footer);
+    EXPECT_EQ(tally.count(doc), counted_afresh(doc));
+    doc.detach(doc.get(page.footer).children.front());
+    EXPECT_EQ(tally.count(doc), counted_afresh(doc));
+    doc.root = page.footer;
+    EXPECT_EQ(tally.count(doc), counted_afresh(doc));
 
     doc = before;
     EXPECT_EQ(tally.count(doc), counted_afresh(doc));

@@ -63,13 +63,6 @@ bool holds(const Document& doc, Caret start, Caret end, Caret caret)
     return caret_cmp(doc, start, caret) <= 0 && caret_cmp(doc, caret, end) <= 0;
 }
 
-bool has_thread(const Document& doc)
-{
-    return std::ranges::any_of(doc.nodes, [](const Node& node) {
-        return node.kind == NodeKind::Thread || node.kind == NodeKind::Message;
-    });
-}
-
 float body_pixels(App& app, const Pane& pane)
 {
     const FontSet& fonts = pane.layout.fonts ? *pane.layout.fonts : app.fonts;
@@ -198,7 +191,9 @@ const std::vector<QuoteLink>& quote_links_of(DocBuffer& buffer)
     // Every write to a document, and every other document, has a stamp of its own.
     if (buffer.quotes_stamp == doc.stamp())
         return buffer.quotes;
-    buffer.quotes = has_thread(doc) ? find_quote_links(doc, kNoNode) : std::vector<QuoteLink>{};
+    // Only messages in the tree can quote; a document without any is not read further.
+    buffer.quotes =
+        buffer.kinds.count(doc).messages ? find_quote_links(doc, kNoNode) : std::vector<QuoteLink>{};
     buffer.quotes_stamp = doc.stamp();
     return buffer.quotes;
 }

@@ -12,6 +12,7 @@
 #include "document/folds.h"
 #include "editing/undo_history.h"
 #include "hypertext/quote_links.h"
+#include "layout/page_chrome.h"
 #include "store/page_observation.h"
 
 namespace quorvel::app {
@@ -71,6 +72,7 @@ struct DocBuffer {
 
     Stamp quotes_stamp = 0;  ///< Of the document in which `quotes` were found.
     std::vector<QuoteLink> quotes;
+    PageKindTally kinds;  ///< Tells whether the document has messages to quote, without reading it all.
 };
 
 }  // namespace quorvel::app
