@@ -41,8 +41,14 @@ struct Emphasis {
 };
 
 using Styles = std::unordered_map<std::string, TextStyle>;
-/// The MathML of the formula objects, by the address that a frame gives them.
-using Formulas = std::unordered_map<std::string, std::string>;
+/// A formula object: its MathML, and whether it stands on a line of its own.
+struct Formula {
+    std::string mathml;
+    bool display = false;
+};
+
+/// The formula objects, by the folder that a frame names.
+using Formulas = std::unordered_map<std::string, Formula>;
 
 TextStyle read_style(const XmlElement& element)
 {
@@ -204,7 +210,7 @@ private:
             return xml_element_end(xml, tag);
         if (name == "draw:object") {
             if (const auto found = formulas_.find(object_folder(tag)); found != formulas_.end())
-                out_.html() += tex_script(mathml_to_tex(found->second), false);
+                out_.html() += tex_script(mathml_to_tex(found->second.mathml), found->second.display);
             return xml_element_end(xml, tag);
         }
         if (name == "text:note") {
@@ -296,8 +302,10 @@ Formulas read_formulas(ZipArchive& archive, std::string_view content)
             continue;
         std::string ignored;
         const std::optional<std::string> xml = read_zip_entry(archive, entry, &ignored);
-        if (xml && !xml_start_tags(*xml, "math").empty())
-            formulas.emplace(folder, *xml);
+        const std::vector<TagRef> math = xml ? xml_start_tags(*xml, "math") : std::vector<TagRef>();
+        if (!math.empty())
+            formulas.emplace(folder,
+                             Formula{*xml, html_keyword_attr(math.front().attrs, "display") == "block"});
     }
     return formulas;
 }
