@@ -91,7 +91,8 @@ void read_styles(std::string_view xml, Styles& styles, std::unordered_map<std::s
 /// The folder of the package that an embedded object's frame names: "Object 1" for "./Object 1/".
 std::string object_folder(const TagRef& object)
 {
-    std::string_view folder = trimmed_right(html_attr(object.attrs, "xlink:href"), "/");
+    const std::string href = html_attr(object.attrs, "xlink:href");
+    std::string_view folder = trimmed_right(href, "/");
     consume_prefix(folder, "./");
     return std::string(folder);
 }
