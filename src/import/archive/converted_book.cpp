@@ -44,6 +44,10 @@ struct ImportedPart {
     std::unordered_map<std::string, std::string> labels;  ///< Its own ids, and what they became.
 };
 
+/// Quoting a passage scans the text of the whole book a few times, which is worth it for this many bytes
+/// scanned in all.
+constexpr std::size_t kQuotedBytesBudget = std::size_t{4} << 30;
+
 /// A link, by its block and span, to the words of one of the targets.
 struct LostLink {
     NodeId node = kNoNode;
@@ -206,7 +210,7 @@ private:
         const std::unordered_map<std::string, NodeId> lost = lost_anchors();
         std::vector<LostLink> links;
         std::unordered_map<NodeId, std::size_t> target_of_node;
-        std::vector<Selection> targets;
+        std::vector<NodeId> targets;
         for (const Node& node : TreeWalk(result_.doc, result_.doc.root))
             for (std::size_t span = 0; span < node.spans.size(); ++span) {
                 const std::optional<NodeId> target = lost_target(node.spans[span], lost);
@@ -214,15 +218,60 @@ private:
                     continue;
                 const auto [found, fresh] = target_of_node.try_emplace(*target, targets.size());
                 if (fresh)
-                    targets.push_back(subtree_selection(result_.doc, *target));
+                    targets.push_back(*target);
                 links.push_back({node.id, span, found->second});
             }
         if (links.empty())
             return;
-        const std::vector<Selector> quotes = text_selectors(result_.doc, kNoNode, targets);
+
+        const std::vector<std::string> hrefs = hrefs_of(targets);
         for (const LostLink& link : links)
-            result_.doc.edit(link.node).spans[link.span].href =
-                format_locator(Locator{.point = quotes[link.target]});
+            if (!hrefs[link.target].empty())
+                result_.doc.edit(link.node).spans[link.span].href = hrefs[link.target];
+    }
+
+    /// Where links to these blocks lead: their words, as long as quoting them stays within its budget, and
+    /// after that the anchor of their section.
+    std::vector<std::string> hrefs_of(const std::vector<NodeId>& targets) const
+    {
+        const Document& doc = result_.doc;
+        const std::size_t quoted =
+            std::min(targets.size(), kQuotedBytesBudget / std::max<std::size_t>(text_bytes(), 1));
+        std::vector<Selection> passages;
+        for (std::size_t i = 0; i < quoted; ++i)
+            passages.push_back(subtree_selection(doc, targets[i]));
+        std::vector<std::string> hrefs;
+        for (const Selector& quote : text_selectors(doc, kNoNode, passages))
+            hrefs.push_back(format_locator(Locator{.point = quote}));
+        for (std::size_t i = quoted; i < targets.size(); ++i)
+            hrefs.push_back(section_anchor(targets[i]));
+        return hrefs;
+    }
+
+    std::size_t text_bytes() const
+    {
+        std::size_t bytes = 0;
+        for (const Node& node : TreeWalk(result_.doc, result_.doc.root))
+            for (const InlineSpan& span : node.spans)
+                bytes += span.text.size();
+        return bytes;
+    }
+
+    /// "#" and the anchor of the nearest block around this one that the markup keeps; empty when none has
+    /// one.
+    std::string section_anchor(NodeId id) const
+    {
+        const Document& doc = result_.doc;
+        for (NodeId at = doc.get(id).parent; at != kNoNode; at = doc.get(at).parent) {
+            const Node& block = doc.get(at);
+            if (markup_keeps_anchor(block.kind) && !block.label.empty())
+                return "#" + block.label;
+            if (block.kind == NodeKind::Section && !block.children.empty())
+                if (const Node& heading = doc.get(block.children.front());
+                    heading.kind == NodeKind::Heading && !heading.label.empty())
+                    return "#" + heading.label;
+        }
+        return {};
     }
 
     /// The anchors that the markup will not write, and their blocks, if those have words to quote.

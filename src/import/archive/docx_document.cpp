@@ -328,14 +328,9 @@ private:
         }
     }
 
-    /// A formula, as TeX that the HTML reader takes from a script element.
     void formula(std::string_view content, bool display)
     {
-        // The TeX is the text of a script element, which only its end tag could close early.
-        const std::string tex = replace_all(mathml_to_tex(office_math_to_mathml(content)), "</", "< /");
-        if (!is_blank(tex))
-            html_ +=
-                concat({"<script type=\"math/tex", display ? "; mode=display" : "", "\">", tex, "</script>"});
+        html_ += tex_script(mathml_to_tex(office_math_to_mathml(content)), display);
     }
 
     std::string link_target(std::string_view attrs) const

@@ -7,8 +7,10 @@
 #include "foundation/html_entities.h"
 #include "foundation/numbers.h"
 #include "foundation/text.h"
+#include "import/archive/office_math.h"
 #include "import/archive/package_formats.h"
 #include "import/html/tag_helpers.h"
+#include "import/jats/mathml_to_tex.h"
 #include "import/xml_scan.h"
 
 namespace quorvel {
@@ -39,6 +41,14 @@ struct Emphasis {
 };
 
 using Styles = std::unordered_map<std::string, TextStyle>;
+/// A formula object: its MathML, and whether it stands on a line of its own.
+struct Formula {
+    std::string mathml;
+    bool display = false;
+};
+
+/// The formula objects, by the folder that a frame names.
+using Formulas = std::unordered_map<std::string, Formula>;
 
 TextStyle read_style(const XmlElement& element)
 {
@@ -78,10 +88,20 @@ void read_styles(std::string_view xml, Styles& styles, std::unordered_map<std::s
     }
 }
 
+/// The folder of the package that an embedded object's frame names: "Object 1" for "./Object 1/".
+std::string object_folder(const TagRef& object)
+{
+    const std::string href = html_attr(object.attrs, "xlink:href");
+    std::string_view folder = trimmed_right(href, "/");
+    consume_prefix(folder, "./");
+    return std::string(folder);
+}
+
 class OdtTranslator {
 public:
-    OdtTranslator(const Styles& styles, const std::unordered_map<std::string, bool>& ordered_lists)
-        : styles_(styles), ordered_lists_(ordered_lists)
+    OdtTranslator(const Styles& styles, const std::unordered_map<std::string, bool>& ordered_lists,
+                  const Formulas& formulas)
+        : styles_(styles), ordered_lists_(ordered_lists), formulas_(formulas)
     {
     }
 
@@ -172,7 +192,7 @@ private:
         const std::vector<TagRef> body = xml_start_tags(content, "note-body");
         if (body.empty())
             return;
-        OdtTranslator inner(styles_, ordered_lists_);
+        OdtTranslator inner(styles_, ordered_lists_, formulas_);
         inner.translate(xml_content(content, body.front()), true);
         inner.out_.close_all();
         notes_ += concat({"<li id=\"", id, "\">", inner.out_.html(), "</li>"});
@@ -183,12 +203,17 @@ private:
     {
         const std::string_view name = tag.name;
         const auto style_of = [&] { return html_attr(tag.attrs, "text:style-name"); };
-        if (is_one_of(name, {"office:annotation", "text:tracked-changes", "text:sequence-decls",
-                             "office:forms", "text:table-of-content-source", "text:alphabetical-index-source",
-                             "text:illustration-index-source", "text:bibliography-source", "svg:title",
-                             "svg:desc", "table:covered-table-cell", "text:note-citation", "draw:object",
-                             "office:event-listeners"}))
+        if (is_one_of(name,
+                      {"office:annotation", "text:tracked-changes", "text:sequence-decls", "office:forms",
+                       "text:table-of-content-source", "text:alphabetical-index-source",
+                       "text:illustration-index-source", "text:bibliography-source", "svg:title", "svg:desc",
+                       "table:covered-table-cell", "text:note-citation", "office:event-listeners"}))
             return xml_element_end(xml, tag);
+        if (name == "draw:object") {
+            if (const auto found = formulas_.find(object_folder(tag)); found != formulas_.end())
+                out_.html() += tex_script(mathml_to_tex(found->second.mathml), found->second.display);
+            return xml_element_end(xml, tag);
+        }
         if (name == "text:note") {
             note(xml, tag, in_note);
             return xml_element_end(xml, tag);
@@ -259,12 +284,32 @@ private:
 
     const Styles& styles_;
     const std::unordered_map<std::string, bool>& ordered_lists_;
+    const Formulas& formulas_;
     std::string notes_;
     HtmlTranslation out_;
     std::vector<std::string> list_styles_;
     int header_rows_ = 0;
     int note_count_ = 0;
 };
+
+/// The formulas among the embedded objects. One that cannot be read is left out, as other objects are.
+Formulas read_formulas(ZipArchive& archive, std::string_view content)
+{
+    Formulas formulas;
+    for (const TagRef& object : xml_start_tags(content, "object")) {
+        const std::string folder = object_folder(object);
+        const std::string entry = concat({folder, "/content.xml"});
+        if (folder.empty() || formulas.contains(folder) || !find_zip_entry(archive, entry))
+            continue;
+        std::string ignored;
+        const std::optional<std::string> xml = read_zip_entry(archive, entry, &ignored);
+        const std::vector<TagRef> math = xml ? xml_start_tags(*xml, "math") : std::vector<TagRef>();
+        if (!math.empty())
+            formulas.emplace(folder,
+                             Formula{*xml, html_keyword_attr(math.front().attrs, "display") == "block"});
+    }
+    return formulas;
+}
 
 /// The text of the document, within its body.
 std::string_view office_text(std::string_view content)
@@ -302,7 +347,8 @@ std::optional<ConvertedDocument> convert_odt(ZipArchive& archive, std::string* e
                 .lang = xml_first_text(*described, "language"),
                 .author = xml_first_text(*described, "initial-creator")};
     }
-    const std::string html = OdtTranslator(styles, ordered_lists).run(office_text(*content));
+    const Formulas formulas = read_formulas(archive, *content);
+    const std::string html = OdtTranslator(styles, ordered_lists, formulas).run(office_text(*content));
     return convert_html_parts({{std::string(kContentEntry), html}}, archive, meta);
 }
 

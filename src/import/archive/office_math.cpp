@@ -256,4 +256,13 @@ std::string office_math_to_mathml(std::string_view formula)
     return concat({"<math>", Translator().formula(formula), "</math>"});
 }
 
+std::string tex_script(std::string_view tex, bool display)
+{
+    if (is_blank(tex))
+        return {};
+    // The TeX is the text of a script element, which only its end tag could close early.
+    return concat({"<script type=\"math/tex", display ? "; mode=display" : "", "\">",
+                   replace_all(tex, "</", "< /"), "</script>"});
+}
+
 }  // namespace quorvel

@@ -12,4 +12,7 @@ namespace quorvel {
 /// it does not know give their text.
 std::string office_math_to_mathml(std::string_view formula);
 
+/// HTML that carries a formula's TeX to the HTML reader; empty for a blank formula.
+std::string tex_script(std::string_view tex, bool display);
+
 }  // namespace quorvel

@@ -228,15 +228,23 @@ void Builder::redirect_to_stand_ins()
 {
     if (stand_ins_.empty())
         return;
+    // An id that some block does keep, as a page may give one twice, is no one's to redirect.
+    for (NodeId id = first_node_; id < doc_.next_id(); ++id)
+        if (const Node& node = doc_.get(id); node.id == id)
+            stand_ins_.erase(node.label);
+    const auto stand_in = [&](const InlineSpan& span) {
+        const std::optional<std::string_view> anchor = strip_prefix(span.href, "#");
+        return anchor ? stand_ins_.find(std::string(*anchor)) : stand_ins_.end();
+    };
     for (NodeId id = first_node_; id < doc_.next_id(); ++id) {
-        if (doc_.get(id).id != id)
+        const Node& node = doc_.get(id);
+        if (node.id != id || std::ranges::none_of(node.spans, [&](const InlineSpan& span) {
+                return stand_in(span) != stand_ins_.end();
+            }))
             continue;
-        for (InlineSpan& span : doc_.edit(id).spans) {
-            const std::optional<std::string_view> anchor = strip_prefix(span.href, "#");
-            if (const auto found = anchor ? stand_ins_.find(std::string(*anchor)) : stand_ins_.end();
-                found != stand_ins_.end())
+        for (InlineSpan& span : doc_.edit(id).spans)
+            if (const auto found = stand_in(span); found != stand_ins_.end())
                 span.href = "#" + found->second;
-        }
     }
 }
 

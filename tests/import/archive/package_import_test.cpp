@@ -182,13 +182,23 @@ TEST_F(PackageImport, ReadsAnOpenDocumentText)
               R"(<table:table><table:table-row><table:table-cell table:number-columns-spanned="2"><text:p>wide</text:p>)"
               R"(</table:table-cell><table:covered-table-cell/></table:table-row></table:table>)"
               R"(<text:p><draw:frame><draw:image xlink:href="Pictures/p.png"/></draw:frame></text:p>)"
+              R"(<text:p>Area <draw:frame><draw:object xlink:href="./Object 1"/></draw:frame> and )"
+              R"(<draw:frame><draw:object xlink:href="./Object 2"/></draw:frame></text:p>)"
+              R"(<text:p><draw:frame><draw:object xlink:href="./Object 3/"/></draw:frame></text:p>)"
               R"(</office:text></office:body></office:document-content>)"},
+             {"Object 1/content.xml",
+              R"(<?xml version="1.0"?><math xmlns="http://www.w3.org/1998/Math/MathML"><semantics><mrow><msup>)"
+              R"(<mi>r</mi><mn>2</mn></msup></mrow><annotation encoding="StarMath 5.0">r^2</annotation></semantics></math>)"},
+             {"Object 2/content.xml",
+              "<office:document><office:body><office:chart/></office:body></office:document>"},
+             {"Object 3/content.xml", R"(<math display="block"><mi>E</mi></math>)"},
              {"meta.xml", "<office:meta><dc:title>Letter</dc:title><meta:initial-creator>Cy</"
                           "meta:initial-creator></office:meta>"},
              {"Pictures/p.png", std::string(kPng)}}));
     EXPECT_EQ(markup.substr(0, markup.find("\n---\n")), "---\ntitle: \"Letter\"\nauthor: \"Cy\"");
-    for (std::string_view part : {"# Opening", "## Plan", "A **bold** step[^", "[link](https://example.org/)",
-                                  "1. one", "2. two", "wide", "media/1.png", "Noted."})
+    for (std::string_view part :
+         {"# Opening", "## Plan", "A **bold** step[^", "[link](https://example.org/)", "1. one", "2. two",
+          "wide", "media/1.png", "Noted.", "Area $r^{2}$ and", "$$E$$"})
         EXPECT_NE(markup.find(part), std::string::npos) << part << "\n" << markup;
     EXPECT_EQ(markup.find("lost"), std::string::npos) << markup;
 }

@@ -149,6 +149,8 @@ TEST(HtmlFragment, KeepsAnchorsAsLabels)
                         R"(p[label=b]("x") p(a[href=#b]"to a"))"},
                        {"<p id=c>x<span id=d>y</span></p><span id=e></span><p><a href=#d>d</a></p>",
                         R"(p[label=c]("xy") p[label=e](a[href=#e]"d"))"},
+                       {"<span id=f></span><span id=g></span><p>x</p><p id=f><a href=#f>f</a></p>",
+                        R"(p[label=g]("x") p[label=f](a[href=#f]"f"))"},
                    });
 }
 
