@@ -234,6 +234,16 @@ TEST_F(Input, ACloseRequestAndItsQuitEventAreOneAttempt)
     }
 }
 
+TEST_F(Input, AQuitEventOfItsOwnEndsTheProgramAtOnce)
+{
+    start_with("text\n");
+    enter("x");
+    SDL_Event event{SDL_EVENT_QUIT};
+    SDL_PushEvent(&event);
+    run_frames(1);
+    EXPECT_FALSE(app().running);
+}
+
 TEST_F(Input, TypingBelowTheViewsEdgeScrollsToTheCaret)
 {
     start_with("start\n");
