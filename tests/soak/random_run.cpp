@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -12,10 +11,8 @@
 #include <mutex>
 #include <stdexcept>
 #include <thread>
-#include <vector>
 
 #include <fmt/core.h>
-#include <unistd.h>
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #include <sanitizer/common_interface_defs.h>
@@ -162,7 +159,7 @@ std::string RunPlan::replay() const
 RandomRun::RandomRun()
     : home_("HOME", dirs.path()),
       // A link to the web would hand itself to another program; here none is found.
-      search_path_("PATH", dirs.make_dir("bin")), dialogs_("DBUS_SESSION_BUS_ADDRESS", "disabled:"),
+      search_path_("PATH", dirs.make_dir("bin")), desktop_bus_("DBUS_SESSION_BUS_ADDRESS", "disabled:"),
       previous_directory_(std::filesystem::current_path().string())
 {
     // With no file dialog, each prompt for a file falls back to the minibuffer, which the run can answer.
