@@ -11,6 +11,7 @@
 #include <mutex>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 
 #include <fmt/core.h>
 
@@ -216,26 +217,26 @@ RunTally RandomRun::run(const RunPlan& plan)
 
 void RandomRun::next_event()
 {
-    const int roll = pick(100);
-    if (roll < 22)
-        type_text();
-    else if (roll < 52)
-        press_chord();
-    else if (roll < 64)
-        click_somewhere();
-    else if (roll < 69)
-        drag_somewhere();
-    else if (roll < 77)
-        turn_wheel();
-    else if (roll < 93)
-        run_command();
-    else if (roll < 96)
-        open_example();
-    else if (roll < 97)
-        drop_file();
-    else if (roll < 98)
-        resize_window();
-    else if (one_in(20))
+    // Each kind of input, with its share of a hundred events.
+    using Feed = void (RandomRun::*)();
+    constexpr std::pair<int, Feed> kShares[] = {
+        {22, &RandomRun::type_text},     {30, &RandomRun::press_chord}, {12, &RandomRun::click_somewhere},
+        {5, &RandomRun::drag_somewhere}, {8, &RandomRun::turn_wheel},   {16, &RandomRun::run_command},
+        {3, &RandomRun::open_example},   {1, &RandomRun::drop_file},    {1, &RandomRun::resize_window},
+        {2, &RandomRun::rest_or_restart}};
+    int roll = pick(100);
+    for (const auto& [share, feed] : kShares) {
+        if (roll < share) {
+            (this->*feed)();
+            return;
+        }
+        roll -= share;
+    }
+}
+
+void RandomRun::rest_or_restart()
+{
+    if (one_in(20))
         restart();
     else
         run_frames(1 + pick(5));

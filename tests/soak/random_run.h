@@ -56,6 +56,7 @@ private:
     void open_example();
     void drop_file();
     void resize_window();
+    void rest_or_restart();
     void restart();
     void count_effects(std::uint64_t edits_before);
     std::uint64_t focused_edits();
