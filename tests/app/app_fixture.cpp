@@ -1,6 +1,8 @@
 #include "app/app_fixture.h"
 
+#include <chrono>
 #include <stdexcept>
+#include <thread>
 
 #include "app/commands/command_dispatch.h"
 #include "app/shell/document_buffers.h"
@@ -72,6 +74,19 @@ void AppFixture::run_frames(int count)
 {
     for (int frame = 0; frame < count; ++frame)
         run_frame(*app_);
+}
+
+bool AppFixture::run_frames_until(const std::function<bool()>& done)
+{
+    constexpr auto kPatience = std::chrono::seconds(10);
+    const auto give_up = std::chrono::steady_clock::now() + kPatience;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > give_up)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        run_frames();
+    }
+    return true;
 }
 
 void AppFixture::send(SDL_Event event)

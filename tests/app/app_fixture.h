@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -28,6 +29,10 @@ protected:
 
     App& app() { return *app_; }
     void run_frames(int count = 1);
+
+    /// Runs frames, resting a little between them, until `done` holds. False when it still does not after
+    /// ten seconds, which background work takes only when it hangs, however busy the machine is.
+    bool run_frames_until(const std::function<bool()>& done);
 
     /// Queues an event for the window and runs a frame.
     void send(SDL_Event event);

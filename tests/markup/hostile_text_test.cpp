@@ -1,5 +1,4 @@
 #include <cstddef>
-#include <ctime>
 #include <random>
 #include <string>
 #include <string_view>
@@ -11,6 +10,7 @@
 #include "markup/markup.h"
 #include "markup/org.h"
 #include "markup/plain_text.h"
+#include "support/work_growth.h"
 
 namespace quorvel {
 namespace {
@@ -28,26 +28,11 @@ struct Pattern {
     }
 };
 
-/// Processor time, so that a busy machine does not count against the reader.
-double seconds_to_read(Reader read, const std::string& text)
-{
-    const std::clock_t start = std::clock();
-    read(text);
-    return static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
-}
-
-/// Sixteen times the text takes a quadratic reader 256 times as long.
 void expect_linear(Reader read, const Pattern& pattern)
 {
     constexpr std::size_t kLarge = 256 * 1024;
-    // Only the large text needs fresh memory, which a busy virtual machine is slow to hand out.
-    constexpr double kPageFaults = 0.6;
-    const double limit = 48 * seconds_to_read(read, pattern.text(kLarge / 16)) + kPageFaults;
-    // A stalled virtual machine can spoil one reading, but no reading can be too short.
-    double large = limit;
-    for (int attempt = 0; attempt < 4 && large >= limit; ++attempt)
-        large = seconds_to_read(read, pattern.text(kLarge));
-    EXPECT_LT(large, limit) << pattern.first << " … " << pattern.second << " … " << pattern.ending;
+    EXPECT_TRUE(test::grows_linearly([&](std::size_t bytes) { return pattern.text(bytes); }, read, kLarge))
+        << pattern.first << " … " << pattern.second << " … " << pattern.ending;
 }
 
 TEST(HostileText, MarkupIsReadInLinearTime)

@@ -1,4 +1,4 @@
-#include <chrono>
+#include <cstddef>
 #include <string>
 
 #include <gmock/gmock.h>
@@ -11,7 +11,7 @@
 #include "services/discovery/feed_entries.h"
 #include "services/discovery/feed_xml.h"
 #include "services/service_fixture.h"
-#include "support/time_budget.h"
+#include "support/work_growth.h"
 
 namespace quorvel {
 namespace {
@@ -72,18 +72,19 @@ TEST(FeedXml, EndsUnfinishedMarkupAtTheSourceEnd)
 
 TEST(FeedXml, DismissesStrayEndTagsWithoutSearchingTheOpenElements)
 {
-    std::string source;
-    for (int i = 0; i < 100000; ++i)
-        source += "<a>";
-    for (int i = 0; i < 100000; ++i)
-        source += "</b>";
-    source += "</a>";
-    const auto start = std::chrono::steady_clock::now();
-    const XmlNodes nodes = parse_xml(source);
-    // Searching the open elements for each stray end tag would take minutes.
-    EXPECT_LT(std::chrono::steady_clock::now() - start, test::time_budget(std::chrono::seconds(2)));
+    const auto source = [](std::size_t count) {
+        std::string text;
+        for (std::size_t i = 0; i < count; ++i)
+            text += "<a>";
+        for (std::size_t i = 0; i < count; ++i)
+            text += "</b>";
+        return text + "</a>";
+    };
+    XmlNodes nodes;
+    EXPECT_TRUE(test::grows_linearly(
+        source, [&](const std::string& text) { nodes = parse_xml(text); }, 100'000));
     EXPECT_EQ(nodes.size(), 100001u);
-    EXPECT_EQ(nodes.back().content_end, source.size() - 4);
+    EXPECT_EQ(nodes.back().content_end, source(100'000).size() - 4);
 }
 
 TEST(FeedXml, ReadsTextConstructsByType)

@@ -2,7 +2,8 @@
 
 #include <chrono>
 #include <string>
-#include <thread>
+
+#include <gtest/gtest.h>
 
 #include "app/app_fixture.h"
 #include "app/media/open_media_address.h"
@@ -22,13 +23,29 @@ protected:
         return dirs.write(name, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
     }
 
-    /// Runs frames until the player leaves `Loading`, or a few seconds have passed.
+    /// Runs frames until the player leaves `Loading`.
     void settle()
     {
-        for (int frame = 0; frame < 400 && app().audio.state == AudioState::Loading; ++frame) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            run_frames();
-        }
+        EXPECT_TRUE(run_frames_until([&] { return app().audio.state != AudioState::Loading; }))
+            << "the clip never loaded";
+    }
+
+    /// Whether the clip plays on from `start`, or from within `slack` of it. It plays in real time on the
+    /// dummy device, where a busy machine lets any amount of time pass: so it may have gone on by the time
+    /// since `since`, the moment before it was sent to `start`, and by the block of sound that the device
+    /// takes ahead.
+    testing::AssertionResult played_from(double start, std::chrono::steady_clock::time_point since,
+                                         double slack = 0)
+    {
+        constexpr double kDeviceBlock = 0.1;
+        const double position = audio_position(app());
+        const std::chrono::duration<double> passed = std::chrono::steady_clock::now() - since;
+        const double earliest = start - slack;
+        const double latest = start + slack + passed.count() * app().audio.speed / 100.0 + kDeviceBlock;
+        if (position >= earliest && position <= latest)
+            return testing::AssertionSuccess();
+        return testing::AssertionFailure()
+               << "at " << position << " s, which is not from " << earliest << " s to " << latest << " s";
     }
 
     /// Starts the program and opens an address in the player.

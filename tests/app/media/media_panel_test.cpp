@@ -1,3 +1,5 @@
+#include <chrono>
+
 #include <gmock/gmock.h>
 
 #include "app/media/marks_and_sections.h"
@@ -93,8 +95,9 @@ TEST_F(MediaPanel, DragsTheSeekBarAndTheMarkers)
     EXPECT_NEAR(player.section_b, player.section_a + 0.2, 1e-9) << "B stops short of A";
 
     player.drag = MediaDrag::Seek;
+    const auto since = std::chrono::steady_clock::now();
     apply_drag(app(), seek.x + seek.w / 2);
-    EXPECT_NEAR(audio_position(app()), 6, 0.05);
+    EXPECT_TRUE(played_from(6, since, 0.05)) << "the middle of the bar, to a pixel";
     EXPECT_EQ(player.drag_x, seek.x + seek.w / 2);
 }
 
@@ -113,11 +116,12 @@ TEST_F(MediaPanel, ClicksOnAMarkOfASectionChooseIt)
     const MediaLayout layout = media_layout(app(), false);
     const int x = layout.seek.x + layout.seek.w / 2 + 4;
     EXPECT_THAT(media_panel_hover(app(), x, layout.seek.y), HasSubstr("Bookmarked section 0:06"));
+    const auto since = std::chrono::steady_clock::now();
     click_media_panel(app(), x, layout.seek.y);
     EXPECT_TRUE(player.section);
     EXPECT_DOUBLE_EQ(player.section_a, 6);
     EXPECT_NEAR(player.section_b, 6.2, 1e-9) << "a section is at least 0.2 s";
-    EXPECT_NEAR(audio_position(app()), 6, 0.05);
+    EXPECT_TRUE(played_from(6, since));
 }
 
 TEST_F(MediaPanel, LeavesTheVolumeAloneToTheReading)

@@ -1,3 +1,4 @@
+#include <chrono>
 #include <cmath>
 #include <vector>
 
@@ -57,10 +58,12 @@ TEST_F(Player, SeeksWithinTheFileAndStaysAtItsEnd)
 {
     const std::string path = tone_file("tone.wav", 3);
     play(path);
+    auto since = std::chrono::steady_clock::now();
     audio_seek(app(), -4);
-    EXPECT_DOUBLE_EQ(audio_position(app()), 0);
+    EXPECT_TRUE(played_from(0, since));
+    since = std::chrono::steady_clock::now();
     audio_seek(app(), 1.5);
-    EXPECT_DOUBLE_EQ(audio_position(app()), 1.5);
+    EXPECT_TRUE(played_from(1.5, since));
 
     audio_seek(app(), 1e300);
     EXPECT_DOUBLE_EQ(audio_position(app()), 3.0) << "a seek past the end lands on it";
@@ -77,16 +80,18 @@ TEST_F(Player, EndsAndLoopsTheWholeFile)
     run_frames();
     EXPECT_EQ(player.state, AudioState::Ended);
 
+    auto since = std::chrono::steady_clock::now();
     audio_toggle(app());
     EXPECT_EQ(player.state, AudioState::Playing);
-    EXPECT_LT(audio_position(app()), 0.5) << "what has ended starts again";
+    EXPECT_TRUE(played_from(0, since)) << "what has ended starts again";
 
     audio_toggle_loop(app());
     EXPECT_EQ(app().status_text, "Looping the whole file");
+    since = std::chrono::steady_clock::now();
     audio_seek(app(), 1.0);
     run_frames();
     EXPECT_EQ(player.state, AudioState::Playing);
-    EXPECT_LT(audio_position(app()), 0.5);
+    EXPECT_TRUE(played_from(0, since));
     audio_toggle_loop(app());
     EXPECT_EQ(app().status_text, "Loop off");
 }
@@ -94,12 +99,13 @@ TEST_F(Player, EndsAndLoopsTheWholeFile)
 TEST_F(Player, PlaysTheSectionOfAFragmentAndPausesAtItsEnd)
 {
     const std::string path = tone_file("tone.wav", 12);
+    auto since = std::chrono::steady_clock::now();
     AudioPlayer& player = play(path + "#t=5,8");
     ASSERT_EQ(player.state, AudioState::Playing) << player.error;
     EXPECT_TRUE(player.section);
     EXPECT_DOUBLE_EQ(player.section_a, 5);
     EXPECT_DOUBLE_EQ(player.section_b, 8);
-    EXPECT_NEAR(audio_position(app()), 5, 0.3);
+    EXPECT_TRUE(played_from(5, since));
 
     audio_seek(app(), 7.9);
     run_frames();
@@ -108,9 +114,10 @@ TEST_F(Player, PlaysTheSectionOfAFragmentAndPausesAtItsEnd)
     run_frames();
     EXPECT_EQ(player.state, AudioState::Paused);
     EXPECT_TRUE(player.section_paused);
+    since = std::chrono::steady_clock::now();
     audio_toggle(app());
     EXPECT_EQ(player.state, AudioState::Playing);
-    EXPECT_NEAR(audio_position(app()), 5, 0.3) << "resuming after B starts at A";
+    EXPECT_TRUE(played_from(5, since)) << "resuming after B starts at A";
 
     audio_toggle_loop(app());
     EXPECT_THAT(app().status_text, HasSubstr("Looping the section 0:05"));
@@ -118,9 +125,10 @@ TEST_F(Player, PlaysTheSectionOfAFragmentAndPausesAtItsEnd)
     run_frames();
     audio_seek(app(), 8.2);
     player.last_position = 7.9;
+    since = std::chrono::steady_clock::now();
     run_frames();
     EXPECT_EQ(player.state, AudioState::Playing);
-    EXPECT_NEAR(audio_position(app()), 5, 0.3);
+    EXPECT_TRUE(played_from(5, since));
 }
 
 TEST_F(Player, AFragmentOnTheOpenItemOnlySeeks)
@@ -129,10 +137,11 @@ TEST_F(Player, AFragmentOnTheOpenItemOnlySeeks)
     AudioPlayer& player = play(path);
     const auto* const out = player.out.get();
     audio_pause(app(), true);
+    const auto since = std::chrono::steady_clock::now();
     EXPECT_TRUE(play_audio(app(), path + "#t=6"));
     EXPECT_EQ(player.out.get(), out);
     EXPECT_EQ(player.state, AudioState::Playing);
-    EXPECT_NEAR(audio_position(app()), 6, 0.3);
+    EXPECT_TRUE(played_from(6, since));
     EXPECT_EQ(app().status_text, "tone.wav at 0:06");
 }
 
@@ -229,6 +238,8 @@ TEST_F(Player, SetsMarkersAroundThePosition)
     for (const auto& [length, at, a, b] : cases) {
         const std::string path = tone_file("long.wav", length, 440, 1000);
         AudioPlayer& player = play(path);
+        // Paused, the position holds still between the seek and the markers.
+        audio_pause(app(), true);
         audio_seek(app(), at);
         audio_toggle_ab(app());
         EXPECT_TRUE(player.section) << length << " " << at;
@@ -347,12 +358,15 @@ TEST_F(Player, TakesTheKeysOfTheFocusedPanel)
         event.mod = mod;
         return media_panel_key(app(), event);
     };
+    auto since = std::chrono::steady_clock::now();
     EXPECT_TRUE(key(SDLK_END));
-    EXPECT_NEAR(audio_position(app()), 11, 0.05);
+    EXPECT_TRUE(played_from(11, since));
+    since = std::chrono::steady_clock::now();
     EXPECT_TRUE(key(SDLK_LEFT, SDL_KMOD_LSHIFT));
-    EXPECT_NEAR(audio_position(app()), 0, 0.05) << "a minute back, from 0:11";
+    EXPECT_TRUE(played_from(0, since)) << "a minute back, from 0:11";
+    since = std::chrono::steady_clock::now();
     EXPECT_TRUE(key(SDLK_L));
-    EXPECT_NEAR(audio_position(app()), 10, 0.05);
+    EXPECT_TRUE(played_from(10, since));
     EXPECT_TRUE(key(SDLK_RIGHTBRACKET));
     EXPECT_GT(player.speed, 100);
     EXPECT_TRUE(key(SDLK_BACKSPACE));

@@ -1,4 +1,4 @@
-#include <chrono>
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -9,7 +9,7 @@
 #include "foundation/text.h"
 #include "import/pandoc.h"
 #include "support/scoped_user_dirs.h"
-#include "support/time_budget.h"
+#include "support/work_growth.h"
 #include "zip_fixture.h"
 
 namespace quorvel {
@@ -22,7 +22,7 @@ using test::repeated_tags;
 
 struct Hostile {
     std::string_view file;
-    std::vector<ZipFile> (*package)();
+    std::vector<ZipFile> (*package)(std::size_t tags);
 };
 
 constexpr std::string_view kEpubContainer =
@@ -40,35 +40,38 @@ std::vector<ZipFile> epub_of(std::string opf_metadata, std::string chapter)
 }
 
 const Hostile kHostile[] = {
-    {"creators.epub", [] { return epub_of(repeated_tags("<dc:creator>"), "<p>omega</p>"); }},
+    {"creators.epub",
+     [](std::size_t tags) { return epub_of(repeated_tags("<dc:creator>", tags), "<p>omega</p>"); }},
     {"notes.epub",
-     [] {
-         return epub_of("",
-                        repeated_tags("<aside epub:type=footnote><a epub:type=noteref href=#x>") + "omega");
+     [](std::size_t tags) {
+         return epub_of("", repeated_tags("<aside epub:type=footnote><a epub:type=noteref href=#x>", tags) +
+                                "omega");
      }},
     {"tables.docx",
-     [] {
-         return std::vector<ZipFile>{{"word/document.xml", "<w:body>" + repeated_tags("<w:tbl><w:tr><w:tc>") +
+     [](std::size_t tags) {
+         return std::vector<ZipFile>{{"word/document.xml", "<w:body>" +
+                                                               repeated_tags("<w:tbl><w:tr><w:tc>", tags) +
                                                                "<w:p><w:r><w:t>omega</w:t></w:r></w:p>"}};
      }},
     {"paragraphs.docx",
-     [] {
-         return std::vector<ZipFile>{{"word/document.xml", "<w:body>" + repeated_tags("<w:p><w:hyperlink>") +
-                                                               "<w:r><w:t>omega</w:t></w:r>"},
-                                     {"word/styles.xml", repeated_tags("<w:style w:type=character><w:rPr>")},
-                                     {"word/footnotes.xml", repeated_tags("<w:footnote w:id=1>")}};
+     [](std::size_t tags) {
+         return std::vector<ZipFile>{
+             {"word/document.xml",
+              "<w:body>" + repeated_tags("<w:p><w:hyperlink>", tags) + "<w:r><w:t>omega</w:t></w:r>"},
+             {"word/styles.xml", repeated_tags("<w:style w:type=character><w:rPr>", tags)},
+             {"word/footnotes.xml", repeated_tags("<w:footnote w:id=1>", tags)}};
      }},
     {"lists.odt",
-     [] {
+     [](std::size_t tags) {
          return std::vector<ZipFile>{
              {"content.xml",
-              "<office:text>" + repeated_tags("<text:list><text:list-item><text:span>") + "omega"},
-             {"styles.xml", repeated_tags("<style:style style:name=a style:parent-style-name=a>")}};
+              "<office:text>" + repeated_tags("<text:list><text:list-item><text:span>", tags) + "omega"},
+             {"styles.xml", repeated_tags("<style:style style:name=a style:parent-style-name=a>", tags)}};
      }},
     {"notes.odt",
-     [] {
+     [](std::size_t tags) {
          return std::vector<ZipFile>{{"content.xml", "<office:text><text:p><text:note><text:note-body>omega" +
-                                                         repeated_tags("<text:note><text:note-body>")}};
+                                                         repeated_tags("<text:note><text:note-body>", tags)}};
      }},
 };
 
@@ -76,10 +79,16 @@ TEST(HostilePackages, EndPromptlyWithTheirText)
 {
     test::ScopedUserDirs dirs;
     for (const auto& [file, package] : kHostile) {
-        const auto started = std::chrono::steady_clock::now();
-        const ImportResult result = import_via_pandoc(dirs.write(file, zip_of(package())));
-        EXPECT_LT(std::chrono::steady_clock::now() - started, test::time_budget(std::chrono::seconds(3)))
-            << file;
+        const auto written = [&](std::size_t tags) {
+            return dirs.write(concat({std::to_string(tags), "-", file}), zip_of(package(tags)));
+        };
+        ImportResult result;
+        const auto import = [&](const std::string& path) {
+            // Each run converts afresh, not from what the run before left in the cache.
+            invalidate_import(path);
+            result = import_via_pandoc(path);
+        };
+        EXPECT_TRUE(test::grows_linearly(written, import, test::kHostileTagCount)) << file;
         ASSERT_TRUE(result.ok) << file << ": " << result.error;
         EXPECT_TRUE(contains(read_file(result.markdown_path).bytes, "omega")) << file;
     }

@@ -1,11 +1,10 @@
-#include <chrono>
 #include <optional>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "import/archive/zip_archive.h"
-#include "support/time_budget.h"
+#include "support/work_growth.h"
 #include "zip_fixture.h"
 
 namespace quorvel {
@@ -51,18 +50,22 @@ TEST(ZipArchive, RefusesDamagedFiles)
 
 TEST(ZipArchive, StopsABombPromptly)
 {
-    const auto started = std::chrono::steady_clock::now();
     // A small declared size is all that is unpacked, and a large one is refused unread.
+    constexpr std::size_t kHonest = 8 * kMebibyte;
     std::optional<ZipArchive> archive = open_zip(
         zip_of({{"liar", "x", deflated_zeros(200'000'000), 1},
-                {"honest", "", deflated_zeros(1000), static_cast<std::uint32_t>(kMaxZipEntrySize + 1)}}),
+                {"honest", std::string(kHonest, '\0'), deflated_zeros(kHonest)},
+                {"too large", "", deflated_zeros(1000), static_cast<std::uint32_t>(kMaxZipEntrySize + 1)}}),
         nullptr);
     ASSERT_TRUE(archive);
     std::string error;
-    EXPECT_FALSE(read_zip_entry(*archive, "liar", &error));
-    EXPECT_FALSE(read_zip_entry(*archive, "honest", &error));
-    EXPECT_EQ(error, "file in the archive too large: honest");
-    EXPECT_LT(std::chrono::steady_clock::now() - started, test::time_budget(std::chrono::seconds(2)));
+    const double unpacking =
+        test::processor_seconds([&] { EXPECT_TRUE(read_zip_entry(*archive, "honest", &error)); });
+    const double refusing =
+        test::processor_seconds([&] { EXPECT_FALSE(read_zip_entry(*archive, "liar", &error)); }, 3);
+    EXPECT_LT(refusing, unpacking) << "what the liar hides is unpacked";
+    EXPECT_FALSE(read_zip_entry(*archive, "too large", &error));
+    EXPECT_EQ(error, "file in the archive too large: too large");
 }
 
 TEST(ZipArchive, KeepsWithinItsBudget)

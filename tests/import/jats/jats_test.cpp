@@ -1,4 +1,3 @@
-#include <chrono>
 #include <string>
 #include <string_view>
 
@@ -7,7 +6,7 @@
 #include "foundation/text.h"
 #include "import/jats/jats.h"
 #include "markup/markup.h"
-#include "support/time_budget.h"
+#include "support/work_growth.h"
 
 namespace quorvel {
 namespace {
@@ -86,13 +85,16 @@ TEST(Jats, EndsPromptlyWithDeepNesting)
 {
     for (std::string_view tags : {"<sec><title>t</title>", "<contrib><name>", "<list><list-item>",
                                   "<xref rid=r>", "<ref-list><ref>", "<fig><caption>"}) {
-        std::string xml = "<article><front>";
-        for (int i = 0; i < 25'000; ++i)
-            xml += std::string(tags);
-        xml = concat({xml, "</front><body>", xml.substr(15), "omega"});
-        const auto started = std::chrono::steady_clock::now();
-        const std::string markup = serialize_markup(jats_document(xml, ""));
-        EXPECT_LT(std::chrono::steady_clock::now() - started, test::time_budget(std::chrono::seconds(3)))
+        const auto article = [&](std::size_t depth) {
+            std::string xml = "<article><front>";
+            for (std::size_t i = 0; i < depth; ++i)
+                xml += std::string(tags);
+            return concat({xml, "</front><body>", xml.substr(15), "omega"});
+        };
+        std::string markup;
+        EXPECT_TRUE(test::grows_linearly(
+            article, [&](const std::string& xml) { markup = serialize_markup(jats_document(xml, "")); },
+            25'000))
             << tags;
         EXPECT_TRUE(contains(markup, "omega")) << tags;
     }
