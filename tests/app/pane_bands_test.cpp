@@ -7,7 +7,6 @@
 #include "app/shell/document_buffers.h"
 #include "app/views/view_slots.h"
 #include "document/text_queries.h"
-#include "typeset/sdl_handles.h"
 
 namespace quorvel::app {
 namespace {
@@ -35,16 +34,6 @@ protected:
         const Node& last = buffer().doc.get(text_nodes(buffer().doc, buffer().doc.root).back());
         return {last.id, static_cast<std::uint32_t>(last.spans.size() - 1),
                 static_cast<std::uint32_t>(last.spans.back().text.size())};
-    }
-
-    /// What the views draw over a window that shows something else.
-    std::string pixels()
-    {
-        SDL_SetRenderDrawColor(app().sdl_renderer, 255, 0, 255, 255);
-        SDL_RenderClear(app().sdl_renderer);
-        draw_panes(app());
-        const SurfaceHandle shot(SDL_RenderReadPixels(app().sdl_renderer, nullptr));
-        return {static_cast<const char*>(shot->pixels), static_cast<std::size_t>(shot->pitch * shot->h)};
     }
 };
 
@@ -91,9 +80,9 @@ TEST_F(PaneBands, ShowAfterAnEditWhatAWholePaintingShows)
             run_frames(2);
             edit();
             run_frames();
-            const std::string partly = pixels();
+            const std::string partly = view_pixels();
             release_pane_rasters(app());
-            EXPECT_TRUE(partly == pixels())
+            EXPECT_TRUE(partly == view_pixels())
                 << name << (text.size() > kNotes.size() ? " beside a picture" : "");
         }
     }
