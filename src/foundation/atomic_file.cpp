@@ -126,7 +126,22 @@ bool write_file_atomic(const std::string& target, std::string_view data, FileAcc
 
 bool write_new_file(const std::string& path, std::string_view data)
 {
-    FileHandle file = open_file(path, "wbx");
+    // Written aside and then linked under its name, which fails where anything already is: so the name is
+    // taken only by a whole file, and a crash halfway leaves at most a sibling.
+    const std::string temporary = temporary_sibling(path);
+    FileHandle file = create_file(temporary, FileAccess::Ordinary);
+    if (!file || !write_and_close(std::move(file), data)) {
+        remove_file(temporary);
+        return false;
+    }
+    const bool linked = ::link(temporary.c_str(), path.c_str()) == 0;
+    const int error = errno;
+    remove_file(temporary);
+    if (linked || (error != EPERM && error != EOPNOTSUPP))
+        return linked;
+
+    // A file system without links takes the file under its own name, as it is written.
+    file = open_file(path, "wbx");
     if (!file)
         return false;
     const bool written = write_and_close(std::move(file), data);

@@ -39,7 +39,7 @@ bool write_file_atomic(const std::string& target, std::string_view data,
                        FileAccess access = FileAccess::Ordinary);
 
 /// Writes a file where nothing is yet, in a directory that exists. True once it is on the disk; a failure
-/// leaves no file behind.
+/// or a crash leaves no file under the name.
 [[nodiscard]] bool write_new_file(const std::string& path, std::string_view data);
 
 }  // namespace quorvel

@@ -132,13 +132,4 @@ std::optional<std::string> base64_decode_strict(std::string_view text)
     return base64_decode(digits);
 }
 
-std::optional<std::string> base64url_decode(std::string_view text)
-{
-    const std::string_view digits = trimmed_right(text, "=");
-    // One digit alone holds too few bits for a byte.
-    if (digits.size() % kGroupSize == 1 || !std::ranges::all_of(digits, is_base64_digit))
-        return std::nullopt;
-    return base64_decode(digits);
-}
-
 }  // namespace quorvel

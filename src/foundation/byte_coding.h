@@ -32,7 +32,4 @@ std::string base64_decode(std::string_view text);
 /// Decodes the standard alphabet in whole, padded groups of four; nothing for any other text.
 std::optional<std::string> base64_decode_strict(std::string_view text);
 
-/// Decodes either alphabet with any padding or none; nothing for a foreign character or an impossible length.
-std::optional<std::string> base64url_decode(std::string_view text);
-
 }  // namespace quorvel

@@ -127,17 +127,6 @@ bool is_valid_utf8(std::string_view text)
     return true;
 }
 
-bool is_strict_utf8(std::string_view text)
-{
-    while (!text.empty()) {
-        const Utf8Char character = utf8_decode(text);
-        if (!character.valid)
-            return false;
-        text.remove_prefix(character.size);
-    }
-    return true;
-}
-
 std::string utf8_repaired(std::string_view text)
 {
     std::string repaired;
@@ -192,11 +181,6 @@ std::string_view utf8_substr(std::string_view text, std::size_t first, std::size
 std::string_view utf8_cut(std::string_view text, std::size_t max_bytes)
 {
     return text.substr(0, utf8_floor(text, max_bytes));
-}
-
-std::string elide_chars(std::string_view text, std::size_t max_chars, std::string_view mark)
-{
-    return mark_if_shortened(utf8_substr(text, 0, max_chars), text.size(), mark);
 }
 
 std::string elide_bytes(std::string_view text, std::size_t max_bytes, std::string_view mark)

@@ -72,9 +72,6 @@ std::u32string utf8_code_points(std::string_view text);
 /// Whether the bytes have the structure of UTF-8. Overlong forms and surrogates pass.
 bool is_valid_utf8(std::string_view text);
 
-/// Whether the bytes are the shortest encodings of scalar values, as XML and JSON demand.
-bool is_strict_utf8(std::string_view text);
-
 /// The text with U+FFFD for every character that is not strictly valid.
 [[nodiscard]] std::string utf8_repaired(std::string_view text);
 
@@ -99,10 +96,6 @@ std::size_t utf8_floor(std::string_view text, std::size_t at);
 
 /// The longest beginning of whole characters that fits in `max_bytes`.
 [[nodiscard]] std::string_view utf8_cut(std::string_view text, std::size_t max_bytes);
-
-/// The text if it has at most `max_chars` characters, else that many followed by the mark.
-[[nodiscard]] std::string elide_chars(std::string_view text, std::size_t max_chars,
-                                      std::string_view mark = kEllipsis);
 
 /// The text if it fits in `max_bytes`, else its `utf8_cut` followed by the mark.
 [[nodiscard]] std::string elide_bytes(std::string_view text, std::size_t max_bytes,

@@ -1,5 +1,7 @@
 #include "layout/height_hints.h"
 
+#include <atomic>
+
 namespace quorvel {
 
 void HeightHints::clear()
@@ -14,6 +16,12 @@ void HeightHints::forget(const Document& doc, NodeId id)
         if (id <= hints_.size())
             (*this)[id] = {};
     }
+}
+
+std::uint64_t HeightHints::next_measurement()
+{
+    static std::atomic<std::uint64_t> latest{0};
+    return latest.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
 float HeightHints::height(NodeId id) const

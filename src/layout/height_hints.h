@@ -26,7 +26,7 @@ public:
         float box_h = 0;
         std::uint8_t neighbours = 0;  ///< Which of its siblings had a say in its spacing.
         /// Names the measurement that wrote the hint, and so also those of the blocks inside it, which
-        /// were measured with it: no two measurements of one `HeightHints` share a number. 0 for none.
+        /// were measured with it: no two measurements anywhere share a number. 0 for none.
         std::uint64_t measurement = 0;
     };
 
@@ -57,8 +57,8 @@ public:
     /// The hint of a node of the document last passed to `refresh`.
     Hint& operator[](NodeId id) { return hints_[id - 1]; }
 
-    /// A number for a new measurement.
-    std::uint64_t next_measurement() { return ++measurements_; }
+    /// A number for a new measurement, never given before, also after the hints are replaced.
+    static std::uint64_t next_measurement();
 
     /// The measurement behind a block's hint; 0 when there is none.
     std::uint64_t measurement(NodeId id) const
@@ -77,7 +77,6 @@ private:
     SeenStamps seen_;
     Stamp document_stamp_ = 0;
     Conditions conditions_;
-    std::uint64_t measurements_ = 0;
 };
 
 }  // namespace quorvel

@@ -27,11 +27,13 @@ public:
         for (const LayoutBox& box : layout.boxes)
             if (doc.has(box.node) && !boxes_[box.node])
                 boxes_[box.node] = &box;
-        if (memo_)
-            for (NodeId id : layout.stepped_over)
-                if (doc.has(id))
-                    stepped_over_.push_back(id);
-        std::ranges::sort(stepped_over_);
+        if (!memo_)
+            return;
+        stepped_over_.resize(boxes_.size());
+        for (NodeId id : layout.stepped_over)
+            if (doc.has(id))
+                stepped_over_[id] = true;
+        kept_.reserve(memo_->blocks.size());
     }
 
     std::vector<SectionMark> run() &&
@@ -97,7 +99,7 @@ private:
     void visit_stepped_over(const Node& node, Context context, float y)
     {
         const std::uint64_t measurement = inputs_.heights ? inputs_.heights->measurement(node.id) : 0;
-        if (!memo_ || measurement == 0 || !std::ranges::binary_search(stepped_over_, node.id)) {
+        if (!memo_ || measurement == 0 || !stepped_over_[node.id]) {
             visit_children(node, context, y);
             return;
         }
@@ -161,7 +163,7 @@ private:
     NodePositions* positions_;
     std::vector<const LayoutBox*> boxes_;  ///< By node id.
     SectionMarkMemo* memo_;
-    std::vector<NodeId> stepped_over_;                         ///< Sorted.
+    std::vector<bool> stepped_over_;                           ///< By node id.
     std::unordered_map<NodeId, SectionMarkMemo::Block> kept_;  ///< What the memo holds after this build.
     std::vector<std::pair<NodeId, float>>* recording_ = nullptr;
     std::vector<SectionMark> marks_;

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include <SDL3/SDL.h>
 #include <gmock/gmock.h>
 
@@ -15,6 +17,7 @@
 #include "editing/selecting.h"
 #include "foundation/files.h"
 #include "support/scoped_full_disk.h"
+#include "ui/ui.h"
 
 namespace quorvel::app {
 namespace {
@@ -231,6 +234,16 @@ TEST_F(Input, ACloseRequestAndItsQuitEventAreOneAttempt)
     }
 }
 
+TEST_F(Input, AQuitEventOfItsOwnEndsTheProgramAtOnce)
+{
+    start_with("text\n");
+    enter("x");
+    SDL_Event event{SDL_EVENT_QUIT};
+    SDL_PushEvent(&event);
+    run_frames(1);
+    EXPECT_FALSE(app().running);
+}
+
 TEST_F(Input, TypingBelowTheViewsEdgeScrollsToTheCaret)
 {
     start_with("start\n");
@@ -267,6 +280,28 @@ TEST_F(Input, ALinkTakesItsTargetFromThePrompt)
     EXPECT_EQ(link.href, "#work");
     EXPECT_EQ(link.rel, "next");
     EXPECT_EQ(app().prompt.kind, PromptKind::None);
+}
+
+TEST_F(Input, ALinkIsNoLongerHoveredOnceThePointerIsOverAMenu)
+{
+    start_with("[onward](next.md)\n");
+    run_frames(2);
+    const auto link = std::ranges::find_if(pane().layout.glyphs,
+                                           [](const PositionedGlyph& glyph) { return glyph.offset == 0; });
+    ASSERT_NE(link, pane().layout.glyphs.end());
+    move_mouse(static_cast<float>(pane().view_x) + link->x + 2,
+               static_cast<float>(pane().view_y) + link->y - 4 - pane().scroll_y);
+    ASSERT_EQ(app().hover.link_href, "next.md");
+
+    // The menu opens from the keyboard, then the pointer goes to it; the menu closes where it was.
+    press(SDLK_F, SDL_KMOD_ALT);
+    run_frames(2);
+    ASSERT_TRUE(app().ui->popup_open());
+    move_mouse(40, static_cast<float>(pane().view_y) + 20);
+    press(SDLK_ESCAPE);
+    run_frames(2);
+    EXPECT_FALSE(app().ui->popup_open());
+    EXPECT_EQ(app().hover.link_href, "");
 }
 
 TEST_F(Input, ADroppedPictureBesideTheDocumentGetsARelativeAddress)

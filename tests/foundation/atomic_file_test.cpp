@@ -1,4 +1,5 @@
 #include <cerrno>
+#include <csignal>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -28,15 +29,16 @@ using test::TempDir;
 using testing::ElementsAre;
 using testing::StartsWith;
 
-/// Has the kernel fail one system call on every file but the standard streams, for the rest of the process.
-bool break_system_call(std::uint32_t number)
+/// Has the kernel fail one system call on every file but the standard streams, for the rest of the process,
+/// or kill the process when it makes that call.
+bool break_system_call(std::uint32_t number, std::uint32_t verdict = SECCOMP_RET_ERRNO | EIO)
 {
     sock_filter filter[] = {
         BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
         BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, number, 0, 3),
         BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args)),
         BPF_JUMP(BPF_JMP | BPF_JGT | BPF_K, STDERR_FILENO, 0, 1),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EIO),
+        BPF_STMT(BPF_RET | BPF_K, verdict),
         BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
     };
     const sock_fprog program{std::size(filter), filter};
@@ -152,6 +154,30 @@ TEST(AtomicFile, ConcurrentWritersNeverMixTheirContent)
             }
         });
     }
+}
+
+TEST(NewFile, TakesOnlyAFreeNameAndLeavesNoSibling)
+{
+    const TempDir dir;
+    ASSERT_TRUE(write_new_file(dir.path("copy.md"), "first"));
+    EXPECT_FALSE(write_new_file(dir.path("copy.md"), "second"));
+    EXPECT_FALSE(write_new_file(dir.path("missing/copy.md"), "third"));
+    EXPECT_EQ(dir.read("copy.md"), "first");
+    EXPECT_THAT(dir.names(), ElementsAre("copy.md"));
+}
+
+TEST(NewFileDeathTest, ACrashWhileWritingLeavesTheNameFree)
+{
+    const TempDir dir;
+    const std::string target = dir.path("copy.md");
+    EXPECT_EXIT(std::_Exit(break_system_call(SYS_fsync, SECCOMP_RET_KILL_PROCESS) &&
+                                   write_new_file(target, std::string(100'000, 'x'))
+                               ? 0
+                               : 1),
+                testing::KilledBySignal(SIGSYS), "");
+    EXPECT_FALSE(fs::exists(target));
+    ASSERT_TRUE(write_new_file(target, "whole"));
+    EXPECT_EQ(dir.read("copy.md"), "whole");
 }
 
 }  // namespace

@@ -28,8 +28,6 @@ TEST(Base64, CodesEveryLengthInBothAlphabets)
         EXPECT_EQ(base64_encode(bytes), standard);
         EXPECT_EQ(base64url_encode(bytes), url_safe);
         EXPECT_EQ(base64_decode_strict(standard), bytes);
-        EXPECT_EQ(base64url_decode(standard), bytes);
-        EXPECT_EQ(base64url_decode(url_safe), bytes);
     }
 }
 
@@ -38,8 +36,6 @@ TEST(Base64, OnlyTheMailReaderSkipsForeignCharacters)
     EXPECT_EQ(base64_decode("QU\r\n=JD\xFF"), "ABC");
     for (std::string_view text : {"Zg", "Z===", "Zg=a", "Zg==Zg==", "-_8=", "Zm8\n"})
         EXPECT_FALSE(base64_decode_strict(text)) << text;
-    for (std::string_view text : {"Z", "Zg=a", "Zm8\n"})
-        EXPECT_FALSE(base64url_decode(text)) << text;
 }
 
 }  // namespace

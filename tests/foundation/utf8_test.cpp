@@ -29,17 +29,16 @@ TEST(Utf8, EncodesAndDecodesTheEndsOfEachSize)
     for (const auto& [code_point, bytes] : cases) {
         EXPECT_EQ(utf8_encode(code_point), bytes);
         EXPECT_EQ(utf8_code_points(bytes), std::u32string(1, code_point));
-        EXPECT_TRUE(is_strict_utf8(bytes));
+        EXPECT_EQ(utf8_repaired(bytes), bytes);
     }
     EXPECT_EQ(utf8_encode(0xD800), "\uFFFD");
     EXPECT_EQ(utf8_encode(0x110000), "\uFFFD");
 }
 
-TEST(Utf8, OnlyTheStrictCheckLooksAtValues)
+TEST(Utf8, OnlyRepairLooksAtValues)
 {
     for (std::string_view text : {"\xC0\x80", "\xED\xA0\x80", "\xF4\x90\x80\x80"}) {
         EXPECT_TRUE(is_valid_utf8(text));
-        EXPECT_FALSE(is_strict_utf8(text));
         EXPECT_EQ(utf8_repaired(text), "\uFFFD");
     }
     for (std::string_view text : {"\x80", "a\xE2\x82", "\xC3(", "\xF8\x80\x80\x80\x80"})
@@ -75,8 +74,6 @@ TEST(Utf8, CutsBetweenCharacters)
     EXPECT_EQ(utf8_substr(kOneOfEachSize, 3), "😀");
     EXPECT_EQ(utf8_substr(kOneOfEachSize, 9), "");
     EXPECT_EQ(utf8_cut(kOneOfEachSize, 9), "aé€");
-    EXPECT_EQ(elide_chars(kOneOfEachSize, 4), kOneOfEachSize);
-    EXPECT_EQ(elide_chars(kOneOfEachSize, 2), "aé…");
     EXPECT_EQ(elide_bytes(kOneOfEachSize, 2, "..."), "a...");
 }
 

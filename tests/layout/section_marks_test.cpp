@@ -100,6 +100,10 @@ TEST_F(RememberedSectionMarks, AreThoseBuiltAfreshAfterEditsUndoScrollingAndFold
     folded.insert(part(1, 0));
     hints.forget(doc, part(1, 0));
     expect_as_built_afresh(result.height / 2, "folded");
+    // Fresh hints measure the blocks again in the same order, but under new numbers.
+    doc.edit(far_heading).level = 4;
+    hints = {};
+    expect_as_built_afresh(result.height / 2, "hints replaced", 2);
     doc = Document{};
     doc.create(NodeKind::Doc);
     expect_as_built_afresh(0, "another document");

@@ -11,6 +11,7 @@
 #include "services/discovery/feed_entries.h"
 #include "services/discovery/feed_xml.h"
 #include "services/service_fixture.h"
+#include "support/time_budget.h"
 
 namespace quorvel {
 namespace {
@@ -79,7 +80,8 @@ TEST(FeedXml, DismissesStrayEndTagsWithoutSearchingTheOpenElements)
     source += "</a>";
     const auto start = std::chrono::steady_clock::now();
     const XmlNodes nodes = parse_xml(source);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    // Searching the open elements for each stray end tag would take minutes.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, test::time_budget(std::chrono::seconds(2)));
     EXPECT_EQ(nodes.size(), 100001u);
     EXPECT_EQ(nodes.back().content_end, source.size() - 4);
 }

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -12,10 +11,9 @@
 #include <mutex>
 #include <stdexcept>
 #include <thread>
-#include <vector>
+#include <utility>
 
 #include <fmt/core.h>
-#include <unistd.h>
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #include <sanitizer/common_interface_defs.h>
@@ -162,7 +160,7 @@ std::string RunPlan::replay() const
 RandomRun::RandomRun()
     : home_("HOME", dirs.path()),
       // A link to the web would hand itself to another program; here none is found.
-      search_path_("PATH", dirs.make_dir("bin")), dialogs_("DBUS_SESSION_BUS_ADDRESS", "disabled:"),
+      search_path_("PATH", dirs.make_dir("bin")), desktop_bus_("DBUS_SESSION_BUS_ADDRESS", "disabled:"),
       previous_directory_(std::filesystem::current_path().string())
 {
     // With no file dialog, each prompt for a file falls back to the minibuffer, which the run can answer.
@@ -219,26 +217,26 @@ RunTally RandomRun::run(const RunPlan& plan)
 
 void RandomRun::next_event()
 {
-    const int roll = pick(100);
-    if (roll < 22)
-        type_text();
-    else if (roll < 52)
-        press_chord();
-    else if (roll < 64)
-        click_somewhere();
-    else if (roll < 69)
-        drag_somewhere();
-    else if (roll < 77)
-        turn_wheel();
-    else if (roll < 93)
-        run_command();
-    else if (roll < 96)
-        open_example();
-    else if (roll < 97)
-        drop_file();
-    else if (roll < 98)
-        resize_window();
-    else if (one_in(20))
+    // Each kind of input, with its share of a hundred events.
+    using Feed = void (RandomRun::*)();
+    constexpr std::pair<int, Feed> kShares[] = {
+        {22, &RandomRun::type_text},     {30, &RandomRun::press_chord}, {12, &RandomRun::click_somewhere},
+        {5, &RandomRun::drag_somewhere}, {8, &RandomRun::turn_wheel},   {16, &RandomRun::run_command},
+        {3, &RandomRun::open_example},   {1, &RandomRun::drop_file},    {1, &RandomRun::resize_window},
+        {2, &RandomRun::rest_or_restart}};
+    int roll = pick(100);
+    for (const auto& [share, feed] : kShares) {
+        if (roll < share) {
+            (this->*feed)();
+            return;
+        }
+        roll -= share;
+    }
+}
+
+void RandomRun::rest_or_restart()
+{
+    if (one_in(20))
         restart();
     else
         run_frames(1 + pick(5));

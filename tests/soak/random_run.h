@@ -34,14 +34,15 @@ struct RunTally {
 };
 
 /// The program on SDL's dummy driver, kept within its own temporary folder: the user directories, the home
-/// folder and the working directory all lie there, no file dialog opens and no other program starts.
+/// folder and the working directory all lie there, no file dialog opens, no desktop bus answers and no other
+/// program starts.
 class RandomRun : public AppFixture {
 protected:
     RandomRun();
     ~RandomRun() override;
 
-    /// Feeds the events of the plan. Throws, naming the plan and the event, when the program throws or
-    /// stops answering; a sanitizer's report names them too.
+    /// Feeds the events of the plan. Throws, naming the plan and the event, when the program throws; when it
+    /// stops answering or a sanitizer stops it, the process ends with the same words.
     RunTally run(const RunPlan& plan);
 
 private:
@@ -55,6 +56,7 @@ private:
     void open_example();
     void drop_file();
     void resize_window();
+    void rest_or_restart();
     void restart();
     void count_effects(std::uint64_t edits_before);
     std::uint64_t focused_edits();
@@ -75,7 +77,7 @@ private:
 
     test::ScopedEnv home_;
     test::ScopedEnv search_path_;
-    test::ScopedEnv dialogs_;
+    test::ScopedEnv desktop_bus_;
     std::string previous_directory_;
     std::mt19937_64 random_;
     int event_ = -1;

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "soak/random_run.h"
+#include "support/time_budget.h"
 
 namespace quorvel::app {
 namespace {
@@ -24,12 +25,16 @@ std::optional<std::uint64_t> number_from_environment(const char* name)
     return value;
 }
 
+/// The events of the run within the suite, which must end within the suite's limit on a test even in the
+/// sanitizers' slower builds.
+constexpr int kShortRun = test::kSlowdown > 1 ? 1000 : 2000;
+
 TEST_F(RandomRun, RandomInputNeitherCrashesNorHangsNorThrows)
 {
     // scripts/soak names the seed and the length; by default a short run stands in for the long one.
     const RunPlan plan{
         .seed = number_from_environment("QUORVEL_SOAK_SEED").value_or(1),
-        .events = static_cast<int>(number_from_environment("QUORVEL_SOAK_EVENTS").value_or(2000)),
+        .events = static_cast<int>(number_from_environment("QUORVEL_SOAK_EVENTS").value_or(kShortRun)),
     };
     const RunTally tally = run(plan);
     EXPECT_EQ(tally.events, plan.events);

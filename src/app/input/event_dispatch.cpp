@@ -127,8 +127,12 @@ void on_finger(App& app, const SDL_Event& event)
 void dispatch(App& app, const SDL_Event& event)
 {
     switch (event.type) {
-    case SDL_EVENT_WINDOW_CLOSE_REQUESTED: drop_accompanying_quit(); [[fallthrough]];
-    case SDL_EVENT_QUIT: execute_command(app, UiCommand::Quit); break;
+    case SDL_EVENT_WINDOW_CLOSE_REQUESTED:
+        drop_accompanying_quit();
+        execute_command(app, UiCommand::Quit);
+        break;
+    // Alone, a quit event comes from a signal: the system is ending the program and will not ask twice.
+    case SDL_EVENT_QUIT: app.running = false; break;
     case SDL_EVENT_WINDOW_RESIZED: apply_window_size(app, event.window.data1, event.window.data2); break;
     case SDL_EVENT_RENDER_TARGETS_RESET:
     case SDL_EVENT_RENDER_DEVICE_RESET: release_pane_rasters(app); break;

@@ -167,8 +167,13 @@ void pointer_motion(App& app, int x, int y, bool chrome_wants_mouse)
     if (dock_split_motion(app, x, y) || float_motion(app, x, y) ||
         (app.page_drag != kNoView && page_pointer_drag(app, x, y)))
         return;
-    if (chrome_wants_mouse && !app.overview_drag)
+    if (chrome_wants_mouse && !app.overview_drag) {
+        // Over a menu or a dialog nothing of the page lies under the pointer, and a tooltip kept from before
+        // would be drawn where the menu was once it closes.
+        if (!app.dragging())
+            clear_interaction_hover(app);
         return;
+    }
 
     if (app.dragging())
         continue_drag(app, x, y);

@@ -180,7 +180,7 @@ float skip_or_lay_out(Pass& pass, NodeId id, Column column, float y, Neighbours 
                 .box_w = box.w,
                 .box_h = box.h,
                 .neighbours = as_bits(neighbours),
-                .measurement = pass.request.height_hints->next_measurement()};
+                .measurement = HeightHints::next_measurement()};
     }
     return bottom;
 }

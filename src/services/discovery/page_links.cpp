@@ -64,9 +64,10 @@ bool usable_href(std::string_view href)
 
 std::vector<std::string> rel_tokens(std::string_view rel)
 {
+    // The words point into the lowered text, which must outlive the loop.
+    const std::string lower = ascii_lower(rel);
     std::vector<std::string> tokens;
-    const std::string lowered = ascii_lower(rel);
-    for (const std::string_view token : split_words(lowered, " \t\r\n\f"))
+    for (const std::string_view token : split_words(lower, " \t\r\n\f"))
         tokens.emplace_back(token);
     return tokens;
 }
@@ -97,9 +98,9 @@ void add_relation(PageLinks& links, std::string_view rel, std::string_view href,
 /// "16x16 32x32" names 32.
 int largest_size(std::string_view sizes)
 {
+    const std::string lower = ascii_lower(sizes);
     int largest = 0;
-    const std::string lowered = ascii_lower(sizes);
-    for (const std::string_view piece : split(lowered, ' ')) {
+    for (const std::string_view piece : split(lower, ' ')) {
         const auto halves = split_once(piece, 'x');
         if (halves)
             largest = std::max({largest, leading_int(halves->before), leading_int(halves->after)});
