@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "app/commands/command_dispatch.h"
+#include "app/drawing/pane_drawing.h"
 #include "app/shell/document_buffers.h"
 #include "app/shell/frame_loop.h"
 #include "app/shell/startup_and_shutdown.h"
@@ -164,6 +165,15 @@ DocBuffer& AppFixture::buffer()
 std::string AppFixture::markup()
 {
     return concat({trimmed_right(serialize_markup(doc_of(*app_, focused_pane(*app_))), "\n"), "\n"});
+}
+
+std::string AppFixture::view_pixels()
+{
+    SDL_SetRenderDrawColor(app_->sdl_renderer, 255, 0, 255, 255);
+    SDL_RenderClear(app_->sdl_renderer);
+    draw_panes(*app_);
+    const SurfaceHandle shot(SDL_RenderReadPixels(app_->sdl_renderer, nullptr));
+    return {static_cast<const char*>(shot->pixels), static_cast<std::size_t>(shot->pitch * shot->h)};
 }
 
 }  // namespace quorvel::app

@@ -48,6 +48,9 @@ protected:
     DocBuffer& buffer();
     std::string markup();
 
+    /// What the views draw over a window that shows something else, as the rows of its pixels.
+    std::string view_pixels();
+
     test::ScopedUserDirs dirs;
     float ui_scale = 0;  ///< Given to the next start as the command line's; 0 for the display's own.
 

@@ -50,16 +50,6 @@ protected:
         ensure_virtual_layout(app(), pane());
         run_frames();
     }
-
-    /// What the views draw over a window that shows something else.
-    std::string pixels()
-    {
-        SDL_SetRenderDrawColor(app().sdl_renderer, 255, 0, 255, 255);
-        SDL_RenderClear(app().sdl_renderer);
-        draw_panes(app());
-        const SurfaceHandle shot(SDL_RenderReadPixels(app().sdl_renderer, nullptr));
-        return {static_cast<const char*>(shot->pixels), static_cast<std::size_t>(shot->pitch * shot->h)};
-    }
 };
 
 TEST(TileTree, SharesTheSpaceWithinTheMinimumSizes)
@@ -110,9 +100,9 @@ TEST_F(Views, ShowTheSamePixelsAfterAShiftAsAfterAFullDrawing)
     run_frames(2);
     for (float y : {300.0f, 337.0f, 290.4f}) {
         scroll_to(y);
-        const std::string shifted = pixels();
+        const std::string shifted = view_pixels();
         release_pane_rasters(app());
-        EXPECT_TRUE(shifted == pixels()) << y;
+        EXPECT_TRUE(shifted == view_pixels()) << y;
     }
 }
 
@@ -123,9 +113,9 @@ TEST_F(Views, ShowTheSamePixelsWhenOnlyTheWindowAroundTheirPicturesIsCleared)
     start(own, other);
     run_frames(2);
     ASSERT_TRUE(app().split);
-    const std::string around = pixels();
+    const std::string around = view_pixels();
     release_pane_rasters(app());
-    EXPECT_TRUE(around == pixels());
+    EXPECT_TRUE(around == view_pixels());
 }
 
 TEST_F(Views, FoldASectionOnlyInItsOwnDocument)

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/drawing/overlay_canvas.h"
+#include "app/drawing/pane_bands.h"
 #include "app/drawing/pane_overlays.h"
 #include "app/drawing/pane_scrollbar.h"
 #include "app/fetch/load_indicator.h"
@@ -118,6 +119,41 @@ Rect shift_picture(SDL_Renderer* sdl, const PaneRaster& raster, int distance)
     return {0, distance > 0 ? kept : 0, raster.w, raster.h - kept};
 }
 
+/// What the picture of a view would show at its scroll offset, band by band.
+std::optional<BandPrint> picture_print(App& app, int view, const PaneRaster& raster)
+{
+    Pane& pane = app.panes[view];
+    if (pane_gallery(pane))
+        return std::nullopt;
+    const Rect whole{0, 0, raster.w, raster.h};
+    return band_print(pane.layout, app.renderer.style(),
+                      highlights_of(app, view, band_under(whole, pane.scroll_y), pane.scroll_y), raster.w,
+                      raster.h, pane.scroll_y);
+}
+
+/// What the pictures of the views show. They are kept apart from the pictures, which the whole program sees.
+PrintShelf& painted_prints()
+{
+    static PrintShelf shelf;
+    return shelf;
+}
+
+/// Paints again the rows of the picture whose drawing changed, or all of it when that can't be told.
+void repaint_picture(App& app, int view)
+{
+    Pane& pane = app.panes[view];
+    PaneRaster& raster = pane.raster;
+    std::optional<BandPrint> print = picture_print(app, view, raster);
+    const BandPrint* was = raster.valid ? painted_prints().find(raster.texture.get()) : nullptr;
+    const std::optional<std::vector<Rect>> rows = was && print ? changed_rows(*was, *print) : std::nullopt;
+    if (rows)
+        for (const Rect& part : *rows)
+            draw_pane_layer(app, view, part, 0, pane.scroll_y);
+    else
+        draw_pane_layer(app, view, {0, 0, raster.w, raster.h}, 0, pane.scroll_y);
+    painted_prints().keep(raster.texture.get(), std::move(print));
+}
+
 void update_raster(App& app, int view, const RasterKey& key)
 {
     Pane& pane = app.panes[view];
@@ -133,9 +169,13 @@ void update_raster(App& app, int view, const RasterKey& key)
         std::swap(raster.texture, raster.spare);
     SDL_Texture* window_target = SDL_GetRenderTarget(sdl);
     SDL_SetRenderTarget(sdl, raster.texture.get());
-    const Rect stale =
-        shift ? shift_picture(sdl, raster, static_cast<int>(distance)) : Rect{0, 0, raster.w, raster.h};
-    draw_pane_layer(app, view, stale, 0, pane.scroll_y);
+    if (shift) {
+        draw_pane_layer(app, view, shift_picture(sdl, raster, static_cast<int>(distance)), 0, pane.scroll_y);
+        painted_prints().forget(raster.texture.get());
+        painted_prints().forget(raster.spare.get());
+    } else {
+        repaint_picture(app, view);
+    }
     clear_clip(sdl);
     SDL_SetRenderTarget(sdl, window_target);
 

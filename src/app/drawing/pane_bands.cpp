@@ -1,0 +1,217 @@
+#include "app/drawing/pane_bands.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdlib>
+
+#include "layout/glyph_index.h"
+#include "layout/layout_result.h"
+#include "typeset/fonts/font_set.h"
+
+namespace quorvel::app {
+namespace {
+
+/// Rows beyond an item's box that its drawing may still reach: outlines, code padding, rounding.
+constexpr int kBleed = 4;
+
+/// Baselines this many heading lines outside the picture may still reach into it, as the renderer has it.
+constexpr float kOverhangLines = 4;
+
+class ItemHash {
+public:
+    ItemHash& add(std::uint64_t value)
+    {
+        hash_ = (hash_ ^ value) * 0x100000001B3;
+        hash_ ^= hash_ >> 29;
+        return *this;
+    }
+    ItemHash& add(float value) { return add(std::uint64_t{std::bit_cast<std::uint32_t>(value)}); }
+    ItemHash& add(Rgba color)
+    {
+        return add(std::uint64_t{color.r} | std::uint64_t{color.g} << 8 | std::uint64_t{color.b} << 16 |
+                   std::uint64_t{color.a} << 24);
+    }
+    ItemHash& add(const LayoutBox& box)
+    {
+        return add(std::uint64_t{box.node}).add(box.x).add(box.y).add(box.w).add(box.h);
+    }
+    std::uint64_t value() const { return hash_; }
+
+private:
+    std::uint64_t hash_ = 0xCBF29CE484222325;
+};
+
+class Printer {
+public:
+    Printer(BandPrint& print) : print_(print) {}
+
+    /// Folds an item into every band that the document rows from `top` to `bottom` reach.
+    void mark(float top, float bottom, std::uint64_t item)
+    {
+        const int first = static_cast<int>(std::floor(top - print_.scroll)) - kBleed;
+        const int last = static_cast<int>(std::ceil(bottom - print_.scroll)) + kBleed;
+        const int bands = static_cast<int>(print_.bands.size());
+        const int from = std::max(0, first / kPrintBand - (first < 0 ? 1 : 0));
+        const int to = std::min(bands - 1, last / kPrintBand);
+        for (int band = from; band <= to; ++band)
+            print_.bands[static_cast<std::size_t>(band)] =
+                ItemHash{}.add(print_.bands[static_cast<std::size_t>(band)]).add(item).value();
+    }
+
+    template <typename Box>
+    void boxes(const std::vector<Box>& list, std::uint64_t kind)
+    {
+        for (const Box& box : list) {
+            ItemHash hash;
+            hash.add(kind).add(std::uint64_t{box.node}).add(box.x).add(box.y).add(box.w).add(box.h);
+            if constexpr (requires { box.role; })
+                hash.add(std::uint64_t{static_cast<unsigned>(box.role)});
+            mark(box.y, box.y + box.h, hash.value());
+        }
+    }
+
+private:
+    BandPrint& print_;
+};
+
+bool shows(const BandPrint& print, float top, float bottom)
+{
+    return bottom >= print.scroll - kBleed && top <= print.scroll + static_cast<float>(print.h) + kBleed;
+}
+
+}  // namespace
+
+std::optional<BandPrint> band_print(const LayoutResult& layout, const DocStyle& style,
+                                    const Highlights& highlights, int w, int h, float scroll)
+{
+    // A tiled picture's pixels, like those of any other, depend on its load too.
+    if (!layout.fonts || !layout.styles.empty() || !style.image.empty() || !style.margin_image.empty() ||
+        w <= 0 || h <= 0)
+        return std::nullopt;
+    BandPrint print{.w = w,
+                    .h = h,
+                    .scroll = scroll,
+                    .page_left = layout.page_left,
+                    .page_width = layout.page_width,
+                    .fonts = layout.fonts,
+                    .look = {style, style.blocks, style.inlines, style.metadata, style.rels,
+                             style.visited_link, style.code}};
+    for (const PositionedImage& picture : layout.images)
+        if (shows(print, picture.y, picture.y + picture.h))
+            return std::nullopt;
+    const FontSet& fonts = *layout.fonts;
+    const float overhang = kOverhangLines * static_cast<float>(fonts.pick(FontRole::heading).height());
+    for (const PositionedMath& formula : layout.math)
+        if (shows(print, formula.y - overhang, formula.y + overhang))
+            return std::nullopt;
+    for (std::size_t role = 0; role < kFontRoleCount; ++role)
+        print.font_sizes.push_back(fonts.pick(static_cast<FontRole>(role)).size());
+    print.bands.assign(static_cast<std::size_t>((h + kPrintBand - 1) / kPrintBand), 0);
+
+    Printer printer(print);
+    printer.boxes(layout.page_gaps, 1);
+    printer.boxes(layout.role_fills, 2);
+    printer.boxes(layout.role_frames, 3);
+    printer.boxes(layout.message_bands, 4);
+    printer.boxes(layout.cell_fills, 5);
+    printer.boxes(layout.code_boxes, 6);
+    printer.boxes(layout.quote_bars, 7);
+    printer.boxes(layout.note_bars, 8);
+    printer.boxes(layout.message_bars, 9);
+    printer.boxes(layout.table_rules, 10);
+    printer.boxes(layout.role_rules, 11);
+    printer.boxes(layout.rules, 12);
+
+    std::uint64_t wash_kind = 20;
+    for (const SelectionWash* wash :
+         {&highlights.author_marks, &highlights.find_matches, &highlights.spoken_passage,
+          &highlights.spoken_part, &highlights.selection}) {
+        ++wash_kind;
+        for (const SelRect& rect : wash->rects) {
+            const std::uint64_t item = ItemHash{}
+                                           .add(wash_kind)
+                                           .add(rect.x)
+                                           .add(rect.y)
+                                           .add(rect.w)
+                                           .add(rect.h)
+                                           .add(wash->color)
+                                           .value();
+            // The rectangles are scrolled already.
+            printer.mark(rect.y + scroll, rect.y + rect.h + scroll, item);
+        }
+    }
+
+    const Font& mono = fonts.pick(FontRole::mono);
+    const Band band{scroll - overhang, scroll + static_cast<float>(h) + overhang};
+    for (const std::uint32_t number : glyphs_in_band(layout, band)) {
+        const PositionedGlyph& glyph = layout.glyphs[number];
+        const Font& font = fonts.pick(glyph.role);
+        const Glyph& cached = font.glyph(glyph.code_point);
+        const bool visited = number < highlights.visited.size() && highlights.visited[number] != 0;
+        const std::uint64_t item = ItemHash{}
+                                       .add(std::uint64_t{glyph.code_point})
+                                       .add(glyph.x)
+                                       .add(glyph.y)
+                                       .add(glyph.advance)
+                                       .add(std::uint64_t{glyph.node})
+                                       .add(std::uint64_t{glyph.link})
+                                       .add(std::uint64_t{static_cast<unsigned>(glyph.kind)})
+                                       .add(std::uint64_t{glyph.marks})
+                                       .add(std::uint64_t{static_cast<unsigned>(glyph.role)})
+                                       .add(std::uint64_t{glyph.line_end})
+                                       .add(std::uint64_t{visited})
+                                       .add(glyph.color)
+                                       .add(std::uint64_t{static_cast<std::uint32_t>(cached.top)} |
+                                            std::uint64_t{static_cast<std::uint32_t>(cached.h)} << 32)
+                                       .value();
+        const int above = std::max({font.ascender(), cached.top, mono.ascender()});
+        const int below =
+            std::max({font.height(), mono.height(), cached.h - cached.top, std::abs(font.descender())});
+        printer.mark(glyph.y - static_cast<float>(above), glyph.y + static_cast<float>(below), item);
+    }
+    return print;
+}
+
+std::optional<std::vector<Rect>> changed_rows(const BandPrint& was, const BandPrint& now)
+{
+    if (was.w != now.w || was.h != now.h || was.scroll != now.scroll || was.page_left != now.page_left ||
+        was.page_width != now.page_width || was.fonts != now.fonts || was.font_sizes != now.font_sizes ||
+        was.bands.size() != now.bands.size() || !(was.look == now.look))
+        return std::nullopt;
+    std::vector<Rect> rows;
+    for (std::size_t band = 0; band < now.bands.size(); ++band) {
+        if (was.bands[band] == now.bands[band])
+            continue;
+        const int top = static_cast<int>(band) * kPrintBand;
+        const int height = std::min(kPrintBand, now.h - top);
+        if (!rows.empty() && rows.back().bottom() == top)
+            rows.back().h += height;
+        else
+            rows.push_back({0, top, now.w, height});
+    }
+    return rows;
+}
+
+const BandPrint* PrintShelf::find(const void* picture) const
+{
+    const auto kept = std::ranges::find(prints_, picture, &std::pair<const void*, BandPrint>::first);
+    return kept == prints_.end() ? nullptr : &kept->second;
+}
+
+void PrintShelf::keep(const void* picture, std::optional<BandPrint> print)
+{
+    forget(picture);
+    if (!print)
+        return;
+    if (prints_.size() == kKept)
+        prints_.erase(prints_.begin());
+    prints_.emplace_back(picture, std::move(*print));
+}
+
+void PrintShelf::forget(const void* picture)
+{
+    std::erase_if(prints_, [&](const auto& kept) { return kept.first == picture; });
+}
+
+}  // namespace quorvel::app

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "foundation/rect.h"
+#include "layout/renderer.h"
+#include "style/doc_style.h"
+
+namespace quorvel {
+class FontSet;
+struct LayoutResult;
+}  // namespace quorvel
+
+namespace quorvel::app {
+
+/// The parts of a style that the drawing of a document reads.
+struct DrawnLook {
+    PageLook page;
+    std::array<BlockStyle, kBlockRoleCount> blocks{};
+    std::array<InlineStyle, kInlineKindCount> inlines{};
+    InlineStyle metadata;
+    std::array<InlineStyle, kRelRoleCount> rels{};
+    InlineStyle visited_link;
+    std::array<InlineStyle, kCodeTokenCount> code{};
+
+    bool operator==(const DrawnLook&) const = default;
+};
+
+/// What a picture of a document shows, told row band by row band, so that a change can be painted
+/// again only where it shows.
+struct BandPrint {
+    int w = 0;
+    int h = 0;
+    float scroll = 0;
+    float page_left = 0;
+    float page_width = 0;
+    const FontSet* fonts = nullptr;
+    std::vector<int> font_sizes;
+    DrawnLook look;
+    std::vector<std::uint64_t> bands;  ///< One for each `kPrintBand` rows, from the top.
+};
+
+inline constexpr int kPrintBand = 8;
+
+/// Nothing when the drawing can't be told apart band by band: where pictures and formulas are shown, whose
+/// pixels depend on more than the layout, and where style variants are in force.
+std::optional<BandPrint> band_print(const LayoutResult& layout, const DocStyle& style,
+                                    const Highlights& highlights, int w, int h, float scroll);
+
+/// The runs of whole rows whose drawing differs between two prints of one picture; nothing when it must be
+/// painted again whole.
+std::optional<std::vector<Rect>> changed_rows(const BandPrint& was, const BandPrint& now);
+
+/// The prints of the pictures painted last, each under the texture that holds it. A picture whose texture
+/// is made anew is painted whole before it is asked about, so a texture that takes the place of another
+/// finds no stale print.
+class PrintShelf {
+public:
+    const BandPrint* find(const void* picture) const;
+    void keep(const void* picture, std::optional<BandPrint> print);
+    void forget(const void* picture);
+
+private:
+    static constexpr std::size_t kKept = 4;  ///< A picture and its spare for each of two views.
+    std::vector<std::pair<const void*, BandPrint>> prints_;
+};
+
+}  // namespace quorvel::app

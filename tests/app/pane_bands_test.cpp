@@ -1,0 +1,92 @@
+#include <functional>
+#include <string>
+#include <utility>
+
+#include "app/app_fixture.h"
+#include "app/drawing/pane_drawing.h"
+#include "app/shell/document_buffers.h"
+#include "app/views/view_slots.h"
+#include "document/text_queries.h"
+
+namespace quorvel::app {
+namespace {
+
+constexpr std::string_view kNotes =
+    "# Notes\n\n"
+    "A first paragraph that is long enough to wrap onto a second line in the window, with `some code` and "
+    "a [link](other.md) in it, so that the edit moves what comes after i\n\n"
+    "- one item\n- another item\n\n"
+    "> A quoted line.\n\n"
+    "```\nfenced code\n```\n\n"
+    "The last paragraph.\n";
+
+class PaneBands : public AppFixture {
+protected:
+    Pane& pane() { return focused_pane(app()); }
+
+    Caret in_text(int index, std::uint32_t offset)
+    {
+        return {text_nodes(buffer().doc, buffer().doc.root)[static_cast<std::size_t>(index)], 0, offset};
+    }
+
+    Caret at_end()
+    {
+        const Node& last = buffer().doc.get(text_nodes(buffer().doc, buffer().doc.root).back());
+        return {last.id, static_cast<std::uint32_t>(last.spans.size() - 1),
+                static_cast<std::uint32_t>(last.spans.back().text.size())};
+    }
+};
+
+// A change repaints only the rows that it touched; what the picture then shows must be what a whole
+// painting shows.
+TEST_F(PaneBands, ShowAfterAnEditWhatAWholePaintingShows)
+{
+    const std::vector<std::pair<const char*, std::function<void()>>> edits = {
+        {"typing in a line",
+         [this] {
+             pane().sel = selection_at(in_text(1, 10));
+             type("xyz");
+         }},
+        {"a line break that moves what follows",
+         [this] {
+             pane().sel = selection_at(in_text(1, 20));
+             press(SDLK_RETURN);
+         }},
+        {"a deletion that pulls lines up",
+         [this] {
+             pane().sel = selection_at(in_text(1, 0));
+             press(SDLK_BACKSPACE);
+         }},
+        {"typing at the end",
+         [this] {
+             pane().sel = selection_at(at_end());
+             type("!");
+         }},
+        {"a selection",
+         [this] {
+             pane().sel = {in_text(1, 3), in_text(1, 40)};
+         }},
+        {"a selection that shrinks",
+         [this] {
+             pane().sel = {in_text(1, 3), in_text(1, 40)};
+             run_frames();
+             pane().sel = {in_text(1, 3), in_text(1, 5)};
+         }},
+    };
+    for (const std::string_view text :
+         {std::string(kNotes), std::string(kNotes) + "\n![a picture](picture.png)\n"}) {
+        for (const auto& [name, edit] : edits) {
+            start_with(text);
+            run_frames(2);
+            edit();
+            run_frames();
+            const std::string partly = view_pixels();
+            release_pane_rasters(app());
+            EXPECT_TRUE(partly == view_pixels())
+                << name << (text.size() > kNotes.size() ? " beside a picture" : "");
+        }
+    }
+}
+
+}  // namespace
+}  // namespace quorvel::app
