@@ -5,6 +5,7 @@
 
 #include "ui/bars/view_bar.h"
 #include "ui/core/icons.h"
+#include "ui/core/skin.h"
 #include "ui/core/theme.h"
 #include "ui/core/tool_widgets.h"
 #include "ui/core/ui_state.h"
@@ -241,8 +242,14 @@ void overflow_items(Frame& frame, const UiEditBar& bar, int first_hidden)
 void overflow_menu(Frame& frame, const UiEditBar& bar, int first_hidden)
 {
     begin_group(frame, 1);
+    // Flat like the tool buttons beside it, and as large.
     const float side = frame.px(32) + 8;
-    if (ImGui::Button("»###eb_more", {side, side}))
+    StyleScope style;
+    push_toolbar_button_style(style, false);
+    const bool clicked = ImGui::Button("»###eb_more", {side, side});
+    draw_toolbar_hover_face(false);
+    style.restore();
+    if (clicked)
         ImGui::OpenPopup("##menu_eb_more");
     describe_item("eb_more", "More editing tools");
     ImGui::SetNextWindowPos({ImGui::GetItemRectMin().x, ImGui::GetItemRectMax().y}, ImGuiCond_Appearing);
