@@ -36,7 +36,10 @@ Selection BlockText::select(std::size_t first, std::size_t length) const
 
 Caret BlockText::caret_before(std::size_t index) const
 {
-    const auto start = std::ranges::upper_bound(span_starts_, index) - 1;
+    if (span_starts_.size() < 2)
+        return {block_, 0, 0};
+    // The end of the text lies in the last span, not in the one past it.
+    const auto start = std::upper_bound(span_starts_.begin(), span_starts_.end() - 1, index) - 1;
     return {block_, static_cast<std::uint32_t>(start - span_starts_.begin()),
             static_cast<std::uint32_t>(index - *start)};
 }

@@ -22,9 +22,11 @@ public:
     /// Selects `length` code points, at least one, with both ends inside the spans that hold them.
     Selection select(std::size_t first, std::size_t length) const;
 
-private:
+    /// The caret with `index` code points before it, in the span that holds the next one, or at the end of
+    /// the last span.
     Caret caret_before(std::size_t index) const;
 
+private:
     NodeId block_;
     std::u32string text_;
     std::vector<std::size_t> span_starts_;  ///< With one more for the end of the text.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 #include <limits>
+#include <optional>
 
 #include "editing/block_text.h"
 #include "editing/span_surgery.h"
@@ -100,6 +101,32 @@ bool is_replaceable(const Node& node, const Selection& match)
 }
 
 /// Leaves every span at its index, and answers the end of the new text.
+/// Where a caret in a block that holds matches lies once they are replaced, in code points from the block's
+/// start; nothing for a caret in no such block.
+std::optional<std::size_t> index_after_replacing(const Document& doc, std::span<const Selection> matches,
+                                                 std::string_view replacement, Caret caret)
+{
+    if (!doc.has(caret.node) || std::ranges::none_of(matches, [&](const Selection& match) {
+            return match.anchor.node == caret.node;
+        }))
+        return std::nullopt;
+    const BlockText block(doc.get(caret.node));
+    const std::size_t index = block.index_of(caret);
+    const std::size_t length = utf8_length(replacement);
+    std::size_t moved = index;
+    for (const Selection& match : matches) {
+        if (match.anchor.node != caret.node)
+            continue;
+        const std::size_t first = block.index_of(match.anchor);
+        const std::size_t end = block.index_of(match.active);
+        if (end <= index)
+            moved = moved + length - (end - first);
+        else if (first < index)
+            moved = moved - (index - first) + length;
+    }
+    return moved;
+}
+
 Caret overwrite(Node& node, Selection match, std::string_view replacement)
 {
     // Typed before the old text goes, so that a link that is replaced whole stays a link.
@@ -220,15 +247,25 @@ bool replace_match(Document& doc, Selection& match, std::string_view replacement
 std::size_t replace_all(Document& doc, std::string_view needle, std::string_view replacement,
                         std::span<const NodeId> skip)
 {
+    Caret nowhere;
+    return replace_all(doc, needle, replacement, nowhere, skip);
+}
+
+std::size_t replace_all(Document& doc, std::string_view needle, std::string_view replacement, Caret& caret,
+                        std::span<const NodeId> skip)
+{
     std::vector<Selection> matches = find_ranges(doc, needle, std::numeric_limits<std::size_t>::max(), skip);
     std::erase_if(matches,
                   [&](const Selection& match) { return !is_replaceable(doc.get(match.anchor.node), match); });
+    const std::optional<std::size_t> caret_index = index_after_replacing(doc, matches, replacement, caret);
 
     // From the last to the first, and compacted only then, so that no match moves before its turn.
     for (auto match = matches.rbegin(); match != matches.rend(); ++match)
         overwrite(doc.edit(match->anchor.node), *match, replacement);
     for (const Selection& match : matches)
         compact_spans(doc.edit(match.anchor.node));
+    if (caret_index)
+        caret = BlockText(doc.get(caret.node)).caret_before(*caret_index);
     return matches.size();
 }
 

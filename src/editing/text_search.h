@@ -50,4 +50,9 @@ bool replace_match(Document& doc, Selection& match, std::string_view replacement
 std::size_t replace_all(Document& doc, std::string_view needle, std::string_view replacement,
                         std::span<const NodeId> skip = {});
 
+/// The same, and `caret` keeps its place in the text around the edits: one inside a match goes to the end
+/// of its replacement.
+std::size_t replace_all(Document& doc, std::string_view needle, std::string_view replacement, Caret& caret,
+                        std::span<const NodeId> skip = {});
+
 }  // namespace quorvel

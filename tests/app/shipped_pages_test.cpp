@@ -84,6 +84,25 @@ TEST_F(ShippedFiles, EveryStyleLoads)
     }
 }
 
+// A boxed block ends on its edge, with none of the leading that a paragraph's last line has below it, so
+// without a larger space the next paragraph would sit against it.
+TEST_F(ShippedFiles, EverySheetLeavesRoomAfterACodeBlockOrATable)
+{
+    constexpr float kBodySize = 16;
+    const auto pixels = [](Length length) { return length.em ? length.value * kBodySize : length.value; };
+    start();
+    for (const StyleEntry& entry : list_styles()) {
+        if (entry.path.empty())
+            continue;
+        DocStyle style;
+        ASSERT_TRUE(load_style(entry.name, style)) << entry.name;
+        const float paragraph = pixels(style.of(BlockRole::Paragraph).space_after);
+        for (BlockRole boxed : {BlockRole::CodeBlock, BlockRole::Table})
+            EXPECT_GT(pixels(style.of(boxed).space_after), paragraph)
+                << entry.name << " " << static_cast<int>(boxed);
+    }
+}
+
 }  // namespace
 
 }  // namespace quorvel::app

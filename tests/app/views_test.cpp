@@ -18,6 +18,7 @@
 #include "document/tree_walk.h"
 #include "foundation/files.h"
 #include "foundation/user_dirs.h"
+#include "ui/bars/edit_bar.h"
 #include "ui/core/chrome_metrics.h"
 
 namespace quorvel::app {
@@ -243,16 +244,21 @@ TEST(StatusBar, AHintTooLongForItsBoxLosesWholePartsFromTheEnd)
     EXPECT_EQ(status_parts_that_fit("one long message", 3, measure), "one long message");
 }
 
-TEST(EditBar, WrapsWhereTheBarItselfWraps)
+TEST(EditBar, PutsWhatDoesNotFitOnOneRowUnderItsLastMenu)
 {
-    for (auto [width, scale, rows] : {std::tuple{640, 1.0f, 1},
-                                      {620, 1.0f, 1},
-                                      {600, 1.0f, 2},
-                                      {1024, 2.0f, 2},
-                                      {1120, 2.0f, 1},
-                                      {1100, 2.0f, 2},
-                                      {60, 1.0f, 14}})
+    for (auto [width, scale, shown, rows] : {std::tuple{640, 1.0f, 6, 1},
+                                             {620, 1.0f, 6, 1},
+                                             {600, 1.0f, 4, 1},
+                                             {1024, 2.0f, 3, 1},
+                                             {1120, 2.0f, 6, 1},
+                                             {1100, 2.0f, 4, 1},
+                                             {400, 2.0f, 1, 1},
+                                             {60, 1.0f, 6, 14}}) {
+        const chrome::EditBarFit fit = chrome::fit_edit_bar(width, scale);
+        EXPECT_EQ(fit.groups_shown, shown) << width << " at " << scale;
+        EXPECT_EQ(fit.rows, rows) << width << " at " << scale;
         EXPECT_EQ(edit_bar_rows(width, scale), rows) << width << " at " << scale;
+    }
 }
 
 TEST_F(Views, KeepTheOutlineUntilWhatItShowsChanges)

@@ -83,5 +83,28 @@ TEST(TextSearch, ReplacesEveryMatchOnceAndNoReferenceToAFootnote)
     EXPECT_EQ(document_outline(doc), R"(p(fnref[href=a]"a") p)");
 }
 
+TEST(TextSearch, TheCaretKeepsItsPlaceInTheTextWhenEveryMatchIsReplaced)
+{
+    expect_selection_edits(
+        [](Document& doc, Selection& selection) {
+            replace_all(doc, "ab", "xyz", selection.active);
+            selection = selection_at(selection.active);
+        },
+        {
+            {R"(p("ab ab |cd ab"))", R"(p("xyz xyz |cd xyz"))"},
+            {R"(p("^ab| cd ab"))", R"(p("xyz| cd xyz"))"},
+            {R"(p("cd a|b"))", R"(p("cd xyz|"))"},
+            {R"(p("|ab") p("ab"))", R"(p("|xyz") p("xyz"))"},
+            {R"(p(em"ab" "c|d" em"ab"))", R"(p(em"xyz" "c|d" em"xyz"))"},
+            {R"(p("ab") p("c|d"))", R"(p("xyz") p("c|d"))"},
+        });
+    expect_selection_edits(
+        [](Document& doc, Selection& selection) {
+            replace_all(doc, "ab", "", selection.active);
+            selection = selection_at(selection.active);
+        },
+        {{R"(p("ab cab d|"))", R"(p(" c d|"))"}, {R"(p("a|bc"))", R"(p("|c"))"}});
+}
+
 }  // namespace
 }  // namespace quorvel

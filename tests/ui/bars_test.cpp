@@ -142,6 +142,21 @@ TEST_F(BarsTest, ALockedEditBarOnlyCopiesAndNamesItsView)
     EXPECT_FALSE(ui.popup_open());
 }
 
+TEST_F(BarsTest, AnEditBarTooNarrowForOneRowOffersTheRestUnderItsLastMenu)
+{
+    rescale(2);
+    UiEditBar& bar = state.edit_bars.emplace_back();
+    bar.rect = {0, 300, 400, 80};
+    bar.focused = true;
+    EXPECT_ANY_THROW(find("eb_cut", kBarStart, kRightward));
+    click(find("eb_more", kBarStart, kRightward));
+    EXPECT_EQ(pick("Paste"), (Choices{{Paste, ""}}));
+
+    bar.rect.w = 1024;
+    EXPECT_NO_THROW(find("eb_italic", kBarStart, kRightward));
+    EXPECT_ANY_THROW(find("eb_insert", kBarStart, kRightward));
+}
+
 TEST_F(BarsTest, TheSheetBarTurnsForwardOnTheLeftWhenReadingRightToLeft)
 {
     UiSheetBar& bar = state.sheet_bars.emplace_back();

@@ -80,7 +80,9 @@ public:
             return;
         const auto height = static_cast<float>(pane_.view_h);
         if (pane_.paged_live) {
-            page_turn(app_, pane_, direction);
+            // On the first or the last spread the page stays, and so does the caret, which is already on it.
+            if (!page_turn(app_, pane_, direction))
+                return;
             ensure_virtual_layout(app_, pane_);
         } else {
             scroll_view_to(app_, pane_, pane_.scroll_y + static_cast<float>(direction) * kPageStep * height);

@@ -153,7 +153,7 @@ void find_replace_all(App& app)
     }
     std::size_t count = 0;
     edit_focused(app, [&](Document& doc, Selection& selection) {
-        count = replace_all(doc, needle, replacement, skip);
+        count = replace_all(doc, needle, replacement, selection.active, skip);
         ensure_valid_caret(doc, selection.active);
         return true;
     });

@@ -12,6 +12,7 @@
 #include "app/views/view_slots.h"
 #include "app/windows/dock_layout.h"
 #include "app/windows/window_hit_test.h"
+#include "ui/bars/edit_bar.h"
 #include "ui/core/chrome_metrics.h"
 
 namespace quorvel::app {
@@ -19,9 +20,6 @@ namespace {
 
 constexpr int kMinAreaWidth = 64;
 constexpr float kMinSplitRatio = 0.01f;
-
-/// The number of buttons in each group of the edit bar.
-constexpr int kEditBarGroups[] = {4, 3, 4, 1, 1, 1};
 
 Rect central_area(App& app)
 {
@@ -101,36 +99,9 @@ int service_bar_h(App& app, Pane& pane)
 
 }  // namespace
 
-// Follows the bar's own flow: a button starts a new row when less than a pitch is left, and a group when it
-// would not fit behind a separator. Groups stay together, unless one is wider than a whole row.
 int edit_bar_rows(int width, float scale)
 {
-    constexpr int kPadding = 6;
-    constexpr float kButtonSpacing = 2;
-    constexpr float kSeparator = 15;  ///< Its line and the space on both sides.
-    const auto available = static_cast<float>(width - 2 * kPadding);
-    const float pitch = scale * 32 + 10;
-    const float button = scale * 36;
-
-    int rows = 1;
-    float x = 0;
-    const auto new_row = [&] {
-        ++rows;
-        x = 0;
-    };
-    for (bool first = true; int buttons : kEditBarGroups) {
-        if (!first && available - x < static_cast<float>(buttons) * pitch + kSeparator)
-            new_row();
-        else if (!first)
-            x += kSeparator - kButtonSpacing;
-        first = false;
-        for (int i = 0; i < buttons; ++i) {
-            if (x > 0 && available - x < pitch)
-                new_row();
-            x += button + kButtonSpacing;
-        }
-    }
-    return rows;
+    return chrome::fit_edit_bar(width, scale).rows;
 }
 
 void place_centre_rows(App& app)

@@ -1,7 +1,11 @@
 #include "ui/bars/edit_bar.h"
 
+#include <array>
+#include <span>
+
 #include "ui/bars/view_bar.h"
 #include "ui/core/icons.h"
+#include "ui/core/skin.h"
 #include "ui/core/theme.h"
 #include "ui/core/tool_widgets.h"
 #include "ui/core/ui_state.h"
@@ -11,6 +15,47 @@ namespace {
 
 constexpr float kGroupSpacing = 4;
 constexpr float kSeparatorRoom = 15;
+
+/// The buttons of each group, the first with a save button.
+constexpr std::array kGroups{4, 3, 4, 1, 1, 1};
+constexpr std::array kOverflowMenu{1};
+constexpr int kGroupCount = static_cast<int>(kGroups.size());
+
+// Follows the bar's own flow: a button starts a new row when less than a pitch is left, and a group when it
+// would not fit behind a separator. Groups stay together, unless one is wider than a whole row.
+int rows_for(std::span<const int> shown, std::span<const int> trailing, int width, float scale)
+{
+    constexpr int kPadding = 6;
+    constexpr float kButtonSpacing = 2;
+    const auto available = static_cast<float>(width - 2 * kPadding);
+    const float pitch = scale * 32 + 10;
+    const float button = scale * 36;
+
+    int rows = 1;
+    float x = 0;
+    const auto new_row = [&] {
+        ++rows;
+        x = 0;
+    };
+    const auto place = [&](int buttons, bool first) {
+        if (!first && available - x < static_cast<float>(buttons) * pitch + kSeparatorRoom)
+            new_row();
+        else if (!first)
+            x += kSeparatorRoom - kButtonSpacing;
+        for (int i = 0; i < buttons; ++i) {
+            if (x > 0 && available - x < pitch)
+                new_row();
+            x += button + kButtonSpacing;
+        }
+    };
+    for (bool first = true; int buttons : shown) {
+        place(buttons, first);
+        first = false;
+    }
+    for (int buttons : trailing)
+        place(buttons, shown.empty());
+    return rows;
+}
 
 /// The room that one button needs.
 float pitch(const Frame& frame)
@@ -135,23 +180,108 @@ void insert_items(Frame& frame)
     item(frame, "Bibliography entry", UiCommand::InsertBibliographyEntry);
 }
 
-void menus(Frame& frame, const UiEditBar& bar)
+/// The menus of groups 2 to 5, the first of them ending the formatting group; only the groups below `shown`.
+void menus(Frame& frame, const UiEditBar& bar, int shown)
 {
     const DisabledScope disabled(bar.locked);
     if (const PopupScope menu = tool_menu(frame, {"eb_format", "format", "More formatting"}))
         format_items(frame, bar);
+    if (shown > 3) {
+        begin_group(frame, 1);
+        if (const PopupScope menu = tool_menu(frame, {"eb_structure", "structure", "Structure"}))
+            structure_items(frame, bar);
+    }
+    if (shown > 4) {
+        begin_group(frame, 1);
+        if (const PopupScope menu = tool_menu(frame, {"eb_lists", "lists", "Lists & blocks"}))
+            list_items(frame, bar);
+    }
+    if (shown > 5) {
+        begin_group(frame, 1);
+        if (const PopupScope menu = tool_menu(frame, {"eb_insert", "insert", "Insert"}))
+            insert_items(frame);
+    }
+}
+
+/// The entries of the groups that the bar has no room for, from `first_hidden` on.
+void overflow_items(Frame& frame, const UiEditBar& bar, int first_hidden)
+{
+    const bool editable = !bar.locked;
+    const bool changes = can_change_selection(bar);
+    const auto group = [&](int index) {
+        if (first_hidden > index)
+            return false;
+        if (first_hidden < index)
+            ImGui::Separator();
+        return true;
+    };
+    if (group(1)) {
+        item(frame, "Cut", UiCommand::Cut, "Ctrl+X", changes);
+        item(frame, "Copy", UiCommand::Copy, "Ctrl+C", can_copy(bar));
+        item(frame, "Paste", UiCommand::Paste, "Ctrl+V", editable);
+    }
+    const DisabledScope disabled(bar.locked);
+    if (group(2)) {
+        item(frame, "Bold", UiCommand::Bold, "Ctrl+B", changes);
+        item(frame, "Italic", UiCommand::Italic, "Ctrl+I", changes);
+        item(frame, "Link", UiCommand::Link, "Ctrl+Shift+K", changes);
+        if (const MenuScope menu{ImGui::BeginMenu("More formatting")})
+            format_items(frame, bar);
+    }
+    if (group(3))
+        if (const MenuScope menu{ImGui::BeginMenu("Structure")})
+            structure_items(frame, bar);
+    if (group(4))
+        if (const MenuScope menu{ImGui::BeginMenu("Lists & blocks")})
+            list_items(frame, bar);
+    if (group(5))
+        if (const MenuScope menu{ImGui::BeginMenu("Insert")})
+            insert_items(frame);
+}
+
+void overflow_menu(Frame& frame, const UiEditBar& bar, int first_hidden)
+{
     begin_group(frame, 1);
-    if (const PopupScope menu = tool_menu(frame, {"eb_structure", "structure", "Structure"}))
-        structure_items(frame, bar);
-    begin_group(frame, 1);
-    if (const PopupScope menu = tool_menu(frame, {"eb_lists", "lists", "Lists & blocks"}))
-        list_items(frame, bar);
-    begin_group(frame, 1);
-    if (const PopupScope menu = tool_menu(frame, {"eb_insert", "insert", "Insert"}))
-        insert_items(frame);
+    // Flat like the tool buttons beside it, and as large.
+    const float side = frame.px(32) + 8;
+    StyleScope style;
+    push_toolbar_button_style(style, false);
+    const bool clicked = ImGui::Button("»###eb_more", {side, side});
+    draw_toolbar_hover_face(false);
+    style.restore();
+    if (clicked)
+        ImGui::OpenPopup("##menu_eb_more");
+    describe_item("eb_more", "More editing tools");
+    ImGui::SetNextWindowPos({ImGui::GetItemRectMin().x, ImGui::GetItemRectMax().y}, ImGuiCond_Appearing);
+    if (const PopupScope menu{ImGui::BeginPopup("##menu_eb_more")})
+        overflow_items(frame, bar, first_hidden);
+}
+
+void draw_groups(Frame& frame, const UiEditBar& bar, int shown)
+{
+    document_buttons(frame, bar);
+    if (shown > 1)
+        clipboard_buttons(frame, bar);
+    if (shown > 2) {
+        format_buttons(frame, bar);
+        menus(frame, bar, shown);
+    }
+    if (shown < kGroupCount)
+        overflow_menu(frame, bar, shown);
 }
 
 }  // namespace
+
+EditBarFit fit_edit_bar(int width, float scale)
+{
+    const std::span<const int> groups(kGroups);
+    if (rows_for(groups, {}, width, scale) == 1)
+        return {kGroupCount, 1};
+    for (int shown = kGroupCount - 1; shown > 0; --shown)
+        if (rows_for(groups.first(static_cast<std::size_t>(shown)), kOverflowMenu, width, scale) == 1)
+            return {shown, 1};
+    return {kGroupCount, rows_for(groups, {}, width, scale)};
+}
 
 void draw_edit_bars(Frame& frame)
 {
@@ -160,10 +290,8 @@ void draw_edit_bars(Frame& frame)
         draw_view_bar(frame, bar, kLook, [&] {
             StyleScope style;
             style.var(ImGuiStyleVar_ItemSpacing, {ImGui::GetStyle().ItemSpacing.x, frame.px(4)});
-            document_buttons(frame, bar);
-            clipboard_buttons(frame, bar);
-            format_buttons(frame, bar);
-            menus(frame, bar);
+            draw_groups(frame, bar,
+                        fit_edit_bar(static_cast<int>(ImGui::GetWindowWidth()), frame.scale).groups_shown);
         });
     }
 }

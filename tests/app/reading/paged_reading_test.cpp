@@ -89,6 +89,22 @@ TEST_F(PagedReading, TurnsBySpreadsWithinTheDocument)
     EXPECT_EQ(page_status(pane()).percent, 100);
 }
 
+TEST_F(PagedReading, PageKeysLeaveTheCaretWhereItIsWhenNoPageTurns)
+{
+    start_with(long_text(2));
+    press(SDLK_F8);
+    ASSERT_TRUE(pane().paged_live);
+    ASSERT_EQ(spread_count(pane()), 1u);
+    press(SDLK_END, SDL_KMOD_CTRL);
+    press(SDLK_LEFT);
+    press(SDLK_LEFT);
+    const Selection before = pane().sel;
+    for (const SDL_Keycode key : {SDLK_PAGEDOWN, SDLK_PAGEUP}) {
+        press(key);
+        EXPECT_EQ(pane().sel, before) << SDL_GetKeyName(key);
+    }
+}
+
 TEST_F(PagedReading, LeavingAndComingBackKeepsThePlace)
 {
     start_with(long_text(80));
