@@ -10,6 +10,7 @@
 #include <fmt/format.h>
 
 #include "foundation/atomic_file.h"
+#include "foundation/console.h"
 #include "foundation/files.h"
 #include "foundation/numbers.h"
 #include "foundation/text.h"
@@ -140,7 +141,7 @@ void SheetMemoryStore::flush(std::uint32_t now)
         dirty_.clear();
         return;
     }
-    fmt::print(stderr, "Could not write {}\n", path);
+    console_line(stderr, "Could not write {}\n", path);
     changed_at_ = now;
 }
 

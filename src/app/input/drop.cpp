@@ -23,6 +23,7 @@
 #include "app/windows/window_pointer.h"
 #include "code/file_language.h"
 #include "editing/object_insertion.h"
+#include "foundation/console.h"
 #include "foundation/dropped_address.h"
 #include "foundation/files.h"
 #include "foundation/paths.h"
@@ -70,11 +71,11 @@ void open_dropped_url(App& app, SDL_Point point, const std::string& address)
 void open_dropped_document(App& app, const std::string& path)
 {
     if (!path_exists(path)) {
-        fmt::print(stderr, "Drop: file not found: {}\n", path);
+        console_line(stderr, "Drop: file not found: {}\n", path);
         return;
     }
     open_browse(app, path, fs::path(path).filename().string());
-    fmt::print("Opened dropped document: {}\n", path);
+    console_line(stdout, "Opened dropped document: {}\n", path);
 }
 
 /// A picture that lies beside or below its document moves with it.
@@ -98,9 +99,9 @@ void insert_dropped_image(App& app, SDL_Point point, const fs::path& path)
         return insert_image(doc, selection.active, {.address = source, .alt = alt}).has_value();
     });
     if (inserted)
-        fmt::print("Dropped image: {}\n", source);
+        console_line(stdout, "Dropped image: {}\n", source);
     else
-        fmt::print(stderr, "Drop: could not insert image at caret\n");
+        console_line(stderr, "Drop: could not insert image at caret\n");
 }
 
 void take_dropped_file(App& app, SDL_Point point, const std::string& path)
@@ -110,7 +111,7 @@ void take_dropped_file(App& app, SDL_Point point, const std::string& path)
     else if (is_raster_image_path(path))
         insert_dropped_image(app, point, path);
     else
-        fmt::print(stderr, "Drop ignored (not an image or document): {}\n", path);
+        console_line(stderr, "Drop ignored (not an image or document): {}\n", path);
 }
 
 }  // namespace

@@ -25,6 +25,7 @@
 #include "app/views/folds.h"
 #include "app/views/scrolling.h"
 #include "app/views/view_slots.h"
+#include "foundation/console.h"
 
 namespace quorvel::app {
 namespace {
@@ -196,7 +197,7 @@ void open_first_gamepad(App& app)
         app.gamepad.reset(SDL_OpenGamepad(id));
         if (app.gamepad) {
             const char* name = SDL_GetGamepadName(app.gamepad.get());
-            fmt::print(stderr, "gamepad: opened {}\n", name ? name : "(unknown)");
+            console_line(stderr, "gamepad: opened {}\n", name ? name : "(unknown)");
             return;
         }
     }

@@ -31,6 +31,7 @@
 #include "app/views/view_slots.h"
 #include "app/windows/window_pointer.h"
 #include "app/windows/window_stack.h"
+#include "foundation/console.h"
 #include "services/smallnet/smallnet_address.h"
 #include "ui/ui.h"
 
@@ -86,7 +87,7 @@ void toggle_structure_highlight(App& app)
     app.structure_highlight = !app.structure_highlight;
     const char* message = app.structure_highlight ? "Structure highlight on" : "Structure highlight off";
     flash_status(app, message);
-    fmt::print("{}\n", message);
+    console_line(stdout, "{}\n", message);
 }
 
 void focus_address_bar(App& app)

@@ -18,6 +18,7 @@
 #include "app/views/view_slots.h"
 #include "editing/object_insertion.h"
 #include "editing/span_targets.h"
+#include "foundation/console.h"
 #include "foundation/path_completion.h"
 #include "foundation/percent_coding.h"
 
@@ -65,7 +66,7 @@ bool insert_object(App& app, std::string_view name, std::string_view source, Ins
     const bool inserted = edit_focused(
         app, [&](Document& doc, Selection& selection) { return insert(doc, selection.active).has_value(); });
     if (inserted)
-        fmt::print("Inserted {}: {}\n", name, source);
+        console_line(stdout, "Inserted {}: {}\n", name, source);
     return inserted;
 }
 
@@ -121,8 +122,8 @@ bool set_link_target(Node& node, const PromptState& prompt)
     span->href = link.href;
     if (!link.rel.empty())
         span->rel = link.rel;
-    fmt::print("Link href: {}{}{}\n", link.href,
-               span->rel.empty() ? "" : " rel=", std::string_view(span->rel));
+    console_line(stdout, "Link href: {}{}{}\n", link.href,
+                 span->rel.empty() ? "" : " rel=", std::string_view(span->rel));
     return true;
 }
 
@@ -131,7 +132,7 @@ bool set_citation_key(Node& node, const PromptState& prompt)
     const std::string_view key = parse_typed_citation_key(prompt.text);
     if (node.kind == NodeKind::Ref) {
         node.label = key.empty() ? kDefaultCitationKey : key;
-        fmt::print("Bibliography key: {}\n", std::string_view(node.label));
+        console_line(stdout, "Bibliography key: {}\n", std::string_view(node.label));
         return true;
     }
     InlineSpan* span = span_of(node, prompt);
@@ -139,7 +140,7 @@ bool set_citation_key(Node& node, const PromptState& prompt)
         return false;
     span->kind = InlineKind::Cite;
     span->href = key;
-    fmt::print("Citation key: {}\n", key);
+    console_line(stdout, "Citation key: {}\n", key);
     return true;
 }
 

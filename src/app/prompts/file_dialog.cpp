@@ -18,6 +18,7 @@
 #include "app/shell/status_message.h"
 #include "app/views/edit_permission.h"
 #include "app/views/view_slots.h"
+#include "foundation/console.h"
 
 namespace quorvel::app {
 namespace {
@@ -95,7 +96,7 @@ void fall_back_to_minibuffer(App& app, const FileDialog& dialog, std::string_vie
 {
     const std::string message = fmt::format("File dialog: {}", error);
     flash_status(app, message);
-    fmt::print(stderr, "{}\n", message);
+    console_line(stderr, "{}\n", message);
     if (!reason_to_cancel(app, dialog))
         open_file_prompt(app, dialog.kind, dialog.suggestion, dialog.source_path);
 }

@@ -22,6 +22,7 @@
 #include "app/views/view_layout.h"
 #include "app/views/view_slots.h"
 #include "foundation/atomic_file.h"
+#include "foundation/console.h"
 #include "foundation/files.h"
 #include "foundation/paths.h"
 #include "foundation/user_dirs.h"
@@ -52,7 +53,7 @@ bool write_document(const Document& doc, const std::string& path)
     try {
         return write_new_file(path, serialize_document(doc, path));
     } catch (const std::invalid_argument& error) {
-        fmt::print(stderr, "{}\n", error.what());
+        console_line(stderr, "{}\n", error.what());
         return false;
     }
 }
@@ -103,7 +104,7 @@ bool replace_focused_document(App& app, const std::string& path)
     update_title(app);
     push_nav_history(app, app.focus, path);
     flash_status(app, "Opened " + path);
-    fmt::print("Opened: {}\n", path);
+    console_line(stdout, "Opened: {}\n", path);
     return true;
 }
 
@@ -118,11 +119,11 @@ bool export_document(App& app, const std::string& path)
     if (!write_document(buf(app, focused_pane(app).buffer).doc, path)) {
         const std::string failure = "Failed to save: " + path;
         flash_status(app, failure);
-        fmt::print(stderr, "{}\n", failure);
+        console_line(stderr, "{}\n", failure);
         return false;
     }
     flash_status(app, "Exported " + path);
-    fmt::print("Exported: {}\n", path);
+    console_line(stdout, "Exported: {}\n", path);
     return true;
 }
 
@@ -148,7 +149,7 @@ bool open_in_focused_view(App& app, const std::string& path)
         return navigate_pane(app, app.focus, path);
     if (!path_exists(path)) {
         flash_status(app, "Open: file not found");
-        fmt::print(stderr, "Open: file not found: {}\n", path);
+        console_line(stderr, "Open: file not found: {}\n", path);
         return false;
     }
     if (const auto stored = database()->find_imported_document(file_doc_key(path)))

@@ -8,6 +8,7 @@
 
 #include <fmt/format.h>
 
+#include "foundation/console.h"
 #include "foundation/user_dirs.h"
 #include "typeset/images/image_decoding.h"
 
@@ -124,8 +125,8 @@ void IconSet::load(SDL_Renderer* renderer)
     textures_.clear();
     const std::filesystem::path folder = icon_folder();
     if (folder.empty()) {
-        fmt::print(stderr,
-                   "quorvel: toolbar icons not found (no icons/ in the data directory, see --data-dir)\n");
+        console_line(stderr,
+                     "quorvel: toolbar icons not found (no icons/ in the data directory, see --data-dir)\n");
         return;
     }
     for (const std::string_view name : kIconNames) {
@@ -135,7 +136,7 @@ void IconSet::load(SDL_Renderer* renderer)
         if (TextureHandle texture = make_texture(renderer, image.view(), TextureScaling::Smooth))
             textures_.emplace(name, std::move(texture));
     }
-    fmt::print(stderr, "icons: {}/{} from {}\n", textures_.size(), std::size(kIconNames), folder.string());
+    console_line(stderr, "icons: {}/{} from {}\n", textures_.size(), std::size(kIconNames), folder.string());
 }
 
 SDL_Texture* IconSet::find(std::string_view name) const

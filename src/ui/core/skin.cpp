@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 #include <imgui_internal.h>
 
+#include "foundation/console.h"
 #include "typeset/fonts/font.h"
 #include "typeset/fonts/font_discovery.h"
 #include "ui/core/theme.h"
@@ -101,14 +102,14 @@ bool add_ui_font(float pixels)
 {
     const FontFace face = ui_font_face(false);
     if (face.empty()) {
-        fmt::print(stderr, "No DejaVu/Vera/Liberation Sans found — using ImGui default\n");
+        console_line(stderr, "No DejaVu/Vera/Liberation Sans found — using ImGui default\n");
         return false;
     }
     if (!add_font(face, pixels)) {
-        fmt::print(stderr, "UI font load failed: {} — using ImGui default\n", face.path);
+        console_line(stderr, "UI font load failed: {} — using ImGui default\n", face.path);
         return false;
     }
-    fmt::print(stderr, "menu font: {} @ {} px\n", face.path, pixels);
+    console_line(stderr, "menu font: {} @ {} px\n", face.path, pixels);
     return true;
 }
 
