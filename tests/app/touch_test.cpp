@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "app/app_fixture.h"
+#include "app/held_clock.h"
 #include "app/input/event_dispatch.h"
 #include "app/input/touch.h"
 #include "app/shell/status_message.h"
@@ -21,6 +22,9 @@ constexpr SDL_TouchID kScreen = 7;
 /// Fingers on a touch screen, given to the handlers, which take them as the dispatcher has vetted them.
 class Touch : public AppFixture {
 protected:
+    /// Held, the time between two touches is what a test says, however busy the machine is.
+    test::HeldClock clock;
+
     Pane& pane() { return focused_pane(app()); }
     TouchState& touch() { return app().touch; }
 
@@ -67,7 +71,7 @@ TEST_F(Touch, TenPixelsMakeAScrollThatCoastsOnceLifted)
     up(left(), middle() - 40);
     EXPECT_EQ(touch().mode, TouchMode::Idle);
     EXPECT_TRUE(touch().coasting);
-    SDL_Delay(20);
+    clock.advance(20);
     run_frames(2);
     EXPECT_GT(pane().scroll_y, 40);
 }

@@ -166,17 +166,12 @@ TEST(GalleryFiles, NameIsTheLastPartOfThePath)
 
 class RemotePictures : public AppFixture {
 protected:
-    /// Runs frames until the picture has failed, or for a second at most.
+    /// Runs frames until the picture has failed.
     std::string failure_of(const std::string& source)
     {
-        for (int frame = 0; frame < 200; ++frame) {
-            run_frames();
-            const Image* image = app().images.get(source, "");
-            if (!image->pending)
-                return image->error;
-            SDL_Delay(5);
-        }
-        return "still pending";
+        if (!run_frames_until([&] { return !app().images.get(source, "")->pending; }))
+            return "still pending";
+        return app().images.get(source, "")->error;
     }
 };
 

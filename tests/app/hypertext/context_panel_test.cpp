@@ -89,11 +89,10 @@ TEST_F(ContextPanelTest, FetchesAFailingPageOnceAndKeepsItsError)
     app().tool(WindowKind::Context).open = true;
     hover_link(far);
     EXPECT_EQ(panel().text, "Fetching page…");
-    for (int frame = 0; frame < 50 && !panel().loading.empty(); ++frame) {
-        SDL_Delay(10);
-        run_frames();
+    ASSERT_TRUE(run_frames_until([&] {
         refresh_context_panel(app());
-    }
+        return panel().loading.empty();
+    })) << "the fetch never ended";
     for (int frame = 0; frame < 5; ++frame) {
         run_frames();
         refresh_context_panel(app());

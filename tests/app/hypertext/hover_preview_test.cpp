@@ -6,6 +6,7 @@
 #include "app/app_fixture.h"
 #include "app/drawing/pane_scrollbar.h"
 #include "app/fake_transport.h"
+#include "app/held_clock.h"
 #include "app/hypertext/hover_preview.h"
 #include "app/hypertext/split_links.h"
 #include "app/shell/document_buffers.h"
@@ -19,6 +20,8 @@ namespace {
 
 class HoverPreview : public AppFixture {
 protected:
+    test::HeldClock clock;
+
     HoverPreview()
     {
         start_with("# Start\n\n[onward](next.md) and [back](last.md) or "
@@ -48,11 +51,12 @@ protected:
         return {};
     }
 
-    void hover(std::string_view text, Uint32 ms)
+    /// Rests the pointer on a link for `ms` of the program's time, which the machine's load cannot stretch.
+    void hover(std::string_view text, Ticks ms)
     {
         const SDL_FPoint at = link_point(text);
         move_mouse(at.x, at.y);
-        SDL_Delay(ms);
+        clock.advance(ms);
         run_frames(2);
     }
 
@@ -60,7 +64,7 @@ protected:
     {
         const Pane& left = app().panes[kMainView];
         move_mouse(static_cast<float>(left.view_x + 5), static_cast<float>(left.view_y + left.view_h - 5));
-        SDL_Delay(400);
+        clock.advance(400);
         run_frames(2);
     }
 

@@ -3,6 +3,7 @@
 
 #include "app/app_fixture.h"
 #include "app/chrome_state/build_ui_state.h"
+#include "app/fake_transport.h"
 #include "app/fetch/fetch_jobs.h"
 #include "app/fetch/fetch_shared.h"
 #include "app/identity/certificates_panel.h"
@@ -123,6 +124,9 @@ TEST_F(CertificatesPanelTest, TrustsTheNewCertificateOfAChangedServer)
     EXPECT_EQ(shown.cert_rows[0].self_signed, "Unknown (subject and issuer match; signature not verified)");
 
     EXPECT_EQ(pane_fetch(app(), app().focus), nullptr);
+    // Held, the fetch is still there to see after the frame, however soon it would have ended.
+    test::FakeTransport transport;
+    transport.hold();
     command(UiCommand::AcceptGeminiCert, "a:1965");
     EXPECT_EQ(app().status_text, "Trusted the new certificate of a:1965");
     EXPECT_NE(pane_fetch(app(), app().focus), nullptr) << "the refused page is fetched again";

@@ -169,7 +169,7 @@ TEST_F(Speech, CleansTheEnginesVoices)
 {
     set_speech_engine(&engine);
     const std::shared_ptr<SpeechVoiceLoad> list = start_voice_list();
-    for (int i = 0; i < 200 && !list->done.load(); ++i)
+    for (int i = 0; i < 2000 && !list->done.load(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     ASSERT_TRUE(list->done.load());
     EXPECT_THAT(list->voices, ElementsAre("en-a", "en-b"));
