@@ -283,7 +283,7 @@ std::vector<Rect> uncovered(const Rect& whole, std::span<const Rect> covers)
                 spans.emplace_back(std::max(cover.x, whole.x), std::min(cover.right(), whole.right()));
         std::ranges::sort(spans);
         int x = whole.x;
-        for (const auto [left, right] : spans) {
+        for (const auto& [left, right] : spans) {
             if (left > x)
                 parts.push_back({x, top, left - x, height});
             x = std::max(x, right);
