@@ -124,9 +124,10 @@ void continue_drag(App& app, int x, int y)
 
 void hover_at(App& app, int x, int y)
 {
+    // The status line lies outside every view, so nothing in one stays hovered from there.
     if (y >= app.window_h - status_bar_h)
-        return;
-    if (!over_float_chrome(app, x, y))
+        app.hover = {};
+    else if (!over_float_chrome(app, x, y))
         update_hover(app, x, y);
     else if (float_at(app, x, y)->kind != WindowKind::Document)
         clear_interaction_hover(app);

@@ -1,3 +1,4 @@
+#include <optional>
 #include <set>
 
 #include <gmock/gmock.h>
@@ -9,6 +10,7 @@
 #include "app/views/view_slots.h"
 #include "document/text_queries.h"
 #include "foundation/user_dirs.h"
+#include "ui/core/chrome_metrics.h"
 
 namespace quorvel::app {
 namespace {
@@ -79,6 +81,24 @@ TEST_F(QuoteMarks, EveryQuoteInSightHasAnArrow)
             arrows.insert(quote_icon_at(app(), pane(), static_cast<float>(x), static_cast<float>(y)));
     // The third quote lies below the fold.
     EXPECT_THAT(arrows, ElementsAre(-1, 0, 1));
+}
+
+TEST_F(QuoteMarks, LeavingTheViewForTheStatusLineForgetsTheQuoteUnderThePointer)
+{
+    const auto quote_point = [&]() -> std::optional<SDL_FPoint> {
+        for (int y = 0; y < pane().view_h; y += 4)
+            for (int x = 0; x < pane().view_w; x += 4)
+                if (quote_at(app(), pane(), static_cast<float>(x), static_cast<float>(y)) >= 0)
+                    return SDL_FPoint{static_cast<float>(pane().view_x + x),
+                                      static_cast<float>(pane().view_y + y)};
+        return std::nullopt;
+    }();
+    ASSERT_TRUE(quote_point);
+    move_mouse(quote_point->x, quote_point->y);
+    ASSERT_GE(app().hover.quote, 0);
+
+    move_mouse(quote_point->x, static_cast<float>(app().window_h - status_bar_h / 2));
+    EXPECT_LT(app().hover.quote, 0);
 }
 
 }  // namespace
