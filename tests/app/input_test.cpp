@@ -13,6 +13,7 @@
 #include "app/shell/document_buffers.h"
 #include "app/shell/status_message.h"
 #include "app/views/edit_permission.h"
+#include "app/views/scrolling.h"
 #include "app/views/view_slots.h"
 #include "editing/selecting.h"
 #include "foundation/files.h"
@@ -265,6 +266,20 @@ TEST_F(Input, HomeAndEndKeepToTheLine)
     EXPECT_GT(pane().sel.active.offset, 0u);
     EXPECT_LT(pane().sel.anchor.offset, paragraph.size() - 1);
     EXPECT_THAT(selected(), StartsWith("word word"));
+}
+
+TEST_F(Input, TheEndsOfTheDocumentShowTheWholePageAboveAndBelow)
+{
+    std::string text = "# Title\n\n";
+    for (int line = 0; line < 100; ++line)
+        text += "A paragraph of its own.\n\n";
+    start_with(text);
+    hit({SDLK_END, SDL_KMOD_CTRL});
+    run_frames(1);
+    EXPECT_EQ(pane().scroll_y, pane_max_scroll(app(), pane()));
+    hit({SDLK_HOME, SDL_KMOD_CTRL});
+    run_frames(1);
+    EXPECT_EQ(pane().scroll_y, 0);
 }
 
 TEST_F(Input, ALinkTakesItsTargetFromThePrompt)

@@ -53,7 +53,7 @@ public:
         } else if (held_.ctrl || browsing(app_)) {
             move_to_document_start(doc_, caret_);
             finish();
-            if (reads_by_scrolling())
+            if (!pane_.paged_live)
                 scroll_view_to(app_, pane_, 0);
         } else {
             move_to_line_start();
@@ -61,14 +61,17 @@ public:
         }
     }
 
+    /// Like Ctrl+Home, Ctrl+End shows the page's margin beyond its last line, which scrolling to the caret
+    /// would leave out.
     void end()
     {
-        if (held_.ctrl || browsing(app_))
+        const bool whole_document = held_.ctrl || browsing(app_);
+        if (whole_document)
             move_to_document_end(doc_, caret_);
         else
             move_to_line_end();
         finish();
-        if (reads_by_scrolling())
+        if (whole_document && !pane_.paged_live)
             scroll_view_to(app_, pane_, pane_max_scroll(app_, pane_));
     }
 
