@@ -53,18 +53,23 @@ TEST(OrgReader, ReadsBlocks)
 
 TEST(OrgReader, ReadsInlineSyntax)
 {
-    expect_reads(parse_org,
-                 {
-                     {"a *b /c/* (+d+) =e*= ~f~",
-                      R"x(p("a " strong"b /c/" " (" strike"d" ") " code"e*" " " code"f"))x"},
-                     {"*a * b* x/y/", R"(p("*a " "* b* x/y/"))"},
-                     {R"($x$\(y\)$$ z $$\[w\])",
-                      "p(math[src=x] math[src=y] math[src=z display=true] math[src=w display=true])"},
-                     {R"($5 and $6 \(\))", R"x(p("$5 and " "$6 " "\(\)"))x"},
-                     {"[[Intro]][[#s][See]][[x://y]][[]]",
-                      R"(p(a[href=#Intro]"Intro" a[href=#s]"See" a[href=x://y]"x://y"))"},
-                     {"a[fn:: b]", R"(p("a" "[fn:: b]"))"},
-                 });
+    expect_reads(
+        parse_org,
+        {
+            {"a *b /c/* (+d+) =e*= ~f~",
+             R"x(p("a " strong"b /c/" " (" strike"d" ") " code"e*" " " code"f"))x"},
+            {"*a * b* x/y/", R"(p("*a " "* b* x/y/"))"},
+            {R"($x$\(y\)$$ z $$\[w\])",
+             "p(math[src=x] math[src=y] math[src=z display=true] math[src=w display=true])"},
+            {R"($5 and $6 \(\))", R"x(p("$5 and " "$6 " "\(\)"))x"},
+            {"[[Intro]][[#s][See]][[x://y]][[]]",
+             R"(p(a[href=#Intro]"Intro" a[href=#s]"See" a[href=x://y]"x://y"))"},
+            {"a[fn:: b]", R"(p("a" "[fn:: b]"))"},
+            // Links to the program's own addresses keep their scheme; a phrase with a colon
+            // still names a heading.
+            {"[[hn:]] [[wikipedia:Hypertext][W]] [[Note: x]]",
+             R"(p(a[href=hn:]"hn:" " " a[href=wikipedia:Hypertext]"W" " " a[href=#Note: x]"Note: x"))"},
+        });
 }
 
 TEST(OrgReader, StopsNestingLists)

@@ -31,11 +31,23 @@ bool closes_inline_math(std::string_view text, std::size_t at)
     return !is_ascii_blank(text[at - 1]) && !is_ascii_digit(byte_at(text, at + 1));
 }
 
+/// Whether the target opens with a scheme, as "mailto:", "hn:" or "wikipedia:Hypertext" do. A colon
+/// followed by a blank ends a phrase instead, as in a heading named "Note: later".
+bool has_scheme(std::string_view target)
+{
+    const std::size_t colon = target.find(':');
+    if (colon == npos || colon == 0 || !is_ascii_alpha(target[0]) ||
+        is_ascii_blank(byte_at(target, colon + 1)))
+        return false;
+    return consists_of(target.substr(0, colon),
+                       [](char c) { return is_ascii_alnum(c) || c == '+' || c == '-' || c == '.'; });
+}
+
 /// A target that is neither an address nor a path names a heading of the same document.
 std::string link_href(std::string_view target)
 {
-    const bool is_bare_word =
-        !target.empty() && !target.starts_with('#') && target.find_first_of("./") == npos;
+    const bool is_bare_word = !target.empty() && !target.starts_with('#') &&
+                              target.find_first_of("./") == npos && !has_scheme(target);
     return concat({is_bare_word ? "#" : "", target});
 }
 
