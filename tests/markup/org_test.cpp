@@ -97,6 +97,17 @@ TEST(OrgWriter, WritesBackWhatItWroteUnchanged)
         EXPECT_EQ(serialize_org(parse_org(text)), text);
 }
 
+TEST(OrgWriter, MarksCodeHoldingAnEqualsSignWithTildes)
+{
+    Draft draft;
+    const NodeId p = draft.add(NodeKind::Paragraph, "a ").id;
+    draft.doc.append_text(p, "key=value", InlineKind::Code);
+    draft.doc.append_text(p, " ");
+    draft.doc.append_text(p, "x", InlineKind::Code);
+    EXPECT_EQ(serialize_org(draft.doc), "a ~key=value~ =x=\n\n");
+    EXPECT_EQ(saved_and_read(draft.doc), R"(p("a " code"key=value" " " code"x"))");
+}
+
 TEST(OrgWriter, CountsStarsFromTheLevelOrTheSectionsAround)
 {
     Draft draft;

@@ -55,7 +55,9 @@ std::string org_span(const InlineSpan& span)
     case InlineKind::Em: return emphasised("/", span.text);
     case InlineKind::Strong: return emphasised("*", span.text);
     case InlineKind::Strike: return emphasised("+", span.text);
-    case InlineKind::Code: return emphasised("=", span.text);
+    // Org has no escapes, so code that holds "=" is marked with the other code marker.
+    case InlineKind::Code:
+        return emphasised(contains(span.text, '=') && !contains(span.text, '~') ? "~" : "=", span.text);
     case InlineKind::Link: return org_link(span.href, span.text);
     case InlineKind::Cite:
         return org_link(concat({span.href.starts_with('#') ? "" : "#", span.href}), span.text);
