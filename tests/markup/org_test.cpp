@@ -116,13 +116,19 @@ TEST(OrgWriter, CountsStarsFromTheLevelOrTheSectionsAround)
     EXPECT_EQ(serialize_org(draft.doc), "** a\n\n******** b\n\n");
 }
 
-TEST(OrgWriter, KeepsLinesThatTheReaderWouldDrop)
+TEST(OrgWriter, KeepsLinesThatTheReaderWouldDropOrReadAsOtherBlocks)
 {
     Draft draft;
-    for (const std::string_view text : {"# a", "#+TITLE: b", ":PROPERTIES:"})
+    for (const std::string_view text :
+         {"# a", "#+TITLE: b", ":PROPERTIES:", "- f", "2) g", "* h", "| i | j", "------", "k\n+ l"})
         draft.add(NodeKind::Paragraph, text);
     draft.add(NodeKind::CodeBlock, "c\n#+END_SRC d\n# e");
-    EXPECT_EQ(saved_and_read(draft.doc), document_outline(draft.doc));
+    draft.add(NodeKind::ListItem, "- m\n* n", draft.add(NodeKind::List).id);
+    const std::string written = serialize_org(draft.doc);
+    EXPECT_EQ(document_outline(parse_org(written)),
+              R"(p("# a") p("#+TITLE: b") p(":PROPERTIES:") p("- f") p("2) g") p("* h") p("| i | j"))"
+              R"( p("------") p("k " "+ l") codeblock("c\n#+END_SRC d\n# e") ul(li("- m" p("* n"))))")
+        << written;
 }
 
 TEST(OrgWriter, WritesOtherBlocksAsParagraphsOrCellText)

@@ -2,6 +2,7 @@
 
 #include "foundation/text.h"
 #include "markup/common_syntax.h"
+#include "markup/org/line_syntax.h"
 
 namespace quorvel {
 namespace {
@@ -12,6 +13,19 @@ bool would_vanish(std::string_view line)
 {
     line = trimmed(line, " \t\r");
     return is_org_comment_or_keyword(line) || starts_with_ci(line, ":PROPERTIES:");
+}
+
+/// Whether a line of running text would open a heading, an item, a table or a rule instead.
+bool would_start_a_block(std::string_view line)
+{
+    const OrgLine org(line);
+    return is_org_rule(org.text) || parse_org_heading(org) || parse_org_item(org.text) ||
+           is_org_table_line(org.text);
+}
+
+bool would_not_read_as_text(std::string_view line)
+{
+    return would_vanish(line) || would_start_a_block(line);
 }
 
 bool would_end_block(std::string_view line)
@@ -28,7 +42,13 @@ bool is_org_comment_or_keyword(std::string_view line)
 
 std::string guard_org_text(std::string_view text)
 {
-    return guard_lines(text, kZeroWidthSpace, would_vanish);
+    return guard_lines(text, kZeroWidthSpace, would_not_read_as_text);
+}
+
+std::string guard_org_item(std::string_view text)
+{
+    const auto lines = split_once(text, '\n');
+    return lines ? concat({lines->before, "\n", guard_org_text(lines->after)}) : std::string(text);
 }
 
 std::string guard_org_body(std::string_view body)
@@ -40,6 +60,12 @@ std::string_view without_org_guard(std::string_view line)
 {
     const auto rest = strip_prefix(line, kZeroWidthSpace);
     return rest && would_vanish(*rest) ? *rest : line;
+}
+
+std::string_view without_org_text_guard(std::string_view line)
+{
+    const auto rest = strip_prefix(line, kZeroWidthSpace);
+    return rest && would_not_read_as_text(*rest) ? *rest : line;
 }
 
 }  // namespace quorvel

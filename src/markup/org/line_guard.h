@@ -10,13 +10,20 @@ namespace quorvel {
 /// Whether the line, without its indentation, is a comment or begins with "#+".
 bool is_org_comment_or_keyword(std::string_view line);
 
-/// Running text with a guard before each line that would read as a comment, a keyword or a drawer.
+/// Running text with a guard before each line that would read as a comment, a keyword, a drawer, or as
+/// the start of a heading, an item, a table or a rule.
 std::string guard_org_text(std::string_view text);
+
+/// The text of an item line: its first line follows the item's marker, and only the others are guarded.
+std::string guard_org_item(std::string_view text);
 
 /// The body of a block with a guard before each line that would end it.
 std::string guard_org_body(std::string_view body);
 
-/// The line without the guard that either of the two may have given it.
+/// The line of a block's body without the guard that it may have been given.
 std::string_view without_org_guard(std::string_view line);
+
+/// The line of running text without the guard that it may have been given.
+std::string_view without_org_text_guard(std::string_view line);
 
 }  // namespace quorvel

@@ -12,6 +12,7 @@ namespace quorvel {
 namespace {
 
 constexpr std::size_t kMaxSectionLevel = 16;
+constexpr std::size_t kMinRuleLength = 5;
 
 constexpr auto kTodoKeywords = std::to_array<std::string_view>(
     {"TODO", "DONE", "NEXT", "WAITING", "CANCELLED", "CANCELED", "HOLD", "WIP"});
@@ -66,6 +67,11 @@ std::optional<OrgItem> parse_org_item(std::string_view text)
     OrgItem item{.number = parse_int(digits), .text = trimmed_left(text.substr(1))};
     item.task = take_task_box(item.text);
     return item;
+}
+
+bool is_org_rule(std::string_view text)
+{
+    return text.size() >= kMinRuleLength && is_blank(text, "-");
 }
 
 bool is_org_table_line(std::string_view text)

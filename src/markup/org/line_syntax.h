@@ -37,6 +37,9 @@ struct OrgItem {
 
 std::optional<OrgItem> parse_org_item(std::string_view text);
 
+/// Whether the text is a rule: five or more "-" alone.
+bool is_org_rule(std::string_view text);
+
 /// Whether the text is a row or a separator.
 bool is_org_table_line(std::string_view text);
 

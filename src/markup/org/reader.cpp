@@ -16,8 +16,6 @@
 namespace quorvel {
 namespace {
 
-constexpr std::size_t kMinRuleLength = 5;
-
 std::string_view org_trim(std::string_view text)
 {
     return trimmed(text, kOrgSpaces);
@@ -59,7 +57,7 @@ public:
             if (line.text.empty())
                 close_paragraph_and_lists();
             else if (!read_construct(line))
-                append_separated(paragraph_, " ", without_org_guard(line.text));
+                append_separated(paragraph_, " ", without_org_text_guard(line.text));
         }
         close_paragraph();
         return std::move(doc_);
@@ -179,7 +177,7 @@ private:
 
     bool read_rule(std::string_view text)
     {
-        if (text.size() < kMinRuleLength || !is_blank(text, "-"))
+        if (!is_org_rule(text))
             return false;
         begin_block(NodeKind::Rule);
         return true;

@@ -231,7 +231,8 @@ private:
         switch (node.kind) {
         case NodeKind::List: write_stray_text(node); break;
         case NodeKind::ListItem:
-            write_indented(item_markers(doc_, node) + org_inlines(node), indent);
+            out_.append(indent, ' ');
+            write({item_markers(doc_, node), guard_org_item(org_inlines(node)), "\n"});
             child_indent += kIndentStep;
             break;
         case NodeKind::Paragraph: write_indented(org_inlines(node), indent); break;
