@@ -119,15 +119,19 @@ TEST(OrgWriter, CountsStarsFromTheLevelOrTheSectionsAround)
 TEST(OrgWriter, KeepsLinesThatTheReaderWouldDropOrReadAsOtherBlocks)
 {
     Draft draft;
-    for (const std::string_view text :
-         {"# a", "#+TITLE: b", ":PROPERTIES:", "- f", "2) g", "* h", "| i | j", "------", "k\n+ l"})
+    for (const std::string_view text : {"# a", "#+TITLE: b", ":PROPERTIES:", "- f", "2) g", "* h", "| i | j",
+                                        "------", "k\n+ l", "[fn:o] p"})
         draft.add(NodeKind::Paragraph, text);
     draft.add(NodeKind::CodeBlock, "c\n#+END_SRC d\n# e");
-    draft.add(NodeKind::ListItem, "- m\n* n", draft.add(NodeKind::List).id);
+    const NodeId list = draft.add(NodeKind::List).id;
+    draft.add(NodeKind::ListItem, "- m\n* n", list);
+    draft.add(NodeKind::ListItem, "[x] q", list);
+    draft.add(NodeKind::ListItem, "[ ] r", list).label = "task-done";
     const std::string written = serialize_org(draft.doc);
     EXPECT_EQ(document_outline(parse_org(written)),
               R"(p("# a") p("#+TITLE: b") p(":PROPERTIES:") p("- f") p("2) g") p("* h") p("| i | j"))"
-              R"( p("------") p("k " "+ l") codeblock("c\n#+END_SRC d\n# e") ul(li("- m" p("* n"))))")
+              R"( p("------") p("k " "+ l") p(fnref[href=o]"o" " p") codeblock("c\n#+END_SRC d\n# e"))"
+              R"( ul(li("- m" p("* n")) li("[x] q") li[label=task-done]("[ ] r")))")
         << written;
 }
 

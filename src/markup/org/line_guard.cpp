@@ -2,6 +2,7 @@
 
 #include "foundation/text.h"
 #include "markup/common_syntax.h"
+#include "markup/org/inline_reader.h"
 #include "markup/org/line_syntax.h"
 
 namespace quorvel {
@@ -15,12 +16,22 @@ bool would_vanish(std::string_view line)
     return is_org_comment_or_keyword(line) || starts_with_ci(line, ":PROPERTIES:");
 }
 
-/// Whether a line of running text would open a heading, an item, a table or a rule instead.
+bool would_define_a_footnote(std::string_view line)
+{
+    return take_org_footnote_label(line).has_value();
+}
+
+/// Whether a line of running text would open a heading, an item, a table, a rule or a footnote instead.
 bool would_start_a_block(std::string_view line)
 {
     const OrgLine org(line);
     return is_org_rule(org.text) || parse_org_heading(org) || parse_org_item(org.text) ||
-           is_org_table_line(org.text);
+           is_org_table_line(org.text) || would_define_a_footnote(line);
+}
+
+bool would_read_as_task_box(std::string_view text)
+{
+    return !take_task_box(text).empty();
 }
 
 bool would_not_read_as_text(std::string_view line)
@@ -45,10 +56,15 @@ std::string guard_org_text(std::string_view text)
     return guard_lines(text, kZeroWidthSpace, would_not_read_as_text);
 }
 
-std::string guard_org_item(std::string_view text)
+std::string guard_org_following_lines(std::string_view text)
 {
     const auto lines = split_once(text, '\n');
     return lines ? concat({lines->before, "\n", guard_org_text(lines->after)}) : std::string(text);
+}
+
+std::string guard_org_item_text(std::string_view text)
+{
+    return concat({would_read_as_task_box(text) ? kZeroWidthSpace : "", guard_org_following_lines(text)});
 }
 
 std::string guard_org_body(std::string_view body)
@@ -66,6 +82,12 @@ std::string_view without_org_text_guard(std::string_view line)
 {
     const auto rest = strip_prefix(line, kZeroWidthSpace);
     return rest && would_not_read_as_text(*rest) ? *rest : line;
+}
+
+std::string_view without_org_task_box_guard(std::string_view text)
+{
+    const auto rest = strip_prefix(text, kZeroWidthSpace);
+    return rest && would_read_as_task_box(*rest) ? *rest : text;
 }
 
 }  // namespace quorvel

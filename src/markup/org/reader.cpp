@@ -239,7 +239,7 @@ private:
         Node& item = add(NodeKind::ListItem, list_for(line.indent, parts->number ? kOrderedList : 0));
         item.level = parts->number.value_or(0);
         item.label = parts->task;
-        parse_org_inlines(item, parts->text);
+        parse_org_inlines(item, item.label.empty() ? without_org_task_box_guard(parts->text) : parts->text);
         return true;
     }
 

@@ -105,6 +105,11 @@ int star_count(const Document& doc, const Node& heading)
     return std::clamp(count, 1, kMaxStars);
 }
 
+bool is_task(const Node& item)
+{
+    return item.label == kOpenTask || item.label == kDoneTask;
+}
+
 std::string item_markers(const Document& doc, const Node& item)
 {
     const Node& list = doc.get(item.parent);
@@ -232,7 +237,10 @@ private:
         case NodeKind::List: write_stray_text(node); break;
         case NodeKind::ListItem:
             out_.append(indent, ' ');
-            write({item_markers(doc_, node), guard_org_item(org_inlines(node)), "\n"});
+            write({item_markers(doc_, node),
+                   is_task(node) ? guard_org_following_lines(org_inlines(node))
+                                 : guard_org_item_text(org_inlines(node)),
+                   "\n"});
             child_indent += kIndentStep;
             break;
         case NodeKind::Paragraph: write_indented(org_inlines(node), indent); break;
@@ -297,7 +305,7 @@ private:
         std::string text = concat({"[fn:", on_one_line(footnote.label), "]"});
         for (const Node* node : content.running_text)
             text.append(" ").append(org_inlines(*node));
-        write({guard_org_text(text), "\n\n"});
+        write({guard_org_following_lines(text), "\n\n"});
         for (const NodeId id : content.blocks)
             write_block(id);
     }
