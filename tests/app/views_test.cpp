@@ -125,6 +125,29 @@ TEST_F(Views, ShowTheSamePixelsWhenOnlyTheWindowAroundTheirPicturesIsCleared)
     EXPECT_TRUE(around == view_pixels());
 }
 
+// A frame leaves the window uncleared where its pictures, bars and panels will paint over all there is, so
+// that nothing the window held before may show through.
+TEST_F(Views, PaintEveryPixelOfTheWindowWhateverItHeldBefore)
+{
+    const auto frame_over = [this](Rgba under) {
+        SDL_SetRenderDrawColor(app().sdl_renderer, under.r, under.g, under.b, under.a);
+        SDL_RenderClear(app().sdl_renderer);
+        run_frames();
+        const SurfaceHandle shot(SDL_RenderReadPixels(app().sdl_renderer, nullptr));
+        return std::string(static_cast<const char*>(shot->pixels),
+                           static_cast<std::size_t>(shot->pitch * shot->h));
+    };
+    const std::string other = start_with(long_text(), "other.md").buffers.back().path;
+    const std::string own = start_with(long_text()).buffers.back().path;
+    for (const bool split : {false, true}) {
+        start(own, split ? other : std::string());
+        run_frames(2);
+        ASSERT_EQ(app().split, split);
+        const std::string on_magenta = frame_over({255, 0, 255, 255});
+        EXPECT_TRUE(frame_over({0, 160, 0, 255}) == on_magenta) << (split ? "split" : "one view");
+    }
+}
+
 // The boxes of the status bar are copied from pictures while they say what they said; a change of any kind
 // must paint them again, and what a picture shows must be what drawing the box shows.
 TEST_F(Views, DrawTheStatusBarFromItsPicturesAsItWouldBeDrawnAfresh)

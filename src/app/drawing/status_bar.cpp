@@ -112,12 +112,18 @@ void release_status_pictures(StatusPictures& pictures)
     pictures = {};
 }
 
-void draw_status_bar(App& app, StatusPictures* pictures)
+Rect status_bar_rect(const App& app)
 {
     if (status_bar_h <= 0)
+        return {};
+    return {0, app.window_h - status_bar_h - static_cast<int>(app.keyboard_h), app.window_w, status_bar_h};
+}
+
+void draw_status_bar(App& app, StatusPictures* pictures)
+{
+    const Rect bar = status_bar_rect(app);
+    if (bar.h <= 0)
         return;
-    const Rect bar{0, app.window_h - status_bar_h - static_cast<int>(app.keyboard_h), app.window_w,
-                   status_bar_h};
     paint(app.sdl_renderer, bar, theme::palette().face);
     paint(app.sdl_renderer, {bar.x, bar.y, bar.w, 1}, theme::palette().light);
 

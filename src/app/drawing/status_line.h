@@ -32,6 +32,9 @@ void draw_status_bar(App& app, StatusPictures* pictures);
 void draw_status_bar(App& app);
 void release_status_pictures(StatusPictures& pictures);
 
+/// Where the bar is, which it fills whole; empty when it is hidden.
+Rect status_bar_rect(const App& app);
+
 /// Where the message and the counts stand in the bar; the counts' box is empty when they are left out.
 struct StatusBoxes {
     Rect message{};
