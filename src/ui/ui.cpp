@@ -180,6 +180,13 @@ void Ui::end_frame(SDL_Renderer* renderer)
     backend_->stage = Backend::Stage::Idle;
 }
 
+std::vector<Rect> Ui::opaque_cover(SDL_Renderer* renderer, UiPanelLayer layer) const
+{
+    if (!ready() || backend_->stage != Backend::Stage::Prepared)
+        return {};
+    return chrome::ui_layer_cover(renderer, layer);
+}
+
 void Ui::process_event(const SDL_Event& event)
 {
     if (!ready())

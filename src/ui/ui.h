@@ -4,7 +4,9 @@
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <vector>
 
+#include "foundation/rect.h"
 #include "ui/core/hover_capture.h"
 #include "ui/core/menu_requests.h"
 #include "ui/core/panel_layer.h"
@@ -52,6 +54,10 @@ public:
 
     /// Draws all that is not a panel, and closes the frame.
     void end_frame(SDL_Renderer* renderer);
+
+    /// The parts of the target that drawing a layer of the prepared frame paints over whole, whatever is
+    /// drawn there before it; nothing unless the frame is prepared.
+    std::vector<Rect> opaque_cover(SDL_Renderer* renderer, UiPanelLayer layer) const;
 
     void process_event(const SDL_Event& event);
 

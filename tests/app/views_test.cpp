@@ -1,11 +1,17 @@
+#include <functional>
+#include <string>
 #include <tuple>
+#include <utility>
+#include <vector>
 
 #include "app/app_fixture.h"
 #include "app/drawing/hover_tooltip.h"
 #include "app/drawing/pane_drawing.h"
 #include "app/drawing/status_line.h"
+#include "app/drawing/status_pictures.h"
 #include "app/drawing/ui_scale.h"
 #include "app/shell/document_buffers.h"
+#include "app/shell/status_message.h"
 #include "app/views/central_area.h"
 #include "app/views/folds.h"
 #include "app/views/scrolling.h"
@@ -117,6 +123,63 @@ TEST_F(Views, ShowTheSamePixelsWhenOnlyTheWindowAroundTheirPicturesIsCleared)
     const std::string around = view_pixels();
     release_pane_rasters(app());
     EXPECT_TRUE(around == view_pixels());
+}
+
+// A frame leaves the window uncleared where its pictures, bars and panels will paint over all there is, so
+// that nothing the window held before may show through.
+TEST_F(Views, PaintEveryPixelOfTheWindowWhateverItHeldBefore)
+{
+    const auto frame_over = [this](Rgba under) {
+        SDL_SetRenderDrawColor(app().sdl_renderer, under.r, under.g, under.b, under.a);
+        SDL_RenderClear(app().sdl_renderer);
+        run_frames();
+        const SurfaceHandle shot(SDL_RenderReadPixels(app().sdl_renderer, nullptr));
+        return std::string(static_cast<const char*>(shot->pixels),
+                           static_cast<std::size_t>(shot->pitch * shot->h));
+    };
+    const std::string other = start_with(long_text(), "other.md").buffers.back().path;
+    const std::string own = start_with(long_text()).buffers.back().path;
+    for (const bool split : {false, true}) {
+        start(own, split ? other : std::string());
+        run_frames(2);
+        ASSERT_EQ(app().split, split);
+        const std::string on_magenta = frame_over({255, 0, 255, 255});
+        EXPECT_TRUE(frame_over({0, 160, 0, 255}) == on_magenta) << (split ? "split" : "one view");
+    }
+}
+
+// The boxes of the status bar are copied from pictures while they say what they said; a change of any kind
+// must paint them again, and what a picture shows must be what drawing the box shows.
+TEST_F(Views, DrawTheStatusBarFromItsPicturesAsItWouldBeDrawnAfresh)
+{
+    const auto bar_pixels = [this](StatusPictures* pictures) {
+        SDL_SetRenderDrawColor(app().sdl_renderer, 255, 0, 255, 255);
+        SDL_RenderClear(app().sdl_renderer);
+        draw_status_bar(app(), pictures);
+        const SurfaceHandle shot(SDL_RenderReadPixels(app().sdl_renderer, nullptr));
+        return std::string(static_cast<const char*>(shot->pixels),
+                           static_cast<std::size_t>(shot->pitch * shot->h));
+    };
+    const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+        {"the first painting", [this] { release_status_pictures(app().status_pictures); }},
+        {"a keystroke that changes the counts", [this] { type("x"); }},
+        {"a message in another tone", [this] { flash_status(app(), "Saved notes.md"); }},
+        {"a prompt, which outlines its box", [this] { app().prompt.kind = PromptKind::CitationKey; }},
+        {"a message too long for its box",
+         [this] { flash_status(app(), "A part · " + std::string(300, 'w') + " · the last part"); }},
+        {"a larger interface",
+         [this] {
+             ui_scale = 2;
+             start_with("one two three\n");
+         }},
+    };
+    start_with("one two three\n");
+    for (const auto& [name, change] : changes) {
+        change();
+        const std::string fresh = bar_pixels(nullptr);
+        EXPECT_TRUE(bar_pixels(&app().status_pictures) == fresh) << name << ", painted";
+        EXPECT_TRUE(bar_pixels(&app().status_pictures) == fresh) << name << ", copied";
+    }
 }
 
 TEST_F(Views, FoldASectionOnlyInItsOwnDocument)

@@ -151,10 +151,10 @@ Choices ChromeTest::pick(std::string_view label)
     return click(find(label, {menu.GetCenter().x, menu.Min.y}, {0, 8}));
 }
 
-const SoftwareCanvas& ChromeTest::paint()
+const SoftwareCanvas& ChromeTest::paint(Rgba under)
 {
     settle();
-    canvas_.clear();
+    canvas_.clear(under);
     for (int layer = 0; layer <= static_cast<int>(kLastPanelLayer); ++layer)
         ui.render_embedded_panel(canvas_.renderer(), static_cast<UiPanelLayer>(layer));
     ui.end_frame(canvas_.renderer());

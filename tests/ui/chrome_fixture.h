@@ -48,8 +48,9 @@ protected:
     /// Clicks an entry of the menu that opened last.
     Choices pick(std::string_view label);
 
-    /// Draws every layer on the canvas.
-    const SoftwareCanvas& paint();
+    /// Draws every layer on the canvas, cleared to `under` first.
+    const SoftwareCanvas& paint(Rgba under = SoftwareCanvas::kPaper);
+    SDL_Renderer* renderer() const { return canvas_.renderer(); }
 
     UiState state;
     UiFrameResult result;  ///< Of the last frame that chose a command, or else of the last frame.

@@ -5,6 +5,7 @@
 #include <imgui.h>
 
 #include "chrome_fixture.h"
+#include "foundation/rect.h"
 #include "ui/core/draw_list_pictures.h"
 
 namespace quorvel::test {
@@ -75,6 +76,34 @@ TEST_F(ListPicturesTest, APictureFollowsWhatItsBarNowDraws)
     const std::vector<Rgba> direct = painted_without_pictures();
     EXPECT_GT(differences(direct, before), 0);
     EXPECT_EQ(differences(painted(), direct), 0);
+}
+
+// The window is not cleared where the chrome says that it paints over all there is, so nothing drawn there
+// before it may show through.
+TEST_F(ListPicturesTest, NothingUnderWhatTheBarsCoverShowsThrough)
+{
+    for (const float scale : {1.0F, 1.25F}) {
+        rescale(scale);
+        settle();
+        const std::vector<Rect> cover = ui.opaque_cover(renderer(), UiPanelLayer::Main);
+        EXPECT_GE(cover.size(), 3U) << scale;
+        const auto covered_pixels = [&](Rgba under) {
+            const SoftwareCanvas& canvas = paint(under);
+            std::vector<Rgba> pixels;
+            for (const Rect& area : cover)
+                for (int y = area.y; y < area.bottom(); ++y)
+                    for (int x = area.x; x < area.right(); ++x)
+                        pixels.push_back(canvas.pixel(x, y));
+            return pixels;
+        };
+        const std::vector<Rgba> on_paper = covered_pixels(SoftwareCanvas::kPaper);
+        EXPECT_EQ(differences(covered_pixels({255, 0, 255, 255}), on_paper), 0) << scale;
+        EXPECT_EQ(differences(covered_pixels({0, 128, 0, 255}), on_paper), 0) << scale;
+    }
+    ImGuiIO& io = ImGui::GetIO();
+    void* const pictures = std::exchange(io.BackendRendererUserData, nullptr);
+    EXPECT_TRUE(ui.opaque_cover(renderer(), UiPanelLayer::Main).empty()) << "without pictures";
+    io.BackendRendererUserData = pictures;
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "app/drawing/pane_bands.h"
 #include "app/drawing/pane_overlays.h"
 #include "app/drawing/pane_scrollbar.h"
+#include "app/drawing/status_line.h"
 #include "app/fetch/load_indicator.h"
 #include "app/gallery/gallery_drawing.h"
 #include "app/gallery/gallery_style_scope.h"
@@ -31,6 +32,7 @@
 #include "app/views/scrolling.h"
 #include "app/views/view_slots.h"
 #include "ui/core/chrome_metrics.h"
+#include "ui/ui.h"
 
 namespace quorvel::app {
 namespace {
@@ -294,11 +296,25 @@ std::vector<Rect> uncovered(const Rect& whole, std::span<const Rect> covers)
     return parts;
 }
 
-/// Fills the window with the background but where a raster will be copied, as filling that too would be
-/// a large part of a frame's work.
+/// What the frame paints over whole after the views, whatever they leave there: the chrome's bars, the edit
+/// bar, and the status bar. Nothing outside a frame, when the chrome's geometry is not ready.
+std::vector<Rect> covered_after_views(App& app)
+{
+    std::vector<Rect> covers = app.ui->opaque_cover(app.sdl_renderer, UiPanelLayer::Main);
+    const std::vector<Rect> edit_bar = app.ui->opaque_cover(app.sdl_renderer, UiPanelLayer::EditBar);
+    if (covers.empty() && edit_bar.empty())
+        return covers;
+    covers.insert(covers.end(), edit_bar.begin(), edit_bar.end());
+    if (const Rect bar = status_bar_rect(app); bar.w > 0 && bar.h > 0)
+        covers.push_back(bar);
+    return covers;
+}
+
+/// Fills the window with the background but where a raster will be copied or the rest of the frame paints
+/// over all there is, as filling that too would be a large part of a frame's work.
 void clear_around_rasters(App& app)
 {
-    std::vector<Rect> covers;
+    std::vector<Rect> covers = covered_after_views(app);
     for (const int view : {kMainView, kSplitView})
         if (view == kMainView || app.split)
             if (const std::optional<Rect> cover = raster_cover(app, view))

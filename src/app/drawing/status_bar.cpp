@@ -1,5 +1,6 @@
 #include "app/drawing/overlay_canvas.h"
 #include "app/drawing/status_line.h"
+#include "app/drawing/status_pictures.h"
 #include "app/shell/app.h"
 #include "ui/core/chrome_metrics.h"
 #include "ui/core/theme_drawing.h"
@@ -47,14 +48,82 @@ void draw_box(App& app, const Rect& box, std::string_view text, StatusTone tone)
     clear_clip(sdl);
 }
 
+bool shows(const StatusBoxPicture& picture, const Font& font, const Rect& box, std::string_view text,
+           StatusTone tone)
+{
+    return picture.texture && picture.box == box && picture.text == text && picture.tone == tone &&
+           picture.font == &font && picture.face == font.face() && picture.font_size == font.size();
+}
+
+/// Paints the box into its picture. False, with the picture let go, when there is no texture for it.
+bool paint_picture(App& app, StatusBoxPicture& picture, const Rect& box, std::string_view text,
+                   StatusTone tone)
+{
+    SDL_Renderer* sdl = app.sdl_renderer;
+    if (!picture.texture || picture.box.w != box.w || picture.box.h != box.h)
+        picture.texture = make_drawing_texture(sdl, box.w, box.h);
+    SDL_Rect output{};
+    SDL_GetCurrentRenderOutputSize(sdl, &output.w, &output.h);
+    SDL_Texture* target = SDL_GetRenderTarget(sdl);
+    if (!picture.texture || !SDL_SetRenderTarget(sdl, picture.texture.get())) {
+        picture = {};
+        return false;
+    }
+    // The view is moved rather than the box, so that SDL rounds all that it draws as on the window.
+    const SDL_Rect view{-box.x, -box.y, output.w, output.h};
+    SDL_SetRenderViewport(sdl, &view);
+    draw_box(app, box, text, tone);
+    SDL_SetRenderViewport(sdl, nullptr);
+    SDL_SetRenderTarget(sdl, target);
+    picture.box = box;
+    picture.text = text;
+    picture.tone = tone;
+    picture.font = &app.ui_font;
+    picture.face = app.ui_font.face();
+    picture.font_size = app.ui_font.size();
+    return true;
+}
+
+/// The fill of a box covers it whole, and its bevel and text stay inside it, so a copy of it is what
+/// drawing it would leave.
+void show_box(App& app, StatusBoxPicture* picture, const Rect& box, std::string_view text, StatusTone tone)
+{
+    if (!picture ||
+        !(shows(*picture, app.ui_font, box, text, tone) || paint_picture(app, *picture, box, text, tone))) {
+        draw_box(app, box, text, tone);
+        return;
+    }
+    clear_clip(app.sdl_renderer);
+    const SDL_FRect place = float_rect(box);
+    SDL_RenderTexture(app.sdl_renderer, picture->texture.get(), nullptr, &place);
+}
+
 }  // namespace
 
 void draw_status_bar(App& app)
 {
+    // A card draws the text faster than it would switch targets to paint a picture.
+    const bool software = SDL_strcmp(SDL_GetRendererName(app.sdl_renderer), SDL_SOFTWARE_RENDERER) == 0;
+    draw_status_bar(app, software ? &app.status_pictures : nullptr);
+}
+
+void release_status_pictures(StatusPictures& pictures)
+{
+    pictures = {};
+}
+
+Rect status_bar_rect(const App& app)
+{
     if (status_bar_h <= 0)
+        return {};
+    return {0, app.window_h - status_bar_h - static_cast<int>(app.keyboard_h), app.window_w, status_bar_h};
+}
+
+void draw_status_bar(App& app, StatusPictures* pictures)
+{
+    const Rect bar = status_bar_rect(app);
+    if (bar.h <= 0)
         return;
-    const Rect bar{0, app.window_h - status_bar_h - static_cast<int>(app.keyboard_h), app.window_w,
-                   status_bar_h};
     paint(app.sdl_renderer, bar, theme::palette().face);
     paint(app.sdl_renderer, {bar.x, bar.y, bar.w, 1}, theme::palette().light);
 
@@ -63,9 +132,9 @@ void draw_status_bar(App& app)
     const int right_w = line.right.empty() ? 0 : app.ui_font.measure(line.right);
     const StatusBoxes boxes = status_boxes(bar, text_w, right_w);
     if (boxes.right.w > 0)
-        draw_box(app, boxes.right, line.right, StatusTone::Hint);
+        show_box(app, pictures ? &pictures->counts : nullptr, boxes.right, line.right, StatusTone::Hint);
     if (boxes.message.w > kTextInset)
-        draw_box(app, boxes.message, line.text, line.tone);
+        show_box(app, pictures ? &pictures->message : nullptr, boxes.message, line.text, line.tone);
 }
 
 std::string_view status_parts_that_fit(std::string_view text, int width,

@@ -21,9 +21,19 @@ struct StatusLine {
     std::string right{};  ///< The counts of the focused view; empty for none.
 };
 
+struct StatusPictures;
+
 /// What the status line says now.
 StatusLine compute_status(App& app);
+
+/// Draws the bar. Its boxes are copied from `pictures` while they say what they said when painted, and are
+/// drawn afresh without them.
+void draw_status_bar(App& app, StatusPictures* pictures);
 void draw_status_bar(App& app);
+void release_status_pictures(StatusPictures& pictures);
+
+/// Where the bar is, which it fills whole; empty when it is hidden.
+Rect status_bar_rect(const App& app);
 
 /// Where the message and the counts stand in the bar; the counts' box is empty when they are left out.
 struct StatusBoxes {

@@ -8,6 +8,7 @@
 #include "app/commands/command_dispatch.h"
 #include "app/discovery/page_panel_window.h"
 #include "app/drawing/pane_drawing.h"
+#include "app/drawing/status_line.h"
 #include "app/gallery/gallery_view.h"
 #include "app/input/drop.h"
 #include "app/input/focused_edit.h"
@@ -135,7 +136,10 @@ void dispatch(App& app, const SDL_Event& event)
     case SDL_EVENT_QUIT: app.running = false; break;
     case SDL_EVENT_WINDOW_RESIZED: apply_window_size(app, event.window.data1, event.window.data2); break;
     case SDL_EVENT_RENDER_TARGETS_RESET:
-    case SDL_EVENT_RENDER_DEVICE_RESET: release_pane_rasters(app); break;
+    case SDL_EVENT_RENDER_DEVICE_RESET:
+        release_pane_rasters(app);
+        release_status_pictures(app.status_pictures);
+        break;
 
     case SDL_EVENT_KEY_DOWN: on_keydown(app, key_press_of(event.key, app.ui->want_capture_keyboard())); break;
     case SDL_EVENT_TEXT_INPUT: take_text(app, event.text.text); break;

@@ -176,11 +176,13 @@ void draw_tile_bars(App& app)
 void draw_frame(App& app)
 {
     pump_page_tiles(app);
-    if (!app.media_fullscreen)
-        draw_tiles(app);
+    // The chrome's geometry is finished first, so that the window is not cleared where its bars will be
+    // painted whole.
     app.ui->prepare_render();
-    if (!app.media_fullscreen)
+    if (!app.media_fullscreen) {
+        draw_tiles(app);
         draw_tile_bars(app);
+    }
     draw_floats(app);
     draw_status_bar(app);
     draw_dock_preview(app);

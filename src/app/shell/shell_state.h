@@ -3,15 +3,17 @@
 #include <array>
 #include <string>
 
+#include "app/drawing/status_pictures.h"
 #include "app/shell/ids.h"
 #include "document/caret.h"
 
 namespace quorvel::app {
 
-/// The message flashed in the status line.
+/// The message flashed in the status line, and the pictures of the bar's boxes.
 struct StatusState {
     std::string status_text;
     Ticks status_until = 0;
+    StatusPictures status_pictures;
 };
 
 /// What one frame leaves for the next.

@@ -9,6 +9,7 @@
 #include "app/about/startup_report.h"
 #include "app/downloads/download_history.h"
 #include "app/drawing/pane_drawing.h"
+#include "app/drawing/status_line.h"
 #include "app/gallery/gallery_drawing.h"
 #include "app/input/cursor_and_blink.h"
 #include "app/input/gamepad.h"
@@ -241,6 +242,7 @@ void app_shutdown(App& app)
     shutdown_audio(app);
     SDL_StopTextInput(app.window);
     release_pane_rasters(app);
+    release_status_pictures(app.status_pictures);
     release_gallery_textures(app);
     release_page_tiles(app);
     app.ui->shutdown();

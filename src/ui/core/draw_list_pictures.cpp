@@ -52,8 +52,14 @@ bool whole(float value)
     return value == std::floor(value);
 }
 
-/// The rectangle of the solid fill that a list begins with, as SDL fills it, if it begins so.
-std::optional<SDL_Rect> leading_fill(const ImDrawData& data, const ImDrawList& list)
+/// A solid fill, as SDL fills it.
+struct Fill {
+    SDL_Rect rect{};
+    ImU32 color = 0;
+};
+
+/// The solid fill that a list begins with, if it begins so.
+std::optional<Fill> leading_fill(const ImDrawData& data, const ImDrawList& list)
 {
     const ImDrawCmd& first = list.CmdBuffer[0];
     if (first.UserCallback || first.ElemCount < 6)
@@ -80,8 +86,9 @@ std::optional<SDL_Rect> leading_fill(const ImDrawData& data, const ImDrawList& l
     if (!rectangle || !whole(min.x) || !whole(min.y) || !whole(max.x) || !whole(max.y) || max.x <= min.x ||
         max.y <= min.y)
         return std::nullopt;
-    return SDL_Rect{static_cast<int>(min.x), static_cast<int>(min.y), static_cast<int>(max.x - min.x),
-                    static_cast<int>(max.y - min.y)};
+    return Fill{{static_cast<int>(min.x), static_cast<int>(min.y), static_cast<int>(max.x - min.x),
+                 static_cast<int>(max.y - min.y)},
+                corners[0].col};
 }
 
 bool contains(const SDL_Rect& outer, const SDL_Rect& inner)
@@ -93,6 +100,7 @@ bool contains(const SDL_Rect& outer, const SDL_Rect& inner)
 /// Where a list's picture goes on the target.
 struct Placement {
     SDL_Rect area{};      ///< What the list's leading fill covers of the target.
+    ImU32 fill = 0;       ///< Its colour, which is opaque.
     SDL_Rect output{};    ///< The whole target.
     bool spills = false;  ///< Whether anything may be drawn around the area, such as a border's soft edge.
 };
@@ -104,10 +112,11 @@ std::optional<Placement> placement_of(const ImDrawData& data, const ImDrawList& 
         return std::nullopt;
     Placement placement;
     SDL_GetCurrentRenderOutputSize(renderer, &placement.output.w, &placement.output.h);
-    const std::optional<SDL_Rect> fill = leading_fill(data, list);
+    const std::optional<Fill> fill = leading_fill(data, list);
     SDL_Rect& area = placement.area;
-    if (!fill || !SDL_GetRectIntersection(&*fill, &placement.output, &area))
+    if (!fill || !SDL_GetRectIntersection(&fill->rect, &placement.output, &area))
         return std::nullopt;
+    placement.fill = fill->color;
     for (const ImDrawCmd& command : list.CmdBuffer) {
         if (command.UserCallback)
             return std::nullopt;
@@ -121,6 +130,16 @@ std::optional<Placement> placement_of(const ImDrawData& data, const ImDrawList& 
         placement.spills = placement.spills || !contains(area, clip);
     }
     return placement;
+}
+
+/// Where the list's picture goes, if it is drawn from one.
+std::optional<Placement> picture_placement(const ImDrawData& data, const ImDrawList& list,
+                                           SDL_Renderer* renderer)
+{
+    // A card draws the chrome faster than it would copy it, and rounds as it pleases.
+    if (SDL_strcmp(SDL_GetRendererName(renderer), SDL_SOFTWARE_RENDERER) != 0)
+        return std::nullopt;
+    return placement_of(data, list, renderer);
 }
 
 template <typename Item>
@@ -172,6 +191,18 @@ std::vector<SDL_Rect> surroundings(const SDL_Rect& area, const SDL_Rect& output)
     return parts;
 }
 
+void fill_exactly(SDL_Renderer* renderer, const SDL_Rect& area, ImU32 color)
+{
+    const auto channel = [color](int shift) { return static_cast<Uint8>((color >> shift) & 0xFF); };
+    const SDL_FRect rect{static_cast<float>(area.x), static_cast<float>(area.y), static_cast<float>(area.w),
+                         static_cast<float>(area.h)};
+    SDL_SetRenderClipRect(renderer, nullptr);
+    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer, channel(IM_COL32_R_SHIFT), channel(IM_COL32_G_SHIFT),
+                           channel(IM_COL32_B_SHIFT), channel(IM_COL32_A_SHIFT));
+    SDL_RenderFillRect(renderer, &rect);
+}
+
 }  // namespace
 
 void paint_list(const ImDrawData& data, const ImDrawList& list, SDL_Renderer* renderer)
@@ -203,14 +234,18 @@ bool ListPictures::Command::operator==(const Command& other) const
            index_offset == other.index_offset && elements == other.elements;
 }
 
+std::optional<SDL_Rect> ListPictures::cover(const ImDrawData& data, const ImDrawList& list,
+                                            SDL_Renderer* renderer)
+{
+    const std::optional<Placement> found = picture_placement(data, list, renderer);
+    return found ? std::optional(found->area) : std::nullopt;
+}
+
 bool ListPictures::draw(const ImDrawData& data, const ImDrawList& list, SDL_Renderer* renderer, int frame)
 {
     let_go_of_unused(frame);
-    // A card draws the chrome faster than it would copy it, and rounds as it pleases.
-    if (SDL_strcmp(SDL_GetRendererName(renderer), SDL_SOFTWARE_RENDERER) != 0)
-        return false;
     const std::string_view name = list._OwnerName ? list._OwnerName : "";
-    const std::optional<Placement> placement = placement_of(data, list, renderer);
+    const std::optional<Placement> placement = picture_placement(data, list, renderer);
     if (!placement) {
         if (const auto found = pictures_.find(name); found != pictures_.end())
             pictures_.erase(found);
@@ -226,6 +261,8 @@ bool ListPictures::draw(const ImDrawData& data, const ImDrawList& list, SDL_Rend
     if (!(picture.renderer == renderer && shows(picture, data, list, area, commands))) {
         if (!paint(picture, data, list, renderer, area)) {
             pictures_.erase(found);
+            // The area is still covered whole, as `cover` said it would be, before the list is drawn on it.
+            fill_exactly(renderer, area, placement->fill);
             return false;
         }
         picture.commands = commands;

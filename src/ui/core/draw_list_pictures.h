@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include <SDL3/SDL_properties.h>
@@ -27,6 +28,11 @@ public:
     /// when the list's pixels would depend on what lies under it, or the renderer is not the software one.
     /// `frame` counts the frames, so that the pictures of lists no longer drawn are let go.
     bool draw(const ImDrawData& data, const ImDrawList& list, SDL_Renderer* renderer, int frame);
+
+    /// The part of the target that `draw` will paint over whole, whatever lies under it: the area of the
+    /// list's picture. Nothing when the list is not drawn from a picture.
+    static std::optional<SDL_Rect> cover(const ImDrawData& data, const ImDrawList& list,
+                                         SDL_Renderer* renderer);
 
     /// How many pictures are kept.
     std::size_t size() const { return pictures_.size(); }

@@ -202,6 +202,21 @@ std::optional<WindowHit> window_at(ImVec2 point)
     return std::nullopt;
 }
 
+std::vector<Rect> ui_layer_cover(SDL_Renderer* renderer, UiPanelLayer layer)
+{
+    std::vector<Rect> cover;
+    const ImDrawData* whole = ImGui::GetDrawData();
+    // Without a bridge's pictures every list is painted as it comes, and a fill's edges are SDL's to round.
+    if (!whole || !ImGui::GetIO().BackendRendererUserData || whole->DisplaySize.x <= 0 ||
+        whole->DisplaySize.y <= 0)
+        return cover;
+    for (const ImDrawList* list : whole->CmdLists)
+        if (ui_panel_layer(list->_OwnerName ? list->_OwnerName : "") == layer)
+            if (const std::optional<SDL_Rect> area = imgui_sdl3::ListPictures::cover(*whole, *list, renderer))
+                cover.push_back({area->x, area->y, area->w, area->h});
+    return cover;
+}
+
 void render_ui_layer(SDL_Renderer* renderer, UiPanelLayer layer)
 {
     const ImDrawData* whole = ImGui::GetDrawData();

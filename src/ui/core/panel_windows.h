@@ -3,6 +3,7 @@
 #include <optional>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "foundation/rect.h"
 #include "ui/core/frame.h"
@@ -61,5 +62,8 @@ std::optional<WindowHit> window_at(ImVec2 point);
 
 /// Draws the windows of one layer of the finished frame.
 void render_ui_layer(SDL_Renderer* renderer, UiPanelLayer layer);
+
+/// The parts of the target that drawing a layer of the finished frame will paint over whole.
+std::vector<Rect> ui_layer_cover(SDL_Renderer* renderer, UiPanelLayer layer);
 
 }  // namespace quorvel::chrome
