@@ -15,6 +15,7 @@
 #include "app/views/edit_permission.h"
 #include "app/views/scrolling.h"
 #include "app/views/view_slots.h"
+#include "document/text_queries.h"
 #include "editing/selecting.h"
 #include "foundation/files.h"
 #include "support/scoped_full_disk.h"
@@ -295,6 +296,26 @@ TEST_F(Input, ALinkTakesItsTargetFromThePrompt)
     EXPECT_EQ(link.href, "#work");
     EXPECT_EQ(link.rel, "next");
     EXPECT_EQ(app().prompt.kind, PromptKind::None);
+}
+
+TEST_F(Input, AClickInAnEmptyCellPutsTheCaretInThatCell)
+{
+    start_with("| Bird | Count |\n|---|---|\n| | |\n");
+    run_frames(2);
+    const Document& doc = buffer().doc;
+    const NodeId table = doc.get(doc.root).children.at(0);
+    const std::vector<NodeId> cells = doc.get(doc.get(table).children.at(1)).children;
+    for (const NodeId cell : cells) {
+        const auto box = std::ranges::find(pane().layout.boxes, cell, &LayoutBox::node);
+        ASSERT_NE(box, pane().layout.boxes.end());
+        for (const float across : {0.1f, 0.5f, 0.9f}) {
+            click(static_cast<float>(pane().view_x) + box->x + box->w * across,
+                  static_cast<float>(pane().view_y) + box->y + box->h / 2 - pane().scroll_y);
+            EXPECT_EQ(pane().sel.active, (Caret{cell, 0, 0})) << across;
+        }
+    }
+    enter("7");
+    EXPECT_EQ(plain_text(buffer().doc, cells.back()), "7");
 }
 
 TEST_F(Input, ALinkIsNoLongerHoveredOnceThePointerIsOverAMenu)
