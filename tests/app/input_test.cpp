@@ -318,6 +318,22 @@ TEST_F(Input, AClickInAnEmptyCellPutsTheCaretInThatCell)
     EXPECT_EQ(plain_text(buffer().doc, cells.back()), "7");
 }
 
+TEST_F(Input, EscapeClosesAMenuAndKeepsTheSelection)
+{
+    start_with("word\n");
+    select_all(buffer().doc, pane().sel);
+    const Selection selected = pane().sel;
+    press(SDLK_O, SDL_KMOD_ALT);
+    run_frames(2);
+    ASSERT_TRUE(app().ui->popup_open());
+    press(SDLK_ESCAPE);
+    run_frames(2);
+    EXPECT_FALSE(app().ui->popup_open());
+    EXPECT_EQ(pane().sel, selected);
+    press(SDLK_ESCAPE);
+    EXPECT_EQ(pane().sel.anchor, pane().sel.active) << "with no menu open, Escape drops the selection";
+}
+
 TEST_F(Input, ALinkIsNoLongerHoveredOnceThePointerIsOverAMenu)
 {
     start_with("[onward](next.md)\n");
