@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 
 #include "app/app_fixture.h"
+#include "app/drawing/status_line.h"
 #include "app/input/event_dispatch.h"
 #include "app/input/gamepad.h"
 #include "app/prompts/commit_prompt.h"
@@ -427,6 +428,7 @@ TEST_F(FilePrompts, ARefusedExportWritesNothingAndKeepsThePrompt)
         answer(PromptKind::ExportAs, path);
         EXPECT_THAT(status(), StartsWith(message));
         EXPECT_EQ(app().minibuf.text(), path);
+        EXPECT_THAT(compute_status(app()).text, HasSubstr(message)) << "the prompt that stays open shows why";
     }
     EXPECT_EQ(dirs.read("taken.md"), "mine");
     EXPECT_TRUE(app().path_hist.empty());

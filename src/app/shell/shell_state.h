@@ -11,6 +11,7 @@ namespace quorvel::app {
 /// The message flashed in the status line.
 struct StatusState {
     std::string status_text;
+    Ticks status_since = 0;  ///< When it was flashed.
     Ticks status_until = 0;
 };
 
