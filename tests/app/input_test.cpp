@@ -335,6 +335,29 @@ TEST_F(Input, EscapeClosesAMenuAndKeepsTheSelection)
     EXPECT_EQ(pane().sel.anchor, pane().sel.active) << "with no menu open, Escape drops the selection";
 }
 
+TEST_F(Input, AfterAMenuClosesTheSpaceBarTypesRatherThanPressesAButton)
+{
+    start_with("word\n");
+    for (const bool by_click : {false, true}) {
+        if (by_click)
+            click(110, 13);
+        else
+            press(SDLK_O, SDL_KMOD_ALT);
+        run_frames(2);
+        ASSERT_TRUE(app().ui->popup_open()) << by_click;
+        press(SDLK_ESCAPE);
+        run_frames(2);
+        ASSERT_FALSE(app().ui->popup_open());
+        press(SDLK_END, SDL_KMOD_SHIFT);
+        press(SDLK_HOME, SDL_KMOD_CTRL);
+        press(SDLK_SPACE);
+        type(" ");
+        run_frames(2);
+        EXPECT_FALSE(browsing(app())) << by_click;
+    }
+    EXPECT_EQ(markup(), "  word\n");
+}
+
 TEST_F(Input, ALinkIsNoLongerHoveredOnceThePointerIsOverAMenu)
 {
     start_with("[onward](next.md)\n");
