@@ -358,6 +358,23 @@ TEST_F(Input, AfterAMenuClosesTheSpaceBarTypesRatherThanPressesAButton)
     EXPECT_EQ(markup(), "  word\n");
 }
 
+TEST_F(Input, KeysForTheDocumentPressNoButtonOfTheChromeAfterAClickOnATab)
+{
+    start_with("word\n");
+    const std::size_t tabs = app().tabs.size();
+    click(80, 126);
+    run_frames(2);
+    for (const SDL_Keycode key : {SDLK_END, SDLK_HOME})
+        press(key, SDL_KMOD_CTRL);
+    press(SDLK_SPACE);
+    type(" ");
+    press(SDLK_RETURN);
+    run_frames(2);
+    EXPECT_EQ(app().tabs.size(), tabs);
+    EXPECT_FALSE(browsing(app()));
+    EXPECT_EQ(markup(), " \n\nword\n");
+}
+
 TEST_F(Input, ALinkIsNoLongerHoveredOnceThePointerIsOverAMenu)
 {
     start_with("[onward](next.md)\n");

@@ -118,16 +118,12 @@ void run_chrome(App& app)
     build_ui_state(app, state);
     state.panel_order = panel_order(app, state);
 
-    const bool menu_was_open = app.ui->popup_open();
     const UiFrameResult result = app.ui->begin_frame(state);
     take_over(app, state, result);
     execute_command(app, result.command, result.arg);
     if (result.command == UiCommand::None)
         preview_style(app, result.style_preview);
-    // A menu left without a choice gives the keys back to the document; else the chrome's keyboard
-    // navigation stays on the bar, and the next Space presses whatever button it stands on.
-    const bool menu_left = menu_was_open && !app.ui->popup_open() && !app.ui->want_capture_keyboard();
-    if (!keeps_input_capture(result) || menu_left)
+    if (!keeps_input_capture(result))
         app.ui->release_input_capture();
     update_hover_help(app);
 }
