@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "document/text_queries.h"
 #include "layout/glyph_geometry.h"
 #include "layout/glyph_index.h"
 
@@ -139,6 +140,28 @@ std::optional<Caret> hit_test(const LayoutResult& layout, float x, float y, floa
             best = candidate;
     }
     return best ? std::optional(best->caret) : std::nullopt;
+}
+
+std::optional<Caret> hit_test_empty_block(const Document& doc, const LayoutResult& layout, float x, float y,
+                                          float scroll)
+{
+    y += scroll;
+    // A box comes after those of the blocks inside it, so the first that holds the point is the innermost.
+    const auto holder = std::ranges::find_if(layout.boxes, [&](const LayoutBox& box) {
+        return x >= box.x && x < box.x + box.w && y >= box.y && y < box.y + box.h;
+    });
+    if (holder == layout.boxes.end() || !is_text_node_kind(doc.get(holder->node).kind) ||
+        !glyphs_of_node(layout, holder->node).empty())
+        return std::nullopt;
+    return Caret{holder->node, 0, 0};
+}
+
+std::optional<Caret> caret_for_click(const Document& doc, const LayoutResult& layout, float x, float y,
+                                     float scroll)
+{
+    if (std::optional<Caret> empty = hit_test_empty_block(doc, layout, x, y, scroll))
+        return empty;
+    return hit_test(layout, x, y, scroll);
 }
 
 std::optional<LinkHit> hit_test_link_ex(const Document& doc, const LayoutResult& layout, float x, float y,

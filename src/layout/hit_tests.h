@@ -25,6 +25,15 @@ struct LinkHit {
 /// The caret for a click, on the line under the pointer or else on one nearby.
 std::optional<Caret> hit_test(const LayoutResult& layout, float x, float y, float scroll);
 
+/// The start of a block that holds text but shows none, such as an empty table cell or paragraph, when the
+/// pointer is inside it. Having no glyphs, such a block is out of reach of `hit_test`.
+std::optional<Caret> hit_test_empty_block(const Document& doc, const LayoutResult& layout, float x, float y,
+                                          float scroll);
+
+/// Where a click puts the caret: in the empty block under the pointer, else by `hit_test`.
+std::optional<Caret> caret_for_click(const Document& doc, const LayoutResult& layout, float x, float y,
+                                     float scroll);
+
 std::optional<LinkHit> hit_test_link_ex(const Document& doc, const LayoutResult& layout, float x, float y,
                                         float scroll);
 

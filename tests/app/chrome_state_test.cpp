@@ -1,3 +1,7 @@
+#include <functional>
+
+#include <imgui_internal.h>
+
 #include "app/about/about_info.h"
 #include "app/about/about_page.h"
 #include "app/about/about_sections.h"
@@ -33,6 +37,28 @@ TEST_F(ChromeProjection, DescribesTheFocusedFileAndItsTab)
     ASSERT_EQ(shown.tabs.size(), 1u);
     EXPECT_TRUE(shown.tab_tooltip(shown.tabs[0].id).ends_with("textures (estimated): 0 B"));
     EXPECT_EQ(shown.tab_tooltip(shown.tabs[0].id + 1), "");
+}
+
+TEST_F(ChromeProjection, ATabShowsItsTooltipOnlyUnderThePointer)
+{
+    start_with("text\n");
+    const auto shown_within_a_second = [this](const std::function<void()>& step) {
+        const Ticks until = now_ticks() + 1000;
+        while (static_cast<std::int32_t>(until - now_ticks()) > 0) {
+            step();
+            SDL_Delay(20);
+            if (const ImGuiWindow* tooltip = ImGui::FindWindowByName("##Tooltip_00");
+                tooltip && tooltip->Active)
+                return true;
+        }
+        return false;
+    };
+    // Clicked, the tab keeps the chrome's keyboard navigation; keys for the document then make it visible.
+    click(80, 126);
+    move_mouse(600, 500);
+    EXPECT_FALSE(shown_within_a_second([this] { press(SDLK_END, SDL_KMOD_CTRL); }));
+    move_mouse(80, 126);
+    EXPECT_TRUE(shown_within_a_second([this] { run_frames(); }));
 }
 
 TEST_F(ChromeProjection, LooksForStretchtextAgainOnlyWhileAMenuCouldShowIt)

@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 
 #include "app/app_fixture.h"
+#include "app/drawing/status_line.h"
 #include "app/input/event_dispatch.h"
 #include "app/input/gamepad.h"
 #include "app/prompts/commit_prompt.h"
@@ -15,6 +16,7 @@
 #include "app/views/edit_permission.h"
 #include "app/views/scrolling.h"
 #include "app/views/view_slots.h"
+#include "document/text_queries.h"
 #include "editing/selecting.h"
 #include "foundation/files.h"
 #include "support/scoped_full_disk.h"
@@ -297,6 +299,82 @@ TEST_F(Input, ALinkTakesItsTargetFromThePrompt)
     EXPECT_EQ(app().prompt.kind, PromptKind::None);
 }
 
+TEST_F(Input, AClickInAnEmptyCellPutsTheCaretInThatCell)
+{
+    start_with("| Bird | Count |\n|---|---|\n| | |\n");
+    run_frames(2);
+    const Document& doc = buffer().doc;
+    const NodeId table = doc.get(doc.root).children.at(0);
+    const std::vector<NodeId> cells = doc.get(doc.get(table).children.at(1)).children;
+    for (const NodeId cell : cells) {
+        const auto box = std::ranges::find(pane().layout.boxes, cell, &LayoutBox::node);
+        ASSERT_NE(box, pane().layout.boxes.end());
+        for (const float across : {0.1f, 0.5f, 0.9f}) {
+            click(static_cast<float>(pane().view_x) + box->x + box->w * across,
+                  static_cast<float>(pane().view_y) + box->y + box->h / 2 - pane().scroll_y);
+            EXPECT_EQ(pane().sel.active, (Caret{cell, 0, 0})) << across;
+        }
+    }
+    enter("7");
+    EXPECT_EQ(plain_text(buffer().doc, cells.back()), "7");
+}
+
+TEST_F(Input, EscapeClosesAMenuAndKeepsTheSelection)
+{
+    start_with("word\n");
+    select_all(buffer().doc, pane().sel);
+    const Selection selected = pane().sel;
+    press(SDLK_O, SDL_KMOD_ALT);
+    run_frames(2);
+    ASSERT_TRUE(app().ui->popup_open());
+    press(SDLK_ESCAPE);
+    run_frames(2);
+    EXPECT_FALSE(app().ui->popup_open());
+    EXPECT_EQ(pane().sel, selected);
+    press(SDLK_ESCAPE);
+    EXPECT_EQ(pane().sel.anchor, pane().sel.active) << "with no menu open, Escape drops the selection";
+}
+
+TEST_F(Input, AfterAMenuClosesTheSpaceBarTypesRatherThanPressesAButton)
+{
+    start_with("word\n");
+    for (const bool by_click : {false, true}) {
+        if (by_click)
+            click(110, 13);
+        else
+            press(SDLK_O, SDL_KMOD_ALT);
+        run_frames(2);
+        ASSERT_TRUE(app().ui->popup_open()) << by_click;
+        press(SDLK_ESCAPE);
+        run_frames(2);
+        ASSERT_FALSE(app().ui->popup_open());
+        press(SDLK_END, SDL_KMOD_SHIFT);
+        press(SDLK_HOME, SDL_KMOD_CTRL);
+        press(SDLK_SPACE);
+        type(" ");
+        run_frames(2);
+        EXPECT_FALSE(browsing(app())) << by_click;
+    }
+    EXPECT_EQ(markup(), "  word\n");
+}
+
+TEST_F(Input, KeysForTheDocumentPressNoButtonOfTheChromeAfterAClickOnATab)
+{
+    start_with("word\n");
+    const std::size_t tabs = app().tabs.size();
+    click(80, 126);
+    run_frames(2);
+    for (const SDL_Keycode key : {SDLK_END, SDLK_HOME})
+        press(key, SDL_KMOD_CTRL);
+    press(SDLK_SPACE);
+    type(" ");
+    press(SDLK_RETURN);
+    run_frames(2);
+    EXPECT_EQ(app().tabs.size(), tabs);
+    EXPECT_FALSE(browsing(app()));
+    EXPECT_EQ(markup(), " \n\nword\n");
+}
+
 TEST_F(Input, ALinkIsNoLongerHoveredOnceThePointerIsOverAMenu)
 {
     start_with("[onward](next.md)\n");
@@ -390,6 +468,7 @@ TEST_F(FilePrompts, ARefusedExportWritesNothingAndKeepsThePrompt)
         answer(PromptKind::ExportAs, path);
         EXPECT_THAT(status(), StartsWith(message));
         EXPECT_EQ(app().minibuf.text(), path);
+        EXPECT_THAT(compute_status(app()).text, HasSubstr(message)) << "the prompt that stays open shows why";
     }
     EXPECT_EQ(dirs.read("taken.md"), "mine");
     EXPECT_TRUE(app().path_hist.empty());

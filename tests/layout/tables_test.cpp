@@ -43,6 +43,23 @@ TEST_F(Tables, TakeTheirNaturalWidthUnlessGivenOne)
     }
 }
 
+TEST_F(Tables, SetTheParagraphsOfAHeaderCellInBoldAsItsOwnText)
+{
+    const auto head = add_row({"Bird", ""}, 1);
+    const auto body = add_row({"", "4"});
+    const NodeId inner_head = add(head[1], Paragraph, "Count");
+    const NodeId inner_body = add(body[0], Paragraph, "Heron");
+    lay_out();
+    for (const auto& [node, role] : {std::pair{head[0], FontRole::bold},
+                                     {inner_head, FontRole::bold},
+                                     {inner_body, FontRole::regular},
+                                     {body[1], FontRole::regular}}) {
+        ASSERT_FALSE(glyphs(node).empty());
+        for (const PositionedGlyph& glyph : glyphs(node))
+            EXPECT_EQ(glyph.role, role) << shown(node);
+    }
+}
+
 TEST_F(Tables, WrapLongCellsRatherThanCutTheWordsOfShortOnes)
 {
     const std::string prose = repeated("many words ", 30);

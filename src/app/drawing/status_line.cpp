@@ -49,24 +49,52 @@ std::string address_hints(const App& app)
     return hints + "↑↓ history · Enter · Esc · gemini:// or path" + app.minibuf.status_hint();
 }
 
+/// What the prompt asks and what has been typed.
+std::string prompt_head(const App& app)
+{
+    const std::string typed = app.prompt.text.empty() ? "…" : app.prompt.text;
+    switch (app.prompt.kind) {
+    case PromptKind::LinkHref: return "Link: " + typed;
+    case PromptKind::CitationKey: return "Citation key: " + typed;
+    case PromptKind::StretchSummary: return "Stretch summary: " + typed;
+    case PromptKind::HistoryFilter: return "Filter history: " + typed;
+    default: return prompt_label(app.prompt.kind) + minibuffer_line(app);
+    }
+}
+
+/// The keys that the prompt takes.
+std::string prompt_hints(const App& app)
+{
+    const std::string confirm = "    Enter confirm · Esc cancel";
+    switch (app.prompt.kind) {
+    case PromptKind::LinkHref: return "    (optional: href rel=glossary)" + confirm;
+    case PromptKind::CitationKey:
+    case PromptKind::StretchSummary: return confirm;
+    case PromptKind::HistoryFilter: return "    Enter keep · Esc cancel";
+    case PromptKind::Include: return "    Tab · ↑↓ · Enter · Esc  (#H · file.md · file.md#H) · Esc";
+    case PromptKind::Url: return address_hints(app);
+    default: return "    Tab complete · ↑↓ history · Enter · Esc" + app.minibuf.status_hint();
+    }
+}
+
+bool flash_showing(const StatusState& status)
+{
+    return !status.status_text.empty() && static_cast<std::int32_t>(status.status_until - now_ticks()) > 0;
+}
+
+/// A message flashed since the prompt opened, such as why an answer was refused, which would be lost behind
+/// the prompt that stays open for a better answer.
+bool flash_answers_prompt(const App& app)
+{
+    return flash_showing(app) && static_cast<std::int32_t>(app.status_since - app.prompt.opened) >= 0;
+}
+
 std::string prompt_text(const App& app)
 {
-    const PromptKind kind = app.prompt.kind;
-    const std::string typed = app.prompt.text.empty() ? "…" : app.prompt.text;
-    const std::string confirm = "    Enter confirm · Esc cancel";
-    const std::string line = minibuffer_line(app);
-    switch (kind) {
-    case PromptKind::LinkHref: return "Link: " + typed + "    (optional: href rel=glossary)" + confirm;
-    case PromptKind::CitationKey: return "Citation key: " + typed + confirm;
-    case PromptKind::StretchSummary: return "Stretch summary: " + typed + confirm;
-    case PromptKind::HistoryFilter: return "Filter history: " + typed + "    Enter keep · Esc cancel";
-    case PromptKind::Include:
-        return "Include: " + line + "    Tab · ↑↓ · Enter · Esc  (#H · file.md · file.md#H) · Esc";
-    case PromptKind::Url: return prompt_label(kind) + line + address_hints(app);
-    default:
-        return prompt_label(kind) + line + "    Tab complete · ↑↓ history · Enter · Esc" +
-               app.minibuf.status_hint();
-    }
+    std::string hints = prompt_hints(app);
+    if (flash_answers_prompt(app) && !contains(hints, app.status_text))
+        hints = "    " + app.status_text;
+    return prompt_head(app) + hints;
 }
 
 std::string loading_text(const App& app, const FetchJob& job)
@@ -77,11 +105,6 @@ std::string loading_text(const App& app, const FetchJob& job)
     if (app.split)
         text += job.view == kSplitView ? "  (right pane)" : "  (left pane)";
     return text + "  ·  Esc stops";
-}
-
-bool flash_showing(const StatusState& status)
-{
-    return !status.status_text.empty() && static_cast<std::int32_t>(status.status_until - now_ticks()) > 0;
 }
 
 bool shows_new_tab(const App& app)

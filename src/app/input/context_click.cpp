@@ -226,7 +226,7 @@ void press_view(App& app, const ViewPoint& at, int x, int y)
     if (!in_footnotes) {
         note_text_link(app, doc, at);
         note_message(app, doc, at);
-        app.context_caret = caret_under(at);
+        app.context_caret = click_caret_under(doc, at);
     } else if (const auto link = footnote_overlay_link(app, at.view, at.x, at.y);
                link && !link->href.empty()) {
         note_href(app, at.view, link->href);

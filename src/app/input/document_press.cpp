@@ -211,7 +211,7 @@ int count_click(PointerState& pointer, const ViewPoint& at)
 
 void press_text(App& app, const ViewPoint& at)
 {
-    const auto caret = caret_under(at);
+    const auto caret = click_caret_under(doc_of(app, at.pane), at);
     if (!caret)
         return;
     Selection& selection = at.pane.sel;

@@ -82,7 +82,11 @@ bool hidden_from_chrome(App& app, const SDL_Event& event)
     case SDL_EVENT_MOUSE_MOTION: return obscured(app, point_of(event.motion));
     case SDL_EVENT_MOUSE_BUTTON_DOWN: return obscured(app, point_of(event.button));
     case SDL_EVENT_MOUSE_WHEEL: return obscured(app, mouse_position());
+    // A key press that the chrome does not hold the keyboard for belongs to the document. Shown to the
+    // chrome, it would also move the chrome's keyboard place from the button or tab last clicked, and Space
+    // or Enter would press it. Releases always go, so that no key stays down in the chrome.
     case SDL_EVENT_KEY_DOWN:
+        return (find_prompt_open(app) && app.prompt.typing) || !app.ui->want_capture_keyboard();
     case SDL_EVENT_TEXT_INPUT: return find_prompt_open(app) && app.prompt.typing;
     default: return false;
     }

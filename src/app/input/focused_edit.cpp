@@ -61,7 +61,8 @@ void focus_caret_at(App& app, int view, int x, int y)
 {
     focus_view(app, view);
     Pane& pane = focused_pane(app);
-    if (const auto hit = hit_test(pane.layout, local_x(app, x, view), content_y(app, y, view), pane.scroll_y))
+    if (const auto hit = caret_for_click(doc_of(app, pane), pane.layout, local_x(app, x, view),
+                                         content_y(app, y, view), pane.scroll_y))
         pane.sel = selection_at(*hit);
 }
 

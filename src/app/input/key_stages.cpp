@@ -86,6 +86,9 @@ bool prompt_lets_pass(const App& app, const KeyPress& press)
 
 bool chrome_keeps(const App& app, const KeyPress& press)
 {
+    // Escape closes an open menu and nothing more: the selection it was opened for stays.
+    if (press.is({SDLK_ESCAPE}) && app.ui->popup_open())
+        return true;
     return press.chrome_keyboard && !press.is_any(kKeysPastChrome) &&
            !(find_bar_shown(app) && press.is_any(kKeysPastFindBar));
 }

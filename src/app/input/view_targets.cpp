@@ -36,6 +36,11 @@ std::optional<Caret> caret_under(const ViewPoint& at)
     return hit_test(at.layout, at.x, at.y, at.pane.scroll_y);
 }
 
+std::optional<Caret> click_caret_under(const Document& doc, const ViewPoint& at)
+{
+    return caret_for_click(doc, at.layout, at.x, at.y, at.pane.scroll_y);
+}
+
 std::optional<LinkHit> link_under(const Document& doc, const ViewPoint& at)
 {
     return hit_test_link_ex(doc, at.layout, at.x, at.y, at.pane.scroll_y);

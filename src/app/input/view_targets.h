@@ -39,6 +39,8 @@ struct ViewPoint {
 };
 
 std::optional<Caret> caret_under(const ViewPoint& at);
+/// Where a click puts the caret, which may be in a block that shows no text, such as an empty cell.
+std::optional<Caret> click_caret_under(const Document& doc, const ViewPoint& at);
 std::optional<LinkHit> link_under(const Document& doc, const ViewPoint& at);
 bool on_reader_notice(const ViewPoint& at);
 

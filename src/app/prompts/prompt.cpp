@@ -5,6 +5,7 @@
 #include "app/input/cursor_and_blink.h"
 #include "app/prompts/find_bar.h"
 #include "app/shell/app.h"
+#include "app/shell/status_message.h"
 #include "app/views/view_slots.h"
 #include "foundation/utf8.h"
 #include "store/input_history.h"
@@ -57,6 +58,7 @@ void open_prompt(App& app, PromptKind kind, std::string text)
     app.prompt.kind = kind;
     app.prompt.text = std::move(text);
     app.prompt.origin_buffer = focused_pane(app).buffer;
+    app.prompt.opened = now_ticks();
     if (prompt_uses_minibuf(kind))
         app.minibuf.set_text(app.prompt.text);
 }

@@ -58,6 +58,7 @@ struct PromptState {
     Caret origin;         ///< Where search-as-you-type starts.
     Selection match;      ///< What the find bar selected last.
     BufferId origin_buffer = kNoBuffer;
+    Ticks opened = 0;  ///< A message flashed after this answers the prompt, and shows in its line.
 
     NodeId node = kNoNode;  ///< With `span`, what an in-place prompt edits.
     std::uint32_t span = 0;

@@ -12,6 +12,7 @@ namespace quorvel::app {
 /// The message flashed in the status line, and the pictures of the bar's boxes.
 struct StatusState {
     std::string status_text;
+    Ticks status_since = 0;  ///< When it was flashed.
     Ticks status_until = 0;
     StatusPictures status_pictures;
 };

@@ -30,7 +30,8 @@ void flash_status(App& app, std::string_view text)
 {
     constexpr Ticks kShownMs = 4000;
     app.status_text = text;
-    app.status_until = now_ticks() + kShownMs;
+    app.status_since = now_ticks();
+    app.status_until = app.status_since + kShownMs;
 }
 
 }  // namespace quorvel::app

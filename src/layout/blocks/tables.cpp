@@ -159,8 +159,11 @@ float layout_cell(Pass& pass, const Node& node, Column column, float y)
         y = layout_text(pass, node, BlockRole::Table, header ? FontRole::bold : FontRole::regular, column,
                         y) +
             kCellGap;
-    if (has_blocks)
+    if (has_blocks) {
+        const ScopeGuard guard(pass);
+        pass.scope.in_header_cell = header;
         y = layout_each(pass, node.children, column, y);
+    }
     y += kCellGap;
     if (header)
         pass.out->cell_fills.push_back(box_between(node.id, column.inset(-kCellGap), top - kCellGap, y));

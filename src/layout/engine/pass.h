@@ -49,6 +49,7 @@ struct Scope {
     bool in_floated_figure = false;
     bool in_floated_table = false;
     bool in_margin = false;
+    bool in_header_cell = false;  ///< Its paragraphs are set in bold, as its own text is.
     std::string_view thread_author{};
     StretchCue stretch_cue{};
 };

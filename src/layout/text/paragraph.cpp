@@ -230,7 +230,9 @@ float layout_text(Pass& pass, const Node& node, BlockRole role, FontRole font, C
 
 float layout_role_text(Pass& pass, const Node& node, BlockRole role, Column column, float y)
 {
-    return layout_text(pass, node, role, pass.style(role).font, column, y);
+    const FontRole font = pass.style(role).font;
+    const bool header = pass.scope.in_header_cell && font == FontRole::regular;
+    return layout_text(pass, node, role, header ? FontRole::bold : font, column, y);
 }
 
 float layout_text_and_children(Pass& pass, const Node& node, BlockRole role, Column column, float y)

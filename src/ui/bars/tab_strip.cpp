@@ -183,7 +183,11 @@ void draw_tab(Frame& frame, TabStrip& strip, const Row& row, int index)
         if (touch.pressed && ImGui::IsMouseClicked(ImGuiMouseButton_Left))
             strip.drag = {tab.id, ImGui::GetMousePos()};
         note_hover_help("tab");
-        if (frame.state.tab_tooltip && !strip.drag && ImGui::IsItemHovered(ImGuiHoveredFlags_DelayNormal))
+        // Only the pointer asks: the keyboard's place in the chrome stays on a clicked tab while the keys
+        // go to the document, and the tooltip would stand over the edit bar.
+        constexpr ImGuiHoveredFlags kPointed =
+            ImGuiHoveredFlags_DelayNormal | ImGuiHoveredFlags_NoNavOverride;
+        if (frame.state.tab_tooltip && !strip.drag && ImGui::IsItemHovered(kPointed))
             item_tooltip(frame.state.tab_tooltip(tab.id));
         if (released_over_item(ImGuiMouseButton_Right))
             ImGui::OpenPopup(kTabMenu);
