@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include <SDL3/SDL_render.h>
 
@@ -35,22 +36,42 @@ unsigned last_spread(const Pane& pane)
     return std::max(spread_count(pane), 1u) - 1;
 }
 
+/// The first line of the first page in sight. A page that opens with a picture or a sheet has no text at
+/// its top, and the nearest text to that corner would then be the next page's first line.
+std::optional<SDL_FPoint> first_line_of_spread(const Pane& pane)
+{
+    const float top = pane.scroll_y;
+    const float bottom = top + pane.pages.spread_height;
+    const PositionedGlyph* first = nullptr;
+    for (const PositionedGlyph& glyph : pane.layout.glyphs) {
+        if (glyph.x >= pane.pages.column_pitch || glyph.y < top || glyph.y >= bottom)
+            continue;
+        if (!first || glyph.y < first->y || (glyph.y == first->y && glyph.x < first->x))
+            first = &glyph;
+    }
+    if (!first)
+        return std::nullopt;
+    return SDL_FPoint{first->x, first->y - top};
+}
+
 /// The line that the reader is at is the first that stands wholly in sight: one cut off by the top edge of
 /// a scrolled view was read already, and would otherwise bring back the page before.
 void keep_reading_place(App& app, Pane& pane)
 {
     if (pane.anchor.valid || pane.scroll_y <= 0)
         return;
-    float line_y = 0;
-    if (!pane.paged_live) {
+    SDL_FPoint line{0, 0};
+    if (pane.paged_live) {
+        line = first_line_of_spread(pane).value_or(line);
+    } else {
         const float top = pane.scroll_y + static_cast<float>(body_font(app, pane).ascender());
         const auto& glyphs = pane.layout.glyphs;
         const auto first =
             std::ranges::find_if(glyphs, [top](const PositionedGlyph& glyph) { return glyph.y >= top; });
         if (first != glyphs.end())
-            line_y = first->y - pane.scroll_y;
+            line.y = first->y - pane.scroll_y;
     }
-    pane.anchor = view_anchor_at(app, pane, 0, line_y);
+    pane.anchor = view_anchor_at(app, pane, line.x, line.y);
 }
 
 }  // namespace

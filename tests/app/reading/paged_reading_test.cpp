@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <string>
 
 #include "app/app_fixture.h"
@@ -118,6 +119,56 @@ TEST_F(PagedReading, LeavingAndComingBackKeepsThePlace)
     press(SDLK_F8);
     ASSERT_TRUE(pane().paged_live);
     EXPECT_EQ(nearest_spread(pane()), 3u);
+}
+
+/// The first glyph of the spread's left page, when that page opens with something other than text and the
+/// right page does not; nullptr for any other spread.
+const PositionedGlyph* left_page_opening_below_a_sheet(const Pane& pane)
+{
+    const float top = pane.scroll_y;
+    const float bottom = top + pane.pages.spread_height;
+    const PositionedGlyph* left = nullptr;
+    const PositionedGlyph* right = nullptr;
+    for (const PositionedGlyph& glyph : pane.layout.glyphs) {
+        if (glyph.y < top || glyph.y >= bottom)
+            continue;
+        const PositionedGlyph*& first = glyph.x < pane.pages.column_pitch ? left : right;
+        if (!first || glyph.y < first->y)
+            first = &glyph;
+    }
+    constexpr float kSheetRoom = 150;
+    const bool opens_with_sheet = left && right && left->y - top > kSheetRoom && right->y - top < kSheetRoom;
+    return opens_with_sheet ? left : nullptr;
+}
+
+TEST_F(PagedReading, LeavingASpreadThatOpensWithASheetKeepsItsPage)
+{
+    // Where the sheet falls depends on how much text comes before it; try until it opens a left page.
+    for (int before = 0; before < 16; ++before) {
+        start_with(long_text(before) + ":::page src=plate.png width=480 height=270\n\n" + long_text(20));
+        app().view_settings.page_columns = 2;
+        press(SDLK_F8);
+        ASSERT_TRUE(pane().paged_live);
+        for (unsigned spread = 1; spread < spread_count(pane()); ++spread) {
+            page_goto_spread(app(), pane(), spread);
+            run_frames();
+            const PositionedGlyph* opening = left_page_opening_below_a_sheet(pane());
+            if (!opening)
+                continue;
+            const NodeId node = opening->node;
+
+            press(SDLK_F8);
+            ASSERT_FALSE(pane().paged_live);
+            const auto in_sight = [&](const PositionedGlyph& glyph) {
+                return glyph.node == node && glyph.y >= pane().scroll_y &&
+                       glyph.y < pane().scroll_y + static_cast<float>(pane().view_h);
+            };
+            EXPECT_TRUE(std::ranges::any_of(pane().layout.glyphs, in_sight))
+                << "the left page's first text, after " << before << " paragraphs, is out of sight";
+            return;
+        }
+    }
+    FAIL() << "no spread opened with the sheet on its left page";
 }
 
 TEST_F(PagedReading, SettingTheModeItHasFixesItQuietly)
