@@ -215,6 +215,7 @@ TEST_F(Views, OpenAFoldedSectionWhereAnEditWouldHideTheCaret)
     EXPECT_TRUE(app().folded_sections.contains(section)) << "the heading still shows";
     press(SDLK_RETURN);
     EXPECT_FALSE(app().folded_sections.contains(section));
+    EXPECT_EQ(app().status_text, "Section expanded");
     type("shown");
     const NodeId typed_into = pane().sel.active.node;
     EXPECT_TRUE(std::ranges::any_of(pane().layout.glyphs,

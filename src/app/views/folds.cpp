@@ -300,8 +300,10 @@ void reveal_edited_node(App& app, NodeId node)
     for (NodeId child = node; doc.has(child) && doc.has(doc.get(child).parent);
          child = doc.get(child).parent) {
         const NodeId section = doc.get(child).parent;
-        if (app.folded_sections.contains(section) && !is_heading_kind(doc.get(child).kind))
+        if (app.folded_sections.contains(section) && !is_heading_kind(doc.get(child).kind)) {
             set_section_fold(app, section, false);
+            flash_status(app, "Section expanded");
+        }
     }
 }
 
