@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <tuple>
@@ -201,6 +202,24 @@ TEST_F(Views, FoldASectionOnlyInItsOwnDocument)
     const Rect divider = tile_divider_rect(app());
     EXPECT_EQ(gutter_part_at(app(), divider.x, divider.y), GutterPart::Divider);
     EXPECT_EQ(pane_at(app(), static_cast<float>(divider.right()), 300), kSplitView);
+}
+
+TEST_F(Views, OpenAFoldedSectionWhereAnEditWouldHideTheCaret)
+{
+    start_with("# One\n\nfirst\n\n# Two\n\nsecond\n");
+    const NodeId section = first(NodeKind::Section);
+    pane().sel = selection_at(caret_at_end(buffer().doc.get(first(NodeKind::Heading))));
+    toggle_section_fold(app(), section);
+
+    type("s");
+    EXPECT_TRUE(app().folded_sections.contains(section)) << "the heading still shows";
+    press(SDLK_RETURN);
+    EXPECT_FALSE(app().folded_sections.contains(section));
+    EXPECT_EQ(app().status_text, "Section expanded");
+    type("shown");
+    const NodeId typed_into = pane().sel.active.node;
+    EXPECT_TRUE(std::ranges::any_of(pane().layout.glyphs,
+                                    [&](const auto& glyph) { return glyph.node == typed_into; }));
 }
 
 TEST_F(Views, MoveTheCaretOutOfAFoldedItemAndOpenItForAHit)

@@ -58,6 +58,20 @@ TEST_F(Paragraphs, GiveTheCaretAPlaceOnEitherSideOfALineBreak)
     EXPECT_NEAR(last.y, font().ascender() + 2 * pitch(), 0.01);
 }
 
+TEST_F(Paragraphs, PutTheCaretOfAnEmptyItemWhereItsTextWillBegin)
+{
+    const NodeId list = add(root, List);
+    const NodeId full = add(list, ListItem, "a");
+    const NodeId empty = add(list, ListItem);
+    lay_out();
+    const CaretScreenPos typed = caret_screen_pos(result, {full, 0, 0}, 0, 16);
+    const CaretScreenPos waiting = caret_screen_pos(result, {empty, 0, 0}, 0, 16);
+    ASSERT_TRUE(waiting.valid);
+    EXPECT_EQ(waiting.x, typed.x);
+    EXPECT_GT(waiting.x, box(empty).x);
+    EXPECT_NEAR(waiting.y - typed.y, box(empty).y - box(full).y, 0.01);
+}
+
 TEST_F(Paragraphs, CutAWordThatIsWiderThanTheLineAndMarkEachCut)
 {
     const NodeId id = add(root, Paragraph, repeated("m", 30));

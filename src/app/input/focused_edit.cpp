@@ -6,6 +6,7 @@
 #include "app/shell/status_message.h"
 #include "app/views/central_area.h"
 #include "app/views/edit_permission.h"
+#include "app/views/folds.h"
 #include "app/views/view_slots.h"
 #include "editing/text_editing.h"
 #include "layout/hit_tests.h"
@@ -41,6 +42,7 @@ bool edit_focused(App& app, const EditOperation& operation, AfterEdit after)
 
     if (after == AfterEdit::Collapse)
         pane.sel.anchor = pane.sel.active;
+    reveal_edited_node(app, pane.sel.active.node);
     app.relayout = true;
     app.caret_into_view = true;
     reset_blink(app);

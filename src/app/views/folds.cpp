@@ -13,6 +13,7 @@
 #include "app/views/side_panels.h"
 #include "app/views/view_layout.h"
 #include "app/views/view_slots.h"
+#include "document/kinds.h"
 #include "document/tree_walk.h"
 #include "layout/glyph_runs.h"
 #include "store/database.h"
@@ -287,6 +288,23 @@ void expand_ancestors_for_node(App& app, NodeId node)
     for (const Document& doc = doc_of(app, pane); doc.has(node); node = doc.get(node).parent)
         if (app.folded_sections.contains(node))
             set_section_fold(app, node, false);
+}
+
+void reveal_edited_node(App& app, NodeId node)
+{
+    follow_focused_document(app);
+    Pane& pane = focused_pane(app);
+    reveal_folds(app, pane, node);
+    // A folded section still shows its headings, so the edits of a heading leave it folded.
+    const Document& doc = doc_of(app, pane);
+    for (NodeId child = node; doc.has(child) && doc.has(doc.get(child).parent);
+         child = doc.get(child).parent) {
+        const NodeId section = doc.get(child).parent;
+        if (app.folded_sections.contains(section) && !is_heading_kind(doc.get(child).kind)) {
+            set_section_fold(app, section, false);
+            flash_status(app, "Section expanded");
+        }
+    }
 }
 
 NodeId current_list_target(App& app)

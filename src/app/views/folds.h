@@ -37,6 +37,9 @@ void follow_focused_document(App& app);
 bool reveal_folds(App& app, Pane& pane, NodeId node);
 /// Opens all that hides a node of the focused view, sections and reader mode included.
 void expand_ancestors_for_node(App& app, NodeId node);
+/// Opens the folds that hide a node of the focused view, but not a section whose heading it is: where an
+/// edit leaves the caret, the text typed next must show.
+void reveal_edited_node(App& app, NodeId node);
 
 /// The list item and the stretch that the context menu acts on, if any.
 NodeId current_list_target(App& app);

@@ -59,8 +59,10 @@ public:
     {
         read_text(pass_, paragraph_, column_.width, text_);
         const std::span<const TextChar> chars = text_.chars;
-        if (chars.empty())
+        if (chars.empty()) {
+            mark_place_of_empty_text();
             return top_ + font_.height();
+        }
 
         std::vector<TextLink> links;
         if (pass_.settings.auto_links && !is_mono_role(paragraph_.font))
@@ -168,6 +170,13 @@ private:
         if (!paragraph_.is_code())
             mark_place_after_closing_break();
         return static_cast<float>(top_ + depth_ + kClosingGap * font_.height());
+    }
+
+    /// The caret of a block without text stands where its first character will, clear of a list marker.
+    void mark_place_of_empty_text()
+    {
+        if (paragraph_.node != kNoNode)
+            pass_.out->line_starts.push_back({.node = paragraph_.node, .x = column_.x, .y = baseline()});
     }
 
     /// After a line break that ends the text, the caret stands on a line that has no glyph yet.
