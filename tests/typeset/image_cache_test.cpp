@@ -93,6 +93,26 @@ TEST_F(Images, SaysWhyAPictureFailedAndDoesNotTryAgain)
     EXPECT_FALSE(cache.get(dir.write("late.bmp", striped_bmp(4, 4)), "")->ok);
 }
 
+TEST_F(Images, ReadsAFailedPictureAgainWhenToldOrWhenAnotherSizeOfItHasBeenRead)
+{
+    const std::string figure = dir.path("figure.bmp");
+    EXPECT_EQ(cache.get(figure, "")->error, "file not found");
+    EXPECT_FALSE(cache.thumb(figure, "", 128)->ok);
+    dir.write("figure.bmp", striped_bmp(8, 4));
+    EXPECT_FALSE(cache.get(figure, "")->ok);
+
+    cache.retry_failed_loads();
+    EXPECT_EQ(size_of(*cache.get(figure, "")), (ThumbSize{8, 4}));
+    EXPECT_NE(cache.thumb(figure, "", 128)->texture, nullptr);
+
+    // A thumbnail that could be built says the file is there, so the full picture is looked for again.
+    const std::string tile = dir.path("tile.bmp");
+    EXPECT_FALSE(cache.get(tile, "")->ok);
+    dir.write("tile.bmp", striped_bmp(8, 4));
+    EXPECT_NE(cache.thumb(tile, "", 128)->texture, nullptr);
+    EXPECT_NE(cache.get(tile, "")->texture, nullptr);
+}
+
 TEST_F(Images, TakesTheLargestSoundPictureOfAnIcon)
 {
     const std::string small = striped_bmp(4, 4);

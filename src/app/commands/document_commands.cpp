@@ -28,6 +28,7 @@
 #include "services/remote_addresses.h"
 #include "store/database.h"
 #include "store/stored_addresses.h"
+#include "typeset/images/image_cache.h"
 
 namespace quorvel::app {
 namespace {
@@ -170,6 +171,8 @@ bool keep_edits(App& app, const DocBuffer& buffer)
 void read_file_again(App& app, DocBuffer& buffer)
 {
     clear_external_doc_cache();
+    // A picture that was missing or broken may have been mended since, and reading again is how to see it.
+    app.images.retry_failed_loads();
     buffer.doc = load_doc(app, buffer.path);
     buffer.dirty = false;
     buffer.observation = {};

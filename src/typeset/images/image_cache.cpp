@@ -62,7 +62,7 @@ std::string ImageCache::resolve(const std::string& src, const std::string& base)
 const Image* ImageCache::get(const std::string& src, const std::string& base)
 {
     const std::string key = entry_key(src, base);
-    if (Entry* known = find_in(entries_, key); known && !known->trimmed())
+    if (Entry* known = find_in(entries_, key); known && !known->reload_due())
         return touch(*known);
     if (const Image* placeholder = remote_placeholder(src, Demand::FullSize))
         return placeholder;
@@ -70,7 +70,10 @@ const Image* ImageCache::get(const std::string& src, const std::string& base)
     Entry& entry = entries_[key];
     const bool was_ok = entry.image.ok;
     load(entry, resolve(src, base));
-    changed_ |= entry.image.ok && !was_ok;
+    if (entry.image.ok && !was_ok) {
+        changed_ = true;
+        retry_other_sizes(key);
+    }
     return touch(entry);
 }
 
@@ -84,12 +87,14 @@ const Image* ImageCache::thumb(const std::string& src, const std::string& base, 
 
     Entry* const full_entry = find_in(entries_, key);
     const Image* const full = full_entry && full_entry->texture ? touch(*full_entry) : nullptr;
-    if (!entry || entry->trimmed()) {
+    if (!entry || entry->reload_due()) {
         if (const Image* placeholder = remote_placeholder(src, Demand::Preview))
             return full ? full : placeholder;
         entry = &entries_[thumb_key(key, bucket)];
         load_thumb(*entry, resolve(src, base), bucket);
         changed_ = true;
+        if (entry->texture)
+            retry_other_sizes(key);
     }
     return full && !entry->texture ? full : touch(*entry);
 }
@@ -140,6 +145,12 @@ void ImageCache::clear()
 {
     entries_.clear();
     texture_total_ = 0;
+}
+
+void ImageCache::retry_failed_loads()
+{
+    for (auto& [key, entry] : entries_)
+        entry.retry = entry.failed();
 }
 
 void ImageCache::set_owner(std::uint32_t id, std::uint64_t stamp)
@@ -224,8 +235,22 @@ void ImageCache::forget_request(const std::string& src)
     preview_requests_.erase(src);
 }
 
+void ImageCache::retry_other_sizes(const std::string& key)
+{
+    // A failure is kept so that a missing file is not looked for on every frame, but a file that one
+    // size has just been read from is there now.
+    const auto mark = [](Entry* entry) {
+        if (entry && entry->failed())
+            entry->retry = true;
+    };
+    mark(find_in(entries_, key));
+    for (const int bucket : kThumbBuckets)
+        mark(find_in(entries_, thumb_key(key, bucket)));
+}
+
 void ImageCache::load(Entry& entry, const std::string& path)
 {
+    entry.retry = false;
     const DecodedImage decoded = decode_and_report(path);
     store(entry, decoded.view());
     entry.image.error = decoded.error;
@@ -233,6 +258,7 @@ void ImageCache::load(Entry& entry, const std::string& path)
 
 void ImageCache::load_thumb(Entry& entry, const std::string& path, int bucket)
 {
+    entry.retry = false;
     const std::string cache_path = thumb_cache_path(path, bucket);
     store(entry, load_rgba(cache_path).view());
     if (entry.texture)

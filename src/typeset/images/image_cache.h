@@ -52,6 +52,10 @@ public:
     /// Forgets every picture, but neither the requests nor the failed fetches.
     void clear();
 
+    /// Lets each picture that could not be read from its file be tried once more on its next use, as when
+    /// the page that shows it is read again. Failed fetches stay failed.
+    void retry_failed_loads();
+
     /// Charges the textures used from now on to one state of a document buffer; id 0 is nobody.
     void set_owner(std::uint32_t id, std::uint64_t stamp);
 
@@ -78,8 +82,11 @@ private:
         TextureHandle texture;
         std::uint64_t last_use = 0;
         std::unordered_map<std::uint32_t, std::uint64_t> owners;  ///< Each owner's stamp at its latest use.
+        bool retry = false;  ///< A failure to try once more at the next use.
 
-        bool trimmed() const { return image.ok && !texture; }
+        bool failed() const { return !image.ok && !texture; }
+        /// Whether the next use reads the file again rather than answering what the entry holds.
+        bool reload_due() const { return (image.ok && !texture) || retry; }
     };
 
     enum class Demand { FullSize, Preview };
@@ -91,6 +98,8 @@ private:
     const Image* remote_placeholder(const std::string& src, Demand demand);
 
     void forget_request(const std::string& src);
+    /// Once one size of a local picture has been read, its other sizes that failed are tried again.
+    void retry_other_sizes(const std::string& key);
     void load(Entry& entry, const std::string& path);
     void load_thumb(Entry& entry, const std::string& path, int bucket);
     void store(Entry& entry, RgbaView pixels);

@@ -19,8 +19,6 @@
 namespace quorvel {
 namespace {
 
-constexpr std::array kBuckets = {128, 256, 512, 1024};
-
 /// The source pixels from `first` up to `end` that make one pixel of the thumbnail, along one axis.
 struct Run {
     std::size_t first;
@@ -78,7 +76,7 @@ bool write_bmp_and_rename(const std::filesystem::path& path, RgbaView pixels)
 
 int thumb_bucket(int size)
 {
-    return *std::ranges::lower_bound(kBuckets, std::min(size, kBuckets.back()));
+    return *std::ranges::lower_bound(kThumbBuckets, std::min(size, kThumbBuckets.back()));
 }
 
 ThumbSize thumb_size(ThumbSize picture, int limit)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <string>
 
 #include "typeset/sdl_handles.h"
@@ -14,6 +15,9 @@ struct ThumbSize {
 
     bool operator==(const ThumbSize&) const = default;
 };
+
+/// The sizes in which thumbnails are kept, smallest first.
+inline constexpr std::array kThumbBuckets = {128, 256, 512, 1024};
 
 /// The size in which a thumbnail is kept: the request rounded up to 128, 256, 512 or at most 1024.
 int thumb_bucket(int size);

@@ -164,6 +164,24 @@ TEST(GalleryFiles, NameIsTheLastPartOfThePath)
         EXPECT_EQ(file_name_of(c.address), c.name) << c.address;
 }
 
+TEST_F(Gallery, APictureThatWasMissingComesWithAReloadOfItsPage)
+{
+    start_with("# Figure\n\n![Late](late.bmp)\n", "late.md");
+    run_frames(2);
+    const auto box = [&] {
+        const std::vector<PositionedImage>& images = pane().layout.images;
+        return images.empty() ? std::pair{0.f, 0.f} : std::pair{images[0].w, images[0].h};
+    };
+    const auto missing = box();
+    save_picture(dirs.path() + "/late.bmp", 50, 40);
+    run_frames(2);
+    EXPECT_EQ(box(), missing);  // the failure is kept, not looked into on every frame
+
+    press(SDLK_F5);
+    run_frames(2);
+    EXPECT_EQ(box(), (std::pair{50.f, 40.f}));
+}
+
 class RemotePictures : public AppFixture {
 protected:
     /// Runs frames until the picture has failed.
