@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <mutex>
 #include <stdexcept>
+#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -429,7 +430,13 @@ void RandomRun::press_return(SDL_Keymod modifiers)
 
 bool RandomRun::writes_outside(std::string_view typed) const
 {
-    const std::filesystem::path path = std::filesystem::absolute(expand_user_path(typed)).lexically_normal();
+    // A name that has no absolute form, such as an empty one, is kept back too: the run cannot tell
+    // where the program would write it.
+    std::error_code error;
+    const std::filesystem::path path =
+        std::filesystem::absolute(expand_user_path(typed), error).lexically_normal();
+    if (error)
+        return true;
     const std::filesystem::path root = std::filesystem::path(dirs.path()).lexically_normal();
     const auto [first_different, unused] = std::ranges::mismatch(root, path);
     return first_different != root.end();
