@@ -37,7 +37,7 @@ constexpr BlockDefault kBlockDefaults[] = {
       .font = FontRole::mono,
       .background{245, 240, 230, 210},
       .border{210, 200, 180}}},
-    {BlockRole::Term, {.space_after = px(2)}},
+    {BlockRole::Term, {.space_after = px(2), .font = FontRole::bold}},
     {BlockRole::Definition, {.space_after = px(10), .indent = px(20)}},
     {BlockRole::Figure, {.space_after = px(10), .align = BlockAlign::Center}},
     {BlockRole::Caption, {.space_after = px(6), .font = FontRole::italic}},

@@ -136,6 +136,23 @@ TEST_F(Blocks, ItemsDefinitionsQuotesAndNotesShowTheirChildBlocks)
     }
 }
 
+TEST_F(Blocks, TermsStandInBoldOverTheirDefinitionsIndentedLevelByLevel)
+{
+    const NodeId outer = add(root, DefList);
+    const NodeId term = add(outer, Term, "Chapter");
+    const NodeId def = add(outer, Def);
+    const NodeId inner = add(def, DefList);
+    const NodeId inner_term = add(inner, Term, "Section");
+    const NodeId inner_def = add(inner, Def, "What it holds");
+    lay_out();
+    for (const NodeId id : {term, inner_term})
+        EXPECT_EQ(glyphs(id).at(0).role, FontRole::bold);
+    EXPECT_EQ(glyphs(inner_def).at(0).role, FontRole::regular);
+    EXPECT_FLOAT_EQ(text_left(inner_term), text_left(term) + 20);
+    EXPECT_FLOAT_EQ(text_left(inner_def), text_left(inner_term) + 20);
+    EXPECT_GT(glyphs(inner_term)[0].y, glyphs(term)[0].y);
+}
+
 TEST_F(Blocks, ListMarkersShareOneWidthAndBelongToNoNode)
 {
     const NodeId list = add(root, List);

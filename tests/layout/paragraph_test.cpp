@@ -3,11 +3,13 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "code/code_overlay.h"
 #include "document/node_building.h"
 #include "engine_fixture.h"
+#include "foundation/text.h"
 #include "layout/caret_geometry.h"
 #include "layout/hit_tests.h"
 #include "layout/text/font_roles.h"
@@ -80,6 +82,24 @@ TEST_F(Paragraphs, CutAWordThatIsWiderThanTheLineAndMarkEachCut)
     EXPECT_THAT(shown(), testing::MatchesRegex("(m+(↩|↵)\\|)+m+"));
     for (const PositionedGlyph& glyph : result.glyphs)
         EXPECT_LE(glyph.x + glyph.advance, 150);
+}
+
+TEST_F(Paragraphs, MarkEachLineOfCodeThatGoesOnInTheNextButNotOfProse)
+{
+    const NodeId code = add(root, CodeBlock, ">>> # Now call the function we just defined:\n... fib(2000)");
+    add(root, Paragraph, "Now call the function that we have just defined.");
+    lay_out(250);
+    std::string text = shown();
+    for (std::string_view mark : {"↩", "↵"})
+        text = replace_all(text, mark, "~");
+    EXPECT_THAT(text, testing::MatchesRegex(R"(([^|~]+~\|)+[^|~]+\|\.\.\. fib\(2000\) \|([^|~]+\|)+[^|~]+)"));
+    const float code_right = 250 - 8;
+    for (const PositionedGlyph& mark : glyphs(kNoNode)) {
+        EXPECT_LE(mark.x + mark.advance, code_right);
+        for (const PositionedGlyph& glyph : glyphs(code))
+            if (glyph.y == mark.y && glyph.code_point != ' ')
+                EXPECT_LE(glyph.x + glyph.advance, mark.x + 0.01);
+    }
 }
 
 TEST_F(Paragraphs, CountIndentationAndDrawATabAsFourSpaces)

@@ -72,6 +72,28 @@ TEST_F(Tables, WrapLongCellsRatherThanCutTheWordsOfShortOnes)
     EXPECT_LT(glyphs(cells[2]).back().y, box(below[0]).y - 5);
 }
 
+TEST_F(Tables, CutWordsOnlyInTheColumnsThatCannotBeNarrowedOtherwise)
+{
+    const auto head = add_row({"package", "popcon", "size", "description"}, kHeaderCell);
+    const auto body = add_row({"installation", "V:919, I:999", "5989", "notification tool"});
+    lay_out(300);
+    EXPECT_FLOAT_EQ(width(), 300);
+    EXPECT_EQ(shown(head[1]), "popcon");
+    EXPECT_EQ(shown(head[2]), "size");
+    EXPECT_EQ(shown(body[2]), "5989");
+    EXPECT_EQ(shown(body[1]), "V:919, |I:999");
+}
+
+TEST_F(Tables, KeepShortColumnsOnOneLineWhileAWideOneCanWrap)
+{
+    const NodeId counts = add_row({"V:919, I:999", repeated("a description of the package ", 12)})[0];
+    for (const float view : {600.0f, 1200.0f}) {
+        lay_out(view);
+        EXPECT_EQ(shown(counts), "V:919, I:999") << view;
+        EXPECT_FLOAT_EQ(width(), view);
+    }
+}
+
 TEST_F(Tables, AlignAColumnOfNumbersOnTheDecimalPoint)
 {
     doc.edit(table).cols = "r";

@@ -1,8 +1,10 @@
 #include "import/archive/office_math.h"
 
 #include <optional>
+#include <utility>
 #include <vector>
 
+#include "foundation/html_entities.h"
 #include "foundation/text.h"
 #include "foundation/utf8.h"
 #include "import/html/tag_helpers.h"
@@ -70,10 +72,22 @@ bool is_greek(char32_t c)
     return c >= 0x0370 && c <= 0x03FF;
 }
 
-/// The tokens of a run of text: numbers, single letters as identifiers, and every other character as an
-/// operator. The text stays escaped as the document wrote it.
-std::string tokens(std::string_view text)
+/// The MathML variant of the style that a run names (`m:sty`): plain, bold, italic or bold italic.
+std::string_view variant_of_style(std::string_view style)
 {
+    static constexpr std::pair<std::string_view, std::string_view> kVariants[] = {
+        {"p", "normal"}, {"b", "bold"}, {"i", "italic"}, {"bi", "bold-italic"}};
+    for (const auto& [name, variant] : kVariants)
+        if (style == name)
+            return variant;
+    return {};
+}
+
+/// The tokens of a run of text: numbers, single letters as identifiers, and every other character as an
+/// operator. The text stays escaped as the document wrote it; a variant applies to letters and numbers.
+std::string tokens(std::string_view text, std::string_view variant)
+{
+    const std::string styled = variant.empty() ? "" : concat({" mathvariant=\"", variant, "\""});
     std::string out;
     std::size_t at = 0;
     while (at < text.size()) {
@@ -85,13 +99,13 @@ std::string tokens(std::string_view text)
         } else if (is_ascii_digit(text[at])) {
             while (at < text.size() && (is_ascii_digit(text[at]) || text[at] == '.'))
                 ++at;
-            out += concat({"<mn>", text.substr(start, at - start), "</mn>"});
+            out += concat({"<mn", styled, ">", text.substr(start, at - start), "</mn>"});
         } else {
             const char32_t c = utf8_next(text, at);
             const bool letter = c < 0x80 ? is_ascii_alpha(static_cast<char>(c)) : is_greek(c);
             if (c != ' ')
-                out += concat(
-                    {letter ? "<mi>" : "<mo>", text.substr(start, at - start), letter ? "</mi>" : "</mo>"});
+                out += concat({letter ? "<mi" : "<mo", letter ? styled : "", ">",
+                               text.substr(start, at - start), letter ? "</mi>" : "</mo>"});
         }
     }
     return out;
@@ -176,10 +190,12 @@ private:
 
     std::string run(std::string_view content)
     {
+        const std::vector<Part> parts = parts_of(content);
+        const std::string_view variant = variant_of_style(property(parts, "m:rpr", "m:sty").value_or(""));
         std::string out;
-        for (const Part& text : parts_of(content))
+        for (const Part& text : parts)
             if (text.name == "m:t")
-                out += tokens(text.content);
+                out += tokens(text.content, variant);
         return out;
     }
 
@@ -191,22 +207,20 @@ private:
         return concat({"<mroot>", argument(parts, "m:e"), argument(parts, "m:deg"), "</mroot>"});
     }
 
+    /// A pair of delimiters grows with what it holds, as fences do.
     std::string delimited(const std::vector<Part>& parts)
     {
         const std::string open = property(parts, "m:dpr", "m:begchr").value_or("(");
         const std::string close = property(parts, "m:dpr", "m:endchr").value_or(")");
         const std::string separator =
             property(parts, "m:dpr", "m:sepchr").value_or(std::string(kDefaultSeparator));
-        std::string out = concat({"<mrow><mo>", open, "</mo>"});
-        bool first = true;
-        for (const Part& part : parts) {
-            if (part.name != "m:e")
-                continue;
-            if (!std::exchange(first, false))
-                out += concat({"<mo>", separator, "</mo>"});
-            out += concat({"<mrow>", formula(part.content), "</mrow>"});
-        }
-        return out + concat({"<mo>", close, "</mo></mrow>"});
+        std::string out = concat({"<mfenced open=\"", escape_html_attribute(open), "\" close=\"",
+                                  escape_html_attribute(close), "\" separators=\"",
+                                  escape_html_attribute(separator), "\">"});
+        for (const Part& part : parts)
+            if (part.name == "m:e")
+                out += concat({"<mrow>", formula(part.content), "</mrow>"});
+        return out + "</mfenced>";
     }
 
     std::string operator_with_limits(const std::vector<Part>& parts)

@@ -32,6 +32,8 @@ enum class Role : std::uint8_t {
     Floating,
     List,
     Item,
+    DefinitionList,
+    DefinitionPart,
     Metadata,
     Heading,
     TextBlock,
@@ -65,6 +67,8 @@ std::unordered_map<std::string_view, Role> make_roles()
     assign(Role::Floating, {"aside", "figure"});
     assign(Role::List, {"ul", "ol"});
     assign(Role::Item, {"li"});
+    assign(Role::DefinitionList, {"dl"});
+    assign(Role::DefinitionPart, {"dt", "dd"});
     assign(Role::Metadata, {"metadata"});
     assign(Role::Heading, {"h1", "h2", "h3", "h4", "h5", "h6"});
     assign(Role::TextBlock, {"blockquote", "pre"});
@@ -97,6 +101,8 @@ bool can_nest_without_end(Role role)
     case Role::Floating:
     case Role::List:
     case Role::Item:
+    case Role::DefinitionList:
+    case Role::DefinitionPart:
     case Role::Metadata:
     case Role::Heading:
     case Role::TextBlock:
@@ -158,8 +164,10 @@ void Builder::open_tag(std::string_view name, std::string_view attrs)
     case Role::Boundary: block_boundary(); break;
     case Role::Box: open_box_element(name, attrs); break;
     case Role::Floating: open_floating_block(name, attrs); break;
-    case Role::List: open_list(name); break;
+    case Role::List: open_list_block(name, NodeKind::List, "li"); break;
     case Role::Item: open_item(); break;
+    case Role::DefinitionList: open_list_block(name, NodeKind::DefList, "dd"); break;
+    case Role::DefinitionPart: open_definition_part(name); break;
     case Role::Metadata: open_metadata(); break;
     case Role::Heading:
         if (options_.keep_structure && at_top_level())
@@ -199,6 +207,13 @@ void Builder::close(std::string_view name)
     case Role::Floating:
         if (const auto frame = top_index(name))
             pop_to(*frame);
+        else
+            block_boundary();
+        break;
+    case Role::DefinitionList:
+    case Role::DefinitionPart:
+        if (top_index(name))
+            close_frame(name);
         else
             block_boundary();
         break;
@@ -404,18 +419,19 @@ void Builder::open_floating_block(std::string_view name, std::string_view attrs)
     push({std::string(name), FrameKind::Container, node});
 }
 
-void Builder::open_list(std::string_view name)
+void Builder::open_list_block(std::string_view name, NodeKind kind, std::string_view holder)
 {
     const NodeId text_block = text_frame_node();
-    const auto item = top_index("li");
-    const bool is_sublist = text_block != kNoNode && item && frames_[*item].node == text_block;
-    if (text_block != kNoNode && !is_sublist) {
+    const auto item = top_index(holder);
+    const bool is_nested = text_block != kNoNode && item && frames_[*item].node == text_block;
+    if (text_block != kNoNode && !is_nested) {
         add_break();
         push({std::string(name)});
         return;
     }
-    const NodeId list = is_sublist ? doc_.create(NodeKind::List, text_block) : create_block(NodeKind::List);
-    doc_.edit(list).level = name == "ol" ? kOrderedList : 0;
+    const NodeId list = is_nested ? doc_.create(kind, text_block) : create_block(kind);
+    if (name == "ol")
+        doc_.edit(list).level = kOrderedList;
     push({std::string(name), FrameKind::Container, list});
 }
 
@@ -434,6 +450,18 @@ void Builder::open_item()
     if (doc_.get(list.node).level == kOrderedList)
         doc_.edit(item).level = ++list.item_count;
     push({"li", FrameKind::TextBlock, item});
+}
+
+void Builder::open_definition_part(std::string_view name)
+{
+    if (top_is("dt") || top_is("dd"))
+        pop();
+    if (!top_holds(NodeKind::DefList)) {
+        block_boundary();
+        return;
+    }
+    const NodeId part = doc_.create(name == "dt" ? NodeKind::Term : NodeKind::Def, frames_.back().node);
+    push({std::string(name), FrameKind::TextBlock, part});
 }
 
 void Builder::open_text_block(std::string_view name, std::string_view attrs)

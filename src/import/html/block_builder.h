@@ -137,8 +137,12 @@ private:
     NodeId container() const;
     NodeId create_block(NodeKind kind);
     void open_floating_block(std::string_view name, std::string_view attrs);
-    void open_list(std::string_view name);
+    /// A list of `kind` nests in the item of an outer one whose frame is tagged `holder`; within other text
+    /// it becomes lines of that text.
+    void open_list_block(std::string_view name, NodeKind kind, std::string_view holder);
     void open_item();
+    /// A term or definition ends the one before it.
+    void open_definition_part(std::string_view name);
     void open_text_block(std::string_view name, std::string_view attrs);
     void open_caption(std::string_view name);
     void note_code_language(std::string_view attrs);

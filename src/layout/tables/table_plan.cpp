@@ -171,19 +171,62 @@ std::vector<float> widths_holding(const Pass& pass, const TablePlan& plan, std::
     return widths;
 }
 
-/// Takes columns that are too wide together part of the way to their narrowest, or beyond it.
-std::vector<float> squeeze(const std::vector<float>& natural, std::vector<float> widths, float available)
+/// What the columns that cannot all have what they ask for get of a width.
+struct Shares {
+    std::vector<float> widths;
+    std::vector<bool> settled;  ///< Those that were given all they asked for.
+    float left = 0;             ///< What the others share.
+};
+
+/// Gives what they ask for to the columns that ask for no more than an even share of what is left, the
+/// most modest first, as long as the others can still have their `floor`. A short word or number then
+/// stays whole, and on one line, while a column with more in it gives way.
+Shares settle_modest_columns(const std::vector<float>& asks, const std::vector<float>& floor, float available)
 {
-    std::ranges::transform(widths, natural, widths.begin(), std::ranges::min);
-    const float least = sum(widths);
-    if (least >= available) {
-        scale_to(widths, available);
-        return widths;
+    Shares shares{asks, std::vector<bool>(asks.size()), available};
+    std::vector<std::size_t> order(asks.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::ranges::stable_sort(order, {}, [&](std::size_t col) { return asks[col]; });
+    float floor_of_others = sum(floor);
+    std::size_t open = order.size();
+    for (const std::size_t col : order) {
+        floor_of_others -= floor[col];
+        if (asks[col] * open > shares.left || shares.left - asks[col] < floor_of_others)
+            break;
+        shares.settled[col] = true;
+        shares.left -= asks[col];
+        --open;
     }
-    const float share = (available - least) / (sum(natural) - least);
-    for (std::size_t col = 0; col < widths.size(); ++col)
-        widths[col] += share * (natural[col] - widths[col]);
-    return widths;
+    return shares;
+}
+
+/// Shares out a width too small for the natural widths: each column keeps at least its narrowest, and the
+/// columns that are not settled at their natural width take part of the way towards it. When even the
+/// narrowest widths do not fit, the widest give way, down below their narrowest.
+std::vector<float> squeeze(const std::vector<float>& natural, std::vector<float> least, float available)
+{
+    std::ranges::transform(least, natural, least.begin(), std::ranges::min);
+    const bool narrowest_fit = sum(least) < available;
+    Shares shares = narrowest_fit ? settle_modest_columns(natural, least, available)
+                                  : settle_modest_columns(least, std::vector<float>(least.size()), available);
+    float least_open = 0;
+    float natural_open = 0;
+    for (std::size_t col = 0; col < least.size(); ++col) {
+        if (!shares.settled[col]) {
+            least_open += least[col];
+            natural_open += natural[col];
+        }
+    }
+    const float share =
+        natural_open > least_open ? (shares.left - least_open) / (natural_open - least_open) : 0;
+    const float scale = least_open > 0 ? shares.left / least_open : 0;
+    for (std::size_t col = 0; col < least.size(); ++col) {
+        if (shares.settled[col])
+            continue;
+        shares.widths[col] =
+            narrowest_fit ? least[col] + share * (natural[col] - least[col]) : least[col] * scale;
+    }
+    return shares.widths;
 }
 
 std::vector<float> column_widths(Pass& pass, const Node& table, TablePlan& plan, float width)

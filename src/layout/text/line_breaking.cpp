@@ -40,6 +40,20 @@ LineBreak cut_word(const Pass& pass, std::span<const TextChar> word, float width
     return {length, LineEnding::Cut};
 }
 
+/// Whether nothing but spaces stands between this place and the end of its line.
+bool ends_its_line(std::span<const TextChar> text, std::size_t at)
+{
+    while (at < text.size() && text[at].code_point == ' ')
+        ++at;
+    return at == text.size() || ends_line(text[at].code_point);
+}
+
+float mark_width(const Pass& pass, const TextChar& ch)
+{
+    const Font& font = pass.font(ch.role);
+    return font.glyph(cut_mark(font)).advance_px();
+}
+
 std::size_t line_break_length(std::span<const TextChar> text)
 {
     return text.size() > 1 && text[0].code_point == '\r' && text[1].code_point == '\n' ? 2 : 1;
@@ -47,9 +61,10 @@ std::size_t line_break_length(std::span<const TextChar> text)
 
 }  // namespace
 
-LineBreak break_line(const Pass& pass, std::span<const TextChar> text, float width)
+LineBreak break_line(const Pass& pass, std::span<const TextChar> text, float width, WrapMarks marks)
 {
     const float longest_word = std::max(width, pass.scope.uncut_word_width);
+    const float mark_room = marks == WrapMarks::AtEveryWrap ? mark_width(pass, text.front()) : 0;
     float used = 0;
     for (std::size_t at = 0; at < text.size();) {
         const TextChar& ch = text[at];
@@ -64,9 +79,10 @@ LineBreak break_line(const Pass& pass, std::span<const TextChar> text, float wid
         }
 
         const Word word = measure_word(text.subspan(at), longest_word);
-        if (used > 0 && used + word.width > width)
+        const float room = ends_its_line(text, at + word.length) ? width : width - mark_room;
+        if (used > 0 && used + word.width > room)
             return {at, LineEnding::Wrapped};
-        if (word.width > longest_word && word.length > 1) {
+        if (word.width > std::max(room, pass.scope.uncut_word_width) && word.length > 1) {
             const LineBreak cut = cut_word(pass, text.subspan(at, word.length), width);
             return {at + cut.length, cut.ending};
         }
@@ -74,6 +90,16 @@ LineBreak break_line(const Pass& pass, std::span<const TextChar> text, float wid
         at += word.length;
     }
     return {text.size(), LineEnding::Final};
+}
+
+WrapMarks wrap_marks(const Paragraph& paragraph)
+{
+    return paragraph.is_code() ? WrapMarks::AtEveryWrap : WrapMarks::AtCuts;
+}
+
+bool shows_wrap_mark(LineEnding ending, WrapMarks marks)
+{
+    return ending == LineEnding::Cut || (ending == LineEnding::Wrapped && marks == WrapMarks::AtEveryWrap);
 }
 
 char32_t cut_mark(const Font& font)

@@ -14,15 +14,28 @@ enum class LineEnding : std::uint8_t {
     Final,    ///< At a line break, or with the text.
 };
 
+/// Which lines end with the mark that the text goes on in the next.
+enum class WrapMarks : std::uint8_t {
+    AtCuts,       ///< Only those that end within a word.
+    AtEveryWrap,  ///< Every line that does not end at a line break.
+};
+
 struct LineBreak {
     std::size_t length = 0;  ///< In characters, with trailing spaces and the line break.
     LineEnding ending = LineEnding::Final;
 };
 
-/// How much of the text, which must not be empty, goes on a line of this width: at least one character.
-LineBreak break_line(const Pass& pass, std::span<const TextChar> text, float width);
+/// How much of the text, which must not be empty, goes on a line of this width: at least one character. A
+/// line that is to end with a mark leaves room for it.
+LineBreak break_line(const Pass& pass, std::span<const TextChar> text, float width, WrapMarks marks);
 
-/// The arrow that shows a word to go on in the next line.
+/// Code marks every line that goes on in the next, since there a line break is part of the text; prose
+/// marks only the words that it cuts.
+WrapMarks wrap_marks(const Paragraph& paragraph);
+
+bool shows_wrap_mark(LineEnding ending, WrapMarks marks);
+
+/// The arrow that shows the text to go on in the next line.
 char32_t cut_mark(const Font& font);
 
 }  // namespace quorvel::flow

@@ -9,7 +9,7 @@
 namespace quorvel::flow {
 namespace {
 
-constexpr Rgba kCutMarkColor{128, 128, 128, 190};
+constexpr Rgba kWrapMarkColor{128, 128, 128, 190};
 constexpr float kMaxStretchInSpaces = 3;
 constexpr float kFallbackSpaceWidth = 4;
 
@@ -64,6 +64,7 @@ void LineSetter::set(const Line& line)
 {
     const auto [start, stretch] = spacing(line);
     float pen = start;
+    float text_end = start;  ///< Where the mark goes, after the last character that is not a space.
     GapCounter gaps;
     std::size_t index = line.first;
     for (const TextChar& ch : line.chars) {
@@ -74,10 +75,12 @@ void LineSetter::set(const Line& line)
             restyle(ch, link);
         place(ch, pen, line.baseline);
         pen += ch.width;
+        if (ch.code_point != ' ' && !ends_line(ch.code_point))
+            text_end = pen;
         ++index;
     }
-    if (line.ending == LineEnding::Cut)
-        add_cut_mark(line, pen);
+    if (shows_wrap_mark(line.ending, wrap_marks(paragraph_)))
+        add_wrap_mark(line, text_end);
 }
 
 LineSetter::Spacing LineSetter::spacing(const Line& line) const
@@ -198,7 +201,7 @@ void LineSetter::place_object(const TextChar& ch, float pen, float baseline)
     image.span = ch.span;
 }
 
-void LineSetter::add_cut_mark(const Line& line, float pen)
+void LineSetter::add_wrap_mark(const Line& line, float pen)
 {
     const char32_t mark = cut_mark(*font_);
     const Glyph& glyph = font_->glyph(mark);
@@ -209,7 +212,7 @@ void LineSetter::add_cut_mark(const Line& line, float pen)
                                  .y = pass_.out->glyphs.back().y,
                                  .advance = glyph.advance_px() - glyph.left,
                                  .role = pattern_.role,
-                                 .color = kCutMarkColor});
+                                 .color = kWrapMarkColor});
 }
 
 }  // namespace quorvel::flow

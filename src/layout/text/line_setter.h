@@ -38,7 +38,7 @@ private:
     std::uint32_t link_at(std::size_t index);
     void place(const TextChar& ch, float pen, float baseline);
     void place_object(const TextChar& ch, float pen, float baseline);
-    void add_cut_mark(const Line& line, float pen);
+    void add_wrap_mark(const Line& line, float pen);
 
     Pass& pass_;
     const Paragraph& paragraph_;

@@ -70,7 +70,8 @@ public:
         LineSetter setter(pass_, paragraph_, text_.objects, links);
         for (std::size_t first = 0; first < chars.size();) {
             const Column column = make_room_beside_floats();
-            const LineBreak extent = break_line(pass_, chars.subspan(first), column.width);
+            const LineBreak extent =
+                break_line(pass_, chars.subspan(first), column.width, wrap_marks(paragraph_));
             if (table)
                 table->lines.push_back({first, extent, {chars[first].span, chars[first].offset}, depth_});
             add_line(setter, {chars.subspan(first, extent.length), first, extent.ending, column});

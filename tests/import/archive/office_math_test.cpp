@@ -38,7 +38,14 @@ TEST(OfficeMath, ReadsTheStructuresOfAFormula)
         {concat({"<m:rad><m:deg>", run("3"), "</m:deg><m:e>", run("y"), "</m:e></m:rad>"}), "\\sqrt[3]{y}"},
         {concat({"<m:d><m:dPr><m:begChr m:val=\"[\"/><m:endChr m:val=\"]\"/></m:dPr><m:e>", run("a"),
                  "</m:e><m:e>", run("b"), "</m:e></m:d>"}),
-         "[a|b]"},
+         "\\left[a|b\\right]"},
+        {concat({"<m:sSup><m:e><m:d><m:dPr><m:begChr m:val=\"[\"/><m:endChr m:val=\"]\"/></m:dPr><m:e>",
+                 "<m:nary><m:sub>", run("0"), "</m:sub><m:sup>", run("1"), "</m:sup><m:e>", run("u"),
+                 "</m:e></m:nary></m:e></m:d></m:e><m:sup>", run("1/2"), "</m:sup></m:sSup>"}),
+         "{\\left[∫_{0}^{1}u\\right]}^{1/2}"},
+        {concat({"<m:d><m:dPr><m:begChr m:val=\"&lt;\"/><m:endChr m:val=\"\"/></m:dPr><m:e>", run("x"),
+                 "</m:e></m:d>"}),
+         "\\left<x\\right."},
         {concat({"<m:nary><m:naryPr><m:chr m:val=\"\xE2\x88\x91\"/></m:naryPr><m:sub>", run("k"),
                  "</m:sub><m:sup>", run("n"), "</m:sup><m:e>", run("k"), "</m:e></m:nary>"}),
          "∑_{k}^{n}k"},
@@ -48,6 +55,16 @@ TEST(OfficeMath, ReadsTheStructuresOfAFormula)
     };
     for (const Case& c : cases)
         EXPECT_EQ(tex_of(c.formula), c.tex) << c.formula;
+}
+
+TEST(OfficeMath, KeepsTheStyleOfARun)
+{
+    const auto styled = [](std::string_view style, std::string_view text) {
+        return concat({"<m:r><m:rPr><m:sty m:val=\"", style, "\"/></m:rPr><m:t>", text, "</m:t></m:r>"});
+    };
+    EXPECT_EQ(tex_of(styled("b", "F\xE2\x8B\x85") + styled("bi", "v") + styled("p", "d") + run("x")),
+              "\\mathbf{F}⋅\\boldsymbol{v}\\mathrm{d}x");
+    EXPECT_EQ(tex_of(styled("b", "12")), "\\mathbf{12}");
 }
 
 TEST(OfficeMath, BoundsTheNestingOfAHostileFormula)

@@ -62,6 +62,25 @@ TEST(HtmlFragment, MakesBlocks)
                    {{"<p>&gt;  quoted<p><b>&gt;</b>", R"(quote("quoted") p(strong">"))"}});
 }
 
+TEST(HtmlFragment, MakesDefinitionLists)
+{
+    expect_imports(
+        {}, {
+                {"<dl><dt>--follow</dt><dd><p>Go on.</p></dd><dt>--no-decorate</dt><dt>--decorate</dt>\n"
+                 "<dd><p>Print.</p><p>More.</p></dd></dl>after",
+                 R"(deflist(term("--follow") def("Go on.") term("--no-decorate") term("--decorate") )"
+                 R"(def("Print.\nMore.")) p("after"))"},
+                {"<dl><dt>a<dd>b<dt>c<dd>d</dl>", R"(deflist(term("a") def("b") term("c") def("d")))"},
+                {"<dl><dt><a href=#c>1. C</a><dd><dl><dt><a href=#s>1.1. S</a><dd><dl><dt>x</dl></dl>"
+                 "<dt><a href=#d>2. D</a></dl>",
+                 R"(deflist(term(a[href=#c]"1. C") def(deflist(term(a[href=#s]"1.1. S") )"
+                 R"(def(deflist(term("x"))))) term(a[href=#d]"2. D")))"},
+                {"<dt>a</dt><dd>b</dd>", R"(p("a") p("b"))"},
+                {"<ul><li>x<dl><dt>t<dd>d</dl>y</ul>", R"(ul(li("x\nt\nd\ny")))"},
+                {"<table><td><dl><dt>t<dd>d</dl></table>", R"(table(tr(td("t\nd"))))"},
+            });
+}
+
 TEST(HtmlFragment, MakesTables)
 {
     expect_imports(
