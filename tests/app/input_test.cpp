@@ -6,6 +6,7 @@
 #include <gmock/gmock.h>
 
 #include "app/app_fixture.h"
+#include "app/commands/command_dispatch.h"
 #include "app/drawing/status_line.h"
 #include "app/input/event_dispatch.h"
 #include "app/input/gamepad.h"
@@ -181,6 +182,33 @@ TEST_F(Input, ALockedPageStillTakesTheKeysThatOnlyReadIt)
     hit({SDLK_P, kCtrlShift});
     EXPECT_EQ(status(), "Popped out to window");
     EXPECT_FALSE(buffer().dirty);
+}
+
+TEST_F(Input, EveryHintThatOffersToKeepTheDocumentNamesTheExportThatWorks)
+{
+    const auto hint_leads_to_export = [this](const std::string& hint) {
+        EXPECT_THAT(hint, HasSubstr("Ctrl+Shift+S"));
+        EXPECT_THAT(hint, testing::Not(HasSubstr("Ctrl+S ")));
+        hit({SDLK_S, kCtrlShift});
+        const std::shared_ptr<FileDialog> dialog = std::exchange(app().file_dialog, nullptr);
+        EXPECT_TRUE(app().prompt.kind == PromptKind::ExportAs ||
+                    (dialog && dialog->kind == PromptKind::ExportAs))
+            << hint;
+        close_prompt(app());
+    };
+
+    start_with("<html><body><p>Imported words</p></body></html>\n", "page.html");
+    ASSERT_TRUE(focused_read_only(app()));
+    hit({SDLK_F2});
+    hint_leads_to_export(status());
+    execute_command(app(), UiCommand::Bold);
+    hint_leads_to_export(status());
+
+    start_with("Words\n");
+    app().status_text.clear();
+    hint_leads_to_export(compute_status(app()).text);
+    execute_command(app(), UiCommand::Save);
+    hint_leads_to_export(status());
 }
 
 TEST_F(Input, TheMiddleButtonAsksTheViewUnderItWhetherItTakesEdits)

@@ -240,7 +240,7 @@ StatusLine main_message(App& app)
             return *std::move(message);
     const bool saves_itself = is_stored_document_address(path_of(app, focused_pane(app)));
     return {Hint,
-            concat({"F1 help · ", saves_itself ? "Autosave" : "Ctrl+S save",
+            concat({"F1 help · ", saves_itself ? "Autosave" : "Ctrl+Shift+S export",
                     " · Ctrl+A block · Ctrl+Shift+A all · Ctrl+F find · Ctrl+B/I style · drag to select"})};
 }
 
