@@ -404,6 +404,18 @@ TEST_F(Input, ThePromptsThatEditInPlaceTakeTheLineEditorsKeysAndOneUndoStep)
     }
 }
 
+TEST_F(Input, ANewBibliographyEntryIsNamedByThePromptOrKeepsItsDefaultKey)
+{
+    for (const auto& [answer, key] : {std::pair{SDLK_RETURN, "smith"}, {SDLK_ESCAPE, "key"}}) {
+        start_with("Words\n");
+        command(UiCommand::InsertBibliographyEntry);
+        enter("cite:smith");
+        hit({answer});
+        EXPECT_EQ(app().prompt.kind, PromptKind::None);
+        EXPECT_THAT(markup(), HasSubstr(std::string("[^") + key + "]: Reference text"));
+    }
+}
+
 TEST_F(Input, TheHistoryFilterIsEditedLikeAnyPrompt)
 {
     start_with("text\n");
