@@ -48,10 +48,17 @@ void Minibuffer::set_text(std::string text)
     move_end();
 }
 
+void Minibuffer::select_all()
+{
+    cursor_ = text_.size();
+    all_selected_ = !text_.empty();
+}
+
 void Minibuffer::insert_utf8(std::string_view bytes)
 {
     if (bytes.empty())
         return;
+    erase_selected_text();
     completion_ = {};
     text_.insert(cursor_, bytes);
     cursor_ += bytes.size();
@@ -59,19 +66,20 @@ void Minibuffer::insert_utf8(std::string_view bytes)
 
 void Minibuffer::backspace()
 {
-    if (cursor_ > 0)
+    if (!erase_selected_text() && cursor_ > 0)
         erase(utf8_previous(text_, cursor_), cursor_);
 }
 
 void Minibuffer::delete_forward()
 {
-    if (cursor_ < text_.size())
+    if (!erase_selected_text() && cursor_ < text_.size())
         erase(cursor_, next_boundary());
 }
 
 void Minibuffer::kill_to_end()
 {
-    erase(cursor_, text_.size());
+    if (!erase_selected_text())
+        erase(cursor_, text_.size());
 }
 
 void Minibuffer::kill_line()
@@ -81,7 +89,7 @@ void Minibuffer::kill_line()
 
 void Minibuffer::kill_word_back()
 {
-    if (cursor_ == 0)
+    if (erase_selected_text() || cursor_ == 0)
         return;
     std::size_t start = cursor_;
     while (start > 0 && is_one_of(text_[start - 1], kWordSeparators))
@@ -93,21 +101,23 @@ void Minibuffer::kill_word_back()
 
 void Minibuffer::move_left()
 {
-    cursor_ = utf8_previous(text_, cursor_);
+    cursor_ = std::exchange(all_selected_, false) ? 0 : utf8_previous(text_, cursor_);
 }
 
 void Minibuffer::move_right()
 {
-    cursor_ = next_boundary();
+    cursor_ = std::exchange(all_selected_, false) ? text_.size() : next_boundary();
 }
 
 void Minibuffer::move_home()
 {
+    all_selected_ = false;
     cursor_ = 0;
 }
 
 void Minibuffer::move_end()
 {
+    all_selected_ = false;
     cursor_ = text_.size();
 }
 
@@ -178,8 +188,17 @@ std::size_t Minibuffer::next_boundary() const
     return cursor_ + utf8_decode(text_, cursor_).size;
 }
 
+bool Minibuffer::erase_selected_text()
+{
+    if (!std::exchange(all_selected_, false))
+        return false;
+    erase(0, text_.size());
+    return true;
+}
+
 void Minibuffer::erase(std::size_t from, std::size_t to)
 {
+    all_selected_ = false;
     completion_ = {};
     text_.erase(from, to - from);
     cursor_ = from;

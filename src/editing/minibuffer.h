@@ -23,6 +23,11 @@ public:
     /// Starts afresh with the cursor at the end of `text`.
     void set_text(std::string text);
 
+    /// Selects the whole text: what is typed next replaces it, and a key that erases empties it. Moving the
+    /// cursor ends the selection at that end of the text.
+    void select_all();
+    bool all_selected() const { return all_selected_; }
+
     void insert_utf8(std::string_view bytes);
     void backspace();
     void delete_forward();
@@ -60,12 +65,14 @@ private:
     };
 
     std::size_t next_boundary() const;
+    bool erase_selected_text();
     void erase(std::size_t from, std::size_t to);
     void show(std::string_view text);
     void show_candidate(std::size_t index);
 
     std::string text_;
     std::size_t cursor_ = 0;
+    bool all_selected_ = false;
     std::optional<std::size_t> history_pos_;
     std::string saved_text_;  ///< The text as it stood when history browsing began.
     Completion completion_;   ///< Dropped by every other change of the text.

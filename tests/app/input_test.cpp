@@ -1,9 +1,12 @@
 #include <algorithm>
+#include <variant>
+#include <vector>
 
 #include <SDL3/SDL.h>
 #include <gmock/gmock.h>
 
 #include "app/app_fixture.h"
+#include "app/commands/command_dispatch.h"
 #include "app/drawing/status_line.h"
 #include "app/input/event_dispatch.h"
 #include "app/input/gamepad.h"
@@ -41,6 +44,13 @@ protected:
     Pane& pane() { return focused_pane(app()); }
     const std::string& status() { return app().status_text; }
     std::string selected() { return selected_text(buffer().doc, pane().sel); }
+
+    /// The second word of the first block.
+    void select_words()
+    {
+        pane().sel.active.offset = 6;
+        select_word_at(buffer().doc, pane().sel);
+    }
 
     /// Unlike `send` it runs no frame, so what follows meets the very same state.
     void deliver(SDL_Event event) { handle_event(app(), event); }
@@ -174,6 +184,33 @@ TEST_F(Input, ALockedPageStillTakesTheKeysThatOnlyReadIt)
     EXPECT_FALSE(buffer().dirty);
 }
 
+TEST_F(Input, EveryHintThatOffersToKeepTheDocumentNamesTheExportThatWorks)
+{
+    const auto hint_leads_to_export = [this](const std::string& hint) {
+        EXPECT_THAT(hint, HasSubstr("Ctrl+Shift+S"));
+        EXPECT_THAT(hint, testing::Not(HasSubstr("Ctrl+S ")));
+        hit({SDLK_S, kCtrlShift});
+        const std::shared_ptr<FileDialog> dialog = std::exchange(app().file_dialog, nullptr);
+        EXPECT_TRUE(app().prompt.kind == PromptKind::ExportAs ||
+                    (dialog && dialog->kind == PromptKind::ExportAs))
+            << hint;
+        close_prompt(app());
+    };
+
+    start_with("<html><body><p>Imported words</p></body></html>\n", "page.html");
+    ASSERT_TRUE(focused_read_only(app()));
+    hit({SDLK_F2});
+    hint_leads_to_export(status());
+    execute_command(app(), UiCommand::Bold);
+    hint_leads_to_export(status());
+
+    start_with("Words\n");
+    app().status_text.clear();
+    hint_leads_to_export(compute_status(app()).text);
+    execute_command(app(), UiCommand::Save);
+    hint_leads_to_export(status());
+}
+
 TEST_F(Input, TheMiddleButtonAsksTheViewUnderItWhetherItTakesEdits)
 {
     start_with("left\n");
@@ -289,6 +326,7 @@ TEST_F(Input, ALinkTakesItsTargetFromThePrompt)
     start_with("word\n");
     select_all(buffer().doc, pane().sel);
     hit({SDLK_K, kCtrlShift});
+    hit({SDLK_END});
     hit({SDLK_BACKSPACE});
     enter("k rel=next");
     hit({SDLK_RETURN});
@@ -297,6 +335,96 @@ TEST_F(Input, ALinkTakesItsTargetFromThePrompt)
     EXPECT_EQ(link.href, "#work");
     EXPECT_EQ(link.rel, "next");
     EXPECT_EQ(app().prompt.kind, PromptKind::None);
+}
+
+TEST_F(Input, EscapeInALinkOrCitationPromptLeavesTheDocumentAndTheSelectionAsTheyWere)
+{
+    for (const SDL_Keycode key : {SDLK_K, SDLK_C}) {
+        start_with("Some words here.\n");
+        select_words();
+        const Selection before = pane().sel;
+        hit({key, kCtrlShift});
+        ASSERT_NE(app().prompt.kind, PromptKind::None);
+        hit({SDLK_ESCAPE});
+
+        EXPECT_EQ(app().prompt.kind, PromptKind::None);
+        EXPECT_EQ(markup(), "Some words here.\n");
+        EXPECT_EQ(pane().sel, before);
+        EXPECT_FALSE(buffer().dirty);
+        EXPECT_FALSE(buffer().history.can_undo()) << "nothing is left to undo";
+    }
+}
+
+TEST_F(Input, ThePromptsThatEditInPlaceTakeTheLineEditorsKeysAndOneUndoStep)
+{
+    using Step = std::variant<Keys, const char*>;
+    constexpr std::string_view kWords = "Some words here.\n";
+    constexpr std::string_view kStretch =
+        ":::stretch summary=\"Final paragraph.\"\n  Final paragraph.\n:::\n";
+    const struct {
+        std::string_view document;
+        std::vector<Step> steps;
+        std::string_view result;
+    } cases[] = {
+        {kWords,
+         {Keys{SDLK_K, kCtrlShift}, Keys{SDLK_U, SDL_KMOD_CTRL}, "https://example.org/"},
+         "Some [words](https://example.org/) here."},
+        {kWords,
+         {Keys{SDLK_K, kCtrlShift}, "https://example.org/"},
+         "Some [words](https://example.org/) here."},
+        {kWords, {Keys{SDLK_K, kCtrlShift}, Keys{SDLK_END}, "-2"}, "Some [words](#words-2) here."},
+        {kWords,
+         {Keys{SDLK_K, kCtrlShift}, Keys{SDLK_HOME}, Keys{SDLK_DELETE}, Keys{SDLK_E, SDL_KMOD_CTRL},
+          Keys{SDLK_LEFT}, Keys{SDLK_BACKSPACE}, "t"},
+         "Some [words](worts) here."},
+        {kWords, {Keys{SDLK_K, kCtrlShift}, Keys{SDLK_A, SDL_KMOD_CTRL}, "x"}, "Some [words](x#words) here."},
+        {kWords, {Keys{SDLK_C, kCtrlShift}, "log"}, "Some [words](cite:log) here."},
+        {kWords,
+         {Keys{SDLK_C, kCtrlShift}, Keys{SDLK_RIGHT}, Keys{SDLK_W, SDL_KMOD_CTRL}, "one"},
+         "Some [words](cite:one) here."},
+        {kStretch,
+         {Keys{SDLK_E, kCtrlShift}, Keys{SDLK_U, SDL_KMOD_CTRL}, "Show more"},
+         ":::stretch summary=\"Show more\""},
+        {kStretch, {Keys{SDLK_E, kCtrlShift}, "Show more"}, ":::stretch summary=\"Show more\""},
+    };
+    for (const auto& [document, steps, result] : cases) {
+        start_with(document);
+        const std::string before = markup();
+        select_words();
+        for (const Step& step : steps) {
+            if (const Keys* keys = std::get_if<Keys>(&step))
+                hit(*keys);
+            else
+                enter(std::get<const char*>(step));
+        }
+        hit({SDLK_RETURN});
+        EXPECT_THAT(markup(), StartsWith(result)) << before;
+        hit({SDLK_Z, SDL_KMOD_CTRL});
+        EXPECT_EQ(markup(), before) << "one undo step";
+    }
+}
+
+TEST_F(Input, ANewBibliographyEntryIsNamedByThePromptOrKeepsItsDefaultKey)
+{
+    for (const auto& [answer, key] : {std::pair{SDLK_RETURN, "smith"}, {SDLK_ESCAPE, "key"}}) {
+        start_with("Words\n");
+        command(UiCommand::InsertBibliographyEntry);
+        enter("cite:smith");
+        hit({answer});
+        EXPECT_EQ(app().prompt.kind, PromptKind::None);
+        EXPECT_THAT(markup(), HasSubstr(std::string("[^") + key + "]: Reference text"));
+    }
+}
+
+TEST_F(Input, TheHistoryFilterIsEditedLikeAnyPrompt)
+{
+    start_with("text\n");
+    open_prompt(app(), PromptKind::HistoryFilter, "old");
+    enter("new");
+    hit({SDLK_HOME});
+    enter("a ");
+    hit({SDLK_RETURN});
+    EXPECT_EQ(app().history_panel.filter, "a new");
 }
 
 TEST_F(Input, AClickInAnEmptyCellPutsTheCaretInThatCell)

@@ -11,6 +11,7 @@
 #include "app/drawing/status_line.h"
 #include "app/drawing/status_pictures.h"
 #include "app/drawing/ui_scale.h"
+#include "app/prompts/prompt.h"
 #include "app/shell/document_buffers.h"
 #include "app/shell/status_message.h"
 #include "app/views/central_area.h"
@@ -166,6 +167,8 @@ TEST_F(Views, DrawTheStatusBarFromItsPicturesAsItWouldBeDrawnAfresh)
         {"a keystroke that changes the counts", [this] { type("x"); }},
         {"a message in another tone", [this] { flash_status(app(), "Saved notes.md"); }},
         {"a prompt, which outlines its box", [this] { app().prompt.kind = PromptKind::CitationKey; }},
+        {"a suggestion selected in it", [this] { open_prompt(app(), PromptKind::CitationKey, "one"); }},
+        {"the same suggestion, no longer selected", [this] { press(SDLK_END); }},
         {"a message too long for its box",
          [this] { flash_status(app(), "A part · " + std::string(300, 'w') + " · the last part"); }},
         {"a larger interface",
@@ -273,8 +276,22 @@ TEST_F(Views, CountTheDocumentOrTheSelectionAndLetAPromptOutrankAll)
 
     app().prompt.kind = PromptKind::CitationKey;
     const StatusLine line = compute_status(app());
-    EXPECT_EQ(line.text, "Citation key: …    Enter confirm · Esc cancel");
+    EXPECT_EQ(line.text, "Citation key: ▌    Enter confirm · Esc cancel");
     EXPECT_EQ(line.right, "");
+}
+
+TEST_F(Views, ShowASuggestionInAPromptAsSelected)
+{
+    start_with("four five\n");
+    open_prompt(app(), PromptKind::LinkHref, "#five");
+    StatusLine line = compute_status(app());
+    EXPECT_TRUE(line.text.starts_with("Link: #five▌    ")) << line.text;
+    EXPECT_EQ(line.text.substr(line.selected.from, line.selected.to - line.selected.from), "#five");
+
+    press(SDLK_END);
+    line = compute_status(app());
+    EXPECT_TRUE(line.text.starts_with("Link: #five▌    ")) << line.text;
+    EXPECT_TRUE(line.selected.empty());
 }
 
 TEST_F(Views, DescribeWhatIsUnderThePointer)

@@ -50,6 +50,18 @@ TEST_F(EditingSession, FindsAndReplacesThroughTheFindBar)
     EXPECT_EQ(exported(), "one cat, three cats\n\n");
 }
 
+TEST_F(EditingSession, TheLinkPromptIsCancelledByEscapeAndTakesATypedAddress)
+{
+    open("notes.md", "Some words here.\n");
+    press("ctrl+Home ctrl+Right Right ctrl+shift+Right ctrl+shift+k Escape");
+    EXPECT_EQ(exported(), "Some words here.\n\n");
+
+    press("ctrl+shift+k ctrl+u");
+    type("https://example.org/");
+    press("Return");
+    EXPECT_EQ(exported(), "Some [words](https://example.org/) here.\n\n");
+}
+
 TEST_F(EditingSession, ClosingTheWindowQuitsAtOnceWithoutEdits)
 {
     open("notes.md", "Hello\n");

@@ -53,6 +53,50 @@ TEST(Minibuffer, KillsBackToTheLastSeparator)
     }
 }
 
+TEST(Minibuffer, ASelectedTextGivesWayToTheFirstKeyThatTypesOrErasesAndStaysForAMove)
+{
+    using Step = void (*)(Minibuffer&);
+    const struct {
+        const char* name;
+        Step step;
+        const char* shown;
+        const char* then_typed;  ///< What a letter typed next makes of it.
+    } cases[] = {
+        {"typing", [](Minibuffer& line) { line.insert_utf8("log"); }, "log▌", "logx"},
+        {"Backspace", [](Minibuffer& line) { line.backspace(); }, "▌", "x"},
+        {"Delete", [](Minibuffer& line) { line.delete_forward(); }, "▌", "x"},
+        {"Ctrl+W", [](Minibuffer& line) { line.kill_word_back(); }, "▌", "x"},
+        {"Ctrl+U", [](Minibuffer& line) { line.kill_line(); }, "▌", "x"},
+        {"a kill to the end", [](Minibuffer& line) { line.kill_to_end(); }, "▌", "x"},
+        {"Left", [](Minibuffer& line) { line.move_left(); }, "▌#one two", "x#one two"},
+        {"Home", [](Minibuffer& line) { line.move_home(); }, "▌#one two", "x#one two"},
+        {"Right", [](Minibuffer& line) { line.move_right(); }, "#one two▌", "#one twox"},
+        {"End", [](Minibuffer& line) { line.move_end(); }, "#one two▌", "#one twox"},
+    };
+    for (const auto& [name, step, shown, then_typed] : cases) {
+        Minibuffer line = holding("#one two");
+        line.select_all();
+        ASSERT_TRUE(line.all_selected());
+        step(line);
+        EXPECT_EQ(line.display_with_cursor(), shown) << name;
+        line.insert_utf8("x");
+        EXPECT_EQ(line.text(), then_typed) << name;
+    }
+}
+
+TEST(Minibuffer, SelectsNothingInAnEmptyTextOrAfterANewOne)
+{
+    Minibuffer empty;
+    empty.select_all();
+    EXPECT_FALSE(empty.all_selected());
+
+    Minibuffer line = holding("#one");
+    line.select_all();
+    line.set_text("#two");
+    line.insert_utf8("x");
+    EXPECT_EQ(line.text(), "#twox");
+}
+
 TEST(Minibuffer, BrowsesHistoryAndComesBackToWhatWasTyped)
 {
     const std::vector<std::string> history = {"a", "b", "c"};

@@ -81,7 +81,8 @@ void save(App& app)
         forget_discard_warnings(app);
         flash_status(app, "Saved working document in local database");
     } else {
-        flash_status(app, "Could not save to local database; original was not changed");
+        flash_status(
+            app, "Could not save to local database; original was not changed — Ctrl+Shift+S exports a copy");
     }
 }
 

@@ -30,8 +30,27 @@ ToneColors colors_of(StatusTone tone)
     return {palette.face, palette.text_dim};
 }
 
-void draw_box(App& app, const Rect& box, std::string_view text, StatusTone tone)
+/// What a box of the bar says.
+struct BoxContent {
+    std::string_view text;
+    StatusTone tone = StatusTone::Hint;
+    StatusTextRange selected{};
+};
+
+/// Marks the selected part of the text that is drawn from the left of `line`.
+void paint_selection(App& app, std::string_view shown, StatusTextRange selected, const Rect& line)
 {
+    if (selected.from >= shown.size())
+        return;
+    const Font& font = app.ui_font;
+    const int left = font.measure(shown.substr(0, selected.from));
+    const int width = font.measure(shown.substr(selected.from, selected.to - selected.from));
+    paint(app.sdl_renderer, {line.x + left, line.y, width, line.h}, theme::palette().accent_light);
+}
+
+void draw_box(App& app, const Rect& box, const BoxContent& content)
+{
+    const auto [text, tone, selected] = content;
     SDL_Renderer* sdl = app.sdl_renderer;
     const ToneColors colors = colors_of(tone);
     paint(sdl, box, colors.fill);
@@ -43,21 +62,25 @@ void draw_box(App& app, const Rect& box, std::string_view text, StatusTone tone)
     const int baseline = box.y + (box.h - font.height()) / 2 + font.ascender();
     set_clip(sdl, {box.x + 2, box.y + 1, box.w - 4, box.h - 2});
     const auto measure = [&font](std::string_view part) { return font.measure(part); };
-    app.renderer.draw_text(font, static_cast<float>(box.x + kTextInset), static_cast<float>(baseline),
-                           status_parts_that_fit(text, box.w - 2 * kTextInset, measure), colors.text);
+    const std::string_view shown = status_parts_that_fit(text, box.w - 2 * kTextInset, measure);
+    if (!selected.empty())
+        paint_selection(
+            app, shown, selected,
+            {box.x + kTextInset, baseline - font.ascender(), box.w - 2 * kTextInset, font.height()});
+    app.renderer.draw_text(font, static_cast<float>(box.x + kTextInset), static_cast<float>(baseline), shown,
+                           colors.text);
     clear_clip(sdl);
 }
 
-bool shows(const StatusBoxPicture& picture, const Font& font, const Rect& box, std::string_view text,
-           StatusTone tone)
+bool shows(const StatusBoxPicture& picture, const Font& font, const Rect& box, const BoxContent& content)
 {
-    return picture.texture && picture.box == box && picture.text == text && picture.tone == tone &&
-           picture.font == &font && picture.face == font.face() && picture.font_size == font.size();
+    return picture.texture && picture.box == box && picture.text == content.text &&
+           picture.tone == content.tone && picture.selected == content.selected && picture.font == &font &&
+           picture.face == font.face() && picture.font_size == font.size();
 }
 
 /// Paints the box into its picture. False, with the picture let go, when there is no texture for it.
-bool paint_picture(App& app, StatusBoxPicture& picture, const Rect& box, std::string_view text,
-                   StatusTone tone)
+bool paint_picture(App& app, StatusBoxPicture& picture, const Rect& box, const BoxContent& content)
 {
     SDL_Renderer* sdl = app.sdl_renderer;
     if (!picture.texture || picture.box.w != box.w || picture.box.h != box.h)
@@ -72,12 +95,13 @@ bool paint_picture(App& app, StatusBoxPicture& picture, const Rect& box, std::st
     // The view is moved rather than the box, so that SDL rounds all that it draws as on the window.
     const SDL_Rect view{-box.x, -box.y, output.w, output.h};
     SDL_SetRenderViewport(sdl, &view);
-    draw_box(app, box, text, tone);
+    draw_box(app, box, content);
     SDL_SetRenderViewport(sdl, nullptr);
     SDL_SetRenderTarget(sdl, target);
     picture.box = box;
-    picture.text = text;
-    picture.tone = tone;
+    picture.text = content.text;
+    picture.tone = content.tone;
+    picture.selected = content.selected;
     picture.font = &app.ui_font;
     picture.face = app.ui_font.face();
     picture.font_size = app.ui_font.size();
@@ -86,11 +110,11 @@ bool paint_picture(App& app, StatusBoxPicture& picture, const Rect& box, std::st
 
 /// The fill of a box covers it whole, and its bevel and text stay inside it, so a copy of it is what
 /// drawing it would leave.
-void show_box(App& app, StatusBoxPicture* picture, const Rect& box, std::string_view text, StatusTone tone)
+void show_box(App& app, StatusBoxPicture* picture, const Rect& box, const BoxContent& content)
 {
     if (!picture ||
-        !(shows(*picture, app.ui_font, box, text, tone) || paint_picture(app, *picture, box, text, tone))) {
-        draw_box(app, box, text, tone);
+        !(shows(*picture, app.ui_font, box, content) || paint_picture(app, *picture, box, content))) {
+        draw_box(app, box, content);
         return;
     }
     clear_clip(app.sdl_renderer);
@@ -132,9 +156,10 @@ void draw_status_bar(App& app, StatusPictures* pictures)
     const int right_w = line.right.empty() ? 0 : app.ui_font.measure(line.right);
     const StatusBoxes boxes = status_boxes(bar, text_w, right_w);
     if (boxes.right.w > 0)
-        show_box(app, pictures ? &pictures->counts : nullptr, boxes.right, line.right, StatusTone::Hint);
+        show_box(app, pictures ? &pictures->counts : nullptr, boxes.right, {line.right});
     if (boxes.message.w > kTextInset)
-        show_box(app, pictures ? &pictures->message : nullptr, boxes.message, line.text, line.tone);
+        show_box(app, pictures ? &pictures->message : nullptr, boxes.message,
+                 {line.text, line.tone, line.selected});
 }
 
 std::string_view status_parts_that_fit(std::string_view text, int width,

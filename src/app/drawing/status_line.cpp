@@ -49,16 +49,15 @@ std::string address_hints(const App& app)
     return hints + "↑↓ history · Enter · Esc · gemini:// or path" + app.minibuf.status_hint();
 }
 
-/// What the prompt asks and what has been typed.
-std::string prompt_head(const App& app)
+/// What the prompt asks. The prompts that edit a text in place have no label of their own.
+std::string_view prompt_question(PromptKind kind)
 {
-    const std::string typed = app.prompt.text.empty() ? "…" : app.prompt.text;
-    switch (app.prompt.kind) {
-    case PromptKind::LinkHref: return "Link: " + typed;
-    case PromptKind::CitationKey: return "Citation key: " + typed;
-    case PromptKind::StretchSummary: return "Stretch summary: " + typed;
-    case PromptKind::HistoryFilter: return "Filter history: " + typed;
-    default: return prompt_label(app.prompt.kind) + minibuffer_line(app);
+    switch (kind) {
+    case PromptKind::LinkHref: return "Link: ";
+    case PromptKind::CitationKey: return "Citation key: ";
+    case PromptKind::StretchSummary: return "Stretch summary: ";
+    case PromptKind::HistoryFilter: return "Filter history: ";
+    default: return prompt_label(kind);
     }
 }
 
@@ -89,12 +88,17 @@ bool flash_answers_prompt(const App& app)
     return flash_showing(app) && static_cast<std::int32_t>(app.status_since - app.prompt.opened) >= 0;
 }
 
-std::string prompt_text(const App& app)
+StatusLine prompt_line(const App& app)
 {
     std::string hints = prompt_hints(app);
     if (flash_answers_prompt(app) && !contains(hints, app.status_text))
         hints = "    " + app.status_text;
-    return prompt_head(app) + hints;
+    const std::string_view question = prompt_question(app.prompt.kind);
+    StatusLine line{Prompt, concat({question, minibuffer_line(app), hints})};
+    // Selected whole, the text stands before the cursor.
+    if (app.minibuf.all_selected())
+        line.selected = {question.size(), question.size() + app.minibuf.text().size()};
+    return line;
 }
 
 std::string loading_text(const App& app, const FetchJob& job)
@@ -236,7 +240,7 @@ StatusLine main_message(App& app)
             return *std::move(message);
     const bool saves_itself = is_stored_document_address(path_of(app, focused_pane(app)));
     return {Hint,
-            concat({"F1 help · ", saves_itself ? "Autosave" : "Ctrl+S save",
+            concat({"F1 help · ", saves_itself ? "Autosave" : "Ctrl+Shift+S export",
                     " · Ctrl+A block · Ctrl+Shift+A all · Ctrl+F find · Ctrl+B/I style · drag to select"})};
 }
 
@@ -281,7 +285,7 @@ std::string counts_text(App& app, Pane& pane)
 StatusLine compute_status(App& app)
 {
     if (app.prompt.kind != PromptKind::None && !is_find_prompt(app.prompt.kind))
-        return {Prompt, prompt_text(app)};
+        return prompt_line(app);
     StatusLine line = main_message(app);
     if (!app.tool(WindowKind::Help).open && !app.tool(WindowKind::Outline).open && !shows_new_tab(app))
         line.right = counts_text(app, focused_pane(app));

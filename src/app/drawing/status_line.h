@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -15,10 +16,20 @@ struct App;
 /// Chooses the colours of the message.
 enum class StatusTone : std::uint8_t { Hint, Info, Browsing, Compare, Prompt, Flash };
 
+/// Bytes of a status text, from `from` up to `to`.
+struct StatusTextRange {
+    std::size_t from = 0;
+    std::size_t to = 0;
+
+    bool empty() const { return from >= to; }
+    friend bool operator==(const StatusTextRange&, const StatusTextRange&) = default;
+};
+
 struct StatusLine {
     StatusTone tone = StatusTone::Hint;
     std::string text{};
-    std::string right{};  ///< The counts of the focused view; empty for none.
+    std::string right{};         ///< The counts of the focused view; empty for none.
+    StatusTextRange selected{};  ///< The part of a prompt's text that typing replaces.
 };
 
 struct StatusPictures;

@@ -19,6 +19,7 @@ struct StatusBoxPicture {
     Rect box;
     std::string text;
     StatusTone tone = StatusTone::Hint;
+    StatusTextRange selected;
     const Font* font = nullptr;
     FontFace face;
     int font_size = 0;

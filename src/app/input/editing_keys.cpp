@@ -53,23 +53,16 @@ std::string focused_selection_text(App& app)
     return selected_text(doc_of(app, pane), pane.sel);
 }
 
-bool style_with(App& app, InlineKind kind, std::string_view argument)
+/// The selection is styled once the prompt is answered, so that cancelling it leaves the document as it was.
+void ask_for_target(App& app, PromptKind question, std::string suggestion)
 {
-    const auto apply = [&](Document& doc, Selection& selection) {
-        apply_style_to_selection(doc, selection, kind, argument);
-        return true;
-    };
-    return !focused_pane(app).sel.empty() && edit_focused(app, apply, AfterEdit::KeepSelection);
-}
-
-void style_and_ask_for_target(App& app, InlineKind kind, PromptKind question, std::string suggestion)
-{
-    if (!style_with(app, kind, suggestion))
+    if (focused_pane(app).sel.empty())
         return;
+    if (browsing(app)) {
+        flash_status(app, no_edit_notice(app));
+        return;
+    }
     open_prompt(app, question, std::move(suggestion));
-    const Caret caret = focused_pane(app).sel.active;
-    app.prompt.node = caret.node;
-    app.prompt.span = caret.span;
 }
 
 void step_to_cell(App& app, Pane& pane, CellStep step)
@@ -251,18 +244,22 @@ void ask_for_stretch_summary(App& app)
 
 void style_selected_text(App& app, InlineKind kind)
 {
-    style_with(app, kind, {});
+    const auto apply = [kind](Document& doc, Selection& selection) {
+        apply_style_to_selection(doc, selection, kind);
+        return true;
+    };
+    if (!focused_pane(app).sel.empty())
+        edit_focused(app, apply, AfterEdit::KeepSelection);
 }
 
 void link_selected_text(App& app)
 {
-    style_and_ask_for_target(app, InlineKind::Link, PromptKind::LinkHref, "#" + focused_selection_text(app));
+    ask_for_target(app, PromptKind::LinkHref, "#" + focused_selection_text(app));
 }
 
 void cite_selected_text(App& app)
 {
-    style_and_ask_for_target(app, InlineKind::Cite, PromptKind::CitationKey,
-                             suggest_citation_key(focused_selection_text(app)));
+    ask_for_target(app, PromptKind::CitationKey, suggest_citation_key(focused_selection_text(app)));
 }
 
 }  // namespace quorvel::app

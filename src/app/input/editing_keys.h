@@ -37,7 +37,8 @@ void wrap_stretch_at_caret(App& app);
 void unwrap_stretch_at_caret(App& app);
 void ask_for_stretch_summary(App& app);
 
-// These do nothing without a selection.
+// These do nothing without a selection. A link or a citation asks for its target first, and the prompt's
+// answer styles the selection.
 void style_selected_text(App& app, InlineKind kind);
 void link_selected_text(App& app);
 void cite_selected_text(App& app);

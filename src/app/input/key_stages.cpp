@@ -22,9 +22,10 @@ namespace {
 constexpr Chord kPromptKeys[] = {
     {SDLK_BACKSPACE}, {SDLK_RETURN}, {SDLK_ESCAPE}, {SDLK_DELETE}, {SDLK_V, kCtrl}};
 
-constexpr Chord kMinibufferKeys[] = {{SDLK_TAB},      {SDLK_HOME},     {SDLK_END},     {SDLK_LEFT},
-                                     {SDLK_RIGHT},    {SDLK_UP},       {SDLK_DOWN},    {SDLK_A, kCtrl},
-                                     {SDLK_E, kCtrl}, {SDLK_U, kCtrl}, {SDLK_W, kCtrl}};
+constexpr Chord kLineKeys[] = {{SDLK_HOME},     {SDLK_END},      {SDLK_LEFT},     {SDLK_RIGHT},
+                               {SDLK_A, kCtrl}, {SDLK_E, kCtrl}, {SDLK_U, kCtrl}, {SDLK_W, kCtrl}};
+
+constexpr Chord kHistoryKeys[] = {{SDLK_TAB}, {SDLK_UP}, {SDLK_DOWN}};
 
 constexpr Chord kFindPromptKeys[] = {{SDLK_F3}, {SDLK_F, kCtrl}, {SDLK_G, kCtrl}, {SDLK_H, kCtrl}};
 
@@ -80,8 +81,10 @@ constexpr Chord kReadingKeys[] = {
 
 bool prompt_lets_pass(const App& app, const KeyPress& press)
 {
-    return press.is_any(kPromptKeys) || (minibuf_active(app) && press.is_any(kMinibufferKeys)) ||
-           (find_prompt_open(app) && press.is_any(kFindPromptKeys));
+    const PromptKind kind = app.prompt.kind;
+    return press.is_any(kPromptKeys) || (prompt_uses_minibuf(kind) && press.is_any(kLineKeys)) ||
+           (prompt_keeps_history(kind) && press.is_any(kHistoryKeys)) ||
+           (is_find_prompt(kind) && press.is_any(kFindPromptKeys));
 }
 
 bool chrome_keeps(const App& app, const KeyPress& press)

@@ -15,8 +15,9 @@ struct LineBinding {
 };
 
 constexpr LineBinding kLineBindings[] = {
-    {{SDLK_LEFT, 0, kCtrl}, &Minibuffer::move_left},
-    {{SDLK_RIGHT, 0, kCtrl}, &Minibuffer::move_right},
+    // With Ctrl too, so that no arrow reaches the document behind the prompt.
+    {{SDLK_LEFT}, &Minibuffer::move_left},
+    {{SDLK_RIGHT}, &Minibuffer::move_right},
     {{SDLK_HOME}, &Minibuffer::move_home},
     {{SDLK_A, kCtrl}, &Minibuffer::move_home},
     {{SDLK_END}, &Minibuffer::move_end},
@@ -37,16 +38,25 @@ bool complete_path(App& app)
     return true;
 }
 
-bool edit_line(App& app, const KeyPress& press)
+bool browse_history_or_complete(App& app, const KeyPress& press)
 {
     const auto& history = app.prompt.kind == PromptKind::Url ? app.url_hist : app.path_hist;
     switch (press.key) {
-    case SDLK_ESCAPE: close_prompt(app); return true;
     case SDLK_TAB: return complete_path(app);
     case SDLK_UP: app.minibuf.history_older(history); return true;
     case SDLK_DOWN: app.minibuf.history_newer(history); return true;
-    default: break;
+    default: return false;
     }
+}
+
+bool edit_line(App& app, const KeyPress& press)
+{
+    if (press.key == SDLK_ESCAPE) {
+        close_prompt(app);
+        return true;
+    }
+    if (prompt_keeps_history(app.prompt.kind) && browse_history_or_complete(app, press))
+        return true;
     for (const auto& [chord, action] : kLineBindings) {
         if (press.is(chord)) {
             (app.minibuf.*action)();

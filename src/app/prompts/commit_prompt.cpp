@@ -2,6 +2,9 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include <fmt/core.h>
 
@@ -18,6 +21,7 @@
 #include "app/views/view_slots.h"
 #include "editing/object_insertion.h"
 #include "editing/span_targets.h"
+#include "editing/text_editing.h"
 #include "foundation/console.h"
 #include "foundation/path_completion.h"
 #include "foundation/percent_coding.h"
@@ -107,62 +111,93 @@ void commit_path(App& app)
     close_prompt(app);
 }
 
-InlineSpan* span_of(Node& node, const PromptState& prompt)
+/// The span that styling began with, when it has `kind`; null when the selection held nothing to style.
+InlineSpan* styled_span(Document& doc, Caret start, InlineKind kind)
 {
-    return prompt.span < node.spans.size() ? &node.spans[prompt.span] : nullptr;
+    const std::vector<InlineSpan>& spans = doc.get(start.node).spans;
+    if (start.span >= spans.size() || spans[start.span].kind != kind)
+        return nullptr;
+    return &doc.edit(start.node).spans[start.span];
 }
 
-bool set_link_target(Node& node, const PromptState& prompt)
+bool link_selection(Document& doc, Selection& selection, std::string_view typed)
 {
-    InlineSpan* span = span_of(node, prompt);
-    if (!span)
-        return false;
-    const TypedLink link = parse_typed_link(prompt.text);
-    span->kind = InlineKind::Link;
-    span->href = link.href;
-    if (!link.rel.empty())
-        span->rel = link.rel;
-    console_line(stdout, "Link href: {}{}{}\n", link.href,
-                 span->rel.empty() ? "" : " rel=", std::string_view(span->rel));
-    return true;
-}
-
-bool set_citation_key(Node& node, const PromptState& prompt)
-{
-    const std::string_view key = parse_typed_citation_key(prompt.text);
-    if (node.kind == NodeKind::Ref) {
-        node.label = key.empty() ? kDefaultCitationKey : key;
-        console_line(stdout, "Bibliography key: {}\n", std::string_view(node.label));
-        return true;
+    const TypedLink link = parse_typed_link(typed);
+    apply_style_to_selection(doc, selection, InlineKind::Link, link.href);
+    // A link that was selected whole is kept as it was, and gets the new target here.
+    if (InlineSpan* span = styled_span(doc, selection.active, InlineKind::Link)) {
+        span->href = link.href;
+        if (!link.rel.empty())
+            span->rel = link.rel;
+        console_line(stdout, "Link href: {}{}{}\n", link.href,
+                     span->rel.empty() ? "" : " rel=", std::string_view(span->rel));
     }
-    InlineSpan* span = span_of(node, prompt);
-    if (!span)
-        return false;
-    span->kind = InlineKind::Cite;
-    span->href = key;
-    console_line(stdout, "Citation key: {}\n", key);
     return true;
 }
 
-bool set_summary(Node& node, const PromptState& prompt)
+bool cite_selection(Document& doc, Selection& selection, std::string_view typed)
 {
-    node.summary = prompt.text;
+    const std::string_view key = parse_typed_citation_key(typed);
+    apply_style_to_selection(doc, selection, InlineKind::Cite, key);
+    if (InlineSpan* span = styled_span(doc, selection.active, InlineKind::Cite)) {
+        span->href = key;
+        console_line(stdout, "Citation key: {}\n", key);
+    }
     return true;
 }
 
-/// Takes no undo step of its own: it finishes the edit that opened the prompt.
-void commit_in_place(App& app, bool (*change)(Node&, const PromptState&))
+/// Closes the prompt, and tells whether its answer is for the document in front of the user: in another
+/// buffer, its node would name an unrelated one.
+bool close_for_answer(App& app)
 {
-    Pane& pane = focused_pane(app);
-    Document& doc = doc_of(app, pane);
-    // In another buffer the id would name an unrelated node.
-    const bool applies =
-        pane.buffer == app.prompt.origin_buffer && doc.has(app.prompt.node) && !browsing(app);
-    if (applies && change(doc.edit(app.prompt.node), app.prompt)) {
+    const bool same_buffer = focused_pane(app).buffer == app.prompt.origin_buffer;
+    close_prompt(app);
+    return same_buffer;
+}
+
+/// Styles the view's selection, as one undo step.
+void style_selection(App& app, bool (*style)(Document&, Selection&, std::string_view))
+{
+    const std::string typed = std::move(app.prompt.text);
+    if (close_for_answer(app) && !focused_pane(app).sel.empty())
+        edit_focused(app, [&](Document& doc, Selection& selection) { return style(doc, selection, typed); });
+}
+
+/// Takes no undo step of its own: it names the entry that the command which opened the prompt inserted.
+void name_reference(App& app)
+{
+    const std::string_view key = parse_typed_citation_key(app.prompt.text);
+    const std::string label(key.empty() ? kDefaultCitationKey : key);
+    const NodeId entry = app.prompt.node;
+    Document& doc = doc_of(app, focused_pane(app));
+    if (close_for_answer(app) && doc.get(entry).kind == NodeKind::Ref && !browsing(app)) {
+        doc.edit(entry).label = label;
+        console_line(stdout, "Bibliography key: {}\n", label);
         mark_dirty(app);
         app.relayout = true;
     }
-    close_prompt(app);
+}
+
+void commit_citation(App& app)
+{
+    if (app.prompt.node == kNoNode)
+        style_selection(app, cite_selection);
+    else
+        name_reference(app);
+}
+
+void commit_summary(App& app)
+{
+    const std::string typed = std::move(app.prompt.text);
+    const NodeId stretch = app.prompt.node;
+    const Node& node = doc_of(app, focused_pane(app)).get(stretch);
+    if (!close_for_answer(app) || node.kind != NodeKind::Stretch || node.summary == typed)
+        return;
+    const auto set_summary = [&](Document& doc, Selection&) {
+        doc.edit(stretch).summary = typed;
+        return true;
+    };
+    edit_focused(app, set_summary, AfterEdit::KeepSelection);
 }
 
 }  // namespace
@@ -176,9 +211,9 @@ bool commit_prompt(App& app, Modifiers held)
     case PromptKind::Find:
     case PromptKind::FindReplace: commit_find(app, held); break;
     case PromptKind::Url: commit_address(app); break;
-    case PromptKind::LinkHref: commit_in_place(app, set_link_target); break;
-    case PromptKind::CitationKey: commit_in_place(app, set_citation_key); break;
-    case PromptKind::StretchSummary: commit_in_place(app, set_summary); break;
+    case PromptKind::LinkHref: style_selection(app, link_selection); break;
+    case PromptKind::CitationKey: commit_citation(app); break;
+    case PromptKind::StretchSummary: commit_summary(app); break;
     case PromptKind::HistoryFilter:
         app.history_panel.filter = app.prompt.text;
         close_prompt(app);

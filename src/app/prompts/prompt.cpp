@@ -59,8 +59,11 @@ void open_prompt(App& app, PromptKind kind, std::string text)
     app.prompt.text = std::move(text);
     app.prompt.origin_buffer = focused_pane(app).buffer;
     app.prompt.opened = now_ticks();
-    if (prompt_uses_minibuf(kind))
-        app.minibuf.set_text(app.prompt.text);
+    if (!prompt_uses_minibuf(kind))
+        return;
+    app.minibuf.set_text(app.prompt.text);
+    if (!prompt_keeps_history(kind))
+        app.minibuf.select_all();
 }
 
 void close_prompt(App& app)

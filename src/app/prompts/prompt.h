@@ -21,7 +21,7 @@ bool find_prompt_open(const App& app);
 /// Whether keys and typed text go to a prompt rather than to the document.
 bool prompt_has_keys(const App& app);
 
-/// Replaces any open prompt. The opener then fills in `node`, `span` or `source_path`.
+/// Replaces any open prompt. The opener then fills in `node` or `source_path`.
 void open_prompt(App& app, PromptKind kind, std::string text = {});
 
 /// Closes the prompt without committing it. The find texts are remembered.
@@ -38,7 +38,7 @@ void open_search(App& app, PromptKind kind, SearchFocus focus);
 /// Enters text in the prompt that has the keys.
 void type_into_prompt(App& app, std::string_view text);
 
-/// Erases the last character of a find or in-place prompt, or all of a fresh find text.
+/// Erases the last character of the find text, or all of it while it is fresh.
 void erase_in_prompt(App& app);
 
 /// Copies the minibuffer's text into the open prompt.

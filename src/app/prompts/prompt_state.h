@@ -19,7 +19,7 @@ enum class PromptKind : std::uint8_t {
     Find,
     FindReplace,
 
-    // Edited in the minibuffer.
+    // Edited in the minibuffer, with an input history and path completion.
     ExportAs,
     SavePdfAs,
     OpenFile,
@@ -29,7 +29,8 @@ enum class PromptKind : std::uint8_t {
     FigureImagePath,
     Include,
 
-    // Typed straight into `PromptState::text`.
+    // Edited in the minibuffer without either; what the prompt suggests is selected, so that typing replaces
+    // it.
     LinkHref,
     CitationKey,
     StretchSummary,
@@ -41,7 +42,14 @@ constexpr bool is_find_prompt(PromptKind kind)
     return kind == PromptKind::Find || kind == PromptKind::FindReplace;
 }
 
+/// Every prompt but the find bar's edits its text in the minibuffer.
 constexpr bool prompt_uses_minibuf(PromptKind kind)
+{
+    return kind >= PromptKind::ExportAs;
+}
+
+/// Up and Down browse the input history of these prompts, and Tab completes a path.
+constexpr bool prompt_keeps_history(PromptKind kind)
 {
     return kind >= PromptKind::ExportAs && kind <= PromptKind::Include;
 }
@@ -60,8 +68,9 @@ struct PromptState {
     BufferId origin_buffer = kNoBuffer;
     Ticks opened = 0;  ///< A message flashed after this answers the prompt, and shows in its line.
 
-    NodeId node = kNoNode;  ///< With `span`, what an in-place prompt edits.
-    std::uint32_t span = 0;
+    /// The stretch whose summary the prompt edits, or the bibliography entry whose key it sets. A link or a
+    /// citation of the selection has none: the selection is styled only once the prompt is answered.
+    NodeId node = kNoNode;
 
     /// What a server asked for, when the prompt answers it; the status line shows it beside the prompt.
     std::string asked;

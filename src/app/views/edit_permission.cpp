@@ -89,7 +89,7 @@ bool browsing(const App& app)
 const char* no_edit_notice(const App& app, const Pane& pane)
 {
     return shows_unchangeable_page(app, pane)
-               ? "Read-only page (foreign content) — Ctrl+S saves an editable Markdown copy"
+               ? "Read-only page (foreign content) — Ctrl+Shift+S exports an editable Markdown copy"
                : "Locked — F2 or the lock on the edit strip allows editing";
 }
 

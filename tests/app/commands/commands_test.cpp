@@ -210,7 +210,8 @@ TEST_F(Commands, ReloadKeepsEditsAndSaysWhereTheyAre)
 {
     start_with("Words\n");
     command(TypeText, "A");
-    EXPECT_EQ(status_after(Save), "Could not save to local database; original was not changed");
+    EXPECT_EQ(status_after(Save),
+              "Could not save to local database; original was not changed — Ctrl+Shift+S exports a copy");
     EXPECT_THAT(status_after(Reload), StartsWith("Unsaved changes are only in memory; nothing was reloaded"));
     EXPECT_EQ(markup(), "AWords\n");
 
