@@ -32,6 +32,23 @@ TEST(BlockEditing, MovingAnItemRenumbersItsList)
                  {{R"(p("|a") hr p("b"))", R"(hr p("|a") p("b"))"}, {R"(hr p("|a"))"}});
 }
 
+TEST(BlockEditing, ACellMovesWithItsRowAndEveryRowStaysAmongItsKind)
+{
+    expect_edits([](Document& doc, Caret caret) { return move_block_down(doc, caret.node); },
+                 {
+                     {R"(table(tr(th("item") th("count")) tr(td("nut") td("|3")) tr(td("bolt") td("5"))))",
+                      R"(table(tr(th("item") th("count")) tr(td("bolt") td("5")) tr(td("nut") td("|3"))))"},
+                     {R"(table(tr(th("|item") th("count")) tr(td("nut") td("3"))))"},
+                     {R"(table(tr(td[rowspan=2]("a") td("|b")) tr(td("c")) tr(td("d") td("e"))))"},
+                 });
+    expect_edits(
+        [](Document& doc, Caret caret) { return move_block_up(doc, caret.node); },
+        {
+            {R"(table(tr(td("a")) tr(td(p("b") p("|c")))))", R"(table(tr(td("a")) tr(td(p("|c") p("b")))))"},
+            {R"(table(tr(th("item")) tr(td("|nut"))))"},
+        });
+}
+
 TEST(BlockEditing, ADroppedBlockBecomesWhatItsNewPlaceHolds)
 {
     expect_edits(dropping(DropSide::Before),
