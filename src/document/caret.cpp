@@ -106,9 +106,14 @@ Caret caret_at_end(const Node& node)
     };
 }
 
+bool is_caret_in_tree(const Document& doc, Caret caret)
+{
+    return is_text_block(doc, caret.node) && is_at_or_under(doc, caret.node, doc.root);
+}
+
 void ensure_valid_caret(Document& doc, Caret& caret)
 {
-    if (!is_text_block(doc, caret.node)) {
+    if (!is_caret_in_tree(doc, caret)) {
         const NodeId first = first_text_node(doc, doc.root);
         caret = {.node = first != kNoNode ? first : append_paragraph(doc)};
         return;

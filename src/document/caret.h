@@ -57,7 +57,11 @@ std::uint32_t span_length(const InlineSpan& span);
 /// The caret after the last character of a block.
 Caret caret_at_end(const Node& node);
 
-/// Moves a caret to the nearest usable place; a document without any text block gains a paragraph for it.
+/// Whether the caret's block is a text block that is still in the tree; its offsets may still be too large.
+bool is_caret_in_tree(const Document& doc, Caret caret);
+
+/// Moves a caret to the nearest usable place; a document without any text block gains a paragraph for it. A
+/// caret whose block has left the tree goes to the start of the document.
 void ensure_valid_caret(Document& doc, Caret& caret);
 
 /// Steps forward within the caret's block, entering the next span being a step too; false if it ends first.

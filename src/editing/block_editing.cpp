@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 
 #include "document/folds.h"
 #include "document/subtree_copy.h"
 #include "document/text_queries.h"
 #include "document/tree_walk.h"
+#include "editing/table_editing.h"
 #include "editing/tree_surgery.h"
 
 namespace quorvel {
@@ -49,25 +52,41 @@ bool receives_caret(NodeKind kind)
     }
 }
 
+enum class Step : std::uint8_t { Back, On };
+
+/// A cell moves with its row: alone it would carry its value under another heading.
+NodeId moving_block(const Document& doc, NodeId id)
+{
+    const NodeId parent = doc.get(id).parent;
+    return is_kind(doc, id, NodeKind::Cell) && is_kind(doc, parent, NodeKind::Row) ? parent : id;
+}
+
+bool move_block(Document& doc, NodeId id, Step step)
+{
+    id = moving_block(doc, id);
+    const std::optional<std::size_t> index = child_index(doc, id);
+    const NodeId parent = doc.get(id).parent;
+    const std::size_t count = doc.get(parent).children.size();
+    if (!index || (step == Step::Back ? *index == 0 : *index + 1 == count))
+        return false;
+    const std::size_t place = step == Step::Back ? *index - 1 : *index + 1;
+    const NodeId neighbour = doc.get(parent).children[place];
+    if (is_kind(doc, id, NodeKind::Row) && !rows_can_swap(doc, id, neighbour))
+        return false;
+    move_node(doc, id, parent, place);
+    return true;
+}
+
 }  // namespace
 
 bool move_block_up(Document& doc, NodeId id)
 {
-    const std::optional<std::size_t> index = child_index(doc, id);
-    if (!index || *index == 0)
-        return false;
-    move_node(doc, id, doc.get(id).parent, *index - 1);
-    return true;
+    return move_block(doc, id, Step::Back);
 }
 
 bool move_block_down(Document& doc, NodeId id)
 {
-    const NodeId parent = doc.get(id).parent;
-    const std::optional<std::size_t> index = child_index(doc, id);
-    if (!index || *index + 1 == doc.get(parent).children.size())
-        return false;
-    move_node(doc, id, parent, *index + 1);
-    return true;
+    return move_block(doc, id, Step::On);
 }
 
 bool relocate_block(Document& doc, NodeId id, NodeId target, DropSide side)

@@ -9,7 +9,8 @@
 
 namespace quorvel {
 
-/// Swaps a block with its neighbour among its siblings.
+/// Swaps a block with its neighbour among its siblings. In a table the row moves, and only among rows like
+/// it.
 bool move_block_up(Document& doc, NodeId id);
 bool move_block_down(Document& doc, NodeId id);
 

@@ -3,7 +3,6 @@
 #include <cstddef>
 #include <string_view>
 
-#include "document/folds.h"
 #include "document/tree_walk.h"
 #include "editing/tree_surgery.h"
 
@@ -26,17 +25,42 @@ NodeId nested_list_for(Document& doc, NodeId item)
     return nested;
 }
 
-/// Makes an item a paragraph after the outermost list, since nothing inside a list can show one.
+/// The block among whose children a paragraph can stand in place of the list: the item that holds a nested
+/// list, or whatever holds the outermost one. A list never holds a paragraph of its own.
+NodeId holder_of_list(const Document& doc, NodeId list)
+{
+    while (is_kind(doc, doc.get(list).parent, NodeKind::List))
+        list = doc.get(list).parent;
+    return list;
+}
+
+/// Makes an item a paragraph that follows its list, one level out: a nested item stays in the item that held
+/// its list.
 bool leave_list(Document& doc, NodeId item)
 {
     const NodeId list = list_of(doc, item);
-    const NodeId outermost = outermost_list(doc, list);
-    if (!is_linked(doc, outermost))
+    const NodeId holder = holder_of_list(doc, list);
+    if (!is_linked(doc, holder))
         return false;
-    move_after(doc, item, outermost);
+    move_after(doc, item, holder);
     convert_to_leaf(doc, item, NodeKind::Paragraph);
     tidy_list(doc, list);
     return true;
+}
+
+ListType type_of_list(const Node& list)
+{
+    return list.level == kOrderedList ? ListType::Numbered : ListType::Bulleted;
+}
+
+/// Gives a list the other marker, with numbers from 1 or with none.
+void set_list_type(Document& doc, NodeId list, ListType type)
+{
+    doc.edit(list).level = type == ListType::Numbered ? kOrderedList : 0;
+    for (const NodeId child : doc.get(list).children)
+        if (is_kind(doc, child, NodeKind::ListItem))
+            doc.edit(child).level = 0;
+    renumber_ordered_list(doc, list);
 }
 
 bool start_list(Document& doc, NodeId block, ListType type)
@@ -87,8 +111,14 @@ bool outdent_list_item(Document& doc, Caret caret)
 
 bool toggle_list(Document& doc, Caret caret, ListType type)
 {
-    return is_kind(doc, caret.node, NodeKind::ListItem) ? leave_list(doc, caret.node)
-                                                        : start_list(doc, caret.node, type);
+    if (!is_kind(doc, caret.node, NodeKind::ListItem))
+        return start_list(doc, caret.node, type);
+    const NodeId list = list_of(doc, caret.node);
+    if (list != kNoNode && type_of_list(doc.get(list)) != type) {
+        set_list_type(doc, list, type);
+        return true;
+    }
+    return leave_list(doc, caret.node);
 }
 
 bool toggle_task_item(Document& doc, Caret caret)

@@ -16,13 +16,15 @@ bool outdent_list_item(Document& doc, Caret caret);
 
 enum class ListType : std::uint8_t { Bulleted, Numbered };
 
-/// Makes a paragraph, heading or quote a list of one item, and any item a paragraph after its list.
+/// Makes a paragraph, heading or quote a list of one item. An item in a list of the other type gives its list
+/// that type; one in a list of this type becomes a paragraph after its list, inside the item that holds a
+/// nested one.
 bool toggle_list(Document& doc, Caret caret, ListType type);
 
 /// Steps through open task, done task and plain item, making a list first where there is none.
 bool toggle_task_item(Document& doc, Caret caret);
 
-/// Turns the empty item at the caret into an empty paragraph after the list.
+/// Turns the empty item at the caret into an empty paragraph after its list, one level out.
 bool end_list(Document& doc, Caret& caret);
 
 }  // namespace quorvel

@@ -47,7 +47,29 @@ void lengthen_cells_across(Document& doc, const TableGrid& grid, std::uint32_t r
             doc.edit(cell.node).rowspan = static_cast<int>(std::min(cell.rowspan + 1, kMaxRowspan));
 }
 
+bool is_header_row(const Document& doc, const Node& row)
+{
+    return !row.children.empty() && std::ranges::all_of(row.children, [&](NodeId cell) {
+        return is_kind(doc, cell, NodeKind::Cell) && doc.get(cell).level == kHeaderCell;
+    });
+}
+
+bool spans_rows(const Document& doc, NodeId table)
+{
+    return std::ranges::any_of(build_table_grid(doc, table).cells,
+                               [&](const GridCell& cell) { return cell.rowspan > 1; });
+}
+
 }  // namespace
+
+bool rows_can_swap(const Document& doc, NodeId row, NodeId neighbour)
+{
+    const Node& one = doc.get(row);
+    const Node& other = doc.get(neighbour);
+    const bool same_part = other.kind == NodeKind::Row && one.level == other.level &&
+                           is_header_row(doc, one) == is_header_row(doc, other);
+    return same_part && one.parent == other.parent && !spans_rows(doc, one.parent);
+}
 
 std::optional<NodeId> insert_table(Document& doc, Caret& caret)
 {

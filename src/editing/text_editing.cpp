@@ -67,6 +67,11 @@ bool split_text_block(Document& doc, Caret& caret)
     if (!ends_heading && tail.level == 0)
         tail.level = head.level;
     caret = {.node = tail.id};
+    // Text read before the blocks under it, such as an item's nested list, takes them along; a new empty
+    // block goes after them.
+    if (!doc.get(tail.id).spans.empty())
+        while (!doc.get(head.id).children.empty())
+            move_to_end(doc, doc.get(head.id).children.front(), tail.id);
     return true;
 }
 

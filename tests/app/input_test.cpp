@@ -321,6 +321,48 @@ TEST_F(Input, TheEndsOfTheDocumentShowTheWholePageAboveAndBelow)
     EXPECT_EQ(pane().scroll_y, 0);
 }
 
+TEST_F(Input, TypingInATileShowsAfterTheOtherTileDeletedTheBlockOfItsCaret)
+{
+    start_with("First.\n\nSecond.\n\nThird.\n");
+    hit({SDLK_BACKSLASH, SDL_KMOD_CTRL});
+    ASSERT_TRUE(app().split && shared_doc(app()));
+    const NodeId second = buffer().doc.get(buffer().doc.root).children.at(1);
+    app().panes[1].sel = pane().sel = selection_at({.node = second});
+
+    hit({SDLK_A, SDL_KMOD_CTRL});
+    hit({SDLK_BACKSPACE});
+    hit({SDLK_BACKSPACE});
+    ASSERT_EQ(markup(), "First.\n\nThird.\n");
+    hit({SDLK_TAB});
+    ASSERT_EQ(app().focus, 1);
+    enter("xyz");
+    EXPECT_EQ(markup(), "First.xyz\n\nThird.\n");
+}
+
+TEST_F(Input, TabTypesATabInCodeAndMovesBetweenTilesElsewhere)
+{
+    start_with("```\nif x:\n```\n\nprose\n");
+    hit({SDLK_BACKSLASH, SDL_KMOD_CTRL});
+    hit({SDLK_TAB});
+    EXPECT_EQ(markup(), "```\n\tif x:\n```\n\nprose\n");
+    EXPECT_EQ(app().focus, 0);
+
+    hit({SDLK_END, SDL_KMOD_CTRL});
+    hit({SDLK_TAB});
+    EXPECT_EQ(app().focus, 1);
+}
+
+TEST_F(Input, AltAndShiftMoveTheSectionBothWaysAsTheMenuSays)
+{
+    start_with("# One\n\nfirst\n\n# Two\n\nsecond\n");
+    hit({SDLK_DOWN, SDL_KMOD_ALT | SDL_KMOD_SHIFT});
+    EXPECT_EQ(markup(), "# Two\n\nsecond\n\n# One\n\nfirst\n");
+    EXPECT_EQ(status(), "Section moved down");
+    hit({SDLK_UP, SDL_KMOD_ALT | SDL_KMOD_SHIFT});
+    EXPECT_EQ(markup(), "# One\n\nfirst\n\n# Two\n\nsecond\n");
+    EXPECT_EQ(status(), "Section moved up");
+}
+
 TEST_F(Input, ALinkTakesItsTargetFromThePrompt)
 {
     start_with("word\n");

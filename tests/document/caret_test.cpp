@@ -67,6 +67,14 @@ TEST_F(CaretTest, RepairClampsWithinTheBlockOrGoesToTheFirstOne)
         EXPECT_EQ(caret, repaired);
     }
     EXPECT_EQ(doc.stamp(), before);
+
+    // A block that an edit took out of the tree still exists, but typing into it would show nowhere.
+    doc.detach(list);
+    for (Caret caret : {Caret{item, 0, 2}, Caret{nested}}) {
+        EXPECT_FALSE(is_caret_in_tree(doc, caret));
+        ensure_valid_caret(doc, caret);
+        EXPECT_EQ(caret, (Caret{first, 0, 0}));
+    }
 }
 
 TEST(CaretRepair, GivesADocumentWithoutTextAParagraph)

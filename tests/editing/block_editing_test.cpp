@@ -32,6 +32,23 @@ TEST(BlockEditing, MovingAnItemRenumbersItsList)
                  {{R"(p("|a") hr p("b"))", R"(hr p("|a") p("b"))"}, {R"(hr p("|a"))"}});
 }
 
+TEST(BlockEditing, ACellMovesWithItsRowAndEveryRowStaysAmongItsKind)
+{
+    expect_edits([](Document& doc, Caret caret) { return move_block_down(doc, caret.node); },
+                 {
+                     {R"(table(tr(th("item") th("count")) tr(td("nut") td("|3")) tr(td("bolt") td("5"))))",
+                      R"(table(tr(th("item") th("count")) tr(td("bolt") td("5")) tr(td("nut") td("|3"))))"},
+                     {R"(table(tr(th("|item") th("count")) tr(td("nut") td("3"))))"},
+                     {R"(table(tr(td[rowspan=2]("a") td("|b")) tr(td("c")) tr(td("d") td("e"))))"},
+                 });
+    expect_edits(
+        [](Document& doc, Caret caret) { return move_block_up(doc, caret.node); },
+        {
+            {R"(table(tr(td("a")) tr(td(p("b") p("|c")))))", R"(table(tr(td("a")) tr(td(p("|c") p("b")))))"},
+            {R"(table(tr(th("item")) tr(td("|nut"))))"},
+        });
+}
+
 TEST(BlockEditing, ADroppedBlockBecomesWhatItsNewPlaceHolds)
 {
     expect_edits(dropping(DropSide::Before),
@@ -108,14 +125,23 @@ TEST(ListEditing, IndentsUnderThePreviousItemAndOutdentsAfterTheOuterOne)
                                     });
 }
 
-TEST(ListEditing, TogglingLeavesTheOutermostListWithTheItemsChildren)
+TEST(ListEditing, TogglingLeavesOneListWithTheItemsChildrenOrSwitchesItsKind)
 {
-    expect_edits([](Document& doc, Caret caret) { return toggle_list(doc, caret, ListType::Numbered); },
+    expect_edits(
+        [](Document& doc, Caret caret) { return toggle_list(doc, caret, ListType::Numbered); },
+        {
+            {R"(h3("|a"))", R"(ol(li[level=1]("|a")))"},
+            {R"(ol(li[level=1]("|a") li[level=2]("b")))", R"(ol(li[level=1]("b")) p("|a"))"},
+            {R"(ol(li[level=1]("a" ol(li[level=1]("b") li[level=2]("|c")))))",
+             R"(ol(li[level=1]("a" ol(li[level=1]("b")) p("|c"))))"},
+            {R"(ul(li("a") li[label=task]("|b")))", R"(ol(li[level=1]("a") li[level=2 label=task]("|b")))"},
+            {R"(ul(li("a" ul(li("|b")))))", R"(ul(li("a" ol(li[level=1]("|b")))))"},
+            {R"(codeblock("|a"))"},
+        });
+    expect_edits([](Document& doc, Caret caret) { return toggle_list(doc, caret, ListType::Bulleted); },
                  {
-                     {R"(h3("|a"))", R"(ol(li[level=1]("|a")))"},
-                     {R"(ol(li[level=1]("|a") li[level=2]("b")))", R"(ol(li[level=1]("b")) p("|a"))"},
-                     {R"(ul(li("a" ul(li("|b" ul(li("c")))))) hr)", R"(ul(li("a")) p("|b") ul(li("c")) hr)"},
-                     {R"(codeblock("|a"))"},
+                     {R"(ol(li[level=1]("a") li[level=2]("|b")))", R"(ul(li("a") li("|b")))"},
+                     {R"(ul(li("a" ul(li("|b" ul(li("c")))))) hr)", R"(ul(li("a" p("|b") ul(li("c")))) hr)"},
                  });
     expect_edits(toggle_task_item, {
                                        {R"(p("|a"))", R"(ul(li[label=task]("|a")))"},

@@ -106,17 +106,22 @@ TEST(Deleting, ASelectionTakesNothingOutsideIt)
 
 TEST(Enter, SplitsTextBreaksCodeAndEndsLists)
 {
-    expect_edits(split_block, {
-                                  {R"(h2("a|b" em"c"))", R"(h2("a") p("|b" em"c"))"},
-                                  {R"(p("a" em"|b"))", R"(p("a") p(em"|b"))"},
-                                  {R"(ol(li[level=1]("a|b") li[level=2]("c")))",
-                                   R"(ol(li[level=1]("a") li[level=2]("|b") li[level=3]("c")))"},
-                                  {R"(codeblock("a|b"))", R"(codeblock("a\n|b"))"},
-                                  {R"(ul(li[label=task](|)) hr)", R"(p("|") hr)"},
-                                  {R"(ul(li("a" ul(li(|))) li("b")))", R"(ul(li("a") li("b")) p("|"))"},
-                                  {R"(ul(li("a") li(| ul(li("b")))))", R"(ul(li("a")) p("|") ul(li("b")))"},
-                                  {R"(include[src=x](|))"},
-                              });
+    expect_edits(
+        split_block,
+        {
+            {R"(h2("a|b" em"c"))", R"(h2("a") p("|b" em"c"))"},
+            {R"(p("a" em"|b"))", R"(p("a") p(em"|b"))"},
+            {R"(ol(li[level=1]("a|b") li[level=2]("c")))",
+             R"(ol(li[level=1]("a") li[level=2]("|b") li[level=3]("c")))"},
+            {R"(codeblock("a|b"))", R"(codeblock("a\n|b"))"},
+            {R"(ul(li[label=task](|)) hr)", R"(p("|") hr)"},
+            {R"(ul(li("a" ul(li(|))) li("b")))", R"(ul(li("a" p("|")) li("b")))"},
+            {R"(ul(li("a" ol(li[level=1]("b") li(|)))))", R"(ul(li("a" ol(li[level=1]("b")) p("|"))))"},
+            {R"(ul(li("parent |item" ul(li("child")))))", R"(ul(li("parent ") li("|item" ul(li("child")))))"},
+            {R"(ul(li("item|" ul(li("child")))))", R"(ul(li("item" ul(li("child"))) li("|")))"},
+            {R"(ul(li("a") li(| ul(li("b")))))", R"(ul(li("a")) p("|") ul(li("b")))"},
+            {R"(include[src=x](|))"},
+        });
 }
 
 TEST(Enter, InACellAddsARowThatSpanningCellsGrowInto)

@@ -145,6 +145,13 @@ void press_tab(App& app, const KeyPress& press)
     case NodeKind::Cell:
         step_to_cell(app, pane, press.held.shift ? CellStep::Previous : CellStep::Next);
         break;
+    case NodeKind::CodeBlock:
+        // Code is indented with tabs as often as with spaces, and a pasted tab stays as it is.
+        if (press.held.shift || browsing(app))
+            focus_next_view(app);
+        else if (!prompt_has_keys(app))
+            type_into_document(app, "\t");
+        break;
     default: focus_next_view(app); break;
     }
 }

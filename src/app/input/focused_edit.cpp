@@ -7,6 +7,7 @@
 #include "app/views/central_area.h"
 #include "app/views/edit_permission.h"
 #include "app/views/folds.h"
+#include "app/views/placement.h"
 #include "app/views/view_slots.h"
 #include "editing/text_editing.h"
 #include "layout/hit_tests.h"
@@ -42,6 +43,7 @@ bool edit_focused(App& app, const EditOperation& operation, AfterEdit after)
 
     if (after == AfterEdit::Collapse)
         pane.sel.anchor = pane.sel.active;
+    keep_other_carets_in_tree(app);
     reveal_edited_node(app, pane.sel.active.node);
     app.relayout = true;
     app.caret_into_view = true;

@@ -209,17 +209,18 @@ private:
             caret_ = caret_before(*nearest);
     }
 
+    /// With Shift the section moves, both ways, as the menus say beside Move Section Up and Down.
     void move_content(int direction)
     {
-        const auto move_section = [](Document& doc, Selection& at) {
-            return move_section_up(doc, at.active);
+        const auto move_section = [direction](Document& doc, Selection& at) {
+            return (direction < 0 ? move_section_up : move_section_down)(doc, at.active);
         };
         const auto move_block = [direction](Document& doc, Selection& at) {
             return (direction < 0 ? move_block_up : move_block_down)(doc, at.active.node);
         };
-        if (direction < 0 && held_.shift) {
+        if (held_.shift) {
             if (edit_focused(app_, move_section, AfterEdit::KeepSelection))
-                flash_status(app_, "Section moved up");
+                flash_status(app_, direction < 0 ? "Section moved up" : "Section moved down");
         } else if (direction < 0 && browsing(app_)) {
             execute_command(app_, UiCommand::Up);
         } else {

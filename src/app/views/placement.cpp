@@ -36,6 +36,19 @@ void place_caret(Pane& pane, Document& doc, Caret caret)
     pane.sel = {caret, caret};
 }
 
+void keep_other_carets_in_tree(App& app)
+{
+    const Pane& focused = focused_pane(app);
+    for (const int view : live_views(app)) {
+        Pane& pane = view_pane(app, view);
+        if (view == app.focus || pane.buffer != focused.buffer || shows_source_view(pane))
+            continue;
+        const Document& doc = doc_of(app, pane);
+        if (!is_caret_in_tree(doc, pane.sel.active) || !is_caret_in_tree(doc, pane.sel.anchor))
+            pane.sel = selection_at(focused.sel.active);
+    }
+}
+
 void restore_position(App& app, Pane& pane, const Selection& selection, float scroll)
 {
     pane.sel = selection;

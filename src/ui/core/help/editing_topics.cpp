@@ -24,8 +24,10 @@ constexpr UiHelpTopic kTopics[] = {
      "Selects everything. In a document **Ctrl+Shift+A**; **Ctrl+A** widens the selection a step at a time."},
     {"select passage", "Select passage", "Selects the text that the bookmark marks."},
     {"duplicate block", "Duplicate block", "Puts a copy of the block at the caret below it. **Ctrl+D**."},
-    {"move block up", "Move block up", "Swaps the block at the caret with the one above. **Alt+Up**."},
-    {"move block down", "Move block down", "Swaps the block at the caret with the one below. **Alt+Down**."},
+    {"move block up", "Move block up",
+     "Swaps the block at the caret with the one above; in a table, the row. **Alt+Up**."},
+    {"move block down", "Move block down",
+     "Swaps the block at the caret with the one below; in a table, the row. **Alt+Down**."},
     {"find", "Find", "Opens the find bar to look for text in the page. **Ctrl+F**."},
     {"find_text", "Find",
      "The text to find; upper and lower case are the same. **Enter** goes to the next match, **Shift+Enter** "
@@ -93,7 +95,8 @@ constexpr UiHelpTopic kTopics[] = {
     {"promote section", "Promote section", "Moves the section out by one level. **Ctrl+Alt+\\]**."},
     {"demote section", "Demote section", "Nests the section under the one before it. **Ctrl+Alt+\\[**."},
     {"move section up|move section down", "Move section",
-     "Swaps the section, with all it holds, with its neighbour. **Alt+Shift+Up** moves it up."},
+     "Swaps the section, with all it holds, with its neighbour. **Alt+Shift+Up** moves it up, "
+     "**Alt+Shift+Down** down."},
     {"highlight selection", "Highlight selection",
      "Marks the selected passage in an annotation layer; the document itself is not changed. Layers need a "
      "database, which this build lacks."},
