@@ -46,26 +46,42 @@ void write_heading_line(const BlockWriter& writer, const Node& heading, int leve
     write_spaced(writer, {hashes, " ", text_after_marker(heading)});
 }
 
+/// Whether the heading has nothing but its text and level, which a heading line holds.
+bool fits_heading_line(const Node& heading)
+{
+    return heading.kind == NodeKind::Heading && heading.label.empty() && heading.style.empty() &&
+           heading.src.empty() && heading.tags.empty() && !heading.spans.empty();
+}
+
 /// Whether a heading line says all that there is to say about the section.
 bool is_plainly_titled(const Document& doc, const Node& section)
 {
-    if (section.kind != NodeKind::Section || !section.label.empty() || !section.style.empty() ||
-        section.children.empty())
-        return false;
-    const Node& title = doc.get(section.children.front());
-    return title.kind == NodeKind::Heading && title.label.empty() && title.style.empty() &&
-           title.src.empty() && title.tags.empty() && !title.spans.empty();
+    return section.kind == NodeKind::Section && section.label.empty() && section.style.empty() &&
+           !section.children.empty() && fits_heading_line(doc.get(section.children.front()));
 }
 
-/// The level of the heading line that stands for the section, or 0 if it needs a ":::section" block.
+/// The level of the heading line that stands for the section, or 0 if it needs a ":::section" block. The
+/// heading keeps its own level; one without ranks just below the section around it.
 int heading_line_level(const Document& doc, const Node& section)
 {
-    int level = 0;
-    for (const Node* node = &section; node->id != kNoNode && node->kind != NodeKind::Doc;
-         node = &doc.get(node->parent))
-        if (!is_plainly_titled(doc, *node) || ++level > kMaxHeadingLevel)
-            return 0;
-    return level;
+    if (!is_plainly_titled(doc, section))
+        return 0;
+    const Node& parent = doc.get(section.parent);
+    const int outer = parent.kind == NodeKind::Section ? heading_line_level(doc, parent) : 0;
+    if (parent.kind == NodeKind::Section && outer == 0)
+        return 0;
+    if (const int own = doc.get(section.children.front()).level; own > 0)
+        return std::min(own, kMaxHeadingLevel);
+    return outer < kMaxHeadingLevel ? outer + 1 : 0;
+}
+
+/// Whether a heading of no section of its own is written as a heading line of its level. The title of a
+/// ":::section" block is not, since the line would open a second section within it.
+bool takes_heading_line(const Document& doc, const Node& heading)
+{
+    const Node& parent = doc.get(heading.parent);
+    const bool titles_section = parent.kind == NodeKind::Section && parent.children.front() == heading.id;
+    return heading.level > 0 && fits_heading_line(heading) && !titles_section;
 }
 
 void write_container(const BlockWriter& writer, const Node& node, const BlockWriter& inside)
@@ -193,6 +209,11 @@ bool write_leaf(const BlockWriter& writer, const Node& node)
     switch (node.kind) {
     case NodeKind::NumberedHeading: write_heading_line(writer, node, node.level); break;
     case NodeKind::Heading:
+        if (takes_heading_line(writer.doc, node)) {
+            write_heading_line(writer, node, node.level);
+            break;
+        }
+        [[fallthrough]];
     case NodeKind::Metadata:
     case NodeKind::Note:
         writer.line({opening_line(node)});

@@ -7,6 +7,7 @@
 
 #include "document/metadata_record.h"
 #include "document/node_building.h"
+#include "document/outline.h"
 #include "document/text_queries.h"
 #include "document/tree_walk.h"
 #include "foundation/text.h"
@@ -94,15 +95,7 @@ std::string cell_text(const Document& doc, NodeId cell)
 
 int star_count(const Document& doc, const Node& heading)
 {
-    int count = heading.level;
-    if (count <= 0) {
-        count = 0;
-        for (const Node* above = &doc.get(heading.parent); above->id != kNoNode;
-             above = &doc.get(above->parent))
-            if (above->kind == NodeKind::Article || above->kind == NodeKind::Section)
-                ++count;
-    }
-    return std::clamp(count, 1, kMaxStars);
+    return std::clamp(heading_rank(doc, heading), 1, kMaxStars);
 }
 
 bool is_task(const Node& item)
