@@ -13,6 +13,7 @@
 #include "foundation/text.h"
 #include "markup/common_syntax.h"
 #include "markup/org.h"
+#include "markup/org/inline_writer.h"
 #include "markup/org/line_guard.h"
 
 namespace quorvel {
@@ -20,66 +21,6 @@ namespace {
 
 constexpr int kMaxStars = 8;
 constexpr std::size_t kIndentStep = 2;
-
-std::string org_link(std::string_view target, std::string_view description)
-{
-    if (description.empty() || description == target)
-        return concat({"[[", target, "]]"});
-    return concat({"[[", target, "][", description, "]]"});
-}
-
-std::string org_image_target(std::string_view src)
-{
-    return concat({contains(src, "://") || starts_with_ci(src, "file:") ? "" : "file:", src});
-}
-
-/// A picture, which links to `href` unless that is empty.
-std::string org_image(std::string_view src, std::string_view href)
-{
-    return concat({"[[", href, href.empty() ? "" : "][", org_image_target(src), "]]"});
-}
-
-std::string org_image(const Node& image)
-{
-    const std::string* const href = image_link_href(image);
-    return org_image(image.src, href ? *href : "");
-}
-
-std::string emphasised(std::string_view marker, std::string_view text)
-{
-    return text.empty() ? std::string() : concat({marker, text, marker});
-}
-
-std::string org_span(const InlineSpan& span)
-{
-    switch (span.kind) {
-    case InlineKind::Em: return emphasised("/", span.text);
-    case InlineKind::Strong: return emphasised("*", span.text);
-    case InlineKind::Strike: return emphasised("+", span.text);
-    // Org has no escapes, so code that holds "=" is marked with the other code marker.
-    case InlineKind::Code:
-        return emphasised(contains(span.text, '=') && !contains(span.text, '~') ? "~" : "=", span.text);
-    case InlineKind::Link: return org_link(span.href, span.text);
-    case InlineKind::Cite:
-        return org_link(concat({span.href.starts_with('#') ? "" : "#", span.href}), span.text);
-    case InlineKind::FootnoteRef: return concat({"[fn:", span.href, "]"});
-    case InlineKind::Image: return org_image(span.src, span.href);
-    case InlineKind::Math:
-        return span.display ? concat({"\\[", span.src, "\\]"}) : concat({"\\(", span.src, "\\)"});
-    default: return span.text;
-    }
-}
-
-std::string org_inlines(const Node& node)
-{
-    if (metadata_is_record(node))
-        return record_text(node);
-    std::string text;
-    if (has_text(node))
-        for (const InlineSpan& span : node.spans)
-            text += org_span(span);
-    return text;
-}
 
 /// All that a cell holds, its blocks included, on one line.
 std::string cell_text(const Document& doc, NodeId cell)
@@ -159,7 +100,8 @@ private:
         case NodeKind::Heading: return write_heading(node);
         case NodeKind::Paragraph: return write_paragraph(node);
         case NodeKind::Quote:
-            return write({"#+BEGIN_QUOTE\n", guard_org_body(org_inlines(node)), "\n#+END_QUOTE\n\n"});
+            return write({"#+BEGIN_QUOTE\n", guard_org_body(org_inlines(node, OrgLineFeeds::Keep)),
+                          "\n#+END_QUOTE\n\n"});
         case NodeKind::CodeBlock: return write_code_block(node);
         case NodeKind::Doc: write_keywords(); break;
         case NodeKind::Image: write_image(node); break;
