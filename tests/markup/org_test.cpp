@@ -192,6 +192,9 @@ TEST(OrgWriter, KeepsEmphasisWhereverItBeginsAndEnds)
              Case{"(", InlineKind::Code, "a=b~c", ")"},
              Case{"x", InlineKind::Em, "/a/b/", "y"},
              Case{"$", InlineKind::Strong, "*", "["},
+             Case{"+", InlineKind::Strike, "x", "+"},
+             Case{"a*", InlineKind::Strong, "b", ""},
+             Case{"[", InlineKind::Em, "x", "]"},
          }) {
         Draft draft;
         const NodeId p = draft.add(NodeKind::Paragraph, before).id;

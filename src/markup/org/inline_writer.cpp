@@ -103,13 +103,6 @@ std::vector<Piece> pieces_of(const Node& node)
     return pieces;
 }
 
-/// What a piece begins with when it is written.
-std::string_view opening(const Piece& piece)
-{
-    return piece.kind == Piece::Kind::Emphasis ? std::string_view(&piece.marker, 1)
-                                               : std::string_view(piece.text);
-}
-
 /// Puts the pieces together as the reader will take them apart.
 class GuardedText {
 public:
@@ -121,7 +114,7 @@ public:
             const Piece& piece = pieces[i];
             switch (piece.kind) {
             case Piece::Kind::Typed:
-                write_typed(piece.text, i + 1 < pieces.size() ? opening(pieces[i + 1]) : std::string_view());
+                write_typed(piece.text, i + 1 < pieces.size() ? opening(pieces[i + 1], piece.text) : "");
                 break;
             case Piece::Kind::Emphasis: write_emphasis(piece); break;
             case Piece::Kind::Construct: out_ += piece.text; break;
@@ -134,6 +127,17 @@ public:
 private:
     bool is_blank_to_reader(char c) const { return c == ' ' || c == '\t' || (c == '\n' && joins_lines()); }
     bool joins_lines() const { return line_feeds_ == OrgLineFeeds::Join; }
+
+    /// What a piece begins with when it is written after the typed text: emphasis after a character that
+    /// keeps its marker from opening begins with a joiner.
+    std::string opening(const Piece& piece, std::string_view typed) const
+    {
+        if (piece.kind != Piece::Kind::Emphasis)
+            return piece.text;
+        const char before = typed.back();
+        const bool opens = org_emphasis_is_sought_after(before) || (before == '\n' && joins_lines());
+        return concat({opens ? "" : kOrgJoiner, std::string_view(&piece.marker, 1)});
+    }
 
     /// Whether the reader looks for emphasis at the end of the text so far.
     bool seeks_emphasis_here() const
