@@ -6,6 +6,7 @@
 
 #include "document/kinds.h"
 #include "document/node_building.h"
+#include "document/outline.h"
 #include "document/tree_walk.h"
 #include "format_cases.h"
 #include "markup/markup.h"
@@ -150,7 +151,25 @@ TEST(MarkupWriter, RanksAHeadingWithoutALevelBelowTheSectionAroundIt)
     draft.add(NodeKind::Heading, "A", outer).level = 3;
     draft.add(NodeKind::Heading, "B", draft.add(NodeKind::Section, "", outer).id);
     draft.add(NodeKind::Heading, "C");
-    EXPECT_EQ(serialize_markup(draft.doc), "### A\n\n#### B\n\n:::heading\nC\n:::\n\n");
+    // C follows the section that "### A" opens, so a ":::heading" block would read back inside it.
+    EXPECT_EQ(serialize_markup(draft.doc), "### A\n\n#### B\n\n# C\n\n");
+}
+
+TEST(MarkupWriter, AHeadingWithoutALevelKeepsItsRankAfterAHeadingLine)
+{
+    // A heading line opens a section that takes in what follows it, however deep.
+    Draft draft;
+    const NodeId section = draft.add(NodeKind::Section).id;
+    draft.add(NodeKind::Heading, "T", section);
+    draft.add(NodeKind::Heading, "A", section).level = 3;
+    draft.add(NodeKind::Heading, "B", section);
+    draft.add(NodeKind::Heading, "C", draft.add(NodeKind::Stretch, "", section).id);
+    const Document again = parse_markup(serialize_markup(draft.doc));
+    std::vector<int> ranks;
+    for (const Node& node : TreeWalk(again, again.root))
+        if (is_heading_kind(node.kind))
+            ranks.push_back(heading_rank(again, node));
+    EXPECT_EQ(ranks, (std::vector{1, 3, 1, 1})) << serialize_markup(draft.doc);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "markup/dialect/block_writer.h"
 
 #include <algorithm>
+#include <ranges>
 #include <span>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "document/folds.h"
 #include "document/kinds.h"
 #include "document/node_building.h"
+#include "document/outline.h"
 #include "document/text_queries.h"
 #include "foundation/text.h"
 #include "markup/common_syntax.h"
@@ -75,13 +77,55 @@ int heading_line_level(const Document& doc, const Node& section)
     return outer < kMaxHeadingLevel ? outer + 1 : 0;
 }
 
-/// Whether a heading of no section of its own is written as a heading line of its level. The title of a
-/// ":::section" block is not, since the line would open a second section within it.
-bool takes_heading_line(const Document& doc, const Node& heading)
+bool titles_section(const Document& doc, const Node& heading)
 {
     const Node& parent = doc.get(heading.parent);
-    const bool titles_section = parent.kind == NodeKind::Section && parent.children.front() == heading.id;
-    return heading.level > 0 && fits_heading_line(heading) && !titles_section;
+    return parent.kind == NodeKind::Section && parent.children.front() == heading.id;
+}
+
+/// Whether a block is read back as the start of a section of its own, which takes in the blocks after it.
+bool opens_section(const Document& doc, const Node& node)
+{
+    return (node.kind == NodeKind::Heading && node.level > 0 && fits_heading_line(node) &&
+            !titles_section(doc, node)) ||
+           (node.kind == NodeKind::Section && heading_line_level(doc, node) > 0);
+}
+
+/// Whether a block before the node, among its siblings, is read back as the start of a section.
+bool follows_opened_section(const Document& doc, const Node& node)
+{
+    const std::vector<NodeId>& siblings = doc.get(node.parent).children;
+    const auto before = std::span(siblings.begin(), std::ranges::find(siblings, node.id));
+    return std::ranges::any_of(before | std::views::reverse,
+                               [&](NodeId id) { return opens_section(doc, doc.get(id)); });
+}
+
+/// Whether a section that a heading line opens before the heading, or before a block that holds it, would
+/// take the heading in when read back. A section written as a heading line keeps its level whatever stands
+/// before it.
+bool would_be_taken_in(const Document& doc, const Node& heading)
+{
+    for (const Node* node = &heading; doc.has(node->parent); node = &doc.get(node->parent)) {
+        if (node->kind == NodeKind::Section && heading_line_level(doc, *node) > 0)
+            return false;
+        if (follows_opened_section(doc, *node))
+            return true;
+    }
+    return false;
+}
+
+/// The level of the heading line that a heading of no section of its own is written as, or 0 if it needs a
+/// ":::heading" block. The title of a ":::section" block is not, since the line would open a second section
+/// within it. One without a level is written as a line of its rank only where a section opened before it
+/// would otherwise take it in and lower its rank.
+int heading_line_rank(const Document& doc, const Node& heading)
+{
+    if (!fits_heading_line(heading) || titles_section(doc, heading))
+        return 0;
+    if (heading.level > 0)
+        return heading.level;
+    const int rank = heading_rank(doc, heading);
+    return rank <= kMaxHeadingLevel && would_be_taken_in(doc, heading) ? rank : 0;
 }
 
 void write_container(const BlockWriter& writer, const Node& node, const BlockWriter& inside)
@@ -209,8 +253,8 @@ bool write_leaf(const BlockWriter& writer, const Node& node)
     switch (node.kind) {
     case NodeKind::NumberedHeading: write_heading_line(writer, node, node.level); break;
     case NodeKind::Heading:
-        if (takes_heading_line(writer.doc, node)) {
-            write_heading_line(writer, node, node.level);
+        if (const int rank = heading_line_rank(writer.doc, node); rank > 0) {
+            write_heading_line(writer, node, rank);
             break;
         }
         [[fallthrough]];
