@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include "document/text_queries.h"
 #include "document/tree_walk.h"
 #include "format_cases.h"
 #include "foundation/ascii.h"
+#include "foundation/text.h"
 #include "markup/org.h"
 
 namespace quorvel {
@@ -158,6 +160,30 @@ std::string characters_and_kinds(const Document& doc)
                 if (!is_one_of(c, " \t\n\r"))
                     text += {c, static_cast<char>('0' + static_cast<int>(span.kind))};
     return text;
+}
+
+TEST(OrgWriter, KeepsTitlesWhoseWordsWouldReadAsAKeywordOrTags)
+{
+    struct Case {
+        std::string_view title;
+        std::string_view keyword;
+        std::string_view tags;
+    };
+    for (const auto& [title, keyword, tags] :
+         {Case{"Done list", "", ""}, Case{"todo", "", ""}, Case{":::", "", ""}, Case{"Plan :a:b:", "", ""},
+          Case{" Next :x: ", "", ""}, Case{"Done list", "TODO", "work"}, Case{"Plan :a:", "", "b"}}) {
+        Draft draft;
+        Node& heading = draft.add(NodeKind::Heading, title);
+        heading.level = 1;
+        heading.src = keyword;
+        heading.tags = tags;
+        const std::string written = serialize_org(draft.doc);
+        const Document read = parse_org(written);
+        const Node& again = read.get(read.get(read.get(read.root).children.front()).children.front());
+        EXPECT_EQ(plain_text(again), trimmed(title, " ")) << written;
+        EXPECT_EQ(again.src, keyword) << written;
+        EXPECT_EQ(again.tags, tags) << written;
+    }
 }
 
 TEST(OrgWriter, KeepsTypedTextThatOrgWouldReadAsMarkup)

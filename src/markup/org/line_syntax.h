@@ -28,6 +28,12 @@ struct OrgHeading {
 
 std::optional<OrgHeading> parse_org_heading(const OrgLine& line);
 
+/// Whether the first word of a heading's title reads as its to-do keyword. A guard before it keeps it text.
+bool opens_with_org_keyword(std::string_view title);
+
+/// Whether the last word of a heading's title reads as its tags. A guard after it keeps it text.
+bool ends_with_org_tags(std::string_view title);
+
 /// "- [x] Text" or "3. Text"
 struct OrgItem {
     std::optional<int> number;

@@ -13,8 +13,10 @@
 #include "foundation/text.h"
 #include "markup/common_syntax.h"
 #include "markup/org.h"
+#include "markup/org/inline_reader.h"
 #include "markup/org/inline_writer.h"
 #include "markup/org/line_guard.h"
+#include "markup/org/line_syntax.h"
 
 namespace quorvel {
 namespace {
@@ -153,7 +155,14 @@ private:
 
     void write_heading(const Node& heading)
     {
-        std::string title = concat({heading.src, heading.src.empty() ? "" : " ", org_inlines(heading)});
+        // The reader trims the title, and then takes words at its ends for its keyword or its tags, unless
+        // they are guarded.
+        std::string title(trimmed(on_one_line(org_inlines(heading)), kOrgSpaces));
+        if (heading.src.empty() && opens_with_org_keyword(title))
+            title.insert(0, kOrgGuard);
+        if (heading.tags.empty() && ends_with_org_tags(title))
+            title += kOrgGuard;
+        title = concat({heading.src, heading.src.empty() ? "" : " ", title});
         if (!heading.tags.empty())
             title += concat({" :", heading.tags, ":"});
         out_.append(static_cast<std::size_t>(star_count(doc_, heading)), '*');
