@@ -186,6 +186,17 @@ TEST(OrgWriter, KeepsTitlesWhoseWordsWouldReadAsAKeywordOrTags)
     }
 }
 
+TEST(OrgWriter, KeepsLinkTextThatHoldsClosingBrackets)
+{
+    for (const std::string_view text : {"]]**", "x]", "a]]b", "]\u200B", "[[y]]"}) {
+        Draft draft;
+        draft.add(NodeKind::Paragraph)
+            .spans.push_back({.kind = InlineKind::Link, .text = std::string(text), .href = "notes.org"});
+        const std::string written = serialize_org(draft.doc);
+        EXPECT_EQ(document_outline(parse_org(written)), document_outline(draft.doc)) << written;
+    }
+}
+
 TEST(OrgWriter, KeepsTypedTextThatOrgWouldReadAsMarkup)
 {
     for (const std::string_view typed :

@@ -7,6 +7,7 @@
 #include "foundation/text.h"
 #include "markup/common_syntax.h"
 #include "markup/forward_search.h"
+#include "markup/org/line_guard.h"
 
 namespace quorvel {
 namespace {
@@ -151,7 +152,8 @@ private:
             return false;
         const std::string_view inner = between(text_, at_ + 2, close);
         const auto [target, description] = split_once(inner, "][").value_or(TextHalves{inner, inner});
-        return take(InlineKind::Link, description, link_href(target), close + 2);
+        return take(InlineKind::Link, without_org_description_guards(description), link_href(target),
+                    close + 2);
     }
 
     bool read_emphasis() { return (at_ == 0 || org_emphasis_may_follow(text_[at_ - 1])) && take_emphasis(); }

@@ -12,6 +12,7 @@
 #include "foundation/text.h"
 #include "markup/common_syntax.h"
 #include "markup/org/inline_reader.h"
+#include "markup/org/line_guard.h"
 
 namespace quorvel {
 namespace {
@@ -23,7 +24,7 @@ std::string org_link(std::string_view target, std::string_view description)
 {
     if (description.empty() || description == target)
         return concat({"[[", target, "]]"});
-    return concat({"[[", target, "][", description, "]]"});
+    return concat({"[[", target, "][", guard_org_description(description), "]]"});
 }
 
 std::string org_image_target(std::string_view src)

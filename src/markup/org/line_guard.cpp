@@ -70,6 +70,16 @@ std::string guard_org_body(std::string_view body)
     return guard_lines(body, kOrgGuard, would_end_block);
 }
 
+std::string guard_org_description(std::string_view description)
+{
+    return replace_all(description, "]", concat({"]", kOrgGuard}));
+}
+
+std::string without_org_description_guards(std::string_view description)
+{
+    return replace_all(description, concat({"]", kOrgGuard}), "]");
+}
+
 std::string_view without_org_guard(std::string_view line)
 {
     const auto rest = strip_prefix(line, kOrgGuard);
