@@ -197,6 +197,18 @@ TEST(OrgWriter, KeepsLinkTextThatHoldsClosingBrackets)
     }
 }
 
+TEST(OrgWriter, KeepsBarsWithinCells)
+{
+    Draft draft;
+    const NodeId row = draft.add(NodeKind::Row, "", draft.add(NodeKind::Table).id).id;
+    for (const std::string_view text : {"a|b", "c\\", "|"})
+        draft.add(NodeKind::Cell, text, row);
+    draft.doc.append_text(draft.add(NodeKind::Cell, "", row).id, "x|y", InlineKind::Code);
+    const std::string written = serialize_org(draft.doc);
+    EXPECT_EQ(document_outline(parse_org(written)), R"(table(tr(th("a|b") th("c\") th("|") th(code"x|y"))))")
+        << written;
+}
+
 TEST(OrgWriter, KeepsTypedTextThatOrgWouldReadAsMarkup)
 {
     for (const std::string_view typed :

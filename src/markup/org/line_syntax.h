@@ -52,6 +52,9 @@ bool is_org_table_line(std::string_view text);
 /// Whether a table line is a separator, such as "|---+---|".
 bool is_org_table_separator(std::string_view text);
 
+/// Org's name for a bar within a cell, where a bar itself would end the cell.
+inline constexpr std::string_view kOrgBarInCell = "\\vert{}";
+
 /// The trimmed cells of a row, without an empty last one.
 std::vector<std::string_view> org_table_cells(std::string_view text);
 

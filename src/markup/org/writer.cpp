@@ -32,7 +32,7 @@ std::string stretch_summary(const Node& node)
     return org_typed_text(on_one_line(node.summary));
 }
 
-/// All that a cell holds, its blocks included, on one line.
+/// All that a cell holds, its blocks included, on one line, its bars named as Org names them there.
 std::string cell_text(const Document& doc, NodeId cell)
 {
     std::string text;
@@ -42,7 +42,7 @@ std::string cell_text(const Document& doc, NodeId cell)
             append_separated(text, " ", org_image(node));
         append_separated(text, " ", org_inlines(node));
     }
-    return on_one_line(text);
+    return replace_all(on_one_line(text), "|", kOrgBarInCell);
 }
 
 int star_count(const Document& doc, const Node& heading)
