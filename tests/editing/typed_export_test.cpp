@@ -54,8 +54,11 @@ enum class Block : std::uint8_t {
     Code,
     Stretch,
     Table,
+    Nested,
+    Definition,
+    Columns,
 };
-constexpr int kBlockKinds = static_cast<int>(Block::Table) + 1;
+constexpr int kBlockKinds = static_cast<int>(Block::Columns) + 1;
 
 constexpr InlineKind kStyles[] = {InlineKind::Em, InlineKind::Strong, InlineKind::Strike, InlineKind::Code,
                                   InlineKind::Link};
@@ -155,23 +158,48 @@ private:
         return text;
     }
 
-    bool is_list_item(Block kind) { return kind == Block::Bulleted || kind == Block::Numbered; }
+    static bool is_list_item(Block kind)
+    {
+        return kind == Block::Bulleted || kind == Block::Numbered || kind == Block::Task ||
+               kind == Block::Nested;
+    }
+
+    /// Whether Enter at the end of the item before gives the next item of this kind.
+    bool continues_list(Block kind) const
+    {
+        return is_list_item(last_) && (kind == last_ || kind == Block::Nested);
+    }
 
     /// Enter, or whatever leaves the block before for a new paragraph.
     void begin_block(Block kind)
     {
         const Node& before = doc_.get(caret().node);
         caret() = caret_at_end(before);
-        if (before.kind == NodeKind::Cell)
-            caret() = {doc_.get(before.parent).parent};
+        // Out of a table or a list of definitions, the next block follows the whole.
+        if (before.kind == NodeKind::Cell || before.kind == NodeKind::Def)
+            caret() = {outermost_container(before)};
         if (before.kind == NodeKind::CodeBlock || before.kind == NodeKind::Note ||
-            before.kind == NodeKind::Quote || before.kind == NodeKind::Cell) {
+            before.kind == NodeKind::Quote || caret().node != before.id) {
             insert_sibling_after(doc_, caret(), NodeKind::Paragraph);
             return;
         }
         split_block(doc_, caret());
-        if (doc_.get(caret().node).kind == NodeKind::ListItem && (!is_list_item(kind) || kind != last_))
+        if (doc_.get(caret().node).kind == NodeKind::ListItem && !continues_list(kind))
             split_block(doc_, caret());
+    }
+
+    NodeId outermost_container(const Node& block) const
+    {
+        NodeId id = block.id;
+        while (is_container(doc_.get(doc_.get(id).parent).kind))
+            id = doc_.get(id).parent;
+        return id;
+    }
+
+    static bool is_container(NodeKind kind)
+    {
+        using enum NodeKind;
+        return kind == Row || kind == Table || kind == DefList;
     }
 
     void write_block(Block kind)
@@ -179,6 +207,10 @@ private:
         last_ = kind;
         if (kind == Block::Table)
             return write_table();
+        if (kind == Block::Definition)
+            return write_definition();
+        if (kind == Block::Columns)
+            return write_columns();
         if (kind == Block::Code || kind == Block::Note)
             insert_sibling_after(doc_, caret(), kind == Block::Code ? NodeKind::CodeBlock : NodeKind::Note);
         type_into_block(kind != Block::Code);
@@ -190,6 +222,8 @@ private:
         const NodeId block = caret().node;
         const std::string text = typed_text();
         insert_text(doc_, caret(), text);
+        EXPECT_TRUE(contains(plain_text(doc_.get(block)), text))
+            << "typed into " << block_tag(doc_.get(block).kind);
         if (styled)
             style_some_of(block, utf8_code_points(text).size());
         caret() = caret_at_end(doc_.get(block));
@@ -201,6 +235,33 @@ private:
         insert_table(doc_, caret());
         type_into_block(true);
         table_move_cell(doc_, caret(), CellStep::Next);
+        type_into_block(true);
+    }
+
+    /// Types over the word that a new block holds for a start.
+    void type_over_block(NodeId block)
+    {
+        select_node(doc_, selection_, block);
+        delete_selection(doc_, selection_);
+        type_into_block(true);
+    }
+
+    void write_definition()
+    {
+        insert_deflist(doc_, caret());
+        const NodeId term = caret().node;
+        type_over_block(term);
+        const std::vector<NodeId>& entries = doc_.get(doc_.get(term).parent).children;
+        type_over_block(entries.back());
+    }
+
+    void write_columns()
+    {
+        insert_columns(doc_, caret(), 2);
+        const NodeId first = caret().node;
+        type_into_block(true);
+        const std::vector<NodeId>& columns = doc_.get(doc_.get(doc_.get(first).parent).parent).children;
+        caret() = {doc_.get(columns.back()).children.front()};
         type_into_block(true);
     }
 
@@ -242,6 +303,12 @@ private:
                 toggle_list(doc_, caret(), ListType::Numbered);
             break;
         case Block::Task: toggle_task_item(doc_, caret()); break;
+        case Block::Nested:
+            if (doc_.get(caret().node).kind == NodeKind::ListItem)
+                indent_list_item(doc_, caret());
+            else
+                toggle_list(doc_, caret(), ListType::Bulleted);
+            break;
         case Block::Quote: toggle_quote(doc_, caret()); break;
         case Block::Stretch: wrap_block_in_stretch(doc_, caret().node, summary()); break;
         default: break;
