@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <ranges>
 #include <span>
+#include <unordered_set>
 #include <vector>
 
 #include <fmt/format.h>
@@ -91,41 +92,36 @@ bool opens_section(const Document& doc, const Node& node)
            (node.kind == NodeKind::Section && heading_line_level(doc, node) > 0);
 }
 
-/// Whether a block before the node, among its siblings, is read back as the start of a section.
-bool follows_opened_section(const Document& doc, const Node& node)
-{
-    const std::vector<NodeId>& siblings = doc.get(node.parent).children;
-    const auto before = std::span(siblings.begin(), std::ranges::find(siblings, node.id));
-    return std::ranges::any_of(before | std::views::reverse,
-                               [&](NodeId id) { return opens_section(doc, doc.get(id)); });
-}
-
-/// Whether a section that a heading line opens before the heading, or before a block that holds it, would
-/// take the heading in when read back. A section written as a heading line keeps its level whatever stands
-/// before it.
-bool would_be_taken_in(const Document& doc, const Node& heading)
-{
-    for (const Node* node = &heading; doc.has(node->parent); node = &doc.get(node->parent)) {
-        if (node->kind == NodeKind::Section && heading_line_level(doc, *node) > 0)
-            return false;
-        if (follows_opened_section(doc, *node))
-            return true;
-    }
-    return false;
-}
-
 /// The level of the heading line that a heading of no section of its own is written as, or 0 if it needs a
 /// ":::heading" block. The title of a ":::section" block is not, since the line would open a second section
 /// within it. One without a level is written as a line of its rank only where a section opened before it
 /// would otherwise take it in and lower its rank.
-int heading_line_rank(const Document& doc, const Node& heading)
+int heading_line_rank(const BlockWriter& writer, const Node& heading)
 {
-    if (!fits_heading_line(heading) || titles_section(doc, heading))
+    if (!fits_heading_line(heading) || titles_section(writer.doc, heading))
         return 0;
     if (heading.level > 0)
         return heading.level;
-    const int rank = heading_rank(doc, heading);
-    return rank <= kMaxHeadingLevel && would_be_taken_in(doc, heading) ? rank : 0;
+    const int rank = heading_rank(writer.doc, heading);
+    return rank <= kMaxHeadingLevel && writer.taken_in.contains(heading.id) ? rank : 0;
+}
+
+/// Collects the headings without a level below the node that a section which a heading line opens would take
+/// in when read back: one opened before them, or before a block that holds them. A section written as a
+/// heading line keeps its level whatever stands before it.
+void collect_taken_in(const Document& doc, const Node& node, bool is_taken_in,
+                      std::unordered_set<NodeId>& found)
+{
+    bool opened = false;
+    for (const NodeId id : node.children) {
+        const Node& child = doc.get(id);
+        const bool keeps_level = child.kind == NodeKind::Section && heading_line_level(doc, child) > 0;
+        const bool child_is_taken_in = !keeps_level && (is_taken_in || opened);
+        if (child_is_taken_in && child.kind == NodeKind::Heading && child.level == 0)
+            found.insert(id);
+        collect_taken_in(doc, child, child_is_taken_in, found);
+        opened = opened || opens_section(doc, child);
+    }
 }
 
 void write_container(const BlockWriter& writer, const Node& node, const BlockWriter& inside)
@@ -253,7 +249,7 @@ bool write_leaf(const BlockWriter& writer, const Node& node)
     switch (node.kind) {
     case NodeKind::NumberedHeading: write_heading_line(writer, node, node.level); break;
     case NodeKind::Heading:
-        if (const int rank = heading_line_rank(writer.doc, node); rank > 0) {
+        if (const int rank = heading_line_rank(writer, node); rank > 0) {
             write_heading_line(writer, node, rank);
             break;
         }
@@ -372,7 +368,9 @@ std::string serialize_markup(const Document& doc)
     std::string out;
     if (!doc.meta.front_matter.empty())
         out = concat({"---\n", doc.meta.front_matter, "\n---\n\n"});
-    BlockWriter(doc, out).block(doc.root);
+    std::unordered_set<NodeId> taken_in;
+    collect_taken_in(doc, doc.get(doc.root), false, taken_in);
+    BlockWriter(doc, out, taken_in).block(doc.root);
     return out;
 }
 
