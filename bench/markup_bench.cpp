@@ -4,6 +4,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "document/document.h"
 #include "markup/markup.h"
 #include "ordinary_markup.h"
 
@@ -44,9 +45,32 @@ void serialize(benchmark::State& state)
         benchmark::DoNotOptimize(serialize_markup(doc).size());
 }
 
+/// A long thread after a ranked heading, each message with a heading of no level of its own: how a heading is
+/// written depends on what stands before it.
+void serialize_headed_messages(benchmark::State& state)
+{
+    Document doc;
+    const NodeId root = doc.create(NodeKind::Doc);
+    doc.append_text(doc.create(NodeKind::Heading, root), "Intro");
+    doc.edit(doc.get(root).children.back()).level = 2;
+    const NodeId thread = doc.create(NodeKind::Thread, root);
+    for (std::int64_t i = 0; i < state.range(0); ++i) {
+        const NodeId message = doc.create(NodeKind::Message, thread);
+        doc.append_text(doc.create(NodeKind::Heading, message), "Subject");
+        doc.append_text(doc.create(NodeKind::Paragraph, message), "Body of the message.");
+    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(serialize_markup(doc).size());
+}
+
 BENCHMARK(cmark_parse)->ArgName("megabytes")->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(parse)->ArgName("megabytes")->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(serialize)->Unit(benchmark::kMillisecond);
+BENCHMARK(serialize_headed_messages)
+    ->ArgName("messages")
+    ->Arg(1000)
+    ->Arg(20000)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace quorvel

@@ -122,6 +122,16 @@ NodeId section_heading(const Document& doc, NodeId section)
     return is_section(doc.get(section)) ? first_heading_child(doc, section) : kNoNode;
 }
 
+int heading_rank(const Document& doc, const Node& heading)
+{
+    if (heading.level > 0)
+        return heading.level;
+    int sections = 0;
+    for (NodeId id = heading.parent; doc.has(id); id = doc.get(id).parent)
+        sections += is_section(doc.get(id)) ? 1 : 0;
+    return std::max(sections, 1);
+}
+
 std::vector<OutlineEntry> collect_outline(const Document& doc, const OutlineOptions& options)
 {
     std::vector<OutlineEntry> rows;

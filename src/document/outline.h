@@ -16,6 +16,10 @@ NodeId enclosing_section(const Document& doc, NodeId id);
 /// The heading of a section or article, which is its first child that is one; `kNoNode` for any other node.
 NodeId section_heading(const Document& doc, NodeId section);
 
+/// The rank of a heading: its own level, or for one without, the number of sections and articles that hold
+/// it, and at least 1.
+int heading_rank(const Document& doc, const Node& heading);
+
 /// The deepest indentation of an outline row.
 inline constexpr int kMaxOutlineLevel = 8;
 

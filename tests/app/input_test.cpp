@@ -112,9 +112,15 @@ TEST_F(Input, EditingKeysChangeTheDocumentInOneUndoStepEach)
 {
     start_with("word\n");
     const std::pair<Keys, const char*> cases[] = {
-        {{SDLK_B, SDL_KMOD_CTRL}, "**word**\n"},   {{SDLK_X, kCtrlShift}, "~~word~~\n"},
-        {{SDLK_GRAVE, SDL_KMOD_CTRL}, "`word`\n"}, {{SDLK_3, SDL_KMOD_CTRL}, ":::heading\nword\n:::\n"},
-        {{SDLK_8, kCtrlShift}, "- word\n"},        {{SDLK_Q, kCtrlShift}, "> word\n"},
+        {{SDLK_B, SDL_KMOD_CTRL}, "**word**\n"},
+        {{SDLK_X, kCtrlShift}, "~~word~~\n"},
+        {{SDLK_GRAVE, SDL_KMOD_CTRL}, "`word`\n"},
+        {{SDLK_3, SDL_KMOD_CTRL}, "### word\n"},
+        {{SDLK_1, SDL_KMOD_CTRL}, ":::heading\nword\n:::\n"},
+        {{SDLK_2, SDL_KMOD_CTRL}, "## word\n"},
+        {{SDLK_6, SDL_KMOD_CTRL}, "###### word\n"},
+        {{SDLK_8, kCtrlShift}, "- word\n"},
+        {{SDLK_Q, kCtrlShift}, "> word\n"},
         {{SDLK_T, kCtrlAlt}, "- [ ] word\n"},
     };
     for (const auto& [keys, expected] : cases) {

@@ -24,6 +24,15 @@ TEST_F(EditingSession, ExportsWhatWasTypedAndNotWhatWasUndone)
     EXPECT_EQ(home.read("notes.md"), "Hello\n");
 }
 
+TEST_F(EditingSession, ANewDocumentsTitleKeepsTheLevelItsKeyGaveIt)
+{
+    open("notes.md", "Hello\n");
+    press("ctrl+n");
+    type("Planets");
+    press("ctrl+2");
+    EXPECT_EQ(exported(), "## Planets\n\n");
+}
+
 TEST_F(EditingSession, AFailedExportLeavesNoFileAndCanBeCorrected)
 {
     open("notes.md", "Hello\n");

@@ -108,6 +108,29 @@ TEST_F(Blocks, ArticlesAreSheetsOnADesk)
     EXPECT_GT(result.page_gaps[1].h, result.height);
 }
 
+TEST_F(Blocks, HeadingsBelowTheSecondRankAreSetAtTheSizeOfTheText)
+{
+    // A heading's own level decides; one without takes the depth of its sections.
+    struct Case {
+        int level;
+        int sections;
+        FontRole font;
+    };
+    for (const auto& [level, sections, font] :
+         {Case{1, 0, FontRole::heading}, Case{2, 0, FontRole::heading}, Case{3, 0, FontRole::bold},
+          Case{6, 1, FontRole::bold}, Case{2, 4, FontRole::heading}, Case{0, 2, FontRole::heading},
+          Case{0, 3, FontRole::bold}}) {
+        NodeId parent = root;
+        for (int i = 0; i < sections; ++i)
+            parent = add(parent, Section);
+        const NodeId heading = add(parent, Heading, "A");
+        doc.edit(heading).level = level;
+        doc.edit(heading).src = level == 6 ? "TODO" : "";
+        lay_out();
+        EXPECT_EQ(glyphs(heading).back().role, font) << level << " in " << sections;
+    }
+}
+
 TEST_F(Blocks, WordsAddedToHeadingsAndRecordsAreNoPlaceForACaret)
 {
     const NodeId heading = add(root, Heading, "Plan");

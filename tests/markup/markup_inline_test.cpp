@@ -63,6 +63,7 @@ TEST(MarkupInlineReader, ReadsEscapesCodeAndMath)
         {R"($a\$b$)", R"(math[src=a\$b])"},
         {"$a$1", R"("$a$1")"},
         {"$5 and $ 6", R"("$5 and $ 6")"},
+        {R"([\^1](a) \^)", R"(a[href=a]"^1" " ^")"},
     });
 }
 
@@ -116,6 +117,7 @@ TEST(MarkupInlineWriter, WritesEachKindAndSharesMarks)
         {{run("a", Code), run("b", Code)}, "`ab`"},
         {{inline_link("]", "f(x)"), inline_link("b", "x)"), run("{rel=c}")},
          R"([\]](f(x))[b](<x)>)\{rel=c})"},
+        {{inline_link("^2", "a"), inline_link("x^", "b")}, R"([\^2](a)[x^](b))"},
         {{{.text = "Ada", .rel = "author me", .datetime = "1843"}},
          R"([Ada]{rel="author me" datetime=1843})"},
         {{{.kind = Cite, .text = "A", .href = "k"}, {.kind = FootnoteRef, .href = "1"}}, "[A](cite:k)[^1]"},

@@ -1,9 +1,13 @@
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "document/kinds.h"
 #include "document/node_building.h"
+#include "document/outline.h"
+#include "document/tree_walk.h"
 #include "format_cases.h"
 #include "markup/markup.h"
 
@@ -102,6 +106,70 @@ TEST(MarkupWriter, UsesHeadingLinesForSixLevelsOfPlainSections)
 
     draft.doc.edit(draft.doc.get(draft.doc.root).children.front()).label = "top";
     EXPECT_FALSE(contains(serialize_markup(draft.doc), '#'));
+}
+
+/// The level of every heading, in document order.
+std::vector<int> heading_levels(const Document& doc)
+{
+    std::vector<int> levels;
+    for (const Node& node : TreeWalk(doc, doc.root))
+        if (is_heading_kind(node.kind))
+            levels.push_back(node.level);
+    return levels;
+}
+
+TEST(MarkupWriter, KeepsTheLevelThatAHeadingWasGiven)
+{
+    struct Case {
+        std::string text;
+        std::string heading_line;
+    };
+    // A heading in a section of its own, and one that was a paragraph, each given a level.
+    for (int level = 1; level <= kMaxHeadingLevel; ++level) {
+        const std::string hashes(static_cast<std::size_t>(level), '#');
+        Document titled = parse_markup("# Untitled\n\ntext\n");
+        titled.edit(titled.get(titled.get(titled.root).children.front()).children.front()).level = level;
+        Document paragraph = parse_markup("before\n\nA\n\nafter\n");
+        Node& a = paragraph.edit(paragraph.get(paragraph.root).children[1]);
+        a.kind = NodeKind::Heading;
+        a.level = level;
+
+        for (const Case& one : {Case{serialize_markup(titled), hashes + " Untitled\n"},
+                                Case{serialize_markup(paragraph), hashes + " A\n"}}) {
+            EXPECT_TRUE(contains(one.text, one.heading_line)) << one.text;
+            const Document again = parse_markup(one.text);
+            EXPECT_EQ(heading_levels(again), std::vector{level}) << one.text;
+            EXPECT_EQ(serialize_markup(again), one.text);
+        }
+    }
+}
+
+TEST(MarkupWriter, RanksAHeadingWithoutALevelBelowTheSectionAroundIt)
+{
+    Draft draft;
+    const NodeId outer = draft.add(NodeKind::Section).id;
+    draft.add(NodeKind::Heading, "A", outer).level = 3;
+    draft.add(NodeKind::Heading, "B", draft.add(NodeKind::Section, "", outer).id);
+    draft.add(NodeKind::Heading, "C");
+    // C follows the section that "### A" opens, so a ":::heading" block would read back inside it.
+    EXPECT_EQ(serialize_markup(draft.doc), "### A\n\n#### B\n\n# C\n\n");
+}
+
+TEST(MarkupWriter, AHeadingWithoutALevelKeepsItsRankAfterAHeadingLine)
+{
+    // A heading line opens a section that takes in what follows it, however deep.
+    Draft draft;
+    const NodeId section = draft.add(NodeKind::Section).id;
+    draft.add(NodeKind::Heading, "T", section);
+    draft.add(NodeKind::Heading, "A", section).level = 3;
+    draft.add(NodeKind::Heading, "B", section);
+    draft.add(NodeKind::Heading, "C", draft.add(NodeKind::Stretch, "", section).id);
+    const Document again = parse_markup(serialize_markup(draft.doc));
+    std::vector<int> ranks;
+    for (const Node& node : TreeWalk(again, again.root))
+        if (is_heading_kind(node.kind))
+            ranks.push_back(heading_rank(again, node));
+    EXPECT_EQ(ranks, (std::vector{1, 3, 1, 1})) << serialize_markup(draft.doc);
 }
 
 }  // namespace

@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include "document/text_queries.h"
+#include "document/tree_walk.h"
 #include "format_cases.h"
+#include "foundation/ascii.h"
+#include "foundation/text.h"
 #include "markup/org.h"
 
 namespace quorvel {
@@ -130,7 +134,7 @@ TEST(OrgWriter, KeepsLinesThatTheReaderWouldDropOrReadAsOtherBlocks)
     const std::string written = serialize_org(draft.doc);
     EXPECT_EQ(document_outline(parse_org(written)),
               R"(p("# a") p("#+TITLE: b") p(":PROPERTIES:") p("- f") p("2) g") p("* h") p("| i | j"))"
-              R"( p("------") p("k " "+ l") p(fnref[href=o]"o" " p") codeblock("c\n#+END_SRC d\n# e"))"
+              R"( p("------") p("k " "+ l") p("[" "fn:o] p") codeblock("c\n#+END_SRC d\n# e"))"
               R"( ul(li("- m" p("* n")) li("[x] q") li[label=task-done]("[ ] r")))")
         << written;
 }
@@ -144,6 +148,114 @@ TEST(OrgWriter, WritesOtherBlocksAsParagraphsOrCellText)
     const NodeId cell = draft.add(NodeKind::Cell, "c", draft.add(NodeKind::Row, "", table).id).id;
     draft.add(NodeKind::Paragraph, "d\ne", cell);
     EXPECT_EQ(serialize_org(draft.doc), "a\n\nb\n\n| c d e |\n\nf\n\n");
+}
+
+/// Each character that is not white space, and the kind of run that holds it.
+std::string characters_and_kinds(const Document& doc)
+{
+    std::string text;
+    for (const Node& node : TreeWalk(doc, doc.root))
+        for (const InlineSpan& span : node.spans)
+            for (const char c : span.text)
+                if (!is_one_of(c, " \t\n\r"))
+                    text += {c, static_cast<char>('0' + static_cast<int>(span.kind))};
+    return text;
+}
+
+TEST(OrgWriter, KeepsTitlesWhoseWordsWouldReadAsAKeywordOrTags)
+{
+    struct Case {
+        std::string_view title;
+        std::string_view keyword;
+        std::string_view tags;
+    };
+    for (const auto& [title, keyword, tags] :
+         {Case{"Done list", "", ""}, Case{"todo", "", ""}, Case{":::", "", ""}, Case{"Plan :a:b:", "", ""},
+          Case{" Next :x: ", "", ""}, Case{"Done list", "TODO", "work"}, Case{"Plan :a:", "", "b"}}) {
+        Draft draft;
+        Node& heading = draft.add(NodeKind::Heading, title);
+        heading.level = 1;
+        heading.src = keyword;
+        heading.tags = tags;
+        const std::string written = serialize_org(draft.doc);
+        const Document read = parse_org(written);
+        const Node& again = read.get(read.get(read.get(read.root).children.front()).children.front());
+        EXPECT_EQ(plain_text(again), trimmed(title, " ")) << written;
+        EXPECT_EQ(again.src, keyword) << written;
+        EXPECT_EQ(again.tags, tags) << written;
+    }
+}
+
+TEST(OrgWriter, KeepsLinkTextThatHoldsClosingBrackets)
+{
+    for (const std::string_view text : {"]]**", "x]", "a]]b", "]\u200B", "[[y]]"}) {
+        Draft draft;
+        draft.add(NodeKind::Paragraph)
+            .spans.push_back({.kind = InlineKind::Link, .text = std::string(text), .href = "notes.org"});
+        const std::string written = serialize_org(draft.doc);
+        EXPECT_EQ(document_outline(parse_org(written)), document_outline(draft.doc)) << written;
+    }
+}
+
+TEST(OrgWriter, KeepsBarsWithinCells)
+{
+    Draft draft;
+    const NodeId row = draft.add(NodeKind::Row, "", draft.add(NodeKind::Table).id).id;
+    for (const std::string_view text : {"a|b", "c\\", "|"})
+        draft.add(NodeKind::Cell, text, row);
+    draft.doc.append_text(draft.add(NodeKind::Cell, "", row).id, "x|y", InlineKind::Code);
+    const std::string written = serialize_org(draft.doc);
+    EXPECT_EQ(document_outline(parse_org(written)), R"(table(tr(th("a|b") th("c\") th("|") th(code"x|y"))))")
+        << written;
+}
+
+TEST(OrgWriter, KeepsTypedTextThatOrgWouldReadAsMarkup)
+{
+    for (const std::string_view typed :
+         {"$E=mc^2$", "*x*", "/x/", "+x+", "=x=", "~x~", "[[x]]", "[[x][y]]", "[fn:1]", "\\(x\\)", "\\[x\\]",
+          "$$x$$", "a (*b*) c", "[*x*]", "*a* *b*", "1*2*3", "$5 and $6", "*\u200Bx*", "a\n/x/"}) {
+        for (const NodeKind kind : {NodeKind::Paragraph, NodeKind::Quote, NodeKind::Heading}) {
+            Draft draft;
+            draft.add(kind, typed);
+            const std::string written = serialize_org(draft.doc);
+            EXPECT_EQ(characters_and_kinds(parse_org(written)), characters_and_kinds(draft.doc)) << written;
+        }
+    }
+}
+
+TEST(OrgWriter, KeepsEmphasisWhereverItBeginsAndEnds)
+{
+    // Blanks at the ends of a styled run stand outside its markers; a run that begins within a word, or holds
+    // its own marker, still reads back as it was.
+    struct Case {
+        std::string_view before;
+        InlineKind kind;
+        std::string_view styled;
+        std::string_view after;
+    };
+    for (const auto& [before, kind, styled, after] : {
+             Case{"and", InlineKind::Em, " this is italic", ""},
+             Case{"a", InlineKind::Strong, "b ", "c"},
+             Case{"", InlineKind::Strike, "\tx\n", "y"},
+             Case{"foo", InlineKind::Em, "bar", "baz"},
+             Case{"(", InlineKind::Code, "a=b~c", ")"},
+             Case{"x", InlineKind::Em, "/a/b/", "y"},
+             Case{"$", InlineKind::Strong, "*", "["},
+             Case{"+", InlineKind::Strike, "x", "+"},
+             Case{"a*", InlineKind::Strong, "b", ""},
+             Case{"[", InlineKind::Em, "x", "]"},
+         }) {
+        Draft draft;
+        const NodeId p = draft.add(NodeKind::Paragraph, before).id;
+        draft.doc.append_text(p, styled, kind);
+        draft.doc.append_text(p, after);
+        const std::string written = serialize_org(draft.doc);
+        EXPECT_EQ(characters_and_kinds(parse_org(written)), characters_and_kinds(draft.doc)) << written;
+    }
+    Draft draft;
+    const NodeId p = draft.add(NodeKind::Paragraph, "and").id;
+    draft.doc.append_text(p, " this is italic", InlineKind::Em);
+    EXPECT_EQ(serialize_org(draft.doc), "and /this is italic/\n\n");
 }
 
 }  // namespace

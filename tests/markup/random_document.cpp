@@ -180,7 +180,8 @@ private:
         case Image:
         case Page:
         case Include: node.src = pick(kAddresses); break;
-        case Stretch:
+        // What a stretch shows while folded is text that a flattened form must keep.
+        case Stretch: node.summary = text(); break;
         case Thread:
         case Message: node.summary = noise(); break;
         default: break;

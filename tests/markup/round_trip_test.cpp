@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include "document/kinds.h"
+#include "document/text_queries.h"
 #include "format_cases.h"
 #include "markup/gemtext.h"
 #include "markup/markup.h"
 #include "markup/org.h"
+#include "markup/plain_text.h"
 #include "random_document.h"
 
 namespace quorvel {
@@ -23,8 +25,9 @@ void expect_no_word_lost(std::string (*write)(const Document&), Reader read)
         const std::string written = write(made.doc);
         const std::string outline = document_outline(read(written));
         for (const std::string& word : made.words)
-            ASSERT_TRUE(contains(outline, word)) << "seed " << seed << " lost " << word << " from\n"
-                                                 << written;
+            ASSERT_TRUE(contains(outline, word))
+                << "seed " << seed << " lost " << word << " from\n"
+                << written << "\nwritten from " << document_outline(made.doc);
     }
 }
 
@@ -61,6 +64,33 @@ TEST(RoundTrip, MarkupKeepsEveryCharacterOfAParagraphWithItsMarks)
         const Document doc = random_paragraph(seed);
         const std::string written = serialize_markup(doc);
         ASSERT_EQ(marked_characters(parse_markup(written)), marked_characters(doc)) << written;
+    }
+}
+
+/// The text of every block, one after the other.
+std::string text_of_blocks(const Document& doc)
+{
+    std::string text;
+    for (const Node& node : TreeWalk(doc, doc.root))
+        append_separated(text, " ", trimmed(plain_text(node), " \n"));
+    return text;
+}
+
+TEST(RoundTrip, FlattenedFormatsWriteWhatAStretchShowsBeforeItsBody)
+{
+    Draft draft;
+    const NodeId stretch = draft.add(NodeKind::Stretch).id;
+    draft.doc.edit(stretch).summary = "Hidden *details*";
+    draft.add(NodeKind::Paragraph, "body", stretch);
+    struct Format {
+        std::string (*write)(const Document&);
+        Reader read;
+    };
+    for (const auto& [write, read] :
+         {Format{serialize_org, parse_org}, Format{serialize_gemtext, parse_gemtext},
+          Format{serialize_plain_text, plain_text_document}}) {
+        const std::string written = write(draft.doc);
+        EXPECT_EQ(text_of_blocks(read(written)), "Hidden *details* body") << written;
     }
 }
 

@@ -30,7 +30,9 @@ public:
 
     bool empty() const { return spans_.empty(); }
 
-    float lay_out(Pass& pass, BlockRole role, Column column, float y) const;
+    /// Sets the text in the role's font, or in `font` when one is given.
+    float lay_out(Pass& pass, BlockRole role, Column column, float y,
+                  std::optional<FontRole> font = {}) const;
 
 private:
     void trace_back(PositionedGlyph& glyph) const;

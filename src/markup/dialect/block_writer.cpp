@@ -1,7 +1,9 @@
 #include "markup/dialect/block_writer.h"
 
 #include <algorithm>
+#include <ranges>
 #include <span>
+#include <unordered_set>
 #include <vector>
 
 #include <fmt/format.h>
@@ -9,6 +11,7 @@
 #include "document/folds.h"
 #include "document/kinds.h"
 #include "document/node_building.h"
+#include "document/outline.h"
 #include "document/text_queries.h"
 #include "foundation/text.h"
 #include "markup/common_syntax.h"
@@ -46,26 +49,79 @@ void write_heading_line(const BlockWriter& writer, const Node& heading, int leve
     write_spaced(writer, {hashes, " ", text_after_marker(heading)});
 }
 
+/// Whether the heading has nothing but its text and level, which a heading line holds.
+bool fits_heading_line(const Node& heading)
+{
+    return heading.kind == NodeKind::Heading && heading.label.empty() && heading.style.empty() &&
+           heading.src.empty() && heading.tags.empty() && !heading.spans.empty();
+}
+
 /// Whether a heading line says all that there is to say about the section.
 bool is_plainly_titled(const Document& doc, const Node& section)
 {
-    if (section.kind != NodeKind::Section || !section.label.empty() || !section.style.empty() ||
-        section.children.empty())
-        return false;
-    const Node& title = doc.get(section.children.front());
-    return title.kind == NodeKind::Heading && title.label.empty() && title.style.empty() &&
-           title.src.empty() && title.tags.empty() && !title.spans.empty();
+    return section.kind == NodeKind::Section && section.label.empty() && section.style.empty() &&
+           !section.children.empty() && fits_heading_line(doc.get(section.children.front()));
 }
 
-/// The level of the heading line that stands for the section, or 0 if it needs a ":::section" block.
+/// The level of the heading line that stands for the section, or 0 if it needs a ":::section" block. The
+/// heading keeps its own level; one without ranks just below the section around it.
 int heading_line_level(const Document& doc, const Node& section)
 {
-    int level = 0;
-    for (const Node* node = &section; node->id != kNoNode && node->kind != NodeKind::Doc;
-         node = &doc.get(node->parent))
-        if (!is_plainly_titled(doc, *node) || ++level > kMaxHeadingLevel)
-            return 0;
-    return level;
+    if (!is_plainly_titled(doc, section))
+        return 0;
+    const Node& parent = doc.get(section.parent);
+    const int outer = parent.kind == NodeKind::Section ? heading_line_level(doc, parent) : 0;
+    if (parent.kind == NodeKind::Section && outer == 0)
+        return 0;
+    if (const int own = doc.get(section.children.front()).level; own > 0)
+        return std::min(own, kMaxHeadingLevel);
+    return outer < kMaxHeadingLevel ? outer + 1 : 0;
+}
+
+bool titles_section(const Document& doc, const Node& heading)
+{
+    const Node& parent = doc.get(heading.parent);
+    return parent.kind == NodeKind::Section && parent.children.front() == heading.id;
+}
+
+/// Whether a block is read back as the start of a section of its own, which takes in the blocks after it.
+bool opens_section(const Document& doc, const Node& node)
+{
+    return (node.kind == NodeKind::Heading && node.level > 0 && fits_heading_line(node) &&
+            !titles_section(doc, node)) ||
+           (node.kind == NodeKind::Section && heading_line_level(doc, node) > 0);
+}
+
+/// The level of the heading line that a heading of no section of its own is written as, or 0 if it needs a
+/// ":::heading" block. The title of a ":::section" block is not, since the line would open a second section
+/// within it. One without a level is written as a line of its rank only where a section opened before it
+/// would otherwise take it in and lower its rank.
+int heading_line_rank(const BlockWriter& writer, const Node& heading)
+{
+    if (!fits_heading_line(heading) || titles_section(writer.doc, heading))
+        return 0;
+    if (heading.level > 0)
+        return heading.level;
+    const int rank = heading_rank(writer.doc, heading);
+    return rank <= kMaxHeadingLevel && writer.taken_in.contains(heading.id) ? rank : 0;
+}
+
+/// Collects the headings without a level below the node that a section which a heading line opens would take
+/// in when read back: one opened before them, or before a block that holds them. A section written as a
+/// heading line keeps its level whatever stands before it.
+void collect_taken_in(const Document& doc, const Node& node, bool is_taken_in,
+                      std::unordered_set<NodeId>& found)
+{
+    bool opened = false;
+    for (const NodeId id : node.children) {
+        const Node& child = doc.get(id);
+        const bool keeps_level = child.kind == NodeKind::Section && heading_line_level(doc, child) > 0;
+        const bool child_is_taken_in = !keeps_level && (is_taken_in || opened);
+        if (child_is_taken_in && child.kind == NodeKind::Heading && child.level == 0)
+            found.insert(id);
+        collect_taken_in(doc, child, child_is_taken_in, found);
+        opened = opened || opens_section(doc, child);
+    }
 }
 
 void write_container(const BlockWriter& writer, const Node& node, const BlockWriter& inside)
@@ -193,6 +249,11 @@ bool write_leaf(const BlockWriter& writer, const Node& node)
     switch (node.kind) {
     case NodeKind::NumberedHeading: write_heading_line(writer, node, node.level); break;
     case NodeKind::Heading:
+        if (const int rank = heading_line_rank(writer, node); rank > 0) {
+            write_heading_line(writer, node, rank);
+            break;
+        }
+        [[fallthrough]];
     case NodeKind::Metadata:
     case NodeKind::Note:
         writer.line({opening_line(node)});
@@ -307,7 +368,9 @@ std::string serialize_markup(const Document& doc)
     std::string out;
     if (!doc.meta.front_matter.empty())
         out = concat({"---\n", doc.meta.front_matter, "\n---\n\n"});
-    BlockWriter(doc, out).block(doc.root);
+    std::unordered_set<NodeId> taken_in;
+    collect_taken_in(doc, doc.get(doc.root), false, taken_in);
+    BlockWriter(doc, out, taken_in).block(doc.root);
     return out;
 }
 

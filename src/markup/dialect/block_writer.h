@@ -4,6 +4,7 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 
 #include "document/document.h"
 
@@ -13,10 +14,16 @@ namespace quorvel {
 /// its content through `indented()`.
 class BlockWriter {
 public:
-    BlockWriter(const Document& doc, std::string& out) : doc(doc), out(out) {}
+    BlockWriter(const Document& doc, std::string& out, const std::unordered_set<NodeId>& taken_in)
+        : doc(doc), out(out), taken_in(taken_in)
+    {
+    }
 
     const Document& doc;
     std::string& out;
+    /// The headings without a level that a section opened before them would take in when read back, and
+    /// that are written as heading lines of their rank so that it stays the same.
+    const std::unordered_set<NodeId>& taken_in;
 
     BlockWriter indented() const;
 

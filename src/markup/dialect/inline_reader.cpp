@@ -23,7 +23,7 @@ constexpr std::size_t npos = std::string_view::npos;
 /// Text nested deeper than this in emphasis and links is left as it is written.
 constexpr int kMaxInlineDepth = 16;
 
-constexpr std::string_view kEscapable = "!#$()*+-.<>[\\]_`{|}~";
+constexpr std::string_view kEscapable = "!#$()*+-.<>[\\]^_`{|}~";
 
 constexpr std::array<bool, 256> kMayOpenConstruct = [] {
     std::array<bool, 256> table{};

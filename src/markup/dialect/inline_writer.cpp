@@ -196,6 +196,9 @@ private:
             break;
         default:
             out_ += '[';
+            // After the bracket, a caret would open a footnote reference.
+            if (span.text.starts_with('^'))
+                out_ += '\\';
             write_text(span.text);
             out_ += ']';
             if (span.kind == InlineKind::Link)

@@ -7,6 +7,7 @@
 #include "foundation/text.h"
 #include "markup/common_syntax.h"
 #include "markup/forward_search.h"
+#include "markup/org/line_guard.h"
 
 namespace quorvel {
 namespace {
@@ -60,12 +61,48 @@ public:
     void read()
     {
         while (at_ < text_.size())
-            if (!read_math() && !read_footnote_ref() && !read_link() && !read_emphasis())
+            if (!read_guarded() && !read_joined() && !read_math() && !read_footnote_ref() && !read_link() &&
+                !read_emphasis())
                 take_plain_run();
     }
 
 private:
     std::string_view rest() const { return text_.substr(at_); }
+
+    /// A marker, a guard and the same marker again open emphasis whose text begins with that marker.
+    bool is_guarded_opener(std::size_t at) const
+    {
+        const char c = text_[at];
+        const std::size_t after_guard = at + 1 + kOrgGuard.size();
+        return is_one_of(c, kOrgOpeners) && text_.substr(at + 1).starts_with(kOrgGuard) &&
+               !(marker_kind(c) != InlineKind::Text && byte_at(text_, after_guard) == c);
+    }
+
+    bool is_joined_marker(std::size_t at) const
+    {
+        return text_.substr(at).starts_with(kOrgJoiner) &&
+               marker_kind(byte_at(text_, at + kOrgJoiner.size())) != InlineKind::Text;
+    }
+
+    /// An opener with a guard after it is a character like any other.
+    bool read_guarded()
+    {
+        return is_guarded_opener(at_) &&
+               take(InlineKind::Text, rest().substr(0, 1), {}, at_ + 1 + kOrgGuard.size());
+    }
+
+    /// A joiner lets the marker after it open, whatever stands before; the joiner itself is no text.
+    bool read_joined()
+    {
+        if (!is_joined_marker(at_))
+            return false;
+        const std::size_t joiner = at_;
+        at_ += kOrgJoiner.size();
+        if (take_emphasis())
+            return true;
+        at_ = joiner;
+        return false;
+    }
 
     bool take(InlineKind kind, std::string_view text, std::string_view href, std::size_t end)
     {
@@ -115,29 +152,46 @@ private:
             return false;
         const std::string_view inner = between(text_, at_ + 2, close);
         const auto [target, description] = split_once(inner, "][").value_or(TextHalves{inner, inner});
-        return take(InlineKind::Link, description, link_href(target), close + 2);
+        return take(InlineKind::Link, without_org_description_guards(description), link_href(target),
+                    close + 2);
     }
 
-    bool read_emphasis()
+    bool read_emphasis() { return (at_ == 0 || org_emphasis_may_follow(text_[at_ - 1])) && take_emphasis(); }
+
+    bool is_guarded_marker(std::size_t at) const
+    {
+        return at >= kOrgGuard.size() && text_.substr(at - kOrgGuard.size(), kOrgGuard.size()) == kOrgGuard;
+    }
+
+    /// The marker at the current position opens, and the first like it that no guard stands before closes.
+    bool take_emphasis()
     {
         const char marker = text_[at_];
         const InlineKind kind = marker_kind(marker);
         const char first = byte_at(text_, at_ + 1);
-        if (kind == InlineKind::Text || (at_ > 0 && !is_one_of(text_[at_ - 1], " \t([")) ||
-            is_ascii_blank(first) || first == marker)
+        if (kind == InlineKind::Text || is_ascii_blank(first) || first == marker || is_guarded_opener(at_))
             return false;
-        const std::size_t closer = text_.find(marker, at_ + 1);
-        return closer != npos && !is_ascii_blank(text_[closer - 1]) &&
-               take(kind, between(text_, at_ + 1, closer), {}, closer + 1);
+        std::size_t closer = text_.find(marker, at_ + 1);
+        while (closer != npos && is_guarded_marker(closer))
+            closer = text_.find(marker, closer + 1);
+        if (closer == npos || is_ascii_blank(text_[closer - 1]))
+            return false;
+        const std::string text =
+            replace_all(between(text_, at_ + 1, closer), concat({kOrgGuard, std::string_view(&marker, 1)}),
+                        std::string_view(&marker, 1));
+        return take(kind, text, {}, closer + 1);
     }
 
     bool may_open_construct(std::size_t at) const
     {
+        if (is_joined_marker(at))
+            return true;
         switch (text_[at]) {
         case '$': return true;
-        case '[': return starts_with_any(text_.substr(at), {"[[", "[fn:"});
-        case '\\': return is_one_of(byte_at(text_, at + 1), "([");
-        default: return marker_kind(text_[at]) != InlineKind::Text && is_one_of(text_[at - 1], " \t(");
+        case '[': return starts_with_any(text_.substr(at), {"[[", "[fn:"}) || is_guarded_opener(at);
+        case '\\': return is_one_of(byte_at(text_, at + 1), "([") || is_guarded_opener(at);
+        default:
+            return marker_kind(text_[at]) != InlineKind::Text && org_emphasis_is_sought_after(text_[at - 1]);
         }
     }
 

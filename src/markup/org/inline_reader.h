@@ -10,6 +10,29 @@ namespace quorvel {
 /// What Org trims from the ends of a text.
 inline constexpr std::string_view kOrgSpaces = " \t\r";
 
+/// The characters that may open a construct: math, links, footnote references and emphasis.
+inline constexpr std::string_view kOrgOpeners = "$\\[*/+=~";
+
+/// Org has no escapes, so a zero-width space stands in for one. Written after a character that would open a
+/// construct, it keeps that a character; written before a marker within emphasis, it keeps the marker from
+/// closing it. The reader drops it in both places.
+inline constexpr std::string_view kOrgGuard = "\u200B";
+
+/// Written before an emphasis marker that follows a letter, a word joiner lets it open all the same.
+inline constexpr std::string_view kOrgJoiner = "\u2060";
+
+/// Whether an emphasis marker opens after this character, when the reader is looking there.
+constexpr bool org_emphasis_may_follow(char c)
+{
+    return c == ' ' || c == '\t' || c == '(' || c == '[';
+}
+
+/// Whether the reader, reading plain text, stops to look at an emphasis marker after this character.
+constexpr bool org_emphasis_is_sought_after(char c)
+{
+    return c == ' ' || c == '\t' || c == '(';
+}
+
 /// Appends the runs of Org text to a node. What forms no construct is plain text.
 void parse_org_inlines(Node& node, std::string_view text);
 

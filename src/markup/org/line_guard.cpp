@@ -8,8 +8,6 @@
 namespace quorvel {
 namespace {
 
-constexpr std::string_view kZeroWidthSpace = "\u200B";
-
 bool would_vanish(std::string_view line)
 {
     line = trimmed(line, " \t\r");
@@ -53,7 +51,7 @@ bool is_org_comment_or_keyword(std::string_view line)
 
 std::string guard_org_text(std::string_view text)
 {
-    return guard_lines(text, kZeroWidthSpace, would_not_read_as_text);
+    return guard_lines(text, kOrgGuard, would_not_read_as_text);
 }
 
 std::string guard_org_following_lines(std::string_view text)
@@ -64,29 +62,39 @@ std::string guard_org_following_lines(std::string_view text)
 
 std::string guard_org_item_text(std::string_view text)
 {
-    return concat({would_read_as_task_box(text) ? kZeroWidthSpace : "", guard_org_following_lines(text)});
+    return concat({would_read_as_task_box(text) ? kOrgGuard : "", guard_org_following_lines(text)});
 }
 
 std::string guard_org_body(std::string_view body)
 {
-    return guard_lines(body, kZeroWidthSpace, would_end_block);
+    return guard_lines(body, kOrgGuard, would_end_block);
+}
+
+std::string guard_org_description(std::string_view description)
+{
+    return replace_all(description, "]", concat({"]", kOrgGuard}));
+}
+
+std::string without_org_description_guards(std::string_view description)
+{
+    return replace_all(description, concat({"]", kOrgGuard}), "]");
 }
 
 std::string_view without_org_guard(std::string_view line)
 {
-    const auto rest = strip_prefix(line, kZeroWidthSpace);
+    const auto rest = strip_prefix(line, kOrgGuard);
     return rest && would_vanish(*rest) ? *rest : line;
 }
 
 std::string_view without_org_text_guard(std::string_view line)
 {
-    const auto rest = strip_prefix(line, kZeroWidthSpace);
+    const auto rest = strip_prefix(line, kOrgGuard);
     return rest && would_not_read_as_text(*rest) ? *rest : line;
 }
 
 std::string_view without_org_task_box_guard(std::string_view text)
 {
-    const auto rest = strip_prefix(text, kZeroWidthSpace);
+    const auto rest = strip_prefix(text, kOrgGuard);
     return rest && would_read_as_task_box(*rest) ? *rest : text;
 }
 

@@ -23,6 +23,12 @@ std::string guard_org_item_text(std::string_view text);
 /// The body of a block with a guard before each line that would end it.
 std::string guard_org_body(std::string_view body);
 
+/// A link's description with a guard after each "]", which could otherwise close the link.
+std::string guard_org_description(std::string_view description);
+
+/// A link's description without those guards.
+std::string without_org_description_guards(std::string_view description);
+
 /// The line of a block's body without the guard that it may have been given.
 std::string_view without_org_guard(std::string_view line);
 

@@ -17,27 +17,51 @@ constexpr std::size_t kMinRuleLength = 5;
 constexpr auto kTodoKeywords = std::to_array<std::string_view>(
     {"TODO", "DONE", "NEXT", "WAITING", "CANCELLED", "CANCELED", "HOLD", "WIP"});
 
+/// The start of the title's last word. Without a blank, `npos` wraps to the start of the title.
+std::size_t last_word_start(std::string_view title)
+{
+    return title.find_last_of(kBlanks) + 1;
+}
+
 void split_off_keyword(OrgHeading& heading)
 {
-    const std::string_view word = before_any(heading.title, kBlanks);
-    if (!is_one_of_ci(word, kTodoKeywords))
+    if (const auto guarded = strip_prefix(heading.title, kOrgGuard);
+        guarded && opens_with_org_keyword(*guarded)) {
+        heading.title = *guarded;
         return;
-    heading.keyword = word;
-    heading.title = trimmed(heading.title.substr(word.size()), kOrgSpaces);
+    }
+    if (!opens_with_org_keyword(heading.title))
+        return;
+    heading.keyword = before_any(heading.title, kBlanks);
+    heading.title = trimmed(heading.title.substr(heading.keyword.size()), kOrgSpaces);
 }
 
 void split_off_tags(OrgHeading& heading)
 {
-    // Without a blank, `npos` wraps to the start of the title.
-    const std::size_t last_word = heading.title.find_last_of(kBlanks) + 1;
-    const std::string_view word = trimmed(heading.title.substr(last_word), kOrgSpaces);
-    if (word.size() < 3 || !word.starts_with(':') || !word.ends_with(':'))
+    if (const auto guarded = strip_suffix(heading.title, kOrgGuard);
+        guarded && ends_with_org_tags(*guarded)) {
+        heading.title = *guarded;
         return;
-    heading.tags = trimmed_right(word.substr(1), ":");
+    }
+    if (!ends_with_org_tags(heading.title))
+        return;
+    const std::size_t last_word = last_word_start(heading.title);
+    heading.tags = trimmed_right(trimmed(heading.title.substr(last_word), kOrgSpaces).substr(1), ":");
     heading.title = trimmed(heading.title.substr(0, last_word), kOrgSpaces);
 }
 
 }  // namespace
+
+bool opens_with_org_keyword(std::string_view title)
+{
+    return is_one_of_ci(before_any(title, kBlanks), kTodoKeywords);
+}
+
+bool ends_with_org_tags(std::string_view title)
+{
+    const std::string_view word = trimmed(title.substr(last_word_start(title)), kOrgSpaces);
+    return word.size() >= 3 && word.starts_with(':') && word.ends_with(':');
+}
 
 OrgLine::OrgLine(std::string_view line) : raw(line)
 {

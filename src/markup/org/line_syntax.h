@@ -28,6 +28,12 @@ struct OrgHeading {
 
 std::optional<OrgHeading> parse_org_heading(const OrgLine& line);
 
+/// Whether the first word of a heading's title reads as its to-do keyword. A guard before it keeps it text.
+bool opens_with_org_keyword(std::string_view title);
+
+/// Whether the last word of a heading's title reads as its tags. A guard after it keeps it text.
+bool ends_with_org_tags(std::string_view title);
+
 /// "- [x] Text" or "3. Text"
 struct OrgItem {
     std::optional<int> number;
@@ -45,6 +51,9 @@ bool is_org_table_line(std::string_view text);
 
 /// Whether a table line is a separator, such as "|---+---|".
 bool is_org_table_separator(std::string_view text);
+
+/// Org's name for a bar within a cell, where a bar itself would end the cell.
+inline constexpr std::string_view kOrgBarInCell = "\\vert{}";
 
 /// The trimmed cells of a row, without an empty last one.
 std::vector<std::string_view> org_table_cells(std::string_view text);

@@ -226,7 +226,7 @@ private:
         for (const std::string_view cell_text : org_table_cells(text)) {
             Node& cell = add(NodeKind::Cell, row);
             cell.level = cell_level;
-            parse_org_inlines(cell, cell_text);
+            parse_org_inlines(cell, replace_all(cell_text, kOrgBarInCell, "|"));
         }
     }
 

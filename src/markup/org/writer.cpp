@@ -7,12 +7,16 @@
 
 #include "document/metadata_record.h"
 #include "document/node_building.h"
+#include "document/outline.h"
 #include "document/text_queries.h"
 #include "document/tree_walk.h"
 #include "foundation/text.h"
 #include "markup/common_syntax.h"
 #include "markup/org.h"
+#include "markup/org/inline_reader.h"
+#include "markup/org/inline_writer.h"
 #include "markup/org/line_guard.h"
+#include "markup/org/line_syntax.h"
 
 namespace quorvel {
 namespace {
@@ -20,89 +24,30 @@ namespace {
 constexpr int kMaxStars = 8;
 constexpr std::size_t kIndentStep = 2;
 
-std::string org_link(std::string_view target, std::string_view description)
+/// What a stretch shows while it is folded, guarded as typed text; empty for any other node.
+std::string stretch_summary(const Node& node)
 {
-    if (description.empty() || description == target)
-        return concat({"[[", target, "]]"});
-    return concat({"[[", target, "][", description, "]]"});
+    if (node.kind != NodeKind::Stretch || is_blank(node.summary))
+        return {};
+    return org_typed_text(on_one_line(node.summary));
 }
 
-std::string org_image_target(std::string_view src)
-{
-    return concat({contains(src, "://") || starts_with_ci(src, "file:") ? "" : "file:", src});
-}
-
-/// A picture, which links to `href` unless that is empty.
-std::string org_image(std::string_view src, std::string_view href)
-{
-    return concat({"[[", href, href.empty() ? "" : "][", org_image_target(src), "]]"});
-}
-
-std::string org_image(const Node& image)
-{
-    const std::string* const href = image_link_href(image);
-    return org_image(image.src, href ? *href : "");
-}
-
-std::string emphasised(std::string_view marker, std::string_view text)
-{
-    return text.empty() ? std::string() : concat({marker, text, marker});
-}
-
-std::string org_span(const InlineSpan& span)
-{
-    switch (span.kind) {
-    case InlineKind::Em: return emphasised("/", span.text);
-    case InlineKind::Strong: return emphasised("*", span.text);
-    case InlineKind::Strike: return emphasised("+", span.text);
-    // Org has no escapes, so code that holds "=" is marked with the other code marker.
-    case InlineKind::Code:
-        return emphasised(contains(span.text, '=') && !contains(span.text, '~') ? "~" : "=", span.text);
-    case InlineKind::Link: return org_link(span.href, span.text);
-    case InlineKind::Cite:
-        return org_link(concat({span.href.starts_with('#') ? "" : "#", span.href}), span.text);
-    case InlineKind::FootnoteRef: return concat({"[fn:", span.href, "]"});
-    case InlineKind::Image: return org_image(span.src, span.href);
-    case InlineKind::Math:
-        return span.display ? concat({"\\[", span.src, "\\]"}) : concat({"\\(", span.src, "\\)"});
-    default: return span.text;
-    }
-}
-
-std::string org_inlines(const Node& node)
-{
-    if (metadata_is_record(node))
-        return record_text(node);
-    std::string text;
-    if (has_text(node))
-        for (const InlineSpan& span : node.spans)
-            text += org_span(span);
-    return text;
-}
-
-/// All that a cell holds, its blocks included, on one line.
+/// All that a cell holds, its blocks included, on one line, its bars named as Org names them there.
 std::string cell_text(const Document& doc, NodeId cell)
 {
     std::string text;
     for (const Node& node : TreeWalk(doc, cell)) {
+        append_separated(text, " ", stretch_summary(node));
         if (node.kind == NodeKind::Image && !node.src.empty())
             append_separated(text, " ", org_image(node));
         append_separated(text, " ", org_inlines(node));
     }
-    return on_one_line(text);
+    return replace_all(on_one_line(text), "|", kOrgBarInCell);
 }
 
 int star_count(const Document& doc, const Node& heading)
 {
-    int count = heading.level;
-    if (count <= 0) {
-        count = 0;
-        for (const Node* above = &doc.get(heading.parent); above->id != kNoNode;
-             above = &doc.get(above->parent))
-            if (above->kind == NodeKind::Article || above->kind == NodeKind::Section)
-                ++count;
-    }
-    return std::clamp(count, 1, kMaxStars);
+    return std::clamp(heading_rank(doc, heading), 1, kMaxStars);
 }
 
 bool is_task(const Node& item)
@@ -166,17 +111,26 @@ private:
         case NodeKind::Heading: return write_heading(node);
         case NodeKind::Paragraph: return write_paragraph(node);
         case NodeKind::Quote:
-            return write({"#+BEGIN_QUOTE\n", guard_org_body(org_inlines(node)), "\n#+END_QUOTE\n\n"});
+            return write({"#+BEGIN_QUOTE\n", guard_org_body(org_inlines(node, OrgLineFeeds::Keep)),
+                          "\n#+END_QUOTE\n\n"});
         case NodeKind::CodeBlock: return write_code_block(node);
         case NodeKind::Doc: write_keywords(); break;
         case NodeKind::Image: write_image(node); break;
         case NodeKind::Rule: out_ += "-----\n\n"; break;
+        case NodeKind::Stretch: write_summary(node); break;
         default: break;
         }
         write_stray_text(node);
     }
 
     void write_paragraph(const Node& node) { write({guard_org_text(org_inlines(node)), "\n\n"}); }
+
+    /// What a stretch shows while it is folded comes first, as a paragraph.
+    void write_summary(const Node& stretch)
+    {
+        if (const std::string summary = stretch_summary(stretch); !summary.empty())
+            write({guard_org_text(summary), "\n\n"});
+    }
 
     /// The text of a block that Org has no form for becomes a paragraph.
     void write_stray_text(const Node& node)
@@ -201,7 +155,14 @@ private:
 
     void write_heading(const Node& heading)
     {
-        std::string title = concat({heading.src, heading.src.empty() ? "" : " ", org_inlines(heading)});
+        // The reader trims the title, and then takes words at its ends for its keyword or its tags, unless
+        // they are guarded.
+        std::string title(trimmed(on_one_line(org_inlines(heading)), kOrgSpaces));
+        if (heading.src.empty() && opens_with_org_keyword(title))
+            title.insert(0, kOrgGuard);
+        if (heading.tags.empty() && ends_with_org_tags(title))
+            title += kOrgGuard;
+        title = concat({heading.src, heading.src.empty() ? "" : " ", title});
         if (!heading.tags.empty())
             title += concat({" :", heading.tags, ":"});
         out_.append(static_cast<std::size_t>(star_count(doc_, heading)), '*');
