@@ -93,27 +93,59 @@ std::string marked(const InlineSpan& span)
     return text;
 }
 
+/// Whether `node` is a paragraph of a list item that comes right after another of its paragraphs. Org
+/// writes an item's paragraphs on lines of their own with no empty line between them, which would end the
+/// list, so they read back as one paragraph, joined by a blank.
+bool continues_item_paragraph(const Document& doc, const Node& node, NodeId last_seen)
+{
+    if (node.kind != NodeKind::Paragraph || last_seen == kNoNode || !doc.has(node.parent))
+        return false;
+    const Node& parent = doc.get(node.parent);
+    if (parent.kind != NodeKind::ListItem)
+        return false;
+    const auto at = std::ranges::find(parent.children, node.id);
+    return at != parent.children.begin() && *(at - 1) == last_seen &&
+           doc.get(last_seen).kind == NodeKind::Paragraph;
+}
+
 /// Each block as the writer sees it: its rank if it is a heading, and its characters with their marks. What
-/// a stretch shows while folded is a block of its own, before the stretch's body.
-std::vector<std::string> seen_blocks(const Document& doc)
+/// a stretch shows while folded is a block of its own, before the stretch's body. Where the format joins an
+/// item's paragraphs, they are compared joined.
+std::vector<std::string> seen_blocks(const Document& doc, bool join_item_paragraphs = false)
 {
     std::vector<std::string> blocks;
+    NodeId last_seen = kNoNode;
+    std::string joined;  // the untrimmed characters of the paragraphs that make the last block
     for (const Node& node : TreeWalk(doc, doc.root)) {
         if (node.kind == NodeKind::Stretch && !is_blank(node.summary))
             blocks.push_back(std::string(trimmed(marked({.text = node.summary}), " ")));
         if (node.spans.empty())
             continue;
-        std::string text;
+        std::string characters;
         for (const InlineSpan& span : node.spans)
-            text += marked(span);
+            characters += marked(span);
         // A block of nothing but blanks, a heading among them, has no line of its own in Org.
-        text = std::string(trimmed(text, " \n"));
+        std::string text(trimmed(characters, " \n"));
         if (text.empty())
             continue;
-        if (is_heading_kind(node.kind))
-            text = "h" + std::to_string(heading_rank(doc, node)) + " " + text;
-        blocks.push_back(std::move(text));
+        if (join_item_paragraphs && continues_item_paragraph(doc, node, last_seen)) {
+            joined += " " + characters;
+            blocks.back() = trimmed(joined, " \n");
+        } else {
+            joined = std::move(characters);
+            if (is_heading_kind(node.kind))
+                text = "h" + std::to_string(heading_rank(doc, node)) + " " + text;
+            blocks.push_back(std::move(text));
+        }
+        last_seen = node.id;
     }
+    // Org joins an item's lines with a blank, trimming their ends but not a blank inside a link's brackets,
+    // so there only that some blank stands between two characters counts.
+    if (join_item_paragraphs)
+        for (std::string& block : blocks)
+            block.erase(
+                std::ranges::unique(block, [](char a, char b) { return a == ' ' && b == ' '; }).begin(),
+                block.end());
     return blocks;
 }
 
@@ -327,14 +359,18 @@ TEST(TypedExport, MarkupAndOrgKeepTheCharactersMarksAndRanksOfWhatWasTyped)
         std::string_view name;
         std::string (*write)(const Document&);
         Document (*read)(std::string_view);
+        bool joins_item_paragraphs;
     };
     for (std::uint32_t seed = 0; seed < kSessions; ++seed) {
         const Document typed = Writer(seed).write();
-        const std::vector<std::string> blocks = seen_blocks(typed);
-        for (const auto& [name, write, read] :
-             {Format{"markup", serialize_markup, parse_markup}, Format{"Org", serialize_org, parse_org}}) {
+        for (const auto& [name, write, read, joins_item_paragraphs] :
+             {Format{"markup", serialize_markup, parse_markup, false},
+              Format{"Org", serialize_org, parse_org, true}}) {
             const std::string written = write(typed);
-            ASSERT_EQ(seen_blocks(read(written)), blocks) << name << ", seed " << seed << ":\n" << written;
+            ASSERT_EQ(seen_blocks(read(written), joins_item_paragraphs),
+                      seen_blocks(typed, joins_item_paragraphs))
+                << name << ", seed " << seed << ":\n"
+                << written;
         }
     }
 }
