@@ -26,6 +26,7 @@ namespace quorvel::app {
 namespace {
 
 using testing::HasSubstr;
+using testing::Not;
 using testing::StartsWith;
 
 constexpr SDL_Keymod kCtrlShift = SDL_KMOD_CTRL | SDL_KMOD_SHIFT;
@@ -574,8 +575,15 @@ TEST_F(FilePrompts, AFailedDialogGivesWayToTheMinibuffer)
     FileDialog& dialog = ended_dialog(PromptKind::SavePdfAs, {.path = "", .error = "no portal"});
     dialog.suggestion = dirs.path("copy.pdf");
     dialog.source_path = dirs.write("paper.pdf", "%PDF");
+    testing::internal::CaptureStderr();
     poll_file_dialog(app());
-    EXPECT_EQ(status(), "File dialog: no portal");
+    EXPECT_THAT(testing::internal::GetCapturedStderr(), HasSubstr("File dialog: no portal"));
+    // The prompt's keys show at once, beside a word on why it is typed.
+    const StatusLine line = compute_status(app());
+    EXPECT_EQ(line.tone, StatusTone::Prompt);
+    EXPECT_THAT(line.text, HasSubstr("no file dialog"));
+    EXPECT_THAT(line.text, HasSubstr("Tab complete"));
+    EXPECT_THAT(line.text, Not(HasSubstr("no portal")));
     hit({SDLK_RETURN});
     EXPECT_EQ(dirs.read("copy.pdf"), "%PDF");
 }
