@@ -29,12 +29,13 @@ std::string temporary_sibling(const std::string& target)
     return fmt::format("{}.tmp.{}.{}", target, ::getpid(), serial++);
 }
 
-FileHandle create_file(const std::string& path, FileAccess access)
+mode_t creation_mode(FileAccess access)
 {
-    // What a crashed run left under this name would bring its own permissions, or be a link to elsewhere.
-    remove_file(path);
-    const mode_t mode = access == FileAccess::OwnerOnly ? kOwnerOnlyMode : kOrdinaryMode;
-    const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    return access == FileAccess::OwnerOnly ? kOwnerOnlyMode : kOrdinaryMode;
+}
+
+FileHandle adopt_descriptor(int descriptor)
+{
     if (descriptor < 0)
         return nullptr;
     FileHandle file(::fdopen(descriptor, "wb"));
@@ -43,26 +44,88 @@ FileHandle create_file(const std::string& path, FileAccess access)
     return file;
 }
 
-/// Does its best: some file systems have no permissions, and the content matters more.
-void inherit_permissions(const std::string& heir, const fs::path& predecessor)
+FileHandle create_file(const std::string& path, FileAccess access)
 {
-    std::error_code ignored;
-    const fs::file_status status = fs::status(predecessor, ignored);
-    if (fs::is_regular_file(status))
-        fs::permissions(heir, status.permissions() & fs::perms::all, ignored);
+    // What a crashed run left under this name would bring its own permissions, or be a link to elsewhere.
+    remove_file(path);
+    return adopt_descriptor(
+        ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, creation_mode(access)));
 }
 
-bool sync_to_disk(std::FILE* file)
+/// Does its best: some file systems have no permissions, and the content matters more.
+void inherit_permissions(std::FILE* heir, const std::string& predecessor)
 {
+    struct stat status {};
+    if (!predecessor.empty() && ::stat(predecessor.c_str(), &status) == 0 && S_ISREG(status.st_mode))
+        static_cast<void>(::fchmod(::fileno(heir), status.st_mode & (S_IRWXU | S_IRWXG | S_IRWXO)));
+}
+
+bool write_and_sync(std::FILE* file, std::string_view data)
+{
+    if (!data.empty() && std::fwrite(data.data(), 1, data.size(), file) != data.size())
+        return false;
     // EINVAL comes from a file system that has no way to sync.
     return std::fflush(file) == 0 && (::fsync(::fileno(file)) == 0 || errno == EINVAL);
 }
 
 bool write_and_close(FileHandle file, std::string_view data)
 {
-    if (!data.empty() && std::fwrite(data.data(), 1, data.size(), file.get()) != data.size())
-        return false;
-    return sync_to_disk(file.get()) && close_file(std::move(file));
+    return write_and_sync(file.get(), data) && close_file(std::move(file));
+}
+
+/// Gives a file that no name leads to the name `name`, which fails where anything already is.
+bool link_unnamed_file(std::FILE* file, const std::string& name)
+{
+    const std::string self = fmt::format("/proc/self/fd/{}", ::fileno(file));
+    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0)
+        return true;
+    // Without /proc the descriptor itself can be linked, though only by a process that may open any file.
+    return errno == ENOENT && ::linkat(::fileno(file), "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0;
+}
+
+enum class Unnamed {
+    Linked,   ///< The name leads to the whole file, on the disk.
+    Failed,   ///< Writing failed, or something already has the name; nothing is left behind.
+    Refused,  ///< The file system makes no unnamed files or cannot link them: write a named one.
+};
+
+/// Writes `data` into a new file in `directory` that no name leads to and, once it is whole and on the disk,
+/// links it under `name`. So a kill at any moment before leaves nothing behind. The file takes the
+/// permissions of `predecessor` where that is a file.
+Unnamed write_unnamed_then_link(const std::string& directory, const std::string& name, std::string_view data,
+                                FileAccess access, const std::string& predecessor)
+{
+    FileHandle file =
+        adopt_descriptor(::open(directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, creation_mode(access)));
+    if (!file)
+        return Unnamed::Refused;
+    if (access == FileAccess::Ordinary)
+        inherit_permissions(file.get(), predecessor);
+    if (!write_and_sync(file.get(), data))
+        return Unnamed::Failed;
+    if (!link_unnamed_file(file.get(), name))
+        return errno == EEXIST ? Unnamed::Failed : Unnamed::Refused;
+    if (close_file(std::move(file)))
+        return Unnamed::Linked;
+    remove_file(name);
+    return Unnamed::Failed;
+}
+
+/// The directory that a path names its file in.
+std::string directory_of(const std::string& path)
+{
+    const std::string directory = fs::path(path).parent_path().string();
+    return directory.empty() ? "." : directory;
+}
+
+std::optional<ReplaceFailure> rename_into_place(const std::string& temporary, const std::string& target)
+{
+    std::error_code error;
+    fs::rename(temporary, target, error);
+    if (!error)
+        return std::nullopt;
+    remove_file(temporary);
+    return ReplaceFailure{ReplaceStep::Rename, target, error.message()};
 }
 
 void report(const ReplaceFailure& failure)
@@ -95,25 +158,28 @@ std::optional<ReplaceFailure> replace_file(const std::string& target, std::strin
     if (error)
         return ReplaceFailure{ReplaceStep::Directory, directory.string(), error.message()};
 
+    // Where the file system allows, the sibling gets its name only once it is whole, so that a kill during
+    // the write leaves nothing beside the target.
     const std::string temporary = temporary_sibling(target);
+    remove_file(temporary);
+    switch (write_unnamed_then_link(directory.string(), temporary, data, access, target)) {
+    case Unnamed::Linked: return rename_into_place(temporary, target);
+    case Unnamed::Failed: return ReplaceFailure{ReplaceStep::Write, target, {}};
+    case Unnamed::Refused: break;
+    }
+
     FileHandle file = create_file(temporary, access);
     if (!file) {
         remove_file(temporary);
         return ReplaceFailure{ReplaceStep::Temporary, temporary, {}};
     }
     if (access == FileAccess::Ordinary)
-        inherit_permissions(temporary, target);
+        inherit_permissions(file.get(), target);
     if (!write_and_close(std::move(file), data)) {
         remove_file(temporary);
         return ReplaceFailure{ReplaceStep::Write, temporary, {}};
     }
-
-    fs::rename(temporary, target, error);
-    if (error) {
-        remove_file(temporary);
-        return ReplaceFailure{ReplaceStep::Rename, target, error.message()};
-    }
-    return std::nullopt;
+    return rename_into_place(temporary, target);
 }
 
 bool write_file_atomic(const std::string& target, std::string_view data, FileAccess access)
@@ -126,8 +192,14 @@ bool write_file_atomic(const std::string& target, std::string_view data, FileAcc
 
 bool write_new_file(const std::string& path, std::string_view data)
 {
-    // Written aside and then linked under its name, which fails where anything already is: so the name is
-    // taken only by a whole file, and a crash halfway leaves at most a sibling.
+    // The name is taken only by a whole file: linking fails where anything already is.
+    switch (write_unnamed_then_link(directory_of(path), path, data, FileAccess::Ordinary, {})) {
+    case Unnamed::Linked: return true;
+    case Unnamed::Failed: return false;
+    case Unnamed::Refused: break;
+    }
+
+    // Where the file system makes no unnamed files, a crash halfway leaves at most a sibling.
     const std::string temporary = temporary_sibling(path);
     FileHandle file = create_file(temporary, FileAccess::Ordinary);
     if (!file || !write_and_close(std::move(file), data)) {

@@ -27,8 +27,9 @@ struct ReplaceFailure {
 };
 
 /// Replaces `target` so that neither a reader nor a crash ever meets half a file, creating missing
-/// directories, and says nothing. On failure the old file stays and no sibling is left behind. Asking
-/// `no_save` is left to the caller. Safe on any thread.
+/// directories, and says nothing. On failure the old file stays and no sibling is left behind; after a
+/// crash neither is one, where the file system can make files that have no name yet. Asking `no_save` is
+/// left to the caller. Safe on any thread.
 std::optional<ReplaceFailure> replace_file(const std::string& target, std::string_view data,
                                            FileAccess access = FileAccess::Ordinary);
 
@@ -39,7 +40,8 @@ bool write_file_atomic(const std::string& target, std::string_view data,
                        FileAccess access = FileAccess::Ordinary);
 
 /// Writes a file where nothing is yet, in a directory that exists. True once it is on the disk; a failure
-/// or a crash leaves no file under the name.
+/// or a crash leaves no file under the name, nor beside it where the file system can make files that have
+/// no name yet.
 [[nodiscard]] bool write_new_file(const std::string& path, std::string_view data);
 
 }  // namespace quorvel

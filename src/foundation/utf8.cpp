@@ -172,6 +172,12 @@ std::size_t utf8_floor(std::string_view text, std::size_t at)
     return lead + character_size(text, lead) > at ? lead : at;
 }
 
+std::size_t utf8_ceil(std::string_view text, std::size_t at)
+{
+    const std::size_t lead = utf8_floor(text, at);
+    return lead == at ? at : lead + character_size(text, lead);
+}
+
 std::string_view utf8_substr(std::string_view text, std::size_t first, std::size_t count)
 {
     text.remove_prefix(utf8_byte_offset(text, first));

@@ -90,6 +90,10 @@ std::size_t utf8_char_index(std::string_view text, std::size_t at);
 /// The byte at which the character holding byte `at` starts; the size of the text past its end.
 std::size_t utf8_floor(std::string_view text, std::size_t at);
 
+/// The byte at which the character holding byte `at` ends, unless one starts there; the size of the text
+/// past its end.
+std::size_t utf8_ceil(std::string_view text, std::size_t at);
+
 /// Up to `count` characters from character `first` on.
 [[nodiscard]] std::string_view utf8_substr(std::string_view text, std::size_t first,
                                            std::size_t count = std::string_view::npos);

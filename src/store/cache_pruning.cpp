@@ -16,7 +16,10 @@ namespace quorvel {
 namespace {
 
 constexpr std::uint64_t kBodyBudget = 512 * kMebibyte;
+/// Nothing of the program writes there, so every start empties it of files.
+constexpr std::uint64_t kOldPictureBudget = 0;
 constexpr std::uint64_t kThumbnailBudget = 128 * kMebibyte;
+constexpr std::uint64_t kDocumentBudget = 1024 * kMebibyte;
 constexpr std::uint64_t kObjectBudget = 2048 * kMebibyte;
 constexpr std::chrono::days kIndexAge{180};
 
@@ -26,7 +29,9 @@ void prune_caches()
 {
     prune_cache_dir(url_cache_dir(), kBodyBudget);
     database()->url_cache_prune_rows(kIndexAge);
+    prune_cache_dir(user_path(DirKind::Cache, "images"), kOldPictureBudget);
     prune_cache_dir(user_path(DirKind::Cache, "thumbs"), kThumbnailBudget);
+    prune_cache_dir(user_path(DirKind::Cache, "documents"), kDocumentBudget);
     object_prune(kObjectBudget, database()->snapshot_pinned_objects());
 }
 

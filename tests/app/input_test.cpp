@@ -29,6 +29,7 @@ namespace quorvel::app {
 namespace {
 
 using testing::HasSubstr;
+using testing::Not;
 using testing::StartsWith;
 
 constexpr SDL_Keymod kCtrlShift = SDL_KMOD_CTRL | SDL_KMOD_SHIFT;
@@ -185,6 +186,8 @@ TEST_F(Input, ALockedPageStillTakesTheKeysThatOnlyReadIt)
     EXPECT_THAT(status(), StartsWith("Bookmarked"));
     hit({SDLK_H, kCtrlShift});
     EXPECT_TRUE(app().tool(WindowKind::History).open);
+    hit({SDLK_B, kCtrlAlt});
+    EXPECT_TRUE(app().tool(WindowKind::Backlinks).open);
     hit({SDLK_P, kCtrlShift});
     EXPECT_EQ(status(), "Popped out to window");
     EXPECT_FALSE(buffer().dirty);
@@ -215,6 +218,64 @@ TEST_F(Input, EveryHintThatOffersToKeepTheDocumentNamesTheExportThatWorks)
     hint_leads_to_export(compute_status(app()).text);
     execute_command(app(), UiCommand::Save);
     hint_leads_to_export(status());
+}
+
+TEST_F(Input, WindowKeysWorkWhileTheAddressFieldHasTheKeyboard)
+{
+    start_with("text\n");
+    const BufferId first = buffer().id;
+    command(UiCommand::NewTab);
+    const BufferId second = buffer().id;
+    ASSERT_NE(first, second);
+
+    const std::pair<Keys, BufferId> cases[] = {{{SDLK_TAB, SDL_KMOD_CTRL}, first},
+                                               {{SDLK_TAB, kCtrlShift}, second},
+                                               {{SDLK_PAGEUP, SDL_KMOD_CTRL}, first},
+                                               {{SDLK_PAGEDOWN, SDL_KMOD_CTRL}, second}};
+    for (const auto& [keys, shown] : cases) {
+        app().ui->focus_url_bar();
+        run_frames(2);
+        ASSERT_TRUE(app().ui->want_capture_keyboard());
+        hit(keys);
+        run_frames();
+        EXPECT_EQ(buffer().id, shown) << SDL_GetKeyName(keys.key);
+        EXPECT_FALSE(app().ui->want_capture_keyboard()) << "the field holds the address of the other tab";
+    }
+    app().ui->focus_url_bar();
+    run_frames(2);
+    hit({SDLK_Q, SDL_KMOD_CTRL});
+    EXPECT_FALSE(app().running);
+}
+
+TEST_F(Input, CtrlAltLTakesTheKeyboardToTheAddressField)
+{
+    start_with("text\n");
+    const auto queue = [&](SDL_EventType type, SDL_Keycode key, SDL_Keymod held) {
+        SDL_Event event{type};
+        event.key.windowID = SDL_GetWindowID(app().window);
+        event.key.key = key;
+        event.key.scancode = SDL_GetScancodeFromKey(key, nullptr);
+        event.key.mod = held;
+        event.key.down = type == SDL_EVENT_KEY_DOWN;
+        SDL_PushEvent(&event);
+    };
+    for (const bool locked : {false, true}) {
+        set_pane_locked(app(), pane(), locked);
+        queue(SDL_EVENT_KEY_DOWN, SDLK_LCTRL, SDL_KMOD_LCTRL);
+        queue(SDL_EVENT_KEY_DOWN, SDLK_LALT, kCtrlAlt);
+        queue(SDL_EVENT_KEY_DOWN, SDLK_L, kCtrlAlt);
+        run_frames(2);
+        // Let go of in the order that they were pressed: the chrome sees the release of Ctrl while Alt is
+        // still down, though it saw none of the presses.
+        queue(SDL_EVENT_KEY_UP, SDLK_LCTRL, SDL_KMOD_LALT);
+        queue(SDL_EVENT_KEY_UP, SDLK_LALT, SDL_KMOD_NONE);
+        queue(SDL_EVENT_KEY_UP, SDLK_L, SDL_KMOD_NONE);
+        run_frames(3);
+        EXPECT_TRUE(app().ui->want_capture_keyboard()) << locked;
+        app().ui->release_input_capture();
+        run_frames(2);
+        ASSERT_FALSE(app().ui->want_capture_keyboard());
+    }
 }
 
 TEST_F(Input, TheMiddleButtonAsksTheViewUnderItWhetherItTakesEdits)
@@ -690,8 +751,15 @@ TEST_F(FilePrompts, AFailedDialogGivesWayToTheMinibuffer)
     FileDialog& dialog = ended_dialog(PromptKind::SavePdfAs, {.path = "", .error = "no portal"});
     dialog.suggestion = dirs.path("copy.pdf");
     dialog.source_path = dirs.write("paper.pdf", "%PDF");
+    testing::internal::CaptureStderr();
     poll_file_dialog(app());
-    EXPECT_EQ(status(), "File dialog: no portal");
+    EXPECT_THAT(testing::internal::GetCapturedStderr(), HasSubstr("File dialog: no portal"));
+    // The prompt's keys show at once, beside a word on why it is typed.
+    const StatusLine line = compute_status(app());
+    EXPECT_EQ(line.tone, StatusTone::Prompt);
+    EXPECT_THAT(line.text, HasSubstr("no file dialog"));
+    EXPECT_THAT(line.text, HasSubstr("Tab complete"));
+    EXPECT_THAT(line.text, Not(HasSubstr("no portal")));
     hit({SDLK_RETURN});
     EXPECT_EQ(dirs.read("copy.pdf"), "%PDF");
 }

@@ -1,5 +1,6 @@
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/app_fixture.h"
@@ -196,6 +197,20 @@ TEST_F(Windows, PressesSelectAWordThenTheBlockAndARightPressKeepsThat)
     }
     pointer_right_down(app(), at.x, at.y, false);
     EXPECT_EQ(selected(), "one quiz two");
+}
+
+TEST_F(Windows, HoverHelpExplainsWhatIsUnderThePointerAnywhereOnThePage)
+{
+    // Both words lie where ImGui keeps the window that it begins on its own in every frame.
+    start_with("[jump](#end) and plain words\n\n# End\n");
+    toggle_hover_help(app());
+    const std::pair<char32_t, const char*> cases[] = {
+        {'u', "@link"}, {'w', "@document-edit"}, {'u', "@link"}};
+    for (const auto& [glyph, key] : cases) {
+        const SDL_Point at = on_glyph(glyph);
+        move_mouse(static_cast<float>(at.x), static_cast<float>(at.y));
+        EXPECT_EQ(app().hover_help.key, key) << at.x << ", " << at.y;
+    }
 }
 
 TEST_F(Windows, ClickFollowsAnAnchorAndReportsALinkThatTheSystemRefuses)

@@ -198,7 +198,6 @@ TEST_F(KillCheck, LeavesEveryKeptFileAsItWasOrWholeAfterAKillAtAnyMoment)
 {
     const std::size_t rounds = number_from_environment("QUORVEL_KILL_ROUNDS", kSuiteRounds);
     std::set<std::string> seen;
-    std::size_t leftover = 0;
     std::size_t kills = 0;
     for (std::size_t round = 0; round < rounds; ++round) {
         SCOPED_TRACE(fmt::format("round {} of QUORVEL_KILL_SEED={}", round, seed));
@@ -212,11 +211,11 @@ TEST_F(KillCheck, LeavesEveryKeptFileAsItWasOrWholeAfterAKillAtAnyMoment)
         EXPECT_FALSE(contains(output, "unreadable")) << output;
         const StateReport report = check_state_files(dirs);
         ASSERT_THAT(report.faults, IsEmpty());
+        // A replacement's sibling gets its name only once it is whole, just before it takes the target's.
+        EXPECT_THAT(report.leftover, IsEmpty());
         seen.insert(report.files.begin(), report.files.end());
-        leftover = report.leftover.size();
     }
-    fmt::print("{} rounds, {} of them killed; files kept: {}; siblings left by cut replacements: {}\n",
-               rounds, kills, fmt::join(seen, " "), leftover);
+    fmt::print("{} rounds, {} of them killed; files kept: {}\n", rounds, kills, fmt::join(seen, " "));
     EXPECT_TRUE(seen.contains("state/session.conf"));
 }
 

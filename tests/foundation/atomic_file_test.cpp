@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <linux/filter.h>
 #include <linux/seccomp.h>
@@ -27,6 +28,7 @@ namespace fs = std::filesystem;
 using namespace std::string_literals;
 using test::TempDir;
 using testing::ElementsAre;
+using testing::IsEmpty;
 using testing::StartsWith;
 
 /// Has the kernel fail one system call on every file but the standard streams, for the rest of the process,
@@ -39,6 +41,24 @@ bool break_system_call(std::uint32_t number, std::uint32_t verdict = SECCOMP_RET
         BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args)),
         BPF_JUMP(BPF_JMP | BPF_JGT | BPF_K, STDERR_FILENO, 0, 1),
         BPF_STMT(BPF_RET | BPF_K, verdict),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    const sock_fprog program{std::size(filter), filter};
+    return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+           ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+
+/// Has the kernel refuse to make files that have no name yet, as some file systems do, for the rest of the
+/// process.
+bool refuse_unnamed_files()
+{
+    constexpr std::uint32_t kUnnamed = O_TMPFILE & ~O_DIRECTORY;
+    sock_filter filter[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_openat, 0, 3),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args) + 2 * sizeof(std::uint64_t)),
+        BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, kUnnamed, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EOPNOTSUPP),
         BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
     };
     const sock_fprog program{std::size(filter), filter};
@@ -62,7 +82,7 @@ TEST(AtomicFileDeathTest, KeepsTheOldFileWhenWritingSyncingOrClosingFails)
     const std::string target = dir.write("file", "old");
     for (std::uint32_t call : {SYS_write, SYS_fsync, SYS_close}) {
         EXPECT_EXIT(std::_Exit(break_system_call(call) && !write_file_atomic(target, "new") ? 0 : 1),
-                    testing::ExitedWithCode(0), "quorvel: cannot write .*/file\\.tmp\\.[0-9]+\\.[0-9]+\n")
+                    testing::ExitedWithCode(0), "quorvel: cannot write .*/file(\\.tmp\\.[0-9]+\\.[0-9]+)?\n")
             << call;
         EXPECT_EQ(dir.read("file"), "old") << call;
         EXPECT_THAT(dir.names(), ElementsAre("file")) << call;
@@ -118,12 +138,44 @@ TEST(AtomicFileDeathTest, SaysThatWritingFailedWhenASyncFails)
     const std::string target = dir.write("file", "old");
     const auto failed_at_write = [&target] {
         const std::optional<ReplaceFailure> failure = replace_file(target, "new", FileAccess::OwnerOnly);
-        return failure && failure->step == ReplaceStep::Write && failure->path.starts_with(target + ".tmp.");
+        return failure && failure->step == ReplaceStep::Write && failure->path.starts_with(target);
     };
     EXPECT_EXIT(std::_Exit(break_system_call(SYS_fsync) && failed_at_write() ? 0 : 1),
                 testing::ExitedWithCode(0), "");
     EXPECT_EQ(dir.read("file"), "old");
     EXPECT_THAT(dir.names(), ElementsAre("file"));
+}
+
+TEST(AtomicFileDeathTest, ACrashWhileReplacingLeavesTheOldFileAndNothingBeside)
+{
+    const TempDir dir;
+    const std::string target = dir.write("file", "old");
+    EXPECT_EXIT(std::_Exit(break_system_call(SYS_fsync, SECCOMP_RET_KILL_PROCESS) &&
+                                   write_file_atomic(target, std::string(100'000, 'x'))
+                               ? 0
+                               : 1),
+                testing::KilledBySignal(SIGSYS), "");
+    EXPECT_EQ(dir.read("file"), "old");
+    EXPECT_THAT(dir.names(), ElementsAre("file"));
+}
+
+TEST(AtomicFileDeathTest, WritesThroughANamedSiblingWhereTheFileSystemMakesNoUnnamedFiles)
+{
+    const TempDir dir;
+    const std::string target = dir.write("file", "old");
+    const std::string copy = dir.path("copy.md");
+    const auto written_the_old_way = [&] {
+        return refuse_unnamed_files() && write_file_atomic(target, "new") &&
+               !replace_file(dir.path("a/secret"), "key", FileAccess::OwnerOnly) &&
+               write_new_file(copy, "first") && !write_new_file(copy, "second");
+    };
+    EXPECT_EXIT(std::_Exit(written_the_old_way() ? 0 : 1), testing::ExitedWithCode(0), "");
+    EXPECT_EQ(dir.read("file"), "new");
+    EXPECT_EQ(dir.read("a/secret"), "key");
+    EXPECT_EQ(fs::status(dir.path("a/secret")).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(dir.read("copy.md"), "first");
+    EXPECT_THAT(dir.names(), ElementsAre("a", "copy.md", "file"));
+    EXPECT_THAT(dir.names("a"), ElementsAre("secret"));
 }
 
 TEST(AtomicFile, KeepsPermissionsUnlessTheFileIsASecret)
@@ -166,7 +218,7 @@ TEST(NewFile, TakesOnlyAFreeNameAndLeavesNoSibling)
     EXPECT_THAT(dir.names(), ElementsAre("copy.md"));
 }
 
-TEST(NewFileDeathTest, ACrashWhileWritingLeavesTheNameFree)
+TEST(NewFileDeathTest, ACrashWhileWritingLeavesTheNameFreeAndNothingBeside)
 {
     const TempDir dir;
     const std::string target = dir.path("copy.md");
@@ -175,7 +227,7 @@ TEST(NewFileDeathTest, ACrashWhileWritingLeavesTheNameFree)
                                ? 0
                                : 1),
                 testing::KilledBySignal(SIGSYS), "");
-    EXPECT_FALSE(fs::exists(target));
+    EXPECT_THAT(dir.names(), IsEmpty());
     ASSERT_TRUE(write_new_file(target, "whole"));
     EXPECT_EQ(dir.read("copy.md"), "whole");
 }

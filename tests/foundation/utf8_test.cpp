@@ -61,6 +61,7 @@ TEST(Utf8, EveryWalkAgreesOnBoundariesEvenInBrokenText)
         EXPECT_EQ(utf8_previous(text, next), start);
         for (std::size_t inside = start; inside < next; ++inside) {
             EXPECT_EQ(utf8_floor(text, inside), start);
+            EXPECT_EQ(utf8_ceil(text, inside), inside == start ? start : next);
             EXPECT_EQ(utf8_char_index(text, inside), index);
         }
     }

@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "foundation/utf8.h"
 #include "services/common/forum_builders.h"
 #include "services/common/forum_values.h"
 #include "services/forums/discourse.h"
@@ -53,6 +54,19 @@ TEST(ForumBuilders, CutTextIntoBlocksAndLinks)
                             {.start = 18, .end = 20, .target = "/beyond"}},
                            NodeKind::Quote, forum::Entities::Decoded);
     EXPECT_EQ(page_outline(doc), R"(p("a" "\n" "b") p("c") quote("x " a[href=/1]"&" " y") quote("z"))");
+}
+
+TEST(ForumBuilders, LinkWholeCharactersWhereARangeCutsOne)
+{
+    Document doc;
+    doc.create(NodeKind::Doc);
+    // "é" is bytes 1 and 2, "ü" bytes 6 and 7: one range begins inside a character, one ends inside one.
+    forum::add_linked_text(doc, doc.root, "a\u00e9 b \u00fc",
+                           {{.start = 2, .end = 5, .target = "/1"}, {.start = 6, .end = 7, .target = "/2"}},
+                           NodeKind::Paragraph, forum::Entities::Literal);
+    const std::string outline = page_outline(doc);
+    EXPECT_EQ(outline, "p(\"a\" a[href=/1]\"\u00e9 b\" \" \" a[href=/2]\"\u00fc\")");
+    EXPECT_TRUE(is_valid_utf8(outline));
 }
 
 TEST(Discourse, ListsTopics)

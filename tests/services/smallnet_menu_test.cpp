@@ -62,11 +62,12 @@ TEST(GopherMenu, FencesInformationAndListsLinks)
         parse_gopher_menu("iOne\t\t\t\ni  two ````\t\t\t\ni\t\t\t\n0Text\t/t.txt\t\t\n"
                           "1Menu ](x)\t/m\to\t71\n3Oops\n"),
         "gopher://base:7070/1/");
-    EXPECT_EQ(page, "# Gopher menu\n\n"
-                    "`````\nOne\n  two ````\n`````\n\n"
-                    "- [Text [text]](gopher://base:7070/0/t.txt)\n"
-                    "- [Menu ] (x) [menu]](gopher://o:71/1/m)\n"
-                    "\n```\nOops\n```\n\n");
+    EXPECT_EQ(page,
+              concat({"# Gopher menu\n\n"
+                      "`````\nOne\n  two ````\n`````\n\n"
+                      "- [Text [text]](gopher://base:7070/0/t.txt)\n"
+                      "- [",
+                      escape_markup("Menu ](x)"), " [menu]](gopher://o:71/1/m)\n", "\n```\nOops\n```\n\n"}));
     EXPECT_THAT(gopher_menu_to_markdown({{'0', "x", "/a", "", 70}}, "not gopher"),
                 HasSubstr("(gopher:///0/a)"));
 }
@@ -80,6 +81,20 @@ TEST(GopherMenu, KeepsTheAddressOfAnItemWhileEscapingIt)
     EXPECT_THAT(page, HasSubstr("- [Bin [binary]](gopher://h/9/f%20%281%29.zip)"));
     EXPECT_THAT(link_targets(parse_markup(page)),
                 ElementsAre("https://x.org/a%20b%28c%29%3Cd%3E?q=%41#f", "gopher://h/9/f%20%281%29.zip"));
+}
+
+TEST(GopherMenu, KeepsEveryLinkWhateverItsDisplayText)
+{
+    const std::vector<GopherMenuItem> items = {
+        {'0', "a]b", "/1", "h", 70}, {'1', "[x](y)", "/2", "h", 70}, {'0', "*not* `code` \\", "/3", "h", 70}};
+    const Document doc = parse_markup(gopher_menu_to_markdown(items, ""));
+    EXPECT_THAT(link_targets(doc), ElementsAre("gopher://h/0/1", "gopher://h/1/2", "gopher://h/0/3"));
+    std::vector<std::string> texts;
+    for (const Node& node : TreeWalk(doc, doc.root))
+        for (const InlineSpan& span : node.spans)
+            if (span.kind == InlineKind::Link)
+                texts.push_back(span.text);
+    EXPECT_THAT(texts, ElementsAre("a]b [text]", "[x](y) [menu]", "*not* `code` \\ [text]"));
 }
 
 TEST(NexDirectory, LinksItsEntriesAndKeepsItsText)

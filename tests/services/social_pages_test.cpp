@@ -107,9 +107,10 @@ TEST(FourChan, ListsTheBoardsSafeForWorkFirst)
     EXPECT_EQ(link_targets(doc).back(), "https://www.4chan.org/");
 }
 
-TEST(Bluesky, LinksTheFacetsOfAPostThatFitItsText)
+TEST(Bluesky, LinksTheFacetsOfAPostOverWholeCharacters)
 {
-    // "hi @bob é #c++": the mention, a tag, one facet that cuts "é" and one that ends beyond the text.
+    // "hi @bob é #c++": the mention, a tag, one facet that cuts "é", which links it whole, and one that ends
+    // beyond the text.
     const Document doc = bsky_feed_document(json(R"({"posts": [{"uri": "at://did:plc:a/app.bsky.feed.post/k1",
         "author": {"did": "did:plc:a", "handle": "ann.bsky.social", "displayName": "Ann"},
         "likeCount": 3, "replyCount": 2, "repostCount": 1,
@@ -132,7 +133,7 @@ TEST(Bluesky, LinksTheFacetsOfAPostThatFitItsText)
         HasSubstr(
             R"x(message[label=k1](a[href=bsky:ann.bsky.social]"Ann (@ann.bsky.social)" )x"
             R"x(a[href=bsky:ann.bsky.social/post/k1]"2024-03-05 14:07 UTC" "3 likes · 1 repost" )x"
-            R"x(p("hi " a[href=bsky:did:plc:b]"@bob" " é " a[href=bsky:hashtag/c%2B%2B]"#c++") )x"
+            R"x(p("hi " a[href=bsky:did:plc:b]"@bob" " " a[href=https://x.org]"é" " " a[href=bsky:hashtag/c%2B%2B]"#c++") )x"
             R"x(image[alt=cat](a[href=f.jpg]"") quote(a[href=bsky:did:plc:b/post/q]"@handle.invalid") )x"
             R"x(quote("one") quote("two") caption(a[href=bsky:ann.bsky.social/post/k1]"2 comments")))x"));
     EXPECT_THAT(link_targets(doc), testing::Contains("bsky:search?query=rust%20lang&cursor=a%20b%2Fc"));

@@ -9,20 +9,20 @@ namespace {
 
 using CachePruning = StoreFixture;
 
-TEST_F(CachePruning, CutsOnlyTheFoldersThatTheProgramWrites)
+TEST_F(CachePruning, EmptiesTheOldPicturesAndLeavesWhatFitsItsBudget)
 {
-    // A cache directory may be one that the user chose, holding files of their own.
-    const std::string own_pictures = dirs.write("cache/images/holiday.jpg", "mine");
-    const std::string own_documents = dirs.write("cache/documents/letter.md", "mine too");
+    const std::string old_picture = dirs.write("cache/images/old.jpg", "left by an earlier run");
+    const std::string nested = dirs.write("cache/images/folder/inside.jpg", "not directly in the folder");
+    const std::string document = dirs.write("cache/documents/letter.md", "well within its budget");
     const std::string body = dirs.write("cache/urls/body", "fetched");
     const std::string thumbnail = dirs.write("cache/thumbs/small.png", "tiny");
 
     prune_caches();
 
-    EXPECT_TRUE(std::filesystem::exists(own_pictures));
-    EXPECT_TRUE(std::filesystem::exists(own_documents));
-    EXPECT_TRUE(std::filesystem::exists(body));  // well within its budget
-    EXPECT_TRUE(std::filesystem::exists(thumbnail));
+    EXPECT_FALSE(std::filesystem::exists(old_picture));
+    EXPECT_TRUE(std::filesystem::exists(nested));
+    for (const std::string& kept : {document, body, thumbnail})
+        EXPECT_TRUE(std::filesystem::exists(kept)) << kept;
 }
 
 }  // namespace

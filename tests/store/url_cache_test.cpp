@@ -52,19 +52,18 @@ TEST_F(UrlCache, KnowsTheCommonPictureTypes)
         EXPECT_FALSE(content_type_is_image(other)) << other;
 }
 
-TEST_F(UrlCache, PruningCutsOnlyTheProgramsOwnFolders)
+TEST_F(UrlCache, PruningCutsEveryFolderToItsBudget)
 {
     const test::ScopedDatabase<> db;
     url_cache_put({.url = "stale", .fetched_at_ms = 1}, nullptr);
     url_cache_put({"fresh"}, nullptr);
-    for (const std::string folder : {"urls", "thumbs", "objects", "images", "documents"})
+    for (const std::string folder : {"urls", "thumbs", "objects", "images", "documents", "import"})
         std::filesystem::resize_file(dirs.write("cache/" + folder + "/sparse", ""), std::uintmax_t{3} << 30);
 
     prune_caches();
-    for (const std::string folder : {"urls", "thumbs", "objects"})
+    for (const std::string folder : {"urls", "thumbs", "objects", "images", "documents"})
         EXPECT_EQ(dirs.names("cache/" + folder), Texts{}) << folder;
-    for (const std::string folder : {"images", "documents"})
-        EXPECT_EQ(dirs.names("cache/" + folder), Texts{"sparse"}) << folder;
+    EXPECT_EQ(dirs.names("cache/import"), Texts{"sparse"}) << "imports are not the pruning's";
     EXPECT_FALSE(db->url_cache_find("stale"));
     EXPECT_TRUE(db->url_cache_find("fresh"));
 }

@@ -72,7 +72,9 @@ std::string prompt_hints(const App& app)
     case PromptKind::HistoryFilter: return "    Enter keep · Esc cancel";
     case PromptKind::Include: return "    Tab · ↑↓ · Enter · Esc  (#H · file.md · file.md#H) · Esc";
     case PromptKind::Url: return address_hints(app);
-    default: return "    Tab complete · ↑↓ history · Enter · Esc" + app.minibuf.status_hint();
+    default:
+        return concat({app.prompt.instead_of_dialog ? "    no file dialog · " : "    ",
+                       "Tab complete · ↑↓ history · Enter · Esc", app.minibuf.status_hint()});
     }
 }
 

@@ -32,6 +32,12 @@ constexpr Chord kFindPromptKeys[] = {{SDLK_F3}, {SDLK_F, kCtrl}, {SDLK_G, kCtrl}
 constexpr Chord kKeysPastChrome[] = {{SDLK_ESCAPE}, {SDLK_F1}, {SDLK_F2}, {SDLK_F5},
                                      {SDLK_F8},     {SDLK_F9}, {SDLK_F11}};
 
+/// They switch tabs or quit, whatever has the keyboard.
+constexpr Chord kWindowKeys[] = {{SDLK_Q, kCtrl, kAlt | kShift},
+                                 {SDLK_TAB, kCtrl, kAlt},
+                                 {SDLK_PAGEUP, kCtrl, kAlt | kShift},
+                                 {SDLK_PAGEDOWN, kCtrl, kAlt | kShift}};
+
 constexpr Chord kKeysPastFindBar[] = {{SDLK_F3}, {SDLK_F, kCtrl}, {SDLK_G, kCtrl}, {SDLK_H, kCtrl, kShift}};
 
 constexpr Chord kReadingKeys[] = {
@@ -71,6 +77,7 @@ constexpr Chord kReadingKeys[] = {
     {SDLK_S, kCtrl},
     {SDLK_W, kCtrl},
     {SDLK_D, kCtrl | kShift},
+    {SDLK_B, kCtrl | kAlt, kShift},
     // None of these edits, and each is what a reader of a locked page reaches for.
     {SDLK_B, kCtrl | kShift, kAlt},
     {SDLK_H, kCtrl | kShift, kAlt},
@@ -87,13 +94,19 @@ bool prompt_lets_pass(const App& app, const KeyPress& press)
            (is_find_prompt(kind) && press.is_any(kFindPromptKeys));
 }
 
-bool chrome_keeps(const App& app, const KeyPress& press)
+bool chrome_keeps(App& app, const KeyPress& press)
 {
     // Escape closes an open menu and nothing more: the selection it was opened for stays.
     if (press.is({SDLK_ESCAPE}) && app.ui->popup_open())
         return true;
-    return press.chrome_keyboard && !press.is_any(kKeysPastChrome) &&
-           !(find_bar_shown(app) && press.is_any(kKeysPastFindBar));
+    if (!press.chrome_keyboard)
+        return false;
+    // The field lets go, so that it shows the address of the tab that comes up rather than what it held.
+    if (press.is_any(kWindowKeys)) {
+        app.ui->release_input_capture();
+        return false;
+    }
+    return !press.is_any(kKeysPastChrome) && !(find_bar_shown(app) && press.is_any(kKeysPastFindBar));
 }
 
 bool viewer_key(App& app, const KeyPress& press)

@@ -92,13 +92,17 @@ const char* reason_to_cancel(App& app, const FileDialog& dialog)
     return nullptr;
 }
 
+/// The system's reason, often a long one about its drivers, goes to standard error: flashed, it would hide
+/// the keys of the prompt that answers in the dialog's place.
 void fall_back_to_minibuffer(App& app, const FileDialog& dialog, std::string_view error)
 {
-    const std::string message = fmt::format("File dialog: {}", error);
-    flash_status(app, message);
-    console_line(stderr, "{}\n", message);
-    if (!reason_to_cancel(app, dialog))
-        open_file_prompt(app, dialog.kind, dialog.suggestion, dialog.source_path);
+    console_line(stderr, "File dialog: {}\n", error);
+    if (const char* reason = reason_to_cancel(app, dialog)) {
+        flash_status(app, reason);
+        return;
+    }
+    open_file_prompt(app, dialog.kind, dialog.suggestion, dialog.source_path);
+    app.prompt.instead_of_dialog = true;
 }
 
 void commit_chosen_file(App& app, const FileDialog& dialog, std::string path)

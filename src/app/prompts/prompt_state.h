@@ -77,6 +77,7 @@ struct PromptState {
     /// What follows the first "?" of a `Url` prompt is a secret: it is drawn masked, and neither the input
     /// history nor anything that outlasts the fetch keeps it.
     bool secret = false;
+    bool instead_of_dialog = false;  ///< The system has no file dialog, and the prompt asks in its place.
 };
 
 struct FileDialog;

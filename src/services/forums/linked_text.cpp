@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "foundation/html_entities.h"
+#include "foundation/utf8.h"
 #include "services/common/forum_builders.h"
 
 namespace quorvel::forum {
@@ -13,6 +14,11 @@ void add_linked_text(Document& doc, NodeId parent, std::string_view text, std::v
     std::erase_if(links, [&](const TextLink& link) {
         return link.start >= link.end || link.end > text.size() || (!link.hidden && link.target.empty());
     });
+    // A range that cuts a character takes it whole, so that no piece holds half of one.
+    for (TextLink& link : links) {
+        link.start = static_cast<std::uint32_t>(utf8_floor(text, link.start));
+        link.end = static_cast<std::uint32_t>(utf8_ceil(text, link.end));
+    }
     std::ranges::stable_sort(links, {}, &TextLink::start);
 
     std::size_t at = 0;

@@ -85,7 +85,7 @@ std::string menu_link(GopherMenuItem item, const std::optional<GopherUrl>& menu)
         item.host = menu->host;
         item.port = menu->port;
     }
-    return concat({"- [", replace_all(item.display, "](", "] ("), kind_word(item.type), "](",
+    return concat({"- [", escape_markup(item.display), kind_word(item.type), "](",
                    link_address(gopher_item_url(item)), ")\n"});
 }
 

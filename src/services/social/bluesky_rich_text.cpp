@@ -1,7 +1,6 @@
 #include <vector>
 
 #include "foundation/text.h"
-#include "foundation/utf8.h"
 #include "services/common/forum_builders.h"
 #include "services/common/forum_values.h"
 #include "services/forums/bluesky_addresses.h"
@@ -11,16 +10,10 @@
 namespace quorvel::forum::bluesky {
 namespace {
 
-bool on_boundary(std::string_view text, std::int64_t at)
-{
-    return at == static_cast<std::int64_t>(text.size()) || !is_utf8_continuation(text[at]);
-}
-
-/// Offsets are bytes of the text as sent; a range that cuts a character would make invalid text.
+/// Offsets are bytes of the text as sent. One that cuts a character is widened to it by the linked text.
 bool fits(std::string_view text, std::int64_t start, std::int64_t end)
 {
-    return start >= 0 && start < end && end <= static_cast<std::int64_t>(text.size()) &&
-           on_boundary(text, start) && on_boundary(text, end);
+    return start >= 0 && start < end && end <= static_cast<std::int64_t>(text.size());
 }
 
 /// The last of the features that it knows decides where a facet leads.

@@ -1,6 +1,7 @@
 #include <cfloat>
 #include <cstddef>
 #include <iterator>
+#include <utility>
 
 #include <SDL3/SDL_events.h>
 #include <imgui.h>
@@ -71,12 +72,25 @@ constexpr KeyRun kKeys[] = {
     {SDL_SCANCODE_RGUI, ImGuiKey_RightSuper},
 };
 
+/// A release carries the modifiers that are still held, whose presses ImGui may never have been shown: it
+/// lets go of modifiers and presses none. Else letting go of Ctrl+Alt+L, Ctrl first, would be a tap of Alt,
+/// on which ImGui drops the field that the keys had just focused.
+void add_modifiers(ImGuiIO& io, SDL_Keymod held, bool down)
+{
+    constexpr std::pair<ImGuiKey, SDL_Keymod> kModifiers[] = {{ImGuiMod_Ctrl, SDL_KMOD_CTRL},
+                                                              {ImGuiMod_Shift, SDL_KMOD_SHIFT},
+                                                              {ImGuiMod_Alt, SDL_KMOD_ALT},
+                                                              {ImGuiMod_Super, SDL_KMOD_GUI}};
+    for (const auto& [modifier, bits] : kModifiers) {
+        const bool holds = (held & bits) != 0;
+        if (down || !holds)
+            io.AddKeyEvent(modifier, holds);
+    }
+}
+
 void add_key(ImGuiIO& io, const SDL_KeyboardEvent& event, bool down)
 {
-    io.AddKeyEvent(ImGuiMod_Ctrl, (event.mod & SDL_KMOD_CTRL) != 0);
-    io.AddKeyEvent(ImGuiMod_Shift, (event.mod & SDL_KMOD_SHIFT) != 0);
-    io.AddKeyEvent(ImGuiMod_Alt, (event.mod & SDL_KMOD_ALT) != 0);
-    io.AddKeyEvent(ImGuiMod_Super, (event.mod & SDL_KMOD_GUI) != 0);
+    add_modifiers(io, event.mod, down);
     for (const KeyRun& run : kKeys)
         if (const int offset = event.scancode - run.scancode; offset >= 0 && offset < run.count)
             io.AddKeyEvent(static_cast<ImGuiKey>(run.key + offset), down);

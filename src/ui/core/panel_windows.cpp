@@ -193,8 +193,10 @@ std::optional<WindowHit> window_at(ImVec2 point)
     const ImVector<ImGuiWindow*>& windows = ImGui::GetCurrentContext()->Windows;
     for (int index = windows.Size - 1; index >= 0; --index) {
         const ImGuiWindow& window = *windows[index];
-        const bool takes_mouse =
-            window.Active && !window.Hidden && !(window.Flags & ImGuiWindowFlags_NoMouseInputs);
+        // The window that ImGui begins on its own for every frame holds no chrome, though it counts as
+        // active until the frame ends.
+        const bool takes_mouse = window.Active && !window.Hidden && !window.IsFallbackWindow &&
+                                 !(window.Flags & ImGuiWindowFlags_NoMouseInputs);
         if (takes_mouse && window.OuterRectClipped.Contains(point))
             return WindowHit{ui_panel_layer(window.Name),
                              (window.RootWindow->Flags & ImGuiWindowFlags_Popup) != 0};
