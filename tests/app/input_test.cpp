@@ -508,6 +508,21 @@ TEST_F(FilePrompts, AFileOpenedFromANewTabTakesEdits)
     EXPECT_EQ(status(), "Switched to " + first);
 }
 
+TEST_F(FilePrompts, AnOpenedFileIsNamedOnceOnTheConsole)
+{
+    start_with("first\n");
+    const std::string path = dirs.write("second.md", "second\n");
+    testing::internal::CaptureStdout();
+    answer(PromptKind::OpenFile, path);
+    const std::string console = testing::internal::GetCapturedStdout();
+    ASSERT_EQ(markup(), "second\n");
+    const std::string line = "Opened: " + path + "\n";
+    std::size_t lines = 0;
+    for (std::size_t at = console.find(line); at != std::string::npos; at = console.find(line, at + 1))
+        ++lines;
+    EXPECT_EQ(lines, 1U) << console;
+}
+
 TEST_F(FilePrompts, AFailedDialogGivesWayToTheMinibuffer)
 {
     start_with("text\n");
