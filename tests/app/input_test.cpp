@@ -397,6 +397,28 @@ TEST_F(Input, ALinkIsNoLongerHoveredOnceThePointerIsOverAMenu)
     EXPECT_EQ(app().hover.link_href, "");
 }
 
+TEST_F(Input, AFollowedLinkIsNoLongerHoveredOnceTheViewHasJumpedAway)
+{
+    std::string text = "[to the end](#end)\n\n";
+    for (int i = 0; i < 200; ++i)
+        text += "Filler " + std::to_string(i) + "\n\n";
+    start_with(text + ":::section id=end\n# The end\n\nLast words.\n:::\n");
+    run_frames(2);
+    const auto link = std::ranges::find_if(pane().layout.glyphs,
+                                           [](const PositionedGlyph& glyph) { return glyph.offset == 0; });
+    ASSERT_NE(link, pane().layout.glyphs.end());
+    const float x = static_cast<float>(pane().view_x) + link->x + 2;
+    const float y = static_cast<float>(pane().view_y) + link->y - 4;
+    move_mouse(x, y);
+    ASSERT_EQ(app().hover.link_href, "#end");
+
+    click(x, y);
+    run_frames(2);
+    ASSERT_GT(pane().scroll_y, 0) << "the view went to the end";
+    EXPECT_EQ(app().hover.link_href, "");
+    EXPECT_EQ(app().hover.link_node, kNoNode);
+}
+
 TEST_F(Input, ADroppedPictureBesideTheDocumentGetsARelativeAddress)
 {
     start_with("text\n");
