@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include <gmock/gmock.h>
+
 #include "app/app_fixture.h"
 #include "app/drawing/hover_tooltip.h"
 #include "app/drawing/pane_drawing.h"
@@ -19,12 +21,14 @@
 #include "app/views/side_panels.h"
 #include "app/views/text_zoom.h"
 #include "app/views/view_layout.h"
+#include "app/views/view_modes.h"
 #include "app/views/view_slots.h"
 #include "app/views/view_style.h"
 #include "document/text_queries.h"
 #include "document/tree_walk.h"
 #include "foundation/files.h"
 #include "foundation/user_dirs.h"
+#include "layout/glyph_runs.h"
 #include "ui/bars/edit_bar.h"
 #include "ui/core/chrome_metrics.h"
 
@@ -57,6 +61,27 @@ protected:
         pane().scroll_y = y;
         ensure_virtual_layout(app(), pane());
         run_frames();
+    }
+
+    /// The text at the top of the view: its block, the caret's offset there, and how far below the top of
+    /// the view its line stands.
+    struct TopOfView {
+        std::string block;
+        std::uint32_t offset = 0;
+        float below = 0;
+    };
+
+    TopOfView top_of_view()
+    {
+        const ViewAnchor top = view_anchor_at(app(), pane(), 0, 0);
+        return {plain_text(doc_of(app(), pane()), top.caret.node), top.caret.offset, top.offset};
+    }
+
+    void expect_same_top(const TopOfView& seen, const TopOfView& expected, std::string_view what)
+    {
+        EXPECT_EQ(seen.block, expected.block) << what;
+        EXPECT_EQ(seen.offset, expected.offset) << what;
+        EXPECT_NEAR(seen.below, expected.below, 1) << what;
     }
 };
 
@@ -100,6 +125,33 @@ TEST_F(Views, KeepTheReadingPlaceThroughAZoomAndStoreItsSteps)
     EXPECT_NEAR(*caret_doc_y(app(), pane(), before.caret) - pane().scroll_y, before.offset, 1);
     EXPECT_EQ(app().status_text, "Zoom 200 % · local files");
     EXPECT_TRUE(read_file(user_path(DirKind::Config, "zoom.conf")).bytes.ends_with("\nlocal=17\n"));
+}
+
+TEST_F(Views, KeepTheReadingPlaceWhenReaderModeHidesOrShowsThePageChrome)
+{
+    std::string text = ":::chrome\n";
+    for (int i = 0; i < 300; ++i)
+        text += "Contents entry " + std::to_string(i) + "\n\n";
+    start_with(text + ":::\n\n" + long_text());
+    run_frames(2);
+    scroll_to(4000);
+    ASSERT_THAT(top_of_view().block, testing::StartsWith("Contents entry "));
+    set_reader(app(), pane(), true);
+    run_frames();
+    const ViewAnchor start = view_anchor_at(app(), pane(), 0, 0);
+    EXPECT_THAT(plain_text(buffer().doc, start.caret.node), testing::StartsWith("Paragraph 0 "))
+        << "the hidden text gives way to the article";
+    ASSERT_NE(block_box(pane().layout, start.caret.node), nullptr);
+    EXPECT_EQ(block_box(pane().layout, start.caret.node)->y, pane().scroll_y) << "from its top edge";
+
+    scroll_to(8000);
+    const TopOfView middle = top_of_view();
+    ASSERT_THAT(middle.block, testing::StartsWith("Paragraph "));
+    for (const bool reader : {false, true}) {
+        set_reader(app(), pane(), reader);
+        run_frames();
+        expect_same_top(top_of_view(), middle, reader ? "reader mode again" : "the whole page");
+    }
 }
 
 TEST_F(Views, ShowTheSamePixelsAfterAShiftAsAfterAFullDrawing)
