@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -114,17 +115,30 @@ TextQuote quote_of(const FlatText& flat, QuoteMatch range)
 
 std::optional<Selection> resolve_text(const Document& doc, NodeId scope, const Selector& selector)
 {
-    if (selector.kind != SelectorKind::Text)
-        return std::nullopt;
-    const std::optional<TextQuote> quote = parse_text_quote(selector.value);
-    if (!quote)
-        return std::nullopt;
+    return resolve_texts(doc, scope, std::span(&selector, 1)).front();
+}
+
+std::vector<std::optional<Selection>> resolve_texts(const Document& doc, NodeId scope,
+                                                    std::span<const Selector> selectors)
+{
+    std::vector<std::optional<TextQuote>> quotes;
+    quotes.reserve(selectors.size());
+    for (const Selector& selector : selectors)
+        quotes.push_back(selector.kind == SelectorKind::Text ? parse_text_quote(selector.value)
+                                                             : std::nullopt);
+    std::vector<std::optional<Selection>> found(selectors.size());
+    if (std::ranges::none_of(quotes, [](const auto& quote) { return quote.has_value(); }))
+        return found;
 
     const FlatText flat = flatten(doc, scope);
-    const std::vector<QuoteMatch> matches = find_quote(flat, *quote, 1);
-    if (matches.empty())
-        return std::nullopt;
-    return Selection{flat.map[matches.front().from], flat.map[matches.front().to]};
+    for (std::size_t index = 0; index < quotes.size(); ++index) {
+        if (!quotes[index])
+            continue;
+        const std::vector<QuoteMatch> matches = find_quote(flat, *quotes[index], 1);
+        if (!matches.empty())
+            found[index] = Selection{flat.map[matches.front().from], flat.map[matches.front().to]};
+    }
+    return found;
 }
 
 Selector text_selector(const Document& doc, NodeId scope, const Selection& selection)

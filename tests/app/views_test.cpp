@@ -56,6 +56,20 @@ protected:
         return kNoNode;
     }
 
+    NodeId block_with(std::string_view text)
+    {
+        for (const Node& node : TreeWalk(buffer().doc, buffer().doc.root))
+            if (plain_text(buffer().doc, node.id) == text)
+                return node.id;
+        return kNoNode;
+    }
+
+    /// How far below the top of the view the first line of a block stands.
+    float line_on_screen(NodeId block)
+    {
+        return caret_doc_y(app(), pane(), {block}).value_or(-1000) - pane().scroll_y;
+    }
+
     void scroll_to(float y)
     {
         pane().scroll_y = y;
@@ -125,6 +139,59 @@ TEST_F(Views, KeepTheReadingPlaceThroughAZoomAndStoreItsSteps)
     EXPECT_NEAR(*caret_doc_y(app(), pane(), before.caret) - pane().scroll_y, before.offset, 1);
     EXPECT_EQ(app().status_text, "Zoom 200 % · local files");
     EXPECT_TRUE(read_file(user_path(DirKind::Config, "zoom.conf")).bytes.ends_with("\nlocal=17\n"));
+}
+
+TEST_F(Views, KeepTheReadingPlaceWhenTheFileIsReadAgain)
+{
+    const std::string text = long_text();
+    constexpr std::string_view kAnew = "This paragraph was written anew.";
+    const auto unchanged = [&](const std::string&) { return text; };
+    const auto rewritten = [&](const std::string& top_block) {
+        std::string changed = text;
+        changed.replace(changed.find(top_block), top_block.size(), kAnew);
+        return changed;
+    };
+    const std::string kGrowth = "New words.\n\nAnd more of them.\n\n";
+    struct Case {
+        const char* what;
+        UiCommand command;
+        std::function<std::string(const std::string& top_block)> file;
+        bool same_text = true;
+    };
+    const Case cases[] = {
+        {"an unchanged file", UiCommand::Reload, unchanged},
+        {"a forced reload", UiCommand::ForceReload, unchanged},
+        {"a revert", UiCommand::RevertToSaved, unchanged},
+        {"a file grown above the place", UiCommand::Reload,
+         [&](const std::string&) { return kGrowth + text; }},
+        {"a file whose text at the place was written anew", UiCommand::Reload, rewritten, false},
+        {"a file grown above, whose text at the place was written anew", UiCommand::Reload,
+         [&](const std::string& top_block) { return kGrowth + rewritten(top_block); }, false},
+    };
+    for (const Case& each : cases) {
+        start_with(text);
+        run_frames(2);
+        scroll_to(6000);
+        const TopOfView before = top_of_view();
+        ASSERT_THAT(before.block, testing::StartsWith("Paragraph ")) << each.what;
+        // The caret stands in the paragraph after the one at the top, which every change leaves alone.
+        const std::size_t next = text.find(before.block) + before.block.size() + 2;
+        const std::string caret_block = text.substr(next, text.find('\n', next) - next);
+        pane().sel = selection_at({block_with(caret_block), 0, 5});
+        const float caret_block_y = line_on_screen(block_with(caret_block));
+        dirs.write("notes.md", each.file(before.block));
+        command(each.command);
+        run_frames();
+        if (each.same_text)
+            expect_same_top(top_of_view(), before, each.what);
+        else
+            EXPECT_EQ(top_of_view().block, kAnew) << each.what << ": the nearest place is the same block";
+        const Caret caret = pane().sel.active;
+        EXPECT_EQ(plain_text(buffer().doc, caret.node), caret_block) << each.what;
+        EXPECT_EQ(caret.offset, 5U) << each.what;
+        EXPECT_NEAR(line_on_screen(caret.node), caret_block_y, 1)
+            << each.what << ": the next block stays put";
+    }
 }
 
 TEST_F(Views, KeepTheReadingPlaceWhenReaderModeHidesOrShowsThePageChrome)
