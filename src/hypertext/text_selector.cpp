@@ -51,13 +51,6 @@ std::string_view last_words(std::string_view text, std::size_t count)
     return text.substr(rest.size());
 }
 
-std::size_t flat_offset(const Document& doc, const FlatText& flat, Caret caret)
-{
-    const auto place = std::partition_point(flat.map.begin(), flat.map.end() - 1,
-                                            [&](Caret mapped) { return caret_cmp(doc, mapped, caret) < 0; });
-    return static_cast<std::size_t>(place - flat.map.begin());
-}
-
 QuoteMatch selected_range(const Document& doc, const FlatText& flat, const Selection& selection)
 {
     const auto [start, end] = ordered_range(doc, selection);
@@ -136,7 +129,8 @@ std::vector<std::optional<Selection>> resolve_texts(const Document& doc, NodeId 
             continue;
         const std::vector<QuoteMatch> matches = find_quote(flat, *quotes[index], 1);
         if (!matches.empty())
-            found[index] = Selection{flat.map[matches.front().from], flat.map[matches.front().to]};
+            found[index] =
+                Selection{flat_place(flat, matches.front().from), flat_place(flat, matches.front().to)};
     }
     return found;
 }
