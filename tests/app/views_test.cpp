@@ -13,6 +13,7 @@
 #include "app/drawing/status_line.h"
 #include "app/drawing/status_pictures.h"
 #include "app/drawing/ui_scale.h"
+#include "app/navigation/open_address.h"
 #include "app/shell/document_buffers.h"
 #include "app/shell/status_message.h"
 #include "app/views/central_area.h"
@@ -192,6 +193,23 @@ TEST_F(Views, KeepTheReadingPlaceWhenTheFileIsReadAgain)
         EXPECT_NEAR(line_on_screen(caret.node), caret_block_y, 1)
             << each.what << ": the next block stays put";
     }
+}
+
+TEST_F(Views, KeepTheCutOfANarrowedViewWhenTheFileIsReadAgain)
+{
+    const std::string text = "# Before\n\nShort.\n\n# Inside\n\n" + long_text() + "# After\n\nShort.\n";
+    start_with(text);
+    ASSERT_TRUE(navigate_to_url(app(), path_of(app(), pane()) + "//id:inside"));
+    run_frames(2);
+    scroll_to(6000);
+    const TopOfView before = top_of_view();
+    ASSERT_THAT(before.block, testing::StartsWith("Paragraph "));
+    dirs.write("notes.md", "# New\n\nWords.\n\n" + text);
+    command(UiCommand::Reload);
+    run_frames();
+    ASSERT_NE(pane().cut_node, kNoNode);
+    EXPECT_EQ(plain_text(buffer().doc, first_text_node(buffer().doc, pane().cut_node)), "Inside");
+    expect_same_top(top_of_view(), before, "within the cut");
 }
 
 TEST_F(Views, KeepTheReadingPlaceWhenReaderModeHidesOrShowsThePageChrome)
