@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -48,13 +49,6 @@ std::string_view last_words(std::string_view text, std::size_t count)
         rest.remove_suffix(after_last(rest, ' ').size());
     }
     return text.substr(rest.size());
-}
-
-std::size_t flat_offset(const Document& doc, const FlatText& flat, Caret caret)
-{
-    const auto place = std::partition_point(flat.map.begin(), flat.map.end() - 1,
-                                            [&](Caret mapped) { return caret_cmp(doc, mapped, caret) < 0; });
-    return static_cast<std::size_t>(place - flat.map.begin());
 }
 
 QuoteMatch selected_range(const Document& doc, const FlatText& flat, const Selection& selection)
@@ -114,17 +108,31 @@ TextQuote quote_of(const FlatText& flat, QuoteMatch range)
 
 std::optional<Selection> resolve_text(const Document& doc, NodeId scope, const Selector& selector)
 {
-    if (selector.kind != SelectorKind::Text)
-        return std::nullopt;
-    const std::optional<TextQuote> quote = parse_text_quote(selector.value);
-    if (!quote)
-        return std::nullopt;
+    return resolve_texts(doc, scope, std::span(&selector, 1)).front();
+}
+
+std::vector<std::optional<Selection>> resolve_texts(const Document& doc, NodeId scope,
+                                                    std::span<const Selector> selectors)
+{
+    std::vector<std::optional<TextQuote>> quotes;
+    quotes.reserve(selectors.size());
+    for (const Selector& selector : selectors)
+        quotes.push_back(selector.kind == SelectorKind::Text ? parse_text_quote(selector.value)
+                                                             : std::nullopt);
+    std::vector<std::optional<Selection>> found(selectors.size());
+    if (std::ranges::none_of(quotes, [](const auto& quote) { return quote.has_value(); }))
+        return found;
 
     const FlatText flat = flatten(doc, scope);
-    const std::vector<QuoteMatch> matches = find_quote(flat, *quote, 1);
-    if (matches.empty())
-        return std::nullopt;
-    return Selection{flat.map[matches.front().from], flat.map[matches.front().to]};
+    for (std::size_t index = 0; index < quotes.size(); ++index) {
+        if (!quotes[index])
+            continue;
+        const std::vector<QuoteMatch> matches = find_quote(flat, *quotes[index], 1);
+        if (!matches.empty())
+            found[index] =
+                Selection{flat_place(flat, matches.front().from), flat_place(flat, matches.front().to)};
+    }
+    return found;
 }
 
 Selector text_selector(const Document& doc, NodeId scope, const Selection& selection)

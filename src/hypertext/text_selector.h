@@ -14,6 +14,10 @@ namespace quorvel {
 /// The first passage in the scope that a `Text` selector quotes, ASCII case and white space aside.
 std::optional<Selection> resolve_text(const Document& doc, NodeId scope, const Selector& selector);
 
+/// The same for many selectors, flattening the scope once.
+std::vector<std::optional<Selection>> resolve_texts(const Document& doc, NodeId scope,
+                                                    std::span<const Selector> selectors);
+
 /// A short `Text` selector for a selection or a caret, with the context that makes it unique in the scope.
 Selector text_selector(const Document& doc, NodeId scope, const Selection& selection);
 

@@ -1,6 +1,9 @@
 #include "layout/glyph_runs.h"
 
 #include <algorithm>
+#include <unordered_map>
+
+#include "document/tree_walk.h"
 
 namespace quorvel {
 
@@ -46,6 +49,32 @@ const LayoutBox* enclosing_block_box(const Document& doc, const LayoutResult& la
         if (const LayoutBox* box = block_box(layout, node))
             return box;
     return nullptr;
+}
+
+const LayoutBox* nearest_shown_block(const Document& doc, const LayoutResult& layout, NodeId node)
+{
+    if (!doc.has(node))
+        return nullptr;
+    std::unordered_map<NodeId, const LayoutBox*> shown;
+    for (const LayoutBox& box : layout.boxes)
+        shown.try_emplace(box.node, &box);
+    const LayoutBox* before = nullptr;
+    bool passed = false;
+    TreeWalk walk(doc, doc.root);
+    for (const Node& each : walk) {
+        if (each.id == node) {
+            walk.skip_children();
+            passed = true;
+            continue;
+        }
+        const auto found = shown.find(each.id);
+        if (found == shown.end())
+            continue;
+        if (passed)
+            return found->second;
+        before = found->second;
+    }
+    return before;
 }
 
 }  // namespace quorvel

@@ -31,5 +31,8 @@ std::vector<RunBounds> glyph_runs(const LayoutResult& layout, Band band, std::sp
 const LayoutBox* block_box(const LayoutResult& layout, NodeId node);
 /// That box, or else that of the nearest block around it that has one.
 const LayoutBox* enclosing_block_box(const Document& doc, const LayoutResult& layout, NodeId node);
+/// For a block that the layout leaves out, with all around it: the box of the first block after it that the
+/// layout shows, or else of the last before it. Null when the layout shows nothing else.
+const LayoutBox* nearest_shown_block(const Document& doc, const LayoutResult& layout, NodeId node);
 
 }  // namespace quorvel

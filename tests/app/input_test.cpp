@@ -634,6 +634,28 @@ TEST_F(Input, ALinkIsNoLongerHoveredOnceThePointerIsOverAMenu)
     EXPECT_EQ(app().hover.link_href, "");
 }
 
+TEST_F(Input, AFollowedLinkIsNoLongerHoveredOnceTheViewHasJumpedAway)
+{
+    std::string text = "[to the end](#end)\n\n";
+    for (int i = 0; i < 200; ++i)
+        text += "Filler " + std::to_string(i) + "\n\n";
+    start_with(text + ":::section id=end\n# The end\n\nLast words.\n:::\n");
+    run_frames(2);
+    const auto link = std::ranges::find_if(pane().layout.glyphs,
+                                           [](const PositionedGlyph& glyph) { return glyph.offset == 0; });
+    ASSERT_NE(link, pane().layout.glyphs.end());
+    const float x = static_cast<float>(pane().view_x) + link->x + 2;
+    const float y = static_cast<float>(pane().view_y) + link->y - 4;
+    move_mouse(x, y);
+    ASSERT_EQ(app().hover.link_href, "#end");
+
+    click(x, y);
+    run_frames(2);
+    ASSERT_GT(pane().scroll_y, 0) << "the view went to the end";
+    EXPECT_EQ(app().hover.link_href, "");
+    EXPECT_EQ(app().hover.link_node, kNoNode);
+}
+
 TEST_F(Input, ADroppedPictureBesideTheDocumentGetsARelativeAddress)
 {
     start_with("text\n");
@@ -743,6 +765,21 @@ TEST_F(FilePrompts, AFileOpenedFromANewTabTakesEdits)
 
     answer(PromptKind::OpenFile, first);
     EXPECT_EQ(status(), "Switched to " + first);
+}
+
+TEST_F(FilePrompts, AnOpenedFileIsNamedOnceOnTheConsole)
+{
+    start_with("first\n");
+    const std::string path = dirs.write("second.md", "second\n");
+    testing::internal::CaptureStdout();
+    answer(PromptKind::OpenFile, path);
+    const std::string console = testing::internal::GetCapturedStdout();
+    ASSERT_EQ(markup(), "second\n");
+    const std::string line = "Opened: " + path + "\n";
+    std::size_t lines = 0;
+    for (std::size_t at = console.find(line); at != std::string::npos; at = console.find(line, at + 1))
+        ++lines;
+    EXPECT_EQ(lines, 1U) << console;
 }
 
 TEST_F(FilePrompts, AFailedDialogGivesWayToTheMinibuffer)

@@ -5,12 +5,15 @@
 #include <utility>
 #include <vector>
 
+#include <gmock/gmock.h>
+
 #include "app/app_fixture.h"
 #include "app/drawing/hover_tooltip.h"
 #include "app/drawing/pane_drawing.h"
 #include "app/drawing/status_line.h"
 #include "app/drawing/status_pictures.h"
 #include "app/drawing/ui_scale.h"
+#include "app/navigation/open_address.h"
 #include "app/prompts/prompt.h"
 #include "app/shell/document_buffers.h"
 #include "app/shell/status_message.h"
@@ -20,12 +23,14 @@
 #include "app/views/side_panels.h"
 #include "app/views/text_zoom.h"
 #include "app/views/view_layout.h"
+#include "app/views/view_modes.h"
 #include "app/views/view_slots.h"
 #include "app/views/view_style.h"
 #include "document/text_queries.h"
 #include "document/tree_walk.h"
 #include "foundation/files.h"
 #include "foundation/user_dirs.h"
+#include "layout/glyph_runs.h"
 #include "ui/bars/edit_bar.h"
 #include "ui/core/chrome_metrics.h"
 
@@ -53,11 +58,46 @@ protected:
         return kNoNode;
     }
 
+    NodeId block_with(std::string_view text)
+    {
+        for (const Node& node : TreeWalk(buffer().doc, buffer().doc.root))
+            if (plain_text(buffer().doc, node.id) == text)
+                return node.id;
+        return kNoNode;
+    }
+
+    /// How far below the top of the view the first line of a block stands.
+    float line_on_screen(NodeId block)
+    {
+        return caret_doc_y(app(), pane(), {block}).value_or(-1000) - pane().scroll_y;
+    }
+
     void scroll_to(float y)
     {
         pane().scroll_y = y;
         ensure_virtual_layout(app(), pane());
         run_frames();
+    }
+
+    /// The text at the top of the view: its block, the caret's offset there, and how far below the top of
+    /// the view its line stands.
+    struct TopOfView {
+        std::string block;
+        std::uint32_t offset = 0;
+        float below = 0;
+    };
+
+    TopOfView top_of_view()
+    {
+        const ViewAnchor top = view_anchor_at(app(), pane(), 0, 0);
+        return {plain_text(doc_of(app(), pane()), top.caret.node), top.caret.offset, top.offset};
+    }
+
+    void expect_same_top(const TopOfView& seen, const TopOfView& expected, std::string_view what)
+    {
+        EXPECT_EQ(seen.block, expected.block) << what;
+        EXPECT_EQ(seen.offset, expected.offset) << what;
+        EXPECT_NEAR(seen.below, expected.below, 1) << what;
     }
 };
 
@@ -101,6 +141,103 @@ TEST_F(Views, KeepTheReadingPlaceThroughAZoomAndStoreItsSteps)
     EXPECT_NEAR(*caret_doc_y(app(), pane(), before.caret) - pane().scroll_y, before.offset, 1);
     EXPECT_EQ(app().status_text, "Zoom 200 % · local files");
     EXPECT_TRUE(read_file(user_path(DirKind::Config, "zoom.conf")).bytes.ends_with("\nlocal=17\n"));
+}
+
+TEST_F(Views, KeepTheReadingPlaceWhenTheFileIsReadAgain)
+{
+    const std::string text = long_text();
+    constexpr std::string_view kAnew = "This paragraph was written anew.";
+    const auto unchanged = [&](const std::string&) { return text; };
+    const auto rewritten = [&](const std::string& top_block) {
+        std::string changed = text;
+        changed.replace(changed.find(top_block), top_block.size(), kAnew);
+        return changed;
+    };
+    const std::string kGrowth = "New words.\n\nAnd more of them.\n\n";
+    struct Case {
+        const char* what;
+        UiCommand command;
+        std::function<std::string(const std::string& top_block)> file;
+        bool same_text = true;
+    };
+    const Case cases[] = {
+        {"an unchanged file", UiCommand::Reload, unchanged},
+        {"a forced reload", UiCommand::ForceReload, unchanged},
+        {"a revert", UiCommand::RevertToSaved, unchanged},
+        {"a file grown above the place", UiCommand::Reload,
+         [&](const std::string&) { return kGrowth + text; }},
+        {"a file whose text at the place was written anew", UiCommand::Reload, rewritten, false},
+        {"a file grown above, whose text at the place was written anew", UiCommand::Reload,
+         [&](const std::string& top_block) { return kGrowth + rewritten(top_block); }, false},
+    };
+    for (const Case& each : cases) {
+        start_with(text);
+        run_frames(2);
+        scroll_to(6000);
+        const TopOfView before = top_of_view();
+        ASSERT_THAT(before.block, testing::StartsWith("Paragraph ")) << each.what;
+        // The caret stands in the paragraph after the one at the top, which every change leaves alone.
+        const std::size_t next = text.find(before.block) + before.block.size() + 2;
+        const std::string caret_block = text.substr(next, text.find('\n', next) - next);
+        pane().sel = selection_at({block_with(caret_block), 0, 5});
+        const float caret_block_y = line_on_screen(block_with(caret_block));
+        dirs.write("notes.md", each.file(before.block));
+        command(each.command);
+        run_frames();
+        if (each.same_text)
+            expect_same_top(top_of_view(), before, each.what);
+        else
+            EXPECT_EQ(top_of_view().block, kAnew) << each.what << ": the nearest place is the same block";
+        const Caret caret = pane().sel.active;
+        EXPECT_EQ(plain_text(buffer().doc, caret.node), caret_block) << each.what;
+        EXPECT_EQ(caret.offset, 5U) << each.what;
+        EXPECT_NEAR(line_on_screen(caret.node), caret_block_y, 1)
+            << each.what << ": the next block stays put";
+    }
+}
+
+TEST_F(Views, KeepTheCutOfANarrowedViewWhenTheFileIsReadAgain)
+{
+    const std::string text = "# Before\n\nShort.\n\n# Inside\n\n" + long_text() + "# After\n\nShort.\n";
+    start_with(text);
+    ASSERT_TRUE(navigate_to_url(app(), path_of(app(), pane()) + "//id:inside"));
+    run_frames(2);
+    scroll_to(6000);
+    const TopOfView before = top_of_view();
+    ASSERT_THAT(before.block, testing::StartsWith("Paragraph "));
+    dirs.write("notes.md", "# New\n\nWords.\n\n" + text);
+    command(UiCommand::Reload);
+    run_frames();
+    ASSERT_NE(pane().cut_node, kNoNode);
+    EXPECT_EQ(plain_text(buffer().doc, first_text_node(buffer().doc, pane().cut_node)), "Inside");
+    expect_same_top(top_of_view(), before, "within the cut");
+}
+
+TEST_F(Views, KeepTheReadingPlaceWhenReaderModeHidesOrShowsThePageChrome)
+{
+    std::string text = ":::chrome\n";
+    for (int i = 0; i < 300; ++i)
+        text += "Contents entry " + std::to_string(i) + "\n\n";
+    start_with(text + ":::\n\n" + long_text());
+    run_frames(2);
+    scroll_to(4000);
+    ASSERT_THAT(top_of_view().block, testing::StartsWith("Contents entry "));
+    set_reader(app(), pane(), true);
+    run_frames();
+    const ViewAnchor start = view_anchor_at(app(), pane(), 0, 0);
+    EXPECT_THAT(plain_text(buffer().doc, start.caret.node), testing::StartsWith("Paragraph 0 "))
+        << "the hidden text gives way to the article";
+    ASSERT_NE(block_box(pane().layout, start.caret.node), nullptr);
+    EXPECT_EQ(block_box(pane().layout, start.caret.node)->y, pane().scroll_y) << "from its top edge";
+
+    scroll_to(8000);
+    const TopOfView middle = top_of_view();
+    ASSERT_THAT(middle.block, testing::StartsWith("Paragraph "));
+    for (const bool reader : {false, true}) {
+        set_reader(app(), pane(), reader);
+        run_frames();
+        expect_same_top(top_of_view(), middle, reader ? "reader mode again" : "the whole page");
+    }
 }
 
 TEST_F(Views, ShowTheSamePixelsAfterAShiftAsAfterAFullDrawing)

@@ -1,5 +1,6 @@
 #include <filesystem>
 #include <string_view>
+#include <vector>
 
 #include "app/about/about_page.h"
 #include "app/commands/command_families.h"
@@ -17,6 +18,7 @@
 #include "app/shell/document_loading.h"
 #include "app/shell/status_message.h"
 #include "app/shell/tabs_and_titles.h"
+#include "app/views/reading_places.h"
 #include "app/views/view_layout.h"
 #include "app/views/view_slots.h"
 #include "editing/selecting.h"
@@ -171,6 +173,7 @@ bool keep_edits(App& app, const DocBuffer& buffer)
 
 void read_file_again(App& app, DocBuffer& buffer)
 {
+    const std::vector<ReadingPlace> places = note_reading_places(app, buffer.id);
     clear_external_doc_cache();
     // A picture that was missing or broken may have been mended since, and reading again is how to see it.
     app.images.retry_failed_loads();
@@ -181,6 +184,7 @@ void read_file_again(App& app, DocBuffer& buffer)
     attach_draft(app, buffer.id);
     refresh_views_of_buf(app, buffer.id, kNoView, true);
     drop_height_hints_for_buf(app, buffer.id);
+    return_to_reading_places(app, places);
     buffer.history.reset(buffer.doc, focused_pane(app).sel);
     reset_blink(app);
     update_title(app);

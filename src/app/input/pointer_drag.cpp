@@ -133,6 +133,12 @@ void hover_at(App& app, int x, int y)
         clear_interaction_hover(app);
 }
 
+void notice_what_is_under(App& app, int x, int y)
+{
+    if (!gallery_pointer_motion(app, x, y) && !sheet_pointer_motion(app, x, y))
+        hover_at(app, x, y);
+}
+
 void finish_quote_click(App& app, int x, int y)
 {
     const QuotePress press = std::exchange(app.quote_press, {});
@@ -178,8 +184,17 @@ void pointer_motion(App& app, int x, int y, bool chrome_wants_mouse)
 
     if (app.dragging())
         continue_drag(app, x, y);
-    else if (!gallery_pointer_motion(app, x, y) && !sheet_pointer_motion(app, x, y))
-        hover_at(app, x, y);
+    else
+        notice_what_is_under(app, x, y);
+}
+
+void refresh_hover(App& app, bool chrome_wants_mouse)
+{
+    const HoverGround& ground = app.hover.ground;
+    if (ground.view == kNoView || app.pointer_outside || app.dragging() || chrome_wants_mouse ||
+        hover_ground(app, ground.view) == ground)
+        return;
+    notice_what_is_under(app, static_cast<int>(app.pointer_x), static_cast<int>(app.pointer_y));
 }
 
 void pointer_left_up(App& app, int x, int y)

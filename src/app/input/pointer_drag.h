@@ -8,6 +8,9 @@ struct Pane;
 /// Carries on the drag under way, or else notes what lies under the pointer.
 void pointer_motion(App& app, int x, int y, bool chrome_wants_mouse);
 
+/// Finds again what lies under a resting pointer once the view there has scrolled or been laid out anew.
+void refresh_hover(App& app, bool chrome_wants_mouse);
+
 /// Ends the drag or click that the left button began.
 void pointer_left_up(App& app, int x, int y);
 

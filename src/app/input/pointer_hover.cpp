@@ -112,15 +112,10 @@ void hover_block(HoverState& hover, const Document& doc, const ViewPoint& at)
     }
 }
 
-}  // namespace
-
-void update_hover(App& app, int x, int y)
+void find_hover(App& app, const ViewPoint& at)
 {
-    const ViewPoint at(app, pane_at(app, static_cast<float>(x), static_cast<float>(y)), x, y);
     const Document& doc = doc_of(app, at.pane);
     HoverState& hover = app.hover;
-    hover = {};
-
     if (in_footnote_overlay(app, at.view, at.x, at.y)) {
         if (const auto link = footnote_overlay_link(app, at.view, at.x, at.y))
             hover_link(hover, doc, at.view, *link);
@@ -138,6 +133,22 @@ void update_hover(App& app, int x, int y)
     hover_text(hover, doc, at);
     if (hover.stretch_node == kNoNode && hover.link_href.empty())
         hover_block(hover, doc, at);
+}
+
+}  // namespace
+
+void update_hover(App& app, int x, int y)
+{
+    const ViewPoint at(app, pane_at(app, static_cast<float>(x), static_cast<float>(y)), x, y);
+    app.hover = {};
+    find_hover(app, at);
+    app.hover.ground = hover_ground(app, at.view);
+}
+
+HoverGround hover_ground(const App& app, int view)
+{
+    const Pane& pane = app.panes[view];
+    return {view, pane.buffer, pane.scroll_y, pane.layout.generation};
 }
 
 }  // namespace quorvel::app

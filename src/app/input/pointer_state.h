@@ -14,6 +14,17 @@ struct SDL_Cursor;
 
 namespace quorvel::app {
 
+/// The view in which the hover record was found, as it stood then. While the pointer rests, the view may
+/// scroll or be laid out anew, and then something else lies under it.
+struct HoverGround {
+    int view = kNoView;
+    BufferId buffer = kNoBuffer;
+    float scroll_y = 0;
+    std::uint64_t layout = 0;  ///< The generation of its layout.
+
+    bool operator==(const HoverGround&) const = default;
+};
+
 /// What lies under the pointer. Each `_view` names the view in which the thing was found.
 struct HoverState {
     std::string link_href;
@@ -57,6 +68,8 @@ struct HoverState {
     int quote_view = kNoView;
 
     bool reader_notice = false;
+
+    HoverGround ground;
 };
 
 /// A press on a quoted passage, which counts as a click only if it is released in place.

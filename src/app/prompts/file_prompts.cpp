@@ -103,8 +103,8 @@ bool replace_focused_document(App& app, const std::string& path)
         app.tabs.push_back(buffer.id);
     update_title(app);
     push_nav_history(app, app.focus, path);
+    // Reading the file has told the console what became of it.
     flash_status(app, "Opened " + path);
-    console_line(stdout, "Opened: {}\n", path);
     return true;
 }
 

@@ -24,6 +24,7 @@
 #include "app/identity/nostr_compose.h"
 #include "app/input/event_dispatch.h"
 #include "app/input/gamepad.h"
+#include "app/input/pointer_drag.h"
 #include "app/input/touch.h"
 #include "app/library/bookmark_commands.h"
 #include "app/library/drafts.h"
@@ -140,6 +141,7 @@ void lay_out_and_run_chrome(App& app)
     poll_gamepad_axes(app);
     relayout_if_needed(app);
     apply_pending_scroll(app);
+    refresh_hover(app, app.ui->want_capture_mouse());
 }
 
 /// Only a change that the person made counts: not one that comes with another view or buffer.

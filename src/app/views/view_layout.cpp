@@ -118,14 +118,31 @@ bool leaves_band(const Pane& pane, float margin)
             pane.scroll_y + usable_view_h(pane) + margin > layout.band_bottom);
 }
 
+/// Where the anchor's line now lies, and how far below the top of the view it is to stand.
+struct AnchorSpot {
+    float y = 0;
+    float offset = 0;
+};
+
+std::optional<AnchorSpot> anchor_spot(App& app, Pane& pane, const ViewAnchor& anchor)
+{
+    if (const std::optional<float> y = caret_doc_y(app, pane, anchor.caret))
+        return AnchorSpot{*y, anchor.offset};
+    // What was read is hidden now, as page chrome is in reader mode: the nearest block left comes to the top.
+    if (const LayoutBox* block = nearest_shown_block(doc_of(app, pane), pane.layout, anchor.caret.node))
+        return AnchorSpot{block->y, 0};
+    return std::nullopt;
+}
+
 void restore_anchor(App& app, Pane& pane, const ViewAnchor& anchor)
 {
     for (int attempt = 0; attempt < kMaxAnchorAttempts; ++attempt) {
-        const std::optional<float> y = caret_doc_y(app, pane, anchor.caret);
-        if (!y)
+        const std::optional<AnchorSpot> spot = anchor_spot(app, pane, anchor);
+        if (!spot)
             return;
-        pane.scroll_y = pane.paged_live ? spread_scroll(pane, spread_at(pane, *y))
-                                        : std::clamp(*y - anchor.offset, 0.0f, pane_max_scroll(app, pane));
+        pane.scroll_y = pane.paged_live
+                            ? spread_scroll(pane, spread_at(pane, spot->y))
+                            : std::clamp(spot->y - spot->offset, 0.0f, pane_max_scroll(app, pane));
         if (!leaves_band(pane, 0))
             return;
         layout_view(app, pane);
