@@ -479,6 +479,16 @@ TEST_F(Input, ANewBibliographyEntryIsNamedByThePromptOrKeepsItsDefaultKey)
     }
 }
 
+TEST_F(Input, APromptSuggestsAPlaceOnOneLineWhateverLinesTheSelectionTookIn)
+{
+    for (const UiCommand command : {UiCommand::Link, UiCommand::InsertTransclude}) {
+        start_with("First.\n\nSecond.\n");
+        select_all(buffer().doc, pane().sel);
+        execute_command(app(), command);
+        EXPECT_EQ(app().minibuf.text(), "#First. Second.") << static_cast<int>(command);
+    }
+}
+
 TEST_F(Input, TheHistoryFilterIsEditedLikeAnyPrompt)
 {
     start_with("text\n");
