@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <string_view>
 
+#include "document/text_queries.h"
 #include "document/tree_walk.h"
 #include "editing/tree_surgery.h"
 
@@ -46,6 +47,16 @@ bool leave_list(Document& doc, NodeId item)
     convert_to_leaf(doc, item, NodeKind::Paragraph);
     tidy_list(doc, list);
     return true;
+}
+
+/// Whether the block is an empty paragraph that ends an item which holds more than it.
+bool closes_item(const Document& doc, NodeId block)
+{
+    const Node& node = doc.get(block);
+    const Node& item = doc.get(node.parent);
+    return node.kind == NodeKind::Paragraph && plain_text(node).empty() && list_of(doc, item.id) != kNoNode &&
+           !item.children.empty() && item.children.back() == block &&
+           (item.children.size() > 1 || !plain_text(item).empty());
 }
 
 ListType type_of_list(const Node& list)
@@ -128,6 +139,18 @@ bool toggle_task_item(Document& doc, Caret caret)
         return false;
     Node& item = doc.edit(caret.node);
     item.label = was_item ? next_task_state(item.label) : kOpenTask;
+    return true;
+}
+
+bool leave_item(Document& doc, Caret& caret)
+{
+    if (!closes_item(doc, caret.node))
+        return false;
+    const NodeId holder = holder_of_list(doc, list_of(doc, doc.get(caret.node).parent));
+    if (!is_linked(doc, holder))
+        return false;
+    move_after(doc, caret.node, holder);
+    caret = {.node = caret.node};
     return true;
 }
 

@@ -27,4 +27,8 @@ bool toggle_task_item(Document& doc, Caret caret);
 /// Turns the empty item at the caret into an empty paragraph after its list, one level out.
 bool end_list(Document& doc, Caret& caret);
 
+/// Moves the empty paragraph at the caret, the last block of an item that holds more, after the item's list:
+/// one level further out, as an empty item leaves its list. False, with nothing changed, for any other block.
+bool leave_item(Document& doc, Caret& caret);
+
 }  // namespace quorvel

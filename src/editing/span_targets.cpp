@@ -38,6 +38,11 @@ std::string_view parse_typed_citation_key(std::string_view text)
     return text;
 }
 
+std::string suggest_link_target(std::string_view words)
+{
+    return "#" + collapse_whitespace(words);
+}
+
 std::string suggest_citation_key(std::string_view words)
 {
     std::string spelled;

@@ -19,6 +19,9 @@ TypedLink parse_typed_link(std::string_view text);
 /// The key in "key", "#key", "cite:key" or "cite:#key".
 std::string_view parse_typed_citation_key(std::string_view text);
 
+/// An anchor named by these words, on one line, as a one-line prompt can show and edit it.
+std::string suggest_link_target(std::string_view words);
+
 /// The key of a citation or reference that nothing else names.
 inline constexpr std::string_view kDefaultCitationKey = "key";
 

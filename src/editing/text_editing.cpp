@@ -132,6 +132,8 @@ bool split_block(Document& doc, Caret& caret)
         return insert_row_below(doc, caret);
     if (node.kind == NodeKind::ListItem && plain_text(node).empty())
         return end_list(doc, caret);
+    if (leave_item(doc, caret))
+        return true;
     return split_text_block(doc, caret);
 }
 

@@ -388,22 +388,43 @@ TEST_F(Input, TheEndsOfTheDocumentShowTheWholePageAboveAndBelow)
     EXPECT_EQ(pane().scroll_y, 0);
 }
 
-TEST_F(Input, TypingInATileShowsAfterTheOtherTileDeletedTheBlockOfItsCaret)
+TEST_F(Input, TypingInATileShowsAfterTheOtherTileTookOutTheBlockOfItsCaret)
 {
-    start_with("First.\n\nSecond.\n\nThird.\n");
-    hit({SDLK_BACKSLASH, SDL_KMOD_CTRL});
-    ASSERT_TRUE(app().split && shared_doc(app()));
-    const NodeId second = buffer().doc.get(buffer().doc.root).children.at(1);
-    app().panes[1].sel = pane().sel = selection_at({.node = second});
+    using Steps = std::vector<Keys>;
+    const struct {
+        const char* how;
+        Steps make;  ///< Made in the first tile first; without any, its caret too goes to the second block.
+        Steps take_out;
+        const char* result;
+    } cases[] = {
+        {"deleting it",
+         {},
+         {{SDLK_A, SDL_KMOD_CTRL}, {SDLK_BACKSPACE}, {SDLK_BACKSPACE}},
+         "First.xyz\n\nThird.\n"},
+        {"undoing the edit that made it",
+         {{SDLK_END}, {SDLK_RETURN}},
+         {{SDLK_Z, SDL_KMOD_CTRL}},
+         "First.xyz\n\nSecond.\n\nThird.\n"},
+    };
+    for (const auto& [how, make, take_out, result] : cases) {
+        start_with("First.\n\nSecond.\n\nThird.\n");
+        hit({SDLK_BACKSLASH, SDL_KMOD_CTRL});
+        ASSERT_TRUE(app().split && shared_doc(app()));
+        for (const Keys keys : make)
+            hit(keys);
+        const NodeId second = buffer().doc.get(buffer().doc.root).children.at(1);
+        app().panes[1].sel = selection_at({.node = second});
+        if (make.empty())
+            pane().sel = app().panes[1].sel;
 
-    hit({SDLK_A, SDL_KMOD_CTRL});
-    hit({SDLK_BACKSPACE});
-    hit({SDLK_BACKSPACE});
-    ASSERT_EQ(markup(), "First.\n\nThird.\n");
-    hit({SDLK_TAB});
-    ASSERT_EQ(app().focus, 1);
-    enter("xyz");
-    EXPECT_EQ(markup(), "First.xyz\n\nThird.\n");
+        for (const Keys keys : take_out)
+            hit(keys);
+        ASSERT_FALSE(buffer().doc.get(second).parent) << how;
+        hit({SDLK_TAB});
+        ASSERT_EQ(app().focus, 1);
+        enter("xyz");
+        EXPECT_EQ(markup(), result) << how;
+    }
 }
 
 TEST_F(Input, TabTypesATabInCodeAndMovesBetweenTilesElsewhere)
@@ -522,6 +543,16 @@ TEST_F(Input, ANewBibliographyEntryIsNamedByThePromptOrKeepsItsDefaultKey)
         hit({answer});
         EXPECT_EQ(app().prompt.kind, PromptKind::None);
         EXPECT_THAT(markup(), HasSubstr(std::string("[^") + key + "]: Reference text"));
+    }
+}
+
+TEST_F(Input, APromptSuggestsAPlaceOnOneLineWhateverLinesTheSelectionTookIn)
+{
+    for (const UiCommand command : {UiCommand::Link, UiCommand::InsertTransclude}) {
+        start_with("First.\n\nSecond.\n");
+        select_all(buffer().doc, pane().sel);
+        execute_command(app(), command);
+        EXPECT_EQ(app().minibuf.text(), "#First. Second.") << static_cast<int>(command);
     }
 }
 

@@ -32,5 +32,11 @@ TEST(SpanTargets, ReadsAndSuggestsCitationKeys)
     EXPECT_EQ(suggest_citation_key(std::string(40, 'A')), std::string(32, 'a'));
 }
 
+TEST(SpanTargets, SuggestsALinkTargetOfOneLine)
+{
+    EXPECT_EQ(suggest_link_target("Intro"), "#Intro");
+    EXPECT_EQ(suggest_link_target("First para.\n\nSecond\tpara. "), "#First para. Second para.");
+}
+
 }  // namespace
 }  // namespace quorvel

@@ -120,6 +120,10 @@ TEST(Enter, SplitsTextBreaksCodeAndEndsLists)
             {R"(ul(li("parent |item" ul(li("child")))))", R"(ul(li("parent ") li("|item" ul(li("child")))))"},
             {R"(ul(li("item|" ul(li("child")))))", R"(ul(li("item" ul(li("child"))) li("|")))"},
             {R"(ul(li("a") li(| ul(li("b")))))", R"(ul(li("a")) p("|") ul(li("b")))"},
+            {R"(ul(li("a" ul(li("b")) p(|))) hr)", R"(ul(li("a" ul(li("b")))) p("|") hr)"},
+            {R"(ul(li("a" ul(li("b" p(|))))))", R"(ul(li("a" ul(li("b")) p("|"))))"},
+            {R"(ul(li("a" p(|) p("c"))))", R"(ul(li("a" p p("|") p("c"))))"},
+            {R"(ul(li("a" p(img[src=i] "|"))))", R"(ul(li("a" p(img[src=i]) p("|"))))"},
             {R"(include[src=x](|))"},
         });
 }

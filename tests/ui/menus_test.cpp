@@ -1,5 +1,7 @@
 #include <string>
 
+#include <imgui_internal.h>
+
 #include "chrome_fixture.h"
 
 namespace quorvel::test {
@@ -53,6 +55,42 @@ TEST_F(MenusTest, ASheetWithoutADisplayNameIsListedByItsName)
     ui.request_menu("Layout");
     click(find("Style sheet", {200, 40}, {0, 6}));
     EXPECT_EQ(pick("#"), (Choices{{ApplyStyle, "#dark"}}));
+}
+
+TEST_F(MenusTest, ShowAKeyBesideAnEntryOnlyWhereTheKeyDoesWhatTheEntryDoes)
+{
+    // Ctrl+Shift+U and Alt+Up copy the address and go up on a page that takes no edits, and unwrap and move
+    // the block in a document that does.
+    const struct {
+        const char* menu;
+        const char* entry;
+        bool keyed_on_pages;
+    } cases[] = {
+        {"Edit", "Copy Page URL", true},
+        {"Go", "Up", true},
+        {"Edit", "Move Block Up", false},
+    };
+    for (const auto& [menu, entry, keyed_on_pages] : cases) {
+        for (const bool browsing : {true, false}) {
+            state.browsing = browsing;
+            state.up_address = "file:/";
+            ui.request_menu(menu);
+            settle();
+            const ImRect box = ImGui::GetCurrentContext()->OpenPopupStack.back().Window->Rect();
+            const SDL_FPoint row = find(entry, {box.GetCenter().x, box.Min.y}, {0, 4});
+            move_to({kWidth - 4, kHeight - 4});
+            const SoftwareCanvas& canvas = paint();
+            // The keys stand in a column of their own after the labels; the pointer found the row's top edge.
+            const SDL_Rect keys{static_cast<int>(box.GetCenter().x), static_cast<int>(row.y) + 2,
+                                static_cast<int>(box.GetWidth() / 2) - 6,
+                                static_cast<int>(ImGui::GetTextLineHeight()) - 2};
+            const Rgba ground = canvas.pixel(keys.x, keys.y);
+            const bool keyed = canvas.count(keys, [ground](Rgba color) { return color != ground; }) > 0;
+            EXPECT_EQ(keyed, browsing == keyed_on_pages)
+                << entry << (browsing ? " on a page" : " in a document");
+            key(SDLK_ESCAPE);
+        }
+    }
 }
 
 TEST_F(MenusTest, DropsARequestForAMenuThatIsNotShown)

@@ -11,6 +11,7 @@
 #include "app/shell/document_buffers.h"
 #include "app/shell/platform_hooks.h"
 #include "app/shell/status_message.h"
+#include "app/views/placement.h"
 #include "app/views/view_layout.h"
 #include "app/views/view_modes.h"
 #include "app/views/view_slots.h"
@@ -32,6 +33,7 @@ void step_through_edits(App& app, bool (History::*step)(Document&, Selection&))
     ensure_valid_caret(buffer.doc, pane.sel.active);
     pane.sel.anchor = pane.sel.active;
     pane.layout = {};
+    keep_other_carets_in_tree(app);
     refresh_views_of_buf(app, buffer.id, app.focus, false);
     drop_height_hints_for_buf(app, buffer.id);
     forget_discard_warnings(app);

@@ -11,7 +11,9 @@
 #include "editing/block_editing.h"
 #include "editing/object_insertion.h"
 #include "editing/selecting.h"
+#include "editing/span_targets.h"
 #include "editing/table_editing.h"
+#include "foundation/text.h"
 
 namespace quorvel::app {
 namespace {
@@ -40,7 +42,9 @@ void ask_what_to_include(App& app)
 {
     const Pane& pane = focused_pane(app);
     const std::string text = selected_text(doc_of(app, pane), pane.sel);
-    open_prompt(app, PromptKind::Include, text.empty() || text.starts_with('#') ? text : "#" + text);
+    open_prompt(app, PromptKind::Include,
+                text.empty() || text.starts_with('#') ? collapse_whitespace(text)
+                                                      : suggest_link_target(text));
 }
 
 }  // namespace

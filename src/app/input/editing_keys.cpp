@@ -261,7 +261,7 @@ void style_selected_text(App& app, InlineKind kind)
 
 void link_selected_text(App& app)
 {
-    ask_for_target(app, PromptKind::LinkHref, "#" + focused_selection_text(app));
+    ask_for_target(app, PromptKind::LinkHref, suggest_link_target(focused_selection_text(app)));
 }
 
 void cite_selected_text(App& app)

@@ -34,9 +34,9 @@ std::vector<int> views_from_focused(const App& app);
 /// Collapses the selection on the valid caret nearest to `caret`; by default, at the start.
 void place_caret(Pane& pane, Document& doc, Caret caret = {});
 
-/// After an edit in the focused view, gives every other view of its document whose selection lay in a block
-/// that the edit took out of the tree the focused caret: where the edit was made is the nearest place that
-/// remains, and typing there shows.
+/// After an edit, an undo or a redo in the focused view, gives every other view of its document whose
+/// selection lay in a block that it took out of the tree the focused caret: where the change was made is the
+/// nearest place that remains, and typing there shows.
 void keep_other_carets_in_tree(App& app);
 
 /// Puts back a reading position, which may have been taken in an earlier state of the document.

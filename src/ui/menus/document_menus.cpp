@@ -101,7 +101,8 @@ void edit_menu(Frame& frame)
                          kSeparator,
                          {{"Cut", Cut, "Ctrl+X", "cut"}, {.enabled = state.has_selection}},
                          {{"Copy", Copy, "Ctrl+C", "copy"}, {.enabled = state.has_selection}},
-                         {{"Copy Page URL", CopyPageURL, "Ctrl+Shift+U", "link"}},
+                         // In a document that takes edits, Ctrl+Shift+U unwraps the stretch.
+                         {{"Copy Page URL", CopyPageURL, state.browsing ? "Ctrl+Shift+U" : nullptr, "link"}},
                          {{"Copy Web Page URL", CopyWebPageURL, nullptr, "link"},
                           {.enabled = !state.web_page_address.empty()}},
                          {{"Paste", Paste, "Ctrl+V", "paste"}},

@@ -135,7 +135,9 @@ void go_menu(Frame& frame)
     const UiState& state = frame.state;
     back_and_forward_items(frame);
     menu_rows(frame, {
-                         {{"Up", Up, "Alt+Up", "up"}, {.enabled = !state.up_address.empty()}},
+                         // In a document that takes edits, Alt+Up moves the block.
+                         {{"Up", Up, state.browsing ? "Alt+Up" : nullptr, "up"},
+                          {.enabled = !state.up_address.empty()}},
                          {{"Home", Home, "Alt+Home", "home"}},
                          {{"Definition", GoToDefinition, "F12"}},
                          kSeparator,

@@ -81,7 +81,8 @@ void menu_insert_items(Frame& frame)
 void menu_block_items(Frame& frame)
 {
     menu_row(frame, {"Duplicate Block", DuplicateBlock, "Ctrl+D"});
-    menu_row(frame, {"Move Block Up", MoveBlockUp, "Alt+Up"});
+    // On a page that takes no edits Alt+Up goes up, as the Go menu says there.
+    menu_row(frame, {"Move Block Up", MoveBlockUp, frame.state.browsing ? nullptr : "Alt+Up"});
     menu_row(frame, {"Move Block Down", MoveBlockDown, "Alt+Down"});
 }
 
