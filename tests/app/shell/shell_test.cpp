@@ -10,6 +10,7 @@
 #include "app/shell/session.h"
 #include "app/shell/start_documents.h"
 #include "app/shell/tabs_and_titles.h"
+#include "app/shell/window_renderer.h"
 #include "app/views/edit_permission.h"
 #include "app/views/view_slots.h"
 #include "ui/ui.h"
@@ -166,6 +167,16 @@ TEST_F(Shell, TheLoopDoesNotRestWhileTheChromeStillHoldsKeys)
     typed.text = {.type = SDL_EVENT_TEXT_INPUT, .text = "x"};
     program.ui->process_event(typed);
     EXPECT_EQ(time_to_next_frame(program, 5100), 0);
+}
+
+TEST(WindowRenderer, OnlyAGlDrawnOnTheProcessorGivesWayToTheSoftwareRenderer)
+{
+    for (const char* processor : {"llvmpipe (LLVM 15.0.6, 256 bits)", "softpipe", "Software Rasterizer",
+                                  "Mesa X11 swrast", "GDI Generic"})
+        EXPECT_TRUE(is_processor_gl(processor)) << processor;
+    for (const char* card : {"", "Mesa Intel(R) UHD Graphics 620 (KBL GT2)", "AMD Radeon RX 6600 (radeonsi)",
+                             "NVIDIA GeForce RTX 3060/PCIe/SSE2", "Apple M1"})
+        EXPECT_FALSE(is_processor_gl(card)) << card;
 }
 
 TEST(StartArgument, FileAddressesBecomePaths)
