@@ -213,6 +213,11 @@ bool Ui::want_capture_keyboard() const
     return ready() && (ImGui::GetIO().WantTextInput || popup_open() || ImGui::IsAnyItemActive());
 }
 
+bool Ui::editing_text() const
+{
+    return ready() && ImGui::GetIO().WantTextInput;
+}
+
 bool Ui::input_queued() const
 {
     return ready() && !ImGui::GetCurrentContext()->InputEventsQueue.empty();

@@ -63,6 +63,8 @@ public:
 
     bool want_capture_mouse() const;
     bool want_capture_keyboard() const;
+    /// Whether a text field of the chrome is being edited, and so shows a blinking cursor.
+    bool editing_text() const;
     bool popup_open() const;
 
     /// Whether the chrome has been given input that it will only act on in a later frame.

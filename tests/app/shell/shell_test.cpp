@@ -158,6 +158,25 @@ TEST_F(Shell, TheLoopRestsUntilTheNextThingDue)
     EXPECT_EQ(time_to_next_frame(program, 5100), 0);
 }
 
+TEST_F(Shell, AViewWithoutACaretRestsUntilSomethingIsDueOrAnotherThreadMayAnswer)
+{
+    App& program = start(dirs.make_dir("folder"));
+    ASSERT_TRUE(browsing(program));
+    program.relayout = false;
+    program.last_event = program.blink_start = program.status_until = 0;
+    const int one_hour = 3'600'000;
+    EXPECT_GT(time_to_next_frame(program, 5100), one_hour);
+    program.status_until = 5200;
+    EXPECT_EQ(time_to_next_frame(program, 5100), 100);
+    program.status_until = 0;
+
+    buffer().autosave_due = 9000;
+    EXPECT_EQ(time_to_next_frame(program, 5100), 5000);
+    buffer().autosave_due = 0;
+    program.image_fetch->queue.push_back("picture.png");
+    EXPECT_EQ(time_to_next_frame(program, 5100), 50);
+}
+
 TEST_F(Shell, TheLoopDoesNotRestWhileTheChromeStillHoldsKeys)
 {
     App& program = start_with("text");
