@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <limits>
 #include <mutex>
+#include <optional>
 
 #include <SDL3/SDL_mouse.h>
 
@@ -29,10 +30,10 @@ constexpr int kClockworkMs = 5000;
 
 constexpr int kUntilAnEvent = std::numeric_limits<std::int32_t>::max();
 
-/// A caret shows in the focused view where it can be edited, and in a chrome field being typed into.
-bool caret_blinks(const App& app)
+/// A caret shows in the views where the focused one can be edited.
+bool document_caret_blinks(const App& app)
 {
-    return !app.media_fullscreen && (!browsing(app) || (app.ui && app.ui->editing_text()));
+    return !app.media_fullscreen && !browsing(app);
 }
 
 int time_to_next_blink(const BlinkState& blink, Ticks now)
@@ -83,8 +84,11 @@ int time_to_next_frame(const App& app, Ticks now)
 
     // What nobody sees can wait: a view that shows no caret is not woken to blink it.
     int rest = has_clockwork(app) ? kClockworkMs : kUntilAnEvent;
-    if (caret_blinks(app))
+    if (document_caret_blinks(app))
         rest = std::min(rest, time_to_next_blink(app, now));
+    // A field of the chrome blinks its cursor to a clock of its own.
+    if (const std::optional<int> field = app.ui ? app.ui->text_cursor_steady_ms() : std::nullopt)
+        rest = std::min(rest, *field);
     if (const auto message_left = static_cast<std::int32_t>(app.status_until - now); message_left > 0)
         rest = std::min(rest, static_cast<int>(message_left));
     return rest;
