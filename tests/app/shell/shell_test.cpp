@@ -13,6 +13,7 @@
 #include "app/shell/window_renderer.h"
 #include "app/views/edit_permission.h"
 #include "app/views/view_slots.h"
+#include "support/temp_dir.h"
 #include "ui/ui.h"
 
 namespace quorvel::app {
@@ -196,6 +197,19 @@ TEST(WindowRenderer, OnlyAGlDrawnOnTheProcessorGivesWayToTheSoftwareRenderer)
     for (const char* card : {"", "Mesa Intel(R) UHD Graphics 620 (KBL GT2)", "AMD Radeon RX 6600 (radeonsi)",
                              "NVIDIA GeForce RTX 3060/PCIe/SSE2", "Apple M1"})
         EXPECT_FALSE(is_processor_gl(card)) << card;
+}
+
+TEST(WindowRenderer, ACardIsSeenByItsRenderNodeOrItsDriversOwnDevice)
+{
+    const test::TempDir devices;
+    const DeviceFolders folders{devices.path("dri"), devices.path("nvidiactl")};
+    EXPECT_FALSE(offers_graphics_card(folders));
+    // A display without a card, such as the firmware's, has a card entry but no render node.
+    devices.write("dri/card0", "");
+    EXPECT_FALSE(offers_graphics_card(folders));
+    devices.write("dri/renderD128", "");
+    EXPECT_TRUE(offers_graphics_card(folders));
+    EXPECT_TRUE(offers_graphics_card({devices.path("none"), devices.write("nvidiactl", "")}));
 }
 
 TEST(StartArgument, FileAddressesBecomePaths)
