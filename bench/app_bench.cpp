@@ -2,10 +2,11 @@
 //
 //   app_bench [--program PATH-OF-THE-REAL-PROGRAM]
 //
-// Every figure but the idle one comes from the program in this process, on SDL's dummy driver with its
+// Every figure but the idle ones comes from the program in this process, on SDL's dummy driver with its
 // software renderer. A time is the median of several tries, and its unit the median of cmark's parses
-// timed between those tries. The idle figure is that of the real program resting in its own main loop in
-// a window, and so needs the program and a display in DISPLAY.
+// timed between those tries. The idle figures are those of the real program resting in its own main loop
+// in a window, and so need the program and a display in DISPLAY: once with the software renderer, and
+// then with the renderer that the program takes when nothing names one, as it does for a person.
 
 #include <algorithm>
 #include <cstdio>
@@ -165,12 +166,20 @@ void print_row(std::string_view name, const std::vector<std::string>& cells)
     std::printf("\n");
 }
 
+/// Shares of one core, each absent when it could not be measured.
+struct IdleFigures {
+    std::optional<double> software_editing;
+    std::optional<double> reading;  ///< The welcome page, which shows no caret.
+    std::optional<double> editing;
+    std::optional<double> editing_scaled;  ///< At --ui-scale 2.
+};
+
 struct Figures {
     DocumentFigures megabyte;
     DocumentFigures small;
     DocumentFigures large;
     MemoryFigures memory;
-    std::optional<double> idle;
+    IdleFigures idle;
 };
 
 void print_table(const Figures& figures)
@@ -195,10 +204,31 @@ void print_table(const Figures& figures)
     print_row("resident memory after opening, MB", {against(figures.memory.after_opening, 80)});
     print_row("  more after 500 keystrokes, MB",
               {against(figures.memory.after_keystrokes - figures.memory.after_opening, 10)});
-    if (figures.idle)
-        print_row("idle, % of one core", {against(100 * *figures.idle, 1)});
-    else
-        print_row("idle, % of one core", {"not measured: no program or no display"});
+    const auto idle = [](std::string_view name, const std::optional<double>& share) {
+        print_row(name, {share ? against(100 * *share, 1) : "not measured: no program or no display"});
+    };
+    idle("idle editing, % of one core", figures.idle.software_editing);
+    print_row("with the renderer taken by default:", {});
+    idle("  idle reading the welcome page", figures.idle.reading);
+    idle("  idle editing", figures.idle.editing);
+    idle("  idle editing at --ui-scale 2", figures.idle.editing_scaled);
+}
+
+IdleFigures measure_idle(const std::string& program, const std::string& document,
+                         const test::TempDir& scratch)
+{
+    const auto by_default = [&](const std::string& opened, const std::string& ui_scale, const char* name) {
+        return idle_share({.program = program,
+                           .document = opened,
+                           .scratch = scratch.path(name),
+                           .renderer = IdleRenderer::ProgramsChoice,
+                           .ui_scale = ui_scale});
+    };
+    return {.software_editing =
+                idle_share({.program = program, .document = document, .scratch = scratch.path("idle")}),
+            .reading = by_default({}, {}, "idle-reading"),
+            .editing = by_default(document, {}, "idle-editing"),
+            .editing_scaled = by_default(document, "2", "idle-editing-scaled")};
 }
 
 std::optional<std::string> program_argument(std::span<char*> arguments)
@@ -233,8 +263,7 @@ Figures measure(std::span<char*> arguments)
     const std::string display = environment_value("DISPLAY");
     if (const std::optional<std::string> real_program = program_argument(arguments);
         real_program && !display.empty())
-        figures.idle = idle_share(
-            {.program = *real_program, .document = megabyte_path, .scratch = scratch.path("idle")});
+        figures.idle = measure_idle(*real_program, megabyte_path, scratch);
     return figures;
 }
 

@@ -17,10 +17,17 @@
 
 namespace quorvel::app {
 
+enum class IdleRenderer {
+    Software,        ///< SDL's software renderer, drawing into the window's own pixels.
+    ProgramsChoice,  ///< Whatever the program takes when nothing names a renderer.
+};
+
 struct IdleRun {
     std::string program;
-    std::string document;
-    std::string scratch;  ///< Holds its configuration, state, data and cache.
+    std::string document;  ///< Empty for the welcome page, which is only read.
+    std::string scratch;   ///< Holds its configuration, state, data and cache.
+    IdleRenderer renderer = IdleRenderer::Software;
+    std::string ui_scale;  ///< Given on the command line when not empty.
     std::chrono::seconds settle{4};
     std::chrono::seconds measured{10};
 };
@@ -63,23 +70,28 @@ inline void end_and_reap(pid_t pid)
 
 }  // namespace idle_detail
 
-/// Starts the program with the software renderer on the display in `DISPLAY`, leaves it be, and answers
+/// Starts the program on the display in `DISPLAY` with the renderer asked for, leaves it be, and answers
 /// the share of one core that it used over the measured seconds; nothing when it could not be run.
 inline std::optional<double> idle_share(const IdleRun& run)
 {
     std::vector<std::string> arguments = {run.program, "--new-session", "--geometry", "1024x768"};
     for (const char* kind : {"config", "state", "user-data", "cache"})
         arguments.insert(arguments.end(), {std::string("--") + kind + "-dir", run.scratch + "/" + kind});
-    arguments.push_back(run.document);
+    if (!run.ui_scale.empty())
+        arguments.insert(arguments.end(), {"--ui-scale", run.ui_scale});
+    if (!run.document.empty())
+        arguments.push_back(run.document);
     std::vector<char*> argv;
     for (std::string& argument : arguments)
         argv.push_back(argument.data());
     argv.push_back(nullptr);
 
-    // Without a graphics card, SDL would hand the finished frame to a GL emulated on the processor, which
-    // a desktop does on its card: the frame goes to the display as it is.
-    std::vector<std::string> environment = {"SDL_RENDER_DRIVER=software", "SDL_FRAMEBUFFER_ACCELERATION=0",
-                                            "SDL_AUDIO_DRIVER=dummy", "SDL_VIDEO_DRIVER=x11"};
+    // The software renderer's frame goes to the display as it is, rather than through a GL that, without a
+    // graphics card, is itself emulated on the processor.
+    std::vector<std::string> environment = {"SDL_AUDIO_DRIVER=dummy", "SDL_VIDEO_DRIVER=x11"};
+    if (run.renderer == IdleRenderer::Software)
+        environment.insert(environment.end(),
+                           {"SDL_RENDER_DRIVER=software", "SDL_FRAMEBUFFER_ACCELERATION=0"});
     for (char** variable = environ; *variable; ++variable)
         environment.emplace_back(*variable);
     std::vector<char*> envp;

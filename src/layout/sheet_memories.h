@@ -60,6 +60,9 @@ public:
     /// Merges the changes into the file as it stands now. After a failure they wait for another quiet time.
     void flush(std::uint32_t now);
 
+    /// Whether changes wait to be written.
+    bool unwritten() const { return !dirty_.empty(); }
+
 private:
     void load_once();
     bool merge_into_file(const std::string& path);

@@ -213,6 +213,23 @@ bool Ui::want_capture_keyboard() const
     return ready() && (ImGui::GetIO().WantTextInput || popup_open() || ImGui::IsAnyItemActive());
 }
 
+std::optional<int> Ui::text_cursor_steady_ms() const
+{
+    if (!ready() || !ImGui::GetIO().WantTextInput || !ImGui::GetIO().ConfigInputTextCursorBlink)
+        return std::nullopt;
+    const ImGuiContext& context = *ImGui::GetCurrentContext();
+    const ImGuiInputTextState& field = context.InputTextState;
+    if (field.ID == 0 || field.ID != context.ActiveId)
+        return std::nullopt;
+    // The cursor shows for a moment after each input, and then for 0.8 s of every 1.2 s.
+    constexpr float kPeriod = 1.2F;
+    constexpr float kShown = 0.8F;
+    const float phase = field.CursorAnim <= 0 ? field.CursorAnim : std::fmod(field.CursorAnim, kPeriod);
+    const float steady = (phase <= kShown ? kShown : kPeriod) - phase;
+    // Just past the change, so that the frame that wakes for it shows it.
+    return static_cast<int>(std::ceil(steady * 1000)) + 1;
+}
+
 bool Ui::input_queued() const
 {
     return ready() && !ImGui::GetCurrentContext()->InputEventsQueue.empty();

@@ -63,6 +63,9 @@ public:
 
     bool want_capture_mouse() const;
     bool want_capture_keyboard() const;
+    /// For how many milliseconds the cursor of the chrome's text field being edited keeps the look that it
+    /// has now, as it blinks; nothing while no field is edited or its cursor does not blink.
+    std::optional<int> text_cursor_steady_ms() const;
     bool popup_open() const;
 
     /// Whether the chrome has been given input that it will only act on in a later frame.

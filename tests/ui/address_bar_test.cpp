@@ -1,3 +1,4 @@
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -77,6 +78,19 @@ TEST_F(AddressBarTest, TypingReplacesTheAddressAndSurvivesAChangeOfPage)
     type("tes");
     EXPECT_EQ(key(SDLK_RETURN), (Choices{{GoToAddress, "notes"}}));
     EXPECT_FALSE(ui.want_capture_keyboard());
+}
+
+TEST_F(AddressBarTest, TheFieldsCursorIsWaitedForOnlyWhileItBlinks)
+{
+    EXPECT_FALSE(ui.text_cursor_steady_ms());
+    enter_text("no");
+    // Just after a key the cursor shows for 1.1 s before it first hides.
+    const std::optional<int> steady = ui.text_cursor_steady_ms();
+    ASSERT_TRUE(steady);
+    EXPECT_GT(*steady, 600);
+    EXPECT_LE(*steady, 1101);
+    key(SDLK_ESCAPE);
+    EXPECT_FALSE(ui.text_cursor_steady_ms());
 }
 
 TEST_F(AddressBarTest, AskingForItAgainWhileTypingBringsBackThePagesAddress)

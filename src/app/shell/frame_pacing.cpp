@@ -2,11 +2,15 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
+#include <mutex>
+#include <optional>
 
 #include <SDL3/SDL_mouse.h>
 
 #include "app/input/gamepad.h"
 #include "app/shell/app.h"
+#include "app/views/edit_permission.h"
 #include "ui/ui.h"
 
 namespace quorvel::app {
@@ -17,7 +21,20 @@ constexpr Ticks kSettleMs = 350;
 
 /// For this long after an event, a tooltip, a link preview or a long press may still fall due.
 constexpr Ticks kDelayedEffectsMs = 1500;
-constexpr int kDelayedEffectsStepMs = 50;
+
+/// How often work on other threads is looked at while it may end at any moment.
+constexpr int kBackgroundStepMs = 50;
+
+/// How long work that is due by the clock, and shows nothing until it is done, may wait for its turn.
+constexpr int kClockworkMs = 5000;
+
+constexpr int kUntilAnEvent = std::numeric_limits<std::int32_t>::max();
+
+/// A caret shows in the views where the focused one can be edited.
+bool document_caret_blinks(const App& app)
+{
+    return !app.media_fullscreen && !browsing(app);
+}
 
 int time_to_next_blink(const BlinkState& blink, Ticks now)
 {
@@ -37,6 +54,24 @@ bool is_in_motion(const App& app)
            stick_cursor_visible(app);
 }
 
+/// Pictures being loaded, and a system dialog that may answer at any moment.
+bool awaits_other_threads(const App& app)
+{
+    if (app.image_refresh_pending || app.file_dialog)
+        return true;
+    ImageFetchShared& images = *app.image_fetch;
+    const std::scoped_lock lock(images.mutex);
+    return images.running > 0 || !images.queue.empty();
+}
+
+/// Autosaves and checks that are due by the clock, which show nothing until they are done.
+bool has_clockwork(const App& app)
+{
+    const bool draft_due =
+        std::ranges::any_of(app.buffers, [](const auto& buffer) { return buffer.autosave_due; });
+    return draft_due || app.sheet_memories.unwritten() || !app.subscriptions.empty();
+}
+
 }  // namespace
 
 int time_to_next_frame(const App& app, Ticks now)
@@ -44,13 +79,19 @@ int time_to_next_frame(const App& app, Ticks now)
     const Ticks quiet_for = now - app.last_event;
     if (quiet_for < kSettleMs || is_in_motion(app))
         return 0;
-    if (quiet_for < kDelayedEffectsMs)
-        return kDelayedEffectsStepMs;
+    if (quiet_for < kDelayedEffectsMs || awaits_other_threads(app))
+        return kBackgroundStepMs;
 
-    // Autosaves and finished background work wake nobody: they are seen to at the next blink.
-    const int next_blink = time_to_next_blink(app, now);
-    const auto message_left = static_cast<std::int32_t>(app.status_until - now);
-    return message_left > 0 ? std::min(next_blink, message_left) : next_blink;
+    // What nobody sees can wait: a view that shows no caret is not woken to blink it.
+    int rest = has_clockwork(app) ? kClockworkMs : kUntilAnEvent;
+    if (document_caret_blinks(app))
+        rest = std::min(rest, time_to_next_blink(app, now));
+    // A field of the chrome blinks its cursor to a clock of its own.
+    if (const std::optional<int> field = app.ui ? app.ui->text_cursor_steady_ms() : std::nullopt)
+        rest = std::min(rest, *field);
+    if (const auto message_left = static_cast<std::int32_t>(app.status_until - now); message_left > 0)
+        rest = std::min(rest, static_cast<int>(message_left));
+    return rest;
 }
 
 }  // namespace quorvel::app

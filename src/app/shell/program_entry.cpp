@@ -14,6 +14,7 @@
 #include "app/shell/platform_hooks.h"
 #include "app/shell/start_paths.h"
 #include "app/shell/startup_and_shutdown.h"
+#include "app/shell/window_renderer.h"
 #include "foundation/user_dirs.h"
 #include "typeset/images/image_decoding.h"
 #include "typeset/sdl_handles.h"
@@ -74,10 +75,9 @@ int run_in_window(CliOptions options)
     const WindowHandle window = create_main_window(options);
     if (!window)
         return report_sdl_failure("SDL_CreateWindow");
-    const RendererHandle renderer(SDL_CreateRenderer(window.get(), nullptr));
+    const RendererHandle renderer = app::create_window_renderer(window.get());
     if (!renderer)
         return report_sdl_failure("SDL_CreateRenderer");
-    SDL_SetRenderVSync(renderer.get(), 1);
 
     const auto application = std::make_unique<app::App>(window.get(), renderer.get());
     application->options = std::move(options);

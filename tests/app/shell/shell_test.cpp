@@ -10,8 +10,10 @@
 #include "app/shell/session.h"
 #include "app/shell/start_documents.h"
 #include "app/shell/tabs_and_titles.h"
+#include "app/shell/window_renderer.h"
 #include "app/views/edit_permission.h"
 #include "app/views/view_slots.h"
+#include "support/temp_dir.h"
 #include "ui/ui.h"
 
 namespace quorvel::app {
@@ -157,6 +159,25 @@ TEST_F(Shell, TheLoopRestsUntilTheNextThingDue)
     EXPECT_EQ(time_to_next_frame(program, 5100), 0);
 }
 
+TEST_F(Shell, AViewWithoutACaretRestsUntilSomethingIsDueOrAnotherThreadMayAnswer)
+{
+    App& program = start(dirs.make_dir("folder"));
+    ASSERT_TRUE(browsing(program));
+    program.relayout = false;
+    program.last_event = program.blink_start = program.status_until = 0;
+    const int one_hour = 3'600'000;
+    EXPECT_GT(time_to_next_frame(program, 5100), one_hour);
+    program.status_until = 5200;
+    EXPECT_EQ(time_to_next_frame(program, 5100), 100);
+    program.status_until = 0;
+
+    buffer().autosave_due = 9000;
+    EXPECT_EQ(time_to_next_frame(program, 5100), 5000);
+    buffer().autosave_due = 0;
+    program.image_fetch->queue.push_back("picture.png");
+    EXPECT_EQ(time_to_next_frame(program, 5100), 50);
+}
+
 TEST_F(Shell, TheLoopDoesNotRestWhileTheChromeStillHoldsKeys)
 {
     App& program = start_with("text");
@@ -166,6 +187,29 @@ TEST_F(Shell, TheLoopDoesNotRestWhileTheChromeStillHoldsKeys)
     typed.text = {.type = SDL_EVENT_TEXT_INPUT, .text = "x"};
     program.ui->process_event(typed);
     EXPECT_EQ(time_to_next_frame(program, 5100), 0);
+}
+
+TEST(WindowRenderer, OnlyAGlDrawnOnTheProcessorGivesWayToTheSoftwareRenderer)
+{
+    for (const char* processor : {"llvmpipe (LLVM 15.0.6, 256 bits)", "softpipe", "Software Rasterizer",
+                                  "Mesa X11 swrast", "GDI Generic"})
+        EXPECT_TRUE(is_processor_gl(processor)) << processor;
+    for (const char* card : {"", "Mesa Intel(R) UHD Graphics 620 (KBL GT2)", "AMD Radeon RX 6600 (radeonsi)",
+                             "NVIDIA GeForce RTX 3060/PCIe/SSE2", "Apple M1"})
+        EXPECT_FALSE(is_processor_gl(card)) << card;
+}
+
+TEST(WindowRenderer, ACardIsSeenByItsRenderNodeOrItsDriversOwnDevice)
+{
+    const test::TempDir devices;
+    const DeviceFolders folders{devices.path("dri"), devices.path("nvidiactl")};
+    EXPECT_FALSE(offers_graphics_card(folders));
+    // A display without a card, such as the firmware's, has a card entry but no render node.
+    devices.write("dri/card0", "");
+    EXPECT_FALSE(offers_graphics_card(folders));
+    devices.write("dri/renderD128", "");
+    EXPECT_TRUE(offers_graphics_card(folders));
+    EXPECT_TRUE(offers_graphics_card({devices.path("none"), devices.write("nvidiactl", "")}));
 }
 
 TEST(StartArgument, FileAddressesBecomePaths)
