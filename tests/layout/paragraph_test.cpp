@@ -97,8 +97,9 @@ TEST_F(Paragraphs, MarkEachLineOfCodeThatGoesOnInTheNextButNotOfProse)
     for (const PositionedGlyph& mark : glyphs(kNoNode)) {
         EXPECT_LE(mark.x + mark.advance, code_right);
         for (const PositionedGlyph& glyph : glyphs(code))
-            if (glyph.y == mark.y && glyph.code_point != ' ')
+            if (glyph.y == mark.y && glyph.code_point != ' ') {
                 EXPECT_LE(glyph.x + glyph.advance, mark.x + 0.01);
+            }
     }
 }
 
