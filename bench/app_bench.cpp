@@ -25,6 +25,7 @@
 #include "ordinary_markup.h"
 #include "support/temp_dir.h"
 #include "whole_app.h"
+#include "window_memory.h"
 
 namespace quorvel::app {
 namespace {
@@ -170,6 +171,8 @@ struct Figures {
     DocumentFigures small;
     DocumentFigures large;
     MemoryFigures memory;
+    std::optional<double> window_megabyte;  ///< Resident memory of the program in a window, in MiB.
+    std::optional<double> window_small;
     std::optional<double> idle;
 };
 
@@ -192,7 +195,12 @@ void print_table(const Figures& figures)
     times("keystroke at the start", &DocumentFigures::keystroke_at_start, 0.5, true);
     times("keystroke at the end", &DocumentFigures::keystroke_at_end, 0.5, true);
     times("one scroll step", &DocumentFigures::scroll_step, 0.3, false);
+    const auto measured = [](const std::optional<double>& figure, double target) {
+        return figure ? against(*figure, target) : std::string("not measured");
+    };
     print_row("resident memory after opening, MB", {against(figures.memory.after_opening, 80)});
+    print_row("  the program in a window, MiB",
+              {measured(figures.window_megabyte, 42), blank(), measured(figures.window_small, 42)});
     print_row("  more after 500 keystrokes, MB",
               {against(figures.memory.after_keystrokes - figures.memory.after_opening, 10)});
     if (figures.idle)
@@ -232,9 +240,14 @@ Figures measure(std::span<char*> arguments)
     }
     const std::string display = environment_value("DISPLAY");
     if (const std::optional<std::string> real_program = program_argument(arguments);
-        real_program && !display.empty())
+        real_program && !display.empty()) {
         figures.idle = idle_share(
             {.program = *real_program, .document = megabyte_path, .scratch = scratch.path("idle")});
+        figures.window_megabyte = resident_in_window(
+            {.program = *real_program, .document = megabyte_path, .scratch = scratch.path("megabyte")});
+        figures.window_small = resident_in_window(
+            {.program = *real_program, .document = small_path, .scratch = scratch.path("small")});
+    }
     return figures;
 }
 
