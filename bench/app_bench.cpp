@@ -26,6 +26,7 @@
 #include "ordinary_markup.h"
 #include "support/temp_dir.h"
 #include "whole_app.h"
+#include "window_memory.h"
 
 namespace quorvel::app {
 namespace {
@@ -180,6 +181,8 @@ struct Figures {
     DocumentFigures large;
     MemoryFigures memory;
     IdleFigures idle;
+    std::optional<double> window_megabyte;  ///< Resident memory of the program in a window, in MiB.
+    std::optional<double> window_small;
 };
 
 void print_table(const Figures& figures)
@@ -201,7 +204,12 @@ void print_table(const Figures& figures)
     times("keystroke at the start", &DocumentFigures::keystroke_at_start, 0.5, true);
     times("keystroke at the end", &DocumentFigures::keystroke_at_end, 0.5, true);
     times("one scroll step", &DocumentFigures::scroll_step, 0.3, false);
+    const auto measured = [](const std::optional<double>& figure, double target) {
+        return figure ? against(*figure, target) : std::string("not measured");
+    };
     print_row("resident memory after opening, MB", {against(figures.memory.after_opening, 80)});
+    print_row("  the program in a window, MiB",
+              {measured(figures.window_megabyte, 42), blank(), measured(figures.window_small, 42)});
     print_row("  more after 500 keystrokes, MB",
               {against(figures.memory.after_keystrokes - figures.memory.after_opening, 10)});
     const auto idle = [](std::string_view name, const std::optional<double>& share) {
@@ -262,8 +270,13 @@ Figures measure(std::span<char*> arguments)
     }
     const std::string display = environment_value("DISPLAY");
     if (const std::optional<std::string> real_program = program_argument(arguments);
-        real_program && !display.empty())
+        real_program && !display.empty()) {
         figures.idle = measure_idle(*real_program, megabyte_path, scratch);
+        figures.window_megabyte = resident_in_window(
+            {.program = *real_program, .document = megabyte_path, .scratch = scratch.path("megabyte")});
+        figures.window_small = resident_in_window(
+            {.program = *real_program, .document = small_path, .scratch = scratch.path("small")});
+    }
     return figures;
 }
 

@@ -144,8 +144,8 @@ std::string_view without_bom(std::string_view text)
 std::size_t utf8_length(std::string_view text)
 {
     std::size_t length = 0;
-    for (std::size_t at = 0; at < text.size(); at += character_size(text, at))
-        ++length;
+    for (std::size_t at = 0; at < text.size(); ++length)
+        at += is_ascii(text[at]) ? 1 : character_size(text, at);
     return length;
 }
 

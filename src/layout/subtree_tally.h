@@ -29,6 +29,7 @@ private:
     };
 
     void restart();
+    void count_afresh(const Document& doc);
     void mark_changed_and_above(const Document& doc);
     void mark_with_ancestors(const Document& doc, NodeId id);
     void recount_marked(const Document& doc);
@@ -56,11 +57,16 @@ const typename SubtreeTally<Rule>::Sum& SubtreeTally<Rule>::count(const Document
     if (doc.nodes.size() < entries_.size())
         restart();
     if (doc.stamp() != counted_ || doc.root != root_ || doc.nodes.size() != entries_.size()) {
+        const bool first = entries_.empty();
         entries_.resize(doc.nodes.size());
         marked_.resize(doc.nodes.size());
-        mark_changed_and_above(doc);
-        recount_marked(doc);
-        settle(doc);
+        if (first) {
+            count_afresh(doc);
+        } else {
+            mark_changed_and_above(doc);
+            recount_marked(doc);
+            settle(doc);
+        }
         counted_ = doc.stamp();
         root_ = doc.root;
     }
@@ -75,16 +81,39 @@ void SubtreeTally<Rule>::restart()
     unsettled_.clear();
 }
 
+/// To a tally that has counted nothing every node is new, so all are marked at once, and those that the
+/// count did not reach are out of the tree: they are kept for the next count, as `settle` keeps them.
+template <typename Rule>
+void SubtreeTally<Rule>::count_afresh(const Document& doc)
+{
+    doc.nodes.catch_up(seen_, [](std::size_t) {});
+    marked_.assign(marked_.size(), true);
+    recount_marked(doc);
+    for (std::size_t index = 0; index < marked_.size(); ++index) {
+        if (!marked_[index])
+            continue;
+        marked_[index] = false;
+        if (doc.nodes[index].parent != kNoNode)
+            unsettled_.push_back(index);
+    }
+}
+
 /// A changed node changes the sums of every node above it, and a moved one has changed its parents.
 template <typename Rule>
 void SubtreeTally<Rule>::mark_changed_and_above(const Document& doc)
 {
+    // Both the nodes kept from the last count and those that changed since come in order, so merging them
+    // orders the candidates: a first count, which finds every node changed, sorts nothing.
     candidates_ = std::exchange(unsettled_, {});
+    const auto kept = static_cast<std::ptrdiff_t>(candidates_.size());
     doc.nodes.catch_up(seen_, [this](std::size_t index) { candidates_.push_back(index); });
+    std::ranges::inplace_merge(candidates_, candidates_.begin() + kept);
     // A root that was out of the tree need not have changed since.
-    if (doc.root != root_)
-        candidates_.push_back(doc.root - 1);
-    std::ranges::sort(candidates_);
+    if (const std::size_t root = doc.root - 1; doc.root != root_) {
+        const auto place = std::ranges::lower_bound(candidates_, root);
+        if (place == candidates_.end() || *place != root)
+            candidates_.insert(place, root);
+    }
     candidates_.erase(std::ranges::unique(candidates_).begin(), candidates_.end());
     for (std::size_t index : candidates_)
         if (doc.nodes.stamp(index) != entries_[index].stamp)

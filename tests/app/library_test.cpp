@@ -97,6 +97,20 @@ TEST_F(Library, WithoutAStoreOnlyTheSavedTextEndsTheEdits)
     EXPECT_FALSE(buffer().dirty);
 }
 
+TEST_F(Library, TypingBackTheTextAsReadEndsTheEdits)
+{
+    start_with("saved\n");
+    // Only a kept edit needs the text as it was read, so opening a file does not make it.
+    EXPECT_TRUE(buffer().saved_content_id.empty());
+    press(SDLK_END);
+    type("x");
+    EXPECT_FALSE(stash_draft(app(), buffer().id));
+    EXPECT_TRUE(buffer().dirty);
+    press(SDLK_BACKSPACE);
+    EXPECT_TRUE(stash_draft(app(), buffer().id));
+    EXPECT_FALSE(buffer().dirty);
+}
+
 TEST_F(Library, TextThatXmlCannotHoldFailsTheDraft)
 {
     const test::ScopedDatabase<> db;

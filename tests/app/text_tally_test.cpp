@@ -37,6 +37,15 @@ TEST(TextTally, FollowsEditsMovesUndoAndOtherDocuments)
 
     doc = before;
     EXPECT_EQ(tally.count(doc), document_stats(doc));
+
+    // A part that is out of the tree at the first count is counted once it is linked again.
+    Document apart = before;
+    apart.detach(list);
+    TextTally first;
+    EXPECT_EQ(first.count(apart), document_stats(apart));
+    apart.add_child(apart.root, list);
+    EXPECT_EQ(first.count(apart), document_stats(apart));
+
     for (const char* other : {"", "# Only a heading\n", "one two three\n"}) {
         doc = parse_markup(other);
         EXPECT_EQ(tally.count(doc), document_stats(doc)) << other;

@@ -27,6 +27,7 @@ public:
     ChildProcess& operator=(const ChildProcess&) = delete;
 
     bool running();
+    pid_t pid() const { return pid_; }
 
     /// Waits for the exit code; nothing when the program runs on or a signal ended it.
     std::optional<int> wait();

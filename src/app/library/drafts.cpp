@@ -40,10 +40,10 @@ bool needs_draft(const DocBuffer& buffer)
     return buffer.dirty && !buffer.read_only && (buffer.path.empty() || !is_foreign_path(buffer.path));
 }
 
-/// The text that the buffer's file would get.
-std::optional<std::string> file_text(const DocBuffer& buffer)
+/// The text that the buffer's file would get with this document.
+std::optional<std::string> file_text(const DocBuffer& buffer, const Document& doc)
 {
-    return unless_invalid([&] { return serialize_document(buffer.doc, buffer.path); });
+    return unless_invalid([&] { return serialize_document(doc, buffer.path); });
 }
 
 bool report_unstored_draft()
@@ -67,9 +67,21 @@ bool store_draft(DocBuffer& buffer, const std::string& text)
     return true;
 }
 
-void note_saved_text(App& app, const DocBuffer& buffer, std::string_view text)
+void note_saved_text(App& app, DocBuffer& buffer, std::string_view text)
 {
+    buffer.saved_doc.reset();
+    buffer.saved_content_id = content_id(text);
     app.saved_sizes[buffer.id] = {buffer.saved_content_id, text.size()};
+}
+
+/// Makes the text of the document as it was read, once an edit is to be kept.
+void learn_saved_text(App& app, DocBuffer& buffer)
+{
+    if (!buffer.saved_doc)
+        return;
+    const Document read = *std::exchange(buffer.saved_doc, std::nullopt);
+    if (const auto text = file_text(buffer, read))
+        note_saved_text(app, buffer, *text);
 }
 
 /// Whether the text is known to be neither the saved one nor the draft, which spares hashing it.
@@ -87,7 +99,8 @@ bool write_draft(App& app, DocBuffer& buffer)
     if (!has_file_path(buffer.path))
         return write_stored_working(app, buffer);
 
-    const std::optional<std::string> text = file_text(buffer);
+    learn_saved_text(app, buffer);
+    const std::optional<std::string> text = file_text(buffer, buffer.doc);
     if (!text)
         return report_unstored_draft();
     if (plainly_new(app, buffer, *text))
@@ -215,6 +228,7 @@ bool attach_draft(App& app, BufferId id)
         return false;
     buffer->doc_key.clear();
     buffer->saved_content_id.clear();
+    buffer->saved_doc.reset();
     buffer->draft_id.clear();
     buffer->base_revision.clear();
     buffer->stored_title.clear();
@@ -223,10 +237,8 @@ bool attach_draft(App& app, BufferId id)
         return false;
 
     buffer->doc_key = file_doc_key(buffer->path);
-    if (const auto text = file_text(*buffer)) {
-        buffer->saved_content_id = content_id(*text);
-        note_saved_text(app, *buffer, *text);
-    }
+    // A copy shares every node, and so costs nothing until the document is edited.
+    buffer->saved_doc = buffer->doc;
 
     std::optional<LoadedDraft> draft = load_draft(buffer->doc_key, buffer->path);
     if (!draft)
@@ -306,7 +318,6 @@ void note_saved(App& app, BufferId id, std::string_view text)
     buffer->doc_key = key;
     buffer->base_revision.clear();
     buffer->stored_title.clear();
-    buffer->saved_content_id = content_id(text);
     note_saved_text(app, *buffer, text);
     buffer->draft_id.clear();
     buffer->autosave_due = 0;

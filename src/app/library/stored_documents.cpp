@@ -32,6 +32,7 @@ void bind_to_stored(App& app, DocBuffer& buffer, const StoredDocument& stored, s
     buffer.base_revision = stored.revision;
     buffer.stored_title = stored.title;
     buffer.saved_content_id = content_id(markup);
+    buffer.saved_doc.reset();
     buffer.dirty = false;
     update_title(app);
 }

@@ -65,6 +65,9 @@ struct DocBuffer {
     std::string base_revision;     ///< The stored revision that its text is based on.
     std::string stored_title;
     Ticks autosave_due = 0;  ///< 0 for never.
+    /// The document as its file was read, standing in for `saved_content_id` until a draft first needs
+    /// that: most files are read and never changed, and making the text of a long one takes a while.
+    std::optional<Document> saved_doc;
 
     FoldMap folds;
     CodeOverlays code_overlays;
@@ -72,7 +75,7 @@ struct DocBuffer {
 
     Stamp quotes_stamp = 0;  ///< Of the document in which `quotes` were found.
     std::vector<QuoteLink> quotes;
-    PageKindTally kinds;  ///< Tells whether the document has messages to quote, without reading it all.
+    PageKindTally kinds;  ///< Tells the views' page facts and whether there are messages to quote.
 };
 
 }  // namespace quorvel::app

@@ -99,7 +99,7 @@ struct Pane {
     SectionMarkMemo section_memo;  ///< Outlives the marks, so that a layout after an edit reads less.
     StatusCounts status_counts;
     PageFacts facts;           ///< As of the last layout.
-    PageKindTally page_kinds;  ///< What `facts` are found from, kept between edits.
+    PageKindTally page_kinds;  ///< What `facts` of a document other than its buffer's are found from.
 };
 
 }  // namespace quorvel::app

@@ -67,11 +67,14 @@ LayoutRequest request_for(App& app, Pane& pane)
     };
 }
 
-void note_page_facts(Pane& pane, const Document& doc)
+void note_page_facts(App& app, Pane& pane, const Document& doc)
 {
     if (pane.facts.stamp == doc.stamp())
         return;
-    const PageKinds kinds = pane.page_kinds.count(doc);
+    // The buffer's own document is counted once for every view of it and for its quote marks.
+    DocBuffer& buffer = buf(app, pane.buffer);
+    PageKindTally& tally = &doc == &buffer.doc ? buffer.kinds : pane.page_kinds;
+    const PageKinds kinds = tally.count(doc);
     const int regions = kinds.chrome_regions;
     pane.facts = {doc.stamp(), regions, regions > 0 ? page_nav_regions(doc) : 0, kinds.headings};
 }
@@ -88,7 +91,7 @@ void run_engine(App& app, Pane& pane, LayoutViewport viewport)
     const Document& doc = doc_of(app, pane);
     pane.layout = app.layout.layout(doc, request);
     pane.layout_buf = pane.buffer;
-    note_page_facts(pane, doc);
+    note_page_facts(app, pane, doc);
     if (pane.paged_live)
         paginate_pane(app, pane, columns, request.width);
 }

@@ -1,9 +1,19 @@
 #include "typeset/fonts/freetype_handles.h"
 
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+
+#include <fcntl.h>
 #include <freetype/freetype.h>
+#include <freetype/ftsystem.h>
 #include <freetype/tttables.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "foundation/files.h"
+#include "foundation/mapped_file.h"
 
 namespace quorvel {
 namespace {
@@ -11,6 +21,67 @@ namespace {
 FT_ULong table_tag(std::string_view letters)
 {
     return FT_MAKE_TAG(letters[0], letters[1], letters[2], letters[3]);
+}
+
+/// The mapping of a font file, shared by all the faces open on it: every font of a set has faces of its own,
+/// often of one file, and separate mappings would each hold the pages that they read.
+std::shared_ptr<const MappedFile> shared_font_file(const std::string& path)
+{
+    static std::mutex guard;
+    static std::unordered_map<std::string, std::weak_ptr<const MappedFile>> files;
+    const std::scoped_lock lock(guard);
+    std::erase_if(files, [](const auto& entry) { return entry.second.expired(); });
+    std::weak_ptr<const MappedFile>& known = files[path];
+    std::shared_ptr<const MappedFile> file = known.lock();
+    if (!file) {
+        file = MappedFile::open(path);
+        known = file;
+    }
+    return file;
+}
+
+/// A face keeps its file mapped until FreeType lets go of it.
+void keep_mapped(FT_Face face, std::shared_ptr<const MappedFile> file)
+{
+    face->generic.data = new std::shared_ptr<const MappedFile>(std::move(file));
+    face->generic.finalizer = [](void* object) {
+        const FT_Face done = static_cast<FT_Face>(object);
+        delete static_cast<std::shared_ptr<const MappedFile>*>(done->generic.data);
+    };
+}
+
+unsigned long read_at(FT_Stream stream, unsigned long offset, unsigned char* buffer, unsigned long count)
+{
+    // With no count FreeType only asks whether it may seek there, and 0 says yes.
+    if (count == 0)
+        return offset > stream->size ? 1 : 0;
+    const ssize_t read =
+        ::pread(static_cast<int>(stream->descriptor.value), buffer, count, static_cast<off_t>(offset));
+    return read > 0 ? static_cast<unsigned long>(read) : 0;
+}
+
+void close_stream(FT_Stream stream)
+{
+    ::close(static_cast<int>(stream->descriptor.value));
+    delete stream;
+}
+
+/// A stream that reads the file where FreeType asks; FreeType closes it with the face, or when it fails.
+FT_Stream file_stream(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    struct stat status {};
+    if (fd < 0 || ::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size <= 0) {
+        if (fd >= 0)
+            ::close(fd);
+        return nullptr;
+    }
+    auto* const stream = new FT_StreamRec{};
+    stream->size = static_cast<unsigned long>(status.st_size);
+    stream->descriptor.value = fd;
+    stream->read = read_at;
+    stream->close = close_stream;
+    return stream;
 }
 
 }  // namespace
@@ -36,8 +107,30 @@ FaceHandle open_face(const LibraryHandle& library, const FontFace& face)
     // FreeType takes a negative index for a mere question, and would wait for ever on a pipe.
     if (!library || face.index < 0 || !file_exists(face.path))
         return nullptr;
+    std::shared_ptr<const MappedFile> file = shared_font_file(face.path);
+    if (!file)
+        return nullptr;
+    const auto bytes = file->bytes();
     FT_Face opened = nullptr;
-    const FT_Error error = FT_New_Face(library.get(), face.path.c_str(), face.index, &opened);
+    if (FT_New_Memory_Face(library.get(), reinterpret_cast<const FT_Byte*>(bytes.data()),
+                           static_cast<FT_Long>(bytes.size()), face.index, &opened) != FT_Err_Ok)
+        return nullptr;
+    keep_mapped(opened, std::move(file));
+    return FaceHandle(opened);
+}
+
+FaceHandle open_face_read(const LibraryHandle& library, const FontFace& face)
+{
+    if (!library || face.index < 0)
+        return nullptr;
+    FT_Stream const stream = file_stream(face.path);
+    if (!stream)
+        return nullptr;
+    FT_Open_Args arguments{};
+    arguments.flags = FT_OPEN_STREAM;
+    arguments.stream = stream;
+    FT_Face opened = nullptr;
+    const FT_Error error = FT_Open_Face(library.get(), &arguments, face.index, &opened);
     return FaceHandle(error == FT_Err_Ok ? opened : nullptr);
 }
 

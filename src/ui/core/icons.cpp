@@ -1,5 +1,6 @@
 #include "ui/core/icons.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <iterator>
@@ -123,26 +124,36 @@ std::filesystem::path icon_folder()
 void IconSet::load(SDL_Renderer* renderer)
 {
     textures_.clear();
-    const std::filesystem::path folder = icon_folder();
-    if (folder.empty()) {
+    renderer_ = renderer;
+    folder_ = icon_folder();
+    if (folder_.empty()) {
         console_line(stderr,
                      "quorvel: toolbar icons not found (no icons/ in the data directory, see --data-dir)\n");
         return;
     }
-    for (const std::string_view name : kIconNames) {
-        const DecodedImage image = load_rgba((folder / name).string() + ".png");
-        if (!image)
-            continue;
-        if (TextureHandle texture = make_texture(renderer, image.view(), TextureScaling::Smooth))
-            textures_.emplace(name, std::move(texture));
-    }
-    console_line(stderr, "icons: {}/{} from {}\n", textures_.size(), std::size(kIconNames), folder.string());
+    std::error_code error;
+    const auto found = std::ranges::count_if(kIconNames, [&](std::string_view name) {
+        return std::filesystem::is_regular_file(file_of(name), error);
+    });
+    console_line(stderr, "icons: {}/{} from {}\n", found, std::size(kIconNames), folder_.string());
 }
 
 SDL_Texture* IconSet::find(std::string_view name) const
 {
-    const auto found = textures_.find(name);
-    return found == textures_.end() ? nullptr : found->second.get();
+    if (const auto known = textures_.find(name); known != textures_.end())
+        return known->second.get();
+    if (folder_.empty() || std::ranges::find(kIconNames, name) == std::end(kIconNames))
+        return nullptr;
+    // Most icons are never shown, so each is read when it is first drawn; one that cannot be is not tried
+    // again.
+    const DecodedImage image = load_rgba(file_of(name));
+    TextureHandle texture = image ? make_texture(renderer_, image.view(), TextureScaling::Smooth) : nullptr;
+    return textures_.emplace(name, std::move(texture)).first->second.get();
+}
+
+std::string IconSet::file_of(std::string_view name) const
+{
+    return (folder_ / name).string() + ".png";
 }
 
 std::string_view command_icon(UiCommand command)

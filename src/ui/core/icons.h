@@ -1,5 +1,7 @@
 #pragma once
 
+#include <filesystem>
+#include <string>
 #include <string_view>
 
 #include "foundation/string_map.h"
@@ -11,14 +13,18 @@ namespace quorvel::chrome {
 /// The pictures on buttons and in menus. It must go before the renderer does.
 class IconSet {
 public:
-    /// Reads the folder "icons" of the data directory, and tells standard error how many it found.
+    /// Finds the folder "icons" of the data directory, and tells standard error how many icons it holds.
     void load(SDL_Renderer* renderer);
 
-    /// Null when there is no such icon.
+    /// Null when there is no such icon. An icon is read when it is first asked for.
     SDL_Texture* find(std::string_view name) const;
 
 private:
-    StringMap<TextureHandle> textures_;
+    std::string file_of(std::string_view name) const;
+
+    SDL_Renderer* renderer_ = nullptr;
+    std::filesystem::path folder_;
+    mutable StringMap<TextureHandle> textures_;
 };
 
 /// The name of the icon beside a command's menu entry; empty when it has none.

@@ -16,9 +16,17 @@ TextureHandle make_font_texture(SDL_Renderer* renderer)
     unsigned char* pixels = nullptr;
     int width = 0;
     int height = 0;
-    ImGui::GetIO().Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);
+    ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
+    atlas.GetTexDataAsRGBA32(&pixels, &width, &height);
     const auto size = static_cast<std::size_t>(width * height * kRgbaChannels);
-    return make_texture(renderer, {{pixels, size}, width, height}, TextureScaling::Smooth);
+    TextureHandle texture = make_texture(renderer, {{pixels, size}, width, height}, TextureScaling::Smooth);
+    // The texture holds all that the chrome draws text from: the atlas's own pixels and the font file from
+    // which they were made would only lie in memory.
+    if (texture) {
+        atlas.ClearTexData();
+        atlas.ClearInputData();
+    }
+    return texture;
 }
 
 }  // namespace
