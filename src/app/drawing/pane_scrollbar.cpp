@@ -42,15 +42,13 @@ public:
           content_(content_height(app, pane))
     {
         if (cache().layout != pane.layout.generation)
-            cache() = {};
+            take_new_layout();
     }
 
     void headings()
     {
-        if (cache().layout == 0) {
-            cache().layout = pane_.layout.generation;
-            cache().marks = build_section_marks(doc_, pane_.layout, inputs());
-        }
+        if (cache().layout == 0)
+            rebuild(nullptr);
         // A long document has many headings to a row of the track, of which only the last would show.
         const std::vector<SectionMark>& marks = cache().marks;
         for (std::size_t i = 0; i < marks.size(); ++i)
@@ -93,6 +91,26 @@ public:
 private:
     SectionMarkCache& cache() { return pane_.section_marks; }
 
+    /// A keystroke that leaves every block where it was, as most do, leaves the marks as they were.
+    void take_new_layout()
+    {
+        if (cache().layout != 0) {
+            const SectionMarkBasis basis = section_mark_basis(doc_, pane_.layout, inputs());
+            if (basis.vouched && basis == cache().basis) {
+                cache().layout = pane_.layout.generation;
+                return;
+            }
+        }
+        cache() = {};
+    }
+
+    void rebuild(NodePositions* positions)
+    {
+        cache().layout = pane_.layout.generation;
+        cache().marks = build_section_marks(doc_, pane_.layout, inputs(), positions);
+        cache().basis = section_mark_basis(doc_, pane_.layout, inputs());
+    }
+
     SectionMarkInputs inputs() const
     {
         return {&pane_.height_hints, folded_sections_of(app_, pane_),
@@ -107,10 +125,8 @@ private:
 
     std::optional<float> node_y(NodeId node)
     {
-        if (!cache().positions) {
-            cache().layout = pane_.layout.generation;
-            cache().marks = build_section_marks(doc_, pane_.layout, inputs(), &cache().positions.emplace());
-        }
+        if (!cache().positions)
+            rebuild(&cache().positions.emplace());
         const auto found = cache().positions->find(node);
         return found == cache().positions->end() ? std::nullopt : std::optional(found->second);
     }
