@@ -77,6 +77,18 @@ public:
 
     void caret(const Caret& place, Rgba color) { mark(caret_y(place), color); }
 
+    /// Paints the marks made so far.
+    void flush()
+    {
+        if (pending_.empty())
+            return;
+        SDL_Renderer* sdl = app_.sdl_renderer;
+        SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(sdl, pending_color_.r, pending_color_.g, pending_color_.b, Rgba::kOpaque);
+        SDL_RenderFillRects(sdl, pending_.data(), static_cast<int>(pending_.size()));
+        pending_.clear();
+    }
+
     void reply_target()
     {
         const std::optional<float> y =
@@ -138,11 +150,16 @@ private:
         return std::clamp(row, 1, std::max(track_.h - 2, 1));
     }
 
-    void mark(std::optional<float> y, Rgba color) const
+    /// Marks of one colour in a row are painted in one call, as a long document has hundreds on its track.
+    void mark(std::optional<float> y, Rgba color)
     {
-        if (y)
-            paint(app_.sdl_renderer, {track_.x + 1, track_.y + row_of(*y) - 1, track_.w - 2, 2},
-                  color.with_alpha(Rgba::kOpaque));
+        if (!y)
+            return;
+        color = color.with_alpha(Rgba::kOpaque);
+        if (!pending_.empty() && pending_color_ != color)
+            flush();
+        pending_color_ = color;
+        pending_.push_back(float_rect({track_.x + 1, track_.y + row_of(*y) - 1, track_.w - 2, 2}));
     }
 
     App& app_;
@@ -150,6 +167,8 @@ private:
     const Document& doc_;
     Rect track_;
     float content_;
+    std::vector<SDL_FRect> pending_;
+    Rgba pending_color_;
 };
 
 void draw_marks(App& app, int view, TrackMarks& marks)
@@ -223,11 +242,13 @@ void draw_pane_scrollbar(App& app, int view)
 
     TrackMarks marks(app, pane);
     draw_marks(app, view, marks);
+    marks.flush();
     const SDL_Rect thumb = pane_scrollbar_thumb(app, pane).rect;
     const bool on_thumb = hovered && y >= thumb.y && y < thumb.y + thumb.h;
     draw_thumb(sdl, thumb, dragged ? theme::Hot::Drag : on_thumb ? theme::Hot::Hover : theme::Hot::Idle);
     if (is_reply_target(app, pane))
         marks.reply_target();
+    marks.flush();
 }
 
 }  // namespace quorvel::app
