@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <fstream>
 #include <functional>
@@ -41,6 +42,15 @@ double median_of(std::vector<double> samples)
     return samples[samples.size() / 2];
 }
 
+/// cmark frees its tree in many small pieces, which the allocator merges at the next allocation too large
+/// for its small lists. One here, between the tries, keeps that from being charged to the program's next.
+void settle_allocator()
+{
+    constexpr std::size_t kBeyondSmallLists = 64 * 1024;
+    void* volatile block = std::malloc(kBeyondSmallLists);
+    std::free(block);
+}
+
 /// cmark's parse of a text, timed between the tries of the program, so that both meet the same load.
 /// A short text is parsed several times to a sample, so that the clock can tell.
 class Yardstick {
@@ -56,6 +66,7 @@ public:
         for (std::size_t parse = 0; parse < parses_; ++parse)
             parse_with_cmark(text_);
         samples_.push_back(milliseconds_since(start) / static_cast<double>(parses_));
+        settle_allocator();
     }
 
     double milliseconds() const { return median_of(samples_); }
@@ -91,8 +102,10 @@ double resident_megabytes()
 struct DocumentFigures {
     double start = 0;
     double keystroke_at_start = 0;
+    double keystroke_in_middle = 0;
     double keystroke_at_end = 0;
     double scroll_step = 0;
+    double page_down = 0;
     double unit = 0;  ///< In milliseconds.
 };
 
@@ -112,6 +125,14 @@ DocumentFigures measure_document(WholeApp& program, const std::string& path, Tri
         return taken;
     };
     figures.scroll_step = median_time(tries.keystrokes, yardstick, [&] { return program.scroll_down(); });
+    // Each Page Down starts from the top, so that even the shortest document has a page to go down.
+    figures.page_down = median_time(tries.keystrokes, yardstick, [&] {
+        program.press(SDLK_HOME, SDL_KMOD_CTRL);
+        program.run_frames(2);
+        return program.page_down();
+    });
+    program.go_to_middle();
+    figures.keystroke_in_middle = median_time(tries.keystrokes, yardstick, keystroke);
     program.press(SDLK_HOME, SDL_KMOD_CTRL);
     const float top = program.pane().scroll_y;
     figures.keystroke_at_start = median_time(tries.keystrokes, yardstick, keystroke);
@@ -122,7 +143,8 @@ DocumentFigures measure_document(WholeApp& program, const std::string& path, Tri
 
     const double unit = yardstick.milliseconds();
     for (double* figure :
-         {&figures.start, &figures.scroll_step, &figures.keystroke_at_start, &figures.keystroke_at_end})
+         {&figures.start, &figures.scroll_step, &figures.page_down, &figures.keystroke_at_start,
+          &figures.keystroke_in_middle, &figures.keystroke_at_end})
         *figure /= unit;
     figures.unit = unit;
     return figures;
@@ -185,6 +207,22 @@ struct Figures {
     std::optional<double> window_small;
 };
 
+/// Key to pixels and Page Down are also set beside what the quickest other programs took on this machine's
+/// kind, in milliseconds, which do not carry to other machines as the units do.
+void print_milliseconds(const Figures& figures)
+{
+    constexpr double kQuickestKey = 1.2;
+    constexpr double kQuickestPageDown = 1.1;
+    const auto milliseconds = [&](std::string_view name, double DocumentFigures::*figure, double target) {
+        const auto in_ms = [&](const DocumentFigures& size) {
+            return against(size.*figure * size.unit, target);
+        };
+        print_row(name, {in_ms(figures.megabyte), in_ms(figures.large), in_ms(figures.small)});
+    };
+    milliseconds("key to pixels in the middle, ms", &DocumentFigures::keystroke_in_middle, kQuickestKey);
+    milliseconds("one Page Down, ms", &DocumentFigures::page_down, kQuickestPageDown);
+}
+
 void print_table(const Figures& figures)
 {
     std::printf("The whole program on ordinary markup, with SDL's software renderer.\n"
@@ -201,9 +239,12 @@ void print_table(const Figures& figures)
                    small_too ? against(figures.small.*figure, 3 * target) : blank()});
     };
     times("start to first frame with text", &DocumentFigures::start, 20, false);
-    times("keystroke at the start", &DocumentFigures::keystroke_at_start, 0.5, true);
-    times("keystroke at the end", &DocumentFigures::keystroke_at_end, 0.5, true);
+    times("key to pixels at the start", &DocumentFigures::keystroke_at_start, 0.5, true);
+    times("key to pixels in the middle", &DocumentFigures::keystroke_in_middle, 0.5, true);
+    times("key to pixels at the end", &DocumentFigures::keystroke_at_end, 0.5, true);
     times("one scroll step", &DocumentFigures::scroll_step, 0.3, false);
+    times("one Page Down", &DocumentFigures::page_down, 0.5, true);
+    print_milliseconds(figures);
     const auto measured = [](const std::optional<double>& figure, double target) {
         return figure ? against(*figure, target) : std::string("not measured");
     };

@@ -7,6 +7,8 @@
 #include <SDL3/SDL.h>
 
 #include "app/app_fixture.h"
+#include "app/input/navigation_keys.h"
+#include "app/views/scrolling.h"
 #include "app/views/view_slots.h"
 
 // The whole program on SDL's dummy driver and software renderer, as its tests drive it, with a clock on
@@ -25,6 +27,7 @@ inline double milliseconds_since(BenchClock::time_point start)
 class WholeApp : public AppFixture {
 public:
     using AppFixture::app;
+    using AppFixture::click;
     using AppFixture::press;
     using AppFixture::run_frames;
 
@@ -62,11 +65,40 @@ public:
         return until_shown([&] { send(event); });
     }
 
+    /// Scrolls the focused view to the middle of its document and puts the caret in the middle of the view.
+    void go_to_middle()
+    {
+        scroll_view_to(app(), pane(), pane_max_scroll(app(), pane()) / 2);
+        run_frames(2);
+        click(static_cast<float>(pane().view_x + pane().view_w / 2),
+              static_cast<float>(pane().view_y + pane().view_h / 2));
+        run_frames(2);
+    }
+
+    /// One press of Page Down, timed to its first frame; the key comes up after the clock stops.
+    double page_down()
+    {
+        const double taken = until_shown([&] { send(page_down_key(true)); });
+        send(page_down_key(false));
+        return taken;
+    }
+
 private:
     /// More frames than any input needs to show; beyond them the program is stuck.
     static constexpr int kPatience = 600;
 
     void TestBody() override {}
+
+    SDL_Event page_down_key(bool down)
+    {
+        SDL_Event event{};
+        event.type = down ? SDL_EVENT_KEY_DOWN : SDL_EVENT_KEY_UP;
+        event.key.windowID = SDL_GetWindowID(SDL_GetRenderWindow(app().sdl_renderer));
+        event.key.key = SDLK_PAGEDOWN;
+        event.key.scancode = SDL_SCANCODE_PAGEDOWN;
+        event.key.down = down;
+        return event;
+    }
 
     bool shows_text() { return !pane().layout.glyphs.empty(); }
 

@@ -171,6 +171,26 @@ private:
 
 }  // namespace
 
+SectionMarkBasis section_mark_basis(const Document& doc, const LayoutResult& layout,
+                                    const SectionMarkInputs& inputs)
+{
+    SectionMarkBasis basis{.line_height = inputs.line_height,
+                           .vouched = inputs.heights && inputs.heights->follows(doc)};
+    basis.boxes.reserve(layout.boxes.size());
+    for (const LayoutBox& box : layout.boxes) {
+        const Node& node = doc.get(box.node);
+        basis.boxes.push_back({box.node, node.parent, node.kind, node.level, box.y, box.h});
+    }
+    basis.stepped_over.reserve(layout.stepped_over.size());
+    for (const NodeId id : layout.stepped_over)
+        basis.stepped_over.emplace_back(id, inputs.heights ? inputs.heights->measurement(id) : 0);
+    if (inputs.folded_sections) {
+        basis.folded.assign(inputs.folded_sections->begin(), inputs.folded_sections->end());
+        std::ranges::sort(basis.folded);
+    }
+    return basis;
+}
+
 std::vector<SectionMark> build_section_marks(const Document& doc, const LayoutResult& layout,
                                              const SectionMarkInputs& inputs, NodePositions* positions)
 {

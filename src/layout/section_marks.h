@@ -47,6 +47,33 @@ struct SectionMarkInputs {
     SectionMarkMemo* memo = nullptr;
 };
 
+/// What a build of the marks reads that an edit or a new layout can change: each box with the kind, level
+/// and parent of its node, the measurement of each block stepped over, the folds and the line height.
+/// Builds on equal bases find the same marks and positions, when `vouched`: with height hints that
+/// follow the document, which stand for all that the blocks stepped over hold.
+struct SectionMarkBasis {
+    struct Box {
+        NodeId node = kNoNode;
+        NodeId parent = kNoNode;
+        NodeKind kind = NodeKind::Paragraph;
+        int level = 0;
+        float y = 0;
+        float h = 0;
+
+        bool operator==(const Box&) const = default;
+    };
+    std::vector<Box> boxes;
+    std::vector<std::pair<NodeId, std::uint64_t>> stepped_over;
+    std::vector<NodeId> folded;  ///< In order.
+    float line_height = 0;
+    bool vouched = false;
+
+    bool operator==(const SectionMarkBasis&) const = default;
+};
+
+SectionMarkBasis section_mark_basis(const Document& doc, const LayoutResult& layout,
+                                    const SectionMarkInputs& inputs);
+
 /// The marks in document order. `positions`, unless null, gets the y of every node that could be placed.
 std::vector<SectionMark> build_section_marks(const Document& doc, const LayoutResult& layout,
                                              const SectionMarkInputs& inputs,

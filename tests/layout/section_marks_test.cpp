@@ -1,3 +1,5 @@
+#include <functional>
+#include <string>
 #include <tuple>
 
 #include <gtest/gtest.h>
@@ -107,6 +109,45 @@ TEST_F(RememberedSectionMarks, AreThoseBuiltAfreshAfterEditsUndoScrollingAndFold
     doc = Document{};
     doc.create(NodeKind::Doc);
     expect_as_built_afresh(0, "another document");
+}
+
+TEST_F(RememberedSectionMarks, StandOnTheirBasisWhileEveryBlockStaysWhereItWas)
+{
+    struct Step {
+        const char* name;
+        std::function<void()> edit;
+        bool keeps_basis;
+    };
+    const NodeId prose = doc.get(part(0, 0)).children[1];
+    const Step steps[] = {
+        {"a word in a line that has room", [&] { doc.edit(prose).spans[0].text += " x"; }, true},
+        {"a second line", [&] { doc.edit(prose).spans[0].text += std::string(120, 'w'); }, false},
+        {"a heading one level down", [&] { doc.edit(doc.get(part(0, 1)).children.front()).level = 3; },
+         false},
+        {"prose become a heading", [&] { doc.edit(prose).kind = NodeKind::Heading; }, false},
+        {"a heading out of sight", [&] { doc.edit(doc.get(part(20, 1)).children.front()).level = 3; }, false},
+        {"a fold", [&] { folded.insert(part(0, 2)); }, false},
+    };
+    const SectionMarkInputs inputs{&hints, &folded, 18, &memo};
+    request.viewport = {0, 400, 100};
+    for (const Step& step : steps) {
+        // The first layout measures, the second steps over what it measured.
+        lay_out();
+        lay_out();
+        NodePositions positions;
+        const std::vector<SectionMark> marks = build_section_marks(doc, result, inputs, &positions);
+        const SectionMarkBasis basis = section_mark_basis(doc, result, inputs);
+        step.edit();
+        lay_out();
+        const SectionMarkBasis after = section_mark_basis(doc, result, inputs);
+        EXPECT_TRUE(after.vouched) << step.name;
+        EXPECT_EQ(after == basis, step.keeps_basis) << step.name;
+        NodePositions positions_after;
+        if (after == basis) {
+            EXPECT_EQ(build_section_marks(doc, result, inputs, &positions_after), marks) << step.name;
+            EXPECT_EQ(positions_after, positions) << step.name;
+        }
+    }
 }
 
 TEST(GlyphRuns, EndAtALineEndAndAtAGlyphThatFailsTheTest)

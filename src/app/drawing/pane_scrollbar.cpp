@@ -42,15 +42,13 @@ public:
           content_(content_height(app, pane))
     {
         if (cache().layout != pane.layout.generation)
-            cache() = {};
+            take_new_layout();
     }
 
     void headings()
     {
-        if (cache().layout == 0) {
-            cache().layout = pane_.layout.generation;
-            cache().marks = build_section_marks(doc_, pane_.layout, inputs());
-        }
+        if (cache().layout == 0)
+            rebuild(nullptr);
         // A long document has many headings to a row of the track, of which only the last would show.
         const std::vector<SectionMark>& marks = cache().marks;
         for (std::size_t i = 0; i < marks.size(); ++i)
@@ -79,6 +77,18 @@ public:
 
     void caret(const Caret& place, Rgba color) { mark(caret_y(place), color); }
 
+    /// Paints the marks made so far.
+    void flush()
+    {
+        if (pending_.empty())
+            return;
+        SDL_Renderer* sdl = app_.sdl_renderer;
+        SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(sdl, pending_color_.r, pending_color_.g, pending_color_.b, Rgba::kOpaque);
+        SDL_RenderFillRects(sdl, pending_.data(), static_cast<int>(pending_.size()));
+        pending_.clear();
+    }
+
     void reply_target()
     {
         const std::optional<float> y =
@@ -92,6 +102,26 @@ public:
 
 private:
     SectionMarkCache& cache() { return pane_.section_marks; }
+
+    /// A keystroke that leaves every block where it was, as most do, leaves the marks as they were.
+    void take_new_layout()
+    {
+        if (cache().layout != 0) {
+            const SectionMarkBasis basis = section_mark_basis(doc_, pane_.layout, inputs());
+            if (basis.vouched && basis == cache().basis) {
+                cache().layout = pane_.layout.generation;
+                return;
+            }
+        }
+        cache() = {};
+    }
+
+    void rebuild(NodePositions* positions)
+    {
+        cache().layout = pane_.layout.generation;
+        cache().marks = build_section_marks(doc_, pane_.layout, inputs(), positions);
+        cache().basis = section_mark_basis(doc_, pane_.layout, inputs());
+    }
 
     SectionMarkInputs inputs() const
     {
@@ -107,10 +137,8 @@ private:
 
     std::optional<float> node_y(NodeId node)
     {
-        if (!cache().positions) {
-            cache().layout = pane_.layout.generation;
-            cache().marks = build_section_marks(doc_, pane_.layout, inputs(), &cache().positions.emplace());
-        }
+        if (!cache().positions)
+            rebuild(&cache().positions.emplace());
         const auto found = cache().positions->find(node);
         return found == cache().positions->end() ? std::nullopt : std::optional(found->second);
     }
@@ -122,11 +150,16 @@ private:
         return std::clamp(row, 1, std::max(track_.h - 2, 1));
     }
 
-    void mark(std::optional<float> y, Rgba color) const
+    /// Marks of one colour in a row are painted in one call, as a long document has hundreds on its track.
+    void mark(std::optional<float> y, Rgba color)
     {
-        if (y)
-            paint(app_.sdl_renderer, {track_.x + 1, track_.y + row_of(*y) - 1, track_.w - 2, 2},
-                  color.with_alpha(Rgba::kOpaque));
+        if (!y)
+            return;
+        color = color.with_alpha(Rgba::kOpaque);
+        if (!pending_.empty() && pending_color_ != color)
+            flush();
+        pending_color_ = color;
+        pending_.push_back(float_rect({track_.x + 1, track_.y + row_of(*y) - 1, track_.w - 2, 2}));
     }
 
     App& app_;
@@ -134,6 +167,8 @@ private:
     const Document& doc_;
     Rect track_;
     float content_;
+    std::vector<SDL_FRect> pending_;
+    Rgba pending_color_;
 };
 
 void draw_marks(App& app, int view, TrackMarks& marks)
@@ -207,11 +242,13 @@ void draw_pane_scrollbar(App& app, int view)
 
     TrackMarks marks(app, pane);
     draw_marks(app, view, marks);
+    marks.flush();
     const SDL_Rect thumb = pane_scrollbar_thumb(app, pane).rect;
     const bool on_thumb = hovered && y >= thumb.y && y < thumb.y + thumb.h;
     draw_thumb(sdl, thumb, dragged ? theme::Hot::Drag : on_thumb ? theme::Hot::Hover : theme::Hot::Idle);
     if (is_reply_target(app, pane))
         marks.reply_target();
+    marks.flush();
 }
 
 }  // namespace quorvel::app

@@ -28,6 +28,7 @@ struct FreshBars {
 
 struct SectionMarkCache {
     std::uint64_t layout = 0;
+    SectionMarkBasis basis;  ///< What the marks were found from, which a later layout may leave as it was.
     Stamp stamp = 0;
     std::vector<SectionMark> marks;
     std::optional<NodePositions> positions;  ///< Found only when asked for.
