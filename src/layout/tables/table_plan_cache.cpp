@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/hash_mix.h"
 #include "typeset/fonts/font_role.h"
 
 namespace quorvel::flow {
@@ -12,24 +13,18 @@ namespace {
 
 constexpr std::size_t kMaxPlans = 4;
 
-void mix(std::size_t& hash, std::size_t value)
-{
-    constexpr std::size_t kGoldenRatio = 0x9e3779b97f4a7c15;
-    hash ^= value + kGoldenRatio + (hash << 6) + (hash >> 2);
-}
-
 /// Stamps name contents, so equal stamps all through mean an unchanged table. Those of the blocks around it
 /// count too, since they decide the fonts and the spacing inside it.
 std::size_t contents_hash(const Document& doc, NodeId table)
 {
     std::size_t hash = 0;
     for (NodeId around = doc.get(table).parent; doc.has(around); around = doc.get(around).parent)
-        mix(hash, doc.stamp(around));
+        mix_hash(hash, doc.stamp(around));
     std::vector<NodeId> pending{table};
     while (!pending.empty()) {
         const NodeId id = pending.back();
         pending.pop_back();
-        mix(hash, doc.stamp(id));
+        mix_hash(hash, doc.stamp(id));
         const std::vector<NodeId>& children = doc.get(id).children;
         pending.insert(pending.end(), children.rbegin(), children.rend());
     }
@@ -41,8 +36,8 @@ std::size_t fonts_hash(const Pass& pass)
     std::size_t hash = 0;
     for (std::size_t number = 0; number < kFontRoleCount; ++number) {
         const Font& font = pass.font(static_cast<FontRole>(number));
-        mix(hash, font.size());
-        mix(hash, std::hash<std::string>{}(font.face().path));
+        mix_hash(hash, font.size());
+        mix_hash(hash, std::hash<std::string>{}(font.face().path));
     }
     return hash;
 }
