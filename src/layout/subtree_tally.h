@@ -80,11 +80,13 @@ template <typename Rule>
 void SubtreeTally<Rule>::mark_changed_and_above(const Document& doc)
 {
     candidates_ = std::exchange(unsettled_, {});
-    doc.nodes.catch_up(seen_, [this](std::size_t index) { candidates_.push_back(index); });
     // A root that was out of the tree need not have changed since.
     if (doc.root != root_)
         candidates_.push_back(doc.root - 1);
-    std::ranges::sort(candidates_);
+    doc.nodes.catch_up(seen_, [this](std::size_t index) { candidates_.push_back(index); });
+    // The nodes caught up come in order, and on a first count they are all there is.
+    if (!std::ranges::is_sorted(candidates_))
+        std::ranges::sort(candidates_);
     candidates_.erase(std::ranges::unique(candidates_).begin(), candidates_.end());
     for (std::size_t index : candidates_)
         if (doc.nodes.stamp(index) != entries_[index].stamp)
