@@ -10,8 +10,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
-#include <exception>
 #include <fstream>
 #include <functional>
 #include <optional>
@@ -19,8 +17,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <unistd.h>
 
 #include "foundation/files.h"
 #include "idle_share.h"
@@ -326,17 +322,10 @@ Figures measure(std::span<char*> arguments)
 
 int main(int argc, char** argv)
 {
-    // What the program says while it runs goes with its errors, lest it break up the table.
-    const int table = ::dup(STDOUT_FILENO);
-    ::dup2(STDERR_FILENO, STDOUT_FILENO);
-    try {
-        const quorvel::app::Figures figures = quorvel::app::measure({argv, static_cast<std::size_t>(argc)});
-        std::fflush(stdout);
-        ::dup2(table, STDOUT_FILENO);
-        quorvel::app::print_table(figures);
-        return 0;
-    } catch (const std::exception& failure) {
-        std::fprintf(stderr, "app_bench: %s\n", failure.what());
-        return 1;
-    }
+    return quorvel::app::measure_then_print(
+        "app_bench",
+        [&] {
+            return quorvel::app::measure({argv, static_cast<std::size_t>(argc)});
+        },
+        quorvel::app::print_table);
 }

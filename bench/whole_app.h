@@ -1,10 +1,13 @@
 #pragma once
 
 #include <chrono>
+#include <cstdio>
+#include <exception>
 #include <stdexcept>
 #include <string>
 
 #include <SDL3/SDL.h>
+#include <unistd.h>
 
 #include "app/app_fixture.h"
 #include "app/input/navigation_keys.h"
@@ -23,11 +26,31 @@ inline double milliseconds_since(BenchClock::time_point start)
     return std::chrono::duration<double, std::milli>(BenchClock::now() - start).count();
 }
 
+/// Runs `measure` with what the program says sent to standard error, then `print` with its answer, so that
+/// standard output holds only what `print` writes. Answers the exit code.
+template <typename Measure, typename Print>
+int measure_then_print(const char* bench, Measure measure, Print print)
+{
+    const int table = ::dup(STDOUT_FILENO);
+    ::dup2(STDERR_FILENO, STDOUT_FILENO);
+    try {
+        const auto figures = measure();
+        std::fflush(stdout);
+        ::dup2(table, STDOUT_FILENO);
+        print(figures);
+        return 0;
+    } catch (const std::exception& failure) {
+        std::fprintf(stderr, "%s: %s\n", bench, failure.what());
+        return 1;
+    }
+}
+
 /// Each input answers the milliseconds from its event to the first presented frame that shows its effect.
 class WholeApp : public AppFixture {
 public:
     using AppFixture::app;
     using AppFixture::click;
+    using AppFixture::dirs;
     using AppFixture::press;
     using AppFixture::run_frames;
 

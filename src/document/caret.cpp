@@ -119,8 +119,10 @@ void ensure_valid_caret(Document& doc, Caret& caret)
         return;
     }
     const Node& node = doc.get(caret.node);
+    // Counting stops at the caret, which is most often near the start of a long paragraph.
     if (caret.span < node.spans.size())
-        caret.offset = std::min(caret.offset, span_length(node.spans[caret.span]));
+        caret.offset =
+            static_cast<std::uint32_t>(utf8_length_up_to(node.spans[caret.span].text, caret.offset));
     else
         caret = caret_at_end(node);
 }

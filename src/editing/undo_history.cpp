@@ -1,5 +1,6 @@
 #include "editing/undo_history.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace quorvel {
@@ -12,11 +13,36 @@ struct DepthLimit {
 
 constexpr DepthLimit kLargeDocumentLimits[] = {{80'000, 4}, {20'000, 8}, {5'000, 16}};
 
+struct BlockLimit {
+    std::size_t above_bytes;
+    std::size_t snapshots;
+};
+
+/// An edit of a block copies it into the next state, so a long block is kept in few.
+constexpr BlockLimit kLongBlockLimits[] = {{8'000'000, 4}, {1'000'000, 16}};
+
+std::size_t longest_block(const Document& doc)
+{
+    std::size_t longest = 0;
+    for (const Node& node : doc.nodes) {
+        std::size_t bytes = 0;
+        for (const InlineSpan& span : node.spans)
+            bytes += span.text.size();
+        longest = std::max(longest, bytes);
+    }
+    return longest;
+}
+
 std::size_t depth_limit(const Document& doc, std::size_t capacity)
 {
     for (const auto [above_nodes, snapshots] : kLargeDocumentLimits)
         if (doc.nodes.size() > above_nodes)
             return snapshots;
+    // Few nodes are read quickly; many already keep few states.
+    const std::size_t longest = longest_block(doc);
+    for (const auto [above_bytes, snapshots] : kLongBlockLimits)
+        if (longest > above_bytes)
+            return std::min(snapshots, capacity);
     return capacity;
 }
 

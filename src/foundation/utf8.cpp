@@ -149,6 +149,14 @@ std::size_t utf8_length(std::string_view text)
     return length;
 }
 
+std::size_t utf8_length_up_to(std::string_view text, std::size_t limit)
+{
+    std::size_t length = 0;
+    for (std::size_t at = 0; at < text.size() && length < limit; at += character_size(text, at))
+        ++length;
+    return length;
+}
+
 std::size_t utf8_byte_offset(std::string_view text, std::size_t index)
 {
     std::size_t at = 0;

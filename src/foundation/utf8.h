@@ -81,6 +81,9 @@ bool is_valid_utf8(std::string_view text);
 /// The number of characters.
 std::size_t utf8_length(std::string_view text);
 
+/// The number of characters, or `limit` if there are more, read no further than that.
+std::size_t utf8_length_up_to(std::string_view text, std::size_t limit);
+
 /// The byte at which character `index` starts; the size of the text when there is no such character.
 std::size_t utf8_byte_offset(std::string_view text, std::size_t index);
 

@@ -1,7 +1,10 @@
 #include "store/bookmark_folders.h"
 
 #include <algorithm>
+#include <unordered_set>
+#include <utility>
 
+#include "foundation/ascii.h"
 #include "foundation/text.h"
 
 namespace quorvel {
@@ -28,6 +31,24 @@ void refolder(std::vector<Bookmark>& bookmarks, std::vector<std::string>& folder
     for (std::uint32_t index = 0; index < bookmarks.size(); ++index)
         if (move_if_within(bookmarks[index].folder) && changed)
             changed->push_back(index);
+}
+
+/// Ends each name in a sort key. No normalised name holds it, and it sorts below every byte that one does.
+constexpr char kEndOfName = '\0';
+
+/// A key whose byte order is the tree order of normalised paths: each name in lower case, then as it is.
+std::string tree_order_key(std::string_view path)
+{
+    std::string key;
+    key.reserve(2 * path.size() + 2);
+    for (const std::string_view name : split(path, '/')) {
+        for (const char c : name)
+            key += ascii_lower(c);
+        key += kEndOfName;
+        key += name;
+        key += kEndOfName;
+    }
+    return key;
 }
 
 }  // namespace
@@ -66,16 +87,28 @@ bool bookmark_folder_less(std::string_view a, std::string_view b)
 std::vector<std::string> bookmark_folder_list(const std::vector<Bookmark>& bookmarks,
                                               const std::vector<std::string>& folders)
 {
-    std::vector<std::string> list;
+    // A path met before brought its ancestors with it, so the climb stops there: a deep tree costs each of
+    // its folders once rather than once for every bookmark below it.
+    std::unordered_set<std::string> listed;
     const auto add_with_ancestors = [&](std::string_view folder) {
-        for (std::string path = normalize_bookmark_folder(folder); !path.empty();
-             path = bookmark_folder_parent(path))
-            list.push_back(path);
+        for (std::string path = normalize_bookmark_folder(folder);
+             !path.empty() && listed.insert(path).second; path = bookmark_folder_parent(path)) {
+        }
     };
     std::ranges::for_each(folders, add_with_ancestors);
     std::ranges::for_each(bookmarks, add_with_ancestors, &Bookmark::folder);
-    std::ranges::sort(list, bookmark_folder_less);
-    list.erase(std::unique(list.begin(), list.end()), list.end());
+
+    std::vector<std::pair<std::string, std::string>> keyed;
+    keyed.reserve(listed.size());
+    for (auto node = listed.begin(); node != listed.end();) {
+        auto path = std::move(listed.extract(node++).value());
+        keyed.emplace_back(tree_order_key(path), std::move(path));
+    }
+    std::ranges::sort(keyed);
+    std::vector<std::string> list;
+    list.reserve(keyed.size());
+    for (auto& [key, path] : keyed)
+        list.push_back(std::move(path));
     return list;
 }
 

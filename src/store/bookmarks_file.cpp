@@ -60,18 +60,31 @@ std::string format_bookmarks_file(const std::vector<std::string>& folders,
     return text;
 }
 
+/// The file as the program takes it up, which a later write must not replace unless it was read whole.
+BookmarksFile read_bookmarks_for_use()
+{
+    g_known_stamp = file_stamp(bookmarks_file());
+    return parse_bookmarks_file(g_guard.load(bookmarks_file()));
+}
+
 }  // namespace
 
 std::vector<Bookmark> stored_bookmarks()
 {
-    g_known_stamp = file_stamp(bookmarks_file());
-    return parse_bookmarks_file(g_guard.load(bookmarks_file())).bookmarks;
+    return read_bookmarks_for_use().bookmarks;
 }
 
 std::vector<std::string> stored_bookmark_folders()
 {
     const BookmarksFile file = parse_bookmarks_file(read_file(bookmarks_file()).bytes);
     return bookmark_folder_list(file.bookmarks, file.folder_lines);
+}
+
+StoredBookmarks stored_bookmarks_and_folders()
+{
+    BookmarksFile file = read_bookmarks_for_use();
+    std::vector<std::string> folders = bookmark_folder_list(file.bookmarks, file.folder_lines);
+    return {std::move(file.bookmarks), std::move(folders)};
 }
 
 bool bookmarks_changed_on_disk()

@@ -16,6 +16,14 @@ std::vector<Bookmark> stored_bookmarks();
 /// The folders of the file, as `bookmark_folder_list` gives them.
 std::vector<std::string> stored_bookmark_folders();
 
+struct StoredBookmarks {
+    std::vector<Bookmark> bookmarks;
+    std::vector<std::string> folders;
+};
+
+/// Both of the above from one reading of the file.
+StoredBookmarks stored_bookmarks_and_folders();
+
 /// Whether the file differs from the one that this process last read or wrote.
 bool bookmarks_changed_on_disk();
 

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -120,6 +121,8 @@ TEST_F(Views, BringAFarCaretIntoSightAndStepNearItWithoutALayout)
     ASSERT_TRUE(pane().layout.partial);
     pane().sel = selection_at({text_nodes(buffer().doc, buffer().doc.root)[300]});
     scroll_caret_into_view(app(), pane());
+    // Found by laying out the band where it is, rather than the whole document.
+    EXPECT_TRUE(pane().layout.partial);
     run_frames();
     EXPECT_NEAR(*caret_doc_y(app(), pane(), pane().sel.active) - pane().scroll_y, pane().view_h - 40, 1);
 
@@ -127,6 +130,25 @@ TEST_F(Views, BringAFarCaretIntoSightAndStepNearItWithoutALayout)
     nav_move_line(app(), false);
     run_frames();
     EXPECT_EQ(pane().layout.generation, generation);
+}
+
+TEST_F(Views, BringACaretInAFarRowOfALongTableIntoSight)
+{
+    std::string table = "|n|word|\n|-|-|\n";
+    for (int row = 0; row < 3000; ++row)
+        table += "|" + std::to_string(row) + "|ab|\n";
+    start_with(table);
+    run_frames(2);
+    ASSERT_TRUE(pane().layout.partial);
+    press(SDLK_END, SDL_KMOD_CTRL);
+    EXPECT_TRUE(pane().layout.partial);
+    type("cd");
+    run_frames();
+    EXPECT_NE(markup().find("| 2999 | abcd |\n"), std::string::npos);
+    const std::optional<float> y = caret_doc_y(app(), pane(), pane().sel.active);
+    ASSERT_TRUE(y);
+    EXPECT_GT(*y, pane().scroll_y);
+    EXPECT_LT(*y, pane().scroll_y + pane().view_h);
 }
 
 TEST_F(Views, KeepTheReadingPlaceThroughAZoomAndStoreItsSteps)

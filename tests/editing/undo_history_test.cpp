@@ -1,3 +1,4 @@
+#include <string>
 #include <utility>
 
 #include <gtest/gtest.h>
@@ -29,20 +30,36 @@ TEST(History, RestoresSelectionsAndForgetsRedoAtTheNextChange)
     EXPECT_FALSE(history.redo(doc, selection));
 }
 
+/// How many of 200 changes to a document can be undone.
+int changes_undone(Document& doc)
+{
+    Selection selection;
+    History history;
+    for (int change = 0; change < 200; ++change)
+        history.push(doc, selection);
+    int undone = 0;
+    while (history.undo(doc, selection))
+        ++undone;
+    return undone;
+}
+
 TEST(History, KeepsFewerStatesOfLargerDocuments)
 {
     Document doc;
-    Selection selection;
     for (const auto& [nodes, steps] : {std::pair{5'000u, 127}, {5'001u, 15}, {20'001u, 7}, {80'001u, 3}}) {
         while (doc.nodes.size() < nodes)
             doc.create(NodeKind::Paragraph);
-        History history;
-        for (int change = 0; change < 200; ++change)
-            history.push(doc, selection);
-        int undone = 0;
-        while (history.undo(doc, selection))
-            ++undone;
-        EXPECT_EQ(undone, steps) << nodes;
+        EXPECT_EQ(changes_undone(doc), steps) << nodes;
+    }
+}
+
+TEST(History, KeepsFewerStatesOfADocumentWithALongBlock)
+{
+    for (const auto& [bytes, steps] : {std::pair{1'000'000u, 127}, {1'000'001u, 15}, {8'000'001u, 3}}) {
+        Document doc;
+        doc.root = doc.create(NodeKind::Article);
+        doc.append_text(doc.create(NodeKind::Paragraph, doc.root), std::string(bytes, 'a'));
+        EXPECT_EQ(changes_undone(doc), steps) << bytes;
     }
 }
 

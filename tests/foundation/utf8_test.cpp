@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstddef>
 #include <string>
 #include <utility>
@@ -67,6 +68,8 @@ TEST(Utf8, EveryWalkAgreesOnBoundariesEvenInBrokenText)
     }
     EXPECT_EQ(index, 13u);
     EXPECT_EQ(utf8_length(text), index);
+    for (std::size_t limit = 0; limit < 16; ++limit)
+        EXPECT_EQ(utf8_length_up_to(text, limit), std::min(limit, index)) << limit;
 }
 
 TEST(Utf8, CutsBetweenCharacters)

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -142,6 +143,48 @@ TEST_F(Paragraphs, LinkBareAddressesOutsideCodeAndShowThePicturesTheyName)
     ASSERT_EQ(result.images.size(), 2u);
     EXPECT_EQ(result.links[result.images[1].link - 1], "https://example.org/b.png");
     EXPECT_FLOAT_EQ(result.images[1].y, result.images[0].y + 180 + 6);
+}
+
+/// The lines of a node's glyphs, as `text_of` bars them.
+std::vector<std::string> lines_of(const std::string& shown)
+{
+    std::vector<std::string> lines(1);
+    for (const char c : shown) {
+        if (c == '|')
+            lines.emplace_back();
+        else
+            lines.back() += c;
+    }
+    return lines;
+}
+
+TEST_F(Paragraphs, BreakALongParagraphAsIfItWereReadWhole)
+{
+    // Long enough to be read a window at a time, which must end no line early and lose no link that begins
+    // in a later window.
+    engine.settings.auto_links = true;
+    const NodeId prose = add(root, Paragraph, repeated("abc ", 20'000));
+    const NodeId linked = add(root, Paragraph, repeated("x ", 20'000));
+    doc.append_text(linked, "https://example.org/a y");
+    lay_out(font().measure("abc abc abc abc abc") + 1);
+
+    const std::vector<std::string> lines = lines_of(shown(prose));
+    EXPECT_EQ(lines.size(), 4'000u);
+    EXPECT_EQ(std::ranges::count(lines, "abc abc abc abc abc "), 4'000);
+    std::vector<PositionedGlyph> link = glyphs(linked);
+    std::erase_if(link, [](const PositionedGlyph& glyph) { return glyph.link == 0; });
+    std::string spelled = text_of(link);
+    std::erase(spelled, '|');  // The address is wider than a line.
+    EXPECT_EQ(spelled, "https://example.org/a");
+    EXPECT_THAT(result.links, ElementsAre("https://example.org/a"));
+}
+
+TEST_F(Paragraphs, KeepALineLongerThanAWindowWholeWithItsLineBreak)
+{
+    // The carriage return is the last of the characters read by then, and its line feed the first after.
+    const NodeId code = add(root, CodeBlock, std::string(32'767, 'a') + "\r\nb\r\n");
+    lay_out(1e7f);
+    EXPECT_THAT(lines_of(shown(code)), ElementsAre(std::string(32'767, 'a') + "  ", "b  ", " "));
 }
 
 TEST_F(Paragraphs, SeparateFootnoteReferencesByARaisedComma)

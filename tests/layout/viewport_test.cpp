@@ -1,7 +1,10 @@
+#include <algorithm>
 #include <cmath>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "document/text_queries.h"
 #include "engine_fixture.h"
@@ -90,6 +93,39 @@ TEST_F(Viewport, StepsOverBlocksOutOfSightAndKeepsTheirBoxes)
     EXPECT_LT(result.line_starts.size(), 10u);
     EXPECT_LT(result.boxes.size(), 130u);
     EXPECT_EQ(box(last), measured);
+}
+
+TEST_F(Viewport, LaysOutOnlyTheRowsOfALongTableThatAreInSight)
+{
+    const NodeId table = add(root, Table);
+    std::vector<NodeId> first_cells;
+    for (int number = 0; number < 400; ++number) {
+        const NodeId row = add(table, Row);
+        first_cells.push_back(add(row, Cell, std::to_string(number)));
+        const NodeId tall = add(row, Cell, "spans two rows");
+        doc.edit(tall).rowspan = number % 2 == 0 ? 2 : 1;
+        if (number % 2 == 0)
+            add(row, Cell, "x");
+    }
+    for (float top : {0.0f, 3000.0f, 9000.0f})
+        expect_as_in_full_layout(top);
+
+    EXPECT_TRUE(result.partial);
+    EXPECT_LT(result.glyphs.size(), 2000u);
+    EXPECT_LT(result.table_rules.size(), 500u);
+    // Every row keeps its box, so that the table has its whole height and a row can be found.
+    EXPECT_GT(box(doc.get(table).children.back()).y, 9000);
+    EXPECT_THROW(box(first_cells.front()), std::runtime_error);
+    const auto in_sight =
+        std::ranges::find_if(first_cells, [&](NodeId cell) { return box(doc.get(cell).parent).y > 9100; });
+    ASSERT_NE(in_sight, first_cells.end());
+    EXPECT_EQ(shown(*in_sight), std::to_string(in_sight - first_cells.begin()));
+
+    // A cell out of sight that widens its column moves the cells in sight.
+    doc.edit(first_cells.front()).spans[0].text = "a number much wider than the others";
+    expect_as_in_full_layout(9000);
+    engine.settings.line_spacing = 2;
+    expect_as_in_full_layout(9000);
 }
 
 TEST_F(Viewport, NoticesWhatHasChangedOutOfSight)

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -13,6 +15,42 @@ TEST(BookmarkFolderList, IsNormalisedClosedAndInTreeOrder)
     EXPECT_THAT(bookmark_folder_list({{.folder = "Work/Old/é"}},
                                      {"Work Notes", " b// c\td /", "a", "A", "a/", " / "}),
                 ElementsAre("A", "a", "b", "b/c d", "Work", "Work/Old", "Work/Old/é", "Work Notes"));
+}
+
+/// The list as its definition reads: every folder with every ancestor, sorted by the tree order.
+std::vector<std::string> plain_folder_list(const std::vector<Bookmark>& bookmarks,
+                                           const std::vector<std::string>& folders)
+{
+    std::vector<std::string> list;
+    const auto add = [&](std::string_view folder) {
+        for (std::string path = normalize_bookmark_folder(folder); !path.empty();
+             path = bookmark_folder_parent(path))
+            list.push_back(path);
+    };
+    std::ranges::for_each(folders, add);
+    std::ranges::for_each(bookmarks, add, &Bookmark::folder);
+    std::ranges::sort(list, bookmark_folder_less);
+    list.erase(std::unique(list.begin(), list.end()), list.end());
+    return list;
+}
+
+TEST(BookmarkFolderList, AgreesWithItsDefinitionOnATreeOfLookalikeNames)
+{
+    // Names that differ in case only, that begin with another name, that hold a space, or bytes above 127.
+    const std::vector<std::string> names = {"Work", "work", "Work Notes", "Workshop", "W",
+                                            "é",    "É",    "a b",        "Z"};
+    std::vector<Bookmark> bookmarks;
+    std::vector<std::string> folders;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        for (std::size_t j = 0; j < names.size(); ++j) {
+            const std::string path = names[i] + "/" + names[j] + (j % 3 == 0 ? "/" + names[(i + j) % 9] : "");
+            if ((i + j) % 2 == 0)
+                bookmarks.push_back({.folder = path});
+            else
+                folders.push_back(" " + path + "/");
+        }
+    }
+    EXPECT_EQ(bookmark_folder_list(bookmarks, folders), plain_folder_list(bookmarks, folders));
 }
 
 class BookmarkFolders : public testing::Test {

@@ -160,7 +160,8 @@ TEST_F(PanelsTest, ANewFolderGoesIntoThePickedOne)
 {
     state.show_bookmarks_panel = true;
     state.bookmarks_panel_rect = kPanel;
-    state.bookmark_folders = {"a"};
+    const std::vector<std::string> folders = {"a"};
+    state.bookmark_folders = folders;
     const SDL_FPoint folder = locate("a  (0)");
     click({200, folder.y});
     push("New Folder");

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <span>
 
 #include "app/chrome_state/address_icons.h"
 #include "app/chrome_state/state_areas.h"
@@ -16,6 +17,7 @@
 #include "foundation/text.h"
 #include "services/remote_fetch_support.h"
 #include "ui/core/chrome_metrics.h"
+#include "ui/ui.h"
 
 namespace quorvel::app {
 namespace {
@@ -102,7 +104,9 @@ void fill_bookmarks_state(App& app, const UiAddressState& page, UiBookmarksState
         return;
 
     state.bookmarks = app.bookmarks;
-    for (const Bookmark& bookmark : app.bookmarks) {
+    // Only the panel and the menus show the icons, and finding one takes reading its address.
+    const bool icons_shown = state.show_bookmarks_panel || app.ui->popup_open();
+    for (const Bookmark& bookmark : icons_shown ? std::span(app.bookmarks) : std::span<const Bookmark>()) {
         const bool of_page = page.site_icon && parse_locator(bookmark.address).page == path_of(app, pane);
         state.bookmark_icons.push_back(of_page ? page.site_icon : address_icon(app, bookmark.address));
     }

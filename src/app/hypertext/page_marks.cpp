@@ -4,6 +4,7 @@
 
 #include "app/hypertext/margin_marks.h"
 #include "app/hypertext/pane_locator.h"
+#include "app/library/bookmark_commands.h"
 #include "app/shell/app.h"
 #include "app/shell/document_buffers.h"
 #include "app/shell/status_message.h"
@@ -95,9 +96,15 @@ int bookmarks_in_page(App& app, Pane& pane)
     const std::string page = pane_page(app, pane);
     if (page.empty())
         return 0;
-    return static_cast<int>(std::ranges::count_if(app.bookmarks, [&](const Bookmark& bookmark) {
-        return points_into(parse_locator(bookmark.address), page);
-    }));
+    BookmarkAnswers& answers = bookmark_answers(app);
+    if (answers.page != page) {
+        answers.page = page;
+        answers.page_count =
+            static_cast<int>(std::ranges::count_if(app.bookmarks, [&](const Bookmark& bookmark) {
+                return points_into(parse_locator(bookmark.address), page);
+            }));
+    }
+    return answers.page_count;
 }
 
 void update_bookmark_marks(App& app, Pane& pane)

@@ -33,8 +33,7 @@ auto bookmark_it(auto& bookmarks, const std::string& address)
 
 void reload_bookmarks(App& app)
 {
-    std::vector<Bookmark> bookmarks = stored_bookmarks();
-    std::vector<std::string> folders = stored_bookmark_folders();
+    auto [bookmarks, folders] = stored_bookmarks_and_folders();
     if (bookmarks == app.bookmarks && folders == app.bookmark_folders)
         return;
     app.bookmarks = std::move(bookmarks);
@@ -82,9 +81,26 @@ const Bookmark* find_bookmark(const App& app, const std::string& address)
     return found == app.bookmarks.end() ? nullptr : &*found;
 }
 
+BookmarkAnswers& bookmark_answers(const App& app)
+{
+    BookmarkAnswers& answers = app.bookmark_answers;
+    if (answers.known && answers.generation == app.bookmark_generation)
+        return answers;
+    answers = {.generation = app.bookmark_generation, .known = true};
+    for (const Bookmark& bookmark : app.bookmarks) {
+        answers.addresses.insert(bookmark.address);
+        answers.canonical_addresses.insert(canonical_address(bookmark.address));
+    }
+    return answers;
+}
+
 bool is_bookmarked(const App& app, const std::string& address)
 {
-    return !address.empty() && find_bookmark(app, address) != nullptr;
+    if (address.empty())
+        return false;
+    const BookmarkAnswers& answers = bookmark_answers(app);
+    return answers.addresses.contains(address) ||
+           answers.canonical_addresses.contains(canonical_address(address));
 }
 
 void add_bookmark(App& app, Bookmark bookmark)

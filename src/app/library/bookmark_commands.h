@@ -14,6 +14,11 @@ struct App;
 const Bookmark* find_bookmark(const App& app, const std::string& address);
 bool is_bookmarked(const App& app, const std::string& address);
 
+struct BookmarkAnswers;
+
+/// What the chrome asks of the bookmarks on every frame, for their current generation.
+BookmarkAnswers& bookmark_answers(const App& app);
+
 void add_bookmark(App& app, Bookmark bookmark);
 void remove_bookmark(App& app, const std::string& address);
 void move_bookmark(App& app, const std::string& address, const std::string& folder);

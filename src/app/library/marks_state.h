@@ -11,11 +11,22 @@
 
 namespace quorvel::app {
 
+/// What the chrome asks of the bookmarks on every frame, worked out once for each generation of them.
+struct BookmarkAnswers {
+    std::uint64_t generation = 0;
+    bool known = false;
+    std::unordered_set<std::string> addresses;
+    std::unordered_set<std::string> canonical_addresses;
+    std::string page;  ///< Whose bookmarks `page_count` counts.
+    int page_count = 0;
+};
+
 /// What the person has marked. A generation rises with each change, for the views' caches to compare.
 struct MarksState {
     std::vector<Bookmark> bookmarks;
     std::vector<std::string> bookmark_folders;
     std::uint64_t bookmark_generation = 0;
+    mutable BookmarkAnswers bookmark_answers;
     Ticks shared_state_checked = 0;  ///< When changes by other running copies were last looked for.
 
     std::vector<AnnotationLayer> annotation_layers;

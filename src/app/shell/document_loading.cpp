@@ -2,7 +2,9 @@
 
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <stdexcept>
+#include <string_view>
 
 #include "app/library/stored_documents.h"
 #include "app/navigation/notice_pages.h"
@@ -90,6 +92,29 @@ Document parse_file_text(BuffersState& state, const std::string& path, std::stri
     }
 }
 
+/// Of a file too large to open whole, as much as opens quickly is shown.
+constexpr std::size_t kShownPartBytes = std::size_t{32} << 20;
+
+/// The beginning of a file too large to open, to its last whole line, under a note that says so.
+Document first_part_page(BuffersState& state, const std::string& path)
+{
+    const FileContents head = read_file_head(path, kShownPartBytes);
+    if (!head)
+        return unread_file_page(state, path, head);
+    std::string_view text = head.bytes;
+    if (const std::size_t line_end = text.rfind('\n'); line_end != std::string_view::npos)
+        text = text.substr(0, line_end + 1);
+    Document doc = parse_file_text(state, path, text);
+    const std::optional<FileStamp> stamp = file_stamp(path);
+    const NodeId note = doc.create(NodeKind::Paragraph);
+    doc.append_text(note, concat({"Only the first ", format_byte_size(text.size()), " of this ",
+                                  stamp ? format_byte_size(stamp->size) + " " : "",
+                                  "file are shown: the whole is too large to open."}));
+    doc.insert_child(doc.root, 0, note);
+    std::cout << "Opened the first part of: " << path << '\n';
+    return doc;
+}
+
 Document load_file(BuffersState& state, const std::string& path)
 {
     for (auto* findings :
@@ -102,6 +127,8 @@ Document load_file(BuffersState& state, const std::string& path)
         return binary_file_page(path);
     }
     const FileContents contents = read_file(path);
+    if (contents.status == ReadStatus::TooLarge)
+        return first_part_page(state, path);
     if (!contents)
         return unread_file_page(state, path, contents);
     std::cout << "Opened: " << path << '\n';

@@ -141,8 +141,10 @@ void load_stored_lists(App& app)
 {
     app.path_hist = stored_input_history("path");
     app.url_hist = stored_input_history("url");
-    app.bookmarks = stored_bookmarks();
-    app.bookmark_folders = stored_bookmark_folders();
+    auto [bookmarks, folders] = stored_bookmarks_and_folders();
+    app.bookmarks = std::move(bookmarks);
+    app.bookmark_folders = std::move(folders);
+    ++app.bookmark_generation;
     app.subscriptions = load_subscriptions();
     load_annotation_layers(app);
     load_download_history(app);

@@ -36,10 +36,16 @@ constexpr float kBandMarginInViews = 1.5f;
 constexpr float kBandEdge = 64;
 constexpr int kMaxAnchorAttempts = 4;
 
-LayoutViewport viewport_of(const Pane& pane)
+/// The band of a view whose top is at `top`.
+LayoutViewport viewport_from(const Pane& pane, float top)
 {
     const float height = usable_view_h(pane);
-    return {pane.scroll_y, pane.scroll_y + height, std::max(kBandMarginInViews * height, kMinBandMargin)};
+    return {top, top + height, std::max(kBandMarginInViews * height, kMinBandMargin)};
+}
+
+LayoutViewport viewport_of(const Pane& pane)
+{
+    return viewport_from(pane, pane.scroll_y);
 }
 
 float column_width(const Pane& pane, int columns)
@@ -211,6 +217,17 @@ void force_full_pane_layout(App& app, Pane& pane)
         run_engine(app, pane, {});
     } catch (const std::exception& error) {
         std::cerr << "force full layout failed: " << error.what() << '\n';
+    }
+}
+
+void lay_out_band_at(App& app, Pane& pane, float y)
+{
+    if (pane.paged_live || pane.sheet.is_sheet)
+        return;
+    try {
+        run_engine(app, pane, viewport_from(pane, std::max(0.0f, y - usable_view_h(pane) / 2)));
+    } catch (const std::exception& error) {
+        std::cerr << "band layout failed: " << error.what() << '\n';
     }
 }
 

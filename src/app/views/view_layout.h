@@ -23,6 +23,8 @@ const Font& body_font(const App& app, const Pane& pane);
 void layout_panes(App& app);
 /// Lays out the whole of a view's document at once, unless it is paged.
 void force_full_pane_layout(App& app, Pane& pane);
+/// Lays out the band of a view's document that a view centred on `y` shows, unless the view is paged.
+void lay_out_band_at(App& app, Pane& pane, float y);
 /// Asks for a layout when the view has been scrolled near the edge of its band.
 void ensure_virtual_layout(App& app, Pane& pane);
 

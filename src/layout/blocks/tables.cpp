@@ -1,13 +1,16 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "document/text_scanning.h"
 #include "document/tree_walk.h"
 #include "layout/blocks/blocks.h"
+#include "layout/engine/caches.h"
 #include "layout/tables/table_plan.h"
+#include "layout/tables/table_plan_cache.h"
 #include "layout/text/paragraph.h"
 
 namespace quorvel::flow {
@@ -62,6 +65,12 @@ bool is_planned(const Pass& pass, const Node& table)
            first_child_of_kind(pass.doc, table.id, NodeKind::Row) != kNoNode;
 }
 
+bool runs_out_of_band(const Pass& pass, float top, float bottom)
+{
+    const LayoutViewport& viewport = pass.scope.viewport;
+    return viewport.limited() && (top < viewport.band_top() || bottom > viewport.band_bottom());
+}
+
 float layout_table_in_flow(Pass& pass, const Node& table, Column column, float y)
 {
     const float top = y + pass.space_before(BlockRole::Table);
@@ -69,12 +78,20 @@ float layout_table_in_flow(Pass& pass, const Node& table, Column column, float y
     if (!is_planned(pass, table))
         return pass.add_box(table.id, column, top, stack_cells(pass, table, column, top) + space_after);
 
-    const TablePlan plan = plan_table(pass, table, column.width);
+    const std::optional<TablePlanKey> key = table_plan_key(pass, table, column.width);
+    const TablePlan* const kept = key ? pass.caches.table_plans.find(*key) : nullptr;
+    const std::size_t unsettled = pass.unsettled;
+    TablePlan fresh = kept ? TablePlan{} : plan_table(pass, table, column.width);
+    const TablePlan& plan = kept ? *kept : fresh;
     const Column own =
         aligned_within(column, table_align(pass, table), std::min(plan.total_width, column.width));
     const Column captions = caption_band(pass, column, own);
     y = layout_each(pass, children_of_kind(pass.doc, table, NodeKind::Caption), captions, top);
+    const float rows_top = y;
     y = place_table(pass, table, plan, own.x, y);
+    // A table that runs out of view is laid out again as the view moves, and its plan is kept for that.
+    if (key && !kept && pass.unsettled == unsettled && runs_out_of_band(pass, rows_top, y))
+        pass.caches.table_plans.store(*key, std::move(fresh));
     const float left = std::min(own.x, captions.x);
     return pass.add_box(table.id, {left, std::max(own.right(), captions.right()) - left}, top,
                         y + space_after);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "foundation/string_map.h"
+#include "layout/tables/table_plan_cache.h"
 #include "layout/text/code_colors.h"
 #include "layout/text/line_table_cache.h"
 #include "layout/text/paragraph_text.h"
@@ -14,6 +15,7 @@ namespace quorvel::flow {
 /// What an engine keeps from one layout to the next.
 struct Caches {
     LineTableCache line_tables;
+    TablePlanCache table_plans;
     StringMap<std::shared_ptr<const MathBox>> math_boxes;  ///< Null for a formula that failed.
     std::unordered_map<NodeId, CodeClasses> code_classes;
     std::vector<TextChar> spare_chars;  ///< Lent to each paragraph in turn, to save it the allocation.

@@ -108,6 +108,10 @@ CellMeasure try_out(Pass& pass, NodeId cell, float width)
 
 CellMeasure recall_or_try_out(Pass& pass, NodeId cell, float width)
 {
+    // The plan of a table that is in no cell asks for each width once; only a table inside another is
+    // measured again with every measurement of the cell that holds it.
+    if (pass.scope.table_depth == 0)
+        return try_out(pass, cell, width);
     const NodeAtWidth key{cell, width};
     if (const auto known = pass.memo.cells.find(key); known != pass.memo.cells.end())
         return known->second;

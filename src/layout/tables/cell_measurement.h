@@ -8,7 +8,8 @@ namespace quorvel::flow {
 /// the bottom of its content.
 float layout_cell_alone(Pass& pass, NodeId cell, BlockAlign align, Column column, float y);
 
-/// The size of a cell's content in a column of this width. Each width is tried only once in a pass.
+/// The size of a cell's content in a column of this width. Inside a table that is itself in a cell, each
+/// width is tried only once in a pass.
 CellMeasure measure_cell(Pass& pass, NodeId cell, float width);
 
 /// The width of a cell's content with a line for every word.

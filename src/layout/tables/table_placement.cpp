@@ -57,13 +57,20 @@ public:
 
     float lay_out()
     {
-        for (const Cell& cell : plan_.cells)
-            place_cell(cell);
+        // Rows out of sight keep their boxes, but neither their cells nor their rules are laid out.
+        for (const Cell& cell : plan_.cells) {
+            if (in_band(cell.row, cell.row + cell.rowspan))
+                place_cell(cell);
+            else
+                pass_.out->partial = true;
+        }
         for (std::size_t row = 0; row < grid_.rows.size(); ++row)
             pass_.add_box(grid_.rows[row], {xs_.front(), xs_.back() - xs_.front()}, ys_[row], ys_[row + 1]);
         add_border();
-        for (std::size_t row = 1; row < grid_.rows.size(); ++row)
-            add_rule_above(row);
+        for (std::size_t row = 1; row < grid_.rows.size(); ++row) {
+            if (in_band(row - 1, row + 1))
+                add_rule_above(row);
+        }
         for (std::size_t col = 1; col < grid_.columns; ++col) {
             add_rule_before(col);
             add_handle_before(col);
@@ -72,6 +79,9 @@ public:
     }
 
 private:
+    /// Whether any of the rows from `first` up to `end` can come into view.
+    bool in_band(std::size_t first, std::size_t end) const { return pass_.in_band(ys_[first], ys_[end]); }
+
     float empty_row_height() const { return 2 * plan_.pad_y + kRuleAllowance; }
 
     std::vector<float> row_baselines() const
@@ -171,7 +181,7 @@ private:
     void add_rule_before(std::size_t col)
     {
         for (std::size_t row = 0; row < grid_.rows.size(); ++row) {
-            if (divides(grid_.slots[row][col - 1], grid_.slots[row][col]))
+            if (in_band(row, row + 1) && divides(grid_.slots[row][col - 1], grid_.slots[row][col]))
                 add_rule(xs_[col] - thickness_ / 2, ys_[row], thickness_, ys_[row + 1] - ys_[row]);
         }
     }

@@ -283,6 +283,7 @@ TablePlan plan_table(Pass& pass, const Node& table, float width)
         return plan;
     plan.header_rows = find_header_rows(doc, plan.grid.rows);
     plan.weight_row = find_weight_row(plan.grid);
+    plan.cells.reserve(plan.grid.cells.size());
     for (const GridCell& place : plan.grid.cells) {
         const Node& row = doc.get(plan.grid.rows[place.row]);
         const Node& cell = doc.get(place.node);

@@ -54,8 +54,8 @@ const Font& base_font(const Pass& pass, const Paragraph& paragraph)
     return pass.font(is_small_role(paragraph.font) ? FontRole::small : FontRole::regular);
 }
 
-LineSetter::LineSetter(Pass& pass, const Paragraph& paragraph, std::span<const InlineObject> objects,
-                       std::span<const TextLink> links)
+LineSetter::LineSetter(Pass& pass, const Paragraph& paragraph, const std::vector<InlineObject>& objects,
+                       const std::vector<TextLink>& links)
     : pass_(pass), paragraph_(paragraph), objects_(objects), links_(links)
 {
 }
@@ -70,7 +70,7 @@ void LineSetter::set(const Line& line)
     for (const TextChar& ch : line.chars) {
         if (gaps.step(ch))
             pen += stretch;
-        const std::uint32_t link = links_.empty() ? 0 : link_at(index);
+        const std::uint32_t link = next_link_ == links_.size() ? 0 : link_at(index);
         if (!font_ || ch.span != pattern_.span || link != pattern_.link)
             restyle(ch, link);
         place(ch, pen, line.baseline);
@@ -118,14 +118,14 @@ bool LineSetter::justifies(const Line& line) const
 
 std::uint32_t LineSetter::link_at(std::size_t index)
 {
-    while (!links_.empty() && links_.front().end <= index) {
-        links_ = links_.subspan(1);
+    while (next_link_ < links_.size() && links_[next_link_].end <= index) {
+        ++next_link_;
         link_number_ = 0;
     }
-    if (links_.empty() || index < links_.front().start)
+    if (next_link_ == links_.size() || index < links_[next_link_].start)
         return 0;
     if (link_number_ == 0) {
-        pass_.out->links.push_back(links_.front().address);
+        pass_.out->links.push_back(links_[next_link_].address);
         link_number_ = static_cast<std::uint32_t>(pass_.out->links.size());
     }
     return link_number_;

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include "layout/text/line_breaking.h"
 
@@ -20,8 +21,9 @@ struct Line {
 /// Turns the lines of one paragraph, taken in order, into glyphs, pictures and formulas.
 class LineSetter {
 public:
-    LineSetter(Pass& pass, const Paragraph& paragraph, std::span<const InlineObject> objects,
-               std::span<const TextLink> links);
+    /// `objects` and `links` may grow while lines are set, as long as what is added comes after them.
+    LineSetter(Pass& pass, const Paragraph& paragraph, const std::vector<InlineObject>& objects,
+               const std::vector<TextLink>& links);
 
     void set(const Line& line);
 
@@ -42,9 +44,10 @@ private:
 
     Pass& pass_;
     const Paragraph& paragraph_;
-    std::span<const InlineObject> objects_;
-    std::span<const TextLink> links_;  ///< Those that do not end before the character being set.
-    std::uint32_t link_number_ = 0;    ///< Of the first of them, once a glyph has needed it.
+    const std::vector<InlineObject>& objects_;
+    const std::vector<TextLink>& links_;
+    std::size_t next_link_ = 0;  ///< The first of `links_` that does not end before the character being set.
+    std::uint32_t link_number_ = 0;  ///< Of that link, once a glyph has needed it.
     const Font* font_ = nullptr;
     PositionedGlyph pattern_;  ///< What the glyphs of the current run have in common.
 };

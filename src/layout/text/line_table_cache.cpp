@@ -5,18 +5,13 @@
 #include <functional>
 #include <string_view>
 
+#include "foundation/hash_mix.h"
 #include "layout/text/font_roles.h"
 
 namespace quorvel::flow {
 namespace {
 
 constexpr std::size_t kMaxTables = 8;
-
-void mix(std::size_t& hash, std::size_t value)
-{
-    constexpr std::size_t kGoldenRatio = 0x9e3779b97f4a7c15;
-    hash ^= value + kGoldenRatio + (hash << 6) + (hash >> 2);
-}
 
 std::size_t fonts_hash(const Pass& pass, const Paragraph& paragraph)
 {
@@ -25,13 +20,13 @@ std::size_t fonts_hash(const Pass& pass, const Paragraph& paragraph)
     for (const InlineSpan& span : paragraph.spans) {
         const FontRole role = span_font(pass.style(), paragraph.font, span);
         const auto number = static_cast<std::size_t>(role);
-        mix(hash, number);
+        mix_hash(hash, number);
         if (seen[number])
             continue;
         seen.set(number);
         const Font& font = pass.font(role);
-        mix(hash, font.size());
-        mix(hash, std::hash<std::string>{}(font.face().path));
+        mix_hash(hash, font.size());
+        mix_hash(hash, std::hash<std::string>{}(font.face().path));
     }
     return hash;
 }

@@ -1,6 +1,10 @@
 #include "layout/text/paragraph.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <optional>
+#include <span>
+#include <vector>
 
 #include "layout/engine/block_dispatch.h"
 #include "layout/engine/caches.h"
@@ -54,31 +58,42 @@ public:
     LineFlow(const LineFlow&) = delete;
     LineFlow& operator=(const LineFlow&) = delete;
 
-    /// Breaks the whole text into lines, and notes them in the table if there is one.
+    /// Breaks the whole text into lines, and notes them in the table if there is one. The characters are
+    /// read a window at a time, so that a long paragraph costs the memory of its lines, not of its text.
     float run(LineTable* table)
     {
-        read_text(pass_, paragraph_, column_.width, text_);
-        const std::span<const TextChar> chars = text_.chars;
-        if (chars.empty()) {
+        read_more();
+        if (text_.chars.empty()) {
             mark_place_of_empty_text();
             return top_ + font_.height();
         }
 
-        std::vector<TextLink> links;
-        if (pass_.settings.auto_links && !is_mono_role(paragraph_.font))
-            links = find_text_links(paragraph_, chars);
-        LineSetter setter(pass_, paragraph_, text_.objects, links);
-        for (std::size_t first = 0; first < chars.size();) {
+        LineSetter setter(pass_, paragraph_, text_.objects, links_);
+        for (std::size_t first = 0;;) {
+            if (unread_ && text_.chars.size() - first < kLookahead) {
+                first = drop_lines_before(first);
+                read_more();
+            }
+            if (first == text_.chars.size())
+                break;
+            const std::span<const TextChar> chars = text_.chars;
             const Column column = make_room_beside_floats();
             const LineBreak extent =
                 break_line(pass_, chars.subspan(first), column.width, wrap_marks(paragraph_));
+            // A line that takes all that has been read may go on in what has not: read more and break again.
+            if (unread_ && first + extent.length + 1 >= chars.size()) {
+                first = drop_lines_before(first);
+                read_more(std::max(kWindow, text_.chars.size()));
+                continue;
+            }
+            const std::size_t number = window_start_ + first;
             if (table)
-                table->lines.push_back({first, extent, {chars[first].span, chars[first].offset}, depth_});
-            add_line(setter, {chars.subspan(first, extent.length), first, extent.ending, column});
+                table->lines.push_back({number, extent, {chars[first].span, chars[first].offset}, depth_});
+            add_line(setter, {chars.subspan(first, extent.length), number, extent.ending, column});
             first += extent.length;
         }
         if (table) {
-            table->links = std::move(links);
+            table->links = std::move(links_);
             table->end = depth_;
         }
         return finish();
@@ -87,7 +102,7 @@ public:
     /// Sets the lines of a table that are in view, without reading the others.
     float replay(const LineTable& table)
     {
-        LineSetter setter(pass_, paragraph_, {}, table.links);
+        LineSetter setter(pass_, paragraph_, text_.objects, table.links);
         for (const LineTable::Entry& entry : table.lines) {
             depth_ = entry.top;
             if (!in_band({})) {
@@ -105,6 +120,28 @@ public:
     bool left_lines_out() const { return left_lines_out_; }
 
 private:
+    /// Characters read at a time, and how many must lie ahead of a line before it is broken.
+    static constexpr std::size_t kWindow = 1 << 14;
+    static constexpr std::size_t kLookahead = 1 << 12;
+
+    /// Reads at least `count` characters more, unless the paragraph ends before.
+    void read_more(std::size_t count = kWindow)
+    {
+        const std::size_t before = text_.chars.size();
+        unread_ = read_text(pass_, paragraph_, column_.width, text_, *unread_, before + count);
+        if (pass_.settings.auto_links && !is_mono_role(paragraph_.font))
+            add_text_links(paragraph_, std::span(text_.chars).subspan(before), window_start_ + before,
+                           links_);
+    }
+
+    /// Forgets the characters of the lines already set; answers where `first` now is.
+    std::size_t drop_lines_before(std::size_t first)
+    {
+        text_.chars.erase(text_.chars.begin(), text_.chars.begin() + static_cast<std::ptrdiff_t>(first));
+        window_start_ += first;
+        return 0;
+    }
+
     float line_top() const { return static_cast<float>(top_ + depth_); }
     float baseline() const { return static_cast<float>(top_ + depth_ + font_.ascender()); }
 
@@ -200,6 +237,10 @@ private:
     float top_;
     float pitch_;
     ParagraphText text_;
+    /// Where the characters not yet read begin; nothing once all are.
+    std::optional<TextPlace> unread_ = TextPlace{};
+    std::size_t window_start_ = 0;  ///< The number in the paragraph of the first character in `text_`.
+    std::vector<TextLink> links_;
     /// From the paragraph's top to that of the current line. Kept apart from `top_`, so that lines stand at
     /// the same heights whether they are broken or replayed.
     double depth_ = 0;

@@ -43,20 +43,29 @@ public:
     {
     }
 
-    /// Reads the rest of one span, until the text has `limit` characters.
-    void read(TextPlace from, std::size_t limit)
+    /// Reads the rest of one span, until the text has `limit` characters. Answers where it stopped, or
+    /// nothing when it read the span to its end.
+    std::optional<TextPlace> read(TextPlace from, std::size_t limit)
     {
         const InlineSpan& span = paragraph_.spans[from.span];
         const FontRole role = span_font(pass_.style(), paragraph_.font, span);
         next_ = {.span = from.span, .offset = from.offset, .role = role};
-        if (span.kind == InlineKind::Math)
-            return read_formula(span);
-        if (span.kind == InlineKind::FootnoteRef)
-            return read_reference(span);
+        if (span.kind == InlineKind::Math) {
+            read_formula(span);
+            return std::nullopt;
+        }
+        if (span.kind == InlineKind::FootnoteRef) {
+            read_reference(span);
+            return std::nullopt;
+        }
         const std::size_t first = text_.chars.size();
-        read_plain(std::string_view(span.text).substr(from.byte), limit);
+        const std::string_view rest = std::string_view(span.text).substr(from.byte);
+        const std::size_t read = read_plain(rest, limit);
         if (span.kind == InlineKind::Image)
             turn_into_pictures(span, added_since(text_.chars, first));
+        if (read == rest.size())
+            return std::nullopt;
+        return TextPlace{.span = from.span, .offset = next_.offset, .byte = from.byte + read};
     }
 
     void end_code() { add(kEndOfCode, 0); }
@@ -76,13 +85,15 @@ private:
         return static_cast<std::uint32_t>(text_.objects.size());
     }
 
-    void read_plain(std::string_view bytes, std::size_t limit)
+    /// Answers the number of bytes read.
+    std::size_t read_plain(std::string_view bytes, std::size_t limit)
     {
         const Font& font = pass_.font(next_.role);
         std::vector<TextChar>& chars = text_.chars;
         TextChar ch = next_;
         std::size_t room = limit - chars.size();
-        for (std::size_t at = 0; at < bytes.size() && room > 0; --room, ++ch.offset) {
+        std::size_t at = 0;
+        for (; at < bytes.size() && room > 0; --room, ++ch.offset) {
             const auto byte = static_cast<unsigned char>(bytes[at]);
             if (byte < 0x80) {
                 ch.code_point = byte;
@@ -94,6 +105,7 @@ private:
             chars.push_back(ch);
         }
         next_.offset = ch.offset;
+        return at;
     }
 
     void turn_into_pictures(const InlineSpan& span, std::span<TextChar> chars)
@@ -149,29 +161,41 @@ private:
 
 }  // namespace
 
-void read_text(Pass& pass, const Paragraph& paragraph, float width, ParagraphText& text, TextPlace from,
-               std::size_t limit)
+std::optional<TextPlace> read_text(Pass& pass, const Paragraph& paragraph, float width, ParagraphText& text,
+                                   TextPlace from, std::size_t limit)
 {
     SpanReader reader(pass, paragraph, width, text);
-    for (; from.span < paragraph.spans.size() && text.chars.size() < limit; from = {.span = from.span + 1})
-        reader.read(from, limit);
-    if (paragraph.is_code() && text.chars.size() < limit)
-        reader.end_code();
+    for (; from.span < paragraph.spans.size(); from = {.span = from.span + 1}) {
+        if (text.chars.size() >= limit)
+            return from;
+        if (const std::optional<TextPlace> stopped = reader.read(from, limit))
+            return stopped;
+    }
+    if (!paragraph.is_code())
+        return std::nullopt;
+    if (text.chars.size() >= limit)
+        return from;
+    reader.end_code();
+    return std::nullopt;
 }
 
-std::vector<TextLink> find_text_links(const Paragraph& paragraph, std::span<const TextChar> chars)
+void add_text_links(const Paragraph& paragraph, std::span<const TextChar> chars, std::size_t first,
+                    std::vector<TextLink>& links)
 {
-    std::vector<TextLink> links;
-    for (std::uint32_t index = 0; index < paragraph.spans.size(); ++index) {
-        const InlineSpan& span = paragraph.spans[index];
+    for (std::size_t index = 0; index < chars.size(); ++index) {
+        // A run of running text begins with its character at offset 0, which no other of its characters has.
+        const TextChar& ch = chars[index];
+        if (ch.offset != 0 || ch.span >= paragraph.spans.size())
+            continue;
+        const InlineSpan& span = paragraph.spans[ch.span];
         if (!is_running_text(span.kind) || !contains(span.text, "://"))
             continue;
-        const std::size_t first = std::ranges::lower_bound(chars, index, {}, &TextChar::span) - chars.begin();
+        const std::size_t start_of_run = first + index;
         const std::u32string run = utf8_code_points(span.text);
         for (const auto [start, end] : find_urls(run))
-            links.push_back({first + start, first + end, utf8_encode(run.substr(start, end - start))});
+            links.push_back(
+                {start_of_run + start, start_of_run + end, utf8_encode(run.substr(start, end - start))});
     }
-    return links;
 }
 
 }  // namespace quorvel::flow

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -69,12 +70,16 @@ struct ParagraphText {
     std::vector<InlineObject> objects{};
 };
 
-/// Appends at most `limit` characters from a place on. Pictures are made to fit `width`.
-void read_text(Pass& pass, const Paragraph& paragraph, float width, ParagraphText& text, TextPlace from = {},
-               std::size_t limit = SIZE_MAX);
+/// Appends characters from a place on until the text holds `limit` of them (a formula or a footnote mark
+/// is not cut). Pictures are made to fit `width`. Answers where the next would begin, or nothing when the
+/// paragraph is read to its end.
+std::optional<TextPlace> read_text(Pass& pass, const Paragraph& paragraph, float width, ParagraphText& text,
+                                   TextPlace from = {}, std::size_t limit = SIZE_MAX);
 
-/// The bare addresses in a paragraph's running text.
-std::vector<TextLink> find_text_links(const Paragraph& paragraph, std::span<const TextChar> chars);
+/// Appends the bare addresses in the runs of running text that begin among `chars`, which are the
+/// paragraph's characters from number `first` on.
+void add_text_links(const Paragraph& paragraph, std::span<const TextChar> chars, std::size_t first,
+                    std::vector<TextLink>& links);
 
 /// Whether runs of this kind are searched for bare addresses.
 constexpr bool is_running_text(InlineKind kind)

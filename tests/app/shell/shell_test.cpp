@@ -1,3 +1,5 @@
+#include <cstdint>
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -21,6 +23,7 @@ namespace {
 
 using testing::ElementsAre;
 using testing::HasSubstr;
+using testing::Not;
 
 class Shell : public AppFixture {
 protected:
@@ -71,6 +74,23 @@ TEST_F(Shell, WhatCannotBeEditedGivesAReadOnlyPage)
     }
     EXPECT_FALSE(browsing(start(dirs.path("new.md"))));
     EXPECT_THAT(markup(), HasSubstr("# Untitled"));
+}
+
+TEST_F(Shell, AFileTooLargeToOpenShowsItsFirstPartAndSaysSo)
+{
+    std::string text = "# Log\n\n";
+    while (text.size() < 10'000)
+        text += "A whole line of the log.\n";
+    const std::string path = dirs.write("huge.md", text + "A line cut short");
+    // The rest reads as zeros, and takes no room on the disk.
+    std::filesystem::resize_file(path, std::uintmax_t{300} << 20);
+    start(path);
+    const std::string shown = markup();
+    EXPECT_THAT(shown, HasSubstr("Only the first "));
+    EXPECT_THAT(shown, HasSubstr("of this 300.0 MiB file are shown"));
+    EXPECT_THAT(shown, HasSubstr("# Log"));
+    EXPECT_THAT(shown, HasSubstr("A whole line of the log."));
+    EXPECT_THAT(shown, Not(HasSubstr("A line cut short")));
 }
 
 TEST_F(Shell, APlaceholderRefusesEditsAndALockHoldsForItsPath)

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -36,9 +37,10 @@ struct UiStylesState {
 struct UiBookmarksState {
     bool show_bookmarks_panel = false;
     Rect bookmarks_panel_rect;
-    std::vector<Bookmark> bookmarks;
+    /// The program's own lists, valid while the frame lasts: a copy would cost every frame their size.
+    std::span<const Bookmark> bookmarks;
     std::vector<SDL_Texture*> bookmark_icons;  ///< By bookmark; null or missing for none.
-    std::vector<std::string> bookmark_folders;
+    std::span<const std::string> bookmark_folders;
 
     bool page_bookmarked = false;
     bool page_bookmarked_here = false;  ///< And nothing is selected, so there is nothing new to bookmark.

@@ -1,0 +1,159 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdio>
+#include <fstream>
+#include <optional>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+// Ordinary files that are large in one way each, and what opening one costs, measured in a process of its
+// own so that no other document's memory counts.
+
+namespace quorvel::app {
+
+inline constexpr std::string_view kLargeWords[] = {
+    "the",    "of",       "and",     "harbour", "letter", "margin",  "evening",      "reader",
+    "window", "distance", "between", "morning", "café",   "written", "understanding"};
+
+/// Words, with full stops, and never a blank line: one paragraph of at least `bytes`.
+inline std::string long_paragraph(std::size_t bytes)
+{
+    std::mt19937 random;
+    std::string text;
+    text.reserve(bytes + 16);
+    for (std::size_t word = 1; text.size() < bytes; ++word) {
+        text += kLargeWords[random() % std::size(kLargeWords)];
+        text += word % 12 == 0 ? ". " : " ";
+    }
+    text += '\n';
+    return text;
+}
+
+/// The formats in which a long table is written.
+enum class TableFormat { Markdown, Org, Html, Jats };
+
+/// The five short cells of one row.
+inline std::array<std::string, 5> table_row_cells(std::size_t row)
+{
+    constexpr std::string_view kShort[] = {"ab", "cd", "ef", "gh", "ij", "kl", "mn"};
+    return {std::to_string(row % 100), std::string(kShort[row % std::size(kShort)]), std::to_string(row % 7),
+            "x", std::string(kShort[row / 7 % std::size(kShort)])};
+}
+
+/// A table of a header row and `rows` rows of five short cells, in one of the formats.
+inline std::string long_table(std::size_t rows, TableFormat format)
+{
+    const bool markup = format == TableFormat::Markdown || format == TableFormat::Org;
+    const std::string_view before_row = markup ? "|" : "<tr>";
+    const std::string_view before_cell = format == TableFormat::Org ? " " : markup ? "" : "<td>";
+    const std::string_view after_cell = format == TableFormat::Org ? " |" : markup ? "|" : "</td>";
+    const std::string_view after_row = markup ? "\n" : "</tr>\n";
+    std::string text;
+    switch (format) {
+    case TableFormat::Markdown: text = "|n|a|b|c|d|\n|-|-|-|-|-|\n"; break;
+    case TableFormat::Org: text = "| n | a | b | c | d |\n|---+---+---+---+---|\n"; break;
+    case TableFormat::Html:
+        text = "<!DOCTYPE "
+               "html>\n<html><body><table>\n<tr><th>n</th><th>a</th><th>b</th><th>c</th><th>d</th></tr>\n";
+        break;
+    case TableFormat::Jats:
+        text = "<?xml version=\"1.0\"?>\n<article dtd-version=\"1.3\"><body><sec><title>Rows</title>"
+               "<table-wrap><table>\n<tr><th>n</th><th>a</th><th>b</th><th>c</th><th>d</th></tr>\n";
+        break;
+    }
+    for (std::size_t row = 0; row < rows; ++row) {
+        text += before_row;
+        for (const std::string& cell : table_row_cells(row)) {
+            text += before_cell;
+            text += cell;
+            text += after_cell;
+        }
+        text += after_row;
+    }
+    if (format == TableFormat::Html)
+        text += "</table></body></html>\n";
+    if (format == TableFormat::Jats)
+        text += "</table></table-wrap></sec></body></article>\n";
+    return text;
+}
+
+/// A bookmarks file whose bookmarks lie in a tree of folders `depth` levels deep: a few top-level folders
+/// that branch for ten levels, with a folder of its own from there down for every twenty bookmarks.
+inline std::string deep_bookmarks(std::size_t count, int depth)
+{
+    constexpr std::size_t kPerFolder = 20;
+    const std::size_t leaves = (count + kPerFolder - 1) / kPerFolder;
+    std::string text = "# bookmarks\n";
+    for (std::size_t bookmark = 0; bookmark < count; ++bookmark) {
+        const std::size_t leaf = bookmark / kPerFolder;
+        std::string folder;
+        for (int level = 0; level < depth; ++level) {
+            const std::size_t branch = level < 10 ? leaf * (std::size_t{1} << level) / leaves : leaf;
+            folder += (level == 0 ? "" : "/") + std::string("Shelf ") + std::to_string(branch);
+        }
+        text += "https://example.org/page/" + std::to_string(bookmark) + "\ttitle=Page " +
+                std::to_string(bookmark) + "\tfolder=" + folder + "\n";
+    }
+    return text;
+}
+
+/// A figure of this process from /proc/self/status, such as "VmRSS" or "VmHWM", in megabytes.
+inline double own_megabytes(std::string_view field)
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.starts_with(field) && line.size() > field.size() && line[field.size()] == ':')
+            return std::stod(line.substr(field.size() + 1)) * 1024 / 1e6;
+    return 0;
+}
+
+/// What opening one large input cost, as the process that opened it reports it.
+struct OpeningFigures {
+    double seconds = 0;  ///< From the start to the first frame that shows text.
+    double peak = 0;     ///< The highest resident memory above the program's base, in megabytes.
+    double frame = 0;    ///< A frame once it is open, in milliseconds.
+};
+
+/// Runs this program again with `arguments` and reads the three figures that it prints.
+inline std::optional<OpeningFigures> opening_in_own_process(const std::vector<std::string>& arguments)
+{
+    int pipe_ends[2];
+    if (::pipe(pipe_ends) != 0)
+        return std::nullopt;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipe_ends[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, pipe_ends[0]);
+    std::vector<std::string> words = arguments;
+    words.insert(words.begin(), "/proc/self/exe");
+    std::vector<char*> argv;
+    for (std::string& word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    const int spawned = ::posix_spawn(&pid, "/proc/self/exe", &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(pipe_ends[1]);
+    std::string answer;
+    char chunk[256];
+    for (ssize_t got = 0; spawned == 0 && (got = ::read(pipe_ends[0], chunk, sizeof chunk)) > 0;)
+        answer.append(chunk, static_cast<std::size_t>(got));
+    ::close(pipe_ends[0]);
+    int status = 0;
+    if (spawned != 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return std::nullopt;
+    OpeningFigures figures;
+    if (std::sscanf(answer.c_str(), "%lf %lf %lf", &figures.seconds, &figures.peak, &figures.frame) != 3)
+        return std::nullopt;
+    return figures;
+}
+
+}  // namespace quorvel::app
