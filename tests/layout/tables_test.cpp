@@ -84,6 +84,28 @@ TEST_F(Tables, CutWordsOnlyInTheColumnsThatCannotBeNarrowedOtherwise)
     EXPECT_EQ(shown(body[1]), "V:919, |I:999");
 }
 
+TEST_F(Tables, CutALongWordOnlyWhereTheOtherColumnsCannotGiveItRoom)
+{
+    const std::string word = "unattended-upgrades-of-packages";
+    const auto cells =
+        add_row({word, "V:297, I:462", "301", repeated("an enhancement package for updates ", 4)});
+    lay_out(600);
+    EXPECT_EQ(shown(cells[0]), word);
+    EXPECT_EQ(shown(cells[2]), "301");
+    lay_out(200);
+    EXPECT_THAT(shown(cells[0]), testing::HasSubstr("|")) << "too narrow for the word: it is cut";
+}
+
+TEST_F(Tables, CutTheLongWordsOfNoMoreColumnsThanTheWidthNeeds)
+{
+    const std::string shorter = "unattended-upgrades-of-packages";
+    const std::string longer = "apt/apt-get/apt-cache/apt-mark/aptitude/dselect";
+    const auto cells = add_row({shorter, longer, repeated("a description of the package ", 4)});
+    lay_out(600);
+    EXPECT_EQ(shown(cells[0]), shorter);
+    EXPECT_THAT(shown(cells[1]), testing::HasSubstr("|"));
+}
+
 TEST_F(Tables, KeepShortColumnsOnOneLineWhileAWideOneCanWrap)
 {
     const NodeId counts = add_row({"V:919, I:999", repeated("a description of the package ", 12)})[0];

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <optional>
 #include <utility>
 
@@ -17,8 +18,18 @@ constexpr float kWidthAllowance = 2;
 /// A longer word, most likely an address, may be cut rather than widen its column.
 constexpr float kLongestUncutWordEm = 10;
 
-/// The width that stands for the narrowest form among a cell's measurements.
+/// The widths that stand for the narrowest forms among a cell's measurements: with its long words cut, and
+/// with every word whole.
 constexpr float kNarrowest = 0;
+constexpr float kNarrowestWhole = -1;
+
+/// How wide a word may be and still overrun the line rather than be cut, in a measurement of this width.
+float uncut_word_width(const Pass& pass, float width)
+{
+    if (width == kNarrowestWhole)
+        return std::numeric_limits<float>::infinity();
+    return width == kNarrowest ? kLongestUncutWordEm * pass.em() : 0;
+}
 
 float content_extent(const LayoutResult& content)
 {
@@ -92,7 +103,7 @@ CellMeasure try_out(Pass& pass, NodeId cell, float width)
     const ScopeGuard guard(pass);
     pass.scope.measuring = true;
     pass.scope.viewport = {};
-    pass.scope.uncut_word_width = width == kNarrowest ? kLongestUncutWordEm * pass.em() : 0;
+    pass.scope.uncut_word_width = uncut_word_width(pass, width);
     LayoutResult content;
     LayoutResult* const page = std::exchange(pass.out, &content);
     const auto [bottom, has_floats] =
@@ -132,9 +143,9 @@ CellMeasure measure_cell(Pass& pass, NodeId cell, float width)
     return recall_or_try_out(pass, cell, std::max(width, 1.0f));
 }
 
-float narrowest_width(Pass& pass, NodeId cell)
+float narrowest_width(Pass& pass, NodeId cell, WordCuts cuts)
 {
-    return recall_or_try_out(pass, cell, kNarrowest).width;
+    return recall_or_try_out(pass, cell, cuts == WordCuts::LongOnes ? kNarrowest : kNarrowestWhole).width;
 }
 
 }  // namespace quorvel::flow

@@ -12,7 +12,10 @@ float layout_cell_alone(Pass& pass, NodeId cell, BlockAlign align, Column column
 /// width is tried only once in a pass.
 CellMeasure measure_cell(Pass& pass, NodeId cell, float width);
 
+/// Whether the narrowest form of a cell may cut a word longer than ten ems, most likely an address.
+enum class WordCuts : bool { LongOnes, None };
+
 /// The width of a cell's content with a line for every word.
-float narrowest_width(Pass& pass, NodeId cell);
+float narrowest_width(Pass& pass, NodeId cell, WordCuts cuts);
 
 }  // namespace quorvel::flow

@@ -241,10 +241,27 @@ std::vector<float> column_widths(Pass& pass, const Node& table, TablePlan& plan,
             scale_to(natural, available);
         return natural;
     }
-    const auto narrowest = [&](const Cell& cell) {
-        return cell.halign == CellAlign::Decimal ? cell.content.width : narrowest_width(pass, cell.node);
+    const auto narrowest = [&](WordCuts cuts) {
+        return widths_holding(pass, plan, numbers, [&](const Cell& cell) {
+            return cell.halign == CellAlign::Decimal ? cell.content.width
+                                                     : narrowest_width(pass, cell.node, cuts);
+        });
     };
-    return squeeze(natural, widths_holding(pass, plan, numbers, narrowest), available);
+    std::vector<float> least = narrowest(WordCuts::None);
+    if (sum(least) >= available) {
+        // Where the columns cannot hold every word whole, those with the widest words cut their long ones,
+        // one column after the other, until the rest fit whole.
+        const std::vector<float> cut = narrowest(WordCuts::LongOnes);
+        std::vector<std::size_t> widest(least.size());
+        std::iota(widest.begin(), widest.end(), std::size_t{0});
+        std::ranges::stable_sort(widest, std::ranges::greater{}, [&](std::size_t col) { return least[col]; });
+        for (const std::size_t col : widest) {
+            if (sum(least) < available)
+                break;
+            least[col] = cut[col];
+        }
+    }
+    return squeeze(natural, std::move(least), available);
 }
 
 void apply_weights(const Document& doc, TablePlan& plan)
