@@ -345,6 +345,11 @@ void Builder::pop()
         settle_table();
     if (frame.kind == FrameKind::TextBlock)
         finalize(frame.node);
+    if (frame.continues_definition && doc_.get(frame.node).spans.empty() &&
+        doc_.get(frame.node).children.empty())
+        doc_.detach(frame.node);
+    if (frame.node != kNoNode && frame.kind != FrameKind::Inline)
+        continue_definition_after(frame.node);
     if (frame.marks == kMarkStrong)
         count_down(strong_depth_);
     if (frame.marks == kMarkEm)
@@ -353,6 +358,23 @@ void Builder::pop()
         skip_newline_ = false;
     if (frame.kind == FrameKind::Inline && (frame.preformatted || is_heading_tag(frame.tag)))
         add_break();
+}
+
+void Builder::continue_definition_after(NodeId block)
+{
+    const NodeId definition = text_frame_node();
+    if (!holds_kind(definition, NodeKind::Def) || doc_.get(block).parent != definition)
+        return;
+    // Text after a block of the definition goes after it, so it opens the definition's next part.
+    finalize(definition);
+    auto holder = std::ranges::find(std::views::reverse(frames_), definition, &Frame::node);
+    holder->node = doc_.create(NodeKind::Def, doc_.get(definition).parent);
+    holder->continues_definition = true;
+}
+
+bool Builder::holds_kind(NodeId node, NodeKind kind) const
+{
+    return node != kNoNode && doc_.get(node).kind == kind;
 }
 
 void Builder::pop_to(std::size_t size)
@@ -469,7 +491,10 @@ void Builder::open_text_block(std::string_view name, std::string_view attrs)
     const int level = heading_tag_level(name);
     Frame frame{
         .tag = std::string(name), .preformatted = name == "pre", .marks = level > 0 ? kMarkStrong : Marks{}};
-    if (text_frame_node() != kNoNode) {
+    if (frame.preformatted && holds_kind(text_frame_node(), NodeKind::Def)) {
+        frame.node = doc_.create(NodeKind::CodeBlock, text_frame_node());
+        doc_.edit(frame.node).src = html_code_language(attrs);
+    } else if (text_frame_node() != kNoNode) {
         add_break();
     } else if (frame.preformatted) {
         frame.node = create_block(NodeKind::CodeBlock);

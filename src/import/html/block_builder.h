@@ -74,7 +74,8 @@ private:
         int item_count = 0;  ///< Of an ordered list.
         bool preformatted = false;
         bool layout_table = false;
-        Marks marks = 0;  ///< That it gives its text.
+        bool continues_definition = false;  ///< Its node is a later part of a definition.
+        Marks marks = 0;                    ///< That it gives its text.
     };
 
     /// A box, or the section of a heading, that takes blocks while no container frame is open.
@@ -143,6 +144,9 @@ private:
     void open_item();
     /// A term or definition ends the one before it.
     void open_definition_part(std::string_view name);
+    /// A block that ends within a definition sends the text after it into a new part of that definition.
+    void continue_definition_after(NodeId block);
+    bool holds_kind(NodeId node, NodeKind kind) const;
     void open_text_block(std::string_view name, std::string_view attrs);
     void open_caption(std::string_view name);
     void note_code_language(std::string_view attrs);

@@ -81,6 +81,19 @@ TEST(HtmlFragment, MakesDefinitionLists)
             });
 }
 
+TEST(HtmlFragment, KeepsTheBlocksOfADefinitionInTheirOrder)
+{
+    expect_imports(
+        {}, {
+                {"<dl><dt>f<dd><p>Like:</p><pre>for x in y:\n    z</pre><p>but faster.</p></dl>",
+                 R"(deflist(term("f") def("Like:" codeblock("for x in y:\n    z")) def("but faster.")))"},
+                {"<dl><dt>f<dd><pre>code</pre></dd><dt>g<dd>h</dl>",
+                 R"(deflist(term("f") def(codeblock("code")) term("g") def("h")))"},
+                {"<dl><dt>a<dd>b<dl><dt>c<dd>d</dl>e</dl>",
+                 R"(deflist(term("a") def("b" deflist(term("c") def("d"))) def("e")))"},
+            });
+}
+
 TEST(HtmlFragment, MakesTables)
 {
     expect_imports(
