@@ -70,6 +70,9 @@ TEST_F(GeminiIdentityCommands, UseAndWithdrawIdentitiesOnTheFocusedPage)
     command(UiCommand::UseIdentityOnPage, kBo);
     EXPECT_EQ(app().status_text, "Identity used for gemini://h/x/page");
     EXPECT_NE(pane_fetch(app(), app().focus), nullptr) << "the page is fetched again";
+    // This build has no Gemini client: the fetch fails on its own thread, and its message is let in here
+    // rather than over a later one.
+    ASSERT_TRUE(run_frames_until([&] { return pane_fetch(app(), app().focus) == nullptr; }));
     command(UiCommand::UseIdentityOnSite, kBo);
     EXPECT_THAT(stored(), ElementsAre("Ada: ", "Bo: gemini://h/ gemini://h/x gemini://h/x/page"));
 
