@@ -165,6 +165,46 @@ TEST_F(Views, KeepTheReadingPlaceThroughAZoomAndStoreItsSteps)
     EXPECT_TRUE(read_file(user_path(DirKind::Config, "zoom.conf")).bytes.ends_with("\nlocal=17\n"));
 }
 
+TEST_F(Views, KeepThePlaceInSightInBothTilesOfANewSplit)
+{
+    for (const bool stacked : {false, true}) {
+        start_with(long_text());
+        command(stacked ? UiCommand::Stacked : UiCommand::SideBySide);
+        run_frames(2);
+        scroll_to(12000);
+        // The caret in the last block that begins in the lower half of the view.
+        NodeId low = kNoNode;
+        for (const LayoutBox& box : pane().layout.boxes)
+            if (box.y > pane().scroll_y + pane().view_h / 2 && box.y < pane().scroll_y + pane().view_h - 40 &&
+                !plain_text(buffer().doc, box.node).empty())
+                low = box.node;
+        ASSERT_NE(low, kNoNode);
+        pane().sel = selection_at({low, 0, 20});
+        const float caret_below = line_on_screen(low);
+        const std::string what = stacked ? "stacked" : "side by side";
+
+        command(UiCommand::IndependentTiles);
+        run_frames();
+        ASSERT_TRUE(app().split);
+        for (const int view : {kMainView, kSplitView}) {
+            Pane& tile = app().panes[view];
+            const std::optional<float> y = caret_doc_y(app(), tile, tile.sel.active);
+            ASSERT_TRUE(y) << what;
+            const float below = *y - tile.scroll_y;
+            EXPECT_GE(below, 0) << what << ", tile " << view;
+            EXPECT_LT(below, static_cast<float>(tile.view_h)) << what << ", tile " << view;
+            if (!stacked) {
+                EXPECT_NEAR(below, caret_below, 1) << "the caret's line stays put, tile " << view;
+            }
+        }
+        const auto top_block = [&](int view) {
+            return plain_text(buffer().doc, view_anchor_at(app(), app().panes[view], 0, 0).caret.node);
+        };
+        EXPECT_EQ(top_block(kSplitView), top_block(kMainView))
+            << what << ": the new tile shows the same place";
+    }
+}
+
 TEST_F(Views, KeepTheReadingPlaceWhenTheFileIsReadAgain)
 {
     const std::string text = long_text();

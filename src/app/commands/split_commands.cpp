@@ -14,6 +14,7 @@
 #include "app/shell/status_message.h"
 #include "app/shell/tabs_and_titles.h"
 #include "app/views/side_panels.h"
+#include "app/views/view_layout.h"
 #include "app/views/view_slots.h"
 
 namespace quorvel::app {
@@ -45,11 +46,15 @@ void toggle_independent_tiles(App& app)
         return;
     }
     if (!app.split) {
-        const Pane& main = app.panes[kMainView];
+        // Both tiles are narrower than the view was, so the same scroll offset would show another place:
+        // each keeps the place that was in sight.
+        Pane& main = app.panes[kMainView];
         Pane& second = app.panes[kSplitView];
         second.buffer = main.buffer;
         second.sel = main.sel;
         second.scroll_y = main.scroll_y;
+        main.anchor = place_in_sight(app, main);
+        second.anchor = main.anchor;
     }
     show_independent_tiles(app, Comparison::Off);
 }

@@ -135,8 +135,10 @@ struct AnchorSpot {
 
 std::optional<AnchorSpot> anchor_spot(App& app, Pane& pane, const ViewAnchor& anchor)
 {
+    // A view that has grown shorter still shows the line.
+    const float lowest = usable_view_h(pane) - static_cast<float>(body_font(app, pane).height());
     if (const std::optional<float> y = caret_doc_y(app, pane, anchor.caret))
-        return AnchorSpot{*y, anchor.offset};
+        return AnchorSpot{*y, std::min(anchor.offset, std::max(0.0f, lowest))};
     // What was read is hidden now, as page chrome is in reader mode: the nearest block left comes to the top.
     if (const LayoutBox* block = nearest_shown_block(doc_of(app, pane), pane.layout, anchor.caret.node))
         return AnchorSpot{block->y, 0};
@@ -201,8 +203,8 @@ void layout_panes(App& app)
         Pane& pane = app.panes[view];
         if (DocBuffer* buffer = find_buf(app, pane.buffer))
             buffer->unseen = false;
-        if (std::exchange(pane.laid_w, pane.view_w) != pane.view_w)
-            keep_view(app, pane);
+        if (std::exchange(pane.laid_w, pane.view_w) != pane.view_w && !pane.anchor.valid)
+            pane.anchor = place_in_sight(app, pane);
         layout_in_place(app, pane);
     }
     app.relayout = false;
@@ -251,6 +253,17 @@ void keep_views(App& app)
 {
     for (int view : live_views(app))
         keep_view(app, app.panes[view]);
+}
+
+ViewAnchor place_in_sight(App& app, Pane& pane)
+{
+    if (pane.layout_buf != pane.buffer)
+        return {};
+    const Caret caret = pane.sel.active;
+    if (const std::optional<float> y = caret_doc_y(app, pane, caret);
+        y && *y >= pane.scroll_y && *y < pane.scroll_y + static_cast<float>(pane.view_h))
+        return {pane.buffer, caret, *y - pane.scroll_y, true};
+    return pane.scroll_y > 0 ? view_anchor_at(app, pane, 0, 0) : ViewAnchor{};
 }
 
 ViewAnchor view_anchor_at(App& app, Pane& pane, float x, float y)

@@ -31,6 +31,9 @@ void ensure_virtual_layout(App& app, Pane& pane);
 /// Takes the reading anchor for the next layout, unless one is waiting or the view is at its top.
 void keep_view(App& app, Pane& pane);
 void keep_views(App& app);
+/// The place that a view keeps when its lines are broken anew at another width: the caret's line while it
+/// is in sight, else the text at the top. None at the top of the document with the caret out of sight.
+ViewAnchor place_in_sight(App& app, Pane& pane);
 /// The anchor at a point of the view's document area.
 ViewAnchor view_anchor_at(App& app, Pane& pane, float x, float y);
 /// The document y of a caret's line, or else of the nearest block around it that is laid out.
