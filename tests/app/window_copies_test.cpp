@@ -105,6 +105,26 @@ TEST_F(WindowCopy, LeavesNoStalePixelsAfterEditsScrollsMovesAndMenus)
         {"a search typed", [this] { type("para"); }},
         {"the find bar closed", [this] { press(SDLK_ESCAPE); }},
         {"typing after it", [this] { type("q"); }},
+        {"the outline opened",
+         [this] {
+             command(UiCommand::ToggleOutline);
+             EXPECT_TRUE(app().tool(WindowKind::Outline).open);
+         }},
+        {"typing beside it", [this] { type("r"); }},
+        {"the outline closed", [this] { command(UiCommand::ToggleOutline); }},
+        {"typing where it was", [this] { type("s"); }},
+        {"the view split",
+         [this] {
+             command(UiCommand::IndependentTiles);
+             EXPECT_TRUE(app().split);
+         }},
+        {"typing in a tile", [this] { type("t"); }},
+        {"the tiles joined",
+         [this] {
+             command(UiCommand::JoinKeepLeft);
+             EXPECT_FALSE(app().split);
+         }},
+        {"typing in the one view", [this] { type("u"); }},
     };
     for (const auto& [name, step] : steps) {
         step();
