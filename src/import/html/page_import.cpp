@@ -70,18 +70,26 @@ void find_chrome(PageParts& parts, std::string_view body)
 
 PageParts divide_page(std::string_view html, const PageHints& hints, HtmlOrigin origin)
 {
-    const std::string_view body = body_content(html);
+    // Finding where the body ends reads the whole page, so it is done only where the body is needed, once.
+    std::optional<std::string_view> body;
+    const auto body_once = [&] {
+        if (!body)
+            body = body_content(html);
+        return *body;
+    };
+
     PageParts parts{.content_is_marked = true};
     for (const ElemIndex main : hints.mains) {
         const HtmlElem& element = hints.elems[main];
         parts.regions.push_back({html.substr(element.start, element.end - element.start)});
     }
     if (parts.regions.empty()) {
-        parts.regions.push_back({main_content(html).value_or(body)});
-        parts.content_is_marked = parts.regions.front().content.data() != body.data();
+        const std::optional<std::string_view> main = main_content(html);
+        parts.content_is_marked = main.has_value();
+        parts.regions.push_back({main ? *main : body_once()});
     }
     if (origin == HtmlOrigin::Page)
-        find_chrome(parts, body);
+        find_chrome(parts, body_once());
     return parts;
 }
 
@@ -224,7 +232,10 @@ Document parse_html_page(std::string_view html, std::string_view address, HtmlOr
     const PageHints page_hints = hints ? bind_site_hints(*hints, html) : PageHints{};
     if (hints)
         attach_page_hints(options, page_hints);
-    const PageTagMap page_tags = recognise_idioms(html, options.base_url, page_hints.elems);
+    // A converter writes HTML of its own, which uses none of the idioms of web pages.
+    const PageTagMap page_tags = origin == HtmlOrigin::Page
+                                     ? recognise_idioms(html, options.base_url, page_hints.elems)
+                                     : PageTagMap{};
     attach_page_tags(options, page_tags);
     const PageParts parts = divide_page(html, page_hints, origin);
 
