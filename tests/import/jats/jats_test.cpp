@@ -51,6 +51,35 @@ TEST(Jats, GivesTheWholeArticle)
         EXPECT_EQ(markup.find(part), std::string::npos) << part;
 }
 
+TEST(Jats, TakesEachPartFromItsFirstElementWhereverItLies)
+{
+    // The back comes before the body, an abstract of a particular type before the plain one, and a
+    // contributor holds another, which is read once, as a part of the outer one.
+    constexpr std::string_view kShuffled = R"(<article dtd-version="1.3">
+<back><ref-list><ref id="r"><mixed-citation>Cited work</mixed-citation></ref></ref-list></back>
+<front><article-meta><title-group><article-title>First title</article-title></title-group>
+<contrib-group><contrib contrib-type="editor"><name><surname>Skipped</surname></name></contrib>
+<contrib><collab>Outer group<contrib><name><surname>Inner</surname></name></contrib></collab></contrib>
+<contrib><string-name>Lone Writer</string-name></contrib></contrib-group>
+<abstract abstract-type="teaser"><p>Teaser text</p></abstract><abstract><p>Plain abstract</p></abstract>
+</article-meta></front><body><p>Body text</p></body>
+<sub-article><front-stub><article-title>Second title</article-title></front-stub><body><p>Second body</p></body></sub-article>
+</article>)";
+    const Document doc = jats_document(kShuffled, "");
+    EXPECT_EQ(doc.meta.title, "First title");
+    EXPECT_EQ(doc.meta.author, "Inner, Lone Writer");
+    const std::string markup = serialize_markup(doc);
+    std::size_t last = 0;
+    for (std::string_view part : {"First title", "Plain abstract", "Body text", "Cited work"}) {
+        const std::size_t found = markup.find(part, last);
+        EXPECT_NE(found, std::string::npos) << part << "\n" << markup;
+        if (found != std::string::npos)
+            last = found;
+    }
+    for (std::string_view part : {"Skipped", "Teaser text", "Second title", "Second body"})
+        EXPECT_EQ(markup.find(part), std::string::npos) << part;
+}
+
 TEST(Jats, KnowsAnArticleByItsMarks)
 {
     const struct {
