@@ -37,19 +37,31 @@ struct PageParts {
     bool content_is_marked = false;
 };
 
-/// The content of the main element, or else of the only article.
+/// The content of the main element, or else of the only article. The walk that looks for them also finds
+/// where the first article ends, which would otherwise take a second walk through all that it holds.
 std::optional<std::string_view> main_content(std::string_view html)
 {
     std::optional<TagRef> article;
+    std::size_t article_end = html.size();
+    std::size_t open_articles = 0;  ///< The first one and those within it, until it ends.
     int article_count = 0;
-    const std::optional<TagRef> main = scan_tags(html, [&](const TagRef& tag) {
-        if (tag.name == "article" && ++article_count == 1)
+    for (auto tag = next_tag(html, 0); tag; tag = next_tag(html, resume_after(html, *tag))) {
+        if (!tag->is_end_tag && (tag->name == "main" || html_keyword_attr(tag->attrs, "role") == "main"))
+            return element_content(html, *tag);
+        if (tag->name != "article")
+            continue;
+        if (!tag->is_end_tag && ++article_count == 1) {
             article = tag;
-        return tag.name == "main" || html_keyword_attr(tag.attrs, "role") == "main";
-    });
-    if (!main && article_count != 1)
+            open_articles = 1;
+        } else if (open_articles > 0 && tag->is_end_tag && --open_articles == 0) {
+            article_end = tag->end;
+        } else if (open_articles > 0 && !tag->is_end_tag && !tag->self_closed()) {
+            ++open_articles;
+        }
+    }
+    if (article_count != 1)
         return std::nullopt;
-    return element_content(html, main ? *main : *article);
+    return html.substr(article->end, article_end - article->end);
 }
 
 void find_chrome(PageParts& parts, std::string_view body)
