@@ -1,5 +1,6 @@
 #include "layout/drawing/canvas.h"
 
+#include "layout/drawing/translucent_tiles.h"
 #include "typeset/fonts/font.h"
 
 namespace quorvel {
@@ -20,8 +21,8 @@ std::optional<SDL_Rect> clip_rect(SDL_Renderer* sdl)
                                                                            : std::nullopt;
 }
 
-Canvas::Canvas(SDL_Renderer* sdl, float scroll, float x_offset)
-    : sdl_(sdl), scroll_(scroll), x_offset_(x_offset)
+Canvas::Canvas(SDL_Renderer* sdl, float scroll, float x_offset, TranslucentTiles* tiles)
+    : sdl_(sdl), scroll_(scroll), x_offset_(x_offset), tiles_(tiles)
 {
     if (const std::optional<SDL_Rect> clip = clip_rect(sdl))
         SDL_RectToFRect(&*clip, &clip_.emplace());
@@ -37,7 +38,20 @@ Band Canvas::visible_band(float overhang) const
 
 void Canvas::fill(const SDL_FRect& rect, Rgba color) const
 {
+    if (tiles_ && color.visible() && color.a != Rgba::kOpaque && shows(rect) &&
+        tiles_->cover(rect, target(), color))
+        return;
     paint(SDL_RenderFillRect, rect, color);
+}
+
+SDL_FRect Canvas::target() const
+{
+    if (clip_)
+        return *clip_;
+    int width = 0;
+    int height = 0;
+    SDL_GetCurrentRenderOutputSize(sdl_, &width, &height);
+    return {0, 0, static_cast<float>(width), static_cast<float>(height)};
 }
 
 void Canvas::outline(const SDL_FRect& rect, Rgba color) const
