@@ -4,15 +4,6 @@
 #include "typeset/fonts/font.h"
 
 namespace quorvel {
-namespace {
-
-/// Whether text of this colour is brighter than mid grey, by the luminance weights of sRGB.
-bool is_light(Rgba color)
-{
-    return 2126 * color.r + 7152 * color.g + 722 * color.b > 128 * 10'000;
-}
-
-}  // namespace
 
 std::optional<SDL_Rect> clip_rect(SDL_Renderer* sdl)
 {
@@ -72,13 +63,15 @@ void Canvas::paint(DrawRect draw, const SDL_FRect& rect, Rgba color) const
 float Canvas::character(const Font& font, char32_t code_point, SDL_FPoint pen, Rgba color) const
 {
     int left = 0;
-    const Glyph& raster = font.raster(code_point, pen.x, is_light(color), &left);
+    const Glyph& raster = font.raster(code_point, pen.x, color, &left);
     const SDL_FRect place{static_cast<float>(left), std::floor(pen.y) - static_cast<float>(raster.top),
                           static_cast<float>(raster.w), static_cast<float>(raster.h)};
     if (raster.texture && shows(place)) {
-        const Rgba tint = raster.color ? Rgba{255, 255, 255} : color;
-        SDL_SetTextureColorMod(raster.texture, tint.r, tint.g, tint.b);
-        SDL_SetTextureAlphaMod(raster.texture, color.a);
+        if (!raster.tinted) {
+            const Rgba tint = raster.color ? Rgba{255, 255, 255} : color;
+            SDL_SetTextureColorMod(raster.texture, tint.r, tint.g, tint.b);
+            SDL_SetTextureAlphaMod(raster.texture, color.a);
+        }
         SDL_RenderTexture(sdl_, raster.texture, nullptr, &place);
     }
     return raster.advance_px();
