@@ -4,6 +4,7 @@
 //   app_page_down_bench [--benchmark_filter=...]
 //   valgrind --tool=callgrind --toggle-collect='*timed_page_down*' app_page_down_bench ...
 
+#include <algorithm>
 #include <string>
 
 #include <benchmark/benchmark.h>
@@ -21,10 +22,14 @@ public:
     explicit Opened(const benchmark::State& state)
     {
         const auto bytes = static_cast<std::size_t>(state.range(0)) * 1000;
-        program.open(scratch.write("documents/ordinary.md", ordinary_markup(bytes)));
+        text = ordinary_markup(bytes);
+        program.open(scratch.write("documents/ordinary.md", text));
+        // As in `app_bench`, the wheel has left the pointer over the middle of the view.
+        program.scroll_down();
         program.run_frames(2);
     }
 
+    std::string text;
     test::TempDir scratch;
     WholeApp program;
 };
@@ -38,7 +43,10 @@ public:
 void page_down(benchmark::State& state)
 {
     Opened opened(state);
+    // As in `app_bench`, cmark's parse of the text comes between the tries, and leaves the caches as cold.
+    const std::string yardstick = ordinary_markup(std::min(opened.text.size(), kMegabyte));
     for (auto _ : state) {
+        parse_with_cmark(yardstick);
         opened.program.press(SDLK_HOME, SDL_KMOD_CTRL);
         opened.program.run_frames(2);
         state.SetIterationTime(timed_page_down(opened.program) / 1000);
@@ -53,7 +61,7 @@ void quiet_frame(benchmark::State& state)
         opened.program.run_frames();
 }
 
-BENCHMARK(page_down)->Arg(10)->Arg(1000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(page_down)->Arg(10)->Arg(1000)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(quiet_frame)->Arg(10)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
