@@ -27,7 +27,7 @@ struct Placing {
 
     NodeId* row_slots(std::uint32_t row) { return grid.slots.data() + row * stride; }
 
-    void make_room(std::uint32_t columns, std::size_t max_columns)
+    void make_room(std::size_t columns, std::size_t max_columns)
     {
         if (columns <= stride)
             return;
@@ -80,6 +80,14 @@ bool place_row(Placing& placing, const Document& doc, std::uint32_t row, SpanLim
 {
     const std::size_t max_columns = kMaxTableSlots / placing.grid.rows.size();
     const auto rows_left = static_cast<std::uint32_t>(placing.grid.rows.size() - row);
+
+    // Without spans from the rows above, the cells' own spans make the row's width, and the slots have
+    // room for it at once.
+    std::size_t own_width = 0;
+    for (const NodeId id : doc.get(placing.grid.rows[row]).children)
+        if (const Node& node = doc.get(id); node.kind == NodeKind::Cell)
+            own_width += granted_span(node.colspan, limits.columns);
+    placing.make_room(std::min(own_width, max_columns), max_columns);
 
     std::uint32_t next_col = 0;
     for (const NodeId id : doc.get(placing.grid.rows[row]).children) {
