@@ -8,6 +8,8 @@
 
 #include "foundation/numbers.h"
 #include "import/html/page_import.h"
+#include "import/jats/jats.h"
+#include "large_inputs.h"
 
 namespace quorvel {
 namespace {
@@ -77,6 +79,17 @@ void import_page(benchmark::State& state, std::string_view unit)
             parse_html_page(html, "https://example.org/a/", HtmlOrigin::Page, nullptr).stamp());
 }
 
+/// A long table of short cells, as a page and as an article: the import alone of what the program opens.
+void import_long_table(benchmark::State& state, app::TableFormat format)
+{
+    const std::string text = app::long_table(static_cast<std::size_t>(state.range(0)), format);
+    for (auto _ : state) {
+        const Document doc = format == app::TableFormat::Jats ? jats_document(text, "")
+                                                              : parse_html_page(text, {}, HtmlOrigin::Page);
+        benchmark::DoNotOptimize(doc.stamp());
+    }
+}
+
 void at_two_sizes(benchmark::internal::Benchmark* benchmark)
 {
     benchmark->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
@@ -86,6 +99,12 @@ BENCHMARK(cmark_yardstick)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(import_page, prose, kHtmlSection)->Apply(at_two_sizes);
 BENCHMARK_CAPTURE(import_page, nested_chrome, "<nav>x")->Apply(at_two_sizes);
 BENCHMARK_CAPTURE(import_page, nested_tables, "<table><tr><td>x")->Apply(at_two_sizes);
+BENCHMARK_CAPTURE(import_long_table, html, app::TableFormat::Html)
+    ->Arg(100'000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(import_long_table, jats, app::TableFormat::Jats)
+    ->Arg(100'000)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace quorvel

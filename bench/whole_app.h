@@ -101,10 +101,17 @@ public:
     /// One press of Page Down, timed to its first frame; the key comes up after the clock stops.
     double page_down()
     {
-        const double taken = until_shown([&] { send(page_down_key(true)); });
-        send(page_down_key(false));
+        const double taken = press_page_down();
+        release_page_down();
         return taken;
     }
+
+    double press_page_down()
+    {
+        return until_shown([&] { send(page_down_key(true)); });
+    }
+
+    void release_page_down() { send(page_down_key(false)); }
 
 private:
     /// More frames than any input needs to show; beyond them the program is stuck.

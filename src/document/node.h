@@ -86,20 +86,22 @@ inline constexpr std::string_view kOpenTask = "task";
 inline constexpr std::string_view kDoneTask = "task-done";
 
 /// A run of inline content in one style.
+///
+/// The small fields come first, so that they share one word: a table holds a run in each of its cells.
 struct InlineSpan {
     InlineKind kind = InlineKind::Text;
     InlineRole role = InlineRole::Normal;
     Marks marks = 0;
-    std::string text{};
-    SharedString href{};       ///< The target of a link, the key of a citation.
-    SharedString rel{};        ///< Relation words between blanks or tabs, such as "author".
-    SharedString datetime{};   ///< The machine-readable form of a date that the text shows.
-    NodeId target = kNoNode;   ///< A node of the same document that the run points at.
-    SharedString src{};        ///< The address of an image, the TeX of a formula.
-    SharedString alt{};        ///< The alternative text of an image.
+    bool display = false;      ///< A formula is set in display style.
     std::uint16_t width = 0;   ///< Of an image, in pixels; 0 when not given.
     std::uint16_t height = 0;  ///< Likewise.
-    bool display = false;      ///< A formula is set in display style.
+    std::string text{};
+    SharedString href{};      ///< The target of a link, the key of a citation.
+    SharedString rel{};       ///< Relation words between blanks or tabs, such as "author".
+    SharedString datetime{};  ///< The machine-readable form of a date that the text shows.
+    NodeId target = kNoNode;  ///< A node of the same document that the run points at.
+    SharedString src{};       ///< The address of an image, the TeX of a formula.
+    SharedString alt{};       ///< The alternative text of an image.
 
     bool operator==(const InlineSpan&) const = default;
 };

@@ -67,11 +67,11 @@ InlineSpan inline_image(SharedString src, SharedString alt, int width, int heigh
 {
     return {
         .kind = InlineKind::Image,
+        .width = clamped_image_size(width),
+        .height = clamped_image_size(height),
         .text = std::string(kObjectReplacement),
         .src = std::move(src),
         .alt = std::move(alt),
-        .width = clamped_image_size(width),
-        .height = clamped_image_size(height),
     };
 }
 
@@ -79,9 +79,9 @@ InlineSpan inline_math(SharedString tex, bool display)
 {
     return {
         .kind = InlineKind::Math,
+        .display = display,
         .text = std::string(kObjectReplacement),
         .src = std::move(tex),
-        .display = display,
     };
 }
 

@@ -38,12 +38,12 @@ Node& NodeTable::edit(std::size_t index)
 {
     Branch& branch = branches_[index / kNodesPerBranch].write();
     Leaf& leaf = branch.leaves[index / kFanOut % kFanOut].write();
-    Record& record = leaf.records[index % kFanOut].write();
+    Node& node = leaf.nodes[index % kFanOut].write();
     latest_stamp_ = new_stamp();
-    record.stamp = latest_stamp_;
+    leaf.stamps[index % kFanOut] = latest_stamp_;
     leaf.stamp = latest_stamp_;
     branch.stamp = latest_stamp_;
-    return record.node;
+    return node;
 }
 
 Node& NodeTable::append()

@@ -44,7 +44,7 @@ public:
 
     std::size_t size() const { return size_; }
     bool empty() const { return size_ == 0; }
-    const Node& operator[](std::size_t index) const { return record(index).node; }
+    const Node& operator[](std::size_t index) const { return *leaf(index).nodes[index % kFanOut]; }
     Iterator begin() const;
     Iterator end() const;
 
@@ -54,7 +54,7 @@ public:
     /// Adds a default node at the end.
     Node& append();
 
-    Stamp stamp(std::size_t index) const { return record(index).stamp; }
+    Stamp stamp(std::size_t index) const { return leaf(index).stamps[index % kFanOut]; }
 
     /// The stamp of the latest write to any node.
     Stamp stamp() const { return latest_stamp_; }
@@ -66,28 +66,25 @@ public:
     void catch_up(SeenStamps& seen, Changed changed) const;
 
 private:
-    struct Record {
-        Stamp stamp = 0;
-        Node node;
-    };
-
     static constexpr std::size_t kFanOut = 64;
     static constexpr std::size_t kNodesPerBranch = kFanOut * kFanOut;
     /// A piece's stamp is that of the latest write below it, and so names its contents as a node's does.
+    /// The nodes' own stamps stay in the piece, beside the nodes rather than with them: a reader catching up
+    /// reads no node, and a node with its count of owners fills one allocation of the allocator's sizes.
     struct Leaf {
         Stamp stamp = 0;
-        std::array<CopyOnWrite<Record>, kFanOut> records;
+        std::array<Stamp, kFanOut> stamps{};
+        std::array<CopyOnWrite<Node>, kFanOut> nodes;
     };
     struct Branch {
         Stamp stamp = 0;
         std::array<CopyOnWrite<Leaf>, kFanOut> leaves;
     };
 
-    const Record& record(std::size_t index) const
+    const Leaf& leaf(std::size_t index) const
     {
         const Branch& branch = *branches_[index / kNodesPerBranch];
-        const Leaf& leaf = *branch.leaves[index / kFanOut % kFanOut];
-        return *leaf.records[index % kFanOut];
+        return *branch.leaves[index / kFanOut % kFanOut];
     }
 
     std::vector<CopyOnWrite<Branch>> branches_;
@@ -140,7 +137,7 @@ void NodeTable::catch_up(SeenStamps& seen, Changed changed) const
                 continue;
             const std::size_t node_end = std::min(size_, (l + 1) * kFanOut);
             for (std::size_t index = l * kFanOut; index < node_end; ++index) {
-                const Stamp stamp = leaf.records[index % kFanOut]->stamp;
+                const Stamp stamp = leaf.stamps[index % kFanOut];
                 if (std::exchange(seen.nodes[index], stamp) != stamp)
                     changed(index);
             }

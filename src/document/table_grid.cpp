@@ -19,43 +19,78 @@ std::uint32_t granted_span(int asked, std::uint32_t limit)
     return std::min(static_cast<std::uint32_t>(std::max(asked, 1)), limit);
 }
 
-TableGrid grid_of_rows(std::vector<NodeId> rows)
-{
+/// A grid while its cells are placed. Its slots have room for `stride` columns in every row, which grows
+/// by doubling as wider rows come, so that a long table is one allocation and moves only a few times.
+struct Placing {
     TableGrid grid;
-    grid.slots.resize(rows.size());
-    grid.rows = std::move(rows);
-    return grid;
+    std::size_t stride = 0;
+
+    NodeId* row_slots(std::uint32_t row) { return grid.slots.data() + row * stride; }
+
+    void make_room(std::size_t columns, std::size_t max_columns)
+    {
+        if (columns <= stride)
+            return;
+        const std::size_t wider = std::min(std::max<std::size_t>(columns, 2 * stride), max_columns);
+        std::vector<NodeId> slots(grid.rows.size() * wider, kNoNode);
+        for (std::size_t row = 0; row < grid.rows.size(); ++row)
+            std::copy_n(grid.slots.begin() + row * stride, stride, slots.begin() + row * wider);
+        grid.slots = std::move(slots);
+        stride = wider;
+    }
+
+    /// Leaves `columns` slots to a row.
+    void close_up()
+    {
+        for (std::size_t row = 1; row < grid.rows.size(); ++row)
+            std::copy_n(grid.slots.begin() + row * stride, grid.columns,
+                        grid.slots.begin() + row * grid.columns);
+        grid.slots.resize(grid.rows.size() * grid.columns);
+        if (grid.columns < stride)
+            grid.slots.shrink_to_fit();
+    }
+};
+
+Placing grid_of_rows(std::vector<NodeId> rows)
+{
+    Placing placing;
+    placing.grid.rows = std::move(rows);
+    return placing;
 }
 
 /// Moves a cell to the right until it is clear of the cells that reach down from earlier rows.
-void move_past_taken_slots(GridCell& cell, const std::vector<NodeId>& slots)
+void move_past_taken_slots(GridCell& cell, Placing& placing)
 {
-    for (std::uint32_t col = cell.col; col < slots.size() && col < cell.col + cell.colspan; ++col)
+    const NodeId* slots = placing.row_slots(cell.row);
+    for (std::uint32_t col = cell.col; col < placing.stride && col < cell.col + cell.colspan; ++col)
         if (slots[col] != kNoNode)
             cell.col = col + 1;
 }
 
-void occupy(TableGrid& grid, const GridCell& cell)
+void occupy(Placing& placing, const GridCell& cell)
 {
-    const std::uint32_t right_edge = cell.col + cell.colspan;
-    for (std::uint32_t row = cell.row; row < cell.row + cell.rowspan; ++row) {
-        std::vector<NodeId>& slots = grid.slots[row];
-        if (slots.size() < right_edge)
-            slots.resize(right_edge, kNoNode);
-        std::fill_n(slots.begin() + cell.col, cell.colspan, cell.node);
-    }
-    grid.cells.push_back(cell);
-    grid.columns = std::max(grid.columns, right_edge);
+    for (std::uint32_t row = cell.row; row < cell.row + cell.rowspan; ++row)
+        std::fill_n(placing.row_slots(row) + cell.col, cell.colspan, cell.node);
+    placing.grid.cells.push_back(cell);
+    placing.grid.columns = std::max(placing.grid.columns, cell.col + cell.colspan);
 }
 
 /// Places a row's cells from the left; false at the first that would make the grid too large.
-bool place_row(TableGrid& grid, const Document& doc, std::uint32_t row, SpanLimits limits)
+bool place_row(Placing& placing, const Document& doc, std::uint32_t row, SpanLimits limits)
 {
-    const std::size_t max_columns = kMaxTableSlots / grid.rows.size();
-    const auto rows_left = static_cast<std::uint32_t>(grid.rows.size() - row);
+    const std::size_t max_columns = kMaxTableSlots / placing.grid.rows.size();
+    const auto rows_left = static_cast<std::uint32_t>(placing.grid.rows.size() - row);
+
+    // Without spans from the rows above, the cells' own spans make the row's width, and the slots have
+    // room for it at once.
+    std::size_t own_width = 0;
+    for (const NodeId id : doc.get(placing.grid.rows[row]).children)
+        if (const Node& node = doc.get(id); node.kind == NodeKind::Cell)
+            own_width += granted_span(node.colspan, limits.columns);
+    placing.make_room(std::min(own_width, max_columns), max_columns);
 
     std::uint32_t next_col = 0;
-    for (const NodeId id : doc.get(grid.rows[row]).children) {
+    for (const NodeId id : doc.get(placing.grid.rows[row]).children) {
         const Node& node = doc.get(id);
         if (node.kind != NodeKind::Cell)
             continue;
@@ -66,21 +101,22 @@ bool place_row(TableGrid& grid, const Document& doc, std::uint32_t row, SpanLimi
             .rowspan = granted_span(node.rowspan, std::min(limits.rows, rows_left)),
             .colspan = granted_span(node.colspan, limits.columns),
         };
-        move_past_taken_slots(cell, grid.slots[row]);
+        move_past_taken_slots(cell, placing);
         next_col = cell.col + cell.colspan;
         if (next_col > max_columns)
             return false;
-        occupy(grid, cell);
+        placing.make_room(next_col, max_columns);
+        occupy(placing, cell);
     }
     return true;
 }
 
 /// Fills an empty grid, and tells whether every cell found a place.
-bool place_cells(TableGrid& grid, const Document& doc, SpanLimits limits)
+bool place_cells(Placing& placing, const Document& doc, SpanLimits limits)
 {
     bool complete = true;
-    for (std::uint32_t row = 0; row < grid.rows.size(); ++row)
-        complete &= place_row(grid, doc, row, limits);
+    for (std::uint32_t row = 0; row < placing.grid.rows.size(); ++row)
+        complete &= place_row(placing, doc, row, limits);
     return complete;
 }
 
@@ -91,14 +127,13 @@ TableGrid build_table_grid(const Document& doc, NodeId table)
     std::vector<NodeId> rows = doc.get(table).children;
     std::erase_if(rows, [&](NodeId id) { return doc.get(id).kind != NodeKind::Row; });
 
-    TableGrid grid = grid_of_rows(std::move(rows));
-    if (!place_cells(grid, doc, kFullSpans)) {
-        grid = grid_of_rows(std::move(grid.rows));
-        place_cells(grid, doc, kSingleSlots);
+    Placing placing = grid_of_rows(std::move(rows));
+    if (!place_cells(placing, doc, kFullSpans)) {
+        placing = grid_of_rows(std::move(placing.grid.rows));
+        place_cells(placing, doc, kSingleSlots);
     }
-    for (std::vector<NodeId>& slots : grid.slots)
-        slots.resize(grid.columns, kNoNode);
-    return grid;
+    placing.close_up();
+    return std::move(placing.grid);
 }
 
 }  // namespace quorvel

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "document/document.h"
@@ -30,10 +31,17 @@ struct GridCell {
 
 /// A table with its row and column spans resolved into a rectangle.
 struct TableGrid {
-    std::vector<NodeId> rows;                ///< The table's row nodes, in order.
-    std::vector<GridCell> cells;             ///< Row by row, from left to right.
-    std::vector<std::vector<NodeId>> slots;  ///< `slots[row][col]` is the cell that covers it, or `kNoNode`.
+    std::vector<NodeId> rows;     ///< The table's row nodes, in order.
+    std::vector<GridCell> cells;  ///< Row by row, from left to right.
+    /// Row after row, `columns` to each: the cell that covers a slot, or `kNoNode`.
+    std::vector<NodeId> slots;
     std::uint32_t columns = 0;
+
+    NodeId slot(std::size_t row, std::size_t col) const { return slots[row * columns + col]; }
+    std::span<const NodeId> row_slots(std::size_t row) const
+    {
+        return std::span(slots).subspan(row * columns, columns);
+    }
 };
 
 /// Places the cells of a table. If their spans would take more than `kMaxTableSlots`, every cell gets a

@@ -30,9 +30,9 @@ std::vector<std::uint32_t> open_columns_below(const Document& doc, const TableGr
     });
     std::vector<std::uint32_t> columns;
     for (std::uint32_t column = 0; column < grid.columns; ++column) {
-        const NodeId above = grid.slots[row][column];
+        const NodeId above = grid.slot(row, column);
         const bool is_spanned =
-            above != kNoNode && row + 1 < grid.rows.size() && grid.slots[row + 1][column] == above;
+            above != kNoNode && row + 1 < grid.rows.size() && grid.slot(row + 1, column) == above;
         // Without spans a short row is meant to be short, and the new one follows it.
         if (has_spanning_cells ? !is_spanned : above != kNoNode)
             columns.push_back(column);

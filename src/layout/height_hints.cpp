@@ -1,21 +1,33 @@
 #include "layout/height_hints.h"
 
+#include <algorithm>
 #include <atomic>
 
 namespace quorvel {
 
 void HeightHints::clear()
 {
-    hints_.clear();
+    pages_.clear();
+    size_ = 0;
     seen_.clear();
+}
+
+HeightHints::Hint& HeightHints::operator[](NodeId id)
+{
+    const std::size_t index = id - 1;
+    return pages_[index / kPageSize].write()[index % kPageSize];
+}
+
+void HeightHints::reset(NodeId id)
+{
+    if (find(id))
+        (*this)[id] = {};
 }
 
 void HeightHints::forget(const Document& doc, NodeId id)
 {
-    for (; doc.has(id); id = doc.get(id).parent) {
-        if (id <= hints_.size())
-            (*this)[id] = {};
-    }
+    for (; doc.has(id); id = doc.get(id).parent)
+        reset(id);
 }
 
 std::uint64_t HeightHints::next_measurement()
@@ -26,7 +38,8 @@ std::uint64_t HeightHints::next_measurement()
 
 float HeightHints::height(NodeId id) const
 {
-    return id - 1 < hints_.size() ? static_cast<float>(hints_[id - 1].advance) : 0;
+    const Hint* hint = find(id);
+    return hint ? static_cast<float>(hint->advance) : 0;
 }
 
 void HeightHints::refresh(const Document& doc, const Conditions& conditions)
@@ -38,13 +51,24 @@ void HeightHints::refresh(const Document& doc, const Conditions& conditions)
         return;
     document_stamp_ = doc.stamp();
 
-    const std::size_t known = hints_.size();
-    hints_.resize(doc.nodes.size());
+    const std::size_t known = size_;
+    resize(doc.nodes.size());
     doc.nodes.catch_up(seen_, [&](std::size_t index) {
         // A new node needs no notice of its own: linking it changed its parent.
         if (index < known)
             forget_changed(doc, static_cast<NodeId>(index + 1));
     });
+}
+
+void HeightHints::resize(std::size_t size)
+{
+    pages_.resize((size + kPageSize - 1) / kPageSize);
+    // The nodes that a longer table brings later are new, and start without hints.
+    if (size < size_ && size % kPageSize != 0 && pages_.back()) {
+        Page& last = pages_.back().write();
+        std::fill(last.begin() + size % kPageSize, last.end(), Hint{});
+    }
+    size_ = size;
 }
 
 void HeightHints::forget_changed(const Document& doc, NodeId id)
@@ -56,7 +80,7 @@ void HeightHints::forget_changed(const Document& doc, NodeId id)
         return;
     for (NodeId item : node.children) {
         if (doc.has(item))
-            (*this)[item] = {};
+            reset(item);
     }
 }
 

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
+#include "document/copy_on_write.h"
 #include "document/document.h"
 #include "layout/layout_result.h"
 #include "layout/layout_settings.h"
@@ -42,7 +45,7 @@ public:
         bool operator==(const Conditions&) const = default;
     };
 
-    bool empty() const { return hints_.empty(); }
+    bool empty() const { return size_ == 0; }
     void clear();
 
     /// Forgets a block and those around it.
@@ -54,8 +57,8 @@ public:
     /// Forgets whatever a change since the last call has outdated, and makes room for every node.
     void refresh(const Document& doc, const Conditions& conditions);
 
-    /// The hint of a node of the document last passed to `refresh`.
-    Hint& operator[](NodeId id) { return hints_[id - 1]; }
+    /// The hint of a node of the document last passed to `refresh`, for writing.
+    Hint& operator[](NodeId id);
 
     /// A number for a new measurement, never given before, also after the hints are replaced.
     static std::uint64_t next_measurement();
@@ -63,7 +66,8 @@ public:
     /// The measurement behind a block's hint; 0 when there is none.
     std::uint64_t measurement(NodeId id) const
     {
-        return id - 1 < hints_.size() ? hints_[id - 1].measurement : 0;
+        const Hint* hint = find(id);
+        return hint ? hint->measurement : 0;
     }
 
     /// Whether the hints have been refreshed for this very state of the document, so that a change to
@@ -71,9 +75,24 @@ public:
     bool follows(const Document& doc) const { return !empty() && doc.stamp() == document_stamp_; }
 
 private:
+    // Only the blocks that follow one another in a flow have hints, so the rows and cells of a long table,
+    // or the items of a long list, are kept in pages that are never made.
+    static constexpr std::size_t kPageSize = 64;
+    using Page = std::array<Hint, kPageSize>;
+
+    /// The hint of a node, if its page has been made.
+    const Hint* find(NodeId id) const
+    {
+        const std::size_t index = id - 1;
+        return index < size_ && pages_[index / kPageSize] ? &(*pages_[index / kPageSize])[index % kPageSize]
+                                                          : nullptr;
+    }
+    void reset(NodeId id);
+    void resize(std::size_t size);
     void forget_changed(const Document& doc, NodeId id);
 
-    std::vector<Hint> hints_;
+    std::vector<CopyOnWrite<Page>> pages_;
+    std::size_t size_ = 0;  ///< The nodes that there is room for.
     SeenStamps seen_;
     Stamp document_stamp_ = 0;
     Conditions conditions_;

@@ -4,6 +4,7 @@
 
 #include "foundation/utf8.h"
 #include "layout/drawing/scene.h"
+#include "layout/drawing/translucent_tiles.h"
 #include "typeset/fonts/font_set.h"
 
 namespace quorvel {
@@ -37,9 +38,11 @@ void draw_washes(const Canvas& canvas, const Highlights& highlights)
 }  // namespace
 
 Renderer::Renderer(SDL_Renderer* sdl, FontSet& fonts, ImageCache* images)
-    : sdl_(sdl), fonts_(fonts), images_(images)
+    : sdl_(sdl), fonts_(fonts), images_(images), tiles_(std::make_unique<TranslucentTiles>(sdl))
 {
 }
+
+Renderer::~Renderer() = default;
 
 void Renderer::clear(Rgba color)
 {
@@ -54,13 +57,13 @@ void Renderer::present()
 
 void Renderer::draw_backdrop(const LayoutResult& layout, const SDL_Rect& area, float scroll, float x_offset)
 {
-    const Canvas canvas(sdl_, scroll, x_offset);
+    const Canvas canvas(sdl_, scroll, x_offset, tiles_.get());
     draw_page_and_desk({canvas, layout, *style_, fonts_of(layout), images_}, area);
 }
 
 void Renderer::draw(const LayoutResult& layout, float scroll, float x_offset, const Highlights& highlights)
 {
-    const Canvas canvas(sdl_, scroll, x_offset);
+    const Canvas canvas(sdl_, scroll, x_offset, tiles_.get());
     const Scene scene{canvas, layout, *style_, fonts_of(layout), images_};
     const float overhang = kOverhangLines * static_cast<float>(scene.fonts.pick(FontRole::heading).height());
     const std::vector<std::uint32_t> visible = glyphs_in_band(layout, canvas.visible_band(overhang));
@@ -76,7 +79,7 @@ void Renderer::draw(const LayoutResult& layout, float scroll, float x_offset, co
 
 void Renderer::draw_selection(std::span<const SelRect> rects, float x_offset, Rgba color)
 {
-    fill_rects(Canvas(sdl_, 0, x_offset), rects, color);
+    fill_rects(Canvas(sdl_, 0, x_offset, tiles_.get()), rects, color);
 }
 
 void Renderer::draw_selection(std::span<const SelRect> rects, float x_offset)

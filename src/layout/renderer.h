@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -17,6 +18,7 @@ namespace quorvel {
 
 class Font;
 class ImageCache;
+class TranslucentTiles;
 
 /// One translucent layer of highlighting, between the backgrounds and the text.
 struct SelectionWash {
@@ -41,6 +43,7 @@ class Renderer {
 public:
     /// Without an image cache, pictures are left out.
     Renderer(SDL_Renderer* sdl, FontSet& fonts, ImageCache* images);
+    ~Renderer();
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
 
@@ -76,6 +79,7 @@ private:
     FontSet& fonts_;
     ImageCache* images_;
     const DocStyle* style_ = &default_style();
+    std::unique_ptr<TranslucentTiles> tiles_;
 };
 
 }  // namespace quorvel

@@ -23,11 +23,6 @@ public:
     const Sum& count(const Document& doc);
 
 private:
-    struct Entry {
-        Stamp stamp = 0;  ///< Of the node when its subtree was counted; 0 until it is.
-        Sum subtree{};
-    };
-
     void restart();
     void count_afresh(const Document& doc);
     void mark_changed_and_above(const Document& doc);
@@ -35,7 +30,9 @@ private:
     void recount_marked(const Document& doc);
     void settle(const Document& doc);
 
-    std::vector<Entry> entries_;  ///< By node id - 1.
+    /// The sum of each node's subtree, by node id - 1. It holds for every node but those that changed since
+    /// the last count, which `seen_` tells, and those in `unsettled_`.
+    std::vector<Sum> entries_;
     SeenStamps seen_;
     /// Nodes that had changed but were out of the tree, and so are not counted as they stand.
     std::vector<std::size_t> unsettled_;
@@ -70,7 +67,7 @@ const typename SubtreeTally<Rule>::Sum& SubtreeTally<Rule>::count(const Document
         counted_ = doc.stamp();
         root_ = doc.root;
     }
-    return entries_[doc.root - 1].subtree;
+    return entries_[doc.root - 1];
 }
 
 template <typename Rule>
@@ -116,8 +113,7 @@ void SubtreeTally<Rule>::mark_changed_and_above(const Document& doc)
     }
     candidates_.erase(std::ranges::unique(candidates_).begin(), candidates_.end());
     for (std::size_t index : candidates_)
-        if (doc.nodes.stamp(index) != entries_[index].stamp)
-            mark_with_ancestors(doc, static_cast<NodeId>(index + 1));
+        mark_with_ancestors(doc, static_cast<NodeId>(index + 1));
 }
 
 template <typename Rule>
@@ -156,30 +152,30 @@ void SubtreeTally<Rule>::recount_marked(const Document& doc)
             if (marked_[child - 1])
                 enter(child);
             else
-                Rule::add(top.sum, node, entries_[child - 1].subtree);
+                Rule::add(top.sum, node, entries_[child - 1]);
             continue;
         }
-        entries_[top.id - 1] = {doc.stamp(top.id), std::move(top.sum)};
+        entries_[top.id - 1] = std::move(top.sum);
         const NodeId done = top.id;
         open.pop_back();
         if (!open.empty())
-            Rule::add(open.back().sum, doc.get(open.back().id), entries_[done - 1].subtree);
+            Rule::add(open.back().sum, doc.get(open.back().id), entries_[done - 1]);
     }
 }
 
-/// Clears the marks of the nodes that the recount did not reach, and keeps those that changed for the
-/// next count: they may come back into the tree without changing again. The top of a detached part is
-/// the exception, since linking it again changes it.
+/// Keeps the nodes that changed but that the recount did not reach, which are still marked, for the next
+/// count: they may come back into the tree without changing again. The top of a detached part is the
+/// exception, since linking it again changes it. Then clears the marks that are left.
 template <typename Rule>
 void SubtreeTally<Rule>::settle(const Document& doc)
 {
+    for (std::size_t index : candidates_)
+        if (marked_[index] && doc.nodes[index].parent != kNoNode)
+            unsettled_.push_back(index);
+    candidates_.clear();
     for (std::size_t index : marked_list_)
         marked_[index] = false;
     marked_list_.clear();
-    for (std::size_t index : candidates_)
-        if (doc.nodes.stamp(index) != entries_[index].stamp && doc.nodes[index].parent != kNoNode)
-            unsettled_.push_back(index);
-    candidates_.clear();
 }
 
 }  // namespace quorvel

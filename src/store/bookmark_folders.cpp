@@ -90,7 +90,10 @@ std::vector<std::string> bookmark_folder_list(const std::vector<Bookmark>& bookm
     // A path met before brought its ancestors with it, so the climb stops there: a deep tree costs each of
     // its folders once rather than once for every bookmark below it.
     std::unordered_set<std::string> listed;
-    const auto add_with_ancestors = [&](std::string_view folder) {
+    const auto add_with_ancestors = [&](const std::string& folder) {
+        // Most bookmarks share their folder with others, and a folder that is listed as it stands is normal.
+        if (listed.contains(folder))
+            return;
         for (std::string path = normalize_bookmark_folder(folder);
              !path.empty() && listed.insert(path).second; path = bookmark_folder_parent(path)) {
         }

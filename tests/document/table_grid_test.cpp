@@ -9,7 +9,7 @@ namespace quorvel {
 namespace {
 
 using testing::ElementsAre;
-using Slots = std::vector<std::vector<NodeId>>;
+using Slots = std::vector<NodeId>;
 
 struct Spans {
     int rows = 1;
@@ -56,7 +56,7 @@ TEST_F(TableGridTest, CellsMovePastThoseThatReachDownFromAbove)
 
     EXPECT_THAT(grid.rows, ElementsAre(top, middle, bottom));
     EXPECT_EQ(grid.columns, 4u);
-    EXPECT_EQ(grid.slots, (Slots{{small, tall, 0, 0}, {0, tall, wide, wide}, {0, 0, 0, 0}}));
+    EXPECT_EQ(grid.slots, (Slots{small, tall, 0, 0, 0, tall, wide, wide, 0, 0, 0, 0}));
     EXPECT_EQ(grid.cells.back(), (GridCell{.node = wide, .row = 1, .col = 2, .colspan = 2}));
 }
 

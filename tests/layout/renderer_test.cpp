@@ -167,5 +167,54 @@ TEST_F(Drawing, TheCaretStandsOnItsBaselineAndBrokenTextDrawsNothingMore)
     EXPECT_EQ(canvas.ink({0, 75, 100, 20}), canvas.ink({0, 55, 100, 20}));
 }
 
+/// The largest difference in any channel between the pixels of two sheets of one size.
+int largest_difference(const test::SoftwareCanvas& one, const test::SoftwareCanvas& other)
+{
+    int largest = 0;
+    for (int y = 0; y < one.height(); ++y) {
+        for (int x = 0; x < one.width(); ++x) {
+            const Rgba a = one.pixel(x, y);
+            const Rgba b = other.pixel(x, y);
+            largest = std::max({largest, std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
+        }
+    }
+    return largest;
+}
+
+TEST(TranslucentWash, BlendsAsTheRenderersOwnFillWould)
+{
+    struct Case {
+        SelRect area;
+        SDL_Rect clip;
+    };
+    // Wider and taller than one tile, over stripes of colour; reaching off the sheet; between pixels.
+    for (const auto& [area, clip] :
+         {Case{{3, 5, 590, 70}, {0, 0, 600, 80}}, Case{{-20, 40, 700, 90}, {5, 6, 500, 60}},
+          Case{{10.5f, 7.25f, 300.5f, 20.75f}, {0, 0, 600, 80}}}) {
+        test::SoftwareCanvas bare{600, 80};
+        test::SoftwareCanvas tiled{600, 80};
+        test::SoftwareCanvas filled{600, 80};
+        for (const test::SoftwareCanvas* sheet : {&bare, &tiled, &filled}) {
+            for (int stripe = 0; stripe < 600; stripe += 50) {
+                const SDL_FRect band{static_cast<float>(stripe), 0, 25, 80};
+                SDL_SetRenderDrawColor(sheet->renderer(), static_cast<std::uint8_t>(stripe / 3), 90, 250,
+                                       255);
+                SDL_RenderFillRect(sheet->renderer(), &band);
+            }
+            SDL_SetRenderClipRect(sheet->renderer(), &clip);
+        }
+        constexpr Rgba kWash{200, 40, 90, 120};
+        Renderer renderer{tiled.renderer(), tiled.fonts(), nullptr};
+        renderer.draw_selection({{area}}, 0, kWash);
+        SDL_SetRenderDrawBlendMode(filled.renderer(), SDL_BLENDMODE_BLEND);
+        SDL_SetRenderDrawColor(filled.renderer(), kWash.r, kWash.g, kWash.b, kWash.a);
+        const SDL_FRect rect{std::trunc(area.x), std::floor(area.y), std::trunc(area.w), std::trunc(area.h)};
+        SDL_RenderFillRect(filled.renderer(), &rect);
+
+        EXPECT_GT(largest_difference(tiled, bare), 1) << area.x;
+        EXPECT_LE(largest_difference(tiled, filled), 1) << area.x;
+    }
+}
+
 }  // namespace
 }  // namespace quorvel

@@ -154,6 +154,19 @@ TEST_F(Viewport, NoticesWhatHasChangedOutOfSight)
     expect_as_in_full_layout(3000, 400);
 }
 
+TEST_F(Viewport, ANodeNewAfterUndoTakesNoHintFromTheNodeThatItsIdOnceNamed)
+{
+    add_sections(40);
+    const Document shorter = doc;
+    add(root, Quote, repeated("word ", 2000));
+    expect_as_in_full_layout(3000);
+
+    doc = shorter;
+    expect_as_in_full_layout(3000);
+    add(root, Paragraph, "short");
+    expect_as_in_full_layout(3000);
+}
+
 TEST_F(Viewport, ResumesALongParagraphInTheMiddle)
 {
     request.height_hints = nullptr;

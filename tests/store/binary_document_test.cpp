@@ -26,8 +26,8 @@ protected:
         doc.edit(last) = {last,    middle,   {},     {},      NodeKind::Value, false,  -1,        kLeast,
                           kMost,   0.25f,    300,    -300,    "alt",           "src",  "summary", "left",
                           "align", "valign", "cols", "label", "tags",          "style"};
-        doc.append_span(last, {InlineKind::Math, InlineRole::Metadata, 0xFF, "\0\xFF"s, "href", "rel", "date",
-                               NodeId{1} << 63, "src", "alt", 65535, 2, true});
+        doc.append_span(last, {InlineKind::Math, InlineRole::Metadata, 0xFF, true, 65535, 2, "\0\xFF"s,
+                               "href", "rel", "date", NodeId{1} << 63, "src", "alt"});
     }
 
     bool survives(const std::function<void(Document&)>& damage) const
@@ -55,7 +55,7 @@ TEST_F(BinaryDocument, HasAFixedByteForm)
 
     Document one;
     one.edit(one.create(NodeKind::Doc)).width = -1;
-    one.append_span(one.root, {.kind = InlineKind::Link, .text = "t", .href = "h", .width = 300});
+    one.append_span(one.root, {.kind = InlineKind::Link, .width = 300, .text = "t", .href = "h"});
     const std::string span = "\4\0\0\1t\1h\0\0\0\0\0\xAC\2\0\0"s;
     const std::string attributes = "\0\2\2\0\0\1\0\0\0\0\0\0\0\x80\x3F\1\0\0\0\0"s;
     EXPECT_EQ(encode_document(one), kNoMeta + "\1\2\1" + "\1\0\0\0\1"s + span + attributes);

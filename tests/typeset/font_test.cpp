@@ -79,6 +79,66 @@ TEST_F(Fonts, RastersAtTheNearestQuarterPixel)
     }
 }
 
+constexpr Rgba kGrey{120, 130, 140};
+
+/// Draws a glyph's texture on a grey sheet, tinted on the way unless it is `tinted` already, and answers
+/// the sheet's pixels.
+std::vector<Rgba> paint_glyph(const test::SoftwareCanvas& sheet, const Glyph& glyph, Rgba color)
+{
+    sheet.clear(kGrey);
+    if (!glyph.tinted) {
+        SDL_SetTextureColorMod(glyph.texture, color.r, color.g, color.b);
+        SDL_SetTextureAlphaMod(glyph.texture, color.a);
+    }
+    const SDL_FRect area{2, 2, static_cast<float>(glyph.w), static_cast<float>(glyph.h)};
+    SDL_RenderTexture(sheet.renderer(), glyph.texture, nullptr, &area);
+    std::vector<Rgba> pixels;
+    for (int y = 0; y < sheet.height(); ++y)
+        for (int x = 0; x < sheet.width(); ++x)
+            pixels.push_back(sheet.pixel(x, y));
+    return pixels;
+}
+
+TEST_F(Fonts, AGlyphInAColourPaintsAsTheWhiteGlyphTintedOnTheWay)
+{
+    const struct {
+        Rgba color;
+        bool light;
+    } cases[] = {{{28, 28, 32}, false}, {{240, 220, 90}, true}, {{20, 90, 200, 128}, false}};
+    for (const auto& [color, light] : cases) {
+        int left = 0;
+        const Glyph& tinted = regular().raster(U'g', 3.25f, color, &left);
+        int white_left = 0;
+        const Glyph& white = regular().raster(U'g', 3.25f, light, &white_left);
+        ASSERT_TRUE(tinted.tinted);
+        ASSERT_FALSE(white.tinted);
+        EXPECT_EQ(left, white_left);
+        const std::vector<Rgba> as_kept = paint_glyph(canvas, tinted, color);
+        const std::vector<Rgba> on_the_way = paint_glyph(canvas, white, color);
+        int largest = 0;
+        for (std::size_t at = 0; at < as_kept.size(); ++at) {
+            const Rgba one = as_kept[at];
+            const Rgba other = on_the_way[at];
+            largest = std::max(
+                {largest, std::abs(one.r - other.r), std::abs(one.g - other.g), std::abs(one.b - other.b)});
+        }
+        EXPECT_LE(largest, 1) << static_cast<int>(color.a);
+        EXPECT_GT(std::ranges::count_if(as_kept, [](Rgba pixel) { return pixel != kGrey; }), 20);
+    }
+}
+
+TEST_F(Fonts, KeepsGlyphsInAFewColoursAndLeavesTheRestAndColourGlyphsToBeTinted)
+{
+    int left = 0;
+    for (std::size_t shade = 0; shade < Font::kTints; ++shade)
+        EXPECT_TRUE(regular().raster(U'a', 0, Rgba{static_cast<std::uint8_t>(shade), 0, 0}, &left).tinted);
+    const Glyph& beyond = regular().raster(U'a', 0, Rgba{0, 0, 99}, &left);
+    EXPECT_FALSE(beyond.tinted);
+    EXPECT_EQ(&beyond, &regular().glyph(U'a'));
+    EXPECT_TRUE(regular().raster(U'a', 0, Rgba{0, 0, 0}, &left).tinted) << "a kept colour stays";
+    EXPECT_FALSE(regular().raster(U'🍎', 0, Rgba{0, 0, 0}, &left).tinted);
+}
+
 TEST_F(Fonts, MeasuresWholeCharactersAndRoundsUp)
 {
     EXPECT_EQ(regular().measure(""), 0);

@@ -55,7 +55,10 @@ protected:
     AddressBarTest()
     {
         state.focused_address = "file:/page";
-        state.url_candidates = {{"file:/notes-open", "", SuggestionKind::Tab, 3}, {"file:/notes-old"}};
+        state.url_candidates = [] {
+            return std::vector<UrlBarSuggestion>{{"file:/notes-open", "", SuggestionKind::Tab, 3},
+                                                 {"file:/notes-old"}};
+        };
         field = find("##urlbar", {300, 0}, {0, 8});
     }
 
@@ -110,6 +113,23 @@ TEST_F(AddressBarTest, ArrowKeysChooseASuggestion)
     key(SDLK_UP);
     key(SDLK_DOWN);
     EXPECT_EQ(key(SDLK_RETURN), (Choices{{GoToAddress, "file:/notes-old"}}));
+}
+
+TEST_F(AddressBarTest, AsksForTheCandidatesOnlyWhenWhatWasTypedChanges)
+{
+    int asked = 0;
+    state.url_candidates = [&asked] {
+        ++asked;
+        return std::vector<UrlBarSuggestion>{{"file:/notes-old"}};
+    };
+    settle();
+    EXPECT_EQ(asked, 0);
+    enter_text("no");
+    const int after_typing = asked;
+    EXPECT_GE(after_typing, 1);
+    settle();
+    EXPECT_EQ(asked, after_typing);
+    EXPECT_EQ(click(first_row()), (Choices{{GoToAddress, "file:/notes-old"}}));
 }
 
 TEST_F(AddressBarTest, OnlyAMovingPointerHighlightsASuggestion)

@@ -1,4 +1,6 @@
+#include <set>
 #include <string>
+#include <vector>
 
 #include <imgui_internal.h>
 
@@ -42,6 +44,24 @@ TEST_F(MenusTest, GathersTheMenusThatDoNotFitUnderOneTitle)
     const SDL_FPoint help = find("Help", {more.x, 40}, {0, 6});
     click(help);
     EXPECT_EQ(pick("Help Panel"), (Choices{{ToggleHelpPanel, ""}}));
+}
+
+TEST_F(MenusTest, AsksForTheIconsOfOnlyTheBookmarksThatItShows)
+{
+    const std::vector<Bookmark> bookmarks = {{.address = "file:/top", .title = "Top"},
+                                             {.address = "file:/deep", .title = "Deep", .folder = "Shelf"}};
+    const std::vector<std::string> folders = {"Shelf"};
+    state.bookmarks = bookmarks;
+    state.bookmark_folders = folders;
+    std::set<std::size_t> asked;
+    state.bookmark_icon_at = [&asked](std::size_t index) {
+        asked.insert(index);
+        return nullptr;
+    };
+    ui.request_menu("Bookmarks");
+    settle();
+    EXPECT_EQ(asked, std::set<std::size_t>{0});
+    EXPECT_EQ(pick("Top"), (Choices{{GoToAddress, "file:/top"}}));
 }
 
 TEST_F(MenusTest, ASheetWithoutADisplayNameIsListedByItsName)

@@ -155,7 +155,7 @@ void fill_address_state(App& app, UiAddressState& state)
     state.can_go_forward = can_nav_step(app, 1);
     const auto newest = app.session_visits.rbegin();
     state.recent_addresses.assign(newest, newest + std::min(app.session_visits.size(), kRecentAddresses));
-    state.url_candidates = url_candidates(app);
+    state.url_candidates = [&app] { return url_candidates(app); };
 
     const PageInfo& info = focused_page_info(app);
     state.page_languages = page_languages(info);

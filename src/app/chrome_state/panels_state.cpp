@@ -104,12 +104,14 @@ void fill_bookmarks_state(App& app, const UiAddressState& page, UiBookmarksState
         return;
 
     state.bookmarks = app.bookmarks;
-    // Only the panel and the menus show the icons, and finding one takes reading its address.
-    const bool icons_shown = state.show_bookmarks_panel || app.ui->popup_open();
-    for (const Bookmark& bookmark : icons_shown ? std::span(app.bookmarks) : std::span<const Bookmark>()) {
-        const bool of_page = page.site_icon && parse_locator(bookmark.address).page == path_of(app, pane);
-        state.bookmark_icons.push_back(of_page ? page.site_icon : address_icon(app, bookmark.address));
-    }
+    state.bookmark_icon_at = [&app, page_icon = page.site_icon,
+                              page_path = path_of(app, pane)](std::size_t index) -> SDL_Texture* {
+        if (index >= app.bookmarks.size())
+            return nullptr;
+        const std::string& address = app.bookmarks[index].address;
+        const bool of_page = page_icon && parse_locator(address).page == page_path;
+        return of_page ? page_icon : address_icon(app, address);
+    };
     state.page_bookmarked =
         is_bookmarked(app, pane_address(app, pane)) || is_bookmarked(app, focused_canonical(app));
     state.page_bookmarked_here = state.page_bookmarked && pane.sel.empty();

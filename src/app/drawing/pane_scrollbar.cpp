@@ -51,9 +51,13 @@ public:
             rebuild(nullptr);
         // A long document has many headings to a row of the track, of which only the last would show.
         const std::vector<SectionMark>& marks = cache().marks;
-        for (std::size_t i = 0; i < marks.size(); ++i)
-            if (i + 1 == marks.size() || row_of(marks[i].y) != row_of(marks[i + 1].y))
-                mark(marks[i].y, marks[i].level <= 1 ? kTopHeadingMark : kSubheadingMark);
+        int row = marks.empty() ? 0 : row_of(marks.front().y);
+        for (std::size_t i = 0; i < marks.size(); ++i) {
+            const int next = i + 1 < marks.size() ? row_of(marks[i + 1].y) : -1;
+            if (next != row)
+                mark_row(row, marks[i].level <= 1 ? kTopHeadingMark : kSubheadingMark);
+            row = next;
+        }
     }
 
     template <typename Mark>
@@ -153,13 +157,17 @@ private:
     /// Marks of one colour in a row are painted in one call, as a long document has hundreds on its track.
     void mark(std::optional<float> y, Rgba color)
     {
-        if (!y)
-            return;
+        if (y)
+            mark_row(row_of(*y), color);
+    }
+
+    void mark_row(int row, Rgba color)
+    {
         color = color.with_alpha(Rgba::kOpaque);
         if (!pending_.empty() && pending_color_ != color)
             flush();
         pending_color_ = color;
-        pending_.push_back(float_rect({track_.x + 1, track_.y + row_of(*y) - 1, track_.w - 2, 2}));
+        pending_.push_back(float_rect({track_.x + 1, track_.y + row - 1, track_.w - 2, 2}));
     }
 
     App& app_;

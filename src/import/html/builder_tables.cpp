@@ -40,6 +40,9 @@ bool is_centred(std::string_view attrs)
 
 void align_from(Node& node, std::string_view attrs)
 {
+    // Most rows and cells of a long table carry no attributes, and each look-up would read them again.
+    if (is_blank(attrs))
+        return;
     node.align = html_cell_align(attrs);
     node.valign = html_cell_valign(attrs);
 }
@@ -197,9 +200,11 @@ void Builder::open_cell(std::string_view name, std::string_view attrs)
 
     Node& cell = doc_.edit(create_block(NodeKind::Cell));
     cell.level = name == "th" ? kHeaderCell : 0;
-    cell.colspan = span_attr(attrs, "colspan", 1, kMaxColumns);
-    cell.rowspan = span_attr(attrs, "rowspan", kRestOfGroup, kMaxRowspan);
-    align_from(cell, attrs);
+    if (!is_blank(attrs)) {
+        cell.colspan = span_attr(attrs, "colspan", 1, kMaxColumns);
+        cell.rowspan = span_attr(attrs, "rowspan", kRestOfGroup, kMaxRowspan);
+        align_from(cell, attrs);
+    }
     push({std::string(name), FrameKind::TextBlock, cell.id});
 }
 

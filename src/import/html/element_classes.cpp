@@ -140,6 +140,9 @@ std::string_view chrome_role(std::string_view name, std::string_view attrs)
 {
     if (const auto label = look_up(kChromeTags, name))
         return *label;
+    // Most elements carry no attributes, and each look-up below would read them again.
+    if (is_blank(attrs))
+        return {};
     if (const auto label = look_up(kChromeRoles, html_keyword_attr(attrs, "role")))
         return *label;
     for (const std::string& word : class_words(attrs))
@@ -155,6 +158,8 @@ bool is_chrome_tag(std::string_view name)
 
 bool is_hidden(std::string_view attrs)
 {
+    if (is_blank(attrs))
+        return false;
     return (html_has_attr(attrs, "hidden") && !is_streamed_content(attrs)) || is_aria_hidden(attrs) ||
            is_hidden_by_style(attrs) || std::ranges::any_of(class_words(attrs), is_hiding_class);
 }

@@ -37,19 +37,31 @@ struct PageParts {
     bool content_is_marked = false;
 };
 
-/// The content of the main element, or else of the only article.
+/// The content of the main element, or else of the only article. The walk that looks for them also finds
+/// where the first article ends, which would otherwise take a second walk through all that it holds.
 std::optional<std::string_view> main_content(std::string_view html)
 {
     std::optional<TagRef> article;
+    std::size_t article_end = html.size();
+    std::size_t open_articles = 0;  ///< The first one and those within it, until it ends.
     int article_count = 0;
-    const std::optional<TagRef> main = scan_tags(html, [&](const TagRef& tag) {
-        if (tag.name == "article" && ++article_count == 1)
+    for (auto tag = next_tag(html, 0); tag; tag = next_tag(html, resume_after(html, *tag))) {
+        if (!tag->is_end_tag && (tag->name == "main" || html_keyword_attr(tag->attrs, "role") == "main"))
+            return element_content(html, *tag);
+        if (tag->name != "article")
+            continue;
+        if (!tag->is_end_tag && ++article_count == 1) {
             article = tag;
-        return tag.name == "main" || html_keyword_attr(tag.attrs, "role") == "main";
-    });
-    if (!main && article_count != 1)
+            open_articles = 1;
+        } else if (open_articles > 0 && tag->is_end_tag && --open_articles == 0) {
+            article_end = tag->end;
+        } else if (open_articles > 0 && !tag->is_end_tag && !tag->self_closed()) {
+            ++open_articles;
+        }
+    }
+    if (article_count != 1)
         return std::nullopt;
-    return element_content(html, main ? *main : *article);
+    return html.substr(article->end, article_end - article->end);
 }
 
 void find_chrome(PageParts& parts, std::string_view body)
@@ -70,18 +82,26 @@ void find_chrome(PageParts& parts, std::string_view body)
 
 PageParts divide_page(std::string_view html, const PageHints& hints, HtmlOrigin origin)
 {
-    const std::string_view body = body_content(html);
+    // Finding where the body ends reads the whole page, so it is done only where the body is needed, once.
+    std::optional<std::string_view> body;
+    const auto body_once = [&] {
+        if (!body)
+            body = body_content(html);
+        return *body;
+    };
+
     PageParts parts{.content_is_marked = true};
     for (const ElemIndex main : hints.mains) {
         const HtmlElem& element = hints.elems[main];
         parts.regions.push_back({html.substr(element.start, element.end - element.start)});
     }
     if (parts.regions.empty()) {
-        parts.regions.push_back({main_content(html).value_or(body)});
-        parts.content_is_marked = parts.regions.front().content.data() != body.data();
+        const std::optional<std::string_view> main = main_content(html);
+        parts.content_is_marked = main.has_value();
+        parts.regions.push_back({main ? *main : body_once()});
     }
     if (origin == HtmlOrigin::Page)
-        find_chrome(parts, body);
+        find_chrome(parts, body_once());
     return parts;
 }
 
@@ -224,7 +244,10 @@ Document parse_html_page(std::string_view html, std::string_view address, HtmlOr
     const PageHints page_hints = hints ? bind_site_hints(*hints, html) : PageHints{};
     if (hints)
         attach_page_hints(options, page_hints);
-    const PageTagMap page_tags = recognise_idioms(html, options.base_url, page_hints.elems);
+    // A converter writes HTML of its own, which uses none of the idioms of web pages.
+    const PageTagMap page_tags = origin == HtmlOrigin::Page
+                                     ? recognise_idioms(html, options.base_url, page_hints.elems)
+                                     : PageTagMap{};
     attach_page_tags(options, page_tags);
     const PageParts parts = divide_page(html, page_hints, origin);
 

@@ -22,6 +22,15 @@ std::size_t position_past(std::string_view html, std::string_view closer, std::s
     return found == npos ? html.size() : found + closer.size();
 }
 
+/// Gives `name` the element name that the text begins with, in lower case, and answers its length.
+std::size_t assign_lower_name(std::string& name, std::string_view text)
+{
+    name.assign(leading_run(text, [](char c) { return is_ascii_alnum(c) || c == '-' || c == ':'; }));
+    for (char& c : name)
+        c = ascii_lower(c);
+    return name.size();
+}
+
 }  // namespace
 
 bool TagRef::self_closed() const
@@ -34,7 +43,9 @@ bool TagRef::self_closed() const
 
 std::string lower_name(std::string_view text)
 {
-    return ascii_lower(leading_run(text, [](char c) { return is_ascii_alnum(c) || c == '-' || c == ':'; }));
+    std::string name;
+    assign_lower_name(name, text);
+    return name;
 }
 
 bool tag_begins_at(std::string_view html, std::size_t at)
@@ -59,14 +70,18 @@ std::size_t comment_end(std::string_view html, std::size_t at)
 
 std::optional<TagRef> read_tag(std::string_view html, std::size_t at)
 {
+    // Made where it is returned, with no copy on the way: every scan reads each tag of the page this way.
+    std::optional<TagRef> tag;
     const std::size_t close = html_tag_end(html, at);
     if (close == npos)
-        return std::nullopt;
+        return tag;
 
-    const bool is_end_tag = html[at + 1] == '/';
-    const std::string_view inside = html.substr(0, close).substr(at + (is_end_tag ? 2 : 1));
-    TagRef tag{.start = at, .end = close + 1, .name = lower_name(inside), .is_end_tag = is_end_tag};
-    tag.attrs = inside.substr(tag.name.size());
+    tag.emplace();
+    tag->start = at;
+    tag->end = close + 1;
+    tag->is_end_tag = html[at + 1] == '/';
+    const std::string_view inside = html.substr(0, close).substr(at + (tag->is_end_tag ? 2 : 1));
+    tag->attrs = inside.substr(assign_lower_name(tag->name, inside));
     return tag;
 }
 

@@ -1,6 +1,7 @@
 #include "import/jats/jats.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -78,10 +79,50 @@ constexpr Simple kSimple[] = {
     {"hr", "<hr>", ""},
 };
 
-std::string names_of(std::string_view xml)
+/// What the front matter and the parts of an article are read from: the first of each element, and every
+/// contributor, all found in one scan of the text, since each search of a long article reads all of it.
+struct Landmarks {
+    std::optional<TagRef> title;
+    std::optional<TagRef> abstract;  ///< The first abstract of no particular type.
+    std::optional<TagRef> body;
+    std::optional<TagRef> back;
+    std::vector<XmlElement> contributors;  ///< One within another is part of that one's content.
+};
+
+void keep_first(std::optional<TagRef>& kept, const TagRef& tag)
+{
+    if (!kept)
+        kept = tag;
+}
+
+Landmarks find_landmarks(std::string_view xml)
+{
+    Landmarks found;
+    std::size_t past_contributor = 0;
+    for (auto tag = next_tag(xml, 0); tag; tag = next_tag(xml, tag->end)) {
+        if (tag->is_end_tag)
+            continue;
+        const std::string_view name = xml_local_name(tag->name);
+        if (name == "contrib" && tag->start >= past_contributor) {
+            found.contributors.push_back({*tag, xml_content(xml, *tag)});
+            past_contributor = xml_element_end(xml, *tag);
+        } else if (name == "article-title") {
+            keep_first(found.title, *tag);
+        } else if (name == "abstract" && html_attr(tag->attrs, "abstract-type").empty()) {
+            keep_first(found.abstract, *tag);
+        } else if (name == "body") {
+            keep_first(found.body, *tag);
+        } else if (name == "back") {
+            keep_first(found.back, *tag);
+        }
+    }
+    return found;
+}
+
+std::string names_of(const std::vector<XmlElement>& contributors)
 {
     std::vector<std::string> names;
-    for (const auto& [contrib, content] : xml_elements(xml, "contrib")) {
+    for (const auto& [contrib, content] : contributors) {
         const std::string type = html_keyword_attr(contrib.attrs, "contrib-type");
         if (!type.empty() && type != "author")
             continue;
@@ -107,29 +148,25 @@ class JatsTranslator {
 public:
     std::string run(std::string_view xml)
     {
-        const std::string title = xml_first_text(xml, "article-title");
-        const std::string authors = names_of(xml);
+        const Landmarks landmarks = find_landmarks(xml);
+        const std::string_view title = landmarks.title ? xml_content(xml, *landmarks.title) : "";
+        const std::string authors = names_of(landmarks.contributors);
         std::string& html = out_.html();
-        html = concat({"<html><head><title>", escape_html_text(title),
+        html = concat({"<html><head><title>", escape_html_text(html_to_plain(title)),
                        "</title><meta name=\"author\" content=\"", escape_html_attribute(authors),
                        "\"></head><body><article><h1>"});
-        if (const std::vector<TagRef> heading = xml_start_tags(xml, "article-title"); !heading.empty())
-            translate(xml_content(xml, heading.front()), 1);
+        translate(title, 1);
         html += "</h1>";
         if (!authors.empty())
             html += concat({"<p>", escape_html_text(authors), "</p>"});
-        for (const TagRef& abstract : xml_start_tags(xml, "abstract")) {
-            if (!html_attr(abstract.attrs, "abstract-type").empty())
-                continue;
+        if (landmarks.abstract) {
             html += "<section><h2>Abstract</h2>";
-            translate(xml_content(xml, abstract), 1);
+            translate(xml_content(xml, *landmarks.abstract), 1);
             html += "</section>";
-            break;
         }
-        if (const std::vector<TagRef> body = xml_start_tags(xml, "body"); !body.empty())
-            translate(xml_content(xml, body.front()), 1);
-        if (const std::vector<TagRef> back = xml_start_tags(xml, "back"); !back.empty())
-            translate(xml_content(xml, back.front()), 1);
+        for (const std::optional<TagRef>& part : {landmarks.body, landmarks.back})
+            if (part)
+                translate(xml_content(xml, *part), 1);
         out_.close_all();
         html += "</article></body></html>";
         return std::move(html);

@@ -1,17 +1,9 @@
 #include "layout/drawing/canvas.h"
 
+#include "layout/drawing/translucent_tiles.h"
 #include "typeset/fonts/font.h"
 
 namespace quorvel {
-namespace {
-
-/// Whether text of this colour is brighter than mid grey, by the luminance weights of sRGB.
-bool is_light(Rgba color)
-{
-    return 2126 * color.r + 7152 * color.g + 722 * color.b > 128 * 10'000;
-}
-
-}  // namespace
 
 std::optional<SDL_Rect> clip_rect(SDL_Renderer* sdl)
 {
@@ -20,8 +12,8 @@ std::optional<SDL_Rect> clip_rect(SDL_Renderer* sdl)
                                                                            : std::nullopt;
 }
 
-Canvas::Canvas(SDL_Renderer* sdl, float scroll, float x_offset)
-    : sdl_(sdl), scroll_(scroll), x_offset_(x_offset)
+Canvas::Canvas(SDL_Renderer* sdl, float scroll, float x_offset, TranslucentTiles* tiles)
+    : sdl_(sdl), scroll_(scroll), x_offset_(x_offset), tiles_(tiles)
 {
     if (const std::optional<SDL_Rect> clip = clip_rect(sdl))
         SDL_RectToFRect(&*clip, &clip_.emplace());
@@ -37,7 +29,20 @@ Band Canvas::visible_band(float overhang) const
 
 void Canvas::fill(const SDL_FRect& rect, Rgba color) const
 {
+    if (tiles_ && color.visible() && color.a != Rgba::kOpaque && shows(rect) &&
+        tiles_->cover(rect, target(), color))
+        return;
     paint(SDL_RenderFillRect, rect, color);
+}
+
+SDL_FRect Canvas::target() const
+{
+    if (clip_)
+        return *clip_;
+    int width = 0;
+    int height = 0;
+    SDL_GetCurrentRenderOutputSize(sdl_, &width, &height);
+    return {0, 0, static_cast<float>(width), static_cast<float>(height)};
 }
 
 void Canvas::outline(const SDL_FRect& rect, Rgba color) const
@@ -58,13 +63,15 @@ void Canvas::paint(DrawRect draw, const SDL_FRect& rect, Rgba color) const
 float Canvas::character(const Font& font, char32_t code_point, SDL_FPoint pen, Rgba color) const
 {
     int left = 0;
-    const Glyph& raster = font.raster(code_point, pen.x, is_light(color), &left);
+    const Glyph& raster = font.raster(code_point, pen.x, color, &left);
     const SDL_FRect place{static_cast<float>(left), std::floor(pen.y) - static_cast<float>(raster.top),
                           static_cast<float>(raster.w), static_cast<float>(raster.h)};
     if (raster.texture && shows(place)) {
-        const Rgba tint = raster.color ? Rgba{255, 255, 255} : color;
-        SDL_SetTextureColorMod(raster.texture, tint.r, tint.g, tint.b);
-        SDL_SetTextureAlphaMod(raster.texture, color.a);
+        if (!raster.tinted) {
+            const Rgba tint = raster.color ? Rgba{255, 255, 255} : color;
+            SDL_SetTextureColorMod(raster.texture, tint.r, tint.g, tint.b);
+            SDL_SetTextureAlphaMod(raster.texture, color.a);
+        }
         SDL_RenderTexture(sdl_, raster.texture, nullptr, &place);
     }
     return raster.advance_px();

@@ -11,11 +11,13 @@
 namespace quorvel {
 
 class Font;
+class TranslucentTiles;
 
 /// Draws on the render target for the length of one call, passing over what its clip rectangle hides.
 class Canvas {
 public:
-    Canvas(SDL_Renderer* sdl, float scroll, float x_offset);
+    /// With `tiles`, translucent areas are filled by copying them.
+    Canvas(SDL_Renderer* sdl, float scroll, float x_offset, TranslucentTiles* tiles = nullptr);
 
     SDL_Renderer* sdl() const { return sdl_; }
 
@@ -52,10 +54,14 @@ private:
     using DrawRect = bool (*)(SDL_Renderer*, const SDL_FRect*);
     void paint(DrawRect draw, const SDL_FRect& rect, Rgba color) const;
 
+    /// The clip rectangle, else the whole target.
+    SDL_FRect target() const;
+
     SDL_Renderer* sdl_;
     float scroll_;
     float x_offset_;
     std::optional<SDL_FRect> clip_;
+    TranslucentTiles* tiles_;
 };
 
 /// The renderer's clip rectangle, if it has one.

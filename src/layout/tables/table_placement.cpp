@@ -173,7 +173,7 @@ private:
         const bool above_foot = is_foot(row) && !is_foot(row - 1);
         const float thickness = below_head || above_foot ? 2 * thickness_ : thickness_;
         for (std::size_t col = 0; col < grid_.columns; ++col) {
-            if (divides(grid_.slots[row - 1][col], grid_.slots[row][col]))
+            if (divides(grid_.slot(row - 1, col), grid_.slot(row, col)))
                 add_rule(xs_[col], ys_[row] - thickness / 2, plan_.widths[col], thickness);
         }
     }
@@ -181,7 +181,7 @@ private:
     void add_rule_before(std::size_t col)
     {
         for (std::size_t row = 0; row < grid_.rows.size(); ++row) {
-            if (in_band(row, row + 1) && divides(grid_.slots[row][col - 1], grid_.slots[row][col]))
+            if (in_band(row, row + 1) && divides(grid_.slot(row, col - 1), grid_.slot(row, col)))
                 add_rule(xs_[col] - thickness_ / 2, ys_[row], thickness_, ys_[row + 1] - ys_[row]);
         }
     }
@@ -192,8 +192,8 @@ private:
             return;
         const std::size_t row = *plan_.weight_row;
         pass_.out->column_handles.push_back({.node = table_,
-                                             .left = grid_.slots[row][col - 1],
-                                             .right = grid_.slots[row][col],
+                                             .left = grid_.slot(row, col - 1),
+                                             .right = grid_.slot(row, col),
                                              .x = xs_[col],
                                              .y = ys_[row],
                                              .h = ys_.back() - ys_[row],

@@ -6,6 +6,7 @@
 #include <numeric>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "document/node_building.h"
 #include "document/text_queries.h"
@@ -268,7 +269,7 @@ void apply_weights(const Document& doc, TablePlan& plan)
 {
     if (!plan.weight_row)
         return;
-    const std::vector<NodeId>& cells = plan.grid.slots[*plan.weight_row];
+    const std::span<const NodeId> cells = plan.grid.row_slots(*plan.weight_row);
     if (std::ranges::none_of(cells, [&](NodeId id) { return has_column_weight(doc.get(id)); }))
         return;
     const float total = sum(plan.widths);
@@ -300,12 +301,15 @@ TablePlan plan_table(Pass& pass, const Node& table, float width)
         return plan;
     plan.header_rows = find_header_rows(doc, plan.grid.rows);
     plan.weight_row = find_weight_row(plan.grid);
-    plan.cells.reserve(plan.grid.cells.size());
-    for (const GridCell& place : plan.grid.cells) {
-        const Node& row = doc.get(plan.grid.rows[place.row]);
-        const Node& cell = doc.get(place.node);
-        plan.cells.push_back(
-            {place, horizontal_align(table, row, cell, place), vertical_align(table, row, cell)});
+    {
+        const std::vector<GridCell> places = std::exchange(plan.grid.cells, {});
+        plan.cells.reserve(places.size());
+        for (const GridCell& place : places) {
+            const Node& row = doc.get(plan.grid.rows[place.row]);
+            const Node& cell = doc.get(place.node);
+            plan.cells.push_back(
+                {place, horizontal_align(table, row, cell, place), vertical_align(table, row, cell)});
+        }
     }
     align_number_columns(doc, plan);
     plan.widths = column_widths(pass, table, plan, width);

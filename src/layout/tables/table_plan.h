@@ -22,7 +22,7 @@ struct TablePlan {
         CellMeasure content{};  ///< The natural width, and the height at the final width.
     };
 
-    TableGrid grid;
+    TableGrid grid;  ///< Without its cells, which `cells` holds with what the plan adds to each.
     std::vector<Cell> cells{};
     std::vector<float> widths{};
     std::vector<float> decimal_right{};  ///< For each column, the most that follows a decimal point.

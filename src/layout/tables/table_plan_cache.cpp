@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "foundation/hash_mix.h"
+#include "layout/engine/caches.h"
 #include "typeset/fonts/font_role.h"
 
 namespace quorvel::flow {
@@ -44,13 +45,13 @@ std::size_t fonts_hash(const Pass& pass)
 
 }  // namespace
 
-std::optional<TablePlanKey> table_plan_key(const Pass& pass, const Node& table, float width)
+std::optional<TablePlanKey> table_plan_key(Pass& pass, const Node& table, float width)
 {
     // A table in a cell or in a measurement is planned again with the cell around it.
     if (pass.scope.table_depth > 0 || pass.scope.measuring)
         return std::nullopt;
     return TablePlanKey{.table = table.id,
-                        .contents = contents_hash(pass.doc, table.id),
+                        .contents = pass.caches.table_plans.contents(pass.doc, table.id),
                         .fonts = fonts_hash(pass),
                         .style = pass.scope.style,
                         .style_number = pass.scope.style_number,
@@ -65,6 +66,21 @@ const TablePlan* TablePlanCache::find(const TablePlanKey& key)
         return nullptr;
     std::rotate(found, found + 1, plans_.end());
     return &plans_.back().second;
+}
+
+std::size_t TablePlanCache::contents(const Document& doc, NodeId table)
+{
+    const auto known = std::ranges::find_if(contents_, [&](const KnownContents& contents) {
+        return contents.document == doc.stamp() && contents.table == table;
+    });
+    if (known != contents_.end()) {
+        std::rotate(known, known + 1, contents_.end());
+        return contents_.back().hash;
+    }
+    if (contents_.size() == kMaxPlans)
+        contents_.erase(contents_.begin());
+    contents_.push_back({doc.stamp(), table, contents_hash(doc, table)});
+    return contents_.back().hash;
 }
 
 void TablePlanCache::store(const TablePlanKey& key, TablePlan plan)

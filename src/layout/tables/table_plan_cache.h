@@ -25,7 +25,7 @@ struct TablePlanKey {
 
 /// The key of a table that is in no other and may be kept; nothing for one whose plan depends on more than
 /// the key says.
-std::optional<TablePlanKey> table_plan_key(const Pass& pass, const Node& table, float width);
+std::optional<TablePlanKey> table_plan_key(Pass& pass, const Node& table, float width);
 
 /// The plans of the few long tables last seen to run out of view, so that a layout of another part of one
 /// does not measure all its cells again.
@@ -37,8 +37,19 @@ public:
     /// Keeps a plan in place of the one used longest ago.
     void store(const TablePlanKey& key, TablePlan plan);
 
+    /// `TablePlanKey::contents` of a table, read again only when the document has changed since.
+    std::size_t contents(const Document& doc, NodeId table);
+
 private:
+    /// Equal stamps of two documents mean equal contents, so the hash of a table holds while the stamp does.
+    struct KnownContents {
+        Stamp document = 0;
+        NodeId table = kNoNode;
+        std::size_t hash = 0;
+    };
+
     std::vector<std::pair<TablePlanKey, TablePlan>> plans_;  ///< The one used last is at the end.
+    std::vector<KnownContents> contents_;                    ///< Likewise.
 };
 
 }  // namespace quorvel::flow

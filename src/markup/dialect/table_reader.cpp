@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "foundation/text.h"
 #include "markup/dialect/block_reader.h"
@@ -39,7 +40,10 @@ void read_alignments(std::string_view separator, Node& table)
 void add_row(BlockReader& reader, NodeId table, std::string_view line, int cell_level)
 {
     const NodeId row = reader.doc.create(NodeKind::Row, table);
-    for (const std::string& text : split_table_row(line)) {
+    const std::vector<std::string> cells = split_table_row(line);
+    // A long table has many rows, each of which then holds its cells in one allocation of their size.
+    reader.doc.edit(row).children.reserve(cells.size());
+    for (const std::string& text : cells) {
         Node& cell = reader.add(NodeKind::Cell, row);
         cell.level = cell_level;
         reader.set_text(cell, text);

@@ -223,7 +223,10 @@ private:
     void add_row(NodeId table, std::string_view text, int cell_level)
     {
         const NodeId row = doc_.create(NodeKind::Row, table);
-        for (const std::string_view cell_text : org_table_cells(text)) {
+        const auto cells = org_table_cells(text);
+        // A long table has many rows, each of which then holds its cells in one allocation of their size.
+        doc_.edit(row).children.reserve(cells.size());
+        for (const std::string_view cell_text : cells) {
             Node& cell = add(NodeKind::Cell, row);
             cell.level = cell_level;
             parse_org_inlines(cell, replace_all(cell_text, kOrgBarInCell, "|"));

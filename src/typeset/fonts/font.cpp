@@ -29,6 +29,46 @@ constexpr CodePointRange kDefaultIgnorable[] = {
 
 constexpr CodePointRange kDeleteAndC1Controls{0x7F, 0x9F};
 
+/// Whether text of this colour is brighter than mid grey, by the luminance weights of sRGB.
+bool is_light(Rgba color)
+{
+    return 2126 * color.r + 7152 * color.g + 722 * color.b > 128 * 10'000;
+}
+
+/// Where a pen at `x` draws: the variant of its phase, and the whole pixel from which it counts.
+struct PenPlace {
+    int variant = 0;
+    int whole = 0;
+};
+
+PenPlace pen_place(float x, bool light)
+{
+    const float whole = std::floor(x);
+    const int quarters = saturate<int>((x - whole) * Font::kPhases + 0.5f);
+    return {quarters % Font::kPhases + (light ? Font::kPhases : 0),
+            saturating_add(saturate<int>(whole), quarters / Font::kPhases)};
+}
+
+std::vector<std::uint8_t> alpha_of(const RgbaBitmap& bitmap)
+{
+    std::vector<std::uint8_t> alpha;
+    alpha.reserve(bitmap.bytes.size() / kRgbaChannels);
+    for (std::size_t at = kRgbaChannels - 1; at < bitmap.bytes.size(); at += kRgbaChannels)
+        alpha.push_back(bitmap.bytes[at]);
+    return alpha;
+}
+
+RgbaBitmap tinted_bitmap(const std::vector<std::uint8_t>& coverage, int width, int height, Rgba color)
+{
+    RgbaBitmap bitmap{.width = width, .height = height};
+    bitmap.bytes.reserve(coverage.size() * kRgbaChannels);
+    for (const std::uint8_t alpha : coverage) {
+        const auto scaled = static_cast<std::uint8_t>(alpha * color.a / Rgba::kOpaque);
+        bitmap.bytes.insert(bitmap.bytes.end(), {color.r, color.g, color.b, scaled});
+    }
+    return bitmap;
+}
+
 /// A glyph before its pixels have become a texture.
 struct RenderedGlyph {
     Glyph glyph;
@@ -189,17 +229,76 @@ bool Font::has_glyph(char32_t cp) const
 
 void Font::drop_cache()
 {
+    tints_.clear();
     direct_ = {};
     glyphs_.clear();
 }
 
 const Glyph& Font::raster(char32_t cp, float x, bool light, int* x_out) const
 {
-    const float whole = std::floor(x);
-    const int quarters = saturate<int>((x - whole) * kPhases + 0.5f);
-    const Glyph& glyph = variant(cp, quarters % kPhases + (light ? kPhases : 0));
-    *x_out = saturating_add(saturate<int>(whole), quarters / kPhases + glyph.left);
+    const PenPlace pen = pen_place(x, light);
+    const Glyph& glyph = variant(cp, pen.variant);
+    *x_out = saturating_add(pen.whole, glyph.left);
     return glyph;
+}
+
+const Glyph& Font::raster(char32_t cp, float x, Rgba color, int* x_out) const
+{
+    const PenPlace pen = pen_place(x, is_light(color));
+    const Glyph& glyph = in_color(cp, pen.variant, color);
+    *x_out = saturating_add(pen.whole, glyph.left);
+    return glyph;
+}
+
+const Glyph& Font::in_color(char32_t cp, int variant, Rgba color) const
+{
+    Tint* tint = tint_of(color);
+    if (!tint)
+        return this->variant(cp, variant);
+    const Glyph** direct = cp < kDirectTintedCodePoints ? &tint->direct[variant][cp] : nullptr;
+    if (direct && *direct)
+        return **direct;
+    const Glyph& glyph = make_tinted(*tint, cp, variant);
+    if (direct)
+        *direct = &glyph;
+    return glyph;
+}
+
+const Glyph& Font::make_tinted(Tint& tint, char32_t cp, int variant) const
+{
+    const Glyph& white = this->variant(cp, variant);
+    if (!white.texture || white.color)
+        return white;
+    const std::uint64_t key = std::uint64_t{cp} * kVariants + variant;
+    const auto [place, is_new] = tint.glyphs.try_emplace(key);
+    auto& [glyph, texture, coverage] = place->second;
+    if (is_new) {
+        glyph = white;
+        const std::vector<std::uint8_t>& alpha = glyphs_.at(key).coverage;
+        texture = make_texture(renderer_, tinted_bitmap(alpha, white.w, white.h, tint.color).view(),
+                               TextureScaling::Nearest);
+        if (texture) {
+            glyph.texture = texture.get();
+            glyph.tinted = true;
+        }
+    }
+    return glyph;
+}
+
+Font::Tint* Font::tint_of(Rgba color) const
+{
+    if (last_tint_ < tints_.size() && tints_[last_tint_]->color == color)
+        return tints_[last_tint_].get();
+    for (std::size_t at = 0; at < tints_.size(); ++at) {
+        if (tints_[at]->color == color) {
+            last_tint_ = at;
+            return tints_[at].get();
+        }
+    }
+    if (tints_.size() == kTints || !renderer_)
+        return nullptr;
+    last_tint_ = tints_.size();
+    return tints_.emplace_back(std::make_unique<Tint>(Tint{.color = color})).get();
 }
 
 int Font::measure(std::string_view utf8) const
@@ -217,10 +316,12 @@ int Font::measure(std::string_view utf8) const
 const Glyph& Font::find_or_render(char32_t cp, int variant) const
 {
     const auto [place, is_new] = glyphs_.try_emplace(std::uint64_t{cp} * kVariants + variant);
-    auto& [glyph, texture] = place->second;
+    auto& [glyph, texture, coverage] = place->second;
     if (is_new && loaded()) {
         const RenderedGlyph rendered = faces_->render(*this, cp, variant);
         texture = make_texture(renderer_, rendered.bitmap.view(), TextureScaling::Nearest);
+        if (texture && !rendered.glyph.color)
+            coverage = alpha_of(rendered.bitmap);
         glyph = rendered.glyph;
         glyph.texture = texture.get();
         glyph.w = rendered.bitmap.width;

@@ -5,7 +5,9 @@
 #include <memory>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
+#include "foundation/rgba.h"
 #include "typeset/fonts/font_face.h"
 #include "typeset/sdl_handles.h"
 
@@ -23,6 +25,7 @@ struct Glyph {
     int top = 0;         ///< From the baseline up to the bitmap's top edge.
     int advance = 0;     ///< In 64ths of a pixel.
     bool color = false;  ///< A colour bitmap, drawn untinted; any other is white and takes the text's colour.
+    bool tinted = false;  ///< Its texture is already in the text's colour, and is drawn as it is.
 
     float advance_px() const { return static_cast<float>(advance) / kAdvanceUnitsPerPixel; }
 };
@@ -82,6 +85,14 @@ public:
     /// The glyph to draw with the pen at `x`, heavier if the text is `light`. `x_out` gets its left edge.
     const Glyph& raster(char32_t cp, float x, bool light, int* x_out) const;
 
+    /// The same for text in a colour, heavier if the colour is light. The glyph comes `tinted` unless it
+    /// is a colour glyph or the font already keeps glyphs in `kTints` other colours; a renderer that
+    /// blends a texture as it is, faster than one that it must tint on the way, then draws it as it is.
+    const Glyph& raster(char32_t cp, float x, Rgba color, int* x_out) const;
+
+    /// The colours in which a font keeps glyphs of their own.
+    static constexpr std::size_t kTints = 16;
+
     /// The advance width of a text, rounded up to whole pixels. Bytes that are not UTF-8 take no room.
     int measure(std::string_view utf8) const;
 
@@ -91,12 +102,25 @@ private:
     struct CachedGlyph {
         Glyph glyph;
         TextureHandle texture;
+        std::vector<std::uint8_t> coverage;  ///< The alpha of a white glyph, from which tints are made.
     };
 
     /// ASCII, Latin-1 and Latin Extended-A and -B are found without hashing.
     static constexpr char32_t kDirectCodePoints = 0x250;
+    /// Of the glyphs in a colour, only ASCII.
+    static constexpr char32_t kDirectTintedCodePoints = 0x80;
+
+    /// The glyphs in one colour.
+    struct Tint {
+        Rgba color;
+        std::unordered_map<std::uint64_t, CachedGlyph> glyphs;
+        std::array<std::array<const Glyph*, kDirectTintedCodePoints>, kVariants> direct{};
+    };
 
     const Glyph& find_or_render(char32_t cp, int variant) const;
+    const Glyph& in_color(char32_t cp, int variant, Rgba color) const;
+    const Glyph& make_tinted(Tint& tint, char32_t cp, int variant) const;
+    Tint* tint_of(Rgba color) const;
 
     std::unique_ptr<Faces> faces_;
     SDL_Renderer* renderer_ = nullptr;
@@ -107,6 +131,8 @@ private:
     int descender_ = 0;
     mutable std::unordered_map<std::uint64_t, CachedGlyph> glyphs_;
     mutable std::array<std::array<const Glyph*, kDirectCodePoints>, kVariants> direct_{};
+    mutable std::vector<std::unique_ptr<Tint>> tints_;
+    mutable std::size_t last_tint_ = 0;
 };
 
 /// Loads the face, if there is one, and tells standard error which face now serves `role`.

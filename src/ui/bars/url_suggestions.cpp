@@ -133,12 +133,12 @@ urlbar_suggestions(std::string_view query, std::span<const UrlBarSuggestion> can
     return best;
 }
 
-void SuggestionList::rank(std::string_view typed, std::span<const UrlBarSuggestion> candidates)
+void SuggestionList::rank(std::string_view typed, const UrlCandidates& candidates)
 {
     if (query == typed)
         return;
     query = typed;
-    rows = urlbar_suggestions(typed, candidates, kMostRows);
+    rows = urlbar_suggestions(typed, candidates ? candidates() : std::vector<UrlBarSuggestion>(), kMostRows);
     highlighted.reset();
 }
 

@@ -28,7 +28,7 @@ struct SuggestionList {
     float width = 0;
 
     /// Ranks the candidates, unless the rows are already those for this query.
-    void rank(std::string_view typed, std::span<const UrlBarSuggestion> candidates);
+    void rank(std::string_view typed, const UrlCandidates& candidates);
 
     void highlight_next();
     void highlight_previous();

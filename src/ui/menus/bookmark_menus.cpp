@@ -107,10 +107,10 @@ void bookmark_menu_level(Frame& frame, std::string_view folder)
 
 void bookmark_icon(const Frame& frame, std::size_t index)
 {
-    const std::vector<SDL_Texture*>& icons = frame.state.bookmark_icons;
-    if (index >= icons.size() || !icons[index])
+    SDL_Texture* const icon = frame.state.bookmark_icon_at ? frame.state.bookmark_icon_at(index) : nullptr;
+    if (!icon)
         return;
-    ImGui::Image(icons[index], icon_size(icons[index], ImGui::GetTextLineHeight()));
+    ImGui::Image(icon, icon_size(icon, ImGui::GetTextLineHeight()));
     ImGui::SameLine();
 }
 

@@ -1,3 +1,4 @@
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -29,26 +30,56 @@ constexpr std::string_view kArticle = R"(<?xml version="1.0"?>
 <back><ref-list><title>References</title><ref id="r1"><element-citation><person-group><name><surname>Moon</surname></name></person-group><article-title>Pull</article-title><year>1900</year></element-citation></ref></ref-list></back>
 </article>)";
 
+/// Expects the markup to hold the parts `in_order` in that order, and none of those `left_out`.
+void expect_parts(const std::string& markup, std::initializer_list<std::string_view> in_order,
+                  std::initializer_list<std::string_view> left_out)
+{
+    std::size_t last = 0;
+    for (std::string_view part : in_order) {
+        const std::size_t found = markup.find(part, last);
+        EXPECT_NE(found, std::string::npos) << part << "\n" << markup;
+        if (found != std::string::npos)
+            last = found;
+    }
+    for (std::string_view part : left_out)
+        EXPECT_EQ(markup.find(part), std::string::npos) << part;
+}
+
 TEST(Jats, GivesTheWholeArticle)
 {
     const Document doc = jats_document(kArticle, "");
     EXPECT_EQ(doc.meta.title, "On neap tides");
     EXPECT_EQ(doc.meta.author, "Bo Ek, The Harbour Group");
     const std::string markup = serialize_markup(doc);
-    std::size_t last = 0;
     // In the order of the article, which is also the order of reading.
-    for (std::string_view part :
-         {"On *neap* tides", "Bo Ek, The Harbour Group", "Abstract", "Tides are **periodic**", "Methods",
-          "$x^{2}$", "as in [^1]", "Gauges", "[the gauges](https://example.org/g)", "**A gauge.**",
-          "https://example.org/g.png", "Ranges", "| North | 4.2 |", "E = mc^2", "References",
-          "[^1]: Moon Pull 1900"}) {
-        const std::size_t found = markup.find(part, last);
-        EXPECT_NE(found, std::string::npos) << part << "\n" << markup;
-        if (found != std::string::npos)
-            last = found;
-    }
-    for (std::string_view part : {"Journal of Tides", "10.1/x", "Nobody", "Figure 1"})
-        EXPECT_EQ(markup.find(part), std::string::npos) << part;
+    expect_parts(markup,
+                 {"On *neap* tides", "Bo Ek, The Harbour Group", "Abstract", "Tides are **periodic**",
+                  "Methods", "$x^{2}$", "as in [^1]", "Gauges", "[the gauges](https://example.org/g)",
+                  "**A gauge.**", "https://example.org/g.png", "Ranges", "| North | 4.2 |", "E = mc^2",
+                  "References", "[^1]: Moon Pull 1900"},
+                 {"Journal of Tides", "10.1/x", "Nobody", "Figure 1"});
+}
+
+TEST(Jats, TakesEachPartFromItsFirstElementWhereverItLies)
+{
+    // The back comes before the body, an abstract of a particular type before the plain one, and a
+    // contributor holds another, which is read once, as a part of the outer one.
+    constexpr std::string_view kShuffled = R"(<article dtd-version="1.3">
+<back><ref-list><ref id="r"><mixed-citation>Cited work</mixed-citation></ref></ref-list></back>
+<front><article-meta><title-group><article-title>First title</article-title></title-group>
+<contrib-group><contrib contrib-type="editor"><name><surname>Skipped</surname></name></contrib>
+<contrib><collab>Outer group<contrib><name><surname>Inner</surname></name></contrib></collab></contrib>
+<contrib><string-name>Lone Writer</string-name></contrib></contrib-group>
+<abstract abstract-type="teaser"><p>Teaser text</p></abstract><abstract><p>Plain abstract</p></abstract>
+</article-meta></front><body><p>Body text</p></body>
+<sub-article><front-stub><article-title>Second title</article-title></front-stub><body><p>Second body</p></body></sub-article>
+</article>)";
+    const Document doc = jats_document(kShuffled, "");
+    EXPECT_EQ(doc.meta.title, "First title");
+    EXPECT_EQ(doc.meta.author, "Inner, Lone Writer");
+    const std::string markup = serialize_markup(doc);
+    expect_parts(markup, {"First title", "Plain abstract", "Body text", "Cited work"},
+                 {"Skipped", "Teaser text", "Second title", "Second body"});
 }
 
 TEST(Jats, KnowsAnArticleByItsMarks)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -70,6 +71,10 @@ struct UrlBarSuggestion {
     int tab = -1;  ///< The index of the open tab.
 };
 
+/// What the address bar may suggest, asked for only when it ranks them: with many bookmarks, a copy on
+/// every frame would cost more than the rest of the chrome.
+using UrlCandidates = std::function<std::vector<UrlBarSuggestion>()>;
+
 /// A feed or a search engine that a page offers.
 struct PageOffer {
     std::string url{};
@@ -114,7 +119,7 @@ struct UiAddressState {
     std::vector<HistoryMenuItem> back_history;
     std::vector<HistoryMenuItem> forward_history;
     std::vector<std::string> recent_addresses;  ///< Newest first.
-    std::vector<UrlBarSuggestion> url_candidates;
+    UrlCandidates url_candidates;
 
     std::vector<PageOffer> page_feeds;
     std::vector<UiPageLanguage> page_languages;

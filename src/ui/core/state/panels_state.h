@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -39,7 +40,9 @@ struct UiBookmarksState {
     Rect bookmarks_panel_rect;
     /// The program's own lists, valid while the frame lasts: a copy would cost every frame their size.
     std::span<const Bookmark> bookmarks;
-    std::vector<SDL_Texture*> bookmark_icons;  ///< By bookmark; null or missing for none.
+    /// The icon of the bookmark at an index, null for none. Asked only for the bookmarks that are shown,
+    /// since finding one takes reading its address.
+    std::function<SDL_Texture*(std::size_t index)> bookmark_icon_at;
     std::span<const std::string> bookmark_folders;
 
     bool page_bookmarked = false;
