@@ -165,19 +165,21 @@ void Ui::prepare_render()
     backend_->stage = Backend::Stage::Prepared;
 }
 
-void Ui::render_embedded_panel(SDL_Renderer* renderer, UiPanelLayer layer)
+std::vector<Rect> Ui::render_embedded_panel(SDL_Renderer* renderer, UiPanelLayer layer)
 {
     if (ready() && backend_->stage == Backend::Stage::Prepared && layer != UiPanelLayer::Main)
-        chrome::render_ui_layer(renderer, layer);
+        return chrome::render_ui_layer(renderer, layer);
+    return {};
 }
 
-void Ui::end_frame(SDL_Renderer* renderer)
+std::vector<Rect> Ui::end_frame(SDL_Renderer* renderer)
 {
     if (!ready())
-        return;
+        return {};
     prepare_render();
-    chrome::render_ui_layer(renderer, UiPanelLayer::Main);
+    std::vector<Rect> drawn = chrome::render_ui_layer(renderer, UiPanelLayer::Main);
     backend_->stage = Backend::Stage::Idle;
+    return drawn;
 }
 
 std::vector<Rect> Ui::opaque_cover(SDL_Renderer* renderer, UiPanelLayer layer) const

@@ -49,11 +49,12 @@ public:
     /// Finishes the frame's geometry, unless that is done.
     void prepare_render();
 
-    /// Draws one panel of a prepared frame into the renderer's current target.
-    void render_embedded_panel(SDL_Renderer* renderer, UiPanelLayer layer);
+    /// Draws one panel of a prepared frame into the renderer's current target. Both answer the parts of the
+    /// target that they may have drawn on.
+    std::vector<Rect> render_embedded_panel(SDL_Renderer* renderer, UiPanelLayer layer);
 
     /// Draws all that is not a panel, and closes the frame.
-    void end_frame(SDL_Renderer* renderer);
+    std::vector<Rect> end_frame(SDL_Renderer* renderer);
 
     /// The parts of the target that drawing a layer of the prepared frame paints over whole, whatever is
     /// drawn there before it; nothing unless the frame is prepared.

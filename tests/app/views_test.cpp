@@ -14,6 +14,7 @@
 #include "app/drawing/status_line.h"
 #include "app/drawing/status_pictures.h"
 #include "app/drawing/ui_scale.h"
+#include "app/drawing/window_copies.h"
 #include "app/navigation/open_address.h"
 #include "app/prompts/prompt.h"
 #include "app/shell/document_buffers.h"
@@ -333,6 +334,8 @@ TEST_F(Views, PaintEveryPixelOfTheWindowWhateverItHeldBefore)
     const auto frame_over = [this](Rgba under) {
         SDL_SetRenderDrawColor(app().sdl_renderer, under.r, under.g, under.b, under.a);
         SDL_RenderClear(app().sdl_renderer);
+        // The frame is told, as it relies on the window to hold what the frame before left there.
+        note_drawn_anywhere(app().window_copies);
         run_frames();
         const SurfaceHandle shot(SDL_RenderReadPixels(app().sdl_renderer, nullptr));
         return std::string(static_cast<const char*>(shot->pixels),

@@ -3,6 +3,7 @@
 
 #include "app/drawing/pane_drawing.h"
 #include "app/drawing/ui_scale.h"
+#include "app/drawing/window_copies.h"
 #include "app/input/cursor_and_blink.h"
 #include "app/input/gamepad.h"
 #include "app/input/touch.h"
@@ -105,11 +106,15 @@ void update_cursor(App& app)
 void present_frame(App& app)
 {
     update_cursor(app);
-    app.ui->end_frame(app.sdl_renderer);
-    draw_touch_hold(app);
-    if (stick_cursor_visible(app))
+    for (const Rect& rect : app.ui->end_frame(app.sdl_renderer))
+        note_drawn(app.window_copies, rect);
+    if (draw_touch_hold(app))
+        note_drawn_anywhere(app.window_copies);
+    if (stick_cursor_visible(app)) {
         draw_stick_cursor(app.sdl_renderer, static_cast<int>(app.stick_x), static_cast<int>(app.stick_y),
                           app.pad_left_held || app.pad_right_held);
+        note_drawn_anywhere(app.window_copies);
+    }
     app.renderer.present();
     apply_ui_scale(app);
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/drawing/overlay_canvas.h"
+#include "app/drawing/window_copies.h"
 #include "app/history/history_tooltip.h"
 #include "app/hypertext/quote_marks.h"
 #include "app/library/bookmark_commands.h"
@@ -153,6 +154,7 @@ void draw_hover_tooltip(App& app)
         place_tooltip(app, width + 2 * kPadX, static_cast<int>(lines.size()) * font.height() + 2 * kPadY);
     paint(app.sdl_renderer, rect, {28, 36, 50, 235});
     paint_outline(app.sdl_renderer, rect, border_color(app.hover));
+    note_drawn(app.window_copies, rect);
 
     int baseline = rect.y + kPadY + font.ascender();
     for (std::string_view line : lines) {

@@ -1,5 +1,6 @@
 #include "app/drawing/overlay_canvas.h"
 
+#include "app/drawing/window_copies.h"
 #include "app/shell/app.h"
 #include "app/shell/document_buffers.h"
 #include "app/views/view_layout.h"
@@ -71,14 +72,22 @@ OverlayCanvas::OverlayCanvas(App& owner, int slot)
 
 void OverlayCanvas::fill(const Rect& rect, Rgba color) const
 {
-    if (in_sight(rect))
+    if (in_sight(rect)) {
         paint(app.sdl_renderer, rect, color);
+        note_drawn(app.window_copies, rect);
+    }
 }
 
 void OverlayCanvas::framed(const Rect& rect, Rgba inside, Rgba border) const
 {
     fill(rect, inside);
     paint_outline(app.sdl_renderer, rect, border);
+    note_drawn(app.window_copies, rect);
+}
+
+void OverlayCanvas::drew_anywhere() const
+{
+    note_drawn(app.window_copies, area);
 }
 
 }  // namespace quorvel::app

@@ -44,6 +44,8 @@ struct OverlayCanvas {
     /// Draws nothing for a rectangle that is out of sight.
     void fill(const Rect& rect, Rgba color) const;
     void framed(const Rect& rect, Rgba inside, Rgba border) const;
+    /// Tells that something was drawn that the two above did not draw, anywhere over the view.
+    void drew_anywhere() const;
 
     App& app;
     int view;

@@ -12,6 +12,8 @@
 #include "app/drawing/pane_overlays.h"
 #include "app/drawing/pane_scrollbar.h"
 #include "app/drawing/status_line.h"
+#include "app/drawing/window_copies.h"
+#include "app/fetch/fetch_jobs.h"
 #include "app/fetch/load_indicator.h"
 #include "app/gallery/gallery_drawing.h"
 #include "app/gallery/gallery_style_scope.h"
@@ -141,22 +143,25 @@ PrintShelf& painted_prints()
 }
 
 /// Paints again the rows of the picture whose drawing changed, or all of it when that can't be told.
-void repaint_picture(App& app, int view)
+/// Answers the rows painted; nothing for all of them.
+std::optional<std::vector<Rect>> repaint_picture(App& app, int view)
 {
     Pane& pane = app.panes[view];
     PaneRaster& raster = pane.raster;
     std::optional<BandPrint> print = picture_print(app, view, raster);
     const BandPrint* was = raster.valid ? painted_prints().find(raster.texture.get()) : nullptr;
-    const std::optional<std::vector<Rect>> rows = was && print ? changed_rows(*was, *print) : std::nullopt;
+    std::optional<std::vector<Rect>> rows = was && print ? changed_rows(*was, *print) : std::nullopt;
     if (rows)
         for (const Rect& part : *rows)
             draw_pane_layer(app, view, part, 0, pane.scroll_y);
     else
         draw_pane_layer(app, view, {0, 0, raster.w, raster.h}, 0, pane.scroll_y);
     painted_prints().keep(raster.texture.get(), std::move(print));
+    return rows;
 }
 
-void update_raster(App& app, int view, const RasterKey& key)
+/// Brings the picture up to date, and answers the rows of it that were painted anew; nothing for all.
+std::optional<std::vector<Rect>> update_raster(App& app, int view, const RasterKey& key)
 {
     Pane& pane = app.panes[view];
     PaneRaster& raster = pane.raster;
@@ -164,19 +169,20 @@ void update_raster(App& app, int view, const RasterKey& key)
     const bool same_content = raster.valid && raster.key == key;
     const float distance = pane.scroll_y - raster.scroll;
     if (same_content && distance == 0)
-        return;
+        return std::vector<Rect>{};
 
     const bool shift = same_content && std::abs(distance) < static_cast<float>(raster.h);
     if (shift)
         std::swap(raster.texture, raster.spare);
     SDL_Texture* window_target = SDL_GetRenderTarget(sdl);
     SDL_SetRenderTarget(sdl, raster.texture.get());
+    std::optional<std::vector<Rect>> painted;
     if (shift) {
         draw_pane_layer(app, view, shift_picture(sdl, raster, static_cast<int>(distance)), 0, pane.scroll_y);
         painted_prints().forget(raster.texture.get());
         painted_prints().forget(raster.spare.get());
     } else {
-        repaint_picture(app, view);
+        painted = repaint_picture(app, view);
     }
     clear_clip(sdl);
     SDL_SetRenderTarget(sdl, window_target);
@@ -184,6 +190,25 @@ void update_raster(App& app, int view, const RasterKey& key)
     raster.valid = true;
     raster.key = key;
     raster.scroll = pane.scroll_y;
+    return painted;
+}
+
+/// Copies the picture into the window where the window does not show it already.
+void copy_picture(App& app, int view, const Rect& area, const std::optional<std::vector<Rect>>& painted)
+{
+    SDL_Renderer* sdl = app.sdl_renderer;
+    SDL_Texture* picture = app.panes[view].raster.texture.get();
+    clear_clip(sdl);
+    if (view != kMainView && view != kSplitView) {
+        const SDL_FRect place = float_rect(area);
+        SDL_RenderTexture(sdl, picture, nullptr, &place);
+        return;
+    }
+    for (const Rect& rows : rows_to_copy(app.window_copies, view, picture, area, painted)) {
+        const SDL_FRect from = float_rect({rows.x - area.x, rows.y - area.y, rows.w, rows.h});
+        const SDL_FRect to = float_rect(rows);
+        SDL_RenderTexture(sdl, picture, &from, &to);
+    }
 }
 
 /// Leaves `area` as the clip.
@@ -197,10 +222,7 @@ void draw_document(App& app, int view, const Rect& area)
                         pane.scroll_y - static_cast<float>(area.y));
         return;
     }
-    update_raster(app, view, key);
-    const SDL_FRect place = float_rect(area);
-    clear_clip(sdl);
-    SDL_RenderTexture(sdl, pane.raster.texture.get(), nullptr, &place);
+    copy_picture(app, view, area, update_raster(app, view, key));
     set_clip(sdl, area);
 }
 
@@ -209,6 +231,11 @@ float settled_scroll(App& app, const Pane& pane)
     const float scroll = std::min(pane.scroll_y, pane_max_scroll(app, pane));
     return pane.paged_live ? spread_scroll(pane, spread_at(pane, scroll + pane.pages.spread_height / 2))
                            : scroll;
+}
+
+Rect view_rect(const Pane& pane)
+{
+    return {pane.view_x, pane.view_y, pane.view_w, pane.view_h};
 }
 
 /// Where a view's document is shown: the view but for its scrollbar.
@@ -230,15 +257,24 @@ void draw_document_view(App& app, int view)
     draw_document(app, view, area);
     draw_page_tiles(app, view, area, y_offset, 0);
     draw_image_loading(app, view, area, y_offset);
+    if (!pane.layout.images.empty())
+        note_drawn(app.window_copies, area);
     draw_pane_overlays(app, view);
-    if (pane_gallery(pane))
+    if (pane_gallery(pane)) {
         draw_gallery_grid_chrome(app, view);
+        note_drawn(app.window_copies, area);
+    }
     draw_footnote_overlay(app, view, area);
+    if (pane.footnotes.height > 0)
+        note_drawn(app.window_copies, area);
     clear_clip(app.sdl_renderer);
-    if (pane.paged_live)
+    if (pane.paged_live) {
         draw_page_chrome(app, view);
-    else
+        note_drawn(app.window_copies, view_rect(pane));
+    } else {
         draw_pane_scrollbar(app, view);
+        note_drawn(app.window_copies, pane_scrollbar_track(pane));
+    }
     pane.scroll_y = scroll;
 }
 
@@ -321,6 +357,7 @@ void clear_around_rasters(App& app)
                 covers.push_back(*cover);
     if (covers.empty()) {
         app.renderer.clear(app.style.background);
+        note_drawn_anywhere(app.window_copies);
         return;
     }
     SDL_Renderer* sdl = app.sdl_renderer;
@@ -338,14 +375,20 @@ void draw_pane(App& app, int view)
     const Pane& pane = app.panes[view];
     if (const DocBuffer* buffer = find_buf(app, pane.buffer))
         app.images.set_owner(buffer->id, buffer->edits);
-    if (pane_image_view(pane))
+    if (pane_image_view(pane)) {
         draw_gallery_image(app, view);
-    else if (pane.sheet.is_sheet)
+        note_drawn(app.window_copies, view_rect(pane));
+    } else if (pane.sheet.is_sheet) {
         draw_sheets(app, view);
-    else
+        note_drawn(app.window_copies, view_rect(pane));
+    } else {
         draw_document_view(app, view);
+    }
     draw_preview_badge(app, view);
     draw_load_indicator(app, view);
+    // Both are drawn over the view, when they are drawn at all.
+    if ((view == kSplitView && app.preview_active) || pane_fetch(app, view))
+        note_drawn(app.window_copies, view_rect(pane));
     clear_clip(app.sdl_renderer);
     app.images.set_owner(kNoBuffer, 0);
 }

@@ -6,6 +6,7 @@
 
 #include "app/drawing/overlay_canvas.h"
 #include "app/drawing/overlay_layers.h"
+#include "app/drawing/window_copies.h"
 #include "app/hypertext/quote_marks.h"
 #include "app/shell/app.h"
 #include "app/shell/document_buffers.h"
@@ -73,8 +74,13 @@ void draw_caret_and_focus(const OverlayCanvas& canvas)
         caret_screen_pos(canvas.layout, pane.sel.active, canvas.origin_y, canvas.line_height);
     if (caret.valid) {
         pane.goal_x = caret.x;
-        if (!browsing(app) && (now_ticks() - app.blink_start) % kBlinkPeriodMs < kBlinkShownMs)
+        if (!browsing(app) && (now_ticks() - app.blink_start) % kBlinkPeriodMs < kBlinkShownMs) {
             app.renderer.draw_caret(caret, canvas.origin_x);
+            // The caret reaches from a little below its baseline up to nearly its line's height above.
+            const Rect line{canvas.x_of(caret.x), static_cast<int>(caret.y - caret.height), 0,
+                            static_cast<int>(caret.height)};
+            note_drawn(app.window_copies, line.grown(4, 2));
+        }
     }
     // A view with a bar above it shows its focus there.
     if (pane.head_h < 1 && (app.split || !is_tile_slot(canvas.view)))
@@ -126,12 +132,16 @@ void draw_pane_overlays(App& app, int view)
     draw_fresh_bars(canvas);
     draw_navigation_marks(canvas);
     draw_passage_marks(canvas);
-    draw_quote_marks(app, view, canvas.origin_x, static_cast<float>(canvas.area.y), -canvas.origin_y);
+    if (draw_quote_marks(app, view, canvas.origin_x, static_cast<float>(canvas.area.y), -canvas.origin_y))
+        canvas.drew_anywhere();
     draw_trail_target(canvas);
     draw_hovered_link(canvas);
     draw_hover_feedback(canvas);
-    if (app.structure_highlight)
+    if (app.structure_highlight) {
         draw_structure_highlight(canvas);
+        // Its labels are drawn as text.
+        canvas.drew_anywhere();
+    }
     if (view == app.focus)
         draw_caret_and_focus(canvas);
     if (app.tile_compare && is_tile_slot(view))

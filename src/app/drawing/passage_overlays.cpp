@@ -11,10 +11,12 @@ namespace {
 
 void wash(const OverlayCanvas& canvas, const Selection& range, Rgba color)
 {
-    if (!range.empty())
-        canvas.app.renderer.draw_selection(
-            selection_rects(canvas.doc, canvas.layout, range, canvas.origin_y, canvas.extents, canvas.band),
-            canvas.origin_x, color);
+    if (range.empty())
+        return;
+    canvas.app.renderer.draw_selection(
+        selection_rects(canvas.doc, canvas.layout, range, canvas.origin_y, canvas.extents, canvas.band),
+        canvas.origin_x, color);
+    canvas.drew_anywhere();
 }
 
 Rect icon_rect(const OverlayCanvas& canvas, const MarginIcon& icon)

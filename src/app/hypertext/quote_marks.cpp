@@ -236,14 +236,14 @@ int quote_at(App& app, Pane& pane, float x, float y)
     return icon >= 0 ? icon : quote_span_at(app, pane, x, y);
 }
 
-void draw_quote_marks(App& app, int view, float x0, float y0, float y_offset)
+bool draw_quote_marks(App& app, int view, float x0, float y0, float y_offset)
 {
     if (!is_view_slot(view))
-        return;
+        return false;
     Pane& pane = app.panes[static_cast<std::size_t>(view)];
     const std::vector<QuoteLink>& links = view_quote_links(app, pane);
     if (links.empty())
-        return;
+        return false;
     SDL_SetRenderDrawBlendMode(app.sdl_renderer, SDL_BLENDMODE_BLEND);
     const Rgba mark = app.style.mark;
     draw_source_underlines(app, pane, x0, y_offset, mark);
@@ -263,6 +263,7 @@ void draw_quote_marks(App& app, int view, float x0, float y0, float y_offset)
                                hovered ? 255 : 190);
         draw_arrow(app, icon, links[static_cast<std::size_t>(icon.link)].score >= 1, x0, y0);
     }
+    return true;
 }
 
 std::string quote_tooltip(App& app, int view, std::size_t link)

@@ -34,7 +34,8 @@ int quote_icon_at(App& app, Pane& pane, float x, float y);
 int quote_at(App& app, Pane& pane, float x, float y);
 
 /// `x0` and `y0` are the view's corner in the window, and `y_offset` is `y0` less the scroll offset.
-void draw_quote_marks(App& app, int view, float x0, float y0, float y_offset);
+/// Whether it drew anything.
+bool draw_quote_marks(App& app, int view, float x0, float y0, float y_offset);
 
 std::string quote_tooltip(App& app, int view, std::size_t link);
 

@@ -453,12 +453,12 @@ void update_touch(App& app)
         coast(app);
 }
 
-void draw_touch_hold(const App& app)
+bool draw_touch_hold(const App& app)
 {
     const int w = scaled(kHoldMarkerWidth, app.ui_scale);
     const int h = scaled(kHoldMarkerHeight, app.ui_scale);
     if (!awaits_long_press(app.touch) || std::min(w, h) <= 2 || w > app.window_w || h > app.window_h)
-        return;
+        return false;
     const SDL_Point start = pixel_of(app.touch.start);
     const int gap = scaled(kHoldMarkerGap, app.ui_scale);
     const int x = std::clamp(start.x - w / 2, 0, app.window_w - w);
@@ -470,6 +470,7 @@ void draw_touch_hold(const App& app)
     theme::fill(app.sdl_renderer, {x, y, w, h}, colors.shadow_dark);
     theme::fill(app.sdl_renderer, {x + 1, y + 1, w - 2, h - 2}, colors.face_light);
     theme::fill(app.sdl_renderer, {x + 1, y + 1, filled, h - 2}, colors.accent_dark);
+    return true;
 }
 
 }  // namespace quorvel::app

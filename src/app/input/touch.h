@@ -26,7 +26,7 @@ bool is_touch_mouse_event(const SDL_Event& event);
 /// Times long presses and carries on momentum; called once a frame.
 void update_touch(App& app);
 
-/// Shows how near a resting finger is to a long press.
-void draw_touch_hold(const App& app);
+/// Shows how near a resting finger is to a long press. Whether it drew anything.
+bool draw_touch_hold(const App& app);
 
 }  // namespace quorvel::app

@@ -15,6 +15,7 @@
 #include "app/drawing/pane_drawing.h"
 #include "app/drawing/split_chrome.h"
 #include "app/drawing/status_line.h"
+#include "app/drawing/window_copies.h"
 #include "app/fetch/fetch_completion.h"
 #include "app/fetch/subscriptions.h"
 #include "app/gallery/image_loading.h"
@@ -42,6 +43,7 @@
 #include "app/views/view_modes.h"
 #include "app/views/view_slots.h"
 #include "app/windows/dock_layout.h"
+#include "app/windows/window_stack.h"
 #include "ui/ui.h"
 
 namespace quorvel::app {
@@ -160,6 +162,18 @@ void offer_primary_selection(App& app)
         SDL_SetPrimarySelectionText(text.c_str());
 }
 
+/// The software renderer draws into the window's own pixels, which stay as they are from frame to frame.
+bool keeps_window_pixels(const App& app)
+{
+    return SDL_strcmp(SDL_GetRendererName(app.sdl_renderer), SDL_SOFTWARE_RENDERER) == 0;
+}
+
+void note_all_drawn(App& app, const std::vector<Rect>& drawn)
+{
+    for (const Rect& rect : drawn)
+        note_drawn(app.window_copies, rect);
+}
+
 void draw_tiles(App& app)
 {
     draw_panes(app);
@@ -169,15 +183,31 @@ void draw_tiles(App& app)
 
 void draw_tile_bars(App& app)
 {
-    app.ui->render_embedded_panel(app.sdl_renderer, UiPanelLayer::EditBar);
+    note_all_drawn(app, app.ui->render_embedded_panel(app.sdl_renderer, UiPanelLayer::EditBar));
     // The find bar of a document window is drawn with that window.
     if (is_tile_slot(app.focus))
-        app.ui->render_embedded_panel(app.sdl_renderer, UiPanelLayer::FindBar);
+        note_all_drawn(app, app.ui->render_embedded_panel(app.sdl_renderer, UiPanelLayer::FindBar));
+}
+
+/// Tells the window's copies of the tiles' pictures where the parts of the frame that may lie over the
+/// tiles, and draw there as they please, are drawn.
+void note_frame_parts(App& app)
+{
+    // The gutters of docked windows go with the windows, and the split's chrome with the split.
+    const bool beside_tiles = app.split || !float_stack(app, false).empty();
+    const bool docking = app.tab_drop || app.dock_zone != Dock::Floating;
+    if (beside_tiles || docking || app.media_fullscreen)
+        note_drawn_anywhere(app.window_copies);
+    note_drawn(app.window_copies, status_bar_rect(app));
 }
 
 void draw_frame(App& app)
 {
     pump_page_tiles(app);
+    int window_w = 0;
+    int window_h = 0;
+    SDL_GetCurrentRenderOutputSize(app.sdl_renderer, &window_w, &window_h);
+    begin_copies(app.window_copies, keeps_window_pixels(app), window_w, window_h);
     // The chrome's geometry is finished first, so that the window is not cleared where its bars will be
     // painted whole.
     app.ui->prepare_render();
@@ -190,6 +220,7 @@ void draw_frame(App& app)
     draw_dock_preview(app);
     draw_hover_tooltip(app);
     draw_media_fullscreen(app);
+    note_frame_parts(app);
     present_frame(app);
 }
 

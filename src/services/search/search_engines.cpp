@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "foundation/numbers.h"
+#include "foundation/string_map.h"
 #include "foundation/text.h"
 
 namespace quorvel {
@@ -216,8 +217,15 @@ std::uint32_t engine_color(const SearchEngine& engine)
 {
     if (engine.color != 0)
         return engine.color;
-    const Builtin* builtin = std::ranges::find(kBuiltins, engine.id, &Builtin::id);
-    return builtin != std::end(kBuiltins) ? builtin->color : derived_color(engine.id);
+    // The chrome asks for every engine's colour on every frame.
+    static const StringMap<std::uint32_t> builtin_colors = [] {
+        StringMap<std::uint32_t> colors;
+        for (const Builtin& row : kBuiltins)
+            colors.emplace(row.id, row.color);
+        return colors;
+    }();
+    const auto builtin = builtin_colors.find(engine.id);
+    return builtin != builtin_colors.end() ? builtin->second : derived_color(engine.id);
 }
 
 std::optional<std::uint32_t> parse_hex_color(std::string_view text)

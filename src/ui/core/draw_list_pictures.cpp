@@ -1,5 +1,6 @@
 #include "ui/core/draw_list_pictures.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <optional>
@@ -212,6 +213,43 @@ void paint_list(const ImDrawData& data, const ImDrawList& list, SDL_Renderer* re
     std::vector<SDL_Vertex> vertices;
     convert_vertices(data, list, vertices);
     paint_commands({data, list, renderer, vertices}, {&output, 1});
+}
+
+std::optional<SDL_Rect> drawn_area(const ImDrawData& data, const ImDrawList& list, const SDL_Rect& output)
+{
+    std::optional<SDL_Rect> clips;
+    for (const ImDrawCmd& command : list.CmdBuffer) {
+        if (command.UserCallback && command.UserCallback != ImDrawCallback_ResetRenderState)
+            return output;
+        const SDL_Rect whole_clip = clip_of(data, command);
+        SDL_Rect clip{};
+        if (command.UserCallback || command.ElemCount == 0 ||
+            !SDL_GetRectIntersection(&whole_clip, &output, &clip))
+            continue;
+        if (clips)
+            SDL_GetRectUnion(&*clips, &clip, &*clips);
+        else
+            clips = clip;
+    }
+    if (!clips || list.VtxBuffer.empty())
+        return clips;
+    // A clip is often the whole window, where the triangles keep to the list's own window.
+    ImVec2 low = list.VtxBuffer[0].pos;
+    ImVec2 high = low;
+    for (const ImDrawVert& vertex : list.VtxBuffer) {
+        low = {std::min(low.x, vertex.pos.x), std::min(low.y, vertex.pos.y)};
+        high = {std::max(high.x, vertex.pos.x), std::max(high.y, vertex.pos.y)};
+    }
+    const ImVec2 corner = pixel_position(data, low);
+    const ImVec2 far_corner = pixel_position(data, high);
+    const int left = static_cast<int>(std::floor(corner.x));
+    const int top = static_cast<int>(std::floor(corner.y));
+    const SDL_Rect vertices{left, top, static_cast<int>(std::ceil(far_corner.x)) - left + 1,
+                            static_cast<int>(std::ceil(far_corner.y)) - top + 1};
+    SDL_Rect area{};
+    if (!SDL_GetRectIntersection(&*clips, &vertices, &area))
+        return std::nullopt;
+    return area;
 }
 
 std::vector<ListPictures::Command> ListPictures::commands_of(const ImDrawData& data, const ImDrawList& list)

@@ -19,6 +19,10 @@ namespace quorvel::imgui_sdl3 {
 /// Paints a list onto the renderer's current target. Leaves a clip set.
 void paint_list(const ImDrawData& data, const ImDrawList& list, SDL_Renderer* renderer);
 
+/// All of the target that drawing a list may touch, as the clips of its commands bound it; the whole
+/// target when a command draws as it pleases. Nothing when it draws nothing.
+std::optional<SDL_Rect> drawn_area(const ImDrawData& data, const ImDrawList& list, const SDL_Rect& output);
+
 /// The pictures of the lists that begin with an opaque fill, as the bars do: what they draw on the fill is
 /// copied from the picture while they draw what they drew when it was painted, and what they draw around
 /// it, such as the soft edge of a border, is drawn afresh.

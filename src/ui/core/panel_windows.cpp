@@ -4,9 +4,11 @@
 #include <array>
 #include <cstddef>
 
+#include <SDL3/SDL_render.h>
 #include <imgui_internal.h>
 
 #include "foundation/text.h"
+#include "ui/core/draw_list_pictures.h"
 #include "ui/core/imgui_sdl_bridge.h"
 #include "ui/core/skin.h"
 #include "ui/core/tool_widgets.h"
@@ -219,11 +221,12 @@ std::vector<Rect> ui_layer_cover(SDL_Renderer* renderer, UiPanelLayer layer)
     return cover;
 }
 
-void render_ui_layer(SDL_Renderer* renderer, UiPanelLayer layer)
+std::vector<Rect> render_ui_layer(SDL_Renderer* renderer, UiPanelLayer layer)
 {
+    std::vector<Rect> drawn;
     const ImDrawData* whole = ImGui::GetDrawData();
     if (!whole)
-        return;
+        return drawn;
     // The frame's own view, with only this layer's lists, counted as they are added.
     ImDrawData part;
     part.Valid = whole->Valid;
@@ -235,6 +238,12 @@ void render_ui_layer(SDL_Renderer* renderer, UiPanelLayer layer)
         if (ui_panel_layer(list->_OwnerName ? list->_OwnerName : "") == layer)
             part.AddDrawList(list);
     imgui_sdl3::render(part, renderer);
+    SDL_Rect output{};
+    SDL_GetCurrentRenderOutputSize(renderer, &output.w, &output.h);
+    for (const ImDrawList* list : part.CmdLists)
+        if (const std::optional<SDL_Rect> area = imgui_sdl3::drawn_area(part, *list, output))
+            drawn.push_back({area->x, area->y, area->w, area->h});
+    return drawn;
 }
 
 }  // namespace quorvel::chrome

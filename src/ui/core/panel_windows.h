@@ -60,8 +60,9 @@ struct WindowHit {
 /// The topmost window that takes the mouse at a point.
 std::optional<WindowHit> window_at(ImVec2 point);
 
-/// Draws the windows of one layer of the finished frame.
-void render_ui_layer(SDL_Renderer* renderer, UiPanelLayer layer);
+/// Draws the windows of one layer of the finished frame, and answers the parts of the target that it may
+/// have drawn on.
+std::vector<Rect> render_ui_layer(SDL_Renderer* renderer, UiPanelLayer layer);
 
 /// The parts of the target that drawing a layer of the finished frame will paint over whole.
 std::vector<Rect> ui_layer_cover(SDL_Renderer* renderer, UiPanelLayer layer);

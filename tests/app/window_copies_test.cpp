@@ -1,0 +1,138 @@
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/app_fixture.h"
+#include "app/drawing/window_copies.h"
+#include "app/views/view_slots.h"
+#include "held_clock.h"
+
+namespace quorvel::app {
+namespace {
+
+constexpr std::string_view kNotes =
+    "# Notes\n\n"
+    "A first paragraph that is long enough to wrap onto a second line in the window, with `some code` and "
+    "a [link](other.md) in it, so that an edit moves what comes after it\n\n"
+    "- one item\n- another item\n\n"
+    "> A quoted line.\n\n"
+    "```\nfenced code\n```\n\n"
+    "The last paragraph.\n";
+
+class WindowCopy : public AppFixture {
+protected:
+    Pane& pane() { return focused_pane(app()); }
+
+    /// The window as the last frame left it.
+    std::string window_pixels()
+    {
+        const SurfaceHandle shot(SDL_RenderReadPixels(app().sdl_renderer, nullptr));
+        return {static_cast<const char*>(shot->pixels), static_cast<std::size_t>(shot->pitch * shot->h)};
+    }
+
+    /// What a frame that copies every picture whole leaves in the window.
+    std::string whole_frame()
+    {
+        app().window_copies = {};
+        run_frames();
+        return window_pixels();
+    }
+
+    float view_middle_x() { return static_cast<float>(pane().view_x + pane().view_w / 2); }
+    float view_y(int share) { return static_cast<float>(pane().view_y + pane().view_h * share / 100); }
+};
+
+TEST(WindowCopies, CopyOnlyWhatChangedOrWasDrawnOverOnceTheWindowHoldsThePicture)
+{
+    WindowCopies copies;
+    const Rect area{0, 100, 800, 500};
+    const int picture = 0;
+    begin_copies(copies, true, 1024, 768);
+    EXPECT_EQ(rows_to_copy(copies, kMainView, &picture, area, std::vector<Rect>{}), std::vector<Rect>{area})
+        << "the window does not hold the picture yet";
+    note_drawn(copies, {300, 140, 2, 20});  // a caret
+    note_drawn(copies, {0, 0, 1024, 60});   // a bar, above the view
+
+    begin_copies(copies, true, 1024, 768);
+    const std::vector<Rect> painted = {{0, 200, 800, 16}};
+    EXPECT_EQ(rows_to_copy(copies, kMainView, &picture, area, painted),
+              (std::vector<Rect>{{0, 140, 800, 20}, {0, 300, 800, 16}}));
+
+    begin_copies(copies, true, 1024, 768);
+    EXPECT_EQ(rows_to_copy(copies, kMainView, &picture, area, std::nullopt), std::vector<Rect>{area})
+        << "the picture was painted whole";
+
+    const int other = 0;
+    begin_copies(copies, true, 1024, 768);
+    EXPECT_EQ(rows_to_copy(copies, kMainView, &other, area, std::vector<Rect>{}), std::vector<Rect>{area});
+
+    begin_copies(copies, true, 1024, 700);
+    EXPECT_EQ(rows_to_copy(copies, kMainView, &other, area, std::vector<Rect>{}), std::vector<Rect>{area})
+        << "the window has a new size";
+
+    begin_copies(copies, false, 1024, 700);
+    EXPECT_EQ(rows_to_copy(copies, kMainView, &other, area, std::vector<Rect>{}), std::vector<Rect>{area})
+        << "the renderer does not keep the window's pixels";
+}
+
+// Whatever the frames before drew, the window must show what a frame that copies every picture whole shows.
+TEST_F(WindowCopy, LeavesNoStalePixelsAfterEditsScrollsMovesAndMenus)
+{
+    std::string text(kNotes);
+    for (int copy = 0; copy < 4; ++copy)
+        text += "\nAnother paragraph, to give the view something to scroll through, with a [link](x.md).\n";
+    start_with(text);
+    test::HeldClock clock;
+    const std::vector<std::pair<const char*, std::function<void()>>> steps = {
+        {"a click in the text", [this] { click(view_middle_x(), view_y(20)); }},
+        {"typing", [this] { type("xyz"); }},
+        {"a line break", [this] { press(SDLK_RETURN); }},
+        {"a deletion that pulls lines up", [this] { press(SDLK_BACKSPACE); }},
+        {"the caret moving down", [this] { press(SDLK_DOWN); }},
+        {"the caret's blink", [&clock] { clock.advance(600); }},
+        {"the caret shown again", [&clock] { clock.advance(600); }},
+        {"a selection", [this] { press(SDLK_END, SDL_KMOD_SHIFT); }},
+        {"the selection dropped", [this] { press(SDLK_LEFT); }},
+        {"the pointer over the text", [this] { move_mouse(view_middle_x(), view_y(40)); }},
+        {"a scroll", [this] { press(SDLK_PAGEDOWN); }},
+        {"a scroll back", [this] { press(SDLK_HOME, SDL_KMOD_CTRL); }},
+        {"a menu opened", [this] { press(SDLK_O, SDL_KMOD_ALT); }},
+        {"the menu closed", [this] { press(SDLK_ESCAPE); }},
+        {"the page's menu opened", [this] { click(view_middle_x(), view_y(30), SDL_BUTTON_RIGHT); }},
+        {"the page's menu closed", [this] { press(SDLK_ESCAPE); }},
+        {"the find bar opened", [this] { press(SDLK_F, SDL_KMOD_CTRL); }},
+        {"a search typed", [this] { type("para"); }},
+        {"the find bar closed", [this] { press(SDLK_ESCAPE); }},
+        {"typing after it", [this] { type("q"); }},
+        {"the outline opened",
+         [this] {
+             command(UiCommand::ToggleOutline);
+             EXPECT_TRUE(app().tool(WindowKind::Outline).open);
+         }},
+        {"typing beside it", [this] { type("r"); }},
+        {"the outline closed", [this] { command(UiCommand::ToggleOutline); }},
+        {"typing where it was", [this] { type("s"); }},
+        {"the view split",
+         [this] {
+             command(UiCommand::IndependentTiles);
+             EXPECT_TRUE(app().split);
+         }},
+        {"typing in a tile", [this] { type("t"); }},
+        {"the tiles joined",
+         [this] {
+             command(UiCommand::JoinKeepLeft);
+             EXPECT_FALSE(app().split);
+         }},
+        {"typing in the one view", [this] { type("u"); }},
+    };
+    for (const auto& [name, step] : steps) {
+        step();
+        run_frames(2);
+        const std::string kept = window_pixels();
+        EXPECT_TRUE(kept == whole_frame()) << "after " << name;
+    }
+}
+
+}  // namespace
+}  // namespace quorvel::app
