@@ -2,13 +2,17 @@
 // and prints the median time from a key to the frame that shows it: the cost that every frame pays, with
 // little of the edit or the layout in it. Meant to be run under a profiler.
 //
-//   app_keystroke_bench [KEYS] [--between]
+//   app_keystroke_bench [KEYS] [--between] [--bytes BYTES]
 //
 // With --between, cmark parses the document ten times between keys, as `app_bench` does between its tries,
-// so that each key meets the caches as the table's figure does.
+// so that each key meets the caches as the table's figure does. With --bytes, the document is that long
+// rather than 10 KB, to find what a key costs more in a longer one; the longest frame of the pause after
+// the typing, while the edits are put aside, is printed too.
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,30 +28,64 @@ constexpr std::size_t kSmall = 10'000;
 constexpr int kDefaultKeys = 2000;
 constexpr int kParsesBetween = 10;
 
+/// The pause after typing runs longer than the wait before the edits are put aside.
+constexpr auto kPause = std::chrono::milliseconds(3000);
+
 struct KeystrokeFigures {
+    std::size_t bytes = 0;
     int keys = 0;
     double median_ms = 0;
     double quickest_ms = 0;
+    double longest_frame_after_ms = 0;
 };
 
-KeystrokeFigures measure(int keys, bool between)
+struct Options {
+    int keys = kDefaultKeys;
+    bool between = false;
+    std::size_t bytes = kSmall;
+    bool pause = false;  ///< Whether to time the pause after the typing too.
+};
+
+/// Apart from the opening, so that a profiler can be told to look only here.
+[[gnu::noinline]] std::vector<double> type_keys(WholeApp& program, const std::string& text, Options options)
+{
+    std::vector<double> samples;
+    samples.reserve(static_cast<std::size_t>(options.keys));
+    for (int key = 0; key < options.keys; ++key) {
+        samples.push_back(program.type("x"));
+        program.run_frames(2);
+        for (int parse = 0; options.between && parse < kParsesBetween; ++parse)
+            parse_with_cmark(text);
+    }
+    return samples;
+}
+
+double longest_frame_in_pause(WholeApp& program)
+{
+    double longest = 0;
+    for (const auto start = BenchClock::now(); BenchClock::now() - start < kPause;) {
+        const auto frame = BenchClock::now();
+        program.run_frames();
+        longest = std::max(longest, milliseconds_since(frame));
+    }
+    return longest;
+}
+
+KeystrokeFigures measure(Options options)
 {
     const test::TempDir scratch;
-    const std::string text = ordinary_markup(kSmall);
+    const std::string text = ordinary_markup(options.bytes);
     const std::string path = scratch.write("documents/small.md", text);
     WholeApp program;
     program.open(path);
     program.go_to_middle();
-    std::vector<double> samples;
-    samples.reserve(static_cast<std::size_t>(keys));
-    for (int key = 0; key < keys; ++key) {
-        samples.push_back(program.type("x"));
-        program.run_frames(2);
-        for (int parse = 0; between && parse < kParsesBetween; ++parse)
-            parse_with_cmark(text);
-    }
+    std::vector<double> samples = type_keys(program, text, options);
     std::ranges::sort(samples);
-    return {.keys = keys, .median_ms = samples[samples.size() / 2], .quickest_ms = samples.front()};
+    return {.bytes = options.bytes,
+            .keys = options.keys,
+            .median_ms = samples[samples.size() / 2],
+            .quickest_ms = samples.front(),
+            .longest_frame_after_ms = options.pause ? longest_frame_in_pause(program) : 0};
 }
 
 }  // namespace
@@ -55,18 +93,25 @@ KeystrokeFigures measure(int keys, bool between)
 
 int main(int argc, char** argv)
 {
-    int keys = quorvel::app::kDefaultKeys;
-    bool between = false;
+    quorvel::app::Options options;
     for (int i = 1; i < argc; ++i) {
-        if (std::string_view(argv[i]) == "--between")
-            between = true;
-        else
-            keys = std::max(1, std::atoi(argv[i]));
+        if (std::string_view(argv[i]) == "--between") {
+            options.between = true;
+        } else if (std::string_view(argv[i]) == "--bytes" && i + 1 < argc) {
+            options.bytes = std::max<std::size_t>(1, std::strtoull(argv[++i], nullptr, 10));
+            options.pause = true;
+        } else {
+            options.keys = std::max(1, std::atoi(argv[i]));
+        }
     }
     return quorvel::app::measure_then_print(
-        "app_keystroke_bench", [&] { return quorvel::app::measure(keys, between); },
+        "app_keystroke_bench", [&] { return quorvel::app::measure(options); },
         [](const quorvel::app::KeystrokeFigures& figures) {
-            std::printf("key to pixels in the middle of 10 KB, %d keys: median %.3f ms, quickest %.3f ms\n",
-                        figures.keys, figures.median_ms, figures.quickest_ms);
+            std::printf(
+                "key to pixels in the middle of %zu bytes, %d keys: median %.3f ms, quickest %.3f ms\n",
+                figures.bytes, figures.keys, figures.median_ms, figures.quickest_ms);
+            if (figures.longest_frame_after_ms > 0)
+                std::printf("the longest frame of the pause after the typing: %.1f ms\n",
+                            figures.longest_frame_after_ms);
         });
 }

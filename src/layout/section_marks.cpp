@@ -177,7 +177,17 @@ SectionMarkBasis section_mark_basis(const Document& doc, const LayoutResult& lay
     SectionMarkBasis basis{.line_height = inputs.line_height,
                            .vouched = inputs.heights && inputs.heights->follows(doc)};
     basis.boxes.reserve(layout.boxes.size());
+    // A block stepped over is the one that its measurement was taken of, which the basis holds, and so
+    // is not read again: in a long document those are nearly all of the boxes. Its box comes just
+    // before it is listed as stepped over.
+    std::size_t next_stepped = 0;
     for (const LayoutBox& box : layout.boxes) {
+        if (basis.vouched && next_stepped < layout.stepped_over.size() &&
+            layout.stepped_over[next_stepped] == box.node) {
+            ++next_stepped;
+            basis.boxes.push_back({.node = box.node, .y = box.y, .h = box.h});
+            continue;
+        }
         const Node& node = doc.get(box.node);
         basis.boxes.push_back({box.node, node.parent, node.kind, node.level, box.y, box.h});
     }

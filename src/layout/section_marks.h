@@ -48,7 +48,8 @@ struct SectionMarkInputs {
 };
 
 /// What a build of the marks reads that an edit or a new layout can change: each box with the kind, level
-/// and parent of its node, the measurement of each block stepped over, the folds and the line height.
+/// and parent of its node, the measurement of each block stepped over (which, in a vouched basis, stands
+/// for the kind, level and parent of the block), the folds and the line height.
 /// Builds on equal bases find the same marks and positions, when `vouched`: with height hints that
 /// follow the document, which stand for all that the blocks stepped over hold.
 struct SectionMarkBasis {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -13,7 +15,9 @@ namespace quorvel {
 /// only the nodes that changed and those above them, however long the document.
 ///
 /// `Rule::own(node)` is what one node counts by itself, and `Rule::add(sum, parent, child_sum)` adds the
-/// sum of a child to that of its parent.
+/// sum of a child to that of its parent. The children of a node with very many are added up in runs, so
+/// `add` must give the same when the sums of a run of children are first added into an empty sum, and
+/// that into the parent's.
 template <typename Rule>
 class SubtreeTally {
 public:
@@ -23,11 +27,32 @@ public:
     const Sum& count(const Document& doc);
 
 private:
+    /// The sums of runs of the children of a node that has very many, such as the top of a long document,
+    /// so that a change below one child adds up that child's run and the runs, not every child.
+    struct Runs {
+        /// Of the node when they were summed: a node of the same stamp has the same children.
+        Stamp stamp = 0;
+        std::vector<Sum> sums;
+    };
+    static constexpr std::size_t kRun = 256;
+
+    /// A node being summed: all its children in turn, or, when its runs still hold, only its marked ones.
+    struct Open {
+        NodeId id;
+        std::size_t next_child = 0;
+        Sum sum;
+        std::vector<std::uint32_t> marked_slots;  ///< In order; summing by runs when not empty.
+    };
+
     void restart();
     void count_afresh(const Document& doc);
     void mark_changed_and_above(const Document& doc);
     void mark_with_ancestors(const Document& doc, NodeId id);
     void recount_marked(const Document& doc);
+    void find_marked_slots(const Document& doc);
+    Open open_node(const Document& doc, NodeId id);
+    void finish_node(const Document& doc, Open& done);
+    void sum_runs(const Document& doc, const Node& node, Open& done);
     void settle(const Document& doc);
 
     /// The sum of each node's subtree, by node id - 1. It holds for every node but those that changed since
@@ -39,6 +64,11 @@ private:
     std::vector<std::size_t> candidates_;
     std::vector<std::size_t> marked_list_;
     std::vector<bool> marked_;
+    std::unordered_map<std::size_t, Runs> runs_;  ///< By node id - 1.
+    /// Where each child of a node summed in runs stood among its parent's children then, by node id - 1.
+    std::vector<std::uint32_t> slots_;
+    /// The marked children of nodes whose runs hold, by the parent's id - 1.
+    std::unordered_map<std::size_t, std::vector<std::uint32_t>> marked_slots_;
     Stamp counted_ = 0;
     NodeId root_ = kNoNode;
 };
@@ -76,6 +106,8 @@ void SubtreeTally<Rule>::restart()
     entries_.clear();
     seen_.clear();
     unsettled_.clear();
+    runs_.clear();
+    slots_.clear();
 }
 
 /// To a tally that has counted nothing every node is new, so all are marked at once, and those that the
@@ -130,37 +162,117 @@ void SubtreeTally<Rule>::mark_with_ancestors(const Document& doc, NodeId id)
 template <typename Rule>
 void SubtreeTally<Rule>::recount_marked(const Document& doc)
 {
-    struct Open {
-        NodeId id;
-        std::size_t next_child = 0;
-        Sum sum;
-    };
+    find_marked_slots(doc);
     std::vector<Open> open;
-    const auto enter = [&](NodeId id) {
-        marked_[id - 1] = false;
-        open.push_back({id, 0, Rule::own(doc.get(id))});
-    };
     if (marked_[doc.root - 1])
-        enter(doc.root);
+        open.push_back(open_node(doc, doc.root));
     while (!open.empty()) {
         Open& top = open.back();
         const Node& node = doc.get(top.id);
-        if (top.next_child < node.children.size()) {
-            const NodeId child = node.children[top.next_child++];
+        const bool by_runs = !top.marked_slots.empty();
+        if (top.next_child < (by_runs ? top.marked_slots.size() : node.children.size())) {
+            const std::size_t slot = by_runs ? top.marked_slots[top.next_child] : top.next_child;
+            ++top.next_child;
+            const NodeId child = node.children[slot];
             if (!doc.has(child))
                 continue;
             if (marked_[child - 1])
-                enter(child);
-            else
+                open.push_back(open_node(doc, child));
+            else if (!by_runs)
                 Rule::add(top.sum, node, entries_[child - 1]);
             continue;
         }
-        entries_[top.id - 1] = std::move(top.sum);
-        const NodeId done = top.id;
+        Open done = std::move(top);
         open.pop_back();
-        if (!open.empty())
-            Rule::add(open.back().sum, doc.get(open.back().id), entries_[done - 1]);
+        finish_node(doc, done);
+        // A parent summed by runs adds its children up when it is done.
+        if (!open.empty() && open.back().marked_slots.empty())
+            Rule::add(open.back().sum, doc.get(open.back().id), entries_[done.id - 1]);
     }
+    marked_slots_.clear();
+}
+
+/// Gathers, for each node whose runs still hold, where its marked children stand. A node of which one
+/// marked child is not where it was is summed child by child.
+template <typename Rule>
+void SubtreeTally<Rule>::find_marked_slots(const Document& doc)
+{
+    marked_slots_.clear();
+    for (std::size_t index : marked_list_) {
+        const NodeId parent = doc.nodes[index].parent;
+        const auto runs = doc.has(parent) ? runs_.find(parent - 1) : runs_.end();
+        if (runs == runs_.end() || runs->second.stamp != doc.stamp(parent))
+            continue;
+        const std::uint32_t slot = index < slots_.size() ? slots_[index] : 0;
+        const std::vector<NodeId>& children = doc.get(parent).children;
+        if (slot < children.size() && children[slot] == static_cast<NodeId>(index + 1)) {
+            marked_slots_[parent - 1].push_back(slot);
+        } else {
+            runs_.erase(runs);
+            marked_slots_.erase(parent - 1);
+        }
+    }
+    for (auto& [parent, slots] : marked_slots_)
+        std::ranges::sort(slots);
+}
+
+template <typename Rule>
+typename SubtreeTally<Rule>::Open SubtreeTally<Rule>::open_node(const Document& doc, NodeId id)
+{
+    marked_[id - 1] = false;
+    Open node{id, 0, Rule::own(doc.get(id)), {}};
+    if (const auto slots = marked_slots_.find(id - 1); slots != marked_slots_.end())
+        node.marked_slots = std::move(slots->second);
+    return node;
+}
+
+template <typename Rule>
+void SubtreeTally<Rule>::finish_node(const Document& doc, Open& done)
+{
+    const Node& node = doc.get(done.id);
+    if (node.children.size() > kRun || !done.marked_slots.empty())
+        sum_runs(doc, node, done);
+    else
+        runs_.erase(done.id - 1);
+    entries_[done.id - 1] = std::move(done.sum);
+}
+
+/// Adds up again the runs that hold a marked child, or all of them when the node was summed child by
+/// child, and makes the node's sum its own count and the runs'.
+template <typename Rule>
+void SubtreeTally<Rule>::sum_runs(const Document& doc, const Node& node, Open& done)
+{
+    Runs& runs = runs_[done.id - 1];
+    const bool afresh = done.marked_slots.empty();
+    const std::size_t count = (node.children.size() + kRun - 1) / kRun;
+    slots_.resize(std::max(slots_.size(), entries_.size()));
+    if (afresh) {
+        runs.stamp = doc.stamp(done.id);
+        runs.sums.assign(count, Sum{});
+    }
+    const auto sum_run = [&](std::size_t run) {
+        Sum sum{};
+        const std::size_t end = std::min(node.children.size(), (run + 1) * kRun);
+        for (std::size_t slot = run * kRun; slot < end; ++slot) {
+            const NodeId child = node.children[slot];
+            if (!doc.has(child))
+                continue;
+            slots_[child - 1] = static_cast<std::uint32_t>(slot);
+            Rule::add(sum, node, entries_[child - 1]);
+        }
+        runs.sums[run] = std::move(sum);
+    };
+    if (afresh) {
+        for (std::size_t run = 0; run < count; ++run)
+            sum_run(run);
+        return;
+    }
+    std::size_t last = count;
+    for (const std::uint32_t slot : done.marked_slots)
+        if (const std::size_t run = slot / kRun; std::exchange(last, run) != run)
+            sum_run(run);
+    for (const Sum& run : runs.sums)
+        Rule::add(done.sum, node, run);
 }
 
 /// Keeps the nodes that changed but that the recount did not reach, which are still marked, for the next

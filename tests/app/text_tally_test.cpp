@@ -1,3 +1,8 @@
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "app/drawing/text_tally.h"
@@ -50,6 +55,60 @@ TEST(TextTally, FollowsEditsMovesUndoAndOtherDocuments)
         doc = parse_markup(other);
         EXPECT_EQ(tally.count(doc), document_stats(doc)) << other;
     }
+}
+
+/// Far more blocks than a run of children holds, with a list as long among them.
+Document wide_document()
+{
+    Document doc;
+    doc.create(NodeKind::Doc);
+    for (int block = 0; block < 1500; ++block) {
+        const bool heading = block % 100 == 0;
+        doc.append_text(doc.create(heading ? NodeKind::Heading : NodeKind::Paragraph, doc.root),
+                        heading ? "Heading" : "some words in a block");
+    }
+    const NodeId list = doc.create(NodeKind::List, doc.root);
+    for (int item = 0; item < 600; ++item)
+        doc.append_text(doc.create(NodeKind::Paragraph, doc.create(NodeKind::ListItem, list)), "an item");
+    return doc;
+}
+
+TEST(TextTally, FollowsEditsAmongVeryManyChildren)
+{
+    Document doc = wide_document();
+    const NodeId list = doc.get(doc.root).children.back();
+    const auto child = [&](NodeId parent, std::size_t index) { return doc.get(parent).children[index]; };
+    const std::vector<std::pair<const char*, std::function<void()>>> edits = {
+        {"words in one block", [&] { doc.append_text(child(doc.root, 700), " more words"); }},
+        {"in blocks of two runs",
+         [&] {
+             doc.append_text(child(doc.root, 3), " and");
+             doc.append_text(child(doc.root, 1200), " so on");
+         }},
+        {"in an item deep in the list", [&] { doc.append_text(child(child(list, 450), 0), " changed"); }},
+        {"a block added", [&] { doc.insert_child(doc.root, 10, doc.create(NodeKind::Heading)); }},
+        {"then written in, after its run shifted", [&] { doc.append_text(child(doc.root, 10), "new"); }},
+        {"the last in a run", [&] { doc.append_text(child(doc.root, 255), " end"); }},
+        {"a block taken out", [&] { doc.detach(child(doc.root, 500)); }},
+        {"then the block after it", [&] { doc.append_text(child(doc.root, 500), " after"); }},
+        {"an item moved to the top",
+         [&] {
+             const NodeId item = child(list, 5);
+             doc.detach(item);
+             doc.add_child(doc.root, item);
+         }},
+    };
+    TextTally tally;
+    EXPECT_EQ(tally.count(doc), document_stats(doc));
+    const Document before = doc;
+    for (const auto& [name, edit] : edits) {
+        edit();
+        EXPECT_EQ(tally.count(doc), document_stats(doc)) << name;
+    }
+    doc = before;
+    EXPECT_EQ(tally.count(doc), document_stats(doc)) << "undone";
+    doc.append_text(child(doc.root, 900), " once more");
+    EXPECT_EQ(tally.count(doc), document_stats(doc)) << "edited after undo";
 }
 
 }  // namespace

@@ -49,15 +49,10 @@ public:
     {
         if (cache().layout == 0)
             rebuild(nullptr);
-        // A long document has many headings to a row of the track, of which only the last would show.
-        const std::vector<SectionMark>& marks = cache().marks;
-        int row = marks.empty() ? 0 : row_of(marks.front().y);
-        for (std::size_t i = 0; i < marks.size(); ++i) {
-            const int next = i + 1 < marks.size() ? row_of(marks[i + 1].y) : -1;
-            if (next != row)
-                mark_row(row, marks[i].level <= 1 ? kTopHeadingMark : kSubheadingMark);
-            row = next;
-        }
+        if (cache().track_rows != track_.h || cache().content != content_)
+            find_shown_headings();
+        for (const SectionMark& shown : cache().shown)
+            mark(shown.y, shown.level <= 1 ? kTopHeadingMark : kSubheadingMark);
     }
 
     template <typename Mark>
@@ -120,8 +115,26 @@ private:
         cache() = {};
     }
 
+    /// A long document has many headings to a row of the track, of which only the last would show; which
+    /// they are is kept while the marks and the track stay as they are, as every frame draws them.
+    void find_shown_headings()
+    {
+        const std::vector<SectionMark>& marks = cache().marks;
+        cache().shown.clear();
+        int row = marks.empty() ? 0 : row_of(marks.front().y);
+        for (std::size_t i = 0; i < marks.size(); ++i) {
+            const int next = i + 1 < marks.size() ? row_of(marks[i + 1].y) : -1;
+            if (next != row)
+                cache().shown.push_back(marks[i]);
+            row = next;
+        }
+        cache().track_rows = track_.h;
+        cache().content = content_;
+    }
+
     void rebuild(NodePositions* positions)
     {
+        cache().track_rows = 0;
         cache().layout = pane_.layout.generation;
         cache().marks = build_section_marks(doc_, pane_.layout, inputs(), positions);
         cache().basis = section_mark_basis(doc_, pane_.layout, inputs());

@@ -32,6 +32,11 @@ struct SectionMarkCache {
     Stamp stamp = 0;
     std::vector<SectionMark> marks;
     std::optional<NodePositions> positions;  ///< Found only when asked for.
+    /// The marks that show on a track of `track_rows` rows that stands for `content` pixels: of those that
+    /// fall in one row, the last.
+    std::vector<SectionMark> shown;
+    int track_rows = 0;
+    float content = 0;
 };
 
 /// The counts of the status line.
