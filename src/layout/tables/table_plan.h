@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <span>
 #include <vector>
@@ -13,6 +14,29 @@ namespace quorvel::flow {
 
 enum class CellAlign : std::uint8_t { Left, Center, Right, Decimal };
 enum class CellVAlign : std::uint8_t { Top, Middle, Bottom, Baseline };
+
+/// How the plain cells of a column, those that span no other, vote on its being a column of numbers: it is
+/// one when every cell that holds anything is a right-aligned number.
+struct NumberVotes {
+    std::uint32_t numbers = 0;
+    std::uint32_t others = 0;
+
+    bool numeric() const { return numbers > 0 && others == 0; }
+};
+
+/// What a plan knows of its columns beyond their widths, so that an edit in a few cells can be planned
+/// again without measuring the others.
+struct ColumnFacts {
+    /// For each column, how many of the cells that span only it have each natural width.
+    std::vector<std::map<float, std::uint32_t>> natural_widths{};
+    std::vector<float> number_widths{};  ///< For each column, the room that its decimal numbers need.
+    std::vector<NumberVotes> votes{};
+    /// The cells that span several columns, as indices into `TablePlan::cells`, those that span fewest
+    /// first.
+    std::vector<std::size_t> spanning{};
+    bool squeezed = false;       ///< The natural widths did not fit.
+    std::size_t wrapped = 0;     ///< The cells measured again at a width below their natural one.
+};
 
 /// All that is decided about a table before it has a place.
 struct TablePlan {
@@ -32,10 +56,17 @@ struct TablePlan {
     float pad_x = 0;
     float pad_y = 0;
     float total_width = 0;
+    ColumnFacts facts{};
 };
 
 /// Decides the alignments and column widths of a table that may be `width` wide.
 TablePlan plan_table(Pass& pass, const Node& table, float width);
+
+/// Plans again a table in which only the contents of some cells have changed since `plan` was made, measuring
+/// only those cells. False, with `plan` spoilt, where the change asks for a fresh plan: a column of numbers
+/// won or lost, columns that no longer fit, or cells wrapped at widths that have changed.
+bool replan_cells(Pass& pass, const Node& table, std::span<const NodeId> cells, const Document& earlier,
+                  TablePlan& plan, float width);
 
 /// Lays out the cells of a planned table, its rules and its column handles.
 float place_table(Pass& pass, const Node& table, const TablePlan& plan, float x, float y);
