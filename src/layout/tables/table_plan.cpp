@@ -461,6 +461,7 @@ TablePlan plan_table(Pass& pass, const Node& table, float width)
     apply_weights(doc, plan);
     plan.total_width = sum(plan.widths);
     measure_wrapped_cells(pass, plan);
+    settle_rows(plan);
     return plan;
 }
 
@@ -483,6 +484,7 @@ bool replan_cells(Pass& pass, const Node& table, std::span<const NodeId> cells, 
     if (plan.widths == before) {
         for (Cell* cell : edited)
             wrap_if_needed(pass, plan, *cell);
+        settle_rows(plan);
         return true;
     }
     // Cells that wrapped at the old widths have lost their natural heights; without any, every cell
@@ -490,6 +492,7 @@ bool replan_cells(Pass& pass, const Node& table, std::span<const NodeId> cells, 
     if (plan.facts.wrapped > 0)
         return false;
     measure_wrapped_cells(pass, plan);
+    settle_rows(plan);
     return true;
 }
 

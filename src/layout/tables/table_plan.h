@@ -38,6 +38,13 @@ struct ColumnFacts {
     std::size_t wrapped = 0;     ///< The cells measured again at a width below their natural one.
 };
 
+/// The heights of a planned table's rows, which follow from the measures of its cells.
+struct TableRows {
+    std::vector<float> heights{};
+    std::vector<float> baselines{};  ///< Of the cells in each row that share theirs.
+    std::uint32_t most_spanned = 1;  ///< The most rows that one cell spans.
+};
+
 /// All that is decided about a table before it has a place.
 struct TablePlan {
     struct Cell : GridCell {
@@ -57,6 +64,7 @@ struct TablePlan {
     float pad_y = 0;
     float total_width = 0;
     ColumnFacts facts{};
+    TableRows rows{};
 };
 
 /// Decides the alignments and column widths of a table that may be `width` wide.
@@ -67,6 +75,9 @@ TablePlan plan_table(Pass& pass, const Node& table, float width);
 /// won or lost, columns that no longer fit, or cells wrapped at widths that have changed.
 bool replan_cells(Pass& pass, const Node& table, std::span<const NodeId> cells, const Document& earlier,
                   TablePlan& plan, float width);
+
+/// Gives the rows of a plan the heights that its cells need.
+void settle_rows(TablePlan& plan);
 
 /// Lays out the cells of a planned table, its rules and its column handles.
 float place_table(Pass& pass, const Node& table, const TablePlan& plan, float x, float y);
