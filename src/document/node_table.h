@@ -168,7 +168,8 @@ bool NodeTable::differences(const NodeTable& other, Changed changed) const
             if (leaf_end <= common && other.leaf(l * kFanOut).stamp == leaf.stamp)
                 continue;
             for (std::size_t index = l * kFanOut; index < leaf_end; ++index) {
-                if ((index >= common || other.stamp(index) != leaf.stamps[index % kFanOut]) && !changed(index))
+                if ((index >= common || other.stamp(index) != leaf.stamps[index % kFanOut]) &&
+                    !changed(index))
                     return false;
             }
         }

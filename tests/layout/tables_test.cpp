@@ -244,8 +244,9 @@ protected:
     {
         lay_out();
         std::string typed;
-        for (const char key : std::string_view("a row's worth of words typed into one cell, one key at a time, "
-                                               "until the words wrap in a column narrower than they are")) {
+        for (const char key :
+             std::string_view("a row's worth of words typed into one cell, one key at a time, "
+                              "until the words wrap in a column narrower than they are")) {
             typed += key;
             set_text(cell, typed);
             expect_as_planned_afresh(typed);
@@ -261,6 +262,7 @@ TEST_F(EditedTables, DrawAsAFreshPlanWouldAfterEachEdit)
     doc.edit(table).cols = "rll";
     lay_out();
     const Document before = doc;
+    NodeId caption = kNoNode;
     const std::vector<std::pair<std::string_view, std::function<void()>>> edits = {
         {"a cell out of view made wider", [&] { set_text(cells[40][1], "abcdefghij"); }},
         {"the same cell made narrower", [&] { set_text(cells[40][1], "a"); }},
@@ -272,7 +274,12 @@ TEST_F(EditedTables, DrawAsAFreshPlanWouldAfterEachEdit)
         {"a column of numbers again", [&] { set_text(cells[20][0], "12.5"); }},
         {"a cell given an alignment", [&] { doc.edit(cells[2][1]).align = "center"; }},
         {"a paragraph in a cell", [&] { add(cells[30][2], Paragraph, "a paragraph of its own"); }},
-        {"a row added", [&] { add_row({"1", "new", "row"}); }},
+        {"a row added",
+         [&] {
+             add_row({"1", "new", "row"});
+         }},
+        {"a caption added", [&] { caption = add(table, Caption, "Rows"); }},
+        {"the caption retitled", [&] { set_text(caption, "Rows and their kinds"); }},
         {"a row deleted", [&] { doc.detach(doc.get(cells[10][0]).parent); }},
         {"a cell too wide for the column of the view", [&] { set_text(cells[5][1], repeated("word ", 60)); }},
         {"undo of all", [&] { doc = before; }},

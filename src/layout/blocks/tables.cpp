@@ -86,7 +86,7 @@ float layout_table_in_flow(Pass& pass, const Node& table, Column column, float y
     const Column own =
         aligned_within(column, table_align(pass, table), std::min(plan.total_width, column.width));
     const Column captions = caption_band(pass, column, own);
-    y = layout_each(pass, children_of_kind(pass.doc, table, NodeKind::Caption), captions, top);
+    y = layout_each(pass, plan.captions, captions, top);
     const float rows_top = y;
     y = place_table(pass, table, plan, own.x, y);
     // A table that runs out of view is laid out again as the view moves, and its plan is kept for that.

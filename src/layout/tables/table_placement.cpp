@@ -75,8 +75,8 @@ public:
         for (std::size_t row = 0; row < grid_.rows.size(); ++row)
             pass_.add_box(grid_.rows[row], {xs_.front(), xs_.back() - xs_.front()}, ys_[row], ys_[row + 1]);
         add_border();
-        for (std::size_t row = std::max<std::size_t>(band_.first, 1); row < band_.end + 1 && row < grid_.rows.size();
-             ++row) {
+        for (std::size_t row = std::max<std::size_t>(band_.first, 1);
+             row < band_.end + 1 && row < grid_.rows.size(); ++row) {
             if (in_band(row - 1, row + 1))
                 add_rule_above(row);
         }
@@ -103,11 +103,13 @@ private:
         const auto tops = std::span(ys_).first(grid_.rows.size());
         const auto first = std::ranges::lower_bound(bottoms, viewport.band_top()) - bottoms.begin();
         const auto end = std::ranges::upper_bound(tops, viewport.band_bottom()) - tops.begin();
-        return {static_cast<std::size_t>(first), std::max(static_cast<std::size_t>(end), static_cast<std::size_t>(first))};
+        return {static_cast<std::size_t>(first),
+                std::max(static_cast<std::size_t>(end), static_cast<std::size_t>(first))};
     }
 
     /// The cells that begin in a row of the band, or high enough above it to reach into it.
-    std::pair<std::vector<Cell>::const_iterator, std::vector<Cell>::const_iterator> cells_that_may_be_in_band() const
+    std::pair<std::vector<Cell>::const_iterator, std::vector<Cell>::const_iterator>
+    cells_that_may_be_in_band() const
     {
         const std::size_t reach = plan_.rows.most_spanned - 1;
         const auto from = static_cast<std::uint32_t>(band_.first > reach ? band_.first - reach : 0);
@@ -225,6 +227,23 @@ private:
 
 }  // namespace
 
+namespace {
+
+float height_needed(const TablePlan& plan, const Cell& cell)
+{
+    const float drop = shares_baseline(cell) ? plan.rows.baselines[cell.row] - cell.content.baseline : 0;
+    return least_row_height(plan) + cell.content.height + drop;
+}
+
+/// The cells that begin in a row, in a plan whose cells each span one row.
+std::span<const Cell> cells_of_row(const TablePlan& plan, std::uint32_t row)
+{
+    const auto first = std::ranges::lower_bound(plan.cells, row, {}, &Cell::row);
+    return {first, std::ranges::upper_bound(first, plan.cells.end(), row, {}, &Cell::row)};
+}
+
+}  // namespace
+
 void settle_rows(TablePlan& plan)
 {
     TableRows& rows = plan.rows;
@@ -235,17 +254,34 @@ void settle_rows(TablePlan& plan)
         if (shares_baseline(cell))
             rows.baselines[cell.row] = std::max(rows.baselines[cell.row], cell.content.baseline);
     }
-    const auto needed = [&](const Cell& cell) {
-        const float drop = shares_baseline(cell) ? rows.baselines[cell.row] - cell.content.baseline : 0;
-        return least_row_height(plan) + cell.content.height + drop;
-    };
     rows.heights.assign(plan.grid.rows.size(), least_row_height(plan));
     for (const Cell& cell : plan.cells) {
         if (cell.rowspan == 1)
-            rows.heights[cell.row] = std::max(rows.heights[cell.row], needed(cell));
+            rows.heights[cell.row] = std::max(rows.heights[cell.row], height_needed(plan, cell));
     }
     for (const Cell* cell : spanning_cells(plan, &GridCell::rowspan))
-        grow_to_hold(std::span(rows.heights).subspan(cell->row, cell->rowspan), needed(*cell));
+        grow_to_hold(std::span(rows.heights).subspan(cell->row, cell->rowspan), height_needed(plan, *cell));
+}
+
+void settle_rows(TablePlan& plan, std::span<const std::uint32_t> changed)
+{
+    if (plan.rows.most_spanned > 1) {
+        settle_rows(plan);
+        return;
+    }
+    for (const std::uint32_t row : changed) {
+        const std::span<const Cell> cells = cells_of_row(plan, row);
+        float& baseline = plan.rows.baselines[row];
+        baseline = 0;
+        for (const Cell& cell : cells) {
+            if (shares_baseline(cell))
+                baseline = std::max(baseline, cell.content.baseline);
+        }
+        float& height = plan.rows.heights[row];
+        height = least_row_height(plan);
+        for (const Cell& cell : cells)
+            height = std::max(height, height_needed(plan, cell));
+    }
 }
 
 float place_table(Pass& pass, const Node& table, const TablePlan& plan, float x, float y)

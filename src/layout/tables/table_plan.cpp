@@ -396,8 +396,9 @@ Cell* planned_cell(const Document& doc, TablePlan& plan, NodeId id)
     if (col == slots.end())
         return nullptr;
     const auto col_index = static_cast<std::uint32_t>(col - slots.begin());
-    const auto cell = std::ranges::lower_bound(plan.cells, std::pair(row_index, col_index), {},
-                                               [](const Cell& cell) { return std::pair(cell.row, cell.col); });
+    const auto cell =
+        std::ranges::lower_bound(plan.cells, std::pair(row_index, col_index), {},
+                                 [](const Cell& cell) { return std::pair(cell.row, cell.col); });
     return cell != plan.cells.end() && cell->node == id ? &*cell : nullptr;
 }
 
@@ -439,7 +440,8 @@ bool remeasure_cell(Pass& pass, const Node& table, const Document& earlier, Tabl
 TablePlan plan_table(Pass& pass, const Node& table, float width)
 {
     const Document& doc = pass.doc;
-    TablePlan plan{.grid = build_table_grid(doc, table.id),
+    TablePlan plan{.captions = children_of_kind(doc, table, NodeKind::Caption),
+                   .grid = build_table_grid(doc, table.id),
                    .pad_x = std::max(kMinPadding, std::round(kPadXEm * pass.em())),
                    .pad_y = std::max(kMinPadding, std::round(kPadYEm * pass.em()))};
     if (plan.grid.columns == 0)
@@ -481,10 +483,15 @@ bool replan_cells(Pass& pass, const Node& table, std::span<const NodeId> cells, 
     if (sum(natural_widths(pass, plan)) > available_width(table, width))
         return false;
     fit_natural_widths(pass, table, plan, width);
-    if (plan.widths == before) {
-        for (Cell* cell : edited)
+    // Cells that fitted their columns still fit them where no column has become narrower.
+    const bool none_narrower = std::ranges::equal(plan.widths, before, std::ranges::greater_equal{});
+    if (plan.widths == before || (none_narrower && plan.facts.wrapped == 0)) {
+        std::vector<std::uint32_t> rows;
+        for (Cell* cell : edited) {
             wrap_if_needed(pass, plan, *cell);
-        settle_rows(plan);
+            rows.push_back(cell->row);
+        }
+        settle_rows(plan, rows);
         return true;
     }
     // Cells that wrapped at the old widths have lost their natural heights; without any, every cell

@@ -34,8 +34,8 @@ struct ColumnFacts {
     /// The cells that span several columns, as indices into `TablePlan::cells`, those that span fewest
     /// first.
     std::vector<std::size_t> spanning{};
-    bool squeezed = false;       ///< The natural widths did not fit.
-    std::size_t wrapped = 0;     ///< The cells measured again at a width below their natural one.
+    bool squeezed = false;    ///< The natural widths did not fit.
+    std::size_t wrapped = 0;  ///< The cells measured again at a width below their natural one.
 };
 
 /// The heights of a planned table's rows, which follow from the measures of its cells.
@@ -53,6 +53,7 @@ struct TablePlan {
         CellMeasure content{};  ///< The natural width, and the height at the final width.
     };
 
+    std::vector<NodeId> captions{};
     TableGrid grid;  ///< Without its cells, which `cells` holds with what the plan adds to each.
     std::vector<Cell> cells{};
     std::vector<float> widths{};
@@ -76,8 +77,10 @@ TablePlan plan_table(Pass& pass, const Node& table, float width);
 bool replan_cells(Pass& pass, const Node& table, std::span<const NodeId> cells, const Document& earlier,
                   TablePlan& plan, float width);
 
-/// Gives the rows of a plan the heights that its cells need.
+/// Gives the rows of a plan the heights that its cells need: all of them, or those whose cells have
+/// changed.
 void settle_rows(TablePlan& plan);
+void settle_rows(TablePlan& plan, std::span<const std::uint32_t> changed);
 
 /// Lays out the cells of a planned table, its rules and its column handles.
 float place_table(Pass& pass, const Node& table, const TablePlan& plan, float x, float y);

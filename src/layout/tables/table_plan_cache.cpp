@@ -59,6 +59,9 @@ public:
         }
         if (node != table_)
             return true;
+        // The plan lists the captions, which are otherwise laid out apart from it.
+        if (child == id && now_.get(child).kind != earlier_.get(child).kind)
+            return refuse();
         const bool row = now_.get(child).kind == NodeKind::Row || earlier_.get(child).kind == NodeKind::Row;
         if (!row)
             return true;

@@ -27,7 +27,7 @@ std::optional<TablePlanKey> table_plan_key(Pass& pass, const Node& table, float 
 
 /// What an edit changed of a table's plan since an earlier state of its document.
 struct TableEdit {
-    bool whole = false;          ///< Its rows, its own attributes or the blocks around it: plan it afresh.
+    bool whole = false;         ///< Its rows, its own attributes or the blocks around it: plan it afresh.
     std::vector<NodeId> cells;  ///< Otherwise the cells whose contents changed, perhaps none.
 };
 
