@@ -1,12 +1,15 @@
 // What ordinary but large files cost the whole program: the time to the first frame with text, and the
-// peak of resident memory above the program's base, each file opened in a process of its own.
+// peak of resident memory above the program's base, each file opened in a process of its own; and a
+// keystroke in a cell of a long table.
 //
 //   app_large_bench
 //   app_large_bench --opening SMALL-FILE FILE | --bookmarks SMALL-FILE BOOKMARKS-FILE   (one input)
+//   app_large_bench --typing-in-table SMALL-FILE TABLE-FILE                             (one table)
 //
 // The program runs in the measuring process, on SDL's dummy driver with its software renderer, as its
 // tests drive it.
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 #include <stdexcept>
@@ -26,6 +29,9 @@ constexpr double kStartTarget = 2;
 constexpr double kBookmarksStartTarget = 0.5;
 constexpr double kPeakTargetPerFileMegabyte = 10;
 constexpr int kFramesTimed = 20;
+constexpr int kKeystrokesTimed = 15;
+/// What the quickest other programs took from a key to its pixels in an ordinary document here.
+constexpr double kQuickestKeyMilliseconds = 1.2;
 
 /// The milliseconds of one frame, over several.
 double frame_milliseconds(WholeApp& program)
@@ -63,6 +69,27 @@ OpeningFigures start_with_bookmarks(const std::string& base_document, const std:
             .frame = frame_milliseconds(program)};
 }
 
+/// The milliseconds from a key to its pixels in a cell in the middle of a long table, with frames between
+/// the keys as when a person types; the median of several.
+double typing_in_table(const std::string& base_document, const std::string& table)
+{
+    WholeApp program;
+    program.open(base_document);
+    program.open(table);
+    program.go_to_middle();
+    const Document& doc = program.buffer().doc;
+    if (doc.get(doc.get(program.pane().sel.active.node).parent).kind != NodeKind::Row &&
+        doc.get(program.pane().sel.active.node).kind != NodeKind::Cell)
+        throw std::runtime_error("the caret is not in a cell of " + table);
+    std::vector<double> samples;
+    for (int key = 0; key < kKeystrokesTimed; ++key) {
+        samples.push_back(program.type("x"));
+        program.run_frames(2);
+    }
+    std::ranges::sort(samples);
+    return samples[samples.size() / 2];
+}
+
 /// The figures of the one input named on a measuring process's command line.
 OpeningFigures measure_one(std::string_view measure, const std::string& base, const std::string& input)
 {
@@ -85,6 +112,16 @@ struct LargeRow {
     std::optional<double> peak_target{};  ///< In megabytes.
 };
 
+struct TypingRow {
+    std::string name;
+    std::optional<double> milliseconds;
+};
+
+struct LargeFigures {
+    std::vector<LargeRow> opening;
+    std::vector<TypingRow> typing;
+};
+
 /// A figure beside its target, marked when it is above it.
 std::string against(double figure, std::optional<double> target)
 {
@@ -96,11 +133,12 @@ std::string against(double figure, std::optional<double> target)
     return cell;
 }
 
-std::vector<LargeRow> measure_large()
+LargeFigures measure_large()
 {
     const test::TempDir scratch;
     const std::string base = scratch.write("documents/base.md", "# A note\n\nA line or two.\n");
-    std::vector<LargeRow> rows;
+    LargeFigures figures;
+    std::vector<LargeRow>& rows = figures.opening;
     const auto add = [&](std::string name, const std::string& file_name, const std::string& text) {
         const std::string path = scratch.write("documents/" + file_name, text);
         rows.push_back(
@@ -110,8 +148,10 @@ std::vector<LargeRow> measure_large()
     };
     add("one paragraph, 12 MB", "paragraph.md", long_paragraph(12 * kMegabyte));
     add("one paragraph, 50 MB", "paragraph-50.md", long_paragraph(50 * kMegabyte));
-    add("100,000 table rows, Markdown", "table.md", long_table(100'000, TableFormat::Markdown));
-    add("300,000 table rows, Markdown", "table-300.md", long_table(300'000, TableFormat::Markdown));
+    const std::string table = long_table(100'000, TableFormat::Markdown);
+    const std::string long_one = long_table(300'000, TableFormat::Markdown);
+    add("100,000 table rows, Markdown", "table.md", table);
+    add("300,000 table rows, Markdown", "table-300.md", long_one);
     add("100,000 table rows, Org", "table.org", long_table(100'000, TableFormat::Org));
     add("100,000 table rows, HTML", "table.html", long_table(100'000, TableFormat::Html));
     add("100,000 table rows, JATS", "table.xml", long_table(100'000, TableFormat::Jats));
@@ -119,16 +159,25 @@ std::vector<LargeRow> measure_large()
     rows.push_back({.name = "20,000 bookmarks 50 folders deep",
                     .figures = opening_in_own_process({"--bookmarks", base, bookmarks}),
                     .start_target = kBookmarksStartTarget});
-    return rows;
+    const auto typing = [&](std::string name, const std::string& file_name) {
+        std::optional<double> milliseconds;
+        const std::string path = scratch.path() + "/documents/" + file_name;
+        if (const auto answer = output_of_own_process({"--typing-in-table", base, path}))
+            milliseconds = std::stod(*answer);
+        figures.typing.push_back({std::move(name), milliseconds});
+    };
+    typing("100,000 table rows, Markdown", "table.md");
+    typing("300,000 table rows, Markdown", "table-300.md");
+    return figures;
 }
 
-void print_large_table(const std::vector<LargeRow>& rows)
+void print_large_table(const LargeFigures& figures)
 {
     std::printf("Large inputs, each opened in a process of its own after a small document, whose resident\n"
                 "memory is the base. For the bookmarks, what they add to a start on the small document.\n"
                 "A * marks a figure above its target.\n\n");
     std::printf("%-34s  %-20s  %-20s  %s\n", "", "  seconds   at most", " peak MB   at most", "frame ms");
-    for (const LargeRow& row : rows) {
+    for (const LargeRow& row : figures.opening) {
         if (!row.figures) {
             std::printf("%-34s  failed\n", row.name.c_str());
             continue;
@@ -136,6 +185,14 @@ void print_large_table(const std::vector<LargeRow>& rows)
         std::printf("%-34s  %s  %s  %8.1f\n", row.name.c_str(),
                     against(row.figures->seconds, row.start_target).c_str(),
                     against(row.figures->peak, row.peak_target).c_str(), row.figures->frame);
+    }
+    std::printf("\n%-34s  %s\n", "Typing in a cell of a long table", "key to pixels ms   at most");
+    for (const TypingRow& row : figures.typing) {
+        if (row.milliseconds)
+            std::printf("%-34s  %s\n", row.name.c_str(),
+                        against(*row.milliseconds, kQuickestKeyMilliseconds).c_str());
+        else
+            std::printf("%-34s  failed\n", row.name.c_str());
     }
 }
 
@@ -145,6 +202,10 @@ void print_large_table(const std::vector<LargeRow>& rows)
 int main(int argc, char** argv)
 {
     using namespace quorvel::app;
+    if (argc == 4 && std::string_view(argv[1]) == "--typing-in-table")
+        return measure_then_print(
+            "app_large_bench", [&] { return typing_in_table(argv[2], argv[3]); },
+            [](double milliseconds) { std::printf("%f\n", milliseconds); });
     if (argc == 4)
         return measure_then_print(
             "app_large_bench", [&] { return measure_one(argv[1], argv[2], argv[3]); }, print_figures);

@@ -122,8 +122,8 @@ struct OpeningFigures {
     double frame = 0;    ///< A frame once it is open, in milliseconds.
 };
 
-/// Runs this program again with `arguments` and reads the three figures that it prints.
-inline std::optional<OpeningFigures> opening_in_own_process(const std::vector<std::string>& arguments)
+/// Runs this program again with `arguments` and answers what it prints; nothing when it fails.
+inline std::optional<std::string> output_of_own_process(const std::vector<std::string>& arguments)
 {
     int pipe_ends[2];
     if (::pipe(pipe_ends) != 0)
@@ -150,8 +150,16 @@ inline std::optional<OpeningFigures> opening_in_own_process(const std::vector<st
     int status = 0;
     if (spawned != 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
         return std::nullopt;
+    return answer;
+}
+
+/// Runs this program again with `arguments` and reads the three figures that it prints.
+inline std::optional<OpeningFigures> opening_in_own_process(const std::vector<std::string>& arguments)
+{
+    const std::optional<std::string> answer = output_of_own_process(arguments);
     OpeningFigures figures;
-    if (std::sscanf(answer.c_str(), "%lf %lf %lf", &figures.seconds, &figures.peak, &figures.frame) != 3)
+    if (!answer ||
+        std::sscanf(answer->c_str(), "%lf %lf %lf", &figures.seconds, &figures.peak, &figures.frame) != 3)
         return std::nullopt;
     return figures;
 }

@@ -49,6 +49,7 @@ int measure_then_print(const char* bench, Measure measure, Print print)
 class WholeApp : public AppFixture {
 public:
     using AppFixture::app;
+    using AppFixture::buffer;
     using AppFixture::click;
     using AppFixture::dirs;
     using AppFixture::press;

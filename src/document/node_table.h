@@ -65,6 +65,13 @@ public:
     template <typename Changed>
     void catch_up(SeenStamps& seen, Changed changed) const;
 
+    /// Calls `changed(index)` for every node whose stamp differs from its stamp in `other`, and for those
+    /// that `other` lacks, in order, while `changed` answers true; answers false if it stopped. Pieces whose
+    /// stamps agree are skipped whole, so two states of one document are told apart in time in proportion
+    /// to what came between them.
+    template <typename Changed>
+    bool differences(const NodeTable& other, Changed changed) const;
+
 private:
     static constexpr std::size_t kFanOut = 64;
     static constexpr std::size_t kNodesPerBranch = kFanOut * kFanOut;
@@ -143,6 +150,31 @@ void NodeTable::catch_up(SeenStamps& seen, Changed changed) const
             }
         }
     }
+}
+
+template <typename Changed>
+bool NodeTable::differences(const NodeTable& other, Changed changed) const
+{
+    const std::size_t common = std::min(size_, other.size_);
+    for (std::size_t b = 0; b * kNodesPerBranch < size_; ++b) {
+        const Branch& branch = *branches_[b];
+        const bool shared = b < other.branches_.size() && other.branches_[b]->stamp == branch.stamp;
+        if (shared && (b + 1) * kNodesPerBranch <= common)
+            continue;
+        const std::size_t node_end = std::min(size_, (b + 1) * kNodesPerBranch);
+        for (std::size_t l = b * kFanOut; l * kFanOut < node_end; ++l) {
+            const Leaf& leaf = *branch.leaves[l % kFanOut];
+            const std::size_t leaf_end = std::min(node_end, (l + 1) * kFanOut);
+            if (leaf_end <= common && other.leaf(l * kFanOut).stamp == leaf.stamp)
+                continue;
+            for (std::size_t index = l * kFanOut; index < leaf_end; ++index) {
+                if ((index >= common || other.stamp(index) != leaf.stamps[index % kFanOut]) &&
+                    !changed(index))
+                    return false;
+            }
+        }
+    }
+    return true;
 }
 
 inline NodeTable::Iterator NodeTable::begin() const

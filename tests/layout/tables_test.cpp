@@ -1,6 +1,10 @@
 #include <algorithm>
+#include <functional>
 #include <initializer_list>
+#include <string>
 #include <string_view>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "engine_fixture.h"
@@ -190,6 +194,112 @@ TEST_F(Tables, NestedDeeplyAreStillLaidOutAtOnce)
     const NodeId innermost = add(add(inner, Row), Cell, "x");
     lay_out();
     EXPECT_EQ(shown(innermost), "x");
+}
+
+/// A table taller than its band, laid out after each edit by an engine that keeps its plan, and compared with
+/// what an engine that plans it afresh lays out.
+class EditedTables : public Tables {
+protected:
+    EditedTables() { request.viewport = {0, 200, 100}; }
+
+    void fill(int rows)
+    {
+        add_row({"n", "name", "kind"}, 1);
+        for (int row = 0; row < rows; ++row)
+            cells.push_back(add_row({std::to_string(row * 7 % 100), row % 3 ? "ab" : "cdef", "x"}));
+    }
+
+    void set_text(NodeId cell, std::string_view text)
+    {
+        doc.edit(cell).spans.clear();
+        doc.append_text(cell, text);
+    }
+
+    void expect_as_planned_afresh(std::string_view edit)
+    {
+        lay_out();
+        LayoutEngine fresh{canvas.fonts(), &images};
+        fresh.settings = engine.settings;
+        const LayoutResult planned = fresh.layout(doc, request);
+        EXPECT_EQ(result.height, planned.height) << edit;
+        EXPECT_EQ(result.boxes, planned.boxes) << edit;
+        EXPECT_EQ(result.table_rules, planned.table_rules) << edit;
+        ASSERT_EQ(result.column_handles.size(), planned.column_handles.size()) << edit;
+        for (std::size_t index = 0; index < planned.column_handles.size(); ++index) {
+            const ColumnHandle& a = result.column_handles[index];
+            const ColumnHandle& b = planned.column_handles[index];
+            EXPECT_EQ(std::tie(a.left, a.right, a.x, a.y), std::tie(b.left, b.right, b.x, b.y)) << edit;
+        }
+        ASSERT_EQ(result.glyphs.size(), planned.glyphs.size()) << edit;
+        for (std::size_t index = 0; index < planned.glyphs.size(); ++index) {
+            const PositionedGlyph& a = result.glyphs[index];
+            const PositionedGlyph& b = planned.glyphs[index];
+            ASSERT_EQ(std::tie(a.code_point, a.node, a.x, a.y), std::tie(b.code_point, b.node, b.x, b.y))
+                << edit;
+        }
+    }
+
+    /// Types into a cell one key at a time, until the cell no longer fits its column in the view.
+    void type_a_rows_worth(NodeId cell)
+    {
+        lay_out();
+        std::string typed;
+        for (const char key :
+             std::string_view("a row's worth of words typed into one cell, one key at a time, "
+                              "until the words wrap in a column narrower than they are")) {
+            typed += key;
+            set_text(cell, typed);
+            expect_as_planned_afresh(typed);
+        }
+    }
+
+    std::vector<std::vector<NodeId>> cells;
+};
+
+TEST_F(EditedTables, DrawAsAFreshPlanWouldAfterEachEdit)
+{
+    fill(60);
+    doc.edit(table).cols = "rll";
+    lay_out();
+    const Document before = doc;
+    NodeId caption = kNoNode;
+    const std::vector<std::pair<std::string_view, std::function<void()>>> edits = {
+        {"a cell out of view made wider", [&] { set_text(cells[40][1], "abcdefghij"); }},
+        {"the same cell made narrower", [&] { set_text(cells[40][1], "a"); }},
+        {"a cell in view made wider", [&] { set_text(cells[1][2], "xx"); }},
+        {"a new longest word", [&] { set_text(cells[50][2], "extraordinarily"); }},
+        {"the longest word gone", [&] { set_text(cells[50][2], "x"); }},
+        {"two cells at once", [&] { set_text(cells[3][1], "one two"), set_text(cells[45][2], "three"); }},
+        {"a column of numbers given a word", [&] { set_text(cells[20][0], "n/a"); }},
+        {"a column of numbers again", [&] { set_text(cells[20][0], "12.5"); }},
+        {"a cell given an alignment", [&] { doc.edit(cells[2][1]).align = "center"; }},
+        {"a paragraph in a cell", [&] { add(cells[30][2], Paragraph, "a paragraph of its own"); }},
+        {"a row added",
+         [&] {
+             add_row({"1", "new", "row"});
+         }},
+        {"a caption added", [&] { caption = add(table, Caption, "Rows"); }},
+        {"the caption retitled", [&] { set_text(caption, "Rows and their kinds"); }},
+        {"a row deleted", [&] { doc.detach(doc.get(cells[10][0]).parent); }},
+        {"a cell too wide for the column of the view", [&] { set_text(cells[5][1], repeated("word ", 60)); }},
+        {"undo of all", [&] { doc = before; }},
+    };
+    for (const auto& [what, edit] : edits) {
+        edit();
+        expect_as_planned_afresh(what);
+    }
+}
+
+TEST_F(EditedTables, FollowARowsWorthOfTypingIntoACellOfAShortTable)
+{
+    fill(10);
+    type_a_rows_worth(cells[5][1]);
+}
+
+TEST_F(EditedTables, FollowARowsWorthOfTypingIntoACellOfALongTable)
+{
+    fill(60);
+    type_a_rows_worth(cells[30][1]);
 }
 
 }  // namespace

@@ -79,19 +79,19 @@ float layout_table_in_flow(Pass& pass, const Node& table, Column column, float y
         return pass.add_box(table.id, column, top, stack_cells(pass, table, column, top) + space_after);
 
     const std::optional<TablePlanKey> key = table_plan_key(pass, table, column.width);
-    const TablePlan* const kept = key ? pass.caches.table_plans.find(*key) : nullptr;
+    const TablePlan* const kept = key ? pass.caches.table_plans.find(pass, table, *key) : nullptr;
     const std::size_t unsettled = pass.unsettled;
     TablePlan fresh = kept ? TablePlan{} : plan_table(pass, table, column.width);
     const TablePlan& plan = kept ? *kept : fresh;
     const Column own =
         aligned_within(column, table_align(pass, table), std::min(plan.total_width, column.width));
     const Column captions = caption_band(pass, column, own);
-    y = layout_each(pass, children_of_kind(pass.doc, table, NodeKind::Caption), captions, top);
+    y = layout_each(pass, plan.captions, captions, top);
     const float rows_top = y;
     y = place_table(pass, table, plan, own.x, y);
     // A table that runs out of view is laid out again as the view moves, and its plan is kept for that.
     if (key && !kept && pass.unsettled == unsettled && runs_out_of_band(pass, rows_top, y))
-        pass.caches.table_plans.store(*key, std::move(fresh));
+        pass.caches.table_plans.store(*key, std::move(fresh), pass.doc);
     const float left = std::min(own.x, captions.x);
     return pass.add_box(table.id, {left, std::max(own.right(), captions.right()) - left}, top,
                         y + space_after);

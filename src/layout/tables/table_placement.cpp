@@ -14,6 +14,11 @@ constexpr float kRuleAllowance = 2;
 
 using Cell = TablePlan::Cell;
 
+float least_row_height(const TablePlan& plan)
+{
+    return 2 * plan.pad_y + kRuleAllowance;
+}
+
 std::vector<float> edges_from(float start, std::span<const float> sizes)
 {
     std::vector<float> edges{start};
@@ -49,8 +54,8 @@ LayoutBox inset(const LayoutBox& box, float dx, float dy)
 class PlacedTable {
 public:
     PlacedTable(Pass& pass, const Node& table, const TablePlan& plan, float x, float y)
-        : pass_(pass), table_(table.id), plan_(plan), grid_(plan.grid), baselines_(row_baselines()),
-          xs_(edges_from(x, plan.widths)), ys_(edges_from(y, row_heights())),
+        : pass_(pass), table_(table.id), plan_(plan), grid_(plan.grid), xs_(edges_from(x, plan.widths)),
+          ys_(edges_from(y, plan.rows.heights)), band_(rows_in_band()),
           thickness_(std::max(1.0f, std::round(pass.settings.ui_scale)))
     {
     }
@@ -58,7 +63,10 @@ public:
     float lay_out()
     {
         // Rows out of sight keep their boxes, but neither their cells nor their rules are laid out.
-        for (const Cell& cell : plan_.cells) {
+        const auto [first, end] = cells_that_may_be_in_band();
+        if (first > plan_.cells.begin() || end < plan_.cells.end())
+            pass_.out->partial = true;
+        for (const Cell& cell : std::ranges::subrange(first, end)) {
             if (in_band(cell.row, cell.row + cell.rowspan))
                 place_cell(cell);
             else
@@ -67,7 +75,8 @@ public:
         for (std::size_t row = 0; row < grid_.rows.size(); ++row)
             pass_.add_box(grid_.rows[row], {xs_.front(), xs_.back() - xs_.front()}, ys_[row], ys_[row + 1]);
         add_border();
-        for (std::size_t row = 1; row < grid_.rows.size(); ++row) {
+        for (std::size_t row = std::max<std::size_t>(band_.first, 1);
+             row < band_.end + 1 && row < grid_.rows.size(); ++row) {
             if (in_band(row - 1, row + 1))
                 add_rule_above(row);
         }
@@ -79,39 +88,44 @@ public:
     }
 
 private:
+    /// The rows from `first` up to `end` outside which no row can come into view.
+    struct RowRange {
+        std::size_t first = 0;
+        std::size_t end = 0;
+    };
+
+    RowRange rows_in_band() const
+    {
+        const LayoutViewport& viewport = pass_.scope.viewport;
+        if (!viewport.limited())
+            return {0, grid_.rows.size()};
+        const auto bottoms = std::span(ys_).subspan(1);
+        const auto tops = std::span(ys_).first(grid_.rows.size());
+        const auto first = std::ranges::lower_bound(bottoms, viewport.band_top()) - bottoms.begin();
+        const auto end = std::ranges::upper_bound(tops, viewport.band_bottom()) - tops.begin();
+        return {static_cast<std::size_t>(first),
+                std::max(static_cast<std::size_t>(end), static_cast<std::size_t>(first))};
+    }
+
+    /// The cells that begin in a row of the band, or high enough above it to reach into it.
+    std::pair<std::vector<Cell>::const_iterator, std::vector<Cell>::const_iterator>
+    cells_that_may_be_in_band() const
+    {
+        const std::size_t reach = plan_.rows.most_spanned - 1;
+        const auto from = static_cast<std::uint32_t>(band_.first > reach ? band_.first - reach : 0);
+        const auto to = static_cast<std::uint32_t>(band_.end);
+        const auto first = std::ranges::lower_bound(plan_.cells, from, {}, &Cell::row);
+        return {first, std::ranges::lower_bound(first, plan_.cells.end(), to, {}, &Cell::row)};
+    }
+
     /// Whether any of the rows from `first` up to `end` can come into view.
     bool in_band(std::size_t first, std::size_t end) const { return pass_.in_band(ys_[first], ys_[end]); }
 
-    float empty_row_height() const { return 2 * plan_.pad_y + kRuleAllowance; }
-
-    std::vector<float> row_baselines() const
-    {
-        std::vector<float> baselines(grid_.rows.size());
-        for (const Cell& cell : plan_.cells) {
-            if (shares_baseline(cell))
-                baselines[cell.row] = std::max(baselines[cell.row], cell.content.baseline);
-        }
-        return baselines;
-    }
+    float empty_row_height() const { return least_row_height(plan_); }
 
     float baseline_drop(const Cell& cell) const
     {
-        return shares_baseline(cell) ? baselines_[cell.row] - cell.content.baseline : 0;
-    }
-
-    std::vector<float> row_heights() const
-    {
-        std::vector<float> heights(grid_.rows.size(), empty_row_height());
-        const auto needed = [&](const Cell& cell) {
-            return empty_row_height() + cell.content.height + baseline_drop(cell);
-        };
-        for (const Cell& cell : plan_.cells) {
-            if (cell.rowspan == 1)
-                heights[cell.row] = std::max(heights[cell.row], needed(cell));
-        }
-        for (const Cell* cell : spanning_cells(plan_, &GridCell::rowspan))
-            grow_to_hold(std::span(heights).subspan(cell->row, cell->rowspan), needed(*cell));
-        return heights;
+        return shares_baseline(cell) ? plan_.rows.baselines[cell.row] - cell.content.baseline : 0;
     }
 
     float content_drop(const Cell& cell, float height) const
@@ -180,7 +194,7 @@ private:
 
     void add_rule_before(std::size_t col)
     {
-        for (std::size_t row = 0; row < grid_.rows.size(); ++row) {
+        for (std::size_t row = band_.first; row < band_.end; ++row) {
             if (in_band(row, row + 1) && divides(grid_.slot(row, col - 1), grid_.slot(row, col)))
                 add_rule(xs_[col] - thickness_ / 2, ys_[row], thickness_, ys_[row + 1] - ys_[row]);
         }
@@ -205,13 +219,70 @@ private:
     NodeId table_;
     const TablePlan& plan_;
     const TableGrid& grid_;
-    std::vector<float> baselines_;
     std::vector<float> xs_;  ///< The edges of the columns.
     std::vector<float> ys_;  ///< The edges of the rows.
+    RowRange band_;
     float thickness_;
 };
 
 }  // namespace
+
+namespace {
+
+float height_needed(const TablePlan& plan, const Cell& cell)
+{
+    const float drop = shares_baseline(cell) ? plan.rows.baselines[cell.row] - cell.content.baseline : 0;
+    return least_row_height(plan) + cell.content.height + drop;
+}
+
+/// The cells that begin in a row, in a plan whose cells each span one row.
+std::span<const Cell> cells_of_row(const TablePlan& plan, std::uint32_t row)
+{
+    const auto first = std::ranges::lower_bound(plan.cells, row, {}, &Cell::row);
+    return {first, std::ranges::upper_bound(first, plan.cells.end(), row, {}, &Cell::row)};
+}
+
+}  // namespace
+
+void settle_rows(TablePlan& plan)
+{
+    TableRows& rows = plan.rows;
+    rows.baselines.assign(plan.grid.rows.size(), 0);
+    rows.most_spanned = 1;
+    for (const Cell& cell : plan.cells) {
+        rows.most_spanned = std::max(rows.most_spanned, cell.rowspan);
+        if (shares_baseline(cell))
+            rows.baselines[cell.row] = std::max(rows.baselines[cell.row], cell.content.baseline);
+    }
+    rows.heights.assign(plan.grid.rows.size(), least_row_height(plan));
+    for (const Cell& cell : plan.cells) {
+        if (cell.rowspan == 1)
+            rows.heights[cell.row] = std::max(rows.heights[cell.row], height_needed(plan, cell));
+    }
+    for (const Cell* cell : spanning_cells(plan, &GridCell::rowspan))
+        grow_to_hold(std::span(rows.heights).subspan(cell->row, cell->rowspan), height_needed(plan, *cell));
+}
+
+void settle_rows(TablePlan& plan, std::span<const std::uint32_t> changed)
+{
+    if (plan.rows.most_spanned > 1) {
+        settle_rows(plan);
+        return;
+    }
+    for (const std::uint32_t row : changed) {
+        const std::span<const Cell> cells = cells_of_row(plan, row);
+        float& baseline = plan.rows.baselines[row];
+        baseline = 0;
+        for (const Cell& cell : cells) {
+            if (shares_baseline(cell))
+                baseline = std::max(baseline, cell.content.baseline);
+        }
+        float& height = plan.rows.heights[row];
+        height = least_row_height(plan);
+        for (const Cell& cell : cells)
+            height = std::max(height, height_needed(plan, cell));
+    }
+}
 
 float place_table(Pass& pass, const Node& table, const TablePlan& plan, float x, float y)
 {

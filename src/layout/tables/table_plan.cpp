@@ -113,34 +113,63 @@ CellVAlign vertical_align(const Node& table, const Node& row, const Node& cell)
                                                                         : CellVAlign::Top;
 }
 
+bool is_datum(const Document& doc, const GridCell& cell)
+{
+    return cell.colspan == 1 && !is_header_cell(doc.get(cell.node));
+}
+
+enum class NumberVote { None, Number, Other };
+
+/// A plain cell's say in whether its column is one of numbers, as its text and its own alignment give it.
+NumberVote number_vote(const Document& doc, const GridCell& place, CellAlign align)
+{
+    if (!is_datum(doc, place))
+        return NumberVote::None;
+    const std::string text = plain_text(doc, place.node);
+    if (is_blank(text))
+        return NumberVote::None;
+    return align == CellAlign::Right && numeric_text(text) ? NumberVote::Number : NumberVote::Other;
+}
+
+void count_vote(NumberVotes& votes, NumberVote vote, int by)
+{
+    if (vote == NumberVote::Number)
+        votes.numbers += by;
+    else if (vote == NumberVote::Other)
+        votes.others += by;
+}
+
 /// Aligns on the decimal point every column that holds nothing but right-aligned numbers.
 void align_number_columns(const Document& doc, TablePlan& plan)
 {
-    enum class Content { Unknown, Numbers, Other };
-    std::vector<Content> columns(plan.grid.columns, Content::Unknown);
-    const auto is_datum = [&](const Cell& cell) {
-        return cell.colspan == 1 && !is_header_cell(doc.get(cell.node));
-    };
-    for (const Cell& cell : plan.cells) {
-        if (!is_datum(cell) || columns[cell.col] == Content::Other)
-            continue;
-        if (const std::string text = plain_text(doc, cell.node); !is_blank(text))
-            columns[cell.col] =
-                cell.halign == CellAlign::Right && numeric_text(text) ? Content::Numbers : Content::Other;
-    }
+    plan.facts.votes.assign(plan.grid.columns, {});
+    for (const Cell& cell : plan.cells)
+        count_vote(plan.facts.votes[cell.col], number_vote(doc, cell, cell.halign), 1);
     for (Cell& cell : plan.cells) {
-        if (is_datum(cell) && columns[cell.col] == Content::Numbers)
+        if (is_datum(doc, cell) && plan.facts.votes[cell.col].numeric())
             cell.halign = CellAlign::Decimal;
     }
 }
 
-/// Measures every cell in a column of `width`, and answers the room that each column's numbers need.
-std::vector<float> measure_cells(Pass& pass, TablePlan& plan, float width)
+void count_natural_width(ColumnFacts& facts, const Cell& cell, int by)
 {
+    if (cell.colspan != 1)
+        return;
+    std::map<float, std::uint32_t>& widths = facts.natural_widths[cell.col];
+    if ((widths[cell.content.width] += by) == 0)
+        widths.erase(cell.content.width);
+}
+
+/// Measures every cell in a column of `width`, and keeps the room that each column's numbers need.
+void measure_cells(Pass& pass, TablePlan& plan, float width)
+{
+    ColumnFacts& facts = plan.facts;
+    facts.natural_widths.assign(plan.grid.columns, {});
     std::vector<float> number_widths(plan.grid.columns);
     plan.decimal_right.resize(plan.grid.columns);
     for (Cell& cell : plan.cells) {
         cell.content = measure_cell(pass, cell.node, width);
+        count_natural_width(facts, cell, 1);
         if (cell.halign != CellAlign::Decimal)
             continue;
         if (!cell.content.one_line) {
@@ -152,23 +181,64 @@ std::vector<float> measure_cells(Pass& pass, TablePlan& plan, float width)
     }
     for (std::size_t col = 0; col < number_widths.size(); ++col)
         number_widths[col] += plan.decimal_right[col];
-    return number_widths;
+    facts.number_widths = std::move(number_widths);
+}
+
+/// The cells that span several columns, those that span fewest first.
+std::vector<std::size_t> cells_spanning_columns(const TablePlan& plan)
+{
+    std::vector<std::size_t> cells;
+    for (std::size_t index = 0; index < plan.cells.size(); ++index) {
+        if (plan.cells[index].colspan > 1)
+            cells.push_back(index);
+    }
+    std::ranges::stable_sort(cells, {}, [&](std::size_t index) { return plan.cells[index].colspan; });
+    return cells;
+}
+
+float floor_width(const Pass& pass, const TablePlan& plan, float numbers)
+{
+    return std::max(numbers, kMinContentEm * pass.em()) + 2 * plan.pad_x;
+}
+
+/// The column widths that hold the numbers and every cell at its natural width.
+std::vector<float> natural_widths(const Pass& pass, const TablePlan& plan)
+{
+    const ColumnFacts& facts = plan.facts;
+    std::vector<float> widths(plan.grid.columns);
+    for (std::size_t col = 0; col < widths.size(); ++col) {
+        widths[col] = floor_width(pass, plan, facts.number_widths[col]);
+        if (!facts.natural_widths[col].empty())
+            widths[col] = std::max(widths[col], facts.natural_widths[col].rbegin()->first + 2 * plan.pad_x);
+    }
+    for (const std::size_t index : facts.spanning) {
+        const Cell& cell = plan.cells[index];
+        grow_to_hold(std::span(widths).subspan(cell.col, cell.colspan), cell.content.width + 2 * plan.pad_x);
+    }
+    return widths;
+}
+
+float available_width(const Node& table, float width)
+{
+    const int percent = table.width > 0 ? std::min(table.width, kFullWidthPercent) : kFullWidthPercent;
+    return std::max(width, 0.0f) * percent / kFullWidthPercent;
 }
 
 /// The column widths that hold the numbers, and of every cell as much as `content_width` says.
 template <typename ContentWidth>
-std::vector<float> widths_holding(const Pass& pass, const TablePlan& plan, std::vector<float> widths,
-                                  ContentWidth content_width)
+std::vector<float> widths_holding(const Pass& pass, const TablePlan& plan, ContentWidth content_width)
 {
-    for (float& width : widths)
-        width = std::max(width, kMinContentEm * pass.em()) + 2 * plan.pad_x;
+    std::vector<float> widths(plan.grid.columns);
+    for (std::size_t col = 0; col < widths.size(); ++col)
+        widths[col] = floor_width(pass, plan, plan.facts.number_widths[col]);
     for (const Cell& cell : plan.cells) {
         if (cell.colspan == 1)
             widths[cell.col] = std::max(widths[cell.col], content_width(cell) + 2 * plan.pad_x);
     }
-    for (const Cell* cell : spanning_cells(plan, &GridCell::colspan))
-        grow_to_hold(std::span(widths).subspan(cell->col, cell->colspan),
-                     content_width(*cell) + 2 * plan.pad_x);
+    for (const std::size_t index : plan.facts.spanning) {
+        const Cell& cell = plan.cells[index];
+        grow_to_hold(std::span(widths).subspan(cell.col, cell.colspan), content_width(cell) + 2 * plan.pad_x);
+    }
     return widths;
 }
 
@@ -232,18 +302,18 @@ std::vector<float> squeeze(const std::vector<float>& natural, std::vector<float>
 
 std::vector<float> column_widths(Pass& pass, const Node& table, TablePlan& plan, float width)
 {
-    const std::vector<float> numbers = measure_cells(pass, plan, width - 2 * plan.pad_x);
-    std::vector<float> natural =
-        widths_holding(pass, plan, numbers, [](const Cell& cell) { return cell.content.width; });
-    const int percent = table.width > 0 ? std::min(table.width, kFullWidthPercent) : kFullWidthPercent;
-    const float available = std::max(width, 0.0f) * percent / kFullWidthPercent;
-    if (sum(natural) <= available) {
+    measure_cells(pass, plan, width - 2 * plan.pad_x);
+    plan.facts.spanning = cells_spanning_columns(plan);
+    std::vector<float> natural = natural_widths(pass, plan);
+    const float available = available_width(table, width);
+    plan.facts.squeezed = sum(natural) > available;
+    if (!plan.facts.squeezed) {
         if (table.width > 0)
             scale_to(natural, available);
         return natural;
     }
     const auto narrowest = [&](WordCuts cuts) {
-        return widths_holding(pass, plan, numbers, [&](const Cell& cell) {
+        return widths_holding(pass, plan, [&](const Cell& cell) {
             return cell.halign == CellAlign::Decimal ? cell.content.width
                                                      : narrowest_width(pass, cell.node, cuts);
         });
@@ -277,16 +347,92 @@ void apply_weights(const Document& doc, TablePlan& plan)
     scale_to(plan.widths, total);
 }
 
+float room_of(const TablePlan& plan, const Cell& cell)
+{
+    return sum(std::span(plan.widths).subspan(cell.col, cell.colspan)) - 2 * plan.pad_x;
+}
+
+bool wraps(const TablePlan& plan, const Cell& cell)
+{
+    return cell.content.width > room_of(plan, cell) + kHalfPixel;
+}
+
+/// Measures again, at the width it has, a cell that is wider than that by nature.
+void wrap_if_needed(Pass& pass, TablePlan& plan, Cell& cell)
+{
+    if (!wraps(plan, cell))
+        return;
+    const CellMeasure wrapped = measure_cell(pass, cell.node, room_of(plan, cell));
+    cell.content.height = wrapped.height;
+    cell.content.baseline = wrapped.baseline;
+    ++plan.facts.wrapped;
+}
+
 void measure_wrapped_cells(Pass& pass, TablePlan& plan)
 {
-    for (Cell& cell : plan.cells) {
-        const float room = sum(std::span(plan.widths).subspan(cell.col, cell.colspan)) - 2 * plan.pad_x;
-        if (cell.content.width <= room + kHalfPixel)
-            continue;
-        const CellMeasure wrapped = measure_cell(pass, cell.node, room);
-        cell.content.height = wrapped.height;
-        cell.content.baseline = wrapped.baseline;
-    }
+    plan.facts.wrapped = 0;
+    for (Cell& cell : plan.cells)
+        wrap_if_needed(pass, plan, cell);
+}
+
+/// The widths of the columns of a plan whose natural widths fit, and so its total.
+void fit_natural_widths(Pass& pass, const Node& table, TablePlan& plan, float width)
+{
+    plan.widths = natural_widths(pass, plan);
+    if (table.width > 0)
+        scale_to(plan.widths, available_width(table, width));
+    apply_weights(pass.doc, plan);
+    plan.total_width = sum(plan.widths);
+}
+
+Cell* planned_cell(const Document& doc, TablePlan& plan, NodeId id)
+{
+    const auto row = std::ranges::find(plan.grid.rows, doc.get(id).parent);
+    if (row == plan.grid.rows.end())
+        return nullptr;
+    const auto row_index = static_cast<std::uint32_t>(row - plan.grid.rows.begin());
+    const std::span<const NodeId> slots = plan.grid.row_slots(row_index);
+    const auto col = std::ranges::find(slots, id);
+    if (col == slots.end())
+        return nullptr;
+    const auto col_index = static_cast<std::uint32_t>(col - slots.begin());
+    const auto cell =
+        std::ranges::lower_bound(plan.cells, std::pair(row_index, col_index), {},
+                                 [](const Cell& cell) { return std::pair(cell.row, cell.col); });
+    return cell != plan.cells.end() && cell->node == id ? &*cell : nullptr;
+}
+
+/// Whether a cell reads to the plan as it did, but for its contents.
+bool plans_alike(const Node& now, const Node& before)
+{
+    return now.parent == before.parent && now.kind == before.kind && now.level == before.level &&
+           now.colspan == before.colspan && now.rowspan == before.rowspan && now.scale == before.scale &&
+           now.align == before.align && now.valign == before.valign;
+}
+
+/// Measures one edited cell again in place of what the plan knew of it. False where the edit may change more
+/// than its own measure and its column's width.
+bool remeasure_cell(Pass& pass, const Node& table, const Document& earlier, TablePlan& plan, Cell& cell,
+                    float width)
+{
+    const Document& doc = pass.doc;
+    const Node& node = doc.get(cell.node);
+    if (!plans_alike(node, earlier.get(cell.node)) || plan.facts.votes[cell.col].numeric())
+        return false;
+    const CellAlign align = horizontal_align(table, doc.get(plan.grid.rows[cell.row]), node, cell);
+    if (align == CellAlign::Decimal)
+        return false;
+    NumberVotes& votes = plan.facts.votes[cell.col];
+    count_vote(votes, number_vote(earlier, cell, align), -1);
+    count_vote(votes, number_vote(doc, cell, align), 1);
+    if (votes.numeric())
+        return false;
+    if (wraps(plan, cell))
+        --plan.facts.wrapped;
+    count_natural_width(plan.facts, cell, -1);
+    cell.content = measure_cell(pass, cell.node, width - 2 * plan.pad_x);
+    count_natural_width(plan.facts, cell, 1);
+    return true;
 }
 
 }  // namespace
@@ -294,7 +440,8 @@ void measure_wrapped_cells(Pass& pass, TablePlan& plan)
 TablePlan plan_table(Pass& pass, const Node& table, float width)
 {
     const Document& doc = pass.doc;
-    TablePlan plan{.grid = build_table_grid(doc, table.id),
+    TablePlan plan{.captions = children_of_kind(doc, table, NodeKind::Caption),
+                   .grid = build_table_grid(doc, table.id),
                    .pad_x = std::max(kMinPadding, std::round(kPadXEm * pass.em())),
                    .pad_y = std::max(kMinPadding, std::round(kPadYEm * pass.em()))};
     if (plan.grid.columns == 0)
@@ -316,7 +463,44 @@ TablePlan plan_table(Pass& pass, const Node& table, float width)
     apply_weights(doc, plan);
     plan.total_width = sum(plan.widths);
     measure_wrapped_cells(pass, plan);
+    settle_rows(plan);
     return plan;
+}
+
+bool replan_cells(Pass& pass, const Node& table, std::span<const NodeId> cells, const Document& earlier,
+                  TablePlan& plan, float width)
+{
+    if (plan.grid.columns == 0 || plan.facts.squeezed)
+        return false;
+    std::vector<Cell*> edited;
+    for (const NodeId id : cells) {
+        Cell* const cell = planned_cell(pass.doc, plan, id);
+        if (!cell || !remeasure_cell(pass, table, earlier, plan, *cell, width))
+            return false;
+        edited.push_back(cell);
+    }
+    const std::vector<float> before = plan.widths;
+    if (sum(natural_widths(pass, plan)) > available_width(table, width))
+        return false;
+    fit_natural_widths(pass, table, plan, width);
+    // Cells that fitted their columns still fit them where no column has become narrower.
+    const bool none_narrower = std::ranges::equal(plan.widths, before, std::ranges::greater_equal{});
+    if (plan.widths == before || (none_narrower && plan.facts.wrapped == 0)) {
+        std::vector<std::uint32_t> rows;
+        for (Cell* cell : edited) {
+            wrap_if_needed(pass, plan, *cell);
+            rows.push_back(cell->row);
+        }
+        settle_rows(plan, rows);
+        return true;
+    }
+    // Cells that wrapped at the old widths have lost their natural heights; without any, every cell
+    // still holds what a fresh plan would start from.
+    if (plan.facts.wrapped > 0)
+        return false;
+    measure_wrapped_cells(pass, plan);
+    settle_rows(plan);
+    return true;
 }
 
 float column_weight(const Node& cell)

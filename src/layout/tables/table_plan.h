@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <span>
 #include <vector>
@@ -14,6 +15,36 @@ namespace quorvel::flow {
 enum class CellAlign : std::uint8_t { Left, Center, Right, Decimal };
 enum class CellVAlign : std::uint8_t { Top, Middle, Bottom, Baseline };
 
+/// How the plain cells of a column, those that span no other, vote on its being a column of numbers: it is
+/// one when every cell that holds anything is a right-aligned number.
+struct NumberVotes {
+    std::uint32_t numbers = 0;
+    std::uint32_t others = 0;
+
+    bool numeric() const { return numbers > 0 && others == 0; }
+};
+
+/// What a plan knows of its columns beyond their widths, so that an edit in a few cells can be planned
+/// again without measuring the others.
+struct ColumnFacts {
+    /// For each column, how many of the cells that span only it have each natural width.
+    std::vector<std::map<float, std::uint32_t>> natural_widths{};
+    std::vector<float> number_widths{};  ///< For each column, the room that its decimal numbers need.
+    std::vector<NumberVotes> votes{};
+    /// The cells that span several columns, as indices into `TablePlan::cells`, those that span fewest
+    /// first.
+    std::vector<std::size_t> spanning{};
+    bool squeezed = false;    ///< The natural widths did not fit.
+    std::size_t wrapped = 0;  ///< The cells measured again at a width below their natural one.
+};
+
+/// The heights of a planned table's rows, which follow from the measures of its cells.
+struct TableRows {
+    std::vector<float> heights{};
+    std::vector<float> baselines{};  ///< Of the cells in each row that share theirs.
+    std::uint32_t most_spanned = 1;  ///< The most rows that one cell spans.
+};
+
 /// All that is decided about a table before it has a place.
 struct TablePlan {
     struct Cell : GridCell {
@@ -22,6 +53,7 @@ struct TablePlan {
         CellMeasure content{};  ///< The natural width, and the height at the final width.
     };
 
+    std::vector<NodeId> captions{};
     TableGrid grid;  ///< Without its cells, which `cells` holds with what the plan adds to each.
     std::vector<Cell> cells{};
     std::vector<float> widths{};
@@ -32,10 +64,23 @@ struct TablePlan {
     float pad_x = 0;
     float pad_y = 0;
     float total_width = 0;
+    ColumnFacts facts{};
+    TableRows rows{};
 };
 
 /// Decides the alignments and column widths of a table that may be `width` wide.
 TablePlan plan_table(Pass& pass, const Node& table, float width);
+
+/// Plans again a table in which only the contents of some cells have changed since `plan` was made, measuring
+/// only those cells. False, with `plan` spoilt, where the change asks for a fresh plan: a column of numbers
+/// won or lost, columns that no longer fit, or cells wrapped at widths that have changed.
+bool replan_cells(Pass& pass, const Node& table, std::span<const NodeId> cells, const Document& earlier,
+                  TablePlan& plan, float width);
+
+/// Gives the rows of a plan the heights that its cells need: all of them, or those whose cells have
+/// changed.
+void settle_rows(TablePlan& plan);
+void settle_rows(TablePlan& plan, std::span<const std::uint32_t> changed);
 
 /// Lays out the cells of a planned table, its rules and its column handles.
 float place_table(Pass& pass, const Node& table, const TablePlan& plan, float x, float y);

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "foundation/hash_mix.h"
-#include "layout/engine/caches.h"
 #include "typeset/fonts/font_role.h"
 
 namespace quorvel::flow {
@@ -14,23 +14,10 @@ namespace {
 
 constexpr std::size_t kMaxPlans = 4;
 
-/// Stamps name contents, so equal stamps all through mean an unchanged table. Those of the blocks around it
-/// count too, since they decide the fonts and the spacing inside it.
-std::size_t contents_hash(const Document& doc, NodeId table)
-{
-    std::size_t hash = 0;
-    for (NodeId around = doc.get(table).parent; doc.has(around); around = doc.get(around).parent)
-        mix_hash(hash, doc.stamp(around));
-    std::vector<NodeId> pending{table};
-    while (!pending.empty()) {
-        const NodeId id = pending.back();
-        pending.pop_back();
-        mix_hash(hash, doc.stamp(id));
-        const std::vector<NodeId>& children = doc.get(id).children;
-        pending.insert(pending.end(), children.rbegin(), children.rend());
-    }
-    return hash;
-}
+/// Beyond so many changed nodes or cells, measuring the whole table again costs little more than sorting
+/// out what changed.
+constexpr std::size_t kMostChangedNodes = 4096;
+constexpr std::size_t kMostEditedCells = 256;
 
 std::size_t fonts_hash(const Pass& pass)
 {
@@ -43,6 +30,68 @@ std::size_t fonts_hash(const Pass& pass)
     return hash;
 }
 
+/// Sorts the nodes that changed into those that leave the plan alone, those inside one of its cells, and
+/// those that the plan reads itself.
+class EditSorter {
+public:
+    EditSorter(const Document& earlier, const Document& now, NodeId table)
+        : earlier_(earlier), now_(now), table_(table)
+    {
+        // The blocks around a table decide the fonts and the spacing inside it.
+        for (NodeId around = table; now.has(around); around = now.get(around).parent)
+            around_.push_back(around);
+    }
+
+    /// False once the edit asks for a fresh plan.
+    bool take(NodeId id)
+    {
+        if (++changed_ > kMostChangedNodes || std::ranges::find(around_, id) != around_.end())
+            return refuse();
+        // A node under the table lies below one of its children and that child's child, when it is in a cell.
+        NodeId below_child = kNoNode;
+        NodeId child = kNoNode;
+        NodeId node = id;
+        for (std::size_t depth = 0; now_.has(node) && node != table_; ++depth) {
+            if (depth == kMostChangedNodes)
+                return refuse();
+            below_child = std::exchange(child, node);
+            node = now_.get(node).parent;
+        }
+        if (node != table_)
+            return true;
+        // The plan lists the captions, which are otherwise laid out apart from it.
+        if (child == id && now_.get(child).kind != earlier_.get(child).kind)
+            return refuse();
+        const bool row = now_.get(child).kind == NodeKind::Row || earlier_.get(child).kind == NodeKind::Row;
+        if (!row)
+            return true;
+        if (child == id || now_.get(below_child).kind != NodeKind::Cell)
+            return refuse();
+        if (std::ranges::find(edit_.cells, below_child) == edit_.cells.end()) {
+            if (edit_.cells.size() == kMostEditedCells)
+                return refuse();
+            edit_.cells.push_back(below_child);
+        }
+        return true;
+    }
+
+    TableEdit edit() && { return std::move(edit_); }
+
+private:
+    bool refuse()
+    {
+        edit_ = {.whole = true};
+        return false;
+    }
+
+    const Document& earlier_;
+    const Document& now_;
+    NodeId table_;
+    std::vector<NodeId> around_;
+    std::size_t changed_ = 0;
+    TableEdit edit_;
+};
+
 }  // namespace
 
 std::optional<TablePlanKey> table_plan_key(Pass& pass, const Node& table, float width)
@@ -51,7 +100,6 @@ std::optional<TablePlanKey> table_plan_key(Pass& pass, const Node& table, float 
     if (pass.scope.table_depth > 0 || pass.scope.measuring)
         return std::nullopt;
     return TablePlanKey{.table = table.id,
-                        .contents = pass.caches.table_plans.contents(pass.doc, table.id),
                         .fonts = fonts_hash(pass),
                         .style = pass.scope.style,
                         .style_number = pass.scope.style_number,
@@ -59,36 +107,41 @@ std::optional<TablePlanKey> table_plan_key(Pass& pass, const Node& table, float 
                         .width = width};
 }
 
-const TablePlan* TablePlanCache::find(const TablePlanKey& key)
+TableEdit table_edit(const Document& earlier, const Document& now, NodeId table)
 {
-    const auto found = std::ranges::find(plans_, key, &std::pair<TablePlanKey, TablePlan>::first);
+    if (earlier.root != now.root)
+        return {.whole = true};
+    EditSorter sorter(earlier, now, table);
+    now.nodes.differences(earlier.nodes, [&](std::size_t index) { return sorter.take(index + 1); });
+    return std::move(sorter).edit();
+}
+
+const TablePlan* TablePlanCache::find(Pass& pass, const Node& table, const TablePlanKey& key)
+{
+    const auto found = std::ranges::find(plans_, key, &Kept::key);
     if (found == plans_.end())
         return nullptr;
     std::rotate(found, found + 1, plans_.end());
-    return &plans_.back().second;
-}
-
-std::size_t TablePlanCache::contents(const Document& doc, NodeId table)
-{
-    const auto known = std::ranges::find_if(contents_, [&](const KnownContents& contents) {
-        return contents.document == doc.stamp() && contents.table == table;
-    });
-    if (known != contents_.end()) {
-        std::rotate(known, known + 1, contents_.end());
-        return contents_.back().hash;
+    Kept& kept = plans_.back();
+    if (kept.doc.stamp() == pass.doc.stamp())
+        return &kept.plan;
+    const TableEdit edit = table_edit(kept.doc, pass.doc, table.id);
+    const std::size_t unsettled = pass.unsettled;
+    if (edit.whole || !replan_cells(pass, table, edit.cells, kept.doc, kept.plan, key.width) ||
+        pass.unsettled != unsettled) {
+        plans_.pop_back();
+        return nullptr;
     }
-    if (contents_.size() == kMaxPlans)
-        contents_.erase(contents_.begin());
-    contents_.push_back({doc.stamp(), table, contents_hash(doc, table)});
-    return contents_.back().hash;
+    kept.doc = pass.doc;
+    return &kept.plan;
 }
 
-void TablePlanCache::store(const TablePlanKey& key, TablePlan plan)
+void TablePlanCache::store(const TablePlanKey& key, TablePlan plan, const Document& doc)
 {
-    std::erase_if(plans_, [&](const auto& kept) { return kept.first.table == key.table; });
+    std::erase_if(plans_, [&](const Kept& kept) { return kept.key.table == key.table; });
     if (plans_.size() == kMaxPlans)
         plans_.erase(plans_.begin());
-    plans_.emplace_back(key, std::move(plan));
+    plans_.push_back({key, std::move(plan), doc});
 }
 
 }  // namespace quorvel::flow

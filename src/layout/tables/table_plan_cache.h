@@ -3,17 +3,15 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
-#include <utility>
 #include <vector>
 
 #include "layout/tables/table_plan.h"
 
 namespace quorvel::flow {
 
-/// Everything that a table's plan depends on.
+/// Everything that a table's plan depends on but the document.
 struct TablePlanKey {
     NodeId table = kNoNode;
-    std::size_t contents = 0;  ///< Of the stamps of the table and of every node inside it.
     std::size_t fonts = 0;
     const DocStyle* style = nullptr;
     std::uint32_t style_number = 0;
@@ -24,32 +22,39 @@ struct TablePlanKey {
 };
 
 /// The key of a table that is in no other and may be kept; nothing for one whose plan depends on more than
-/// the key says.
+/// the key and the document say.
 std::optional<TablePlanKey> table_plan_key(Pass& pass, const Node& table, float width);
 
-/// The plans of the few long tables last seen to run out of view, so that a layout of another part of one
-/// does not measure all its cells again.
+/// What an edit changed of a table's plan since an earlier state of its document.
+struct TableEdit {
+    bool whole = false;         ///< Its rows, its own attributes or the blocks around it: plan it afresh.
+    std::vector<NodeId> cells;  ///< Otherwise the cells whose contents changed, perhaps none.
+};
+
+/// Tells what changed in `table` between `earlier` and `now`, in time in proportion to the change.
+TableEdit table_edit(const Document& earlier, const Document& now, NodeId table);
+
+/// The plans of the few long tables last seen to run out of view, each with the document it was made for,
+/// so that a layout of another part of one, or after an edit in some of its cells, does not measure all its
+/// cells again.
 class TablePlanCache {
 public:
-    /// Null when there is none; else valid until the next `store`.
-    const TablePlan* find(const TablePlanKey& key);
+    /// The plan kept for `key`, brought up to date with the pass's document by measuring again only the cells
+    /// that changed. Null when none is kept or the change asks for a fresh plan; else valid until the next
+    /// `store`.
+    const TablePlan* find(Pass& pass, const Node& table, const TablePlanKey& key);
 
-    /// Keeps a plan in place of the one used longest ago.
-    void store(const TablePlanKey& key, TablePlan plan);
-
-    /// `TablePlanKey::contents` of a table, read again only when the document has changed since.
-    std::size_t contents(const Document& doc, NodeId table);
+    /// Keeps a plan, made for `doc`, in place of the one used longest ago.
+    void store(const TablePlanKey& key, TablePlan plan, const Document& doc);
 
 private:
-    /// Equal stamps of two documents mean equal contents, so the hash of a table holds while the stamp does.
-    struct KnownContents {
-        Stamp document = 0;
-        NodeId table = kNoNode;
-        std::size_t hash = 0;
+    struct Kept {
+        TablePlanKey key;
+        TablePlan plan;
+        Document doc;
     };
 
-    std::vector<std::pair<TablePlanKey, TablePlan>> plans_;  ///< The one used last is at the end.
-    std::vector<KnownContents> contents_;                    ///< Likewise.
+    std::vector<Kept> plans_;  ///< The one used last is at the end.
 };
 
 }  // namespace quorvel::flow
