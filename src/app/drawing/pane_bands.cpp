@@ -98,8 +98,7 @@ std::optional<BandPrint> band_print(const LayoutResult& layout, const DocStyle& 
                     .page_left = layout.page_left,
                     .page_width = layout.page_width,
                     .fonts = layout.fonts,
-                    .look = {style, style.blocks, style.inlines, style.metadata, style.rels,
-                             style.visited_link, style.code}};
+                    .look = look_of(style)};
     for (const PositionedImage& picture : layout.images)
         if (shows(print, picture.y, picture.y + picture.h))
             return std::nullopt;
