@@ -129,7 +129,9 @@ LayoutResult LayoutEngine::layout(const Document& doc, const LayoutRequest& requ
                     .scope = {.style = style_, .viewport = request.viewport}};
     refresh_height_hints(pass);
     lay_paper(pass);
+    caches_->set_paragraphs.begin_pass(*style_, settings);
     const float bottom = flow::layout_node(pass, doc.root, pass.text_column, settings.margin_y);
+    caches_->set_paragraphs.end_pass();
 
     extend_outer_page_gaps(result.page_gaps, settings.margin_y, bottom);
     const float margins_bottom =

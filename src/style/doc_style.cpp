@@ -109,4 +109,9 @@ DocStyle gallery_view_style(const DocStyle& style)
     return view;
 }
 
+StyleLook look_of(const DocStyle& style)
+{
+    return {style, style};
+}
+
 }  // namespace quorvel

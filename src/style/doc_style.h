@@ -141,8 +141,20 @@ struct PageLook {
     bool operator==(const PageLook&) const = default;
 };
 
+/// The looks of the blocks, the runs and the code tokens.
+struct RoleLooks {
+    std::array<BlockStyle, kBlockRoleCount> blocks{};
+    std::array<InlineStyle, kInlineKindCount> inlines{};
+    InlineStyle metadata;
+    std::array<InlineStyle, kRelRoleCount> rels{};
+    InlineStyle visited_link;
+    std::array<InlineStyle, kCodeTokenCount> code{};
+
+    bool operator==(const RoleLooks&) const = default;
+};
+
 /// Everything about how a document looks. Start from `builtin_style`.
-struct DocStyle : PageLook {
+struct DocStyle : PageLook, RoleLooks {
     std::string name;  ///< Of the sheet that it was loaded from.
     std::string display_name;
     std::string description;
@@ -150,13 +162,6 @@ struct DocStyle : PageLook {
     FontFamilies fonts;
     float heading_scale = 0;  ///< Of the body size; 0 for the configured heading size times `body_scale`.
     float body_scale = 1;
-
-    std::array<BlockStyle, kBlockRoleCount> blocks{};
-    std::array<InlineStyle, kInlineKindCount> inlines{};
-    InlineStyle metadata;
-    std::array<InlineStyle, kRelRoleCount> rels{};
-    InlineStyle visited_link;
-    std::array<InlineStyle, kCodeTokenCount> code{};
 
     std::map<std::string, std::vector<StyleVariant>, std::less<>> variants;
     std::string colors_sheet;  ///< The sheet whose colours are laid over this one, if any.
@@ -175,6 +180,16 @@ struct DocStyle : PageLook {
     /// The colour of a run: its relation's, else that of metadata, of its kind, of its block or of the page.
     Rgba text_color(BlockRole role, InlineKind kind, InlineRole inline_role, std::string_view rel) const;
 };
+
+/// The parts of a style that the text of a document is set and drawn from.
+struct StyleLook {
+    PageLook page;
+    RoleLooks roles;
+
+    bool operator==(const StyleLook&) const = default;
+};
+
+StyleLook look_of(const DocStyle& style);
 
 /// The name of the style that needs no sheet.
 inline constexpr std::string_view kDefaultStyleName = "default";

@@ -64,7 +64,7 @@ TEST(DocStyle, TheGalleryColoursThePageOnlyWhereItsRoleHasColours)
               Rgba(220, 220, 220));
 
     style.of(BlockRole::Gallery) = {};
-    EXPECT_EQ(gallery_view_style(style), static_cast<const PageLook&>(style));
+    EXPECT_EQ(static_cast<const PageLook&>(gallery_view_style(style)), static_cast<const PageLook&>(style));
 }
 
 }  // namespace

@@ -18,6 +18,9 @@ constexpr int kBleed = 4;
 /// Baselines this many heading lines outside the picture may still reach into it, as the renderer has it.
 constexpr float kOverhangLines = 4;
 
+/// How far below the baseline an underline is drawn, and its thickness.
+constexpr int kUnderlineReach = 3;
+
 class ItemHash {
 public:
     ItemHash& add(std::uint64_t value)
@@ -95,8 +98,7 @@ std::optional<BandPrint> band_print(const LayoutResult& layout, const DocStyle& 
                     .page_left = layout.page_left,
                     .page_width = layout.page_width,
                     .fonts = layout.fonts,
-                    .look = {style, style.blocks, style.inlines, style.metadata, style.rels,
-                             style.visited_link, style.code}};
+                    .look = look_of(style)};
     for (const PositionedImage& picture : layout.images)
         if (shows(print, picture.y, picture.y + picture.h))
             return std::nullopt;
@@ -166,8 +168,10 @@ std::optional<BandPrint> band_print(const LayoutResult& layout, const DocStyle& 
                                             std::uint64_t{static_cast<std::uint32_t>(cached.h)} << 32)
                                        .value();
         const int above = std::max({font.ascender(), cached.top, mono.ascender()});
-        const int below =
-            std::max({font.height(), mono.height(), cached.h - cached.top, std::abs(font.descender())});
+        // Below its baseline a glyph draws its ink, an underline and the patch behind inline code, which is
+        // as tall as a line of code from the top of the glyph's own font; the next line is not reached.
+        const int below = std::max({cached.h - cached.top, std::abs(font.descender()),
+                                    mono.height() - font.ascender(), kUnderlineReach});
         printer.mark(glyph.y - static_cast<float>(above), glyph.y + static_cast<float>(below), item);
     }
     return print;

@@ -17,19 +17,6 @@ struct LayoutResult;
 
 namespace quorvel::app {
 
-/// The parts of a style that the drawing of a document reads.
-struct DrawnLook {
-    PageLook page;
-    std::array<BlockStyle, kBlockRoleCount> blocks{};
-    std::array<InlineStyle, kInlineKindCount> inlines{};
-    InlineStyle metadata;
-    std::array<InlineStyle, kRelRoleCount> rels{};
-    InlineStyle visited_link;
-    std::array<InlineStyle, kCodeTokenCount> code{};
-
-    bool operator==(const DrawnLook&) const = default;
-};
-
 /// What a picture of a document shows, told row band by row band, so that a change can be painted
 /// again only where it shows.
 struct BandPrint {
@@ -40,7 +27,7 @@ struct BandPrint {
     float page_width = 0;
     const FontSet* fonts = nullptr;
     std::vector<int> font_sizes;
-    DrawnLook look;
+    StyleLook look;
     std::vector<std::uint64_t> bands;  ///< One for each `kPrintBand` rows, from the top.
 };
 

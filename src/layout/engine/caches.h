@@ -9,12 +9,14 @@
 #include "layout/text/code_colors.h"
 #include "layout/text/line_table_cache.h"
 #include "layout/text/paragraph_text.h"
+#include "layout/text/set_paragraphs.h"
 
 namespace quorvel::flow {
 
 /// What an engine keeps from one layout to the next.
 struct Caches {
     LineTableCache line_tables;
+    SetParagraphs set_paragraphs;
     TablePlanCache table_plans;
     StringMap<std::shared_ptr<const MathBox>> math_boxes;  ///< Null for a formula that failed.
     std::unordered_map<NodeId, CodeClasses> code_classes;

@@ -10,6 +10,7 @@
 #include "layout/engine/caches.h"
 #include "layout/text/font_roles.h"
 #include "layout/text/line_setter.h"
+#include "layout/text/set_paragraphs.h"
 #include "layout/text/text_images.h"
 
 namespace quorvel::flow {
@@ -30,13 +31,9 @@ struct Overhang {
 bool is_cacheable(const Paragraph& paragraph)
 {
     std::size_t bytes = 0;
-    for (const InlineSpan& span : paragraph.spans) {
-        if (span.kind == InlineKind::FootnoteRef || span.kind == InlineKind::Image ||
-            span.kind == InlineKind::Math)
-            return false;
+    for (const InlineSpan& span : paragraph.spans)
         bytes += span.text.size();
-    }
-    return paragraph.stamp != 0 && bytes >= kMinCachedBytes;
+    return paragraph.stamp != 0 && bytes >= kMinCachedBytes && !has_objects(paragraph);
 }
 
 /// Stacks the lines of one paragraph.
@@ -60,8 +57,9 @@ public:
 
     /// Breaks the whole text into lines, and notes them in the table if there is one. The characters are
     /// read a window at a time, so that a long paragraph costs the memory of its lines, not of its text.
-    float run(LineTable* table)
+    float run(LineTable* table, SetParagraph* record = nullptr)
     {
+        record_ = record;
         read_more();
         if (text_.chars.empty()) {
             mark_place_of_empty_text();
@@ -143,7 +141,7 @@ private:
     }
 
     float line_top() const { return static_cast<float>(top_ + depth_); }
-    float baseline() const { return static_cast<float>(top_ + depth_ + font_.ascender()); }
+    float baseline() const { return baseline_at(top_, depth_, font_); }
 
     bool in_band(Overhang overhang) const
     {
@@ -187,9 +185,11 @@ private:
         const Overhang overhang = overhang_of(line.chars);
         depth_ += overhang.above;
         line.baseline = baseline();
-        if (in_band(overhang))
+        if (in_band(overhang)) {
             setter.set(line);
-        else
+            if (record_)
+                record_->lines.push_back({depth_, pass_.out->glyphs.size()});
+        } else
             add_line_start({first.span, first.offset}, line.column);
         // Outside code, line breaks in a row make no empty lines.
         if (paragraph_.is_code() || !ends_line(first.code_point))
@@ -205,9 +205,11 @@ private:
 
     float finish()
     {
+        if (record_)
+            record_->end = depth_;
         if (!paragraph_.is_code())
             mark_place_after_closing_break();
-        return static_cast<float>(top_ + depth_ + kClosingGap * font_.height());
+        return closing_at(top_, depth_, font_);
     }
 
     /// The caret of a block without text stands where its first character will, clear of a list marker.
@@ -245,13 +247,34 @@ private:
     /// the same heights whether they are broken or replayed.
     double depth_ = 0;
     bool left_lines_out_ = false;
+    SetParagraph* record_ = nullptr;  ///< Takes the depth of every line set, if any.
 };
+
+/// Sets a paragraph that keeps no table of lines, or places it again as it was last set.
+float set_whole(Pass& pass, const Paragraph& paragraph, Column column, float y)
+{
+    const std::optional<SetParagraph::Key> key = set_paragraph_key(pass, paragraph, column, y);
+    if (!key)
+        return LineFlow(pass, paragraph, column, y).run(nullptr);
+    const SetParagraph* known = pass.caches.set_paragraphs.find(*key);
+    if (known && lies_in_band(pass, paragraph, *known, y))
+        return place_again(pass, paragraph, *known, y);
+
+    const OutputMarks before(pass);
+    SetParagraph record{*key};
+    LineFlow lines(pass, paragraph, column, y);
+    const float bottom = lines.run(nullptr, &record);
+    if (!lines.left_lines_out())
+        keep_set_paragraph(pass, paragraph, std::move(record), y, before);
+    return bottom;
+}
 
 float layout_lines(Pass& pass, const Paragraph& paragraph, Column column, float y)
 {
-    LineFlow lines(pass, paragraph, column, y);
     if (!pass.scope.viewport.limited() || pass.floats.any_below(y) || !is_cacheable(paragraph))
-        return lines.run(nullptr);
+        return set_whole(pass, paragraph, column, y);
+
+    LineFlow lines(pass, paragraph, column, y);
 
     LineTable table{line_table_key(pass, paragraph, column.width)};
     if (const LineTable* known = pass.caches.line_tables.find(table.key))

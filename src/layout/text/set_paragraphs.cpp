@@ -1,0 +1,153 @@
+#include "layout/text/set_paragraphs.h"
+
+#include <algorithm>
+#include <span>
+
+#include "layout/engine/caches.h"
+#include "layout/text/line_setter.h"
+#include "layout/text/paragraph.h"
+
+namespace quorvel::flow {
+
+void SetParagraphs::begin_pass(const DocStyle& style, const LayoutSettings& settings)
+{
+    SetLook look{look_of(style), settings};
+    if (look_ && *look_ == look)
+        return;
+    kept_.clear();
+    look_ = std::move(look);
+}
+
+const SetParagraph* SetParagraphs::find(const SetParagraph::Key& key)
+{
+    const auto found = kept_.find(key.breaks.node);
+    if (found == kept_.end() || !(found->second.paragraph.key == key))
+        return nullptr;
+    found->second.used = true;
+    return &found->second.paragraph;
+}
+
+void SetParagraphs::store(SetParagraph paragraph)
+{
+    const NodeId node = paragraph.key.breaks.node;
+    kept_.insert_or_assign(node, Kept{std::move(paragraph)});
+}
+
+void SetParagraphs::end_pass()
+{
+    std::erase_if(kept_, [](const auto& entry) { return !entry.second.used; });
+    for (auto& [node, kept] : kept_)
+        kept.used = false;
+}
+
+bool has_objects(const Paragraph& paragraph)
+{
+    return std::ranges::any_of(paragraph.spans, [](const InlineSpan& span) {
+        return span.kind == InlineKind::FootnoteRef || span.kind == InlineKind::Image ||
+               span.kind == InlineKind::Math;
+    });
+}
+
+OutputMarks::OutputMarks(const Pass& pass)
+{
+    const LayoutResult& out = *pass.out;
+    glyphs = out.glyphs.size();
+    links = out.links.size();
+    line_starts = out.line_starts.size();
+    others = {out.boxes.size(),        out.images.size(), out.math.size(),
+              out.fold_markers.size(), pass.unsettled,    std::size_t{out.partial}};
+}
+
+// Only the paragraphs of a band, which are few, are kept. Floats shape lines by their height, and a style
+// variant is a style of the pass alone; pictures, formulas and notes have their own sizes and numbers.
+std::optional<SetParagraph::Key> set_paragraph_key(const Pass& pass, const Paragraph& paragraph,
+                                                   Column column, float y)
+{
+    if (paragraph.stamp == 0 || !pass.scope.viewport.limited() || pass.floats.any_below(y) ||
+        pass.scope.measuring || pass.scope.style != &pass.base_style || has_objects(paragraph))
+        return std::nullopt;
+    return SetParagraph::Key{.breaks = line_table_key(pass, paragraph, column.width),
+                             .x = column.x,
+                             .uncut_word_width = pass.scope.uncut_word_width,
+                             .line_align = pass.scope.line_align,
+                             .container = pass.scope.container,
+                             .table_depth = pass.scope.table_depth,
+                             .line_height = base_font(pass, paragraph).height()};
+}
+
+float baseline_at(float top, double depth, const Font& font)
+{
+    return static_cast<float>(top + depth + font.ascender());
+}
+
+float closing_at(float top, double depth, const Font& font)
+{
+    return static_cast<float>(top + depth + kClosingGap * font.height());
+}
+
+bool lies_in_band(const Pass& pass, const Paragraph& paragraph, const SetParagraph& set, float top)
+{
+    const LayoutViewport& viewport = pass.scope.viewport;
+    return top >= viewport.band_top() &&
+           closing_at(top, set.end, base_font(pass, paragraph)) <= viewport.band_bottom();
+}
+
+void keep_set_paragraph(Pass& pass, const Paragraph& paragraph, SetParagraph record, float top,
+                        const OutputMarks& before)
+{
+    // Raised or lowered text stands off its line's baseline, and is set again rather than worked back out.
+    const LayoutResult& out = *pass.out;
+    if (record.lines.empty() || OutputMarks(pass).others != before.others)
+        return;
+    const Font& font = base_font(pass, paragraph);
+    const std::size_t first = before.glyphs;
+    const auto link_base = static_cast<std::uint32_t>(before.links);
+    record.links.assign(out.links.begin() + link_base, out.links.end());
+    std::size_t from = first;
+    for (SetParagraph::Line& line : record.lines) {
+        const float baseline = baseline_at(top, line.depth, font);
+        for (std::size_t i = from; i < line.glyphs_end; ++i) {
+            PositionedGlyph glyph = out.glyphs[i];
+            if (glyph.y != baseline || (glyph.link != 0 && glyph.link <= link_base))
+                return;
+            glyph.link = glyph.link == 0 ? 0 : glyph.link - link_base;
+            record.glyphs.push_back(glyph);
+        }
+        from = line.glyphs_end;
+        line.glyphs_end -= first;
+    }
+    const std::size_t starts = out.line_starts.size() - before.line_starts;
+    if (from != out.glyphs.size() || starts > 1)
+        return;
+    if (starts == 1)
+        record.closing_start = out.line_starts.back();
+    pass.caches.set_paragraphs.store(std::move(record));
+}
+
+float place_again(Pass& pass, const Paragraph& paragraph, const SetParagraph& set, float top)
+{
+    LayoutResult& out = *pass.out;
+    const Font& font = base_font(pass, paragraph);
+    const auto link_base = static_cast<std::uint32_t>(out.links.size());
+    out.links.insert(out.links.end(), set.links.begin(), set.links.end());
+    const std::size_t first = out.glyphs.size();
+    out.glyphs.insert(out.glyphs.end(), set.glyphs.begin(), set.glyphs.end());
+    const std::span<PositionedGlyph> glyphs = added_since(out.glyphs, first);
+    std::size_t from = 0;
+    for (const SetParagraph::Line& line : set.lines) {
+        const float baseline = baseline_at(top, line.depth, font);
+        for (PositionedGlyph& glyph : glyphs.subspan(from, line.glyphs_end - from)) {
+            glyph.y = baseline;
+            if (glyph.link != 0)
+                glyph.link += link_base;
+        }
+        from = line.glyphs_end;
+    }
+    if (set.closing_start) {
+        out.line_starts.push_back(*set.closing_start);
+        out.line_starts.back().y = baseline_at(top, set.end, font);
+    }
+    return closing_at(top, set.end, font);
+}
+
+}  // namespace quorvel::flow

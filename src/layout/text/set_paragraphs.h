@@ -1,0 +1,114 @@
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "layout/engine/pass.h"
+#include "layout/layout_result.h"
+#include "layout/layout_settings.h"
+#include "layout/text/line_table_cache.h"
+#include "layout/text/paragraph_text.h"
+#include "style/doc_style.h"
+
+namespace quorvel::flow {
+
+/// A short paragraph's glyphs as they were last set whole, so that a paragraph that has not changed since
+/// is placed again at its new height instead of being read, broken and set anew.
+struct SetParagraph {
+    /// Everything of the pass, beyond its style and settings, that decides where and how the glyphs stand.
+    struct Key {
+        LineTable::Key breaks;
+        float x = 0;
+        float uncut_word_width = 0;
+        BlockAlign line_align = BlockAlign::Start;
+        std::optional<BlockRole> container;
+        int table_depth = 0;
+        int line_height = 0;  ///< Of the paragraph's own font, which its spans need not use.
+
+        bool operator==(const Key&) const = default;
+    };
+
+    /// The depth of a line's top below the paragraph's, and the end of its glyphs.
+    struct Line {
+        double depth = 0;
+        std::size_t glyphs_end = 0;
+    };
+
+    Key key;
+    std::vector<PositionedGlyph> glyphs{};  ///< Their links are counted from 1 in `links`.
+    std::vector<Line> lines{};
+    std::vector<std::string> links{};
+    std::optional<LineStart> closing_start{};  ///< Of the line after a closing line break.
+    double end = 0;                            ///< The depth of the closing gap.
+};
+
+/// What the glyphs of every paragraph are set from, beyond its key.
+struct SetLook {
+    StyleLook style;
+    LayoutSettings settings;
+
+    bool operator==(const SetLook&) const = default;
+};
+
+/// The paragraphs that the latest pass set whole.
+class SetParagraphs {
+public:
+    /// Forgets them all unless the pass sets its paragraphs from what the one before set them from.
+    void begin_pass(const DocStyle& style, const LayoutSettings& settings);
+
+    /// Null when the paragraph is not kept under this key; else valid until the next `store`.
+    const SetParagraph* find(const SetParagraph::Key& key);
+
+    void store(SetParagraph paragraph);
+
+    /// Forgets the paragraphs that the pass neither found nor stored.
+    void end_pass();
+
+private:
+    struct Kept {
+        SetParagraph paragraph;
+        bool used = true;
+    };
+
+    std::optional<SetLook> look_;
+    std::unordered_map<NodeId, Kept> kept_;
+};
+
+/// Pictures, formulas and numbered notes, whose sizes and numbers are not the paragraph's own.
+bool has_objects(const Paragraph& paragraph);
+
+/// The key under which the glyphs of a paragraph beginning at `y` may be kept; nothing if they may not.
+std::optional<SetParagraph::Key> set_paragraph_key(const Pass& pass, const Paragraph& paragraph,
+                                                   Column column, float y);
+
+/// Where a line whose top is `depth` below a paragraph's `top` has its baseline.
+float baseline_at(float top, double depth, const Font& font);
+
+/// Where the block after a paragraph begins whose closing gap is `depth` below its `top`.
+float closing_at(float top, double depth, const Font& font);
+
+/// Whether every line of a kept paragraph that begins at `top` is in the band, as it was when it was set.
+bool lies_in_band(const Pass& pass, const Paragraph& paragraph, const SetParagraph& set, float top);
+
+/// How much a pass has put out: a paragraph that is set whole adds only glyphs, links and line starts.
+struct OutputMarks {
+    std::size_t glyphs = 0;
+    std::size_t links = 0;
+    std::size_t line_starts = 0;
+    std::array<std::size_t, 6> others{};
+
+    explicit OutputMarks(const Pass& pass);
+};
+
+/// Keeps what a paragraph at `top` added to the pass since `before`, with the depths of its lines in
+/// `record`, unless it added anything that cannot be placed again.
+void keep_set_paragraph(Pass& pass, const Paragraph& paragraph, SetParagraph record, float top,
+                        const OutputMarks& before);
+
+/// Adds a kept paragraph with its top at `top`, and answers where the next block begins.
+float place_again(Pass& pass, const Paragraph& paragraph, const SetParagraph& set, float top);
+
+}  // namespace quorvel::flow

@@ -1,0 +1,159 @@
+#include <random>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "document/text_queries.h"
+#include "engine_fixture.h"
+#include "layout/height_hints.h"
+#include "style/doc_style.h"
+
+namespace quorvel {
+namespace {
+
+using enum NodeKind;
+
+auto glyph_fields(const LayoutResult& layout, const PositionedGlyph& glyph)
+{
+    const std::string link = glyph.link != 0 ? layout.links.at(glyph.link - 1) : "";
+    return std::tuple(glyph.code_point, glyph.x, glyph.y, glyph.advance, glyph.node, glyph.span, glyph.offset,
+                      link, glyph.kind, glyph.marks, glyph.role, glyph.line_end, glyph.color.r, glyph.color.g,
+                      glyph.color.b, glyph.color.a);
+}
+
+auto start_fields(const LineStart& start)
+{
+    return std::tie(start.node, start.span, start.offset, start.x, start.y);
+}
+
+/// An engine that keeps what it set from one layout to the next must lay out what a new engine does, after
+/// edits, undo, and changes of style, settings, fonts, width and place.
+class KeptParagraphs : public EngineFixture {
+protected:
+    KeptParagraphs()
+    {
+        engine.set_style(&style);
+        request.height_hints = &hints;
+        request.width = 640;
+        for (int section = 0; section < 30; ++section)
+            add_section(root);
+    }
+
+    void add_section(NodeId parent)
+    {
+        const NodeId section = add(parent, Section);
+        add(section, Heading, "A heading");
+        const NodeId prose = add(section, Paragraph, "Some words before a link ");
+        doc.edit(prose).spans.push_back({.kind = InlineKind::Link, .text = "to elsewhere", .href = "a.md"});
+        doc.edit(prose).spans.push_back({.marks = kMarkStrong, .text = " and strong words"});
+        doc.edit(prose).spans.push_back({.kind = InlineKind::Code, .text = " code()"});
+        doc.edit(prose).spans.push_back(
+            {.text = " and a bare https://example.org/page that goes on a while."});
+        const NodeId list = add(section, List);
+        add(list, ListItem, "An item of a few words");
+        add(list, ListItem, "Another item");
+        add(section, Quote, "A quoted passage, long enough to take two lines in a narrow column of text.");
+    }
+
+    NodeId random_text_node()
+    {
+        const std::vector<NodeId> nodes = text_nodes(doc, root);
+        return nodes[pick(nodes.size())];
+    }
+
+    std::size_t pick(std::size_t count)
+    {
+        return std::uniform_int_distribution<std::size_t>(0, count - 1)(random);
+    }
+
+    void step()
+    {
+        switch (pick(10)) {
+        case 0:
+        case 1:
+        case 2: {
+            history.push_back(doc);
+            Node& node = doc.edit(random_text_node());
+            std::string& text = node.spans[pick(node.spans.size())].text;
+            text.insert(pick(text.size() + 1), pick(4) == 0 ? " " : "x");
+            break;
+        }
+        case 3: {
+            history.push_back(doc);
+            Node& node = doc.edit(random_text_node());
+            std::string& text = node.spans[pick(node.spans.size())].text;
+            if (!text.empty())
+                text.erase(pick(text.size()), 1);
+            break;
+        }
+        case 4:
+            if (!history.empty()) {
+                doc = history.back();
+                history.pop_back();
+            }
+            break;
+        case 5: {
+            // The style is changed where it stands, as a sheet read again would change it.
+            BlockStyle& prose = style.of(BlockRole::Paragraph);
+            prose.color = prose.color ? std::nullopt : std::optional(Rgba{200, 20, 20, 255});
+            style.of(InlineKind::Link).color = Rgba{static_cast<std::uint8_t>(pick(255)), 0, 200, 255};
+            break;
+        }
+        case 6: request.width = std::array{520.0f, 640.0f, 700.0f}[pick(3)]; break;
+        case 7:
+            engine.settings.justify = !engine.settings.justify;
+            engine.settings.auto_links = pick(2) == 0;
+            engine.settings.line_spacing = pick(2) == 0 ? 1.3f : 1.5f;
+            break;
+        case 8: canvas.fonts().set_sizes(pick(2) == 0 ? 16 : 17, font(FontRole::heading).size()); break;
+        default: top = std::array{0.0f, 37.5f, 400.0f, 1210.0f, 3000.0f}[pick(5)]; break;
+        }
+    }
+
+    void expect_as_a_new_engine_lays_out(int number)
+    {
+        request.viewport = {top, top + 500, 100};
+        HeightHints fresh_hints = hints;
+        const LayoutResult kept = engine.layout(doc, request);
+
+        LayoutEngine fresh{canvas.fonts(), &images};
+        fresh.settings = engine.settings;
+        fresh.set_style(&style);
+        LayoutRequest fresh_request = request;
+        fresh_request.height_hints = &fresh_hints;
+        const LayoutResult expected = fresh.layout(doc, fresh_request);
+
+        ASSERT_EQ(kept.height, expected.height) << "step " << number;
+        ASSERT_EQ(kept.boxes, expected.boxes) << "step " << number;
+        ASSERT_EQ(kept.glyphs.size(), expected.glyphs.size()) << "step " << number;
+        for (std::size_t i = 0; i < kept.glyphs.size(); ++i)
+            ASSERT_EQ(glyph_fields(kept, kept.glyphs[i]), glyph_fields(expected, expected.glyphs[i]))
+                << "step " << number << ", glyph " << i;
+        ASSERT_EQ(kept.line_starts.size(), expected.line_starts.size()) << "step " << number;
+        for (std::size_t i = 0; i < kept.line_starts.size(); ++i)
+            ASSERT_EQ(start_fields(kept.line_starts[i]), start_fields(expected.line_starts[i]))
+                << "step " << number << ", line start " << i;
+    }
+
+    DocStyle style = builtin_style();
+    HeightHints hints;
+    std::vector<Document> history;
+    float top = 400;
+    std::mt19937 random;
+};
+
+TEST_F(KeptParagraphs, LayOutWhatANewEngineDoesAfterEveryChange)
+{
+    for (std::uint32_t seed = 1; seed <= 4; ++seed) {
+        random.seed(seed);
+        for (int number = 0; number < 80; ++number) {
+            step();
+            expect_as_a_new_engine_lays_out(number);
+            if (HasFatalFailure())
+                return;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace quorvel
