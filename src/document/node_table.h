@@ -65,6 +65,13 @@ public:
     template <typename Changed>
     void catch_up(SeenStamps& seen, Changed changed) const;
 
+    /// Calls `differs(index)` for every node whose stamp is not the one at that index of `other`, in order,
+    /// also for the nodes that only one of the two has. The pieces that the two still share, or whose
+    /// stamps match, are stepped over whole, so for a copy this takes time in proportion to what either has
+    /// changed since.
+    template <typename Differs>
+    void compare(const NodeTable& other, Differs differs) const;
+
 private:
     static constexpr std::size_t kFanOut = 64;
     static constexpr std::size_t kNodesPerBranch = kFanOut * kFanOut;
@@ -143,6 +150,33 @@ void NodeTable::catch_up(SeenStamps& seen, Changed changed) const
             }
         }
     }
+}
+
+template <typename Differs>
+void NodeTable::compare(const NodeTable& other, Differs differs) const
+{
+    const std::size_t common = std::min(size_, other.size_);
+    const std::size_t common_branches = std::min(branches_.size(), other.branches_.size());
+    for (std::size_t b = 0; b < common_branches; ++b) {
+        const Branch& mine = *branches_[b];
+        const Branch& theirs = *other.branches_[b];
+        if (mine.stamp == theirs.stamp)
+            continue;
+        const std::size_t leaf_end = std::min((common + kFanOut - 1) / kFanOut, (b + 1) * kFanOut);
+        for (std::size_t l = b * kFanOut; l < leaf_end; ++l) {
+            const Leaf& my_leaf = *mine.leaves[l % kFanOut];
+            const Leaf& their_leaf = *theirs.leaves[l % kFanOut];
+            if (my_leaf.stamp == their_leaf.stamp)
+                continue;
+            const std::size_t node_end = std::min(common, (l + 1) * kFanOut);
+            for (std::size_t index = l * kFanOut; index < node_end; ++index) {
+                if (my_leaf.stamps[index % kFanOut] != their_leaf.stamps[index % kFanOut])
+                    differs(index);
+            }
+        }
+    }
+    for (std::size_t index = common; index < std::max(size_, other.size_); ++index)
+        differs(index);
 }
 
 inline NodeTable::Iterator NodeTable::begin() const
