@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include "document/document.h"
+#include "document/document_comparison.h"
 #include "document/text_queries.h"
 
 namespace quorvel {
@@ -63,10 +64,32 @@ void walk(benchmark::State& state)
         benchmark::DoNotOptimize(text_nodes(doc, doc.root).size());
 }
 
+/// Whether an edit came to nothing, told by the nodes it changed: far below `walk`.
+void same_tree_after_one_edit(benchmark::State& state)
+{
+    const Document doc = sections_of_paragraphs();
+    Document changed = doc;
+    changed.append_text(kNodeCount / 2, "x");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(same_tree(changed, doc));
+}
+
+/// A block made and taken out again can only be told from the tree by a walk over it.
+void same_tree_after_a_block_taken_out(benchmark::State& state)
+{
+    const Document doc = sections_of_paragraphs();
+    Document changed = doc;
+    changed.detach(changed.create(NodeKind::Paragraph, changed.root));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(same_tree(changed, doc));
+}
+
 BENCHMARK(build)->Unit(benchmark::kMicrosecond);
 BENCHMARK(copy_and_change_one_node)->Unit(benchmark::kMicrosecond);
 BENCHMARK(keystroke_with_snapshot)->Unit(benchmark::kMicrosecond);
 BENCHMARK(walk)->Unit(benchmark::kMicrosecond);
+BENCHMARK(same_tree_after_one_edit)->Unit(benchmark::kMicrosecond);
+BENCHMARK(same_tree_after_a_block_taken_out)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace quorvel

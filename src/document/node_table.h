@@ -66,9 +66,9 @@ public:
     void catch_up(SeenStamps& seen, Changed changed) const;
 
     /// Calls `changed(index)` for every node whose stamp differs from its stamp in `other`, and for those
-    /// that `other` lacks, in order, while `changed` answers true; answers false if it stopped. Pieces whose
-    /// stamps agree are skipped whole, so two states of one document are told apart in time in proportion
-    /// to what came between them.
+    /// that only one of the two has, in order, while `changed` answers true; answers false if it stopped.
+    /// Pieces whose stamps agree are skipped whole, so two states of one document are told apart in time in
+    /// proportion to what came between them.
     template <typename Changed>
     bool differences(const NodeTable& other, Changed changed) const;
 
@@ -174,6 +174,9 @@ bool NodeTable::differences(const NodeTable& other, Changed changed) const
             }
         }
     }
+    for (std::size_t index = size_; index < other.size_; ++index)
+        if (!changed(index))
+            return false;
     return true;
 }
 

@@ -1,4 +1,7 @@
 #include <algorithm>
+#include <functional>
+#include <optional>
+#include <string>
 
 #include "app/app_fixture.h"
 #include "app/library/drafts.h"
@@ -109,6 +112,77 @@ TEST_F(Library, TypingBackTheTextAsReadEndsTheEdits)
     press(SDLK_BACKSPACE);
     EXPECT_TRUE(stash_draft(app(), buffer().id));
     EXPECT_FALSE(buffer().dirty);
+}
+
+TEST_F(Library, OnlyEditsThatCameToNothingEndTheEditsWithOrWithoutAStore)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> edit;
+        bool undone;
+    };
+    const auto three_edits = [this] {
+        type("ab");
+        press(SDLK_RETURN);
+        type("c");
+    };
+    const auto undo = [this](int times) {
+        for (int i = 0; i < times; ++i)
+            press(SDLK_Z, SDL_KMOD_CTRL);
+    };
+    const Case cases[] = {
+        {"undone",
+         [&] {
+             three_edits();
+             undo(8);
+         },
+         true},
+        {"typed and deleted",
+         [this] {
+             type("ab");
+             press(SDLK_BACKSPACE);
+             press(SDLK_BACKSPACE);
+         },
+         true},
+        {"a new line typed and deleted",
+         [this] {
+             press(SDLK_RETURN);
+             press(SDLK_BACKSPACE);
+         },
+         true},
+        {"kept", [this] { type("ab"); }, false},
+        {"partly undone",
+         [&] {
+             three_edits();
+             undo(1);
+         },
+         false},
+    };
+    const std::string saved = "# Notes\n\nfirst line\n\nsecond line\n";
+    for (const bool with_store : {false, true}) {
+        for (const Case& c : cases) {
+            std::optional<test::ScopedDatabase<>> db;
+            if (with_store)
+                db.emplace();
+            start_with(saved);
+            const std::string path = buffer().path;
+            press(SDLK_DOWN);
+            press(SDLK_END);
+            c.edit();
+            ASSERT_TRUE(buffer().dirty) << c.name;
+
+            // Without a store only edits that came to nothing are safe; with one, the edits of a file are
+            // kept in its stored copy.
+            EXPECT_EQ(stash_draft(app(), buffer().id), with_store || c.undone) << c.name << with_store;
+            EXPECT_EQ(buffer().dirty, !with_store && !c.undone) << c.name << with_store;
+            if (with_store && !c.undone) {
+                EXPECT_NE(markup().find("first lineab"), std::string::npos) << c.name;
+            }
+            EXPECT_EQ(read_file(path).bytes, saved) << c.name << with_store;
+            // So that the next case's start stashes no draft of this one.
+            revert_buffer(app(), buffer().id);
+        }
+    }
 }
 
 TEST_F(Library, TextThatXmlCannotHoldFailsTheDraft)

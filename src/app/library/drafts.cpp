@@ -15,6 +15,7 @@
 #include "app/shell/status_message.h"
 #include "app/shell/tabs_and_titles.h"
 #include "app/views/view_slots.h"
+#include "document/document_comparison.h"
 #include "foundation/files.h"
 #include "foundation/text.h"
 #include "foundation/utf8.h"
@@ -92,12 +93,25 @@ bool plainly_new(App& app, const DocBuffer& buffer, std::string_view text)
            saved->second.content_id == buffer.saved_content_id && saved->second.bytes != text.size();
 }
 
+/// The edits have been undone, so the buffer needs no draft.
+bool end_edits(App& app, DocBuffer& buffer)
+{
+    end_draft(buffer);
+    buffer.dirty = false;
+    update_title(app);
+    return true;
+}
+
 /// True when the buffer's edits are safe.
 bool write_draft(App& app, DocBuffer& buffer)
 {
     buffer.autosave_due = 0;
     if (!has_file_path(buffer.path))
         return write_stored_working(app, buffer);
+    // With nowhere to keep a draft, all there is to learn is whether the edits were undone, and the
+    // document as read tells that from the nodes that changed, with no text made.
+    if (!has_database() && buffer.saved_doc)
+        return same_tree(buffer.doc, *buffer.saved_doc) ? end_edits(app, buffer) : report_unstored_draft();
 
     learn_saved_text(app, buffer);
     const std::optional<std::string> text = file_text(buffer, buffer.doc);
@@ -110,12 +124,7 @@ bool write_draft(App& app, DocBuffer& buffer)
         return true;
     if (id != buffer.saved_content_id)
         return store_draft(buffer, *text);
-
-    // The edits have been undone.
-    end_draft(buffer);
-    buffer.dirty = false;
-    update_title(app);
-    return true;
+    return end_edits(app, buffer);
 }
 
 bool stash(App& app, DocBuffer& buffer)

@@ -1,0 +1,71 @@
+#include "document/document_comparison.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace quorvel {
+namespace {
+
+/// Whether the node can be followed up to the root, each parent listing it as a child. A false answer
+/// proves nothing: a parent that lost track of a child makes a node in the tree look outside it.
+bool reaches_root(const Document& doc, NodeId id)
+{
+    for (NodeId at = id;;) {
+        if (at == doc.root)
+            return true;
+        const NodeId parent = doc.get(at).parent;
+        if (parent == kNoNode || parent == at || !doc.has(parent) ||
+            std::ranges::find(doc.get(parent).children, at) == doc.get(parent).children.end())
+            return false;
+        at = parent;
+        if (at == id)
+            return false;
+    }
+}
+
+/// Compares the trees node by node from the root, reading only the nodes whose stamps differ.
+bool same_tree_walked(const Document& a, const Document& b)
+{
+    std::vector<NodeId> pending{a.root};
+    // Two trees that are equal so far list the same children, so a walk of one covers both.
+    std::vector<bool> seen(std::max(a.nodes.size(), b.nodes.size()) + 1);
+    while (!pending.empty()) {
+        const NodeId id = pending.back();
+        pending.pop_back();
+        if (a.has(id) != b.has(id))
+            return false;
+        if (!b.has(id) || seen[id])
+            continue;
+        seen[id] = true;
+        if (a.stamp(id) != b.stamp(id) && a.get(id) != b.get(id))
+            return false;
+        const std::vector<NodeId>& children = b.get(id).children;
+        pending.insert(pending.end(), children.begin(), children.end());
+    }
+    return true;
+}
+
+}  // namespace
+
+bool same_tree(const Document& a, const Document& b)
+{
+    if (a.root != b.root || a.plain_lines != b.plain_lines || a.meta != b.meta)
+        return false;
+    bool unsure = false;
+    const bool differs = !a.nodes.differences(b.nodes, [&](std::size_t index) {
+        const NodeId id = index + 1;
+        if (a.has(id) && b.has(id) && a.get(id) == b.get(id))
+            return true;
+        // A node that changed counts when either tree holds it; one that neither tree is seen to hold may
+        // have been taken out, or may hang from a parent that lost track of it.
+        if ((a.has(id) && reaches_root(a, id)) || (b.has(id) && reaches_root(b, id)))
+            return false;
+        unsure = true;
+        return true;
+    });
+    if (differs)
+        return false;
+    return !unsure || same_tree_walked(a, b);
+}
+
+}  // namespace quorvel
