@@ -22,9 +22,9 @@ inline constexpr int kBlendRun = 8;
 /// One rendered character. The default glyph draws nothing and leaves the pen where it is.
 struct Glyph {
     SDL_Texture* texture = nullptr;  ///< Owned by the font; null when there is nothing to draw.
-    int w = 0;          ///< Of the ink.
+    int w = 0;                       ///< Of the ink.
     int h = 0;
-    int texture_w = 0;  ///< Of the texture: the ink, then clear columns up to a whole number of `kBlendRun`.
+    int texture_w = 0;   ///< Of the texture, which clear columns widen to whole runs of `kBlendRun`.
     int left = 0;        ///< From the pen to the bitmap's left edge.
     int top = 0;         ///< From the baseline up to the bitmap's top edge.
     int advance = 0;     ///< In 64ths of a pixel.
