@@ -23,7 +23,7 @@ protected:
     const Glyph& draw(char32_t cp)
     {
         const Glyph& glyph = regular().glyph(cp);
-        const SDL_FRect area{0, 0, static_cast<float>(glyph.w), static_cast<float>(glyph.h)};
+        const SDL_FRect area{0, 0, static_cast<float>(glyph.texture_w), static_cast<float>(glyph.h)};
         canvas.clear({0, 0, 0});
         SDL_RenderTexture(canvas.renderer(), glyph.texture, nullptr, &area);
         return glyph;
@@ -90,7 +90,7 @@ std::vector<Rgba> paint_glyph(const test::SoftwareCanvas& sheet, const Glyph& gl
         SDL_SetTextureColorMod(glyph.texture, color.r, color.g, color.b);
         SDL_SetTextureAlphaMod(glyph.texture, color.a);
     }
-    const SDL_FRect area{2, 2, static_cast<float>(glyph.w), static_cast<float>(glyph.h)};
+    const SDL_FRect area{2, 2, static_cast<float>(glyph.texture_w), static_cast<float>(glyph.h)};
     SDL_RenderTexture(sheet.renderer(), glyph.texture, nullptr, &area);
     std::vector<Rgba> pixels;
     for (int y = 0; y < sheet.height(); ++y)

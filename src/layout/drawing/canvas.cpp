@@ -65,7 +65,7 @@ float Canvas::character(const Font& font, char32_t code_point, SDL_FPoint pen, R
     int left = 0;
     const Glyph& raster = font.raster(code_point, pen.x, color, &left);
     const SDL_FRect place{static_cast<float>(left), std::floor(pen.y) - static_cast<float>(raster.top),
-                          static_cast<float>(raster.w), static_cast<float>(raster.h)};
+                          static_cast<float>(raster.texture_w), static_cast<float>(raster.h)};
     if (raster.texture && shows(place)) {
         if (!raster.tinted) {
             const Rgba tint = raster.color ? Rgba{255, 255, 255} : color;

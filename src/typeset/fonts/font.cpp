@@ -69,6 +69,22 @@ RgbaBitmap tinted_bitmap(const std::vector<std::uint8_t>& coverage, int width, i
     return bitmap;
 }
 
+/// Widens a bitmap with clear columns to whole runs of the blend, which leave the pixels under them as
+/// they were and spare the blend its slow way with the rest of each row.
+RgbaBitmap padded_to_blend_runs(RgbaBitmap bitmap)
+{
+    const int width = (bitmap.width + kBlendRun - 1) / kBlendRun * kBlendRun;
+    if (width == bitmap.width || bitmap.bytes.empty())
+        return bitmap;
+    const auto row = static_cast<std::size_t>(bitmap.width) * kRgbaChannels;
+    const auto padded_row = static_cast<std::size_t>(width) * kRgbaChannels;
+    std::vector<std::uint8_t> bytes(padded_row * static_cast<std::size_t>(bitmap.height));
+    for (std::size_t y = 0; y < static_cast<std::size_t>(bitmap.height); ++y)
+        std::copy_n(bitmap.bytes.begin() + static_cast<std::ptrdiff_t>(y * row), row,
+                    bytes.begin() + static_cast<std::ptrdiff_t>(y * padded_row));
+    return {std::move(bytes), width, bitmap.height};
+}
+
 /// A glyph before its pixels have become a texture.
 struct RenderedGlyph {
     Glyph glyph;
@@ -275,7 +291,7 @@ const Glyph& Font::make_tinted(Tint& tint, char32_t cp, int variant) const
     if (is_new) {
         glyph = white;
         const std::vector<std::uint8_t>& alpha = glyphs_.at(key).coverage;
-        texture = make_texture(renderer_, tinted_bitmap(alpha, white.w, white.h, tint.color).view(),
+        texture = make_texture(renderer_, tinted_bitmap(alpha, white.texture_w, white.h, tint.color).view(),
                                TextureScaling::Nearest);
         if (texture) {
             glyph.texture = texture.get();
@@ -319,13 +335,15 @@ const Glyph& Font::find_or_render(char32_t cp, int variant) const
     auto& [glyph, texture, coverage] = place->second;
     if (is_new && loaded()) {
         const RenderedGlyph rendered = faces_->render(*this, cp, variant);
-        texture = make_texture(renderer_, rendered.bitmap.view(), TextureScaling::Nearest);
+        const RgbaBitmap padded = padded_to_blend_runs(rendered.bitmap);
+        texture = make_texture(renderer_, padded.view(), TextureScaling::Nearest);
         if (texture && !rendered.glyph.color)
-            coverage = alpha_of(rendered.bitmap);
+            coverage = alpha_of(padded);
         glyph = rendered.glyph;
         glyph.texture = texture.get();
         glyph.w = rendered.bitmap.width;
         glyph.h = rendered.bitmap.height;
+        glyph.texture_w = padded.width;
     }
     if (cp < kDirectCodePoints)
         direct_[variant][cp] = &glyph;

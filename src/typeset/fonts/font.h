@@ -16,11 +16,15 @@ namespace quorvel {
 /// Advances are counted in 64ths of a pixel.
 inline constexpr int kAdvanceUnitsPerPixel = 64;
 
+/// The software renderer blends a row this many pixels at a time, and what is left of it by a slower way.
+inline constexpr int kBlendRun = 8;
+
 /// One rendered character. The default glyph draws nothing and leaves the pen where it is.
 struct Glyph {
     SDL_Texture* texture = nullptr;  ///< Owned by the font; null when there is nothing to draw.
-    int w = 0;
+    int w = 0;                       ///< Of the ink.
     int h = 0;
+    int texture_w = 0;   ///< Of the texture, which clear columns widen to whole runs of `kBlendRun`.
     int left = 0;        ///< From the pen to the bitmap's left edge.
     int top = 0;         ///< From the baseline up to the bitmap's top edge.
     int advance = 0;     ///< In 64ths of a pixel.
