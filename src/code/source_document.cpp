@@ -47,7 +47,7 @@ Document source_code_document(std::string_view text, std::string_view lang)
     const SharedString language = code_language(lang);
     const auto add_block = [&] {
         const NodeId block = doc.create(NodeKind::CodeBlock, doc.root);
-        doc.edit(block).src = language;
+        doc.edit(block).set_src(language);
         return block;
     };
     for (const std::string_view chunk : cut_into_chunks(text, highlight_code(language, text)))

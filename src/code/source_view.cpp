@@ -27,7 +27,7 @@ std::string text_sample(const Node& node)
     for (const InlineSpan& span : node.spans) {
         if (!sample.empty())
             sample += ' ';
-        sample += span.text.empty() ? span.href.str() : span.text;
+        sample += span.text.empty() ? span.href().str() : span.text;
     }
     return elide_bytes(sample, kMaxSampleSize);
 }
@@ -35,7 +35,7 @@ std::string text_sample(const Node& node)
 void add_block(Document& doc, NodeKind kind, SharedString src, std::string_view text)
 {
     const NodeId block = doc.create(kind, doc.root);
-    doc.edit(block).src = std::move(src);
+    doc.edit(block).set_src(std::move(src));
     doc.append_text(block, text);
 }
 

@@ -65,7 +65,7 @@ void append_span_slice(std::string& out, const InlineSpan& span, std::uint32_t f
         return;
     if (span.kind == InlineKind::Math) {
         const std::string_view delimiter = span.display ? "$$" : "$";
-        out.append(delimiter).append(span.src.view()).append(delimiter);
+        out.append(delimiter).append(span.src().view()).append(delimiter);
     } else {
         out.append(utf8_substr(span.text, from, to - from));
     }

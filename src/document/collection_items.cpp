@@ -26,8 +26,8 @@ std::string_view first_link(const Document& doc, NodeId item)
     TreeWalk walk(doc, item);
     for (const Node& node : walk) {
         for (const InlineSpan& span : node.spans)
-            if (span.kind == InlineKind::Link && !span.href.empty())
-                return span.href;
+            if (span.kind == InlineKind::Link && !span.href().empty())
+                return span.href();
         if (walk.depth() == kMaxLinkDepth)
             walk.skip_children();
     }
@@ -50,9 +50,9 @@ std::string opening_text(const Document& doc, const Node& item)
 /// Empty when nothing identifies the item.
 std::string item_key(const Document& doc, const Node& item)
 {
-    const bool generated = is_generated_label(item.label);
-    if (!item.label.empty() && !generated)
-        return "id:" + item.label;
+    const bool generated = is_generated_label(item.label());
+    if (!item.label().empty() && !generated)
+        return "id:" + item.label();
     if (const std::string_view link = first_link(doc, item.id); !link.empty())
         return concat({"link:", link});
     const std::string text = generated ? opening_text(doc, item) : std::string();

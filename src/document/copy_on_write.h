@@ -31,7 +31,8 @@ public:
         return *this;
     }
 
-    ~CopyOnWrite()
+    // Constant, so that a record of empty values can be made before the program starts.
+    constexpr ~CopyOnWrite()
     {
         if (box_)
             release(box_);

@@ -31,7 +31,7 @@ std::string image_caption(const Document& doc, const Node& image)
             if (const Node& child = doc.get(id); child.kind == NodeKind::Caption)
                 if (std::string text = plain_text(child); !text.empty())
                     return text;
-    return image.alt;
+    return image.alt();
 }
 
 std::vector<std::string> text_image_urls(std::string_view text)
@@ -48,7 +48,7 @@ std::vector<std::string> text_image_urls(std::string_view text)
 
 bool links_to_image(const InlineSpan& span)
 {
-    return span.kind == InlineKind::Link && is_image_url(span.href);
+    return span.kind == InlineKind::Link && is_image_url(span.href());
 }
 
 class Collector {
@@ -56,19 +56,19 @@ public:
     void add_image_block(const Document& doc, const Node& image)
     {
         const auto link = std::ranges::find_if(image.spans, links_to_image);
-        add({link != image.spans.end() ? link->href : image.src, image.src, image_caption(doc, image),
+        add({link != image.spans.end() ? link->href() : image.src(), image.src(), image_caption(doc, image),
              image.id});
     }
 
     void add_span(const Node& node, const InlineSpan& span)
     {
         if (span.kind == InlineKind::Image) {
-            if (!span.src.empty())
-                add({is_image_url(span.href) ? span.href : span.src, span.src, link_caption(span.alt),
-                     node.id});
+            if (!span.src().empty())
+                add({is_image_url(span.href()) ? span.href() : span.src(), span.src(),
+                     link_caption(span.alt()), node.id});
         } else if (span.kind == InlineKind::Link) {
             if (node.kind != NodeKind::Image && links_to_image(span))
-                add({span.href, span.href, link_caption(span.text), node.id});
+                add({span.href(), span.href(), link_caption(span.text), node.id});
         } else if (span.kind != InlineKind::Code && node.kind != NodeKind::CodeBlock) {
             for (const std::string& url : text_image_urls(span.text))
                 add({url, url, "", node.id});
@@ -97,8 +97,8 @@ int index_where(std::span<const GalleryItem> items, auto test)
 NodeId add_image(Document& doc, NodeId parent, std::string_view src, std::string_view alt)
 {
     Node& image = doc.edit(doc.create(NodeKind::Image, parent));
-    image.src = src;
-    image.alt = alt;
+    image.set_src(src);
+    image.set_alt(alt);
     return image.id;
 }
 
@@ -108,7 +108,7 @@ std::vector<GalleryItem> gallery_items(const Document& doc, NodeId root)
 {
     Collector collector;
     for (const Node& node : TreeWalk(doc, root == kNoNode ? doc.root : root)) {
-        if (node.kind == NodeKind::Image && !node.src.empty())
+        if (node.kind == NodeKind::Image && !node.src().empty())
             collector.add_image_block(doc, node);
         for (const InlineSpan& span : node.spans)
             collector.add_span(node, span);
@@ -151,8 +151,8 @@ Document gallery_document(std::span<const GalleryItem> items, std::string_view t
     std::vector<NodeId> cells;
     if (!items.empty()) {
         const NodeId grid = doc.create(NodeKind::Collection, root);
-        doc.edit(grid).summary = "grid";
-        doc.edit(grid).label = "gallery";
+        doc.edit(grid).set_summary("grid");
+        doc.edit(grid).set_label("gallery");
         for (const GalleryItem& item : items)
             cells.push_back(add_image(doc, grid, item.src, item.caption));
     }

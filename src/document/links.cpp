@@ -29,19 +29,19 @@ void append_edges(std::vector<LinkEdge>& edges, const Node& node)
             {.node = node.id, .kind = kind, .rel = std::string(rel), .target = std::string(target)});
     };
 
-    if (node.kind == NodeKind::Include && !node.src.empty())
-        add(LinkEdgeKind::Include, node.src);
+    if (node.kind == NodeKind::Include && !node.src().empty())
+        add(LinkEdgeKind::Include, node.src());
     if (node.kind == NodeKind::Message)
-        if (const auto subject = strip_prefix(node.alt, "about:"))
+        if (const auto subject = strip_prefix(node.alt(), "about:"))
             add(LinkEdgeKind::About, *subject);
 
     for (const InlineSpan& span : node.spans) {
-        if (span.href.empty())
+        if (span.href().empty())
             continue;
         if (span.kind == InlineKind::Link)
-            add(LinkEdgeKind::Link, span.href, span.rel);
+            add(LinkEdgeKind::Link, span.href(), span.rel());
         else if (span.kind == InlineKind::Cite)
-            add(LinkEdgeKind::Cite, span.href);
+            add(LinkEdgeKind::Cite, span.href());
     }
 }
 
@@ -70,14 +70,14 @@ std::string backlink_context(const Node& node)
 {
     const std::string text = plain_text(node);
     const bool bare_include = text.empty() && node.kind == NodeKind::Include;
-    return excerpt(bare_include ? node.src.str() : text, kBacklinkContextBytes);
+    return excerpt(bare_include ? node.src().str() : text, kBacklinkContextBytes);
 }
 
 std::string own_label(const Node& node)
 {
-    if (node.label.empty() && is_heading_kind(node.kind))
+    if (node.label().empty() && is_heading_kind(node.kind))
         return collapse_whitespace(plain_text(node), kXmlSpaces);
-    return node.label;
+    return node.label();
 }
 
 }  // namespace

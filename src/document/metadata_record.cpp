@@ -13,7 +13,7 @@ namespace {
 
 bool has_relation(const InlineSpan& span, std::string_view word)
 {
-    return (span.kind == InlineKind::Text || span.kind == InlineKind::Link) && rel_has(span.rel, word);
+    return (span.kind == InlineKind::Text || span.kind == InlineKind::Link) && rel_has(span.rel(), word);
 }
 
 bool fits_in_record(const InlineSpan& span)
@@ -47,7 +47,7 @@ bool is_metadata_field(const InlineSpan& span)
 {
     if (span.kind == InlineKind::Link || is_author_span(span) || is_date_field_span(span))
         return true;
-    return span.kind == InlineKind::Text && span.role == InlineRole::Metadata && !span.rel.empty();
+    return span.kind == InlineKind::Text && span.role == InlineRole::Metadata && !span.rel().empty();
 }
 
 bool metadata_is_record(const Node& node)

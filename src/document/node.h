@@ -3,8 +3,10 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "document/rare_fields.h"
 #include "document/shared_string.h"
 
 namespace quorvel {
@@ -85,9 +87,22 @@ inline constexpr int kHeaderCell = 1;
 inline constexpr std::string_view kOpenTask = "task";
 inline constexpr std::string_view kDoneTask = "task-done";
 
+/// The attributes of a run that most runs lack, named as in the XML format.
+struct SpanAttributes {
+    SharedString href{};      ///< The target of a link, the key of a citation.
+    SharedString rel{};       ///< Relation words between blanks or tabs, such as "author".
+    SharedString datetime{};  ///< The machine-readable form of a date that the text shows.
+    SharedString src{};       ///< The address of an image, the TeX of a formula.
+    SharedString alt{};       ///< The alternative text of an image.
+
+    bool operator==(const SpanAttributes&) const = default;
+};
+
 /// A run of inline content in one style.
 ///
-/// The small fields come first, so that they share one word: a table holds a run in each of its cells.
+/// The small fields come first, so that they share one word, and the strings that most runs lack are kept
+/// apart: a table holds a run in each of its cells. Each of those is read by its name and written by `set_`
+/// and its name.
 struct InlineSpan {
     InlineKind kind = InlineKind::Text;
     InlineRole role = InlineRole::Normal;
@@ -96,28 +111,26 @@ struct InlineSpan {
     std::uint16_t width = 0;   ///< Of an image, in pixels; 0 when not given.
     std::uint16_t height = 0;  ///< Likewise.
     std::string text{};
-    SharedString href{};      ///< The target of a link, the key of a citation.
-    SharedString rel{};       ///< Relation words between blanks or tabs, such as "author".
-    SharedString datetime{};  ///< The machine-readable form of a date that the text shows.
     NodeId target = kNoNode;  ///< A node of the same document that the run points at.
-    SharedString src{};       ///< The address of an image, the TeX of a formula.
-    SharedString alt{};       ///< The alternative text of an image.
+    RareFields<SpanAttributes> attributes{};
+
+    const SharedString& href() const { return attributes.get().href; }
+    const SharedString& rel() const { return attributes.get().rel; }
+    const SharedString& datetime() const { return attributes.get().datetime; }
+    const SharedString& src() const { return attributes.get().src; }
+    const SharedString& alt() const { return attributes.get().alt; }
+
+    void set_href(SharedString value) { attributes.set(&SpanAttributes::href, std::move(value)); }
+    void set_rel(SharedString value) { attributes.set(&SpanAttributes::rel, std::move(value)); }
+    void set_datetime(SharedString value) { attributes.set(&SpanAttributes::datetime, std::move(value)); }
+    void set_src(SharedString value) { attributes.set(&SpanAttributes::src, std::move(value)); }
+    void set_alt(SharedString value) { attributes.set(&SpanAttributes::alt, std::move(value)); }
 
     bool operator==(const InlineSpan&) const = default;
 };
 
-/// One block of a document. The attributes are named as in the XML format.
-struct Node {
-    NodeId id = kNoNode;
-    NodeId parent = kNoNode;
-    std::vector<NodeId> children{};
-    std::vector<InlineSpan> spans{};
-
-    NodeKind kind = NodeKind::Paragraph;
-    /// False when a stretch or a list item is folded.
-    bool expanded = true;
-    /// The level of a heading or section, a list item's own number, or `kOrderedList` and its kin.
-    int level = 0;
+/// The attributes of a block that most blocks lack, named as in the XML format.
+struct NodeAttributes {
     int colspan = 1;
     int rowspan = 1;
     /// The scale of an image, the weight of a column or cell.
@@ -148,6 +161,58 @@ struct Node {
     SharedString tags{};
     /// The name of a style variant for the block and all below it.
     SharedString style{};
+
+    bool operator==(const NodeAttributes&) const = default;
+};
+
+/// One block of a document.
+///
+/// The attributes that most blocks lack are kept apart, so that a block without them, such as a cell of a
+/// long table, pays one pointer for all of them. Each is read by its name and written by `set_` and its name.
+struct Node {
+    NodeId id = kNoNode;
+    NodeId parent = kNoNode;
+    std::vector<NodeId> children{};
+    std::vector<InlineSpan> spans{};
+
+    NodeKind kind = NodeKind::Paragraph;
+    /// False when a stretch or a list item is folded.
+    bool expanded = true;
+    /// The level of a heading or section, a list item's own number, or `kOrderedList` and its kin.
+    int level = 0;
+    RareFields<NodeAttributes> attributes{};
+
+    int colspan() const { return attributes.get().colspan; }
+    int rowspan() const { return attributes.get().rowspan; }
+    float scale() const { return attributes.get().scale; }
+    int width() const { return attributes.get().width; }
+    int height() const { return attributes.get().height; }
+    const SharedString& alt() const { return attributes.get().alt; }
+    const SharedString& src() const { return attributes.get().src; }
+    const SharedString& summary() const { return attributes.get().summary; }
+    const SharedString& float_side() const { return attributes.get().float_side; }
+    const SharedString& align() const { return attributes.get().align; }
+    const SharedString& valign() const { return attributes.get().valign; }
+    const SharedString& cols() const { return attributes.get().cols; }
+    const SharedString& label() const { return attributes.get().label; }
+    const SharedString& tags() const { return attributes.get().tags; }
+    const SharedString& style() const { return attributes.get().style; }
+
+    void set_colspan(int value) { attributes.set(&NodeAttributes::colspan, value); }
+    void set_rowspan(int value) { attributes.set(&NodeAttributes::rowspan, value); }
+    void set_scale(float value) { attributes.set(&NodeAttributes::scale, value); }
+    void set_width(int value) { attributes.set(&NodeAttributes::width, value); }
+    void set_height(int value) { attributes.set(&NodeAttributes::height, value); }
+    void set_alt(SharedString value) { attributes.set(&NodeAttributes::alt, std::move(value)); }
+    void set_src(SharedString value) { attributes.set(&NodeAttributes::src, std::move(value)); }
+    void set_summary(SharedString value) { attributes.set(&NodeAttributes::summary, std::move(value)); }
+    void set_float_side(SharedString value) { attributes.set(&NodeAttributes::float_side, std::move(value)); }
+    void set_align(SharedString value) { attributes.set(&NodeAttributes::align, std::move(value)); }
+    void set_valign(SharedString value) { attributes.set(&NodeAttributes::valign, std::move(value)); }
+    void set_cols(SharedString value) { attributes.set(&NodeAttributes::cols, std::move(value)); }
+    void set_label(SharedString value) { attributes.set(&NodeAttributes::label, std::move(value)); }
+    void set_tags(SharedString value) { attributes.set(&NodeAttributes::tags, std::move(value)); }
+    void set_style(SharedString value) { attributes.set(&NodeAttributes::style, std::move(value)); }
 
     bool operator==(const Node&) const = default;
 };

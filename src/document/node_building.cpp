@@ -70,8 +70,7 @@ InlineSpan inline_image(SharedString src, SharedString alt, int width, int heigh
         .width = clamped_image_size(width),
         .height = clamped_image_size(height),
         .text = std::string(kObjectReplacement),
-        .src = std::move(src),
-        .alt = std::move(alt),
+        .attributes = SpanAttributes{.src = std::move(src), .alt = std::move(alt)},
     };
 }
 
@@ -81,13 +80,15 @@ InlineSpan inline_math(SharedString tex, bool display)
         .kind = InlineKind::Math,
         .display = display,
         .text = std::string(kObjectReplacement),
-        .src = std::move(tex),
+        .attributes = SpanAttributes{.src = std::move(tex)},
     };
 }
 
 InlineSpan inline_link(std::string_view text, SharedString href)
 {
-    return {.kind = InlineKind::Link, .text = std::string(text), .href = std::move(href)};
+    return {.kind = InlineKind::Link,
+            .text = std::string(text),
+            .attributes = SpanAttributes{.href = std::move(href)}};
 }
 
 bool rel_has(std::string_view rel, std::string_view token)
@@ -106,8 +107,8 @@ const std::string* image_link_href(const Node& node)
     if (node.kind != NodeKind::Image || node.spans.size() != 1)
         return nullptr;
     const InlineSpan& span = node.spans.front();
-    const bool is_bare_link = !span.href.empty() && span == inline_link({}, span.href);
-    return is_bare_link ? &span.href.str() : nullptr;
+    const bool is_bare_link = !span.href().empty() && span == inline_link({}, span.href());
+    return is_bare_link ? &span.href().str() : nullptr;
 }
 
 NodeId thread_title(const Document& doc, NodeId thread)

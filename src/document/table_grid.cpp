@@ -86,7 +86,7 @@ bool place_row(Placing& placing, const Document& doc, std::uint32_t row, SpanLim
     std::size_t own_width = 0;
     for (const NodeId id : doc.get(placing.grid.rows[row]).children)
         if (const Node& node = doc.get(id); node.kind == NodeKind::Cell)
-            own_width += granted_span(node.colspan, limits.columns);
+            own_width += granted_span(node.colspan(), limits.columns);
     placing.make_room(std::min(own_width, max_columns), max_columns);
 
     std::uint32_t next_col = 0;
@@ -98,8 +98,8 @@ bool place_row(Placing& placing, const Document& doc, std::uint32_t row, SpanLim
             .node = id,
             .row = row,
             .col = next_col,
-            .rowspan = granted_span(node.rowspan, std::min(limits.rows, rows_left)),
-            .colspan = granted_span(node.colspan, limits.columns),
+            .rowspan = granted_span(node.rowspan(), std::min(limits.rows, rows_left)),
+            .colspan = granted_span(node.colspan(), limits.columns),
         };
         move_past_taken_slots(cell, placing);
         next_col = cell.col + cell.colspan;

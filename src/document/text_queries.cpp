@@ -33,7 +33,7 @@ bool consume_qualifier(std::string_view& anchor, std::string_view qualifier)
 
 NodeId find_by_label_or_text(const Document& doc, std::string_view name)
 {
-    const auto has_label = [&](const Node& node) { return equals_ci(node.label, name); };
+    const auto has_label = [&](const Node& node) { return equals_ci(node.label(), name); };
     const auto has_text = [&](const Node& node) { return equals_ci(plain_text(node), name); };
     const auto is_heading_with_it = [&](const Node& node) {
         return is_heading_kind(node.kind) && contains_ci(plain_text(node), name);
@@ -88,7 +88,7 @@ std::string plain_text(const Document& doc, NodeId id)
 NodeId find_footnote(const Document& doc, std::string_view label)
 {
     return first_created(doc, [&](const Node& node) {
-        return node.kind == NodeKind::Footnote && equals_ci(node.label, label);
+        return node.kind == NodeKind::Footnote && equals_ci(node.label(), label);
     });
 }
 

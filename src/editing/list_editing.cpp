@@ -138,7 +138,7 @@ bool toggle_task_item(Document& doc, Caret caret)
     if (!was_item && !start_list(doc, caret.node, ListType::Bulleted))
         return false;
     Node& item = doc.edit(caret.node);
-    item.label = was_item ? next_task_state(item.label) : kOpenTask;
+    item.set_label(was_item ? next_task_state(item.label()) : kOpenTask);
     return true;
 }
 

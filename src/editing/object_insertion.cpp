@@ -15,8 +15,8 @@ namespace {
 
 void describe_image(Node& block, const ImageReference& image)
 {
-    block.src = image.address;
-    block.alt = image.alt.empty() ? image.address : image.alt;
+    block.set_src(image.address);
+    block.set_alt(image.alt.empty() ? image.address : image.alt);
 }
 
 bool names_another_file(std::string_view source)
@@ -47,7 +47,7 @@ std::optional<NodeId> insert_transclude(Document& doc, Caret& caret, std::string
     const NodeId include = is_flow_block(doc, caret.node)
                                ? create_block_after(doc, caret.node, NodeKind::Include)
                                : doc.create(NodeKind::Include, doc.root);
-    doc.edit(include).src = source;
+    doc.edit(include).set_src(source);
     caret = {.node = include};
     return include;
 }
@@ -85,7 +85,7 @@ std::optional<NodeId> insert_biblio_entry(Document& doc, Caret& caret, std::stri
     if (!bibliography)
         return std::nullopt;
     const NodeId entry = append_text_block(doc, *bibliography, NodeKind::Ref, "Reference text");
-    doc.edit(entry).label = key.empty() ? "key" : key;
+    doc.edit(entry).set_label(key.empty() ? "key" : key);
     caret = {.node = entry};
     return entry;
 }
@@ -93,9 +93,9 @@ std::optional<NodeId> insert_biblio_entry(Document& doc, Caret& caret, std::stri
 bool redirect_transclude_caret(const Document& doc, Caret& caret)
 {
     const Node& include = doc.get(caret.node);
-    if (include.kind != NodeKind::Include || names_another_file(include.src))
+    if (include.kind != NodeKind::Include || names_another_file(include.src()))
         return false;
-    const NodeId source = resolve_transclude_local(doc, include.src);
+    const NodeId source = resolve_transclude_local(doc, include.src());
     if (source == caret.node || !is_at_or_under(doc, source, doc.root))
         return false;
     caret = {.node = source};

@@ -174,7 +174,7 @@ bool wrap_block_in_stretch(Document& doc, NodeId id, std::string_view summary)
         return false;
     Node& stretch = doc.edit(wrap_nodes(doc, {&id, 1}, NodeKind::Stretch));
     stretch.expanded = false;
-    stretch.summary = summary.empty() ? summary_of(doc.get(id)) : std::string(summary);
+    stretch.set_summary(summary.empty() ? summary_of(doc.get(id)) : std::string(summary));
     return true;
 }
 

@@ -13,7 +13,7 @@ namespace {
 
 bool is_void(const InlineSpan& span)
 {
-    return span.text.empty() && span.href.empty();
+    return span.text.empty() && span.href().empty();
 }
 
 bool is_plain(const InlineSpan& span)
@@ -52,7 +52,7 @@ bool is_object(const InlineSpan& span)
 
 bool outlives_its_text(const InlineSpan& span)
 {
-    return is_object(span) || !span.href.empty();
+    return is_object(span) || !span.href().empty();
 }
 
 void insert_in_span(Node& node, Caret& caret, std::string_view text)

@@ -26,7 +26,7 @@ NodeId table_of(const Document& doc, NodeId cell)
 std::vector<std::uint32_t> open_columns_below(const Document& doc, const TableGrid& grid, std::uint32_t row)
 {
     const bool has_spanning_cells = std::ranges::any_of(grid.cells, [&](const GridCell& cell) {
-        return doc.get(cell.node).colspan > 1 || doc.get(cell.node).rowspan > 1;
+        return doc.get(cell.node).colspan() > 1 || doc.get(cell.node).rowspan() > 1;
     });
     std::vector<std::uint32_t> columns;
     for (std::uint32_t column = 0; column < grid.columns; ++column) {
@@ -44,7 +44,7 @@ void lengthen_cells_across(Document& doc, const TableGrid& grid, std::uint32_t r
 {
     for (const GridCell& cell : grid.cells)
         if (cell.row <= row && cell.row + cell.rowspan > row + 1)
-            doc.edit(cell.node).rowspan = static_cast<int>(std::min(cell.rowspan + 1, kMaxRowspan));
+            doc.edit(cell.node).set_rowspan(static_cast<int>(std::min(cell.rowspan + 1, kMaxRowspan)));
 }
 
 bool is_header_row(const Document& doc, const Node& row)

@@ -100,10 +100,11 @@ void insert_styled(Document& doc, Caret& caret, std::string_view text, InlineKin
 
     // Both halves of a link lead to its target, but a citation is made only once.
     if (node.spans.size() > spans_before && node.spans[index].kind != InlineKind::Link)
-        node.spans[index].href.clear();
+        node.spans[index].set_href({});
 
-    const auto inserted = node.spans.insert(node.spans.begin() + index,
-                                            {.kind = kind, .text = std::string(text), .href = href});
+    const auto inserted = node.spans.insert(
+        node.spans.begin() + index,
+        {.kind = kind, .text = std::string(text), .attributes = SpanAttributes{.href = href}});
     caret = {caret.node, index, span_length(*inserted)};
     compact_spans(node, caret);
 }

@@ -43,7 +43,7 @@ InlineSpan toggled_style(std::span<const InlineSpan> spans, const InlineSpan& st
     if (present.kind != style.kind || std::ranges::count_if(spans, has_text) > 1)
         return style;
     present.text.clear();
-    return present.href.empty() ? InlineSpan{} : present;
+    return present.href().empty() ? InlineSpan{} : present;
 }
 
 /// Answers the start of the first span that was styled, if the range had any text to style.
@@ -72,7 +72,7 @@ void apply_style_to_selection(Document& doc, Selection& selection, InlineKind ki
     if (selection.empty())
         return;
     const CaretRange whole = ordered_range(doc, selection);
-    const InlineSpan style{.kind = kind, .href = argument};
+    const InlineSpan style{.kind = kind, .attributes = SpanAttributes{.href = argument}};
 
     std::optional<Caret> first_styled;
     for (const CaretRange& range : ranges_by_block(doc, whole)) {

@@ -29,10 +29,10 @@ std::size_t index_without(const Document& doc, NodeId sibling, NodeId id)
 /// Clears what would mean something else on a block of another kind.
 void forget_kind(Node& node)
 {
-    if (node.kind == NodeKind::ListItem && (node.label == kOpenTask || node.label == kDoneTask))
-        node.label.clear();
+    if (node.kind == NodeKind::ListItem && (node.label() == kOpenTask || node.label() == kDoneTask))
+        node.set_label({});
     if (node.kind == NodeKind::Note)
-        node.src.clear();
+        node.set_src({});
     node.expanded = true;
 }
 

@@ -48,27 +48,27 @@ bool looks_like_time(std::string_view text)
 
 void read_message_header(const Node& message, Attribution& attribution)
 {
-    Agent author = agent_from_mail_name(message.src);
+    Agent author = agent_from_mail_name(message.src());
     if (const InlineSpan* profile = header_span(message, 0); profile && profile->kind == InlineKind::Link)
-        author.ref = profile->href.str();
+        author.ref = profile->href().str();
     add_agent(attribution, std::move(author));
 
     if (const InlineSpan* time = header_span(message, 1))
-        attribution.published = time->datetime.str();
-    if (attribution.published.empty() && looks_like_time(message.summary))
-        attribution.published = message.summary.str();
+        attribution.published = time->datetime().str();
+    if (attribution.published.empty() && looks_like_time(message.summary()))
+        attribution.published = message.summary().str();
 }
 
 void read_metadata(const Node& metadata, Attribution& attribution)
 {
     for (const InlineSpan& span : metadata.spans) {
         if (is_author_span(span))
-            add_agent(attribution, {.ref = span.kind == InlineKind::Link ? span.href.str() : "",
+            add_agent(attribution, {.ref = span.kind == InlineKind::Link ? span.href().str() : "",
                                     .name = std::string(trimmed(span.text))});
-        else if (attribution.published.empty() && rel_has(span.rel, "published"))
-            attribution.published = span.datetime.str();
-        else if (attribution.updated.empty() && rel_has(span.rel, "updated"))
-            attribution.updated = span.datetime.str();
+        else if (attribution.published.empty() && rel_has(span.rel(), "published"))
+            attribution.published = span.datetime().str();
+        else if (attribution.updated.empty() && rel_has(span.rel(), "updated"))
+            attribution.updated = span.datetime().str();
     }
 }
 
@@ -101,8 +101,8 @@ Attribution nearest_attribution(const Document& doc, NodeId id)
 
 Attribution foreign_attribution(const Node& include, const DocumentLookup& lookup)
 {
-    const std::string_view page = without_fragment(include.src);
-    const std::string_view fragment = include.src.view().substr(page.size());
+    const std::string_view page = without_fragment(include.src());
+    const std::string_view fragment = include.src().view().substr(page.size());
     const Document* other = lookup ? lookup(std::string(page)) : nullptr;
     if (!other)
         return {};
@@ -154,9 +154,9 @@ Attribution attribution_of(const Document& doc, NodeId id, const DocumentLookup&
 {
     for (int hop = 0; hop < kMaxTransclusionHops && doc.get(id).kind == NodeKind::Include; ++hop) {
         const Node& include = doc.get(id);
-        if (const NodeId shown = resolve_transclude_local(doc, include.src))
+        if (const NodeId shown = resolve_transclude_local(doc, include.src()))
             id = shown;
-        else if (without_fragment(include.src).empty())
+        else if (without_fragment(include.src()).empty())
             break;
         else
             return foreign_attribution(include, lookup);

@@ -133,7 +133,7 @@ private:
     {
         const MessageIndex index = messages_.size();
         by_node_.emplace(id, index);
-        if (const std::string_view label = doc_.get(id).label; !label.empty())
+        if (const std::string_view label = doc_.get(id).label(); !label.empty())
             by_label_.emplace(label, index);
 
         const std::vector<Line> lines = collect_lines(doc_, id);
@@ -147,7 +147,7 @@ private:
     std::optional<MessageIndex> parent_of(MessageIndex index) const
     {
         const Node& node = doc_.get(messages_[index].node);
-        if (const auto named = by_label_.find(node.alt); named != by_label_.end() && named->second != index)
+        if (const auto named = by_label_.find(node.alt()); named != by_label_.end() && named->second != index)
             return named->second;
         const auto enclosing = by_node_.find(nearest_ancestor(doc_, node.id, NodeKind::Message));
         return enclosing == by_node_.end() ? std::nullopt : std::optional(enclosing->second);

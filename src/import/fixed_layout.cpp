@@ -127,20 +127,20 @@ void add_page(Document& doc, NodeId parent, const FixedPage& page, int number)
     const std::string label = "page-" + std::to_string(number);
     if (page.width >= 1 && page.height >= 1) {
         Node& node = doc.edit(doc.create(NodeKind::Page, parent));
-        node.src = page.src;
-        node.width = page.width;
-        node.height = page.height;
+        node.set_src(page.src);
+        node.set_width(page.width);
+        node.set_height(page.height);
         std::string alt = page.name;
         std::ranges::replace(alt, '"', '\'');
-        node.alt = alt;
-        node.label = label;
+        node.set_alt(alt);
+        node.set_label(label);
         return;
     }
     const NodeId paragraph = doc.create(NodeKind::Paragraph, parent);
     std::string text = "Page " + std::to_string(number) + " (" + page.name + ") could not be read";
     text += page.error.empty() ? "." : ": " + page.error;
     doc.append_text(paragraph, text);
-    doc.edit(paragraph).label = label;
+    doc.edit(paragraph).set_label(label);
 }
 
 }  // namespace

@@ -13,10 +13,10 @@ namespace {
 void confine(InlineSpan& span, std::string_view base)
 {
     if (span.kind == InlineKind::Image)
-        span.src = address_off_this_machine(span.src, base);
+        span.set_src(address_off_this_machine(span.src(), base));
     if (span.kind == InlineKind::Image || span.kind == InlineKind::Link)
-        span.href = address_off_this_machine(span.href, base);
-    if (span.kind == InlineKind::Link && span.href.empty())
+        span.set_href(address_off_this_machine(span.href(), base));
+    if (span.kind == InlineKind::Link && span.href().empty())
         span.kind = InlineKind::Text;
 }
 
@@ -31,7 +31,7 @@ void append_foreign_markdown(Document& doc, NodeId parent, std::string_view mark
         for (InlineSpan& span : node.spans)
             confine(span, base);
         if (node.kind == NodeKind::Image || node.kind == NodeKind::Page)
-            node.src = address_off_this_machine(node.src, base);
+            node.set_src(address_off_this_machine(node.src(), base));
         if (node.kind == NodeKind::Include)
             foreign.detach(id);
     }

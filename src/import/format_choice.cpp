@@ -28,7 +28,7 @@ std::string_view leading_code(const Document& doc)
 {
     const Node& root = doc.get(doc.root);
     const Node& first = doc.get(root.children.empty() ? kNoNode : root.children.front());
-    if (first.kind != NodeKind::CodeBlock || first.src.empty() || first.spans.empty())
+    if (first.kind != NodeKind::CodeBlock || first.src().empty() || first.spans.empty())
         return {};
     return first.spans.front().text;
 }

@@ -18,9 +18,9 @@ CollectionItem figure_item(const Document& doc, const Node& figure)
             item.label = plain_text(child);
         } else if (child.kind == NodeKind::Image && item.image == kNoNode) {
             item.image = id;
-            item.src = child.src.str();
+            item.src = child.src().str();
             if (item.label.empty())
-                item.label = child.alt.str();
+                item.label = child.alt().str();
         }
     }
     return item;
@@ -35,9 +35,9 @@ std::string_view file_name(const CollectionItem& item)
 
 CollectionView default_collection_view(const Node& collection)
 {
-    if (equals_ci(collection.summary, "list"))
+    if (equals_ci(collection.summary(), "list"))
         return {.mode = CollectionMode::List};
-    if (equals_ci(collection.summary, "full"))
+    if (equals_ci(collection.summary(), "full"))
         return {.mode = CollectionMode::Full};
     return {};
 }
@@ -48,7 +48,7 @@ std::vector<CollectionItem> collection_items(const Document& doc, NodeId collect
     for (NodeId id : doc.get(collection).children) {
         const Node& child = doc.get(id);
         if (child.kind == NodeKind::Image)
-            items.push_back({id, id, child.src, child.alt});
+            items.push_back({id, id, child.src(), child.alt()});
         else if (child.kind == NodeKind::Figure)
             items.push_back(figure_item(doc, child));
     }

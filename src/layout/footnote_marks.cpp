@@ -19,7 +19,7 @@ StringSet notes_in_view(const Document& doc, const LayoutResult& layout, Band ba
     StringSet labels;
     for (const LayoutBox& box : layout.boxes)
         if (box.y <= band.bottom && band.top <= box.y + box.h && doc.get(box.node).kind == NodeKind::Footnote)
-            labels.insert(ascii_lower(doc.get(box.node).label));
+            labels.insert(ascii_lower(doc.get(box.node).label()));
     return labels;
 }
 
@@ -29,7 +29,7 @@ std::string_view referenced_key(const Document& doc, const PositionedGlyph& glyp
     if (glyph.kind != InlineKind::FootnoteRef)
         return {};
     const Node& node = doc.get(glyph.node);
-    return glyph.span < node.spans.size() ? node.spans[glyph.span].href.view() : std::string_view();
+    return glyph.span < node.spans.size() ? node.spans[glyph.span].href().view() : std::string_view();
 }
 
 /// The strip for when none spares every line: the notes of the references that lie safely above it.

@@ -59,12 +59,12 @@ void seed_table_weights(Document& doc, const LayoutResult& result, NodeId table)
         return;
     const float mean = total / row.size();
     for (const auto& [cell, width] : row)
-        doc.edit(cell).scale = std::clamp(width / mean, kMinSeededWeight, kMaxSeededWeight);
+        doc.edit(cell).set_scale(std::clamp(width / mean, kMinSeededWeight, kMaxSeededWeight));
 }
 
 bool has_column_weight(const Node& cell)
 {
-    return std::abs(cell.scale - 1) > kWeightTolerance;
+    return std::abs(cell.scale() - 1) > kWeightTolerance;
 }
 
 }  // namespace quorvel

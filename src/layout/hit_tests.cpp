@@ -78,10 +78,10 @@ std::optional<LinkHit> picture_link_at(const Document& doc, const LayoutResult& 
         const InlineSpan* span = find_span(doc, image.node, image.span);
         if (!span)
             continue;
-        const SharedString& own_address = span->href.empty() ? span->src : span->href;
+        const SharedString& own_address = span->href().empty() ? span->src() : span->href();
         LinkHit hit =
             detected_link(layout, image)
-                .value_or(LinkHit{own_address, span->rel, InlineKind::Link, image.node, image.span});
+                .value_or(LinkHit{own_address, span->rel(), InlineKind::Link, image.node, image.span});
         if (!hit.href.empty())
             return hit;
     }
@@ -106,10 +106,10 @@ float link_glyph_end(const LayoutResult& layout, std::uint32_t number)
 std::string address_of(const InlineSpan& span)
 {
     if (span.kind == InlineKind::FootnoteRef)
-        return "#fn:" + span.href;
-    if (span.kind == InlineKind::Cite && !span.href.starts_with('#'))
-        return "#" + span.href;
-    return span.href;
+        return "#fn:" + span.href();
+    if (span.kind == InlineKind::Cite && !span.href().starts_with('#'))
+        return "#" + span.href();
+    return span.href();
 }
 
 std::optional<LinkHit> text_link_at(const Document& doc, const LayoutResult& layout, float x, float y)
@@ -121,7 +121,7 @@ std::optional<LinkHit> text_link_at(const Document& doc, const LayoutResult& lay
         if (std::optional<LinkHit> hit = detected_link(layout, glyph))
             return hit;
         if (const InlineSpan* span = find_span(doc, glyph.node, glyph.span))
-            return LinkHit{address_of(*span), span->rel, span->kind, glyph.node, glyph.span};
+            return LinkHit{address_of(*span), span->rel(), span->kind, glyph.node, glyph.span};
     }
     return std::nullopt;
 }
@@ -186,8 +186,9 @@ std::optional<std::string> hit_test_timestamp(const Document& doc, const LayoutR
         const PositionedGlyph& glyph = layout.glyphs[number];
         if (x < glyph.x || x > glyph.x + std::max(glyph.advance, kNominalGlyphWidth))
             continue;
-        if (const InlineSpan* span = find_span(doc, glyph.node, glyph.span); span && !span->datetime.empty())
-            return span->datetime.str();
+        if (const InlineSpan* span = find_span(doc, glyph.node, glyph.span);
+            span && !span->datetime().empty())
+            return span->datetime().str();
     }
     return std::nullopt;
 }

@@ -24,7 +24,7 @@ std::vector<std::string_view> region_labels(const Document& doc, std::span<const
 {
     std::vector<std::string_view> labels;
     for (NodeId id : regions) {
-        const std::string_view label = doc.get(id).summary;
+        const std::string_view label = doc.get(id).summary();
         if (label.empty() || std::ranges::find(labels, label) != labels.end())
             continue;
         if (labels.size() == kMaxLabels) {
@@ -69,7 +69,7 @@ void PageKindCounting::add(PageKinds& sum, const Node& parent, const PageKinds& 
 
 bool margin_chrome(const Document& doc, const Node& node)
 {
-    if (node.kind != NodeKind::Chrome || !is_one_of(node.summary, {"navigation", "sidebar", "related"}))
+    if (node.kind != NodeKind::Chrome || !is_one_of(node.summary(), {"navigation", "sidebar", "related"}))
         return false;
     for (const Node& inner : TreeWalk(doc, node.id)) {
         if (needs_the_page(inner.kind))

@@ -32,7 +32,7 @@ bool accompanies_pages(const Node& node)
 {
     if (node.kind != NodeKind::Paragraph)
         return node.kind == NodeKind::Heading;
-    return node.label.starts_with("page-") ||
+    return node.label().starts_with("page-") ||
            std::ranges::all_of(node.spans, [](const InlineSpan& span) { return span.text.empty(); });
 }
 
@@ -76,8 +76,8 @@ std::vector<SheetPage> sheet_pages(const Document& doc)
         if (node.kind == NodeKind::Doc || node.kind == NodeKind::Section)
             continue;
         walk.skip_children();
-        if (node.kind == NodeKind::Page && node.width > 0 && node.height > 0)
-            pages.push_back({node.id, node.width, node.height, node.src, node.alt});
+        if (node.kind == NodeKind::Page && node.width() > 0 && node.height() > 0)
+            pages.push_back({node.id, node.width(), node.height(), node.src(), node.alt()});
         else if (!accompanies_pages(node))
             return {};
     }

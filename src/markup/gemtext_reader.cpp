@@ -44,8 +44,8 @@ void read_preformatted(Document& doc, std::string_view opening, std::string_view
             append_body_line(body, line);
     }
     if (!closed || !body.empty())
-        add_block(doc, NodeKind::CodeBlock, doc.root, body).label =
-            gem_trim(opening.substr(kGemtextFence.size()));
+        add_block(doc, NodeKind::CodeBlock, doc.root, body)
+            .set_label(gem_trim(opening.substr(kGemtextFence.size())));
 }
 
 void read_link(Document& doc, std::string_view line)

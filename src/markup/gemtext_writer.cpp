@@ -20,11 +20,11 @@ std::string gemtext_plain(const Node& node)
     std::string text;
     for (const InlineSpan& span : node.spans) {
         switch (span.kind) {
-        case InlineKind::FootnoteRef: text += concat({"[", span.href, "]"}); break;
+        case InlineKind::FootnoteRef: text += concat({"[", span.href(), "]"}); break;
         case InlineKind::Image:
-            text += concat({"[", span.alt.empty() ? "image" : span.alt.view(), "]"});
+            text += concat({"[", span.alt().empty() ? "image" : span.alt().view(), "]"});
             break;
-        case InlineKind::Math: text += span.src.view(); break;
+        case InlineKind::Math: text += span.src().view(); break;
         default: text += span.text;
         }
     }
@@ -98,8 +98,8 @@ private:
     /// What a stretch shows while it is folded comes before its body.
     void write_summary(const Node& stretch)
     {
-        if (!is_blank(stretch.summary))
-            write_text_line(stretch.summary);
+        if (!is_blank(stretch.summary()))
+            write_text_line(stretch.summary());
     }
 
     void write_link(std::string address, std::string_view label)
@@ -118,24 +118,24 @@ private:
     {
         if (paragraph.spans.size() == 1) {
             const InlineSpan& span = paragraph.spans.front();
-            if (span.kind == InlineKind::Link && !span.href.empty())
-                return write_link(span.href, span.href == span.text ? "" : span.text);
+            if (span.kind == InlineKind::Link && !span.href().empty())
+                return write_link(span.href(), span.href() == span.text ? "" : span.text);
         }
         write_text_line(gemtext_plain(paragraph));
     }
 
     void write_image(const Node& image)
     {
-        if (image.src.empty())
+        if (image.src().empty())
             return;
-        write_link(image.src, image.alt);
+        write_link(image.src(), image.alt());
         if (const std::string* href = image_link_href(image))
             write_link(*href, {});
     }
 
     void write_preformatted(const Node& code)
     {
-        write_line(kGemtextFence, code.label);
+        write_line(kGemtextFence, code.label());
         out_ += guard_lines(gemtext_plain(code), " ",
                             [](std::string_view line) { return line.starts_with(kGemtextFence); });
         end_line(out_);
@@ -145,7 +145,7 @@ private:
     void write_footnote(const Node& footnote)
     {
         const FootnoteContent content = footnote_content(doc_, footnote);
-        std::string line = concat({"[", footnote.label, "]"});
+        std::string line = concat({"[", footnote.label(), "]"});
         for (const Node* node : content.running_text)
             line.append(" ").append(gemtext_plain(*node));
         write_text_line(line);

@@ -44,8 +44,8 @@ std::string serialize_plain_text(const Document& doc)
     std::string out;
     for (const Node& node : TreeWalk(doc, doc.root)) {
         // What a stretch shows while it is folded comes before its body.
-        if (node.kind == NodeKind::Stretch && !is_blank(node.summary))
-            append_separated(out, "\n\n", trimmed(node.summary, "\n"));
+        if (node.kind == NodeKind::Stretch && !is_blank(node.summary()))
+            append_separated(out, "\n\n", trimmed(node.summary(), "\n"));
         append_separated(out, "\n\n", trimmed_right(record_text(node), "\n"));
     }
     if (!out.empty())

@@ -45,17 +45,17 @@ void meta_fields(auto& coder, auto& meta)
     coder(meta.title, meta.lang, meta.author, meta.front_matter);
 }
 
-void span_fields(auto& coder, auto& span)
+void span_fields(auto& coder, auto& span, auto& more)
 {
-    coder(span.kind, span.role, span.marks, span.text, span.href, span.rel, span.datetime, span.target,
-          span.src, span.alt, span.width, span.height, span.display);
+    coder(span.kind, span.role, span.marks, span.text, more.href, more.rel, more.datetime, span.target,
+          more.src, more.alt, span.width, span.height, span.display);
 }
 
-void node_fields(auto& coder, auto& node)
+void node_fields(auto& coder, auto& node, auto& more)
 {
-    coder(node.id, node.kind, node.parent, node.children, node.spans, node.level, node.colspan, node.rowspan,
-          node.alt, node.src, node.expanded, node.summary, node.float_side, node.align, node.valign,
-          node.cols, node.scale, node.width, node.height, node.label, node.tags, node.style);
+    coder(node.id, node.kind, node.parent, node.children, node.spans, node.level, more.colspan, more.rowspan,
+          more.alt, more.src, node.expanded, more.summary, more.float_side, more.align, more.valign,
+          more.cols, more.scale, more.width, more.height, more.label, more.tags, more.style);
 }
 
 class Writer {
@@ -93,7 +93,7 @@ private:
         bytes_ += text;
     }
 
-    void put(const InlineSpan& span) { span_fields(*this, span); }
+    void put(const InlineSpan& span) { span_fields(*this, span, span.attributes.get()); }
 
     template <typename Item>
     void put(const std::vector<Item>& items)
@@ -184,14 +184,18 @@ private:
     {
         spans.resize(in_.plausible_count(number(), kMinSpanBytes));
         for (InlineSpan& span : spans) {
-            span_fields(*this, span);
+            SpanAttributes attributes;
+            span_fields(*this, span, attributes);
+            span.attributes.set(std::move(attributes));
             in_.require(static_cast<int>(span.kind) < kInlineKindCount && span.role <= InlineRole::Metadata);
         }
     }
 
     void take(Node& node)
     {
-        node_fields(*this, node);
+        NodeAttributes attributes;
+        node_fields(*this, node, attributes);
+        node.attributes.set(std::move(attributes));
         in_.require(static_cast<int>(node.kind) < kNodeKindCount && node.id <= node_count_ &&
                     node.parent <= node_count_);
     }
@@ -257,7 +261,7 @@ std::string encode_document(const Document& doc)
     meta_fields(writer, doc.meta);
     writer(doc.root, doc.next_id(), doc.nodes.size());
     for (const Node& node : doc.nodes)
-        node_fields(writer, node);
+        node_fields(writer, node, node.attributes.get());
     return writer.take_bytes();
 }
 

@@ -13,11 +13,11 @@ namespace {
 
 std::string_view section_label(const Document& doc, const Node& section)
 {
-    if (!section.label.empty())
-        return section.label;
+    if (!section.label().empty())
+        return section.label();
     for (const NodeId child : section.children)
         if (is_heading_kind(doc.get(child).kind))
-            return doc.get(child).label;
+            return doc.get(child).label();
     return {};
 }
 

@@ -62,25 +62,26 @@ std::string stored_copy(std::string_view source, const SnapshotRef& ref)
     return path;
 }
 
-/// Calls `visit` with the source of each picture in a node, which may be const or not.
+/// Calls `visit` with the source of each picture in a node, and with what it answers for the node or the
+/// span that the source is of.
 template <typename AnyNode, typename Visit>
 void for_each_remote_src(AnyNode& node, Visit visit)
 {
-    const auto offer = [&](auto& src) {
-        if (has_image_fetch_scheme(live_address(src)))
-            visit(src);
+    const auto offer = [&](auto& holder) {
+        if (has_image_fetch_scheme(live_address(holder.src())))
+            visit(holder);
     };
     if (node.kind == NodeKind::Image)
-        offer(node.src);
+        offer(node);
     for (auto& span : node.spans)
         if (span.kind == InlineKind::Image)
-            offer(span.src);
+            offer(span);
 }
 
 bool has_remote_src(const Node& node)
 {
     bool found = false;
-    for_each_remote_src(node, [&](const SharedString&) { found = true; });
+    for_each_remote_src(node, [&](const auto&) { found = true; });
     return found;
 }
 
@@ -91,8 +92,8 @@ std::vector<std::string> remote_image_srcs(const Document& doc)
     std::vector<std::string> addresses;
     StringSet seen;
     for (const Node& node : doc.nodes) {
-        for_each_remote_src(node, [&](const SharedString& src) {
-            if (const auto [address, is_new] = seen.insert(live_address(src)); is_new)
+        for_each_remote_src(node, [&](const auto& holder) {
+            if (const auto [address, is_new] = seen.insert(live_address(holder.src())); is_new)
                 addresses.push_back(*address);
         });
     }
@@ -105,7 +106,7 @@ void rewrite_snapshot_images(Document& doc, std::string_view id)
     for (NodeId node = 1; node < doc.next_id(); ++node)
         if (has_remote_src(doc.get(node)))
             for_each_remote_src(doc.edit(node),
-                                [&](SharedString& src) { src = snapshot_ref_string(id, src); });
+                                [&](auto& holder) { holder.set_src(snapshot_ref_string(id, holder.src())); });
 }
 
 std::string snapshot_image_path(std::string_view source)

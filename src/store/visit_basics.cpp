@@ -66,7 +66,7 @@ std::string document_text_hash(const Document& doc)
     for (const Node& node : TreeWalk(doc, doc.root)) {
         for (const InlineSpan& span : node.spans)
             append_separated(words, " ", collapse_whitespace(span.text));
-        append_separated(words, " ", collapse_whitespace(node.alt));
+        append_separated(words, " ", collapse_whitespace(node.alt()));
     }
     return words.empty() ? words : content_id("quorvel-text 1\n" + words);
 }

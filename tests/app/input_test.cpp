@@ -462,8 +462,8 @@ TEST_F(Input, ALinkTakesItsTargetFromThePrompt)
     hit({SDLK_RETURN});
 
     const InlineSpan& link = buffer().doc.get(pane().sel.active.node).spans.at(pane().sel.active.span);
-    EXPECT_EQ(link.href, "#work");
-    EXPECT_EQ(link.rel, "next");
+    EXPECT_EQ(link.href(), "#work");
+    EXPECT_EQ(link.rel(), "next");
     EXPECT_EQ(app().prompt.kind, PromptKind::None);
 }
 

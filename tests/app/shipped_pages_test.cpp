@@ -45,10 +45,10 @@ TEST_F(ShippedFiles, EveryPageOpensAndItsLinksAndPicturesExist)
         run_frames();
         for (const Node& node : TreeWalk(buffer().doc, buffer().doc.root)) {
             if (node.kind == NodeKind::Image)
-                expect_alive(node.src);
+                expect_alive(node.src());
             for (const InlineSpan& span : node.spans)
                 if (span.kind == InlineKind::Link)
-                    expect_alive(span.href);
+                    expect_alive(span.href());
         }
     }
     EXPECT_GT(pages, 0);

@@ -258,7 +258,7 @@ TEST(SpeechSentences, NumbersTheSpeakersOfAThread)
     for (const auto& [author, text] :
          {std::pair{"Ada", "Hello there."}, {"Bob", "Hi Ada."}, {"Ada", "Bye."}}) {
         const NodeId message = doc.create(NodeKind::Message, thread);
-        doc.edit(message).src = author;
+        doc.edit(message).set_src(author);
         doc.append_text(doc.create(NodeKind::Paragraph, message), text);
     }
     const SpeechText text = speech_sentences({.doc = &doc}, {});
@@ -280,9 +280,11 @@ TEST(SpeechSentences, ReadsTheFieldsOfARecordWithTheirSeparators)
     Document doc;
     const NodeId root = doc.create(NodeKind::Doc);
     const NodeId record = doc.create(NodeKind::Metadata, root);
-    doc.append_span(record, {.kind = InlineKind::Link, .text = "Ada", .href = "/ada", .rel = "me author"});
+    doc.append_span(record, {.kind = InlineKind::Link,
+                             .text = "Ada",
+                             .attributes = SpanAttributes{.href = "/ada", .rel = "me author"}});
     doc.append_span(record, {.text = " \n"});
-    doc.append_span(record, {.text = "1843", .rel = "published"});
+    doc.append_span(record, {.text = "1843", .attributes = SpanAttributes{.rel = "published"}});
     const SpeechText text = speech_sentences({.doc = &doc}, {});
     ASSERT_EQ(text.sentences.size(), 1U);
     EXPECT_EQ(text.sentences[0].text, "by Ada · 1843");

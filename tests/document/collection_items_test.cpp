@@ -16,7 +16,7 @@ protected:
     NodeId message(const char* label)
     {
         const NodeId id = add(root, NodeKind::Message);
-        doc.edit(id).label = label;
+        doc.edit(id).set_label(label);
         return id;
     }
 
@@ -24,7 +24,7 @@ protected:
     {
         for (int level = 0; level < levels; ++level)
             id = add(id, NodeKind::Quote);
-        doc.append_text(id, "link", InlineKind::Link).href = href;
+        doc.append_text(id, "link", InlineKind::Link).set_href(href);
     }
 
     std::vector<std::string> keys(std::size_t limit = 256) const
@@ -40,7 +40,7 @@ TEST_F(CollectionItems, AreKeyedByARealLabelEachOnce)
 {
     for (const char* label : {"m1", "m1", "e", "e12", "", "e12a"})
         message(label);
-    doc.edit(add(root, NodeKind::Section)).label = "no item";
+    doc.edit(add(root, NodeKind::Section)).set_label("no item");
     EXPECT_THAT(keys(), ElementsAre("id:m1", "id:e", "id:e12a"));
     EXPECT_THAT(keys(2), ElementsAre("id:m1", "id:e"));
 }
@@ -69,7 +69,7 @@ Document articles(std::initializer_list<const char*> labels)
 {
     Document doc;
     for (const char* label : labels)
-        doc.edit(doc.create(NodeKind::Article)).label = label;
+        doc.edit(doc.create(NodeKind::Article)).set_label(label);
     return doc;
 }
 

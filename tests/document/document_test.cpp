@@ -39,7 +39,7 @@ TEST(Document, CreatesNodesInOrderAndTakesTheLatestDocAsRoot)
     EXPECT_EQ(doc.create(NodeKind::Paragraph, doc.root), 2u);
     doc.append_text(2, "a");
     doc.append_text(2, "");
-    doc.append_text(2, "b", InlineKind::Link).href = "/x";
+    doc.append_text(2, "b", InlineKind::Link).set_href("/x");
 
     EXPECT_EQ(node_outline(doc, doc.root), R"(doc(p("a" "" a[href=/x]"b")))");
     EXPECT_EQ(doc.get(2).parent, 1u);

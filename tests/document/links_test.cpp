@@ -19,7 +19,7 @@ protected:
     NodeId add_include(std::string_view source)
     {
         const NodeId include = add(root, NodeKind::Include);
-        doc.edit(include).src = source;
+        doc.edit(include).set_src(source);
         return include;
     }
 
@@ -36,10 +36,12 @@ TEST_F(Links, EdgesComeFromIncludesMessagesLinksAndCitations)
 {
     const NodeId include = add_include("other.md");
     const NodeId message = add(kNoNode, NodeKind::Message);
-    doc.edit(message).alt = "about:intro";
-    doc.append_span(message, inline_link("Ada", "/ada")).rel = "author";
-    doc.append_span(message, {.kind = InlineKind::Cite, .href = "key", .rel = "unused"});
-    doc.append_span(message, {.kind = InlineKind::FootnoteRef, .href = "#fn:1"});
+    doc.edit(message).set_alt("about:intro");
+    doc.append_span(message, inline_link("Ada", "/ada")).set_rel("author");
+    doc.append_span(message,
+                    {.kind = InlineKind::Cite, .attributes = SpanAttributes{.href = "key", .rel = "unused"}});
+    doc.append_span(message,
+                    {.kind = InlineKind::FootnoteRef, .attributes = SpanAttributes{.href = "#fn:1"}});
     doc.append_span(message, inline_link("nowhere", ""));
 
     EXPECT_THAT(collect_link_edges(doc), ElementsAre(LinkEdge{include, LinkEdgeKind::Include, "", "other.md"},
@@ -54,7 +56,8 @@ TEST_F(Links, BacklinksAreTheLocalReferencesToALabel)
     for (const char* href :
          {"#intro", "other.md#Intro", "intro", "https://a.org/#intro", "intro.md", "#intro2"})
         doc.append_span(paragraph, inline_link("link", href));
-    doc.append_span(paragraph, {.kind = InlineKind::Cite, .href = "cite:intro"});
+    doc.append_span(paragraph,
+                    {.kind = InlineKind::Cite, .attributes = SpanAttributes{.href = "cite:intro"}});
     add_include("#INTRO");
     add_include("other.md#intro");
 
@@ -83,16 +86,16 @@ TEST_F(Links, ASectionIsAddressedByItsLabelOrElseByItsHeading)
 
     const NodeId heading = add(section, NodeKind::Heading, " Getting\n started ");
     EXPECT_EQ(address_label(doc, section), "Getting started");
-    doc.edit(heading).label = "heading";
+    doc.edit(heading).set_label("heading");
     EXPECT_EQ(address_label(doc, section), "heading");
-    doc.edit(section).label = "section";
+    doc.edit(section).set_label("section");
     EXPECT_EQ(address_label(doc, section), "section");
 }
 
 TEST_F(Links, OnlyLocalTargetsAreTranscludedFollowedAndPreviewed)
 {
     const NodeId section = add(root, NodeKind::Section);
-    doc.edit(section).label = "x";
+    doc.edit(section).set_label("x");
     add(section, NodeKind::Heading, "Long " + std::string(100, 'y'));
     const NodeId body = add(section, NodeKind::Paragraph, "Body");
 

@@ -11,11 +11,15 @@ namespace {
 
 using testing::ElementsAre;
 
-const InlineSpan kAda{.kind = InlineKind::Link, .text = "Ada", .href = "/ada", .rel = "me author"};
-const InlineSpan kMary{.text = "Mary", .rel = "author"};
-const InlineSpan kDate{.text = "1843", .rel = "published"};
-const InlineSpan kSource{.kind = InlineKind::Link, .text = "Memoirs", .href = "/memoirs"};
-const InlineSpan kScore{.role = InlineRole::Metadata, .text = "7 points", .rel = "score"};
+const InlineSpan kAda{.kind = InlineKind::Link,
+                      .text = "Ada",
+                      .attributes = SpanAttributes{.href = "/ada", .rel = "me author"}};
+const InlineSpan kMary{.text = "Mary", .attributes = SpanAttributes{.rel = "author"}};
+const InlineSpan kDate{.text = "1843", .attributes = SpanAttributes{.rel = "published"}};
+const InlineSpan kSource{
+    .kind = InlineKind::Link, .text = "Memoirs", .attributes = SpanAttributes{.href = "/memoirs"}};
+const InlineSpan kScore{
+    .role = InlineRole::Metadata, .text = "7 points", .attributes = SpanAttributes{.rel = "score"}};
 const InlineSpan kBlank{.text = " \n"};
 
 Node metadata(std::vector<InlineSpan> spans)
@@ -48,7 +52,8 @@ TEST(MetadataRecord, AnyOtherContentMakesAnOrdinaryBlock)
         {metadata({kAda, {.text = " in "}, kDate}), "Ada in 1843"},
         {metadata({kAda, {.marks = kMarkEm, .text = " "}}), "Ada "},
         {metadata({kAda, {.text = "\f"}}), "Ada\f"},
-        {metadata({{.kind = InlineKind::Em, .text = "Ada", .rel = "author"}}), "Ada"},
+        {metadata({{.kind = InlineKind::Em, .text = "Ada", .attributes = SpanAttributes{.rel = "author"}}}),
+         "Ada"},
         {metadata({{.role = InlineRole::Metadata, .text = "no rel"}}), "no rel"},
         {metadata({kBlank}), " \n"},
         {Node{.spans = {kAda}, .kind = NodeKind::Paragraph}, "Ada"},

@@ -43,8 +43,8 @@ TEST(NodeBuilding, AnImageLinksOnlyThroughOneBareLink)
         {bare, bare},
         {inline_link("text", "/x")},
         {inline_link("", "")},
-        {{.kind = InlineKind::Cite, .href = "/x"}},
-        {{.kind = InlineKind::Link, .href = "/x", .rel = "me"}},
+        {{.kind = InlineKind::Cite, .attributes = SpanAttributes{.href = "/x"}}},
+        {{.kind = InlineKind::Link, .attributes = SpanAttributes{.href = "/x", .rel = "me"}}},
     };
     for (const auto& spans : others)
         EXPECT_FALSE(image_link_href({.spans = spans, .kind = NodeKind::Image})) << spans_outline(spans);

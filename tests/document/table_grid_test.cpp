@@ -23,8 +23,8 @@ protected:
     NodeId add_cell(NodeId row, Spans spans = {})
     {
         const NodeId cell = add(row, NodeKind::Cell);
-        doc.edit(cell).rowspan = spans.rows;
-        doc.edit(cell).colspan = spans.columns;
+        doc.edit(cell).set_rowspan(spans.rows);
+        doc.edit(cell).set_colspan(spans.columns);
         return cell;
     }
 

@@ -28,7 +28,7 @@ struct TextQueries : testing::Test {
     NodeId labelled(NodeKind kind, NodeId parent, std::string_view label)
     {
         const NodeId id = doc.create(kind, parent);
-        doc.edit(id).label = label;
+        doc.edit(id).set_label(label);
         return id;
     }
 };

@@ -100,7 +100,7 @@ void expect_well_formed(const Document& doc)
             ASSERT_EQ(node.children.size(), 2u);
         }
         for (const InlineSpan& span : node.spans)
-            ASSERT_TRUE(!span.text.empty() || (span.href.empty() && span.src.empty()));
+            ASSERT_TRUE(!span.text.empty() || (span.href().empty() && span.src().empty()));
     }
 }
 

@@ -117,8 +117,8 @@ std::vector<std::string> seen_blocks(const Document& doc, bool join_item_paragra
     NodeId last_seen = kNoNode;
     std::string joined;  // the untrimmed characters of the paragraphs that make the last block
     for (const Node& node : TreeWalk(doc, doc.root)) {
-        if (node.kind == NodeKind::Stretch && !is_blank(node.summary))
-            blocks.push_back(std::string(trimmed(marked({.text = node.summary}), " ")));
+        if (node.kind == NodeKind::Stretch && !is_blank(node.summary()))
+            blocks.push_back(std::string(trimmed(marked({.text = node.summary()}), " ")));
         if (node.spans.empty())
             continue;
         std::string characters;

@@ -21,7 +21,7 @@ std::string links_in(std::string_view messages)
         lines.push_back(
             fmt::format("{} <- {}: {} ({}{})",
                         slice_node_text(doc.get(link.quote_start.node), link.quote_start, link.quote_end),
-                        doc.get(link.source).label,
+                        doc.get(link.source).label(),
                         slice_node_text(doc.get(link.source_start.node), link.source_start, link.source_end),
                         link.score, link.in_quoted ? ", quoted" : ""));
     return join(lines, "\n");

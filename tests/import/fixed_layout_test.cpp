@@ -71,8 +71,8 @@ TEST(FixedLayout, PutsPagesUnderTheSectionsOfTheOutline)
     const std::vector<NodeId>& top = doc.get(doc.root).children;
     ASSERT_EQ(top.size(), 2u);  // page 1, then the section that holds the rest
     EXPECT_EQ(doc.get(top[0]).kind, NodeKind::Page);
-    EXPECT_EQ(doc.get(top[0]).label.view(), "page-1");
-    EXPECT_EQ(doc.get(top[0]).alt.view(), "n'1");
+    EXPECT_EQ(doc.get(top[0]).label().view(), "page-1");
+    EXPECT_EQ(doc.get(top[0]).alt().view(), "n'1");
 
     const Node& maps = doc.get(top[1]);
     EXPECT_EQ(maps.level, 1);
@@ -84,7 +84,7 @@ TEST(FixedLayout, PutsPagesUnderTheSectionsOfTheOutline)
     EXPECT_EQ(untitled.children.size(), 1u);
     const Node& unreadable = doc.get(maps.children[3]);
     EXPECT_EQ(unreadable.kind, NodeKind::Paragraph);
-    EXPECT_EQ(unreadable.label.view(), "page-4");
+    EXPECT_EQ(unreadable.label().view(), "page-4");
     EXPECT_EQ(unreadable.spans.front().text, "Page 4 (iv) could not be read: bad stream");
 }
 

@@ -23,12 +23,12 @@ std::vector<std::string> addresses(const Document& doc)
     std::vector<std::string> found;
     for (const Node& node : TreeWalk(doc, doc.root)) {
         if (node.kind == NodeKind::Include)
-            found.push_back("include " + std::string(node.src));
-        if (node.kind == NodeKind::Image && !node.src.empty())
-            found.push_back(std::string(node.src));
+            found.push_back("include " + std::string(node.src()));
+        if (node.kind == NodeKind::Image && !node.src().empty())
+            found.push_back(std::string(node.src()));
         for (const InlineSpan& span : node.spans)
-            if (span.kind == InlineKind::Link || (span.kind == InlineKind::Image && !span.src.empty()))
-                found.push_back(std::string(span.kind == InlineKind::Link ? span.href : span.src));
+            if (span.kind == InlineKind::Link || (span.kind == InlineKind::Image && !span.src().empty()))
+                found.push_back(std::string(span.kind == InlineKind::Link ? span.href() : span.src()));
     }
     return found;
 }

@@ -129,7 +129,7 @@ std::string readable_text(const Node& node, Allowance allowance)
     std::string text;
     for (const InlineSpan& span : node.spans) {
         if (span.kind == InlineKind::Math)
-            text += allowance.drops_tex ? std::string_view() : std::string_view(span.src);
+            text += allowance.drops_tex ? std::string_view() : std::string_view(span.src());
         else if (span.kind == InlineKind::FootnoteRef && !allowance.runs_references_on)
             text += concat({"[", span.text, "]"});
         else if (span.kind != InlineKind::Image)
@@ -158,8 +158,8 @@ std::map<std::string, int> links_of(const Document& doc, Allowance allowance)
     if (!allowance.drops_links)
         for (const Node& node : TreeWalk(doc, doc.root))
             for (const InlineSpan& span : node.spans)
-                if (span.kind == InlineKind::Link && !span.href.empty())
-                    ++links[std::string(span.href)];
+                if (span.kind == InlineKind::Link && !span.href().empty())
+                    ++links[std::string(span.href())];
     return links;
 }
 

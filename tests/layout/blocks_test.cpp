@@ -22,7 +22,7 @@ protected:
     NodeId add_include(std::string src)
     {
         const NodeId id = add(root, Include);
-        doc.edit(id).src = std::move(src);
+        doc.edit(id).set_src(std::move(src));
         return id;
     }
 };
@@ -57,10 +57,10 @@ TEST_F(Blocks, CarryAStyleVariantToAllInsideThemAndNoFurther)
     style.variants["wide"].push_back({.forms = sexpr_parse_all("(role paragraph (space-after 50))")});
     engine.set_style(&style);
     const NodeId column = add(add(root, Columns), NodeKind::Column);
-    doc.edit(column).style = "wide";
+    doc.edit(column).set_style("wide");
     const NodeId inside = add(column, Paragraph, "a");
     const NodeId after = add(root, Paragraph, "a");
-    doc.edit(after).style = "unknown";
+    doc.edit(after).set_style("unknown");
     lay_out();
     EXPECT_FLOAT_EQ(box(inside).h - box(after).h, 50 - 14);
     EXPECT_EQ(result.styles.at(result.node_styles.at(inside) - 1).of(BlockRole::Paragraph).space_after.value,
@@ -125,7 +125,7 @@ TEST_F(Blocks, HeadingsBelowTheSecondRankAreSetAtTheSizeOfTheText)
             parent = add(parent, Section);
         const NodeId heading = add(parent, Heading, "A");
         doc.edit(heading).level = level;
-        doc.edit(heading).src = level == 6 ? "TODO" : "";
+        doc.edit(heading).set_src(level == 6 ? "TODO" : "");
         lay_out();
         EXPECT_EQ(glyphs(heading).back().role, font) << level << " in " << sections;
     }
@@ -134,10 +134,10 @@ TEST_F(Blocks, HeadingsBelowTheSecondRankAreSetAtTheSizeOfTheText)
 TEST_F(Blocks, WordsAddedToHeadingsAndRecordsAreNoPlaceForACaret)
 {
     const NodeId heading = add(root, Heading, "Plan");
-    doc.edit(heading).src = "NEXT";
-    doc.edit(heading).tags = "a:b";
+    doc.edit(heading).set_src("NEXT");
+    doc.edit(heading).set_tags("a:b");
     const NodeId record = add(root, Metadata, " ");
-    doc.append_text(record, "Ada").rel = "author";
+    doc.append_text(record, "Ada").set_rel("author");
     lay_out();
     EXPECT_EQ(shown(), "NEXT Plan  :a:b:|by Ada");
     EXPECT_EQ(shown(heading), "Plan");
@@ -184,7 +184,7 @@ TEST_F(Blocks, ListMarkersShareOneWidthAndBelongToNoNode)
         items.push_back(add(list, ListItem, "x"));
         doc.edit(items.back()).level = number;
     }
-    doc.edit(items[2]).label = kOpenTask;
+    doc.edit(items[2]).set_label(kOpenTask);
     lay_out();
     EXPECT_EQ(shown(kNoNode), "9.|1000.|☐");
     EXPECT_EQ(text_left(items[0]), text_left(items[1]));
@@ -229,7 +229,7 @@ TEST_F(Blocks, LongPlainListsOfWebContentGoIntoColumns)
     request.web_content = true;
     EXPECT_THAT(column_tops(900), testing::ElementsAre(1, 6, 10));
     EXPECT_THAT(column_tops(600), testing::ElementsAre(1, 8));
-    doc.edit(list + 1).label = kOpenTask;
+    doc.edit(list + 1).set_label(kOpenTask);
     EXPECT_THAT(column_tops(900), testing::ElementsAre(1));
 }
 
@@ -264,9 +264,9 @@ TEST_F(Blocks, AnExcerptKeepsItsPlaceInTheSource)
 {
     const NodeId source = add(root, Paragraph, "dropped");
     doc.append_text(source, repeated("é", 50) + "!needle" + repeated("z", 50));
-    doc.edit(source).label = "here";
+    doc.edit(source).set_label("here");
     const NodeId include = add_include("#here");
-    doc.edit(include).summary = "needle";
+    doc.edit(include).set_summary("needle");
     request.cut = include;
     lay_out(2000);
     EXPECT_EQ(shown(), "↗ #here|…" + repeated("é", 20) + "!needle" + repeated("z", 40) + "…");
@@ -303,12 +303,12 @@ TEST_F(Blocks, IncludeOnlyRegularFilesThatParse)
 TEST_F(Blocks, RepliesAreIndentedByTheirDepthAndEndlessChainsStop)
 {
     const NodeId thread = add(root, Thread);
-    doc.edit(thread).label = "t";
+    doc.edit(thread).set_label("t");
     const auto post = [&](const char* author, const char* label, const char* answers) {
         Node& message = doc.edit(add(thread, Message));
-        message.src = author;
-        message.label = label;
-        message.alt = answers;
+        message.set_src(author);
+        message.set_label(label);
+        message.set_alt(answers);
         return message.id;
     };
     post("ada", "1", "about:tea");
@@ -329,7 +329,7 @@ TEST_F(Blocks, FootnotesShareAKeyColumn)
     std::vector<NodeId> texts;
     for (const char* key : {"1", "longer"}) {
         const NodeId note = add(root, Footnote);
-        doc.edit(note).label = key;
+        doc.edit(note).set_label(key);
         texts.push_back(add(note, Paragraph, "x"));
     }
     lay_out();
@@ -344,7 +344,7 @@ TEST_F(Blocks, ColumnsAndPropertiesStandSideBySideWhileThereIsRoom)
     const NodeId stray = add(row, Paragraph, "below");
     const NodeId left = add(add(row, NodeKind::Column), Paragraph, "a\na");
     const NodeId wide = add(row, NodeKind::Column);
-    doc.edit(wide).scale = 2;
+    doc.edit(wide).set_scale(2);
     const NodeId right = add(wide, Paragraph, "b");
     const NodeId property = add(root, Property);
     const NodeId name = add(property, Name, "n");
@@ -367,7 +367,7 @@ TEST_F(Blocks, ChromeGivesWayToANoticeOrToThePanel)
     std::vector<NodeId> regions;
     for (const char* label : {"sidebar", "sidebar", "b", "c", "d", "e"}) {
         regions.push_back(add(root, Chrome));
-        doc.edit(regions.back()).summary = label;
+        doc.edit(regions.back()).set_summary(label);
     }
     add(regions[0], Paragraph, "links");
     add(regions[1], CodeBlock, "code");

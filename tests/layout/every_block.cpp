@@ -22,7 +22,7 @@ public:
     {
         const NodeId article = add(parent, Article);
         add(article, NumberedHeading, "The ferry", {.level = 1});
-        doc_.append_text(add(article, Metadata), "Ada").rel = "author";
+        doc_.append_text(add(article, Metadata), "Ada").set_rel("author");
         write_prose(add(article, Section));
         write_lists(article);
         write_pictures(article);
@@ -45,8 +45,8 @@ private:
 
     void write_prose(NodeId section)
     {
-        add(section, Heading, "Low water", {.src = "NEXT", .tags = "river"});
-        const NodeId text = add(section, Paragraph, kProse, {.label = "river"});
+        add(section, Heading, "Low water", {.attributes = NodeAttributes{.src = "NEXT", .tags = "river"}});
+        const NodeId text = add(section, Paragraph, kProse, {.attributes = NodeAttributes{.label = "river"}});
         doc_.append_text(text, "1", InlineKind::FootnoteRef);
         doc_.append_text(text, " See ", InlineKind::Em);
         doc_.append_span(text, inline_math("\\sum_{i=1}^n \\frac{1}{i}", false));
@@ -54,10 +54,12 @@ private:
         add(add(section, Quote, kProse), Paragraph, "So he said.");
         add(section, Note, "Mind the ropes.");
         add(section, CodeBlock, "for (int day = 0; day < 90; ++day)\n\twait(\"rain\");  // in vain",
-            {.src = "c"});
+            {.attributes = NodeAttributes{.src = "c"}});
         add(section, Rule);
-        add(section, Include, {}, {.src = "#river", .summary = "slack"});
-        const NodeId stretch = add(section, Stretch, {}, {.expanded = false, .summary = "The drought"});
+        add(section, Include, {}, {.attributes = NodeAttributes{.src = "#river", .summary = "slack"}});
+        const NodeId stretch =
+            add(section, Stretch, {},
+                {.expanded = false, .attributes = NodeAttributes{.summary = "The drought"}});
         add(add(stretch, Summary), Paragraph, "It was dry.");
         add(stretch, Paragraph, kProse);
     }
@@ -65,7 +67,8 @@ private:
     void write_lists(NodeId parent)
     {
         const NodeId list = add(parent, List);
-        add(add(add(list, ListItem, "Stores", {.level = 1}), List), ListItem, "Tar", {.label = kDoneTask});
+        add(add(add(list, ListItem, "Stores", {.level = 1}), List), ListItem, "Tar",
+            {.attributes = NodeAttributes{.label = kDoneTask}});
         add(add(list, ListItem, kProse, {.level = 2}), Paragraph, "And then some.");
         const NodeId terms = add(parent, DefList);
         add(terms, Term, "Ferry");
@@ -78,8 +81,9 @@ private:
 
     void write_pictures(NodeId parent)
     {
-        const Node picture{.alt = "A picture", .src = "https://example.org/ferry.png"};
-        const NodeId floated = add(parent, Figure, {}, {.float_side = "left"});
+        const Node picture{.attributes =
+                               NodeAttributes{.alt = "A picture", .src = "https://example.org/ferry.png"}};
+        const NodeId floated = add(parent, Figure, {}, {.attributes = NodeAttributes{.float_side = "left"}});
         add(floated, Image, {}, picture);
         add(floated, Caption, "The ferry at rest");
         add(parent, Paragraph, kProse);
@@ -92,12 +96,12 @@ private:
         const NodeId collection = add(parent, Collection);
         for (int count = 0; count < 3; ++count)
             add(collection, Image, {}, picture);
-        add(parent, Page, {}, {.width = 8, .height = 1});
+        add(parent, Page, {}, {.attributes = NodeAttributes{.width = 8, .height = 1}});
     }
 
     void write_table(NodeId parent)
     {
-        const NodeId table = add(parent, Table, {}, {.cols = "lrl"});
+        const NodeId table = add(parent, Table, {}, {.attributes = NodeAttributes{.cols = "lrl"}});
         add(table, Caption, "Fares");
         const std::string_view rows[][3] = {
             {"Load", "Pence", "Remarks"}, {"Horse", "12.5", kProse}, {"Hen", "1", ""}};
@@ -115,21 +119,23 @@ private:
         add(property, Value, "Forty feet from stem to stern");
         add(parent, Paragraph, kProse);
         add(add(parent, Aside), Paragraph, "The almanac was wrong.");
-        add(add(parent, Chrome, {}, {.summary = "footer"}), Paragraph, kProse);
+        add(add(parent, Chrome, {}, {.attributes = NodeAttributes{.summary = "footer"}}), Paragraph, kProse);
     }
 
     void write_discussion(NodeId parent)
     {
-        const NodeId thread = add(parent, Thread, {}, {.summary = "Will it rain?"});
+        const NodeId thread =
+            add(parent, Thread, {}, {.attributes = NodeAttributes{.summary = "Will it rain?"}});
         for (int number = 1; number <= 3; ++number) {
-            const Node message{.alt = number > 1 ? std::to_string(number - 1) : "",
-                               .src = number == 2 ? "mary" : "ada",
-                               .summary = "noon",
-                               .label = std::to_string(number)};
+            const Node message{.attributes =
+                                   NodeAttributes{.alt = number > 1 ? std::to_string(number - 1) : "",
+                                                  .src = number == 2 ? "mary" : "ada",
+                                                  .summary = "noon",
+                                                  .label = std::to_string(number)}};
             add(add(thread, Message, {}, message), Paragraph,
                 "Not before the harvest is in, I should think.");
         }
-        add(add(parent, Footnote, {}, {.label = "1"}), Paragraph, kProse);
+        add(add(parent, Footnote, {}, {.attributes = NodeAttributes{.label = "1"}}), Paragraph, kProse);
     }
 
     Document& doc_;

@@ -17,7 +17,7 @@ protected:
         std::vector<std::string> keys;
         for (int i = 0; i < notes; ++i) {
             const NodeId note = doc.create(NodeKind::Footnote, doc.root);
-            doc.edit(note).label = keys.emplace_back(std::to_string(i));
+            doc.edit(note).set_label(keys.emplace_back(std::to_string(i)));
             doc.append_text(note, "a");
         }
         return build_footnote_columns(engine, doc, keys, text_width + 2 * engine.settings.min_margin, "");

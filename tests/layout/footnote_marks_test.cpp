@@ -12,13 +12,13 @@ using testing::FieldsAre;
 
 InlineSpan reference_to(const char* key)
 {
-    return {.kind = InlineKind::FootnoteRef, .text = "1", .href = key};
+    return {.kind = InlineKind::FootnoteRef, .text = "1", .attributes = SpanAttributes{.href = key}};
 }
 
 NodeId add_note(Document& doc, const char* label)
 {
     const NodeId note = doc.create(NodeKind::Footnote, doc.root);
-    doc.edit(note).label = label;
+    doc.edit(note).set_label(label);
     return note;
 }
 
@@ -49,7 +49,7 @@ TEST(FootnoteMarks, NotesAreCopiedWholeInTheOrderOfTheKeys)
     EXPECT_THAT(ids, ElementsAre(second, first));
     ASSERT_EQ(notes.get(notes.root).children.size(), 2);
     const Node& copy = notes.get(notes.get(notes.root).children[0]);
-    EXPECT_EQ(copy.label, "b");
+    EXPECT_EQ(copy.label(), "b");
     ASSERT_EQ(copy.children.size(), 2);
     EXPECT_EQ(plain_text(notes, notes.get(copy.children[0]).children.at(0)), "deep");
     EXPECT_EQ(plain_text(notes, copy.children[1]), "after");

@@ -29,12 +29,14 @@ TEST(HitTest, PicksTheNearerSideOfAGlyphOnTheLineUnderThePointer)
 TEST(HitTest, EachKindOfReferenceGivesItsAddress)
 {
     test::Typewriter page;
-    const NodeId text = page.type(20, {{.kind = InlineKind::Link, .text = "aa", .href = "/a", .rel = "next"},
-                                       {.text = "bb", .datetime = "2020-01-02"},
-                                       {.kind = InlineKind::FootnoteRef, .text = "c", .href = "n1"},
-                                       {.kind = InlineKind::Cite, .text = "d", .href = "key"},
-                                       {.kind = InlineKind::Cite, .text = "e", .href = "#key2"},
-                                       {.text = "f"}});
+    const NodeId text = page.type(
+        20,
+        {{.kind = InlineKind::Link, .text = "aa", .attributes = SpanAttributes{.href = "/a", .rel = "next"}},
+         {.text = "bb", .attributes = SpanAttributes{.datetime = "2020-01-02"}},
+         {.kind = InlineKind::FootnoteRef, .text = "c", .attributes = SpanAttributes{.href = "n1"}},
+         {.kind = InlineKind::Cite, .text = "d", .attributes = SpanAttributes{.href = "key"}},
+         {.kind = InlineKind::Cite, .text = "e", .attributes = SpanAttributes{.href = "#key2"}},
+         {.text = "f"}});
     page.layout.links = {"https://found.org"};
     page.layout.glyphs.back().kind = InlineKind::Link;
     page.layout.glyphs.back().link = 1;
@@ -65,7 +67,7 @@ TEST(HitTest, APictureLeadsToItsDetectedAddressItsLinkOrItself)
     EXPECT_FALSE(address());
     picture.in_link = true;
     EXPECT_EQ(address(), "cat.png");
-    page.doc.edit(text).spans[0].href = "/cats";
+    page.doc.edit(text).spans[0].set_href("/cats");
     EXPECT_EQ(address(), "/cats");
     picture.link = 1;
     EXPECT_EQ(address(), "https://found.org");

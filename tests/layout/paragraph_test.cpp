@@ -212,7 +212,7 @@ TEST_F(Paragraphs, MakeRoomForPicturesAndCentreADisplayFormula)
 TEST_F(Paragraphs, ColourCodeByTheLexerUnlessACurrentOverlayKnowsBetter)
 {
     const NodeId code = add(root, CodeBlock, "return x;");
-    doc.edit(code).src = "c";
+    doc.edit(code).set_src("c");
     const CodeOverlays overlays{{code, {code_text_hash("return x;"), std::vector(9, CodeToken::String)}}};
     const auto color_of = [&](CodeToken token) {
         return engine.style().code[static_cast<std::size_t>(token)].color;

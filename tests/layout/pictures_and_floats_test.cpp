@@ -19,7 +19,7 @@ protected:
     NodeId add_image(NodeId parent, std::string src)
     {
         const NodeId id = add(parent, NodeKind::Image);
-        doc.edit(id).src = std::move(src);
+        doc.edit(id).set_src(std::move(src));
         return id;
     }
 
@@ -47,8 +47,8 @@ TEST_F(Pictures, AloneAreCentredWithinTheirLimitsOrLeaveAPlaceholder)
     const NodeId missing = add_image(root, "missing.png");
     const NodeId awaited = add_image(root, "https://example.org/awaited.png");
     const NodeId page = add(root, Page);
-    doc.edit(page).width = 2;
-    doc.edit(page).height = 3;
+    doc.edit(page).set_width(2);
+    doc.edit(page).set_height(3);
     for (const auto& [id, x, w, h] : {std::tuple{tall, 140, 320, 480},
                                       {missing, 120, 360, 120},
                                       {awaited, 140, 320, 180},
@@ -77,9 +77,9 @@ TEST_F(Pictures, InARunShareRowsAtOneHeight)
 
 TEST_F(Pictures, FloatBesideTextThatFindsRoomAndAboveBlocksThatNeedItAll)
 {
-    doc.edit(add_image(root, 100, 200)).float_side = "right";
+    doc.edit(add_image(root, 100, 200)).set_float_side("right");
     const NodeId figure = add(root, Figure);
-    doc.edit(figure).float_side = "left";
+    doc.edit(figure).set_float_side("left");
     add_image(figure, 120, 300);
     const NodeId text = add(root, Paragraph, repeated("word ", 20));
     const NodeId item = add(root, ListItem, "item");
@@ -100,7 +100,7 @@ TEST_F(Pictures, FloatBesideTextThatFindsRoomAndAboveBlocksThatNeedItAll)
 TEST_F(Pictures, FloatsOfOneSideStackAndABlockClearsThemAll)
 {
     for (int count = 0; count < 2; ++count)
-        doc.edit(add_image(root, 100, 200)).float_side = "left";
+        doc.edit(add_image(root, 100, 200)).set_float_side("left");
     const NodeId code = add(root, CodeBlock, "x");
     lay_out();
     expect_picture(1, 0, 214, 100, 200);
@@ -135,7 +135,7 @@ TEST_F(Pictures, OfACollectionAreTilesInTheChosenOrder)
 {
     const NodeId collection = add(root, Collection);
     for (const char* src : {"a/banana.png", "b\\Apple.png", "date.png", "cherry.png", "elder.png"})
-        doc.edit(add_image(collection, src)).alt = "label";
+        doc.edit(add_image(collection, src)).set_alt("label");
     lay_out(800);
     expect_picture(1, 203, 0, 191, 160);
     EXPECT_EQ(result.images[1].thumb, 191);

@@ -44,7 +44,8 @@ protected:
         const NodeId section = add(parent, Section);
         add(section, Heading, "A heading");
         const NodeId prose = add(section, Paragraph, "Some words before a link ");
-        doc.edit(prose).spans.push_back({.kind = InlineKind::Link, .text = "to elsewhere", .href = "a.md"});
+        doc.edit(prose).spans.push_back(
+            {.kind = InlineKind::Link, .text = "to elsewhere", .attributes = SpanAttributes{.href = "a.md"}});
         doc.edit(prose).spans.push_back({.marks = kMarkStrong, .text = " and strong words"});
         doc.edit(prose).spans.push_back({.kind = InlineKind::Code, .text = " code()"});
         doc.edit(prose).spans.push_back(

@@ -17,8 +17,8 @@ protected:
     {
         for (int i = 0; i < count; ++i) {
             Node& page = doc.edit(doc.create(NodeKind::Page, parent == kNoNode ? doc.root : parent));
-            page.width = width;
-            page.height = height;
+            page.set_width(width);
+            page.set_height(height);
         }
     }
 
@@ -39,7 +39,7 @@ TEST_F(Sheets, OnlyADocumentOfPagesAndTheirCompanionsHasPages)
 
     doc.append_text(text, "words");
     EXPECT_TRUE(sheet_pages(doc).empty());
-    doc.edit(text).label = "page-1";
+    doc.edit(text).set_label("page-1");
     EXPECT_EQ(sheet_pages(doc).size(), 2);
 
     add_pages(1, 0, 20);

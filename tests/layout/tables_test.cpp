@@ -36,12 +36,12 @@ protected:
 TEST_F(Tables, TakeTheirNaturalWidthUnlessGivenOne)
 {
     const auto cells = add_row({"one two", "x"});
-    doc.edit(table).align = "right";
+    doc.edit(table).set_align("right");
     lay_out(800);
     EXPECT_EQ(box(cells[0]).w, font().measure("one two") + 2);
     EXPECT_FLOAT_EQ(box(cells[1]).x + box(cells[1]).w + 6, 800);
     for (const auto& [percent, expected] : {std::pair{50, 400}, {250, 800}}) {
-        doc.edit(table).width = percent;
+        doc.edit(table).set_width(percent);
         lay_out(800);
         EXPECT_FLOAT_EQ(width(), expected);
     }
@@ -122,7 +122,7 @@ TEST_F(Tables, KeepShortColumnsOnOneLineWhileAWideOneCanWrap)
 
 TEST_F(Tables, AlignAColumnOfNumbersOnTheDecimalPoint)
 {
-    doc.edit(table).cols = "r";
+    doc.edit(table).set_cols("r");
     const NodeId half = add_row({"12.5"})[0];
     const NodeId whole = add_row({"3"})[0];
     const NodeId large = add_row({"1,200.75"})[0];
@@ -141,11 +141,11 @@ TEST_F(Tables, RuleOffTheHeadAndLeaveSpanningCellsWhole)
 {
     add_row({"a", "b"}, kHeaderCell);
     const auto body = add_row({"tall\ncell\nof\nmany\nlines", "x"});
-    doc.edit(body[0]).rowspan = 2;
-    doc.edit(body[1]).valign = "bottom";
+    doc.edit(body[0]).set_rowspan(2);
+    doc.edit(body[1]).set_valign("bottom");
     const NodeId last = add_row({"y"})[0];
     const NodeId wide = add_row({"a cell across both of the columns"})[0];
-    doc.edit(wide).colspan = 2;
+    doc.edit(wide).set_colspan(2);
     lay_out();
     const auto rules_of_height = [&](float h) {
         return std::ranges::count(result.table_rules, h, &LayoutBox::h);
@@ -163,11 +163,11 @@ TEST_F(Tables, SeedWeightsThatKeepTheWidthsAndThenFollowThem)
     const auto cells = add_row({"short", "a good deal longer"});
     const float boundary = lay_out().column_handles.at(0).x;
     seed_table_weights(doc, result, table);
-    EXPECT_FLOAT_EQ(doc.get(cells[0]).scale + doc.get(cells[1]).scale, 2);
+    EXPECT_FLOAT_EQ(doc.get(cells[0]).scale() + doc.get(cells[1]).scale(), 2);
     EXPECT_NEAR(lay_out().column_handles.at(0).x, boundary, 0.01);
 
-    doc.edit(cells[0]).scale = 3;
-    doc.edit(cells[1]).scale = 1;
+    doc.edit(cells[0]).set_scale(3);
+    doc.edit(cells[1]).set_scale(1);
     seed_table_weights(doc, result, table);
     lay_out();
     EXPECT_NEAR(result.column_handles.at(0).x, 0.75 * width(), 0.01);
@@ -176,7 +176,7 @@ TEST_F(Tables, SeedWeightsThatKeepTheWidthsAndThenFollowThem)
 TEST_F(Tables, FloatAtTheirOwnWidth)
 {
     add_row({"a floated table"});
-    doc.edit(table).float_side = "left";
+    doc.edit(table).set_float_side("left");
     const NodeId text = add(root, Paragraph, "beside");
     lay_out();
     EXPECT_EQ(text_left(text), width() + 16);
@@ -259,7 +259,7 @@ protected:
 TEST_F(EditedTables, DrawAsAFreshPlanWouldAfterEachEdit)
 {
     fill(60);
-    doc.edit(table).cols = "rll";
+    doc.edit(table).set_cols("rll");
     lay_out();
     const Document before = doc;
     NodeId caption = kNoNode;
@@ -272,7 +272,7 @@ TEST_F(EditedTables, DrawAsAFreshPlanWouldAfterEachEdit)
         {"two cells at once", [&] { set_text(cells[3][1], "one two"), set_text(cells[45][2], "three"); }},
         {"a column of numbers given a word", [&] { set_text(cells[20][0], "n/a"); }},
         {"a column of numbers again", [&] { set_text(cells[20][0], "12.5"); }},
-        {"a cell given an alignment", [&] { doc.edit(cells[2][1]).align = "center"; }},
+        {"a cell given an alignment", [&] { doc.edit(cells[2][1]).set_align("center"); }},
         {"a paragraph in a cell", [&] { add(cells[30][2], Paragraph, "a paragraph of its own"); }},
         {"a row added",
          [&] {

@@ -103,7 +103,7 @@ TEST_F(Viewport, LaysOutOnlyTheRowsOfALongTableThatAreInSight)
         const NodeId row = add(table, Row);
         first_cells.push_back(add(row, Cell, std::to_string(number)));
         const NodeId tall = add(row, Cell, "spans two rows");
-        doc.edit(tall).rowspan = number % 2 == 0 ? 2 : 1;
+        doc.edit(tall).set_rowspan(number % 2 == 0 ? 2 : 1);
         if (number % 2 == 0)
             add(row, Cell, "x");
     }

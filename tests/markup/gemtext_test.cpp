@@ -33,13 +33,15 @@ TEST(Gemtext, FlattensWhatItCannotExpress)
     Draft draft;
     draft.add(NodeKind::NumberedHeading, "a\nb\x01").level = 5;
     draft.add(NodeKind::Paragraph).spans = {
-        inline_image("p", ""), inline_math("x", false), {.kind = InlineKind::FootnoteRef, .href = "1"}};
+        inline_image("p", ""),
+        inline_math("x", false),
+        {.kind = InlineKind::FootnoteRef, .attributes = SpanAttributes{.href = "1"}}};
     Node& image = draft.add(NodeKind::Image);
-    image.src = "pic";
-    image.alt = "Pic";
+    image.set_src("pic");
+    image.set_alt("Pic");
     image.spans = {inline_link("", "u")};
     Node& footnote = draft.add(NodeKind::Footnote);
-    footnote.label = "1";
+    footnote.set_label("1");
     draft.add(NodeKind::Paragraph, "c", footnote.id);
     draft.add(NodeKind::Paragraph, "d", draft.add(NodeKind::Cell, "e").id);
     EXPECT_EQ(serialize_gemtext(draft.doc), "### a b\n[image]x[1]\n=> pic Pic\n=> u\n[1] c\nd\ne\n");

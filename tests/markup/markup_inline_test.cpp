@@ -118,11 +118,15 @@ TEST(MarkupInlineWriter, WritesEachKindAndSharesMarks)
         {{inline_link("]", "f(x)"), inline_link("b", "x)"), run("{rel=c}")},
          R"([\]](f(x))[b](<x)>)\{rel=c})"},
         {{inline_link("^2", "a"), inline_link("x^", "b")}, R"([\^2](a)[x^](b))"},
-        {{{.text = "Ada", .rel = "author me", .datetime = "1843"}},
+        {{{.text = "Ada", .attributes = SpanAttributes{.rel = "author me", .datetime = "1843"}}},
          R"([Ada]{rel="author me" datetime=1843})"},
-        {{{.kind = Cite, .text = "A", .href = "k"}, {.kind = FootnoteRef, .href = "1"}}, "[A](cite:k)[^1]"},
+        {{{.kind = Cite, .text = "A", .attributes = SpanAttributes{.href = "k"}},
+          {.kind = FootnoteRef, .attributes = SpanAttributes{.href = "1"}}},
+         "[A](cite:k)[^1]"},
         {{inline_image("my pic.png", "a", 0, 20)}, "![a](<my pic.png>){height=20}"},
-        {{run("~~", Code, kMarkStrike), {.kind = Math, .marks = kMarkEm, .src = "a*b"}}, "`~~`$a*b$"},
+        {{run("~~", Code, kMarkStrike),
+          {.kind = Math, .marks = kMarkEm, .attributes = SpanAttributes{.src = "a*b"}}},
+         "`~~`$a*b$"},
         {{inline_math("\nx ", true)}, "$$x$$"},
     };
     for (const auto& [spans, markup] : cases)

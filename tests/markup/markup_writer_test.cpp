@@ -63,8 +63,9 @@ TEST(MarkupWriter, KeepsTextThatLooksLikeABlock)
 TEST(MarkupWriter, KeepsRunsThatLookLikeMarkers)
 {
     Draft draft;
-    draft.add(NodeKind::Paragraph).spans = {{.kind = InlineKind::FootnoteRef, .text = "1", .href = "1"},
-                                            {.text = ": a"}};
+    draft.add(NodeKind::Paragraph).spans = {
+        {.kind = InlineKind::FootnoteRef, .text = "1", .attributes = SpanAttributes{.href = "1"}},
+        {.text = ": a"}};
     draft.add(NodeKind::ListItem, "", draft.add(NodeKind::List).id).spans = {inline_link("x", "u")};
     EXPECT_EQ(saved_and_read(draft.doc), R"(p(fnref[href=1]"1" ": a") ul(li(" " a[href=u]"x")))");
 }
@@ -77,7 +78,7 @@ TEST(MarkupWriter, WritesNestedBlocksAfterAnOwnerThatHasNoRoomForThem)
     draft.add(NodeKind::ListItem, "c", list);
     draft.add(NodeKind::CodeBlock, "e", draft.add(NodeKind::Quote, "d").id);
     const NodeId footnote = draft.add(NodeKind::Footnote).id;
-    draft.doc.edit(footnote).label = "1";
+    draft.doc.edit(footnote).set_label("1");
     draft.add(NodeKind::ListItem, "g", draft.add(NodeKind::List, "", footnote).id);
     draft.add(NodeKind::Paragraph, "f", footnote);
     draft.add(NodeKind::Message, "h");
@@ -89,7 +90,7 @@ TEST(MarkupWriter, KeepsCellsAndAttributesOnOneLine)
 {
     Draft draft;
     draft.add(NodeKind::Cell, "a\nb", draft.add(NodeKind::Row, "", draft.add(NodeKind::Table).id).id);
-    draft.add(NodeKind::Message).src = "c\n\"d\" e's";
+    draft.add(NodeKind::Message).set_src("c\n\"d\" e's");
     EXPECT_EQ(saved_and_read(draft.doc), "table(tr(td(\"a b\"))) message[src=c \"d\" e\u2019s]");
 }
 
@@ -104,7 +105,7 @@ TEST(MarkupWriter, UsesHeadingLinesForSixLevelsOfPlainSections)
     EXPECT_TRUE(
         serialize_markup(draft.doc).ends_with("###### A\n\n:::section\n:::heading\nA\n:::\n\n:::\n\n"));
 
-    draft.doc.edit(draft.doc.get(draft.doc.root).children.front()).label = "top";
+    draft.doc.edit(draft.doc.get(draft.doc.root).children.front()).set_label("top");
     EXPECT_FALSE(contains(serialize_markup(draft.doc), '#'));
 }
 

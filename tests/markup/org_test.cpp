@@ -130,7 +130,7 @@ TEST(OrgWriter, KeepsLinesThatTheReaderWouldDropOrReadAsOtherBlocks)
     const NodeId list = draft.add(NodeKind::List).id;
     draft.add(NodeKind::ListItem, "- m\n* n", list);
     draft.add(NodeKind::ListItem, "[x] q", list);
-    draft.add(NodeKind::ListItem, "[ ] r", list).label = "task-done";
+    draft.add(NodeKind::ListItem, "[ ] r", list).set_label("task-done");
     const std::string written = serialize_org(draft.doc);
     EXPECT_EQ(document_outline(parse_org(written)),
               R"(p("# a") p("#+TITLE: b") p(":PROPERTIES:") p("- f") p("2) g") p("* h") p("| i | j"))"
@@ -175,14 +175,14 @@ TEST(OrgWriter, KeepsTitlesWhoseWordsWouldReadAsAKeywordOrTags)
         Draft draft;
         Node& heading = draft.add(NodeKind::Heading, title);
         heading.level = 1;
-        heading.src = keyword;
-        heading.tags = tags;
+        heading.set_src(keyword);
+        heading.set_tags(tags);
         const std::string written = serialize_org(draft.doc);
         const Document read = parse_org(written);
         const Node& again = read.get(read.get(read.get(read.root).children.front()).children.front());
         EXPECT_EQ(plain_text(again), trimmed(title, " ")) << written;
-        EXPECT_EQ(again.src, keyword) << written;
-        EXPECT_EQ(again.tags, tags) << written;
+        EXPECT_EQ(again.src(), keyword) << written;
+        EXPECT_EQ(again.tags(), tags) << written;
     }
 }
 
@@ -191,7 +191,9 @@ TEST(OrgWriter, KeepsLinkTextThatHoldsClosingBrackets)
     for (const std::string_view text : {"]]**", "x]", "a]]b", "]\u200B", "[[y]]"}) {
         Draft draft;
         draft.add(NodeKind::Paragraph)
-            .spans.push_back({.kind = InlineKind::Link, .text = std::string(text), .href = "notes.org"});
+            .spans.push_back({.kind = InlineKind::Link,
+                              .text = std::string(text),
+                              .attributes = SpanAttributes{.href = "notes.org"}});
         const std::string written = serialize_org(draft.doc);
         EXPECT_EQ(document_outline(parse_org(written)), document_outline(draft.doc)) << written;
     }

@@ -95,7 +95,7 @@ public:
                             .marks = any_marks(),
                             .text = replace_all(text(), "\n", " ")};
             if (span.kind == InlineKind::Link)
-                span.href = pick(kAddresses);
+                span.set_href(pick(kAddresses));
             // Code that holds tildes is written without its strike.
             if (span.kind == InlineKind::Code && contains(span.text, '~'))
                 span.marks &= ~kMarkStrike;
@@ -140,14 +140,14 @@ private:
         else if (kind == InlineKind::Math)
             span = inline_math(text(), false);
         else if (kind == InlineKind::FootnoteRef)
-            span.href = span.text = "1";
+            span.set_href(span.text = "1");
         else
             span.text = text();
 
         if (kind == InlineKind::Link || kind == InlineKind::Cite)
-            span.href = pick(kAddresses);
+            span.set_href(pick(kAddresses));
         if (kind == InlineKind::Text && one_in(4))
-            span.rel = "author";
+            span.set_rel("author");
         span.display = kind == InlineKind::Math && one_in(2);
         span.marks = any_marks() & ~implied_mark(kind);
         return span;
@@ -176,14 +176,14 @@ private:
         case Row:
         case Cell: node.level = below(2); break;
         case Footnote:
-        case Ref: node.label = "1"; break;
+        case Ref: node.set_label("1"); break;
         case Image:
         case Page:
-        case Include: node.src = pick(kAddresses); break;
+        case Include: node.set_src(pick(kAddresses)); break;
         // What a stretch shows while folded is text that a flattened form must keep.
-        case Stretch: node.summary = text(); break;
+        case Stretch: node.set_summary(text()); break;
         case Thread:
-        case Message: node.summary = noise(); break;
+        case Message: node.set_summary(noise()); break;
         default: break;
         }
     }

@@ -80,7 +80,7 @@ TEST(RoundTrip, FlattenedFormatsWriteWhatAStretchShowsBeforeItsBody)
 {
     Draft draft;
     const NodeId stretch = draft.add(NodeKind::Stretch).id;
-    draft.doc.edit(stretch).summary = "Hidden *details*";
+    draft.doc.edit(stretch).set_summary("Hidden *details*");
     draft.add(NodeKind::Paragraph, "body", stretch);
     struct Format {
         std::string (*write)(const Document&);

@@ -145,7 +145,7 @@ TEST(XmlWriter, RefusesABrokenTree)
         {[](Node& node) { node.children.assign(2, node.id); }, "nesting too deep"},
         {[](Node& node) { node.kind = NodeKind{kNodeKindCount}; }, "unknown node kind"},
         {[](Node& node) { node.spans = {{.kind = InlineKind{kInlineKindCount}}}; }, "unknown inline kind"},
-        {[](Node& node) { node.scale = std::numeric_limits<float>::quiet_NaN(); }, "non-finite scale"},
+        {[](Node& node) { node.set_scale(std::numeric_limits<float>::quiet_NaN()); }, "non-finite scale"},
     };
     for (const auto& [spoil, reason] : cases) {
         Draft draft;

@@ -30,7 +30,7 @@ struct PageBuilder {
     NodeId region(std::string_view role, NodeId parent = kNoNode)
     {
         const NodeId id = doc.create(NodeKind::Chrome, parent == kNoNode ? root : parent);
-        doc.edit(id).summary = role;
+        doc.edit(id).set_summary(role);
         return id;
     }
 
@@ -38,7 +38,7 @@ struct PageBuilder {
 
     void link(NodeId node, std::string_view text, std::string_view href)
     {
-        doc.append_text(node, text, InlineKind::Link).href = href;
+        doc.append_text(node, text, InlineKind::Link).set_href(href);
     }
 };
 

@@ -26,7 +26,8 @@ TEST(RedditMentions, LinkUsersInPlainTextOnly)
     for (std::string_view target :
          {"https://old.reddit.com/user/x/", "http://np.redd.it/u/a-b", "https://reddit.com:80/u/x",
           "https://reddit.com/users/x", "https://reddit.com/u/x?a", "https://u@reddit.com/u/x"})
-        doc.append_span(links, {.kind = InlineKind::Link, .text = "l", .href = target});
+        doc.append_span(
+            links, {.kind = InlineKind::Link, .text = "l", .attributes = SpanAttributes{.href = target}});
     doc.append_text(doc.create(NodeKind::CodeBlock, root), "u/abc");
     doc.append_text(root, "u/abc").role = InlineRole::Metadata;
 

@@ -62,7 +62,7 @@ inline std::vector<std::string> link_targets(const Document& doc)
     for (const Node& node : TreeWalk(doc, doc.root)) {
         for (const InlineSpan& span : node.spans) {
             if (span.kind == InlineKind::Link)
-                targets.push_back(span.href.str());
+                targets.push_back(span.href().str());
         }
     }
     return targets;
@@ -74,7 +74,7 @@ inline std::vector<std::string> messages(const Document& doc)
     std::vector<std::string> found;
     for (const Node& node : TreeWalk(doc, doc.root)) {
         if (node.kind == NodeKind::Message)
-            found.push_back(concat({node.label, "<", node.alt, " ", node.src}));
+            found.push_back(concat({node.label(), "<", node.alt(), " ", node.src()}));
     }
     return found;
 }

@@ -23,11 +23,17 @@ protected:
         doc.meta = {"title", "en", "author", "front"};
         constexpr int kLeast = std::numeric_limits<int>::min();
         constexpr int kMost = std::numeric_limits<int>::max();
-        doc.edit(last) = {last,    middle,   {},     {},      NodeKind::Value, false,  -1,        kLeast,
-                          kMost,   0.25f,    300,    -300,    "alt",           "src",  "summary", "left",
-                          "align", "valign", "cols", "label", "tags",          "style"};
+        doc.edit(last) = {last,
+                          middle,
+                          {},
+                          {},
+                          NodeKind::Value,
+                          false,
+                          -1,
+                          NodeAttributes{kLeast, kMost, 0.25f, 300, -300, "alt", "src", "summary", "left",
+                                         "align", "valign", "cols", "label", "tags", "style"}};
         doc.append_span(last, {InlineKind::Math, InlineRole::Metadata, 0xFF, true, 65535, 2, "\0\xFF"s,
-                               "href", "rel", "date", NodeId{1} << 63, "src", "alt"});
+                               NodeId{1} << 63, SpanAttributes{"href", "rel", "date", "src", "alt"}});
     }
 
     bool survives(const std::function<void(Document&)>& damage) const
@@ -54,8 +60,10 @@ TEST_F(BinaryDocument, HasAFixedByteForm)
     EXPECT_EQ(encode_document({}), kNoMeta + "\0\1\0"s);
 
     Document one;
-    one.edit(one.create(NodeKind::Doc)).width = -1;
-    one.append_span(one.root, {.kind = InlineKind::Link, .width = 300, .text = "t", .href = "h"});
+    one.edit(one.create(NodeKind::Doc)).set_width(-1);
+    one.append_span(
+        one.root,
+        {.kind = InlineKind::Link, .width = 300, .text = "t", .attributes = SpanAttributes{.href = "h"}});
     const std::string span = "\4\0\0\1t\1h\0\0\0\0\0\xAC\2\0\0"s;
     const std::string attributes = "\0\2\2\0\0\1\0\0\0\0\0\0\0\x80\x3F\1\0\0\0\0"s;
     EXPECT_EQ(encode_document(one), kNoMeta + "\1\2\1" + "\1\0\0\0\1"s + span + attributes);

@@ -13,13 +13,13 @@ using testing::UnorderedElementsAre;
 TEST_F(SectionFoldKeys, AreALabelOrElseAPosition)
 {
     const NodeId labelled = add(root, NodeKind::Article);
-    doc.edit(labelled).label = "own";
+    doc.edit(labelled).set_label("own");
     const NodeId headed = add(root, NodeKind::Section);
     add(headed, NodeKind::Paragraph);
-    doc.edit(add(headed, NodeKind::Heading)).label = "intro";
+    doc.edit(add(headed, NodeKind::Heading)).set_label("intro");
     const NodeId plain = add(headed, NodeKind::Section);
     add(plain, NodeKind::NumberedHeading);
-    doc.edit(add(plain, NodeKind::Heading)).label = "second";
+    doc.edit(add(plain, NodeKind::Heading)).set_label("second");
 
     EXPECT_THAT(folds_ids_to_keys(doc, {labelled, headed, plain, root, kNoNode}),
                 UnorderedElementsAre("label:own", "label:intro", "path:1.2", "path:"));

@@ -43,18 +43,18 @@ TEST_F(SnapshotImages, OnlyFetchedPicturesAreListedAndRewritten)
 {
     Document doc;
     const NodeId image = doc.create(NodeKind::Image);
-    doc.edit(image).src = kPicture;
+    doc.edit(image).set_src(kPicture);
     const NodeId include = doc.create(NodeKind::Include);
-    doc.edit(include).src = "https://example.org/page";
+    doc.edit(include).set_src("https://example.org/page");
     for (const std::string& src : Texts{kPictureRef, "local.png", "GEMINI://b"})
-        doc.append_span(include, {.kind = InlineKind::Image, .src = src});
+        doc.append_span(include, {.kind = InlineKind::Image, .attributes = SpanAttributes{.src = src}});
 
     EXPECT_EQ(remote_image_srcs(doc), (Texts{kPicture, "GEMINI://b"}));
     rewrite_snapshot_images(doc, kOtherId);
-    EXPECT_EQ(doc.get(image).src, "snap:" + kOtherId + "/" + kPicture);
-    EXPECT_EQ(doc.get(include).spans[0].src, doc.get(image).src);
-    EXPECT_EQ(doc.get(include).spans[1].src, "local.png");
-    EXPECT_EQ(doc.get(include).src, "https://example.org/page");
+    EXPECT_EQ(doc.get(image).src(), "snap:" + kOtherId + "/" + kPicture);
+    EXPECT_EQ(doc.get(include).spans[0].src(), doc.get(image).src());
+    EXPECT_EQ(doc.get(include).spans[1].src(), "local.png");
+    EXPECT_EQ(doc.get(include).src(), "https://example.org/page");
 }
 
 struct DatabaseWithCopy : test::MemoryDatabase {

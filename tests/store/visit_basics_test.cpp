@@ -32,7 +32,7 @@ std::string hash_of(std::initializer_list<const char*> spans, const char* alt = 
     const NodeId paragraph = doc.create(NodeKind::Paragraph, doc.create(NodeKind::Doc));
     for (const char* text : spans)
         doc.append_text(paragraph, text);
-    doc.edit(doc.create(NodeKind::Image, doc.root)).alt = alt;
+    doc.edit(doc.create(NodeKind::Image, doc.root)).set_alt(alt);
     doc.append_text(doc.create(NodeKind::Paragraph), "not in the tree");
     return document_text_hash(doc);
 }

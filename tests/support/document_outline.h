@@ -81,12 +81,12 @@ inline std::string span_attributes(const InlineSpan& span, const Attributes& sho
     AttributeList list(shown);
     list.add<std::string_view>("role", span.role == InlineRole::Metadata ? "metadata" : "");
     list.add("marks", mark_names(span));
-    list.add("href", span.href);
-    list.add("rel", span.rel);
-    list.add("datetime", span.datetime);
+    list.add("href", span.href());
+    list.add("rel", span.rel());
+    list.add("datetime", span.datetime());
     list.add("target", span.target);
-    list.add("src", span.src);
-    list.add("alt", span.alt);
+    list.add("src", span.src());
+    list.add("alt", span.alt());
     list.add("width", span.width);
     list.add("height", span.height);
     list.add("display", span.display);
@@ -97,22 +97,22 @@ inline std::string node_attributes(const Node& node, const Attributes& shown)
 {
     AttributeList list(shown);
     list.add("level", node.level, block_kind(block_tag(node)).value_or(BlockKind{}).level);
-    list.add("colspan", node.colspan, 1);
-    list.add("rowspan", node.rowspan, 1);
-    list.add("width", node.width);
-    list.add("height", node.height);
-    list.add("alt", node.alt);
-    list.add("src", node.src);
+    list.add("colspan", node.colspan(), 1);
+    list.add("rowspan", node.rowspan(), 1);
+    list.add("width", node.width());
+    list.add("height", node.height());
+    list.add("alt", node.alt());
+    list.add("src", node.src());
     list.add("expanded", node.expanded, true);
-    list.add("summary", node.summary);
-    list.add("float", node.float_side);
-    list.add("align", node.align);
-    list.add("valign", node.valign);
-    list.add("cols", node.cols);
-    list.add("scale", node.scale, 1.0f);
-    list.add("label", node.label);
-    list.add("tags", node.tags);
-    list.add("style", node.style);
+    list.add("summary", node.summary());
+    list.add("float", node.float_side());
+    list.add("align", node.align());
+    list.add("valign", node.valign());
+    list.add("cols", node.cols());
+    list.add("scale", node.scale(), 1.0f);
+    list.add("label", node.label());
+    list.add("tags", node.tags());
+    list.add("style", node.style());
     return list.bracketed();
 }
 

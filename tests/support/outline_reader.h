@@ -93,19 +93,19 @@ private:
         if (name == "level")
             node.level = leading_int(value);
         else if (name == "colspan")
-            node.colspan = leading_int(value);
+            node.set_colspan(leading_int(value));
         else if (name == "rowspan")
-            node.rowspan = leading_int(value);
+            node.set_rowspan(leading_int(value));
         else if (name == "expanded")
             node.expanded = value == "true";
         else if (name == "label")
-            node.label = value;
+            node.set_label(value);
         else if (name == "src")
-            node.src = value;
+            node.set_src(value);
         else if (name == "alt")
-            node.alt = value;
+            node.set_alt(value);
         else if (name == "summary")
-            node.summary = value;
+            node.set_summary(value);
         else
             throw std::invalid_argument(std::string(name));
     }
@@ -114,13 +114,13 @@ private:
     {
         const auto [name, value] = attribute;
         if (name == "href")
-            span.href = value;
+            span.set_href(value);
         else if (name == "src")
-            span.src = value;
+            span.set_src(value);
         else if (name == "rel")
-            span.rel = value;
+            span.set_rel(value);
         else if (name == "datetime")
-            span.datetime = value;
+            span.set_datetime(value);
         else
             throw std::invalid_argument(std::string(name));
     }

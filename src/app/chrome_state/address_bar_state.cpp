@@ -36,8 +36,8 @@ SDL_Texture* book_cover(ImageCache& images, const DocBuffer& buffer)
     if (!contains(file, "/epub-import/"))
         return nullptr;
     for (const Node& node : buffer.doc.nodes) {
-        if (node.kind == NodeKind::Image && !node.src.empty())
-            return icon_texture(images.thumb(std::string(node.src), parent_dir(file), kIconThumbSize));
+        if (node.kind == NodeKind::Image && !node.src().empty())
+            return icon_texture(images.thumb(std::string(node.src()), parent_dir(file), kIconThumbSize));
     }
     return nullptr;
 }

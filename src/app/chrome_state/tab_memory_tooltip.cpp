@@ -15,14 +15,23 @@ std::uint64_t text_bytes(const auto&... texts)
     return (texts.size() + ...);
 }
 
+/// The attributes kept apart, counted where any is set.
+template <class Fields>
+std::uint64_t attribute_bytes(const Fields& fields, const auto&... texts)
+{
+    return fields == Fields{} ? 0 : sizeof(Fields) + text_bytes(texts...);
+}
+
 std::uint64_t node_bytes(const Node& node)
 {
     std::uint64_t bytes =
         sizeof(Node) + node.children.capacity() * sizeof(NodeId) + node.spans.capacity() * sizeof(InlineSpan);
-    bytes += text_bytes(node.alt, node.src, node.summary, node.float_side, node.align, node.valign, node.cols,
-                        node.label, node.tags, node.style);
+    bytes +=
+        attribute_bytes(node.attributes.get(), node.alt(), node.src(), node.summary(), node.float_side(),
+                        node.align(), node.valign(), node.cols(), node.label(), node.tags(), node.style());
     for (const InlineSpan& span : node.spans)
-        bytes += text_bytes(span.text, span.href, span.rel, span.datetime, span.src, span.alt);
+        bytes += span.text.size() + attribute_bytes(span.attributes.get(), span.href(), span.rel(),
+                                                    span.datetime(), span.src(), span.alt());
     return bytes;
 }
 

@@ -30,7 +30,7 @@ std::string name_at(const Document& doc, const Caret& caret)
     const Node& node = doc.get(caret.node);
     if (caret.span >= node.spans.size())
         return {};
-    return identifier_at(node.spans[caret.span].text, caret.offset, node.src.view());
+    return identifier_at(node.spans[caret.span].text, caret.offset, node.src().view());
 }
 
 bool caret_in(const Document& doc, const Caret& caret)

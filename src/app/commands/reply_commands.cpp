@@ -57,8 +57,8 @@ void begin_reply(App& app)
     app.reply_buffer = pane.buffer;
     app.reply_node = message.id;
     app.reply_page = path_of(app, pane);
-    app.reply_label = std::string(message.label);
-    app.reply_src = std::string(message.src);
+    app.reply_label = std::string(message.label());
+    app.reply_src = std::string(message.src());
     app.reply_excerpt = message_excerpt(doc, message);
     app.reply_anchor_y = target.message_y;
     app.reply_private.clear();

@@ -55,7 +55,7 @@ std::string_view image_alt(App& app, const HoverState& hover)
 {
     if (hover.image_handle || hover.image_thumb || !is_view_slot(hover.image_view))
         return {};
-    return doc_of(app, app.panes[hover.image_view]).get(hover.image).alt;
+    return doc_of(app, app.panes[hover.image_view]).get(hover.image).alt();
 }
 
 std::string link_text(const HoverState& hover)

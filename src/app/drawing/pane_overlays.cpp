@@ -185,7 +185,7 @@ bool is_reply_target(App& app, Pane& pane)
     const Document& doc = doc_of(app, pane);
     const auto is_target = [&](NodeId id) {
         return doc.get(id).kind == NodeKind::Message &&
-               std::string_view(doc.get(id).label) == app.reply_label;
+               std::string_view(doc.get(id).label()) == app.reply_label;
     };
     if (is_target(app.reply_node))
         return true;

@@ -174,7 +174,8 @@ Pane& hovered_pane(App& app, int view)
 
 const char* task_text(App& app, const HoverState& hover)
 {
-    const std::string_view state = doc_of(app, hovered_pane(app, hover.task_view)).get(hover.task_node).label;
+    const std::string_view state =
+        doc_of(app, hovered_pane(app, hover.task_view)).get(hover.task_node).label();
     if (state == kDoneTask)
         return "Task — click to mark unchecked";
     return state == kOpenTask ? "Task — click to mark done"

@@ -74,7 +74,7 @@ int header_level(const Document& doc, const Node& heading)
 
 std::string label_of(const Document& doc, const Node& node)
 {
-    const std::string_view task = node.label;
+    const std::string_view task = node.label();
     switch (node.kind) {
     case NodeKind::Heading: return "header" + std::to_string(header_level(doc, node));
     case NodeKind::ListItem: return task == kOpenTask ? "task" : task == kDoneTask ? "done" : "li";

@@ -24,7 +24,9 @@ InlineSpan text_span(std::string_view text, InlineKind kind = InlineKind::Text)
 
 InlineSpan link_span(std::string_view text, std::string_view target)
 {
-    return {.kind = InlineKind::Link, .text = std::string(text), .href = SharedString(target)};
+    return {.kind = InlineKind::Link,
+            .text = std::string(text),
+            .attributes = SpanAttributes{.href = SharedString(target)}};
 }
 
 /// A paragraph at the end of the page's first section.

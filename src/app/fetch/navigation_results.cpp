@@ -131,7 +131,9 @@ void show_failure(App& app, const Outcome& result)
 
 InlineSpan link_run(std::string_view text, std::string_view target)
 {
-    return {.kind = InlineKind::Link, .text = std::string(text), .href = SharedString(target)};
+    return {.kind = InlineKind::Link,
+            .text = std::string(text),
+            .attributes = SpanAttributes{.href = SharedString(target)}};
 }
 
 bool archive_may_help(int status)

@@ -73,7 +73,7 @@ bool show_in_gallery(App& app, int view, NodeId scope, NodeId item_node, const s
 const InlineSpan* first_link(const Node& node)
 {
     const auto link = std::ranges::find_if(node.spans, [](const InlineSpan& span) {
-        return span.kind == InlineKind::Link && !span.href.view().empty();
+        return span.kind == InlineKind::Link && !span.href().view().empty();
     });
     return link == node.spans.end() ? nullptr : &*link;
 }
@@ -101,14 +101,14 @@ bool open_card(App& app, int view, const PositionedImage& image)
     const Document& doc = doc_of(app, app.panes[view]);
     const Node& card = doc.get(image.node);
     if (const InlineSpan* link = first_link(card)) {
-        const std::string href = link->href.str();
+        const std::string href = link->href().str();
         if (is_image_url(href) && may_be_image(href))
-            return show_in_gallery(app, view, image.owner, image.node, card.src.str());
+            return show_in_gallery(app, view, image.owner, image.node, card.src().str());
         follow_card_link(app, view, href);
         return true;
     }
     if (image.thumb > 0)
-        return show_in_gallery(app, view, image.owner, image.node, card.src.str());
+        return show_in_gallery(app, view, image.owner, image.node, card.src().str());
     return false;
 }
 

@@ -199,8 +199,8 @@ void note_enclosing_message(App& app, const Document& doc, NodeId node)
         if (block.kind != NodeKind::Message)
             continue;
         app.context.message_node = at;
-        if (!block.src.empty())
-            app.context.subtitle = "Post by " + block.src.str();
+        if (!block.src().empty())
+            app.context.subtitle = "Post by " + block.src().str();
         return;
     }
 }
@@ -211,7 +211,7 @@ void show_anchor(App& app, int view, const std::string& href, const Caret& caret
     const Document& doc = doc_of(app, pane);
     ContextPanel& panel = app.context;
     const NodeId node = caret.node;
-    const std::string& label = doc.get(node).label;
+    const std::string& label = doc.get(node).label();
     set_texts(panel, "Link", label.empty() ? href : label, {},
               app.hover.link_rel.empty() ? std::string{} : "rel: " + app.hover.link_rel);
     show_document(app, doc, buffer_key("link", pane, doc) + ":" + href, view_page(app, pane), node);
@@ -328,7 +328,7 @@ bool show_hovered_image(App& app)
     if (app.hover.image == kNoNode || !is_view_slot(view))
         return false;
     Pane& pane = app.panes[static_cast<std::size_t>(view)];
-    const std::string src = doc_of(app, pane).get(app.hover.image).src;
+    const std::string src = doc_of(app, pane).get(app.hover.image).src();
     if (src.empty())
         return false;
     show_image(app, src, is_remote_image(src) ? std::string{} : base_of(app, pane));
@@ -351,9 +351,9 @@ bool show_hovered_transclusion(App& app)
     if (text.empty())
         text = app.hover.include_src.empty() ? "No resolved text for this transclusion yet."
                                              : app.hover.include_src;
-    set_texts(panel, "Transclusion", block.src.empty() ? "(unnamed target)" : block.src.str(),
+    set_texts(panel, "Transclusion", block.src().empty() ? "(unnamed target)" : block.src().str(),
               std::move(text),
-              block.summary.empty() ? std::string{} : "Excerpt label: " + block.summary.str());
+              block.summary().empty() ? std::string{} : "Excerpt label: " + block.summary().str());
     clear_quote(panel);
     return true;
 }

@@ -181,7 +181,7 @@ void draw_arrow(App& app, const QuoteIcon& icon, bool exact, float x0, float y0)
 
 std::string author_of(const Document& doc, NodeId node)
 {
-    const std::string& author = doc.get(node).src;
+    const std::string& author = doc.get(node).src();
     return author.empty() ? "someone" : author;
 }
 

@@ -149,7 +149,7 @@ void note_message(App& app, const Document& doc, const ViewPoint& at)
     target.message_y = band->y;
 
     const std::string& address = path_of(app, at.pane);
-    const std::string id(doc.get(band->node).label.view());
+    const std::string id(doc.get(band->node).label().view());
     if (id.empty() || !address.starts_with(kHackerNewsItem))
         return;
     target.message_link = address.substr(0, address.find('#')) + "#id:" + id;

@@ -68,7 +68,7 @@ bool press_image_handle(App& app, const ViewPoint& at)
     });
     if (image == at.layout.images.end() || browsing(app))
         return false;
-    const float scale = doc_of(app, at.pane).get(image->node).scale;
+    const float scale = doc_of(app, at.pane).get(image->node).scale();
     app.image_drag = true;
     app.image_node = image->node;
     app.image_start_x = at.window_x;
@@ -94,7 +94,7 @@ bool press_column_border(App& app, const ViewPoint& at)
     Document& doc = doc_of(app, at.pane);
     seed_table_weights(doc, at.layout, table);
     const auto weight = [&doc](NodeId cell) {
-        return doc.get(cell).scale < kLeastColumnWeight ? 1 : doc.get(cell).scale;
+        return doc.get(cell).scale() < kLeastColumnWeight ? 1 : doc.get(cell).scale();
     };
     app.column_left_weight = weight(app.column_left);
     app.column_right_weight = weight(app.column_right);
@@ -147,7 +147,8 @@ bool press_name_in_code(App& app, const ViewPoint& at)
     if (!caret)
         return false;
     const Node& block = doc_of(app, at.pane).get(caret->node);
-    return block.kind == NodeKind::CodeBlock && !block.src.empty() && go_to_definition(app, at.view, *caret);
+    return block.kind == NodeKind::CodeBlock && !block.src().empty() &&
+           go_to_definition(app, at.view, *caret);
 }
 
 bool press_task_box(App& app, const ViewPoint& at)
@@ -157,7 +158,7 @@ bool press_task_box(App& app, const ViewPoint& at)
         return false;
     edit(app);
     Node& node = doc_of(app, at.pane).edit(item);
-    node.label = node.label == kOpenTask ? kDoneTask : kOpenTask;
+    node.set_label(node.label() == kOpenTask ? kDoneTask : kOpenTask);
     app.relayout = true;
     reset_blink(app);
     return true;
@@ -180,7 +181,7 @@ bool press_include(App& app, const ViewPoint& at)
     const NodeId include = include_under(doc, at);
     if (include == kNoNode)
         return false;
-    const std::string src(doc.get(include).src.view());
+    const std::string src(doc.get(include).src().view());
     if (held().alt) {
         at.pane.sel = selection_at({include});
         open_transclude_in_other_pane(app);

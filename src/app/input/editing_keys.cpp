@@ -245,7 +245,7 @@ void ask_for_stretch_summary(App& app)
     const NodeId stretch = enclosing_stretch(doc, pane.sel.active.node);
     if (stretch == kNoNode)
         return;
-    open_prompt(app, PromptKind::StretchSummary, std::string(doc.get(stretch).summary));
+    open_prompt(app, PromptKind::StretchSummary, std::string(doc.get(stretch).summary()));
     app.prompt.node = stretch;
 }
 

@@ -58,7 +58,7 @@ void set_scale(App& app, NodeId node, float scale)
 {
     if (browsing(app))
         return;
-    doc_of(app, focused_pane(app)).edit(node).scale = scale;
+    doc_of(app, focused_pane(app)).edit(node).set_scale(scale);
     mark_dirty(app);
     app.relayout = true;
 }

@@ -62,10 +62,10 @@ bool hover_image(HoverState& hover, const Document& doc, const ViewPoint& at)
 
     const std::vector<InlineSpan>& spans = doc.get(image->node).spans;
     const auto link = std::ranges::find_if(
-        spans, [](const InlineSpan& span) { return span.kind == InlineKind::Link && !span.href.empty(); });
+        spans, [](const InlineSpan& span) { return span.kind == InlineKind::Link && !span.href().empty(); });
     if (link != spans.end()) {
-        hover.link_href = link->href.view();
-        hover.link_rel = link->rel.view();
+        hover.link_href = link->href().view();
+        hover.link_rel = link->rel().view();
         hover.link_node = image->node;
         hover.link_span = static_cast<std::uint32_t>(link - spans.begin());
         hover.link_view = at.view;
@@ -108,7 +108,7 @@ void hover_block(HoverState& hover, const Document& doc, const ViewPoint& at)
     hover.include_node = include_under(doc, at);
     if (hover.include_node != kNoNode) {
         hover.include_view = at.view;
-        hover.include_src = doc.get(hover.include_node).src.view();
+        hover.include_src = doc.get(hover.include_node).src().view();
     }
 }
 

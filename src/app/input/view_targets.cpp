@@ -83,7 +83,7 @@ NodeId task_box_under(const Document& doc, const ViewPoint& at)
 {
     return first_block(doc, at, [&at](const LayoutBox& box, const Node& node) {
         return at.x >= box.x && at.x <= box.x + kTaskBoxWidth && node.kind == NodeKind::ListItem &&
-               (node.level <= 0 || node.label == kOpenTask || node.label == kDoneTask);
+               (node.level <= 0 || node.label() == kOpenTask || node.label() == kDoneTask);
     });
 }
 

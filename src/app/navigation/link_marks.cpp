@@ -41,7 +41,7 @@ const LinkTarget& target_of(App& app, int view, const std::string& href)
 const std::string* written_href(const Document& doc, const PositionedGlyph& glyph)
 {
     const Node& node = doc.get(glyph.node);
-    return glyph.span < node.spans.size() ? &node.spans[glyph.span].href.str() : nullptr;
+    return glyph.span < node.spans.size() ? &node.spans[glyph.span].href().str() : nullptr;
 }
 
 bool link_visited(App& app, int view, const std::string& href)

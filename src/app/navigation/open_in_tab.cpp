@@ -278,7 +278,7 @@ void open_transclude_in_other_pane(App& app)
         app.tile_mode = TileMode::Independent;
     }
 
-    const std::string src = doc.get(include).src;
+    const std::string src = doc.get(include).src();
     const NodeId local = resolve_transclude_local(doc, src);
     if (local == kNoNode)
         return open_included_file(app, src);

@@ -126,11 +126,11 @@ bool link_selection(Document& doc, Selection& selection, std::string_view typed)
     apply_style_to_selection(doc, selection, InlineKind::Link, link.href);
     // A link that was selected whole is kept as it was, and gets the new target here.
     if (InlineSpan* span = styled_span(doc, selection.active, InlineKind::Link)) {
-        span->href = link.href;
+        span->set_href(link.href);
         if (!link.rel.empty())
-            span->rel = link.rel;
+            span->set_rel(link.rel);
         console_line(stdout, "Link href: {}{}{}\n", link.href,
-                     span->rel.empty() ? "" : " rel=", std::string_view(span->rel));
+                     span->rel().empty() ? "" : " rel=", std::string_view(span->rel()));
     }
     return true;
 }
@@ -140,7 +140,7 @@ bool cite_selection(Document& doc, Selection& selection, std::string_view typed)
     const std::string_view key = parse_typed_citation_key(typed);
     apply_style_to_selection(doc, selection, InlineKind::Cite, key);
     if (InlineSpan* span = styled_span(doc, selection.active, InlineKind::Cite)) {
-        span->href = key;
+        span->set_href(key);
         console_line(stdout, "Citation key: {}\n", key);
     }
     return true;
@@ -171,7 +171,7 @@ void name_reference(App& app)
     const NodeId entry = app.prompt.node;
     Document& doc = doc_of(app, focused_pane(app));
     if (close_for_answer(app) && doc.get(entry).kind == NodeKind::Ref && !browsing(app)) {
-        doc.edit(entry).label = label;
+        doc.edit(entry).set_label(label);
         console_line(stdout, "Bibliography key: {}\n", label);
         mark_dirty(app);
         app.relayout = true;
@@ -191,10 +191,10 @@ void commit_summary(App& app)
     const std::string typed = std::move(app.prompt.text);
     const NodeId stretch = app.prompt.node;
     const Node& node = doc_of(app, focused_pane(app)).get(stretch);
-    if (!close_for_answer(app) || node.kind != NodeKind::Stretch || node.summary == typed)
+    if (!close_for_answer(app) || node.kind != NodeKind::Stretch || node.summary() == typed)
         return;
     const auto set_summary = [&](Document& doc, Selection&) {
-        doc.edit(stretch).summary = typed;
+        doc.edit(stretch).set_summary(typed);
         return true;
     };
     edit_focused(app, set_summary, AfterEdit::KeepSelection);

@@ -338,7 +338,7 @@ bool click_footnote_overlay(App& app, int view, float x, float y)
     const NodeId id = strip.notes[pressed].id;
     if (!doc.has(id) || doc.get(id).kind != NodeKind::Footnote)
         return true;
-    const std::string label = doc.get(id).label.str();
+    const std::string label = doc.get(id).label().str();
     const std::optional<Caret> caret = jump_to_href(doc, std::string(kFootnoteHref) + label);
     if (!caret)
         return true;

@@ -94,8 +94,9 @@ private:
         ImportedPart& part = imported_.emplace_back(ImportedPart{.first = doc.next_id()});
         html_append_blocks(doc, doc.root, body_content(parts_[index].html), options);
         for (NodeId id = part.first; id < doc.next_id(); ++id)
-            if (const std::string label = doc.get(id).label; !label.empty() && !is_task_label(label))
-                doc.edit(id).label = part.labels.try_emplace(label, unused_label(label, index)).first->second;
+            if (const std::string label = doc.get(id).label(); !label.empty() && !is_task_label(label))
+                doc.edit(id).set_label(
+                    part.labels.try_emplace(label, unused_label(label, index)).first->second);
     }
 
     /// Ids need only be unique within their file, but the document holds them all.
@@ -143,7 +144,7 @@ private:
         const NodeId first = imported_[part].first;
         if (first >= end)
             return {};
-        if (const std::string label = result_.doc.get(first).label; !label.empty() && !is_task_label(label))
+        if (const std::string label = result_.doc.get(first).label(); !label.empty() && !is_task_label(label))
             return label;
         std::string_view stem = parts_[part].entry;
         if (const auto folder = split_last(stem, '/'))
@@ -155,7 +156,7 @@ private:
         for (const char c : stem)
             word += is_ascii_alnum(c) || c == '_' ? c : '-';
         std::string label = unused_label(word.empty() ? "part" : word, part);
-        result_.doc.edit(first).label = label;
+        result_.doc.edit(first).set_label(label);
         return label;
     }
 
@@ -183,23 +184,23 @@ private:
         Node& node = result_.doc.edit(id);
         const std::size_t part = part_of_node(id);
         if (node.kind == NodeKind::Image || node.kind == NodeKind::Page) {
-            node.src = picture_file(node.src);
-            if (node.src.empty()) {
+            node.set_src(picture_file(node.src()));
+            if (node.src().empty()) {
                 result_.doc.detach(id);
                 return;
             }
         }
         for (InlineSpan& span : node.spans) {
             if (span.kind == InlineKind::Image)
-                span.src = picture_file(span.src);
+                span.set_src(picture_file(span.src()));
             if (span.kind == InlineKind::Image || span.kind == InlineKind::Link)
-                if (!span.href.empty())
-                    span.href = link_target(span.href, part);
-            if (span.kind == InlineKind::Link && span.href.empty())
+                if (!span.href().empty())
+                    span.set_href(link_target(span.href(), part));
+            if (span.kind == InlineKind::Link && span.href().empty())
                 span.kind = InlineKind::Text;
-            if (span.kind == InlineKind::Image && span.src.empty()) {
+            if (span.kind == InlineKind::Image && span.src().empty()) {
                 span.kind = InlineKind::Text;
-                span.text = span.alt.empty() ? std::string() : concat({"[", span.alt, "]"});
+                span.text = span.alt().empty() ? std::string() : concat({"[", span.alt(), "]"});
             }
         }
     }
@@ -227,7 +228,7 @@ private:
         const std::vector<std::string> hrefs = hrefs_of(targets);
         for (const LostLink& link : links)
             if (!hrefs[link.target].empty())
-                result_.doc.edit(link.node).spans[link.span].href = hrefs[link.target];
+                result_.doc.edit(link.node).spans[link.span].set_href(hrefs[link.target]);
     }
 
     /// Where links to these blocks lead: their words, as long as quoting them stays within its budget, and
@@ -264,12 +265,12 @@ private:
         const Document& doc = result_.doc;
         for (NodeId at = doc.get(id).parent; at != kNoNode; at = doc.get(at).parent) {
             const Node& block = doc.get(at);
-            if (markup_keeps_anchor(block.kind) && !block.label.empty())
-                return "#" + block.label;
+            if (markup_keeps_anchor(block.kind) && !block.label().empty())
+                return "#" + block.label();
             if (block.kind == NodeKind::Section && !block.children.empty())
                 if (const Node& heading = doc.get(block.children.front());
-                    heading.kind == NodeKind::Heading && !heading.label.empty())
-                    return "#" + heading.label;
+                    heading.kind == NodeKind::Heading && !heading.label().empty())
+                    return "#" + heading.label();
         }
         return {};
     }
@@ -280,16 +281,16 @@ private:
         const Document& doc = result_.doc;
         std::unordered_map<std::string, NodeId> lost;
         for (const Node& node : TreeWalk(doc, doc.root))
-            if (!node.label.empty() && !is_task_label(node.label) && !markup_keeps_anchor(node.kind) &&
+            if (!node.label().empty() && !is_task_label(node.label()) && !markup_keeps_anchor(node.kind) &&
                 !subtree_selection(doc, node.id).empty())
-                lost.try_emplace(node.label, node.id);
+                lost.try_emplace(node.label(), node.id);
         return lost;
     }
 
     static std::optional<NodeId> lost_target(const InlineSpan& span,
                                              const std::unordered_map<std::string, NodeId>& lost)
     {
-        const std::optional<std::string_view> anchor = strip_prefix(span.href, "#");
+        const std::optional<std::string_view> anchor = strip_prefix(span.href(), "#");
         if (span.kind != InlineKind::Link || !anchor)
             return std::nullopt;
         const auto found = lost.find(std::string(*anchor));

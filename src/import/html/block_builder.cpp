@@ -246,9 +246,9 @@ void Builder::redirect_to_stand_ins()
     // An id that some block does keep, as a page may give one twice, is no one's to redirect.
     for (NodeId id = first_node_; id < doc_.next_id(); ++id)
         if (const Node& node = doc_.get(id); node.id == id)
-            stand_ins_.erase(node.label);
+            stand_ins_.erase(node.label());
     const auto stand_in = [&](const InlineSpan& span) {
-        const std::optional<std::string_view> anchor = strip_prefix(span.href, "#");
+        const std::optional<std::string_view> anchor = strip_prefix(span.href(), "#");
         return anchor ? stand_ins_.find(std::string(*anchor)) : stand_ins_.end();
     };
     for (NodeId id = first_node_; id < doc_.next_id(); ++id) {
@@ -259,7 +259,7 @@ void Builder::redirect_to_stand_ins()
             continue;
         for (InlineSpan& span : doc_.edit(id).spans)
             if (const auto found = stand_in(span); found != stand_ins_.end())
-                span.href = "#" + found->second;
+                span.set_href("#" + found->second);
     }
 }
 
@@ -291,11 +291,12 @@ void Builder::place_id(std::string id)
     if (node != kNoNode && node == borrowed_label_ && is_heading_kind(doc_.get(node).kind)) {
         // Links name a heading by its own anchor; the id it took stood just before it, and goes on to the
         // next block.
-        std::string borrowed = std::exchange(doc_.edit(node).label, {});
+        std::string borrowed = doc_.get(node).label();
+        doc_.edit(node).set_label({});
         give_label(node, std::move(id));
         pending_id_ = std::move(borrowed);
         borrowed_label_ = kNoNode;
-    } else if (node != kNoNode && doc_.get(node).label.empty()) {
+    } else if (node != kNoNode && doc_.get(node).label().empty()) {
         give_label(node, std::move(id));
     } else {
         pending_id_ = std::move(id);
@@ -306,14 +307,14 @@ void Builder::take_pending_id(NodeId node)
 {
     if (pending_id_.empty())
         return;
-    if (doc_.get(node).label.empty()) {
+    if (doc_.get(node).label().empty()) {
         give_label(node, std::exchange(pending_id_, {}));
         borrowed_label_ = node;
         return;
     }
     // The block has an anchor of its own, which stands in for the ids just before it.
     waiting_ids_.push_back(std::exchange(pending_id_, {}));
-    give_label(node, doc_.get(node).label);
+    give_label(node, doc_.get(node).label());
 }
 
 void Builder::give_label(NodeId node, std::string id)
@@ -322,7 +323,7 @@ void Builder::give_label(NodeId node, std::string id)
         if (waiting != id)
             stand_ins_.try_emplace(std::move(waiting), id);
     waiting_ids_.clear();
-    doc_.edit(node).label = std::move(id);
+    doc_.edit(node).set_label(std::move(id));
 }
 
 void Builder::push(Frame frame)
@@ -436,7 +437,7 @@ void Builder::open_floating_block(std::string_view name, std::string_view attrs)
     }
     const NodeId node = create_block(is_figure ? NodeKind::Figure : NodeKind::Aside);
     if (is_figure)
-        doc_.edit(node).float_side = figure_float_side(attrs);
+        doc_.edit(node).set_float_side(figure_float_side(attrs));
     take_pending_id(node);
     push({std::string(name), FrameKind::Container, node});
 }
@@ -493,12 +494,12 @@ void Builder::open_text_block(std::string_view name, std::string_view attrs)
         .tag = std::string(name), .preformatted = name == "pre", .marks = level > 0 ? kMarkStrong : Marks{}};
     if (frame.preformatted && holds_kind(text_frame_node(), NodeKind::Def)) {
         frame.node = doc_.create(NodeKind::CodeBlock, text_frame_node());
-        doc_.edit(frame.node).src = html_code_language(attrs);
+        doc_.edit(frame.node).set_src(html_code_language(attrs));
     } else if (text_frame_node() != kNoNode) {
         add_break();
     } else if (frame.preformatted) {
         frame.node = create_block(NodeKind::CodeBlock);
-        doc_.edit(frame.node).src = html_code_language(attrs);
+        doc_.edit(frame.node).set_src(html_code_language(attrs));
     } else {
         frame.node = create_block(level > 0 ? NodeKind::NumberedHeading : NodeKind::Quote);
         doc_.edit(frame.node).level = level;
@@ -521,8 +522,8 @@ void Builder::open_caption(std::string_view name)
 void Builder::note_code_language(std::string_view attrs)
 {
     const Node& block = doc_.get(text_frame_node());
-    if (block.kind == NodeKind::CodeBlock && block.src.empty())
-        doc_.edit(block.id).src = html_code_language(attrs);
+    if (block.kind == NodeKind::CodeBlock && block.src().empty())
+        doc_.edit(block.id).set_src(html_code_language(attrs));
 }
 
 void Builder::add_rule()

@@ -50,7 +50,7 @@ bool is_icon(const InlineSpan& image)
 
 InlineSpan placeholder_for(const InlineSpan& image)
 {
-    return inline_link(image.alt.empty() ? "[image]" : "[image: " + image.alt + "]", image.src);
+    return inline_link(image.alt().empty() ? "[image]" : "[image: " + image.alt() + "]", image.src());
 }
 
 }  // namespace
@@ -74,7 +74,7 @@ void Builder::add_image(std::string_view attrs)
 
 bool Builder::can_show(const InlineSpan& image) const
 {
-    return options_.show_images && !image.src.starts_with("data:");
+    return options_.show_images && !image.src().starts_with("data:");
 }
 
 bool Builder::can_take_image_block() const
@@ -87,8 +87,8 @@ bool Builder::can_take_image_block() const
 void Builder::add_image_block(const InlineSpan& image)
 {
     Node& block = doc_.edit(create_block(NodeKind::Image));
-    block.src = image.src;
-    block.alt = image.alt;
+    block.set_src(image.src());
+    block.set_alt(image.alt());
     if (const SharedString href = link_around_image(); !href.empty())
         block.spans.push_back(inline_link("", href));
     take_pending_id(block.id);
@@ -99,7 +99,7 @@ void Builder::add_inline_image(InlineSpan image)
     const NodeId node = ensure_target();
     if (node == kNoNode)
         return;
-    image.href = link_around_image();
+    image.set_href(link_around_image());
     if (can_show(image))
         doc_.append_span(node, std::move(image));
     else

@@ -81,7 +81,7 @@ NodeId Builder::open_box(std::string_view name, std::string id)
 
 void Builder::end_box(NodeId box)
 {
-    if (doc_.get(box).label.empty() && fresh(box, 0))
+    if (doc_.get(box).label().empty() && fresh(box, 0))
         remove_if_last_child(doc_, box);
 }
 

@@ -43,8 +43,8 @@ void align_from(Node& node, std::string_view attrs)
     // Most rows and cells of a long table carry no attributes, and each look-up would read them again.
     if (is_blank(attrs))
         return;
-    node.align = html_cell_align(attrs);
-    node.valign = html_cell_valign(attrs);
+    node.set_align(html_cell_align(attrs));
+    node.set_valign(html_cell_valign(attrs));
 }
 
 int row_level_in(std::string_view group_tag)
@@ -63,9 +63,9 @@ void resolve_rowspans(Document& doc, std::span<const NodeId> children)
             continue;
         ++rows_left;
         for (const NodeId cell : doc.get(row).children) {
-            const int rowspan = doc.get(cell).rowspan;
+            const int rowspan = doc.get(cell).rowspan();
             if (rowspan == kRestOfGroup || rowspan > rows_left)
-                doc.edit(cell).rowspan = rows_left;
+                doc.edit(cell).set_rowspan(rows_left);
         }
     }
 }
@@ -80,11 +80,11 @@ void Builder::open_table(std::string_view attrs)
         return;
     }
     Node& table = doc_.edit(create_block(NodeKind::Table));
-    table.float_side = table_float_side(attrs);
-    table.width = width_percent(attrs);
-    table.valign = html_cell_valign(attrs);
-    if (table.float_side.empty() && is_centred(attrs))
-        table.align = "center";
+    table.set_float_side(table_float_side(attrs));
+    table.set_width(width_percent(attrs));
+    table.set_valign(html_cell_valign(attrs));
+    if (table.float_side().empty() && is_centred(attrs))
+        table.set_align("center");
     tables_.push_back({table.id});
     push({"table", FrameKind::Container, table.id});
 }
@@ -98,8 +98,8 @@ void Builder::open_layout_table()
 void Builder::settle_table()
 {
     finish_row_group(tables_.back());
-    if (Node& table = doc_.edit(tables_.back().node); is_blank(table.cols, "l"))
-        table.cols.clear();
+    if (Node& table = doc_.edit(tables_.back().node); is_blank(table.cols(), "l"))
+        table.set_cols({});
     tables_.pop_back();
 }
 
@@ -124,8 +124,8 @@ void Builder::add_columns(std::string_view attrs)
     const std::string align = html_cell_align(attrs);
     const auto count =
         static_cast<std::size_t>(std::clamp(leading_int(html_attr(attrs, "span")), 1, kMaxColumns));
-    if (SharedString& cols = doc_.edit(table->node).cols; cols.size() + count <= kMaxColumns)
-        cols += std::string(count, align.empty() ? 'l' : align.front());
+    if (Node& node = doc_.edit(table->node); node.cols().size() + count <= kMaxColumns)
+        node.set_cols(node.cols() + std::string(count, align.empty() ? 'l' : align.front()));
 }
 
 void Builder::open_row_group(std::string_view name, std::string_view attrs)
@@ -174,10 +174,10 @@ void Builder::open_row(std::string_view attrs)
     align_from(row, attrs);
     if (const std::optional<RowGroup>& group = tables_.back().group) {
         row.level = row_level_in(group->tag);
-        if (row.align.empty())
-            row.align = group->align;
-        if (row.valign.empty())
-            row.valign = group->valign;
+        if (row.align().empty())
+            row.set_align(group->align);
+        if (row.valign().empty())
+            row.set_valign(group->valign);
     }
     push({"tr", FrameKind::Container, row.id});
 }
@@ -201,8 +201,8 @@ void Builder::open_cell(std::string_view name, std::string_view attrs)
     Node& cell = doc_.edit(create_block(NodeKind::Cell));
     cell.level = name == "th" ? kHeaderCell : 0;
     if (!is_blank(attrs)) {
-        cell.colspan = span_attr(attrs, "colspan", 1, kMaxColumns);
-        cell.rowspan = span_attr(attrs, "rowspan", kRestOfGroup, kMaxRowspan);
+        cell.set_colspan(span_attr(attrs, "colspan", 1, kMaxColumns));
+        cell.set_rowspan(span_attr(attrs, "rowspan", kRestOfGroup, kMaxRowspan));
         align_from(cell, attrs);
     }
     push({std::string(name), FrameKind::TextBlock, cell.id});

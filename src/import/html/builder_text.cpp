@@ -51,8 +51,8 @@ InlineKind kind_for(Marks marks)
 
 bool same_style(const InlineSpan& a, const InlineSpan& b)
 {
-    return a.kind == b.kind && a.marks == b.marks && a.href == b.href && a.rel == b.rel &&
-           a.datetime == b.datetime;
+    return a.kind == b.kind && a.marks == b.marks && a.href() == b.href() && a.rel() == b.rel() &&
+           a.datetime() == b.datetime();
 }
 
 /// The fragment alone if the address names a place on the page, else all of it.
@@ -183,11 +183,11 @@ void Builder::emit(std::string_view text)
         LinkEntry& link = links_[addressed_links_.back()];
         link.visible_text = link.visible_text || !is_blank(text);
         run.kind = InlineKind::Link;
-        run.href = link.href;
-        run.rel = link.rel;
+        run.set_href(link.href);
+        run.set_rel(link.rel);
     }
-    if (run.rel.empty() && !times_.empty())
-        run.rel = times_.back().rel;
+    if (run.rel().empty() && !times_.empty())
+        run.set_rel(times_.back().rel);
     run.marks &= ~implied_mark(run.kind);
     push_text(node, std::move(run));
 }
@@ -195,7 +195,7 @@ void Builder::emit(std::string_view text)
 void Builder::push_text(NodeId node, InlineSpan run)
 {
     if (!times_.empty())
-        run.datetime = times_.back().datetime;
+        run.set_datetime(times_.back().datetime);
 
     std::vector<InlineSpan>& spans = doc_.edit(node).spans;
     if (!spans.empty() && same_style(spans.back(), run))

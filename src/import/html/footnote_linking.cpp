@@ -29,7 +29,7 @@ constexpr std::string_view kBackMarks[] = {" ", "^", "\t", "\n", "\u00A0", "↑"
 /// The anchor that a run links to within the document.
 std::optional<std::string_view> linked_anchor(const InlineSpan& span)
 {
-    return span.kind == InlineKind::Link ? strip_prefix(span.href, "#") : std::nullopt;
+    return span.kind == InlineKind::Link ? strip_prefix(span.href(), "#") : std::nullopt;
 }
 
 /// The runs at the front that are one link.
@@ -37,7 +37,7 @@ std::span<const InlineSpan> leading_link(std::span<const InlineSpan> spans)
 {
     spans = spans.first(std::min(spans.size(), kMostRunsOfReference));
     const auto is_same_link = [&](const InlineSpan& span) {
-        return span.kind == InlineKind::Link && span.href == spans.front().href;
+        return span.kind == InlineKind::Link && span.href() == spans.front().href();
     };
     return {spans.begin(), std::ranges::find_if_not(spans, is_same_link)};
 }
@@ -125,10 +125,10 @@ private:
     {
         for (const Node& node : doc_.nodes) {
             if (node.kind == NodeKind::Footnote)
-                last_suffixes_.try_emplace(node.label, 1);
-            else if (node.kind == NodeKind::ListItem && !node.label.empty() &&
+                last_suffixes_.try_emplace(node.label(), 1);
+            else if (node.kind == NodeKind::ListItem && !node.label().empty() &&
                      doc_.get(node.parent).kind == NodeKind::List)
-                items_.try_emplace(node.label, node.id);
+                items_.try_emplace(node.label(), node.id);
         }
     }
 
@@ -173,7 +173,9 @@ private:
                 continue;
             }
             const std::string& label = label_for(item, key);
-            replaced.push_back({.kind = InlineKind::FootnoteRef, .text = label, .href = label});
+            replaced.push_back({.kind = InlineKind::FootnoteRef,
+                                .text = label,
+                                .attributes = SpanAttributes{.href = label}});
             lists_.insert(doc_.get(item).parent);
             rest = rest.subspan(link.size());
         }
@@ -200,14 +202,14 @@ private:
         }
         std::vector<InlineSpan>& spans =
             doc_.edit(first_child_of_kind(doc_, item, NodeKind::Paragraph)).spans;
-        remove_back_links(spans, note.label);
+        remove_back_links(spans, note.label());
         separate_bare_addresses(spans);
 
-        if (!note.label.empty())
-            anchors_[note.label] = label;
+        if (!note.label().empty())
+            anchors_[note.label()] = label;
         note.kind = NodeKind::Footnote;
         note.level = 0;
-        note.label = label;
+        note.set_label(label);
     }
 
     /// Each parent gets its new children at one go, since it may hold many lists.
@@ -236,7 +238,7 @@ private:
         for (std::size_t i = 0; i < doc_.get(node).spans.size(); ++i) {
             const std::optional<std::string_view> anchor = linked_anchor(doc_.get(node).spans[i]);
             if (const auto found = anchor ? anchors_.find(*anchor) : anchors_.end(); found != anchors_.end())
-                doc_.edit(node).spans[i].href = "#fn:" + found->second;
+                doc_.edit(node).spans[i].set_href("#fn:" + found->second);
         }
     }
 

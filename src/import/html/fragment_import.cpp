@@ -233,7 +233,7 @@ NodeId append_chrome(Document& doc, NodeId parent, std::string label, std::strin
                      const HtmlOptions& options, Nesting nesting)
 {
     const NodeId region = doc.create(NodeKind::Chrome, parent);
-    doc.edit(region).summary = std::move(label);
+    doc.edit(region).set_summary(std::move(label));
     FragmentImporter(doc, region, html, options, nesting).run();
 
     const std::vector<NodeId>& children = doc.get(region).children;

@@ -80,16 +80,18 @@ public:
 
         const FieldValue date = read(rule_.date, message);
         Node& node = doc_.edit(doc_.create(NodeKind::Message, thread));
-        node.label = label;
-        node.src = author.text.empty() ? "[unknown]" : author.text;
-        node.summary = date.text;
-        node.alt = answers;
-        node.spans = {head_span(node.src, author.href),
+        node.set_label(label);
+        node.set_src(author.text.empty() ? "[unknown]" : author.text);
+        node.set_summary(date.text);
+        node.set_alt(answers);
+        node.spans = {head_span(node.src(), author.href),
                       head_span(date.text, date.href.empty() ? title.href : date.href)};
         if (!answers.empty())
             node.spans.push_back(inline_link("", "#id:" + answers));
         if (std::string score = read(rule_.score, message).text; !score.empty())
-            node.spans.push_back({.role = InlineRole::Metadata, .text = std::move(score), .rel = "score"});
+            node.spans.push_back({.role = InlineRole::Metadata,
+                                  .text = std::move(score),
+                                  .attributes = SpanAttributes{.rel = "score"}});
 
         if (!title.text.empty())
             doc_.append_text(doc_.create(NodeKind::Paragraph, node.id), title.text, InlineKind::Strong);

@@ -24,7 +24,7 @@ BlockRole role_of(const Node& aside)
 
 FloatSide side_of(const Node& aside, const BlockStyle& style)
 {
-    const FloatSide own = side_named(aside.src);
+    const FloatSide own = side_named(aside.src());
     return own != FloatSide::None ? own : style.side;
 }
 
@@ -39,7 +39,7 @@ BlockStyle effective_style(const Pass& pass, const Node& aside)
 {
     std::vector<std::string_view> variants;
     for (NodeId id = aside.id; pass.doc.has(id); id = pass.doc.get(id).parent) {
-        if (const SharedString& name = pass.doc.get(id).style; !name.empty())
+        if (const SharedString& name = pass.doc.get(id).style(); !name.empty())
             variants.push_back(name);
     }
     if (variants.empty())

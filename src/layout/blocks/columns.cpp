@@ -18,7 +18,7 @@ std::vector<float> share_out(const Document& doc, std::span<const NodeId> column
     std::vector<float> widths;
     float total = 0;
     for (NodeId id : columns) {
-        const float scale = doc.get(id).scale;
+        const float scale = doc.get(id).scale();
         total += widths.emplace_back(scale >= kLeastWeight ? scale : 1);
     }
     for (float& width : widths)

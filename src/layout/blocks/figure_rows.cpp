@@ -31,7 +31,7 @@ struct Candidate {
 bool figure_in_row(const Document& doc, const Node& block)
 {
     return (block.kind == NodeKind::Image || block.kind == NodeKind::Figure) &&
-           side_named(block.float_side) == FloatSide::None && picture_of(doc, block);
+           side_named(block.float_side()) == FloatSide::None && picture_of(doc, block);
 }
 
 /// The siblings around a block, itself included, that may share rows with it.

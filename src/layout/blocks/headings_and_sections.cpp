@@ -121,16 +121,16 @@ std::optional<FontRole> minor_heading_font(const Pass& pass, const Node& heading
 float layout_heading_text(Pass& pass, const Node& node, Column column, float y)
 {
     const std::optional<FontRole> minor = minor_heading_font(pass, node);
-    if (node.src.empty() && node.tags.empty()) {
+    if (node.src().empty() && node.tags().empty()) {
         return minor ? layout_text(pass, node, BlockRole::Heading, *minor, column, y)
                      : layout_role_text(pass, node, BlockRole::Heading, column, y);
     }
     ComposedText text(node.id);
-    if (!node.src.empty())
-        text.add_words(node.src + " ", InlineKind::Strong);
+    if (!node.src().empty())
+        text.add_words(node.src() + " ", InlineKind::Strong);
     text.add_own_spans(node);
-    if (!node.tags.empty())
-        text.add_words("  :" + node.tags + ":", InlineKind::Code);
+    if (!node.tags().empty())
+        text.add_words("  :" + node.tags() + ":", InlineKind::Code);
     return text.lay_out(pass, BlockRole::Heading, column, y, minor);
 }
 

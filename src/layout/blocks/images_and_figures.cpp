@@ -32,7 +32,7 @@ BlockAlign figure_content_align(const Pass& pass)
 
 float place_image(Pass& pass, const Node& image, BlockAlign align, Column band, float y)
 {
-    const bool remote = is_remote_image(image.src);
+    const bool remote = is_remote_image(image.src());
     const auto fitted = fit_block_picture(pass, image, band.width);
     if (!fitted && remote)
         return pass.add_box(image.id, band, y, y);
@@ -41,14 +41,14 @@ float place_image(Pass& pass, const Node& image, BlockAlign align, Column band, 
     const float slack = std::max(band.width - size.w, 0.0f);
     const float shift = align == BlockAlign::Start ? 0 : align == BlockAlign::Center ? slack / 2 : slack;
     const LayoutBox box{image.id, band.x + shift, y, size.w, size.h};
-    add_picture(pass, box, image.src).thumb = remote ? kBlockThumbSize : 0;
+    add_picture(pass, box, image.src()).thumb = remote ? kBlockThumbSize : 0;
     pass.out->boxes.push_back(box);
     return y + size.h + (remote ? pass.scaled(kSpaceAfterImage) : kSpaceAfterImage);
 }
 
 bool try_float_image(Pass& pass, const Node& image, Column column, float y)
 {
-    const FloatSide side = side_named(image.float_side);
+    const FloatSide side = side_named(image.float_side());
     const float width = picture_float_width(pass, column);
     if (side == FloatSide::None || width < kMinFloatEm * pass.em() ||
         !leaves_room_for_text(column, width, pass.em()))
@@ -68,9 +68,9 @@ float figure_float_width(Pass& pass, const Node& figure, Column column)
     const Node* image = picture_of(pass.doc, figure);
     if (!image)
         return widest;
-    const bool hugs = is_remote_image(image->src)
-                          ? thumbnail_size(pass, image->src, kBlockThumbSize).has_value()
-                          : image->scale >= kFullScale;
+    const bool hugs = is_remote_image(image->src())
+                          ? thumbnail_size(pass, image->src(), kBlockThumbSize).has_value()
+                          : image->scale() >= kFullScale;
     const auto size = hugs ? fit_block_picture(pass, *image, widest) : std::nullopt;
     return size ? std::min(widest, size->w) : widest;
 }
@@ -106,7 +106,7 @@ float layout_image(Pass& pass, const Node& node, Column column, float y)
         return place_image(pass, node, figure_content_align(pass), column, y);
     if (try_float_image(pass, node, column, y))
         return y;
-    const bool wanted_to_float = !node.float_side.empty();
+    const bool wanted_to_float = !node.float_side().empty();
     if (wanted_to_float)
         y = pass.floats.clear(column, y);
     if (const auto bottom = layout_figure_row(pass, node, column, y))
@@ -117,7 +117,7 @@ float layout_image(Pass& pass, const Node& node, Column column, float y)
 
 float layout_figure(Pass& pass, const Node& node, Column column, float y)
 {
-    const FloatSide side = side_named(node.float_side);
+    const FloatSide side = side_named(node.float_side());
     if (side != FloatSide::None && !pass.scope.in_floated_figure && !pass.scope.in_margin) {
         if (try_float_figure(pass, node, side, column, y))
             return y;
@@ -140,13 +140,13 @@ float layout_caption(Pass& pass, const Node& node, Column column, float y)
 
 float layout_page(Pass& pass, const Node& node, Column column, float y)
 {
-    if (node.width < 1 || node.height < 1)
+    if (node.width() < 1 || node.height() < 1)
         return y;
     const LayoutBox frame{node.id, column.x, pass.floats.clear(column, y), column.width,
-                          column.width * node.height / node.width};
-    PositionedImage& image = add_picture(pass, frame, node.src);
-    image.page_width = node.width;
-    image.page_height = node.height;
+                          column.width * node.height() / node.width()};
+    PositionedImage& image = add_picture(pass, frame, node.src());
+    image.page_width = node.width();
+    image.page_height = node.height();
     pass.out->boxes.push_back(frame);
     return frame.y + frame.h + pass.space_after(BlockRole::Page);
 }

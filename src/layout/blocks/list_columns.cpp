@@ -32,7 +32,7 @@ bool is_plain_words(const InlineSpan& span)
 bool is_plain_bullet(const Pass& pass, const Node& item)
 {
     return item.kind == NodeKind::ListItem && item.level == 0 && item.children.empty() &&
-           item.style.empty() && item.label != kOpenTask && item.label != kDoneTask &&
+           item.style().empty() && item.label() != kOpenTask && item.label() != kDoneTask &&
            std::ranges::all_of(item.spans, is_plain_words) &&
            (!pass.settings.auto_images || text_image_urls(item.spans).empty());
 }

@@ -29,7 +29,7 @@ ListSlot common_slot(const Document& doc, const Node& list)
         if (item.kind != NodeKind::ListItem)
             continue;
         number = std::max(number, item.level);
-        marked = marked || item.level > 0 || !item.label.empty();
+        marked = marked || item.level > 0 || !item.label().empty();
         foldable = foldable || list_item_foldable(doc, id);
     }
     return {number, marked && foldable};
@@ -48,9 +48,9 @@ ListSlot list_slot(Pass& pass, const Node& item)
 /// The task box or number of an item; empty when it has neither.
 std::string own_marker(const Node& item)
 {
-    if (item.label == kDoneTask)
+    if (item.label() == kDoneTask)
         return "☑";
-    if (item.label == kOpenTask)
+    if (item.label() == kOpenTask)
         return "☐";
     return item.level > 0 ? std::to_string(item.level) + "." : "";
 }
@@ -100,7 +100,7 @@ float place_item_marker(Pass& pass, const Node& item, bool folded, float x, floa
                       space;
     if (foldable) {
         place(arrow, InlineKind::Link, arrow_x);
-        add_fold_marker(item.label.empty() ? x : arrow_x - space / 2, end);
+        add_fold_marker(item.label().empty() ? x : arrow_x - space / 2, end);
     }
     return end - x;
 }

@@ -66,7 +66,7 @@ float layout_code_block(Pass& pass, const Node& node, Column column, float y, Ne
     const float top = neighbours.code_before ? y : y + pass.space_before(role);
     const std::size_t first_glyph = pass.out->glyphs.size();
     y = layout_role_text(pass, node, role, wide_enough_or(column.inset(pass.indent(role)), column), top);
-    if (!node.src.empty())
+    if (!node.src().empty())
         highlight_code_glyphs(pass, node, added_since(pass.out->glyphs, first_glyph));
 
     if (neighbours.code_after)

@@ -17,7 +17,7 @@ constexpr float kBodyIndentEm = 0.75f;
 /// The stretch's label as a link, which can be clicked across the whole column.
 float layout_label_line(Pass& pass, const Node& stretch, bool folded, Column column, float top)
 {
-    const std::string label = stretch.summary.empty() ? "…" : stretch.summary.str();
+    const std::string label = stretch.summary().empty() ? "…" : stretch.summary().str();
     ComposedText text(stretch.id);
     text.add({.kind = InlineKind::Link, .text = (folded ? "▸ " : "▾ ") + label}, {.span = 0});
     const float bottom = text.lay_out(pass, BlockRole::Paragraph, column, top);
@@ -45,7 +45,7 @@ float layout_cue_line(Pass& pass, const Node& stretch, std::string_view cue, Col
 float layout_short_form(Pass& pass, const Node& stretch, const Node& summary, Column column, float y)
 {
     const std::size_t outer_floats = pass.floats.size();
-    if (!stretch.summary.empty())
+    if (!stretch.summary().empty())
         y = layout_label_line(pass, stretch, true, column, y);
 
     const bool ends_in_paragraph =
@@ -62,7 +62,7 @@ float layout_short_form(Pass& pass, const Node& stretch, const Node& summary, Co
 float layout_long_form(Pass& pass, const Node& stretch, NodeId summary, Column column, float y)
 {
     const std::size_t outer_floats = pass.floats.size();
-    y = stretch.summary.empty()
+    y = stretch.summary().empty()
             ? layout_cue_line(pass, stretch, kFoldCue, column, y)
             : layout_label_line(pass, stretch, false, column, y) + pass.space_after(BlockRole::Paragraph);
     std::vector<NodeId> body = stretch.children;
@@ -74,7 +74,7 @@ float layout_long_form(Pass& pass, const Node& stretch, NodeId summary, Column c
 /// A stretch without a short form is a label with its body below it.
 float layout_disclosure(Pass& pass, const Node& stretch, bool folded, Column column, float y)
 {
-    if (folded || !stretch.summary.empty())
+    if (folded || !stretch.summary().empty())
         y = layout_label_line(pass, stretch, folded, column, y);
     if (folded)
         return y + pass.space_after(BlockRole::Paragraph);

@@ -26,7 +26,7 @@ constexpr float kCellGap = 2;
 
 BlockAlign table_align(const Pass& pass, const Node& table)
 {
-    const std::string align = canonical_align(table.align);
+    const std::string align = canonical_align(table.align());
     if (pass.scope.in_floated_table || align == "left")
         return BlockAlign::Start;
     if (align == "center")
@@ -140,7 +140,7 @@ bool has_block_children(const Document& doc, const Node& cell)
 
 float layout_table(Pass& pass, const Node& node, Column column, float y)
 {
-    const FloatSide side = side_named(node.float_side);
+    const FloatSide side = side_named(node.float_side());
     if (side != FloatSide::None && !pass.scope.in_floated_table && !pass.scope.in_margin) {
         if (try_float_table(pass, node, side, column, y))
             return y;

@@ -40,16 +40,16 @@ ComposedText titled_header(const Node& thread, const Node& title)
             span.kind = InlineKind::Strong;
         text.add(std::move(span), {.span = index});
     }
-    if (!thread.label.empty())
-        text.add_words(kLabelPrefix + thread.label, InlineKind::Strong);
+    if (!thread.label().empty())
+        text.add_words(kLabelPrefix + thread.label(), InlineKind::Strong);
     return text;
 }
 
 ComposedText untitled_header(const Node& thread)
 {
-    std::string words = thread.summary.empty() ? "Thread" : thread.summary.str();
-    if (!thread.label.empty())
-        words += kLabelPrefix + thread.label;
+    std::string words = thread.summary().empty() ? "Thread" : thread.summary().str();
+    if (!thread.label().empty())
+        words += kLabelPrefix + thread.label();
     ComposedText text(thread.id);
     text.add({.kind = InlineKind::Strong, .text = std::move(words)}, {.span = 0});
     return text;
@@ -57,7 +57,7 @@ ComposedText untitled_header(const Node& thread)
 
 float layout_thread_header(Pass& pass, const Node& thread, NodeId title, Column column, float y)
 {
-    if (title == kNoNode && thread.summary.empty() && thread.label.empty())
+    if (title == kNoNode && thread.summary().empty() && thread.label().empty())
         return y;
     const float top = y + pass.space_before(BlockRole::Thread);
     const ComposedText text =
@@ -72,15 +72,15 @@ float layout_thread_header(Pass& pass, const Node& thread, NodeId title, Column 
 /// The message that this one answers, or `kNoNode`. Of two with one label, the older is meant.
 NodeId answered_message(Pass& pass, const Node& message)
 {
-    std::string_view label = message.alt;
+    std::string_view label = message.alt();
     if (label.empty() || label.starts_with(kAboutPrefix))
         return kNoNode;
     auto& messages = pass.memo.messages_by_label;
     if (!messages) {
         messages.emplace();
         for (const Node& node : pass.doc.nodes) {
-            if (node.kind == NodeKind::Message && !node.label.empty())
-                messages->try_emplace(node.label, node.id);
+            if (node.kind == NodeKind::Message && !node.label().empty())
+                messages->try_emplace(node.label(), node.id);
         }
     }
     consume_prefix(label, "#");
@@ -109,10 +109,10 @@ InlineSpan header_field(const Node& message, MessageField field, InlineSpan span
     if (field >= message.spans.size() || is_shown_metadata(message.spans[field]))
         return span;
     const InlineSpan& kept = message.spans[field];
-    span.datetime = kept.datetime;
+    span.set_datetime(kept.datetime());
     if (kept.kind == InlineKind::Link) {
         span.kind = InlineKind::Link;
-        span.href = kept.href;
+        span.set_href(kept.href());
     }
     return span;
 }
@@ -120,7 +120,7 @@ InlineSpan header_field(const Node& message, MessageField field, InlineSpan span
 ComposedText message_header(const Pass& pass, const Node& message, int depth)
 {
     const bool by_opener =
-        depth > 0 && !pass.scope.thread_author.empty() && message.src == pass.scope.thread_author;
+        depth > 0 && !pass.scope.thread_author.empty() && message.src() == pass.scope.thread_author;
     const auto author_color = pass.style(by_opener ? BlockRole::MessageOp : BlockRole::MessageAuthor).color;
     const auto meta_color = pass.style(BlockRole::MessageMeta).color;
 
@@ -136,15 +136,15 @@ ComposedText message_header(const Pass& pass, const Node& message, int depth)
         add(header_field(message, field, {.kind = kind, .text = std::move(words)}), field);
     };
 
-    add_field(kAuthorField, InlineKind::Strong, message.src.empty() ? "(unknown)" : message.src.str());
-    if (!message.summary.empty())
-        add_field(kDateField, InlineKind::Text, message.summary);
+    add_field(kAuthorField, InlineKind::Strong, message.src().empty() ? "(unknown)" : message.src().str());
+    if (!message.summary().empty())
+        add_field(kDateField, InlineKind::Text, message.summary());
     for (std::size_t index = 0; index < message.spans.size(); ++index) {
         if (is_shown_metadata(message.spans[index]))
             add(message.spans[index], index);
     }
-    if (!message.alt.empty()) {
-        const auto subject = strip_prefix(message.alt, kAboutPrefix);
+    if (!message.alt().empty()) {
+        const auto subject = strip_prefix(message.alt(), kAboutPrefix);
         add_field(kParentField, InlineKind::Em, subject ? concat({"re ", *subject}) : "parent");
     }
     return text;
@@ -152,7 +152,7 @@ ComposedText message_header(const Pass& pass, const Node& message, int depth)
 
 std::string footnote_marker(const Node& footnote)
 {
-    return all_digits(footnote.label) ? footnote.label + "." : footnote.label.str();
+    return all_digits(footnote.label()) ? footnote.label() + "." : footnote.label().str();
 }
 
 /// The width of the widest key among a footnote and its siblings.
@@ -205,7 +205,7 @@ float layout_thread(Pass& pass, const Node& node, Column column, float y)
     const NodeId title = thread_title(pass.doc, node.id);
     const float body_top = layout_thread_header(pass, node, title, column, y);
     const ScopeGuard guard(pass);
-    pass.scope.thread_author = pass.doc.get(first_child_of_kind(pass.doc, node.id, NodeKind::Message)).src;
+    pass.scope.thread_author = pass.doc.get(first_child_of_kind(pass.doc, node.id, NodeKind::Message)).src();
     const float bottom = layout_children_sequential(
         pass, std::span(node.children).subspan(title == kNoNode ? 0 : 1), column, body_top);
     return pass.add_box(node.id, column, y, bottom + pass.space_after(BlockRole::Thread));

@@ -89,7 +89,7 @@ ComposedText local_body(const Document& doc, const Node& include, std::string_vi
 {
     const Node& source = anchored_text(doc, fragment);
     ComposedText text(source.id);
-    add_passage(text, source, include.summary);
+    add_passage(text, source, include.summary());
     return text;
 }
 
@@ -102,13 +102,13 @@ ComposedText external_body(const Pass& pass, const Node& include, IncludeSource 
     if (source.fragment.empty())
         add_opening(text, *doc);
     else
-        add_passage(text, anchored_text(*doc, source.fragment), include.summary);
+        add_passage(text, anchored_text(*doc, source.fragment), include.summary());
     return text;
 }
 
 ComposedText body_of(const Pass& pass, const Node& include)
 {
-    const IncludeSource source = split_include_src(include.src);
+    const IncludeSource source = split_include_src(include.src());
     ComposedText text = source.path.empty() ? local_body(pass.doc, include, source.fragment)
                                             : external_body(pass, include, source);
     return text.empty() ? emphasised(include, "[missing transclusion]") : text;
@@ -121,7 +121,7 @@ float layout_include(Pass& pass, const Node& node, Column column, float y)
     constexpr BlockRole role = BlockRole::Transclusion;
     const float top = y + pass.space_before(role);
     const Column text = column.indented(kBarWidth + pass.indent(role));
-    y = emphasised(node, "↗ " + (node.src.empty() ? "(no target)" : node.src.str()))
+    y = emphasised(node, "↗ " + (node.src().empty() ? "(no target)" : node.src().str()))
             .lay_out(pass, role, text, top);
     y = body_of(pass, node).lay_out(pass, role, text, y + kHeaderGap) + pass.space_after(role);
     pass.out->quote_bars.push_back(box_between(node.id, {column.x, kBarWidth}, top, y));

@@ -31,8 +31,8 @@ std::uint32_t variant_number(Pass& pass, std::string_view name)
 void enter_style(Pass& pass, const Node& node)
 {
     Scope& scope = pass.scope;
-    if (!node.style.empty())
-        scope.style_number = variant_number(pass, node.style);
+    if (!node.style().empty())
+        scope.style_number = variant_number(pass, node.style());
     if (scope.style_number == 0)
         return;
     scope.style = &pass.variants[scope.style_number - 1];
@@ -113,7 +113,7 @@ bool clears_floats(const Node& node)
     switch (node.kind) {
     case Image:
     case Figure:
-    case Table: return node.float_side.empty();
+    case Table: return node.float_side().empty();
     case Article:
     case Columns:
     case Rule:

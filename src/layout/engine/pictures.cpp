@@ -36,7 +36,7 @@ Size operator*(Size size, float factor)
 
 bool has_source(const Node& node)
 {
-    return node.kind == NodeKind::Image && !node.src.empty();
+    return node.kind == NodeKind::Image && !node.src().empty();
 }
 
 }  // namespace
@@ -65,18 +65,18 @@ std::optional<Size> fit_remote_picture(Pass& pass, const std::string& src, int t
 
 std::optional<Size> fit_local_picture(Pass& pass, const Node& image, float max_width)
 {
-    const auto size = local_picture_size(pass, image.src);
+    const auto size = local_picture_size(pass, image.src());
     if (!size)
         return std::nullopt;
     const float to_width = max_width / size->w;
     const float fitted = std::min({1.0f, to_width, kMaxPictureHeight / size->h});
-    return *size * (image.scale > kLeastScale ? std::min(fitted * image.scale, to_width) : fitted);
+    return *size * (image.scale() > kLeastScale ? std::min(fitted * image.scale(), to_width) : fitted);
 }
 
 std::optional<Size> fit_block_picture(Pass& pass, const Node& image, float max_width)
 {
-    if (is_remote_image(image.src))
-        return fit_remote_picture(pass, image.src, kBlockThumbSize,
+    if (is_remote_image(image.src()))
+        return fit_remote_picture(pass, image.src(), kBlockThumbSize,
                                   {max_width, pass.scaled(kMaxPictureHeight)});
     return fit_local_picture(pass, image, max_width);
 }

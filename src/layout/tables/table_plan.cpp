@@ -91,11 +91,11 @@ std::string first_known(std::string (*canonical)(std::string_view),
 CellAlign horizontal_align(const Node& table, const Node& row, const Node& cell, const GridCell& place)
 {
     const std::string_view letter =
-        place.col < table.cols.size() ? table.cols.view().substr(place.col, 1) : "";
-    const std::string align = first_known(canonical_align, {cell.align, row.align, letter});
+        place.col < table.cols().size() ? table.cols().view().substr(place.col, 1) : "";
+    const std::string align = first_known(canonical_align, {cell.align(), row.align(), letter});
     if (align == "decimal") {
         const bool is_datum = !is_header_cell(cell) && place.colspan == 1;
-        return is_datum || !cell.align.empty() ? CellAlign::Decimal : CellAlign::Center;
+        return is_datum || !cell.align().empty() ? CellAlign::Decimal : CellAlign::Center;
     }
     if (align == "center")
         return CellAlign::Center;
@@ -104,7 +104,7 @@ CellAlign horizontal_align(const Node& table, const Node& row, const Node& cell,
 
 CellVAlign vertical_align(const Node& table, const Node& row, const Node& cell)
 {
-    const std::string align = first_known(canonical_valign, {cell.valign, row.valign, table.valign});
+    const std::string align = first_known(canonical_valign, {cell.valign(), row.valign(), table.valign()});
     if (align == "middle")
         return CellVAlign::Middle;
     if (align == "baseline")
@@ -220,7 +220,7 @@ std::vector<float> natural_widths(const Pass& pass, const TablePlan& plan)
 
 float available_width(const Node& table, float width)
 {
-    const int percent = table.width > 0 ? std::min(table.width, kFullWidthPercent) : kFullWidthPercent;
+    const int percent = table.width() > 0 ? std::min(table.width(), kFullWidthPercent) : kFullWidthPercent;
     return std::max(width, 0.0f) * percent / kFullWidthPercent;
 }
 
@@ -308,7 +308,7 @@ std::vector<float> column_widths(Pass& pass, const Node& table, TablePlan& plan,
     const float available = available_width(table, width);
     plan.facts.squeezed = sum(natural) > available;
     if (!plan.facts.squeezed) {
-        if (table.width > 0)
+        if (table.width() > 0)
             scale_to(natural, available);
         return natural;
     }
@@ -379,7 +379,7 @@ void measure_wrapped_cells(Pass& pass, TablePlan& plan)
 void fit_natural_widths(Pass& pass, const Node& table, TablePlan& plan, float width)
 {
     plan.widths = natural_widths(pass, plan);
-    if (table.width > 0)
+    if (table.width() > 0)
         scale_to(plan.widths, available_width(table, width));
     apply_weights(pass.doc, plan);
     plan.total_width = sum(plan.widths);
@@ -406,8 +406,8 @@ Cell* planned_cell(const Document& doc, TablePlan& plan, NodeId id)
 bool plans_alike(const Node& now, const Node& before)
 {
     return now.parent == before.parent && now.kind == before.kind && now.level == before.level &&
-           now.colspan == before.colspan && now.rowspan == before.rowspan && now.scale == before.scale &&
-           now.align == before.align && now.valign == before.valign;
+           now.colspan() == before.colspan() && now.rowspan() == before.rowspan() &&
+           now.scale() == before.scale() && now.align() == before.align() && now.valign() == before.valign();
 }
 
 /// Measures one edited cell again in place of what the plan knew of it. False where the edit may change more
@@ -505,7 +505,7 @@ bool replan_cells(Pass& pass, const Node& table, std::span<const NodeId> cells, 
 
 float column_weight(const Node& cell)
 {
-    return std::clamp(cell.scale, kMinWeight, kMaxWeight);
+    return std::clamp(cell.scale(), kMinWeight, kMaxWeight);
 }
 
 void grow_to_hold(std::span<float> sizes, float needed)

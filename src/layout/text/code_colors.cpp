@@ -17,7 +17,7 @@ CodeClasses classify(const Node& code, Stamp stamp)
 {
     const std::string text = plain_text(code);
     CodeClasses known{
-        .stamp = stamp, .text_hash = code_text_hash(text), .classes = code_token_classes(code.src, text)};
+        .stamp = stamp, .text_hash = code_text_hash(text), .classes = code_token_classes(code.src(), text)};
     std::size_t start = 0;
     for (const InlineSpan& span : code.spans) {
         known.span_starts.push_back(start);

@@ -39,7 +39,7 @@ FontRole style_role(FontRole base, InlineKind kind, Marks marks)
 
 FontRole span_font(const DocStyle& style, FontRole base, const InlineSpan& span)
 {
-    if (const auto rel = rel_role_of(span.rel); rel && style.of(*rel).font)
+    if (const auto rel = rel_role_of(span.rel()); rel && style.of(*rel).font)
         return *style.of(*rel).font;
     if (span.role == InlineRole::Metadata && style.metadata.font)
         return *style.metadata.font;

@@ -48,7 +48,7 @@ std::optional<Size> reconcile(Size asked, std::optional<Size> own)
 
 std::shared_ptr<const MathBox> set_formula(const InlineSpan& span, const MathFont& font)
 {
-    const MathParse parse = parse_math(span.src);
+    const MathParse parse = parse_math(span.src());
     if (!parse.error.empty() && parse.root.children.empty())
         return nullptr;
     return std::make_shared<MathBox>(layout_math(parse.root, font, span.display));
@@ -68,8 +68,8 @@ Size inline_image_box(Size asked, std::optional<Size> own, InlineImageRoom room)
 
 Size inline_image_size(Pass& pass, const InlineSpan& span, float max_width)
 {
-    const auto own = is_remote_image(span.src) ? thumbnail_size(pass, span.src, kInlineThumbSize)
-                                               : local_picture_size(pass, span.src);
+    const auto own = is_remote_image(span.src()) ? thumbnail_size(pass, span.src(), kInlineThumbSize)
+                                                 : local_picture_size(pass, span.src());
     const Size asked{static_cast<float>(span.width), static_cast<float>(span.height)};
     return inline_image_box(asked, own, {pass.settings.ui_scale, pass.em(), max_width});
 }
@@ -80,7 +80,7 @@ std::shared_ptr<const MathBox> math_box(Pass& pass, const InlineSpan& span)
     if (!font)
         return nullptr;
     auto& cache = pass.caches.math_boxes;
-    std::string key = (span.display ? "D" : "T") + span.src;
+    std::string key = (span.display ? "D" : "T") + span.src();
     if (const auto known = cache.find(key); known != cache.end())
         return known->second;
     if (cache.size() > kMaxCachedFormulas)

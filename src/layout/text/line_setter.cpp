@@ -40,7 +40,7 @@ std::span<const TextChar> without_trailing_space(std::span<const TextChar> chars
 
 bool has_own_color(const DocStyle& style, const InlineSpan& span, InlineKind kind)
 {
-    const auto rel = rel_role_of(span.rel);
+    const auto rel = rel_role_of(span.rel());
     return style.of(kind).color || (span.role == InlineRole::Metadata && style.metadata.color) ||
            (rel && style.of(*rel).color);
 }
@@ -154,7 +154,7 @@ Rgba LineSetter::color_of(const InlineSpan& span, InlineKind kind) const
     if (container && style.of(*container).color && !style.of(paragraph_.role).color &&
         !has_own_color(style, span, kind))
         return *style.of(*container).color;
-    return style.text_color(paragraph_.role, kind, span.role, span.rel);
+    return style.text_color(paragraph_.role, kind, span.role, span.rel());
 }
 
 void LineSetter::place(const TextChar& ch, float pen, float baseline)
@@ -195,8 +195,8 @@ void LineSetter::place_object(const TextChar& ch, float pen, float baseline)
         return;
     }
     PositionedImage& image = add_picture(
-        pass_, {paragraph_.node, pen, baseline - object.ascent, ch.width, object.ascent}, span.src);
-    image.thumb = is_remote_image(span.src) ? kInlineThumbSize : 0;
+        pass_, {paragraph_.node, pen, baseline - object.ascent, ch.width, object.ascent}, span.src());
+    image.thumb = is_remote_image(span.src()) ? kInlineThumbSize : 0;
     image.in_link = true;
     image.span = ch.span;
 }

@@ -128,7 +128,7 @@ private:
             return;
         }
         next_.role = is_small_role(paragraph_.font) ? FontRole::small_mono : FontRole::mono;
-        for (char32_t code_point : utf8_code_points(span.src))
+        for (char32_t code_point : utf8_code_points(span.src()))
             add(code_point, char_width(pass_.font(next_.role), code_point));
     }
 

@@ -28,7 +28,7 @@ std::vector<TextImageUrl> written_addresses(std::span<const InlineSpan> spans)
     for (std::uint32_t index = 0; index < spans.size(); ++index) {
         const InlineSpan& span = spans[index];
         if (span.kind == InlineKind::Link && starts_with_ci(trimmed(span.text), "http")) {
-            found.push_back({span.href, index, true});
+            found.push_back({span.href(), index, true});
         } else if (may_hold_address(span)) {
             const std::u32string text = utf8_code_points(span.text);
             for (const auto [start, end] : find_urls(text))
@@ -48,7 +48,7 @@ std::vector<TextImageUrl> text_image_urls(std::span<const InlineSpan> spans)
     StringSet shown;
     for (const InlineSpan& span : spans) {
         if (span.kind == InlineKind::Image)
-            shown.insert({span.src.str(), span.href.str()});
+            shown.insert({span.src().str(), span.href().str()});
     }
     std::vector<TextImageUrl> pictures;
     for (TextImageUrl& address : written) {

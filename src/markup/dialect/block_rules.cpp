@@ -79,7 +79,7 @@ bool read_fenced_code(BlockReader& reader)
     }
 
     Node& code = reader.add(NodeKind::CodeBlock);
-    code.src = leading_run(info, [](char c) { return is_ascii_alnum(c) || is_one_of(c, "#+-._"); });
+    code.set_src(leading_run(info, [](char c) { return is_ascii_alnum(c) || is_one_of(c, "#+-._"); }));
     if (!body.empty())
         code.spans.push_back({.text = std::move(body)});
     return true;
@@ -176,7 +176,7 @@ bool read_footnote(BlockReader& reader)
     const std::string_view text = trimmed(definition.content.substr(close + 2));
 
     Node& node = reader.add(reader.parent_kind() == NodeKind::Biblio ? NodeKind::Ref : NodeKind::Footnote);
-    node.label = between(definition.content, 2, close);
+    node.set_label(between(definition.content, 2, close));
     if (node.kind == NodeKind::Ref)
         reader.set_text(node, text);
     else

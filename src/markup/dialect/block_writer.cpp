@@ -52,14 +52,14 @@ void write_heading_line(const BlockWriter& writer, const Node& heading, int leve
 /// Whether the heading has nothing but its text and level, which a heading line holds.
 bool fits_heading_line(const Node& heading)
 {
-    return heading.kind == NodeKind::Heading && heading.label.empty() && heading.style.empty() &&
-           heading.src.empty() && heading.tags.empty() && !heading.spans.empty();
+    return heading.kind == NodeKind::Heading && heading.label().empty() && heading.style().empty() &&
+           heading.src().empty() && heading.tags().empty() && !heading.spans.empty();
 }
 
 /// Whether a heading line says all that there is to say about the section.
 bool is_plainly_titled(const Document& doc, const Node& section)
 {
-    return section.kind == NodeKind::Section && section.label.empty() && section.style.empty() &&
+    return section.kind == NodeKind::Section && section.label().empty() && section.style().empty() &&
            !section.children.empty() && fits_heading_line(doc.get(section.children.front()));
 }
 
@@ -148,9 +148,9 @@ void write_section(const BlockWriter& writer, const Node& section)
 std::string item_markers(const Document& doc, const Node& item)
 {
     std::string markers = item.level > 0 ? fmt::format("{}. ", item.level) : "- ";
-    if (item.label == kOpenTask)
+    if (item.label() == kOpenTask)
         markers += "[ ] ";
-    else if (item.label == kDoneTask)
+    else if (item.label() == kDoneTask)
         markers += "[x] ";
     if (!item.expanded && list_item_foldable(doc, item.id))
         markers += kFoldMark;
@@ -163,7 +163,7 @@ void write_outline(const BlockWriter& writer, const Node& node)
     if (node.kind == NodeKind::ListItem) {
         const std::string text = text_after_marker(node);
         // A link whose text is "x" must not pass for a task box.
-        const bool looks_like_box = node.label.empty() && starts_with_any_ci(text, {"[x]", "[ ]"});
+        const bool looks_like_box = node.label().empty() && starts_with_any_ci(text, {"[x]", "[ ]"});
         writer.line({item_markers(writer.doc, node), looks_like_box ? " " : "", text});
         for (const NodeId child : node.children)
             write_outline(writer.indented(), writer.doc.get(child));
@@ -180,13 +180,13 @@ void write_outline(const BlockWriter& writer, const Node& node)
 
 void write_image(const BlockWriter& writer, const Node& image)
 {
-    std::string text = written_alt(image.alt) + written_address(image.src);
+    std::string text = written_alt(image.alt()) + written_address(image.src());
     if (const std::string* href = image_link_href(image))
         text = concat({"[", text, "]", written_address(*href)});
 
-    std::string options = image.float_side.empty() ? "" : "float=" + on_one_line(image.float_side);
-    if (is_notable_scale(image.scale, kLeastImageScale))
-        append_separated(options, " ", fmt::format("scale={:f}", image.scale));
+    std::string options = image.float_side().empty() ? "" : "float=" + on_one_line(image.float_side());
+    if (is_notable_scale(image.scale(), kLeastImageScale))
+        append_separated(options, " ", fmt::format("scale={:f}", image.scale()));
     write_spaced(writer, {text, options.empty() ? "" : concat({"{", options, "}"})});
     writer.stray_text(image);
 }
@@ -195,7 +195,7 @@ void write_code_block(const BlockWriter& writer, const Node& node)
 {
     const std::string code = plain_text(node);
     const std::string fence = backticks_around(code, kMinRun);
-    writer.line({fence, replace_bytes(node.src, "\r\n`", ' ')});
+    writer.line({fence, replace_bytes(node.src(), "\r\n`", ' ')});
     writer.out += code;
     end_line(writer.out);
     write_spaced(writer, {fence});
@@ -223,7 +223,7 @@ void write_footnote(const BlockWriter& writer, const Node& footnote)
 {
     const FootnoteContent content = footnote_content(writer.doc, footnote);
     std::span paragraphs(content.running_text);
-    std::string definition = concat({"[^", on_one_line(footnote.label), "]:"});
+    std::string definition = concat({"[^", on_one_line(footnote.label()), "]:"});
     if (!paragraphs.empty()) {
         append_separated(definition, " ", text_after_marker(*paragraphs.front()));
         paragraphs = paragraphs.subspan(1);
@@ -274,8 +274,8 @@ bool write_leaf(const BlockWriter& writer, const Node& node)
     case NodeKind::Term: write_term(writer, node); break;
     case NodeKind::Def: writer.line({": ", text_after_marker(node)}); break;
     case NodeKind::Ref:
-        writer.line(
-            {"[^", on_one_line(node.label.empty() ? node.src : node.label), "]: ", text_after_marker(node)});
+        writer.line({"[^", on_one_line(node.label().empty() ? node.src() : node.label()),
+                     "]: ", text_after_marker(node)});
         break;
     case NodeKind::Name:
     case NodeKind::Value: writer.line({opening_line(node), " ", on_one_line(serialize_inlines(node))}); break;

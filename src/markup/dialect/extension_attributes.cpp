@@ -124,19 +124,19 @@ std::string reply_target(std::string_view line)
 
 void read_message(Node& message, std::string_view line)
 {
-    message.label = id_or_label(line);
-    message.src = first_attr(line, {"from", "author", "by"});
-    message.summary = first_attr(line, {"date", "at"});
-    message.alt = reply_target(line);
+    message.set_label(id_or_label(line));
+    message.set_src(first_attr(line, {"from", "author", "by"}));
+    message.set_summary(first_attr(line, {"date", "at"}));
+    message.set_alt(reply_target(line));
 }
 
 void read_page(Node& page, std::string_view line)
 {
-    page.src = fence_attr(line, "src");
-    page.alt = fence_attr(line, "alt");
-    page.label = fence_attr(line, "id");
-    page.width = size_attr(line, "width");
-    page.height = size_attr(line, "height");
+    page.set_src(fence_attr(line, "src"));
+    page.set_alt(fence_attr(line, "alt"));
+    page.set_label(fence_attr(line, "id"));
+    page.set_width(size_attr(line, "width"));
+    page.set_height(size_attr(line, "height"));
 }
 
 void read_column(Node& column, std::string_view line)
@@ -144,23 +144,23 @@ void read_column(Node& column, std::string_view line)
     const auto is_numeral = [](char c) { return is_ascii_digit(c) || c == '.'; };
     const float weight = leading_float(leading_run(after_key(line, "weight="), is_numeral));
     if (weight > kMinColumnWeight && weight < kMaxColumnWeight)
-        column.scale = weight;
+        column.set_scale(weight);
 }
 
 void read_alignment(Node& node, std::string_view line)
 {
-    node.align = canonical_align(fence_attr(line, "align"));
-    node.valign = canonical_valign(fence_attr(line, "valign"));
+    node.set_align(canonical_align(fence_attr(line, "align")));
+    node.set_valign(canonical_valign(fence_attr(line, "valign")));
 }
 
 void read_table(Node& table, std::string_view line)
 {
     read_alignment(table, line);
-    if (table.align == "decimal")
-        table.align.clear();
-    table.float_side = side_attr(line, "float");
-    table.cols = canonical_cols(fence_attr(line, "cols"));
-    table.width = table_width_percent(fence_attr(line, "width"));
+    if (table.align() == "decimal")
+        table.set_align({});
+    table.set_float_side(side_attr(line, "float"));
+    table.set_cols(canonical_cols(fence_attr(line, "cols")));
+    table.set_width(table_width_percent(fence_attr(line, "width")));
 }
 
 void read_row(Node& row, std::string_view line)
@@ -178,10 +178,10 @@ void read_cell(Node& cell, std::string_view line)
     read_alignment(cell, line);
     if (line.starts_with(":::th"))
         cell.level = kHeaderCell;
-    cell.colspan = span_attr(line, "colspan", kMaxColspan);
-    cell.rowspan = span_attr(line, "rowspan", kMaxRowspan);
+    cell.set_colspan(span_attr(line, "colspan", kMaxColspan));
+    cell.set_rowspan(span_attr(line, "rowspan", kMaxRowspan));
     if (const float weight = leading_float(after_key(line, "weight=")); weight > kMinCellWeight)
-        cell.scale = weight;
+        cell.set_scale(weight);
 }
 
 void read_include(Node& include, std::string_view line)
@@ -189,15 +189,15 @@ void read_include(Node& include, std::string_view line)
     std::string text(trimmed(after_key(line, ":::include")));
     if (const auto halves = split_once(text, "excerpt=")) {
         if (const std::string_view value = trimmed_left(halves->after); starts_with_closed_quote(value)) {
-            include.summary = quoted_part(value);
-            text = trimmed(concat({halves->before, value.substr(include.summary.size() + 2)}));
+            include.set_summary(quoted_part(value));
+            text = trimmed(concat({halves->before, value.substr(include.summary().size() + 2)}));
         }
     }
 
     const std::string_view target = starts_with_quote(text) ? quoted_part(text) : text;
     const bool is_path = before_any(target, "#").find_first_of("/\\.") != npos;
     const bool is_bare_label = !target.empty() && !target.starts_with('#') && !is_path;
-    include.src = concat({is_bare_label ? "#" : "", target});
+    include.set_src(concat({is_bare_label ? "#" : "", target}));
 }
 
 bool takes_style(NodeKind kind)
@@ -214,36 +214,36 @@ void read_extension_attributes(Document& doc, NodeId id, std::string_view line)
 {
     Node& node = doc.edit(id);
     if (takes_style(node.kind))
-        node.style = style_attr(line);
+        node.set_style(style_attr(line));
 
     switch (node.kind) {
     case NodeKind::Article:
     case NodeKind::Section:
     case NodeKind::Heading:
-    case NodeKind::Metadata: node.label = id_or_label(line); break;
+    case NodeKind::Metadata: node.set_label(id_or_label(line)); break;
     case NodeKind::Stretch:
-        node.summary = stretch_summary(line);
+        node.set_summary(stretch_summary(line));
         node.expanded = false;
         break;
     case NodeKind::Chrome:
-        node.label = fence_attr(line, "id");
-        node.summary = fence_attr(line, "role");
+        node.set_label(fence_attr(line, "id"));
+        node.set_summary(fence_attr(line, "role"));
         break;
     case NodeKind::Aside:
-        node.label = fence_attr(line, "id");
-        node.src = side_attr(line, "side");
+        node.set_label(fence_attr(line, "id"));
+        node.set_src(side_attr(line, "side"));
         break;
     case NodeKind::Collection:
-        node.label = id_or_label(line);
-        node.summary = fence_attr(line, "view");
+        node.set_label(id_or_label(line));
+        node.set_summary(fence_attr(line, "view"));
         break;
     case NodeKind::Thread:
-        node.label = id_or_label(line);
+        node.set_label(id_or_label(line));
         set_thread_title(doc, id, first_attr(line, {"subject", "title"}));
         break;
-    case NodeKind::Note: node.src = leading_name(after_key(line, "kind="), "_-"); break;
-    case NodeKind::CodeBlock: node.src = leading_name(after_key(line, "lang="), "#+-_"); break;
-    case NodeKind::Figure: node.float_side = side_attr(line, "float"); break;
+    case NodeKind::Note: node.set_src(leading_name(after_key(line, "kind="), "_-")); break;
+    case NodeKind::CodeBlock: node.set_src(leading_name(after_key(line, "lang="), "#+-_")); break;
+    case NodeKind::Figure: node.set_float_side(side_attr(line, "float")); break;
     case NodeKind::Message: read_message(node, line); break;
     case NodeKind::Page: read_page(node, line); break;
     case NodeKind::Column: read_column(node, line); break;

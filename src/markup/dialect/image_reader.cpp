@@ -55,11 +55,11 @@ std::optional<BlockImageLine> block_image_line(std::string_view line)
 void apply_option(std::string_view option, Node& image)
 {
     if (const auto side = strip_prefix(option, "float="); side == "left" || side == "right") {
-        image.float_side = *side;
+        image.set_float_side(*side);
     } else if (const auto number = strip_prefix(option, "scale=")) {
         const float scale = leading_float(*number);
         if (scale > kMinScale && scale < kMaxScale)
-            image.scale = scale;
+            image.set_scale(scale);
     }
 }
 
@@ -72,8 +72,8 @@ bool read_block_image(BlockReader& reader)
         return false;
 
     Node& image = reader.add(NodeKind::Image);
-    image.alt = line->alt;
-    image.src = line->src;
+    image.set_alt(line->alt);
+    image.set_src(line->src);
     if (!line->href.empty())
         image.spans.push_back(inline_link({}, line->href));
     for (const std::string_view option : split_words(line->options))

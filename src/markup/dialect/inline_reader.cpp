@@ -97,8 +97,8 @@ bool read_span_attributes(std::string_view list, InlineSpan& span)
     }
     if (!rel && !datetime)
         return false;
-    span.rel = rel.value_or("");
-    span.datetime = datetime.value_or("");
+    span.set_rel(rel.value_or(""));
+    span.set_datetime(datetime.value_or(""));
     return true;
 }
 
@@ -274,7 +274,9 @@ private:
         const std::string_view label = before_any(rest().substr(2), "[] \t\n");
         if (label.empty() || peek(2 + label.size()) != ']')
             return false;
-        return take({.kind = InlineKind::FootnoteRef, .text = std::string(label), .href = label},
+        return take({.kind = InlineKind::FootnoteRef,
+                     .text = std::string(label),
+                     .attributes = SpanAttributes{.href = label}},
                     at_ + label.size() + 3);
     }
 
@@ -284,7 +286,7 @@ private:
         const auto link = image ? addresses_.read(image->end) : std::nullopt;
         if (!link)
             return false;
-        image->span.href = link->text;
+        image->span.set_href(link->text);
         return take(std::move(image->span), link->end);
     }
 
@@ -303,7 +305,10 @@ private:
             return end != npos && take_link(std::move(span), text, end);
         }
         if (const auto key = strip_prefix(address->text, "cite:"))
-            return take({.kind = InlineKind::Cite, .text = std::string(text), .href = *key}, address->end);
+            return take({.kind = InlineKind::Cite,
+                         .text = std::string(text),
+                         .attributes = SpanAttributes{.href = *key}},
+                        address->end);
 
         InlineSpan link = inline_link({}, address->text);
         const std::size_t end = scan_attributes(address->end, link);

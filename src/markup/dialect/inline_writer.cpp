@@ -74,7 +74,7 @@ std::string braced(std::string first, std::string_view second)
 
 std::string span_attributes(const InlineSpan& span)
 {
-    return braced(attribute("rel", span.rel), attribute("datetime", span.datetime));
+    return braced(attribute("rel", span.rel()), attribute("datetime", span.datetime()));
 }
 
 std::string written_image(const InlineSpan& image)
@@ -83,11 +83,11 @@ std::string written_image(const InlineSpan& image)
         return pixels == 0 ? std::string() : fmt::format("{}={}", key, pixels);
     };
     // Within a line, a blank ends the address of an image and begins its title.
-    const bool must_wrap = image.src.empty() || image.src.view().find_first_of(kXmlSpaces) != npos;
-    const std::string text = written_alt(image.alt) +
-                             (must_wrap ? wrapped_address(image.src) : written_address(image.src)) +
+    const bool must_wrap = image.src().empty() || image.src().view().find_first_of(kXmlSpaces) != npos;
+    const std::string text = written_alt(image.alt()) +
+                             (must_wrap ? wrapped_address(image.src()) : written_address(image.src())) +
                              braced(size("width", image.width), size("height", image.height));
-    return image.href.empty() ? text : concat({"[", text, "]", written_address(image.href)});
+    return image.href().empty() ? text : concat({"[", text, "]", written_address(image.href())});
 }
 
 std::string written_code(std::string_view text)
@@ -103,21 +103,21 @@ std::string written_code(std::string_view text)
 std::string written_math(const InlineSpan& math)
 {
     const std::string_view delimiter = math.display ? "$$" : "$";
-    return concat({delimiter, trimmed(on_one_line(math.src)), delimiter});
+    return concat({delimiter, trimmed(on_one_line(math.src())), delimiter});
 }
 
 /// Whether the run is text alone, with no brackets or delimiters but those of its marks.
 bool is_bare_text(const InlineSpan& span)
 {
     if (span.kind == InlineKind::Text)
-        return span.rel.empty() && span.datetime.empty();
+        return span.rel().empty() && span.datetime().empty();
     return implied_mark(span.kind) != 0;
 }
 
 bool is_empty(const InlineSpan& span)
 {
     if (span.kind == InlineKind::Math)
-        return is_blank(span.src, kXmlSpaces);
+        return is_blank(span.src(), kXmlSpaces);
     return span.text.empty() &&
            (span.kind == InlineKind::Text || span.kind == InlineKind::Code || is_bare_text(span));
 }
@@ -131,8 +131,8 @@ Marks writable_marks(const InlineSpan& span)
         const bool text_is_exposed =
             span.kind == InlineKind::Cite || (span.kind == InlineKind::Code && mark == kMarkStrike);
         if ((marks & mark) != 0 &&
-            (contains(span.href, delimiter) || contains(span.src, delimiter) ||
-             contains(span.alt, delimiter) || (text_is_exposed && contains(span.text, delimiter))))
+            (contains(span.href(), delimiter) || contains(span.src(), delimiter) ||
+             contains(span.alt(), delimiter) || (text_is_exposed && contains(span.text, delimiter))))
             marks &= ~mark;
     }
     return marks;
@@ -190,9 +190,9 @@ private:
         case InlineKind::Code: code_ += span.text; break;
         case InlineKind::Image: write_raw(written_image(span)); break;
         case InlineKind::Math: write_raw(written_math(span)); break;
-        case InlineKind::FootnoteRef: write_raw(concat({"[^", on_one_line(span.href), "]"})); break;
+        case InlineKind::FootnoteRef: write_raw(concat({"[^", on_one_line(span.href()), "]"})); break;
         case InlineKind::Cite:
-            write_raw(concat({"[", on_one_line(span.text), "]", written_address("cite:" + span.href)}));
+            write_raw(concat({"[", on_one_line(span.text), "]", written_address("cite:" + span.href())}));
             break;
         default:
             out_ += '[';
@@ -202,7 +202,7 @@ private:
             write_text(span.text);
             out_ += ']';
             if (span.kind == InlineKind::Link)
-                write_raw(written_address(span.href));
+                write_raw(written_address(span.href()));
             write_raw(span_attributes(span));
         }
     }

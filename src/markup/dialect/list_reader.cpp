@@ -45,7 +45,7 @@ void read_item(BlockReader& reader, Node& item, ListMarker marker)
 {
     const MarkupLine& first = reader.take_line();
     std::string_view own_text = first.content.substr(marker.length);
-    item.label = take_task_box(own_text);
+    item.set_label(take_task_box(own_text));
 
     std::string text(own_text);
     while (continues_item(reader.line()))

@@ -33,43 +33,44 @@ std::string quoted_attr(std::string_view key, std::string_view value)
 
 std::string style(const Node& node)
 {
-    return bare("style", node.style);
+    return bare("style", node.style());
 }
 
 std::string id(const Node& node)
 {
-    return quoted_attr("id", node.label);
+    return quoted_attr("id", node.label());
 }
 
 std::string alignment(const Node& node)
 {
-    return bare("align", node.align) + bare("valign", node.valign);
+    return bare("align", node.align()) + bare("valign", node.valign());
 }
 
 std::string message_line(const Node& message)
 {
-    const auto about = strip_prefix(message.alt, "about:");
-    return ":::message" + id(message) + quoted_attr("from", message.src) +
-           quoted_attr("date", message.summary) +
-           (about ? always_quoted("about", *about) : quoted_attr("in-reply-to", message.alt));
+    const auto about = strip_prefix(message.alt(), "about:");
+    return ":::message" + id(message) + quoted_attr("from", message.src()) +
+           quoted_attr("date", message.summary()) +
+           (about ? always_quoted("about", *about) : quoted_attr("in-reply-to", message.alt()));
 }
 
 std::string page_line(const Node& page)
 {
-    return fmt::format(":::page{} width={} height={}{}{}", always_quoted("src", page.src), page.width,
-                       page.height, id(page), quoted_attr("alt", page.alt));
+    return fmt::format(":::page{} width={} height={}{}{}", always_quoted("src", page.src()), page.width(),
+                       page.height(), id(page), quoted_attr("alt", page.alt()));
 }
 
 std::string column_line(const Node& column)
 {
-    return is_notable_scale(column.scale, kLeastWeight) ? fmt::format(":::column weight={:f}", column.scale)
-                                                        : ":::column";
+    return is_notable_scale(column.scale(), kLeastWeight)
+               ? fmt::format(":::column weight={:f}", column.scale())
+               : ":::column";
 }
 
 std::string table_line(const Node& table)
 {
-    return ":::table" + bare("float", table.float_side) + alignment(table) + bare("cols", table.cols) +
-           (table.width > 0 ? fmt::format(" width={}%", table.width) : "");
+    return ":::table" + bare("float", table.float_side()) + alignment(table) + bare("cols", table.cols()) +
+           (table.width() > 0 ? fmt::format(" width={}%", table.width()) : "");
 }
 
 std::string row_line(const Node& row)
@@ -81,13 +82,13 @@ std::string row_line(const Node& row)
 std::string cell_line(const Node& cell)
 {
     std::string line = cell.level > 0 ? ":::th" : ":::cell";
-    if (cell.colspan > 1)
-        line += fmt::format(" colspan={}", cell.colspan);
-    if (cell.rowspan > 1)
-        line += fmt::format(" rowspan={}", cell.rowspan);
+    if (cell.colspan() > 1)
+        line += fmt::format(" colspan={}", cell.colspan());
+    if (cell.rowspan() > 1)
+        line += fmt::format(" rowspan={}", cell.rowspan());
     line += alignment(cell);
-    if (is_notable_scale(cell.scale, kLeastWeight))
-        line += fmt::format(" weight={:.3g}", cell.scale);
+    if (is_notable_scale(cell.scale(), kLeastWeight))
+        line += fmt::format(" weight={:.3g}", cell.scale());
     return line;
 }
 
@@ -100,23 +101,24 @@ std::string opening_line(const Node& node)
     case NodeKind::Metadata: return ":::metadata" + style(node) + id(node);
     case NodeKind::Article: return ":::article" + style(node) + id(node);
     case NodeKind::Section: return ":::section" + style(node) + id(node);
-    case NodeKind::Stretch: return ":::stretch" + quoted_attr("summary", node.summary);
+    case NodeKind::Stretch: return ":::stretch" + quoted_attr("summary", node.summary());
     case NodeKind::Columns: return ":::columns";
     case NodeKind::Column: return column_line(node);
     case NodeKind::Include:
-        return ":::include " + on_one_line(node.src) + quoted_attr("excerpt", node.summary);
-    case NodeKind::Note: return ":::note" + style(node) + bare("kind", node.src);
+        return ":::include " + on_one_line(node.src()) + quoted_attr("excerpt", node.summary());
+    case NodeKind::Note: return ":::note" + style(node) + bare("kind", node.src());
     case NodeKind::DefList: return ":::deflist";
-    case NodeKind::Figure: return ":::figure" + style(node) + bare("float", node.float_side);
+    case NodeKind::Figure: return ":::figure" + style(node) + bare("float", node.float_side());
     case NodeKind::Biblio: return ":::biblio";
     case NodeKind::Table: return table_line(node);
     case NodeKind::Row: return row_line(node);
     case NodeKind::Cell: return cell_line(node);
-    case NodeKind::Thread: return ":::thread" + id(node) + quoted_attr("subject", node.summary);
+    case NodeKind::Thread: return ":::thread" + id(node) + quoted_attr("subject", node.summary());
     case NodeKind::Message: return message_line(node);
-    case NodeKind::Collection: return ":::collection" + bare("view", node.summary) + bare("id", node.label);
-    case NodeKind::Chrome: return ":::chrome" + style(node) + id(node) + quoted_attr("role", node.summary);
-    case NodeKind::Aside: return ":::aside" + style(node) + id(node) + bare("side", node.src);
+    case NodeKind::Collection:
+        return ":::collection" + bare("view", node.summary()) + bare("id", node.label());
+    case NodeKind::Chrome: return ":::chrome" + style(node) + id(node) + quoted_attr("role", node.summary());
+    case NodeKind::Aside: return ":::aside" + style(node) + id(node) + bare("side", node.src());
     case NodeKind::Page: return page_line(node);
     case NodeKind::Summary: return ":::summary" + style(node);
     case NodeKind::Infobox: return ":::infobox" + style(node);

@@ -33,8 +33,8 @@ void read_alignments(std::string_view separator, Node& table)
     std::string letters;
     for (const std::string& cell : split_table_row(separator))
         letters += alignment_letter(cell);
-    if (table.cols.empty() && !is_blank(letters, "l"))
-        table.cols = letters;
+    if (table.cols().empty() && !is_blank(letters, "l"))
+        table.set_cols(letters);
 }
 
 void add_row(BlockReader& reader, NodeId table, std::string_view line, int cell_level)

@@ -32,12 +32,12 @@ bool is_header(const Node* cell)
 
 bool is_aligned(const Node& node)
 {
-    return !node.align.empty() || !node.valign.empty();
+    return !node.align().empty() || !node.valign().empty();
 }
 
 bool is_plain_cell(const Node* cell)
 {
-    return cell->children.empty() && cell->colspan <= 1 && cell->rowspan <= 1 && !is_aligned(*cell);
+    return cell->children.empty() && cell->colspan() <= 1 && cell->rowspan() <= 1 && !is_aligned(*cell);
 }
 
 bool fits_pipe_rows(const Document& doc, const Nodes& rows)
@@ -54,7 +54,7 @@ bool fits_pipe_rows(const Document& doc, const Nodes& rows)
 /// Whether the separator lines of a table in pipe rows say all that its `cols` does.
 bool separators_carry_cols(const Document& doc, const Node& table, const Nodes& rows)
 {
-    return !contains(table.cols, 'd') && std::ranges::any_of(rows, [&](const Node* row) {
+    return !contains(table.cols(), 'd') && std::ranges::any_of(rows, [&](const Node* row) {
         return std::ranges::any_of(children_of_kind(doc, *row, NodeKind::Cell), is_header);
     });
 }
@@ -126,7 +126,7 @@ void write_table(const BlockWriter& writer, const Node& table)
 
     Node shown = table;
     if (piped && separators_carry_cols(doc, table, rows))
-        shown.cols.clear();
+        shown.set_cols({});
     writer.line({opening_line(shown)});
     writer.stray_text(table);
 
@@ -135,7 +135,7 @@ void write_table(const BlockWriter& writer, const Node& table)
         if (child.kind != NodeKind::Row)
             (piped ? writer : writer.indented()).block(id);
         else if (piped)
-            write_pipe_row(writer, children_of_kind(doc, child, NodeKind::Cell), table.cols);
+            write_pipe_row(writer, children_of_kind(doc, child, NodeKind::Cell), table.cols());
         else
             write_row_block(writer, child, children_of_kind(doc, child, NodeKind::Cell));
     }

@@ -107,7 +107,8 @@ private:
     bool take(InlineKind kind, std::string_view text, std::string_view href, std::size_t end)
     {
         if (!text.empty() || !href.empty())
-            node_.spans.push_back({.kind = kind, .text = std::string(text), .href = href});
+            node_.spans.push_back(
+                {.kind = kind, .text = std::string(text), .attributes = SpanAttributes{.href = href}});
         at_ = end;
         return true;
     }

@@ -55,13 +55,13 @@ char emphasis_marker(const InlineSpan& span)
 std::optional<std::string> construct(const InlineSpan& span)
 {
     switch (span.kind) {
-    case InlineKind::Link: return org_link(span.href, span.text);
+    case InlineKind::Link: return org_link(span.href(), span.text);
     case InlineKind::Cite:
-        return org_link(concat({span.href.starts_with('#') ? "" : "#", span.href}), span.text);
-    case InlineKind::FootnoteRef: return concat({"[fn:", span.href, "]"});
-    case InlineKind::Image: return org_image(span.src, span.href);
+        return org_link(concat({span.href().starts_with('#') ? "" : "#", span.href()}), span.text);
+    case InlineKind::FootnoteRef: return concat({"[fn:", span.href(), "]"});
+    case InlineKind::Image: return org_image(span.src(), span.href());
     case InlineKind::Math:
-        return span.display ? concat({"\\[", span.src, "\\]"}) : concat({"\\(", span.src, "\\)"});
+        return span.display ? concat({"\\[", span.src(), "\\]"}) : concat({"\\(", span.src(), "\\)"});
     default: return std::nullopt;
     }
 }
@@ -215,7 +215,7 @@ std::string org_typed_text(std::string_view text)
 std::string org_image(const Node& image)
 {
     const std::string* const href = image_link_href(image);
-    return org_image(image.src, href ? *href : "");
+    return org_image(image.src(), href ? *href : "");
 }
 
 }  // namespace quorvel

@@ -37,11 +37,11 @@ void promote_to_image(Node& paragraph, std::string_view alt)
         return;
 
     paragraph.kind = NodeKind::Image;
-    paragraph.src = picture;
-    paragraph.alt = alt;
+    paragraph.set_src(picture);
+    paragraph.set_alt(alt);
     paragraph.spans.clear();
-    if (link.href != link.text)
-        paragraph.spans.push_back(inline_link({}, without_file_scheme(link.href)));
+    if (link.href() != link.text)
+        paragraph.spans.push_back(inline_link({}, without_file_scheme(link.href())));
 }
 
 /// Reads a text line by line. Each `read_` function is given the line just taken, and either deals with it,
@@ -124,7 +124,7 @@ private:
         else if (consume_prefix_ci(text, "#+LANGUAGE:") || consume_prefix_ci(text, "#+LANG:"))
             doc_.meta.lang = org_trim(text);
         else if (consume_prefix_ci(text, "#+BEGIN_SRC"))
-            take_code_block("#+END_SRC").src = before_any(org_trim(text), kBlanks);
+            take_code_block("#+END_SRC").set_src(before_any(org_trim(text), kBlanks));
         else if (consume_prefix_ci(text, "#+BEGIN_EXAMPLE"))
             take_code_block("#+END_EXAMPLE");
         else if (consume_prefix_ci(text, "#+BEGIN_QUOTE"))
@@ -170,7 +170,7 @@ private:
             const bool is_id =
                 consume_prefix_ci(property, ":CUSTOM_ID:") || consume_prefix_ci(property, ":ID:");
             if (is_id && last_heading_ != kNoNode)
-                doc_.edit(last_heading_).label = org_trim(property);
+                doc_.edit(last_heading_).set_label(org_trim(property));
         }
         return true;
     }
@@ -197,8 +197,8 @@ private:
 
         Node& heading = add(NodeKind::Heading, section.id);
         heading.level = parts->level;
-        heading.src = parts->keyword;
-        heading.tags = parts->tags;
+        heading.set_src(parts->keyword);
+        heading.set_tags(parts->tags);
         parse_org_inlines(heading, parts->title);
         last_heading_ = heading.id;
         return true;
@@ -241,8 +241,8 @@ private:
         close_paragraph();
         Node& item = add(NodeKind::ListItem, list_for(line.indent, parts->number ? kOrderedList : 0));
         item.level = parts->number.value_or(0);
-        item.label = parts->task;
-        parse_org_inlines(item, item.label.empty() ? without_org_task_box_guard(parts->text) : parts->text);
+        item.set_label(parts->task);
+        parse_org_inlines(item, item.label().empty() ? without_org_task_box_guard(parts->text) : parts->text);
         return true;
     }
 
@@ -269,7 +269,7 @@ private:
         if (!label)
             return false;
         Node& footnote = begin_block(NodeKind::Footnote);
-        footnote.label = *label;
+        footnote.set_label(*label);
         footnote_ = footnote.id;
         paragraph_ = org_trim(text);
         return true;

@@ -27,9 +27,9 @@ constexpr std::size_t kIndentStep = 2;
 /// What a stretch shows while it is folded, guarded as typed text; empty for any other node.
 std::string stretch_summary(const Node& node)
 {
-    if (node.kind != NodeKind::Stretch || is_blank(node.summary))
+    if (node.kind != NodeKind::Stretch || is_blank(node.summary()))
         return {};
-    return org_typed_text(on_one_line(node.summary));
+    return org_typed_text(on_one_line(node.summary()));
 }
 
 /// All that a cell holds, its blocks included, on one line, its bars named as Org names them there.
@@ -38,7 +38,7 @@ std::string cell_text(const Document& doc, NodeId cell)
     std::string text;
     for (const Node& node : TreeWalk(doc, cell)) {
         append_separated(text, " ", stretch_summary(node));
-        if (node.kind == NodeKind::Image && !node.src.empty())
+        if (node.kind == NodeKind::Image && !node.src().empty())
             append_separated(text, " ", org_image(node));
         append_separated(text, " ", org_inlines(node));
     }
@@ -52,7 +52,7 @@ int star_count(const Document& doc, const Node& heading)
 
 bool is_task(const Node& item)
 {
-    return item.label == kOpenTask || item.label == kDoneTask;
+    return item.label() == kOpenTask || item.label() == kDoneTask;
 }
 
 std::string item_markers(const Document& doc, const Node& item)
@@ -60,9 +60,9 @@ std::string item_markers(const Document& doc, const Node& item)
     const Node& list = doc.get(item.parent);
     const bool numbered = list.kind == NodeKind::List && list.level == kOrderedList;
     std::string markers = numbered ? std::to_string(std::max(item.level, 1)) + ". " : "- ";
-    if (item.label == kOpenTask)
+    if (item.label() == kOpenTask)
         markers += "[ ] ";
-    else if (item.label == kDoneTask)
+    else if (item.label() == kDoneTask)
         markers += "[X] ";
     return markers;
 }
@@ -158,23 +158,23 @@ private:
         // The reader trims the title, and then takes words at its ends for its keyword or its tags, unless
         // they are guarded.
         std::string title(trimmed(on_one_line(org_inlines(heading)), kOrgSpaces));
-        if (heading.src.empty() && opens_with_org_keyword(title))
+        if (heading.src().empty() && opens_with_org_keyword(title))
             title.insert(0, kOrgGuard);
-        if (heading.tags.empty() && ends_with_org_tags(title))
+        if (heading.tags().empty() && ends_with_org_tags(title))
             title += kOrgGuard;
-        title = concat({heading.src, heading.src.empty() ? "" : " ", title});
-        if (!heading.tags.empty())
-            title += concat({" :", heading.tags, ":"});
+        title = concat({heading.src(), heading.src().empty() ? "" : " ", title});
+        if (!heading.tags().empty())
+            title += concat({" :", heading.tags(), ":"});
         out_.append(static_cast<std::size_t>(star_count(doc_, heading)), '*');
         write({" ", on_one_line(title), "\n"});
-        if (!heading.label.empty())
-            write({":PROPERTIES:\n:CUSTOM_ID: ", on_one_line(heading.label), "\n:END:\n"});
+        if (!heading.label().empty())
+            write({":PROPERTIES:\n:CUSTOM_ID: ", on_one_line(heading.label()), "\n:END:\n"});
         out_ += '\n';
     }
 
     void write_code_block(const Node& code)
     {
-        write({"#+BEGIN_SRC", code.src.empty() ? "" : " ", on_one_line(code.src), "\n",
+        write({"#+BEGIN_SRC", code.src().empty() ? "" : " ", on_one_line(code.src()), "\n",
                guard_org_body(plain_text(code))});
         end_line(out_);
         out_ += "#+END_SRC\n\n";
@@ -182,9 +182,9 @@ private:
 
     void write_image(const Node& image)
     {
-        if (image.src.empty())
+        if (image.src().empty())
             return;
-        write_keyword("#+ATTR_HTML: :alt ", image.alt);
+        write_keyword("#+ATTR_HTML: :alt ", image.alt());
         write({on_one_line(org_image(image)), "\n\n"});
     }
 
@@ -263,7 +263,7 @@ private:
     void write_footnote(const Node& footnote)
     {
         const FootnoteContent content = footnote_content(doc_, footnote);
-        std::string text = concat({"[fn:", on_one_line(footnote.label), "]"});
+        std::string text = concat({"[fn:", on_one_line(footnote.label()), "]"});
         for (const Node* node : content.running_text)
             text.append(" ").append(org_inlines(*node));
         write({guard_org_following_lines(text), "\n\n"});

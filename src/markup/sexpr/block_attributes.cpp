@@ -73,8 +73,8 @@ void read_level_and_label(Element& element, bool (*leads)(std::string_view),
 
 void read_alignment(Element& element)
 {
-    element.node.align = canonical_align(element.keywords.text({":align"}));
-    element.node.valign = canonical_valign(element.keywords.text({":valign"}));
+    element.node.set_align(canonical_align(element.keywords.text({":align"})));
+    element.node.set_valign(canonical_valign(element.keywords.text({":valign"})));
 }
 
 std::string about_address(std::string_view subject)
@@ -88,7 +88,7 @@ std::string about_address(std::string_view subject)
 
 void read_label(Element& element)
 {
-    element.node.label = element.keywords.text({":label", ":anchor"});
+    element.node.set_label(element.keywords.text({":label", ":anchor"}));
 }
 
 void read_short_heading(Element& element)
@@ -112,64 +112,64 @@ void read_page(Element& element)
     Items items = element.form.arguments();
     element.keywords = Keywords::take_leading(items, [](const SExpr& name) { return name.is_atom(); });
     read_label(element);
-    element.node.src = element.keywords.text({":src"});
-    element.node.alt = element.keywords.text({":alt"});
-    element.node.width = pixel_size(element.keywords.text({":width"}));
-    element.node.height = pixel_size(element.keywords.text({":height"}));
+    element.node.set_src(element.keywords.text({":src"}));
+    element.node.set_alt(element.keywords.text({":alt"}));
+    element.node.set_width(pixel_size(element.keywords.text({":width"})));
+    element.node.set_height(pixel_size(element.keywords.text({":height"})));
 }
 
 void read_chrome(Element& element)
 {
     read_label(element);
-    element.node.summary = element.keywords.text({":role"});
+    element.node.set_summary(element.keywords.text({":role"}));
 }
 
 void read_aside(Element& element)
 {
     read_label(element);
-    element.node.src = side_named(element.keywords, ":side");
+    element.node.set_src(side_named(element.keywords, ":side"));
 }
 
 void read_label_and_language(Element& element)
 {
     read_label(element);
-    element.node.src = language_of(element);
+    element.node.set_src(language_of(element));
 }
 
 void read_thread(Element& element)
 {
-    element.node.label = element.keywords.text({":id", ":label"});
+    element.node.set_label(element.keywords.text({":id", ":label"}));
     set_thread_title(element.doc, element.node.id, element.keywords.text({":subject", ":title"}));
 }
 
 void read_message(Element& element)
 {
     const Keywords& keywords = element.keywords;
-    element.node.label = keywords.text({":id", ":label"});
-    element.node.src = keywords.text({":from", ":author", ":by"});
-    element.node.summary = keywords.text({":date", ":at"});
+    element.node.set_label(keywords.text({":id", ":label"}));
+    element.node.set_src(keywords.text({":from", ":author", ":by"}));
+    element.node.set_summary(keywords.text({":date", ":at"}));
 
     std::string_view parent = keywords.text({":in-reply-to", ":reply-to", ":parent"});
     consume_prefix(parent, "#");
     const std::string_view subject = keywords.text({":about"});
-    element.node.alt = subject.empty() ? std::string(parent) : about_address(subject);
+    element.node.set_alt(subject.empty() ? std::string(parent) : about_address(subject));
 }
 
 void read_collection(Element& element)
 {
     read_label(element);
-    element.node.summary = element.keywords.text({":view"});
+    element.node.set_summary(element.keywords.text({":view"}));
 }
 
 void read_figure(Element& element)
 {
     read_label(element);
-    element.node.float_side = side_named(element.keywords, ":float");
+    element.node.set_float_side(side_named(element.keywords, ":float"));
 }
 
 void read_footnote(Element& element)
 {
-    element.node.label = element.keywords.text({":key", ":label"});
+    element.node.set_label(element.keywords.text({":key", ":label"}));
 }
 
 void read_reference(Element& element)
@@ -177,27 +177,27 @@ void read_reference(Element& element)
     read_label(element);
     const Keywords all = Keywords::anywhere(element.form.arguments());
     if (const auto key = std::ranges::find(all, ":key", &Keywords::Pair::keyword); key != all.end())
-        element.node.label = key->value.text;
-    if (element.node.label.empty())
-        element.node.label = language_of(element);
+        element.node.set_label(key->value.text);
+    if (element.node.label().empty())
+        element.node.set_label(language_of(element));
 }
 
 void read_include(Element& element)
 {
     read_label(element);
-    element.node.summary = Keywords::anywhere(element.form.arguments()).text({":excerpt", ":range"});
+    element.node.set_summary(Keywords::anywhere(element.form.arguments()).text({":excerpt", ":range"}));
     if (!element.content.empty())
-        element.node.src = take_first(element.content).text;
+        element.node.set_src(take_first(element.content).text);
 }
 
 void read_table(Element& element)
 {
     read_figure(element);
     read_alignment(element);
-    if (element.node.align == "decimal")
-        element.node.align.clear();
-    element.node.cols = canonical_cols(element.keywords.text({":cols"}));
-    element.node.width = table_width_percent(element.keywords.text({":width"}));
+    if (element.node.align() == "decimal")
+        element.node.set_align({});
+    element.node.set_cols(canonical_cols(element.keywords.text({":cols"})));
+    element.node.set_width(table_width_percent(element.keywords.text({":width"})));
 }
 
 void read_row(Element& element)
@@ -214,25 +214,25 @@ void read_cell(Element& element)
 {
     read_alignment(element);
     element.node.level = element.form.head() == "th" ? kHeaderCell : 0;
-    element.node.scale = scale_within(element.keywords.text({":weight"}), kCellWeights);
-    element.node.colspan = std::clamp(element.keywords.integer(":colspan", 1), 1, kMaxColspan);
-    element.node.rowspan = std::clamp(element.keywords.integer(":rowspan", 1), 1, kMaxRowspan);
+    element.node.set_scale(scale_within(element.keywords.text({":weight"}), kCellWeights));
+    element.node.set_colspan(std::clamp(element.keywords.integer(":colspan", 1), 1, kMaxColspan));
+    element.node.set_rowspan(std::clamp(element.keywords.integer(":rowspan", 1), 1, kMaxRowspan));
 }
 
 void read_image(Element& element)
 {
     Node& image = element.node;
     if (!element.content.empty())
-        image.src = take_first(element.content).text;
+        image.set_src(take_first(element.content).text);
 
     const Keywords after_source = Keywords::take_leading(element.content);
-    image.scale = scale_within(after_source.text({":scale"}), kImageScales);
-    image.alt = after_source.text({":alt"});
-    if (image.alt.empty() && !element.content.empty() && element.content.front().is_string())
-        image.alt = take_first(element.content).text;
+    image.set_scale(scale_within(after_source.text({":scale"}), kImageScales));
+    image.set_alt(after_source.text({":alt"}));
+    if (image.alt().empty() && !element.content.empty() && element.content.front().is_string())
+        image.set_alt(take_first(element.content).text);
 
     const Keywords all = Keywords::anywhere(element.form.arguments());
-    image.float_side = side_named(all, ":float");
+    image.set_float_side(side_named(all, ":float"));
     for (const auto& [keyword, value] : all)
         if (keyword == ":href" && !value.text.empty())
             image.spans.push_back(inline_link({}, value.text));
@@ -240,14 +240,14 @@ void read_image(Element& element)
 
 void read_stretch(Element& element)
 {
-    element.node.summary = element.keywords.text({":summary"});
+    element.node.set_summary(element.keywords.text({":summary"}));
     const SExpr* expanded = element.keywords.find({":expanded"});
     element.node.expanded = expanded && sexpr_bool(*expanded, true);
 }
 
 void read_column(Element& element)
 {
-    element.node.scale = scale_within(element.keywords.text({":weight"}), kColumnWeights);
+    element.node.set_scale(scale_within(element.keywords.text({":weight"}), kColumnWeights));
 }
 
 }  // namespace quorvel::sexpr

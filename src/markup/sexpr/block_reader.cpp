@@ -59,11 +59,11 @@ void holds_lines(Element& element)
 void holds_code(Element& element)
 {
     Node& node = element.node;
-    if (!node.src.empty() || element.content.size() > 1) {
+    if (!node.src().empty() || element.content.size() > 1) {
         node.spans.push_back({.kind = InlineKind::Code, .text = joined_content(element.content, "\n")});
         return;
     }
-    node.label.clear();
+    node.set_label({});
     holds_text(element);
     for (InlineSpan& span : node.spans)
         span.kind = InlineKind::Code;
@@ -84,9 +84,9 @@ void read_item_content(Document& doc, Node& item, Items items)
         if (is_keyword(next)) {
             const SExpr* value = items.empty() ? nullptr : &take_first(items);
             if (next.text == ":task")
-                item.label = kOpenTask;
+                item.set_label(kOpenTask);
             else if (next.text == ":done")
-                item.label = kDoneTask;
+                item.set_label(kDoneTask);
             else if (next.text == ":expanded" && value)
                 item.expanded = sexpr_bool(*value, true);
         } else if (is_one_of(next.head(), {"ul", "ol"})) {

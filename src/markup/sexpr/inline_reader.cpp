@@ -56,13 +56,13 @@ InlineSpan link_run(Items items)
 {
     InlineSpan span{.kind = InlineKind::Link};
     if (!items.empty() && !is_keyword(items.front()))
-        span.href = take_first(items).text;
+        span.set_href(take_first(items).text);
 
     const Keywords keywords = Keywords::take_leading(items);
     if (const SExpr* href = keywords.find({":href"}))
-        span.href = href->text;
-    span.rel = keywords.text({":rel", ":relation"});
-    span.datetime = keywords.text({":datetime"});
+        span.set_href(href->text);
+    span.set_rel(keywords.text({":rel", ":relation"}));
+    span.set_datetime(keywords.text({":datetime"}));
     span.text = joined_content(items, "");
     return span;
 }
@@ -73,7 +73,9 @@ InlineSpan citation_run(Items items)
     if (key.empty() && !items.empty())
         key = take_first(items).text;
     const std::string text = joined_content(items, " ");
-    return {.kind = InlineKind::Cite, .text = text.empty() ? std::string(key) : text, .href = key};
+    return {.kind = InlineKind::Cite,
+            .text = text.empty() ? std::string(key) : text,
+            .attributes = SpanAttributes{.href = key}};
 }
 
 void append_footnote_ref(std::vector<InlineSpan>& spans, Items items)
@@ -90,7 +92,9 @@ void append_footnote_ref(std::vector<InlineSpan>& spans, Items items)
             text += item.text;
     }
     if (!key.empty())
-        spans.push_back({.kind = InlineKind::FootnoteRef, .text = text.empty() ? key : text, .href = key});
+        spans.push_back({.kind = InlineKind::FootnoteRef,
+                         .text = text.empty() ? key : text,
+                         .attributes = SpanAttributes{.href = key}});
 }
 
 void append_image(std::vector<InlineSpan>& spans, Items items)
@@ -105,7 +109,7 @@ void append_image(std::vector<InlineSpan>& spans, Items items)
 
     spans.push_back(inline_image(source, keywords.text({":alt"}), keywords.integer(":width", 0),
                                  keywords.integer(":height", 0)));
-    spans.back().href = keywords.text({":href"});
+    spans.back().set_href(keywords.text({":href"}));
 }
 
 void append_math(std::vector<InlineSpan>& spans, Items items)
@@ -128,15 +132,16 @@ void append_math(std::vector<InlineSpan>& spans, Items items)
 InlineSpan metadata_run(std::string_view relation, Items items)
 {
     const auto [keywords, others] = sort_arguments(items);
-    InlineSpan span{.href = keywords.text({":ref", ":href"}), .datetime = keywords.text({":datetime"})};
+    InlineSpan span{.attributes = SpanAttributes{.href = keywords.text({":ref", ":href"}),
+                                                 .datetime = keywords.text({":datetime"})}};
     std::string rel(relation);
     for (const auto& [keyword, value] : keywords)
         if (keyword == ":rel")
             rel.append(" ").append(value.text);
-    span.rel = std::move(rel);
+    span.set_rel(std::move(rel));
     for (const SExpr* item : others)
         span.text += item->text;
-    if (!span.href.empty())
+    if (!span.href().empty())
         span.kind = InlineKind::Link;
     return span;
 }

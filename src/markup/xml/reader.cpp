@@ -30,12 +30,12 @@ std::optional<InlineKind> inline_element(std::string_view tag)
 
 void add_relation(InlineSpan& span, std::string_view relation)
 {
-    if (!rel_has(span.rel, relation)) {
+    if (!rel_has(span.rel(), relation)) {
         std::string rel(relation);
-        append_separated(rel, " ", span.rel);
-        span.rel = std::move(rel);
+        append_separated(rel, " ", span.rel());
+        span.set_rel(std::move(rel));
     }
-    if (!span.href.empty())
+    if (!span.href().empty())
         span.kind = InlineKind::Link;
 }
 
@@ -193,7 +193,7 @@ private:
                                              [=](const auto& row) { return name_on(tag, row); });
         if (known == kSpanAttributes.end())
             in_.fail("unknown inline attribute: ", attribute.name);
-        std::visit([&](auto field) { decode(attribute, span.*field); }, known->field);
+        std::visit([&](auto field) { set_field(span, field, attribute); }, known->field);
     }
 
     void note_nid(const TagAttribute& attribute, NodeId id)
@@ -204,10 +204,20 @@ private:
             in_.fail("duplicate or zero nid");
     }
 
-    template <class Value>
-    void set_field(Node& node, Value Node::*field, const TagAttribute& attribute) const
+    template <class Record, class Value>
+    void set_field(Record& record, Value Record::*field, const TagAttribute& attribute) const
     {
-        decode(attribute, node.*field);
+        decode(attribute, record.*field);
+    }
+
+    /// A field of the attributes that a node or a span keeps apart.
+    template <class Record, class Fields, class Value>
+    requires std::same_as<decltype(Record::attributes), RareFields<Fields>>
+    void set_field(Record& record, Value Fields::*field, const TagAttribute& attribute) const
+    {
+        Value value{};
+        decode(attribute, value);
+        record.attributes.set(field, std::move(value));
     }
 
     void set_field(Node& node, ImageLink, const TagAttribute& attribute) const

@@ -31,27 +31,28 @@ struct Attribute {
 /// The address that an image links to, which is kept as its one span rather than in a field.
 struct ImageLink {};
 
-using NodeField = std::variant<int Node::*, float Node::*, bool Node::*, SharedString Node::*, ImageLink>;
+using NodeField = std::variant<int Node::*, bool Node::*, int NodeAttributes::*, float NodeAttributes::*,
+                               SharedString NodeAttributes::*, ImageLink>;
 
 inline constexpr auto kNodeAttributes = std::to_array<Attribute<NodeField>>({
     {"level", &Node::level},
-    {"colspan", &Node::colspan},
-    {"rowspan", &Node::rowspan},
-    {"width", &Node::width},
-    {"height", &Node::height},
-    {"alt", &Node::alt},
-    {"src", &Node::src},
+    {"colspan", &NodeAttributes::colspan},
+    {"rowspan", &NodeAttributes::rowspan},
+    {"width", &NodeAttributes::width},
+    {"height", &NodeAttributes::height},
+    {"alt", &NodeAttributes::alt},
+    {"src", &NodeAttributes::src},
     {"href", ImageLink{}},
     {"expanded", &Node::expanded},
-    {"summary", &Node::summary},
-    {"float", &Node::float_side},
-    {"align", &Node::align},
-    {"valign", &Node::valign},
-    {"cols", &Node::cols},
-    {"scale", &Node::scale},
-    {"label", &Node::label},
-    {"tags", &Node::tags},
-    {"style", &Node::style},
+    {"summary", &NodeAttributes::summary},
+    {"float", &NodeAttributes::float_side},
+    {"align", &NodeAttributes::align},
+    {"valign", &NodeAttributes::valign},
+    {"cols", &NodeAttributes::cols},
+    {"scale", &NodeAttributes::scale},
+    {"label", &NodeAttributes::label},
+    {"tags", &NodeAttributes::tags},
+    {"style", &NodeAttributes::style},
 });
 
 using MetaField = std::string DocumentMeta::*;
@@ -63,18 +64,18 @@ inline constexpr auto kMetaAttributes = std::to_array<Attribute<MetaField>>({
     {"author", &DocumentMeta::author},
 });
 
-using SpanField = std::variant<InlineRole InlineSpan::*, Marks InlineSpan::*, SharedString InlineSpan::*,
+using SpanField = std::variant<InlineRole InlineSpan::*, Marks InlineSpan::*, SharedString SpanAttributes::*,
                                NodeId InlineSpan::*, std::uint16_t InlineSpan::*, bool InlineSpan::*>;
 
 inline constexpr auto kSpanAttributes = std::to_array<Attribute<SpanField>>({
     {"role", &InlineSpan::role},
     {"marks", &InlineSpan::marks},
-    {"href", &InlineSpan::href},
-    {"rel", &InlineSpan::rel},
-    {"datetime", &InlineSpan::datetime},
+    {"href", &SpanAttributes::href},
+    {"rel", &SpanAttributes::rel},
+    {"datetime", &SpanAttributes::datetime},
     {"target", &InlineSpan::target},
-    {"src", &InlineSpan::src},
-    {"alt", &InlineSpan::alt},
+    {"src", &SpanAttributes::src},
+    {"alt", &SpanAttributes::alt},
     {"width", &InlineSpan::width},
     {"height", &InlineSpan::height},
     {"display", &InlineSpan::display},

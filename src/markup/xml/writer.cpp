@@ -31,9 +31,9 @@ bool writes_spans(const Node& node)
 /// A relation becomes the element word only where the reader will derive the same kind from it.
 std::string_view element_word(const InlineSpan& span)
 {
-    if (span.kind == (span.href.empty() ? InlineKind::Text : InlineKind::Link))
+    if (span.kind == (span.href().empty() ? InlineKind::Text : InlineKind::Link))
         for (const std::string_view relation : kRelationTags)
-            if (rel_has(span.rel, relation))
+            if (rel_has(span.rel(), relation))
                 return relation;
     return inline_tag(span.kind);
 }
@@ -164,7 +164,7 @@ private:
     {
         span.marks &= static_cast<Marks>(~implied_mark(span.kind));
         if (is_one_of(tag, kRelationTags))
-            span.rel = without_relation(span.rel, tag);
+            span.set_rel(without_relation(span.rel(), tag));
         // The reader refuses a whole file for one target that it cannot find.
         if (span.target >= in_tree_.size() || !in_tree_[span.target])
             span.target = kNoNode;
@@ -178,6 +178,14 @@ private:
     {
         if (record.*field != usual.*field)
             write_attribute(name, value_text(record.*field));
+    }
+
+    /// A field of the attributes that a node or a span keeps apart.
+    template <class Record, class Fields, class Value>
+    requires std::same_as<decltype(Record::attributes), RareFields<Fields>>
+    void write_field(std::string_view name, Value Fields::*field, const Record& record, const Record& usual)
+    {
+        write_field(name, field, record.attributes.get(), usual.attributes.get());
     }
 
     void write_field(std::string_view name, ImageLink, const Node& node, const Node&)

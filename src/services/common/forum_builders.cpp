@@ -49,7 +49,7 @@ InlineSpan& add_link_or_text(Document& doc, NodeId node, std::string_view text, 
 
 void add_external_link(Document& doc, NodeId node, std::string_view text, std::string_view target)
 {
-    add_link(doc, node, text, target, InlineRole::Metadata).rel = kExternal;
+    add_link(doc, node, text, target, InlineRole::Metadata).set_rel(kExternal);
 }
 
 void add_meta(Document& doc, NodeId node, std::string_view text)
@@ -67,8 +67,9 @@ void add_field(Document& doc, NodeId node, std::string_view text, std::string_vi
                std::string_view value)
 {
     if (!text.empty())
-        doc.append_span(
-            node, {.role = InlineRole::Metadata, .text = std::string(text), .rel = name, .datetime = value});
+        doc.append_span(node, {.role = InlineRole::Metadata,
+                               .text = std::string(text),
+                               .attributes = SpanAttributes{.rel = name, .datetime = value}});
 }
 
 void add_published(Document& doc, NodeId node, std::string_view time)
@@ -82,7 +83,7 @@ void add_author(Document& doc, NodeId node, std::string_view name, std::string_v
         return;
     InlineSpan& author = add_link_or_text(doc, node, name, profile);
     author.role = InlineRole::Metadata;
-    author.rel = "author";
+    author.set_rel("author");
 }
 
 void add_note(Document& doc, NodeId parent, std::string_view text)
@@ -108,7 +109,7 @@ NodeId add_link_block(Document& doc, NodeId parent, NodeKind kind, std::string_v
 NodeId add_entry(Document& doc, NodeId parent, std::string_view label)
 {
     const NodeId entry = doc.create(NodeKind::Article, parent);
-    doc.edit(entry).label = label;
+    doc.edit(entry).set_label(label);
     return entry;
 }
 
@@ -119,14 +120,14 @@ NodeId add_message(Document& doc, NodeId parent, const MsgHead& head)
 
     const NodeId id = doc.create(NodeKind::Message, parent);
     Node& message = doc.edit(id);
-    message.label = head.label;
-    message.src = author;
-    message.summary = time;
+    message.set_label(head.label);
+    message.set_src(author);
+    message.set_summary(time);
     if (head.nest)
-        message.alt = head.parent;
+        message.set_alt(head.parent);
 
     add_link_or_text(doc, id, author, head.author_ref, InlineKind::Strong);
-    add_link_or_text(doc, id, time, head.time_ref, InlineKind::Strong).datetime = head.time;
+    add_link_or_text(doc, id, time, head.time_ref, InlineKind::Strong).set_datetime(head.time);
     if (!head.parent.empty())
         add_link(doc, id, {}, "#id:" + head.parent);
     add_field(doc, id, head.score, "score");
@@ -160,11 +161,11 @@ void map_links(Document& doc, const std::function<void(std::string& target)>& re
 {
     for (NodeId id = 1; id < doc.next_id(); ++id) {
         for (InlineSpan& span : doc.edit(id).spans) {
-            if (span.kind != InlineKind::Link || span.href.empty() || span.rel == kExternal)
+            if (span.kind != InlineKind::Link || span.href().empty() || span.rel() == kExternal)
                 continue;
-            std::string target = span.href.str();
+            std::string target = span.href().str();
             rewrite(target);
-            span.href = std::move(target);
+            span.set_href(std::move(target));
         }
     }
 }

@@ -80,15 +80,15 @@ void append_link_para(Document& doc, NodeId parent, std::string_view text, std::
 {
     const NodeId paragraph = doc.create(NodeKind::Paragraph, parent);
     InlineSpan& span = doc.append_text(paragraph, text, href.empty() ? InlineKind::Text : InlineKind::Link);
-    span.href = href;
+    span.set_href(href);
 }
 
 void insert_thumb(Document& doc, NodeId parent, std::size_t position, std::string_view src)
 {
     const NodeId image = doc.create(NodeKind::Image);
     Node& node = doc.edit(image);
-    node.src = src;
-    node.float_side = "left";
+    node.set_src(src);
+    node.set_float_side("left");
     doc.insert_child(parent, position, image);
 }
 
@@ -114,10 +114,10 @@ bool shows_image(const Document& doc, NodeId from, std::string_view url)
     const auto same = [&](std::string_view src) { return image_identity(src) == identity; };
     for (NodeId id = std::max<NodeId>(from, 1); id < doc.next_id(); ++id) {
         const Node& node = doc.get(id);
-        if (node.kind == NodeKind::Image && same(node.src))
+        if (node.kind == NodeKind::Image && same(node.src()))
             return true;
         const bool in_spans = std::ranges::any_of(node.spans, [&](const InlineSpan& span) {
-            return span.kind == InlineKind::Image && same(span.src);
+            return span.kind == InlineKind::Image && same(span.src());
         });
         if (in_spans)
             return true;

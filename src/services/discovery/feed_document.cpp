@@ -101,7 +101,7 @@ void read_rss_root(const XmlNodes& nodes, const XmlNode& root, std::string_view 
 
 void append_title_span(Document& doc, NodeId node, std::string_view text, std::string_view href)
 {
-    doc.append_text(node, text, href.empty() ? InlineKind::Text : InlineKind::Link).href = href;
+    doc.append_text(node, text, href.empty() ? InlineKind::Text : InlineKind::Link).set_href(href);
 }
 
 void append_subtitle(Document& doc, NodeId parent, const FeedInfo& info, std::string_view title)
@@ -125,13 +125,13 @@ void append_byline(Document& doc, NodeId article, const Entry& entry, const Feed
     if (!author.empty()) {
         InlineSpan& span = doc.append_text(metadata, author);
         span.role = InlineRole::Metadata;
-        span.rel = "author";
+        span.set_rel("author");
     }
     if (!date.empty()) {
         InlineSpan& span = doc.append_text(metadata, date);
         span.role = InlineRole::Metadata;
-        span.rel = "published";
-        span.datetime = iso_datetime(entry.date);
+        span.set_rel("published");
+        span.set_datetime(iso_datetime(entry.date));
     }
 }
 
@@ -139,20 +139,20 @@ void build_thread(Document& doc, NodeId root, const FeedInfo& info, std::string_
                   std::string_view address, std::string_view title)
 {
     const NodeId thread = doc.create(NodeKind::Thread, root);
-    doc.edit(thread).label = "feed";
+    doc.edit(thread).set_label("feed");
     const NodeId heading = set_thread_title(doc, thread, title);
     if (heading != kNoNode && !info.link.empty()) {
         InlineSpan& span = doc.edit(heading).spans.front();
         span.kind = InlineKind::Link;
-        span.href = info.link;
+        span.set_href(info.link);
     }
     append_subtitle(doc, thread, info, title);
     for (std::size_t n = 1; const Entry& entry : info.entries) {
         const NodeId message = doc.create(NodeKind::Message, thread);
         Node& node = doc.edit(message);
-        node.label = entry_label(n++);
-        node.src = first_nonempty({entry.author, info.author, title});
-        node.summary = format_date(entry.date);
+        node.set_label(entry_label(n++));
+        node.set_src(first_nonempty({entry.author, info.author, title}));
+        node.set_summary(format_date(entry.date));
         append_entry_body(doc, message, entry, source, address);
         if (!entry.link.empty())
             append_link_para(doc, message, "Permalink", entry.link);
@@ -163,7 +163,7 @@ void append_closing_line(Document& doc, NodeId root, std::size_t count, std::str
 {
     const NodeId closing = doc.create(NodeKind::Paragraph, root);
     doc.append_text(closing, std::to_string(count) + " entries \u00B7 ");
-    doc.append_text(closing, address, InlineKind::Link).href = address;
+    doc.append_text(closing, address, InlineKind::Link).set_href(address);
 }
 
 }  // namespace
@@ -172,12 +172,12 @@ void build_articles(Document& doc, NodeId root, const FeedInfo& info, std::strin
                     std::string_view address, std::string_view title)
 {
     const NodeId section = doc.create(NodeKind::Section, root);
-    doc.edit(section).label = "feed";
+    doc.edit(section).set_label("feed");
     append_title_span(doc, doc.create(NodeKind::Heading, section), title, info.link);
     append_subtitle(doc, section, info, title);
     for (std::size_t n = 1; const Entry& entry : info.entries) {
         const NodeId article = doc.create(NodeKind::Article, section);
-        doc.edit(article).label = entry_label(n++);
+        doc.edit(article).set_label(entry_label(n++));
         append_title_span(doc, doc.create(NodeKind::Heading, article),
                           entry.title.empty() ? std::string_view("(untitled)") : entry.title, entry.link);
         append_byline(doc, article, entry, info);

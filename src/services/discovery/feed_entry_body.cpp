@@ -184,7 +184,7 @@ std::string lead_image(const Document& doc, NodeId first)
 {
     const Node& node = doc.get(first);
     if (node.kind == NodeKind::Image)
-        return node.src.str();
+        return node.src().str();
     if (node.kind != NodeKind::Paragraph)
         return {};
     std::string src;
@@ -193,7 +193,7 @@ std::string lead_image(const Document& doc, NodeId first)
         if (span.kind == InlineKind::Image) {
             has_image = true;
             if (src.empty())
-                src = span.src.str();
+                src = span.src().str();
         } else if (!trimmed(span.text).empty()) {
             return {};
         }

@@ -26,9 +26,9 @@ void append_link_spans(const Node& node, int depth, std::vector<PageRow>& rows)
 {
     for (const InlineSpan& span : node.spans) {
         const std::string_view text = trimmed(span.text);
-        if (span.kind == InlineKind::Link && !span.href.empty()) {
+        if (span.kind == InlineKind::Link && !span.href().empty()) {
             const bool bare = text.empty() || text == kObjectText;
-            append_row(rows, PageRowKind::Link, depth, bare ? span.href.view() : text, span.href);
+            append_row(rows, PageRowKind::Link, depth, bare ? span.href().view() : text, span.href());
         } else if (span.kind == InlineKind::Strong && !text.empty()) {
             if (const auto title = strip_suffix(text, ":")) {
                 if (const std::string_view label = trimmed(*title); !label.empty())
@@ -45,7 +45,7 @@ void append_node_rows(const Document& doc, const Node& node, int depth, std::vec
     if (node.spans.empty())
         return;
     const bool has_link = std::ranges::any_of(node.spans, [](const InlineSpan& span) {
-        return span.kind == InlineKind::Link && !span.href.empty();
+        return span.kind == InlineKind::Link && !span.href().empty();
     });
     if (has_link) {
         append_link_spans(node, depth, rows);
@@ -104,7 +104,7 @@ void append_region_rows(const Document& doc, const std::vector<NodeId>& regions,
     for (const NodeId region : regions) {
         const Node& node = doc.get(region);
         const std::size_t header = rows.size();
-        append_row(rows, PageRowKind::Header, 0, capitalised(node.summary));
+        append_row(rows, PageRowKind::Header, 0, capitalised(node.summary()));
         for (const NodeId child : node.children)
             collect(doc, child, 0, rows);
         if (rows.size() == header + 1)

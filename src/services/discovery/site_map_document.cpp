@@ -16,7 +16,7 @@ void link_span(Document& doc, NodeId node, std::string_view text, std::string_vi
     if (address.empty())
         doc.append_text(node, text);
     else
-        doc.append_text(node, text, InlineKind::Link).href = address;
+        doc.append_text(node, text, InlineKind::Link).set_href(address);
 }
 
 std::string_view date_part(std::string_view lastmod)

@@ -133,7 +133,7 @@ public:
         append_foreign_markdown(doc_, message, comment.body, root_);
         if (post_id > 0) {
             const std::int64_t answered = parent_id(comment.path);
-            doc_.edit(message).alt = std::to_string(answered > 0 ? answered : post_id);
+            doc_.edit(message).set_alt(std::to_string(answered > 0 ? answered : post_id));
         } else if (comment.post_id > 0) {
             add_link_block(doc_, message, NodeKind::Caption, "View discussion",
                            "lemmy:" + host_ + "/post/" + std::to_string(comment.post_id),
@@ -148,13 +148,13 @@ private:
         const std::string time = short_time(item.published);
         const NodeId id = doc_.create(NodeKind::Message, thread_);
         Node& message = doc_.edit(id);
-        message.label = std::to_string(item.id);
-        message.src = author;
-        message.summary = time;
+        message.set_label(std::to_string(item.id));
+        message.set_src(author);
+        message.set_summary(time);
 
         add_link_or_text(doc_, id, author, author_link(item), InlineKind::Strong);
         if (!item.published.empty())
-            add_link_or_text(doc_, id, time, time_link).datetime = item.published;
+            add_link_or_text(doc_, id, time, time_link).set_datetime(item.published);
         add_field(doc_, id, count(item.score, "point", "points"), "score");
         return id;
     }
@@ -211,7 +211,7 @@ Document lemmy_post_document(std::string_view post_response, std::string_view co
     Document doc;
     const NodeId thread = doc.create(NodeKind::Thread, doc.create(NodeKind::Doc));
     set_thread_title(doc, thread, first_nonempty({post.title, "Lemmy"}));
-    doc.edit(thread).label = "lemmy";
+    doc.edit(thread).set_label("lemmy");
 
     MessageWriter writer(doc, thread, instance_url);
     if (!post_view.empty())
@@ -220,7 +220,7 @@ Document lemmy_post_document(std::string_view post_response, std::string_view co
         writer.add_comment(comment, post.id);
     if (post_view.empty() && comments.empty()) {
         const NodeId placeholder = doc.create(NodeKind::Message, thread);
-        doc.edit(placeholder).src = "quorvel";
+        doc.edit(placeholder).set_src("quorvel");
         add_text_block(doc, placeholder, NodeKind::Paragraph, "No posts returned from Lemmy.");
     }
     add_text_block(doc, doc.root, NodeKind::Paragraph,

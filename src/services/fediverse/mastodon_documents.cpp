@@ -123,11 +123,11 @@ private:
 
     void make_hashtag_native(InlineSpan& span) const
     {
-        const auto url = span.rel == "tag" ? parse_http_url(span.href) : std::nullopt;
+        const auto url = span.rel() == "tag" ? parse_http_url(span.href()) : std::nullopt;
         if (!url || !url->target.starts_with("/tags/"))
             return;
         if (const auto tag = parse_mastodon_ref("mastodon:" + ref_.host + url->target))
-            span.href = mastodon_ref_string(*tag);
+            span.set_href(mastodon_ref_string(*tag));
     }
 
     void add_attachment(NodeId message, const Json& attachment)

@@ -133,17 +133,17 @@ NodeId Timeline::add_head(Document& doc, NodeId thread, const Msg& message, Matr
     const std::string time = iso_from_unix(message.ts / 1000);
     const NodeId id = doc.create(NodeKind::Message, thread);
     Node& node = doc.edit(id);
-    node.label = anchor_of(message.event_id);
-    node.src = name_of(message.sender);
-    node.summary = short_time(time);
+    node.set_label(anchor_of(message.event_id));
+    node.set_src(name_of(message.sender));
+    node.set_summary(short_time(time));
     if (positions_.contains(message.answered))
-        node.alt = anchor_of(message.answered);
+        node.set_alt(anchor_of(message.answered));
 
-    add_link_or_text(doc, id, node.src, matrix_ref_for_id(message.sender), InlineKind::Strong);
+    add_link_or_text(doc, id, node.src(), matrix_ref_for_id(message.sender), InlineKind::Strong);
     if (!time.empty()) {
         room.event = message.event_id;
         const bool linkable = is_matrix_id(room.id) && is_matrix_id(room.event);
-        add_link_or_text(doc, id, node.summary, linkable ? format_matrix_ref(room) : "").datetime = time;
+        add_link_or_text(doc, id, node.summary(), linkable ? format_matrix_ref(room) : "").set_datetime(time);
     }
     return id;
 }

@@ -46,8 +46,8 @@ void add_linked_text(Document& doc, NodeId parent, std::string_view text, std::v
             add_plain_to(link->start);
             const std::string covered = take_to(std::min<std::size_t>(link->end, block_end));
             if (!link->hidden)
-                add_link(doc, block(), link->label.empty() ? covered : link->label, link->target).rel =
-                    link->rel;
+                add_link(doc, block(), link->label.empty() ? covered : link->label, link->target)
+                    .set_rel(link->rel);
         }
         add_plain_to(block_end);
     }

@@ -292,8 +292,8 @@ private:
     void link(const std::string& label, const std::string& href, std::string_view rel)
     {
         InlineSpan& span = doc_.append_text(paragraph(), label, InlineKind::Link);
-        span.href = href;
-        span.rel = std::string(rel);
+        span.set_href(href);
+        span.set_rel(std::string(rel));
     }
 
     void append_pending(std::size_t end)
@@ -323,8 +323,8 @@ private:
         for (const auto& [address, description] : images_) {
             const NodeId image = doc_.create(NodeKind::Image, parent_);
             Node& node = doc_.edit(image);
-            node.src = address;
-            node.alt = description;
+            node.set_src(address);
+            node.set_alt(description);
         }
         images_.clear();
         paragraph_ = kNoNode;

@@ -76,8 +76,8 @@ void add_image(Document& doc, NodeId parent, std::string_view src, std::string_v
     if (src.empty())
         return;
     const NodeId image = doc.create(NodeKind::Image, parent);
-    doc.edit(image).src = src;
-    doc.edit(image).alt = alt;
+    doc.edit(image).set_src(src);
+    doc.edit(image).set_alt(alt);
     if (!link.empty() && link != src)
         add_link(doc, image, {}, link);
 }

@@ -57,9 +57,9 @@ void add_story(Document& doc, NodeId thread, const Story& story, std::string_vie
     const NodeId article = add_entry(doc, thread, story.id);
     if (const auto image = story.id.empty() ? images.end() : images.find(story.id); image != images.end()) {
         const NodeId picture = doc.create(NodeKind::Image, article);
-        doc.edit(picture).src = cdn_image(image->second, "width=240,height=160,fit=cover");
-        doc.edit(picture).alt = story.title;
-        doc.edit(picture).float_side = "right";
+        doc.edit(picture).set_src(cdn_image(image->second, "width=240,height=160,fit=cover"));
+        doc.edit(picture).set_alt(story.title);
+        doc.edit(picture).set_float_side("right");
     }
     const NodeId title = doc.create(NodeKind::Paragraph, article);
     add_link_or_text(doc, title, story.title, story.ref.empty() ? story.url : story.ref, InlineKind::Strong);

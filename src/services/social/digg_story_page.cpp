@@ -92,8 +92,8 @@ void add_lead_image(Document& doc, NodeId article, const Story& story, const Dig
     if (web.image.empty())
         return;
     const NodeId image = doc.create(NodeKind::Image, article);
-    doc.edit(image).src = cdn_image(web.image, "width=1080");
-    doc.edit(image).alt = story.title;
+    doc.edit(image).set_src(cdn_image(web.image, "width=1080"));
+    doc.edit(image).set_alt(story.title);
     add_link(doc, image, {}, concat({"https://", hosts::kDiggImages, "/", kImageFolder, web.image}));
     if (!web.image_credit.empty())
         add_meta(doc, doc.create(NodeKind::Caption, article), "Image: " + web.image_credit);
@@ -118,7 +118,7 @@ void add_comment_section(Document& doc, NodeId thread, const Story& story, const
     const Json& comments = *post.comments;
     const std::int64_t total = num(comments, "commentCount");
     const NodeId section = doc.create(NodeKind::Section, thread);
-    doc.edit(section).label = "comments";
+    doc.edit(section).set_label("comments");
     add_text_block(doc, section, NodeKind::Heading,
                    total > 0 ? concat({"Comments (", std::to_string(total), ")"}) : std::string("Comments"));
     CommentList list{.story_id = story.id};
@@ -134,7 +134,7 @@ void add_comment_section(Document& doc, NodeId thread, const Story& story, const
 void add_sources(Document& doc, NodeId thread, const Json& answer, int page)
 {
     const NodeId section = doc.create(NodeKind::Section, thread);
-    doc.edit(section).label = "sources";
+    doc.edit(section).set_label("sources");
     add_text_block(doc, section, NodeKind::Heading,
                    page == 1 ? std::string("Sources") : "Sources, page " + std::to_string(page));
     const std::vector<Json>& sources = arr(answer, "sources");

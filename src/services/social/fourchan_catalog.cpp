@@ -33,7 +33,7 @@ void add_heading(Document& doc, NodeId article, const Json& thread, std::string_
                  std::string_view title)
 {
     const NodeId heading = doc.create(NodeKind::Heading, article);
-    add_link(doc, heading, title, chan_ref(concat({board, "/thread/", doc.get(article).label.str()})));
+    add_link(doc, heading, title, chan_ref(concat({board, "/thread/", doc.get(article).label().str()})));
     if (num(thread, "sticky") != 0)
         add_meta(doc, heading, " (sticky)");
     if (num(thread, "closed") != 0)
@@ -50,7 +50,7 @@ void add_counts(Document& doc, NodeId article, const Json& thread)
     const std::string time = iso_from_unix(num(thread, "time"));
     InlineSpan& when = doc.append_text(caption, short_time(time));
     when.role = InlineRole::Metadata;
-    when.datetime = time;
+    when.set_datetime(time);
 }
 
 void add_thread(Document& doc, NodeId parent, const Json& thread, std::string_view board)

@@ -53,8 +53,8 @@ std::string file_base(std::string_view board, std::string_view tim)
 void add_thumb(Document& doc, NodeId parent, std::string_view base, std::string_view ext)
 {
     const NodeId image = doc.create(NodeKind::Image, parent);
-    doc.edit(image).src = concat({base, "s.jpg"});
-    doc.edit(image).float_side = "left";
+    doc.edit(image).set_src(concat({base, "s.jpg"}));
+    doc.edit(image).set_float_side("left");
     if (!ext.empty())
         add_link(doc, image, {}, concat({base, ext}));
 }

@@ -73,8 +73,8 @@ void split_mentions(const InlineSpan& span, std::vector<InlineSpan>& out)
             out.push_back(piece(text.substr(done, mention->start - done)));
         InlineSpan link = piece(text.substr(mention->start, mention->end - mention->start));
         link.kind = InlineKind::Link;
-        link.href = reddit::user_page(mention->name);
-        link.rel = kMention;
+        link.set_href(reddit::user_page(mention->name));
+        link.set_rel(kMention);
         out.push_back(std::move(link));
         done = mention->end;
         at = done - 1;
@@ -90,8 +90,8 @@ void link_users(Node& node)
     std::vector<InlineSpan> spans;
     spans.reserve(node.spans.size());
     for (InlineSpan& span : node.spans) {
-        if (span.kind == InlineKind::Link && span.rel.empty() && is_user_page(span.href.str()))
-            span.rel = kMention;
+        if (span.kind == InlineKind::Link && span.rel().empty() && is_user_page(span.href().str()))
+            span.set_rel(kMention);
         if (span.kind == InlineKind::Text && span.role == InlineRole::Normal)
             split_mentions(span, spans);
         else

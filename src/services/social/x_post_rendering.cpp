@@ -103,8 +103,8 @@ void add_media(Document& doc, NodeId parent, const XPost& post)
     for (const XMedia& media : post.media) {
         if (!media.src.empty()) {
             const NodeId image = doc.create(NodeKind::Image, parent);
-            doc.edit(image).src = media.src;
-            doc.edit(image).alt = media.alt;
+            doc.edit(image).set_src(media.src);
+            doc.edit(image).set_alt(media.alt);
             if (!media.full.empty() && media.full != media.src)
                 add_link(doc, image, {}, media.full);
         }

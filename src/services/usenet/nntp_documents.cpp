@@ -218,7 +218,7 @@ void add_thread_entry(Document& doc, NodeId parent, const GroupThread& thread, c
     const std::string iso = nntp_date_iso(latest.date);
     InlineSpan& date = doc.append_text(caption, iso.empty() ? latest.date : forum::short_time(iso));
     date.role = InlineRole::Metadata;
-    date.datetime = iso;
+    date.set_datetime(iso);
     forum::add_sep(doc, caption);
     forum::add_meta(doc, caption,
                     forum::count(static_cast<std::int64_t>(thread.members.size()), "message", "messages"));

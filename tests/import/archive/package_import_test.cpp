@@ -88,10 +88,10 @@ href="#fn"><sup>1</sup></a></p><aside epub:type="footnote" id="fn"><p>A note.</p
 
         for (const InlineSpan& span : node.spans) {
             if (span.kind == InlineKind::Link)
-                targets.push_back(std::string(span.href));
+                targets.push_back(std::string(span.href()));
         }
         if (node.kind == NodeKind::Image)
-            targets.push_back(std::string(node.src));
+            targets.push_back(std::string(node.src()));
     }
     // The spine's order, not the manifest's or the archive's.
     EXPECT_LT(markup.find("Second"), markup.find("First"));
