@@ -42,7 +42,10 @@ public:
             box_ = CopyOnWrite(std::move(fields));
     }
 
-    bool operator==(const RareFields& other) const { return get() == other.get(); }
+    bool operator==(const RareFields& other) const
+    {
+        return box_.shares_with(other.box_) || get() == other.get();
+    }
 
 private:
     static constinit inline const Fields kDefaults{};
