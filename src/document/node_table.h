@@ -17,15 +17,7 @@ namespace quorvel {
 /// contents. 0 is the stamp of nothing.
 using Stamp = std::uint64_t;
 
-/// The stamps of a table as a reader last saw them, so that finding what has changed since takes time in
-/// proportion to the change rather than to the table.
-struct SeenStamps {
-    std::vector<Stamp> branches;
-    std::vector<Stamp> leaves;
-    std::vector<Stamp> nodes;
-
-    void clear() { *this = {}; }
-};
+struct SeenStamps;
 
 /// The nodes of a document, in the order of their creation.
 ///
@@ -99,6 +91,15 @@ private:
     Stamp latest_stamp_ = 0;
 };
 
+/// The stamps of a table as a reader last saw them, so that finding what has changed since takes time in
+/// proportion to the change rather than to the table. They are kept as the table itself, whose pieces it
+/// shares, so that they cost a pointer for every 4096 nodes until the table is written.
+struct SeenStamps {
+    NodeTable table;
+
+    void clear() { table = {}; }
+};
+
 /// Reads the nodes in order, and stays valid while nodes are edited or appended.
 class NodeTable::Iterator {
 public:
@@ -129,27 +130,13 @@ private:
 template <typename Changed>
 void NodeTable::catch_up(SeenStamps& seen, Changed changed) const
 {
-    const std::size_t leaf_count = (size_ + kFanOut - 1) / kFanOut;
-    seen.branches.resize(branches_.size());
-    seen.leaves.resize(leaf_count);
-    seen.nodes.resize(size_);
-    for (std::size_t b = 0; b < branches_.size(); ++b) {
-        const Branch& branch = *branches_[b];
-        if (std::exchange(seen.branches[b], branch.stamp) == branch.stamp)
-            continue;
-        const std::size_t leaf_end = std::min(leaf_count, (b + 1) * kFanOut);
-        for (std::size_t l = b * kFanOut; l < leaf_end; ++l) {
-            const Leaf& leaf = *branch.leaves[l % kFanOut];
-            if (std::exchange(seen.leaves[l], leaf.stamp) == leaf.stamp)
-                continue;
-            const std::size_t node_end = std::min(size_, (l + 1) * kFanOut);
-            for (std::size_t index = l * kFanOut; index < node_end; ++index) {
-                const Stamp stamp = leaf.stamps[index % kFanOut];
-                if (std::exchange(seen.nodes[index], stamp) != stamp)
-                    changed(index);
-            }
-        }
-    }
+    // Nodes that only the table seen had are gone, and no reader asks about them.
+    differences(seen.table, [&](std::size_t index) {
+        if (index < size_)
+            changed(index);
+        return true;
+    });
+    seen.table = *this;
 }
 
 template <typename Changed>

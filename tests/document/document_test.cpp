@@ -158,8 +158,12 @@ TEST(Document, TellsAReaderWhichNodesChangedSinceItLastLooked)
         std::vector<std::size_t> reported;
         doc.nodes.catch_up(seen, [&](std::size_t index) { reported.push_back(index); });
         EXPECT_EQ(reported, differing_nodes(stamps, doc)) << step;
-        stamps.assign(seen.nodes.begin(), seen.nodes.end());
+        stamps.clear();
+        for (std::size_t index = 0; index < seen.table.size(); ++index)
+            stamps.push_back(seen.table.stamp(index));
         ASSERT_EQ(stamps.size(), doc.nodes.size()) << step;
+        // What the reader keeps costs no copy of a node.
+        EXPECT_EQ(&seen.table[0], &doc.nodes[0]) << step;
     };
 
     check("first look");
