@@ -161,14 +161,14 @@ void count_natural_width(ColumnFacts& facts, const Cell& cell, int by)
 }
 
 /// Measures every cell in a column of `width`, and keeps the room that each column's numbers need.
-void measure_cells(Pass& pass, TablePlan& plan, float width)
+void measure_cells(Pass& pass, TablePlan& plan, float width, AlikeCells& alike)
 {
     ColumnFacts& facts = plan.facts;
     facts.natural_widths.assign(plan.grid.columns, {});
     std::vector<float> number_widths(plan.grid.columns);
     plan.decimal_right.resize(plan.grid.columns);
     for (Cell& cell : plan.cells) {
-        cell.content = measure_cell(pass, cell.node, width);
+        cell.content = measure_cell(pass, cell.node, width, alike);
         count_natural_width(facts, cell, 1);
         if (cell.halign != CellAlign::Decimal)
             continue;
@@ -300,9 +300,10 @@ std::vector<float> squeeze(const std::vector<float>& natural, std::vector<float>
     return shares.widths;
 }
 
-std::vector<float> column_widths(Pass& pass, const Node& table, TablePlan& plan, float width)
+std::vector<float> column_widths(Pass& pass, const Node& table, TablePlan& plan, float width,
+                                 AlikeCells& alike)
 {
-    measure_cells(pass, plan, width - 2 * plan.pad_x);
+    measure_cells(pass, plan, width - 2 * plan.pad_x, alike);
     plan.facts.spanning = cells_spanning_columns(plan);
     std::vector<float> natural = natural_widths(pass, plan);
     const float available = available_width(table, width);
@@ -315,7 +316,7 @@ std::vector<float> column_widths(Pass& pass, const Node& table, TablePlan& plan,
     const auto narrowest = [&](WordCuts cuts) {
         return widths_holding(pass, plan, [&](const Cell& cell) {
             return cell.halign == CellAlign::Decimal ? cell.content.width
-                                                     : narrowest_width(pass, cell.node, cuts);
+                                                     : narrowest_width(pass, cell.node, cuts, alike);
         });
     };
     std::vector<float> least = narrowest(WordCuts::None);
@@ -358,21 +359,21 @@ bool wraps(const TablePlan& plan, const Cell& cell)
 }
 
 /// Measures again, at the width it has, a cell that is wider than that by nature.
-void wrap_if_needed(Pass& pass, TablePlan& plan, Cell& cell)
+void wrap_if_needed(Pass& pass, TablePlan& plan, Cell& cell, AlikeCells& alike)
 {
     if (!wraps(plan, cell))
         return;
-    const CellMeasure wrapped = measure_cell(pass, cell.node, room_of(plan, cell));
+    const CellMeasure wrapped = measure_cell(pass, cell.node, room_of(plan, cell), alike);
     cell.content.height = wrapped.height;
     cell.content.baseline = wrapped.baseline;
     ++plan.facts.wrapped;
 }
 
-void measure_wrapped_cells(Pass& pass, TablePlan& plan)
+void measure_wrapped_cells(Pass& pass, TablePlan& plan, AlikeCells& alike)
 {
     plan.facts.wrapped = 0;
     for (Cell& cell : plan.cells)
-        wrap_if_needed(pass, plan, cell);
+        wrap_if_needed(pass, plan, cell, alike);
 }
 
 /// The widths of the columns of a plan whose natural widths fit, and so its total.
@@ -413,7 +414,7 @@ bool plans_alike(const Node& now, const Node& before)
 /// Measures one edited cell again in place of what the plan knew of it. False where the edit may change more
 /// than its own measure and its column's width.
 bool remeasure_cell(Pass& pass, const Node& table, const Document& earlier, TablePlan& plan, Cell& cell,
-                    float width)
+                    float width, AlikeCells& alike)
 {
     const Document& doc = pass.doc;
     const Node& node = doc.get(cell.node);
@@ -430,7 +431,7 @@ bool remeasure_cell(Pass& pass, const Node& table, const Document& earlier, Tabl
     if (wraps(plan, cell))
         --plan.facts.wrapped;
     count_natural_width(plan.facts, cell, -1);
-    cell.content = measure_cell(pass, cell.node, width - 2 * plan.pad_x);
+    cell.content = measure_cell(pass, cell.node, width - 2 * plan.pad_x, alike);
     count_natural_width(plan.facts, cell, 1);
     return true;
 }
@@ -459,10 +460,11 @@ TablePlan plan_table(Pass& pass, const Node& table, float width)
         }
     }
     align_number_columns(doc, plan);
-    plan.widths = column_widths(pass, table, plan, width);
+    AlikeCells alike;
+    plan.widths = column_widths(pass, table, plan, width, alike);
     apply_weights(doc, plan);
     plan.total_width = sum(plan.widths);
-    measure_wrapped_cells(pass, plan);
+    measure_wrapped_cells(pass, plan, alike);
     settle_rows(plan);
     return plan;
 }
@@ -472,10 +474,11 @@ bool replan_cells(Pass& pass, const Node& table, std::span<const NodeId> cells, 
 {
     if (plan.grid.columns == 0 || plan.facts.squeezed)
         return false;
+    AlikeCells alike;
     std::vector<Cell*> edited;
     for (const NodeId id : cells) {
         Cell* const cell = planned_cell(pass.doc, plan, id);
-        if (!cell || !remeasure_cell(pass, table, earlier, plan, *cell, width))
+        if (!cell || !remeasure_cell(pass, table, earlier, plan, *cell, width, alike))
             return false;
         edited.push_back(cell);
     }
@@ -488,7 +491,7 @@ bool replan_cells(Pass& pass, const Node& table, std::span<const NodeId> cells, 
     if (plan.widths == before || (none_narrower && plan.facts.wrapped == 0)) {
         std::vector<std::uint32_t> rows;
         for (Cell* cell : edited) {
-            wrap_if_needed(pass, plan, *cell);
+            wrap_if_needed(pass, plan, *cell, alike);
             rows.push_back(cell->row);
         }
         settle_rows(plan, rows);
@@ -498,7 +501,7 @@ bool replan_cells(Pass& pass, const Node& table, std::span<const NodeId> cells, 
     // still holds what a fresh plan would start from.
     if (plan.facts.wrapped > 0)
         return false;
-    measure_wrapped_cells(pass, plan);
+    measure_wrapped_cells(pass, plan, alike);
     settle_rows(plan);
     return true;
 }
