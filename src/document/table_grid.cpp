@@ -1,7 +1,9 @@
 #include "document/table_grid.h"
 
 #include <algorithm>
+#include <span>
 #include <utility>
+#include <vector>
 
 namespace quorvel {
 namespace {
@@ -75,8 +77,24 @@ void occupy(Placing& placing, const GridCell& cell)
     placing.grid.columns = std::max(placing.grid.columns, cell.col + cell.colspan);
 }
 
+/// A cell of the row being placed, with the spans that it asks for.
+struct RowCell {
+    NodeId node = kNoNode;
+    int rowspan = 1;
+    int colspan = 1;
+};
+
+/// The cells among a row's children, read once: a long table's nodes are too many to stay at hand.
+void read_row_cells(const Document& doc, const Node& row, std::vector<RowCell>& cells)
+{
+    cells.clear();
+    for (const NodeId id : row.children)
+        if (const Node& node = doc.get(id); node.kind == NodeKind::Cell)
+            cells.push_back({id, node.rowspan, node.colspan});
+}
+
 /// Places a row's cells from the left; false at the first that would make the grid too large.
-bool place_row(Placing& placing, const Document& doc, std::uint32_t row, SpanLimits limits)
+bool place_row(Placing& placing, std::span<const RowCell> cells, std::uint32_t row, SpanLimits limits)
 {
     const std::size_t max_columns = kMaxTableSlots / placing.grid.rows.size();
     const auto rows_left = static_cast<std::uint32_t>(placing.grid.rows.size() - row);
@@ -84,22 +102,18 @@ bool place_row(Placing& placing, const Document& doc, std::uint32_t row, SpanLim
     // Without spans from the rows above, the cells' own spans make the row's width, and the slots have
     // room for it at once.
     std::size_t own_width = 0;
-    for (const NodeId id : doc.get(placing.grid.rows[row]).children)
-        if (const Node& node = doc.get(id); node.kind == NodeKind::Cell)
-            own_width += granted_span(node.colspan, limits.columns);
+    for (const RowCell& cell : cells)
+        own_width += granted_span(cell.colspan, limits.columns);
     placing.make_room(std::min(own_width, max_columns), max_columns);
 
     std::uint32_t next_col = 0;
-    for (const NodeId id : doc.get(placing.grid.rows[row]).children) {
-        const Node& node = doc.get(id);
-        if (node.kind != NodeKind::Cell)
-            continue;
+    for (const RowCell& asked : cells) {
         GridCell cell{
-            .node = id,
+            .node = asked.node,
             .row = row,
             .col = next_col,
-            .rowspan = granted_span(node.rowspan, std::min(limits.rows, rows_left)),
-            .colspan = granted_span(node.colspan, limits.columns),
+            .rowspan = granted_span(asked.rowspan, std::min(limits.rows, rows_left)),
+            .colspan = granted_span(asked.colspan, limits.columns),
         };
         move_past_taken_slots(cell, placing);
         next_col = cell.col + cell.colspan;
@@ -115,8 +129,11 @@ bool place_row(Placing& placing, const Document& doc, std::uint32_t row, SpanLim
 bool place_cells(Placing& placing, const Document& doc, SpanLimits limits)
 {
     bool complete = true;
-    for (std::uint32_t row = 0; row < placing.grid.rows.size(); ++row)
-        complete &= place_row(placing, doc, row, limits);
+    std::vector<RowCell> cells;
+    for (std::uint32_t row = 0; row < placing.grid.rows.size(); ++row) {
+        read_row_cells(doc, doc.get(placing.grid.rows[row]), cells);
+        complete &= place_row(placing, cells, row, limits);
+    }
     return complete;
 }
 

@@ -113,22 +113,28 @@ CellVAlign vertical_align(const Node& table, const Node& row, const Node& cell)
                                                                         : CellVAlign::Top;
 }
 
-bool is_datum(const Document& doc, const GridCell& cell)
+/// Whether a cell is a plain one of data, which a column of numbers aligns on the decimal point.
+bool is_datum(const Node& cell, const GridCell& place)
 {
-    return cell.colspan == 1 && !is_header_cell(doc.get(cell.node));
+    return place.colspan == 1 && !is_header_cell(cell);
 }
 
 enum class NumberVote { None, Number, Other };
 
 /// A plain cell's say in whether its column is one of numbers, as its text and its own alignment give it.
-NumberVote number_vote(const Document& doc, const GridCell& place, CellAlign align)
+NumberVote number_vote(const Node& cell, const GridCell& place, CellAlign align)
 {
-    if (!is_datum(doc, place))
+    if (!is_datum(cell, place))
         return NumberVote::None;
-    const std::string text = plain_text(doc, place.node);
+    const std::string text = plain_text(cell);
     if (is_blank(text))
         return NumberVote::None;
     return align == CellAlign::Right && numeric_text(text) ? NumberVote::Number : NumberVote::Other;
+}
+
+NumberVote number_vote(const Document& doc, const GridCell& place, CellAlign align)
+{
+    return number_vote(doc.get(place.node), place, align);
 }
 
 void count_vote(NumberVotes& votes, NumberVote vote, int by)
@@ -139,14 +145,37 @@ void count_vote(NumberVotes& votes, NumberVote vote, int by)
         votes.others += by;
 }
 
-/// Aligns on the decimal point every column that holds nothing but right-aligned numbers.
-void align_number_columns(const Document& doc, TablePlan& plan)
+/// Reads the node of each cell once, as a long table has too many to keep at hand: the cell's alignments,
+/// its vote on its column's being one of numbers, and its measure in a column of `width`. Answers which
+/// cells are data.
+std::vector<bool> read_cells(Pass& pass, const Node& table, TablePlan& plan, float width, AlikeCells& alike)
 {
+    const Document& doc = pass.doc;
+    const std::vector<GridCell> places = std::exchange(plan.grid.cells, {});
+    plan.cells.reserve(places.size());
     plan.facts.votes.assign(plan.grid.columns, {});
-    for (const Cell& cell : plan.cells)
-        count_vote(plan.facts.votes[cell.col], number_vote(doc, cell, cell.halign), 1);
-    for (Cell& cell : plan.cells) {
-        if (is_datum(doc, cell) && plan.facts.votes[cell.col].numeric())
+    std::vector<bool> data(places.size());
+    const Node* row = nullptr;
+    for (std::size_t index = 0; index < places.size(); ++index) {
+        const GridCell& place = places[index];
+        if (index == 0 || place.row != places[index - 1].row)
+            row = &doc.get(plan.grid.rows[place.row]);
+        const Node& cell = doc.get(place.node);
+        const CellAlign halign = horizontal_align(table, *row, cell, place);
+        data[index] = is_datum(cell, place);
+        count_vote(plan.facts.votes[place.col], number_vote(cell, place, halign), 1);
+        plan.cells.push_back(
+            {place, halign, vertical_align(table, *row, cell), measure_cell(pass, place.node, width, alike)});
+    }
+    return data;
+}
+
+/// Aligns on the decimal point every column that holds nothing but right-aligned numbers.
+void align_number_columns(TablePlan& plan, const std::vector<bool>& data)
+{
+    for (std::size_t index = 0; index < plan.cells.size(); ++index) {
+        Cell& cell = plan.cells[index];
+        if (data[index] && plan.facts.votes[cell.col].numeric())
             cell.halign = CellAlign::Decimal;
     }
 }
@@ -160,15 +189,14 @@ void count_natural_width(ColumnFacts& facts, const Cell& cell, int by)
         widths.erase(cell.content.width);
 }
 
-/// Measures every cell in a column of `width`, and keeps the room that each column's numbers need.
-void measure_cells(Pass& pass, TablePlan& plan, float width, AlikeCells& alike)
+/// Counts the natural widths of the cells, and keeps the room that each column's numbers need.
+void note_natural_widths(TablePlan& plan)
 {
     ColumnFacts& facts = plan.facts;
     facts.natural_widths.assign(plan.grid.columns, {});
     std::vector<float> number_widths(plan.grid.columns);
     plan.decimal_right.resize(plan.grid.columns);
     for (Cell& cell : plan.cells) {
-        cell.content = measure_cell(pass, cell.node, width, alike);
         count_natural_width(facts, cell, 1);
         if (cell.halign != CellAlign::Decimal)
             continue;
@@ -303,7 +331,7 @@ std::vector<float> squeeze(const std::vector<float>& natural, std::vector<float>
 std::vector<float> column_widths(Pass& pass, const Node& table, TablePlan& plan, float width,
                                  AlikeCells& alike)
 {
-    measure_cells(pass, plan, width - 2 * plan.pad_x, alike);
+    note_natural_widths(plan);
     plan.facts.spanning = cells_spanning_columns(plan);
     std::vector<float> natural = natural_widths(pass, plan);
     const float available = available_width(table, width);
@@ -449,18 +477,9 @@ TablePlan plan_table(Pass& pass, const Node& table, float width)
         return plan;
     plan.header_rows = find_header_rows(doc, plan.grid.rows);
     plan.weight_row = find_weight_row(plan.grid);
-    {
-        const std::vector<GridCell> places = std::exchange(plan.grid.cells, {});
-        plan.cells.reserve(places.size());
-        for (const GridCell& place : places) {
-            const Node& row = doc.get(plan.grid.rows[place.row]);
-            const Node& cell = doc.get(place.node);
-            plan.cells.push_back(
-                {place, horizontal_align(table, row, cell, place), vertical_align(table, row, cell)});
-        }
-    }
-    align_number_columns(doc, plan);
     AlikeCells alike;
+    // A cell's measure does not depend on its alignment, so it is taken while the node is at hand.
+    align_number_columns(plan, read_cells(pass, table, plan, width - 2 * plan.pad_x, alike));
     plan.widths = column_widths(pass, table, plan, width, alike);
     apply_weights(doc, plan);
     plan.total_width = sum(plan.widths);
