@@ -11,6 +11,8 @@ namespace {
 struct SpanLimits {
     std::uint32_t columns = 1;
     std::uint32_t rows = 1;
+
+    bool operator==(const SpanLimits&) const = default;
 };
 
 constexpr SpanLimits kFullSpans{.columns = kMaxColspan, .rows = kMaxRowspan};
@@ -94,7 +96,7 @@ void read_row_cells(const Document& doc, const Node& row, std::vector<RowCell>& 
 }
 
 /// Places a row's cells from the left; false at the first that would make the grid too large.
-bool place_row(Placing& placing, std::span<const RowCell> cells, std::uint32_t row, SpanLimits limits)
+bool place_row_cells(Placing& placing, std::span<const RowCell> cells, std::uint32_t row, SpanLimits limits)
 {
     const std::size_t max_columns = kMaxTableSlots / placing.grid.rows.size();
     const auto rows_left = static_cast<std::uint32_t>(placing.grid.rows.size() - row);
@@ -125,32 +127,77 @@ bool place_row(Placing& placing, std::span<const RowCell> cells, std::uint32_t r
     return true;
 }
 
-/// Fills an empty grid, and tells whether every cell found a place.
-bool place_cells(Placing& placing, const Document& doc, SpanLimits limits)
+}  // namespace
+
+struct TableGridBuilder::State {
+    Placing placing;
+    SpanLimits limits = kFullSpans;
+    std::uint32_t next_row = 0;
+    std::size_t most_cells = 0;
+    std::vector<RowCell> row_cells{};
+};
+
+TableGridBuilder::TableGridBuilder(const Document& doc, NodeId table)
+    : doc_(doc), state_(std::make_unique<State>())
 {
-    bool complete = true;
-    std::vector<RowCell> cells;
-    for (std::uint32_t row = 0; row < placing.grid.rows.size(); ++row) {
-        read_row_cells(doc, doc.get(placing.grid.rows[row]), cells);
-        complete &= place_row(placing, cells, row, limits);
+    std::vector<NodeId> rows;
+    for (const NodeId id : doc.get(table).children) {
+        if (const Node& row = doc.get(id); row.kind == NodeKind::Row) {
+            rows.push_back(id);
+            state_->most_cells += row.children.size();
+        }
     }
-    return complete;
+    state_->placing = grid_of_rows(std::move(rows));
 }
 
-}  // namespace
+TableGridBuilder::~TableGridBuilder() = default;
+
+bool TableGridBuilder::done() const
+{
+    return state_->next_row == state_->placing.grid.rows.size();
+}
+
+std::size_t TableGridBuilder::most_cells() const
+{
+    return state_->most_cells;
+}
+
+std::span<const NodeId> TableGridBuilder::rows() const
+{
+    return state_->placing.grid.rows;
+}
+
+bool TableGridBuilder::place_row()
+{
+    State& state = *state_;
+    const std::uint32_t row = state.next_row++;
+    read_row_cells(doc_, doc_.get(state.placing.grid.rows[row]), state.row_cells);
+    if (place_row_cells(state.placing, state.row_cells, row, state.limits) || state.limits == kSingleSlots)
+        return true;
+    state.placing = grid_of_rows(std::move(state.placing.grid.rows));
+    state.limits = kSingleSlots;
+    state.next_row = 0;
+    return false;
+}
+
+std::vector<GridCell>& TableGridBuilder::placed()
+{
+    return state_->placing.grid.cells;
+}
+
+TableGrid TableGridBuilder::finish()
+{
+    state_->placing.close_up();
+    return std::move(state_->placing.grid);
+}
 
 TableGrid build_table_grid(const Document& doc, NodeId table)
 {
-    std::vector<NodeId> rows = doc.get(table).children;
-    std::erase_if(rows, [&](NodeId id) { return doc.get(id).kind != NodeKind::Row; });
-
-    Placing placing = grid_of_rows(std::move(rows));
-    if (!place_cells(placing, doc, kFullSpans)) {
-        placing = grid_of_rows(std::move(placing.grid.rows));
-        place_cells(placing, doc, kSingleSlots);
-    }
-    placing.close_up();
-    return std::move(placing.grid);
+    TableGridBuilder builder(doc, table);
+    builder.placed().reserve(builder.most_cells());
+    while (!builder.done())
+        builder.place_row();
+    return builder.finish();
 }
 
 }  // namespace quorvel

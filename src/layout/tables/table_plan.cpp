@@ -68,11 +68,11 @@ std::vector<bool> find_header_rows(const Document& doc, const std::vector<NodeId
     return header;
 }
 
-std::optional<std::size_t> find_weight_row(const TableGrid& grid)
+std::optional<std::size_t> find_weight_row(const TablePlan& plan)
 {
-    std::vector<std::uint32_t> plain_cells(grid.rows.size());
-    for (const GridCell& cell : grid.cells) {
-        if (cell.colspan == 1 && cell.rowspan == 1 && ++plain_cells[cell.row] == grid.columns)
+    std::vector<std::uint32_t> plain_cells(plan.grid.rows.size());
+    for (const GridCell& cell : plan.cells) {
+        if (cell.colspan == 1 && cell.rowspan == 1 && ++plain_cells[cell.row] == plan.grid.columns)
             return cell.row;
     }
     return std::nullopt;
@@ -145,28 +145,40 @@ void count_vote(NumberVotes& votes, NumberVote vote, int by)
         votes.others += by;
 }
 
-/// Reads the node of each cell once, as a long table has too many to keep at hand: the cell's alignments,
-/// its vote on its column's being one of numbers, and its measure in a column of `width`. Answers which
-/// cells are data.
+/// Places the cells of a table a row at a time, and reads the node of each while it is at hand, as those of a
+/// long table are too many to stay so: the cell's alignments, its vote on its column's being one of numbers,
+/// and its measure in a column of `width`. Answers which cells are data.
 std::vector<bool> read_cells(Pass& pass, const Node& table, TablePlan& plan, float width, AlikeCells& alike)
 {
     const Document& doc = pass.doc;
-    const std::vector<GridCell> places = std::exchange(plan.grid.cells, {});
-    plan.cells.reserve(places.size());
-    plan.facts.votes.assign(plan.grid.columns, {});
-    std::vector<bool> data(places.size());
-    const Node* row = nullptr;
-    for (std::size_t index = 0; index < places.size(); ++index) {
-        const GridCell& place = places[index];
-        if (index == 0 || place.row != places[index - 1].row)
-            row = &doc.get(plan.grid.rows[place.row]);
-        const Node& cell = doc.get(place.node);
-        const CellAlign halign = horizontal_align(table, *row, cell, place);
-        data[index] = is_datum(cell, place);
-        count_vote(plan.facts.votes[place.col], number_vote(cell, place, halign), 1);
-        plan.cells.push_back(
-            {place, halign, vertical_align(table, *row, cell), measure_cell(pass, place.node, width, alike)});
+    TableGridBuilder grid(doc, table.id);
+    plan.cells.reserve(grid.most_cells());
+    std::vector<bool> data;
+    data.reserve(grid.most_cells());
+    std::vector<NumberVotes>& votes = plan.facts.votes;
+    while (!grid.done()) {
+        if (!grid.place_row()) {
+            plan.cells.clear();
+            votes.clear();
+            data.clear();
+        }
+        std::vector<GridCell>& placed = grid.placed();
+        if (placed.empty())
+            continue;
+        const Node& row = doc.get(grid.rows()[placed.front().row]);
+        for (const GridCell& place : placed) {
+            const Node& cell = doc.get(place.node);
+            const CellAlign halign = horizontal_align(table, row, cell, place);
+            data.push_back(is_datum(cell, place));
+            votes.resize(std::max<std::size_t>(votes.size(), place.col + 1));
+            count_vote(votes[place.col], number_vote(cell, place, halign), 1);
+            plan.cells.push_back({place, halign, vertical_align(table, row, cell),
+                                  measure_cell(pass, place.node, width, alike)});
+        }
+        placed.clear();
     }
+    plan.grid = grid.finish();
+    votes.resize(plan.grid.columns);
     return data;
 }
 
@@ -470,16 +482,16 @@ TablePlan plan_table(Pass& pass, const Node& table, float width)
 {
     const Document& doc = pass.doc;
     TablePlan plan{.captions = children_of_kind(doc, table, NodeKind::Caption),
-                   .grid = build_table_grid(doc, table.id),
                    .pad_x = std::max(kMinPadding, std::round(kPadXEm * pass.em())),
                    .pad_y = std::max(kMinPadding, std::round(kPadYEm * pass.em()))};
+    AlikeCells alike;
+    // A cell's measure does not depend on its alignment, so it is taken while the node is at hand.
+    const std::vector<bool> data = read_cells(pass, table, plan, width - 2 * plan.pad_x, alike);
     if (plan.grid.columns == 0)
         return plan;
     plan.header_rows = find_header_rows(doc, plan.grid.rows);
-    plan.weight_row = find_weight_row(plan.grid);
-    AlikeCells alike;
-    // A cell's measure does not depend on its alignment, so it is taken while the node is at hand.
-    align_number_columns(plan, read_cells(pass, table, plan, width - 2 * plan.pad_x, alike));
+    plan.weight_row = find_weight_row(plan);
+    align_number_columns(plan, data);
     plan.widths = column_widths(pass, table, plan, width, alike);
     apply_weights(doc, plan);
     plan.total_width = sum(plan.widths);
