@@ -120,6 +120,25 @@ void first_layout_of_long_table(benchmark::State& state)
     }
 }
 
+/// The same, for a table in which no two cells read alike, such as one of names and serial numbers.
+void first_layout_of_distinct_table(benchmark::State& state)
+{
+    const auto rows = static_cast<std::size_t>(state.range(0));
+    std::string text = "|n|a|b|c|d|\n|-|-|-|-|-|\n";
+    for (std::size_t row = 0; row < rows; ++row) {
+        const std::string n = std::to_string(row);
+        text += "|" + n + "|a" + n + "|" + std::to_string(row * 7 + 3) + "|x" + n + "y|word" + n + "|\n";
+    }
+    const Document doc = parse_markup(text);
+    std::optional<View> view;
+    for (auto _ : state) {
+        state.PauseTiming();
+        view.emplace(doc);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(view->show(0).height);
+    }
+}
+
 BENCHMARK(cmark_yardstick)->Unit(benchmark::kMillisecond);
 BENCHMARK(first_layout)->ArgName("megabytes")->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(whole_layout)->ArgName("megabytes")->Arg(1)->Unit(benchmark::kMillisecond);
@@ -131,6 +150,7 @@ BENCHMARK(first_layout_of_long_table)
     ->Arg(100'000)
     ->Arg(300'000)
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(first_layout_of_distinct_table)->ArgName("rows")->Arg(100'000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace quorvel

@@ -28,9 +28,13 @@ constexpr float kLongestUncutWordEm = 10;
 constexpr float kNarrowest = 0;
 constexpr float kNarrowestWhole = -1;
 
-/// The most texts that the cells of one table remember their measures by, which leaves room for a table's
-/// repeated words and numbers while a table of none measures every cell as it comes.
-constexpr std::size_t kMostAlikeTexts = std::size_t{1} << 16;
+/// The most texts that the cells of one table remember their measures by: room for a table's repeated words
+/// and numbers, and few enough that looking one up stays in the processor's cache.
+constexpr std::size_t kMostAlikeTexts = std::size_t{1} << 12;
+
+/// Once that many are remembered, the share of cells that must find theirs among them for looking to go on:
+/// a table whose cells seldom read alike measures each as it comes.
+constexpr std::size_t kFewestAlikeInEvery = 8;
 
 /// How wide a word may be and still overrun the line rather than be cut, in a measurement of this width.
 float uncut_word_width(const Pass& pass, float width)
@@ -177,11 +181,16 @@ CellMeasure AlikeCells::measure(Pass& pass, NodeId cell, float width)
     const Node& node = pass.doc.get(cell);
     if (!measures_by_its_text(pass, node))
         return recall_or_try_out(pass, cell, width);
+    if (measured_.size() == kMostAlikeTexts && found_ * kFewestAlikeInEvery < looked_up_)
+        return recall_or_try_out(pass, cell, width);
+    ++looked_up_;
     const Key key{width, text_hash(node)};
     if (const auto known = measured_.find(key); known != measured_.end()) {
         // Texts that only share a hash are measured each on its own.
-        if (reads_alike(node, pass.doc.get(known->second.cell)))
+        if (reads_alike(node, pass.doc.get(known->second.cell))) {
+            ++found_;
             return known->second.measure;
+        }
         return recall_or_try_out(pass, cell, width);
     }
     // A measure that awaits a picture is taken again by the next layout, and not lent to others before.

@@ -29,6 +29,8 @@ private:
     };
 
     std::unordered_map<Key, Measured, KeyHash> measured_;
+    std::size_t looked_up_ = 0;  ///< How many cells looked for their text among those measured.
+    std::size_t found_ = 0;      ///< How many of them found it.
 };
 
 /// Lays a cell out at its place, untouched by the floats around its table and leaving none behind. Answers
