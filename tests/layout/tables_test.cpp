@@ -137,6 +137,31 @@ TEST_F(Tables, AlignAColumnOfNumbersOnTheDecimalPoint)
     EXPECT_FLOAT_EQ(text_right(half), text_right(large));
 }
 
+TEST_F(Tables, GiveACellThatReadsAsAnotherButIsSetOtherwiseARoomOfItsOwn)
+{
+    // Each table's first cell is plain; the second has the same text, set in another font or beside more.
+    const std::string_view text = "iiii";
+    const std::vector<std::pair<std::string_view, std::function<NodeId(NodeId)>>> variants = {
+        {"a header cell", [&](NodeId cell) { return doc.edit(cell).level = kHeaderCell, cell; }},
+        {"a strong run", [&](NodeId cell) { return doc.edit(cell).spans[0].marks = kMarkStrong, cell; }},
+        {"a run of code", [&](NodeId cell) { return doc.edit(cell).spans[0].kind = InlineKind::Code, cell; }},
+        {"a paragraph below", [&](NodeId cell) { return add(cell, Paragraph, "iiii iiii"); }},
+    };
+    std::vector<std::pair<NodeId, NodeId>> set_otherwise;
+    for (const auto& [what, vary] : variants) {
+        const NodeId own_table = add(root, Table);
+        add(add(own_table, Row), Cell, text);
+        const NodeId cell = add(add(own_table, Row), Cell, text);
+        set_otherwise.emplace_back(cell, vary(cell));
+    }
+    lay_out();
+    for (std::size_t index = 0; index < variants.size(); ++index) {
+        const auto [cell, content] = set_otherwise[index];
+        EXPECT_THAT(shown(content), testing::Not(testing::HasSubstr("|"))) << variants[index].first;
+        EXPECT_LE(text_right(content), box(cell).x + box(cell).w) << variants[index].first;
+    }
+}
+
 TEST_F(Tables, RuleOffTheHeadAndLeaveSpanningCellsWhole)
 {
     add_row({"a", "b"}, kHeaderCell);

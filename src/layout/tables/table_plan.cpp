@@ -68,11 +68,11 @@ std::vector<bool> find_header_rows(const Document& doc, const std::vector<NodeId
     return header;
 }
 
-std::optional<std::size_t> find_weight_row(const TableGrid& grid)
+std::optional<std::size_t> find_weight_row(const TablePlan& plan)
 {
-    std::vector<std::uint32_t> plain_cells(grid.rows.size());
-    for (const GridCell& cell : grid.cells) {
-        if (cell.colspan == 1 && cell.rowspan == 1 && ++plain_cells[cell.row] == grid.columns)
+    std::vector<std::uint32_t> plain_cells(plan.grid.rows.size());
+    for (const GridCell& cell : plan.cells) {
+        if (cell.colspan == 1 && cell.rowspan == 1 && ++plain_cells[cell.row] == plan.grid.columns)
             return cell.row;
     }
     return std::nullopt;
@@ -113,22 +113,28 @@ CellVAlign vertical_align(const Node& table, const Node& row, const Node& cell)
                                                                         : CellVAlign::Top;
 }
 
-bool is_datum(const Document& doc, const GridCell& cell)
+/// Whether a cell is a plain one of data, which a column of numbers aligns on the decimal point.
+bool is_datum(const Node& cell, const GridCell& place)
 {
-    return cell.colspan == 1 && !is_header_cell(doc.get(cell.node));
+    return place.colspan == 1 && !is_header_cell(cell);
 }
 
 enum class NumberVote { None, Number, Other };
 
 /// A plain cell's say in whether its column is one of numbers, as its text and its own alignment give it.
-NumberVote number_vote(const Document& doc, const GridCell& place, CellAlign align)
+NumberVote number_vote(const Node& cell, const GridCell& place, CellAlign align)
 {
-    if (!is_datum(doc, place))
+    if (!is_datum(cell, place))
         return NumberVote::None;
-    const std::string text = plain_text(doc, place.node);
+    const std::string text = plain_text(cell);
     if (is_blank(text))
         return NumberVote::None;
     return align == CellAlign::Right && numeric_text(text) ? NumberVote::Number : NumberVote::Other;
+}
+
+NumberVote number_vote(const Document& doc, const GridCell& place, CellAlign align)
+{
+    return number_vote(doc.get(place.node), place, align);
 }
 
 void count_vote(NumberVotes& votes, NumberVote vote, int by)
@@ -139,14 +145,49 @@ void count_vote(NumberVotes& votes, NumberVote vote, int by)
         votes.others += by;
 }
 
-/// Aligns on the decimal point every column that holds nothing but right-aligned numbers.
-void align_number_columns(const Document& doc, TablePlan& plan)
+/// Places the cells of a table a row at a time, and reads the node of each while it is at hand, as those of a
+/// long table are too many to stay so: the cell's alignments, its vote on its column's being one of numbers,
+/// and its measure in a column of `width`. Answers which cells are data.
+std::vector<bool> read_cells(Pass& pass, const Node& table, TablePlan& plan, float width, AlikeCells& alike)
 {
-    plan.facts.votes.assign(plan.grid.columns, {});
-    for (const Cell& cell : plan.cells)
-        count_vote(plan.facts.votes[cell.col], number_vote(doc, cell, cell.halign), 1);
-    for (Cell& cell : plan.cells) {
-        if (is_datum(doc, cell) && plan.facts.votes[cell.col].numeric())
+    const Document& doc = pass.doc;
+    TableGridBuilder grid(doc, table.id);
+    plan.cells.reserve(grid.most_cells());
+    std::vector<bool> data;
+    data.reserve(grid.most_cells());
+    std::vector<NumberVotes>& votes = plan.facts.votes;
+    while (!grid.done()) {
+        if (!grid.place_row()) {
+            plan.cells.clear();
+            votes.clear();
+            data.clear();
+        }
+        std::vector<GridCell>& placed = grid.placed();
+        if (placed.empty())
+            continue;
+        const Node& row = doc.get(grid.rows()[placed.front().row]);
+        for (const GridCell& place : placed) {
+            const Node& cell = doc.get(place.node);
+            const CellAlign halign = horizontal_align(table, row, cell, place);
+            data.push_back(is_datum(cell, place));
+            votes.resize(std::max<std::size_t>(votes.size(), place.col + 1));
+            count_vote(votes[place.col], number_vote(cell, place, halign), 1);
+            plan.cells.push_back({place, halign, vertical_align(table, row, cell),
+                                  measure_cell(pass, place.node, width, alike)});
+        }
+        placed.clear();
+    }
+    plan.grid = grid.finish();
+    votes.resize(plan.grid.columns);
+    return data;
+}
+
+/// Aligns on the decimal point every column that holds nothing but right-aligned numbers.
+void align_number_columns(TablePlan& plan, const std::vector<bool>& data)
+{
+    for (std::size_t index = 0; index < plan.cells.size(); ++index) {
+        Cell& cell = plan.cells[index];
+        if (data[index] && plan.facts.votes[cell.col].numeric())
             cell.halign = CellAlign::Decimal;
     }
 }
@@ -160,15 +201,14 @@ void count_natural_width(ColumnFacts& facts, const Cell& cell, int by)
         widths.erase(cell.content.width);
 }
 
-/// Measures every cell in a column of `width`, and keeps the room that each column's numbers need.
-void measure_cells(Pass& pass, TablePlan& plan, float width)
+/// Counts the natural widths of the cells, and keeps the room that each column's numbers need.
+void note_natural_widths(TablePlan& plan)
 {
     ColumnFacts& facts = plan.facts;
     facts.natural_widths.assign(plan.grid.columns, {});
     std::vector<float> number_widths(plan.grid.columns);
     plan.decimal_right.resize(plan.grid.columns);
     for (Cell& cell : plan.cells) {
-        cell.content = measure_cell(pass, cell.node, width);
         count_natural_width(facts, cell, 1);
         if (cell.halign != CellAlign::Decimal)
             continue;
@@ -300,9 +340,10 @@ std::vector<float> squeeze(const std::vector<float>& natural, std::vector<float>
     return shares.widths;
 }
 
-std::vector<float> column_widths(Pass& pass, const Node& table, TablePlan& plan, float width)
+std::vector<float> column_widths(Pass& pass, const Node& table, TablePlan& plan, float width,
+                                 AlikeCells& alike)
 {
-    measure_cells(pass, plan, width - 2 * plan.pad_x);
+    note_natural_widths(plan);
     plan.facts.spanning = cells_spanning_columns(plan);
     std::vector<float> natural = natural_widths(pass, plan);
     const float available = available_width(table, width);
@@ -315,7 +356,7 @@ std::vector<float> column_widths(Pass& pass, const Node& table, TablePlan& plan,
     const auto narrowest = [&](WordCuts cuts) {
         return widths_holding(pass, plan, [&](const Cell& cell) {
             return cell.halign == CellAlign::Decimal ? cell.content.width
-                                                     : narrowest_width(pass, cell.node, cuts);
+                                                     : narrowest_width(pass, cell.node, cuts, alike);
         });
     };
     std::vector<float> least = narrowest(WordCuts::None);
@@ -358,21 +399,21 @@ bool wraps(const TablePlan& plan, const Cell& cell)
 }
 
 /// Measures again, at the width it has, a cell that is wider than that by nature.
-void wrap_if_needed(Pass& pass, TablePlan& plan, Cell& cell)
+void wrap_if_needed(Pass& pass, TablePlan& plan, Cell& cell, AlikeCells& alike)
 {
     if (!wraps(plan, cell))
         return;
-    const CellMeasure wrapped = measure_cell(pass, cell.node, room_of(plan, cell));
+    const CellMeasure wrapped = measure_cell(pass, cell.node, room_of(plan, cell), alike);
     cell.content.height = wrapped.height;
     cell.content.baseline = wrapped.baseline;
     ++plan.facts.wrapped;
 }
 
-void measure_wrapped_cells(Pass& pass, TablePlan& plan)
+void measure_wrapped_cells(Pass& pass, TablePlan& plan, AlikeCells& alike)
 {
     plan.facts.wrapped = 0;
     for (Cell& cell : plan.cells)
-        wrap_if_needed(pass, plan, cell);
+        wrap_if_needed(pass, plan, cell, alike);
 }
 
 /// The widths of the columns of a plan whose natural widths fit, and so its total.
@@ -413,7 +454,7 @@ bool plans_alike(const Node& now, const Node& before)
 /// Measures one edited cell again in place of what the plan knew of it. False where the edit may change more
 /// than its own measure and its column's width.
 bool remeasure_cell(Pass& pass, const Node& table, const Document& earlier, TablePlan& plan, Cell& cell,
-                    float width)
+                    float width, AlikeCells& alike)
 {
     const Document& doc = pass.doc;
     const Node& node = doc.get(cell.node);
@@ -430,7 +471,7 @@ bool remeasure_cell(Pass& pass, const Node& table, const Document& earlier, Tabl
     if (wraps(plan, cell))
         --plan.facts.wrapped;
     count_natural_width(plan.facts, cell, -1);
-    cell.content = measure_cell(pass, cell.node, width - 2 * plan.pad_x);
+    cell.content = measure_cell(pass, cell.node, width - 2 * plan.pad_x, alike);
     count_natural_width(plan.facts, cell, 1);
     return true;
 }
@@ -441,28 +482,20 @@ TablePlan plan_table(Pass& pass, const Node& table, float width)
 {
     const Document& doc = pass.doc;
     TablePlan plan{.captions = children_of_kind(doc, table, NodeKind::Caption),
-                   .grid = build_table_grid(doc, table.id),
                    .pad_x = std::max(kMinPadding, std::round(kPadXEm * pass.em())),
                    .pad_y = std::max(kMinPadding, std::round(kPadYEm * pass.em()))};
+    AlikeCells alike;
+    // A cell's measure does not depend on its alignment, so it is taken while the node is at hand.
+    const std::vector<bool> data = read_cells(pass, table, plan, width - 2 * plan.pad_x, alike);
     if (plan.grid.columns == 0)
         return plan;
     plan.header_rows = find_header_rows(doc, plan.grid.rows);
-    plan.weight_row = find_weight_row(plan.grid);
-    {
-        const std::vector<GridCell> places = std::exchange(plan.grid.cells, {});
-        plan.cells.reserve(places.size());
-        for (const GridCell& place : places) {
-            const Node& row = doc.get(plan.grid.rows[place.row]);
-            const Node& cell = doc.get(place.node);
-            plan.cells.push_back(
-                {place, horizontal_align(table, row, cell, place), vertical_align(table, row, cell)});
-        }
-    }
-    align_number_columns(doc, plan);
-    plan.widths = column_widths(pass, table, plan, width);
+    plan.weight_row = find_weight_row(plan);
+    align_number_columns(plan, data);
+    plan.widths = column_widths(pass, table, plan, width, alike);
     apply_weights(doc, plan);
     plan.total_width = sum(plan.widths);
-    measure_wrapped_cells(pass, plan);
+    measure_wrapped_cells(pass, plan, alike);
     settle_rows(plan);
     return plan;
 }
@@ -472,10 +505,11 @@ bool replan_cells(Pass& pass, const Node& table, std::span<const NodeId> cells, 
 {
     if (plan.grid.columns == 0 || plan.facts.squeezed)
         return false;
+    AlikeCells alike;
     std::vector<Cell*> edited;
     for (const NodeId id : cells) {
         Cell* const cell = planned_cell(pass.doc, plan, id);
-        if (!cell || !remeasure_cell(pass, table, earlier, plan, *cell, width))
+        if (!cell || !remeasure_cell(pass, table, earlier, plan, *cell, width, alike))
             return false;
         edited.push_back(cell);
     }
@@ -488,7 +522,7 @@ bool replan_cells(Pass& pass, const Node& table, std::span<const NodeId> cells, 
     if (plan.widths == before || (none_narrower && plan.facts.wrapped == 0)) {
         std::vector<std::uint32_t> rows;
         for (Cell* cell : edited) {
-            wrap_if_needed(pass, plan, *cell);
+            wrap_if_needed(pass, plan, *cell, alike);
             rows.push_back(cell->row);
         }
         settle_rows(plan, rows);
@@ -498,7 +532,7 @@ bool replan_cells(Pass& pass, const Node& table, std::span<const NodeId> cells, 
     // still holds what a fresh plan would start from.
     if (plan.facts.wrapped > 0)
         return false;
-    measure_wrapped_cells(pass, plan);
+    measure_wrapped_cells(pass, plan, alike);
     settle_rows(plan);
     return true;
 }
