@@ -19,12 +19,6 @@ public:
 
     const Fields& get() const { return box_ ? *box_ : kDefaults; }
 
-    template <class Value>
-    const Value& get(Value Fields::*field) const
-    {
-        return get().*field;
-    }
-
     /// Writing a field its default where none is set keeps the record absent.
     template <class Value>
     void set(Value Fields::*field, std::type_identity_t<Value> value)
