@@ -47,17 +47,13 @@ struct SectionMarkInputs {
     SectionMarkMemo* memo = nullptr;
 };
 
-/// What a build of the marks reads that an edit or a new layout can change: each box with the kind, level
-/// and parent of its node, the measurement of each block stepped over (which, in a vouched basis, stands
-/// for the kind, level and parent of the block), the folds and the line height.
-/// Builds on equal bases find the same marks and positions, when `vouched`: with height hints that
-/// follow the document, which stand for all that the blocks stepped over hold.
+/// What a build of the marks reads that an edit or a new layout can change: where each box is, the kind,
+/// level and parent of its node, which the document that the basis keeps stands for, the measurement of
+/// each block stepped over (which, in a vouched basis, stands for all that the block holds), the folds and
+/// the line height. A basis is vouched with height hints that follow the document.
 struct SectionMarkBasis {
     struct Box {
         NodeId node = kNoNode;
-        NodeId parent = kNoNode;
-        NodeKind kind = NodeKind::Paragraph;
-        int level = 0;
         float y = 0;
         float h = 0;
 
@@ -68,12 +64,16 @@ struct SectionMarkBasis {
     std::vector<NodeId> folded;  ///< In order.
     float line_height = 0;
     bool vouched = false;
-
-    bool operator==(const SectionMarkBasis&) const = default;
+    Document doc;  ///< As the marks were found in it.
 };
 
 SectionMarkBasis section_mark_basis(const Document& doc, const LayoutResult& layout,
                                     const SectionMarkInputs& inputs);
+
+/// Whether a build of the marks now would find what one on the vouched `basis` found, with the same
+/// positions. Reads the boxes and, of the document, only the nodes that changed since the basis was taken.
+bool section_marks_hold(const SectionMarkBasis& basis, const Document& doc, const LayoutResult& layout,
+                        const SectionMarkInputs& inputs);
 
 /// The marks in document order. `positions`, unless null, gets the y of every node that could be placed.
 std::vector<SectionMark> build_section_marks(const Document& doc, const LayoutResult& layout,
