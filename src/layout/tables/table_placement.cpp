@@ -21,9 +21,9 @@ float least_row_height(const TablePlan& plan)
 
 std::vector<float> edges_from(float start, std::span<const float> sizes)
 {
-    std::vector<float> edges{start};
-    for (float size : sizes)
-        edges.push_back(edges.back() + size);
+    std::vector<float> edges(sizes.size() + 1, start);
+    for (std::size_t i = 0; i < sizes.size(); ++i)
+        edges[i + 1] = edges[i] + sizes[i];
     return edges;
 }
 
