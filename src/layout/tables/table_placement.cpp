@@ -165,10 +165,13 @@ private:
     /// Every row has a box, in sight or not, so that the table has its whole height and a row can be found.
     void add_row_boxes()
     {
-        const auto first = static_cast<std::uint32_t>(pass_.out->boxes.size());
+        std::vector<LayoutBox>& boxes = pass_.out->boxes;
+        const auto first = static_cast<std::uint32_t>(boxes.size());
+        const Column across{xs_.front(), xs_.back() - xs_.front()};
+        boxes.reserve(boxes.size() + grid_.rows.size());
         for (std::size_t row = 0; row < grid_.rows.size(); ++row)
-            pass_.add_box(grid_.rows[row], {xs_.front(), xs_.back() - xs_.front()}, ys_[row], ys_[row + 1]);
-        pass_.out->box_runs.push_back({first, static_cast<std::uint32_t>(pass_.out->boxes.size())});
+            boxes.push_back(box_between(grid_.rows[row], across, ys_[row], ys_[row + 1]));
+        pass_.out->box_runs.push_back({first, static_cast<std::uint32_t>(boxes.size())});
     }
 
     void add_rule(float x, float y, float w, float h)
