@@ -17,13 +17,21 @@ bool is_section(const Node& node)
     return node.kind == NodeKind::Section || node.kind == NodeKind::Article;
 }
 
+bool makes_mark(const Node& node)
+{
+    return is_section(node) || is_heading_kind(node.kind);
+}
+
 class MarkWalk {
 public:
     MarkWalk(const Document& doc, const LayoutResult& layout, const SectionMarkInputs& inputs,
              NodePositions* positions)
         : doc_(doc), inputs_(inputs), positions_(positions), boxes_(doc.next_id()),
-          memo_(inputs.memo && inputs.heights && inputs.heights->follows(doc) ? inputs.memo : nullptr)
+          memo_(inputs.memo && inputs.heights && inputs.heights->follows(doc) ? inputs.memo : nullptr),
+          outline_(inputs.memo && !positions ? &inputs.memo->outline : nullptr)
     {
+        if (outline_)
+            outline_->count(doc);
         for (const LayoutBox& box : layout.boxes)
             if (doc.has(box.node) && !boxes_[box.node])
                 boxes_[box.node] = &box;
@@ -66,6 +74,9 @@ private:
         }
         if (box)
             y = box->y;
+        // A box that holds no section or heading ends where it ends, whatever is inside it.
+        if (box && outline_ && outline_->of(id) == 0)
+            return box->y + box->h;
         place(id, y);
         mark(node, context.sections, y);
 
@@ -163,6 +174,8 @@ private:
     NodePositions* positions_;
     std::vector<const LayoutBox*> boxes_;  ///< By node id.
     SectionMarkMemo* memo_;
+    /// Unless the positions of nodes are asked for, which every node has.
+    SubtreeTally<OutlineCounting>* outline_;
     std::vector<bool> stepped_over_;                           ///< By node id.
     std::unordered_map<NodeId, SectionMarkMemo::Block> kept_;  ///< What the memo holds after this build.
     std::vector<std::pair<NodeId, float>>* recording_ = nullptr;
@@ -205,6 +218,16 @@ bool same_outline_nodes(const Document& earlier, const Document& now)
 }
 
 }  // namespace
+
+std::uint32_t OutlineCounting::own(const Node& node)
+{
+    return makes_mark(node) ? 1 : 0;
+}
+
+void OutlineCounting::add(std::uint32_t& sum, const Node&, std::uint32_t child)
+{
+    sum += child;
+}
 
 SectionMarkBasis section_mark_basis(const Document& doc, const LayoutResult& layout,
                                     const SectionMarkInputs& inputs)

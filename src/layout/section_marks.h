@@ -9,6 +9,7 @@
 #include "document/document.h"
 #include "layout/height_hints.h"
 #include "layout/layout_result.h"
+#include "layout/subtree_tally.h"
 
 namespace quorvel {
 
@@ -22,8 +23,15 @@ struct SectionMark {
 
 using NodePositions = std::unordered_map<NodeId, float>;
 
+/// How many sections and headings, which are all that make marks, a subtree holds.
+struct OutlineCounting {
+    static std::uint32_t own(const Node& node);
+    static void add(std::uint32_t& sum, const Node& parent, std::uint32_t child);
+};
+
 /// What earlier builds found inside blocks that were stepped over, so that a build after an edit reads
-/// only the blocks that the edit, or the layout since, has changed.
+/// only the blocks that the edit, or the layout since, has changed; and where the document has sections
+/// and headings, so that a build need not read the rows of a long table, or any box that holds none.
 struct SectionMarkMemo {
     struct Block {
         std::uint64_t measurement = 0;  ///< Of the block's height hint.
@@ -36,6 +44,7 @@ struct SectionMarkMemo {
         std::vector<std::pair<NodeId, float>> positions;
     };
     std::unordered_map<NodeId, Block> blocks;
+    SubtreeTally<OutlineCounting> outline;
 };
 
 /// What places the nodes that a layout has no box for. The pointers may be null.

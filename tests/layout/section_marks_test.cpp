@@ -171,7 +171,13 @@ protected:
         lay_out();
     }
 
-    std::vector<SectionMark> marks() { return build_section_marks(doc, result, inputs()); }
+    /// The marks, which a build that reads every row finds too.
+    std::vector<SectionMark> marks()
+    {
+        std::vector<SectionMark> marks = build_section_marks(doc, result, inputs());
+        EXPECT_EQ(marks, build_section_marks(doc, result, {&hints, nullptr, 18}));
+        return marks;
+    }
     SectionMarkInputs inputs() { return {&hints, nullptr, 18, &memo}; }
 
     HeightHints hints;
@@ -192,7 +198,16 @@ TEST_F(SectionMarksOfALongTable, HoldWhileACellInSightIsTypedIntoButNotForAHeadi
     doc.edit(doc.create(NodeKind::Heading, cells[250])).level = 2;
     lay_out();
     EXPECT_FALSE(section_marks_hold(basis, doc, result, inputs()));
-    EXPECT_NE(marks(), before);
+    const std::vector<SectionMark> with_heading = marks();
+    EXPECT_EQ(with_heading.size(), before.size() + 1);
+    for (const float top : {3000.0f, 0.0f}) {
+        request.viewport = {top, top + 400, 100};
+        lay_out();
+        EXPECT_EQ(marks().size(), with_heading.size()) << top;
+    }
+    doc.detach(doc.get(cells[250]).children.front());
+    lay_out();
+    EXPECT_EQ(marks(), before);
 }
 
 TEST(GlyphRuns, EndAtALineEndAndAtAGlyphThatFailsTheTest)
