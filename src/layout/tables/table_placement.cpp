@@ -168,7 +168,9 @@ private:
         std::vector<LayoutBox>& boxes = pass_.out->boxes;
         const auto first = static_cast<std::uint32_t>(boxes.size());
         const Column across{xs_.front(), xs_.back() - xs_.front()};
-        boxes.reserve(boxes.size() + grid_.rows.size());
+        // With room to spare, so that the boxes after the table do not move the whole list again.
+        if (const std::size_t needed = boxes.size() + grid_.rows.size(); boxes.capacity() < needed)
+            boxes.reserve(needed + needed / 2);
         for (std::size_t row = 0; row < grid_.rows.size(); ++row)
             boxes.push_back(box_between(grid_.rows[row], across, ys_[row], ys_[row + 1]));
         pass_.out->box_runs.push_back({first, static_cast<std::uint32_t>(boxes.size())});
