@@ -1,10 +1,12 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <vector>
 
 #include <SDL3/SDL_properties.h>
 #include <SDL3/SDL_rect.h>
+#include <SDL3/SDL_render.h>
 #include <imgui.h>
 
 #include "foundation/string_map.h"
@@ -54,13 +56,24 @@ private:
         bool operator==(const Command&) const;
     };
 
+    /// Triangles of one command that may reach beyond the picture's area, in the order that it draws them.
+    struct Spill {
+        SDL_Rect clip{};
+        ImTextureID texture = nullptr;
+        unsigned vertex_offset = 0;
+        std::vector<ImDrawIdx> indices;
+    };
+
     struct Picture {
         TextureHandle texture;
         SDL_Renderer* renderer = nullptr;
         SDL_Rect area{};
+        SDL_Rect output{};  ///< The target it was painted for, which bounds what spills around it.
         std::vector<ImDrawVert> vertices;
         std::vector<ImDrawIdx> indices;
         std::vector<Command> commands;
+        std::vector<SDL_Vertex> spill_vertices;  ///< In the target's pixels; empty when nothing spills.
+        std::vector<Spill> spills;
         ImVec2 display_pos;
         ImVec2 scale;
         int frame = 0;
@@ -69,6 +82,10 @@ private:
     static std::vector<Command> commands_of(const ImDrawData& data, const ImDrawList& list);
     static bool shows(const Picture& picture, const ImDrawData& data, const ImDrawList& list,
                       const SDL_Rect& area, const std::vector<Command>& commands);
+    static std::vector<Spill> spills_of(const ImDrawData& data, const ImDrawList& list, const SDL_Rect& area,
+                                        const SDL_Rect& output, std::span<const SDL_Vertex> vertices);
+    static void paint_spills(const Picture& picture, SDL_Renderer* renderer,
+                             std::span<const SDL_Rect> limits);
     static bool paint(Picture& picture, const ImDrawData& data, const ImDrawList& list,
                       SDL_Renderer* renderer, const SDL_Rect& area);
     void let_go_of_unused(int frame);
