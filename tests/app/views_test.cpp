@@ -14,7 +14,7 @@
 #include "app/drawing/status_line.h"
 #include "app/drawing/status_pictures.h"
 #include "app/drawing/ui_scale.h"
-#include "app/drawing/window_copies.h"
+#include "layout/drawing/window_copies.h"
 #include "app/navigation/open_address.h"
 #include "app/prompts/prompt.h"
 #include "app/shell/document_buffers.h"

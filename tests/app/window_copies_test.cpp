@@ -4,9 +4,10 @@
 #include <vector>
 
 #include "app/app_fixture.h"
-#include "app/drawing/window_copies.h"
+#include "app/shell/status_message.h"
 #include "app/views/view_slots.h"
 #include "held_clock.h"
+#include "layout/drawing/window_copies.h"
 
 namespace quorvel::app {
 namespace {
@@ -125,6 +126,12 @@ TEST_F(WindowCopy, LeavesNoStalePixelsAfterEditsScrollsMovesAndMenus)
              EXPECT_FALSE(app().split);
          }},
         {"typing in the one view", [this] { type("u"); }},
+        {"the pointer over a tool button", [this] { move_mouse(14, 60); }},
+        {"the pointer resting there for its tip", [&clock] { clock.advance(1500); }},
+        {"the pointer along the tab strip", [this] { move_mouse(120, 125); }},
+        {"the pointer back in the text", [this] { move_mouse(view_middle_x(), view_y(60)); }},
+        {"a message in the status line", [this] { flash_status(app(), "A message for a while"); }},
+        {"the message run out", [&clock] { clock.advance(5000); }},
     };
     for (const auto& [name, step] : steps) {
         step();

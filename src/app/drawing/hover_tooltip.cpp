@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "app/drawing/overlay_canvas.h"
-#include "app/drawing/window_copies.h"
+#include "layout/drawing/window_copies.h"
 #include "app/history/history_tooltip.h"
 #include "app/hypertext/quote_marks.h"
 #include "app/library/bookmark_commands.h"

@@ -6,7 +6,7 @@
 
 #include "app/drawing/overlay_canvas.h"
 #include "app/drawing/overlay_layers.h"
-#include "app/drawing/window_copies.h"
+#include "layout/drawing/window_copies.h"
 #include "app/hypertext/quote_marks.h"
 #include "app/shell/app.h"
 #include "app/shell/document_buffers.h"

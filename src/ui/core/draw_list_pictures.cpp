@@ -55,6 +55,17 @@ void draw_triangles(SDL_Renderer* renderer, const ImDrawList& list, const ImDraw
                    {list.IdxBuffer.Data + command.IdxOffset, command.ElemCount});
 }
 
+Rect rect_of(const SDL_Rect& rect)
+{
+    return {rect.x, rect.y, rect.w, rect.h};
+}
+
+SDL_FRect float_rect_of(const Rect& rect)
+{
+    return {static_cast<float>(rect.x), static_cast<float>(rect.y), static_cast<float>(rect.w),
+            static_cast<float>(rect.h)};
+}
+
 bool whole(float value)
 {
     return value == std::floor(value);
@@ -227,11 +238,17 @@ bool joined(std::span<const ImDrawIdx> before, std::span<const ImDrawIdx> after)
 
 /// Keeps of each command the runs of triangles that reach beyond the area, cut only where SDL draws the
 /// triangles on either side apart; those wholly inside draw nothing around the area.
-std::vector<ListPictures::Spill> ListPictures::spills_of(const ImDrawData& data, const ImDrawList& list,
-                                                         const SDL_Rect& area, const SDL_Rect& output,
-                                                         std::span<const SDL_Vertex> vertices)
+void ListPictures::find_spills(Picture& picture, const ImDrawData& data, const ImDrawList& list,
+                               const SDL_Rect& output)
 {
-    std::vector<Spill> spills;
+    picture.spill_vertices.clear();
+    picture.spills.clear();
+    picture.spill_reach = {};
+    convert_vertices(data, list, picture.spill_vertices);
+    const SDL_Rect& area = picture.area;
+    const std::span<const SDL_Vertex> vertices = picture.spill_vertices;
+    std::vector<Spill>& spills = picture.spills;
+    bool reached = false;
     for (const ImDrawCmd& command : list.CmdBuffer) {
         const SDL_Rect clip = clip_of(data, command);
         SDL_Rect shown{};
@@ -261,13 +278,38 @@ std::vector<ListPictures::Spill> ListPictures::spills_of(const ImDrawData& data,
                 run = at;
                 reaches_out = false;
             }
-            reaches_out = reaches_out || !contains(area, reach_of(corners, triangle));
+            const SDL_Rect reach = reach_of(corners, triangle);
+            if (contains(area, reach))
+                continue;
+            reaches_out = true;
+            SDL_Rect shown_reach{};
+            if (!SDL_GetRectIntersection(&reach, &shown, &shown_reach))
+                continue;
+            if (reached)
+                SDL_GetRectUnion(&picture.spill_reach, &shown_reach, &picture.spill_reach);
+            else
+                picture.spill_reach = shown_reach;
+            reached = true;
         }
         close_run(indices.size());
         if (!spill.indices.empty())
             spills.push_back(std::move(spill));
     }
-    return spills;
+}
+
+void ListPictures::copy_picture(const Picture& picture, SDL_Renderer* renderer, WindowCopies* copies)
+{
+    const Rect area = rect_of(picture.area);
+    if (!copies) {
+        const SDL_FRect place = float_rect_of(area);
+        SDL_RenderTexture(renderer, picture.texture.get(), nullptr, &place);
+        return;
+    }
+    for (const Rect& rows : picture_rows_to_copy(*copies, picture.number, area)) {
+        const SDL_FRect from = float_rect_of({rows.x - area.x, rows.y - area.y, rows.w, rows.h});
+        const SDL_FRect to = float_rect_of(rows);
+        SDL_RenderTexture(renderer, picture.texture.get(), &from, &to);
+    }
 }
 
 void ListPictures::paint_spills(const Picture& picture, SDL_Renderer* renderer,
@@ -375,7 +417,8 @@ std::optional<SDL_Rect> ListPictures::cover(const ImDrawData& data, const ImDraw
     return found ? std::optional(found->area) : std::nullopt;
 }
 
-bool ListPictures::draw(const ImDrawData& data, const ImDrawList& list, SDL_Renderer* renderer, int frame)
+bool ListPictures::draw(const ImDrawData& data, const ImDrawList& list, SDL_Renderer* renderer, int frame,
+                        WindowCopies* copies)
 {
     let_go_of_unused(frame);
     const std::string_view name = list._OwnerName ? list._OwnerName : "";
@@ -402,19 +445,24 @@ bool ListPictures::draw(const ImDrawData& data, const ImDrawList& list, SDL_Rend
         }
         picture.commands = commands;
         picture.output = placement->output;
-        picture.spill_vertices.clear();
-        picture.spills.clear();
+        picture.number = new_picture_number();
         if (placement->spills) {
-            convert_vertices(data, list, picture.spill_vertices);
-            picture.spills = spills_of(data, list, area, placement->output, picture.spill_vertices);
+            find_spills(picture, data, list, placement->output);
+        } else {
+            picture.spill_vertices.clear();
+            picture.spills.clear();
         }
     }
-    const SDL_FRect place{static_cast<float>(area.x), static_cast<float>(area.y), static_cast<float>(area.w),
-                          static_cast<float>(area.h)};
     SDL_SetRenderClipRect(renderer, nullptr);
-    SDL_RenderTexture(renderer, picture.texture.get(), nullptr, &place);
-    if (!picture.spills.empty())
-        paint_spills(picture, renderer, surroundings(area, placement->output));
+    copy_picture(picture, renderer, copies);
+    if (!picture.spills.empty()) {
+        const std::vector<SDL_Rect> around = surroundings(area, placement->output);
+        paint_spills(picture, renderer, around);
+        // The spills are drawn only around the picture, never on it.
+        for (const SDL_Rect& part : around)
+            if (SDL_Rect reached{}; copies && SDL_GetRectIntersection(&picture.spill_reach, &part, &reached))
+                note_drawn(*copies, rect_of(reached));
+    }
     return true;
 }
 
