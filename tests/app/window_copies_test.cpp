@@ -77,6 +77,39 @@ TEST(WindowCopies, CopyOnlyWhatChangedOrWasDrawnOverOnceTheWindowHoldsThePicture
         << "the renderer does not keep the window's pixels";
 }
 
+TEST(WindowCopies, CopyAPictureOfTheChromeOnlyWhereSomethingElseDrewOverIt)
+{
+    WindowCopies copies;
+    const Rect bar{0, 30, 1024, 80};
+    const std::uint64_t picture = new_picture_number();
+    begin_copies(copies, true, 1024, 768);
+    EXPECT_EQ(picture_rows_to_copy(copies, picture, bar), std::vector<Rect>{bar}) << "not in the window yet";
+    note_drawn(copies, {0, 108, 1024, 4});  // the soft edge of the bar below
+
+    begin_copies(copies, true, 1024, 768);
+    EXPECT_EQ(picture_rows_to_copy(copies, picture, bar), (std::vector<Rect>{{0, 108, 1024, 2}}))
+        << "its own copy does not count against it";
+    note_drawn(copies, {300, 50, 200, 30});  // a tip over it, after it
+
+    begin_copies(copies, true, 1024, 768);
+    note_drawn(copies, {900, 35, 50, 10});  // a menu under it, before it
+    EXPECT_EQ(picture_rows_to_copy(copies, picture, bar),
+              (std::vector<Rect>{{0, 35, 1024, 10}, {0, 50, 1024, 30}}));
+
+    begin_copies(copies, true, 1024, 768);
+    const std::uint64_t repainted = new_picture_number();
+    EXPECT_EQ(picture_rows_to_copy(copies, repainted, bar), std::vector<Rect>{bar}) << "painted anew";
+
+    begin_copies(copies, true, 1024, 768);
+    begin_copies(copies, true, 1024, 768);
+    EXPECT_EQ(picture_rows_to_copy(copies, repainted, bar), std::vector<Rect>{bar})
+        << "a frame went without it";
+
+    begin_copies(copies, false, 1024, 768);
+    EXPECT_EQ(picture_rows_to_copy(copies, repainted, bar), std::vector<Rect>{bar})
+        << "the renderer does not keep the window's pixels";
+}
+
 // Whatever the frames before drew, the window must show what a frame that copies every picture whole shows.
 TEST_F(WindowCopy, LeavesNoStalePixelsAfterEditsScrollsMovesAndMenus)
 {

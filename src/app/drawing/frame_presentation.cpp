@@ -3,7 +3,6 @@
 
 #include "app/drawing/pane_drawing.h"
 #include "app/drawing/ui_scale.h"
-#include "layout/drawing/window_copies.h"
 #include "app/input/cursor_and_blink.h"
 #include "app/input/gamepad.h"
 #include "app/input/touch.h"
@@ -15,6 +14,7 @@
 #include "app/windows/window_hit_test.h"
 #include "app/windows/window_pointer.h"
 #include "app/windows/window_stack.h"
+#include "layout/drawing/window_copies.h"
 #include "ui/ui.h"
 
 namespace quorvel::app {
