@@ -62,6 +62,13 @@ struct LineStart {
     float y = 0;  ///< The baseline.
 };
 
+/// The boxes numbered from `first` up to but not including `end`, which follow one another down the page
+/// without overlapping: the rows of a table.
+struct BoxRun {
+    std::uint32_t first = 0;
+    std::uint32_t end = 0;
+};
+
 /// A picture, or the room kept for one.
 struct PositionedImage {
     NodeId node = kNoNode;
@@ -142,6 +149,7 @@ struct LayoutResult {
     std::vector<std::string> links;          ///< Addresses found in the text.
     std::vector<LineStart> line_starts;
     std::vector<LayoutBox> boxes;  ///< Of the blocks, each after those inside it.
+    std::vector<BoxRun> box_runs;  ///< In order; see `find_box_level_with`.
     std::vector<PositionedImage> images;
     std::vector<PositionedMath> math;
 

@@ -17,13 +17,21 @@ bool is_section(const Node& node)
     return node.kind == NodeKind::Section || node.kind == NodeKind::Article;
 }
 
+bool makes_mark(const Node& node)
+{
+    return is_section(node) || is_heading_kind(node.kind);
+}
+
 class MarkWalk {
 public:
     MarkWalk(const Document& doc, const LayoutResult& layout, const SectionMarkInputs& inputs,
              NodePositions* positions)
         : doc_(doc), inputs_(inputs), positions_(positions), boxes_(doc.next_id()),
-          memo_(inputs.memo && inputs.heights && inputs.heights->follows(doc) ? inputs.memo : nullptr)
+          memo_(inputs.memo && inputs.heights && inputs.heights->follows(doc) ? inputs.memo : nullptr),
+          outline_(inputs.memo && !positions ? &inputs.memo->outline : nullptr)
     {
+        if (outline_)
+            outline_->count(doc);
         for (const LayoutBox& box : layout.boxes)
             if (doc.has(box.node) && !boxes_[box.node])
                 boxes_[box.node] = &box;
@@ -66,6 +74,9 @@ private:
         }
         if (box)
             y = box->y;
+        // A box that holds no section or heading ends where it ends, whatever is inside it.
+        if (box && outline_ && outline_->of(id) == 0)
+            return box->y + box->h;
         place(id, y);
         mark(node, context.sections, y);
 
@@ -163,42 +174,89 @@ private:
     NodePositions* positions_;
     std::vector<const LayoutBox*> boxes_;  ///< By node id.
     SectionMarkMemo* memo_;
+    /// Unless the positions of nodes are asked for, which every node has.
+    SubtreeTally<OutlineCounting>* outline_;
     std::vector<bool> stepped_over_;                           ///< By node id.
     std::unordered_map<NodeId, SectionMarkMemo::Block> kept_;  ///< What the memo holds after this build.
     std::vector<std::pair<NodeId, float>>* recording_ = nullptr;
     std::vector<SectionMark> marks_;
 };
 
+bool vouches(const Document& doc, const SectionMarkInputs& inputs)
+{
+    return inputs.heights && inputs.heights->follows(doc);
+}
+
+std::uint64_t measurement(const SectionMarkInputs& inputs, NodeId id)
+{
+    return inputs.heights ? inputs.heights->measurement(id) : 0;
+}
+
+std::vector<NodeId> folded_in_order(const SectionMarkInputs& inputs)
+{
+    if (!inputs.folded_sections)
+        return {};
+    std::vector<NodeId> folded(inputs.folded_sections->begin(), inputs.folded_sections->end());
+    std::ranges::sort(folded);
+    return folded;
+}
+
+/// Whether every node that differs between the two states is in both, with the kind, level and parent it
+/// had, and a section with the children it had, whose first heading gives its mark: so that where the
+/// boxes are the same, the marks are too, and the nodes that have no box are placed as they were.
+bool same_outline_nodes(const Document& earlier, const Document& now)
+{
+    return now.nodes.differences(earlier.nodes, [&](std::size_t index) {
+        const NodeId id = index + 1;
+        if (!earlier.has(id) || !now.has(id))
+            return false;
+        const Node& before = earlier.get(id);
+        const Node& after = now.get(id);
+        return before.kind == after.kind && before.level == after.level && before.parent == after.parent &&
+               (!is_section(before) || before.children == after.children);
+    });
+}
+
 }  // namespace
+
+std::uint32_t OutlineCounting::own(const Node& node)
+{
+    return makes_mark(node) ? 1 : 0;
+}
+
+void OutlineCounting::add(std::uint32_t& sum, const Node&, std::uint32_t child)
+{
+    sum += child;
+}
 
 SectionMarkBasis section_mark_basis(const Document& doc, const LayoutResult& layout,
                                     const SectionMarkInputs& inputs)
 {
-    SectionMarkBasis basis{.line_height = inputs.line_height,
-                           .vouched = inputs.heights && inputs.heights->follows(doc)};
+    SectionMarkBasis basis{.line_height = inputs.line_height, .vouched = vouches(doc, inputs), .doc = doc};
     basis.boxes.reserve(layout.boxes.size());
-    // A block stepped over is the one that its measurement was taken of, which the basis holds, and so
-    // is not read again: in a long document those are nearly all of the boxes. Its box comes just
-    // before it is listed as stepped over.
-    std::size_t next_stepped = 0;
-    for (const LayoutBox& box : layout.boxes) {
-        if (basis.vouched && next_stepped < layout.stepped_over.size() &&
-            layout.stepped_over[next_stepped] == box.node) {
-            ++next_stepped;
-            basis.boxes.push_back({.node = box.node, .y = box.y, .h = box.h});
-            continue;
-        }
-        const Node& node = doc.get(box.node);
-        basis.boxes.push_back({box.node, node.parent, node.kind, node.level, box.y, box.h});
-    }
+    for (const LayoutBox& box : layout.boxes)
+        basis.boxes.push_back({box.node, box.y, box.h});
     basis.stepped_over.reserve(layout.stepped_over.size());
     for (const NodeId id : layout.stepped_over)
-        basis.stepped_over.emplace_back(id, inputs.heights ? inputs.heights->measurement(id) : 0);
-    if (inputs.folded_sections) {
-        basis.folded.assign(inputs.folded_sections->begin(), inputs.folded_sections->end());
-        std::ranges::sort(basis.folded);
-    }
+        basis.stepped_over.emplace_back(id, measurement(inputs, id));
+    basis.folded = folded_in_order(inputs);
     return basis;
+}
+
+bool section_marks_hold(const SectionMarkBasis& basis, const Document& doc, const LayoutResult& layout,
+                        const SectionMarkInputs& inputs)
+{
+    if (!basis.vouched || !vouches(doc, inputs) || basis.line_height != inputs.line_height)
+        return false;
+    const auto same_place = [](const SectionMarkBasis::Box& kept, const LayoutBox& box) {
+        return kept.node == box.node && kept.y == box.y && kept.h == box.h;
+    };
+    const auto same_measurement = [&](const std::pair<NodeId, std::uint64_t>& kept, NodeId id) {
+        return kept.first == id && kept.second == measurement(inputs, id);
+    };
+    return std::ranges::equal(basis.boxes, layout.boxes, same_place) &&
+           std::ranges::equal(basis.stepped_over, layout.stepped_over, same_measurement) &&
+           basis.folded == folded_in_order(inputs) && same_outline_nodes(basis.doc, doc);
 }
 
 std::vector<SectionMark> build_section_marks(const Document& doc, const LayoutResult& layout,

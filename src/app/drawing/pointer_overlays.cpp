@@ -4,6 +4,7 @@
 #include "app/drawing/overlay_canvas.h"
 #include "app/drawing/overlay_layers.h"
 #include "app/shell/app.h"
+#include "layout/boxes_level_with.h"
 #include "layout/glyph_runs.h"
 
 namespace quorvel::app {
@@ -84,14 +85,16 @@ void draw_idle_grip(const OverlayCanvas& canvas)
     const auto y = static_cast<int>(canvas.app.pointer_y);
     if (!canvas.area.contains(x, y))
         return;
-    for (const LayoutBox& box : canvas.layout.boxes) {
-        const Rect rect = canvas.rect_of(box);
-        if (Rect{rect.x - kGripStripWidth, rect.y, kGripStripWidth, rect.h}.contains(x, y) &&
-            has_grip(canvas.doc.get(box.node).kind)) {
-            draw_grip_dots(canvas, rect, 3, {160, 158, 150});
-            return;
-        }
-    }
+    // The boxes' rectangles are cut to whole pixels, so those a pixel either side of the pointer are tried.
+    const float doc_y = static_cast<float>(y) + canvas.origin_y;
+    const LayoutBox* box =
+        find_box_level_with(canvas.layout, doc_y - 1, doc_y + 1, [&](const LayoutBox& each) {
+            const Rect rect = canvas.rect_of(each);
+            return Rect{rect.x - kGripStripWidth, rect.y, kGripStripWidth, rect.h}.contains(x, y) &&
+                   has_grip(canvas.doc.get(each.node).kind);
+        });
+    if (box)
+        draw_grip_dots(canvas, canvas.rect_of(*box), 3, {160, 158, 150});
 }
 
 void draw_block_drag(const OverlayCanvas& canvas)
