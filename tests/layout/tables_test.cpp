@@ -264,8 +264,9 @@ protected:
         }
     }
 
-    /// Types into a cell one key at a time, until the cell no longer fits its column in the view.
-    void type_a_rows_worth(NodeId cell)
+    /// Types into a cell one key at a time, until the cell no longer fits its column in the view; then, if
+    /// asked, takes the keys back one at a time.
+    void type_a_rows_worth(NodeId cell, bool then_take_back = false)
     {
         lay_out();
         std::string typed;
@@ -275,6 +276,11 @@ protected:
             typed += key;
             set_text(cell, typed);
             expect_as_planned_afresh(typed);
+        }
+        while (then_take_back && !typed.empty()) {
+            typed.pop_back();
+            set_text(cell, typed);
+            expect_as_planned_afresh("taken back to " + typed);
         }
     }
 
@@ -325,6 +331,26 @@ TEST_F(EditedTables, FollowARowsWorthOfTypingIntoACellOfALongTable)
 {
     fill(60);
     type_a_rows_worth(cells[30][1]);
+}
+
+TEST_F(EditedTables, FollowACellTypedPastItsColumnsRoomAndBack)
+{
+    fill(60);
+    const std::vector<std::pair<std::string_view, std::function<void()>>> tables = {
+        {"alone", [] {}},
+        {"beside a cell of another column that fits until the typing squeezes it",
+         [&] { set_text(cells[20][2], repeated("other ", 8)); }},
+        {"beside a wrapped cell of another column",
+         [&] { set_text(cells[20][2], repeated("other words ", 12)); }},
+        {"beside a cell of its own column that wraps",
+         [&] { set_text(cells[50][1], repeated("more ", 30)); }},
+        {"beside a column of numbers", [&] { doc.edit(table).set_cols("rll"); }},
+    };
+    for (const auto& [what, change] : tables) {
+        SCOPED_TRACE(what);
+        change();
+        type_a_rows_worth(cells[30][1], true);
+    }
 }
 
 }  // namespace
