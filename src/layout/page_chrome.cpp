@@ -55,7 +55,8 @@ PageKinds PageKindCounting::own(const Node& node)
 {
     return {.chrome_regions = node.kind == NodeKind::Chrome ? 1 : 0,
             .headings = is_heading_kind(node.kind),
-            .messages = node.kind == NodeKind::Thread || node.kind == NodeKind::Message};
+            .messages = node.kind == NodeKind::Thread || node.kind == NodeKind::Message,
+            .summary = node.kind == NodeKind::Summary};
 }
 
 void PageKindCounting::add(PageKinds& sum, const Node& parent, const PageKinds& child)
@@ -65,6 +66,7 @@ void PageKindCounting::add(PageKinds& sum, const Node& parent, const PageKinds& 
         sum.chrome_regions += child.chrome_regions;
     sum.headings |= child.headings;
     sum.messages |= child.messages;
+    sum.two_body_stretches |= child.two_body_stretches || (parent.kind == NodeKind::Stretch && child.summary);
 }
 
 bool margin_chrome(const Document& doc, const Node& node)

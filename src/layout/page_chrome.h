@@ -12,12 +12,14 @@ namespace quorvel {
 /// The outermost chrome nodes of a page, in document order.
 std::vector<NodeId> chrome_regions(const Document& doc);
 
-/// What `chrome_regions` and `document_has_headings` find below a node, and whether it holds a thread or
-/// a message.
+/// What `chrome_regions`, `document_has_headings` and `has_two_body_stretch` find below a node, and
+/// whether it holds a thread or a message.
 struct PageKinds {
     int chrome_regions = 0;
     bool headings = false;
     bool messages = false;
+    bool two_body_stretches = false;
+    bool summary = false;  ///< Of the node itself, not of what it holds.
 
     bool operator==(const PageKinds&) const = default;
 };

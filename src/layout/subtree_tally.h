@@ -117,14 +117,51 @@ void SubtreeTally<Rule>::restart()
     slots_.clear();
 }
 
-/// To a tally that has counted nothing every node is new, so all are marked at once, and those that the
-/// count did not reach are out of the tree: they are kept for the next count, as `settle` keeps them.
+/// To a tally that has counted nothing every node is new, so the whole tree is summed in one walk that
+/// looks for no marks and no runs, of which there are none yet. Nodes that the walk did not reach are out
+/// of the tree: they are kept for the next count, as `settle` keeps them.
 template <typename Rule>
 void SubtreeTally<Rule>::count_afresh(const Document& doc)
 {
     doc.nodes.catch_up(seen_, [](std::size_t) {});
+    // Here a mark says that the walk has not reached the node yet.
     marked_.assign(marked_.size(), true);
-    recount_marked(doc);
+    struct Summing {
+        const Node* node;
+        std::size_t next_child;
+        Sum sum;
+    };
+    std::vector<Summing> open;
+    const auto enter = [&](NodeId id) {
+        marked_[id - 1] = false;
+        const Node& node = doc.get(id);
+        open.push_back({&node, 0, Rule::own(node)});
+    };
+    enter(doc.root);
+    while (!open.empty()) {
+        Summing& top = open.back();
+        const Node& node = *top.node;
+        if (top.next_child < node.children.size()) {
+            const NodeId child = node.children[top.next_child++];
+            if (!doc.has(child))
+                continue;
+            // A node reached again, round a loop or from a second parent, adds what it holds so far.
+            if (marked_[child - 1])
+                enter(child);
+            else
+                Rule::add(top.sum, node, entries_[child - 1]);
+            continue;
+        }
+        if (node.children.size() > kRun) {
+            Open done{node.id, 0, std::move(top.sum), {}};
+            sum_runs(doc, node, done);
+            top.sum = std::move(done.sum);
+        }
+        entries_[node.id - 1] = std::move(top.sum);
+        open.pop_back();
+        if (!open.empty())
+            Rule::add(open.back().sum, *open.back().node, entries_[node.id - 1]);
+    }
     for (std::size_t index = 0; index < marked_.size(); ++index) {
         if (!marked_[index])
             continue;

@@ -61,22 +61,30 @@ TEST_F(ChromeProjection, ATabShowsItsTooltipOnlyUnderThePointer)
     EXPECT_TRUE(shown_within_a_second([this] { run_frames(); }));
 }
 
-TEST_F(ChromeProjection, LooksForStretchtextAgainOnlyWhileAMenuCouldShowIt)
+TEST_F(ChromeProjection, TellsStretchtextWithASummaryAsTheDocumentChanges)
 {
     start_with("text\n");
     EXPECT_FALSE(state().has_stretchtext);
 
     Document& doc = buffer().doc;
     const NodeId stretch = doc.create(NodeKind::Stretch, doc.root);
-    doc.append_text(doc.create(NodeKind::Summary, stretch), "short");
     doc.append_text(doc.create(NodeKind::Paragraph, stretch), "long");
     run_frames();
-    EXPECT_FALSE(state().has_stretchtext);
+    EXPECT_FALSE(state().has_stretchtext) << "a stretch without a summary has nothing to fold";
+
+    const NodeId summary = doc.create(NodeKind::Summary, stretch);
+    doc.append_text(summary, "short");
+    run_frames();
+    EXPECT_TRUE(state().has_stretchtext);
 
     click(214, 13);
     run_frames();
     ASSERT_TRUE(app().ui->popup_open());
     EXPECT_TRUE(state().has_stretchtext);
+
+    doc.detach(summary);
+    run_frames();
+    EXPECT_FALSE(state().has_stretchtext);
 }
 
 TEST_F(ChromeProjection, HistoryMenusListTheTwentyNearestPages)

@@ -57,6 +57,45 @@ TEST(TextTally, FollowsEditsMovesUndoAndOtherDocuments)
     }
 }
 
+/// A table of more rows than a run of children holds, as a long table is read.
+std::string long_pipe_table(int rows)
+{
+    std::string text = "|n|word|note|\n|-|-|-|\n";
+    for (int row = 0; row < rows; ++row)
+        text += "|" + std::to_string(row) + "|cell text|  two  words |\n";
+    return text;
+}
+
+TEST(TextTally, FirstCountOfEveryKindOfDocument)
+{
+    const std::vector<std::pair<const char*, std::string>> documents = {
+        {"a table", "|a|b|\n|-|-|\n|one two|three|\n||four five six|\n"},
+        {"a long table", long_pipe_table(700)},
+        {"nested lists", "- one\n  - two words\n    - three\n- [ ] a task\n1. first\n2. second\n"},
+        {"code", "text\n\n```cpp\nint main() {\n\treturn 0;\n}\n```\n\n    indented code\n"},
+        {"mixed scripts", "# Überschrift\n\n日本語のテキスト と English\n\n"
+                          "مرحبا بالعالم\n\ne\u0301 🙂 ok\n"},
+        {"inline runs",
+         "some **bold**words and *em* `code`x [a link](#here) end\n\n> a quote\n> of two lines\n"},
+        {"stretches and blocks",
+         ":::stretchtext\nthe summary\n\nthe full text\n:::\n\n:::note\ninside a note\n:::\n\nfoot[^1]\n\n"
+         "[^1]: the footnote\n"},
+    };
+    for (const auto& [name, text] : documents) {
+        Document doc = parse_markup(text);
+        TextTally tally;
+        EXPECT_EQ(tally.count(doc), document_stats(doc)) << name;
+        // What the first count leaves behind serves the recount after an edit deep in the document.
+        NodeId last = kNoNode;
+        for (const Node& node : TreeWalk(doc, doc.root))
+            if (!node.spans.empty())
+                last = node.id;
+        ASSERT_NE(last, kNoNode) << name;
+        doc.append_text(last, " more words");
+        EXPECT_EQ(tally.count(doc), document_stats(doc)) << name << ", after an edit";
+    }
+}
+
 /// Far more blocks than a run of children holds, with a list as long among them.
 Document wide_document()
 {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "document/folds.h"
 #include "document/outline.h"
 #include "document/tree_walk.h"
 #include "layout/page_chrome.h"
@@ -13,7 +14,11 @@ PageKinds counted_afresh(const Document& doc)
     bool messages = false;
     for (const Node& node : TreeWalk(doc, doc.root))
         messages |= node.kind == NodeKind::Thread || node.kind == NodeKind::Message;
-    return {static_cast<int>(chrome_regions(doc).size()), document_has_headings(doc), messages};
+    return {.chrome_regions = static_cast<int>(chrome_regions(doc).size()),
+            .headings = document_has_headings(doc),
+            .messages = messages,
+            .two_body_stretches = has_two_body_stretch(doc, doc.root),
+            .summary = doc.get(doc.root).kind == NodeKind::Summary};
 }
 
 /// A page of prose between a navigation region, which holds a chrome region of its own, and a footer.
@@ -73,6 +78,25 @@ TEST(PageKindTally, FollowsEditsMovesUndoAndOtherDocuments)
 
     doc = before;
     EXPECT_EQ(tally.count(doc), counted_afresh(doc));
+
+    // A stretch has two bodies only with a summary right under it, here among more children than a run.
+    const NodeId stretch = doc.create(NodeKind::Stretch, page.navigation);
+    for (int child = 0; child < 300; ++child)
+        doc.create(NodeKind::Paragraph, stretch);
+    const NodeId summary = doc.create(NodeKind::Summary, doc.create(NodeKind::Quote, stretch));
+    EXPECT_EQ(tally.count(doc), counted_afresh(doc));
+    EXPECT_FALSE(tally.count(doc).two_body_stretches);
+    doc.detach(summary);
+    doc.insert_child(stretch, 280, summary);
+    EXPECT_EQ(tally.count(doc), counted_afresh(doc));
+    EXPECT_TRUE(tally.count(doc).two_body_stretches);
+    PageKindTally afresh;
+    EXPECT_EQ(afresh.count(doc), counted_afresh(doc));
+    doc.detach(stretch);
+    EXPECT_EQ(tally.count(doc), counted_afresh(doc));
+    EXPECT_EQ(afresh.count(doc), counted_afresh(doc));
+
+    doc = before;
     for (const char* other : {"", "# Only a heading\n", "one two three\n"}) {
         doc = parse_markup(other);
         EXPECT_EQ(tally.count(doc), counted_afresh(doc)) << other;

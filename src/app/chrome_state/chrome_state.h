@@ -21,10 +21,6 @@ struct ChromeCaches {
 
     StringMap<std::uint32_t> service_colors;  ///< Of tabs, by their service address.
 
-    BufferId stretch_buffer = kNoBuffer;
-    Stamp stretch_stamp = 0;
-    bool has_stretchtext = false;
-
     std::string history_layer;
     std::string history_revision;
     std::vector<AnnotationLayerRevision> layer_history;

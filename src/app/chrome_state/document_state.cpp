@@ -16,6 +16,7 @@
 #include "document/folds.h"
 #include "foundation/files.h"
 #include "foundation/text.h"
+#include "layout/page_chrome.h"
 #include "services/remote_addresses.h"
 #include "store/database.h"
 #include "store/stored_addresses.h"
@@ -59,16 +60,12 @@ void fill_caret(Document& doc, Selection& selection, UiDocumentState& state)
     state.in_stretch = enclosing_stretch(doc, selection.active.node) != kNoNode;
 }
 
-/// The answer shows only in a menu, so a document that changes while no menu is open, as it does with every
-/// keystroke, is not walked again until one opens.
-bool has_stretchtext(ChromeCaches& caches, BufferId buffer, const Document& doc, bool menu_open)
+/// The buffer's own document is counted after every layout, so this reads no node that the layout did not.
+bool has_stretchtext(App& app, Pane& pane, const Document& doc)
 {
-    if (caches.stretch_buffer != buffer || (menu_open && caches.stretch_stamp != doc.stamp())) {
-        caches.stretch_buffer = buffer;
-        caches.stretch_stamp = doc.stamp();
-        caches.has_stretchtext = has_two_body_stretch(doc, doc.root);
-    }
-    return caches.has_stretchtext;
+    DocBuffer& buffer = buf(app, pane.buffer);
+    PageKindTally& tally = &doc == &buffer.doc ? buffer.kinds : pane.page_kinds;
+    return tally.count(doc).two_body_stretches;
 }
 
 ListFoldState list_fold_state(const Document& doc, NodeId item, const FoldMap& folds)
@@ -154,7 +151,7 @@ void fill_document_state(App& app, UiDocumentState& state)
     fill_storage(app, buffer, state);
     fill_caret(doc, pane.sel, state);
 
-    state.has_stretchtext = has_stretchtext(app.chrome_caches, buffer.id, doc, app.ui->popup_open());
+    state.has_stretchtext = has_stretchtext(app, pane, doc);
     state.list_fold_state = list_fold_state(doc, current_list_target(app), buffer.folds);
     state.stretch_fold_state = stretch_fold_state(doc, current_stretch_target(app), buffer.folds);
     fill_collection(app, doc, state);
