@@ -85,6 +85,9 @@ void draw_idle_grip(const OverlayCanvas& canvas)
     if (!canvas.area.contains(x, y))
         return;
     for (const LayoutBox& box : canvas.layout.boxes) {
+        // Nearly all the boxes of a long document lie above or below the pointer.
+        if (const int top = canvas.y_of(box.y); top > y || top + static_cast<int>(box.h) <= y)
+            continue;
         const Rect rect = canvas.rect_of(box);
         if (Rect{rect.x - kGripStripWidth, rect.y, kGripStripWidth, rect.h}.contains(x, y) &&
             has_grip(canvas.doc.get(box.node).kind)) {
