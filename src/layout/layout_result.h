@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -117,6 +118,23 @@ struct ColumnHandle {
     float right_width = 0;
 };
 
+/// A block that a layout stepped over on its height hint, and the measurement that the hint was taken in.
+struct SteppedBlock {
+    NodeId node = kNoNode;
+    std::uint64_t measurement = 0;
+};
+
+/// Blocks stepped over together, whose boxes and entries in `LayoutResult::stepped_over` were copied from
+/// one record of what an earlier layout measured. The same record placed at the same x and y gives the
+/// same boxes and entries.
+struct SteppedRun {
+    std::shared_ptr<const void> source;
+    std::size_t first_box = 0;
+    std::size_t count = 0;
+    float x = 0;
+    float y = 0;
+};
+
 /// The part of a document that a view shows. One without height asks for the whole document.
 struct LayoutViewport {
     float top = 0;
@@ -171,7 +189,8 @@ struct LayoutResult {
     /// Some lines or blocks outside the band were left out.
     bool partial = false;
     /// The blocks that were stepped over on their height hints, whose insides have no boxes.
-    std::vector<NodeId> stepped_over;
+    std::vector<SteppedBlock> stepped_over;
+    std::vector<SteppedRun> stepped_runs;  ///< Of the blocks in `stepped_over`, those stepped over together.
     /// The band that was laid out in full; both 0 when the whole document was asked for.
     float band_top = 0;
     float band_bottom = 0;

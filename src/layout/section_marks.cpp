@@ -30,9 +30,9 @@ public:
         if (!memo_)
             return;
         stepped_over_.resize(boxes_.size());
-        for (NodeId id : layout.stepped_over)
-            if (doc.has(id))
-                stepped_over_[id] = true;
+        for (const SteppedBlock& block : layout.stepped_over)
+            if (doc.has(block.node))
+                stepped_over_[block.node] = block.measurement;
         kept_.reserve(memo_->blocks.size());
     }
 
@@ -95,16 +95,18 @@ private:
     }
 
     /// The inside of a block that the layout stepped over depends on nothing that its height hint does
-    /// not: a change to it, or to any hint inside it, has renewed the block's own.
+    /// not: a change to it, or to any hint inside it, has renewed the block's own. It is placed from the
+    /// block's top, so that what an earlier build found there holds wherever the block now begins.
     void visit_stepped_over(const Node& node, Context context, float y)
     {
-        const std::uint64_t measurement = inputs_.heights ? inputs_.heights->measurement(node.id) : 0;
-        if (!memo_ || measurement == 0 || !stepped_over_[node.id]) {
-            visit_children(node, context, y);
+        origin_ = y;
+        const std::uint64_t measurement = memo_ ? stepped_over_[node.id] : 0;
+        if (measurement == 0) {
+            visit_children(node, context, 0);
+            origin_ = 0;
             return;
         }
         const SectionMarkMemo::Block wanted{.measurement = measurement,
-                                            .y = y,
                                             .line_height = inputs_.line_height,
                                             .sections = context.sections,
                                             .nesting = context.nesting,
@@ -113,44 +115,46 @@ private:
             found != memo_->blocks.end() && fits(found->second, wanted)) {
             replay(found->second);
             kept_.insert(memo_->blocks.extract(found));
-            return;
+        } else {
+            recording_ = &(kept_[node.id] = wanted);
+            visit_children(node, context, 0);
+            recording_ = nullptr;
         }
-        SectionMarkMemo::Block& block = kept_[node.id] = wanted;
-        const std::size_t first_mark = marks_.size();
-        recording_ = &block.positions;
-        visit_children(node, context, y);
-        recording_ = nullptr;
-        block.marks.assign(marks_.begin() + static_cast<std::ptrdiff_t>(first_mark), marks_.end());
+        origin_ = 0;
     }
 
     static bool fits(const SectionMarkMemo::Block& kept, const SectionMarkMemo::Block& wanted)
     {
-        return kept.measurement == wanted.measurement && kept.y == wanted.y &&
-               kept.line_height == wanted.line_height && kept.sections == wanted.sections &&
-               kept.nesting == wanted.nesting && (kept.with_positions || !wanted.with_positions);
+        return kept.measurement == wanted.measurement && kept.line_height == wanted.line_height &&
+               kept.sections == wanted.sections && kept.nesting == wanted.nesting &&
+               (kept.with_positions || !wanted.with_positions);
     }
 
     void replay(const SectionMarkMemo::Block& block)
     {
-        marks_.insert(marks_.end(), block.marks.begin(), block.marks.end());
+        for (const SectionMark& mark : block.marks)
+            marks_.push_back({origin_ + mark.y, mark.level});
         if (positions_)
             for (const auto& [id, y] : block.positions)
-                positions_->try_emplace(id, y);
+                positions_->try_emplace(id, origin_ + y);
     }
 
     void place(NodeId id, float y)
     {
         if (!positions_)
             return;
-        positions_->try_emplace(id, y);
+        positions_->try_emplace(id, origin_ + y);
         if (recording_)
-            recording_->emplace_back(id, y);
+            recording_->positions.emplace_back(id, y);
     }
 
     void mark(const Node& node, int sections, float y)
     {
         const auto add = [&](int level, int otherwise) {
-            marks_.push_back({y, std::clamp(level >= 1 ? level : otherwise, 1, kMaxOutlineLevel)});
+            const int shown = std::clamp(level >= 1 ? level : otherwise, 1, kMaxOutlineLevel);
+            marks_.push_back({origin_ + y, shown});
+            if (recording_)
+                recording_->marks.push_back({y, shown});
         };
         if (is_section(node))
             add(doc_.get(first_heading_child(doc_, node.id)).level, sections + 1);
@@ -163,11 +167,39 @@ private:
     NodePositions* positions_;
     std::vector<const LayoutBox*> boxes_;  ///< By node id.
     SectionMarkMemo* memo_;
-    std::vector<bool> stepped_over_;                           ///< By node id.
+    std::vector<std::uint64_t> stepped_over_;  ///< The measurements of the blocks stepped over, by node id.
     std::unordered_map<NodeId, SectionMarkMemo::Block> kept_;  ///< What the memo holds after this build.
-    std::vector<std::pair<NodeId, float>>* recording_ = nullptr;
+    SectionMarkMemo::Block* recording_ = nullptr;
+    float origin_ = 0;  ///< The top of the block stepped over that is being walked, whose y are from it.
     std::vector<SectionMark> marks_;
 };
+
+/// A block stepped over is the one that its measurement was taken of, which the basis holds, and so is not
+/// read again: in a long document those are nearly all of the boxes. Its box comes just before it is
+/// listed as stepped over, and a run of them stands for all its boxes.
+void add_vouched_boxes(SectionMarkBasis& basis, const Document& doc, const LayoutResult& layout)
+{
+    const std::vector<SteppedBlock>& stepped = layout.stepped_over;
+    const std::vector<SteppedRun>& runs = layout.stepped_runs;
+    std::size_t next_stepped = 0;
+    std::size_t next_run = 0;
+    for (std::size_t index = 0; index < layout.boxes.size(); ++index) {
+        const LayoutBox& box = layout.boxes[index];
+        if (next_run < runs.size() && runs[next_run].first_box == index) {
+            const SteppedRun& run = runs[next_run++];
+            basis.runs.push_back({run.source.get(), run.x, run.y});
+            basis.run_sources.push_back(run.source);
+            index += run.count - 1;
+            next_stepped += run.count;
+        } else if (next_stepped < stepped.size() && stepped[next_stepped].node == box.node) {
+            basis.boxes.push_back({.node = box.node, .y = box.y, .h = box.h});
+            basis.stepped_over.emplace_back(box.node, stepped[next_stepped++].measurement);
+        } else {
+            const Node& node = doc.get(box.node);
+            basis.boxes.push_back({box.node, node.parent, node.kind, node.level, box.y, box.h});
+        }
+    }
+}
 
 }  // namespace
 
@@ -176,24 +208,16 @@ SectionMarkBasis section_mark_basis(const Document& doc, const LayoutResult& lay
 {
     SectionMarkBasis basis{.line_height = inputs.line_height,
                            .vouched = inputs.heights && inputs.heights->follows(doc)};
-    basis.boxes.reserve(layout.boxes.size());
-    // A block stepped over is the one that its measurement was taken of, which the basis holds, and so
-    // is not read again: in a long document those are nearly all of the boxes. Its box comes just
-    // before it is listed as stepped over.
-    std::size_t next_stepped = 0;
-    for (const LayoutBox& box : layout.boxes) {
-        if (basis.vouched && next_stepped < layout.stepped_over.size() &&
-            layout.stepped_over[next_stepped] == box.node) {
-            ++next_stepped;
-            basis.boxes.push_back({.node = box.node, .y = box.y, .h = box.h});
-            continue;
+    if (!basis.vouched) {
+        for (const LayoutBox& box : layout.boxes) {
+            const Node& node = doc.get(box.node);
+            basis.boxes.push_back({box.node, node.parent, node.kind, node.level, box.y, box.h});
         }
-        const Node& node = doc.get(box.node);
-        basis.boxes.push_back({box.node, node.parent, node.kind, node.level, box.y, box.h});
+        for (const SteppedBlock& block : layout.stepped_over)
+            basis.stepped_over.emplace_back(block.node, block.measurement);
+    } else {
+        add_vouched_boxes(basis, doc, layout);
     }
-    basis.stepped_over.reserve(layout.stepped_over.size());
-    for (const NodeId id : layout.stepped_over)
-        basis.stepped_over.emplace_back(id, inputs.heights ? inputs.heights->measurement(id) : 0);
     if (inputs.folded_sections) {
         basis.folded.assign(inputs.folded_sections->begin(), inputs.folded_sections->end());
         std::ranges::sort(basis.folded);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -27,12 +28,11 @@ using NodePositions = std::unordered_map<NodeId, float>;
 struct SectionMarkMemo {
     struct Block {
         std::uint64_t measurement = 0;  ///< Of the block's height hint.
-        float y = 0;
         float line_height = 0;
         int sections = 0;
         int nesting = 0;
         bool with_positions = false;
-        std::vector<SectionMark> marks;
+        std::vector<SectionMark> marks;  ///< From the block's top, as are the positions.
         std::vector<std::pair<NodeId, float>> positions;
     };
     std::unordered_map<NodeId, Block> blocks;
@@ -63,13 +63,28 @@ struct SectionMarkBasis {
 
         bool operator==(const Box&) const = default;
     };
+    /// Where blocks stepped over together were placed, each run standing for its boxes and measurements.
+    struct Run {
+        const void* source = nullptr;
+        float x = 0;
+        float y = 0;
+
+        bool operator==(const Run&) const = default;
+    };
     std::vector<Box> boxes;
     std::vector<std::pair<NodeId, std::uint64_t>> stepped_over;
+    std::vector<Run> runs;
+    /// Keeps the sources of `runs` alive, so that one of another basis is never at the same address.
+    std::vector<std::shared_ptr<const void>> run_sources;
     std::vector<NodeId> folded;  ///< In order.
     float line_height = 0;
     bool vouched = false;
 
-    bool operator==(const SectionMarkBasis&) const = default;
+    bool operator==(const SectionMarkBasis& other) const
+    {
+        return boxes == other.boxes && stepped_over == other.stepped_over && runs == other.runs &&
+               folded == other.folded && line_height == other.line_height && vouched == other.vouched;
+    }
 };
 
 SectionMarkBasis section_mark_basis(const Document& doc, const LayoutResult& layout,

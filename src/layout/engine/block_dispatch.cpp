@@ -152,24 +152,35 @@ LayoutBox own_box(std::span<const LayoutBox> added, const LayoutBox& whole)
     return own != added.rend() ? *own : whole;
 }
 
+/// Whether a hint may stand for a block in a column, among the neighbours that it has there.
+bool fits(const HeightHints::Hint& hint, Column column, Neighbours neighbours)
+{
+    return hint.advance >= 1 && hint.width == column.width && hint.neighbours == as_bits(neighbours);
+}
+
+/// Records a block as stepped over on its hint, and answers where it ends.
+float step_over(Pass& pass, NodeId id, const HeightHints::Hint& hint, Column column, float y)
+{
+    pass.out->boxes.push_back({id, column.x + hint.box_x, y + hint.box_y, hint.box_w, hint.box_h});
+    pass.out->stepped_over.push_back({id, hint.measurement});
+    return static_cast<float>(y + hint.advance);
+}
+
 /// Steps over a block if its hint says that it is out of sight; else lays it out and renews the hint.
 float skip_or_lay_out(Pass& pass, NodeId id, Column column, float y, Neighbours neighbours)
 {
-    HeightHints::Hint& hint = (*pass.request.height_hints)[id];
-    std::vector<LayoutBox>& boxes = pass.out->boxes;
-    if (hint.advance >= 1 && hint.width == column.width && hint.neighbours == as_bits(neighbours)) {
-        const auto bottom = static_cast<float>(y + hint.advance);
-        if (!pass.in_band(y, bottom)) {
-            boxes.push_back({id, column.x + hint.box_x, y + hint.box_y, hint.box_w, hint.box_h});
-            pass.out->stepped_over.push_back(id);
-            pass.out->partial = true;
-            return bottom;
-        }
+    HeightHints& hints = *pass.request.height_hints;
+    HeightHints::Hint& hint = hints[id];
+    if (fits(hint, column, neighbours) && !pass.in_band(y, static_cast<float>(y + hint.advance))) {
+        pass.out->partial = true;
+        return step_over(pass, id, hint, column, y);
     }
 
+    std::vector<LayoutBox>& boxes = pass.out->boxes;
     const std::size_t first_box = boxes.size();
     const std::size_t unsettled = pass.unsettled;
     const float bottom = layout_node(pass, id, column, y, neighbours);
+    hints.drop_run_of(hint);
     hint = {};
     if (pass.unsettled == unsettled && !pass.floats.any_below(bottom)) {
         const LayoutBox box = own_box(added_since(boxes, first_box), box_between(id, column, y, bottom));
@@ -183,6 +194,126 @@ float skip_or_lay_out(Pass& pass, NodeId id, Column column, float y, Neighbours 
                 .measurement = HeightHints::next_measurement()};
     }
     return bottom;
+}
+
+float lay_out_each(Pass& pass, std::span<const NodeId> ids, std::size_t begin, std::size_t end, Column column,
+                   float y)
+{
+    const bool hinted = pass.request.height_hints && !pass.scope.measuring;
+    for (std::size_t index = begin; index < end; ++index) {
+        const NodeId id = ids[index];
+        if (!pass.doc.has(id))
+            continue;
+        if (pass.floats.any_below(y) && clears_floats(pass.doc.get(id)))
+            y = pass.floats.clear(column, y);
+        const Neighbours neighbours = neighbours_of(pass.doc, ids, index);
+        // Beside a float, the height of a block depends on where it stands.
+        y = hinted && !pass.floats.any_below(y) ? skip_or_lay_out(pass, id, column, y, neighbours)
+                                                : layout_node(pass, id, column, y, neighbours);
+    }
+    return y;
+}
+
+// A flow this long is stepped over in runs of blocks, whose hints are kept side by side, so that a layout
+// reads neither the nodes nor the hints of the blocks out of sight one by one.
+constexpr std::size_t kLongFlow = 128;
+constexpr std::size_t kLongestRun = 128;
+
+/// Whether a run ends with a block: one in 32, picked by a hash of its id, so that a block put in or taken
+/// out changes only the run that it falls in.
+bool ends_run(NodeId id)
+{
+    return (id * 0x9E3779B97F4A7C15ull) >> 59 == 0;
+}
+
+/// Where the run that begins at `begin` ends, by the ids.
+std::size_t run_end(std::span<const NodeId> ids, std::size_t begin)
+{
+    const std::size_t last = std::min(ids.size(), begin + kLongestRun);
+    for (std::size_t index = begin; index < last; ++index)
+        if (ends_run(ids[index]))
+            return index + 1;
+    return last;
+}
+
+/// Whether the run kept for the blocks from `begin` on still fits them there, as each of its hints would.
+bool run_fits(const Pass& pass, const HeightHints::Run& run, std::span<const NodeId> ids, std::size_t begin,
+              Column column)
+{
+    const std::size_t end = begin + run.ids.size();
+    if (end > ids.size() || run.width != column.width || run.plain_lines != pass.doc.plain_lines ||
+        !std::ranges::equal(run.ids, ids.subspan(begin, run.ids.size())))
+        return false;
+    // A change to a block in the run drops it; only the blocks beside it can change its ends' spacing.
+    return as_bits(neighbours_of(pass.doc, ids, begin)) == run.hints.front().neighbours &&
+           as_bits(neighbours_of(pass.doc, ids, end - 1)) == run.hints.back().neighbours;
+}
+
+/// Where a run of blocks that begins at `y` ends.
+float run_bottom(const HeightHints::Run& run, float y)
+{
+    for (const HeightHints::Hint& hint : run.hints)
+        y = static_cast<float>(y + hint.advance);
+    return y;
+}
+
+/// Records the blocks of a run as stepped over, as `step_over` would one by one, and answers where it ends.
+float step_over_run(Pass& pass, std::shared_ptr<const HeightHints::Run> source, Column column, float y)
+{
+    const HeightHints::Run& run = *source;
+    pass.out->stepped_runs.push_back({.source = std::move(source),
+                                      .first_box = pass.out->boxes.size(),
+                                      .count = run.ids.size(),
+                                      .x = column.x,
+                                      .y = y});
+    for (std::size_t member = 0; member < run.ids.size(); ++member)
+        y = step_over(pass, run.ids[member], run.hints[member], column, y);
+    pass.out->partial = true;
+    return y;
+}
+
+/// Keeps the hints of the blocks from `begin` to `end` as a run, if each of them stands for its block
+/// where it was just laid out or stepped over, from `top` down to `bottom`.
+void keep_as_run(Pass& pass, std::span<const NodeId> ids, std::size_t begin, std::size_t end, Column column,
+                 float top, float bottom)
+{
+    HeightHints& hints = *pass.request.height_hints;
+    float y = top;
+    for (std::size_t index = begin; index < end; ++index) {
+        const NodeId id = ids[index];
+        if (!pass.doc.has(id))
+            return;
+        const HeightHints::Hint& hint = hints[id];
+        if (!fits(hint, column, neighbours_of(pass.doc, ids, index)))
+            return;
+        y = static_cast<float>(y + hint.advance);
+    }
+    if (y == bottom)
+        hints.keep_run(ids.subspan(begin, end - begin), column.width, pass.doc.plain_lines);
+}
+
+float lay_out_in_runs(Pass& pass, std::span<const NodeId> ids, Column column, float y)
+{
+    HeightHints& hints = *pass.request.height_hints;
+    for (std::size_t begin = 0; begin < ids.size();) {
+        const std::shared_ptr<const HeightHints::Run> run =
+            pass.floats.any_below(y) ? nullptr : hints.run(ids[begin]);
+        if (run && run_fits(pass, *run, ids, begin, column)) {
+            if (const float bottom = run_bottom(*run, y); !pass.in_band(y, bottom)) {
+                y = step_over_run(pass, run, column, y);
+                begin += run->ids.size();
+                continue;
+            }
+        }
+        const std::size_t end = run_end(ids, begin);
+        const bool settled = !pass.floats.any_below(y);
+        const float top = y;
+        y = lay_out_each(pass, ids, begin, end, column, y);
+        if (settled && !pass.floats.any_below(y))
+            keep_as_run(pass, ids, begin, end, column, top, y);
+        begin = end;
+    }
+    return y;
 }
 
 }  // namespace
@@ -202,18 +333,8 @@ float layout_node(Pass& pass, NodeId id, Column column, float y, Neighbours neig
 float layout_children_sequential(Pass& pass, std::span<const NodeId> ids, Column column, float y)
 {
     const bool hinted = pass.request.height_hints && !pass.scope.measuring;
-    for (std::size_t index = 0; index < ids.size(); ++index) {
-        const NodeId id = ids[index];
-        if (!pass.doc.has(id))
-            continue;
-        if (pass.floats.any_below(y) && clears_floats(pass.doc.get(id)))
-            y = pass.floats.clear(column, y);
-        const Neighbours neighbours = neighbours_of(pass.doc, ids, index);
-        // Beside a float, the height of a block depends on where it stands.
-        y = hinted && !pass.floats.any_below(y) ? skip_or_lay_out(pass, id, column, y, neighbours)
-                                                : layout_node(pass, id, column, y, neighbours);
-    }
-    return y;
+    return hinted && ids.size() >= kLongFlow ? lay_out_in_runs(pass, ids, column, y)
+                                             : lay_out_each(pass, ids, 0, ids.size(), column, y);
 }
 
 float layout_each(Pass& pass, std::span<const NodeId> ids, Column column, float y)
