@@ -29,16 +29,20 @@ void HeightHints::reset(NodeId id)
 
 void HeightHints::keep_run(std::span<const NodeId> ids, float width, bool plain_lines)
 {
-    auto run = std::make_shared<Run>(
-        Run{.width = width, .plain_lines = plain_lines, .ids = {ids.begin(), ids.end()}});
-    run->hints.reserve(ids.size());
+    auto run = std::make_shared<Run>(Run{.width = width,
+                                         .plain_lines = plain_lines,
+                                         .first_neighbours = (*this)[ids.front()].neighbours,
+                                         .last_neighbours = (*this)[ids.back()].neighbours,
+                                         .ids = {ids.begin(), ids.end()}});
+    run->members.reserve(ids.size());
     for (const NodeId id : ids) {
         Hint& hint = (*this)[id];
         // A block belongs to one run at most, so that writing its hint has one run to drop.
         if (hint.run != ids.front())
             drop_run_of(hint);
         hint.run = ids.front();
-        run->hints.push_back(hint);
+        run->members.push_back(
+            {hint.advance, hint.box_x, hint.box_y, hint.box_w, hint.box_h, hint.measurement});
     }
     runs_[ids.front()] = std::move(run);
 }

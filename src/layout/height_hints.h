@@ -40,10 +40,22 @@ public:
     /// Neighbouring blocks of one long flow whose hints are kept side by side, so that a layout steps
     /// over all of them reading nothing else. A change to any of their hints drops the run.
     struct Run {
+        /// What stepping over one of the blocks needs of its hint.
+        struct Member {
+            double advance = 0;
+            float box_x = 0;
+            float box_y = 0;
+            float box_w = 0;
+            float box_h = 0;
+            std::uint64_t measurement = 0;
+        };
         float width = 0;  ///< Of the column that they stood in.
         bool plain_lines = false;
+        std::uint8_t first_neighbours =
+            0;  ///< Of the first block and the last, which have neighbours outside.
+        std::uint8_t last_neighbours = 0;
         std::vector<NodeId> ids;
-        std::vector<Hint> hints;
+        std::vector<Member> members;
     };
 
     /// What all hints depend on.

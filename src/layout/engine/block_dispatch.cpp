@@ -1,6 +1,8 @@
 #include "layout/engine/block_dispatch.h"
 
 #include <algorithm>
+#include <memory>
+#include <optional>
 
 #include "layout/blocks/blocks.h"
 #include "layout/page_chrome.h"
@@ -158,8 +160,9 @@ bool fits(const HeightHints::Hint& hint, Column column, Neighbours neighbours)
     return hint.advance >= 1 && hint.width == column.width && hint.neighbours == as_bits(neighbours);
 }
 
-/// Records a block as stepped over on its hint, and answers where it ends.
-float step_over(Pass& pass, NodeId id, const HeightHints::Hint& hint, Column column, float y)
+/// Records a block as stepped over on its hint, or on a run's copy of it, and answers where it ends.
+template <typename Hint>
+float step_over(Pass& pass, NodeId id, const Hint& hint, Column column, float y)
 {
     pass.out->boxes.push_back({id, column.x + hint.box_x, y + hint.box_y, hint.box_w, hint.box_h});
     pass.out->stepped_over.push_back({id, hint.measurement});
@@ -245,30 +248,40 @@ bool run_fits(const Pass& pass, const HeightHints::Run& run, std::span<const Nod
         !std::ranges::equal(run.ids, ids.subspan(begin, run.ids.size())))
         return false;
     // A change to a block in the run drops it; only the blocks beside it can change its ends' spacing.
-    return as_bits(neighbours_of(pass.doc, ids, begin)) == run.hints.front().neighbours &&
-           as_bits(neighbours_of(pass.doc, ids, end - 1)) == run.hints.back().neighbours;
+    return as_bits(neighbours_of(pass.doc, ids, begin)) == run.first_neighbours &&
+           as_bits(neighbours_of(pass.doc, ids, end - 1)) == run.last_neighbours;
 }
 
-/// Where a run of blocks that begins at `y` ends.
-float run_bottom(const HeightHints::Run& run, float y)
+/// Makes room for `more` records at once, as a vector grows.
+template <typename Record>
+void grow_for(std::vector<Record>& records, std::size_t more)
 {
-    for (const HeightHints::Hint& hint : run.hints)
-        y = static_cast<float>(y + hint.advance);
-    return y;
+    if (records.capacity() - records.size() < more)
+        records.reserve(std::max(records.size() + more, 2 * records.capacity()));
 }
 
-/// Records the blocks of a run as stepped over, as `step_over` would one by one, and answers where it ends.
-float step_over_run(Pass& pass, std::shared_ptr<const HeightHints::Run> source, Column column, float y)
+/// Records the blocks of a run as stepped over, as `step_over` would one by one, if all of them are out of
+/// the band, and answers where they end; else records nothing.
+std::optional<float> step_over_run(Pass& pass, std::shared_ptr<const HeightHints::Run> source, Column column,
+                                   float y)
 {
     const HeightHints::Run& run = *source;
-    pass.out->stepped_runs.push_back({.source = std::move(source),
-                                      .first_box = pass.out->boxes.size(),
-                                      .count = run.ids.size(),
-                                      .x = column.x,
-                                      .y = y});
+    LayoutResult& out = *pass.out;
+    const SteppedRun place{.first_box = out.boxes.size(), .count = run.ids.size(), .x = column.x, .y = y};
+    const std::size_t first_stepped = out.stepped_over.size();
+    grow_for(out.boxes, run.ids.size());
+    grow_for(out.stepped_over, run.ids.size());
     for (std::size_t member = 0; member < run.ids.size(); ++member)
-        y = step_over(pass, run.ids[member], run.hints[member], column, y);
-    pass.out->partial = true;
+        y = step_over(pass, run.ids[member], run.members[member], column, y);
+    // Most runs lie far out of the band, and the few that reach into it are taken back.
+    if (pass.in_band(place.y, y)) {
+        out.boxes.resize(place.first_box);
+        out.stepped_over.resize(first_stepped);
+        return std::nullopt;
+    }
+    out.stepped_runs.push_back(place);
+    out.stepped_runs.back().source = std::move(source);
+    out.partial = true;
     return y;
 }
 
@@ -299,9 +312,10 @@ float lay_out_in_runs(Pass& pass, std::span<const NodeId> ids, Column column, fl
         const std::shared_ptr<const HeightHints::Run> run =
             pass.floats.any_below(y) ? nullptr : hints.run(ids[begin]);
         if (run && run_fits(pass, *run, ids, begin, column)) {
-            if (const float bottom = run_bottom(*run, y); !pass.in_band(y, bottom)) {
-                y = step_over_run(pass, run, column, y);
-                begin += run->ids.size();
+            const std::size_t count = run->ids.size();
+            if (const std::optional<float> bottom = step_over_run(pass, run, column, y)) {
+                y = *bottom;
+                begin += count;
                 continue;
             }
         }
