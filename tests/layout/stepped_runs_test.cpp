@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <map>
@@ -28,12 +29,19 @@ protected:
             add_block(block);
     }
 
+    static constexpr int kFloatedPicture = 150;
+
     NodeId make_block(int number)
     {
-        const std::array kinds{Heading, Paragraph, Paragraph, List, Quote, CodeBlock, Paragraph, Metadata};
-        const NodeKind kind = kinds[static_cast<std::size_t>(number) % kinds.size()];
+        const std::array kinds{Heading,   Paragraph, Paragraph, List,    Quote,
+                               CodeBlock, CodeBlock, Paragraph, Metadata};
+        const NodeKind kind =
+            number == kFloatedPicture ? Image : kinds[static_cast<std::size_t>(number) % kinds.size()];
         const NodeId block = doc.create(kind);
-        if (kind == List) {
+        if (kind == Image) {
+            // A picture beside which the blocks that follow are set, however far it is out of sight.
+            doc.edit(block).float_side = "right";
+        } else if (kind == List) {
             add(block, ListItem, "An item of a few words");
             add(block, ListItem, "Another item");
         } else {
@@ -140,7 +148,8 @@ protected:
         }
         std::map<std::tuple<std::uint32_t, std::uint32_t, std::uint32_t>, const PositionedGlyph*> glyphs;
         for (const PositionedGlyph& glyph : expected.glyphs)
-            glyphs.try_emplace({glyph.node, glyph.span, glyph.offset}, &glyph);
+            if (glyph.y >= kept.band_top - 100 && glyph.y <= kept.band_bottom + 100)
+                glyphs.try_emplace({glyph.node, glyph.span, glyph.offset}, &glyph);
         for (const PositionedGlyph& glyph : kept.glyphs) {
             const auto found = glyphs.find({glyph.node, glyph.span, glyph.offset});
             if (glyph.node == 0 || found == glyphs.end())
@@ -164,6 +173,8 @@ TEST_F(SteppedRuns, PlaceWhatAFullLayoutDoesAfterEveryChange)
 {
     for (std::uint32_t seed = 1; seed <= 4; ++seed) {
         random.seed(seed);
+        // Code blocks that follow one another join in a document of plain lines.
+        doc.plain_lines = seed % 2 == 0;
         for (int number = 0; number < 50; ++number) {
             step();
             expect_as_a_full_layout_places(number);
@@ -180,8 +191,10 @@ TEST_F(SteppedRuns, AreKeptForTheBlocksOutOfSight)
     request.viewport = {30000, 30500, 100};
     const LayoutResult far = engine.layout(doc, request);
     ASSERT_TRUE(far.partial);
-    // The top of the flow was laid out, and then stepped over, as a run.
-    EXPECT_NE(hints.run(doc.get(root).children.front()), nullptr);
+    // The top of the flow was laid out, and then stepped over, in runs, but for the blocks beside the float.
+    const std::vector<NodeId>& blocks = doc.get(root).children;
+    EXPECT_GT(std::ranges::count_if(blocks, [&](NodeId block) { return hints.run(block) != nullptr; }), 2);
+    EXPECT_FALSE(far.stepped_runs.empty());
     const LayoutResult again = engine.layout(doc, request);
     EXPECT_EQ(again.boxes, far.boxes);
 }
