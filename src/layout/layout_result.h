@@ -198,4 +198,23 @@ struct LayoutResult {
     std::uint64_t generation = 0;
 };
 
+/// The first box that passes a test, in order, of those that were not stepped over in runs: these lie out of
+/// the band, so that nothing in sight or under the pointer is among them. Null when none passes.
+template <typename Test>
+const LayoutBox* find_box_outside_runs(const LayoutResult& layout, Test test)
+{
+    const std::vector<LayoutBox>& boxes = layout.boxes;
+    std::size_t index = 0;
+    for (std::size_t run = 0; run <= layout.stepped_runs.size(); ++run) {
+        const bool last = run == layout.stepped_runs.size();
+        const std::size_t end = last ? boxes.size() : layout.stepped_runs[run].first_box;
+        for (; index < end; ++index)
+            if (test(boxes[index]))
+                return &boxes[index];
+        if (!last)
+            index += layout.stepped_runs[run].count;
+    }
+    return nullptr;
+}
+
 }  // namespace quorvel

@@ -84,17 +84,16 @@ void draw_idle_grip(const OverlayCanvas& canvas)
     const auto y = static_cast<int>(canvas.app.pointer_y);
     if (!canvas.area.contains(x, y))
         return;
-    for (const LayoutBox& box : canvas.layout.boxes) {
+    const LayoutBox* under = find_box_outside_runs(canvas.layout, [&](const LayoutBox& box) {
         // Nearly all the boxes of a long document lie above or below the pointer.
         if (const int top = canvas.y_of(box.y); top > y || top + static_cast<int>(box.h) <= y)
-            continue;
+            return false;
         const Rect rect = canvas.rect_of(box);
-        if (Rect{rect.x - kGripStripWidth, rect.y, kGripStripWidth, rect.h}.contains(x, y) &&
-            has_grip(canvas.doc.get(box.node).kind)) {
-            draw_grip_dots(canvas, rect, 3, {160, 158, 150});
-            return;
-        }
-    }
+        return Rect{rect.x - kGripStripWidth, rect.y, kGripStripWidth, rect.h}.contains(x, y) &&
+               has_grip(canvas.doc.get(box.node).kind);
+    });
+    if (under)
+        draw_grip_dots(canvas, canvas.rect_of(*under), 3, {160, 158, 150});
 }
 
 void draw_block_drag(const OverlayCanvas& canvas)

@@ -16,10 +16,10 @@ constexpr float kTaskBoxWidth = 26;
 template <typename Predicate>
 NodeId first_block(const Document& doc, const ViewPoint& at, Predicate matches)
 {
-    for (const LayoutBox& box : at.layout.boxes)
-        if (at.level_with(box) && matches(box, doc.get(box.node)))
-            return box.node;
-    return kNoNode;
+    const LayoutBox* found = find_box_outside_runs(at.layout, [&](const LayoutBox& box) {
+        return at.level_with(box) && matches(box, doc.get(box.node));
+    });
+    return found ? found->node : kNoNode;
 }
 
 }  // namespace
