@@ -5,6 +5,7 @@
 //   app_large_bench
 //   app_large_bench --opening SMALL-FILE FILE | --bookmarks SMALL-FILE BOOKMARKS-FILE   (one input)
 //   app_large_bench --typing-in-table SMALL-FILE TABLE-FILE                             (one table)
+//   app_large_bench --typing-past-room SMALL-FILE TABLE-FILE   (a sentence typed past its column's room)
 //
 // The program runs in the measuring process, on SDL's dummy driver with its software renderer, as its
 // tests drive it.
@@ -69,11 +70,9 @@ OpeningFigures start_with_bookmarks(const std::string& base_document, const std:
             .frame = frame_milliseconds(program)};
 }
 
-/// The milliseconds from a key to its pixels in a cell in the middle of a long table, with frames between
-/// the keys as when a person types; the median of several.
-double typing_in_table(const std::string& base_document, const std::string& table)
+/// Opens a long table with the caret in a cell in its middle.
+void open_in_a_cell(WholeApp& program, const std::string& base_document, const std::string& table)
 {
-    WholeApp program;
     program.open(base_document);
     program.open(table);
     program.go_to_middle();
@@ -81,13 +80,45 @@ double typing_in_table(const std::string& base_document, const std::string& tabl
     if (doc.get(doc.get(program.pane().sel.active.node).parent).kind != NodeKind::Row &&
         doc.get(program.pane().sel.active.node).kind != NodeKind::Cell)
         throw std::runtime_error("the caret is not in a cell of " + table);
+}
+
+double median(std::vector<double> samples)
+{
+    std::ranges::sort(samples);
+    return samples[samples.size() / 2];
+}
+
+/// The milliseconds from a key to its pixels in a cell in the middle of a long table, with frames between
+/// the keys as when a person types; the median of several.
+double typing_in_table(const std::string& base_document, const std::string& table)
+{
+    WholeApp program;
+    open_in_a_cell(program, base_document, table);
     std::vector<double> samples;
     for (int key = 0; key < kKeystrokesTimed; ++key) {
         samples.push_back(program.type("x"));
         program.run_frames(2);
     }
-    std::ranges::sort(samples);
-    return samples[samples.size() / 2];
+    return median(std::move(samples));
+}
+
+/// As `typing_in_table`, for the keys of a sentence typed into the cell once its words no longer fit the
+/// column and wrap.
+double typing_past_room(const std::string& base_document, const std::string& table)
+{
+    constexpr std::string_view kSentence = "a sentence typed into one cell of a long table, long enough to "
+                                           "wrap in its column, and on past that for some words more";
+    constexpr std::size_t kKeysBeforeTiming = kSentence.size() - kKeystrokesTimed;
+    WholeApp program;
+    open_in_a_cell(program, base_document, table);
+    std::vector<double> samples;
+    for (std::size_t key = 0; key < kSentence.size(); ++key) {
+        const double milliseconds = program.type(std::string(1, kSentence[key]));
+        if (key >= kKeysBeforeTiming)
+            samples.push_back(milliseconds);
+        program.run_frames(2);
+    }
+    return median(std::move(samples));
 }
 
 /// The figures of the one input named on a measuring process's command line.
@@ -159,15 +190,16 @@ LargeFigures measure_large()
     rows.push_back({.name = "20,000 bookmarks 50 folders deep",
                     .figures = opening_in_own_process({"--bookmarks", base, bookmarks}),
                     .start_target = kBookmarksStartTarget});
-    const auto typing = [&](std::string name, const std::string& file_name) {
+    const auto typing = [&](std::string name, const std::string& file_name, std::string measure) {
         std::optional<double> milliseconds;
         const std::string path = scratch.path() + "/documents/" + file_name;
-        if (const auto answer = output_of_own_process({"--typing-in-table", base, path}))
+        if (const auto answer = output_of_own_process({std::move(measure), base, path}))
             milliseconds = std::stod(*answer);
         figures.typing.push_back({std::move(name), milliseconds});
     };
-    typing("100,000 table rows, Markdown", "table.md");
-    typing("300,000 table rows, Markdown", "table-300.md");
+    typing("100,000 table rows, Markdown", "table.md", "--typing-in-table");
+    typing("300,000 table rows, Markdown", "table-300.md", "--typing-in-table");
+    typing("100,000 rows, past a column's room", "table.md", "--typing-past-room");
     return figures;
 }
 
@@ -202,10 +234,13 @@ void print_large_table(const LargeFigures& figures)
 int main(int argc, char** argv)
 {
     using namespace quorvel::app;
+    const auto print_milliseconds = [](double milliseconds) { std::printf("%f\n", milliseconds); };
     if (argc == 4 && std::string_view(argv[1]) == "--typing-in-table")
         return measure_then_print(
-            "app_large_bench", [&] { return typing_in_table(argv[2], argv[3]); },
-            [](double milliseconds) { std::printf("%f\n", milliseconds); });
+            "app_large_bench", [&] { return typing_in_table(argv[2], argv[3]); }, print_milliseconds);
+    if (argc == 4 && std::string_view(argv[1]) == "--typing-past-room")
+        return measure_then_print(
+            "app_large_bench", [&] { return typing_past_room(argv[2], argv[3]); }, print_milliseconds);
     if (argc == 4)
         return measure_then_print(
             "app_large_bench", [&] { return measure_one(argv[1], argv[2], argv[3]); }, print_figures);

@@ -1,10 +1,12 @@
 #include <algorithm>
 #include <cstddef>
+#include <optional>
 #include <utility>
 #include <vector>
 
 #include <benchmark/benchmark.h>
 
+#include "large_inputs.h"
 #include "layout/layout_engine.h"
 #include "markup/markup.h"
 #include "ordinary_markup.h"
@@ -103,12 +105,52 @@ void scroll_one_block(benchmark::State& state)
     scroll_through(state, view);
 }
 
+/// The first view of a table of many short rows, which plans the whole table: in an engine that has kept
+/// no plan, as when the file has just been opened.
+void first_layout_of_long_table(benchmark::State& state)
+{
+    const Document doc =
+        parse_markup(app::long_table(static_cast<std::size_t>(state.range(0)), app::TableFormat::Markdown));
+    std::optional<View> view;
+    for (auto _ : state) {
+        state.PauseTiming();
+        view.emplace(doc);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(view->show(0).height);
+    }
+}
+
+/// The same, for a table in which no two cells read alike, such as one of names and serial numbers.
+void first_layout_of_distinct_table(benchmark::State& state)
+{
+    const auto rows = static_cast<std::size_t>(state.range(0));
+    std::string text = "|n|a|b|c|d|\n|-|-|-|-|-|\n";
+    for (std::size_t row = 0; row < rows; ++row) {
+        const std::string n = std::to_string(row);
+        text += "|" + n + "|a" + n + "|" + std::to_string(row * 7 + 3) + "|x" + n + "y|word" + n + "|\n";
+    }
+    const Document doc = parse_markup(text);
+    std::optional<View> view;
+    for (auto _ : state) {
+        state.PauseTiming();
+        view.emplace(doc);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(view->show(0).height);
+    }
+}
+
 BENCHMARK(cmark_yardstick)->Unit(benchmark::kMillisecond);
 BENCHMARK(first_layout)->ArgName("megabytes")->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(whole_layout)->ArgName("megabytes")->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(keystroke)->ArgName("megabytes")->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(scroll)->ArgName("megabytes")->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(scroll_one_block)->Unit(benchmark::kMillisecond);
+BENCHMARK(first_layout_of_long_table)
+    ->ArgName("rows")
+    ->Arg(100'000)
+    ->Arg(300'000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(first_layout_of_distinct_table)->ArgName("rows")->Arg(100'000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace quorvel

@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include "document/document.h"
+#include "large_inputs.h"
 #include "markup/markup.h"
 #include "ordinary_markup.h"
 
@@ -13,9 +14,8 @@ namespace {
 
 /// Times the building of a tree and not its freeing, which for a large one measures only cache misses.
 template <class Build>
-void time_building(benchmark::State& state, Build build)
+void time_building(benchmark::State& state, Build build, const std::string& text)
 {
-    const std::string text = ordinary_markup(static_cast<std::size_t>(state.range(0)) * kMegabyte);
     for (auto _ : state) {
         {
             auto tree = build(text);
@@ -27,15 +27,27 @@ void time_building(benchmark::State& state, Build build)
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
 }
 
+std::string ordinary_text(const benchmark::State& state)
+{
+    return ordinary_markup(static_cast<std::size_t>(state.range(0)) * kMegabyte);
+}
+
 void cmark_parse(benchmark::State& state)
 {
-    time_building(state, cmark_tree);
+    time_building(state, cmark_tree, ordinary_text(state));
 }
 
 /// One megabyte must stay within 1.5 times `cmark_parse`, and ten within twelve times one.
 void parse(benchmark::State& state)
 {
-    time_building(state, parse_markup);
+    time_building(state, parse_markup, ordinary_text(state));
+}
+
+/// A table of many rows of five short cells.
+void parse_long_table(benchmark::State& state)
+{
+    const auto rows = static_cast<std::size_t>(state.range(0));
+    time_building(state, parse_markup, app::long_table(rows, app::TableFormat::Markdown));
 }
 
 void serialize(benchmark::State& state)
@@ -65,6 +77,7 @@ void serialize_headed_messages(benchmark::State& state)
 
 BENCHMARK(cmark_parse)->ArgName("megabytes")->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(parse)->ArgName("megabytes")->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(parse_long_table)->ArgName("rows")->Arg(100'000)->Arg(300'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(serialize)->Unit(benchmark::kMillisecond);
 BENCHMARK(serialize_headed_messages)
     ->ArgName("messages")

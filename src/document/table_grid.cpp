@@ -1,7 +1,9 @@
 #include "document/table_grid.h"
 
 #include <algorithm>
+#include <span>
 #include <utility>
+#include <vector>
 
 namespace quorvel {
 namespace {
@@ -9,6 +11,8 @@ namespace {
 struct SpanLimits {
     std::uint32_t columns = 1;
     std::uint32_t rows = 1;
+
+    bool operator==(const SpanLimits&) const = default;
 };
 
 constexpr SpanLimits kFullSpans{.columns = kMaxColspan, .rows = kMaxRowspan};
@@ -75,8 +79,24 @@ void occupy(Placing& placing, const GridCell& cell)
     placing.grid.columns = std::max(placing.grid.columns, cell.col + cell.colspan);
 }
 
+/// A cell of the row being placed, with the spans that it asks for.
+struct RowCell {
+    NodeId node = kNoNode;
+    int rowspan = 1;
+    int colspan = 1;
+};
+
+/// The cells among a row's children, read once: a long table's nodes are too many to stay at hand.
+void read_row_cells(const Document& doc, const Node& row, std::vector<RowCell>& cells)
+{
+    cells.clear();
+    for (const NodeId id : row.children)
+        if (const Node& node = doc.get(id); node.kind == NodeKind::Cell)
+            cells.push_back({id, node.rowspan, node.colspan});
+}
+
 /// Places a row's cells from the left; false at the first that would make the grid too large.
-bool place_row(Placing& placing, const Document& doc, std::uint32_t row, SpanLimits limits)
+bool place_row_cells(Placing& placing, std::span<const RowCell> cells, std::uint32_t row, SpanLimits limits)
 {
     const std::size_t max_columns = kMaxTableSlots / placing.grid.rows.size();
     const auto rows_left = static_cast<std::uint32_t>(placing.grid.rows.size() - row);
@@ -84,22 +104,18 @@ bool place_row(Placing& placing, const Document& doc, std::uint32_t row, SpanLim
     // Without spans from the rows above, the cells' own spans make the row's width, and the slots have
     // room for it at once.
     std::size_t own_width = 0;
-    for (const NodeId id : doc.get(placing.grid.rows[row]).children)
-        if (const Node& node = doc.get(id); node.kind == NodeKind::Cell)
-            own_width += granted_span(node.colspan, limits.columns);
+    for (const RowCell& cell : cells)
+        own_width += granted_span(cell.colspan, limits.columns);
     placing.make_room(std::min(own_width, max_columns), max_columns);
 
     std::uint32_t next_col = 0;
-    for (const NodeId id : doc.get(placing.grid.rows[row]).children) {
-        const Node& node = doc.get(id);
-        if (node.kind != NodeKind::Cell)
-            continue;
+    for (const RowCell& asked : cells) {
         GridCell cell{
-            .node = id,
+            .node = asked.node,
             .row = row,
             .col = next_col,
-            .rowspan = granted_span(node.rowspan, std::min(limits.rows, rows_left)),
-            .colspan = granted_span(node.colspan, limits.columns),
+            .rowspan = granted_span(asked.rowspan, std::min(limits.rows, rows_left)),
+            .colspan = granted_span(asked.colspan, limits.columns),
         };
         move_past_taken_slots(cell, placing);
         next_col = cell.col + cell.colspan;
@@ -111,29 +127,77 @@ bool place_row(Placing& placing, const Document& doc, std::uint32_t row, SpanLim
     return true;
 }
 
-/// Fills an empty grid, and tells whether every cell found a place.
-bool place_cells(Placing& placing, const Document& doc, SpanLimits limits)
+}  // namespace
+
+struct TableGridBuilder::State {
+    Placing placing;
+    SpanLimits limits = kFullSpans;
+    std::uint32_t next_row = 0;
+    std::size_t most_cells = 0;
+    std::vector<RowCell> row_cells{};
+};
+
+TableGridBuilder::TableGridBuilder(const Document& doc, NodeId table)
+    : doc_(doc), state_(std::make_unique<State>())
 {
-    bool complete = true;
-    for (std::uint32_t row = 0; row < placing.grid.rows.size(); ++row)
-        complete &= place_row(placing, doc, row, limits);
-    return complete;
+    std::vector<NodeId> rows;
+    for (const NodeId id : doc.get(table).children) {
+        if (const Node& row = doc.get(id); row.kind == NodeKind::Row) {
+            rows.push_back(id);
+            state_->most_cells += row.children.size();
+        }
+    }
+    state_->placing = grid_of_rows(std::move(rows));
 }
 
-}  // namespace
+TableGridBuilder::~TableGridBuilder() = default;
+
+bool TableGridBuilder::done() const
+{
+    return state_->next_row == state_->placing.grid.rows.size();
+}
+
+std::size_t TableGridBuilder::most_cells() const
+{
+    return state_->most_cells;
+}
+
+std::span<const NodeId> TableGridBuilder::rows() const
+{
+    return state_->placing.grid.rows;
+}
+
+bool TableGridBuilder::place_row()
+{
+    State& state = *state_;
+    const std::uint32_t row = state.next_row++;
+    read_row_cells(doc_, doc_.get(state.placing.grid.rows[row]), state.row_cells);
+    if (place_row_cells(state.placing, state.row_cells, row, state.limits) || state.limits == kSingleSlots)
+        return true;
+    state.placing = grid_of_rows(std::move(state.placing.grid.rows));
+    state.limits = kSingleSlots;
+    state.next_row = 0;
+    return false;
+}
+
+std::vector<GridCell>& TableGridBuilder::placed()
+{
+    return state_->placing.grid.cells;
+}
+
+TableGrid TableGridBuilder::finish()
+{
+    state_->placing.close_up();
+    return std::move(state_->placing.grid);
+}
 
 TableGrid build_table_grid(const Document& doc, NodeId table)
 {
-    std::vector<NodeId> rows = doc.get(table).children;
-    std::erase_if(rows, [&](NodeId id) { return doc.get(id).kind != NodeKind::Row; });
-
-    Placing placing = grid_of_rows(std::move(rows));
-    if (!place_cells(placing, doc, kFullSpans)) {
-        placing = grid_of_rows(std::move(placing.grid.rows));
-        place_cells(placing, doc, kSingleSlots);
-    }
-    placing.close_up();
-    return std::move(placing.grid);
+    TableGridBuilder builder(doc, table);
+    builder.placed().reserve(builder.most_cells());
+    while (!builder.done())
+        builder.place_row();
+    return builder.finish();
 }
 
 }  // namespace quorvel

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -47,5 +48,36 @@ struct TableGrid {
 /// Places the cells of a table. If their spans would take more than `kMaxTableSlots`, every cell gets a
 /// single slot, and only a cell that finds no column even then is left out.
 TableGrid build_table_grid(const Document& doc, NodeId table);
+
+/// Places the cells of a table a row at a time, as `build_table_grid` does, for a reader of a long table
+/// that looks at each row's cells while their nodes are at hand.
+class TableGridBuilder {
+public:
+    TableGridBuilder(const Document& doc, NodeId table);
+    ~TableGridBuilder();
+    TableGridBuilder(const TableGridBuilder&) = delete;
+    TableGridBuilder& operator=(const TableGridBuilder&) = delete;
+
+    bool done() const;               ///< Every row is placed.
+    std::size_t most_cells() const;  ///< The children of the rows, which no more cells can be.
+    std::span<const NodeId> rows() const;
+
+    /// Places the next row's cells at the end of `placed()`. False where their spans make the grid too
+    /// large: the grid then starts again from the first row, with every cell in a single slot, and the
+    /// cells placed before leave `placed()`.
+    bool place_row();
+
+    /// The cells placed, row by row from the left. A reader may take them; the grid keeps its slots.
+    std::vector<GridCell>& placed();
+
+    /// The grid of every row, with the cells still in `placed()`.
+    TableGrid finish();
+
+private:
+    struct State;
+
+    const Document& doc_;
+    std::unique_ptr<State> state_;
+};
 
 }  // namespace quorvel

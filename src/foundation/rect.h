@@ -1,5 +1,8 @@
 #pragma once
 
+#include <span>
+#include <vector>
+
 namespace quorvel {
 
 /// A rectangle in window pixels.
@@ -17,5 +20,8 @@ struct Rect {
     Rect grown(int dx, int dy) const { return {x - dx, y - dy, w + 2 * dx, h + 2 * dy}; }
     bool operator==(const Rect&) const = default;
 };
+
+/// The parts of a rectangle that none of the others cover, which must not overlap one another.
+std::vector<Rect> uncovered(const Rect& whole, std::span<const Rect> covers);
 
 }  // namespace quorvel

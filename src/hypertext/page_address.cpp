@@ -29,13 +29,21 @@ std::string page_address(std::string_view page)
 {
     if (!looks_like_local_path(page))
         return std::string(page);
+    // The chrome asks for the address of the page in view several times a frame, and the answer depends on
+    // nothing but the path.
+    thread_local std::string last_path;
+    thread_local std::string last_address;
+    if (page == last_path && !last_address.empty())
+        return last_address;
     std::filesystem::path path(page);
     if (path.is_relative()) {
         if (!working_directory())
             return std::string(page);
         path = *working_directory() / path;
     }
-    return file_url(path.lexically_normal().generic_string());
+    last_path = page;
+    last_address = file_url(path.lexically_normal().generic_string());
+    return last_address;
 }
 
 std::string canonical_address(std::string_view address)

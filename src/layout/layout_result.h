@@ -63,6 +63,13 @@ struct LineStart {
     float y = 0;  ///< The baseline.
 };
 
+/// The boxes numbered from `first` up to but not including `end`, which follow one another down the page
+/// without overlapping: the rows of a table.
+struct BoxRun {
+    std::uint32_t first = 0;
+    std::uint32_t end = 0;
+};
+
 /// A picture, or the room kept for one.
 struct PositionedImage {
     NodeId node = kNoNode;
@@ -124,17 +131,6 @@ struct SteppedBlock {
     std::uint64_t measurement = 0;
 };
 
-/// Blocks stepped over together, whose boxes and entries in `LayoutResult::stepped_over` were copied from
-/// one record of what an earlier layout measured. The same record placed at the same x and y gives the
-/// same boxes and entries.
-struct SteppedRun {
-    std::shared_ptr<const void> source;
-    std::size_t first_box = 0;
-    std::size_t count = 0;
-    float x = 0;
-    float y = 0;
-};
-
 /// The part of a document that a view shows. One without height asks for the whole document.
 struct LayoutViewport {
     float top = 0;
@@ -160,6 +156,7 @@ struct LayoutResult {
     std::vector<std::string> links;          ///< Addresses found in the text.
     std::vector<LineStart> line_starts;
     std::vector<LayoutBox> boxes;  ///< Of the blocks, each after those inside it.
+    std::vector<BoxRun> box_runs;  ///< In order; see `find_box_level_with`.
     std::vector<PositionedImage> images;
     std::vector<PositionedMath> math;
 
@@ -190,31 +187,11 @@ struct LayoutResult {
     bool partial = false;
     /// The blocks that were stepped over on their height hints, whose insides have no boxes.
     std::vector<SteppedBlock> stepped_over;
-    std::vector<SteppedRun> stepped_runs;  ///< Of the blocks in `stepped_over`, those stepped over together.
     /// The band that was laid out in full; both 0 when the whole document was asked for.
     float band_top = 0;
     float band_bottom = 0;
     /// Equal in two results only if they are the same layout.
     std::uint64_t generation = 0;
 };
-
-/// The first box that passes a test, in order, of those that were not stepped over in runs: these lie out of
-/// the band, so that nothing in sight or under the pointer is among them. Null when none passes.
-template <typename Test>
-const LayoutBox* find_box_outside_runs(const LayoutResult& layout, Test test)
-{
-    const std::vector<LayoutBox>& boxes = layout.boxes;
-    std::size_t index = 0;
-    for (std::size_t run = 0; run <= layout.stepped_runs.size(); ++run) {
-        const bool last = run == layout.stepped_runs.size();
-        const std::size_t end = last ? boxes.size() : layout.stepped_runs[run].first_box;
-        for (; index < end; ++index)
-            if (test(boxes[index]))
-                return &boxes[index];
-        if (!last)
-            index += layout.stepped_runs[run].count;
-    }
-    return nullptr;
-}
 
 }  // namespace quorvel

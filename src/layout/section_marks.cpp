@@ -17,13 +17,21 @@ bool is_section(const Node& node)
     return node.kind == NodeKind::Section || node.kind == NodeKind::Article;
 }
 
+bool makes_mark(const Node& node)
+{
+    return is_section(node) || is_heading_kind(node.kind);
+}
+
 class MarkWalk {
 public:
     MarkWalk(const Document& doc, const LayoutResult& layout, const SectionMarkInputs& inputs,
              NodePositions* positions)
         : doc_(doc), inputs_(inputs), positions_(positions), boxes_(doc.next_id()),
-          memo_(inputs.memo && inputs.heights && inputs.heights->follows(doc) ? inputs.memo : nullptr)
+          memo_(inputs.memo && inputs.heights && inputs.heights->follows(doc) ? inputs.memo : nullptr),
+          outline_(inputs.memo && !positions ? &inputs.memo->outline : nullptr)
     {
+        if (outline_)
+            outline_->count(doc);
         for (const LayoutBox& box : layout.boxes)
             if (doc.has(box.node) && !boxes_[box.node])
                 boxes_[box.node] = &box;
@@ -32,7 +40,7 @@ public:
         stepped_over_.resize(boxes_.size());
         for (const SteppedBlock& block : layout.stepped_over)
             if (doc.has(block.node))
-                stepped_over_[block.node] = block.measurement;
+                stepped_over_[block.node] = true;
         kept_.reserve(memo_->blocks.size());
     }
 
@@ -66,6 +74,9 @@ private:
         }
         if (box)
             y = box->y;
+        // A box that holds no section or heading ends where it ends, whatever is inside it.
+        if (box && outline_ && outline_->of(id) == 0)
+            return box->y + box->h;
         place(id, y);
         mark(node, context.sections, y);
 
@@ -95,18 +106,16 @@ private:
     }
 
     /// The inside of a block that the layout stepped over depends on nothing that its height hint does
-    /// not: a change to it, or to any hint inside it, has renewed the block's own. It is placed from the
-    /// block's top, so that what an earlier build found there holds wherever the block now begins.
+    /// not: a change to it, or to any hint inside it, has renewed the block's own.
     void visit_stepped_over(const Node& node, Context context, float y)
     {
-        origin_ = y;
-        const std::uint64_t measurement = memo_ ? stepped_over_[node.id] : 0;
-        if (measurement == 0) {
-            visit_children(node, context, 0);
-            origin_ = 0;
+        const std::uint64_t measurement = inputs_.heights ? inputs_.heights->measurement(node.id) : 0;
+        if (!memo_ || measurement == 0 || !stepped_over_[node.id]) {
+            visit_children(node, context, y);
             return;
         }
         const SectionMarkMemo::Block wanted{.measurement = measurement,
+                                            .y = y,
                                             .line_height = inputs_.line_height,
                                             .sections = context.sections,
                                             .nesting = context.nesting,
@@ -115,46 +124,44 @@ private:
             found != memo_->blocks.end() && fits(found->second, wanted)) {
             replay(found->second);
             kept_.insert(memo_->blocks.extract(found));
-        } else {
-            recording_ = &(kept_[node.id] = wanted);
-            visit_children(node, context, 0);
-            recording_ = nullptr;
+            return;
         }
-        origin_ = 0;
+        SectionMarkMemo::Block& block = kept_[node.id] = wanted;
+        const std::size_t first_mark = marks_.size();
+        recording_ = &block.positions;
+        visit_children(node, context, y);
+        recording_ = nullptr;
+        block.marks.assign(marks_.begin() + static_cast<std::ptrdiff_t>(first_mark), marks_.end());
     }
 
     static bool fits(const SectionMarkMemo::Block& kept, const SectionMarkMemo::Block& wanted)
     {
-        return kept.measurement == wanted.measurement && kept.line_height == wanted.line_height &&
-               kept.sections == wanted.sections && kept.nesting == wanted.nesting &&
-               (kept.with_positions || !wanted.with_positions);
+        return kept.measurement == wanted.measurement && kept.y == wanted.y &&
+               kept.line_height == wanted.line_height && kept.sections == wanted.sections &&
+               kept.nesting == wanted.nesting && (kept.with_positions || !wanted.with_positions);
     }
 
     void replay(const SectionMarkMemo::Block& block)
     {
-        for (const SectionMark& mark : block.marks)
-            marks_.push_back({origin_ + mark.y, mark.level});
+        marks_.insert(marks_.end(), block.marks.begin(), block.marks.end());
         if (positions_)
             for (const auto& [id, y] : block.positions)
-                positions_->try_emplace(id, origin_ + y);
+                positions_->try_emplace(id, y);
     }
 
     void place(NodeId id, float y)
     {
         if (!positions_)
             return;
-        positions_->try_emplace(id, origin_ + y);
+        positions_->try_emplace(id, y);
         if (recording_)
-            recording_->positions.emplace_back(id, y);
+            recording_->emplace_back(id, y);
     }
 
     void mark(const Node& node, int sections, float y)
     {
         const auto add = [&](int level, int otherwise) {
-            const int shown = std::clamp(level >= 1 ? level : otherwise, 1, kMaxOutlineLevel);
-            marks_.push_back({origin_ + y, shown});
-            if (recording_)
-                recording_->marks.push_back({y, shown});
+            marks_.push_back({y, std::clamp(level >= 1 ? level : otherwise, 1, kMaxOutlineLevel)});
         };
         if (is_section(node))
             add(doc_.get(first_heading_child(doc_, node.id)).level, sections + 1);
@@ -167,62 +174,85 @@ private:
     NodePositions* positions_;
     std::vector<const LayoutBox*> boxes_;  ///< By node id.
     SectionMarkMemo* memo_;
-    std::vector<std::uint64_t> stepped_over_;  ///< The measurements of the blocks stepped over, by node id.
+    /// Unless the positions of nodes are asked for, which every node has.
+    SubtreeTally<OutlineCounting>* outline_;
+    std::vector<bool> stepped_over_;                           ///< By node id.
     std::unordered_map<NodeId, SectionMarkMemo::Block> kept_;  ///< What the memo holds after this build.
-    SectionMarkMemo::Block* recording_ = nullptr;
-    float origin_ = 0;  ///< The top of the block stepped over that is being walked, whose y are from it.
+    std::vector<std::pair<NodeId, float>>* recording_ = nullptr;
     std::vector<SectionMark> marks_;
 };
 
-/// A block stepped over is the one that its measurement was taken of, which the basis holds, and so is not
-/// read again: in a long document those are nearly all of the boxes. Its box comes just before it is
-/// listed as stepped over, and a run of them stands for all its boxes.
-void add_vouched_boxes(SectionMarkBasis& basis, const Document& doc, const LayoutResult& layout)
+bool vouches(const Document& doc, const SectionMarkInputs& inputs)
 {
-    const std::vector<SteppedBlock>& stepped = layout.stepped_over;
-    const std::vector<SteppedRun>& runs = layout.stepped_runs;
-    std::size_t next_stepped = 0;
-    std::size_t next_run = 0;
-    for (std::size_t index = 0; index < layout.boxes.size(); ++index) {
-        const LayoutBox& box = layout.boxes[index];
-        if (next_run < runs.size() && runs[next_run].first_box == index) {
-            const SteppedRun& run = runs[next_run++];
-            basis.runs.push_back({run.source.get(), run.x, run.y});
-            basis.run_sources.push_back(run.source);
-            index += run.count - 1;
-            next_stepped += run.count;
-        } else if (next_stepped < stepped.size() && stepped[next_stepped].node == box.node) {
-            basis.boxes.push_back({.node = box.node, .y = box.y, .h = box.h});
-            basis.stepped_over.emplace_back(box.node, stepped[next_stepped++].measurement);
-        } else {
-            const Node& node = doc.get(box.node);
-            basis.boxes.push_back({box.node, node.parent, node.kind, node.level, box.y, box.h});
-        }
-    }
+    return inputs.heights && inputs.heights->follows(doc);
+}
+
+std::vector<NodeId> folded_in_order(const SectionMarkInputs& inputs)
+{
+    if (!inputs.folded_sections)
+        return {};
+    std::vector<NodeId> folded(inputs.folded_sections->begin(), inputs.folded_sections->end());
+    std::ranges::sort(folded);
+    return folded;
+}
+
+/// Whether every node that differs between the two states is in both, with the kind, level and parent it
+/// had, and a section with the children it had, whose first heading gives its mark: so that where the
+/// boxes are the same, the marks are too, and the nodes that have no box are placed as they were.
+bool same_outline_nodes(const Document& earlier, const Document& now)
+{
+    return now.nodes.differences(earlier.nodes, [&](std::size_t index) {
+        const NodeId id = index + 1;
+        if (!earlier.has(id) || !now.has(id))
+            return false;
+        const Node& before = earlier.get(id);
+        const Node& after = now.get(id);
+        return before.kind == after.kind && before.level == after.level && before.parent == after.parent &&
+               (!is_section(before) || before.children == after.children);
+    });
 }
 
 }  // namespace
 
+std::uint32_t OutlineCounting::own(const Node& node)
+{
+    return makes_mark(node) ? 1 : 0;
+}
+
+void OutlineCounting::add(std::uint32_t& sum, const Node&, std::uint32_t child)
+{
+    sum += child;
+}
+
 SectionMarkBasis section_mark_basis(const Document& doc, const LayoutResult& layout,
                                     const SectionMarkInputs& inputs)
 {
-    SectionMarkBasis basis{.line_height = inputs.line_height,
-                           .vouched = inputs.heights && inputs.heights->follows(doc)};
-    if (!basis.vouched) {
-        for (const LayoutBox& box : layout.boxes) {
-            const Node& node = doc.get(box.node);
-            basis.boxes.push_back({box.node, node.parent, node.kind, node.level, box.y, box.h});
-        }
-        for (const SteppedBlock& block : layout.stepped_over)
-            basis.stepped_over.emplace_back(block.node, block.measurement);
-    } else {
-        add_vouched_boxes(basis, doc, layout);
-    }
-    if (inputs.folded_sections) {
-        basis.folded.assign(inputs.folded_sections->begin(), inputs.folded_sections->end());
-        std::ranges::sort(basis.folded);
-    }
+    SectionMarkBasis basis{.line_height = inputs.line_height, .vouched = vouches(doc, inputs), .doc = doc};
+    basis.boxes.reserve(layout.boxes.size());
+    for (const LayoutBox& box : layout.boxes)
+        basis.boxes.push_back({box.node, box.y, box.h});
+    basis.stepped_over.reserve(layout.stepped_over.size());
+    for (const SteppedBlock& block : layout.stepped_over)
+        basis.stepped_over.emplace_back(block.node, block.measurement);
+    basis.folded = folded_in_order(inputs);
     return basis;
+}
+
+bool section_marks_hold(const SectionMarkBasis& basis, const Document& doc, const LayoutResult& layout,
+                        const SectionMarkInputs& inputs)
+{
+    if (!basis.vouched || !vouches(doc, inputs) || basis.line_height != inputs.line_height)
+        return false;
+    const auto same_place = [](const SectionMarkBasis::Box& kept, const LayoutBox& box) {
+        return kept.node == box.node && kept.y == box.y && kept.h == box.h;
+    };
+    const auto same_measurement = [](const std::pair<NodeId, std::uint64_t>& kept,
+                                     const SteppedBlock& block) {
+        return kept.first == block.node && kept.second == block.measurement;
+    };
+    return std::ranges::equal(basis.boxes, layout.boxes, same_place) &&
+           std::ranges::equal(basis.stepped_over, layout.stepped_over, same_measurement) &&
+           basis.folded == folded_in_order(inputs) && same_outline_nodes(basis.doc, doc);
 }
 
 std::vector<SectionMark> build_section_marks(const Document& doc, const LayoutResult& layout,

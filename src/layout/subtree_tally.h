@@ -26,6 +26,13 @@ public:
     /// The sum of the whole tree.
     const Sum& count(const Document& doc);
 
+    /// The sum of the subtree of a node in the tree, as of the last `count`.
+    const Sum& of(NodeId id) const
+    {
+        static const Sum kNothing{};
+        return id >= 1 && id <= entries_.size() ? entries_[id - 1] : kNothing;
+    }
+
 private:
     /// The sums of runs of the children of a node that has very many, such as the top of a long document,
     /// so that a change below one child adds up that child's run and the runs, not every child.

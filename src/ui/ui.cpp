@@ -165,21 +165,19 @@ void Ui::prepare_render()
     backend_->stage = Backend::Stage::Prepared;
 }
 
-std::vector<Rect> Ui::render_embedded_panel(SDL_Renderer* renderer, UiPanelLayer layer)
+void Ui::render_embedded_panel(SDL_Renderer* renderer, UiPanelLayer layer, WindowCopies* copies)
 {
     if (ready() && backend_->stage == Backend::Stage::Prepared && layer != UiPanelLayer::Main)
-        return chrome::render_ui_layer(renderer, layer);
-    return {};
+        chrome::render_ui_layer(renderer, layer, copies);
 }
 
-std::vector<Rect> Ui::end_frame(SDL_Renderer* renderer)
+void Ui::end_frame(SDL_Renderer* renderer, WindowCopies* copies)
 {
     if (!ready())
-        return {};
+        return;
     prepare_render();
-    std::vector<Rect> drawn = chrome::render_ui_layer(renderer, UiPanelLayer::Main);
+    chrome::render_ui_layer(renderer, UiPanelLayer::Main, copies);
     backend_->stage = Backend::Stage::Idle;
-    return drawn;
 }
 
 std::vector<Rect> Ui::opaque_cover(SDL_Renderer* renderer, UiPanelLayer layer) const

@@ -20,6 +20,7 @@ union SDL_Event;
 namespace quorvel {
 
 struct UiState;
+struct WindowCopies;
 
 namespace chrome {
 struct Chrome;
@@ -49,12 +50,13 @@ public:
     /// Finishes the frame's geometry, unless that is done.
     void prepare_render();
 
-    /// Draws one panel of a prepared frame into the renderer's current target. Both answer the parts of the
-    /// target that they may have drawn on.
-    std::vector<Rect> render_embedded_panel(SDL_Renderer* renderer, UiPanelLayer layer);
+    /// Draws one panel of a prepared frame into the renderer's current target. Given the copies of a window
+    /// that keeps its pixels, both draw into the window only what it does not hold already, and tell there
+    /// what they drew.
+    void render_embedded_panel(SDL_Renderer* renderer, UiPanelLayer layer, WindowCopies* copies = nullptr);
 
     /// Draws all that is not a panel, and closes the frame.
-    std::vector<Rect> end_frame(SDL_Renderer* renderer);
+    void end_frame(SDL_Renderer* renderer, WindowCopies* copies = nullptr);
 
     /// The parts of the target that drawing a layer of the prepared frame paints over whole, whatever is
     /// drawn there before it; nothing unless the frame is prepared.

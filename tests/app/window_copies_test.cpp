@@ -4,9 +4,10 @@
 #include <vector>
 
 #include "app/app_fixture.h"
-#include "app/drawing/window_copies.h"
+#include "app/shell/status_message.h"
 #include "app/views/view_slots.h"
 #include "held_clock.h"
+#include "layout/drawing/window_copies.h"
 
 namespace quorvel::app {
 namespace {
@@ -76,6 +77,39 @@ TEST(WindowCopies, CopyOnlyWhatChangedOrWasDrawnOverOnceTheWindowHoldsThePicture
         << "the renderer does not keep the window's pixels";
 }
 
+TEST(WindowCopies, CopyAPictureOfTheChromeOnlyWhereSomethingElseDrewOverIt)
+{
+    WindowCopies copies;
+    const Rect bar{0, 30, 1024, 80};
+    const std::uint64_t picture = new_picture_number();
+    begin_copies(copies, true, 1024, 768);
+    EXPECT_EQ(picture_rows_to_copy(copies, picture, bar), std::vector<Rect>{bar}) << "not in the window yet";
+    note_drawn(copies, {0, 108, 1024, 4});  // the soft edge of the bar below
+
+    begin_copies(copies, true, 1024, 768);
+    EXPECT_EQ(picture_rows_to_copy(copies, picture, bar), (std::vector<Rect>{{0, 108, 1024, 2}}))
+        << "its own copy does not count against it";
+    note_drawn(copies, {300, 50, 200, 30});  // a tip over it, after it
+
+    begin_copies(copies, true, 1024, 768);
+    note_drawn(copies, {900, 35, 50, 10});  // a menu under it, before it
+    EXPECT_EQ(picture_rows_to_copy(copies, picture, bar),
+              (std::vector<Rect>{{0, 35, 1024, 10}, {0, 50, 1024, 30}}));
+
+    begin_copies(copies, true, 1024, 768);
+    const std::uint64_t repainted = new_picture_number();
+    EXPECT_EQ(picture_rows_to_copy(copies, repainted, bar), std::vector<Rect>{bar}) << "painted anew";
+
+    begin_copies(copies, true, 1024, 768);
+    begin_copies(copies, true, 1024, 768);
+    EXPECT_EQ(picture_rows_to_copy(copies, repainted, bar), std::vector<Rect>{bar})
+        << "a frame went without it";
+
+    begin_copies(copies, false, 1024, 768);
+    EXPECT_EQ(picture_rows_to_copy(copies, repainted, bar), std::vector<Rect>{bar})
+        << "the renderer does not keep the window's pixels";
+}
+
 // Whatever the frames before drew, the window must show what a frame that copies every picture whole shows.
 TEST_F(WindowCopy, LeavesNoStalePixelsAfterEditsScrollsMovesAndMenus)
 {
@@ -125,6 +159,12 @@ TEST_F(WindowCopy, LeavesNoStalePixelsAfterEditsScrollsMovesAndMenus)
              EXPECT_FALSE(app().split);
          }},
         {"typing in the one view", [this] { type("u"); }},
+        {"the pointer over a tool button", [this] { move_mouse(14, 60); }},
+        {"the pointer resting there for its tip", [&clock] { clock.advance(1500); }},
+        {"the pointer along the tab strip", [this] { move_mouse(120, 125); }},
+        {"the pointer back in the text", [this] { move_mouse(view_middle_x(), view_y(60)); }},
+        {"a message in the status line", [this] { flash_status(app(), "A message for a while"); }},
+        {"the message run out", [&clock] { clock.advance(5000); }},
     };
     for (const auto& [name, step] : steps) {
         step();

@@ -27,11 +27,15 @@ std::string_view text_of(const std::vector<std::uint8_t>& bytes)
     return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
 
+enum class TotalKnown : bool { FromTheseBytes, Already };
+
 /// Writes the bytes into the feed in small pieces, the way a slow download would, and ends it.
-std::thread trickle(ByteFeed& feed, std::vector<std::uint8_t> bytes, std::string error = {})
+std::thread trickle(ByteFeed& feed, std::vector<std::uint8_t> bytes, std::string error = {},
+                    TotalKnown total = TotalKnown::FromTheseBytes)
 {
-    return std::thread([&feed, bytes = std::move(bytes), error] {
-        feed.total.store(static_cast<std::int64_t>(bytes.size()));
+    return std::thread([&feed, bytes = std::move(bytes), error, total] {
+        if (total == TotalKnown::FromTheseBytes)
+            feed.total.store(static_cast<std::int64_t>(bytes.size()));
         for (std::size_t at = 0; at < bytes.size(); at += 4096) {
             feed_append(feed, text_of(bytes).substr(at, 4096));
             std::this_thread::sleep_for(std::chrono::microseconds(300));
@@ -122,10 +126,17 @@ TEST(StreamingDecoder, FailsWithTheFeedsOwnReason)
     EXPECT_FALSE(open_audio_feed(feed, {}, &error));
     EXPECT_EQ(error, "this build has no HTTP client");
 
+    // The stream is opened on its first part, so that the break comes after the opening however the
+    // threads are scheduled.
     auto broken = std::make_shared<ByteFeed>();
-    std::thread download = trickle(*broken, wav_file(sine(440, 2, 22050), 22050, 1), "connection reset");
+    const std::vector<std::uint8_t> file = wav_file(sine(440, 2, 22050), 22050, 1);
+    const std::size_t half = file.size() / 2;
+    broken->total.store(static_cast<std::int64_t>(file.size()));
+    feed_append(*broken, text_of(file).substr(0, half));
     std::unique_ptr<MediaSource> source = open_audio_stream(broken, {}, &error);
     ASSERT_TRUE(source) << error;
+    std::thread download = trickle(*broken, {file.begin() + static_cast<std::ptrdiff_t>(half), file.end()},
+                                   "connection reset", TotalKnown::Already);
     drain(*source);
     download.join();
     double time = 0;

@@ -101,5 +101,35 @@ TEST_F(TableGridTest, TheBoundHoldsForARaggedTableWithoutSpans)
     EXPECT_EQ(grid.cells.back().row, 2999u);
 }
 
+TEST_F(TableGridTest, ARowAtATimeGivesTheCellsOfTheWholeGridEvenWhereItStartsAgain)
+{
+    // The wide cell halfway down makes the grid too large, and every cell then gets a single slot.
+    for (int row = 0; row < 5000; ++row) {
+        const NodeId cells = add_row();
+        add_cell(cells, {.rows = row % 7 == 0 ? 3 : 1});
+        add_cell(cells, {.columns = row == 2500 ? 1000 : 1});
+    }
+    const TableGrid whole = build_table_grid(doc, table);
+
+    TableGridBuilder builder(doc, table);
+    std::vector<GridCell> taken;
+    int starts = 1;
+    while (!builder.done()) {
+        if (!builder.place_row()) {
+            taken.clear();
+            ++starts;
+        }
+        taken.insert(taken.end(), builder.placed().begin(), builder.placed().end());
+        builder.placed().clear();
+    }
+    const TableGrid rest = builder.finish();
+
+    EXPECT_EQ(starts, 2);
+    EXPECT_EQ(taken, whole.cells);
+    EXPECT_TRUE(rest.cells.empty());
+    EXPECT_EQ(rest.slots, whole.slots);
+    EXPECT_EQ(rest.columns, whole.columns);
+}
+
 }  // namespace
 }  // namespace quorvel

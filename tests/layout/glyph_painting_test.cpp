@@ -36,14 +36,19 @@ protected:
         result = engine.layout(doc, request);
     }
 
-    /// Every pixel of the sheet, after drawing the paragraph with a selection over its second line.
-    std::string painted(const LayoutResult& layout)
+    /// Every pixel of the sheet, or of the rows from `top` to `bottom`, after drawing the paragraph with a
+    /// selection over its second line, clipped to those rows.
+    std::string painted(const LayoutResult& layout, int top = 0, int bottom = kHeight)
     {
         canvas.clear();
         const Highlights highlights{.selection{{{40, 24, 180, 20}}, {60, 120, 230, 160}}};
+        const SDL_Rect rows{0, top, kWidth, bottom - top};
+        const bool clipped = top > 0 || bottom < kHeight;
+        SDL_SetRenderClipRect(canvas.renderer(), clipped ? &rows : nullptr);
         renderer.draw(layout, -8, 10, highlights);
+        SDL_SetRenderClipRect(canvas.renderer(), nullptr);
         std::string pixels;
-        for (int y = 0; y < kHeight; ++y) {
+        for (int y = top; y < bottom; ++y) {
             for (int x = 0; x < kWidth; ++x) {
                 const Rgba pixel = canvas.pixel(x, y);
                 pixels +=
@@ -93,6 +98,20 @@ TEST_F(GlyphPainting, PaintsTextAsItAlwaysHas)
                 layout.glyphs[at].color = {static_cast<std::uint8_t>(7 * at % 200), 40, 90};
         }
         EXPECT_EQ(sha256_hex(painted(layout)), digest) << name << ": " << kept(name);
+    }
+}
+
+// A view paints again only the rows that changed, through a clip; the glyphs it passes over outside the
+// clip must leave those rows as painting the whole sheet does.
+TEST_F(GlyphPainting, PaintsRowsThroughAClipAsTheWholeSheetHasThem)
+{
+    const std::string whole = painted(result);
+    const std::size_t row_bytes = 3 * kWidth;
+    for (const auto& [top, bottom] :
+         {std::pair{0, 8}, {5, 9}, {13, 21}, {22, 23}, {30, 46}, {47, 60}, {90, 120}}) {
+        const std::string part = painted(result, top, bottom);
+        EXPECT_TRUE(part == whole.substr(static_cast<std::size_t>(top) * row_bytes, part.size()))
+            << "rows " << top << " to " << bottom;
     }
 }
 

@@ -1,6 +1,7 @@
 #include <functional>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -125,6 +126,8 @@ TEST_F(RememberedSectionMarks, StandOnTheirBasisWhileEveryBlockStaysWhereItWas)
         {"a second line", [&] { doc.edit(prose).spans[0].text += std::string(120, 'w'); }, false},
         {"a heading one level down", [&] { doc.edit(doc.get(part(0, 1)).children.front()).level = 3; },
          false},
+        {"a word in a heading", [&] { doc.edit(doc.get(part(0, 1)).children.front()).spans[0].text += "s"; },
+         true},
         {"prose become a heading", [&] { doc.edit(prose).kind = NodeKind::Heading; }, false},
         {"a heading out of sight", [&] { doc.edit(doc.get(part(20, 1)).children.front()).level = 3; }, false},
         {"a fold", [&] { folded.insert(part(0, 2)); }, false},
@@ -140,15 +143,72 @@ TEST_F(RememberedSectionMarks, StandOnTheirBasisWhileEveryBlockStaysWhereItWas)
         const SectionMarkBasis basis = section_mark_basis(doc, result, inputs);
         step.edit();
         lay_out();
-        const SectionMarkBasis after = section_mark_basis(doc, result, inputs);
-        EXPECT_TRUE(after.vouched) << step.name;
-        EXPECT_EQ(after == basis, step.keeps_basis) << step.name;
+        const bool holds = section_marks_hold(basis, doc, result, inputs);
+        EXPECT_TRUE(section_mark_basis(doc, result, inputs).vouched) << step.name;
+        EXPECT_EQ(holds, step.keeps_basis) << step.name;
         NodePositions positions_after;
-        if (after == basis) {
+        if (holds) {
             EXPECT_EQ(build_section_marks(doc, result, inputs, &positions_after), marks) << step.name;
             EXPECT_EQ(positions_after, positions) << step.name;
         }
     }
+}
+
+/// A long table under a heading, laid out in a band: its rows out of sight have boxes, their cells none.
+class SectionMarksOfALongTable : public EngineFixture {
+protected:
+    SectionMarksOfALongTable()
+    {
+        request.height_hints = &hints;
+        request.viewport = {0, 400, 100};
+        add(root, NodeKind::Heading, "Rows");
+        table = add(root, NodeKind::Table);
+        for (int number = 0; number < 300; ++number) {
+            const NodeId row = add(table, NodeKind::Row);
+            cells.push_back(add(row, NodeKind::Cell, std::to_string(number)));
+            add(row, NodeKind::Cell, "ab");
+        }
+        lay_out();
+        lay_out();
+    }
+
+    /// The marks, which a build that reads every row finds too.
+    std::vector<SectionMark> marks()
+    {
+        std::vector<SectionMark> marks = build_section_marks(doc, result, inputs());
+        EXPECT_EQ(marks, build_section_marks(doc, result, {&hints, nullptr, 18}));
+        return marks;
+    }
+    SectionMarkInputs inputs() { return {&hints, nullptr, 18, &memo}; }
+
+    HeightHints hints;
+    SectionMarkMemo memo;
+    NodeId table = kNoNode;
+    std::vector<NodeId> cells;
+};
+
+TEST_F(SectionMarksOfALongTable, HoldWhileACellInSightIsTypedIntoButNotForAHeadingInACellOutOfSight)
+{
+    const SectionMarkBasis basis = section_mark_basis(doc, result, inputs());
+    const std::vector<SectionMark> before = marks();
+    doc.edit(cells[2]).spans[0].text += "x";
+    lay_out();
+    ASSERT_TRUE(section_marks_hold(basis, doc, result, inputs()));
+    EXPECT_EQ(marks(), before);
+
+    doc.edit(doc.create(NodeKind::Heading, cells[250])).level = 2;
+    lay_out();
+    EXPECT_FALSE(section_marks_hold(basis, doc, result, inputs()));
+    const std::vector<SectionMark> with_heading = marks();
+    EXPECT_EQ(with_heading.size(), before.size() + 1);
+    for (const float top : {3000.0f, 0.0f}) {
+        request.viewport = {top, top + 400, 100};
+        lay_out();
+        EXPECT_EQ(marks().size(), with_heading.size()) << top;
+    }
+    doc.detach(doc.get(cells[250]).children.front());
+    lay_out();
+    EXPECT_EQ(marks(), before);
 }
 
 TEST(GlyphRuns, EndAtALineEndAndAtAGlyphThatFailsTheTest)

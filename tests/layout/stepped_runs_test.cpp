@@ -194,27 +194,9 @@ TEST_F(SteppedRuns, AreKeptForTheBlocksOutOfSight)
     // The top of the flow was laid out, and then stepped over, in runs, but for the blocks beside the float.
     const std::vector<NodeId>& blocks = doc.get(root).children;
     EXPECT_GT(std::ranges::count_if(blocks, [&](NodeId block) { return hints.run(block) != nullptr; }), 2);
-    EXPECT_FALSE(far.stepped_runs.empty());
+    EXPECT_FALSE(far.box_runs.empty());
     const LayoutResult again = engine.layout(doc, request);
     EXPECT_EQ(again.boxes, far.boxes);
-}
-
-TEST(BoxesOutsideRuns, AreThoseBeforeBetweenAndAfterTheRuns)
-{
-    LayoutResult layout;
-    for (NodeId id = 1; id <= 7; ++id)
-        layout.boxes.push_back({.node = id});
-    layout.stepped_runs = {{.first_box = 1, .count = 2}, {.first_box = 4, .count = 1}};
-    std::vector<NodeId> seen;
-    EXPECT_EQ(find_box_outside_runs(layout,
-                                    [&](const LayoutBox& box) {
-                                        seen.push_back(box.node);
-                                        return false;
-                                    }),
-              nullptr);
-    EXPECT_EQ(seen, (std::vector<NodeId>{1, 4, 6, 7}));
-    EXPECT_EQ(find_box_outside_runs(layout, [](const LayoutBox& box) { return box.node >= 2; }),
-              &layout.boxes[3]);
 }
 
 }  // namespace

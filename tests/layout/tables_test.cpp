@@ -137,6 +137,31 @@ TEST_F(Tables, AlignAColumnOfNumbersOnTheDecimalPoint)
     EXPECT_FLOAT_EQ(text_right(half), text_right(large));
 }
 
+TEST_F(Tables, GiveACellThatReadsAsAnotherButIsSetOtherwiseARoomOfItsOwn)
+{
+    // Each table's first cell is plain; the second has the same text, set in another font or beside more.
+    const std::string_view text = "iiii";
+    const std::vector<std::pair<std::string_view, std::function<NodeId(NodeId)>>> variants = {
+        {"a header cell", [&](NodeId cell) { return doc.edit(cell).level = kHeaderCell, cell; }},
+        {"a strong run", [&](NodeId cell) { return doc.edit(cell).spans[0].marks = kMarkStrong, cell; }},
+        {"a run of code", [&](NodeId cell) { return doc.edit(cell).spans[0].kind = InlineKind::Code, cell; }},
+        {"a paragraph below", [&](NodeId cell) { return add(cell, Paragraph, "iiii iiii"); }},
+    };
+    std::vector<std::pair<NodeId, NodeId>> set_otherwise;
+    for (const auto& [what, vary] : variants) {
+        const NodeId own_table = add(root, Table);
+        add(add(own_table, Row), Cell, text);
+        const NodeId cell = add(add(own_table, Row), Cell, text);
+        set_otherwise.emplace_back(cell, vary(cell));
+    }
+    lay_out();
+    for (std::size_t index = 0; index < variants.size(); ++index) {
+        const auto [cell, content] = set_otherwise[index];
+        EXPECT_THAT(shown(content), testing::Not(testing::HasSubstr("|"))) << variants[index].first;
+        EXPECT_LE(text_right(content), box(cell).x + box(cell).w) << variants[index].first;
+    }
+}
+
 TEST_F(Tables, RuleOffTheHeadAndLeaveSpanningCellsWhole)
 {
     add_row({"a", "b"}, kHeaderCell);
@@ -239,8 +264,9 @@ protected:
         }
     }
 
-    /// Types into a cell one key at a time, until the cell no longer fits its column in the view.
-    void type_a_rows_worth(NodeId cell)
+    /// Types into a cell one key at a time, until the cell no longer fits its column in the view; then, if
+    /// asked, takes the keys back one at a time.
+    void type_a_rows_worth(NodeId cell, bool then_take_back = false)
     {
         lay_out();
         std::string typed;
@@ -250,6 +276,11 @@ protected:
             typed += key;
             set_text(cell, typed);
             expect_as_planned_afresh(typed);
+        }
+        while (then_take_back && !typed.empty()) {
+            typed.pop_back();
+            set_text(cell, typed);
+            expect_as_planned_afresh("taken back to " + typed);
         }
     }
 
@@ -300,6 +331,26 @@ TEST_F(EditedTables, FollowARowsWorthOfTypingIntoACellOfALongTable)
 {
     fill(60);
     type_a_rows_worth(cells[30][1]);
+}
+
+TEST_F(EditedTables, FollowACellTypedPastItsColumnsRoomAndBack)
+{
+    fill(60);
+    const std::vector<std::pair<std::string_view, std::function<void()>>> tables = {
+        {"alone", [] {}},
+        {"beside a cell of another column that fits until the typing squeezes it",
+         [&] { set_text(cells[20][2], repeated("other ", 8)); }},
+        {"beside a wrapped cell of another column",
+         [&] { set_text(cells[20][2], repeated("other words ", 12)); }},
+        {"beside a cell of its own column that wraps",
+         [&] { set_text(cells[50][1], repeated("more ", 30)); }},
+        {"beside a column of numbers", [&] { doc.edit(table).cols = "rll"; }},
+    };
+    for (const auto& [what, change] : tables) {
+        SCOPED_TRACE(what);
+        change();
+        type_a_rows_worth(cells[30][1], true);
+    }
 }
 
 }  // namespace

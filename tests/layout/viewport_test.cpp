@@ -9,6 +9,7 @@
 #include "document/text_queries.h"
 #include "engine_fixture.h"
 #include "every_block.h"
+#include "layout/boxes_level_with.h"
 #include "layout/caret_geometry.h"
 #include "layout/glyph_index.h"
 #include "layout/hit_tests.h"
@@ -120,6 +121,19 @@ TEST_F(Viewport, LaysOutOnlyTheRowsOfALongTableThatAreInSight)
         std::ranges::find_if(first_cells, [&](NodeId cell) { return box(doc.get(cell).parent).y > 9100; });
     ASSERT_NE(in_sight, first_cells.end());
     EXPECT_EQ(shown(*in_sight), std::to_string(in_sight - first_cells.begin()));
+
+    // What is under a point is found as in every box, though most rows are not read.
+    for (const float y : {9000.0f, 9100.5f, 9200.0f, 12000.0f, box(table).y + box(table).h}) {
+        for (const float reach : {0.0f, 1.0f}) {
+            const auto reaches = [&](const LayoutBox& each) {
+                return each.y <= y + reach && y - reach <= each.y + each.h && each.x > 0;
+            };
+            const auto found = find_box_level_with(result, y - reach, y + reach,
+                                                   [](const LayoutBox& each) { return each.x > 0; });
+            const auto first = std::ranges::find_if(result.boxes, reaches);
+            ASSERT_EQ(found, first == result.boxes.end() ? nullptr : &*first) << y;
+        }
+    }
 
     // A cell out of sight that widens its column moves the cells in sight.
     doc.edit(first_cells.front()).spans[0].text = "a number much wider than the others";

@@ -78,6 +78,8 @@ TEST(MarkupReader, ReadsPipeTables)
                      {"| a | b |\n|:-|-:|\n| c ||", R"(table[cols=lr](tr(th("a") th("b")) tr(td("c") td)))"},
                      {"| a\\|b | `c\\|d` | ", R"(table(tr(td("a|b") td(code"c|d"))))"},
                      {"| a |\n| - |\n| - |\n| --- |", R"(table(tr(th("a")) tr(td("-"))))"},
+                     {"| a | b | c |\n| d |\n|  \\| e  | f\\| |",
+                      R"(table(tr(td("a") td("b") td("c")) tr(td("d")) tr(td("| e") td("f|"))))"},
                      {":::table\nTitle\n| a |\n:::", R"(table(caption("Title") tr(td("a"))))"},
                      {"| a", R"(p("| a"))"},
                  });

@@ -78,6 +78,45 @@ TEST_F(ListPicturesTest, APictureFollowsWhatItsBarNowDraws)
     EXPECT_EQ(differences(painted(), direct), 0);
 }
 
+// A bar's border and what else it draws across the edge of its fill is drawn afresh around its picture, on
+// whatever lies there; what it draws inside the fill is left to the picture.
+TEST_F(ListPicturesTest, WhatABarDrawsAroundItsPictureLooksAsItWouldWithout)
+{
+    settle();  // A frame sets up how the lists draw curves.
+    ImDrawList list(ImGui::GetDrawListSharedData());
+    list._ResetForNewFrame();
+    list.Flags =
+        ImDrawListFlags_AntiAliasedLines | ImDrawListFlags_AntiAliasedFill | ImDrawListFlags_AllowVtxOffset;
+    list._OwnerName = "##spilling_bar";
+    list.PushClipRect({0, 0}, {400, 300});
+    list.AddRectFilled({0, 40}, {300, 80}, IM_COL32(200, 210, 220, 255));
+    for (float x = 10; x < 290; x += 20)
+        list.AddRectFilled({x, 50}, {x + 8, 70}, IM_COL32(20, 20, 120, 255));
+    list.AddRect({-2, 38}, {302, 82}, IM_COL32(0, 0, 0, 160), 4.0F, 0, 3.0F);
+    list.AddCircleFilled({150, 80}, 9.0F, IM_COL32(200, 30, 30, 200));
+    list.AddLine({50, 30}, {120, 60}, IM_COL32(0, 120, 0, 255), 2.0F);
+    list.AddRectFilled({100, 55}, {110, 65}, IM_COL32(250, 250, 0, 255));
+    list.PopClipRect();
+    ImDrawData data;
+    data.Valid = true;
+    data.DisplaySize = {400, 300};
+    data.FramebufferScale = {1, 1};
+    data.AddDrawList(&list);
+
+    const SoftwareCanvas canvas(400, 300);
+    imgui_sdl3::ListPictures pictures;
+    const auto drawn = [&](bool from_picture) {
+        canvas.clear({90, 160, 90, 255});
+        if (!from_picture || !pictures.draw(data, list, canvas.renderer(), 1))
+            imgui_sdl3::paint_list(data, list, canvas.renderer());
+        return pixels_of(canvas);
+    };
+    const std::vector<Rgba> direct = drawn(false);
+    EXPECT_EQ(differences(drawn(true), direct), 0) << "painting the picture";
+    EXPECT_EQ(pictures.size(), 1U);
+    EXPECT_EQ(differences(drawn(true), direct), 0) << "copying the picture";
+}
+
 // The window is not cleared where the chrome says that it paints over all there is, so nothing drawn there
 // before it may show through.
 TEST_F(ListPicturesTest, NothingUnderWhatTheBarsCoverShowsThrough)

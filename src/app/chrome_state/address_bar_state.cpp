@@ -169,6 +169,7 @@ void fill_search_state(App& app, UiSearchState& state)
     state.search_bar_shown = app.search_bar_shown;
     state.search_engine_id = search_engine_id(app);
     state.engine_add_running = app.engine_add != nullptr;
+    state.search_engines.reserve(app.search_engines.size());
     for (const SearchEngine& engine : app.search_engines) {
         state.search_engines.push_back({.id = engine.id,
                                         .name = engine.name,

@@ -3,7 +3,6 @@
 
 #include "app/drawing/pane_drawing.h"
 #include "app/drawing/ui_scale.h"
-#include "app/drawing/window_copies.h"
 #include "app/input/cursor_and_blink.h"
 #include "app/input/gamepad.h"
 #include "app/input/touch.h"
@@ -15,6 +14,7 @@
 #include "app/windows/window_hit_test.h"
 #include "app/windows/window_pointer.h"
 #include "app/windows/window_stack.h"
+#include "layout/drawing/window_copies.h"
 #include "ui/ui.h"
 
 namespace quorvel::app {
@@ -106,8 +106,7 @@ void update_cursor(App& app)
 void present_frame(App& app)
 {
     update_cursor(app);
-    for (const Rect& rect : app.ui->end_frame(app.sdl_renderer))
-        note_drawn(app.window_copies, rect);
+    app.ui->end_frame(app.sdl_renderer, &app.window_copies);
     if (draw_touch_hold(app))
         note_drawn_anywhere(app.window_copies);
     if (stick_cursor_visible(app)) {

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "app/drawing/overlay_canvas.h"
-#include "app/drawing/window_copies.h"
 #include "app/history/history_tooltip.h"
 #include "app/hypertext/quote_marks.h"
 #include "app/library/bookmark_commands.h"
@@ -14,6 +13,7 @@
 #include "foundation/text.h"
 #include "foundation/timestamps.h"
 #include "foundation/utf8.h"
+#include "layout/drawing/window_copies.h"
 
 namespace quorvel::app {
 namespace {

@@ -1,9 +1,9 @@
 #include "app/drawing/overlay_canvas.h"
 
-#include "app/drawing/window_copies.h"
 #include "app/shell/app.h"
 #include "app/shell/document_buffers.h"
 #include "app/views/view_layout.h"
+#include "layout/drawing/window_copies.h"
 
 namespace quorvel::app {
 namespace {

@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
 #include "layout/glyph_index.h"
 #include "layout/layout_result.h"
@@ -78,6 +79,54 @@ private:
     BandPrint& print_;
 };
 
+std::uint64_t pair(std::uint32_t low, std::uint32_t high)
+{
+    return std::uint64_t{low} | std::uint64_t{high} << 32;
+}
+std::uint64_t pair(float low, float high)
+{
+    return pair(std::bit_cast<std::uint32_t>(low), std::bit_cast<std::uint32_t>(high));
+}
+std::uint64_t pair(float low, Rgba high)
+{
+    return pair(std::bit_cast<std::uint32_t>(low), std::uint32_t{high.r} | std::uint32_t{high.g} << 8 |
+                                                       std::uint32_t{high.b} << 16 |
+                                                       std::uint32_t{high.a} << 24);
+}
+std::uint64_t pair(int low, int high)
+{
+    return pair(static_cast<std::uint32_t>(low), static_cast<std::uint32_t>(high));
+}
+
+/// The glyphs of one baseline, as they follow one another in the layout.
+class LineItem {
+public:
+    LineItem() = default;
+    explicit LineItem(float baseline) : baseline_(baseline), open_(true) {}
+
+    bool on(float baseline) const { return open_ && baseline == baseline_; }
+
+    void reach(float top, float bottom)
+    {
+        top_ = std::min(top_, top);
+        bottom_ = std::max(bottom_, bottom);
+    }
+
+    void mark(Printer& printer) const
+    {
+        if (open_)
+            printer.mark(top_, bottom_, hash.value());
+    }
+
+    ItemHash hash;
+
+private:
+    float baseline_ = 0;
+    float top_ = std::numeric_limits<float>::max();
+    float bottom_ = std::numeric_limits<float>::lowest();
+    bool open_ = false;
+};
+
 bool shows(const BandPrint& print, float top, float bottom)
 {
     return bottom >= print.scroll - kBleed && top <= print.scroll + static_cast<float>(print.h) + kBleed;
@@ -146,34 +195,36 @@ std::optional<BandPrint> band_print(const LayoutResult& layout, const DocStyle& 
 
     const Font& mono = fonts.pick(FontRole::mono);
     const Band band{scroll - overhang, scroll + static_cast<float>(h) + overhang};
+    // The glyphs of a line are one item over all the rows that any of them reaches, which spares marking
+    // the same bands for each of them; a change to any glyph changes the whole line's bands.
+    LineItem line;
     for (const std::uint32_t number : glyphs_in_band(layout, band)) {
         const PositionedGlyph& glyph = layout.glyphs[number];
         const Font& font = fonts.pick(glyph.role);
         const Glyph& cached = font.glyph(glyph.code_point);
         const bool visited = number < highlights.visited.size() && highlights.visited[number] != 0;
-        const std::uint64_t item = ItemHash{}
-                                       .add(std::uint64_t{glyph.code_point})
-                                       .add(glyph.x)
-                                       .add(glyph.y)
-                                       .add(glyph.advance)
-                                       .add(std::uint64_t{glyph.node})
-                                       .add(std::uint64_t{glyph.link})
-                                       .add(std::uint64_t{static_cast<unsigned>(glyph.kind)})
-                                       .add(std::uint64_t{glyph.marks})
-                                       .add(std::uint64_t{static_cast<unsigned>(glyph.role)})
-                                       .add(std::uint64_t{glyph.line_end})
-                                       .add(std::uint64_t{visited})
-                                       .add(glyph.color)
-                                       .add(std::uint64_t{static_cast<std::uint32_t>(cached.top)} |
-                                            std::uint64_t{static_cast<std::uint32_t>(cached.h)} << 32)
-                                       .value();
+        if (!line.on(glyph.y)) {
+            line.mark(printer);
+            line = LineItem(glyph.y);
+        }
+        // Code points take 21 bits, roles and kinds 4 each.
+        const std::uint64_t look =
+            std::uint64_t{glyph.code_point} | std::uint64_t{static_cast<unsigned>(glyph.role)} << 21 |
+            std::uint64_t{static_cast<unsigned>(glyph.kind)} << 25 | std::uint64_t{glyph.line_end} << 29 |
+            std::uint64_t{visited} << 30 | std::uint64_t{glyph.marks} << 32;
+        line.hash.add(look)
+            .add(pair(glyph.x, glyph.y))
+            .add(pair(glyph.advance, glyph.color))
+            .add(std::uint64_t{glyph.node} | std::uint64_t{glyph.link} << 32)
+            .add(pair(cached.top, cached.h));
         const int above = std::max({font.ascender(), cached.top, mono.ascender()});
         // Below its baseline a glyph draws its ink, an underline and the patch behind inline code, which is
         // as tall as a line of code from the top of the glyph's own font; the next line is not reached.
         const int below = std::max({cached.h - cached.top, std::abs(font.descender()),
                                     mono.height() - font.ascender(), kUnderlineReach});
-        printer.mark(glyph.y - static_cast<float>(above), glyph.y + static_cast<float>(below), item);
+        line.reach(glyph.y - static_cast<float>(above), glyph.y + static_cast<float>(below));
     }
+    line.mark(printer);
     return print;
 }
 

@@ -12,7 +12,6 @@
 #include "app/drawing/pane_overlays.h"
 #include "app/drawing/pane_scrollbar.h"
 #include "app/drawing/status_line.h"
-#include "app/drawing/window_copies.h"
 #include "app/fetch/fetch_jobs.h"
 #include "app/fetch/load_indicator.h"
 #include "app/gallery/gallery_drawing.h"
@@ -33,6 +32,7 @@
 #include "app/speech/speech_reader.h"
 #include "app/views/scrolling.h"
 #include "app/views/view_slots.h"
+#include "layout/drawing/window_copies.h"
 #include "ui/core/chrome_metrics.h"
 #include "ui/ui.h"
 
@@ -299,39 +299,6 @@ std::optional<Rect> raster_cover(const App& app, int view)
     return area;
 }
 
-/// The parts of a rectangle that none of the others cover, which must not overlap one another.
-std::vector<Rect> uncovered(const Rect& whole, std::span<const Rect> covers)
-{
-    std::vector<int> edges = {whole.y, whole.bottom()};
-    for (const Rect& cover : covers)
-        for (const int y : {cover.y, cover.bottom()})
-            if (y > whole.y && y < whole.bottom())
-                edges.push_back(y);
-    std::ranges::sort(edges);
-    const auto [repeated, end] = std::ranges::unique(edges);
-    edges.erase(repeated, end);
-
-    std::vector<Rect> parts;
-    for (std::size_t band = 0; band + 1 < edges.size(); ++band) {
-        const int top = edges[band];
-        const int height = edges[band + 1] - top;
-        std::vector<std::pair<int, int>> spans;
-        for (const Rect& cover : covers)
-            if (cover.y <= top && cover.bottom() > top)
-                spans.emplace_back(std::max(cover.x, whole.x), std::min(cover.right(), whole.right()));
-        std::ranges::sort(spans);
-        int x = whole.x;
-        for (const auto& [left, right] : spans) {
-            if (left > x)
-                parts.push_back({x, top, left - x, height});
-            x = std::max(x, right);
-        }
-        if (x < whole.right())
-            parts.push_back({x, top, whole.right() - x, height});
-    }
-    return parts;
-}
-
 /// What the frame paints over whole after the views, whatever they leave there: the chrome's bars, the edit
 /// bar, and the status bar. Nothing outside a frame, when the chrome's geometry is not ready.
 std::vector<Rect> covered_after_views(App& app)
@@ -364,8 +331,10 @@ void clear_around_rasters(App& app)
     Rect window;
     SDL_GetCurrentRenderOutputSize(sdl, &window.w, &window.h);
     clear_clip(sdl);
-    for (const Rect& part : uncovered(window, covers))
+    for (const Rect& part : uncovered(window, covers)) {
         paint(sdl, part, app.style.background.with_alpha(Rgba::kOpaque));
+        note_drawn(app.window_copies, part);
+    }
 }
 
 }  // namespace

@@ -6,7 +6,6 @@
 
 #include "app/drawing/overlay_canvas.h"
 #include "app/drawing/overlay_layers.h"
-#include "app/drawing/window_copies.h"
 #include "app/hypertext/quote_marks.h"
 #include "app/shell/app.h"
 #include "app/shell/document_buffers.h"
@@ -14,6 +13,7 @@
 #include "app/speech/speech_reader.h"
 #include "app/views/edit_permission.h"
 #include "app/views/view_slots.h"
+#include "layout/drawing/window_copies.h"
 #include "layout/glyph_runs.h"
 #include "services/address_mapping.h"
 #include "ui/core/theme.h"

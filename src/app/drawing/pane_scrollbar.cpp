@@ -105,12 +105,9 @@ private:
     /// A keystroke that leaves every block where it was, as most do, leaves the marks as they were.
     void take_new_layout()
     {
-        if (cache().layout != 0) {
-            const SectionMarkBasis basis = section_mark_basis(doc_, pane_.layout, inputs());
-            if (basis.vouched && basis == cache().basis) {
-                cache().layout = pane_.layout.generation;
-                return;
-            }
+        if (cache().layout != 0 && section_marks_hold(cache().basis, doc_, pane_.layout, inputs())) {
+            cache().layout = pane_.layout.generation;
+            return;
         }
         cache() = {};
     }

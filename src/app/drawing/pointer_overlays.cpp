@@ -4,6 +4,7 @@
 #include "app/drawing/overlay_canvas.h"
 #include "app/drawing/overlay_layers.h"
 #include "app/shell/app.h"
+#include "layout/boxes_level_with.h"
 #include "layout/glyph_runs.h"
 
 namespace quorvel::app {
@@ -84,16 +85,16 @@ void draw_idle_grip(const OverlayCanvas& canvas)
     const auto y = static_cast<int>(canvas.app.pointer_y);
     if (!canvas.area.contains(x, y))
         return;
-    const LayoutBox* under = find_box_outside_runs(canvas.layout, [&](const LayoutBox& box) {
-        // Nearly all the boxes of a long document lie above or below the pointer.
-        if (const int top = canvas.y_of(box.y); top > y || top + static_cast<int>(box.h) <= y)
-            return false;
-        const Rect rect = canvas.rect_of(box);
-        return Rect{rect.x - kGripStripWidth, rect.y, kGripStripWidth, rect.h}.contains(x, y) &&
-               has_grip(canvas.doc.get(box.node).kind);
-    });
-    if (under)
-        draw_grip_dots(canvas, canvas.rect_of(*under), 3, {160, 158, 150});
+    // The boxes' rectangles are cut to whole pixels, so those a pixel either side of the pointer are tried.
+    const float doc_y = static_cast<float>(y) + canvas.origin_y;
+    const LayoutBox* box =
+        find_box_level_with(canvas.layout, doc_y - 1, doc_y + 1, [&](const LayoutBox& each) {
+            const Rect rect = canvas.rect_of(each);
+            return Rect{rect.x - kGripStripWidth, rect.y, kGripStripWidth, rect.h}.contains(x, y) &&
+                   has_grip(canvas.doc.get(each.node).kind);
+        });
+    if (box)
+        draw_grip_dots(canvas, canvas.rect_of(*box), 3, {160, 158, 150});
 }
 
 void draw_block_drag(const OverlayCanvas& canvas)

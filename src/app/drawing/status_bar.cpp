@@ -105,6 +105,7 @@ bool paint_picture(App& app, StatusBoxPicture& picture, const Rect& box, const B
     picture.font = &app.ui_font;
     picture.face = app.ui_font.face();
     picture.font_size = app.ui_font.size();
+    picture.number = new_picture_number();
     return true;
 }
 
@@ -115,11 +116,26 @@ void show_box(App& app, StatusBoxPicture* picture, const Rect& box, const BoxCon
     if (!picture ||
         !(shows(*picture, app.ui_font, box, content) || paint_picture(app, *picture, box, content))) {
         draw_box(app, box, content);
+        note_drawn(app.window_copies, box);
         return;
     }
     clear_clip(app.sdl_renderer);
-    const SDL_FRect place = float_rect(box);
-    SDL_RenderTexture(app.sdl_renderer, picture->texture.get(), nullptr, &place);
+    // The window may show the box as it is already.
+    for (const Rect& rows : picture_rows_to_copy(app.window_copies, picture->number, box)) {
+        const SDL_FRect from = float_rect({rows.x - box.x, rows.y - box.y, rows.w, rows.h});
+        const SDL_FRect to = float_rect(rows);
+        SDL_RenderTexture(app.sdl_renderer, picture->texture.get(), &from, &to);
+    }
+}
+
+/// The bar's own face, around the boxes, which cover themselves whole.
+void paint_face(App& app, const Rect& bar, std::span<const Rect> boxes)
+{
+    for (const Rect& part : uncovered(bar, boxes)) {
+        paint(app.sdl_renderer, part, theme::palette().face);
+        note_drawn(app.window_copies, part);
+    }
+    paint(app.sdl_renderer, {bar.x, bar.y, bar.w, 1}, theme::palette().light);
 }
 
 }  // namespace
@@ -148,16 +164,21 @@ void draw_status_bar(App& app, StatusPictures* pictures)
     const Rect bar = status_bar_rect(app);
     if (bar.h <= 0)
         return;
-    paint(app.sdl_renderer, bar, theme::palette().face);
-    paint(app.sdl_renderer, {bar.x, bar.y, bar.w, 1}, theme::palette().light);
-
     const StatusLine line = compute_status(app);
     const int text_w = app.ui_font.measure(line.text);
     const int right_w = line.right.empty() ? 0 : app.ui_font.measure(line.right);
     const StatusBoxes boxes = status_boxes(bar, text_w, right_w);
-    if (boxes.right.w > 0)
+    const bool counts = boxes.right.w > 0;
+    const bool message = boxes.message.w > kTextInset;
+    std::vector<Rect> shown;
+    if (counts)
+        shown.push_back(boxes.right);
+    if (message)
+        shown.push_back(boxes.message);
+    paint_face(app, bar, shown);
+    if (counts)
         show_box(app, pictures ? &pictures->counts : nullptr, boxes.right, {line.right});
-    if (boxes.message.w > kTextInset)
+    if (message)
         show_box(app, pictures ? &pictures->message : nullptr, boxes.message,
                  {line.text, line.tone, line.selected});
 }

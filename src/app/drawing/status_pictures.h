@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "app/drawing/status_line.h"
@@ -23,6 +24,7 @@ struct StatusBoxPicture {
     const Font* font = nullptr;
     FontFace face;
     int font_size = 0;
+    std::uint64_t number = 0;  ///< Anew whenever it is painted.
 };
 
 /// The message's box and the counts' box; the counts change with every keystroke, the message seldom.

@@ -5,6 +5,7 @@
 
 #include "app/shell/app.h"
 #include "app/views/central_area.h"
+#include "layout/boxes_level_with.h"
 
 namespace quorvel::app {
 namespace {
@@ -16,9 +17,8 @@ constexpr float kTaskBoxWidth = 26;
 template <typename Predicate>
 NodeId first_block(const Document& doc, const ViewPoint& at, Predicate matches)
 {
-    const LayoutBox* found = find_box_outside_runs(at.layout, [&](const LayoutBox& box) {
-        return at.level_with(box) && matches(box, doc.get(box.node));
-    });
+    const LayoutBox* found = find_box_level_with(
+        at.layout, at.doc_y, at.doc_y, [&](const LayoutBox& box) { return matches(box, doc.get(box.node)); });
     return found ? found->node : kNoNode;
 }
 

@@ -80,6 +80,10 @@ struct FootnoteOverlay {
     /// Whether the document has a note for each key met, as of the document's stamp.
     std::unordered_map<std::string, bool> notes_found;
     Stamp notes_found_stamp = 0;
+    /// Whether the layout of that generation and count of glyphs places any reference to a note at all.
+    std::uint64_t references_generation = 0;
+    std::size_t references_glyphs = 0;
+    bool references = false;
     float top = 0;     ///< As last drawn, from the top of the view.
     float height = 0;  ///< 0 while no strip is shown.
     float strip_width = 0;

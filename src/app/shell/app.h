@@ -7,7 +7,7 @@
 #include "app/code/code_state.h"
 #include "app/discovery/discovery_state.h"
 #include "app/downloads/downloads_state.h"
-#include "app/drawing/window_copies.h"
+#include "app/drawing/window_copy_state.h"
 #include "app/fetch/fetch_state.h"
 #include "app/gallery/gallery_state.h"
 #include "app/gallery/image_loading_state.h"

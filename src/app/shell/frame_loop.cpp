@@ -15,7 +15,6 @@
 #include "app/drawing/pane_drawing.h"
 #include "app/drawing/split_chrome.h"
 #include "app/drawing/status_line.h"
-#include "app/drawing/window_copies.h"
 #include "app/fetch/fetch_completion.h"
 #include "app/fetch/subscriptions.h"
 #include "app/gallery/image_loading.h"
@@ -44,6 +43,7 @@
 #include "app/views/view_slots.h"
 #include "app/windows/dock_layout.h"
 #include "app/windows/window_stack.h"
+#include "layout/drawing/window_copies.h"
 #include "ui/ui.h"
 
 namespace quorvel::app {
@@ -168,12 +168,6 @@ bool keeps_window_pixels(const App& app)
     return SDL_strcmp(SDL_GetRendererName(app.sdl_renderer), SDL_SOFTWARE_RENDERER) == 0;
 }
 
-void note_all_drawn(App& app, const std::vector<Rect>& drawn)
-{
-    for (const Rect& rect : drawn)
-        note_drawn(app.window_copies, rect);
-}
-
 void draw_tiles(App& app)
 {
     draw_panes(app);
@@ -183,10 +177,10 @@ void draw_tiles(App& app)
 
 void draw_tile_bars(App& app)
 {
-    note_all_drawn(app, app.ui->render_embedded_panel(app.sdl_renderer, UiPanelLayer::EditBar));
+    app.ui->render_embedded_panel(app.sdl_renderer, UiPanelLayer::EditBar, &app.window_copies);
     // The find bar of a document window is drawn with that window.
     if (is_tile_slot(app.focus))
-        note_all_drawn(app, app.ui->render_embedded_panel(app.sdl_renderer, UiPanelLayer::FindBar));
+        app.ui->render_embedded_panel(app.sdl_renderer, UiPanelLayer::FindBar, &app.window_copies);
 }
 
 /// Tells the window's copies of the tiles' pictures where the parts of the frame that may lie over the
@@ -198,7 +192,6 @@ void note_frame_parts(App& app)
     const bool docking = app.tab_drop || app.dock_zone != Dock::Floating;
     if (beside_tiles || docking || app.media_fullscreen)
         note_drawn_anywhere(app.window_copies);
-    note_drawn(app.window_copies, status_bar_rect(app));
 }
 
 void draw_frame(App& app)

@@ -17,6 +17,9 @@ constexpr float kCodePadding = 2;
 
 constexpr float kUnderlineDrop = 2;
 
+/// How far a glyph's raster for a place between pixels may stand from its plain one.
+constexpr float kRasterSlack = 2;
+
 /// The height of a strike-through as a share of the font's ascent, so that it is level along a word.
 constexpr float kStrikeHeight = 0.3f;
 
@@ -123,7 +126,15 @@ void draw_character(const Scene& scene, const PositionedGlyph& glyph, Rgba color
         return;
     const SDL_FPoint pen{scene.canvas.exact_x(glyph.x) - static_cast<float>(cached.left),
                          scene.canvas.pixel_y(glyph.y)};
-    scene.canvas.character(font, glyph.code_point, pen, color);
+    // Most glyphs of the band lie outside the rows being painted. The glyph as it is drawn, shifted by a
+    // fraction of a pixel and in its colour, has the same ink give or take a pixel, so those can be passed
+    // over before it is looked up.
+    const SDL_FRect reach{pen.x + static_cast<float>(cached.left) - kRasterSlack,
+                          std::floor(pen.y) - static_cast<float>(cached.top) - kRasterSlack,
+                          static_cast<float>(cached.texture_w) + 2 * kRasterSlack,
+                          static_cast<float>(cached.h) + 2 * kRasterSlack};
+    if (scene.canvas.shows(reach))
+        scene.canvas.character(font, glyph.code_point, pen, color);
 }
 
 }  // namespace

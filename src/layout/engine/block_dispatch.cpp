@@ -262,25 +262,25 @@ void grow_for(std::vector<Record>& records, std::size_t more)
 
 /// Records the blocks of a run as stepped over, as `step_over` would one by one, if all of them are out of
 /// the band, and answers where they end; else records nothing.
-std::optional<float> step_over_run(Pass& pass, std::shared_ptr<const HeightHints::Run> source, Column column,
-                                   float y)
+std::optional<float> step_over_run(Pass& pass, const HeightHints::Run& run, Column column, float y)
 {
-    const HeightHints::Run& run = *source;
     LayoutResult& out = *pass.out;
-    const SteppedRun place{.first_box = out.boxes.size(), .count = run.ids.size(), .x = column.x, .y = y};
+    const float top = y;
+    const std::size_t first_box = out.boxes.size();
     const std::size_t first_stepped = out.stepped_over.size();
     grow_for(out.boxes, run.ids.size());
     grow_for(out.stepped_over, run.ids.size());
     for (std::size_t member = 0; member < run.ids.size(); ++member)
         y = step_over(pass, run.ids[member], run.members[member], column, y);
     // Most runs lie far out of the band, and the few that reach into it are taken back.
-    if (pass.in_band(place.y, y)) {
-        out.boxes.resize(place.first_box);
+    if (pass.in_band(top, y)) {
+        out.boxes.resize(first_box);
         out.stepped_over.resize(first_stepped);
         return std::nullopt;
     }
-    out.stepped_runs.push_back(place);
-    out.stepped_runs.back().source = std::move(source);
+    // The boxes follow one another down the page, so that a look-up of a point passes over them at once.
+    out.box_runs.push_back(
+        {static_cast<std::uint32_t>(first_box), static_cast<std::uint32_t>(out.boxes.size())});
     out.partial = true;
     return y;
 }
@@ -313,7 +313,7 @@ float lay_out_in_runs(Pass& pass, std::span<const NodeId> ids, Column column, fl
             pass.floats.any_below(y) ? nullptr : hints.run(ids[begin]);
         if (run && run_fits(pass, *run, ids, begin, column)) {
             const std::size_t count = run->ids.size();
-            if (const std::optional<float> bottom = step_over_run(pass, run, column, y)) {
+            if (const std::optional<float> bottom = step_over_run(pass, *run, column, y)) {
                 y = *bottom;
                 begin += count;
                 continue;

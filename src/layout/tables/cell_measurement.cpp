@@ -1,11 +1,16 @@
 #include "layout/tables/cell_measurement.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <functional>
 #include <limits>
 #include <optional>
+#include <string_view>
 #include <utility>
 
+#include "foundation/hash_mix.h"
 #include "layout/engine/block_dispatch.h"
 #include "typeset/math/math_layout.h"
 
@@ -22,6 +27,14 @@ constexpr float kLongestUncutWordEm = 10;
 /// with every word whole.
 constexpr float kNarrowest = 0;
 constexpr float kNarrowestWhole = -1;
+
+/// The most texts that the cells of one table remember their measures by: room for a table's repeated words
+/// and numbers, and few enough that looking one up stays in the processor's cache.
+constexpr std::size_t kMostAlikeTexts = std::size_t{1} << 12;
+
+/// Once that many are remembered, the share of cells that must find theirs among them for looking to go on:
+/// a table whose cells seldom read alike measures each as it comes.
+constexpr std::size_t kFewestAlikeInEvery = 8;
 
 /// How wide a word may be and still overrun the line rather than be cut, in a measurement of this width.
 float uncut_word_width(const Pass& pass, float width)
@@ -131,21 +144,76 @@ CellMeasure recall_or_try_out(Pass& pass, NodeId cell, float width)
     return measure;
 }
 
+/// Whether a cell's measure follows from its runs and its being a header cell alone: it holds no block,
+/// brings in no style variant, and is not the node that the view is narrowed to.
+bool measures_by_its_text(const Pass& pass, const Node& cell)
+{
+    return cell.kind == NodeKind::Cell && cell.children.empty() && cell.style.empty() &&
+           cell.id != pass.request.cut;
+}
+
+std::size_t text_hash(const Node& cell)
+{
+    std::size_t hash = std::hash<int>{}(cell.level);
+    for (const InlineSpan& span : cell.spans) {
+        mix_hash(hash, std::hash<std::string_view>{}(span.text));
+        mix_hash(hash, static_cast<std::size_t>(span.kind) << 8 | span.marks);
+    }
+    return hash;
+}
+
+bool reads_alike(const Node& cell, const Node& other)
+{
+    return cell.level == other.level && cell.spans == other.spans;
+}
+
 }  // namespace
+
+std::size_t AlikeCells::KeyHash::operator()(const Key& key) const
+{
+    std::size_t hash = key.text;
+    mix_hash(hash, std::bit_cast<std::uint32_t>(key.width));
+    return hash;
+}
+
+CellMeasure AlikeCells::measure(Pass& pass, NodeId cell, float width)
+{
+    const Node& node = pass.doc.get(cell);
+    if (!measures_by_its_text(pass, node))
+        return recall_or_try_out(pass, cell, width);
+    if (measured_.size() == kMostAlikeTexts && found_ * kFewestAlikeInEvery < looked_up_)
+        return recall_or_try_out(pass, cell, width);
+    ++looked_up_;
+    const Key key{width, text_hash(node)};
+    if (const auto known = measured_.find(key); known != measured_.end()) {
+        // Texts that only share a hash are measured each on its own.
+        if (reads_alike(node, pass.doc.get(known->second.cell))) {
+            ++found_;
+            return known->second.measure;
+        }
+        return recall_or_try_out(pass, cell, width);
+    }
+    // A measure that awaits a picture is taken again by the next layout, and not lent to others before.
+    const std::size_t unsettled = pass.unsettled;
+    const CellMeasure measure = recall_or_try_out(pass, cell, width);
+    if (pass.unsettled == unsettled && measured_.size() < kMostAlikeTexts)
+        measured_.emplace(key, Measured{cell, measure});
+    return measure;
+}
 
 float layout_cell_alone(Pass& pass, NodeId cell, BlockAlign align, Column column, float y)
 {
     return lay_out_content(pass, cell, align, column, y).bottom;
 }
 
-CellMeasure measure_cell(Pass& pass, NodeId cell, float width)
+CellMeasure measure_cell(Pass& pass, NodeId cell, float width, AlikeCells& alike)
 {
-    return recall_or_try_out(pass, cell, std::max(width, 1.0f));
+    return alike.measure(pass, cell, std::max(width, 1.0f));
 }
 
-float narrowest_width(Pass& pass, NodeId cell, WordCuts cuts)
+float narrowest_width(Pass& pass, NodeId cell, WordCuts cuts, AlikeCells& alike)
 {
-    return recall_or_try_out(pass, cell, cuts == WordCuts::LongOnes ? kNarrowest : kNarrowestWhole).width;
+    return alike.measure(pass, cell, cuts == WordCuts::LongOnes ? kNarrowest : kNarrowestWhole).width;
 }
 
 }  // namespace quorvel::flow

@@ -1,21 +1,50 @@
 #pragma once
 
+#include <cstddef>
+#include <unordered_map>
+
 #include "layout/engine/pass.h"
 
 namespace quorvel::flow {
+
+/// The measures taken while one table is planned of the cells that hold nothing but text of their own, by
+/// that text: in a long table many cells read alike, and each such text is laid out once at each width.
+class AlikeCells {
+public:
+    /// The size of a cell's content in a column of this width, measured or remembered.
+    CellMeasure measure(Pass& pass, NodeId cell, float width);
+
+private:
+    struct Key {
+        float width = 0;
+        std::size_t text = 0;  ///< A hash of the cell's runs and whether it is a header cell.
+        bool operator==(const Key&) const = default;
+    };
+    struct KeyHash {
+        std::size_t operator()(const Key& key) const;
+    };
+    struct Measured {
+        NodeId cell = kNoNode;
+        CellMeasure measure{};
+    };
+
+    std::unordered_map<Key, Measured, KeyHash> measured_;
+    std::size_t looked_up_ = 0;  ///< How many cells looked for their text among those measured.
+    std::size_t found_ = 0;      ///< How many of them found it.
+};
 
 /// Lays a cell out at its place, untouched by the floats around its table and leaving none behind. Answers
 /// the bottom of its content.
 float layout_cell_alone(Pass& pass, NodeId cell, BlockAlign align, Column column, float y);
 
-/// The size of a cell's content in a column of this width. Inside a table that is itself in a cell, each
-/// width is tried only once in a pass.
-CellMeasure measure_cell(Pass& pass, NodeId cell, float width);
+/// The size of a cell's content in a column of this width. A cell that reads as one in `alike` does is not
+/// laid out again; inside a table that is itself in a cell, each width is tried only once in a pass.
+CellMeasure measure_cell(Pass& pass, NodeId cell, float width, AlikeCells& alike);
 
 /// Whether the narrowest form of a cell may cut a word longer than ten ems, most likely an address.
 enum class WordCuts : bool { LongOnes, None };
 
 /// The width of a cell's content with a line for every word.
-float narrowest_width(Pass& pass, NodeId cell, WordCuts cuts);
+float narrowest_width(Pass& pass, NodeId cell, WordCuts cuts, AlikeCells& alike);
 
 }  // namespace quorvel::flow

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <span>
 #include <vector>
 
@@ -21,9 +22,9 @@ float least_row_height(const TablePlan& plan)
 
 std::vector<float> edges_from(float start, std::span<const float> sizes)
 {
-    std::vector<float> edges{start};
-    for (float size : sizes)
-        edges.push_back(edges.back() + size);
+    std::vector<float> edges(sizes.size() + 1, start);
+    for (std::size_t i = 0; i < sizes.size(); ++i)
+        edges[i + 1] = edges[i] + sizes[i];
     return edges;
 }
 
@@ -72,8 +73,7 @@ public:
             else
                 pass_.out->partial = true;
         }
-        for (std::size_t row = 0; row < grid_.rows.size(); ++row)
-            pass_.add_box(grid_.rows[row], {xs_.front(), xs_.back() - xs_.front()}, ys_[row], ys_[row + 1]);
+        add_row_boxes();
         add_border();
         for (std::size_t row = std::max<std::size_t>(band_.first, 1);
              row < band_.end + 1 && row < grid_.rows.size(); ++row) {
@@ -160,6 +160,20 @@ private:
                           box.y + plan_.pad_y + content_drop(cell, box.h));
         reshape_own(added_since(out.boxes, first_box), inset(box, plan_.pad_x, plan_.pad_y));
         reshape_own(added_since(out.cell_fills, first_fill), inset(box, 1, 1));
+    }
+
+    /// Every row has a box, in sight or not, so that the table has its whole height and a row can be found.
+    void add_row_boxes()
+    {
+        std::vector<LayoutBox>& boxes = pass_.out->boxes;
+        const auto first = static_cast<std::uint32_t>(boxes.size());
+        const Column across{xs_.front(), xs_.back() - xs_.front()};
+        // With room to spare, so that the boxes after the table do not move the whole list again.
+        if (const std::size_t needed = boxes.size() + grid_.rows.size(); boxes.capacity() < needed)
+            boxes.reserve(needed + needed / 2);
+        for (std::size_t row = 0; row < grid_.rows.size(); ++row)
+            boxes.push_back(box_between(grid_.rows[row], across, ys_[row], ys_[row + 1]));
+        pass_.out->box_runs.push_back({first, static_cast<std::uint32_t>(boxes.size())});
     }
 
     void add_rule(float x, float y, float w, float h)

@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
+#include <map>
 #include <numeric>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -68,11 +71,11 @@ std::vector<bool> find_header_rows(const Document& doc, const std::vector<NodeId
     return header;
 }
 
-std::optional<std::size_t> find_weight_row(const TableGrid& grid)
+std::optional<std::size_t> find_weight_row(const TablePlan& plan)
 {
-    std::vector<std::uint32_t> plain_cells(grid.rows.size());
-    for (const GridCell& cell : grid.cells) {
-        if (cell.colspan == 1 && cell.rowspan == 1 && ++plain_cells[cell.row] == grid.columns)
+    std::vector<std::uint32_t> plain_cells(plan.grid.rows.size());
+    for (const GridCell& cell : plan.cells) {
+        if (cell.colspan == 1 && cell.rowspan == 1 && ++plain_cells[cell.row] == plan.grid.columns)
             return cell.row;
     }
     return std::nullopt;
@@ -113,22 +116,28 @@ CellVAlign vertical_align(const Node& table, const Node& row, const Node& cell)
                                                                         : CellVAlign::Top;
 }
 
-bool is_datum(const Document& doc, const GridCell& cell)
+/// Whether a cell is a plain one of data, which a column of numbers aligns on the decimal point.
+bool is_datum(const Node& cell, const GridCell& place)
 {
-    return cell.colspan == 1 && !is_header_cell(doc.get(cell.node));
+    return place.colspan == 1 && !is_header_cell(cell);
 }
 
 enum class NumberVote { None, Number, Other };
 
 /// A plain cell's say in whether its column is one of numbers, as its text and its own alignment give it.
-NumberVote number_vote(const Document& doc, const GridCell& place, CellAlign align)
+NumberVote number_vote(const Node& cell, const GridCell& place, CellAlign align)
 {
-    if (!is_datum(doc, place))
+    if (!is_datum(cell, place))
         return NumberVote::None;
-    const std::string text = plain_text(doc, place.node);
+    const std::string text = plain_text(cell);
     if (is_blank(text))
         return NumberVote::None;
     return align == CellAlign::Right && numeric_text(text) ? NumberVote::Number : NumberVote::Other;
+}
+
+NumberVote number_vote(const Document& doc, const GridCell& place, CellAlign align)
+{
+    return number_vote(doc.get(place.node), place, align);
 }
 
 void count_vote(NumberVotes& votes, NumberVote vote, int by)
@@ -139,36 +148,81 @@ void count_vote(NumberVotes& votes, NumberVote vote, int by)
         votes.others += by;
 }
 
-/// Aligns on the decimal point every column that holds nothing but right-aligned numbers.
-void align_number_columns(const Document& doc, TablePlan& plan)
+/// Places the cells of a table a row at a time, and reads the node of each while it is at hand, as those of a
+/// long table are too many to stay so: the cell's alignments, its vote on its column's being one of numbers,
+/// and its measure in a column of `width`. Answers which cells are data.
+std::vector<bool> read_cells(Pass& pass, const Node& table, TablePlan& plan, float width, AlikeCells& alike)
 {
-    plan.facts.votes.assign(plan.grid.columns, {});
-    for (const Cell& cell : plan.cells)
-        count_vote(plan.facts.votes[cell.col], number_vote(doc, cell, cell.halign), 1);
-    for (Cell& cell : plan.cells) {
-        if (is_datum(doc, cell) && plan.facts.votes[cell.col].numeric())
+    const Document& doc = pass.doc;
+    TableGridBuilder grid(doc, table.id);
+    plan.cells.reserve(grid.most_cells());
+    std::vector<bool> data;
+    data.reserve(grid.most_cells());
+    std::vector<NumberVotes>& votes = plan.facts.votes;
+    while (!grid.done()) {
+        if (!grid.place_row()) {
+            plan.cells.clear();
+            votes.clear();
+            data.clear();
+        }
+        std::vector<GridCell>& placed = grid.placed();
+        if (placed.empty())
+            continue;
+        const Node& row = doc.get(grid.rows()[placed.front().row]);
+        for (const GridCell& place : placed) {
+            const Node& cell = doc.get(place.node);
+            const CellAlign halign = horizontal_align(table, row, cell, place);
+            data.push_back(is_datum(cell, place));
+            votes.resize(std::max<std::size_t>(votes.size(), place.col + 1));
+            count_vote(votes[place.col], number_vote(cell, place, halign), 1);
+            plan.cells.push_back({place, halign, vertical_align(table, row, cell),
+                                  measure_cell(pass, place.node, width, alike)});
+        }
+        placed.clear();
+    }
+    plan.grid = grid.finish();
+    votes.resize(plan.grid.columns);
+    return data;
+}
+
+/// Aligns on the decimal point every column that holds nothing but right-aligned numbers.
+void align_number_columns(TablePlan& plan, const std::vector<bool>& data)
+{
+    for (std::size_t index = 0; index < plan.cells.size(); ++index) {
+        Cell& cell = plan.cells[index];
+        if (data[index] && plan.facts.votes[cell.col].numeric())
             cell.halign = CellAlign::Decimal;
     }
 }
 
-void count_natural_width(ColumnFacts& facts, const Cell& cell, int by)
+using WidthCounts = std::map<float, std::uint32_t>;
+
+void count_width(WidthCounts& widths, float width, int by)
 {
-    if (cell.colspan != 1)
-        return;
-    std::map<float, std::uint32_t>& widths = facts.natural_widths[cell.col];
-    if ((widths[cell.content.width] += by) == 0)
-        widths.erase(cell.content.width);
+    if ((widths[width] += by) == 0)
+        widths.erase(width);
 }
 
-/// Measures every cell in a column of `width`, and keeps the room that each column's numbers need.
-void measure_cells(Pass& pass, TablePlan& plan, float width)
+void count_natural_width(ColumnFacts& facts, const Cell& cell, int by)
+{
+    if (cell.colspan == 1)
+        count_width(facts.natural_widths[cell.col], cell.content.width, by);
+}
+
+void count_narrowest_width(ColumnFacts& facts, const Cell& cell, int by)
+{
+    if (cell.colspan == 1)
+        count_width(facts.narrowest_widths[cell.col], cell.narrowest, by);
+}
+
+/// Counts the natural widths of the cells, and keeps the room that each column's numbers need.
+void note_natural_widths(TablePlan& plan)
 {
     ColumnFacts& facts = plan.facts;
     facts.natural_widths.assign(plan.grid.columns, {});
     std::vector<float> number_widths(plan.grid.columns);
     plan.decimal_right.resize(plan.grid.columns);
     for (Cell& cell : plan.cells) {
-        cell.content = measure_cell(pass, cell.node, width);
         count_natural_width(facts, cell, 1);
         if (cell.halign != CellAlign::Decimal)
             continue;
@@ -201,21 +255,56 @@ float floor_width(const Pass& pass, const TablePlan& plan, float numbers)
     return std::max(numbers, kMinContentEm * pass.em()) + 2 * plan.pad_x;
 }
 
-/// The column widths that hold the numbers and every cell at its natural width.
-std::vector<float> natural_widths(const Pass& pass, const TablePlan& plan)
+/// The column widths that hold the numbers and every cell at the width that `counts` has of the cells that
+/// span one column, and `spanning_width` of the others.
+template <typename SpanningWidth>
+std::vector<float> counted_widths(const Pass& pass, const TablePlan& plan,
+                                  const std::vector<WidthCounts>& counts, SpanningWidth spanning_width)
 {
     const ColumnFacts& facts = plan.facts;
     std::vector<float> widths(plan.grid.columns);
     for (std::size_t col = 0; col < widths.size(); ++col) {
         widths[col] = floor_width(pass, plan, facts.number_widths[col]);
-        if (!facts.natural_widths[col].empty())
-            widths[col] = std::max(widths[col], facts.natural_widths[col].rbegin()->first + 2 * plan.pad_x);
+        if (!counts[col].empty())
+            widths[col] = std::max(widths[col], counts[col].rbegin()->first + 2 * plan.pad_x);
     }
     for (const std::size_t index : facts.spanning) {
         const Cell& cell = plan.cells[index];
-        grow_to_hold(std::span(widths).subspan(cell.col, cell.colspan), cell.content.width + 2 * plan.pad_x);
+        grow_to_hold(std::span(widths).subspan(cell.col, cell.colspan),
+                     spanning_width(cell) + 2 * plan.pad_x);
     }
     return widths;
+}
+
+/// The column widths that hold the numbers and every cell at its natural width.
+std::vector<float> natural_widths(const Pass& pass, const TablePlan& plan)
+{
+    return counted_widths(pass, plan, plan.facts.natural_widths,
+                          [](const Cell& cell) { return cell.content.width; });
+}
+
+/// The column widths that hold the numbers and every cell at its narrowest with its words whole.
+std::vector<float> narrowest_widths(const Pass& pass, const TablePlan& plan)
+{
+    return counted_widths(pass, plan, plan.facts.narrowest_widths,
+                          [](const Cell& cell) { return cell.narrowest; });
+}
+
+/// A number keeps its natural width, which its column is made to hold.
+float narrowest_of(Pass& pass, const Cell& cell, WordCuts cuts, AlikeCells& alike)
+{
+    return cell.halign == CellAlign::Decimal ? cell.content.width
+                                             : narrowest_width(pass, cell.node, cuts, alike);
+}
+
+void note_narrowest_widths(Pass& pass, TablePlan& plan, AlikeCells& alike)
+{
+    plan.facts.narrowest_widths.assign(plan.grid.columns, {});
+    for (Cell& cell : plan.cells) {
+        cell.narrowest = narrowest_of(pass, cell, WordCuts::None, alike);
+        count_narrowest_width(plan.facts, cell, 1);
+    }
+    plan.facts.narrowest_known = true;
 }
 
 float available_width(const Node& table, float width)
@@ -300,10 +389,11 @@ std::vector<float> squeeze(const std::vector<float>& natural, std::vector<float>
     return shares.widths;
 }
 
-std::vector<float> column_widths(Pass& pass, const Node& table, TablePlan& plan, float width)
+/// The column widths that follow from what the plan knows of its cells, where that is enough: where the
+/// natural widths do not fit, the narrowest must be known, and must fit with every word whole.
+std::optional<std::vector<float>> widths_from_facts(const Pass& pass, const Node& table, TablePlan& plan,
+                                                    float width)
 {
-    measure_cells(pass, plan, width - 2 * plan.pad_x);
-    plan.facts.spanning = cells_spanning_columns(plan);
     std::vector<float> natural = natural_widths(pass, plan);
     const float available = available_width(table, width);
     plan.facts.squeezed = sum(natural) > available;
@@ -312,27 +402,47 @@ std::vector<float> column_widths(Pass& pass, const Node& table, TablePlan& plan,
             scale_to(natural, available);
         return natural;
     }
-    const auto narrowest = [&](WordCuts cuts) {
-        return widths_holding(pass, plan, [&](const Cell& cell) {
-            return cell.halign == CellAlign::Decimal ? cell.content.width
-                                                     : narrowest_width(pass, cell.node, cuts);
-        });
-    };
-    std::vector<float> least = narrowest(WordCuts::None);
-    if (sum(least) >= available) {
-        // Where the columns cannot hold every word whole, those with the widest words cut their long ones,
-        // one column after the other, until the rest fit whole.
-        const std::vector<float> cut = narrowest(WordCuts::LongOnes);
-        std::vector<std::size_t> widest(least.size());
-        std::iota(widest.begin(), widest.end(), std::size_t{0});
-        std::ranges::stable_sort(widest, std::ranges::greater{}, [&](std::size_t col) { return least[col]; });
-        for (const std::size_t col : widest) {
-            if (sum(least) < available)
-                break;
-            least[col] = cut[col];
-        }
-    }
+    if (!plan.facts.narrowest_known)
+        return std::nullopt;
+    std::vector<float> least = narrowest_widths(pass, plan);
+    if (sum(least) >= available)
+        return std::nullopt;
     return squeeze(natural, std::move(least), available);
+}
+
+/// As `widths_from_facts`, measuring the narrowest width of every cell first where the plan needs them.
+std::optional<std::vector<float>> widths_from_cells(Pass& pass, const Node& table, TablePlan& plan,
+                                                    float width, AlikeCells& alike)
+{
+    if (auto widths = widths_from_facts(pass, table, plan, width);
+        widths || plan.facts.narrowest_known || !plan.facts.squeezed)
+        return widths;
+    note_narrowest_widths(pass, plan, alike);
+    return widths_from_facts(pass, table, plan, width);
+}
+
+std::vector<float> column_widths(Pass& pass, const Node& table, TablePlan& plan, float width,
+                                 AlikeCells& alike)
+{
+    note_natural_widths(plan);
+    plan.facts.spanning = cells_spanning_columns(plan);
+    if (auto widths = widths_from_cells(pass, table, plan, width, alike))
+        return std::move(*widths);
+    // Where the columns cannot hold every word whole, those with the widest words cut their long ones, one
+    // column after the other, until the rest fit whole.
+    const float available = available_width(table, width);
+    std::vector<float> least = narrowest_widths(pass, plan);
+    const std::vector<float> cut = widths_holding(
+        pass, plan, [&](const Cell& cell) { return narrowest_of(pass, cell, WordCuts::LongOnes, alike); });
+    std::vector<std::size_t> widest(least.size());
+    std::iota(widest.begin(), widest.end(), std::size_t{0});
+    std::ranges::stable_sort(widest, std::ranges::greater{}, [&](std::size_t col) { return least[col]; });
+    for (const std::size_t col : widest) {
+        if (sum(least) < available)
+            break;
+        least[col] = cut[col];
+    }
+    return squeeze(natural_widths(pass, plan), std::move(least), available);
 }
 
 void apply_weights(const Document& doc, TablePlan& plan)
@@ -347,9 +457,14 @@ void apply_weights(const Document& doc, TablePlan& plan)
     scale_to(plan.widths, total);
 }
 
+float room_in(std::span<const float> widths, const TablePlan& plan, const Cell& cell)
+{
+    return sum(widths.subspan(cell.col, cell.colspan)) - 2 * plan.pad_x;
+}
+
 float room_of(const TablePlan& plan, const Cell& cell)
 {
-    return sum(std::span(plan.widths).subspan(cell.col, cell.colspan)) - 2 * plan.pad_x;
+    return room_in(plan.widths, plan, cell);
 }
 
 bool wraps(const TablePlan& plan, const Cell& cell)
@@ -358,31 +473,47 @@ bool wraps(const TablePlan& plan, const Cell& cell)
 }
 
 /// Measures again, at the width it has, a cell that is wider than that by nature.
-void wrap_if_needed(Pass& pass, TablePlan& plan, Cell& cell)
+void wrap_if_needed(Pass& pass, TablePlan& plan, Cell& cell, AlikeCells& alike)
 {
     if (!wraps(plan, cell))
         return;
-    const CellMeasure wrapped = measure_cell(pass, cell.node, room_of(plan, cell));
+    const CellMeasure wrapped = measure_cell(pass, cell.node, room_of(plan, cell), alike);
     cell.content.height = wrapped.height;
     cell.content.baseline = wrapped.baseline;
     ++plan.facts.wrapped;
 }
 
-void measure_wrapped_cells(Pass& pass, TablePlan& plan)
+void measure_wrapped_cells(Pass& pass, TablePlan& plan, AlikeCells& alike)
 {
     plan.facts.wrapped = 0;
     for (Cell& cell : plan.cells)
-        wrap_if_needed(pass, plan, cell);
+        wrap_if_needed(pass, plan, cell, alike);
 }
 
-/// The widths of the columns of a plan whose natural widths fit, and so its total.
-void fit_natural_widths(Pass& pass, const Node& table, TablePlan& plan, float width)
+/// Measures again the cells whose columns' widths have changed from `before` and that wrap now, or wrapped
+/// then and so lost their natural heights. The `edited` cells were measured afresh at their natural width.
+void rewrap_cells(Pass& pass, TablePlan& plan, std::span<const float> before, std::vector<Cell*> edited,
+                  float natural_room, AlikeCells& alike)
 {
-    plan.widths = natural_widths(pass, plan);
-    if (table.width > 0)
-        scale_to(plan.widths, available_width(table, width));
-    apply_weights(pass.doc, plan);
-    plan.total_width = sum(plan.widths);
+    std::ranges::sort(edited);
+    auto next_edited = edited.begin();
+    plan.facts.wrapped = 0;
+    for (Cell& cell : plan.cells) {
+        if (next_edited != edited.end() && *next_edited == &cell) {
+            ++next_edited;
+            wrap_if_needed(pass, plan, cell, alike);
+            continue;
+        }
+        const float room_before = room_in(before, plan, cell);
+        if (room_before == room_of(plan, cell)) {
+            plan.facts.wrapped += wraps(plan, cell);
+            continue;
+        }
+        if (wraps(plan, cell))
+            wrap_if_needed(pass, plan, cell, alike);
+        else if (cell.content.width > room_before + kHalfPixel)
+            cell.content = measure_cell(pass, cell.node, natural_room, alike);
+    }
 }
 
 Cell* planned_cell(const Document& doc, TablePlan& plan, NodeId id)
@@ -413,7 +544,7 @@ bool plans_alike(const Node& now, const Node& before)
 /// Measures one edited cell again in place of what the plan knew of it. False where the edit may change more
 /// than its own measure and its column's width.
 bool remeasure_cell(Pass& pass, const Node& table, const Document& earlier, TablePlan& plan, Cell& cell,
-                    float width)
+                    float width, AlikeCells& alike)
 {
     const Document& doc = pass.doc;
     const Node& node = doc.get(cell.node);
@@ -427,11 +558,17 @@ bool remeasure_cell(Pass& pass, const Node& table, const Document& earlier, Tabl
     count_vote(votes, number_vote(doc, cell, align), 1);
     if (votes.numeric())
         return false;
+    ColumnFacts& facts = plan.facts;
     if (wraps(plan, cell))
-        --plan.facts.wrapped;
-    count_natural_width(plan.facts, cell, -1);
-    cell.content = measure_cell(pass, cell.node, width - 2 * plan.pad_x);
-    count_natural_width(plan.facts, cell, 1);
+        --facts.wrapped;
+    count_natural_width(facts, cell, -1);
+    cell.content = measure_cell(pass, cell.node, width - 2 * plan.pad_x, alike);
+    count_natural_width(facts, cell, 1);
+    if (facts.narrowest_known) {
+        count_narrowest_width(facts, cell, -1);
+        cell.narrowest = narrowest_of(pass, cell, WordCuts::None, alike);
+        count_narrowest_width(facts, cell, 1);
+    }
     return true;
 }
 
@@ -441,28 +578,20 @@ TablePlan plan_table(Pass& pass, const Node& table, float width)
 {
     const Document& doc = pass.doc;
     TablePlan plan{.captions = children_of_kind(doc, table, NodeKind::Caption),
-                   .grid = build_table_grid(doc, table.id),
                    .pad_x = std::max(kMinPadding, std::round(kPadXEm * pass.em())),
                    .pad_y = std::max(kMinPadding, std::round(kPadYEm * pass.em()))};
+    AlikeCells alike;
+    // A cell's measure does not depend on its alignment, so it is taken while the node is at hand.
+    const std::vector<bool> data = read_cells(pass, table, plan, width - 2 * plan.pad_x, alike);
     if (plan.grid.columns == 0)
         return plan;
     plan.header_rows = find_header_rows(doc, plan.grid.rows);
-    plan.weight_row = find_weight_row(plan.grid);
-    {
-        const std::vector<GridCell> places = std::exchange(plan.grid.cells, {});
-        plan.cells.reserve(places.size());
-        for (const GridCell& place : places) {
-            const Node& row = doc.get(plan.grid.rows[place.row]);
-            const Node& cell = doc.get(place.node);
-            plan.cells.push_back(
-                {place, horizontal_align(table, row, cell, place), vertical_align(table, row, cell)});
-        }
-    }
-    align_number_columns(doc, plan);
-    plan.widths = column_widths(pass, table, plan, width);
+    plan.weight_row = find_weight_row(plan);
+    align_number_columns(plan, data);
+    plan.widths = column_widths(pass, table, plan, width, alike);
     apply_weights(doc, plan);
     plan.total_width = sum(plan.widths);
-    measure_wrapped_cells(pass, plan);
+    measure_wrapped_cells(pass, plan, alike);
     settle_rows(plan);
     return plan;
 }
@@ -470,35 +599,34 @@ TablePlan plan_table(Pass& pass, const Node& table, float width)
 bool replan_cells(Pass& pass, const Node& table, std::span<const NodeId> cells, const Document& earlier,
                   TablePlan& plan, float width)
 {
-    if (plan.grid.columns == 0 || plan.facts.squeezed)
+    if (plan.grid.columns == 0)
         return false;
+    AlikeCells alike;
     std::vector<Cell*> edited;
     for (const NodeId id : cells) {
         Cell* const cell = planned_cell(pass.doc, plan, id);
-        if (!cell || !remeasure_cell(pass, table, earlier, plan, *cell, width))
+        if (!cell || !remeasure_cell(pass, table, earlier, plan, *cell, width, alike))
             return false;
         edited.push_back(cell);
     }
-    const std::vector<float> before = plan.widths;
-    if (sum(natural_widths(pass, plan)) > available_width(table, width))
+    std::optional<std::vector<float>> widths = widths_from_cells(pass, table, plan, width, alike);
+    if (!widths)
         return false;
-    fit_natural_widths(pass, table, plan, width);
+    std::vector<float> before = std::exchange(plan.widths, std::move(*widths));
+    apply_weights(pass.doc, plan);
+    plan.total_width = sum(plan.widths);
     // Cells that fitted their columns still fit them where no column has become narrower.
     const bool none_narrower = std::ranges::equal(plan.widths, before, std::ranges::greater_equal{});
     if (plan.widths == before || (none_narrower && plan.facts.wrapped == 0)) {
         std::vector<std::uint32_t> rows;
         for (Cell* cell : edited) {
-            wrap_if_needed(pass, plan, *cell);
+            wrap_if_needed(pass, plan, *cell, alike);
             rows.push_back(cell->row);
         }
         settle_rows(plan, rows);
         return true;
     }
-    // Cells that wrapped at the old widths have lost their natural heights; without any, every cell
-    // still holds what a fresh plan would start from.
-    if (plan.facts.wrapped > 0)
-        return false;
-    measure_wrapped_cells(pass, plan);
+    rewrap_cells(pass, plan, before, std::move(edited), width - 2 * plan.pad_x, alike);
     settle_rows(plan);
     return true;
 }

@@ -29,6 +29,10 @@ struct NumberVotes {
 struct ColumnFacts {
     /// For each column, how many of the cells that span only it have each natural width.
     std::vector<std::map<float, std::uint32_t>> natural_widths{};
+    /// The same for the narrowest widths, once the natural ones have not fitted: then `narrowest_known`,
+    /// and each cell keeps its own.
+    std::vector<std::map<float, std::uint32_t>> narrowest_widths{};
+    bool narrowest_known = false;
     std::vector<float> number_widths{};  ///< For each column, the room that its decimal numbers need.
     std::vector<NumberVotes> votes{};
     /// The cells that span several columns, as indices into `TablePlan::cells`, those that span fewest
@@ -51,6 +55,7 @@ struct TablePlan {
         CellAlign halign = CellAlign::Left;
         CellVAlign valign = CellVAlign::Top;
         CellMeasure content{};  ///< The natural width, and the height at the final width.
+        float narrowest = 0;    ///< The width with every word whole on a line, where the facts know it.
     };
 
     std::vector<NodeId> captions{};
@@ -72,8 +77,9 @@ struct TablePlan {
 TablePlan plan_table(Pass& pass, const Node& table, float width);
 
 /// Plans again a table in which only the contents of some cells have changed since `plan` was made, measuring
-/// only those cells. False, with `plan` spoilt, where the change asks for a fresh plan: a column of numbers
-/// won or lost, columns that no longer fit, or cells wrapped at widths that have changed.
+/// only those cells and the ones that wrap, or wrapped, in columns whose widths have changed. False, with
+/// `plan` spoilt, where the change asks for a fresh plan: a column of numbers won or lost, or columns that do
+/// not fit even at their narrowest with every word whole.
 bool replan_cells(Pass& pass, const Node& table, std::span<const NodeId> cells, const Document& earlier,
                   TablePlan& plan, float width);
 

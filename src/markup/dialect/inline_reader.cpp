@@ -1,5 +1,6 @@
 #include "markup/dialect/inline_reader.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <optional>
@@ -433,6 +434,13 @@ private:
 
 void parse_inlines(std::string_view text, std::vector<InlineSpan>& spans)
 {
+    // Most short texts, such as the cells of a long table, hold nothing that could open a construct.
+    const auto may_open = [](char c) { return kMayOpenConstruct[static_cast<unsigned char>(c)]; };
+    if (std::ranges::none_of(text, may_open)) {
+        if (!text.empty())
+            spans.push_back({.text = std::string(text)});
+        return;
+    }
     InlineReader(text, spans, 0).read();
 }
 

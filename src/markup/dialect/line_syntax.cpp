@@ -53,23 +53,44 @@ bool looks_like_table_separator(std::string_view line)
 
 std::vector<std::string> split_table_row(std::string_view line)
 {
+    std::vector<std::string> cells;
+    split_table_row(line, cells);
+    return cells;
+}
+
+void split_table_row(std::string_view line, std::vector<std::string>& cells)
+{
     line = trimmed(line);
     consume_prefix(line, "|");
     if (!line.ends_with("\\|"))
         consume_suffix(line, "|");
 
-    std::vector<std::string> cells(1);
-    for (std::size_t at = 0; at < line.size(); ++at) {
-        if (line[at] == '|')
+    std::size_t count = 0;
+    const auto add_cell = [&](std::string_view raw) {
+        if (count == cells.size())
             cells.emplace_back();
-        else if (line.substr(at).starts_with("\\|"))
-            cells.back() += line[++at];
-        else
-            cells.back() += line[at];
+        std::string& cell = cells[count++];
+        cell.clear();
+        // Blanks are trimmed before the escapes are read, which touch no blank.
+        raw = trimmed(raw);
+        if (!contains(raw, '\\')) {
+            cell = raw;
+            return;
+        }
+        for (std::size_t at = 0; at < raw.size(); ++at)
+            cell += raw.substr(at).starts_with("\\|") ? raw[++at] : raw[at];
+    };
+    std::size_t start = 0;
+    for (std::size_t at = 0; at < line.size(); ++at) {
+        if (line.substr(at).starts_with("\\|"))
+            ++at;
+        else if (line[at] == '|') {
+            add_cell(line.substr(start, at - start));
+            start = at + 1;
+        }
     }
-    for (std::string& cell : cells)
-        cell = std::string(trimmed(cell));
-    return cells;
+    add_cell(line.substr(start));
+    cells.resize(count);
 }
 
 }  // namespace quorvel

@@ -48,4 +48,7 @@ bool looks_like_table_separator(std::string_view line);
 /// The trimmed cells of a table row. An escaped bar stays in its cell, and loses its backslash.
 std::vector<std::string> split_table_row(std::string_view line);
 
+/// The same into `cells`, whose strings a long table's rows then use again.
+void split_table_row(std::string_view line, std::vector<std::string>& cells);
+
 }  // namespace quorvel

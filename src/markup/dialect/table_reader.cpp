@@ -37,10 +37,12 @@ void read_alignments(std::string_view separator, Node& table)
         table.cols = letters;
 }
 
-void add_row(BlockReader& reader, NodeId table, std::string_view line, int cell_level)
+/// Adds a row of the cells in `line`; `cells` is room for their texts that the rows share.
+void add_row(BlockReader& reader, NodeId table, std::string_view line, int cell_level,
+             std::vector<std::string>& cells)
 {
     const NodeId row = reader.doc.create(NodeKind::Row, table);
-    const std::vector<std::string> cells = split_table_row(line);
+    split_table_row(line, cells);
     // A long table has many rows, each of which then holds its cells in one allocation of their size.
     reader.doc.edit(row).children.reserve(cells.size());
     for (const std::string& text : cells) {
@@ -61,6 +63,7 @@ bool read_pipe_table(BlockReader& reader)
     const NodeId table =
         reader.parent_kind() == NodeKind::Table ? reader.parent() : reader.add(NodeKind::Table).id;
     bool has_row = false;
+    std::vector<std::string> cells;
     for (std::size_t index = 0; reader.line().content.starts_with('|'); ++index) {
         const std::string_view line = reader.take_line().content;
         if (is_separator(line, index)) {
@@ -68,7 +71,7 @@ bool read_pipe_table(BlockReader& reader)
             continue;
         }
         const bool is_head = !has_row && is_separator(reader.line().content, index + 1);
-        add_row(reader, table, line, is_head ? kHeaderCell : 0);
+        add_row(reader, table, line, is_head ? kHeaderCell : 0, cells);
         has_row = true;
     }
     return true;

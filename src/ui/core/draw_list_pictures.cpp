@@ -37,15 +37,33 @@ SDL_Rect clip_of(const ImDrawData& data, const ImDrawCmd& command)
             static_cast<int>(std::ceil(size.x)), static_cast<int>(std::ceil(size.y))};
 }
 
+void draw_triangles(SDL_Renderer* renderer, SDL_Texture* texture, std::span<const SDL_Vertex> vertices,
+                    std::span<const ImDrawIdx> indices)
+{
+    constexpr int kStride = sizeof(SDL_Vertex);
+    const SDL_Vertex& first = vertices.front();
+    SDL_RenderGeometryRaw(renderer, texture, &first.position.x, kStride, &first.color, kStride,
+                          &first.tex_coord.x, kStride, static_cast<int>(vertices.size()), indices.data(),
+                          static_cast<int>(indices.size()), sizeof(ImDrawIdx));
+}
+
 void draw_triangles(SDL_Renderer* renderer, const ImDrawList& list, const ImDrawCmd& command,
                     const std::vector<SDL_Vertex>& vertices)
 {
-    constexpr int kStride = sizeof(SDL_Vertex);
-    const SDL_Vertex& first = vertices[command.VtxOffset];
-    SDL_RenderGeometryRaw(
-        renderer, static_cast<SDL_Texture*>(command.GetTexID()), &first.position.x, kStride, &first.color,
-        kStride, &first.tex_coord.x, kStride, static_cast<int>(vertices.size() - command.VtxOffset),
-        list.IdxBuffer.Data + command.IdxOffset, static_cast<int>(command.ElemCount), sizeof(ImDrawIdx));
+    draw_triangles(renderer, static_cast<SDL_Texture*>(command.GetTexID()),
+                   std::span(vertices).subspan(command.VtxOffset),
+                   {list.IdxBuffer.Data + command.IdxOffset, command.ElemCount});
+}
+
+Rect rect_of(const SDL_Rect& rect)
+{
+    return {rect.x, rect.y, rect.w, rect.h};
+}
+
+SDL_FRect float_rect_of(const Rect& rect)
+{
+    return {static_cast<float>(rect.x), static_cast<float>(rect.y), static_cast<float>(rect.w),
+            static_cast<float>(rect.h)};
 }
 
 bool whole(float value)
@@ -192,6 +210,126 @@ std::vector<SDL_Rect> surroundings(const SDL_Rect& area, const SDL_Rect& output)
     return parts;
 }
 
+/// The pixels that a triangle may touch, with one to spare around them for SDL's rounding.
+SDL_Rect reach_of(std::span<const SDL_Vertex> vertices, std::span<const ImDrawIdx> triangle)
+{
+    const SDL_FPoint& a = vertices[triangle[0]].position;
+    const SDL_FPoint& b = vertices[triangle[1]].position;
+    const SDL_FPoint& c = vertices[triangle[2]].position;
+    const int left = static_cast<int>(std::floor(std::min({a.x, b.x, c.x}))) - 1;
+    const int top = static_cast<int>(std::floor(std::min({a.y, b.y, c.y}))) - 1;
+    const int right = static_cast<int>(std::ceil(std::max({a.x, b.x, c.x}))) + 1;
+    const int bottom = static_cast<int>(std::ceil(std::max({a.y, b.y, c.y}))) + 1;
+    return {left, top, right - left, bottom - top};
+}
+
+/// Whether SDL's software renderer may draw two neighbouring triangles as one rectangle, which it asks of
+/// those that share two corners. Between triangles that it can't, a command may be cut without changing
+/// how either is drawn.
+bool joined(std::span<const ImDrawIdx> before, std::span<const ImDrawIdx> after)
+{
+    int shared = 0;
+    for (const ImDrawIdx corner : before)
+        shared += std::ranges::find(after, corner) != after.end() ? 1 : 0;
+    return shared >= 2;
+}
+
+}  // namespace
+
+/// Keeps of each command the runs of triangles that reach beyond the area, cut only where SDL draws the
+/// triangles on either side apart; those wholly inside draw nothing around the area.
+void ListPictures::find_spills(Picture& picture, const ImDrawData& data, const ImDrawList& list,
+                               const SDL_Rect& output)
+{
+    picture.spill_vertices.clear();
+    picture.spills.clear();
+    picture.spill_reach = {};
+    convert_vertices(data, list, picture.spill_vertices);
+    const SDL_Rect& area = picture.area;
+    const std::span<const SDL_Vertex> vertices = picture.spill_vertices;
+    std::vector<Spill>& spills = picture.spills;
+    bool reached = false;
+    for (const ImDrawCmd& command : list.CmdBuffer) {
+        const SDL_Rect clip = clip_of(data, command);
+        SDL_Rect shown{};
+        if (command.ElemCount < 3 || !SDL_GetRectIntersection(&clip, &output, &shown) ||
+            contains(area, shown))
+            continue;
+        const std::span<const ImDrawIdx> indices(list.IdxBuffer.Data + command.IdxOffset,
+                                                 command.ElemCount - command.ElemCount % 3);
+        const std::span<const SDL_Vertex> corners = vertices.subspan(command.VtxOffset);
+        Spill spill{clip, command.GetTexID(), command.VtxOffset, {}};
+        std::size_t run = 0;
+        bool reaches_out = false;
+        const auto close_run = [&](std::size_t end) {
+            if (!reaches_out)
+                return;
+            const std::span<const ImDrawIdx> kept = indices.subspan(run, end - run);
+            if (!spill.indices.empty() && joined(std::span(spill.indices).last(3), kept.first(3))) {
+                spills.push_back(std::move(spill));
+                spill = {clip, command.GetTexID(), command.VtxOffset, {}};
+            }
+            spill.indices.insert(spill.indices.end(), kept.begin(), kept.end());
+        };
+        for (std::size_t at = 0; at < indices.size(); at += 3) {
+            const std::span<const ImDrawIdx> triangle = indices.subspan(at, 3);
+            if (at > 0 && !joined(indices.subspan(at - 3, 3), triangle)) {
+                close_run(at);
+                run = at;
+                reaches_out = false;
+            }
+            const SDL_Rect reach = reach_of(corners, triangle);
+            if (contains(area, reach))
+                continue;
+            reaches_out = true;
+            SDL_Rect shown_reach{};
+            if (!SDL_GetRectIntersection(&reach, &shown, &shown_reach))
+                continue;
+            if (reached)
+                SDL_GetRectUnion(&picture.spill_reach, &shown_reach, &picture.spill_reach);
+            else
+                picture.spill_reach = shown_reach;
+            reached = true;
+        }
+        close_run(indices.size());
+        if (!spill.indices.empty())
+            spills.push_back(std::move(spill));
+    }
+}
+
+void ListPictures::copy_picture(const Picture& picture, SDL_Renderer* renderer, WindowCopies* copies)
+{
+    const Rect area = rect_of(picture.area);
+    if (!copies) {
+        const SDL_FRect place = float_rect_of(area);
+        SDL_RenderTexture(renderer, picture.texture.get(), nullptr, &place);
+        return;
+    }
+    for (const Rect& rows : picture_rows_to_copy(*copies, picture.number, area)) {
+        const SDL_FRect from = float_rect_of({rows.x - area.x, rows.y - area.y, rows.w, rows.h});
+        const SDL_FRect to = float_rect_of(rows);
+        SDL_RenderTexture(renderer, picture.texture.get(), &from, &to);
+    }
+}
+
+void ListPictures::paint_spills(const Picture& picture, SDL_Renderer* renderer,
+                                std::span<const SDL_Rect> limits)
+{
+    const std::span<const SDL_Vertex> vertices = picture.spill_vertices;
+    for (const Spill& spill : picture.spills) {
+        for (const SDL_Rect& limit : limits) {
+            SDL_Rect clip{};
+            if (!SDL_GetRectIntersection(&spill.clip, &limit, &clip))
+                continue;
+            SDL_SetRenderClipRect(renderer, &clip);
+            draw_triangles(renderer, static_cast<SDL_Texture*>(spill.texture),
+                           vertices.subspan(spill.vertex_offset), spill.indices);
+        }
+    }
+}
+
+namespace {
+
 void fill_exactly(SDL_Renderer* renderer, const SDL_Rect& area, ImU32 color)
 {
     const auto channel = [color](int shift) { return static_cast<Uint8>((color >> shift) & 0xFF); };
@@ -279,7 +417,8 @@ std::optional<SDL_Rect> ListPictures::cover(const ImDrawData& data, const ImDraw
     return found ? std::optional(found->area) : std::nullopt;
 }
 
-bool ListPictures::draw(const ImDrawData& data, const ImDrawList& list, SDL_Renderer* renderer, int frame)
+bool ListPictures::draw(const ImDrawData& data, const ImDrawList& list, SDL_Renderer* renderer, int frame,
+                        WindowCopies* copies)
 {
     let_go_of_unused(frame);
     const std::string_view name = list._OwnerName ? list._OwnerName : "";
@@ -296,7 +435,8 @@ bool ListPictures::draw(const ImDrawData& data, const ImDrawList& list, SDL_Rend
     picture.frame = frame;
     const std::vector<Command> commands = commands_of(data, list);
     const SDL_Rect& area = placement->area;
-    if (!(picture.renderer == renderer && shows(picture, data, list, area, commands))) {
+    const bool same_output = SDL_RectsEqual(&picture.output, &placement->output);
+    if (!(picture.renderer == renderer && same_output && shows(picture, data, list, area, commands))) {
         if (!paint(picture, data, list, renderer, area)) {
             pictures_.erase(found);
             // The area is still covered whole, as `cover` said it would be, before the list is drawn on it.
@@ -304,15 +444,24 @@ bool ListPictures::draw(const ImDrawData& data, const ImDrawList& list, SDL_Rend
             return false;
         }
         picture.commands = commands;
+        picture.output = placement->output;
+        picture.number = new_picture_number();
+        if (placement->spills) {
+            find_spills(picture, data, list, placement->output);
+        } else {
+            picture.spill_vertices.clear();
+            picture.spills.clear();
+        }
     }
-    const SDL_FRect place{static_cast<float>(area.x), static_cast<float>(area.y), static_cast<float>(area.w),
-                          static_cast<float>(area.h)};
     SDL_SetRenderClipRect(renderer, nullptr);
-    SDL_RenderTexture(renderer, picture.texture.get(), nullptr, &place);
-    if (placement->spills) {
-        std::vector<SDL_Vertex> vertices;
-        convert_vertices(data, list, vertices);
-        paint_commands({data, list, renderer, vertices}, surroundings(area, placement->output));
+    copy_picture(picture, renderer, copies);
+    if (!picture.spills.empty()) {
+        const std::vector<SDL_Rect> around = surroundings(area, placement->output);
+        paint_spills(picture, renderer, around);
+        // The spills are drawn only around the picture, never on it.
+        for (const SDL_Rect& part : around)
+            if (SDL_Rect reached{}; copies && SDL_GetRectIntersection(&picture.spill_reach, &part, &reached))
+                note_drawn(*copies, rect_of(reached));
     }
     return true;
 }

@@ -1,13 +1,17 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include <SDL3/SDL_properties.h>
 #include <SDL3/SDL_rect.h>
+#include <SDL3/SDL_render.h>
 #include <imgui.h>
 
 #include "foundation/string_map.h"
+#include "layout/drawing/window_copies.h"
 #include "typeset/sdl_handles.h"
 
 struct SDL_Renderer;
@@ -31,7 +35,10 @@ public:
     /// Draws the list from its picture, painted first if the list has changed. False, with nothing drawn,
     /// when the list's pixels would depend on what lies under it, or the renderer is not the software one.
     /// `frame` counts the frames, so that the pictures of lists no longer drawn are let go.
-    bool draw(const ImDrawData& data, const ImDrawList& list, SDL_Renderer* renderer, int frame);
+    /// With `copies`, the target is a window that keeps its pixels: the picture is copied only where it
+    /// does not show already, and what is drawn is told there.
+    bool draw(const ImDrawData& data, const ImDrawList& list, SDL_Renderer* renderer, int frame,
+              WindowCopies* copies = nullptr);
 
     /// The part of the target that `draw` will paint over whole, whatever lies under it: the area of the
     /// list's picture. Nothing when the list is not drawn from a picture.
@@ -54,13 +61,26 @@ private:
         bool operator==(const Command&) const;
     };
 
+    /// Triangles of one command that may reach beyond the picture's area, in the order that it draws them.
+    struct Spill {
+        SDL_Rect clip{};
+        ImTextureID texture = nullptr;
+        unsigned vertex_offset = 0;
+        std::vector<ImDrawIdx> indices;
+    };
+
     struct Picture {
         TextureHandle texture;
         SDL_Renderer* renderer = nullptr;
         SDL_Rect area{};
+        SDL_Rect output{};  ///< The target it was painted for, which bounds what spills around it.
         std::vector<ImDrawVert> vertices;
         std::vector<ImDrawIdx> indices;
         std::vector<Command> commands;
+        std::vector<SDL_Vertex> spill_vertices;  ///< In the target's pixels; empty when nothing spills.
+        std::vector<Spill> spills;
+        SDL_Rect spill_reach{};    ///< All that the spills may draw on.
+        std::uint64_t number = 0;  ///< Anew whenever it is painted.
         ImVec2 display_pos;
         ImVec2 scale;
         int frame = 0;
@@ -69,6 +89,12 @@ private:
     static std::vector<Command> commands_of(const ImDrawData& data, const ImDrawList& list);
     static bool shows(const Picture& picture, const ImDrawData& data, const ImDrawList& list,
                       const SDL_Rect& area, const std::vector<Command>& commands);
+    /// Keeps with the picture what the list draws beyond its area.
+    static void find_spills(Picture& picture, const ImDrawData& data, const ImDrawList& list,
+                            const SDL_Rect& output);
+    static void copy_picture(const Picture& picture, SDL_Renderer* renderer, WindowCopies* copies);
+    static void paint_spills(const Picture& picture, SDL_Renderer* renderer,
+                             std::span<const SDL_Rect> limits);
     static bool paint(Picture& picture, const ImDrawData& data, const ImDrawList& list,
                       SDL_Renderer* renderer, const SDL_Rect& area);
     void let_go_of_unused(int frame);

@@ -115,7 +115,7 @@ void Bridge::show_cursor() const
         SDL_SetCursor(cursor.get());
 }
 
-void render(const ImDrawData& data, SDL_Renderer* renderer)
+void render(const ImDrawData& data, SDL_Renderer* renderer, WindowCopies* copies)
 {
     if (data.DisplaySize.x <= 0 || data.DisplaySize.y <= 0)
         return;
@@ -123,9 +123,15 @@ void render(const ImDrawData& data, SDL_Renderer* renderer)
     const bool was_clipped = SDL_RenderClipEnabled(renderer) && SDL_GetRenderClipRect(renderer, &old_clip);
 
     auto* pictures = static_cast<ListPictures*>(ImGui::GetIO().BackendRendererUserData);
-    for (const ImDrawList* list : data.CmdLists)
-        if (!pictures || !pictures->draw(data, *list, renderer, ImGui::GetFrameCount()))
-            paint_list(data, *list, renderer);
+    SDL_Rect output{};
+    SDL_GetCurrentRenderOutputSize(renderer, &output.w, &output.h);
+    for (const ImDrawList* list : data.CmdLists) {
+        if (pictures && pictures->draw(data, *list, renderer, ImGui::GetFrameCount(), copies))
+            continue;
+        paint_list(data, *list, renderer);
+        if (const std::optional<SDL_Rect> area = drawn_area(data, *list, output); area && copies)
+            note_drawn(*copies, {area->x, area->y, area->w, area->h});
+    }
     SDL_SetRenderClipRect(renderer, was_clipped ? &old_clip : nullptr);
 }
 

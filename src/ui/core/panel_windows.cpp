@@ -221,12 +221,11 @@ std::vector<Rect> ui_layer_cover(SDL_Renderer* renderer, UiPanelLayer layer)
     return cover;
 }
 
-std::vector<Rect> render_ui_layer(SDL_Renderer* renderer, UiPanelLayer layer)
+void render_ui_layer(SDL_Renderer* renderer, UiPanelLayer layer, WindowCopies* copies)
 {
-    std::vector<Rect> drawn;
     const ImDrawData* whole = ImGui::GetDrawData();
     if (!whole)
-        return drawn;
+        return;
     // The frame's own view, with only this layer's lists, counted as they are added.
     ImDrawData part;
     part.Valid = whole->Valid;
@@ -237,13 +236,7 @@ std::vector<Rect> render_ui_layer(SDL_Renderer* renderer, UiPanelLayer layer)
     for (ImDrawList* list : whole->CmdLists)
         if (ui_panel_layer(list->_OwnerName ? list->_OwnerName : "") == layer)
             part.AddDrawList(list);
-    imgui_sdl3::render(part, renderer);
-    SDL_Rect output{};
-    SDL_GetCurrentRenderOutputSize(renderer, &output.w, &output.h);
-    for (const ImDrawList* list : part.CmdLists)
-        if (const std::optional<SDL_Rect> area = imgui_sdl3::drawn_area(part, *list, output))
-            drawn.push_back({area->x, area->y, area->w, area->h});
-    return drawn;
+    imgui_sdl3::render(part, renderer, copies);
 }
 
 }  // namespace quorvel::chrome

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "foundation/rect.h"
+#include "layout/drawing/window_copies.h"
 #include "ui/core/frame.h"
 #include "ui/core/imgui_scopes.h"
 #include "ui/core/panel_layer.h"
@@ -62,7 +63,7 @@ std::optional<WindowHit> window_at(ImVec2 point);
 
 /// Draws the windows of one layer of the finished frame, and answers the parts of the target that it may
 /// have drawn on.
-std::vector<Rect> render_ui_layer(SDL_Renderer* renderer, UiPanelLayer layer);
+void render_ui_layer(SDL_Renderer* renderer, UiPanelLayer layer, WindowCopies* copies);
 
 /// The parts of the target that drawing a layer of the finished frame will paint over whole.
 std::vector<Rect> ui_layer_cover(SDL_Renderer* renderer, UiPanelLayer layer);

@@ -1,0 +1,118 @@
+#include "layout/drawing/window_copies.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace quorvel {
+namespace {
+
+/// The rows, from top to bottom, as whole-width runs of `area` that do not overlap.
+std::vector<Rect> merged_rows(std::vector<std::pair<int, int>> spans, const Rect& area)
+{
+    std::ranges::sort(spans);
+    std::vector<Rect> rows;
+    for (const auto& [top, bottom] : spans) {
+        if (!rows.empty() && top <= rows.back().bottom())
+            rows.back().h = std::max(rows.back().h, bottom - rows.back().y);
+        else
+            rows.push_back({area.x, top, area.w, bottom - top});
+    }
+    return rows;
+}
+
+/// Collects rows of an area, clipped to it.
+class Rows {
+public:
+    explicit Rows(const Rect& area) : area_(area) {}
+
+    void add(int top, int bottom)
+    {
+        top = std::max(top, area_.y);
+        bottom = std::min(bottom, area_.bottom());
+        if (top < bottom)
+            spans_.emplace_back(top, bottom);
+    }
+
+    /// The rows of all that the frame before and this one drew across the area, but for the copies of
+    /// the picture numbered `own`.
+    void add_drawn_over(const WindowCopies& copies, std::uint64_t own)
+    {
+        for (const std::vector<WindowCopies::Drawn>* drawn : {&copies.drawn_before, &copies.drawn})
+            for (const auto& [rect, picture] : *drawn)
+                if ((own == 0 || picture != own) && rect.x < area_.right() && rect.right() > area_.x)
+                    add(rect.y, rect.bottom());
+    }
+
+    std::vector<Rect> merged() && { return merged_rows(std::move(spans_), area_); }
+
+private:
+    Rect area_;
+    std::vector<std::pair<int, int>> spans_;
+};
+
+}  // namespace
+
+std::uint64_t new_picture_number()
+{
+    static std::uint64_t painted = 0;
+    return ++painted;
+}
+
+void begin_copies(WindowCopies& copies, bool keeps_pixels, int window_w, int window_h)
+{
+    ++copies.frame;
+    copies.kept = keeps_pixels && window_w == copies.window_w && window_h == copies.window_h;
+    copies.window_w = window_w;
+    copies.window_h = window_h;
+    copies.drawn_before = std::exchange(copies.drawn, {});
+    std::erase_if(copies.numbered,
+                  [&](const WindowCopies::Numbered& copy) { return copy.frame + 1 < copies.frame; });
+}
+
+void note_drawn(WindowCopies& copies, const Rect& rect)
+{
+    if (rect.w > 0 && rect.h > 0)
+        copies.drawn.push_back({rect});
+}
+
+void note_drawn_anywhere(WindowCopies& copies)
+{
+    copies.drawn.push_back({{0, 0, copies.window_w, copies.window_h}});
+}
+
+std::vector<Rect> rows_to_copy(WindowCopies& copies, int tile, const void* picture, const Rect& area,
+                               const std::optional<std::vector<Rect>>& painted)
+{
+    WindowCopies::Copy& last = copies.copies[static_cast<std::size_t>(tile)];
+    const bool in_window =
+        copies.kept && last.frame + 1 == copies.frame && last.picture == picture && last.area == area;
+    last = {picture, area, copies.frame};
+    if (!in_window || !painted)
+        return {area};
+
+    Rows rows(area);
+    for (const Rect& row : *painted)
+        rows.add(area.y + row.y, area.y + row.bottom());
+    rows.add_drawn_over(copies, 0);
+    return std::move(rows).merged();
+}
+
+std::vector<Rect> picture_rows_to_copy(WindowCopies& copies, std::uint64_t picture, const Rect& area)
+{
+    const auto last = std::ranges::find(copies.numbered, picture, &WindowCopies::Numbered::picture);
+    const bool in_window =
+        copies.kept && last != copies.numbered.end() && last->frame + 1 == copies.frame && last->area == area;
+    if (last != copies.numbered.end())
+        *last = {picture, area, copies.frame};
+    else
+        copies.numbered.push_back({picture, area, copies.frame});
+    if (area.w > 0 && area.h > 0)
+        copies.drawn.push_back({area, picture});
+    if (!in_window)
+        return {area};
+    Rows rows(area);
+    rows.add_drawn_over(copies, picture);
+    return std::move(rows).merged();
+}
+
+}  // namespace quorvel

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "foundation/rect.h"
+
+namespace quorvel {
+
+/// With the software renderer the window keeps its pixels from one frame to the next, so that a picture is
+/// copied into it again only where the picture was painted anew and where something else was drawn over
+/// it since. Whatever a frame draws in the window is told here: a picture's copy under the picture's
+/// number, so that it does not count against that picture itself, and all else under none.
+struct WindowCopies {
+    struct Copy {
+        const void* picture = nullptr;
+        Rect area;
+        std::uint64_t frame = 0;  ///< The frame that copied it there.
+    };
+
+    /// A picture of the chrome, numbered anew whenever it is painted, as it was last copied.
+    struct Numbered {
+        std::uint64_t picture = 0;
+        Rect area;
+        std::uint64_t frame = 0;
+    };
+
+    struct Drawn {
+        Rect rect;
+        std::uint64_t picture = 0;  ///< Of the picture whose copy this is; 0 for everything else.
+    };
+
+    std::uint64_t frame = 0;
+    bool kept = false;  ///< Whether this frame finds in the window what the frame before left there.
+    int window_w = 0;
+    int window_h = 0;
+    std::array<Copy, 2> copies;       ///< The last copy of each tile's picture.
+    std::vector<Numbered> numbered;   ///< The chrome's pictures copied in this frame or the one before.
+    std::vector<Drawn> drawn_before;  ///< All that the frame before drew.
+    std::vector<Drawn> drawn;         ///< All that this frame has drawn so far.
+};
+
+/// A number for a picture just painted, that no other painting has had; never 0.
+std::uint64_t new_picture_number();
+
+/// Starts a frame, in which the window holds what the frame before left there if `keeps_pixels`.
+void begin_copies(WindowCopies& copies, bool keeps_pixels, int window_w, int window_h);
+
+/// Tells that something other than a picture was drawn over this part of the window.
+void note_drawn(WindowCopies& copies, const Rect& rect);
+/// Tells that anything may have been drawn anywhere in the window.
+void note_drawn_anywhere(WindowCopies& copies);
+
+/// The rows of `area` into which a tile's picture must be copied now, given the rows of the picture that
+/// were painted anew since the frame before, in the picture's own place; nothing stands for all of them.
+/// Records the copy.
+std::vector<Rect> rows_to_copy(WindowCopies& copies, int tile, const void* picture, const Rect& area,
+                               const std::optional<std::vector<Rect>>& painted);
+
+/// The rows of `area` into which a picture of the chrome, numbered by `picture`, must be copied now: all of
+/// them unless the frame before copied the same picture there, and else those that anything else drew
+/// over since. Tells of the copy.
+std::vector<Rect> picture_rows_to_copy(WindowCopies& copies, std::uint64_t picture, const Rect& area);
+
+}  // namespace quorvel
