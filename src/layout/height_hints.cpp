@@ -8,6 +8,7 @@ namespace quorvel {
 void HeightHints::clear()
 {
     pages_.clear();
+    runs_.clear();
     size_ = 0;
     seen_.clear();
 }
@@ -20,8 +21,30 @@ HeightHints::Hint& HeightHints::operator[](NodeId id)
 
 void HeightHints::reset(NodeId id)
 {
-    if (find(id))
+    if (const Hint* hint = find(id)) {
+        drop_run_of(*hint);
         (*this)[id] = {};
+    }
+}
+
+void HeightHints::keep_run(std::span<const NodeId> ids, float width, bool plain_lines)
+{
+    auto run = std::make_shared<Run>(Run{.width = width,
+                                         .plain_lines = plain_lines,
+                                         .first_neighbours = (*this)[ids.front()].neighbours,
+                                         .last_neighbours = (*this)[ids.back()].neighbours,
+                                         .ids = {ids.begin(), ids.end()}});
+    run->members.reserve(ids.size());
+    for (const NodeId id : ids) {
+        Hint& hint = (*this)[id];
+        // A block belongs to one run at most, so that writing its hint has one run to drop.
+        if (hint.run != ids.front())
+            drop_run_of(hint);
+        hint.run = ids.front();
+        run->members.push_back(
+            {hint.advance, hint.box_x, hint.box_y, hint.box_w, hint.box_h, hint.measurement});
+    }
+    runs_[ids.front()] = std::move(run);
 }
 
 void HeightHints::forget(const Document& doc, NodeId id)
@@ -62,6 +85,9 @@ void HeightHints::refresh(const Document& doc, const Conditions& conditions)
 
 void HeightHints::resize(std::size_t size)
 {
+    // A node that is made again under the number of one that went is another block.
+    if (size < size_)
+        runs_.clear();
     pages_.resize((size + kPageSize - 1) / kPageSize);
     // The nodes that a longer table brings later are new, and start without hints.
     if (size < size_ && size % kPageSize != 0 && pages_.back()) {

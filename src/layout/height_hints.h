@@ -3,6 +3,9 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <span>
+#include <unordered_map>
 #include <vector>
 
 #include "document/copy_on_write.h"
@@ -31,6 +34,28 @@ public:
         /// Names the measurement that wrote the hint, and so also those of the blocks inside it, which
         /// were measured with it: no two measurements anywhere share a number. 0 for none.
         std::uint64_t measurement = 0;
+        NodeId run = kNoNode;  ///< The first block of the run that holds a copy of this hint; 0 for none.
+    };
+
+    /// Neighbouring blocks of one long flow whose hints are kept side by side, so that a layout steps
+    /// over all of them reading nothing else. A change to any of their hints drops the run.
+    struct Run {
+        /// What stepping over one of the blocks needs of its hint.
+        struct Member {
+            double advance = 0;
+            float box_x = 0;
+            float box_y = 0;
+            float box_w = 0;
+            float box_h = 0;
+            std::uint64_t measurement = 0;
+        };
+        float width = 0;  ///< Of the column that they stood in.
+        bool plain_lines = false;
+        std::uint8_t first_neighbours =
+            0;  ///< Of the first block and the last, which have neighbours outside.
+        std::uint8_t last_neighbours = 0;
+        std::vector<NodeId> ids;
+        std::vector<Member> members;
     };
 
     /// What all hints depend on.
@@ -70,6 +95,23 @@ public:
         return hint ? hint->measurement : 0;
     }
 
+    /// The run that begins with a block, if it is still whole.
+    std::shared_ptr<const Run> run(NodeId first) const
+    {
+        const auto found = runs_.find(first);
+        return found != runs_.end() ? found->second : nullptr;
+    }
+
+    /// Keeps a copy of the hints of neighbouring blocks, which must all be known, as a run.
+    void keep_run(std::span<const NodeId> ids, float width, bool plain_lines);
+
+    /// Drops the run that holds a copy of a block's hint, before the hint is written.
+    void drop_run_of(const Hint& hint)
+    {
+        if (hint.run != kNoNode)
+            runs_.erase(hint.run);
+    }
+
     /// Whether the hints have been refreshed for this very state of the document, so that a change to
     /// any block has already cleared the hints of the blocks around it.
     bool follows(const Document& doc) const { return !empty() && doc.stamp() == document_stamp_; }
@@ -92,7 +134,8 @@ private:
     void forget_changed(const Document& doc, NodeId id);
 
     std::vector<CopyOnWrite<Page>> pages_;
-    std::size_t size_ = 0;  ///< The nodes that there is room for.
+    std::unordered_map<NodeId, std::shared_ptr<const Run>> runs_;  ///< By their first block.
+    std::size_t size_ = 0;                                         ///< The nodes that there is room for.
     SeenStamps seen_;
     Stamp document_stamp_ = 0;
     Conditions conditions_;

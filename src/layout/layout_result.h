@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -124,6 +125,12 @@ struct ColumnHandle {
     float right_width = 0;
 };
 
+/// A block that a layout stepped over on its height hint, and the measurement that the hint was taken in.
+struct SteppedBlock {
+    NodeId node = kNoNode;
+    std::uint64_t measurement = 0;
+};
+
 /// The part of a document that a view shows. One without height asks for the whole document.
 struct LayoutViewport {
     float top = 0;
@@ -179,7 +186,7 @@ struct LayoutResult {
     /// Some lines or blocks outside the band were left out.
     bool partial = false;
     /// The blocks that were stepped over on their height hints, whose insides have no boxes.
-    std::vector<NodeId> stepped_over;
+    std::vector<SteppedBlock> stepped_over;
     /// The band that was laid out in full; both 0 when the whole document was asked for.
     float band_top = 0;
     float band_bottom = 0;

@@ -38,9 +38,9 @@ public:
         if (!memo_)
             return;
         stepped_over_.resize(boxes_.size());
-        for (NodeId id : layout.stepped_over)
-            if (doc.has(id))
-                stepped_over_[id] = true;
+        for (const SteppedBlock& block : layout.stepped_over)
+            if (doc.has(block.node))
+                stepped_over_[block.node] = true;
         kept_.reserve(memo_->blocks.size());
     }
 
@@ -187,11 +187,6 @@ bool vouches(const Document& doc, const SectionMarkInputs& inputs)
     return inputs.heights && inputs.heights->follows(doc);
 }
 
-std::uint64_t measurement(const SectionMarkInputs& inputs, NodeId id)
-{
-    return inputs.heights ? inputs.heights->measurement(id) : 0;
-}
-
 std::vector<NodeId> folded_in_order(const SectionMarkInputs& inputs)
 {
     if (!inputs.folded_sections)
@@ -237,8 +232,8 @@ SectionMarkBasis section_mark_basis(const Document& doc, const LayoutResult& lay
     for (const LayoutBox& box : layout.boxes)
         basis.boxes.push_back({box.node, box.y, box.h});
     basis.stepped_over.reserve(layout.stepped_over.size());
-    for (const NodeId id : layout.stepped_over)
-        basis.stepped_over.emplace_back(id, measurement(inputs, id));
+    for (const SteppedBlock& block : layout.stepped_over)
+        basis.stepped_over.emplace_back(block.node, block.measurement);
     basis.folded = folded_in_order(inputs);
     return basis;
 }
@@ -251,8 +246,9 @@ bool section_marks_hold(const SectionMarkBasis& basis, const Document& doc, cons
     const auto same_place = [](const SectionMarkBasis::Box& kept, const LayoutBox& box) {
         return kept.node == box.node && kept.y == box.y && kept.h == box.h;
     };
-    const auto same_measurement = [&](const std::pair<NodeId, std::uint64_t>& kept, NodeId id) {
-        return kept.first == id && kept.second == measurement(inputs, id);
+    const auto same_measurement = [](const std::pair<NodeId, std::uint64_t>& kept,
+                                     const SteppedBlock& block) {
+        return kept.first == block.node && kept.second == block.measurement;
     };
     return std::ranges::equal(basis.boxes, layout.boxes, same_place) &&
            std::ranges::equal(basis.stepped_over, layout.stepped_over, same_measurement) &&

@@ -40,7 +40,8 @@ protected:
     RememberedSectionMarks()
     {
         request.height_hints = &hints;
-        for (int chapter = 0; chapter < 30; ++chapter) {
+        // Enough of them for the layout to step over them in runs.
+        for (int chapter = 0; chapter < 140; ++chapter) {
             const NodeId outer = add(root, NodeKind::Section);
             add(outer, NodeKind::Heading, "Chapter");
             for (int part = 0; part < 3; ++part) {

@@ -1,6 +1,8 @@
 #include "layout/engine/block_dispatch.h"
 
 #include <algorithm>
+#include <memory>
+#include <optional>
 
 #include "layout/blocks/blocks.h"
 #include "layout/page_chrome.h"
@@ -152,24 +154,36 @@ LayoutBox own_box(std::span<const LayoutBox> added, const LayoutBox& whole)
     return own != added.rend() ? *own : whole;
 }
 
+/// Whether a hint may stand for a block in a column, among the neighbours that it has there.
+bool fits(const HeightHints::Hint& hint, Column column, Neighbours neighbours)
+{
+    return hint.advance >= 1 && hint.width == column.width && hint.neighbours == as_bits(neighbours);
+}
+
+/// Records a block as stepped over on its hint, or on a run's copy of it, and answers where it ends.
+template <typename Hint>
+float step_over(Pass& pass, NodeId id, const Hint& hint, Column column, float y)
+{
+    pass.out->boxes.push_back({id, column.x + hint.box_x, y + hint.box_y, hint.box_w, hint.box_h});
+    pass.out->stepped_over.push_back({id, hint.measurement});
+    return static_cast<float>(y + hint.advance);
+}
+
 /// Steps over a block if its hint says that it is out of sight; else lays it out and renews the hint.
 float skip_or_lay_out(Pass& pass, NodeId id, Column column, float y, Neighbours neighbours)
 {
-    HeightHints::Hint& hint = (*pass.request.height_hints)[id];
-    std::vector<LayoutBox>& boxes = pass.out->boxes;
-    if (hint.advance >= 1 && hint.width == column.width && hint.neighbours == as_bits(neighbours)) {
-        const auto bottom = static_cast<float>(y + hint.advance);
-        if (!pass.in_band(y, bottom)) {
-            boxes.push_back({id, column.x + hint.box_x, y + hint.box_y, hint.box_w, hint.box_h});
-            pass.out->stepped_over.push_back(id);
-            pass.out->partial = true;
-            return bottom;
-        }
+    HeightHints& hints = *pass.request.height_hints;
+    HeightHints::Hint& hint = hints[id];
+    if (fits(hint, column, neighbours) && !pass.in_band(y, static_cast<float>(y + hint.advance))) {
+        pass.out->partial = true;
+        return step_over(pass, id, hint, column, y);
     }
 
+    std::vector<LayoutBox>& boxes = pass.out->boxes;
     const std::size_t first_box = boxes.size();
     const std::size_t unsettled = pass.unsettled;
     const float bottom = layout_node(pass, id, column, y, neighbours);
+    hints.drop_run_of(hint);
     hint = {};
     if (pass.unsettled == unsettled && !pass.floats.any_below(bottom)) {
         const LayoutBox box = own_box(added_since(boxes, first_box), box_between(id, column, y, bottom));
@@ -183,6 +197,137 @@ float skip_or_lay_out(Pass& pass, NodeId id, Column column, float y, Neighbours 
                 .measurement = HeightHints::next_measurement()};
     }
     return bottom;
+}
+
+float lay_out_each(Pass& pass, std::span<const NodeId> ids, std::size_t begin, std::size_t end, Column column,
+                   float y)
+{
+    const bool hinted = pass.request.height_hints && !pass.scope.measuring;
+    for (std::size_t index = begin; index < end; ++index) {
+        const NodeId id = ids[index];
+        if (!pass.doc.has(id))
+            continue;
+        if (pass.floats.any_below(y) && clears_floats(pass.doc.get(id)))
+            y = pass.floats.clear(column, y);
+        const Neighbours neighbours = neighbours_of(pass.doc, ids, index);
+        // Beside a float, the height of a block depends on where it stands.
+        y = hinted && !pass.floats.any_below(y) ? skip_or_lay_out(pass, id, column, y, neighbours)
+                                                : layout_node(pass, id, column, y, neighbours);
+    }
+    return y;
+}
+
+// A flow this long is stepped over in runs of blocks, whose hints are kept side by side, so that a layout
+// reads neither the nodes nor the hints of the blocks out of sight one by one.
+constexpr std::size_t kLongFlow = 128;
+constexpr std::size_t kLongestRun = 128;
+
+/// Whether a run ends with a block: one in 32, picked by a hash of its id, so that a block put in or taken
+/// out changes only the run that it falls in.
+bool ends_run(NodeId id)
+{
+    return (id * 0x9E3779B97F4A7C15ull) >> 59 == 0;
+}
+
+/// Where the run that begins at `begin` ends, by the ids.
+std::size_t run_end(std::span<const NodeId> ids, std::size_t begin)
+{
+    const std::size_t last = std::min(ids.size(), begin + kLongestRun);
+    for (std::size_t index = begin; index < last; ++index)
+        if (ends_run(ids[index]))
+            return index + 1;
+    return last;
+}
+
+/// Whether the run kept for the blocks from `begin` on still fits them there, as each of its hints would.
+bool run_fits(const Pass& pass, const HeightHints::Run& run, std::span<const NodeId> ids, std::size_t begin,
+              Column column)
+{
+    const std::size_t end = begin + run.ids.size();
+    if (end > ids.size() || run.width != column.width || run.plain_lines != pass.doc.plain_lines ||
+        !std::ranges::equal(run.ids, ids.subspan(begin, run.ids.size())))
+        return false;
+    // A change to a block in the run drops it; only the blocks beside it can change its ends' spacing.
+    return as_bits(neighbours_of(pass.doc, ids, begin)) == run.first_neighbours &&
+           as_bits(neighbours_of(pass.doc, ids, end - 1)) == run.last_neighbours;
+}
+
+/// Makes room for `more` records at once, as a vector grows.
+template <typename Record>
+void grow_for(std::vector<Record>& records, std::size_t more)
+{
+    if (records.capacity() - records.size() < more)
+        records.reserve(std::max(records.size() + more, 2 * records.capacity()));
+}
+
+/// Records the blocks of a run as stepped over, as `step_over` would one by one, if all of them are out of
+/// the band, and answers where they end; else records nothing.
+std::optional<float> step_over_run(Pass& pass, const HeightHints::Run& run, Column column, float y)
+{
+    LayoutResult& out = *pass.out;
+    const float top = y;
+    const std::size_t first_box = out.boxes.size();
+    const std::size_t first_stepped = out.stepped_over.size();
+    grow_for(out.boxes, run.ids.size());
+    grow_for(out.stepped_over, run.ids.size());
+    for (std::size_t member = 0; member < run.ids.size(); ++member)
+        y = step_over(pass, run.ids[member], run.members[member], column, y);
+    // Most runs lie far out of the band, and the few that reach into it are taken back.
+    if (pass.in_band(top, y)) {
+        out.boxes.resize(first_box);
+        out.stepped_over.resize(first_stepped);
+        return std::nullopt;
+    }
+    // The boxes follow one another down the page, so that a look-up of a point passes over them at once.
+    out.box_runs.push_back(
+        {static_cast<std::uint32_t>(first_box), static_cast<std::uint32_t>(out.boxes.size())});
+    out.partial = true;
+    return y;
+}
+
+/// Keeps the hints of the blocks from `begin` to `end` as a run, if each of them stands for its block
+/// where it was just laid out or stepped over, from `top` down to `bottom`.
+void keep_as_run(Pass& pass, std::span<const NodeId> ids, std::size_t begin, std::size_t end, Column column,
+                 float top, float bottom)
+{
+    HeightHints& hints = *pass.request.height_hints;
+    float y = top;
+    for (std::size_t index = begin; index < end; ++index) {
+        const NodeId id = ids[index];
+        if (!pass.doc.has(id))
+            return;
+        const HeightHints::Hint& hint = hints[id];
+        if (!fits(hint, column, neighbours_of(pass.doc, ids, index)))
+            return;
+        y = static_cast<float>(y + hint.advance);
+    }
+    if (y == bottom)
+        hints.keep_run(ids.subspan(begin, end - begin), column.width, pass.doc.plain_lines);
+}
+
+float lay_out_in_runs(Pass& pass, std::span<const NodeId> ids, Column column, float y)
+{
+    HeightHints& hints = *pass.request.height_hints;
+    for (std::size_t begin = 0; begin < ids.size();) {
+        const std::shared_ptr<const HeightHints::Run> run =
+            pass.floats.any_below(y) ? nullptr : hints.run(ids[begin]);
+        if (run && run_fits(pass, *run, ids, begin, column)) {
+            const std::size_t count = run->ids.size();
+            if (const std::optional<float> bottom = step_over_run(pass, *run, column, y)) {
+                y = *bottom;
+                begin += count;
+                continue;
+            }
+        }
+        const std::size_t end = run_end(ids, begin);
+        const bool settled = !pass.floats.any_below(y);
+        const float top = y;
+        y = lay_out_each(pass, ids, begin, end, column, y);
+        if (settled && !pass.floats.any_below(y))
+            keep_as_run(pass, ids, begin, end, column, top, y);
+        begin = end;
+    }
+    return y;
 }
 
 }  // namespace
@@ -202,18 +347,8 @@ float layout_node(Pass& pass, NodeId id, Column column, float y, Neighbours neig
 float layout_children_sequential(Pass& pass, std::span<const NodeId> ids, Column column, float y)
 {
     const bool hinted = pass.request.height_hints && !pass.scope.measuring;
-    for (std::size_t index = 0; index < ids.size(); ++index) {
-        const NodeId id = ids[index];
-        if (!pass.doc.has(id))
-            continue;
-        if (pass.floats.any_below(y) && clears_floats(pass.doc.get(id)))
-            y = pass.floats.clear(column, y);
-        const Neighbours neighbours = neighbours_of(pass.doc, ids, index);
-        // Beside a float, the height of a block depends on where it stands.
-        y = hinted && !pass.floats.any_below(y) ? skip_or_lay_out(pass, id, column, y, neighbours)
-                                                : layout_node(pass, id, column, y, neighbours);
-    }
-    return y;
+    return hinted && ids.size() >= kLongFlow ? lay_out_in_runs(pass, ids, column, y)
+                                             : lay_out_each(pass, ids, 0, ids.size(), column, y);
 }
 
 float layout_each(Pass& pass, std::span<const NodeId> ids, Column column, float y)

@@ -1,0 +1,203 @@
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "document/text_queries.h"
+#include "engine_fixture.h"
+#include "layout/height_hints.h"
+#include "style/doc_style.h"
+
+namespace quorvel {
+namespace {
+
+using enum NodeKind;
+
+/// A layout that steps over the blocks of a long flow in runs, on hints kept from layout to layout, must
+/// place what a full layout of the same document places, after edits, undo, and changes of width and place.
+class SteppedRuns : public EngineFixture {
+protected:
+    SteppedRuns()
+    {
+        engine.set_style(&style);
+        request.height_hints = &hints;
+        request.width = 640;
+        for (int block = 0; block < 300; ++block)
+            add_block(block);
+    }
+
+    static constexpr int kFloatedPicture = 150;
+
+    NodeId make_block(int number)
+    {
+        const std::array kinds{Heading,   Paragraph, Paragraph, List,    Quote,
+                               CodeBlock, CodeBlock, Paragraph, Metadata};
+        const NodeKind kind =
+            number == kFloatedPicture ? Image : kinds[static_cast<std::size_t>(number) % kinds.size()];
+        const NodeId block = doc.create(kind);
+        if (kind == Image) {
+            // A picture beside which the blocks that follow are set, however far it is out of sight.
+            doc.edit(block).float_side = "right";
+        } else if (kind == List) {
+            add(block, ListItem, "An item of a few words");
+            add(block, ListItem, "Another item");
+        } else {
+            doc.append_text(block, words(2 + number % 23));
+        }
+        return block;
+    }
+
+    void add_block(int number) { doc.add_child(root, make_block(number)); }
+
+    static std::string words(int count)
+    {
+        std::string text;
+        for (int word = 0; word < count; ++word)
+            text += word == 0 ? "Some" : " words";
+        return text;
+    }
+
+    std::size_t pick(std::size_t count)
+    {
+        return std::uniform_int_distribution<std::size_t>(0, count - 1)(random);
+    }
+
+    NodeId random_block() { return doc.get(root).children[pick(doc.get(root).children.size())]; }
+
+    NodeId random_run_start()
+    {
+        std::vector<NodeId> starts;
+        for (const NodeId id : doc.get(root).children)
+            if (hints.run(id) && id != doc.get(root).children.front())
+                starts.push_back(id);
+        return starts.empty() ? random_block() : starts[pick(starts.size())];
+    }
+
+    void step()
+    {
+        switch (pick(10)) {
+        case 0:
+        case 1: {
+            history.push_back(doc);
+            const std::vector<NodeId> nodes = text_nodes(doc, root);
+            Node& node = doc.edit(nodes[pick(nodes.size())]);
+            std::string& text = node.spans[pick(node.spans.size())].text;
+            // Enough letters to take a line more, now and then.
+            text.insert(pick(text.size() + 1), pick(3) == 0 ? std::string(40, 'x') : "x");
+            break;
+        }
+        case 2:
+            history.push_back(doc);
+            doc.insert_child(root, pick(doc.get(root).children.size() + 1),
+                             make_block(static_cast<int>(pick(64))));
+            break;
+        case 3:
+            history.push_back(doc);
+            doc.detach(random_block());
+            break;
+        case 4: {
+            // A block's kind changes the spacing of the one before it, also where that one ends a run.
+            history.push_back(doc);
+            Node& node = doc.edit(pick(2) == 0 ? random_block() : random_run_start());
+            if (node.kind == Paragraph || node.kind == Metadata)
+                node.kind = node.kind == Paragraph ? Metadata : Paragraph;
+            break;
+        }
+        case 5:
+            if (!history.empty()) {
+                doc = history.back();
+                history.pop_back();
+            }
+            break;
+        case 6: request.width = std::array{520.0f, 640.0f, 700.0f}[pick(3)]; break;
+        default: top = std::floor(static_cast<float>(pick(1000)) / 1000.0f * height); break;
+        }
+    }
+
+    void expect_as_a_full_layout_places(int number)
+    {
+        request.viewport = {top, top + 500, 100};
+        const LayoutResult kept = engine.layout(doc, request);
+
+        whole_engine.settings = engine.settings;
+        whole_engine.set_style(&style);
+        LayoutRequest whole = request;
+        whole.height_hints = nullptr;
+        whole.viewport = {};
+        const LayoutResult expected = whole_engine.layout(doc, whole);
+        height = expected.height;
+
+        std::multimap<NodeId, LayoutBox> boxes;
+        for (const LayoutBox& box : expected.boxes)
+            boxes.emplace(box.node, box);
+        const auto near = [](float a, float b) { return std::abs(a - b) < 0.01f; };
+        ASSERT_TRUE(near(kept.height, expected.height)) << "step " << number;
+        for (const LayoutBox& box : kept.boxes) {
+            const auto [first, last] = boxes.equal_range(box.node);
+            const bool found = std::any_of(first, last, [&](const auto& entry) {
+                const LayoutBox& other = entry.second;
+                return near(box.x, other.x) && near(box.y, other.y) && near(box.w, other.w) &&
+                       near(box.h, other.h);
+            });
+            // A block of a kind that records no box of its own is stepped over on the room it took.
+            ASSERT_TRUE(found || first == last)
+                << "step " << number << ", node " << box.node << " at " << box.y;
+        }
+        std::map<std::tuple<std::uint32_t, std::uint32_t, std::uint32_t>, const PositionedGlyph*> glyphs;
+        for (const PositionedGlyph& glyph : expected.glyphs)
+            if (glyph.y >= kept.band_top - 100 && glyph.y <= kept.band_bottom + 100)
+                glyphs.try_emplace({glyph.node, glyph.span, glyph.offset}, &glyph);
+        for (const PositionedGlyph& glyph : kept.glyphs) {
+            const auto found = glyphs.find({glyph.node, glyph.span, glyph.offset});
+            if (glyph.node == 0 || found == glyphs.end())
+                continue;
+            ASSERT_TRUE(near(glyph.x, found->second->x) && near(glyph.y, found->second->y))
+                << "step " << number << ", node " << glyph.node << ", offset " << glyph.offset;
+        }
+    }
+
+    /// Lays the whole document out each time, with no hints.
+    LayoutEngine whole_engine{canvas.fonts(), &images};
+    DocStyle style = builtin_style();
+    HeightHints hints;
+    std::vector<Document> history;
+    float top = 0;
+    float height = 0;
+    std::mt19937 random;
+};
+
+TEST_F(SteppedRuns, PlaceWhatAFullLayoutDoesAfterEveryChange)
+{
+    for (std::uint32_t seed = 1; seed <= 4; ++seed) {
+        random.seed(seed);
+        // Code blocks that follow one another join in a document of plain lines.
+        doc.plain_lines = seed % 2 == 0;
+        for (int number = 0; number < 50; ++number) {
+            step();
+            expect_as_a_full_layout_places(number);
+            if (HasFatalFailure())
+                return;
+        }
+    }
+}
+
+TEST_F(SteppedRuns, AreKeptForTheBlocksOutOfSight)
+{
+    request.viewport = {0, 500, 100};
+    engine.layout(doc, request);
+    request.viewport = {30000, 30500, 100};
+    const LayoutResult far = engine.layout(doc, request);
+    ASSERT_TRUE(far.partial);
+    // The top of the flow was laid out, and then stepped over, in runs, but for the blocks beside the float.
+    const std::vector<NodeId>& blocks = doc.get(root).children;
+    EXPECT_GT(std::ranges::count_if(blocks, [&](NodeId block) { return hints.run(block) != nullptr; }), 2);
+    EXPECT_FALSE(far.box_runs.empty());
+    const LayoutResult again = engine.layout(doc, request);
+    EXPECT_EQ(again.boxes, far.boxes);
+}
+
+}  // namespace
+}  // namespace quorvel
