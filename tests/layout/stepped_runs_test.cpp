@@ -40,7 +40,7 @@ protected:
         const NodeId block = doc.create(kind);
         if (kind == Image) {
             // A picture beside which the blocks that follow are set, however far it is out of sight.
-            doc.edit(block).float_side = "right";
+            doc.edit(block).set_float_side("right");
         } else if (kind == List) {
             add(block, ListItem, "An item of a few words");
             add(block, ListItem, "Another item");
