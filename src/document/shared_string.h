@@ -22,13 +22,13 @@ public:
     SharedString(const char* text) : SharedString(std::string(text)) {}
 
     const std::string& str() const { return text_ ? *text_ : empty_text(); }
-    std::string_view view() const { return str(); }
+    std::string_view view() const { return text_ ? std::string_view(*text_) : std::string_view(); }
     operator const std::string&() const { return str(); }
-    operator std::string_view() const { return str(); }
+    operator std::string_view() const { return view(); }
 
     bool empty() const { return !text_; }
-    std::size_t size() const { return str().size(); }
-    const char* c_str() const { return str().c_str(); }
+    std::size_t size() const { return text_ ? text_->size() : 0; }
+    const char* c_str() const { return text_ ? text_->c_str() : ""; }
     bool starts_with(std::string_view prefix) const { return view().starts_with(prefix); }
     bool starts_with(char first) const { return view().starts_with(first); }
     bool ends_with(std::string_view suffix) const { return view().ends_with(suffix); }
