@@ -105,12 +105,10 @@ void scroll_one_block(benchmark::State& state)
     scroll_through(state, view);
 }
 
-/// The first view of a table of many short rows, which plans the whole table: in an engine that has kept
-/// no plan, as when the file has just been opened.
-void first_layout_of_long_table(benchmark::State& state)
+/// The first view of a document in an engine that has kept nothing of it, as when the file has just been
+/// opened.
+void first_view_of(benchmark::State& state, const Document& doc)
 {
-    const Document doc =
-        parse_markup(app::long_table(static_cast<std::size_t>(state.range(0)), app::TableFormat::Markdown));
     std::optional<View> view;
     for (auto _ : state) {
         state.PauseTiming();
@@ -118,6 +116,13 @@ void first_layout_of_long_table(benchmark::State& state)
         state.ResumeTiming();
         benchmark::DoNotOptimize(view->show(0).height);
     }
+}
+
+/// That of a table of many short rows, which plans the whole table.
+void first_layout_of_long_table(benchmark::State& state)
+{
+    first_view_of(state, parse_markup(app::long_table(static_cast<std::size_t>(state.range(0)),
+                                                      app::TableFormat::Markdown)));
 }
 
 /// The same, for a table in which no two cells read alike, such as one of names and serial numbers.
@@ -129,14 +134,7 @@ void first_layout_of_distinct_table(benchmark::State& state)
         const std::string n = std::to_string(row);
         text += "|" + n + "|a" + n + "|" + std::to_string(row * 7 + 3) + "|x" + n + "y|word" + n + "|\n";
     }
-    const Document doc = parse_markup(text);
-    std::optional<View> view;
-    for (auto _ : state) {
-        state.PauseTiming();
-        view.emplace(doc);
-        state.ResumeTiming();
-        benchmark::DoNotOptimize(view->show(0).height);
-    }
+    first_view_of(state, parse_markup(text));
 }
 
 BENCHMARK(cmark_yardstick)->Unit(benchmark::kMillisecond);
