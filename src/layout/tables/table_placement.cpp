@@ -28,6 +28,35 @@ std::vector<float> edges_from(float start, std::span<const float> sizes)
     return edges;
 }
 
+/// The edges of the rows, from their running sum, at a place on the page.
+class RowEdges {
+public:
+    RowEdges(float top, std::span<const float> tops) : top_(top), tops_(tops) {}
+
+    float operator[](std::size_t row) const { return top_ + tops_[row]; }
+    float back() const { return (*this)[tops_.size() - 1]; }
+    float front() const { return top_; }
+
+    /// The first row whose bottom is at or below `y`.
+    std::size_t first_ending_at_or_below(float y) const
+    {
+        const auto bottoms = tops_.subspan(1);
+        return std::ranges::lower_bound(bottoms, y, {}, [this](float bottom) { return top_ + bottom; }) -
+               bottoms.begin();
+    }
+
+    /// The first row whose top is below `y`.
+    std::size_t first_beginning_below(float y) const
+    {
+        const auto tops = tops_.first(tops_.size() - 1);
+        return std::ranges::upper_bound(tops, y, {}, [this](float top) { return top_ + top; }) - tops.begin();
+    }
+
+private:
+    float top_;
+    std::span<const float> tops_;
+};
+
 bool shares_baseline(const Cell& cell)
 {
     return cell.valign == CellVAlign::Baseline && cell.rowspan == 1;
@@ -56,7 +85,7 @@ class PlacedTable {
 public:
     PlacedTable(Pass& pass, const Node& table, const TablePlan& plan, float x, float y)
         : pass_(pass), table_(table.id), plan_(plan), grid_(plan.grid), xs_(edges_from(x, plan.widths)),
-          ys_(edges_from(y, plan.rows.heights)), band_(rows_in_band()),
+          ys_(y, plan.rows.tops), band_(rows_in_band()),
           thickness_(std::max(1.0f, std::round(pass.settings.ui_scale)))
     {
     }
@@ -99,12 +128,8 @@ private:
         const LayoutViewport& viewport = pass_.scope.viewport;
         if (!viewport.limited())
             return {0, grid_.rows.size()};
-        const auto bottoms = std::span(ys_).subspan(1);
-        const auto tops = std::span(ys_).first(grid_.rows.size());
-        const auto first = std::ranges::lower_bound(bottoms, viewport.band_top()) - bottoms.begin();
-        const auto end = std::ranges::upper_bound(tops, viewport.band_bottom()) - tops.begin();
-        return {static_cast<std::size_t>(first),
-                std::max(static_cast<std::size_t>(end), static_cast<std::size_t>(first))};
+        const std::size_t first = ys_.first_ending_at_or_below(viewport.band_top());
+        return {first, std::max(ys_.first_beginning_below(viewport.band_bottom()), first)};
     }
 
     /// The cells that begin in a row of the band, or high enough above it to reach into it.
@@ -234,7 +259,7 @@ private:
     const TablePlan& plan_;
     const TableGrid& grid_;
     std::vector<float> xs_;  ///< The edges of the columns.
-    std::vector<float> ys_;  ///< The edges of the rows.
+    RowEdges ys_;            ///< The edges of the rows.
     RowRange band_;
     float thickness_;
 };
@@ -247,6 +272,15 @@ float height_needed(const TablePlan& plan, const Cell& cell)
 {
     const float drop = shares_baseline(cell) ? plan.rows.baselines[cell.row] - cell.content.baseline : 0;
     return least_row_height(plan) + cell.content.height + drop;
+}
+
+/// Sums the heights again from the row `from` on, each row from the one above, as a sum from the first
+/// would, so that a kept plan places its rows where a fresh one does.
+void sum_tops(TableRows& rows, std::size_t from)
+{
+    rows.tops.resize(rows.heights.size() + 1, 0);
+    for (std::size_t row = from; row < rows.heights.size(); ++row)
+        rows.tops[row + 1] = rows.tops[row] + rows.heights[row];
 }
 
 /// The cells that begin in a row, in a plan whose cells each span one row.
@@ -275,6 +309,7 @@ void settle_rows(TablePlan& plan)
     }
     for (const Cell* cell : spanning_cells(plan, &GridCell::rowspan))
         grow_to_hold(std::span(rows.heights).subspan(cell->row, cell->rowspan), height_needed(plan, *cell));
+    sum_tops(rows, 0);
 }
 
 void settle_rows(TablePlan& plan, std::span<const std::uint32_t> changed)
@@ -283,6 +318,7 @@ void settle_rows(TablePlan& plan, std::span<const std::uint32_t> changed)
         settle_rows(plan);
         return;
     }
+    std::size_t first_moved = plan.rows.heights.size();
     for (const std::uint32_t row : changed) {
         const std::span<const Cell> cells = cells_of_row(plan, row);
         float& baseline = plan.rows.baselines[row];
@@ -292,10 +328,14 @@ void settle_rows(TablePlan& plan, std::span<const std::uint32_t> changed)
                 baseline = std::max(baseline, cell.content.baseline);
         }
         float& height = plan.rows.heights[row];
+        const float was = height;
         height = least_row_height(plan);
         for (const Cell& cell : cells)
             height = std::max(height, height_needed(plan, cell));
+        if (height != was)
+            first_moved = std::min<std::size_t>(first_moved, row);
     }
+    sum_tops(plan.rows, first_moved);
 }
 
 float place_table(Pass& pass, const Node& table, const TablePlan& plan, float x, float y)

@@ -45,6 +45,9 @@ struct ColumnFacts {
 /// The heights of a planned table's rows, which follow from the measures of its cells.
 struct TableRows {
     std::vector<float> heights{};
+    /// Where each row begins below the first, and last where the rows end: their running sum, which a
+    /// layout places from without adding up every row, and which an edit sums again from its row on.
+    std::vector<float> tops{};
     std::vector<float> baselines{};  ///< Of the cells in each row that share theirs.
     std::uint32_t most_spanned = 1;  ///< The most rows that one cell spans.
 };
