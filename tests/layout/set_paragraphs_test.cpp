@@ -1,12 +1,9 @@
-#include <random>
 #include <string>
 #include <tuple>
 #include <vector>
 
 #include "document/text_queries.h"
-#include "engine_fixture.h"
-#include "layout/height_hints.h"
-#include "style/doc_style.h"
+#include "seeded_steps.h"
 
 namespace quorvel {
 namespace {
@@ -28,13 +25,11 @@ auto start_fields(const LineStart& start)
 
 /// An engine that keeps what it set from one layout to the next must lay out what a new engine does, after
 /// edits, undo, and changes of style, settings, fonts, width and place.
-class KeptParagraphs : public EngineFixture {
+class KeptParagraphs : public SeededSteps {
 protected:
     KeptParagraphs()
     {
-        engine.set_style(&style);
-        request.height_hints = &hints;
-        request.width = 640;
+        top = 400;
         for (int section = 0; section < 30; ++section)
             add_section(root);
     }
@@ -62,37 +57,27 @@ protected:
         return nodes[pick(nodes.size())];
     }
 
-    std::size_t pick(std::size_t count)
-    {
-        return std::uniform_int_distribution<std::size_t>(0, count - 1)(random);
-    }
-
-    void step()
+    void step() override
     {
         switch (pick(10)) {
         case 0:
         case 1:
         case 2: {
-            history.push_back(doc);
+            before_edit();
             Node& node = doc.edit(random_text_node());
             std::string& text = node.spans[pick(node.spans.size())].text;
             text.insert(pick(text.size() + 1), pick(4) == 0 ? " " : "x");
             break;
         }
         case 3: {
-            history.push_back(doc);
+            before_edit();
             Node& node = doc.edit(random_text_node());
             std::string& text = node.spans[pick(node.spans.size())].text;
             if (!text.empty())
                 text.erase(pick(text.size()), 1);
             break;
         }
-        case 4:
-            if (!history.empty()) {
-                doc = history.back();
-                history.pop_back();
-            }
-            break;
+        case 4: undo(); break;
         case 5: {
             // The style is changed where it stands, as a sheet read again would change it.
             BlockStyle& prose = style.of(BlockRole::Paragraph);
@@ -100,7 +85,7 @@ protected:
             style.of(InlineKind::Link).color = Rgba{static_cast<std::uint8_t>(pick(255)), 0, 200, 255};
             break;
         }
-        case 6: request.width = std::array{520.0f, 640.0f, 700.0f}[pick(3)]; break;
+        case 6: pick_width(); break;
         case 7:
             engine.settings.justify = !engine.settings.justify;
             engine.settings.auto_links = pick(2) == 0;
@@ -111,7 +96,7 @@ protected:
         }
     }
 
-    void expect_as_a_new_engine_lays_out(int number)
+    void check(int number) override
     {
         request.viewport = {top, top + 500, 100};
         HeightHints fresh_hints = hints;
@@ -135,25 +120,11 @@ protected:
             ASSERT_EQ(start_fields(kept.line_starts[i]), start_fields(expected.line_starts[i]))
                 << "step " << number << ", line start " << i;
     }
-
-    DocStyle style = builtin_style();
-    HeightHints hints;
-    std::vector<Document> history;
-    float top = 400;
-    std::mt19937 random;
 };
 
 TEST_F(KeptParagraphs, LayOutWhatANewEngineDoesAfterEveryChange)
 {
-    for (std::uint32_t seed = 1; seed <= 4; ++seed) {
-        random.seed(seed);
-        for (int number = 0; number < 80; ++number) {
-            step();
-            expect_as_a_new_engine_lays_out(number);
-            if (HasFatalFailure())
-                return;
-        }
-    }
+    run_seeds(80);
 }
 
 }  // namespace

@@ -2,14 +2,11 @@
 #include <array>
 #include <cmath>
 #include <map>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "document/text_queries.h"
-#include "engine_fixture.h"
-#include "layout/height_hints.h"
-#include "style/doc_style.h"
+#include "seeded_steps.h"
 
 namespace quorvel {
 namespace {
@@ -18,13 +15,10 @@ using enum NodeKind;
 
 /// A layout that steps over the blocks of a long flow in runs, on hints kept from layout to layout, must
 /// place what a full layout of the same document places, after edits, undo, and changes of width and place.
-class SteppedRuns : public EngineFixture {
+class SteppedRuns : public SeededSteps {
 protected:
     SteppedRuns()
     {
-        engine.set_style(&style);
-        request.height_hints = &hints;
-        request.width = 640;
         for (int block = 0; block < 300; ++block)
             add_block(block);
     }
@@ -60,11 +54,6 @@ protected:
         return text;
     }
 
-    std::size_t pick(std::size_t count)
-    {
-        return std::uniform_int_distribution<std::size_t>(0, count - 1)(random);
-    }
-
     NodeId random_block() { return doc.get(root).children[pick(doc.get(root).children.size())]; }
 
     NodeId random_run_start()
@@ -76,12 +65,12 @@ protected:
         return starts.empty() ? random_block() : starts[pick(starts.size())];
     }
 
-    void step()
+    void step() override
     {
         switch (pick(10)) {
         case 0:
         case 1: {
-            history.push_back(doc);
+            before_edit();
             const std::vector<NodeId> nodes = text_nodes(doc, root);
             Node& node = doc.edit(nodes[pick(nodes.size())]);
             std::string& text = node.spans[pick(node.spans.size())].text;
@@ -90,34 +79,32 @@ protected:
             break;
         }
         case 2:
-            history.push_back(doc);
+            before_edit();
             doc.insert_child(root, pick(doc.get(root).children.size() + 1),
                              make_block(static_cast<int>(pick(64))));
             break;
         case 3:
-            history.push_back(doc);
+            before_edit();
             doc.detach(random_block());
             break;
         case 4: {
             // A block's kind changes the spacing of the one before it, also where that one ends a run.
-            history.push_back(doc);
+            before_edit();
             Node& node = doc.edit(pick(2) == 0 ? random_block() : random_run_start());
             if (node.kind == Paragraph || node.kind == Metadata)
                 node.kind = node.kind == Paragraph ? Metadata : Paragraph;
             break;
         }
-        case 5:
-            if (!history.empty()) {
-                doc = history.back();
-                history.pop_back();
-            }
-            break;
-        case 6: request.width = std::array{520.0f, 640.0f, 700.0f}[pick(3)]; break;
+        case 5: undo(); break;
+        case 6: pick_width(); break;
         default: top = std::floor(static_cast<float>(pick(1000)) / 1000.0f * height); break;
         }
     }
 
-    void expect_as_a_full_layout_places(int number)
+    /// Code blocks that follow one another join in a document of plain lines.
+    void begin_seed(std::uint32_t seed) override { doc.plain_lines = seed % 2 == 0; }
+
+    void check(int number) override
     {
         request.viewport = {top, top + 500, 100};
         const LayoutResult kept = engine.layout(doc, request);
@@ -161,27 +148,12 @@ protected:
 
     /// Lays the whole document out each time, with no hints.
     LayoutEngine whole_engine{canvas.fonts(), &images};
-    DocStyle style = builtin_style();
-    HeightHints hints;
-    std::vector<Document> history;
-    float top = 0;
     float height = 0;
-    std::mt19937 random;
 };
 
 TEST_F(SteppedRuns, PlaceWhatAFullLayoutDoesAfterEveryChange)
 {
-    for (std::uint32_t seed = 1; seed <= 4; ++seed) {
-        random.seed(seed);
-        // Code blocks that follow one another join in a document of plain lines.
-        doc.plain_lines = seed % 2 == 0;
-        for (int number = 0; number < 50; ++number) {
-            step();
-            expect_as_a_full_layout_places(number);
-            if (HasFatalFailure())
-                return;
-        }
-    }
+    run_seeds(50);
 }
 
 TEST_F(SteppedRuns, AreKeptForTheBlocksOutOfSight)
