@@ -150,23 +150,22 @@ private:
 
     float baseline_drop(const Cell& cell) const
     {
-        return shares_baseline(cell) ? plan_.rows.baselines[cell.row] - cell.content.baseline : 0;
+        return shares_baseline(cell) ? plan_.rows.baselines[cell.row] - cell.baseline : 0;
     }
 
     float content_drop(const Cell& cell, float height) const
     {
-        const float free = std::max(height - empty_row_height() - cell.content.height, 0.0f);
+        const float free = std::max(height - empty_row_height() - cell.height, 0.0f);
         if (cell.valign == CellVAlign::Bottom)
             return free;
         return cell.valign == CellVAlign::Middle ? std::round(free / 2) : baseline_drop(cell);
     }
 
     /// The column that brings a number's decimal point into line with those above and below.
-    Column decimal_column(const Cell& cell, Column inner) const
+    Column decimal_column(const Cell& cell, const DecimalPart& part, Column inner) const
     {
-        const float room = std::max(inner.width - cell.content.anchor - cell.content.right_part, 0.0f);
-        const float shift =
-            std::clamp(inner.width - plan_.decimal_right[cell.col] - cell.content.anchor, 0.0f, room);
+        const float room = std::max(inner.width - part.anchor - part.right_part, 0.0f);
+        const float shift = std::clamp(inner.width - plan_.decimal_right[cell.col] - part.anchor, 0.0f, room);
         // The longest number ends on the very edge, where rounding must not wrap its last digit.
         return {inner.x + shift, inner.width - shift + kHalfPixel};
     }
@@ -174,14 +173,16 @@ private:
     void place_cell(const Cell& cell)
     {
         const Column outer{xs_[cell.col], xs_[cell.col + cell.colspan] - xs_[cell.col]};
-        const LayoutBox box = box_between(cell.node, outer, ys_[cell.row], ys_[cell.row + cell.rowspan]);
+        const NodeId node = plan_.node(cell);
+        const LayoutBox box = box_between(node, outer, ys_[cell.row], ys_[cell.row + cell.rowspan]);
         const Column inner{outer.x + plan_.pad_x, std::max(outer.width - 2 * plan_.pad_x, 1.0f)};
 
         LayoutResult& out = *pass_.out;
         const std::size_t first_box = out.boxes.size();
         const std::size_t first_fill = out.cell_fills.size();
-        layout_cell_alone(pass_, cell.node, line_align(cell.halign),
-                          cell.halign == CellAlign::Decimal ? decimal_column(cell, inner) : inner,
+        const DecimalPart* const decimal = plan_.decimal(cell);
+        layout_cell_alone(pass_, node, line_align(cell.halign),
+                          decimal ? decimal_column(cell, *decimal, inner) : inner,
                           box.y + plan_.pad_y + content_drop(cell, box.h));
         reshape_own(added_since(out.boxes, first_box), inset(box, plan_.pad_x, plan_.pad_y));
         reshape_own(added_since(out.cell_fills, first_fill), inset(box, 1, 1));
@@ -270,8 +271,8 @@ namespace {
 
 float height_needed(const TablePlan& plan, const Cell& cell)
 {
-    const float drop = shares_baseline(cell) ? plan.rows.baselines[cell.row] - cell.content.baseline : 0;
-    return least_row_height(plan) + cell.content.height + drop;
+    const float drop = shares_baseline(cell) ? plan.rows.baselines[cell.row] - cell.baseline : 0;
+    return least_row_height(plan) + cell.height + drop;
 }
 
 /// Sums the heights again from the row `from` on, each row from the one above, as a sum from the first
@@ -298,16 +299,16 @@ void settle_rows(TablePlan& plan)
     rows.baselines.assign(plan.grid.rows.size(), 0);
     rows.most_spanned = 1;
     for (const Cell& cell : plan.cells) {
-        rows.most_spanned = std::max(rows.most_spanned, cell.rowspan);
+        rows.most_spanned = std::max<std::uint32_t>(rows.most_spanned, cell.rowspan);
         if (shares_baseline(cell))
-            rows.baselines[cell.row] = std::max(rows.baselines[cell.row], cell.content.baseline);
+            rows.baselines[cell.row] = std::max(rows.baselines[cell.row], cell.baseline);
     }
     rows.heights.assign(plan.grid.rows.size(), least_row_height(plan));
     for (const Cell& cell : plan.cells) {
         if (cell.rowspan == 1)
             rows.heights[cell.row] = std::max(rows.heights[cell.row], height_needed(plan, cell));
     }
-    for (const Cell* cell : spanning_cells(plan, &GridCell::rowspan))
+    for (const Cell* cell : spanning_cells(plan, &Cell::rowspan))
         grow_to_hold(std::span(rows.heights).subspan(cell->row, cell->rowspan), height_needed(plan, *cell));
     sum_tops(rows, 0);
 }
@@ -325,7 +326,7 @@ void settle_rows(TablePlan& plan, std::span<const std::uint32_t> changed)
         baseline = 0;
         for (const Cell& cell : cells) {
             if (shares_baseline(cell))
-                baseline = std::max(baseline, cell.content.baseline);
+                baseline = std::max(baseline, cell.baseline);
         }
         float& height = plan.rows.heights[row];
         const float was = height;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
+#include <limits>
 #include <map>
 #include <numeric>
 #include <optional>
@@ -30,6 +31,10 @@ constexpr float kMaxWeight = 20;
 constexpr int kFullWidthPercent = 100;
 
 using Cell = TablePlan::Cell;
+
+// A plan keeps the spans of its cells in 16 bits.
+static_assert(kMaxColspan <= std::numeric_limits<std::uint16_t>::max());
+static_assert(kMaxRowspan <= std::numeric_limits<std::uint16_t>::max());
 
 float sum(std::span<const float> values)
 {
@@ -74,7 +79,7 @@ std::vector<bool> find_header_rows(const Document& doc, const std::vector<NodeId
 std::optional<std::size_t> find_weight_row(const TablePlan& plan)
 {
     std::vector<std::uint32_t> plain_cells(plan.grid.rows.size());
-    for (const GridCell& cell : plan.cells) {
+    for (const Cell& cell : plan.cells) {
         if (cell.colspan == 1 && cell.rowspan == 1 && ++plain_cells[cell.row] == plan.grid.columns)
             return cell.row;
     }
@@ -162,6 +167,7 @@ std::vector<bool> read_cells(Pass& pass, const Node& table, TablePlan& plan, flo
     while (!grid.done()) {
         if (!grid.place_row()) {
             plan.cells.clear();
+            plan.decimals.clear();
             votes.clear();
             data.clear();
         }
@@ -172,11 +178,24 @@ std::vector<bool> read_cells(Pass& pass, const Node& table, TablePlan& plan, flo
         for (const GridCell& place : placed) {
             const Node& cell = doc.get(place.node);
             const CellAlign halign = horizontal_align(table, row, cell, place);
+            const NumberVote vote = number_vote(cell, place, halign);
             data.push_back(is_datum(cell, place));
             votes.resize(std::max<std::size_t>(votes.size(), place.col + 1));
-            count_vote(votes[place.col], number_vote(cell, place, halign), 1);
-            plan.cells.push_back({place, halign, vertical_align(table, row, cell),
-                                  measure_cell(pass, place.node, width, alike)});
+            count_vote(votes[place.col], vote, 1);
+            const CellMeasure measure = measure_cell(pass, place.node, width, alike);
+            // Only a number, or a cell asked to be aligned on its decimal point, may need its parts.
+            if (measure.one_line && (halign == CellAlign::Decimal || vote == NumberVote::Number))
+                plan.decimals.push_back(
+                    {static_cast<std::uint32_t>(plan.cells.size()), measure.anchor, measure.right_part});
+            plan.cells.push_back({.row = place.row,
+                                  .col = place.col,
+                                  .rowspan = static_cast<std::uint16_t>(place.rowspan),
+                                  .colspan = static_cast<std::uint16_t>(place.colspan),
+                                  .halign = halign,
+                                  .valign = vertical_align(table, row, cell),
+                                  .width = measure.width,
+                                  .height = measure.height,
+                                  .baseline = measure.baseline});
         }
         placed.clear();
     }
@@ -206,36 +225,45 @@ void count_width(WidthCounts& widths, float width, int by)
 void count_natural_width(ColumnFacts& facts, const Cell& cell, int by)
 {
     if (cell.colspan == 1)
-        count_width(facts.natural_widths[cell.col], cell.content.width, by);
+        count_width(facts.natural_widths[cell.col], cell.width, by);
 }
 
-void count_narrowest_width(ColumnFacts& facts, const Cell& cell, int by)
+void count_narrowest_width(TablePlan& plan, const Cell& cell, int by)
 {
     if (cell.colspan == 1)
-        count_width(facts.narrowest_widths[cell.col], cell.narrowest, by);
+        count_width(plan.facts.narrowest_widths[cell.col], plan.facts.narrowest[plan.index(cell)], by);
 }
 
-/// Counts the natural widths of the cells, and keeps the room that each column's numbers need.
+/// Counts the natural widths of the cells, and keeps the room that each column's numbers need. A cell to be
+/// aligned on its decimal point that is not one line of text is set right, and only the decimal points of
+/// those that are stay in the plan.
 void note_natural_widths(TablePlan& plan)
 {
     ColumnFacts& facts = plan.facts;
     facts.natural_widths.assign(plan.grid.columns, {});
     std::vector<float> number_widths(plan.grid.columns);
     plan.decimal_right.resize(plan.grid.columns);
+    std::vector<DecimalPart> decimals;
+    auto part = plan.decimals.begin();
     for (Cell& cell : plan.cells) {
         count_natural_width(facts, cell, 1);
         if (cell.halign != CellAlign::Decimal)
             continue;
-        if (!cell.content.one_line) {
+        const std::size_t index = plan.index(cell);
+        while (part != plan.decimals.end() && part->cell < index)
+            ++part;
+        if (part == plan.decimals.end() || part->cell != index) {
             cell.halign = CellAlign::Right;
             continue;
         }
-        number_widths[cell.col] = std::max(number_widths[cell.col], cell.content.anchor);
-        plan.decimal_right[cell.col] = std::max(plan.decimal_right[cell.col], cell.content.right_part);
+        decimals.push_back(*part);
+        number_widths[cell.col] = std::max(number_widths[cell.col], part->anchor);
+        plan.decimal_right[cell.col] = std::max(plan.decimal_right[cell.col], part->right_part);
     }
     for (std::size_t col = 0; col < number_widths.size(); ++col)
         number_widths[col] += plan.decimal_right[col];
     facts.number_widths = std::move(number_widths);
+    plan.decimals = std::move(decimals);
 }
 
 /// The cells that span several columns, those that span fewest first.
@@ -279,30 +307,30 @@ std::vector<float> counted_widths(const Pass& pass, const TablePlan& plan,
 /// The column widths that hold the numbers and every cell at its natural width.
 std::vector<float> natural_widths(const Pass& pass, const TablePlan& plan)
 {
-    return counted_widths(pass, plan, plan.facts.natural_widths,
-                          [](const Cell& cell) { return cell.content.width; });
+    return counted_widths(pass, plan, plan.facts.natural_widths, [](const Cell& cell) { return cell.width; });
 }
 
 /// The column widths that hold the numbers and every cell at its narrowest with its words whole.
 std::vector<float> narrowest_widths(const Pass& pass, const TablePlan& plan)
 {
     return counted_widths(pass, plan, plan.facts.narrowest_widths,
-                          [](const Cell& cell) { return cell.narrowest; });
+                          [&](const Cell& cell) { return plan.facts.narrowest[plan.index(cell)]; });
 }
 
 /// A number keeps its natural width, which its column is made to hold.
-float narrowest_of(Pass& pass, const Cell& cell, WordCuts cuts, AlikeCells& alike)
+float narrowest_of(Pass& pass, const TablePlan& plan, const Cell& cell, WordCuts cuts, AlikeCells& alike)
 {
-    return cell.halign == CellAlign::Decimal ? cell.content.width
-                                             : narrowest_width(pass, cell.node, cuts, alike);
+    return cell.halign == CellAlign::Decimal ? cell.width
+                                             : narrowest_width(pass, plan.node(cell), cuts, alike);
 }
 
 void note_narrowest_widths(Pass& pass, TablePlan& plan, AlikeCells& alike)
 {
     plan.facts.narrowest_widths.assign(plan.grid.columns, {});
-    for (Cell& cell : plan.cells) {
-        cell.narrowest = narrowest_of(pass, cell, WordCuts::None, alike);
-        count_narrowest_width(plan.facts, cell, 1);
+    plan.facts.narrowest.resize(plan.cells.size());
+    for (const Cell& cell : plan.cells) {
+        plan.facts.narrowest[plan.index(cell)] = narrowest_of(pass, plan, cell, WordCuts::None, alike);
+        count_narrowest_width(plan, cell, 1);
     }
     plan.facts.narrowest_known = true;
 }
@@ -432,8 +460,9 @@ std::vector<float> column_widths(Pass& pass, const Node& table, TablePlan& plan,
     // column after the other, until the rest fit whole.
     const float available = available_width(table, width);
     std::vector<float> least = narrowest_widths(pass, plan);
-    const std::vector<float> cut = widths_holding(
-        pass, plan, [&](const Cell& cell) { return narrowest_of(pass, cell, WordCuts::LongOnes, alike); });
+    const std::vector<float> cut = widths_holding(pass, plan, [&](const Cell& cell) {
+        return narrowest_of(pass, plan, cell, WordCuts::LongOnes, alike);
+    });
     std::vector<std::size_t> widest(least.size());
     std::iota(widest.begin(), widest.end(), std::size_t{0});
     std::ranges::stable_sort(widest, std::ranges::greater{}, [&](std::size_t col) { return least[col]; });
@@ -469,7 +498,16 @@ float room_of(const TablePlan& plan, const Cell& cell)
 
 bool wraps(const TablePlan& plan, const Cell& cell)
 {
-    return cell.content.width > room_of(plan, cell) + kHalfPixel;
+    return cell.width > room_of(plan, cell) + kHalfPixel;
+}
+
+/// Keeps a cell's natural measure. Its decimal point, if it has one, stays as it was: a cell aligned on it is
+/// only measured again as it was, or planned afresh.
+void take_measure(Cell& cell, const CellMeasure& measure)
+{
+    cell.width = measure.width;
+    cell.height = measure.height;
+    cell.baseline = measure.baseline;
 }
 
 /// Measures again, at the width it has, a cell that is wider than that by nature.
@@ -477,9 +515,9 @@ void wrap_if_needed(Pass& pass, TablePlan& plan, Cell& cell, AlikeCells& alike)
 {
     if (!wraps(plan, cell))
         return;
-    const CellMeasure wrapped = measure_cell(pass, cell.node, room_of(plan, cell), alike);
-    cell.content.height = wrapped.height;
-    cell.content.baseline = wrapped.baseline;
+    const CellMeasure wrapped = measure_cell(pass, plan.node(cell), room_of(plan, cell), alike);
+    cell.height = wrapped.height;
+    cell.baseline = wrapped.baseline;
     ++plan.facts.wrapped;
 }
 
@@ -511,8 +549,8 @@ void rewrap_cells(Pass& pass, TablePlan& plan, std::span<const float> before, st
         }
         if (wraps(plan, cell))
             wrap_if_needed(pass, plan, cell, alike);
-        else if (cell.content.width > room_before + kHalfPixel)
-            cell.content = measure_cell(pass, cell.node, natural_room, alike);
+        else if (cell.width > room_before + kHalfPixel)
+            take_measure(cell, measure_cell(pass, plan.node(cell), natural_room, alike));
     }
 }
 
@@ -530,7 +568,7 @@ Cell* planned_cell(const Document& doc, TablePlan& plan, NodeId id)
     const auto cell =
         std::ranges::lower_bound(plan.cells, std::pair(row_index, col_index), {},
                                  [](const Cell& cell) { return std::pair(cell.row, cell.col); });
-    return cell != plan.cells.end() && cell->node == id ? &*cell : nullptr;
+    return cell != plan.cells.end() && plan.node(*cell) == id ? &*cell : nullptr;
 }
 
 /// Whether a cell reads to the plan as it did, but for its contents.
@@ -547,27 +585,28 @@ bool remeasure_cell(Pass& pass, const Node& table, const Document& earlier, Tabl
                     float width, AlikeCells& alike)
 {
     const Document& doc = pass.doc;
-    const Node& node = doc.get(cell.node);
-    if (!plans_alike(node, earlier.get(cell.node)) || plan.facts.votes[cell.col].numeric())
+    const GridCell place = plan.place(cell);
+    const Node& node = doc.get(place.node);
+    if (!plans_alike(node, earlier.get(place.node)) || plan.facts.votes[cell.col].numeric())
         return false;
-    const CellAlign align = horizontal_align(table, doc.get(plan.grid.rows[cell.row]), node, cell);
+    const CellAlign align = horizontal_align(table, doc.get(plan.grid.rows[cell.row]), node, place);
     if (align == CellAlign::Decimal)
         return false;
     NumberVotes& votes = plan.facts.votes[cell.col];
-    count_vote(votes, number_vote(earlier, cell, align), -1);
-    count_vote(votes, number_vote(doc, cell, align), 1);
+    count_vote(votes, number_vote(earlier, place, align), -1);
+    count_vote(votes, number_vote(doc, place, align), 1);
     if (votes.numeric())
         return false;
     ColumnFacts& facts = plan.facts;
     if (wraps(plan, cell))
         --facts.wrapped;
     count_natural_width(facts, cell, -1);
-    cell.content = measure_cell(pass, cell.node, width - 2 * plan.pad_x, alike);
+    take_measure(cell, measure_cell(pass, place.node, width - 2 * plan.pad_x, alike));
     count_natural_width(facts, cell, 1);
     if (facts.narrowest_known) {
-        count_narrowest_width(facts, cell, -1);
-        cell.narrowest = narrowest_of(pass, cell, WordCuts::None, alike);
-        count_narrowest_width(facts, cell, 1);
+        count_narrowest_width(plan, cell, -1);
+        facts.narrowest[plan.index(cell)] = narrowest_of(pass, plan, cell, WordCuts::None, alike);
+        count_narrowest_width(plan, cell, 1);
     }
     return true;
 }
@@ -643,7 +682,16 @@ void grow_to_hold(std::span<float> sizes, float needed)
         size += shortfall / sizes.size();
 }
 
-std::vector<const Cell*> spanning_cells(const TablePlan& plan, std::uint32_t GridCell::*span)
+const DecimalPart* TablePlan::decimal(const Cell& cell) const
+{
+    if (cell.halign != CellAlign::Decimal)
+        return nullptr;
+    const std::size_t at = index(cell);
+    const auto part = std::ranges::lower_bound(decimals, at, {}, &DecimalPart::cell);
+    return part != decimals.end() && part->cell == at ? &*part : nullptr;
+}
+
+std::vector<const Cell*> spanning_cells(const TablePlan& plan, std::uint16_t Cell::*span)
 {
     std::vector<const Cell*> cells;
     for (const Cell& cell : plan.cells) {

@@ -30,8 +30,9 @@ struct ColumnFacts {
     /// For each column, how many of the cells that span only it have each natural width.
     std::vector<std::map<float, std::uint32_t>> natural_widths{};
     /// The same for the narrowest widths, once the natural ones have not fitted: then `narrowest_known`,
-    /// and each cell keeps its own.
+    /// and `narrowest` has the width of each cell with every word whole, in the order of `TablePlan::cells`.
     std::vector<std::map<float, std::uint32_t>> narrowest_widths{};
+    std::vector<float> narrowest{};
     bool narrowest_known = false;
     std::vector<float> number_widths{};  ///< For each column, the room that its decimal numbers need.
     std::vector<NumberVotes> votes{};
@@ -52,18 +53,34 @@ struct TableRows {
     std::uint32_t most_spanned = 1;  ///< The most rows that one cell spans.
 };
 
+/// The place of a number's decimal point in a cell of a column of numbers.
+struct DecimalPart {
+    std::uint32_t cell = 0;  ///< An index into `TablePlan::cells`.
+    float anchor = 0;
+    float right_part = 0;
+};
+
 /// All that is decided about a table before it has a place.
 struct TablePlan {
-    struct Cell : GridCell {
+    /// What the plan keeps of each cell, which in a long table are many: the cell's node is the one that
+    /// covers its first slot in `grid`, and what only some cells have is kept beside them.
+    struct Cell {
+        std::uint32_t row = 0;
+        std::uint32_t col = 0;
+        std::uint16_t rowspan = 1;
+        std::uint16_t colspan = 1;
         CellAlign halign = CellAlign::Left;
         CellVAlign valign = CellVAlign::Top;
-        CellMeasure content{};  ///< The natural width, and the height at the final width.
-        float narrowest = 0;    ///< The width with every word whole on a line, where the facts know it.
+        float width = 0;     ///< Natural, in a column as wide as the table may be.
+        float height = 0;    ///< At the final width.
+        float baseline = 0;  ///< Of the first glyph, at the final width.
     };
 
     std::vector<NodeId> captions{};
     TableGrid grid;  ///< Without its cells, which `cells` holds with what the plan adds to each.
     std::vector<Cell> cells{};
+    /// Of the cells aligned on the decimal point, in the order of `cells`; a cell with none is set right.
+    std::vector<DecimalPart> decimals{};
     std::vector<float> widths{};
     std::vector<float> decimal_right{};  ///< For each column, the most that follows a decimal point.
     std::vector<bool> header_rows{};
@@ -74,6 +91,15 @@ struct TablePlan {
     float total_width = 0;
     ColumnFacts facts{};
     TableRows rows{};
+
+    NodeId node(const Cell& cell) const { return grid.slot(cell.row, cell.col); }
+    std::size_t index(const Cell& cell) const { return static_cast<std::size_t>(&cell - cells.data()); }
+    GridCell place(const Cell& cell) const
+    {
+        return {node(cell), cell.row, cell.col, cell.rowspan, cell.colspan};
+    }
+    /// The decimal point of a cell aligned on it; null for any other.
+    const DecimalPart* decimal(const Cell& cell) const;
 };
 
 /// Decides the alignments and column widths of a table that may be `width` wide.
@@ -101,6 +127,7 @@ float column_weight(const Node& cell);
 void grow_to_hold(std::span<float> sizes, float needed);
 
 /// The cells that span several columns, or several rows, those that span fewest first.
-std::vector<const TablePlan::Cell*> spanning_cells(const TablePlan& plan, std::uint32_t GridCell::*span);
+std::vector<const TablePlan::Cell*> spanning_cells(const TablePlan& plan,
+                                                   std::uint16_t TablePlan::Cell::*span);
 
 }  // namespace quorvel::flow
