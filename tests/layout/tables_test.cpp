@@ -183,6 +183,18 @@ TEST_F(Tables, RuleOffTheHeadAndLeaveSpanningCellsWhole)
     EXPECT_GT(glyphs(body[1])[0].y, glyphs(body[0])[0].y + 10);
 }
 
+TEST_F(Tables, LineUpTheFirstBaselinesOfTheCellsOfARowSetOnThem)
+{
+    const auto cells = add_row({"", "small", "also small"});
+    const NodeId heading = add(cells[0], Heading, "Large");
+    doc.edit(heading).level = 1;
+    doc.edit(doc.get(cells[0]).parent).set_valign("baseline");
+    doc.edit(cells[2]).set_valign("top");
+    lay_out();
+    EXPECT_FLOAT_EQ(glyphs(cells[1])[0].y, glyphs(heading)[0].y);
+    EXPECT_LT(glyphs(cells[2])[0].y, glyphs(heading)[0].y);
+}
+
 TEST_F(Tables, SeedWeightsThatKeepTheWidthsAndThenFollowThem)
 {
     const auto cells = add_row({"short", "a good deal longer"});
@@ -312,6 +324,16 @@ TEST_F(EditedTables, DrawAsAFreshPlanWouldAfterEachEdit)
         {"a caption added", [&] { caption = add(table, Caption, "Rows"); }},
         {"the caption retitled", [&] { set_text(caption, "Rows and their kinds"); }},
         {"a row deleted", [&] { doc.detach(doc.get(cells[10][0]).parent); }},
+        {"a row in view set on its baseline",
+         [&] { doc.edit(doc.get(cells[2][0]).parent).set_valign("baseline"); }},
+        {"a heading in a cell of that row", [&] { doc.edit(add(cells[2][2], Heading, "Large")).level = 1; }},
+        {"a cell of that row made wider", [&] { set_text(cells[2][1], "a cell on the baseline"); }},
+        {"a cell across two rows", [&] { doc.edit(cells[4][2]).set_rowspan(2); }},
+        {"a cell in a row that it crosses", [&] { set_text(cells[5][1], "crossed"); }},
+        {"a cell across two columns", [&] { doc.edit(cells[7][1]).set_colspan(2); }},
+        {"a cell of words asked to align on its decimal point",
+         [&] { doc.edit(cells[8][1]).set_align("decimal"); }},
+        {"a number asked so", [&] { set_text(cells[8][1], "3.25"); }},
         {"a cell too wide for the column of the view", [&] { set_text(cells[5][1], repeated("word ", 60)); }},
         {"undo of all", [&] { doc = before; }},
     };
