@@ -150,7 +150,7 @@ private:
 
     float baseline_drop(const Cell& cell) const
     {
-        return shares_baseline(cell) ? plan_.rows.baselines[cell.row] - cell.baseline : 0;
+        return shares_baseline(cell) ? plan_.rows.baselines[cell.row] - plan_.baseline(cell) : 0;
     }
 
     float content_drop(const Cell& cell, float height) const
@@ -271,7 +271,7 @@ namespace {
 
 float height_needed(const TablePlan& plan, const Cell& cell)
 {
-    const float drop = shares_baseline(cell) ? plan.rows.baselines[cell.row] - cell.baseline : 0;
+    const float drop = shares_baseline(cell) ? plan.rows.baselines[cell.row] - plan.baseline(cell) : 0;
     return least_row_height(plan) + cell.height + drop;
 }
 
@@ -301,7 +301,7 @@ void settle_rows(TablePlan& plan)
     for (const Cell& cell : plan.cells) {
         rows.most_spanned = std::max<std::uint32_t>(rows.most_spanned, cell.rowspan);
         if (shares_baseline(cell))
-            rows.baselines[cell.row] = std::max(rows.baselines[cell.row], cell.baseline);
+            rows.baselines[cell.row] = std::max(rows.baselines[cell.row], plan.baseline(cell));
     }
     rows.heights.assign(plan.grid.rows.size(), least_row_height(plan));
     for (const Cell& cell : plan.cells) {
@@ -326,7 +326,7 @@ void settle_rows(TablePlan& plan, std::span<const std::uint32_t> changed)
         baseline = 0;
         for (const Cell& cell : cells) {
             if (shares_baseline(cell))
-                baseline = std::max(baseline, cell.baseline);
+                baseline = std::max(baseline, plan.baseline(cell));
         }
         float& height = plan.rows.heights[row];
         const float was = height;

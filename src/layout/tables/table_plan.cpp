@@ -168,6 +168,7 @@ std::vector<bool> read_cells(Pass& pass, const Node& table, TablePlan& plan, flo
         if (!grid.place_row()) {
             plan.cells.clear();
             plan.decimals.clear();
+            plan.cell_baselines.clear();
             votes.clear();
             data.clear();
         }
@@ -182,7 +183,13 @@ std::vector<bool> read_cells(Pass& pass, const Node& table, TablePlan& plan, flo
             data.push_back(is_datum(cell, place));
             votes.resize(std::max<std::size_t>(votes.size(), place.col + 1));
             count_vote(votes[place.col], vote, 1);
+            const CellVAlign valign = vertical_align(table, row, cell);
             const CellMeasure measure = measure_cell(pass, place.node, width, alike);
+            // From the first cell set on its baseline on, every cell keeps its own.
+            if (valign == CellVAlign::Baseline || !plan.cell_baselines.empty()) {
+                plan.cell_baselines.resize(plan.cells.size());
+                plan.cell_baselines.push_back(measure.baseline);
+            }
             // Only a number, or a cell asked to be aligned on its decimal point, may need its parts.
             if (measure.one_line && (halign == CellAlign::Decimal || vote == NumberVote::Number))
                 plan.decimals.push_back(
@@ -192,10 +199,9 @@ std::vector<bool> read_cells(Pass& pass, const Node& table, TablePlan& plan, flo
                                   .rowspan = static_cast<std::uint16_t>(place.rowspan),
                                   .colspan = static_cast<std::uint16_t>(place.colspan),
                                   .halign = halign,
-                                  .valign = vertical_align(table, row, cell),
+                                  .valign = valign,
                                   .width = measure.width,
-                                  .height = measure.height,
-                                  .baseline = measure.baseline});
+                                  .height = measure.height});
         }
         placed.clear();
     }
@@ -503,11 +509,11 @@ bool wraps(const TablePlan& plan, const Cell& cell)
 
 /// Keeps a cell's natural measure. Its decimal point, if it has one, stays as it was: a cell aligned on it is
 /// only measured again as it was, or planned afresh.
-void take_measure(Cell& cell, const CellMeasure& measure)
+void take_measure(TablePlan& plan, Cell& cell, const CellMeasure& measure)
 {
     cell.width = measure.width;
     cell.height = measure.height;
-    cell.baseline = measure.baseline;
+    plan.keep_baseline(cell, measure.baseline);
 }
 
 /// Measures again, at the width it has, a cell that is wider than that by nature.
@@ -517,7 +523,7 @@ void wrap_if_needed(Pass& pass, TablePlan& plan, Cell& cell, AlikeCells& alike)
         return;
     const CellMeasure wrapped = measure_cell(pass, plan.node(cell), room_of(plan, cell), alike);
     cell.height = wrapped.height;
-    cell.baseline = wrapped.baseline;
+    plan.keep_baseline(cell, wrapped.baseline);
     ++plan.facts.wrapped;
 }
 
@@ -550,7 +556,7 @@ void rewrap_cells(Pass& pass, TablePlan& plan, std::span<const float> before, st
         if (wraps(plan, cell))
             wrap_if_needed(pass, plan, cell, alike);
         else if (cell.width > room_before + kHalfPixel)
-            take_measure(cell, measure_cell(pass, plan.node(cell), natural_room, alike));
+            take_measure(plan, cell, measure_cell(pass, plan.node(cell), natural_room, alike));
     }
 }
 
@@ -601,7 +607,7 @@ bool remeasure_cell(Pass& pass, const Node& table, const Document& earlier, Tabl
     if (wraps(plan, cell))
         --facts.wrapped;
     count_natural_width(facts, cell, -1);
-    take_measure(cell, measure_cell(pass, place.node, width - 2 * plan.pad_x, alike));
+    take_measure(plan, cell, measure_cell(pass, place.node, width - 2 * plan.pad_x, alike));
     count_natural_width(facts, cell, 1);
     if (facts.narrowest_known) {
         count_narrowest_width(plan, cell, -1);

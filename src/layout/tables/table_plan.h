@@ -71,9 +71,8 @@ struct TablePlan {
         std::uint16_t colspan = 1;
         CellAlign halign = CellAlign::Left;
         CellVAlign valign = CellVAlign::Top;
-        float width = 0;     ///< Natural, in a column as wide as the table may be.
-        float height = 0;    ///< At the final width.
-        float baseline = 0;  ///< Of the first glyph, at the final width.
+        float width = 0;   ///< Natural, in a column as wide as the table may be.
+        float height = 0;  ///< At the final width.
     };
 
     std::vector<NodeId> captions{};
@@ -81,6 +80,9 @@ struct TablePlan {
     std::vector<Cell> cells{};
     /// Of the cells aligned on the decimal point, in the order of `cells`; a cell with none is set right.
     std::vector<DecimalPart> decimals{};
+    /// The first baseline of each cell at its final width, in the order of `cells`, where any cell is set on
+    /// it; else none, as no other reads its own.
+    std::vector<float> cell_baselines{};
     std::vector<float> widths{};
     std::vector<float> decimal_right{};  ///< For each column, the most that follows a decimal point.
     std::vector<bool> header_rows{};
@@ -100,6 +102,15 @@ struct TablePlan {
     }
     /// The decimal point of a cell aligned on it; null for any other.
     const DecimalPart* decimal(const Cell& cell) const;
+    float baseline(const Cell& cell) const
+    {
+        return cell_baselines.empty() ? 0 : cell_baselines[index(cell)];
+    }
+    void keep_baseline(const Cell& cell, float baseline)
+    {
+        if (!cell_baselines.empty())
+            cell_baselines[index(cell)] = baseline;
+    }
 };
 
 /// Decides the alignments and column widths of a table that may be `width` wide.
