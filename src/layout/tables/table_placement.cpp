@@ -296,7 +296,7 @@ std::span<const Cell> cells_of_row(const TablePlan& plan, std::uint32_t row)
 void settle_rows(TablePlan& plan)
 {
     TableRows& rows = plan.rows;
-    rows.baselines.assign(plan.grid.rows.size(), 0);
+    rows.baselines.assign(plan.cell_baselines.empty() ? 0 : plan.grid.rows.size(), 0);
     rows.most_spanned = 1;
     for (const Cell& cell : plan.cells) {
         rows.most_spanned = std::max<std::uint32_t>(rows.most_spanned, cell.rowspan);
@@ -322,11 +322,13 @@ void settle_rows(TablePlan& plan, std::span<const std::uint32_t> changed)
     std::size_t first_moved = plan.rows.heights.size();
     for (const std::uint32_t row : changed) {
         const std::span<const Cell> cells = cells_of_row(plan, row);
-        float& baseline = plan.rows.baselines[row];
-        baseline = 0;
-        for (const Cell& cell : cells) {
-            if (shares_baseline(cell))
-                baseline = std::max(baseline, plan.baseline(cell));
+        if (!plan.rows.baselines.empty()) {
+            float& baseline = plan.rows.baselines[row];
+            baseline = 0;
+            for (const Cell& cell : cells) {
+                if (shares_baseline(cell))
+                    baseline = std::max(baseline, plan.baseline(cell));
+            }
         }
         float& height = plan.rows.heights[row];
         const float was = height;

@@ -49,7 +49,8 @@ struct TableRows {
     /// Where each row begins below the first, and last where the rows end: their running sum, which a
     /// layout places from without adding up every row, and which an edit sums again from its row on.
     std::vector<float> tops{};
-    std::vector<float> baselines{};  ///< Of the cells in each row that share theirs.
+    /// Of the cells in each row that share theirs; none where no cell is set on its baseline.
+    std::vector<float> baselines{};
     std::uint32_t most_spanned = 1;  ///< The most rows that one cell spans.
 };
 
