@@ -140,7 +140,9 @@ struct TableGridBuilder::State {
 TableGridBuilder::TableGridBuilder(const Document& doc, NodeId table)
     : doc_(doc), state_(std::make_unique<State>())
 {
+    // A long table's plan keeps its rows, so they have room for the table's children and no more.
     std::vector<NodeId> rows;
+    rows.reserve(doc.get(table).children.size());
     for (const NodeId id : doc.get(table).children) {
         if (const Node& row = doc.get(id); row.kind == NodeKind::Row) {
             rows.push_back(id);
