@@ -95,6 +95,7 @@ struct TablePlan {
     ColumnFacts facts{};
     TableRows rows{};
 
+    // Each of these is asked of a cell of `cells`.
     NodeId node(const Cell& cell) const { return grid.slot(cell.row, cell.col); }
     std::size_t index(const Cell& cell) const { return static_cast<std::size_t>(&cell - cells.data()); }
     GridCell place(const Cell& cell) const
@@ -103,6 +104,7 @@ struct TablePlan {
     }
     /// The decimal point of a cell aligned on it; null for any other.
     const DecimalPart* decimal(const Cell& cell) const;
+    /// The first baseline of a cell at its final width, where any cell is set on its baseline.
     float baseline(const Cell& cell) const
     {
         return cell_baselines.empty() ? 0 : cell_baselines[index(cell)];
