@@ -8,7 +8,9 @@
 //   app_large_bench --typing-past-room SMALL-FILE TABLE-FILE   (a sentence typed past its column's room)
 //
 // The program runs in the measuring process, on SDL's dummy driver with its software renderer, as its
-// tests drive it.
+// tests drive it. To profile the keys alone:
+//
+//   valgrind --tool=callgrind --toggle-collect='*timed_key*' app_large_bench --typing-in-table ...
 
 #include <algorithm>
 #include <cstdio>
@@ -82,6 +84,12 @@ void open_in_a_cell(WholeApp& program, const std::string& base_document, const s
         throw std::runtime_error("the caret is not in a cell of " + table);
 }
 
+/// Apart, so that a profiler can be told to look only inside it.
+[[gnu::noinline]] double timed_key(WholeApp& program, const std::string& key)
+{
+    return program.type(key);
+}
+
 double median(std::vector<double> samples)
 {
     std::ranges::sort(samples);
@@ -96,7 +104,7 @@ double typing_in_table(const std::string& base_document, const std::string& tabl
     open_in_a_cell(program, base_document, table);
     std::vector<double> samples;
     for (int key = 0; key < kKeystrokesTimed; ++key) {
-        samples.push_back(program.type("x"));
+        samples.push_back(timed_key(program, "x"));
         program.run_frames(2);
     }
     return median(std::move(samples));
@@ -113,7 +121,7 @@ double typing_past_room(const std::string& base_document, const std::string& tab
     open_in_a_cell(program, base_document, table);
     std::vector<double> samples;
     for (std::size_t key = 0; key < kSentence.size(); ++key) {
-        const double milliseconds = program.type(std::string(1, kSentence[key]));
+        const double milliseconds = timed_key(program, std::string(1, kSentence[key]));
         if (key >= kKeysBeforeTiming)
             samples.push_back(milliseconds);
         program.run_frames(2);

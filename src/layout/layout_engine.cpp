@@ -126,6 +126,8 @@ LayoutResult LayoutEngine::layout(const Document& doc, const LayoutRequest& requ
                     .base_style = *style_,
                     .text_column = text_column(request.width),
                     .out = &result,
+                    .whole = &result,
+                    .earlier = request.earlier,
                     .scope = {.style = style_, .viewport = request.viewport}};
     refresh_height_hints(pass);
     lay_paper(pass);

@@ -45,6 +45,9 @@ struct LayoutRequest {
     bool web_content = false;      ///< Long lists may be set in columns.
     bool hide_chrome = false;      ///< Reader mode: a notice stands for all page chrome.
     bool chrome_in_panel = false;  ///< A panel shows the `margin_chrome`, so the page does not.
+    /// The view's last layout, which the new one replaces: a long table whose rows have not moved takes
+    /// their boxes from it rather than write them again, and leaves it empty.
+    LayoutResult* earlier = nullptr;
 };
 
 /// Turns documents into positioned glyphs, pictures and boxes. It never fails. For one thread only.

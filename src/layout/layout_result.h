@@ -68,6 +68,10 @@ struct LineStart {
 struct BoxRun {
     std::uint32_t first = 0;
     std::uint32_t end = 0;
+    /// The same in two runs only where their boxes are of the same nodes at the same heights, as the rows of
+    /// a table are that have not moved down the page since the last layout, though their width may have
+    /// changed; 0 for a run that vouches for nothing.
+    std::uint64_t stamp = 0;
 };
 
 /// A picture, or the room kept for one.

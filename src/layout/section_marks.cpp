@@ -1,6 +1,7 @@
 #include "layout/section_marks.h"
 
 #include <algorithm>
+#include <span>
 
 #include "document/kinds.h"
 #include "document/outline.h"
@@ -182,6 +183,35 @@ private:
     std::vector<SectionMark> marks_;
 };
 
+/// The runs of a layout that vouch for their boxes by their stamps, in order.
+std::vector<BoxRun> stamped_runs(const LayoutResult& layout)
+{
+    std::vector<BoxRun> runs;
+    std::size_t next = 0;
+    for (const BoxRun& run : layout.box_runs) {
+        if (run.stamp == 0 || run.first < next || run.first > run.end || run.end > layout.boxes.size())
+            continue;
+        runs.push_back(run);
+        next = run.end;
+    }
+    return runs;
+}
+
+/// Calls `each` with the stretches of boxes that lie outside the runs, in order, and answers whether it
+/// was true of all of them.
+template <typename Each>
+bool all_beside_runs(const LayoutResult& layout, std::span<const BoxRun> runs, Each each)
+{
+    const std::span<const LayoutBox> boxes = layout.boxes;
+    std::size_t next = 0;
+    for (const BoxRun& run : runs) {
+        if (!each(boxes.subspan(next, run.first - next)))
+            return false;
+        next = run.end;
+    }
+    return each(boxes.subspan(next));
+}
+
 bool vouches(const Document& doc, const SectionMarkInputs& inputs)
 {
     return inputs.heights && inputs.heights->follows(doc);
@@ -227,10 +257,15 @@ void OutlineCounting::add(std::uint32_t& sum, const Node&, std::uint32_t child)
 SectionMarkBasis section_mark_basis(const Document& doc, const LayoutResult& layout,
                                     const SectionMarkInputs& inputs)
 {
-    SectionMarkBasis basis{.line_height = inputs.line_height, .vouched = vouches(doc, inputs), .doc = doc};
-    basis.boxes.reserve(layout.boxes.size());
-    for (const LayoutBox& box : layout.boxes)
-        basis.boxes.push_back({box.node, box.y, box.h});
+    SectionMarkBasis basis{.runs = stamped_runs(layout),
+                           .line_height = inputs.line_height,
+                           .vouched = vouches(doc, inputs),
+                           .doc = doc};
+    all_beside_runs(layout, basis.runs, [&](std::span<const LayoutBox> boxes) {
+        for (const LayoutBox& box : boxes)
+            basis.boxes.push_back({box.node, box.y, box.h});
+        return true;
+    });
     basis.stepped_over.reserve(layout.stepped_over.size());
     for (const SteppedBlock& block : layout.stepped_over)
         basis.stepped_over.emplace_back(block.node, block.measurement);
@@ -250,8 +285,19 @@ bool section_marks_hold(const SectionMarkBasis& basis, const Document& doc, cons
                                      const SteppedBlock& block) {
         return kept.first == block.node && kept.second == block.measurement;
     };
-    return std::ranges::equal(basis.boxes, layout.boxes, same_place) &&
-           std::ranges::equal(basis.stepped_over, layout.stepped_over, same_measurement) &&
+    const std::vector<BoxRun> runs = stamped_runs(layout);
+    const auto same_run = [](const BoxRun& kept, const BoxRun& run) {
+        return kept.first == run.first && kept.end == run.end && kept.stamp == run.stamp;
+    };
+    std::span<const SectionMarkBasis::Box> kept = basis.boxes;
+    const auto same_boxes = [&](std::span<const LayoutBox> boxes) {
+        if (kept.size() < boxes.size() || !std::ranges::equal(kept.first(boxes.size()), boxes, same_place))
+            return false;
+        kept = kept.subspan(boxes.size());
+        return true;
+    };
+    return std::ranges::equal(basis.runs, runs, same_run) && all_beside_runs(layout, runs, same_boxes) &&
+           kept.empty() && std::ranges::equal(basis.stepped_over, layout.stepped_over, same_measurement) &&
            basis.folded == folded_in_order(inputs) && same_outline_nodes(basis.doc, doc);
 }
 

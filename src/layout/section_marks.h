@@ -68,7 +68,8 @@ struct SectionMarkBasis {
 
         bool operator==(const Box&) const = default;
     };
-    std::vector<Box> boxes;
+    std::vector<Box> boxes;    ///< Those in no stamped run.
+    std::vector<BoxRun> runs;  ///< The stamped runs, which stand for their boxes.
     std::vector<std::pair<NodeId, std::uint64_t>> stepped_over;
     std::vector<NodeId> folded;  ///< In order.
     float line_height = 0;

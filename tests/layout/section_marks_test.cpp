@@ -161,6 +161,8 @@ protected:
     {
         request.height_hints = &hints;
         request.viewport = {0, 400, 100};
+        // As a view does, so that the rows' boxes are taken over from one layout to the next.
+        request.earlier = &result;
         add(root, NodeKind::Heading, "Rows");
         table = add(root, NodeKind::Table);
         for (int number = 0; number < 300; ++number) {
@@ -209,6 +211,40 @@ TEST_F(SectionMarksOfALongTable, HoldWhileACellInSightIsTypedIntoButNotForAHeadi
     doc.detach(doc.get(cells[250]).children.front());
     lay_out();
     EXPECT_EQ(marks(), before);
+}
+
+TEST_F(SectionMarksOfALongTable, HoldWhileTheTableWidensButNotWhenItsRowsMove)
+{
+    add(root, NodeKind::Heading, "After");
+    lay_out();
+    lay_out();
+    const struct {
+        const char* edit;
+        std::function<void()> change;
+        bool holds;
+    } steps[] = {
+        {"a cell in sight widened", [&] { doc.edit(cells[2]).spans[0].text = "a much wider cell"; }, true},
+        {"a cell out of sight widened", [&] { doc.edit(cells[250]).spans[0].text += " and more"; }, true},
+        {"a row in sight made taller",
+         [&] { doc.edit(cells[2]).spans[0].text = std::string(60, 'w') + " " + std::string(60, 'w'); },
+         false},
+        {"a row out of sight made taller",
+         [&] { doc.edit(cells[200]).spans[0].text = std::string(60, 'w') + " " + std::string(60, 'w'); },
+         false},
+    };
+    for (const auto& step : steps) {
+        NodePositions positions;
+        build_section_marks(doc, result, inputs(), &positions);
+        const SectionMarkBasis basis = section_mark_basis(doc, result, inputs());
+        step.change();
+        lay_out();
+        EXPECT_EQ(section_marks_hold(basis, doc, result, inputs()), step.holds) << step.edit;
+        NodePositions now;
+        build_section_marks(doc, result, {&hints, nullptr, 18}, &now);
+        if (step.holds) {
+            EXPECT_EQ(now, positions) << step.edit;
+        }
+    }
 }
 
 TEST(GlyphRuns, EndAtALineEndAndAtAGlyphThatFailsTheTest)

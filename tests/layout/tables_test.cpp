@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <functional>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -233,11 +234,15 @@ TEST_F(Tables, NestedDeeplyAreStillLaidOutAtOnce)
     EXPECT_EQ(shown(innermost), "x");
 }
 
-/// A table taller than its band, laid out after each edit by an engine that keeps its plan, and compared with
-/// what an engine that plans it afresh lays out.
+/// A table taller than its band, laid out after each edit by an engine that keeps its plan and takes over
+/// the rows' boxes of its last layout, and compared with what an engine that plans it afresh lays out.
 class EditedTables : public Tables {
 protected:
-    EditedTables() { request.viewport = {0, 200, 100}; }
+    EditedTables()
+    {
+        request.viewport = {0, 200, 100};
+        request.earlier = &result;
+    }
 
     void fill(int rows)
     {
@@ -257,7 +262,9 @@ protected:
         lay_out();
         LayoutEngine fresh{canvas.fonts(), &images};
         fresh.settings = engine.settings;
-        const LayoutResult planned = fresh.layout(doc, request);
+        LayoutRequest afresh = request;
+        afresh.earlier = nullptr;
+        const LayoutResult planned = fresh.layout(doc, afresh);
         EXPECT_EQ(result.height, planned.height) << edit;
         EXPECT_EQ(result.boxes, planned.boxes) << edit;
         EXPECT_EQ(result.table_rules, planned.table_rules) << edit;
@@ -294,6 +301,15 @@ protected:
             set_text(cell, typed);
             expect_as_planned_afresh("taken back to " + typed);
         }
+    }
+
+    /// The stamp of the run of the table's rows.
+    std::uint64_t rows_stamp() const
+    {
+        const auto rows = std::ranges::find_if(result.box_runs, [&](const BoxRun& run) {
+            return run.first < run.end && result.boxes[run.first].node == doc.get(table).children.front();
+        });
+        return rows == result.box_runs.end() ? 0 : rows->stamp;
     }
 
     std::vector<std::vector<NodeId>> cells;
@@ -341,6 +357,47 @@ TEST_F(EditedTables, DrawAsAFreshPlanWouldAfterEachEdit)
         edit();
         expect_as_planned_afresh(what);
     }
+}
+
+TEST_F(EditedTables, KeepTheBoxesOfTheirRowsWhileNoRowMoves)
+{
+    fill(60);
+    lay_out();
+    const std::uint64_t first = rows_stamp();
+    ASSERT_NE(first, 0u);
+    const struct {
+        std::string_view edit;
+        std::function<void()> change;
+        std::optional<bool> keeps_rows;
+    } steps[] = {
+        {"a key in a cell in view", [&] { set_text(cells[2][2], "xy"); }, true},
+        {"keys that widen the table", [&] { set_text(cells[2][2], "wider than the others"); }, true},
+        {"a key out of view", [&] { set_text(cells[40][1], "abc"); }, true},
+        {"a row made taller", [&] { set_text(cells[2][2], repeated("words that wrap in their column ", 8)); },
+         false},
+        {"the row as it was", [&] { set_text(cells[2][2], "x"); }, false},
+        {"the view scrolled",
+         [&] {
+             request.viewport = {400, 600, 100};
+         },
+         std::nullopt},
+        {"a key after the scroll", [&] { set_text(cells[30][2], "yz"); }, true},
+    };
+    std::uint64_t stamp = first;
+    for (const auto& step : steps) {
+        step.change();
+        expect_as_planned_afresh(step.edit);
+        if (step.keeps_rows) {
+            EXPECT_EQ(rows_stamp() == stamp, *step.keeps_rows) << step.edit;
+        }
+        stamp = rows_stamp();
+    }
+    // A layout for another view between two of this one's leaves this one's rows as they were.
+    LayoutRequest other = request;
+    other.earlier = nullptr;
+    EXPECT_NE(engine.layout(doc, other).box_runs.front().stamp, stamp);
+    expect_as_planned_afresh("after another view's layout");
+    EXPECT_EQ(rows_stamp(), stamp);
 }
 
 TEST_F(EditedTables, FollowARowsWorthOfTypingIntoACellOfAShortTable)

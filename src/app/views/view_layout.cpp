@@ -93,6 +93,7 @@ void run_engine(App& app, Pane& pane, LayoutViewport viewport)
     LayoutRequest request = request_for(app, pane);
     request.width = column_width(pane, columns);
     request.viewport = viewport;
+    request.earlier = &pane.layout;
 
     const Document& doc = doc_of(app, pane);
     pane.layout = app.layout.layout(doc, request);

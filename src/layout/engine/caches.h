@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "foundation/string_map.h"
+#include "layout/tables/row_runs.h"
 #include "layout/tables/table_plan_cache.h"
 #include "layout/text/code_colors.h"
 #include "layout/text/line_table_cache.h"
@@ -18,6 +19,7 @@ struct Caches {
     LineTableCache line_tables;
     SetParagraphs set_paragraphs;
     TablePlanCache table_plans;
+    RowRuns row_runs;
     StringMap<std::shared_ptr<const MathBox>> math_boxes;  ///< Null for a formula that failed.
     std::unordered_map<NodeId, CodeClasses> code_classes;
     std::vector<TextChar> spare_chars;  ///< Lent to each paragraph in turn, to save it the allocation.

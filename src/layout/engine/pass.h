@@ -114,6 +114,10 @@ struct Pass {
     Column text_column;
 
     LayoutResult* out;
+    const LayoutResult* whole =
+        nullptr;  ///< The result that the pass makes, where `out` is not a part apart.
+    /// The view's last layout, of which the rows of a long table that have not moved take over their boxes.
+    LayoutResult* earlier = nullptr;
     Scope scope;
     Floats floats{};
     std::optional<MarginColumns> margins{};  ///< Worked out when the first aside asks.

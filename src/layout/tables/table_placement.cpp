@@ -1,10 +1,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
+#include "layout/engine/caches.h"
 #include "layout/tables/cell_measurement.h"
+#include "layout/tables/row_runs.h"
 #include "layout/tables/table_plan.h"
 
 namespace quorvel::flow {
@@ -191,15 +194,22 @@ private:
     /// Every row has a box, in sight or not, so that the table has its whole height and a row can be found.
     void add_row_boxes()
     {
+        const Column across{xs_.front(), xs_.back() - xs_.front()};
+        const RowRunSource source{.table = table_, .rows = plan_.rows.version, .top = ys_.front()};
+        std::vector<BoxRun>& runs = pass_.out->box_runs;
+        if (const std::optional<BoxRun> taken = take_earlier_rows(pass_, source, across, grid_.rows.size())) {
+            runs.push_back(*taken);
+            return;
+        }
         std::vector<LayoutBox>& boxes = pass_.out->boxes;
         const auto first = static_cast<std::uint32_t>(boxes.size());
-        const Column across{xs_.front(), xs_.back() - xs_.front()};
         // With room to spare, so that the boxes after the table do not move the whole list again.
         if (const std::size_t needed = boxes.size() + grid_.rows.size(); boxes.capacity() < needed)
             boxes.reserve(needed + needed / 2);
         for (std::size_t row = 0; row < grid_.rows.size(); ++row)
             boxes.push_back(box_between(grid_.rows[row], across, ys_[row], ys_[row + 1]));
-        pass_.out->box_runs.push_back({first, static_cast<std::uint32_t>(boxes.size())});
+        runs.push_back(
+            {first, static_cast<std::uint32_t>(boxes.size()), pass_.caches.row_runs.stamp(source)});
     }
 
     void add_rule(float x, float y, float w, float h)
@@ -279,6 +289,8 @@ float height_needed(const TablePlan& plan, const Cell& cell)
 /// would, so that a kept plan places its rows where a fresh one does.
 void sum_tops(TableRows& rows, std::size_t from)
 {
+    if (from < rows.heights.size() || rows.version == 0)
+        rows.version = new_stamp();
     rows.tops.resize(rows.heights.size() + 1, 0);
     for (std::size_t row = from; row < rows.heights.size(); ++row)
         rows.tops[row + 1] = rows.tops[row] + rows.heights[row];
