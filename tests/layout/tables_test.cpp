@@ -350,6 +350,14 @@ TEST_F(EditedTables, DrawAsAFreshPlanWouldAfterEachEdit)
         {"a cell of words asked to align on its decimal point",
          [&] { doc.edit(cells[8][1]).set_align("decimal"); }},
         {"a number asked so", [&] { set_text(cells[8][1], "3.25"); }},
+        {"a row put in among the others",
+         [&] {
+             const NodeId row = doc.get(add_row({"2", "put", "in"}).front()).parent;
+             doc.detach(row);
+             doc.insert_after(doc.get(cells[12][0]).parent, row);
+         }},
+        {"a cell below the row put in", [&] { set_text(cells[14][1], "below"); }},
+        {"a cell above it", [&] { set_text(cells[11][1], "above"); }},
         {"a cell too wide for the column of the view", [&] { set_text(cells[5][1], repeated("word ", 60)); }},
         {"undo of all", [&] { doc = before; }},
     };

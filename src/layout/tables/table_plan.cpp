@@ -560,12 +560,33 @@ void rewrap_cells(Pass& pass, TablePlan& plan, std::span<const float> before, st
     }
 }
 
+/// Where a row is among the plan's rows. The rows of a table read from a file have ascending ids, in
+/// which halving finds it at once; a table whose rows were rearranged since is read row by row.
+std::optional<std::uint32_t> row_index_of(std::span<const NodeId> rows, NodeId row)
+{
+    std::size_t low = 0;
+    std::size_t high = rows.size();
+    while (low < high) {
+        const std::size_t middle = low + (high - low) / 2;
+        if (rows[middle] < row)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    if (low < rows.size() && rows[low] == row)
+        return static_cast<std::uint32_t>(low);
+    const auto found = std::ranges::find(rows, row);
+    if (found == rows.end())
+        return std::nullopt;
+    return static_cast<std::uint32_t>(found - rows.begin());
+}
+
 Cell* planned_cell(const Document& doc, TablePlan& plan, NodeId id)
 {
-    const auto row = std::ranges::find(plan.grid.rows, doc.get(id).parent);
-    if (row == plan.grid.rows.end())
+    const std::optional<std::uint32_t> row = row_index_of(plan.grid.rows, doc.get(id).parent);
+    if (!row)
         return nullptr;
-    const auto row_index = static_cast<std::uint32_t>(row - plan.grid.rows.begin());
+    const std::uint32_t row_index = *row;
     const std::span<const NodeId> slots = plan.grid.row_slots(row_index);
     const auto col = std::ranges::find(slots, id);
     if (col == slots.end())
