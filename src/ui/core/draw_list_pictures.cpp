@@ -210,6 +210,30 @@ std::vector<SDL_Rect> surroundings(const SDL_Rect& area, const SDL_Rect& output)
     return parts;
 }
 
+/// The parts of `rects` that lie outside `cut`.
+std::vector<SDL_Rect> outside(const std::vector<SDL_Rect>& rects, const SDL_Rect& cut)
+{
+    std::vector<SDL_Rect> parts;
+    for (const SDL_Rect& rect : rects) {
+        SDL_Rect both{};
+        if (!SDL_GetRectIntersection(&rect, &cut, &both)) {
+            parts.push_back(rect);
+            continue;
+        }
+        const int right = rect.x + rect.w;
+        const int bottom = rect.y + rect.h;
+        const int both_right = both.x + both.w;
+        const int both_bottom = both.y + both.h;
+        for (const SDL_Rect part : {SDL_Rect{rect.x, rect.y, rect.w, both.y - rect.y},
+                                    SDL_Rect{rect.x, both_bottom, rect.w, bottom - both_bottom},
+                                    SDL_Rect{rect.x, both.y, both.x - rect.x, both.h},
+                                    SDL_Rect{both_right, both.y, right - both_right, both.h}})
+            if (!SDL_RectEmpty(&part))
+                parts.push_back(part);
+    }
+    return parts;
+}
+
 /// The pixels that a triangle may touch, with one to spare around them for SDL's rounding.
 SDL_Rect reach_of(std::span<const SDL_Vertex> vertices, std::span<const ImDrawIdx> triangle)
 {
@@ -270,6 +294,13 @@ void ListPictures::find_spills(Picture& picture, const ImDrawData& data, const I
                 spill = {clip, command.GetTexID(), command.VtxOffset, {}};
             }
             spill.indices.insert(spill.indices.end(), kept.begin(), kept.end());
+            for (std::size_t at = 0; at < kept.size(); at += 3) {
+                const SDL_Rect reach = reach_of(corners, kept.subspan(at, 3));
+                if (SDL_RectEmpty(&spill.reach))
+                    spill.reach = reach;
+                else
+                    SDL_GetRectUnion(&spill.reach, &reach, &spill.reach);
+            }
         };
         for (std::size_t at = 0; at < indices.size(); at += 3) {
             const std::span<const ImDrawIdx> triangle = indices.subspan(at, 3);
@@ -319,7 +350,9 @@ void ListPictures::paint_spills(const Picture& picture, SDL_Renderer* renderer,
     for (const Spill& spill : picture.spills) {
         for (const SDL_Rect& limit : limits) {
             SDL_Rect clip{};
-            if (!SDL_GetRectIntersection(&spill.clip, &limit, &clip))
+            // The renderer would go over every pixel of a triangle that the clip leaves nothing of.
+            if (!SDL_GetRectIntersection(&spill.clip, &limit, &clip) ||
+                !SDL_HasRectIntersection(&clip, &spill.reach))
                 continue;
             SDL_SetRenderClipRect(renderer, &clip);
             draw_triangles(renderer, static_cast<SDL_Texture*>(spill.texture),
@@ -418,7 +451,7 @@ std::optional<SDL_Rect> ListPictures::cover(const ImDrawData& data, const ImDraw
 }
 
 bool ListPictures::draw(const ImDrawData& data, const ImDrawList& list, SDL_Renderer* renderer, int frame,
-                        WindowCopies* copies)
+                        WindowCopies* copies, std::span<const SDL_Rect> covered_later)
 {
     let_go_of_unused(frame);
     const std::string_view name = list._OwnerName ? list._OwnerName : "";
@@ -456,7 +489,10 @@ bool ListPictures::draw(const ImDrawData& data, const ImDrawList& list, SDL_Rend
     SDL_SetRenderClipRect(renderer, nullptr);
     copy_picture(picture, renderer, copies);
     if (!picture.spills.empty()) {
-        const std::vector<SDL_Rect> around = surroundings(area, placement->output);
+        // What a list drawn later paints over whole would hide the spills there.
+        std::vector<SDL_Rect> around = surroundings(area, placement->output);
+        for (const SDL_Rect& cover : covered_later)
+            around = outside(around, cover);
         paint_spills(picture, renderer, around);
         // The spills are drawn only around the picture, never on it.
         for (const SDL_Rect& part : around)

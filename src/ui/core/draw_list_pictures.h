@@ -36,9 +36,10 @@ public:
     /// when the list's pixels would depend on what lies under it, or the renderer is not the software one.
     /// `frame` counts the frames, so that the pictures of lists no longer drawn are let go.
     /// With `copies`, the target is a window that keeps its pixels: the picture is copied only where it
-    /// does not show already, and what is drawn is told there.
+    /// does not show already, and what is drawn is told there. Around the picture, nothing is drawn in
+    /// `covered_later`, which lists drawn after it paint over whole.
     bool draw(const ImDrawData& data, const ImDrawList& list, SDL_Renderer* renderer, int frame,
-              WindowCopies* copies = nullptr);
+              WindowCopies* copies = nullptr, std::span<const SDL_Rect> covered_later = {});
 
     /// The part of the target that `draw` will paint over whole, whatever lies under it: the area of the
     /// list's picture. Nothing when the list is not drawn from a picture.
@@ -67,6 +68,7 @@ private:
         ImTextureID texture = nullptr;
         unsigned vertex_offset = 0;
         std::vector<ImDrawIdx> indices;
+        SDL_Rect reach{};  ///< All that its triangles may touch.
     };
 
     struct Picture {
