@@ -143,8 +143,9 @@ void render(const ImDrawData& data, SDL_Renderer* renderer, WindowCopies* copies
     for (std::size_t at = 0; at < pictured.size(); ++at) {
         const ImDrawList* list = data.CmdLists[static_cast<int>(at)];
         covered += pictured[at] ? 1 : 0;
+        const ImDrawList* next = at + 1 < pictured.size() ? data.CmdLists[static_cast<int>(at + 1)] : nullptr;
         if (pictures && pictures->draw(data, *list, renderer, ImGui::GetFrameCount(), copies,
-                                       std::span(covers).subspan(covered)))
+                                       {std::span(covers).subspan(covered), next}))
             continue;
         paint_list(data, *list, renderer);
         if (const std::optional<SDL_Rect> area = drawn_area(data, *list, output); area && copies)
