@@ -8,6 +8,8 @@
 // so that each key meets the caches as the table's figure does. With --bytes, the document is that long
 // rather than 10 KB, to find what a key costs more in a longer one; the longest frame of the pause after
 // the typing, while the edits are put aside, is printed too.
+//
+//   valgrind --tool=callgrind --toggle-collect='*timed_key*' app_keystroke_bench 100
 
 #include <algorithm>
 #include <chrono>
@@ -46,13 +48,20 @@ struct Options {
     bool pause = false;  ///< Whether to time the pause after the typing too.
 };
 
+/// The key's own frame, apart from the quiet frames after it, so that a profiler can be told to look only
+/// inside it.
+[[gnu::noinline]] double timed_key(WholeApp& program)
+{
+    return program.type("x");
+}
+
 /// Apart from the opening, so that a profiler can be told to look only here.
 [[gnu::noinline]] std::vector<double> type_keys(WholeApp& program, const std::string& text, Options options)
 {
     std::vector<double> samples;
     samples.reserve(static_cast<std::size_t>(options.keys));
     for (int key = 0; key < options.keys; ++key) {
-        samples.push_back(program.type("x"));
+        samples.push_back(timed_key(program));
         program.run_frames(2);
         for (int parse = 0; options.between && parse < kParsesBetween; ++parse)
             parse_with_cmark(text);

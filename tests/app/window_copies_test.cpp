@@ -95,6 +95,17 @@ TEST(WindowCopies, CopyAPictureOfTheChromeOnlyWhereSomethingElseDrewOverIt)
     note_drawn(copies, {900, 35, 50, 10});  // a menu under it, before it
     EXPECT_EQ(picture_rows_to_copy(copies, picture, bar),
               (std::vector<Rect>{{0, 35, 1024, 10}, {0, 50, 1024, 30}}));
+    const std::uint64_t below = new_picture_number();
+    copies.drawn.push_back({{0, 108, 1024, 2}, below});  // the soft edge of the bar below, under its number
+
+    begin_copies(copies, true, 1024, 768);
+    EXPECT_EQ(picture_rows_to_copy(copies, picture, bar, below), (std::vector<Rect>{{0, 35, 1024, 10}}))
+        << "the bar below answers for its edge";
+    copies.drawn.push_back({{0, 108, 1024, 2}, below});
+
+    begin_copies(copies, true, 1024, 768);
+    EXPECT_EQ(picture_rows_to_copy(copies, picture, bar), (std::vector<Rect>{{0, 108, 1024, 2}}))
+        << "the bar below does not answer for its edge";
 
     begin_copies(copies, true, 1024, 768);
     const std::uint64_t repainted = new_picture_number();
@@ -159,6 +170,10 @@ TEST_F(WindowCopy, LeavesNoStalePixelsAfterEditsScrollsMovesAndMenus)
              EXPECT_FALSE(app().split);
          }},
         {"typing in the one view", [this] { type("u"); }},
+        {"the pointer over the menu bar", [this] { move_mouse(20, 10); }},
+        {"a menu opened over the tool bar", [this] { click(20, 10); }},
+        {"the next menu", [this] { move_mouse(60, 10); }},
+        {"the menu closed again", [this] { press(SDLK_ESCAPE); }},
         {"the pointer over a tool button", [this] { move_mouse(14, 60); }},
         {"the pointer resting there for its tip", [&clock] { clock.advance(1500); }},
         {"the pointer along the tab strip", [this] { move_mouse(120, 125); }},

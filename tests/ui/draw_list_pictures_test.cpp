@@ -1,4 +1,6 @@
 #include <cstdint>
+#include <initializer_list>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -6,7 +8,9 @@
 
 #include "chrome_fixture.h"
 #include "foundation/rect.h"
+#include "layout/drawing/window_copies.h"
 #include "ui/core/draw_list_pictures.h"
+#include "ui/core/imgui_sdl_bridge.h"
 
 namespace quorvel::test {
 namespace {
@@ -78,6 +82,16 @@ TEST_F(ListPicturesTest, APictureFollowsWhatItsBarNowDraws)
     EXPECT_EQ(differences(painted(), direct), 0);
 }
 
+/// What the lists of a test are drawn for: a window of 400 by 300 pixels.
+ImDrawData window_data()
+{
+    ImDrawData data;
+    data.Valid = true;
+    data.DisplaySize = {400, 300};
+    data.FramebufferScale = {1, 1};
+    return data;
+}
+
 // A bar's border and what else it draws across the edge of its fill is drawn afresh around its picture, on
 // whatever lies there; what it draws inside the fill is left to the picture.
 TEST_F(ListPicturesTest, WhatABarDrawsAroundItsPictureLooksAsItWouldWithout)
@@ -97,10 +111,7 @@ TEST_F(ListPicturesTest, WhatABarDrawsAroundItsPictureLooksAsItWouldWithout)
     list.AddLine({50, 30}, {120, 60}, IM_COL32(0, 120, 0, 255), 2.0F);
     list.AddRectFilled({100, 55}, {110, 65}, IM_COL32(250, 250, 0, 255));
     list.PopClipRect();
-    ImDrawData data;
-    data.Valid = true;
-    data.DisplaySize = {400, 300};
-    data.FramebufferScale = {1, 1};
+    ImDrawData data = window_data();
     data.AddDrawList(&list);
 
     const SoftwareCanvas canvas(400, 300);
@@ -115,6 +126,101 @@ TEST_F(ListPicturesTest, WhatABarDrawsAroundItsPictureLooksAsItWouldWithout)
     EXPECT_EQ(differences(drawn(true), direct), 0) << "painting the picture";
     EXPECT_EQ(pictures.size(), 1U);
     EXPECT_EQ(differences(drawn(true), direct), 0) << "copying the picture";
+}
+
+/// A full-width bar between two rows, in its colour, with a few marks on it; with a border, which reaches a
+/// little over what lies above and below it.
+void make_bar(ImDrawList& list, const char* name, float top, float bottom, ImU32 fill,
+              std::optional<ImU32> border)
+{
+    list._ResetForNewFrame();
+    list.Flags =
+        ImDrawListFlags_AntiAliasedLines | ImDrawListFlags_AntiAliasedFill | ImDrawListFlags_AllowVtxOffset;
+    list._OwnerName = name;
+    list.PushClipRect({0, 0}, {400, 300});
+    list.AddRectFilled({0, top}, {400, bottom}, fill);
+    for (float x = 10; x < 390; x += 40)
+        list.AddRectFilled({x, top + 6}, {x + 12, bottom - 6}, IM_COL32(20, 20, 120, 255));
+    if (border)
+        list.AddRect({-2, top - 2}, {402, bottom + 2}, *border, 4.0F, 0, 3.0F);
+    list.PopClipRect();
+}
+
+// What a bar draws on the bar drawn right before it is left in the window while both stay as they are, and
+// drawn again over that bar's picture when either changes or anything else draws there.
+TEST_F(ListPicturesTest, WhatABarDrawsOnTheBarBeforeLooksAsItWouldWithoutFrameAfterFrame)
+{
+    settle();
+    ImDrawList ground(ImGui::GetDrawListSharedData());
+    ImDrawList upper(ImGui::GetDrawListSharedData());
+    ImDrawList lower(ImGui::GetDrawListSharedData());
+    make_bar(ground, "##ground", 80, 300, IM_COL32(90, 160, 90, 255), std::nullopt);
+    make_bar(upper, "##upper", 0, 40, IM_COL32(200, 210, 220, 255), std::nullopt);
+    make_bar(lower, "##lower", 40, 80, IM_COL32(230, 220, 200, 255), IM_COL32(0, 0, 0, 160));
+    // A list drawn as it is, with no picture, such as a menu.
+    ImDrawList loose(ImGui::GetDrawListSharedData());
+    loose._ResetForNewFrame();
+    loose._OwnerName = "##loose";
+    loose.PushClipRect({0, 0}, {400, 300});
+    loose.AddRectFilled({250, 20}, {300, 60}, IM_COL32(200, 30, 30, 140));
+    loose.PopClipRect();
+    ImDrawData data = window_data();
+    const auto draw_lists = [&](std::initializer_list<ImDrawList*> lists) {
+        data.CmdLists.clear();
+        data.CmdListsCount = 0;
+        for (ImDrawList* list : lists)
+            data.AddDrawList(list);
+    };
+    draw_lists({&ground, &upper, &lower});
+
+    const SoftwareCanvas window(400, 300);
+    const SoftwareCanvas direct(400, 300);
+    // The lists have no texture, so they blend as the renderer's own drawing does.
+    for (const SoftwareCanvas* canvas : {&window, &direct})
+        SDL_SetRenderDrawBlendMode(canvas->renderer(), SDL_BLENDMODE_BLEND);
+    WindowCopies copies;
+    // Something else drawn over the window after the bars, as a tip is.
+    std::optional<SDL_FRect> tip;
+    const auto frame = [&](const char* what) {
+        begin_copies(copies, true, 400, 300);
+        imgui_sdl3::render(data, window.renderer(), &copies);
+        direct.clear();
+        for (const ImDrawList* list : data.CmdLists)
+            imgui_sdl3::paint_list(data, *list, direct.renderer());
+        for (const SoftwareCanvas* canvas : {&window, &direct}) {
+            if (!tip)
+                continue;
+            SDL_SetRenderClipRect(canvas->renderer(), nullptr);
+            SDL_SetRenderDrawColor(canvas->renderer(), 250, 250, 0, 128);
+            SDL_RenderFillRect(canvas->renderer(), &*tip);
+        }
+        if (tip)
+            note_drawn(copies, {static_cast<int>(tip->x), static_cast<int>(tip->y), static_cast<int>(tip->w),
+                                static_cast<int>(tip->h)});
+        EXPECT_EQ(differences(pixels_of(window), pixels_of(direct)), 0) << what;
+    };
+    frame("painting the pictures");
+    frame("copying them");
+    frame("leaving them");
+    tip = SDL_FRect{100, 30, 100, 20};
+    frame("with a tip over the edge");
+    tip.reset();
+    frame("after the tip");
+    frame("leaving them after the tip");
+    draw_lists({&ground, &upper, &loose, &lower});
+    frame("with a list between them");
+    frame("leaving them with a list between");
+    draw_lists({&ground, &upper, &lower});
+    frame("without the list between");
+    frame("leaving them without the list between");
+    make_bar(lower, "##lower", 40, 80, IM_COL32(230, 220, 200, 255), IM_COL32(120, 0, 0, 200));
+    frame("with a new border");
+    frame("leaving the new border");
+    make_bar(upper, "##upper", 0, 40, IM_COL32(180, 200, 240, 255), std::nullopt);
+    frame("with a new bar under the border");
+    frame("leaving the border on the new bar");
+    make_bar(lower, "##lower", 40, 80, IM_COL32(230, 220, 200, 255), std::nullopt);
+    frame("without the border");
 }
 
 // The window is not cleared where the chrome says that it paints over all there is, so nothing drawn there

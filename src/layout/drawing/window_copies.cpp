@@ -33,13 +33,16 @@ public:
             spans_.emplace_back(top, bottom);
     }
 
-    /// The rows of all that the frame before and this one drew across the area, but for the copies of
-    /// the picture numbered `own`.
-    void add_drawn_over(const WindowCopies& copies, std::uint64_t own)
+    /// The rows of all that the frame before and this one drew across the area, but for what was told
+    /// under the numbers `own` and `answered_for`.
+    void add_drawn_over(const WindowCopies& copies, std::uint64_t own, std::uint64_t answered_for = 0)
     {
+        const auto counts = [&](std::uint64_t picture) {
+            return picture == 0 || (picture != own && picture != answered_for);
+        };
         for (const std::vector<WindowCopies::Drawn>* drawn : {&copies.drawn_before, &copies.drawn})
             for (const auto& [rect, picture] : *drawn)
-                if ((own == 0 || picture != own) && rect.x < area_.right() && rect.right() > area_.x)
+                if (counts(picture) && rect.x < area_.right() && rect.right() > area_.x)
                     add(rect.y, rect.bottom());
     }
 
@@ -97,7 +100,8 @@ std::vector<Rect> rows_to_copy(WindowCopies& copies, int tile, const void* pictu
     return std::move(rows).merged();
 }
 
-std::vector<Rect> picture_rows_to_copy(WindowCopies& copies, std::uint64_t picture, const Rect& area)
+std::vector<Rect> picture_rows_to_copy(WindowCopies& copies, std::uint64_t picture, const Rect& area,
+                                       std::uint64_t answered_for)
 {
     const auto last = std::ranges::find(copies.numbered, picture, &WindowCopies::Numbered::picture);
     const bool in_window =
@@ -111,7 +115,7 @@ std::vector<Rect> picture_rows_to_copy(WindowCopies& copies, std::uint64_t pictu
     if (!in_window)
         return {area};
     Rows rows(area);
-    rows.add_drawn_over(copies, picture);
+    rows.add_drawn_over(copies, picture, answered_for);
     return std::move(rows).merged();
 }
 

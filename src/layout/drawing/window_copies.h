@@ -61,7 +61,9 @@ std::vector<Rect> rows_to_copy(WindowCopies& copies, int tile, const void* pictu
 
 /// The rows of `area` into which a picture of the chrome, numbered by `picture`, must be copied now: all of
 /// them unless the frame before copied the same picture there, and else those that anything else drew
-/// over since. Tells of the copy.
-std::vector<Rect> picture_rows_to_copy(WindowCopies& copies, std::uint64_t picture, const Rect& area);
+/// over since. What was told under `answered_for` does not count: a neighbour that draws over the picture
+/// and answers for what it leaves there. Tells of the copy.
+std::vector<Rect> picture_rows_to_copy(WindowCopies& copies, std::uint64_t picture, const Rect& area,
+                                       std::uint64_t answered_for = 0);
 
 }  // namespace quorvel

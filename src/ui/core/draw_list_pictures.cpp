@@ -5,6 +5,7 @@
 #include <cstring>
 #include <optional>
 #include <span>
+#include <utility>
 
 #include <SDL3/SDL.h>
 
@@ -210,6 +211,30 @@ std::vector<SDL_Rect> surroundings(const SDL_Rect& area, const SDL_Rect& output)
     return parts;
 }
 
+/// The parts of `rects` that lie outside `cut`.
+std::vector<SDL_Rect> outside(const std::vector<SDL_Rect>& rects, const SDL_Rect& cut)
+{
+    std::vector<SDL_Rect> parts;
+    for (const SDL_Rect& rect : rects) {
+        SDL_Rect both{};
+        if (!SDL_GetRectIntersection(&rect, &cut, &both)) {
+            parts.push_back(rect);
+            continue;
+        }
+        const int right = rect.x + rect.w;
+        const int bottom = rect.y + rect.h;
+        const int both_right = both.x + both.w;
+        const int both_bottom = both.y + both.h;
+        for (const SDL_Rect part : {SDL_Rect{rect.x, rect.y, rect.w, both.y - rect.y},
+                                    SDL_Rect{rect.x, both_bottom, rect.w, bottom - both_bottom},
+                                    SDL_Rect{rect.x, both.y, both.x - rect.x, both.h},
+                                    SDL_Rect{both_right, both.y, right - both_right, both.h}})
+            if (!SDL_RectEmpty(&part))
+                parts.push_back(part);
+    }
+    return parts;
+}
+
 /// The pixels that a triangle may touch, with one to spare around them for SDL's rounding.
 SDL_Rect reach_of(std::span<const SDL_Vertex> vertices, std::span<const ImDrawIdx> triangle)
 {
@@ -270,6 +295,13 @@ void ListPictures::find_spills(Picture& picture, const ImDrawData& data, const I
                 spill = {clip, command.GetTexID(), command.VtxOffset, {}};
             }
             spill.indices.insert(spill.indices.end(), kept.begin(), kept.end());
+            for (std::size_t at = 0; at < kept.size(); at += 3) {
+                const SDL_Rect reach = reach_of(corners, kept.subspan(at, 3));
+                if (SDL_RectEmpty(&spill.reach))
+                    spill.reach = reach;
+                else
+                    SDL_GetRectUnion(&spill.reach, &reach, &spill.reach);
+            }
         };
         for (std::size_t at = 0; at < indices.size(); at += 3) {
             const std::span<const ImDrawIdx> triangle = indices.subspan(at, 3);
@@ -297,19 +329,37 @@ void ListPictures::find_spills(Picture& picture, const ImDrawData& data, const I
     }
 }
 
-void ListPictures::copy_picture(const Picture& picture, SDL_Renderer* renderer, WindowCopies* copies)
+namespace {
+
+/// Copies a part of the target from a picture of its area.
+void copy_part(SDL_Renderer* renderer, SDL_Texture* texture, const Rect& area, const Rect& part)
+{
+    const SDL_FRect from = float_rect_of({part.x - area.x, part.y - area.y, part.w, part.h});
+    const SDL_FRect to = float_rect_of(part);
+    SDL_RenderTexture(renderer, texture, &from, &to);
+}
+
+bool meet(const SDL_Rect& rect, const Rect& other)
+{
+    const SDL_Rect sdl_other{other.x, other.y, other.w, other.h};
+    return SDL_HasRectIntersection(&rect, &sdl_other);
+}
+
+}  // namespace
+
+std::vector<Rect> ListPictures::copy_picture(const Picture& picture, SDL_Renderer* renderer,
+                                             WindowCopies* copies, std::uint64_t answered_for)
 {
     const Rect area = rect_of(picture.area);
     if (!copies) {
         const SDL_FRect place = float_rect_of(area);
         SDL_RenderTexture(renderer, picture.texture.get(), nullptr, &place);
-        return;
+        return {area};
     }
-    for (const Rect& rows : picture_rows_to_copy(*copies, picture.number, area)) {
-        const SDL_FRect from = float_rect_of({rows.x - area.x, rows.y - area.y, rows.w, rows.h});
-        const SDL_FRect to = float_rect_of(rows);
-        SDL_RenderTexture(renderer, picture.texture.get(), &from, &to);
-    }
+    std::vector<Rect> copied = picture_rows_to_copy(*copies, picture.number, area, answered_for);
+    for (const Rect& rows : copied)
+        copy_part(renderer, picture.texture.get(), area, rows);
+    return copied;
 }
 
 void ListPictures::paint_spills(const Picture& picture, SDL_Renderer* renderer,
@@ -319,7 +369,9 @@ void ListPictures::paint_spills(const Picture& picture, SDL_Renderer* renderer,
     for (const Spill& spill : picture.spills) {
         for (const SDL_Rect& limit : limits) {
             SDL_Rect clip{};
-            if (!SDL_GetRectIntersection(&spill.clip, &limit, &clip))
+            // The renderer would go over every pixel of a triangle that the clip leaves nothing of.
+            if (!SDL_GetRectIntersection(&spill.clip, &limit, &clip) ||
+                !SDL_HasRectIntersection(&clip, &spill.reach))
                 continue;
             SDL_SetRenderClipRect(renderer, &clip);
             draw_triangles(renderer, static_cast<SDL_Texture*>(spill.texture),
@@ -417,15 +469,107 @@ std::optional<SDL_Rect> ListPictures::cover(const ImDrawData& data, const ImDraw
     return found ? std::optional(found->area) : std::nullopt;
 }
 
+namespace {
+
+std::string_view name_of(const ImDrawList& list)
+{
+    return list._OwnerName ? list._OwnerName : "";
+}
+
+}  // namespace
+
+std::uint64_t ListPictures::spills_to_answer_for(std::string_view name, const Picture& picture,
+                                                 const WindowCopies* copies, const ImDrawList* next) const
+{
+    if (!copies || !next)
+        return 0;
+    const auto found = pictures_.find(name_of(*next));
+    if (found == pictures_.end())
+        return 0;
+    const Picture& after = found->second;
+    const Held& held = after.held;
+    // Its own copies are told under the same number, and must count where they lie on this picture.
+    const bool apart = !SDL_HasRectIntersection(&after.area, &picture.area);
+    return held.number != 0 && held.under == name && held.frame + 1 == copies->frame && apart ? held.number
+                                                                                              : 0;
+}
+
+void ListPictures::uncover_held(const Picture& picture, const Previous& before, SDL_Renderer* renderer,
+                                WindowCopies* copies)
+{
+    const Held& held = picture.held;
+    if (!copies || held.number == 0 || before.frame != copies->frame || before.answered_for != held.number ||
+        before.name != held.under)
+        return;
+    const auto under = pictures_.find(before.name);
+    if (under == pictures_.end())
+        return;
+    const Picture& below = under->second;
+    SDL_Rect part{};
+    if (!SDL_GetRectIntersection(&held.rect, &below.area, &part))
+        return;
+    SDL_SetRenderClipRect(renderer, nullptr);
+    copy_part(renderer, below.texture.get(), rect_of(below.area), rect_of(part));
+    copies->drawn.push_back({rect_of(part), below.number});
+}
+
+void ListPictures::draw_spills(Picture& picture, Before found, std::vector<SDL_Rect> around,
+                               SDL_Renderer* renderer, WindowCopies* copies)
+{
+    const Previous& before = found.list;
+    const bool adjacent = found.adjacent;
+    // The part on the picture of the list right before this one.
+    const auto under = adjacent ? pictures_.find(before.name) : pictures_.end();
+    SDL_Rect on_under{};
+    if (under != pictures_.end()) {
+        std::vector<SDL_Rect> parts;
+        for (const SDL_Rect& part : around)
+            if (SDL_Rect both{}; SDL_GetRectIntersection(&part, &under->second.area, &both) &&
+                                 SDL_GetRectIntersection(&both, &picture.spill_reach, &both))
+                parts.push_back(both);
+        if (parts.size() == 1) {
+            on_under = parts.front();
+            around = outside(around, under->second.area);
+        }
+    }
+    Held& held = picture.held;
+    const bool shows =
+        !SDL_RectEmpty(&on_under) && copies->kept && before.answered_for == held.number &&
+        held.number == picture.number && held.under == before.name && held.frame + 1 == copies->frame &&
+        SDL_RectsEqual(&held.rect, &on_under) &&
+        std::ranges::none_of(before.copied, [&](const Rect& rows) { return meet(on_under, rows); });
+    if (!shows) {
+        uncover_held(picture, before, renderer, copies);
+        if (!SDL_RectEmpty(&on_under))
+            paint_spills(picture, renderer, {&on_under, 1});
+    }
+    held = {};
+    if (!SDL_RectEmpty(&on_under)) {
+        held = {before.name, on_under, picture.number, copies->frame};
+        copies->drawn.push_back({rect_of(on_under), picture.number});
+    }
+    paint_spills(picture, renderer, around);
+    // The spills are drawn only around the picture, never on it.
+    for (const SDL_Rect& part : around)
+        if (SDL_Rect reached{}; copies && SDL_GetRectIntersection(&picture.spill_reach, &part, &reached))
+            note_drawn(*copies, rect_of(reached));
+}
+
 bool ListPictures::draw(const ImDrawData& data, const ImDrawList& list, SDL_Renderer* renderer, int frame,
-                        WindowCopies* copies)
+                        WindowCopies* copies, ListNeighbours neighbours)
 {
     let_go_of_unused(frame);
-    const std::string_view name = list._OwnerName ? list._OwnerName : "";
+    const std::string_view name = name_of(list);
+    const Previous before = std::exchange(previous_, {});
+    // Only a list drawn right before this one in the same pass, with nothing told between them, counts.
+    const bool adjacent =
+        copies && before.frame == copies->frame && before.told == copies->drawn.size() && before.next == name;
     const std::optional<Placement> placement = picture_placement(data, list, renderer);
     if (!placement) {
-        if (const auto found = pictures_.find(name); found != pictures_.end())
+        if (const auto found = pictures_.find(name); found != pictures_.end()) {
+            uncover_held(found->second, before, renderer, copies);
             pictures_.erase(found);
+        }
         return false;
     }
     auto found = pictures_.find(name);
@@ -438,6 +582,7 @@ bool ListPictures::draw(const ImDrawData& data, const ImDrawList& list, SDL_Rend
     const bool same_output = SDL_RectsEqual(&picture.output, &placement->output);
     if (!(picture.renderer == renderer && same_output && shows(picture, data, list, area, commands))) {
         if (!paint(picture, data, list, renderer, area)) {
+            uncover_held(picture, before, renderer, copies);
             pictures_.erase(found);
             // The area is still covered whole, as `cover` said it would be, before the list is drawn on it.
             fill_exactly(renderer, area, placement->fill);
@@ -454,15 +599,25 @@ bool ListPictures::draw(const ImDrawData& data, const ImDrawList& list, SDL_Rend
         }
     }
     SDL_SetRenderClipRect(renderer, nullptr);
-    copy_picture(picture, renderer, copies);
-    if (!picture.spills.empty()) {
-        const std::vector<SDL_Rect> around = surroundings(area, placement->output);
-        paint_spills(picture, renderer, around);
-        // The spills are drawn only around the picture, never on it.
-        for (const SDL_Rect& part : around)
-            if (SDL_Rect reached{}; copies && SDL_GetRectIntersection(&picture.spill_reach, &part, &reached))
-                note_drawn(*copies, rect_of(reached));
+    const std::uint64_t answered_for = spills_to_answer_for(name, picture, copies, neighbours.next);
+    std::vector<Rect> copied = copy_picture(picture, renderer, copies, answered_for);
+    if (picture.spills.empty()) {
+        uncover_held(picture, before, renderer, copies);
+        picture.held = {};
+    } else {
+        // What a list drawn later paints over whole would hide the spills there.
+        std::vector<SDL_Rect> around = surroundings(area, placement->output);
+        for (const SDL_Rect& cover : neighbours.covered_later)
+            around = outside(around, cover);
+        if (copies)
+            draw_spills(picture, {before, adjacent}, std::move(around), renderer, copies);
+        else
+            paint_spills(picture, renderer, around);
     }
+    if (copies && neighbours.next)
+        previous_ = {std::string(name),    std::string(name_of(*neighbours.next)),
+                     answered_for,         std::move(copied),
+                     copies->drawn.size(), copies->frame};
     return true;
 }
 

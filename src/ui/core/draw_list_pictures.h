@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include <SDL3/SDL_properties.h>
@@ -27,6 +29,12 @@ void paint_list(const ImDrawData& data, const ImDrawList& list, SDL_Renderer* re
 /// target when a command draws as it pleases. Nothing when it draws nothing.
 std::optional<SDL_Rect> drawn_area(const ImDrawData& data, const ImDrawList& list, const SDL_Rect& output);
 
+/// What is drawn after a list in the same pass.
+struct ListNeighbours {
+    std::span<const SDL_Rect> covered_later;  ///< What the lists drawn after it paint over whole.
+    const ImDrawList* next = nullptr;         ///< The list drawn right after it.
+};
+
 /// The pictures of the lists that begin with an opaque fill, as the bars do: what they draw on the fill is
 /// copied from the picture while they draw what they drew when it was painted, and what they draw around
 /// it, such as the soft edge of a border, is drawn afresh.
@@ -36,9 +44,11 @@ public:
     /// when the list's pixels would depend on what lies under it, or the renderer is not the software one.
     /// `frame` counts the frames, so that the pictures of lists no longer drawn are let go.
     /// With `copies`, the target is a window that keeps its pixels: the picture is copied only where it
-    /// does not show already, and what is drawn is told there.
+    /// does not show already, and what is drawn is told there. Around the picture, nothing is drawn where
+    /// the lists after it paint over whole; what it draws on the picture of the list right before it is
+    /// drawn again only where that picture was copied anew, or when it changes.
     bool draw(const ImDrawData& data, const ImDrawList& list, SDL_Renderer* renderer, int frame,
-              WindowCopies* copies = nullptr);
+              WindowCopies* copies = nullptr, ListNeighbours neighbours = {});
 
     /// The part of the target that `draw` will paint over whole, whatever lies under it: the area of the
     /// list's picture. Nothing when the list is not drawn from a picture.
@@ -67,6 +77,28 @@ private:
         ImTextureID texture = nullptr;
         unsigned vertex_offset = 0;
         std::vector<ImDrawIdx> indices;
+        SDL_Rect reach{};  ///< All that its triangles may touch.
+    };
+
+    /// The part of a list's spills that lies on the picture of the list drawn right before it. That list
+    /// does not copy its picture over them, and while they would be drawn the same on the same rows they
+    /// are left as they are; else what they covered is copied back before they are drawn again.
+    struct Held {
+        std::string under;         ///< The list below them.
+        SDL_Rect rect{};           ///< All that they may have touched.
+        std::uint64_t number = 0;  ///< Of the picture whose spills they are, under which they are told.
+        std::uint64_t frame = 0;   ///< The window's frame that left them there.
+    };
+
+    /// The list last drawn from its picture, as the list after it in the same pass finds it.
+    struct Previous {
+        std::string name;
+        std::string next;
+        /// The number of the next one's held spills, which it did not copy over.
+        std::uint64_t answered_for = 0;
+        std::vector<Rect> copied;  ///< The rows of its picture that it copied.
+        std::size_t told = 0;      ///< How much the frame had told of when it was done.
+        std::uint64_t frame = 0;
     };
 
     struct Picture {
@@ -84,6 +116,7 @@ private:
         ImVec2 display_pos;
         ImVec2 scale;
         int frame = 0;
+        Held held;
     };
 
     static std::vector<Command> commands_of(const ImDrawData& data, const ImDrawList& list);
@@ -92,14 +125,32 @@ private:
     /// Keeps with the picture what the list draws beyond its area.
     static void find_spills(Picture& picture, const ImDrawData& data, const ImDrawList& list,
                             const SDL_Rect& output);
-    static void copy_picture(const Picture& picture, SDL_Renderer* renderer, WindowCopies* copies);
+    /// Answers the rows copied.
+    static std::vector<Rect> copy_picture(const Picture& picture, SDL_Renderer* renderer,
+                                          WindowCopies* copies, std::uint64_t answered_for);
     static void paint_spills(const Picture& picture, SDL_Renderer* renderer,
                              std::span<const SDL_Rect> limits);
+    /// The number of the next list's held spills, if they lie on this picture and it may leave them be.
+    std::uint64_t spills_to_answer_for(std::string_view name, const Picture& picture,
+                                       const WindowCopies* copies, const ImDrawList* next) const;
+    /// The list drawn last, and whether it was drawn right before the one now drawn.
+    struct Before {
+        const Previous& list;
+        bool adjacent = false;
+    };
+
+    /// Draws the spills, those on the picture before only where they do not show already.
+    void draw_spills(Picture& picture, Before found, std::vector<SDL_Rect> around, SDL_Renderer* renderer,
+                     WindowCopies* copies);
+    /// Copies back what the list before had under the held spills that it left, if it left them.
+    void uncover_held(const Picture& picture, const Previous& before, SDL_Renderer* renderer,
+                      WindowCopies* copies);
     static bool paint(Picture& picture, const ImDrawData& data, const ImDrawList& list,
                       SDL_Renderer* renderer, const SDL_Rect& area);
     void let_go_of_unused(int frame);
 
     StringMap<Picture> pictures_;
+    Previous previous_;
     int swept_frame_ = -1;
 };
 

@@ -1,7 +1,10 @@
 #include "ui/core/imgui_sdl_bridge.h"
 
 #include <cstddef>
+#include <optional>
+#include <span>
 #include <utility>
+#include <vector>
 
 #include <SDL3/SDL.h>
 #include <imgui.h>
@@ -125,8 +128,24 @@ void render(const ImDrawData& data, SDL_Renderer* renderer, WindowCopies* copies
     auto* pictures = static_cast<ListPictures*>(ImGui::GetIO().BackendRendererUserData);
     SDL_Rect output{};
     SDL_GetCurrentRenderOutputSize(renderer, &output.w, &output.h);
+    // What the lists paint over whole, in the order they are drawn, so that the lists before one draw
+    // nothing there.
+    std::vector<SDL_Rect> covers;
+    std::vector<bool> pictured;
     for (const ImDrawList* list : data.CmdLists) {
-        if (pictures && pictures->draw(data, *list, renderer, ImGui::GetFrameCount(), copies))
+        const std::optional<SDL_Rect> cover =
+            pictures ? ListPictures::cover(data, *list, renderer) : std::nullopt;
+        pictured.push_back(cover.has_value());
+        if (cover)
+            covers.push_back(*cover);
+    }
+    std::size_t covered = 0;
+    for (std::size_t at = 0; at < pictured.size(); ++at) {
+        const ImDrawList* list = data.CmdLists[static_cast<int>(at)];
+        covered += pictured[at] ? 1 : 0;
+        const ImDrawList* next = at + 1 < pictured.size() ? data.CmdLists[static_cast<int>(at + 1)] : nullptr;
+        if (pictures && pictures->draw(data, *list, renderer, ImGui::GetFrameCount(), copies,
+                                       {std::span(covers).subspan(covered), next}))
             continue;
         paint_list(data, *list, renderer);
         if (const std::optional<SDL_Rect> area = drawn_area(data, *list, output); area && copies)
