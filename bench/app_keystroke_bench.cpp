@@ -48,20 +48,13 @@ struct Options {
     bool pause = false;  ///< Whether to time the pause after the typing too.
 };
 
-/// The key's own frame, apart from the quiet frames after it, so that a profiler can be told to look only
-/// inside it.
-[[gnu::noinline]] double timed_key(WholeApp& program)
-{
-    return program.type("x");
-}
-
 /// Apart from the opening, so that a profiler can be told to look only here.
 [[gnu::noinline]] std::vector<double> type_keys(WholeApp& program, const std::string& text, Options options)
 {
     std::vector<double> samples;
     samples.reserve(static_cast<std::size_t>(options.keys));
     for (int key = 0; key < options.keys; ++key) {
-        samples.push_back(timed_key(program));
+        samples.push_back(timed_key(program, "x"));
         program.run_frames(2);
         for (int parse = 0; options.between && parse < kParsesBetween; ++parse)
             parse_with_cmark(text);

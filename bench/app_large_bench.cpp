@@ -85,11 +85,6 @@ void open_in_a_cell(WholeApp& program, const std::string& base_document, const s
 }
 
 /// Apart, so that a profiler can be told to look only inside it.
-[[gnu::noinline]] double timed_key(WholeApp& program, const std::string& key)
-{
-    return program.type(key);
-}
-
 double median(std::vector<double> samples)
 {
     std::ranges::sort(samples);

@@ -150,4 +150,10 @@ private:
     }
 };
 
+/// One key typed and shown, kept out of line so that a profiler can be told to count the keys alone.
+[[gnu::noinline]] inline double timed_key(WholeApp& program, const std::string& key)
+{
+    return program.type(key);
+}
+
 }  // namespace quorvel::app
