@@ -137,6 +137,30 @@ void first_layout_of_distinct_table(benchmark::State& state)
     first_view_of(state, parse_markup(text));
 }
 
+/// The first key that takes a cell in the middle of a long table past its column's room, so that the columns
+/// no longer all have their natural widths, in a view that has kept the table's plan since it was opened.
+void first_key_past_room_of_long_table(benchmark::State& state)
+{
+    const Document doc =
+        parse_markup(app::long_table(static_cast<std::size_t>(state.range(0)), app::TableFormat::Markdown));
+    std::optional<View> view;
+    for (auto _ : state) {
+        state.PauseTiming();
+        view.emplace(doc);
+        const float middle = view->show(0).height / 2;
+        const std::vector<PositionedGlyph> glyphs = view->show(middle).glyphs;
+        const auto in_cell = std::ranges::find_if(glyphs, [&](const PositionedGlyph& glyph) {
+            return view->doc.get(glyph.node).kind == NodeKind::Cell;
+        });
+        const NodeId cell = in_cell->node;
+        state.ResumeTiming();
+        std::string& text = view->doc.edit(cell).spans.front().text;
+        for (int word = 0; word < 40; ++word)
+            text += " word";
+        benchmark::DoNotOptimize(view->show(middle).height);
+    }
+}
+
 BENCHMARK(cmark_yardstick)->Unit(benchmark::kMillisecond);
 BENCHMARK(first_layout)->ArgName("megabytes")->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(whole_layout)->ArgName("megabytes")->Arg(1)->Unit(benchmark::kMillisecond);
@@ -149,6 +173,7 @@ BENCHMARK(first_layout_of_long_table)
     ->Arg(300'000)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(first_layout_of_distinct_table)->ArgName("rows")->Arg(100'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(first_key_past_room_of_long_table)->ArgName("rows")->Arg(100'000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace quorvel
