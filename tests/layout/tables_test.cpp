@@ -111,6 +111,67 @@ TEST_F(Tables, CutTheLongWordsOfNoMoreColumnsThanTheWidthNeeds)
     EXPECT_THAT(shown(cells[1]), testing::HasSubstr("|"));
 }
 
+TEST_F(Tables, SqueezeCellsOfTheirOwnTextAsThoughEachWereMeasuredAtItsNarrowest)
+{
+    // The second table holds the same texts in paragraphs, so that each of its cells is measured at its
+    // narrowest; the first takes the narrowest width of a cell that cannot break a line from its natural one.
+    const std::vector<std::vector<std::string_view>> rows = {
+        {"two words", "a few more words", "", "1,200.75"},
+        {"no\u00a0break", "line\nbreak", "x", "a b c d e f"},
+    };
+    std::vector<NodeId> own;
+    std::vector<NodeId> in_paragraphs;
+    const NodeId measured = add(root, Table);
+    for (const std::vector<std::string_view>& texts : rows) {
+        const NodeId row = add(table, Row);
+        const NodeId measured_row = add(measured, Row);
+        for (const std::string_view text : texts) {
+            own.push_back(add(row, Cell, text));
+            in_paragraphs.push_back(add(measured_row, Cell));
+            add(in_paragraphs.back(), Paragraph, text);
+        }
+    }
+    for (const float view : {150.0f, 220.0f, 300.0f}) {
+        lay_out(view);
+        EXPECT_THAT(shown(own[1]), testing::HasSubstr("|")) << view << ": squeezed";
+        for (std::size_t index = 0; index < own.size(); ++index)
+            EXPECT_FLOAT_EQ(box(own[index]).w, box(in_paragraphs[index]).w)
+                << view << ": " << shown(own[index]);
+    }
+}
+
+TEST_F(Tables, SqueezeAFewCellsThatMayBreakALineAsTheyWouldAmongMany)
+{
+    // The columns' widths follow from their widest cells alone, which the rows added to the second table do
+    // not change; but they are many that may break a line, and so are found otherwise.
+    const std::vector<std::vector<std::string_view>> rows = {
+        {"a few words", "1,200.75", "an entry"},
+        {"x", repeated("a long description ", 4), "y"},
+    };
+    const NodeId many = add(root, Table);
+    std::vector<NodeId> few_cells;
+    std::vector<NodeId> many_cells;
+    for (const std::vector<std::string_view>& texts : rows) {
+        const NodeId row = add(table, Row);
+        const NodeId many_row = add(many, Row);
+        for (const std::string_view text : texts) {
+            few_cells.push_back(add(row, Cell, text));
+            many_cells.push_back(add(many_row, Cell, text));
+        }
+    }
+    for (int row = 0; row < 4100; ++row) {
+        const NodeId many_row = add(many, Row);
+        for (const std::string_view text : {"a b", "1", "a b"})
+            add(many_row, Cell, text);
+    }
+    for (const float view : {200.0f, 400.0f}) {
+        lay_out(view);
+        EXPECT_THAT(shown(few_cells[4]), testing::HasSubstr("|")) << view << ": squeezed";
+        for (std::size_t index = 0; index < few_cells.size(); ++index)
+            EXPECT_FLOAT_EQ(box(few_cells[index]).w, box(many_cells[index]).w) << view << ": " << index;
+    }
+}
+
 TEST_F(Tables, KeepShortColumnsOnOneLineWhileAWideOneCanWrap)
 {
     const NodeId counts = add_row({"V:919, I:999", repeated("a description of the package ", 12)})[0];
@@ -358,7 +419,12 @@ TEST_F(EditedTables, DrawAsAFreshPlanWouldAfterEachEdit)
          }},
         {"a cell below the row put in", [&] { set_text(cells[14][1], "below"); }},
         {"a cell above it", [&] { set_text(cells[11][1], "above"); }},
+        {"a word made the longest of its column, and a wide cell in another",
+         [&] {
+             set_text(cells[6][1], "extraordinarily"), set_text(cells[9][2], repeated("other words ", 12));
+         }},
         {"a cell too wide for the column of the view", [&] { set_text(cells[5][1], repeated("word ", 60)); }},
+        {"the longest word made short among squeezed columns", [&] { set_text(cells[6][1], "a"); }},
         {"undo of all", [&] { doc = before; }},
     };
     for (const auto& [what, edit] : edits) {

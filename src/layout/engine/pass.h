@@ -80,6 +80,9 @@ struct CellMeasure {
     bool one_line = false;
     float anchor = 0;
     float right_part = 0;
+    /// The content has no place where a line may break, so that it is set alike in any column that does not
+    /// cut its words, however narrow: its narrowest width with every word whole is this width.
+    bool unbreakable = false;
 };
 
 /// A picture block in a row of them.

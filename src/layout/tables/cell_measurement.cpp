@@ -12,6 +12,7 @@
 
 #include "foundation/hash_mix.h"
 #include "layout/engine/block_dispatch.h"
+#include "layout/text/paragraph_text.h"
 #include "typeset/math/math_layout.h"
 
 namespace quorvel::flow {
@@ -95,6 +96,17 @@ void find_decimal_anchor(const LayoutResult& content, CellMeasure& measure)
     measure.right_part = right - measure.anchor;
 }
 
+/// Whether the glyphs of a cell's text are one line without a space or a line's end, and nothing else is
+/// there: a line breaks only at those, so it is the same line at any width that cuts no word.
+bool has_no_break(const LayoutResult& content, bool has_floats)
+{
+    if (has_floats || !content.images.empty() || !content.math.empty() || !content.table_rules.empty())
+        return false;
+    return std::ranges::all_of(content.glyphs, [&](const PositionedGlyph& glyph) {
+        return glyph.y == content.glyphs.front().y && glyph.code_point != ' ' && !ends_line(glyph.code_point);
+    });
+}
+
 struct CellContent {
     float bottom = 0;
     bool has_floats = false;
@@ -109,6 +121,14 @@ CellContent lay_out_content(Pass& pass, NodeId cell, BlockAlign align, Column co
     const float bottom = layout_node(pass, cell, column, y);
     const Floats own = std::exchange(pass.floats, std::move(outer));
     return {std::max(bottom, own.bottom()), own.size() > 0};
+}
+
+/// Whether a cell's measure follows from its runs and its being a header cell alone: it holds no block,
+/// brings in no style variant, and is not the node that the view is narrowed to.
+bool measures_by_its_text(const Pass& pass, const Node& cell)
+{
+    return cell.kind == NodeKind::Cell && cell.children.empty() && cell.style().empty() &&
+           cell.id != pass.request.cut;
 }
 
 CellMeasure try_out(Pass& pass, NodeId cell, float width)
@@ -127,6 +147,8 @@ CellMeasure try_out(Pass& pass, NodeId cell, float width)
                         .height = has_floats ? bottom : tight_height(pass, content, bottom),
                         .baseline = content.glyphs.empty() ? 0 : content.glyphs.front().y};
     find_decimal_anchor(content, measure);
+    // Only text of the cell's own is set from the line's start whatever the width.
+    measure.unbreakable = measures_by_its_text(pass, pass.doc.get(cell)) && has_no_break(content, has_floats);
     return measure;
 }
 
@@ -142,14 +164,6 @@ CellMeasure recall_or_try_out(Pass& pass, NodeId cell, float width)
     const CellMeasure measure = try_out(pass, cell, width);
     pass.memo.cells.emplace(key, measure);
     return measure;
-}
-
-/// Whether a cell's measure follows from its runs and its being a header cell alone: it holds no block,
-/// brings in no style variant, and is not the node that the view is narrowed to.
-bool measures_by_its_text(const Pass& pass, const Node& cell)
-{
-    return cell.kind == NodeKind::Cell && cell.children.empty() && cell.style().empty() &&
-           cell.id != pass.request.cut;
 }
 
 std::size_t text_hash(const Node& cell)

@@ -30,6 +30,9 @@ constexpr float kMinWeight = 0.15f;
 constexpr float kMaxWeight = 20;
 constexpr int kFullWidthPercent = 100;
 
+/// Beyond so many cells that may break a line, finding their narrowest widths looks at every cell.
+constexpr std::size_t kMostBreakableListed = 4096;
+
 using Cell = TablePlan::Cell;
 
 // A plan keeps the spans of its cells in 16 bits.
@@ -145,6 +148,29 @@ NumberVote number_vote(const Document& doc, const GridCell& place, CellAlign ali
     return number_vote(doc.get(place.node), place, align);
 }
 
+/// Lists a cell that may break a line, read in the order of the plan's cells.
+void list_breakable(ColumnFacts& facts, std::size_t index)
+{
+    if (facts.many_breakable)
+        return;
+    if (facts.breakable.size() == kMostBreakableListed) {
+        facts.many_breakable = true;
+        facts.breakable = {};
+        return;
+    }
+    facts.breakable.push_back(static_cast<std::uint32_t>(index));
+}
+
+/// Lists, or takes off the list, a cell that was measured again.
+void note_breakable(ColumnFacts& facts, std::size_t index, bool breakable)
+{
+    const auto listed = std::ranges::find(facts.breakable, index);
+    if (!breakable && listed != facts.breakable.end())
+        facts.breakable.erase(listed);
+    if (breakable && listed == facts.breakable.end())
+        list_breakable(facts, index);
+}
+
 void count_vote(NumberVotes& votes, NumberVote vote, int by)
 {
     if (vote == NumberVote::Number)
@@ -169,6 +195,8 @@ std::vector<bool> read_cells(Pass& pass, const Node& table, TablePlan& plan, flo
             plan.cells.clear();
             plan.decimals.clear();
             plan.cell_baselines.clear();
+            plan.facts.breakable.clear();
+            plan.facts.many_breakable = false;
             votes.clear();
             data.clear();
         }
@@ -194,12 +222,15 @@ std::vector<bool> read_cells(Pass& pass, const Node& table, TablePlan& plan, flo
             if (measure.one_line && (halign == CellAlign::Decimal || vote == NumberVote::Number))
                 plan.decimals.push_back(
                     {static_cast<std::uint32_t>(plan.cells.size()), measure.anchor, measure.right_part});
+            if (!measure.unbreakable)
+                list_breakable(plan.facts, plan.cells.size());
             plan.cells.push_back({.row = place.row,
                                   .col = place.col,
                                   .rowspan = static_cast<std::uint16_t>(place.rowspan),
                                   .colspan = static_cast<std::uint16_t>(place.colspan),
                                   .halign = halign,
                                   .valign = valign,
+                                  .unbreakable = measure.unbreakable,
                                   .width = measure.width,
                                   .height = measure.height});
         }
@@ -234,10 +265,18 @@ void count_natural_width(ColumnFacts& facts, const Cell& cell, int by)
         count_width(facts.natural_widths[cell.col], cell.width, by);
 }
 
+/// The width of a cell with every word whole, once the plan knows it. A number keeps its natural width,
+/// which its column is made to hold.
+float narrowest_whole(const TablePlan& plan, const Cell& cell)
+{
+    return cell.unbreakable || cell.halign == CellAlign::Decimal ? cell.width
+                                                                 : plan.facts.narrowest[plan.index(cell)];
+}
+
 void count_narrowest_width(TablePlan& plan, const Cell& cell, int by)
 {
     if (cell.colspan == 1)
-        count_width(plan.facts.narrowest_widths[cell.col], plan.facts.narrowest[plan.index(cell)], by);
+        count_width(plan.facts.narrowest_widths[cell.col], narrowest_whole(plan, cell), by);
 }
 
 /// Counts the natural widths of the cells, and keeps the room that each column's numbers need. A cell to be
@@ -320,25 +359,50 @@ std::vector<float> natural_widths(const Pass& pass, const TablePlan& plan)
 std::vector<float> narrowest_widths(const Pass& pass, const TablePlan& plan)
 {
     return counted_widths(pass, plan, plan.facts.narrowest_widths,
-                          [&](const Cell& cell) { return plan.facts.narrowest[plan.index(cell)]; });
+                          [&](const Cell& cell) { return narrowest_whole(plan, cell); });
 }
 
-/// A number keeps its natural width, which its column is made to hold.
+/// A number keeps its natural width, which its column is made to hold, and so does a cell that cannot
+/// break a line where no word is cut.
 float narrowest_of(Pass& pass, const TablePlan& plan, const Cell& cell, WordCuts cuts, AlikeCells& alike)
 {
-    return cell.halign == CellAlign::Decimal ? cell.width
-                                             : narrowest_width(pass, plan.node(cell), cuts, alike);
+    if (cell.halign == CellAlign::Decimal || (cell.unbreakable && cuts == WordCuts::None))
+        return cell.width;
+    return narrowest_width(pass, plan.node(cell), cuts, alike);
 }
 
+/// Measures the narrowest width of a cell that may break a line.
+void measure_narrowest(Pass& pass, TablePlan& plan, const Cell& cell, AlikeCells& alike)
+{
+    if (plan.facts.narrowest.empty())
+        plan.facts.narrowest.resize(plan.cells.size());
+    plan.facts.narrowest[plan.index(cell)] = narrowest_of(pass, plan, cell, WordCuts::None, alike);
+}
+
+/// Only the cells that may break a line are measured: the others count as narrow as they are by nature.
 void note_narrowest_widths(Pass& pass, TablePlan& plan, AlikeCells& alike)
 {
-    plan.facts.narrowest_widths.assign(plan.grid.columns, {});
-    plan.facts.narrowest.resize(plan.cells.size());
-    for (const Cell& cell : plan.cells) {
-        plan.facts.narrowest[plan.index(cell)] = narrowest_of(pass, plan, cell, WordCuts::None, alike);
-        count_narrowest_width(plan, cell, 1);
+    ColumnFacts& facts = plan.facts;
+    if (facts.many_breakable) {
+        facts.narrowest_widths.assign(plan.grid.columns, {});
+        for (const Cell& cell : plan.cells) {
+            if (!cell.unbreakable)
+                measure_narrowest(pass, plan, cell, alike);
+            count_narrowest_width(plan, cell, 1);
+        }
+    } else {
+        facts.narrowest_widths = facts.natural_widths;
+        for (const std::uint32_t index : facts.breakable) {
+            const Cell& cell = plan.cells[index];
+            if (cell.colspan == 1)
+                count_width(facts.narrowest_widths[cell.col], cell.width, -1);
+            measure_narrowest(pass, plan, cell, alike);
+            count_narrowest_width(plan, cell, 1);
+        }
     }
-    plan.facts.narrowest_known = true;
+    facts.breakable = {};
+    facts.many_breakable = false;
+    facts.narrowest_known = true;
 }
 
 float available_width(const Node& table, float width)
@@ -511,6 +575,9 @@ bool wraps(const TablePlan& plan, const Cell& cell)
 /// only measured again as it was, or planned afresh.
 void take_measure(TablePlan& plan, Cell& cell, const CellMeasure& measure)
 {
+    if (!plan.facts.narrowest_known && cell.unbreakable != measure.unbreakable)
+        note_breakable(plan.facts, plan.index(cell), !measure.unbreakable);
+    cell.unbreakable = measure.unbreakable;
     cell.width = measure.width;
     cell.height = measure.height;
     plan.keep_baseline(cell, measure.baseline);
@@ -628,11 +695,13 @@ bool remeasure_cell(Pass& pass, const Node& table, const Document& earlier, Tabl
     if (wraps(plan, cell))
         --facts.wrapped;
     count_natural_width(facts, cell, -1);
+    if (facts.narrowest_known)
+        count_narrowest_width(plan, cell, -1);
     take_measure(plan, cell, measure_cell(pass, place.node, width - 2 * plan.pad_x, alike));
     count_natural_width(facts, cell, 1);
     if (facts.narrowest_known) {
-        count_narrowest_width(plan, cell, -1);
-        facts.narrowest[plan.index(cell)] = narrowest_of(pass, plan, cell, WordCuts::None, alike);
+        if (!cell.unbreakable)
+            measure_narrowest(pass, plan, cell, alike);
         count_narrowest_width(plan, cell, 1);
     }
     return true;

@@ -29,11 +29,16 @@ struct NumberVotes {
 struct ColumnFacts {
     /// For each column, how many of the cells that span only it have each natural width.
     std::vector<std::map<float, std::uint32_t>> natural_widths{};
-    /// The same for the narrowest widths, once the natural ones have not fitted: then `narrowest_known`,
-    /// and `narrowest` has the width of each cell with every word whole, in the order of `TablePlan::cells`.
+    /// The same for the narrowest widths, once the natural ones have not fitted: then `narrowest_known`. A
+    /// cell that cannot break a line is as narrow as it is by nature; where any other is, `narrowest` has
+    /// the width of each with every word whole, in the order of `TablePlan::cells`.
     std::vector<std::map<float, std::uint32_t>> narrowest_widths{};
     std::vector<float> narrowest{};
     bool narrowest_known = false;
+    /// Until then, the cells that may break a line, while they are few, as indices into `TablePlan::cells`:
+    /// those whose narrowest widths are to be measured. Where they are many, every cell is looked at.
+    std::vector<std::uint32_t> breakable{};
+    bool many_breakable = false;
     std::vector<float> number_widths{};  ///< For each column, the room that its decimal numbers need.
     std::vector<NumberVotes> votes{};
     /// The cells that span several columns, as indices into `TablePlan::cells`, those that span fewest
@@ -75,8 +80,9 @@ struct TablePlan {
         std::uint16_t colspan = 1;
         CellAlign halign = CellAlign::Left;
         CellVAlign valign = CellVAlign::Top;
-        float width = 0;   ///< Natural, in a column as wide as the table may be.
-        float height = 0;  ///< At the final width.
+        bool unbreakable = false;  ///< Its content has no place to break a line.
+        float width = 0;           ///< Natural, in a column as wide as the table may be.
+        float height = 0;          ///< At the final width.
     };
 
     std::vector<NodeId> captions{};
