@@ -12,7 +12,6 @@
 
 #include "foundation/hash_mix.h"
 #include "layout/engine/block_dispatch.h"
-#include "layout/text/paragraph_text.h"
 #include "typeset/math/math_layout.h"
 
 namespace quorvel::flow {
@@ -74,17 +73,22 @@ float tight_height(const Pass& pass, const LayoutResult& content, float height)
     return bottom > 0 ? std::min(height, std::ceil(bottom) + 1) : height;
 }
 
-/// A number is aligned on its first full stop, else after its last digit, else on its right edge.
-void find_decimal_anchor(const LayoutResult& content, CellMeasure& measure)
+/// Reads a measure's glyphs where they are one line: where a number is aligned, on its first full stop,
+/// else after its last digit, else on its right edge; and whether a narrower line could break among them,
+/// as it does only at a space, or in a word that does not fit. A line's end ends the line at any width.
+void read_one_line(const LayoutResult& content, CellMeasure& measure)
 {
     std::optional<float> point;
     std::optional<float> digits_end;
     float right = 0;
+    bool breaks = false;
     for (const PositionedGlyph& glyph : content.glyphs) {
         if (std::abs(glyph.y - measure.baseline) > kHalfPixel)
             return;
-        if (glyph.code_point == ' ')
+        if (glyph.code_point == ' ') {
+            breaks = true;
             continue;
+        }
         right = std::max(right, glyph.x + glyph.advance);
         if (glyph.code_point == '.' && !point)
             point = glyph.x;
@@ -94,17 +98,7 @@ void find_decimal_anchor(const LayoutResult& content, CellMeasure& measure)
     measure.one_line = !content.glyphs.empty() && content.images.empty();
     measure.anchor = point.value_or(digits_end.value_or(right));
     measure.right_part = right - measure.anchor;
-}
-
-/// Whether the glyphs of a cell's text are one line without a space or a line's end, and nothing else is
-/// there: a line breaks only at those, so it is the same line at any width that cuts no word.
-bool has_no_break(const LayoutResult& content, bool has_floats)
-{
-    if (has_floats || !content.images.empty() || !content.math.empty() || !content.table_rules.empty())
-        return false;
-    return std::ranges::all_of(content.glyphs, [&](const PositionedGlyph& glyph) {
-        return glyph.y == content.glyphs.front().y && glyph.code_point != ' ' && !ends_line(glyph.code_point);
-    });
+    measure.unbreakable = !breaks;
 }
 
 struct CellContent {
@@ -131,7 +125,10 @@ bool measures_by_its_text(const Pass& pass, const Node& cell)
            cell.id != pass.request.cut;
 }
 
-CellMeasure try_out(Pass& pass, NodeId cell, float width)
+/// Whether a cell holds nothing but text of its own, as `measures_by_its_text` tells.
+enum class CellHolds : bool { More, OwnText };
+
+CellMeasure try_out(Pass& pass, NodeId cell, float width, CellHolds what)
 {
     const ScopeGuard guard(pass);
     pass.scope.measuring = true;
@@ -146,22 +143,23 @@ CellMeasure try_out(Pass& pass, NodeId cell, float width)
     CellMeasure measure{.width = content_extent(content),
                         .height = has_floats ? bottom : tight_height(pass, content, bottom),
                         .baseline = content.glyphs.empty() ? 0 : content.glyphs.front().y};
-    find_decimal_anchor(content, measure);
-    // Only text of the cell's own is set from the line's start whatever the width.
-    measure.unbreakable = measures_by_its_text(pass, pass.doc.get(cell)) && has_no_break(content, has_floats);
+    read_one_line(content, measure);
+    // Only a cell's own text, and nothing else, is set from the line's start whatever the width.
+    measure.unbreakable = measure.unbreakable && what == CellHolds::OwnText && !has_floats &&
+                          content.images.empty() && content.math.empty() && content.table_rules.empty();
     return measure;
 }
 
-CellMeasure recall_or_try_out(Pass& pass, NodeId cell, float width)
+CellMeasure recall_or_try_out(Pass& pass, NodeId cell, float width, CellHolds what)
 {
     // The plan of a table that is in no cell asks for each width once; only a table inside another is
     // measured again with every measurement of the cell that holds it.
     if (pass.scope.table_depth == 0)
-        return try_out(pass, cell, width);
+        return try_out(pass, cell, width, what);
     const NodeAtWidth key{cell, width};
     if (const auto known = pass.memo.cells.find(key); known != pass.memo.cells.end())
         return known->second;
-    const CellMeasure measure = try_out(pass, cell, width);
+    const CellMeasure measure = try_out(pass, cell, width, what);
     pass.memo.cells.emplace(key, measure);
     return measure;
 }
@@ -194,9 +192,9 @@ CellMeasure AlikeCells::measure(Pass& pass, NodeId cell, float width)
 {
     const Node& node = pass.doc.get(cell);
     if (!measures_by_its_text(pass, node))
-        return recall_or_try_out(pass, cell, width);
+        return recall_or_try_out(pass, cell, width, CellHolds::More);
     if (measured_.size() == kMostAlikeTexts && found_ * kFewestAlikeInEvery < looked_up_)
-        return recall_or_try_out(pass, cell, width);
+        return recall_or_try_out(pass, cell, width, CellHolds::OwnText);
     ++looked_up_;
     const Key key{width, text_hash(node)};
     if (const auto known = measured_.find(key); known != measured_.end()) {
@@ -205,11 +203,11 @@ CellMeasure AlikeCells::measure(Pass& pass, NodeId cell, float width)
             ++found_;
             return known->second.measure;
         }
-        return recall_or_try_out(pass, cell, width);
+        return recall_or_try_out(pass, cell, width, CellHolds::OwnText);
     }
     // A measure that awaits a picture is taken again by the next layout, and not lent to others before.
     const std::size_t unsettled = pass.unsettled;
-    const CellMeasure measure = recall_or_try_out(pass, cell, width);
+    const CellMeasure measure = recall_or_try_out(pass, cell, width, CellHolds::OwnText);
     if (pass.unsettled == unsettled && measured_.size() < kMostAlikeTexts)
         measured_.emplace(key, Measured{cell, measure});
     return measure;
