@@ -6,6 +6,7 @@
 //   app_large_bench --opening SMALL-FILE FILE | --bookmarks SMALL-FILE BOOKMARKS-FILE   (one input)
 //   app_large_bench --typing-in-table SMALL-FILE TABLE-FILE                             (one table)
 //   app_large_bench --typing-past-room SMALL-FILE TABLE-FILE   (a sentence typed past its column's room)
+//   app_large_bench --first-key-past-room SMALL-FILE TABLE-FILE            (the key of it that gets there)
 //
 // The program runs in the measuring process, on SDL's dummy driver with its software renderer, as its
 // tests drive it. To profile the keys alone:
@@ -105,12 +106,14 @@ double typing_in_table(const std::string& base_document, const std::string& tabl
     return median(std::move(samples));
 }
 
-/// As `typing_in_table`, for the keys of a sentence typed into the cell once its words no longer fit the
-/// column and wrap.
+/// Typed into a cell of a long table, it takes the cell past its column's room: the columns no longer all
+/// have their natural widths, and its words wrap.
+constexpr std::string_view kSentence = "a sentence typed into one cell of a long table, long enough to "
+                                       "wrap in its column, and on past that for some words more";
+
+/// As `typing_in_table`, for the keys of the sentence once its words no longer fit the column and wrap.
 double typing_past_room(const std::string& base_document, const std::string& table)
 {
-    constexpr std::string_view kSentence = "a sentence typed into one cell of a long table, long enough to "
-                                           "wrap in its column, and on past that for some words more";
     constexpr std::size_t kKeysBeforeTiming = kSentence.size() - kKeystrokesTimed;
     WholeApp program;
     open_in_a_cell(program, base_document, table);
@@ -122,6 +125,36 @@ double typing_past_room(const std::string& base_document, const std::string& tab
         program.run_frames(2);
     }
     return median(std::move(samples));
+}
+
+/// Whether the caret's cell shows its text on more than one line.
+bool caret_cell_wraps(WholeApp& program)
+{
+    const NodeId cell = program.pane().sel.active.node;
+    std::optional<float> first_line;
+    for (const PositionedGlyph& glyph : program.pane().layout.glyphs) {
+        if (glyph.node != cell)
+            continue;
+        if (first_line && glyph.y != *first_line)
+            return true;
+        first_line = glyph.y;
+    }
+    return false;
+}
+
+/// The milliseconds from a key to its pixels for the first key of the sentence that takes the cell past its
+/// column's room, at which its words first wrap.
+double first_key_past_room(const std::string& base_document, const std::string& table)
+{
+    WholeApp program;
+    open_in_a_cell(program, base_document, table);
+    for (const char key : kSentence) {
+        const double milliseconds = program.type(std::string(1, key));
+        program.run_frames(2);
+        if (caret_cell_wraps(program))
+            return milliseconds;
+    }
+    throw std::runtime_error("the sentence fitted its column in " + table);
 }
 
 /// The figures of the one input named on a measuring process's command line.
@@ -203,6 +236,7 @@ LargeFigures measure_large()
     typing("100,000 table rows, Markdown", "table.md", "--typing-in-table");
     typing("300,000 table rows, Markdown", "table-300.md", "--typing-in-table");
     typing("100,000 rows, past a column's room", "table.md", "--typing-past-room");
+    typing("100,000 rows, the first key past it", "table.md", "--first-key-past-room");
     return figures;
 }
 
@@ -244,6 +278,9 @@ int main(int argc, char** argv)
     if (argc == 4 && std::string_view(argv[1]) == "--typing-past-room")
         return measure_then_print(
             "app_large_bench", [&] { return typing_past_room(argv[2], argv[3]); }, print_milliseconds);
+    if (argc == 4 && std::string_view(argv[1]) == "--first-key-past-room")
+        return measure_then_print(
+            "app_large_bench", [&] { return first_key_past_room(argv[2], argv[3]); }, print_milliseconds);
     if (argc == 4)
         return measure_then_print(
             "app_large_bench", [&] { return measure_one(argv[1], argv[2], argv[3]); }, print_figures);
