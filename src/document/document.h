@@ -24,10 +24,12 @@ struct DocumentMeta {
 /// written to it is lost.
 ///
 /// A copy is independent, may go to another thread, and costs next to nothing, because it shares every
-/// node that neither side has changed. References to nodes survive the creation of other nodes, but
-/// sharing sets two rules for them:
+/// node that neither side has changed, in pieces of a few neighbours. References to nodes survive the
+/// creation of other nodes, but sharing sets two rules for them:
 /// - Do not write through a reference from `edit` after the document has been copied or a stamp read.
-/// - A reference from `get` need not follow later changes to that node (a new child is one): get it again.
+/// - A reference from `get` need not follow later writes to the document, be they to that node, to a
+///   neighbour or the creation of a node: get it again. Until then it reads the node as it was, for as long
+///   as the document or a copy made before the write lives.
 struct Document {
     /// Every node ever created, also those since taken out of the tree; node `id` is at `id - 1`.
     NodeTable nodes;

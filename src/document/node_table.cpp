@@ -37,19 +37,19 @@ NodeTable& NodeTable::operator=(NodeTable other) noexcept
 Node& NodeTable::edit(std::size_t index)
 {
     Branch& branch = branches_[index / kNodesPerBranch].write();
-    Leaf& leaf = branch.leaves[index / kFanOut % kFanOut].write();
-    Node& node = leaf.nodes[index % kFanOut].write();
+    Leaf& leaf = branch.leaves[index / kNodesPerLeaf % kLeavesPerBranch].write();
     latest_stamp_ = new_stamp();
-    leaf.stamps[index % kFanOut] = latest_stamp_;
+    leaf.stamps[index % kNodesPerLeaf] = latest_stamp_;
     leaf.stamp = latest_stamp_;
     branch.stamp = latest_stamp_;
-    return node;
+    return leaf.nodes[index % kNodesPerLeaf];
 }
 
 Node& NodeTable::append()
 {
     if (size_ == branches_.size() * kNodesPerBranch)
         branches_.emplace_back();
+    // A slot past the end holds a default node: the table never shrinks, and a leaf is made full of them.
     Node& node = edit(size_);
     ++size_;
     return node;

@@ -21,9 +21,10 @@ struct SeenStamps;
 
 /// The nodes of a document, in the order of their creation.
 ///
-/// They hang from a shallow tree whose pieces copies share, so a copy costs one pointer for every 4096
-/// nodes, and the first write to a node after it clones only that node and the two pieces above it.
-/// Appending moves no node. Each piece knows its latest write, which lets a reader skip what is unchanged.
+/// They hang from a shallow tree whose pieces copies share, so a copy costs one pointer for every 2048
+/// nodes, and the first write to a node after it clones only the few nodes beside it and the piece above
+/// them. Appending moves no node of a table that has not been copied since it was last written. Each piece
+/// knows its latest write, which lets a reader skip what is unchanged.
 class NodeTable {
 public:
     class Iterator;
@@ -36,7 +37,7 @@ public:
 
     std::size_t size() const { return size_; }
     bool empty() const { return size_ == 0; }
-    const Node& operator[](std::size_t index) const { return *leaf(index).nodes[index % kFanOut]; }
+    const Node& operator[](std::size_t index) const { return leaf(index).nodes[index % kNodesPerLeaf]; }
     Iterator begin() const;
     Iterator end() const;
 
@@ -46,7 +47,7 @@ public:
     /// Adds a default node at the end.
     Node& append();
 
-    Stamp stamp(std::size_t index) const { return leaf(index).stamps[index % kFanOut]; }
+    Stamp stamp(std::size_t index) const { return leaf(index).stamps[index % kNodesPerLeaf]; }
 
     /// The stamp of the latest write to any node.
     Stamp stamp() const { return latest_stamp_; }
@@ -65,25 +66,29 @@ public:
     bool differences(const NodeTable& other, Changed changed) const;
 
 private:
-    static constexpr std::size_t kFanOut = 64;
-    static constexpr std::size_t kNodesPerBranch = kFanOut * kFanOut;
+    /// Nodes are held in the pieces themselves, a few to each, rather than one to an allocation: most nodes
+    /// of a long document are small, and an allocation of their own, with its count of owners and the
+    /// pointer to it, would cost a third as much again. A write after a copy clones the few beside it.
+    static constexpr std::size_t kNodesPerLeaf = 16;
+    static constexpr std::size_t kLeavesPerBranch = 128;
+    static constexpr std::size_t kNodesPerBranch = kNodesPerLeaf * kLeavesPerBranch;
     /// A piece's stamp is that of the latest write below it, and so names its contents as a node's does.
-    /// The nodes' own stamps stay in the piece, beside the nodes rather than with them: a reader catching up
-    /// reads no node, and a node with its count of owners fills one allocation of the allocator's sizes.
+    /// The nodes' own stamps stay beside the nodes rather than in them, so that a reader catching up reads
+    /// no node.
     struct Leaf {
         Stamp stamp = 0;
-        std::array<Stamp, kFanOut> stamps{};
-        std::array<CopyOnWrite<Node>, kFanOut> nodes;
+        std::array<Stamp, kNodesPerLeaf> stamps{};
+        std::array<Node, kNodesPerLeaf> nodes;
     };
     struct Branch {
         Stamp stamp = 0;
-        std::array<CopyOnWrite<Leaf>, kFanOut> leaves;
+        std::array<CopyOnWrite<Leaf>, kLeavesPerBranch> leaves;
     };
 
     const Leaf& leaf(std::size_t index) const
     {
         const Branch& branch = *branches_[index / kNodesPerBranch];
-        return *branch.leaves[index / kFanOut % kFanOut];
+        return *branch.leaves[index / kNodesPerLeaf % kLeavesPerBranch];
     }
 
     std::vector<CopyOnWrite<Branch>> branches_;
@@ -93,7 +98,7 @@ private:
 
 /// The stamps of a table as a reader last saw them, so that finding what has changed since takes time in
 /// proportion to the change rather than to the table. They are kept as the table itself, whose pieces it
-/// shares, so that they cost a pointer for every 4096 nodes until the table is written.
+/// shares, so that they cost a pointer for every 2048 nodes until the table is written.
 struct SeenStamps {
     NodeTable table;
 
@@ -149,13 +154,13 @@ bool NodeTable::differences(const NodeTable& other, Changed changed) const
         if (shared && (b + 1) * kNodesPerBranch <= common)
             continue;
         const std::size_t node_end = std::min(size_, (b + 1) * kNodesPerBranch);
-        for (std::size_t l = b * kFanOut; l * kFanOut < node_end; ++l) {
-            const Leaf& leaf = *branch.leaves[l % kFanOut];
-            const std::size_t leaf_end = std::min(node_end, (l + 1) * kFanOut);
-            if (leaf_end <= common && other.leaf(l * kFanOut).stamp == leaf.stamp)
+        for (std::size_t l = b * kLeavesPerBranch; l * kNodesPerLeaf < node_end; ++l) {
+            const Leaf& leaf = *branch.leaves[l % kLeavesPerBranch];
+            const std::size_t leaf_end = std::min(node_end, (l + 1) * kNodesPerLeaf);
+            if (leaf_end <= common && other.leaf(l * kNodesPerLeaf).stamp == leaf.stamp)
                 continue;
-            for (std::size_t index = l * kFanOut; index < leaf_end; ++index) {
-                if ((index >= common || other.stamp(index) != leaf.stamps[index % kFanOut]) &&
+            for (std::size_t index = l * kNodesPerLeaf; index < leaf_end; ++index) {
+                if ((index >= common || other.stamp(index) != leaf.stamps[index % kNodesPerLeaf]) &&
                     !changed(index))
                     return false;
             }

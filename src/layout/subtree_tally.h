@@ -40,6 +40,9 @@ private:
         /// Of the node when they were summed: a node of the same stamp has the same children.
         Stamp stamp = 0;
         std::vector<Sum> sums;
+        /// The children's ids rise with their places, as a reader makes them, so a child's place is found
+        /// by halving and none is kept in `slots_`.
+        bool ascending = false;
     };
     static constexpr std::size_t kRun = 256;
 
@@ -57,6 +60,7 @@ private:
     void mark_with_ancestors(const Document& doc, NodeId id);
     void recount_marked(const Document& doc);
     void find_marked_slots(const Document& doc);
+    std::size_t slot_of(const Runs& runs, const std::vector<NodeId>& children, std::size_t index) const;
     Open open_node(const Document& doc, NodeId id);
     void finish_node(const Document& doc, Open& done);
     void sum_runs(const Document& doc, const Node& node, Open& done);
@@ -72,7 +76,8 @@ private:
     std::vector<std::size_t> marked_list_;
     std::vector<bool> marked_;
     std::unordered_map<std::size_t, Runs> runs_;  ///< By node id - 1.
-    /// Where each child of a node summed in runs stood among its parent's children then, by node id - 1.
+    /// Where each child of a node summed in runs stood among its parent's children then, by node id - 1;
+    /// only for the children of nodes whose runs are not `ascending`, and empty while there are none.
     std::vector<std::uint32_t> slots_;
     /// The marked children of nodes whose runs hold, by the parent's id - 1.
     std::unordered_map<std::size_t, std::vector<std::uint32_t>> marked_slots_;
@@ -247,10 +252,10 @@ void SubtreeTally<Rule>::find_marked_slots(const Document& doc)
         const auto runs = doc.has(parent) ? runs_.find(parent - 1) : runs_.end();
         if (runs == runs_.end() || runs->second.stamp != doc.stamp(parent))
             continue;
-        const std::uint32_t slot = index < slots_.size() ? slots_[index] : 0;
         const std::vector<NodeId>& children = doc.get(parent).children;
+        const std::size_t slot = slot_of(runs->second, children, index);
         if (slot < children.size() && children[slot] == static_cast<NodeId>(index + 1)) {
-            marked_slots_[parent - 1].push_back(slot);
+            marked_slots_[parent - 1].push_back(static_cast<std::uint32_t>(slot));
         } else {
             runs_.erase(runs);
             marked_slots_.erase(parent - 1);
@@ -258,6 +263,17 @@ void SubtreeTally<Rule>::find_marked_slots(const Document& doc)
     }
     for (auto& [parent, slots] : marked_slots_)
         std::ranges::sort(slots);
+}
+
+/// Where the node at `index` stood among `children` when the runs were summed; past the end if nowhere.
+template <typename Rule>
+std::size_t SubtreeTally<Rule>::slot_of(const Runs& runs, const std::vector<NodeId>& children,
+                                        std::size_t index) const
+{
+    if (runs.ascending)
+        return static_cast<std::size_t>(std::ranges::lower_bound(children, static_cast<NodeId>(index + 1)) -
+                                        children.begin());
+    return index < slots_.size() ? slots_[index] : children.size();
 }
 
 template <typename Rule>
@@ -289,11 +305,14 @@ void SubtreeTally<Rule>::sum_runs(const Document& doc, const Node& node, Open& d
     Runs& runs = runs_[done.id - 1];
     const bool afresh = done.marked_slots.empty();
     const std::size_t count = (node.children.size() + kRun - 1) / kRun;
-    slots_.resize(std::max(slots_.size(), entries_.size()));
     if (afresh) {
         runs.stamp = doc.stamp(done.id);
         runs.sums.assign(count, Sum{});
+        runs.ascending = std::ranges::is_sorted(node.children);
     }
+    const bool keep_slots = !runs.ascending;
+    if (keep_slots)
+        slots_.resize(std::max(slots_.size(), entries_.size()));
     const auto sum_run = [&](std::size_t run) {
         Sum sum{};
         const std::size_t end = std::min(node.children.size(), (run + 1) * kRun);
@@ -301,7 +320,8 @@ void SubtreeTally<Rule>::sum_runs(const Document& doc, const Node& node, Open& d
             const NodeId child = node.children[slot];
             if (!doc.has(child))
                 continue;
-            slots_[child - 1] = static_cast<std::uint32_t>(slot);
+            if (keep_slots)
+                slots_[child - 1] = static_cast<std::uint32_t>(slot);
             Rule::add(sum, node, entries_[child - 1]);
         }
         runs.sums[run] = std::move(sum);

@@ -127,6 +127,8 @@ TEST(TextTally, FollowsEditsAmongVeryManyChildren)
         {"in an item deep in the list", [&] { doc.append_text(child(child(list, 450), 0), " changed"); }},
         {"a block added", [&] { doc.insert_child(doc.root, 10, doc.create(NodeKind::Heading)); }},
         {"then written in, after its run shifted", [&] { doc.append_text(child(doc.root, 10), "new"); }},
+        {"far from it, among children no longer in the order made",
+         [&] { doc.append_text(child(doc.root, 1400), " far"); }},
         {"the last in a run", [&] { doc.append_text(child(doc.root, 255), " end"); }},
         {"a block taken out", [&] { doc.detach(child(doc.root, 500)); }},
         {"then the block after it", [&] { doc.append_text(child(doc.root, 500), " after"); }},

@@ -100,14 +100,32 @@ TEST(Document, KeepsNodesInPlaceWhileOthersAreCreated)
 {
     Document doc = numbered_paragraphs(3);
     const Document snapshot = doc;
-    const Node* read = &doc.get(2);
     const Node* written = &doc.edit(3);
+    const Node* read = &doc.get(2);
 
     while (doc.next_id() < kManyNodes)
         doc.create(NodeKind::Rule, 3);
 
     EXPECT_EQ(&doc.get(2), read);
     EXPECT_EQ(&doc.get(3), written);
+}
+
+TEST(Document, AReadingOfANodeHoldsWhileItsNeighboursAreWrittenAfterACopy)
+{
+    Document doc = numbered_paragraphs(40);
+    const Node& read = doc.get(20);
+    const Document copy = doc;
+
+    for (NodeId id = 2; id <= 40; ++id)
+        if (id != 20)
+            doc.edit(id).spans[0].text = "changed";
+    for (int i = 0; i < 100; ++i)
+        doc.create(NodeKind::Rule, doc.root);
+
+    EXPECT_EQ(read.spans[0].text, "20");
+    EXPECT_EQ(plain_text(doc, 20), "20");
+    EXPECT_EQ(plain_text(doc, 21), "changed");
+    EXPECT_EQ(plain_text(copy, 21), "21");
 }
 
 TEST(Document, ChangesToACopyAndToItsOriginalStayApart)
@@ -127,16 +145,25 @@ TEST(Document, ChangesToACopyAndToItsOriginalStayApart)
     EXPECT_EQ(copy.get(added).kind, NodeKind::Rule);
 }
 
-TEST(Document, ACopySharesAllButTheNodesItChanged)
+TEST(Document, ACopySharesAllButTheFewNodesBesideTheOneItChanged)
 {
+    constexpr NodeId kChanged = 5000;
+    constexpr NodeId kFewBeside = 32;
     const Document original = numbered_paragraphs(kManyNodes);
     Document copy = original;
-    copy.edit(5000).level = 1;
+    copy.edit(kChanged).level = 1;
 
+    std::vector<NodeId> apart;
     for (NodeId id = 1; id <= kManyNodes; ++id) {
-        ASSERT_EQ(&copy.get(id) == &original.get(id), id != 5000) << id;
-        ASSERT_EQ(copy.stamp(id) == original.stamp(id), id != 5000) << id;
+        if (&copy.get(id) != &original.get(id))
+            apart.push_back(id);
+        ASSERT_EQ(copy.stamp(id) == original.stamp(id), id != kChanged) << id;
     }
+    ASSERT_FALSE(apart.empty());
+    EXPECT_LE(apart.size(), kFewBeside);
+    EXPECT_EQ(apart.back() - apart.front() + 1, apart.size()) << "the nodes apart are one run";
+    EXPECT_TRUE(std::ranges::binary_search(apart, kChanged));
+    EXPECT_EQ(original.get(kChanged).level, 0);
 }
 
 /// The nodes whose stamps differ between two tables, the new ones among them, by a full comparison.

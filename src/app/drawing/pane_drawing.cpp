@@ -101,12 +101,12 @@ bool fit_raster(SDL_Renderer* sdl, PaneRaster& raster, int w, int h)
     if (raster.w == w && raster.h == h)
         return true;
     release_raster(raster);
+    // The spare is made when the view first scrolls: a view that is only read where it opened, or typed
+    // into, never needs the second picture of its size.
     TextureHandle texture = make_drawing_texture(sdl, w, h);
-    TextureHandle spare = make_drawing_texture(sdl, w, h);
-    if (!texture || !spare)
+    if (!texture)
         return false;
     raster.texture = std::move(texture);
-    raster.spare = std::move(spare);
     raster.w = w;
     raster.h = h;
     return true;
@@ -171,7 +171,10 @@ std::optional<std::vector<Rect>> update_raster(App& app, int view, const RasterK
     if (same_content && distance == 0)
         return std::vector<Rect>{};
 
-    const bool shift = same_content && std::abs(distance) < static_cast<float>(raster.h);
+    const bool in_reach = same_content && std::abs(distance) < static_cast<float>(raster.h);
+    if (in_reach && !raster.spare)
+        raster.spare = make_drawing_texture(sdl, raster.w, raster.h);
+    const bool shift = in_reach && raster.spare;
     if (shift)
         std::swap(raster.texture, raster.spare);
     SDL_Texture* window_target = SDL_GetRenderTarget(sdl);

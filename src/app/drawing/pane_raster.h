@@ -31,7 +31,8 @@ struct RasterKey {
 /// The offscreen picture of a view, and what it shows.
 struct PaneRaster {
     TextureHandle texture;
-    TextureHandle spare;  ///< Takes the picture when it is scrolled, as none can be copied onto itself.
+    /// Takes the picture when it is scrolled, as none can be copied onto itself; made at the first scroll.
+    TextureHandle spare;
     int w = 0;
     int h = 0;
     bool valid = false;

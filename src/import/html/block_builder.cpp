@@ -344,6 +344,8 @@ void Builder::pop()
 
     if (frame.kind == FrameKind::Container && frame.tag == "table")
         settle_table();
+    if (frame.kind == FrameKind::Container)
+        fit_children(frame.node);
     if (frame.kind == FrameKind::TextBlock)
         finalize(frame.node);
     if (frame.continues_definition && doc_.get(frame.node).spans.empty() &&
@@ -359,6 +361,14 @@ void Builder::pop()
         skip_newline_ = false;
     if (frame.kind == FrameKind::Inline && (frame.preformatted || is_heading_tag(frame.tag)))
         add_break();
+}
+
+void Builder::fit_children(NodeId node)
+{
+    // Children come one at a time, so the list has room for as many again; a long table's rows, each with a
+    // list of its few cells, would keep that room as long as the document lives.
+    if (const std::vector<NodeId>& children = doc_.get(node).children; children.capacity() > children.size())
+        doc_.edit(node).children.shrink_to_fit();
 }
 
 void Builder::continue_definition_after(NodeId block)

@@ -131,6 +131,7 @@ private:
     void push(Frame frame);
     void pop();
     void pop_to(std::size_t size);
+    void fit_children(NodeId node);
     void close_frame(std::string_view name);
     std::optional<std::size_t> top_index(std::string_view tag) const;
     bool top_is(std::string_view tag) const;

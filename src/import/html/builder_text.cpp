@@ -245,6 +245,8 @@ void Builder::finalize(NodeId node)
 {
     Node& block = doc_.edit(node);
     trim_end(block.spans, kHtmlSpaces);
+    // Runs come one at a time, as children do (`fit_children`).
+    block.spans.shrink_to_fit();
     if (options_.gt_quotes)
         turn_into_quote_if_marked(block);
 }
