@@ -146,6 +146,71 @@ void make_bar(ImDrawList& list, const char* name, float top, float bottom, ImU32
     list.PopClipRect();
 }
 
+/// How a bar of a field and its buttons stands before and after a change.
+struct BarLook {
+    const char* what;
+    int buttons = 12;
+    int lit = -1;  ///< The button under the pointer.
+    float field_from = 10;
+    int letters = 8;  ///< Of the field's text, drawn as small blocks.
+};
+
+void make_field_bar(ImDrawList& list, const BarLook& look)
+{
+    list._ResetForNewFrame();
+    list.Flags =
+        ImDrawListFlags_AntiAliasedLines | ImDrawListFlags_AntiAliasedFill | ImDrawListFlags_AllowVtxOffset;
+    list._OwnerName = "##field_bar";
+    list.PushClipRect({0, 0}, {400, 300});
+    list.AddRectFilled({0, 20}, {400, 100}, IM_COL32(230, 228, 222, 255));
+    for (int button = 0; button < look.buttons; ++button) {
+        const float x = 8.0F + 30.0F * static_cast<float>(button);
+        const ImU32 face = button == look.lit ? IM_COL32(250, 250, 250, 255) : IM_COL32(200, 200, 190, 255);
+        list.AddRectFilled({x, 26}, {x + 24, 50}, face, 4.0F);
+        list.AddRect({x, 26}, {x + 24, 50}, IM_COL32(90, 90, 80, 255), 4.0F);
+    }
+    if (look.field_from > 10)
+        list.AddCircleFilled({10, 72}, 4.0F, IM_COL32(180, 60, 20, 255));
+    list.AddRectFilled({look.field_from, 60}, {390, 90}, IM_COL32(247, 242, 242, 255), 6.0F);
+    list.AddRect({look.field_from, 60}, {390, 90}, IM_COL32(150, 140, 130, 255), 6.0F, 0, 1.5F);
+    for (int letter = 0; letter < look.letters; ++letter) {
+        const float x = look.field_from + 8.0F + 7.5F * static_cast<float>(letter);
+        list.AddTriangleFilled({x, 84}, {x + 3.25F, 66}, {x + 6.5F, 84}, IM_COL32(30, 30, 30, 255));
+    }
+    list.PopClipRect();
+}
+
+// A bar that changes has its picture painted again only where it draws otherwise, which leaves it as
+// painting it whole would: as a button lights up, a mark pushes the field aside, a button goes, the text
+// changes, and back.
+TEST_F(ListPicturesTest, APicturePaintedAgainInPartLooksAsItWouldPaintedWhole)
+{
+    settle();
+    const BarLook looks[] = {
+        {"a bar"},
+        {"a button lit", 12, 3},
+        {"a mark before the field", 12, 3, 22},
+        {"a button gone", 11, 3, 22},
+        {"another text", 11, -1, 22, 23},
+        {"as it was"},
+    };
+    const SoftwareCanvas canvas(400, 300);
+    imgui_sdl3::ListPictures pictures;
+    ImDrawList list(ImGui::GetDrawListSharedData());
+    int frame = 0;
+    for (const BarLook& look : looks) {
+        make_field_bar(list, look);
+        ImDrawData data = window_data();
+        data.AddDrawList(&list);
+        canvas.clear({90, 160, 90, 255});
+        imgui_sdl3::paint_list(data, list, canvas.renderer());
+        const std::vector<Rgba> direct = pixels_of(canvas);
+        canvas.clear({90, 160, 90, 255});
+        ASSERT_TRUE(pictures.draw(data, list, canvas.renderer(), ++frame)) << look.what;
+        EXPECT_EQ(differences(pixels_of(canvas), direct), 0) << look.what;
+    }
+}
+
 // What a bar draws on the bar drawn right before it is left in the window while both stay as they are, and
 // drawn again over that bar's picture when either changes or anything else draws there.
 TEST_F(ListPicturesTest, WhatABarDrawsOnTheBarBeforeLooksAsItWouldWithoutFrameAfterFrame)
