@@ -92,17 +92,23 @@ ImDrawData window_data()
     return data;
 }
 
+/// Starts a list that draws as the chrome's do, within a window of 400 by 300 pixels.
+void begin_list(ImDrawList& list, const char* name)
+{
+    list._ResetForNewFrame();
+    list.Flags =
+        ImDrawListFlags_AntiAliasedLines | ImDrawListFlags_AntiAliasedFill | ImDrawListFlags_AllowVtxOffset;
+    list._OwnerName = name;
+    list.PushClipRect({0, 0}, {400, 300});
+}
+
 // A bar's border and what else it draws across the edge of its fill is drawn afresh around its picture, on
 // whatever lies there; what it draws inside the fill is left to the picture.
 TEST_F(ListPicturesTest, WhatABarDrawsAroundItsPictureLooksAsItWouldWithout)
 {
     settle();  // A frame sets up how the lists draw curves.
     ImDrawList list(ImGui::GetDrawListSharedData());
-    list._ResetForNewFrame();
-    list.Flags =
-        ImDrawListFlags_AntiAliasedLines | ImDrawListFlags_AntiAliasedFill | ImDrawListFlags_AllowVtxOffset;
-    list._OwnerName = "##spilling_bar";
-    list.PushClipRect({0, 0}, {400, 300});
+    begin_list(list, "##spilling_bar");
     list.AddRectFilled({0, 40}, {300, 80}, IM_COL32(200, 210, 220, 255));
     for (float x = 10; x < 290; x += 20)
         list.AddRectFilled({x, 50}, {x + 8, 70}, IM_COL32(20, 20, 120, 255));
@@ -133,11 +139,7 @@ TEST_F(ListPicturesTest, WhatABarDrawsAroundItsPictureLooksAsItWouldWithout)
 void make_bar(ImDrawList& list, const char* name, float top, float bottom, ImU32 fill,
               std::optional<ImU32> border)
 {
-    list._ResetForNewFrame();
-    list.Flags =
-        ImDrawListFlags_AntiAliasedLines | ImDrawListFlags_AntiAliasedFill | ImDrawListFlags_AllowVtxOffset;
-    list._OwnerName = name;
-    list.PushClipRect({0, 0}, {400, 300});
+    begin_list(list, name);
     list.AddRectFilled({0, top}, {400, bottom}, fill);
     for (float x = 10; x < 390; x += 40)
         list.AddRectFilled({x, top + 6}, {x + 12, bottom - 6}, IM_COL32(20, 20, 120, 255));
@@ -157,11 +159,7 @@ struct BarLook {
 
 void make_field_bar(ImDrawList& list, const BarLook& look)
 {
-    list._ResetForNewFrame();
-    list.Flags =
-        ImDrawListFlags_AntiAliasedLines | ImDrawListFlags_AntiAliasedFill | ImDrawListFlags_AllowVtxOffset;
-    list._OwnerName = "##field_bar";
-    list.PushClipRect({0, 0}, {400, 300});
+    begin_list(list, "##field_bar");
     list.AddRectFilled({0, 20}, {400, 100}, IM_COL32(230, 228, 222, 255));
     for (int button = 0; button < look.buttons; ++button) {
         const float x = 8.0F + 30.0F * static_cast<float>(button);
