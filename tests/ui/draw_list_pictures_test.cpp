@@ -82,6 +82,53 @@ TEST_F(ListPicturesTest, APictureFollowsWhatItsBarNowDraws)
     EXPECT_EQ(differences(painted(), direct), 0);
 }
 
+// As a document is first changed, its address gains a mark before it and its tab's name one in front;
+// the bars' pictures are painted again in part, frame after frame, and look as the bars painted whole.
+TEST_F(ListPicturesTest, TheBarsPaintedAgainInPartLookAsPaintedWholeAtEveryScale)
+{
+    struct Change {
+        const char* what;
+        void (*make)(UiState&);
+    };
+    constexpr Change kChanges[] = {
+        {"the document changed",
+         [](UiState& state) {
+             state.modified = true;
+             state.tabs[0].label = "*A document";
+         }},
+        {"another address", [](UiState& state) { state.focused_address = "file:/elsewhere"; }},
+        {"a tab closed", [](UiState& state) { state.tabs.pop_back(); }},
+    };
+    state.focused_address = "file:/page";
+    const UiState start = state;
+    for (const float scale : {1.0F, 1.25F, 2.0F}) {
+        state = start;
+        rescale(scale);
+        const SoftwareCanvas& canvas = paint();
+        // Frames drawn one after another, as the program draws them, keep the pictures of the frame before.
+        const auto next_frame = [&] {
+            ui.begin_frame(state);
+            ui.prepare_render();
+            canvas.clear(SoftwareCanvas::kPaper);
+            for (int layer = 0; layer <= static_cast<int>(kLastPanelLayer); ++layer)
+                ui.render_embedded_panel(renderer(), static_cast<UiPanelLayer>(layer));
+            ui.end_frame(renderer());
+            return pixels_of(canvas);
+        };
+        for (const Change& change : kChanges) {
+            const std::vector<Rgba> before = next_frame();
+            next_frame();
+            change.make(state);
+            std::vector<Rgba> seen;
+            for (int frame = 0; frame < 4; ++frame)
+                seen = next_frame();
+            const std::vector<Rgba> direct = painted_without_pictures();
+            EXPECT_GT(differences(direct, before), 0) << change.what << " at " << scale;
+            EXPECT_EQ(differences(seen, direct), 0) << change.what << " at " << scale;
+        }
+    }
+}
+
 /// What the lists of a test are drawn for: a window of 400 by 300 pixels.
 ImDrawData window_data()
 {
