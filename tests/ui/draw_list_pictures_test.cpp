@@ -82,6 +82,53 @@ TEST_F(ListPicturesTest, APictureFollowsWhatItsBarNowDraws)
     EXPECT_EQ(differences(painted(), direct), 0);
 }
 
+// As a document is first changed, its address gains a mark before it and its tab's name one in front;
+// the bars' pictures are painted again in part, frame after frame, and look as the bars painted whole.
+TEST_F(ListPicturesTest, TheBarsPaintedAgainInPartLookAsPaintedWholeAtEveryScale)
+{
+    struct Change {
+        const char* what;
+        void (*make)(UiState&);
+    };
+    constexpr Change kChanges[] = {
+        {"the document changed",
+         [](UiState& state) {
+             state.modified = true;
+             state.tabs[0].label = "*A document";
+         }},
+        {"another address", [](UiState& state) { state.focused_address = "file:/elsewhere"; }},
+        {"a tab closed", [](UiState& state) { state.tabs.pop_back(); }},
+    };
+    state.focused_address = "file:/page";
+    const UiState start = state;
+    for (const float scale : {1.0F, 1.25F, 2.0F}) {
+        state = start;
+        rescale(scale);
+        const SoftwareCanvas& canvas = paint();
+        // Frames drawn one after another, as the program draws them, keep the pictures of the frame before.
+        const auto next_frame = [&] {
+            ui.begin_frame(state);
+            ui.prepare_render();
+            canvas.clear(SoftwareCanvas::kPaper);
+            for (int layer = 0; layer <= static_cast<int>(kLastPanelLayer); ++layer)
+                ui.render_embedded_panel(renderer(), static_cast<UiPanelLayer>(layer));
+            ui.end_frame(renderer());
+            return pixels_of(canvas);
+        };
+        for (const Change& change : kChanges) {
+            const std::vector<Rgba> before = next_frame();
+            next_frame();
+            change.make(state);
+            std::vector<Rgba> seen;
+            for (int frame = 0; frame < 4; ++frame)
+                seen = next_frame();
+            const std::vector<Rgba> direct = painted_without_pictures();
+            EXPECT_GT(differences(direct, before), 0) << change.what << " at " << scale;
+            EXPECT_EQ(differences(seen, direct), 0) << change.what << " at " << scale;
+        }
+    }
+}
+
 /// What the lists of a test are drawn for: a window of 400 by 300 pixels.
 ImDrawData window_data()
 {
@@ -92,17 +139,23 @@ ImDrawData window_data()
     return data;
 }
 
+/// Starts a list that draws as the chrome's do, within a window of 400 by 300 pixels.
+void begin_list(ImDrawList& list, const char* name)
+{
+    list._ResetForNewFrame();
+    list.Flags =
+        ImDrawListFlags_AntiAliasedLines | ImDrawListFlags_AntiAliasedFill | ImDrawListFlags_AllowVtxOffset;
+    list._OwnerName = name;
+    list.PushClipRect({0, 0}, {400, 300});
+}
+
 // A bar's border and what else it draws across the edge of its fill is drawn afresh around its picture, on
 // whatever lies there; what it draws inside the fill is left to the picture.
 TEST_F(ListPicturesTest, WhatABarDrawsAroundItsPictureLooksAsItWouldWithout)
 {
     settle();  // A frame sets up how the lists draw curves.
     ImDrawList list(ImGui::GetDrawListSharedData());
-    list._ResetForNewFrame();
-    list.Flags =
-        ImDrawListFlags_AntiAliasedLines | ImDrawListFlags_AntiAliasedFill | ImDrawListFlags_AllowVtxOffset;
-    list._OwnerName = "##spilling_bar";
-    list.PushClipRect({0, 0}, {400, 300});
+    begin_list(list, "##spilling_bar");
     list.AddRectFilled({0, 40}, {300, 80}, IM_COL32(200, 210, 220, 255));
     for (float x = 10; x < 290; x += 20)
         list.AddRectFilled({x, 50}, {x + 8, 70}, IM_COL32(20, 20, 120, 255));
@@ -133,17 +186,74 @@ TEST_F(ListPicturesTest, WhatABarDrawsAroundItsPictureLooksAsItWouldWithout)
 void make_bar(ImDrawList& list, const char* name, float top, float bottom, ImU32 fill,
               std::optional<ImU32> border)
 {
-    list._ResetForNewFrame();
-    list.Flags =
-        ImDrawListFlags_AntiAliasedLines | ImDrawListFlags_AntiAliasedFill | ImDrawListFlags_AllowVtxOffset;
-    list._OwnerName = name;
-    list.PushClipRect({0, 0}, {400, 300});
+    begin_list(list, name);
     list.AddRectFilled({0, top}, {400, bottom}, fill);
     for (float x = 10; x < 390; x += 40)
         list.AddRectFilled({x, top + 6}, {x + 12, bottom - 6}, IM_COL32(20, 20, 120, 255));
     if (border)
         list.AddRect({-2, top - 2}, {402, bottom + 2}, *border, 4.0F, 0, 3.0F);
     list.PopClipRect();
+}
+
+/// How a bar of a field and its buttons stands before and after a change.
+struct BarLook {
+    const char* what;
+    int buttons = 12;
+    int lit = -1;  ///< The button under the pointer.
+    float field_from = 10;
+    int letters = 8;  ///< Of the field's text, drawn as small blocks.
+};
+
+void make_field_bar(ImDrawList& list, const BarLook& look)
+{
+    begin_list(list, "##field_bar");
+    list.AddRectFilled({0, 20}, {400, 100}, IM_COL32(230, 228, 222, 255));
+    for (int button = 0; button < look.buttons; ++button) {
+        const float x = 8.0F + 30.0F * static_cast<float>(button);
+        const ImU32 face = button == look.lit ? IM_COL32(250, 250, 250, 255) : IM_COL32(200, 200, 190, 255);
+        list.AddRectFilled({x, 26}, {x + 24, 50}, face, 4.0F);
+        list.AddRect({x, 26}, {x + 24, 50}, IM_COL32(90, 90, 80, 255), 4.0F);
+    }
+    if (look.field_from > 10)
+        list.AddCircleFilled({10, 72}, 4.0F, IM_COL32(180, 60, 20, 255));
+    list.AddRectFilled({look.field_from, 60}, {390, 90}, IM_COL32(247, 242, 242, 255), 6.0F);
+    list.AddRect({look.field_from, 60}, {390, 90}, IM_COL32(150, 140, 130, 255), 6.0F, 0, 1.5F);
+    for (int letter = 0; letter < look.letters; ++letter) {
+        const float x = look.field_from + 8.0F + 7.5F * static_cast<float>(letter);
+        list.AddTriangleFilled({x, 84}, {x + 3.25F, 66}, {x + 6.5F, 84}, IM_COL32(30, 30, 30, 255));
+    }
+    list.PopClipRect();
+}
+
+// A bar that changes has its picture painted again only where it draws otherwise, which leaves it as
+// painting it whole would: as a button lights up, a mark pushes the field aside, a button goes, the text
+// changes, and back.
+TEST_F(ListPicturesTest, APicturePaintedAgainInPartLooksAsItWouldPaintedWhole)
+{
+    settle();
+    const BarLook looks[] = {
+        {"a bar"},
+        {"a button lit", 12, 3},
+        {"a mark before the field", 12, 3, 22},
+        {"a button gone", 11, 3, 22},
+        {"another text", 11, -1, 22, 23},
+        {"as it was"},
+    };
+    const SoftwareCanvas canvas(400, 300);
+    imgui_sdl3::ListPictures pictures;
+    ImDrawList list(ImGui::GetDrawListSharedData());
+    int frame = 0;
+    for (const BarLook& look : looks) {
+        make_field_bar(list, look);
+        ImDrawData data = window_data();
+        data.AddDrawList(&list);
+        canvas.clear({90, 160, 90, 255});
+        imgui_sdl3::paint_list(data, list, canvas.renderer());
+        const std::vector<Rgba> direct = pixels_of(canvas);
+        canvas.clear({90, 160, 90, 255});
+        ASSERT_TRUE(pictures.draw(data, list, canvas.renderer(), ++frame)) << look.what;
+        EXPECT_EQ(differences(pixels_of(canvas), direct), 0) << look.what;
+    }
 }
 
 // What a bar draws on the bar drawn right before it is left in the window while both stay as they are, and

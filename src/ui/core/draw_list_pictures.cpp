@@ -1,6 +1,7 @@
 #include "ui/core/draw_list_pictures.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <optional>
@@ -257,6 +258,114 @@ bool joined(std::span<const ImDrawIdx> before, std::span<const ImDrawIdx> after)
     for (const ImDrawIdx corner : before)
         shared += std::ranges::find(after, corner) != after.end() ? 1 : 0;
     return shared >= 2;
+}
+
+/// A list's triangles one by one, as they are drawn: each with its command's clip and texture.
+template <typename Command>
+class Triangles {
+public:
+    Triangles(std::span<const Command> commands, std::span<const ImDrawVert> vertices,
+              std::span<const ImDrawIdx> indices)
+        : commands_(commands), vertices_(vertices), indices_(indices)
+    {
+        firsts_.reserve(commands.size());
+        for (const Command& command : commands) {
+            firsts_.push_back(count_);
+            count_ += command.elements / 3;
+        }
+    }
+
+    std::size_t size() const { return count_; }
+
+    /// Whether the triangle at `at` is drawn as `other`'s at `other_at` is.
+    bool same(std::size_t at, const Triangles& other, std::size_t other_at) const
+    {
+        const auto [mine, first] = find(at);
+        const auto [theirs, other_first] = other.find(other_at);
+        if (!SDL_RectsEqual(&mine.clip, &theirs.clip) || mine.texture != theirs.texture ||
+            mine.texture_identity != theirs.texture_identity)
+            return false;
+        for (std::size_t corner = 0; corner < 3; ++corner)
+            if (std::memcmp(&vertex(mine, first + corner), &other.vertex(theirs, other_first + corner),
+                            sizeof(ImDrawVert)) != 0)
+                return false;
+        return true;
+    }
+
+    /// All that the triangle may touch, in the target's pixels, within its clip.
+    SDL_Rect reach(std::size_t at, const ImDrawData& data) const
+    {
+        const auto [command, first] = find(at);
+        std::array<SDL_Vertex, 3> corners{};
+        for (std::size_t corner = 0; corner < 3; ++corner) {
+            const ImVec2 position = pixel_position(data, vertex(command, first + corner).pos);
+            corners[corner].position = {position.x, position.y};
+        }
+        constexpr ImDrawIdx kCorners[] = {0, 1, 2};
+        const SDL_Rect reached = reach_of(corners, kCorners);
+        SDL_Rect clipped{};
+        SDL_GetRectIntersection(&reached, &command.clip, &clipped);
+        return clipped;
+    }
+
+private:
+    struct Found {
+        const Command& command;
+        std::size_t first_index;  ///< Of the triangle's first corner.
+    };
+
+    Found find(std::size_t at) const
+    {
+        const auto after = std::ranges::upper_bound(firsts_, at);
+        const auto command = static_cast<std::size_t>(after - firsts_.begin()) - 1;
+        return {commands_[command], commands_[command].index_offset + 3 * (at - firsts_[command])};
+    }
+
+    const ImDrawVert& vertex(const Command& command, std::size_t index) const
+    {
+        return vertices_[command.vertex_offset + indices_[index]];
+    }
+
+    std::span<const Command> commands_;
+    std::span<const ImDrawVert> vertices_;
+    std::span<const ImDrawIdx> indices_;
+    std::vector<std::size_t> firsts_;  ///< The number of each command's first triangle.
+    std::size_t count_ = 0;
+};
+
+/// Adds `rect` to `all`, the smallest rectangle around both.
+void take_in(SDL_Rect& all, const SDL_Rect& rect)
+{
+    if (SDL_RectEmpty(&rect))
+        return;
+    if (SDL_RectEmpty(&all)) {
+        all = rect;
+        return;
+    }
+    SDL_Rect both{};
+    SDL_GetRectUnion(&all, &rect, &both);
+    all = both;
+}
+
+/// All that the triangles which `now` draws otherwise than `before` may touch, in either: those between
+/// the longest run that both begin with and the longest that both end with.
+template <typename Command>
+SDL_Rect differing_reach(const Triangles<Command>& before, const Triangles<Command>& now,
+                         const ImDrawData& data)
+{
+    const std::size_t shorter = std::min(before.size(), now.size());
+    std::size_t head = 0;
+    while (head < shorter && now.same(head, before, head))
+        ++head;
+    std::size_t tail = 0;
+    while (tail < shorter - head && now.same(now.size() - 1 - tail, before, before.size() - 1 - tail))
+        ++tail;
+    SDL_Rect reach{};
+    for (std::size_t at = head; at + tail < before.size(); ++at)
+        take_in(reach, before.reach(at, data));
+    for (std::size_t at = head; at + tail < now.size(); ++at)
+        take_in(reach, now.reach(at, data));
+    return reach;
 }
 
 }  // namespace
@@ -580,8 +689,10 @@ bool ListPictures::draw(const ImDrawData& data, const ImDrawList& list, SDL_Rend
     const std::vector<Command> commands = commands_of(data, list);
     const SDL_Rect& area = placement->area;
     const bool same_output = SDL_RectsEqual(&picture.output, &placement->output);
-    if (!(picture.renderer == renderer && same_output && shows(picture, data, list, area, commands))) {
-        if (!paint(picture, data, list, renderer, area)) {
+    const bool same_target = picture.renderer == renderer && same_output;
+    if (!(same_target && shows(picture, data, list, area, commands))) {
+        const SDL_Rect part = part_to_paint(picture, same_target, data, list, area, commands);
+        if (!paint(picture, data, list, renderer, area, part)) {
             uncover_held(picture, before, renderer, copies);
             pictures_.erase(found);
             // The area is still covered whole, as `cover` said it would be, before the list is drawn on it.
@@ -630,8 +741,26 @@ bool ListPictures::shows(const Picture& picture, const ImDrawData& data, const I
            same_items(picture.vertices, list.VtxBuffer) && same_items(picture.indices, list.IdxBuffer);
 }
 
+SDL_Rect ListPictures::part_to_paint(const Picture& picture, bool same_target, const ImDrawData& data,
+                                     const ImDrawList& list, const SDL_Rect& area,
+                                     const std::vector<Command>& commands)
+{
+    if (!same_target || !picture.texture || !SDL_RectsEqual(&picture.area, &area) ||
+        picture.display_pos.x != data.DisplayPos.x || picture.display_pos.y != data.DisplayPos.y ||
+        picture.scale.x != data.FramebufferScale.x || picture.scale.y != data.FramebufferScale.y)
+        return area;
+    const Triangles<Command> before(picture.commands, picture.vertices, picture.indices);
+    const Triangles<Command> now(commands,
+                                 {list.VtxBuffer.Data, static_cast<std::size_t>(list.VtxBuffer.Size)},
+                                 {list.IdxBuffer.Data, static_cast<std::size_t>(list.IdxBuffer.Size)});
+    const SDL_Rect reach = differing_reach(before, now, data);
+    SDL_Rect part{};
+    SDL_GetRectIntersection(&reach, &area, &part);
+    return part;
+}
+
 bool ListPictures::paint(Picture& picture, const ImDrawData& data, const ImDrawList& list,
-                         SDL_Renderer* renderer, const SDL_Rect& area)
+                         SDL_Renderer* renderer, const SDL_Rect& area, const SDL_Rect& part)
 {
     if (picture.renderer != renderer || picture.area.w != area.w || picture.area.h != area.h) {
         picture.texture = make_drawing_texture(renderer, area.w, area.h);
@@ -639,20 +768,23 @@ bool ListPictures::paint(Picture& picture, const ImDrawData& data, const ImDrawL
             return false;
         picture.renderer = renderer;
     }
-    SDL_Rect output{};
-    SDL_GetCurrentRenderOutputSize(renderer, &output.w, &output.h);
-    SDL_Texture* target = SDL_GetRenderTarget(renderer);
-    if (!SDL_SetRenderTarget(renderer, picture.texture.get()))
-        return false;
-    // The view is moved rather than the vertices: SDL moves it after it has rounded them to whole pixels.
-    const SDL_Rect view{-area.x, -area.y, output.w, output.h};
-    SDL_SetRenderViewport(renderer, &view);
-    std::vector<SDL_Vertex> vertices;
-    convert_vertices(data, list, vertices);
-    paint_commands({data, list, renderer, vertices}, {&area, 1});
-    SDL_SetRenderClipRect(renderer, nullptr);
-    SDL_SetRenderViewport(renderer, nullptr);
-    SDL_SetRenderTarget(renderer, target);
+    if (!SDL_RectEmpty(&part)) {
+        SDL_Rect output{};
+        SDL_GetCurrentRenderOutputSize(renderer, &output.w, &output.h);
+        SDL_Texture* target = SDL_GetRenderTarget(renderer);
+        if (!SDL_SetRenderTarget(renderer, picture.texture.get()))
+            return false;
+        // The view is moved rather than the vertices: SDL moves it after it has rounded them to whole
+        // pixels.
+        const SDL_Rect view{-area.x, -area.y, output.w, output.h};
+        SDL_SetRenderViewport(renderer, &view);
+        std::vector<SDL_Vertex> vertices;
+        convert_vertices(data, list, vertices);
+        paint_commands({data, list, renderer, vertices}, {&part, 1});
+        SDL_SetRenderClipRect(renderer, nullptr);
+        SDL_SetRenderViewport(renderer, nullptr);
+        SDL_SetRenderTarget(renderer, target);
+    }
     picture.area = area;
     picture.display_pos = data.DisplayPos;
     picture.scale = data.FramebufferScale;
