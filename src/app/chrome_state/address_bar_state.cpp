@@ -165,20 +165,10 @@ void fill_address_state(App& app, UiAddressState& state)
 
 void fill_search_state(App& app, UiSearchState& state)
 {
-    const ViewSettings& settings = app.view_settings;
     state.search_bar_shown = app.search_bar_shown;
     state.search_engine_id = search_engine_id(app);
     state.engine_add_running = app.engine_add != nullptr;
-    state.search_engines.reserve(app.search_engines.size());
-    for (const SearchEngine& engine : app.search_engines) {
-        state.search_engines.push_back({.id = engine.id,
-                                        .name = engine.name,
-                                        .keyword = engine.keyword,
-                                        .badge = engine.badge,
-                                        .color = engine_color(engine),
-                                        .enabled = engine_on(engine, settings.search_on, settings.search_off),
-                                        .note = engine.note});
-    }
+    state.search_engines = app.engine_tiles;
 
     const Pane& pane = focused_pane(app);
     const std::string& path = path_of(app, pane);

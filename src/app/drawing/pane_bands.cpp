@@ -1,6 +1,7 @@
 #include "app/drawing/pane_bands.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdlib>
@@ -127,6 +128,32 @@ private:
     bool open_ = false;
 };
 
+/// How far a line of a role's glyphs reaches above and below its baseline, beside the ink of each glyph.
+struct RoleReach {
+    const Font* font = nullptr;
+    int above = 0;
+    int below = 0;
+};
+
+/// One for each role, and a last one for any other number, which the font set answers as it answers them.
+using RoleReaches = std::array<RoleReach, kFontRoleCount + 1>;
+
+RoleReaches reach_of_roles(const FontSet& fonts)
+{
+    const Font& mono = fonts.pick(FontRole::mono);
+    RoleReaches reaches;
+    for (std::size_t role = 0; role < reaches.size(); ++role) {
+        const Font& font = fonts.pick(static_cast<FontRole>(role));
+        // Below its baseline a glyph draws its ink, an underline and the patch behind inline code, which is
+        // as tall as a line of code from the top of the glyph's own font; the next line is not reached.
+        reaches[role] = {.font = &font,
+                         .above = std::max(font.ascender(), mono.ascender()),
+                         .below = std::max(
+                             {std::abs(font.descender()), mono.height() - font.ascender(), kUnderlineReach})};
+    }
+    return reaches;
+}
+
 bool shows(const BandPrint& print, float top, float bottom)
 {
     return bottom >= print.scroll - kBleed && top <= print.scroll + static_cast<float>(print.h) + kBleed;
@@ -193,15 +220,15 @@ std::optional<BandPrint> band_print(const LayoutResult& layout, const DocStyle& 
         }
     }
 
-    const Font& mono = fonts.pick(FontRole::mono);
+    const RoleReaches reaches = reach_of_roles(fonts);
     const Band band{scroll - overhang, scroll + static_cast<float>(h) + overhang};
     // The glyphs of a line are one item over all the rows that any of them reaches, which spares marking
     // the same bands for each of them; a change to any glyph changes the whole line's bands.
     LineItem line;
     for (const std::uint32_t number : glyphs_in_band(layout, band)) {
         const PositionedGlyph& glyph = layout.glyphs[number];
-        const Font& font = fonts.pick(glyph.role);
-        const Glyph& cached = font.glyph(glyph.code_point);
+        const RoleReach& reach = reaches[std::min(static_cast<std::size_t>(glyph.role), kFontRoleCount)];
+        const Glyph& cached = reach.font->glyph(glyph.code_point);
         const bool visited = number < highlights.visited.size() && highlights.visited[number] != 0;
         if (!line.on(glyph.y)) {
             line.mark(printer);
@@ -217,11 +244,8 @@ std::optional<BandPrint> band_print(const LayoutResult& layout, const DocStyle& 
             .add(pair(glyph.advance, glyph.color))
             .add(std::uint64_t{glyph.node} | std::uint64_t{glyph.link} << 32)
             .add(pair(cached.top, cached.h));
-        const int above = std::max({font.ascender(), cached.top, mono.ascender()});
-        // Below its baseline a glyph draws its ink, an underline and the patch behind inline code, which is
-        // as tall as a line of code from the top of the glyph's own font; the next line is not reached.
-        const int below = std::max({cached.h - cached.top, std::abs(font.descender()),
-                                    mono.height() - font.ascender(), kUnderlineReach});
+        const int above = std::max(reach.above, cached.top);
+        const int below = std::max(reach.below, cached.h - cached.top);
         line.reach(glyph.y - static_cast<float>(above), glyph.y + static_cast<float>(below));
     }
     line.mark(printer);

@@ -70,7 +70,7 @@ Highlights highlights_of(App& app, int view, Band band, float scroll)
     highlights.spoken_passage = wash(speech.rest, style.find_current);
     highlights.spoken_part = wash(speech.read, speech_read_color(style.find_current));
     highlights.selection = wash(pane.sel, on_match ? style.find_current : app.renderer.selection_color());
-    if (pane.visited_links.glyphs.size() == layout.glyphs.size())
+    if (pane.visited_links.glyph_count == layout.glyphs.size())
         highlights.visited = pane.visited_links.glyphs;
     return highlights;
 }

@@ -116,7 +116,7 @@ void update_visited_links(App& app, int view)
     const std::vector<PositionedGlyph>& glyphs = pane.layout.glyphs;
     const bool same_visits = marks.visit_generation == app.visit_generation && marks.buffer == pane.buffer;
     if (marks.valid && same_visits && marks.layout == pane.layout.generation &&
-        marks.glyphs.size() == glyphs.size())
+        marks.glyph_count == glyphs.size())
         return;
     if (!same_visits || marks.base != path_of(app, pane))
         marks.by_target.clear();
@@ -124,9 +124,11 @@ void update_visited_links(App& app, int view)
     marks.base = path_of(app, pane);
     marks.layout = pane.layout.generation;
     marks.visit_generation = app.visit_generation;
+    marks.glyph_count = glyphs.size();
     marks.valid = true;
 
-    std::vector<std::uint8_t> flags(glyphs.size());
+    // Flags end after the last visited glyph, so a page whose links are all new to the reader makes none.
+    std::vector<std::uint8_t> flags;
     const PositionedGlyph* previous = nullptr;
     bool visited = false;
     for (std::size_t i = 0; i < glyphs.size(); ++i) {
@@ -137,7 +139,10 @@ void update_visited_links(App& app, int view)
             previous->link != glyph.link)
             visited = glyph_visited(app, view, glyph);
         previous = &glyph;
-        flags[i] = visited;
+        if (visited) {
+            flags.resize(std::max(flags.size(), i + 1));
+            flags[i] = 1;
+        }
     }
     if (flags != marks.glyphs) {
         marks.glyphs = std::move(flags);

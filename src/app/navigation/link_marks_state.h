@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <unordered_map>
@@ -40,7 +41,8 @@ struct VisitedMarks {
     std::uint64_t layout = 0;
     std::uint64_t visit_generation = 0;
     bool valid = false;
-    std::vector<std::uint8_t> glyphs;  ///< One flag for each glyph of the layout.
+    std::size_t glyph_count = 0;       ///< Of the layout that the flags were found for.
+    std::vector<std::uint8_t> glyphs;  ///< One flag for each glyph up to the last visited one.
     std::uint64_t generation = 0;      ///< Rises whenever the flags change.
     std::unordered_map<std::string, bool> by_target;
 };

@@ -40,8 +40,19 @@ void reveal_search_bar(App& app)
 
 void update_active(App& app)
 {
-    app.active_engines =
-        engines_on(app.search_engines, app.view_settings.search_on, app.view_settings.search_off);
+    const ViewSettings& settings = app.view_settings;
+    app.active_engines = engines_on(app.search_engines, settings.search_on, settings.search_off);
+    // The chrome lists every engine on every frame, so the list is made here, once for each change.
+    app.engine_tiles.clear();
+    app.engine_tiles.reserve(app.search_engines.size());
+    for (const SearchEngine& engine : app.search_engines)
+        app.engine_tiles.push_back({.id = engine.id,
+                                    .name = engine.name,
+                                    .keyword = engine.keyword,
+                                    .badge = engine.badge,
+                                    .color = engine_color(engine),
+                                    .enabled = engine_on(engine, settings.search_on, settings.search_off),
+                                    .note = engine.note});
 }
 
 void init_search(App& app)

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "services/search/search_engines.h"
+#include "ui/core/state/page_state.h"
 
 namespace quorvel::app {
 
@@ -22,6 +23,7 @@ struct SearchState {
     bool search_bar_shown = false;
     std::vector<SearchEngine> search_engines;
     std::vector<SearchEngine> active_engines;     ///< Those that are switched on.
+    std::vector<UiSearchEngine> engine_tiles;     ///< All of them as the chrome lists them; likewise.
     std::shared_ptr<SearchEngineAdd> engine_add;  ///< Null unless a description is being read.
 };
 

@@ -1,17 +1,22 @@
+#include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "app/app_fixture.h"
+#include "app/chrome_state/build_ui_state.h"
 #include "app/search/engine_additions.h"
 #include "app/search/search_bar.h"
 #include "foundation/atomic_file.h"
 #include "foundation/files.h"
 #include "foundation/user_dirs.h"
 #include "services/search/user_engine_file.h"
+#include "ui/core/ui_state.h"
 
 namespace quorvel::app {
 namespace {
@@ -51,6 +56,15 @@ protected:
         EXPECT_FALSE(app().engine_add);
     }
 
+    /// How the chrome lists an engine now: absent, or in its menu or not.
+    std::optional<bool> in_chrome_menu(std::string_view id)
+    {
+        UiState built;
+        build_ui_state(app(), built);
+        const auto found = std::ranges::find(built.search_engines, id, &UiSearchEngine::id);
+        return found == built.search_engines.end() ? std::nullopt : std::optional(found->enabled);
+    }
+
     static SearchEngine offered(std::string id, std::string url)
     {
         return {.id = std::move(id), .name = "Offered", .url = std::move(url), .sites = {"offered.test"}};
@@ -80,14 +94,18 @@ TEST_F(SearchBar, PutsEnginesIntoTheMenuAndTakesThemOut)
               "Hacker News: removed from the search menu");
     EXPECT_THAT(settings.search_off, ElementsAre("hn"));
     EXPECT_FALSE(find_engine(app().active_engines, "hn"));
+    EXPECT_EQ(in_chrome_menu("hn"), false);
 
     EXPECT_EQ(status_after([&] { toggle_search_engine(app(), "hn"); }), "Hacker News: in the search menu");
     EXPECT_THAT(settings.search_off, IsEmpty());
     EXPECT_THAT(settings.search_on, IsEmpty());
+    EXPECT_EQ(in_chrome_menu("hn"), true);
 
+    EXPECT_EQ(in_chrome_menu("rawg"), false);
     EXPECT_EQ(status_after([&] { toggle_search_engine(app(), "rawg"); }), "RAWG games: in the search menu");
     EXPECT_THAT(settings.search_on, ElementsAre("rawg"));
     EXPECT_TRUE(find_engine(app().active_engines, "rawg"));
+    EXPECT_EQ(in_chrome_menu("rawg"), true);
     EXPECT_EQ(status_after([&] { toggle_search_engine(app(), "no-such-engine"); }), "");
 }
 
@@ -175,6 +193,7 @@ TEST_F(SearchBar, AddsAnOfferedEngineUnderAnIdOfItsOwn)
               "Added search engine Offered");
     EXPECT_EQ(app().search_engines.size(), 54u);
     EXPECT_EQ(app().search_engines.back().id, "wikipedia-2");
+    EXPECT_EQ(in_chrome_menu("wikipedia-2"), true);
     EXPECT_EQ(app().view_settings.search_engine, "wikipedia-2");
     EXPECT_THAT(app().view_settings.search_off, IsEmpty());
     EXPECT_EQ(search_engine_id(app()), "wikipedia-2");
@@ -192,6 +211,7 @@ TEST_F(SearchBar, KeepsAnEngineForTheSessionWhenTheFileCannotHoldIt)
     EXPECT_EQ(status_after([&] { finish_addition(offered("offered-test", "https://offered.test/?q=%s")); }),
               "Added search engine Offered for this session (no user data directory to save in)");
     EXPECT_EQ(app().search_engines.back().id, "offered-test");
+    EXPECT_EQ(in_chrome_menu("offered-test"), true);
     EXPECT_EQ(search_engine_id(app()), "offered-test");
     set_no_save(false);
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -138,10 +139,10 @@ struct UiSearchEngine {
 
 struct UiSearchState {
     bool search_bar_shown = false;
-    std::vector<UiSearchEngine> search_engines;
-    std::string search_engine_id;    ///< The chosen engine.
-    std::string page_search_engine;  ///< The engine whose results the page shows.
-    std::string site_search_engine;  ///< The engine that searches the page's site.
+    std::span<const UiSearchEngine> search_engines;  ///< Kept from frame to frame by whoever fills this.
+    std::string search_engine_id;                    ///< The chosen engine.
+    std::string page_search_engine;                  ///< The engine whose results the page shows.
+    std::string site_search_engine;                  ///< The engine that searches the page's site.
     std::vector<PageOffer> offered_search_engines;
     bool engine_add_running = false;
 };
