@@ -12,6 +12,11 @@
 // tests drive it. To profile the keys alone:
 //
 //   valgrind --tool=callgrind --toggle-collect='*timed_key*' app_large_bench --typing-in-table ...
+//
+// and, as each key is then dumped apart, the last dump for the first key past a column's room:
+//
+//   valgrind --tool=callgrind --toggle-collect='*timed_key*' --dump-before='quorvel::app::timed_key*'
+//            app_large_bench --first-key-past-room ...
 
 #include <algorithm>
 #include <cstdio>
@@ -149,7 +154,7 @@ double first_key_past_room(const std::string& base_document, const std::string& 
     WholeApp program;
     open_in_a_cell(program, base_document, table);
     for (const char key : kSentence) {
-        const double milliseconds = program.type(std::string(1, key));
+        const double milliseconds = timed_key(program, std::string(1, key));
         program.run_frames(2);
         if (caret_cell_wraps(program))
             return milliseconds;

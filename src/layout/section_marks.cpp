@@ -23,22 +23,104 @@ bool makes_mark(const Node& node)
     return is_section(node) || is_heading_kind(node.kind);
 }
 
+/// The first box of each node in a layout, looked up by the node's id. A view's memo lends its table,
+/// which is emptied again after each build: clearing a table the length of the document afresh for each
+/// build, with its new pages, cost a long table more than all the rest of the build.
+class BoxesByNode {
+public:
+    BoxesByNode(const LayoutResult& layout, SectionMarkMemo* memo)
+        : layout_(layout), places_(memo ? memo->box_places : own_)
+    {
+    }
+
+    /// Takes in the boxes. Where `outline` counts the marks, it leaves out the rows of a table that holds
+    /// none and has a box of its own, at which a walk ends: writing where each row lies, scattered across
+    /// the table, was most of the build's time in a long one.
+    void fill(const Document& doc, const SubtreeTally<OutlineCounting>* outline)
+    {
+        if (places_.size() < doc.next_id())
+            places_.resize(doc.next_id());
+        std::vector<BoxRun> rows_of_unmarked_tables;
+        if (outline) {
+            for (const BoxRun& run : layout_.box_runs) {
+                if (run.stamp == 0 || run.first >= run.end || run.end > layout_.boxes.size())
+                    continue;
+                if (const NodeId table = table_of(doc, run); table != kNoNode && outline->of(table) == 0)
+                    rows_of_unmarked_tables.push_back(run);
+            }
+            std::ranges::sort(rows_of_unmarked_tables, {}, &BoxRun::first);
+        }
+        std::uint32_t next = 0;
+        for (const BoxRun& run : rows_of_unmarked_tables) {
+            take(doc, next, std::max(next, run.first));
+            next = std::max(next, run.end);
+        }
+        take(doc, next, static_cast<std::uint32_t>(layout_.boxes.size()));
+        for (const BoxRun& run : rows_of_unmarked_tables) {
+            if (!of(table_of(doc, run)))
+                take(doc, run.first, run.end);
+        }
+    }
+
+    ~BoxesByNode()
+    {
+        for (const auto& [first, end] : taken_) {
+            for (std::uint32_t index = first; index < end; ++index) {
+                if (const NodeId node = layout_.boxes[index].node; node < places_.size())
+                    places_[node] = 0;
+            }
+        }
+    }
+
+    BoxesByNode(const BoxesByNode&) = delete;
+    BoxesByNode& operator=(const BoxesByNode&) = delete;
+
+    const LayoutBox* of(NodeId id) const
+    {
+        const std::uint32_t place = id < places_.size() ? places_[id] : 0;
+        return place == 0 ? nullptr : &layout_.boxes[place - 1];
+    }
+
+private:
+    /// The table whose rows a run holds, where the document has it.
+    NodeId table_of(const Document& doc, const BoxRun& run) const
+    {
+        const NodeId row = layout_.boxes[run.first].node;
+        return doc.has(row) && doc.has(doc.get(row).parent) ? doc.get(row).parent : kNoNode;
+    }
+
+    void take(const Document& doc, std::uint32_t first, std::uint32_t end)
+    {
+        if (first >= end)
+            return;
+        taken_.emplace_back(first, end);
+        for (std::uint32_t index = first; index < end; ++index) {
+            const NodeId node = layout_.boxes[index].node;
+            if (doc.has(node) && places_[node] == 0)
+                places_[node] = index + 1;
+        }
+    }
+
+    const LayoutResult& layout_;
+    std::vector<std::uint32_t> own_;
+    std::vector<std::uint32_t>& places_;  ///< By node id: the box's place in the layout's list, plus one.
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> taken_;  ///< The ranges of boxes taken in.
+};
+
 class MarkWalk {
 public:
     MarkWalk(const Document& doc, const LayoutResult& layout, const SectionMarkInputs& inputs,
              NodePositions* positions)
-        : doc_(doc), inputs_(inputs), positions_(positions), boxes_(doc.next_id()),
+        : doc_(doc), inputs_(inputs), positions_(positions), boxes_(layout, inputs.memo),
           memo_(inputs.memo && inputs.heights && inputs.heights->follows(doc) ? inputs.memo : nullptr),
           outline_(inputs.memo && !positions ? &inputs.memo->outline : nullptr)
     {
         if (outline_)
             outline_->count(doc);
-        for (const LayoutBox& box : layout.boxes)
-            if (doc.has(box.node) && !boxes_[box.node])
-                boxes_[box.node] = &box;
+        boxes_.fill(doc, outline_);
         if (!memo_)
             return;
-        stepped_over_.resize(boxes_.size());
+        stepped_over_.resize(doc.next_id());
         for (const SteppedBlock& block : layout.stepped_over)
             if (doc.has(block.node))
                 stepped_over_[block.node] = true;
@@ -60,7 +142,7 @@ private:
         bool estimate = false;  ///< Inside a block that was stepped over, whose nodes have no boxes.
     };
 
-    const LayoutBox* box_of(NodeId id) const { return id < boxes_.size() ? boxes_[id] : nullptr; }
+    const LayoutBox* box_of(NodeId id) const { return boxes_.of(id); }
 
     /// Places a node that would begin at `y`, and answers where it ends.
     float visit(NodeId id, Context context, float y)
@@ -173,7 +255,7 @@ private:
     const Document& doc_;
     const SectionMarkInputs& inputs_;
     NodePositions* positions_;
-    std::vector<const LayoutBox*> boxes_;  ///< By node id.
+    BoxesByNode boxes_;
     SectionMarkMemo* memo_;
     /// Unless the positions of nodes are asked for, which every node has.
     SubtreeTally<OutlineCounting>* outline_;

@@ -45,6 +45,8 @@ struct SectionMarkMemo {
     };
     std::unordered_map<NodeId, Block> blocks;
     SubtreeTally<OutlineCounting> outline;
+    /// Lent to each build for the places of its layout's boxes by node, and empty between builds.
+    std::vector<std::uint32_t> box_places;
 };
 
 /// What places the nodes that a layout has no box for. The pointers may be null.
