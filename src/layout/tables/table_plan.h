@@ -9,6 +9,7 @@
 
 #include "document/table_grid.h"
 #include "layout/engine/pass.h"
+#include "layout/tables/narrowest_widths.h"
 
 namespace quorvel::flow {
 
@@ -31,9 +32,9 @@ struct ColumnFacts {
     std::vector<std::map<float, std::uint32_t>> natural_widths{};
     /// The same for the narrowest widths, once the natural ones have not fitted: then `narrowest_known`. A
     /// cell that cannot break a line is as narrow as it is by nature; where any other is, `narrowest` has
-    /// the width of each with every word whole, in the order of `TablePlan::cells`.
+    /// the width of each with every word whole, by its index into `TablePlan::cells`.
     std::vector<std::map<float, std::uint32_t>> narrowest_widths{};
-    std::vector<float> narrowest{};
+    NarrowestWidths narrowest{};
     bool narrowest_known = false;
     /// Until then, the cells that may break a line, while they are few, as indices into `TablePlan::cells`:
     /// those whose narrowest widths are to be measured. Where they are many, every cell is looked at.
