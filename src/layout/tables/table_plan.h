@@ -10,6 +10,7 @@
 #include "document/table_grid.h"
 #include "layout/engine/pass.h"
 #include "layout/tables/narrowest_widths.h"
+#include "layout/tables/row_runs.h"
 
 namespace quorvel::flow {
 
@@ -58,9 +59,10 @@ struct TableRows {
     /// Of the cells in each row that share theirs; none where no cell is set on its baseline.
     std::vector<float> baselines{};
     std::uint32_t most_spanned = 1;  ///< The most rows that one cell spans.
-    /// Another whenever the heights may have changed: the rows of one version, placed at one place, have
-    /// the same boxes.
+    /// Another whenever a row's top or height has changed: the rows of one version, placed at one place,
+    /// have the same boxes.
     std::uint64_t version = 0;
+    RowsMoved moved{};  ///< Since the version before.
 };
 
 /// The place of a number's decimal point in a cell of a column of numbers.
