@@ -474,6 +474,49 @@ TEST_F(EditedTables, KeepTheBoxesOfTheirRowsWhileNoRowMoves)
     EXPECT_EQ(rows_stamp(), stamp);
 }
 
+TEST_F(EditedTables, PlaceTheRowsThatMovedAsAFreshPlanWouldWhereTheRestStay)
+{
+    fill(60);
+    lay_out();
+    NodeId above = kNoNode;
+    LayoutRequest other = request;
+    other.earlier = nullptr;
+    const std::vector<std::pair<std::string_view, std::function<void()>>> edits = {
+        {"a row in view made taller, which takes a row out of view",
+         [&] { set_text(cells[2][2], repeated("words that wrap in their column ", 8)); }},
+        {"the row as it was", [&] { set_text(cells[2][2], "x"); }},
+        {"a row out of view made taller", [&] { set_text(cells[40][1], repeated("more words ", 30)); }},
+        {"a row made taller while the table widens",
+         [&] { set_text(cells[3][0], "widest"), set_text(cells[45][2], repeated("taller ", 30)); }},
+        {"a row out of view as it was while one in view grows",
+         [&] { set_text(cells[45][2], "x"), set_text(cells[1][1], repeated("in view ", 30)); }},
+        {"two edits, with a layout for another view between",
+         [&] {
+             set_text(cells[20][1], repeated("first ", 30));
+             engine.layout(doc, other);
+             set_text(cells[10][1], repeated("second ", 30));
+         }},
+        {"a row made taller and back again, with a layout for another view between",
+         [&] {
+             set_text(cells[25][1], repeated("again ", 30));
+             engine.layout(doc, other);
+             set_text(cells[25][1], "ab");
+         }},
+        {"a block put in above the table",
+         [&] {
+             above = add(root, Paragraph, "a paragraph above");
+             doc.detach(above);
+             doc.insert_child(root, 0, above);
+         }},
+        {"a row in view made taller below it", [&] { set_text(cells[1][1], "ab"); }},
+        {"the block above made taller", [&] { set_text(above, repeated("a longer paragraph ", 20)); }},
+    };
+    for (const auto& [what, edit] : edits) {
+        edit();
+        expect_as_planned_afresh(what);
+    }
+}
+
 TEST_F(EditedTables, FollowARowsWorthOfTypingIntoACellOfAShortTable)
 {
     fill(10);

@@ -2,16 +2,17 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
+#include <span>
 #include <utility>
 #include <vector>
 
 #include "layout/engine/pass.h"
 
-// A long table writes a box for each of its rows in every layout. Where the rows have not moved down the
-// page since the view's last layout, the new one takes that layout's boxes over instead, and sets only
-// their width where the table's has changed; a reader that kept where the run's boxes lay can tell by its
-// stamp that they lie there still.
+// A long table writes a box for each of its rows in every layout. The new layout takes the boxes of the
+// view's last one over instead where that placed the same table's rows: where the rows have not moved down
+// the page since, it sets only their width where the table's has changed, and a reader that kept where the
+// run's boxes lay can tell by its stamp that they lie there still; where some have moved, as below a row
+// that has grown, it writes again those from the first that moved on.
 
 namespace quorvel::flow {
 
@@ -28,11 +29,21 @@ struct RowRunSource {
     bool operator==(const RowRunSource&) const = default;
 };
 
+/// What a new version of a table's rows moved: the rows from `first` on lie elsewhere than in the version
+/// `since`, and those above where they did.
+struct RowsMoved {
+    std::uint64_t since = 0;  ///< 0 for none: the rows are new.
+    std::size_t first = 0;
+};
+
 /// The sources of the runs of row boxes that an engine wrote last, under their stamps.
 class RowRuns {
 public:
     /// The stamp of a run written now from `source`.
     std::uint64_t stamp(const RowRunSource& source);
+
+    /// What the run under `stamp` was written from; null where that is not known.
+    const RowRunSource* source_of(std::uint64_t stamp) const;
 
     /// Whether the run under `stamp` was written from `source`.
     bool written_from(std::uint64_t stamp, const RowRunSource& source);
@@ -41,10 +52,19 @@ private:
     std::vector<std::pair<std::uint64_t, RowRunSource>> recent_;  ///< The one used last at the end.
 };
 
-/// Takes over the `rows` boxes placed from `source` from the pass's earlier layout, which has them where
-/// the pass's result is to have them next, and gives them the table's place `across`; their run, or
-/// nothing where it cannot.
-std::optional<BoxRun> take_earlier_rows(Pass& pass, const RowRunSource& source, Column across,
-                                        std::size_t rows);
+/// The rows of a placed table: each row's box spans the table and reaches from its top to the next one's.
+struct PlacedRows {
+    std::span<const NodeId> nodes;
+    std::span<const float> tops;  ///< From the table's top, and last where the rows end.
+    float top = 0;                ///< The table's on the page.
+    Column across;
+    RowsMoved moved;  ///< By the latest version.
+
+    LayoutBox box(std::size_t row) const;
+};
+
+/// Writes the boxes of `rows`, placed from `source`, at the end of the pass's result as one run, and
+/// answers it.
+BoxRun add_row_run(Pass& pass, const RowRunSource& source, const PlacedRows& rows);
 
 }  // namespace quorvel::flow

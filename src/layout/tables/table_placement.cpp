@@ -194,22 +194,13 @@ private:
     /// Every row has a box, in sight or not, so that the table has its whole height and a row can be found.
     void add_row_boxes()
     {
-        const Column across{xs_.front(), xs_.back() - xs_.front()};
         const RowRunSource source{.table = table_, .rows = plan_.rows.version, .top = ys_.front()};
-        std::vector<BoxRun>& runs = pass_.out->box_runs;
-        if (const std::optional<BoxRun> taken = take_earlier_rows(pass_, source, across, grid_.rows.size())) {
-            runs.push_back(*taken);
-            return;
-        }
-        std::vector<LayoutBox>& boxes = pass_.out->boxes;
-        const auto first = static_cast<std::uint32_t>(boxes.size());
-        // With room to spare, so that the boxes after the table do not move the whole list again.
-        if (const std::size_t needed = boxes.size() + grid_.rows.size(); boxes.capacity() < needed)
-            boxes.reserve(needed + needed / 2);
-        for (std::size_t row = 0; row < grid_.rows.size(); ++row)
-            boxes.push_back(box_between(grid_.rows[row], across, ys_[row], ys_[row + 1]));
-        runs.push_back(
-            {first, static_cast<std::uint32_t>(boxes.size()), pass_.caches.row_runs.stamp(source)});
+        const PlacedRows rows{.nodes = grid_.rows,
+                              .tops = plan_.rows.tops,
+                              .top = ys_.front(),
+                              .across = {xs_.front(), xs_.back() - xs_.front()},
+                              .moved = plan_.rows.moved};
+        pass_.out->box_runs.push_back(add_row_run(pass_, source, rows));
     }
 
     void add_rule(float x, float y, float w, float h)
@@ -286,14 +277,21 @@ float height_needed(const TablePlan& plan, const Cell& cell)
 }
 
 /// Sums the heights again from the row `from` on, each row from the one above, as a sum from the first
-/// would, so that a kept plan places its rows where a fresh one does.
+/// would, so that a kept plan places its rows where a fresh one does; and notes the first row that has moved.
 void sum_tops(TableRows& rows, std::size_t from)
 {
-    if (from < rows.heights.size() || rows.version == 0)
-        rows.version = new_stamp();
-    rows.tops.resize(rows.heights.size() + 1, 0);
-    for (std::size_t row = from; row < rows.heights.size(); ++row)
+    const std::size_t count = rows.heights.size();
+    const bool same_rows = rows.tops.size() == count + 1;
+    rows.tops.resize(count + 1, 0);
+    std::size_t moved = same_rows ? from : 0;
+    while (same_rows && moved < count && rows.tops[moved] + rows.heights[moved] == rows.tops[moved + 1])
+        ++moved;
+    for (std::size_t row = moved; row < count; ++row)
         rows.tops[row + 1] = rows.tops[row] + rows.heights[row];
+    if (moved == count && rows.version != 0)
+        return;
+    rows.moved = {.since = same_rows ? rows.version : 0, .first = moved};
+    rows.version = new_stamp();
 }
 
 /// The cells that begin in a row, in a plan whose cells each span one row.

@@ -270,7 +270,7 @@ void count_natural_width(ColumnFacts& facts, const Cell& cell, int by)
 float narrowest_whole(const TablePlan& plan, const Cell& cell)
 {
     return cell.unbreakable || cell.halign == CellAlign::Decimal ? cell.width
-                                                                 : plan.facts.narrowest[plan.index(cell)];
+                                                                 : plan.facts.narrowest.of(plan.index(cell));
 }
 
 void count_narrowest_width(TablePlan& plan, const Cell& cell, int by)
@@ -374,15 +374,14 @@ float narrowest_of(Pass& pass, const TablePlan& plan, const Cell& cell, WordCuts
 /// Measures the narrowest width of a cell that may break a line.
 void measure_narrowest(Pass& pass, TablePlan& plan, const Cell& cell, AlikeCells& alike)
 {
-    if (plan.facts.narrowest.empty())
-        plan.facts.narrowest.resize(plan.cells.size());
-    plan.facts.narrowest[plan.index(cell)] = narrowest_of(pass, plan, cell, WordCuts::None, alike);
+    plan.facts.narrowest.keep(plan.index(cell), narrowest_of(pass, plan, cell, WordCuts::None, alike));
 }
 
 /// Only the cells that may break a line are measured: the others count as narrow as they are by nature.
 void note_narrowest_widths(Pass& pass, TablePlan& plan, AlikeCells& alike)
 {
     ColumnFacts& facts = plan.facts;
+    facts.narrowest.expect(plan.cells.size(), facts.many_breakable);
     if (facts.many_breakable) {
         facts.narrowest_widths.assign(plan.grid.columns, {});
         for (const Cell& cell : plan.cells) {

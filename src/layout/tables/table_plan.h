@@ -9,6 +9,8 @@
 
 #include "document/table_grid.h"
 #include "layout/engine/pass.h"
+#include "layout/tables/narrowest_widths.h"
+#include "layout/tables/row_runs.h"
 
 namespace quorvel::flow {
 
@@ -31,9 +33,9 @@ struct ColumnFacts {
     std::vector<std::map<float, std::uint32_t>> natural_widths{};
     /// The same for the narrowest widths, once the natural ones have not fitted: then `narrowest_known`. A
     /// cell that cannot break a line is as narrow as it is by nature; where any other is, `narrowest` has
-    /// the width of each with every word whole, in the order of `TablePlan::cells`.
+    /// the width of each with every word whole, by its index into `TablePlan::cells`.
     std::vector<std::map<float, std::uint32_t>> narrowest_widths{};
-    std::vector<float> narrowest{};
+    NarrowestWidths narrowest{};
     bool narrowest_known = false;
     /// Until then, the cells that may break a line, while they are few, as indices into `TablePlan::cells`:
     /// those whose narrowest widths are to be measured. Where they are many, every cell is looked at.
@@ -57,9 +59,10 @@ struct TableRows {
     /// Of the cells in each row that share theirs; none where no cell is set on its baseline.
     std::vector<float> baselines{};
     std::uint32_t most_spanned = 1;  ///< The most rows that one cell spans.
-    /// Another whenever the heights may have changed: the rows of one version, placed at one place, have
-    /// the same boxes.
+    /// Another whenever a row's top or height has changed: the rows of one version, placed at one place,
+    /// have the same boxes.
     std::uint64_t version = 0;
+    RowsMoved moved{};  ///< Since the version before.
 };
 
 /// The place of a number's decimal point in a cell of a column of numbers.

@@ -1,0 +1,30 @@
+#include "layout/tables/narrowest_widths.h"
+
+namespace quorvel::flow {
+
+void NarrowestWidths::expect(std::size_t cells, bool many)
+{
+    few_ = {};
+    every_ = {};
+    for_every_cell_ = many;
+    if (many)
+        every_.assign(cells, 0);
+}
+
+float NarrowestWidths::of(std::size_t cell) const
+{
+    if (for_every_cell_)
+        return cell < every_.size() ? every_[cell] : 0;
+    const auto found = few_.find(static_cast<std::uint32_t>(cell));
+    return found == few_.end() ? 0 : found->second;
+}
+
+void NarrowestWidths::keep(std::size_t cell, float width)
+{
+    if (!for_every_cell_)
+        few_[static_cast<std::uint32_t>(cell)] = width;
+    else if (cell < every_.size())
+        every_[cell] = width;
+}
+
+}  // namespace quorvel::flow

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+namespace quorvel::flow {
+
+/// The narrowest widths, with every word whole, of the cells of a table that may break a line, by their
+/// number among its cells. Most cells of a long table cannot, and have none: while such cells are few, each
+/// is kept beside its number, and only where they are many is there one for every cell.
+class NarrowestWidths {
+public:
+    /// For a table of `cells` cells, of which `many` may break a line.
+    void expect(std::size_t cells, bool many);
+
+    /// The width kept for `cell`; 0 for none.
+    float of(std::size_t cell) const;
+
+    void keep(std::size_t cell, float width);
+
+private:
+    std::unordered_map<std::uint32_t, float> few_;
+    std::vector<float> every_;
+    bool for_every_cell_ = false;  ///< Many are kept, in `every_`.
+};
+
+}  // namespace quorvel::flow
