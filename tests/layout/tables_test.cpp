@@ -245,6 +245,47 @@ TEST_F(Tables, RuleOffTheHeadAndLeaveSpanningCellsWhole)
     EXPECT_GT(glyphs(body[1])[0].y, glyphs(body[0])[0].y + 10);
 }
 
+TEST_F(Tables, SetEachCellInTheColumnsAndRowsThatItTakes)
+{
+    const auto first = add_row({"tall", "b", "c"});
+    doc.edit(first[0]).set_rowspan(2);
+    const auto second = add_row({"beside the tall one", "d"});
+    add_row({});
+    const auto fourth = add_row({"e", "across two columns"});
+    doc.edit(fourth[1]).set_colspan(2);
+    lay_out();
+    const auto column_of = [&](NodeId cell, NodeId above) {
+        EXPECT_FLOAT_EQ(box(cell).x, box(above).x);
+        EXPECT_GT(box(cell).y, box(above).y);
+    };
+    column_of(second[0], first[1]);
+    column_of(second[1], first[2]);
+    column_of(fourth[0], first[0]);
+    column_of(fourth[1], second[0]);
+    EXPECT_FLOAT_EQ(box(fourth[1]).x + box(fourth[1]).w, box(second[1]).x + box(second[1]).w);
+    EXPECT_FLOAT_EQ(bottom(first[0]), bottom(second[0]));
+    // The empty row has its least height between the second row and the fourth.
+    EXPECT_GT(box(fourth[0]).y, bottom(second[0]) + 4);
+}
+
+TEST_F(Tables, SetEveryCellInASlotOfItsOwnWhereTheirSpansWouldMakeTooManySlots)
+{
+    std::vector<std::vector<NodeId>> rows;
+    for (int row = 0; row < 5000; ++row) {
+        rows.push_back(add_row({"a", "b"}));
+        if (row % 7 == 0)
+            doc.edit(rows.back()[0]).set_rowspan(3);
+    }
+    doc.edit(rows[2500][1]).set_colspan(1000);
+    lay_out();
+    for (const std::size_t row : {std::size_t{1}, std::size_t{2500}, std::size_t{4999}}) {
+        EXPECT_FLOAT_EQ(box(rows[row][0]).x, box(rows[0][0]).x) << row;
+        EXPECT_FLOAT_EQ(box(rows[row][1]).x, box(rows[0][1]).x) << row;
+        EXPECT_FLOAT_EQ(box(rows[row][1]).w, box(rows[0][1]).w) << row;
+        EXPECT_FLOAT_EQ(box(rows[row][0]).y, box(rows[row][1]).y) << row;
+    }
+}
+
 TEST_F(Tables, LineUpTheFirstBaselinesOfTheCellsOfARowSetOnThem)
 {
     const auto cells = add_row({"", "small", "also small"});
