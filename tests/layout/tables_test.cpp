@@ -245,6 +245,29 @@ TEST_F(Tables, RuleOffTheHeadAndLeaveSpanningCellsWhole)
     EXPECT_GT(glyphs(body[1])[0].y, glyphs(body[0])[0].y + 10);
 }
 
+TEST_F(Tables, SetCellsWithoutAlignmentsLeftAndHeaderCellsAtTheFootOfTheirRowsOthersAtTheTop)
+{
+    const auto head = add_row({"tall\nheader\ncell", "short"}, kHeaderCell);
+    const auto body = add_row({"tall\ndata\ncell", "short", "told"});
+    doc.edit(body[0]).set_align("right");
+    doc.edit(body[2]).set_valign("bottom");
+    lay_out();
+    const auto first_line = [&](NodeId cell) { return glyphs(cell).at(0).y; };
+    const auto last_line = [&](NodeId cell) { return glyphs(cell).back().y; };
+    EXPECT_NEAR(first_line(head[1]), last_line(head[0]), 1);
+    EXPECT_FLOAT_EQ(first_line(body[1]), first_line(body[0]));
+    EXPECT_NEAR(first_line(body[2]), last_line(body[0]), 1);
+    EXPECT_FLOAT_EQ(text_left(body[1]), text_left(head[1]));
+    EXPECT_GT(text_left(body[0]), text_left(head[0]));
+
+    doc.edit(doc.get(body[0]).parent).set_valign("bottom");
+    doc.edit(table).set_valign("middle");
+    lay_out();
+    EXPECT_NEAR(first_line(body[1]), last_line(body[0]), 1);
+    EXPECT_GT(first_line(head[1]), first_line(head[0]));
+    EXPECT_LT(first_line(head[1]), last_line(head[0]));
+}
+
 TEST_F(Tables, SetEachCellInTheColumnsAndRowsThatItTakes)
 {
     const auto first = add_row({"tall", "b", "c"});

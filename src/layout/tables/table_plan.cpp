@@ -104,6 +104,9 @@ CellAlign horizontal_align(const Node& table, const Node& row, const Node& cell,
 {
     const std::string_view letter =
         place.col < table.cols().size() ? table.cols().view().substr(place.col, 1) : "";
+    // Most cells of a long table are given no alignment at all.
+    if (cell.align().empty() && row.align().empty() && letter.empty())
+        return CellAlign::Left;
     const std::string align = first_known(canonical_align, {cell.align(), row.align(), letter});
     if (align == "decimal") {
         const bool is_datum = !is_header_cell(cell) && place.colspan == 1;
@@ -116,6 +119,8 @@ CellAlign horizontal_align(const Node& table, const Node& row, const Node& cell,
 
 CellVAlign vertical_align(const Node& table, const Node& row, const Node& cell)
 {
+    if (cell.valign().empty() && row.valign().empty() && table.valign().empty())
+        return is_header_cell(cell) ? CellVAlign::Bottom : CellVAlign::Top;
     const std::string align = first_known(canonical_valign, {cell.valign(), row.valign(), table.valign()});
     if (align == "middle")
         return CellVAlign::Middle;
