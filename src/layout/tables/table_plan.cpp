@@ -567,7 +567,9 @@ void apply_weights(const Document& doc, TablePlan& plan)
 {
     if (!plan.weight_row)
         return;
-    const std::span<const NodeId> cells = plan.grid.row_slots(*plan.weight_row);
+    std::vector<NodeId> cells(plan.grid.columns);
+    for (std::uint32_t col = 0; col < plan.grid.columns; ++col)
+        cells[col] = plan.grid.slot(*plan.weight_row, col);
     if (std::ranges::none_of(cells, [&](NodeId id) { return has_column_weight(doc.get(id)); }))
         return;
     const float total = sum(plan.widths);
@@ -673,11 +675,9 @@ Cell* planned_cell(const Document& doc, TablePlan& plan, NodeId id)
     if (!row)
         return nullptr;
     const std::uint32_t row_index = *row;
-    const std::span<const NodeId> slots = plan.grid.row_slots(row_index);
-    const auto col = std::ranges::find(slots, id);
-    if (col == slots.end())
+    const std::uint32_t col_index = plan.grid.column_of(row_index, id);
+    if (col_index == plan.grid.columns)
         return nullptr;
-    const auto col_index = static_cast<std::uint32_t>(col - slots.begin());
     const std::uint32_t slot = row_index * plan.grid.columns + col_index;
     const auto cell =
         std::ranges::lower_bound(plan.cells, slot, {}, [](const Cell& cell) { return cell.slot; });
