@@ -1,6 +1,7 @@
 #include "document/table_grid.h"
 
 #include <algorithm>
+#include <limits>
 #include <span>
 #include <utility>
 #include <vector>
@@ -27,31 +28,30 @@ std::uint32_t granted_span(int asked, std::uint32_t limit)
 /// by doubling as wider rows come, so that a long table is one allocation and moves only a few times.
 struct Placing {
     TableGrid grid;
+    std::vector<NodeId> slots{};
     std::size_t stride = 0;
 
-    NodeId* row_slots(std::uint32_t row) { return grid.slots.data() + row * stride; }
+    NodeId* row_slots(std::uint32_t row) { return slots.data() + row * stride; }
 
     void make_room(std::size_t columns, std::size_t max_columns)
     {
         if (columns <= stride)
             return;
         const std::size_t wider = std::min(std::max<std::size_t>(columns, 2 * stride), max_columns);
-        std::vector<NodeId> slots(grid.rows.size() * wider, kNoNode);
+        std::vector<NodeId> more(grid.rows.size() * wider, kNoNode);
         for (std::size_t row = 0; row < grid.rows.size(); ++row)
-            std::copy_n(grid.slots.begin() + row * stride, stride, slots.begin() + row * wider);
-        grid.slots = std::move(slots);
+            std::copy_n(slots.begin() + row * stride, stride, more.begin() + row * wider);
+        slots = std::move(more);
         stride = wider;
     }
 
-    /// Leaves `columns` slots to a row.
+    /// Leaves `columns` slots to a row, and hands them to the grid.
     void close_up()
     {
         for (std::size_t row = 1; row < grid.rows.size(); ++row)
-            std::copy_n(grid.slots.begin() + row * stride, grid.columns,
-                        grid.slots.begin() + row * grid.columns);
-        grid.slots.resize(grid.rows.size() * grid.columns);
-        if (grid.columns < stride)
-            grid.slots.shrink_to_fit();
+            std::copy_n(slots.begin() + row * stride, grid.columns, slots.begin() + row * grid.columns);
+        slots.resize(grid.rows.size() * grid.columns);
+        grid.slots = GridSlots(std::move(slots));
     }
 };
 
@@ -128,6 +128,60 @@ bool place_row_cells(Placing& placing, std::span<const RowCell> cells, std::uint
 }
 
 }  // namespace
+
+GridSlots::GridSlots(std::vector<NodeId> cells)
+{
+    NodeId lowest = kNoNode;
+    NodeId highest = kNoNode;
+    for (const NodeId cell : cells) {
+        if (cell == kNoNode)
+            continue;
+        lowest = lowest == kNoNode ? cell : std::min(lowest, cell);
+        highest = std::max(highest, cell);
+    }
+    base_ = lowest == kNoNode ? 0 : lowest - 1;
+    if (highest - base_ > std::numeric_limits<std::uint32_t>::max()) {
+        wide_ = std::move(cells);
+        wide_.shrink_to_fit();
+        return;
+    }
+    narrow_.resize(cells.size());
+    for (std::size_t slot = 0; slot < cells.size(); ++slot)
+        narrow_[slot] = cells[slot] == kNoNode ? 0 : static_cast<std::uint32_t>(cells[slot] - base_);
+}
+
+namespace {
+
+template <typename Slots>
+bool same_cells(const GridSlots& slots, const Slots& others)
+{
+    if (slots.size() != others.size())
+        return false;
+    for (std::size_t slot = 0; slot < slots.size(); ++slot)
+        if (slots[slot] != others[slot])
+            return false;
+    return true;
+}
+
+}  // namespace
+
+bool operator==(const GridSlots& a, const GridSlots& b)
+{
+    return same_cells(a, b);
+}
+
+bool operator==(const GridSlots& slots, const std::vector<NodeId>& cells)
+{
+    return same_cells(slots, cells);
+}
+
+std::uint32_t TableGrid::column_of(std::size_t row, NodeId cell) const
+{
+    std::uint32_t col = 0;
+    while (col < columns && slot(row, col) != cell)
+        ++col;
+    return col;
+}
 
 struct TableGridBuilder::State {
     Placing placing;

@@ -30,19 +30,42 @@ struct GridCell {
     friend bool operator==(const GridCell&, const GridCell&) = default;
 };
 
+/// The cells that cover the slots of a grid, or `kNoNode`. The cells of a table lie close together among the
+/// document's ids, so each is kept in 32 bits, above the lowest less one, where they all fit so.
+class GridSlots {
+public:
+    GridSlots() = default;
+    explicit GridSlots(std::vector<NodeId> cells);
+
+    NodeId operator[](std::size_t slot) const
+    {
+        if (!wide_.empty())
+            return wide_[slot];
+        const std::uint32_t above = narrow_[slot];
+        return above == 0 ? kNoNode : base_ + above;
+    }
+    std::size_t size() const { return wide_.empty() ? narrow_.size() : wide_.size(); }
+    bool empty() const { return size() == 0; }
+
+    friend bool operator==(const GridSlots& a, const GridSlots& b);
+    friend bool operator==(const GridSlots& slots, const std::vector<NodeId>& cells);
+
+private:
+    std::vector<std::uint32_t> narrow_;
+    std::vector<NodeId> wide_;  ///< Only where the cells' ids lie too far apart.
+    NodeId base_ = 0;
+};
+
 /// A table with its row and column spans resolved into a rectangle.
 struct TableGrid {
     std::vector<NodeId> rows;     ///< The table's row nodes, in order.
     std::vector<GridCell> cells;  ///< Row by row, from left to right.
-    /// Row after row, `columns` to each: the cell that covers a slot, or `kNoNode`.
-    std::vector<NodeId> slots;
+    GridSlots slots;              ///< Row after row, `columns` to each.
     std::uint32_t columns = 0;
 
     NodeId slot(std::size_t row, std::size_t col) const { return slots[row * columns + col]; }
-    std::span<const NodeId> row_slots(std::size_t row) const
-    {
-        return std::span(slots).subspan(row * columns, columns);
-    }
+    /// The column in which `cell` covers `row` first, or `columns` where it covers none of it.
+    std::uint32_t column_of(std::size_t row, NodeId cell) const;
 };
 
 /// Places the cells of a table. If their spans would take more than `kMaxTableSlots`, every cell gets a

@@ -131,5 +131,16 @@ TEST_F(TableGridTest, ARowAtATimeGivesTheCellsOfTheWholeGridEvenWhereItStartsAga
     EXPECT_EQ(rest.columns, whole.columns);
 }
 
+TEST(GridSlots, ReadBackTheCellsOfTheSlotsHoweverFarApartTheirIdsLie)
+{
+    const NodeId far = NodeId{1} << 40;
+    for (const Slots& cells : {Slots{}, Slots{0, 0}, Slots{7, 0, 5, 5, 0x1'0000'0004},
+                               Slots{3, 0, far, far + 9}, Slots{1, 0xffff'ffff, 0}}) {
+        const GridSlots slots(cells);
+        EXPECT_EQ(slots, cells);
+        EXPECT_EQ(slots.empty(), cells.empty());
+    }
+}
+
 }  // namespace
 }  // namespace quorvel

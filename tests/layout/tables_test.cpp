@@ -245,6 +245,70 @@ TEST_F(Tables, RuleOffTheHeadAndLeaveSpanningCellsWhole)
     EXPECT_GT(glyphs(body[1])[0].y, glyphs(body[0])[0].y + 10);
 }
 
+TEST_F(Tables, SetCellsWithoutAlignmentsLeftAndHeaderCellsAtTheFootOfTheirRowsOthersAtTheTop)
+{
+    const auto head = add_row({"tall\nheader\ncell", "short"}, kHeaderCell);
+    const auto body = add_row({"tall\ndata\ncell", "short", "told"});
+    doc.edit(body[0]).set_align("right");
+    doc.edit(body[2]).set_valign("bottom");
+    lay_out();
+    const auto first_line = [&](NodeId cell) { return glyphs(cell).at(0).y; };
+    const auto last_line = [&](NodeId cell) { return glyphs(cell).back().y; };
+    EXPECT_NEAR(first_line(head[1]), last_line(head[0]), 1);
+    EXPECT_FLOAT_EQ(first_line(body[1]), first_line(body[0]));
+    EXPECT_NEAR(first_line(body[2]), last_line(body[0]), 1);
+    EXPECT_FLOAT_EQ(text_left(body[1]), text_left(head[1]));
+    EXPECT_GT(text_left(body[0]), text_left(head[0]));
+
+    doc.edit(doc.get(body[0]).parent).set_valign("bottom");
+    doc.edit(table).set_valign("middle");
+    lay_out();
+    EXPECT_NEAR(first_line(body[1]), last_line(body[0]), 1);
+    EXPECT_GT(first_line(head[1]), first_line(head[0]));
+    EXPECT_LT(first_line(head[1]), last_line(head[0]));
+}
+
+TEST_F(Tables, SetEachCellInTheColumnsAndRowsThatItTakes)
+{
+    const auto first = add_row({"tall", "b", "c"});
+    doc.edit(first[0]).set_rowspan(2);
+    const auto second = add_row({"beside the tall one", "d"});
+    add_row({});
+    const auto fourth = add_row({"e", "across two columns"});
+    doc.edit(fourth[1]).set_colspan(2);
+    lay_out();
+    const auto column_of = [&](NodeId cell, NodeId above) {
+        EXPECT_FLOAT_EQ(box(cell).x, box(above).x);
+        EXPECT_GT(box(cell).y, box(above).y);
+    };
+    column_of(second[0], first[1]);
+    column_of(second[1], first[2]);
+    column_of(fourth[0], first[0]);
+    column_of(fourth[1], second[0]);
+    EXPECT_FLOAT_EQ(box(fourth[1]).x + box(fourth[1]).w, box(second[1]).x + box(second[1]).w);
+    EXPECT_FLOAT_EQ(bottom(first[0]), bottom(second[0]));
+    // The empty row has its least height between the second row and the fourth.
+    EXPECT_GT(box(fourth[0]).y, bottom(second[0]) + 4);
+}
+
+TEST_F(Tables, SetEveryCellInASlotOfItsOwnWhereTheirSpansWouldMakeTooManySlots)
+{
+    std::vector<std::vector<NodeId>> rows;
+    for (int row = 0; row < 5000; ++row) {
+        rows.push_back(add_row({"a", "b"}));
+        if (row % 7 == 0)
+            doc.edit(rows.back()[0]).set_rowspan(3);
+    }
+    doc.edit(rows[2500][1]).set_colspan(1000);
+    lay_out();
+    for (const std::size_t row : {std::size_t{1}, std::size_t{2500}, std::size_t{4999}}) {
+        EXPECT_FLOAT_EQ(box(rows[row][0]).x, box(rows[0][0]).x) << row;
+        EXPECT_FLOAT_EQ(box(rows[row][1]).x, box(rows[0][1]).x) << row;
+        EXPECT_FLOAT_EQ(box(rows[row][1]).w, box(rows[0][1]).w) << row;
+        EXPECT_FLOAT_EQ(box(rows[row][0]).y, box(rows[row][1]).y) << row;
+    }
+}
+
 TEST_F(Tables, LineUpTheFirstBaselinesOfTheCellsOfARowSetOnThem)
 {
     const auto cells = add_row({"", "small", "also small"});

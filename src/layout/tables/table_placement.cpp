@@ -100,7 +100,7 @@ public:
         if (first > plan_.cells.begin() || end < plan_.cells.end())
             pass_.out->partial = true;
         for (const Cell& cell : std::ranges::subrange(first, end)) {
-            if (in_band(cell.row, cell.row + cell.rowspan))
+            if (const std::size_t row = plan_.row(cell); in_band(row, row + cell.rowspan))
                 place_cell(cell);
             else
                 pass_.out->partial = true;
@@ -142,8 +142,7 @@ private:
         const std::size_t reach = plan_.rows.most_spanned - 1;
         const auto from = static_cast<std::uint32_t>(band_.first > reach ? band_.first - reach : 0);
         const auto to = static_cast<std::uint32_t>(band_.end);
-        const auto first = std::ranges::lower_bound(plan_.cells, from, {}, &Cell::row);
-        return {first, std::ranges::lower_bound(first, plan_.cells.end(), to, {}, &Cell::row)};
+        return {plan_.first_at_or_below(from), plan_.first_at_or_below(to)};
     }
 
     /// Whether any of the rows from `first` up to `end` can come into view.
@@ -153,7 +152,7 @@ private:
 
     float baseline_drop(const Cell& cell) const
     {
-        return shares_baseline(cell) ? plan_.rows.baselines[cell.row] - plan_.baseline(cell) : 0;
+        return shares_baseline(cell) ? plan_.rows.baselines[plan_.row(cell)] - plan_.baseline(cell) : 0;
     }
 
     float content_drop(const Cell& cell, float height) const
@@ -168,16 +167,18 @@ private:
     Column decimal_column(const Cell& cell, const DecimalPart& part, Column inner) const
     {
         const float room = std::max(inner.width - part.anchor - part.right_part, 0.0f);
-        const float shift = std::clamp(inner.width - plan_.decimal_right[cell.col] - part.anchor, 0.0f, room);
+        const float shift =
+            std::clamp(inner.width - plan_.decimal_right[plan_.col(cell)] - part.anchor, 0.0f, room);
         // The longest number ends on the very edge, where rounding must not wrap its last digit.
         return {inner.x + shift, inner.width - shift + kHalfPixel};
     }
 
     void place_cell(const Cell& cell)
     {
-        const Column outer{xs_[cell.col], xs_[cell.col + cell.colspan] - xs_[cell.col]};
-        const NodeId node = plan_.node(cell);
-        const LayoutBox box = box_between(node, outer, ys_[cell.row], ys_[cell.row + cell.rowspan]);
+        const GridCell place = plan_.place(cell);
+        const Column outer{xs_[place.col], xs_[place.col + place.colspan] - xs_[place.col]};
+        const NodeId node = place.node;
+        const LayoutBox box = box_between(node, outer, ys_[place.row], ys_[place.row + place.rowspan]);
         const Column inner{outer.x + plan_.pad_x, std::max(outer.width - 2 * plan_.pad_x, 1.0f)};
 
         LayoutResult& out = *pass_.out;
@@ -272,7 +273,7 @@ namespace {
 
 float height_needed(const TablePlan& plan, const Cell& cell)
 {
-    const float drop = shares_baseline(cell) ? plan.rows.baselines[cell.row] - plan.baseline(cell) : 0;
+    const float drop = shares_baseline(cell) ? plan.rows.baselines[plan.row(cell)] - plan.baseline(cell) : 0;
     return least_row_height(plan) + cell.height + drop;
 }
 
@@ -297,8 +298,7 @@ void sum_tops(TableRows& rows, std::size_t from)
 /// The cells that begin in a row, in a plan whose cells each span one row.
 std::span<const Cell> cells_of_row(const TablePlan& plan, std::uint32_t row)
 {
-    const auto first = std::ranges::lower_bound(plan.cells, row, {}, &Cell::row);
-    return {first, std::ranges::upper_bound(first, plan.cells.end(), row, {}, &Cell::row)};
+    return {plan.first_at_or_below(row), plan.first_at_or_below(row + 1)};
 }
 
 }  // namespace
@@ -310,16 +310,21 @@ void settle_rows(TablePlan& plan)
     rows.most_spanned = 1;
     for (const Cell& cell : plan.cells) {
         rows.most_spanned = std::max<std::uint32_t>(rows.most_spanned, cell.rowspan);
-        if (shares_baseline(cell))
-            rows.baselines[cell.row] = std::max(rows.baselines[cell.row], plan.baseline(cell));
+        if (shares_baseline(cell)) {
+            float& baseline = rows.baselines[plan.row(cell)];
+            baseline = std::max(baseline, plan.baseline(cell));
+        }
     }
     rows.heights.assign(plan.grid.rows.size(), least_row_height(plan));
     for (const Cell& cell : plan.cells) {
-        if (cell.rowspan == 1)
-            rows.heights[cell.row] = std::max(rows.heights[cell.row], height_needed(plan, cell));
+        if (cell.rowspan == 1) {
+            float& height = rows.heights[plan.row(cell)];
+            height = std::max(height, height_needed(plan, cell));
+        }
     }
-    for (const Cell* cell : spanning_cells(plan, &Cell::rowspan))
-        grow_to_hold(std::span(rows.heights).subspan(cell->row, cell->rowspan), height_needed(plan, *cell));
+    for (const Cell* cell : cells_spanning_rows(plan))
+        grow_to_hold(std::span(rows.heights).subspan(plan.row(*cell), cell->rowspan),
+                     height_needed(plan, *cell));
     sum_tops(rows, 0);
 }
 

@@ -35,9 +35,10 @@ constexpr std::size_t kMostBreakableListed = 4096;
 
 using Cell = TablePlan::Cell;
 
-// A plan keeps the spans of its cells in 16 bits.
-static_assert(kMaxColspan <= std::numeric_limits<std::uint16_t>::max());
+// A plan keeps a cell's column span in 10 bits and its row span in 16.
+static_assert(kMaxColspan < 1u << 10);
 static_assert(kMaxRowspan <= std::numeric_limits<std::uint16_t>::max());
+static_assert(sizeof(Cell) == 16);
 
 float sum(std::span<const float> values)
 {
@@ -83,8 +84,8 @@ std::optional<std::size_t> find_weight_row(const TablePlan& plan)
 {
     std::vector<std::uint32_t> plain_cells(plan.grid.rows.size());
     for (const Cell& cell : plan.cells) {
-        if (cell.colspan == 1 && cell.rowspan == 1 && ++plain_cells[cell.row] == plan.grid.columns)
-            return cell.row;
+        if (cell.colspan == 1 && cell.rowspan == 1 && ++plain_cells[plan.row(cell)] == plan.grid.columns)
+            return plan.row(cell);
     }
     return std::nullopt;
 }
@@ -103,6 +104,9 @@ CellAlign horizontal_align(const Node& table, const Node& row, const Node& cell,
 {
     const std::string_view letter =
         place.col < table.cols().size() ? table.cols().view().substr(place.col, 1) : "";
+    // Most cells of a long table are given no alignment at all.
+    if (cell.align().empty() && row.align().empty() && letter.empty())
+        return CellAlign::Left;
     const std::string align = first_known(canonical_align, {cell.align(), row.align(), letter});
     if (align == "decimal") {
         const bool is_datum = !is_header_cell(cell) && place.colspan == 1;
@@ -115,6 +119,8 @@ CellAlign horizontal_align(const Node& table, const Node& row, const Node& cell,
 
 CellVAlign vertical_align(const Node& table, const Node& row, const Node& cell)
 {
+    if (cell.valign().empty() && row.valign().empty() && table.valign().empty())
+        return is_header_cell(cell) ? CellVAlign::Bottom : CellVAlign::Top;
     const std::string align = first_known(canonical_valign, {cell.valign(), row.valign(), table.valign()});
     if (align == "middle")
         return CellVAlign::Middle;
@@ -190,8 +196,12 @@ std::vector<bool> read_cells(Pass& pass, const Node& table, TablePlan& plan, flo
     std::vector<bool> data;
     data.reserve(grid.most_cells());
     std::vector<NumberVotes>& votes = plan.facts.votes;
+    // Where each row's cells begin among the plan's, until the grid has all its columns and the cells can
+    // be given their first slots.
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> row_starts;
     while (!grid.done()) {
         if (!grid.place_row()) {
+            row_starts.clear();
             plan.cells.clear();
             plan.decimals.clear();
             plan.cell_baselines.clear();
@@ -204,6 +214,7 @@ std::vector<bool> read_cells(Pass& pass, const Node& table, TablePlan& plan, flo
         if (placed.empty())
             continue;
         const Node& row = doc.get(grid.rows()[placed.front().row]);
+        row_starts.emplace_back(placed.front().row, static_cast<std::uint32_t>(plan.cells.size()));
         for (const GridCell& place : placed) {
             const Node& cell = doc.get(place.node);
             const CellAlign halign = horizontal_align(table, row, cell, place);
@@ -224,19 +235,24 @@ std::vector<bool> read_cells(Pass& pass, const Node& table, TablePlan& plan, flo
                     {static_cast<std::uint32_t>(plan.cells.size()), measure.anchor, measure.right_part});
             if (!measure.unbreakable)
                 list_breakable(plan.facts, plan.cells.size());
-            plan.cells.push_back({.row = place.row,
-                                  .col = place.col,
-                                  .rowspan = static_cast<std::uint16_t>(place.rowspan),
-                                  .colspan = static_cast<std::uint16_t>(place.colspan),
-                                  .halign = halign,
-                                  .valign = valign,
-                                  .unbreakable = measure.unbreakable,
-                                  .width = measure.width,
-                                  .height = measure.height});
+            plan.cells.push_back(Cell{.slot = place.col,
+                                      .rowspan = static_cast<std::uint16_t>(place.rowspan),
+                                      .colspan = static_cast<std::uint16_t>(place.colspan),
+                                      .halign = halign,
+                                      .valign = valign,
+                                      .unbreakable = measure.unbreakable,
+                                      .width = measure.width,
+                                      .height = measure.height});
         }
         placed.clear();
     }
     plan.grid = grid.finish();
+    row_starts.emplace_back(0, static_cast<std::uint32_t>(plan.cells.size()));
+    for (std::size_t start = 0; start + 1 < row_starts.size(); ++start) {
+        const std::uint32_t row_slot = row_starts[start].first * plan.grid.columns;
+        for (std::uint32_t index = row_starts[start].second; index < row_starts[start + 1].second; ++index)
+            plan.cells[index].slot = row_slot + plan.cells[index].slot;
+    }
     votes.resize(plan.grid.columns);
     return data;
 }
@@ -246,7 +262,7 @@ void align_number_columns(TablePlan& plan, const std::vector<bool>& data)
 {
     for (std::size_t index = 0; index < plan.cells.size(); ++index) {
         Cell& cell = plan.cells[index];
-        if (data[index] && plan.facts.votes[cell.col].numeric())
+        if (data[index] && plan.facts.votes[plan.col(cell)].numeric())
             cell.halign = CellAlign::Decimal;
     }
 }
@@ -259,10 +275,10 @@ void count_width(WidthCounts& widths, float width, int by)
         widths.erase(width);
 }
 
-void count_natural_width(ColumnFacts& facts, const Cell& cell, int by)
+void count_natural_width(TablePlan& plan, const Cell& cell, int by)
 {
     if (cell.colspan == 1)
-        count_width(facts.natural_widths[cell.col], cell.width, by);
+        count_width(plan.facts.natural_widths[plan.col(cell)], cell.width, by);
 }
 
 /// The width of a cell with every word whole, once the plan knows it. A number keeps its natural width,
@@ -276,7 +292,7 @@ float narrowest_whole(const TablePlan& plan, const Cell& cell)
 void count_narrowest_width(TablePlan& plan, const Cell& cell, int by)
 {
     if (cell.colspan == 1)
-        count_width(plan.facts.narrowest_widths[cell.col], narrowest_whole(plan, cell), by);
+        count_width(plan.facts.narrowest_widths[plan.col(cell)], narrowest_whole(plan, cell), by);
 }
 
 /// Counts the natural widths of the cells, and keeps the room that each column's numbers need. A cell to be
@@ -291,7 +307,7 @@ void note_natural_widths(TablePlan& plan)
     std::vector<DecimalPart> decimals;
     auto part = plan.decimals.begin();
     for (Cell& cell : plan.cells) {
-        count_natural_width(facts, cell, 1);
+        count_natural_width(plan, cell, 1);
         if (cell.halign != CellAlign::Decimal)
             continue;
         const std::size_t index = plan.index(cell);
@@ -302,8 +318,9 @@ void note_natural_widths(TablePlan& plan)
             continue;
         }
         decimals.push_back(*part);
-        number_widths[cell.col] = std::max(number_widths[cell.col], part->anchor);
-        plan.decimal_right[cell.col] = std::max(plan.decimal_right[cell.col], part->right_part);
+        const std::uint32_t col = plan.col(cell);
+        number_widths[col] = std::max(number_widths[col], part->anchor);
+        plan.decimal_right[col] = std::max(plan.decimal_right[col], part->right_part);
     }
     for (std::size_t col = 0; col < number_widths.size(); ++col)
         number_widths[col] += plan.decimal_right[col];
@@ -343,7 +360,7 @@ std::vector<float> counted_widths(const Pass& pass, const TablePlan& plan,
     }
     for (const std::size_t index : facts.spanning) {
         const Cell& cell = plan.cells[index];
-        grow_to_hold(std::span(widths).subspan(cell.col, cell.colspan),
+        grow_to_hold(std::span(widths).subspan(plan.col(cell), cell.colspan),
                      spanning_width(cell) + 2 * plan.pad_x);
     }
     return widths;
@@ -394,7 +411,7 @@ void note_narrowest_widths(Pass& pass, TablePlan& plan, AlikeCells& alike)
         for (const std::uint32_t index : facts.breakable) {
             const Cell& cell = plan.cells[index];
             if (cell.colspan == 1)
-                count_width(facts.narrowest_widths[cell.col], cell.width, -1);
+                count_width(facts.narrowest_widths[plan.col(cell)], cell.width, -1);
             measure_narrowest(pass, plan, cell, alike);
             count_narrowest_width(plan, cell, 1);
         }
@@ -418,12 +435,15 @@ std::vector<float> widths_holding(const Pass& pass, const TablePlan& plan, Conte
     for (std::size_t col = 0; col < widths.size(); ++col)
         widths[col] = floor_width(pass, plan, plan.facts.number_widths[col]);
     for (const Cell& cell : plan.cells) {
-        if (cell.colspan == 1)
-            widths[cell.col] = std::max(widths[cell.col], content_width(cell) + 2 * plan.pad_x);
+        if (cell.colspan == 1) {
+            const std::uint32_t col = plan.col(cell);
+            widths[col] = std::max(widths[col], content_width(cell) + 2 * plan.pad_x);
+        }
     }
     for (const std::size_t index : plan.facts.spanning) {
         const Cell& cell = plan.cells[index];
-        grow_to_hold(std::span(widths).subspan(cell.col, cell.colspan), content_width(cell) + 2 * plan.pad_x);
+        grow_to_hold(std::span(widths).subspan(plan.col(cell), cell.colspan),
+                     content_width(cell) + 2 * plan.pad_x);
     }
     return widths;
 }
@@ -547,7 +567,9 @@ void apply_weights(const Document& doc, TablePlan& plan)
 {
     if (!plan.weight_row)
         return;
-    const std::span<const NodeId> cells = plan.grid.row_slots(*plan.weight_row);
+    std::vector<NodeId> cells(plan.grid.columns);
+    for (std::uint32_t col = 0; col < plan.grid.columns; ++col)
+        cells[col] = plan.grid.slot(*plan.weight_row, col);
     if (std::ranges::none_of(cells, [&](NodeId id) { return has_column_weight(doc.get(id)); }))
         return;
     const float total = sum(plan.widths);
@@ -557,7 +579,7 @@ void apply_weights(const Document& doc, TablePlan& plan)
 
 float room_in(std::span<const float> widths, const TablePlan& plan, const Cell& cell)
 {
-    return sum(widths.subspan(cell.col, cell.colspan)) - 2 * plan.pad_x;
+    return sum(widths.subspan(plan.col(cell), cell.colspan)) - 2 * plan.pad_x;
 }
 
 float room_of(const TablePlan& plan, const Cell& cell)
@@ -653,14 +675,12 @@ Cell* planned_cell(const Document& doc, TablePlan& plan, NodeId id)
     if (!row)
         return nullptr;
     const std::uint32_t row_index = *row;
-    const std::span<const NodeId> slots = plan.grid.row_slots(row_index);
-    const auto col = std::ranges::find(slots, id);
-    if (col == slots.end())
+    const std::uint32_t col_index = plan.grid.column_of(row_index, id);
+    if (col_index == plan.grid.columns)
         return nullptr;
-    const auto col_index = static_cast<std::uint32_t>(col - slots.begin());
+    const std::uint32_t slot = row_index * plan.grid.columns + col_index;
     const auto cell =
-        std::ranges::lower_bound(plan.cells, std::pair(row_index, col_index), {},
-                                 [](const Cell& cell) { return std::pair(cell.row, cell.col); });
+        std::ranges::lower_bound(plan.cells, slot, {}, [](const Cell& cell) { return cell.slot; });
     return cell != plan.cells.end() && plan.node(*cell) == id ? &*cell : nullptr;
 }
 
@@ -680,12 +700,12 @@ bool remeasure_cell(Pass& pass, const Node& table, const Document& earlier, Tabl
     const Document& doc = pass.doc;
     const GridCell place = plan.place(cell);
     const Node& node = doc.get(place.node);
-    if (!plans_alike(node, earlier.get(place.node)) || plan.facts.votes[cell.col].numeric())
+    if (!plans_alike(node, earlier.get(place.node)) || plan.facts.votes[place.col].numeric())
         return false;
-    const CellAlign align = horizontal_align(table, doc.get(plan.grid.rows[cell.row]), node, place);
+    const CellAlign align = horizontal_align(table, doc.get(plan.grid.rows[place.row]), node, place);
     if (align == CellAlign::Decimal)
         return false;
-    NumberVotes& votes = plan.facts.votes[cell.col];
+    NumberVotes& votes = plan.facts.votes[place.col];
     count_vote(votes, number_vote(earlier, place, align), -1);
     count_vote(votes, number_vote(doc, place, align), 1);
     if (votes.numeric())
@@ -693,11 +713,11 @@ bool remeasure_cell(Pass& pass, const Node& table, const Document& earlier, Tabl
     ColumnFacts& facts = plan.facts;
     if (wraps(plan, cell))
         --facts.wrapped;
-    count_natural_width(facts, cell, -1);
+    count_natural_width(plan, cell, -1);
     if (facts.narrowest_known)
         count_narrowest_width(plan, cell, -1);
     take_measure(plan, cell, measure_cell(pass, place.node, width - 2 * plan.pad_x, alike));
-    count_natural_width(facts, cell, 1);
+    count_natural_width(plan, cell, 1);
     if (facts.narrowest_known) {
         if (!cell.unbreakable)
             measure_narrowest(pass, plan, cell, alike);
@@ -755,7 +775,7 @@ bool replan_cells(Pass& pass, const Node& table, std::span<const NodeId> cells, 
         std::vector<std::uint32_t> rows;
         for (Cell* cell : edited) {
             wrap_if_needed(pass, plan, *cell, alike);
-            rows.push_back(cell->row);
+            rows.push_back(plan.row(*cell));
         }
         settle_rows(plan, rows);
         return true;
@@ -786,15 +806,22 @@ const DecimalPart* TablePlan::decimal(const Cell& cell) const
     return part != decimals.end() && part->cell == at ? &*part : nullptr;
 }
 
-std::vector<const Cell*> spanning_cells(const TablePlan& plan, std::uint16_t Cell::*span)
+std::vector<const Cell*> cells_spanning_rows(const TablePlan& plan)
 {
     std::vector<const Cell*> cells;
     for (const Cell& cell : plan.cells) {
-        if (cell.*span > 1)
+        if (cell.rowspan > 1)
             cells.push_back(&cell);
     }
-    std::ranges::stable_sort(cells, {}, [&](const Cell* cell) { return cell->*span; });
+    std::ranges::stable_sort(cells, {}, &Cell::rowspan);
     return cells;
+}
+
+std::vector<Cell>::const_iterator TablePlan::first_at_or_below(std::size_t row) const
+{
+    const std::size_t slot = row * grid.columns;
+    return std::ranges::lower_bound(cells, slot, {},
+                                    [](const Cell& cell) -> std::size_t { return cell.slot; });
 }
 
 }  // namespace quorvel::flow

@@ -74,18 +74,20 @@ struct DecimalPart {
 
 /// All that is decided about a table before it has a place.
 struct TablePlan {
-    /// What the plan keeps of each cell, which in a long table are many: the cell's node is the one that
-    /// covers its first slot in `grid`, and what only some cells have is kept beside them.
+    /// What the plan keeps of each cell, which in a long table are many: the cell's first row and column are
+    /// those of its first slot in `grid`, the node is the one that covers it, and what only some cells have
+    /// is kept beside them.
     struct Cell {
-        std::uint32_t row = 0;
-        std::uint32_t col = 0;
+        /// The first slot among the grid's, row after row: its first row times the columns, plus its first
+        /// column.
+        std::uint32_t slot = 0;
         std::uint16_t rowspan = 1;
-        std::uint16_t colspan = 1;
-        CellAlign halign = CellAlign::Left;
-        CellVAlign valign = CellVAlign::Top;
-        bool unbreakable = false;  ///< Its content has no place to break a line.
-        float width = 0;           ///< Natural, in a column as wide as the table may be.
-        float height = 0;          ///< At the final width.
+        std::uint16_t colspan : 10 = 1;
+        CellAlign halign : 2 = CellAlign::Left;
+        CellVAlign valign : 2 = CellVAlign::Top;
+        bool unbreakable : 1 = false;  ///< Its content has no place to break a line.
+        float width = 0;               ///< Natural, in a column as wide as the table may be.
+        float height = 0;              ///< At the final width.
     };
 
     std::vector<NodeId> captions{};
@@ -108,12 +110,16 @@ struct TablePlan {
     TableRows rows{};
 
     // Each of these is asked of a cell of `cells`.
-    NodeId node(const Cell& cell) const { return grid.slot(cell.row, cell.col); }
+    std::uint32_t row(const Cell& cell) const { return cell.slot / grid.columns; }
+    std::uint32_t col(const Cell& cell) const { return cell.slot % grid.columns; }
+    NodeId node(const Cell& cell) const { return grid.slots[cell.slot]; }
     std::size_t index(const Cell& cell) const { return static_cast<std::size_t>(&cell - cells.data()); }
     GridCell place(const Cell& cell) const
     {
-        return {node(cell), cell.row, cell.col, cell.rowspan, cell.colspan};
+        return {node(cell), row(cell), col(cell), cell.rowspan, cell.colspan};
     }
+    /// The first of the cells that begin in `row` or below it.
+    std::vector<Cell>::const_iterator first_at_or_below(std::size_t row) const;
     /// The decimal point of a cell aligned on it; null for any other.
     const DecimalPart* decimal(const Cell& cell) const;
     /// The first baseline of a cell at its final width, where any cell is set on its baseline.
@@ -152,8 +158,7 @@ float column_weight(const Node& cell);
 /// Enlarges neighbouring columns or rows equally, until together they have the size needed.
 void grow_to_hold(std::span<float> sizes, float needed);
 
-/// The cells that span several columns, or several rows, those that span fewest first.
-std::vector<const TablePlan::Cell*> spanning_cells(const TablePlan& plan,
-                                                   std::uint16_t TablePlan::Cell::*span);
+/// The cells that span several rows, those that span fewest first.
+std::vector<const TablePlan::Cell*> cells_spanning_rows(const TablePlan& plan);
 
 }  // namespace quorvel::flow
