@@ -34,7 +34,8 @@ public:
     /// The sum of the subtree of a node in the tree, as of the last `count`, which was of `doc`.
     Sum of(const Document& doc, NodeId id) const
     {
-        return id >= 1 && id <= counted_nodes_ && doc.has(id) ? sum_of(doc, id) : Sum{};
+        const Node* node = id <= counted_nodes_ ? node_of(doc, id) : nullptr;
+        return node ? sum_of(*node) : Sum{};
     }
 
 private:
@@ -70,7 +71,8 @@ private:
     void sum_runs(const Document& doc, const Node& node, Open& done);
     void settle(const Document& doc);
     static bool kept(const Node& node, const Sum& own);
-    Sum sum_of(const Document& doc, NodeId id) const;
+    static const Node* node_of(const Document& doc, NodeId id);
+    Sum sum_of(const Node& node) const;
     void keep(const Node& node, const Sum& sum);
 
     /// The kept sums of nodes' subtrees, by node id - 1. They hold for every node but those that changed
@@ -117,7 +119,7 @@ const typename SubtreeTally<Rule>::Sum& SubtreeTally<Rule>::count(const Document
         }
         counted_ = doc.stamp();
         root_ = doc.root;
-        total_ = sum_of(doc, doc.root);
+        total_ = sum_of(doc.get(doc.root));
     }
     return total_;
 }
@@ -148,24 +150,23 @@ void SubtreeTally<Rule>::count_afresh(const Document& doc)
         Sum sum;
     };
     std::vector<Summing> open;
-    const auto enter = [&](NodeId id) {
-        marked_[id - 1] = false;
-        const Node& node = doc.get(id);
+    const auto enter = [&](const Node& node) {
+        marked_[node.id - 1] = false;
         open.push_back({&node, 0, Rule::own(node)});
     };
-    enter(doc.root);
+    enter(doc.get(doc.root));
     while (!open.empty()) {
         Summing& top = open.back();
         const Node& node = *top.node;
         if (top.next_child < node.children.size()) {
-            const NodeId child = node.children[top.next_child++];
-            if (!doc.has(child))
+            const Node* child = node_of(doc, node.children[top.next_child++]);
+            if (!child)
                 continue;
             // A node reached again, round a loop or from a second parent, adds what it holds so far.
-            if (marked_[child - 1])
-                enter(child);
+            if (marked_[child->id - 1])
+                enter(*child);
             else
-                Rule::add(top.sum, node, sum_of(doc, child));
+                Rule::add(top.sum, node, sum_of(*child));
             continue;
         }
         if (node.children.size() > kRun) {
@@ -237,13 +238,13 @@ void SubtreeTally<Rule>::recount_marked(const Document& doc)
         if (top.next_child < (by_runs ? top.marked_slots.size() : node.children.size())) {
             const std::size_t slot = by_runs ? top.marked_slots[top.next_child] : top.next_child;
             ++top.next_child;
-            const NodeId child = node.children[slot];
-            if (!doc.has(child))
+            const Node* child = node_of(doc, node.children[slot]);
+            if (!child)
                 continue;
-            if (marked_[child - 1])
-                open.push_back(open_node(doc, child));
+            if (marked_[child->id - 1])
+                open.push_back(open_node(doc, child->id));
             else if (!by_runs)
-                Rule::add(top.sum, node, sum_of(doc, child));
+                Rule::add(top.sum, node, sum_of(*child));
             continue;
         }
         Open done = std::move(top);
@@ -332,12 +333,12 @@ void SubtreeTally<Rule>::sum_runs(const Document& doc, const Node& node, Open& d
         Sum sum{};
         const std::size_t end = std::min(node.children.size(), (run + 1) * kRun);
         for (std::size_t slot = run * kRun; slot < end; ++slot) {
-            const NodeId child = node.children[slot];
-            if (!doc.has(child))
+            const Node* child = node_of(doc, node.children[slot]);
+            if (!child)
                 continue;
             if (keep_slots)
-                slots_[child - 1] = static_cast<std::uint32_t>(slot);
-            Rule::add(sum, node, sum_of(doc, child));
+                slots_[child->id - 1] = static_cast<std::uint32_t>(slot);
+            Rule::add(sum, node, sum_of(*child));
         }
         runs.sums[run] = std::move(sum);
     };
@@ -379,14 +380,22 @@ bool SubtreeTally<Rule>::kept(const Node& node, const Sum& own)
     return false;
 }
 
+/// The node of an id in the tree, in one look-up where `has` and `get` would make one each; null for none.
+template <typename Rule>
+const Node* SubtreeTally<Rule>::node_of(const Document& doc, NodeId id)
+{
+    const Node& node = doc.get(id);
+    return id != kNoNode && node.id == id ? &node : nullptr;
+}
+
 /// The sum of a node as of the last count: kept, or else its own count, a node without a kept sum holding
 /// no other.
 template <typename Rule>
-typename SubtreeTally<Rule>::Sum SubtreeTally<Rule>::sum_of(const Document& doc, NodeId id) const
+typename SubtreeTally<Rule>::Sum SubtreeTally<Rule>::sum_of(const Node& node) const
 {
-    if (const Sum* sum = sums_.find(id - 1))
+    if (const Sum* sum = sums_.find(node.id - 1))
         return *sum;
-    return Rule::own(doc.get(id));
+    return Rule::own(node);
 }
 
 /// Keeps the new sum of a node that was counted again. A sum once kept is kept on, also when the node
