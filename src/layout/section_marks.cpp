@@ -45,7 +45,7 @@ public:
             for (const BoxRun& run : layout_.box_runs) {
                 if (run.stamp == 0 || run.first >= run.end || run.end > layout_.boxes.size())
                     continue;
-                if (const NodeId table = table_of(doc, run); table != kNoNode && outline->of(table) == 0)
+                if (const NodeId table = table_of(doc, run); table != kNoNode && outline->of(doc, table) == 0)
                     rows_of_unmarked_tables.push_back(run);
             }
             std::ranges::sort(rows_of_unmarked_tables, {}, &BoxRun::first);
@@ -158,7 +158,7 @@ private:
         if (box)
             y = box->y;
         // A box that holds no section or heading ends where it ends, whatever is inside it.
-        if (box && outline_ && outline_->of(id) == 0)
+        if (box && outline_ && outline_->of(doc_, id) == 0)
             return box->y + box->h;
         place(id, y);
         mark(node, context.sections, y);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "document/document.h"
+#include "layout/sparse_array.h"
 
 namespace quorvel {
 
@@ -18,6 +19,10 @@ namespace quorvel {
 /// sum of a child to that of its parent. The children of a node with very many are added up in runs, so
 /// `add` must give the same when the sums of a run of children are first added into an empty sum, and
 /// that into the parent's.
+///
+/// A sum is kept for each node that holds others; a node that holds none sums to its own count, which is
+/// read again where it is needed, unless the rule says, by `Rule::slow_to_recount(own)` where it has one,
+/// that such a count reads too much to be made again for every edit beside it.
 template <typename Rule>
 class SubtreeTally {
 public:
@@ -26,11 +31,11 @@ public:
     /// The sum of the whole tree.
     const Sum& count(const Document& doc);
 
-    /// The sum of the subtree of a node in the tree, as of the last `count`.
-    const Sum& of(NodeId id) const
+    /// The sum of the subtree of a node in the tree, as of the last `count`, which was of `doc`.
+    Sum of(const Document& doc, NodeId id) const
     {
-        static const Sum kNothing{};
-        return id >= 1 && id <= entries_.size() ? entries_[id - 1] : kNothing;
+        const Node* node = id <= counted_nodes_ ? node_of(doc, id) : nullptr;
+        return node ? sum_of(*node) : Sum{};
     }
 
 private:
@@ -65,10 +70,16 @@ private:
     void finish_node(const Document& doc, Open& done);
     void sum_runs(const Document& doc, const Node& node, Open& done);
     void settle(const Document& doc);
+    static bool kept(const Node& node, const Sum& own);
+    static const Node* node_of(const Document& doc, NodeId id);
+    Sum sum_of(const Node& node) const;
+    void keep(const Node& node, const Sum& sum);
 
-    /// The sum of each node's subtree, by node id - 1. It holds for every node but those that changed since
-    /// the last count, which `seen_` tells, and those in `unsettled_`.
-    std::vector<Sum> entries_;
+    /// The kept sums of nodes' subtrees, by node id - 1. They hold for every node but those that changed
+    /// since the last count, which `seen_` tells, and those in `unsettled_`.
+    SparseArray<Sum> sums_;
+    Sum total_{};
+    std::size_t counted_nodes_ = 0;  ///< The size of the node table at the last count.
     SeenStamps seen_;
     /// Nodes that had changed but were out of the tree, and so are not counted as they stand.
     std::vector<std::size_t> unsettled_;
@@ -93,11 +104,11 @@ const typename SubtreeTally<Rule>::Sum& SubtreeTally<Rule>::count(const Document
         return kNothing;
     // Stamps name contents in any document, so a tally of another document, or of an earlier state
     // that undo brought back, is told apart node by node; only a shorter table cannot be the same.
-    if (doc.nodes.size() < entries_.size())
+    if (doc.nodes.size() < counted_nodes_)
         restart();
-    if (doc.stamp() != counted_ || doc.root != root_ || doc.nodes.size() != entries_.size()) {
-        const bool first = entries_.empty();
-        entries_.resize(doc.nodes.size());
+    if (doc.stamp() != counted_ || doc.root != root_ || doc.nodes.size() != counted_nodes_) {
+        const bool first = counted_nodes_ == 0;
+        counted_nodes_ = doc.nodes.size();
         marked_.resize(doc.nodes.size());
         if (first) {
             count_afresh(doc);
@@ -108,14 +119,16 @@ const typename SubtreeTally<Rule>::Sum& SubtreeTally<Rule>::count(const Document
         }
         counted_ = doc.stamp();
         root_ = doc.root;
+        total_ = sum_of(doc.get(doc.root));
     }
-    return entries_[doc.root - 1];
+    return total_;
 }
 
 template <typename Rule>
 void SubtreeTally<Rule>::restart()
 {
-    entries_.clear();
+    sums_.clear();
+    counted_nodes_ = 0;
     seen_.clear();
     unsettled_.clear();
     runs_.clear();
@@ -137,24 +150,23 @@ void SubtreeTally<Rule>::count_afresh(const Document& doc)
         Sum sum;
     };
     std::vector<Summing> open;
-    const auto enter = [&](NodeId id) {
-        marked_[id - 1] = false;
-        const Node& node = doc.get(id);
+    const auto enter = [&](const Node& node) {
+        marked_[node.id - 1] = false;
         open.push_back({&node, 0, Rule::own(node)});
     };
-    enter(doc.root);
+    enter(doc.get(doc.root));
     while (!open.empty()) {
         Summing& top = open.back();
         const Node& node = *top.node;
         if (top.next_child < node.children.size()) {
-            const NodeId child = node.children[top.next_child++];
-            if (!doc.has(child))
+            const Node* child = node_of(doc, node.children[top.next_child++]);
+            if (!child)
                 continue;
             // A node reached again, round a loop or from a second parent, adds what it holds so far.
-            if (marked_[child - 1])
-                enter(child);
+            if (marked_[child->id - 1])
+                enter(*child);
             else
-                Rule::add(top.sum, node, entries_[child - 1]);
+                Rule::add(top.sum, node, sum_of(*child));
             continue;
         }
         if (node.children.size() > kRun) {
@@ -162,10 +174,14 @@ void SubtreeTally<Rule>::count_afresh(const Document& doc)
             sum_runs(doc, node, done);
             top.sum = std::move(done.sum);
         }
-        entries_[node.id - 1] = std::move(top.sum);
+        // Where a reader made the nodes, their ids rise in the order that they are done here but for those
+        // holding others, so most sums kept are added after the last.
+        if (kept(node, top.sum))
+            sums_.insert(node.id - 1) = top.sum;
+        Sum sum = std::move(top.sum);
         open.pop_back();
         if (!open.empty())
-            Rule::add(open.back().sum, *open.back().node, entries_[node.id - 1]);
+            Rule::add(open.back().sum, *open.back().node, sum);
     }
     for (std::size_t index = 0; index < marked_.size(); ++index) {
         if (!marked_[index])
@@ -222,13 +238,13 @@ void SubtreeTally<Rule>::recount_marked(const Document& doc)
         if (top.next_child < (by_runs ? top.marked_slots.size() : node.children.size())) {
             const std::size_t slot = by_runs ? top.marked_slots[top.next_child] : top.next_child;
             ++top.next_child;
-            const NodeId child = node.children[slot];
-            if (!doc.has(child))
+            const Node* child = node_of(doc, node.children[slot]);
+            if (!child)
                 continue;
-            if (marked_[child - 1])
-                open.push_back(open_node(doc, child));
+            if (marked_[child->id - 1])
+                open.push_back(open_node(doc, child->id));
             else if (!by_runs)
-                Rule::add(top.sum, node, entries_[child - 1]);
+                Rule::add(top.sum, node, sum_of(*child));
             continue;
         }
         Open done = std::move(top);
@@ -236,7 +252,7 @@ void SubtreeTally<Rule>::recount_marked(const Document& doc)
         finish_node(doc, done);
         // A parent summed by runs adds its children up when it is done.
         if (!open.empty() && open.back().marked_slots.empty())
-            Rule::add(open.back().sum, doc.get(open.back().id), entries_[done.id - 1]);
+            Rule::add(open.back().sum, doc.get(open.back().id), done.sum);
     }
     marked_slots_.clear();
 }
@@ -294,7 +310,7 @@ void SubtreeTally<Rule>::finish_node(const Document& doc, Open& done)
         sum_runs(doc, node, done);
     else
         runs_.erase(done.id - 1);
-    entries_[done.id - 1] = std::move(done.sum);
+    keep(node, done.sum);
 }
 
 /// Adds up again the runs that hold a marked child, or all of them when the node was summed child by
@@ -312,17 +328,17 @@ void SubtreeTally<Rule>::sum_runs(const Document& doc, const Node& node, Open& d
     }
     const bool keep_slots = !runs.ascending;
     if (keep_slots)
-        slots_.resize(std::max(slots_.size(), entries_.size()));
+        slots_.resize(std::max(slots_.size(), counted_nodes_));
     const auto sum_run = [&](std::size_t run) {
         Sum sum{};
         const std::size_t end = std::min(node.children.size(), (run + 1) * kRun);
         for (std::size_t slot = run * kRun; slot < end; ++slot) {
-            const NodeId child = node.children[slot];
-            if (!doc.has(child))
+            const Node* child = node_of(doc, node.children[slot]);
+            if (!child)
                 continue;
             if (keep_slots)
-                slots_[child - 1] = static_cast<std::uint32_t>(slot);
-            Rule::add(sum, node, entries_[child - 1]);
+                slots_[child->id - 1] = static_cast<std::uint32_t>(slot);
+            Rule::add(sum, node, sum_of(*child));
         }
         runs.sums[run] = std::move(sum);
     };
@@ -352,6 +368,45 @@ void SubtreeTally<Rule>::settle(const Document& doc)
     for (std::size_t index : marked_list_)
         marked_[index] = false;
     marked_list_.clear();
+}
+
+template <typename Rule>
+bool SubtreeTally<Rule>::kept(const Node& node, const Sum& own)
+{
+    if (!node.children.empty())
+        return true;
+    if constexpr (requires { Rule::slow_to_recount(own); })
+        return Rule::slow_to_recount(own);
+    return false;
+}
+
+/// The node of an id in the tree, in one look-up where `has` and `get` would make one each; null for none.
+template <typename Rule>
+const Node* SubtreeTally<Rule>::node_of(const Document& doc, NodeId id)
+{
+    const Node& node = doc.get(id);
+    return id != kNoNode && node.id == id ? &node : nullptr;
+}
+
+/// The sum of a node as of the last count: kept, or else its own count, a node without a kept sum holding
+/// no other.
+template <typename Rule>
+typename SubtreeTally<Rule>::Sum SubtreeTally<Rule>::sum_of(const Node& node) const
+{
+    if (const Sum* sum = sums_.find(node.id - 1))
+        return *sum;
+    return Rule::own(node);
+}
+
+/// Keeps the new sum of a node that was counted again. A sum once kept is kept on, also when the node
+/// comes to hold nothing.
+template <typename Rule>
+void SubtreeTally<Rule>::keep(const Node& node, const Sum& sum)
+{
+    if (Sum* held = sums_.find(node.id - 1))
+        *held = sum;
+    else if (kept(node, sum))
+        sums_.insert(node.id - 1) = sum;
 }
 
 }  // namespace quorvel

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "app/drawing/text_tally.h"
+#include "document/subtree_copy.h"
 #include "document/tree_walk.h"
 #include "markup/markup.h"
 
@@ -55,6 +56,89 @@ TEST(TextTally, FollowsEditsMovesUndoAndOtherDocuments)
         doc = parse_markup(other);
         EXPECT_EQ(tally.count(doc), document_stats(doc)) << other;
     }
+}
+
+/// What the tally gives for every node in the tree, against its subtree counted node by node.
+void expect_every_subtree_counted(const TextTally& tally, const Document& doc, const std::string& when)
+{
+    for (const Node& node : TreeWalk(doc, doc.root)) {
+        DocumentStats expected;
+        for (const Node& below : TreeWalk(doc, node.id))
+            TextCounting::add(expected, node, node_text_stats(below));
+        ASSERT_EQ(tally.of(doc, node.id), expected) << when << ", node " << node.id;
+    }
+}
+
+/// Cells, which hold no other node, come to hold some and lose them again.
+TEST(TextTally, FollowsLeavesThatComeToHoldOthersAndLoseThem)
+{
+    Document doc = parse_markup("|a|b|\n|-|-|\n|one|two words|\n|three|four|\n\nafter the table\n");
+    const NodeId table = first_of(doc, NodeKind::Table);
+    std::vector<NodeId> cells;
+    for (const Node& node : TreeWalk(doc, table))
+        if (node.kind == NodeKind::Cell)
+            cells.push_back(node.id);
+    ASSERT_GE(cells.size(), 6U);
+    const Document pasted = parse_markup("- one item\n- two more items\n\n# A heading\n");
+    NodeId inner = kNoNode;
+    NodeId grafted = kNoNode;
+    const std::string long_text(3 * TextCounting::kCharsCountedAgain, 'w');
+    const std::vector<std::pair<const char*, std::function<void()>>> edits = {
+        {"a cell given a block", [&] { inner = doc.create(NodeKind::Paragraph, cells[2]); }},
+        {"the block written in", [&] { doc.append_text(inner, "inside a cell"); }},
+        {"the block taken out", [&] { doc.detach(inner); }},
+        {"written while out", [&] { doc.append_text(inner, " and more"); }},
+        {"put into another cell", [&] { doc.add_child(cells[5], inner); }},
+        {"moved back",
+         [&] {
+             doc.detach(inner);
+             doc.add_child(cells[2], inner);
+         }},
+        {"a list and a heading pasted into a cell",
+         [&] {
+             for (const NodeId top : pasted.get(pasted.root).children)
+                 grafted = copy_subtree(pasted, top, doc, cells[3]);
+         }},
+        {"the heading moved out of the cell and back",
+         [&] {
+             doc.detach(grafted);
+             doc.add_child(doc.root, grafted);
+             doc.detach(grafted);
+             doc.add_child(cells[3], grafted);
+         }},
+        {"the pasted blocks cut again",
+         [&] {
+             while (!doc.get(cells[3]).children.empty())
+                 doc.detach(doc.get(cells[3]).children.back());
+         }},
+        {"a cell's text made long", [&] { doc.append_text(cells[4], long_text); }},
+        {"the long cell given a block",
+         [&] { doc.append_text(doc.create(NodeKind::Paragraph, cells[4]), "x"); }},
+        {"a new row of a long cell",
+         [&] {
+             const NodeId row = doc.create(NodeKind::Row, table);
+             doc.append_text(doc.create(NodeKind::Cell, row), long_text);
+             doc.append_text(doc.create(NodeKind::Cell, row), "short");
+         }},
+    };
+    TextTally tally;
+    EXPECT_EQ(tally.count(doc), document_stats(doc));
+    std::vector<Document> states = {doc};
+    for (const auto& [name, edit] : edits) {
+        edit();
+        ASSERT_EQ(tally.count(doc), document_stats(doc)) << name;
+        expect_every_subtree_counted(tally, doc, name);
+        states.push_back(doc);
+    }
+    // Undone step by step, and redone.
+    for (auto state = states.rbegin(); state != states.rend(); ++state) {
+        doc = *state;
+        ASSERT_EQ(tally.count(doc), document_stats(doc)) << "undone to " << states.rend() - state - 1;
+        expect_every_subtree_counted(tally, doc, "undone");
+    }
+    doc = states.back();
+    EXPECT_EQ(tally.count(doc), document_stats(doc)) << "redone";
+    expect_every_subtree_counted(tally, doc, "redone");
 }
 
 /// A table of more rows than a run of children holds, as a long table is read.
@@ -132,6 +216,25 @@ TEST(TextTally, FollowsEditsAmongVeryManyChildren)
         {"the last in a run", [&] { doc.append_text(child(doc.root, 255), " end"); }},
         {"a block taken out", [&] { doc.detach(child(doc.root, 500)); }},
         {"then the block after it", [&] { doc.append_text(child(doc.root, 500), " after"); }},
+        {"a block among them given a block of its own",
+         [&] { doc.append_text(doc.create(NodeKind::Paragraph, child(doc.root, 600)), "held words"); }},
+        {"a block moved out and back",
+         [&] {
+             const NodeId block = child(doc.root, 601);
+             doc.detach(block);
+             doc.append_text(block, " while out");
+             doc.insert_child(doc.root, 601, block);
+         }},
+        {"a block among them made long",
+         [&] {
+             doc.append_text(child(doc.root, 602), std::string(4 * TextCounting::kCharsCountedAgain, 'w'));
+         }},
+        {"then short again",
+         [&] {
+             const NodeId block = child(doc.root, 602);
+             doc.edit(block).spans.clear();
+             doc.append_text(block, "short");
+         }},
         {"an item moved to the top",
          [&] {
              const NodeId item = child(list, 5);
@@ -145,6 +248,7 @@ TEST(TextTally, FollowsEditsAmongVeryManyChildren)
     for (const auto& [name, edit] : edits) {
         edit();
         EXPECT_EQ(tally.count(doc), document_stats(doc)) << name;
+        expect_every_subtree_counted(tally, doc, name);
     }
     doc = before;
     EXPECT_EQ(tally.count(doc), document_stats(doc)) << "undone";

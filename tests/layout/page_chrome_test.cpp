@@ -52,6 +52,12 @@ TEST(PageKindTally, FollowsEditsMovesUndoAndOtherDocuments)
     doc.append_text(page.paragraph, " and more");
     EXPECT_EQ(tally.count(doc), counted_afresh(doc));
 
+    // A paragraph, which held no other node, comes to hold a region, and loses it.
+    const NodeId held = doc.create(NodeKind::Chrome, page.paragraph);
+    EXPECT_EQ(tally.count(doc), counted_afresh(doc));
+    doc.detach(held);
+    EXPECT_EQ(tally.count(doc), counted_afresh(doc));
+
     // Out of the navigation, the inner region is one of the outermost.
     const NodeId item = doc.get(page.inner).parent;
     doc.detach(page.inner);

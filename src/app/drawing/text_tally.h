@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "document/document.h"
 #include "document/outline.h"
 #include "layout/subtree_tally.h"
@@ -16,6 +18,11 @@ struct TextCounting {
         sum.blocks += child.blocks;
         sum.headings += child.headings;
     }
+    /// Counting a block reads its text: the sums of blocks of more than a few words are kept rather than
+    /// counted again each time a block beside them changes.
+    static bool slow_to_recount(const DocumentStats& own) { return own.chars > kCharsCountedAgain; }
+
+    static constexpr std::uint32_t kCharsCountedAgain = 32;
 };
 
 /// The counts of a document's text, kept between edits so that a recount reads again only the nodes that

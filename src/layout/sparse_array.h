@@ -1,0 +1,131 @@
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace quorvel {
+
+/// Values for a few of very many indices, such as one for each node of a document that holds others: a
+/// bit for each index and, for each block of 64 of them, where its values begin, so that a value costs
+/// itself and an index without one a quarter of a byte. Finding one counts bits; adding one moves at most
+/// the values of its block.
+template <typename Value>
+class SparseArray {
+public:
+    const Value* find(std::size_t index) const
+    {
+        const std::size_t block = index / kBlock;
+        if (block >= blocks_.size())
+            return nullptr;
+        const std::uint64_t bit = std::uint64_t{1} << index % kBlock;
+        const Block& held = blocks_[block];
+        return held.mask & bit ? &values_[held.first + rank(held.mask, bit)] : nullptr;
+    }
+
+    Value* find(std::size_t index)
+    {
+        return const_cast<Value*>(static_cast<const SparseArray&>(*this).find(index));
+    }
+
+    /// The value at `index`, made value-initialised where there was none.
+    Value& insert(std::size_t index)
+    {
+        const std::size_t block = index / kBlock;
+        if (block >= blocks_.size())
+            blocks_.resize(block + 1);
+        const std::uint64_t bit = std::uint64_t{1} << index % kBlock;
+        Block& held = blocks_[block];
+        // Values mostly come in rising order, as when a whole tree is first summed: each after the last.
+        if (block == last_ && held.mask >> index % kBlock == 0) {
+            held.mask |= bit;
+            return values_.emplace_back();
+        }
+        const std::size_t place = rank(held.mask, bit);
+        if (held.mask & bit)
+            return values_[held.first + place];
+        const std::size_t count = count_bits(held.mask);
+        if (count == 0)
+            held.first = static_cast<std::uint32_t>(values_.size());
+        else if (held.first + count != values_.size())
+            move_to_end(held, count);
+        held.mask |= bit;
+        last_ = block;
+        if (place == count)
+            values_.emplace_back();
+        else
+            values_.insert(values_.begin() + held.first + place, Value{});
+        if (holes_ > values_.size() / 2) {
+            close_holes();
+            return *find(index);
+        }
+        return values_[held.first + place];
+    }
+
+    /// How many values there are.
+    std::size_t size() const { return values_.size() - holes_; }
+
+    void clear()
+    {
+        blocks_.clear();
+        values_.clear();
+        holes_ = 0;
+        last_ = kNoBlock;
+    }
+
+private:
+    static constexpr std::size_t kBlock = 64;
+    static constexpr auto kNoBlock = static_cast<std::size_t>(-1);
+
+    struct Block {
+        std::uint64_t mask = 0;
+        std::uint32_t first = 0;
+    };
+
+    /// How many values of the block come before that of `bit`.
+    static std::size_t rank(std::uint64_t mask, std::uint64_t bit) { return count_bits(mask & (bit - 1)); }
+
+    /// Where the processor is not known to count bits itself, this is quicker than the library's call.
+    static std::size_t count_bits(std::uint64_t bits)
+    {
+        bits -= bits >> 1 & 0x5555555555555555;
+        bits = (bits & 0x3333333333333333) + (bits >> 2 & 0x3333333333333333);
+        bits = (bits + (bits >> 4)) & 0x0F0F0F0F0F0F0F0F;
+        return static_cast<std::size_t>(bits * 0x0101010101010101 >> 56);
+    }
+
+    /// A block that gains a value but is not the last is moved to the end, leaving a hole.
+    void move_to_end(Block& block, std::size_t count)
+    {
+        const std::size_t from = block.first;
+        block.first = static_cast<std::uint32_t>(values_.size());
+        values_.resize(values_.size() + count);
+        std::move(values_.begin() + from, values_.begin() + from + count, values_.begin() + block.first);
+        holes_ += count;
+    }
+
+    void close_holes()
+    {
+        std::vector<Value> values;
+        values.reserve(size());
+        last_ = kNoBlock;
+        for (Block& block : blocks_) {
+            const std::size_t count = count_bits(block.mask);
+            if (count != 0)
+                last_ = static_cast<std::size_t>(&block - blocks_.data());
+            const auto from = values_.begin() + block.first;
+            block.first = static_cast<std::uint32_t>(values.size());
+            values.insert(values.end(), std::make_move_iterator(from), std::make_move_iterator(from + count));
+        }
+        values_ = std::move(values);
+        holes_ = 0;
+    }
+
+    std::vector<Block> blocks_;
+    std::vector<Value> values_;
+    std::size_t holes_ = 0;        ///< Values left behind by blocks that moved.
+    std::size_t last_ = kNoBlock;  ///< The block whose values end the list.
+};
+
+}  // namespace quorvel

@@ -1,0 +1,70 @@
+#include <algorithm>
+#include <cstddef>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "layout/sparse_array.h"
+
+namespace quorvel {
+namespace {
+
+void expect_same(const SparseArray<int>& values, const std::map<std::size_t, int>& expected, std::size_t end,
+                 const std::string& order)
+{
+    ASSERT_EQ(values.size(), expected.size()) << order;
+    for (std::size_t index = 0; index < end; ++index) {
+        const int* value = values.find(index);
+        const auto held = expected.find(index);
+        if (held == expected.end())
+            EXPECT_EQ(value, nullptr) << order << ", index " << index;
+        else if (value == nullptr)
+            ADD_FAILURE() << order << ", no value at " << index;
+        else
+            EXPECT_EQ(*value, held->second) << order << ", index " << index;
+    }
+}
+
+TEST(SparseArray, HoldsWhatWasPutAtEachIndexInAnyOrder)
+{
+    constexpr std::size_t kEnd = 2000;
+    std::vector<std::size_t> rising;
+    for (std::size_t index = 3; index < kEnd; index += index % 7 == 0 ? 1 : 5)
+        rising.push_back(index);
+    std::vector<std::size_t> falling(rising.rbegin(), rising.rend());
+    std::vector<std::size_t> shuffled = rising;
+    std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(29));
+    // Parents after their children, as when a tree is summed: the blocks that move leave holes behind.
+    std::vector<std::size_t> nested;
+    for (std::size_t parent = 0; parent < kEnd; parent += 40) {
+        for (std::size_t child = parent + 1; child < parent + 40; child += 3)
+            nested.push_back(child);
+        nested.push_back(parent);
+    }
+    const std::vector<std::pair<std::string, std::vector<std::size_t>>> orders = {
+        {"rising", rising}, {"falling", falling}, {"shuffled", shuffled}, {"nested", nested}};
+    for (const auto& [order, indices] : orders) {
+        SparseArray<int> values;
+        std::map<std::size_t, int> expected;
+        for (const std::size_t index : indices) {
+            EXPECT_EQ(values.insert(index), 0) << order;
+            values.insert(index) = static_cast<int>(index) * 3 + 1;
+            expected[index] = static_cast<int>(index) * 3 + 1;
+        }
+        expect_same(values, expected, kEnd + 70, order);
+        // Written again, also through `find`, the values stay where they are.
+        for (const std::size_t index : indices)
+            *values.find(index) += 1;
+        for (auto& [index, value] : expected)
+            ++value;
+        expect_same(values, expected, kEnd + 70, order + ", written again");
+        values.clear();
+        expect_same(values, {}, kEnd + 70, order + ", cleared");
+    }
+}
+
+}  // namespace
+}  // namespace quorvel
