@@ -1,4 +1,5 @@
 #include <string>
+#include <utility>
 #include <tuple>
 #include <vector>
 
@@ -14,7 +15,7 @@ auto glyph_fields(const LayoutResult& layout, const PositionedGlyph& glyph)
 {
     const std::string link = glyph.link != 0 ? layout.links.at(glyph.link - 1) : "";
     return std::tuple(glyph.code_point, glyph.x, glyph.y, glyph.advance, glyph.node, glyph.span, glyph.offset,
-                      link, glyph.kind, glyph.marks, glyph.role, glyph.line_end, glyph.color.r, glyph.color.g,
+                      glyph.link, link, glyph.kind, glyph.marks, glyph.role, glyph.line_end, glyph.color.r, glyph.color.g,
                       glyph.color.b, glyph.color.a);
 }
 
@@ -59,7 +60,7 @@ protected:
 
     void step() override
     {
-        switch (pick(10)) {
+        switch (pick(11)) {
         case 0:
         case 1:
         case 2: {
@@ -92,6 +93,19 @@ protected:
             engine.settings.line_spacing = pick(2) == 0 ? 1.3f : 1.5f;
             break;
         case 8: canvas.fonts().set_sizes(pick(2) == 0 ? 16 : 17, font(FontRole::heading).size()); break;
+        case 9: {
+            // A bare address that stops being one, or becomes one again, takes a link from the paragraphs
+            // after it or gives them one, most often while they stay where they were.
+            before_edit();
+            Node& node = doc.edit(random_text_node());
+            for (InlineSpan& span : node.spans)
+                for (const auto& [from, to] : {std::pair{"https://", "hxxps://"}, std::pair{"hxxps://", "https://"}})
+                    if (const std::size_t at = span.text.find(from); at != std::string::npos) {
+                        span.text.replace(at, 8, to);
+                        return;
+                    }
+            break;
+        }
         default: top = std::array{0.0f, 37.5f, 400.0f, 1210.0f, 3000.0f}[pick(5)]; break;
         }
     }
