@@ -113,6 +113,7 @@ protected:
     void check(int number) override
     {
         request.viewport = {top, top + 500, 100};
+        request.earlier = &last;
         HeightHints fresh_hints = hints;
         const LayoutResult kept = engine.layout(doc, request);
 
@@ -121,6 +122,7 @@ protected:
         fresh.set_style(&style);
         LayoutRequest fresh_request = request;
         fresh_request.height_hints = &fresh_hints;
+        fresh_request.earlier = nullptr;
         const LayoutResult expected = fresh.layout(doc, fresh_request);
 
         ASSERT_EQ(kept.height, expected.height) << "step " << number;
@@ -133,7 +135,15 @@ protected:
         for (std::size_t i = 0; i < kept.line_starts.size(); ++i)
             ASSERT_EQ(start_fields(kept.line_starts[i]), start_fields(expected.line_starts[i]))
                 << "step " << number << ", line start " << i;
+        // The index is taken over from the layout before where their glyphs are the same.
+        ASSERT_EQ(kept.lines, expected.lines) << "step " << number;
+        ASSERT_EQ(kept.node_runs, expected.node_runs) << "step " << number;
+        ASSERT_EQ(kept.link_runs, expected.link_runs) << "step " << number;
+        ASSERT_EQ(kept.glyph_order, expected.glyph_order) << "step " << number;
+        last = kept;
     }
+
+    LayoutResult last;
 };
 
 TEST_F(KeptParagraphs, LayOutWhatANewEngineDoesAfterEveryChange)
