@@ -2,11 +2,16 @@
 #include <string>
 #include <utility>
 
+#include <gmock/gmock.h>
+
 #include "app/app_fixture.h"
 #include "app/drawing/pane_drawing.h"
+#include "app/history/visit_recording.h"
+#include "app/navigation/link_resolution.h"
 #include "app/shell/document_buffers.h"
 #include "app/views/view_slots.h"
 #include "document/text_queries.h"
+#include "hypertext/page_address.h"
 
 namespace quorvel::app {
 namespace {
@@ -27,6 +32,11 @@ protected:
     Caret in_text(int index, std::uint32_t offset)
     {
         return {text_nodes(buffer().doc, buffer().doc.root)[static_cast<std::size_t>(index)], 0, offset};
+    }
+
+    void visit_the_link()
+    {
+        note_visited_address(app(), page_address(resolve_link(app(), kMainView, "other.md").address));
     }
 
     Caret at_end()
@@ -65,6 +75,19 @@ TEST_F(PaneBands, ShowAfterAnEditWhatAWholePaintingShows)
         {"a selection",
          [this] {
              pane().sel = {in_text(1, 3), in_text(1, 40)};
+         }},
+        {"a link visited",
+         [this] {
+             visit_the_link();
+             run_frames();
+             EXPECT_THAT(pane().visited_links.glyphs, testing::Contains(1));
+         }},
+        {"typing after a visited link",
+         [this] {
+             visit_the_link();
+             run_frames();
+             pane().sel = selection_at(in_text(1, 10));
+             type("xyz");
          }},
         {"a selection that shrinks",
          [this] {

@@ -5,6 +5,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
 #include <limits>
 
 #include "layout/glyph_index.h"
@@ -99,35 +100,6 @@ std::uint64_t pair(int low, int high)
     return pair(static_cast<std::uint32_t>(low), static_cast<std::uint32_t>(high));
 }
 
-/// The glyphs of one baseline, as they follow one another in the layout.
-class LineItem {
-public:
-    LineItem() = default;
-    explicit LineItem(float baseline) : baseline_(baseline), open_(true) {}
-
-    bool on(float baseline) const { return open_ && baseline == baseline_; }
-
-    void reach(float top, float bottom)
-    {
-        top_ = std::min(top_, top);
-        bottom_ = std::max(bottom_, bottom);
-    }
-
-    void mark(Printer& printer) const
-    {
-        if (open_)
-            printer.mark(top_, bottom_, hash.value());
-    }
-
-    ItemHash hash;
-
-private:
-    float baseline_ = 0;
-    float top_ = std::numeric_limits<float>::max();
-    float bottom_ = std::numeric_limits<float>::lowest();
-    bool open_ = false;
-};
-
 /// How far a line of a role's glyphs reaches above and below its baseline, beside the ink of each glyph.
 struct RoleReach {
     const Font* font = nullptr;
@@ -159,10 +131,109 @@ bool shows(const BandPrint& print, float top, float bottom)
     return bottom >= print.scroll - kBleed && top <= print.scroll + static_cast<float>(print.h) + kBleed;
 }
 
+/// The glyphs of one baseline, as they follow one another in the layout, folded into one hash over all the
+/// rows that any of them reaches.
+BandPrint::Line print_line(const LayoutResult& layout, const RoleReaches& reaches,
+                           const Highlights& highlights, GlyphRun line)
+{
+    BandPrint::Line printed{.first = line.first,
+                            .end = line.end,
+                            .top = std::numeric_limits<float>::max(),
+                            .bottom = std::numeric_limits<float>::lowest()};
+    ItemHash hash;
+    for (std::uint32_t number = line.first; number < line.end; ++number) {
+        const PositionedGlyph& glyph = layout.glyphs[number];
+        const RoleReach& reach = reaches[std::min(static_cast<std::size_t>(glyph.role), kFontRoleCount)];
+        const Glyph& cached = reach.font->glyph(glyph.code_point);
+        const bool visited = number < highlights.visited.size() && highlights.visited[number] != 0;
+        printed.visited = printed.visited || visited;
+        // Code points take 21 bits, roles and kinds 4 each.
+        const std::uint64_t look =
+            std::uint64_t{glyph.code_point} | std::uint64_t{static_cast<unsigned>(glyph.role)} << 21 |
+            std::uint64_t{static_cast<unsigned>(glyph.kind)} << 25 | std::uint64_t{glyph.line_end} << 29 |
+            std::uint64_t{visited} << 30 | std::uint64_t{glyph.marks} << 32;
+        hash.add(look)
+            .add(pair(glyph.x, glyph.y))
+            .add(pair(glyph.advance, glyph.color))
+            .add(std::uint64_t{glyph.node} | std::uint64_t{glyph.link} << 32)
+            .add(pair(cached.top, cached.h));
+        const int above = std::max(reach.above, cached.top);
+        const int below = std::max(reach.below, cached.h - cached.top);
+        printed.top = std::min(printed.top, glyph.y - static_cast<float>(above));
+        printed.bottom = std::max(printed.bottom, glyph.y + static_cast<float>(below));
+    }
+    printed.hash = hash.value();
+    return printed;
+}
+
+/// The lines of glyphs whose baselines lie in a band, in the order of their glyphs.
+std::vector<GlyphRun> lines_in_band(const LayoutResult& layout, Band band)
+{
+    const auto baseline = [&](const GlyphRun& line) { return layout.glyphs[line.first].y; };
+    const std::size_t lined = layout.lines.empty() ? 0 : layout.lines.back().end;
+    if (lined == layout.glyphs.size() && layout.glyph_order.empty()) {
+        const auto first = std::ranges::lower_bound(layout.lines, band.top, {}, baseline);
+        return {first, std::ranges::upper_bound(first, layout.lines.end(), band.bottom, {}, baseline)};
+    }
+    std::vector<GlyphRun> lines;
+    if (lined == layout.glyphs.size() && layout.glyph_order.size() == layout.glyphs.size()) {
+        std::ranges::copy_if(layout.lines, std::back_inserter(lines),
+                             [&](const GlyphRun& line) { return band.holds(baseline(line)); });
+        return lines;
+    }
+    for (const std::uint32_t number : glyphs_in_band(layout, band)) {
+        const PositionedGlyph& glyph = layout.glyphs[number];
+        if (!lines.empty() && lines.back().end == number && layout.glyphs[lines.back().first].y == glyph.y)
+            ++lines.back().end;
+        else
+            lines.push_back({glyph.node, number, number + 1});
+    }
+    return lines;
+}
+
+/// The glyphs that a layout has from the one that an earlier print was made of, in the same fonts: all of
+/// them when that is the layout itself.
+std::optional<GlyphKinship> kinship_with(const BandPrint& earlier, const BandPrint& print,
+                                         const LayoutResult& layout)
+{
+    if (earlier.layout == 0 || earlier.fonts != print.fonts || earlier.font_loads != print.font_loads ||
+        earlier.font_sizes != print.font_sizes)
+        return std::nullopt;
+    if (earlier.layout == layout.generation)
+        return GlyphKinship{.earlier = layout.generation,
+                            .head = static_cast<std::uint32_t>(layout.glyphs.size())};
+    if (earlier.layout == layout.kinship.earlier)
+        return layout.kinship;
+    return std::nullopt;
+}
+
+/// The line as a kin print folded it, where it is of the same glyphs and neither shows a visited link.
+const BandPrint::Line* printed_before(const BandPrint& earlier, const GlyphKinship& kinship,
+                                      const LayoutResult& layout, const Highlights& highlights, GlyphRun line)
+{
+    const auto count = static_cast<std::uint32_t>(layout.glyphs.size());
+    std::uint32_t first = line.first;
+    if (line.end > kinship.head) {
+        if (line.first < count - kinship.tail)
+            return nullptr;
+        first = line.first - count + static_cast<std::uint32_t>(earlier.glyphs);
+    }
+    const std::size_t visited_end = std::min<std::size_t>(line.end, highlights.visited.size());
+    for (std::size_t number = line.first; number < visited_end; ++number)
+        if (highlights.visited[number] != 0)
+            return nullptr;
+    const auto found = std::ranges::lower_bound(earlier.lines, first, {}, &BandPrint::Line::first);
+    if (found == earlier.lines.end() || found->first != first ||
+        found->end - found->first != line.end - line.first || found->visited)
+        return nullptr;
+    return &*found;
+}
+
 }  // namespace
 
 std::optional<BandPrint> band_print(const LayoutResult& layout, const DocStyle& style,
-                                    const Highlights& highlights, int w, int h, float scroll)
+                                    const Highlights& highlights, int w, int h, float scroll,
+                                    const BandPrint* earlier)
 {
     // A tiled picture's pixels, like those of any other, depend on its load too.
     if (!layout.fonts || !layout.styles.empty() || !style.image.empty() || !style.margin_image.empty() ||
@@ -174,7 +245,10 @@ std::optional<BandPrint> band_print(const LayoutResult& layout, const DocStyle& 
                     .page_left = layout.page_left,
                     .page_width = layout.page_width,
                     .fonts = layout.fonts,
-                    .look = look_of(style)};
+                    .font_loads = layout.fonts->loads(),
+                    .look = look_of(style),
+                    .layout = layout.generation,
+                    .glyphs = layout.glyphs.size()};
     for (const PositionedImage& picture : layout.images)
         if (shows(print, picture.y, picture.y + picture.h))
             return std::nullopt;
@@ -224,38 +298,25 @@ std::optional<BandPrint> band_print(const LayoutResult& layout, const DocStyle& 
     const Band band{scroll - overhang, scroll + static_cast<float>(h) + overhang};
     // The glyphs of a line are one item over all the rows that any of them reaches, which spares marking
     // the same bands for each of them; a change to any glyph changes the whole line's bands.
-    LineItem line;
-    for (const std::uint32_t number : glyphs_in_band(layout, band)) {
-        const PositionedGlyph& glyph = layout.glyphs[number];
-        const RoleReach& reach = reaches[std::min(static_cast<std::size_t>(glyph.role), kFontRoleCount)];
-        const Glyph& cached = reach.font->glyph(glyph.code_point);
-        const bool visited = number < highlights.visited.size() && highlights.visited[number] != 0;
-        if (!line.on(glyph.y)) {
-            line.mark(printer);
-            line = LineItem(glyph.y);
-        }
-        // Code points take 21 bits, roles and kinds 4 each.
-        const std::uint64_t look =
-            std::uint64_t{glyph.code_point} | std::uint64_t{static_cast<unsigned>(glyph.role)} << 21 |
-            std::uint64_t{static_cast<unsigned>(glyph.kind)} << 25 | std::uint64_t{glyph.line_end} << 29 |
-            std::uint64_t{visited} << 30 | std::uint64_t{glyph.marks} << 32;
-        line.hash.add(look)
-            .add(pair(glyph.x, glyph.y))
-            .add(pair(glyph.advance, glyph.color))
-            .add(std::uint64_t{glyph.node} | std::uint64_t{glyph.link} << 32)
-            .add(pair(cached.top, cached.h));
-        const int above = std::max(reach.above, cached.top);
-        const int below = std::max(reach.below, cached.h - cached.top);
-        line.reach(glyph.y - static_cast<float>(above), glyph.y + static_cast<float>(below));
+    const std::optional<GlyphKinship> kinship =
+        earlier ? kinship_with(*earlier, print, layout) : std::nullopt;
+    for (const GlyphRun& line : lines_in_band(layout, band)) {
+        const BandPrint::Line* before =
+            kinship ? printed_before(*earlier, *kinship, layout, highlights, line) : nullptr;
+        BandPrint::Line printed = before ? *before : print_line(layout, reaches, highlights, line);
+        printed.first = line.first;
+        printed.end = line.end;
+        printer.mark(printed.top, printed.bottom, printed.hash);
+        print.lines.push_back(printed);
     }
-    line.mark(printer);
     return print;
 }
 
 std::optional<std::vector<Rect>> changed_rows(const BandPrint& was, const BandPrint& now)
 {
     if (was.w != now.w || was.h != now.h || was.scroll != now.scroll || was.page_left != now.page_left ||
-        was.page_width != now.page_width || was.fonts != now.fonts || was.font_sizes != now.font_sizes ||
+        was.page_width != now.page_width || was.fonts != now.fonts || was.font_loads != now.font_loads ||
+        was.font_sizes != now.font_sizes ||
         was.bands.size() != now.bands.size() || !(was.look == now.look))
         return std::nullopt;
     std::vector<Rect> rows;

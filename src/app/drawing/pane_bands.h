@@ -20,23 +20,40 @@ namespace quorvel::app {
 /// What a picture of a document shows, told row band by row band, so that a change can be painted
 /// again only where it shows.
 struct BandPrint {
+    /// A line of glyphs as it was folded into the bands: its glyph numbers, the document rows it reaches,
+    /// and its hash.
+    struct Line {
+        std::uint32_t first = 0;
+        std::uint32_t end = 0;
+        float top = 0;
+        float bottom = 0;
+        std::uint64_t hash = 0;
+        bool visited = false;  ///< Some glyph of it is of a visited link.
+    };
+
     int w = 0;
     int h = 0;
     float scroll = 0;
     float page_left = 0;
     float page_width = 0;
     const FontSet* fonts = nullptr;
+    std::uint64_t font_loads = 0;
     std::vector<int> font_sizes;
     StyleLook look;
     std::vector<std::uint64_t> bands;  ///< One for each `kPrintBand` rows, from the top.
+    std::uint64_t layout = 0;          ///< The generation of the layout printed.
+    std::size_t glyphs = 0;            ///< How many glyphs it has.
+    std::vector<Line> lines;           ///< In the order of their glyphs.
 };
 
 inline constexpr int kPrintBand = 8;
 
 /// Nothing when the drawing can't be told apart band by band: where pictures and formulas are shown, whose
-/// pixels depend on more than the layout, and where style variants are in force.
+/// pixels depend on more than the layout, and where style variants are in force. The lines whose glyphs the
+/// layout has from the one that `earlier` printed, as its kinship says, are taken from that print.
 std::optional<BandPrint> band_print(const LayoutResult& layout, const DocStyle& style,
-                                    const Highlights& highlights, int w, int h, float scroll);
+                                    const Highlights& highlights, int w, int h, float scroll,
+                                    const BandPrint* earlier = nullptr);
 
 /// The runs of whole rows whose drawing differs between two prints of one picture; nothing when it must be
 /// painted again whole.
