@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <iterator>
 #include <limits>
+#include <span>
 
 #include "layout/glyph_index.h"
 #include "layout/layout_result.h"
@@ -20,6 +21,9 @@ constexpr int kBleed = 4;
 
 /// Baselines this many heading lines outside the picture may still reach into it, as the renderer has it.
 constexpr float kOverhangLines = 4;
+
+/// How far beside its glyphs the patch behind inline code reaches, with a glyph's raster between pixels.
+constexpr float kCodeReach = 4;
 
 /// How far below the baseline an underline is drawn, and its thickness.
 constexpr int kUnderlineReach = 3;
@@ -55,29 +59,54 @@ public:
     /// Folds an item into every band that the document rows from `top` to `bottom` reach.
     void mark(float top, float bottom, std::uint64_t item)
     {
-        const int first = static_cast<int>(std::floor(top - print_.scroll)) - kBleed;
-        const int last = static_cast<int>(std::ceil(bottom - print_.scroll)) + kBleed;
-        const int bands = static_cast<int>(print_.bands.size());
-        const int from = std::max(0, first / kPrintBand - (first < 0 ? 1 : 0));
-        const int to = std::min(bands - 1, last / kPrintBand);
-        for (int band = from; band <= to; ++band)
-            print_.bands[static_cast<std::size_t>(band)] =
-                ItemHash{}.add(print_.bands[static_cast<std::size_t>(band)]).add(item).value();
+        const auto [from, to] = bands_of(top, bottom);
+        for (int band = from; band <= to; ++band) {
+            const auto at = static_cast<std::size_t>(band);
+            print_.bands[at] = ItemHash{}.add(print_.bands[at]).add(item).value();
+        }
     }
 
+    /// Notes a part of what was marked, with the columns from `left` to `right` that its drawing reaches.
+    void note(float top, float bottom, std::uint64_t item, float left, float right)
+    {
+        const auto [from, to] = bands_of(top, bottom);
+        if (from <= to)
+            print_.marks.push_back({item, static_cast<int>(std::floor(left)) - kBleed,
+                                    static_cast<int>(std::ceil(right)) + kBleed, from, to});
+    }
+
+    void mark_and_note(float top, float bottom, std::uint64_t item, float left, float right)
+    {
+        mark(top, bottom, item);
+        note(top, bottom, item, left, right);
+    }
+
+    /// Boxes whose width counts, or which reach across the whole picture.
     template <typename Box>
-    void boxes(const std::vector<Box>& list, std::uint64_t kind)
+    void boxes(const std::vector<Box>& list, std::uint64_t kind, bool whole_width = false)
     {
         for (const Box& box : list) {
             ItemHash hash;
             hash.add(kind).add(std::uint64_t{box.node}).add(box.x).add(box.y).add(box.w).add(box.h);
             if constexpr (requires { box.role; })
                 hash.add(std::uint64_t{static_cast<unsigned>(box.role)});
-            mark(box.y, box.y + box.h, hash.value());
+            if (whole_width)
+                mark_and_note(box.y, box.y + box.h, hash.value(), 0, static_cast<float>(print_.w));
+            else
+                mark_and_note(box.y, box.y + box.h, hash.value(), box.x, box.x + box.w);
         }
     }
 
 private:
+    /// The bands that the document rows from `top` to `bottom` reach; none when `to` is below `from`.
+    std::pair<int, int> bands_of(float top, float bottom) const
+    {
+        const int first = static_cast<int>(std::floor(top - print_.scroll)) - kBleed;
+        const int last = static_cast<int>(std::ceil(bottom - print_.scroll)) + kBleed;
+        const int bands = static_cast<int>(print_.bands.size());
+        return {std::max(0, first / kPrintBand - (first < 0 ? 1 : 0)), std::min(bands - 1, last / kPrintBand)};
+    }
+
     BandPrint& print_;
 };
 
@@ -131,38 +160,81 @@ bool shows(const BandPrint& print, float top, float bottom)
     return bottom >= print.scroll - kBleed && top <= print.scroll + static_cast<float>(print.h) + kBleed;
 }
 
-/// The glyphs of one baseline, as they follow one another in the layout, folded into one hash over all the
-/// rows that any of them reaches.
+/// Glyphs of a line are hashed in pieces of this many, so that a change to some tells the columns it reaches.
+constexpr std::uint32_t kPieceGlyphs = 8;
+
+/// The glyph after one, where a line under or through it, or the patch behind inline code, may run on to it.
+const PositionedGlyph* joined_next(const LayoutResult& layout, std::uint32_t number)
+{
+    if (number + 1 >= layout.glyphs.size())
+        return nullptr;
+    const PositionedGlyph& next = layout.glyphs[number + 1];
+    return std::abs(next.y - layout.glyphs[number].y) < 1 ? &next : nullptr;
+}
+
+/// How far right of its own place a glyph may draw: its ink, the patch behind inline code, and a line under
+/// or through it that runs on to the next glyph.
+float reach_right(const LayoutResult& layout, std::uint32_t number, const Glyph& cached)
+{
+    const PositionedGlyph& glyph = layout.glyphs[number];
+    float right = glyph.x + std::max({glyph.advance, cached.advance_px(), static_cast<float>(cached.texture_w),
+                                      static_cast<float>(cached.w + 1)});
+    if (const PositionedGlyph* next = joined_next(layout, number))
+        right = std::max(right, next->x);
+    return right + kCodeReach;
+}
+
+/// The glyphs of one baseline, as they follow one another in the layout, folded into hashes of pieces of a
+/// few glyphs, each over all the rows that any glyph of the line reaches and the columns of its own.
 BandPrint::Line print_line(const LayoutResult& layout, const RoleReaches& reaches,
-                           const Highlights& highlights, GlyphRun line)
+                           const Highlights& highlights, GlyphRun line, std::vector<BandPrint::Piece>& pieces)
 {
     BandPrint::Line printed{.first = line.first,
                             .end = line.end,
                             .top = std::numeric_limits<float>::max(),
-                            .bottom = std::numeric_limits<float>::lowest()};
-    ItemHash hash;
+                            .bottom = std::numeric_limits<float>::lowest(),
+                            .pieces_first = static_cast<std::uint32_t>(pieces.size())};
     for (std::uint32_t number = line.first; number < line.end; ++number) {
         const PositionedGlyph& glyph = layout.glyphs[number];
         const RoleReach& reach = reaches[std::min(static_cast<std::size_t>(glyph.role), kFontRoleCount)];
         const Glyph& cached = reach.font->glyph(glyph.code_point);
         const bool visited = number < highlights.visited.size() && highlights.visited[number] != 0;
         printed.visited = printed.visited || visited;
+        if ((number - line.first) % kPieceGlyphs == 0)
+            pieces.push_back({.left = std::numeric_limits<float>::max(),
+                              .right = std::numeric_limits<float>::lowest()});
+        BandPrint::Piece& piece = pieces.back();
         // Code points take 21 bits, roles and kinds 4 each.
         const std::uint64_t look =
             std::uint64_t{glyph.code_point} | std::uint64_t{static_cast<unsigned>(glyph.role)} << 21 |
             std::uint64_t{static_cast<unsigned>(glyph.kind)} << 25 | std::uint64_t{glyph.line_end} << 29 |
             std::uint64_t{visited} << 30 | std::uint64_t{glyph.marks} << 32;
-        hash.add(look)
-            .add(pair(glyph.x, glyph.y))
-            .add(pair(glyph.advance, glyph.color))
-            .add(std::uint64_t{glyph.node} | std::uint64_t{glyph.link} << 32)
-            .add(pair(cached.top, cached.h));
+        piece.hash = ItemHash{}
+                         .add(piece.hash)
+                         .add(look)
+                         .add(pair(glyph.x, glyph.y))
+                         .add(pair(glyph.advance, glyph.color))
+                         .add(std::uint64_t{glyph.node} | std::uint64_t{glyph.link} << 32)
+                         .add(pair(cached.top, cached.h))
+                         .value();
+        // What the last glyph of a piece draws depends on the glyph after it, which may be another piece's.
+        const PositionedGlyph* next = joined_next(layout, number);
+        if (next && ((number + 1 - line.first) % kPieceGlyphs == 0 || number + 1 == line.end))
+            piece.hash = ItemHash{}
+                             .add(piece.hash)
+                             .add(pair(next->x, next->y))
+                             .add(std::uint64_t{next->node} | std::uint64_t{static_cast<unsigned>(next->kind)} << 32 |
+                                  std::uint64_t{next->marks} << 40)
+                             .value();
+        piece.left = std::min(piece.left, glyph.x - kCodeReach);
+        piece.right = std::max(piece.right, reach_right(layout, number, cached));
         const int above = std::max(reach.above, cached.top);
         const int below = std::max(reach.below, cached.h - cached.top);
         printed.top = std::min(printed.top, glyph.y - static_cast<float>(above));
         printed.bottom = std::max(printed.bottom, glyph.y + static_cast<float>(below));
     }
-    printed.hash = hash.value();
+    printed.pieces_end = static_cast<std::uint32_t>(pieces.size());
+    printed.joined = joined_next(layout, line.end - 1) != nullptr;
     return printed;
 }
 
@@ -218,13 +290,16 @@ const BandPrint::Line* printed_before(const BandPrint& earlier, const GlyphKinsh
             return nullptr;
         first = line.first - count + static_cast<std::uint32_t>(earlier.glyphs);
     }
+    // The last glyph's drawing may depend on a glyph of the next line, for which nothing vouches.
+    if (joined_next(layout, line.end - 1))
+        return nullptr;
     const std::size_t visited_end = std::min<std::size_t>(line.end, highlights.visited.size());
     for (std::size_t number = line.first; number < visited_end; ++number)
         if (highlights.visited[number] != 0)
             return nullptr;
     const auto found = std::ranges::lower_bound(earlier.lines, first, {}, &BandPrint::Line::first);
     if (found == earlier.lines.end() || found->first != first ||
-        found->end - found->first != line.end - line.first || found->visited)
+        found->end - found->first != line.end - line.first || found->visited || found->joined)
         return nullptr;
     return &*found;
 }
@@ -262,7 +337,7 @@ std::optional<BandPrint> band_print(const LayoutResult& layout, const DocStyle& 
     print.bands.assign(static_cast<std::size_t>((h + kPrintBand - 1) / kPrintBand), 0);
 
     Printer printer(print);
-    printer.boxes(layout.page_gaps, 1);
+    printer.boxes(layout.page_gaps, 1, true);
     printer.boxes(layout.role_fills, 2);
     printer.boxes(layout.role_frames, 3);
     printer.boxes(layout.message_bands, 4);
@@ -290,7 +365,7 @@ std::optional<BandPrint> band_print(const LayoutResult& layout, const DocStyle& 
                                            .add(wash->color)
                                            .value();
             // The rectangles are scrolled already.
-            printer.mark(rect.y + scroll, rect.y + rect.h + scroll, item);
+            printer.mark_and_note(rect.y + scroll, rect.y + rect.h + scroll, item, rect.x, rect.x + rect.w);
         }
     }
 
@@ -303,32 +378,92 @@ std::optional<BandPrint> band_print(const LayoutResult& layout, const DocStyle& 
     for (const GlyphRun& line : lines_in_band(layout, band)) {
         const BandPrint::Line* before =
             kinship ? printed_before(*earlier, *kinship, layout, highlights, line) : nullptr;
-        BandPrint::Line printed = before ? *before : print_line(layout, reaches, highlights, line);
-        printed.first = line.first;
-        printed.end = line.end;
-        printer.mark(printed.top, printed.bottom, printed.hash);
+        BandPrint::Line printed;
+        if (before) {
+            printed = *before;
+            printed.first = line.first;
+            printed.end = line.end;
+            printed.pieces_first = static_cast<std::uint32_t>(print.pieces.size());
+            print.pieces.insert(print.pieces.end(), earlier->pieces.begin() + before->pieces_first,
+                                earlier->pieces.begin() + before->pieces_end);
+            printed.pieces_end = static_cast<std::uint32_t>(print.pieces.size());
+        } else {
+            printed = print_line(layout, reaches, highlights, line, print.pieces);
+        }
+        ItemHash hash;
+        for (std::uint32_t at = printed.pieces_first; at < printed.pieces_end; ++at) {
+            const BandPrint::Piece& piece = print.pieces[at];
+            hash.add(piece.hash);
+            printer.note(printed.top, printed.bottom, piece.hash, piece.left, piece.right);
+        }
+        printer.mark(printed.top, printed.bottom, hash.value());
         print.lines.push_back(printed);
     }
     return print;
 }
 
+namespace {
+
+/// The marks that reach a band, in the order they were made.
+std::vector<BandPrint::Mark> marks_of(const BandPrint& print, std::size_t band)
+{
+    std::vector<BandPrint::Mark> marks;
+    const auto at = static_cast<int>(band);
+    std::ranges::copy_if(print.marks, std::back_inserter(marks),
+                         [at](const BandPrint::Mark& mark) { return mark.from <= at && at <= mark.to; });
+    return marks;
+}
+
+/// The columns that the marks of a band reach where its two prints part: beyond what they begin and end
+/// with alike, each mark stands where it did, drawn in the same order.
+std::pair<int, int> parted_columns(std::span<const BandPrint::Mark> was, std::span<const BandPrint::Mark> now)
+{
+    const std::size_t most = std::min(was.size(), now.size());
+    std::size_t head = 0;
+    while (head < most && was[head] == now[head])
+        ++head;
+    std::size_t tail = 0;
+    while (tail < most - head && was[was.size() - 1 - tail] == now[now.size() - 1 - tail])
+        ++tail;
+    int left = std::numeric_limits<int>::max();
+    int right = std::numeric_limits<int>::lowest();
+    for (const auto* marks : {&was, &now})
+        for (std::size_t at = head; at < marks->size() - tail; ++at) {
+            left = std::min(left, (*marks)[at].left);
+            right = std::max(right, (*marks)[at].right);
+        }
+    return {left, right};
+}
+
+}  // namespace
+
 std::optional<std::vector<Rect>> changed_rows(const BandPrint& was, const BandPrint& now)
 {
     if (was.w != now.w || was.h != now.h || was.scroll != now.scroll || was.page_left != now.page_left ||
         was.page_width != now.page_width || was.fonts != now.fonts || was.font_loads != now.font_loads ||
-        was.font_sizes != now.font_sizes ||
-        was.bands.size() != now.bands.size() || !(was.look == now.look))
+        was.font_sizes != now.font_sizes || was.bands.size() != now.bands.size() || !(was.look == now.look))
         return std::nullopt;
     std::vector<Rect> rows;
     for (std::size_t band = 0; band < now.bands.size(); ++band) {
         if (was.bands[band] == now.bands[band])
             continue;
+        auto [left, right] = parted_columns(marks_of(was, band), marks_of(now, band));
+        left = std::max(left, 0);
+        right = std::min(right, now.w);
+        if (left >= right)
+            continue;
         const int top = static_cast<int>(band) * kPrintBand;
         const int height = std::min(kPrintBand, now.h - top);
-        if (!rows.empty() && rows.back().bottom() == top)
-            rows.back().h += height;
-        else
-            rows.push_back({0, top, now.w, height});
+        if (!rows.empty() && rows.back().bottom() == top) {
+            // Bands that follow one another are painted as one rectangle over all their columns.
+            Rect& last = rows.back();
+            const int last_right = std::max(last.right(), right);
+            last.x = std::min(last.x, left);
+            last.w = last_right - last.x;
+            last.h += height;
+        } else {
+            rows.push_back({left, top, right - left, height});
+        }
     }
     return rows;
 }

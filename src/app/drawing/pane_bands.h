@@ -27,8 +27,28 @@ struct BandPrint {
         std::uint32_t end = 0;
         float top = 0;
         float bottom = 0;
-        std::uint64_t hash = 0;
+        std::uint32_t pieces_first = 0;  ///< Its pieces in `pieces`.
+        std::uint32_t pieces_end = 0;
         bool visited = false;  ///< Some glyph of it is of a visited link.
+        bool joined = false;   ///< Its last glyph draws on to the first of the next line.
+    };
+
+    /// A few glyphs of a line, and the columns of document pixels that their drawing reaches.
+    struct Piece {
+        std::uint64_t hash = 0;
+        float left = 0;
+        float right = 0;
+    };
+
+    /// An item folded into a band, and the columns of the picture that its drawing reaches.
+    struct Mark {
+        std::uint64_t item = 0;
+        int left = 0;
+        int right = 0;
+        int from = 0;  ///< The bands it reaches.
+        int to = 0;
+
+        bool operator==(const Mark&) const = default;
     };
 
     int w = 0;
@@ -41,9 +61,12 @@ struct BandPrint {
     std::vector<int> font_sizes;
     StyleLook look;
     std::vector<std::uint64_t> bands;  ///< One for each `kPrintBand` rows, from the top.
+    /// What was folded into the bands, in the order it was: a line's glyphs piece by piece.
+    std::vector<Mark> marks;
     std::uint64_t layout = 0;          ///< The generation of the layout printed.
     std::size_t glyphs = 0;            ///< How many glyphs it has.
     std::vector<Line> lines;           ///< In the order of their glyphs.
+    std::vector<Piece> pieces;
 };
 
 inline constexpr int kPrintBand = 8;
@@ -55,8 +78,8 @@ std::optional<BandPrint> band_print(const LayoutResult& layout, const DocStyle& 
                                     const Highlights& highlights, int w, int h, float scroll,
                                     const BandPrint* earlier = nullptr);
 
-/// The runs of whole rows whose drawing differs between two prints of one picture; nothing when it must be
-/// painted again whole.
+/// The parts of runs of whole bands whose drawing differs between two prints of one picture, across the
+/// columns where it differs; nothing when it must be painted again whole.
 std::optional<std::vector<Rect>> changed_rows(const BandPrint& was, const BandPrint& now);
 
 /// The prints of the pictures painted last, each under the texture that holds it. A picture whose texture
