@@ -11,9 +11,9 @@ namespace quorvel {
 namespace {
 
 // Glyphs are told apart by their bytes, which must then be all of their members.
-static_assert(sizeof(PositionedGlyph) ==
-              sizeof(char32_t) + 3 * sizeof(float) + 4 * sizeof(std::uint32_t) + sizeof(InlineKind) +
-                  sizeof(Marks) + sizeof(FontRole) + sizeof(bool) + sizeof(Rgba));
+static_assert(sizeof(PositionedGlyph) == sizeof(char32_t) + 3 * sizeof(float) + 4 * sizeof(std::uint32_t) +
+                                             sizeof(InlineKind) + sizeof(Marks) + sizeof(FontRole) +
+                                             sizeof(bool) + sizeof(Rgba));
 
 bool same_bytes(const PositionedGlyph& one, const PositionedGlyph& other)
 {
@@ -93,8 +93,8 @@ public:
         const std::uint32_t shift = static_cast<std::uint32_t>(glyphs_.size() - earlier_glyphs);
         const std::uint32_t read_from =
             head_end == earlier.end() ? kinship.head : std::min(head_end->first, kinship.head);
-        const auto read_to =
-            static_cast<std::uint32_t>(tail_start == earlier.end() ? glyphs_.size() : tail_start->first + shift);
+        const auto read_to = static_cast<std::uint32_t>(
+            tail_start == earlier.end() ? glyphs_.size() : tail_start->first + shift);
         read(std::max(read_from, runs_.empty() ? 0 : runs_.back().end), read_to);
         for (auto run = tail_start; run != earlier.end(); ++run)
             take({run->node, run->first + shift, run->end + shift});
@@ -120,7 +120,10 @@ struct ByBaseline {
 
 struct ByNode {
     static bool counts(const PositionedGlyph&) { return true; }
-    static bool same(const PositionedGlyph& one, const PositionedGlyph& other) { return one.node == other.node; }
+    static bool same(const PositionedGlyph& one, const PositionedGlyph& other)
+    {
+        return one.node == other.node;
+    }
 };
 
 struct OfLinks {

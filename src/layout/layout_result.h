@@ -172,7 +172,7 @@ struct LayoutResult {
     std::vector<GlyphRun> node_runs;  ///< The glyphs, cut where the node changes.
     std::vector<GlyphRun> link_runs;  ///< The glyphs of links, cut where a glyph of no link comes between.
     GlyphKinship kinship;
-    std::vector<std::string> links;          ///< Addresses found in the text.
+    std::vector<std::string> links;  ///< Addresses found in the text.
     std::vector<LineStart> line_starts;
     std::vector<LayoutBox> boxes;  ///< Of the blocks, each after those inside it.
     std::vector<BoxRun> box_runs;  ///< In order; see `find_box_level_with`.

@@ -1,7 +1,7 @@
-#include <gtest/gtest.h>
-
 #include <random>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "layout/glyph_index.h"
 
@@ -38,7 +38,10 @@ public:
                 .kind = link_ ? InlineKind::Link : InlineKind::Text};
     }
 
-    std::uint32_t pick(std::uint32_t count) { return std::uniform_int_distribution<std::uint32_t>(0, count - 1)(random_); }
+    std::uint32_t pick(std::uint32_t count)
+    {
+        return std::uniform_int_distribution<std::uint32_t>(0, count - 1)(random_);
+    }
     bool chance(std::uint32_t one_in) { return pick(one_in) == 0; }
 
 private:

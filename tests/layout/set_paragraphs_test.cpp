@@ -1,6 +1,6 @@
 #include <string>
-#include <utility>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "document/text_queries.h"
@@ -15,8 +15,8 @@ auto glyph_fields(const LayoutResult& layout, const PositionedGlyph& glyph)
 {
     const std::string link = glyph.link != 0 ? layout.links.at(glyph.link - 1) : "";
     return std::tuple(glyph.code_point, glyph.x, glyph.y, glyph.advance, glyph.node, glyph.span, glyph.offset,
-                      glyph.link, link, glyph.kind, glyph.marks, glyph.role, glyph.line_end, glyph.color.r, glyph.color.g,
-                      glyph.color.b, glyph.color.a);
+                      glyph.link, link, glyph.kind, glyph.marks, glyph.role, glyph.line_end, glyph.color.r,
+                      glyph.color.g, glyph.color.b, glyph.color.a);
 }
 
 auto start_fields(const LineStart& start)
@@ -99,7 +99,8 @@ protected:
             before_edit();
             Node& node = doc.edit(random_text_node());
             for (InlineSpan& span : node.spans)
-                for (const auto& [from, to] : {std::pair{"https://", "hxxps://"}, std::pair{"hxxps://", "https://"}})
+                for (const auto& [from, to] :
+                     {std::pair{"https://", "hxxps://"}, std::pair{"hxxps://", "https://"}})
                     if (const std::size_t at = span.text.find(from); at != std::string::npos) {
                         span.text.replace(at, 8, to);
                         return;

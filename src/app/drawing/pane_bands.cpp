@@ -104,7 +104,8 @@ private:
         const int first = static_cast<int>(std::floor(top - print_.scroll)) - kBleed;
         const int last = static_cast<int>(std::ceil(bottom - print_.scroll)) + kBleed;
         const int bands = static_cast<int>(print_.bands.size());
-        return {std::max(0, first / kPrintBand - (first < 0 ? 1 : 0)), std::min(bands - 1, last / kPrintBand)};
+        return {std::max(0, first / kPrintBand - (first < 0 ? 1 : 0)),
+                std::min(bands - 1, last / kPrintBand)};
     }
 
     BandPrint& print_;
@@ -177,8 +178,9 @@ const PositionedGlyph* joined_next(const LayoutResult& layout, std::uint32_t num
 float reach_right(const LayoutResult& layout, std::uint32_t number, const Glyph& cached)
 {
     const PositionedGlyph& glyph = layout.glyphs[number];
-    float right = glyph.x + std::max({glyph.advance, cached.advance_px(), static_cast<float>(cached.texture_w),
-                                      static_cast<float>(cached.w + 1)});
+    float right =
+        glyph.x + std::max({glyph.advance, cached.advance_px(), static_cast<float>(cached.texture_w),
+                            static_cast<float>(cached.w + 1)});
     if (const PositionedGlyph* next = joined_next(layout, number))
         right = std::max(right, next->x);
     return right + kCodeReach;
@@ -201,8 +203,8 @@ BandPrint::Line print_line(const LayoutResult& layout, const RoleReaches& reache
         const bool visited = number < highlights.visited.size() && highlights.visited[number] != 0;
         printed.visited = printed.visited || visited;
         if ((number - line.first) % kPieceGlyphs == 0)
-            pieces.push_back({.left = std::numeric_limits<float>::max(),
-                              .right = std::numeric_limits<float>::lowest()});
+            pieces.push_back(
+                {.left = std::numeric_limits<float>::max(), .right = std::numeric_limits<float>::lowest()});
         BandPrint::Piece& piece = pieces.back();
         // Code points take 21 bits, roles and kinds 4 each.
         const std::uint64_t look =
@@ -220,12 +222,13 @@ BandPrint::Line print_line(const LayoutResult& layout, const RoleReaches& reache
         // What the last glyph of a piece draws depends on the glyph after it, which may be another piece's.
         const PositionedGlyph* next = joined_next(layout, number);
         if (next && ((number + 1 - line.first) % kPieceGlyphs == 0 || number + 1 == line.end))
-            piece.hash = ItemHash{}
-                             .add(piece.hash)
-                             .add(pair(next->x, next->y))
-                             .add(std::uint64_t{next->node} | std::uint64_t{static_cast<unsigned>(next->kind)} << 32 |
-                                  std::uint64_t{next->marks} << 40)
-                             .value();
+            piece.hash =
+                ItemHash{}
+                    .add(piece.hash)
+                    .add(pair(next->x, next->y))
+                    .add(std::uint64_t{next->node} | std::uint64_t{static_cast<unsigned>(next->kind)} << 32 |
+                         std::uint64_t{next->marks} << 40)
+                    .value();
         piece.left = std::min(piece.left, glyph.x - kCodeReach);
         piece.right = std::max(piece.right, reach_right(layout, number, cached));
         const int above = std::max(reach.above, cached.top);

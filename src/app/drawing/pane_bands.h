@@ -63,9 +63,9 @@ struct BandPrint {
     std::vector<std::uint64_t> bands;  ///< One for each `kPrintBand` rows, from the top.
     /// What was folded into the bands, in the order it was: a line's glyphs piece by piece.
     std::vector<Mark> marks;
-    std::uint64_t layout = 0;          ///< The generation of the layout printed.
-    std::size_t glyphs = 0;            ///< How many glyphs it has.
-    std::vector<Line> lines;           ///< In the order of their glyphs.
+    std::uint64_t layout = 0;  ///< The generation of the layout printed.
+    std::size_t glyphs = 0;    ///< How many glyphs it has.
+    std::vector<Line> lines;   ///< In the order of their glyphs.
     std::vector<Piece> pieces;
 };
 
