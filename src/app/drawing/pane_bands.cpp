@@ -66,6 +66,18 @@ public:
         }
     }
 
+    /// Folds what is not glyphs into the bands, and apart from them too: where it changes, a band is painted
+    /// again across the whole picture.
+    void mark_whole(float top, float bottom, std::uint64_t item)
+    {
+        const auto [from, to] = bands_of(top, bottom);
+        for (int band = from; band <= to; ++band) {
+            const auto at = static_cast<std::size_t>(band);
+            print_.bands[at] = ItemHash{}.add(print_.bands[at]).add(item).value();
+            print_.whole_bands[at] = ItemHash{}.add(print_.whole_bands[at]).add(item).value();
+        }
+    }
+
     /// Notes a part of what was marked, with the columns from `left` to `right` that its drawing reaches.
     void note(float top, float bottom, std::uint64_t item, float left, float right)
     {
@@ -75,25 +87,15 @@ public:
                                     static_cast<int>(std::ceil(right)) + kBleed, from, to});
     }
 
-    void mark_and_note(float top, float bottom, std::uint64_t item, float left, float right)
-    {
-        mark(top, bottom, item);
-        note(top, bottom, item, left, right);
-    }
-
-    /// Boxes whose width counts, or which reach across the whole picture.
     template <typename Box>
-    void boxes(const std::vector<Box>& list, std::uint64_t kind, bool whole_width = false)
+    void boxes(const std::vector<Box>& list, std::uint64_t kind)
     {
         for (const Box& box : list) {
             ItemHash hash;
             hash.add(kind).add(std::uint64_t{box.node}).add(box.x).add(box.y).add(box.w).add(box.h);
             if constexpr (requires { box.role; })
                 hash.add(std::uint64_t{static_cast<unsigned>(box.role)});
-            if (whole_width)
-                mark_and_note(box.y, box.y + box.h, hash.value(), 0, static_cast<float>(print_.w));
-            else
-                mark_and_note(box.y, box.y + box.h, hash.value(), box.x, box.x + box.w);
+            mark_whole(box.y, box.y + box.h, hash.value());
         }
     }
 
@@ -338,9 +340,10 @@ std::optional<BandPrint> band_print(const LayoutResult& layout, const DocStyle& 
     for (std::size_t role = 0; role < kFontRoleCount; ++role)
         print.font_sizes.push_back(fonts.pick(static_cast<FontRole>(role)).size());
     print.bands.assign(static_cast<std::size_t>((h + kPrintBand - 1) / kPrintBand), 0);
+    print.whole_bands.assign(print.bands.size(), 0);
 
     Printer printer(print);
-    printer.boxes(layout.page_gaps, 1, true);
+    printer.boxes(layout.page_gaps, 1);
     printer.boxes(layout.role_fills, 2);
     printer.boxes(layout.role_frames, 3);
     printer.boxes(layout.message_bands, 4);
@@ -368,7 +371,7 @@ std::optional<BandPrint> band_print(const LayoutResult& layout, const DocStyle& 
                                            .add(wash->color)
                                            .value();
             // The rectangles are scrolled already.
-            printer.mark_and_note(rect.y + scroll, rect.y + rect.h + scroll, item, rect.x, rect.x + rect.w);
+            printer.mark_whole(rect.y + scroll, rect.y + rect.h + scroll, item);
         }
     }
 
@@ -407,13 +410,14 @@ std::optional<BandPrint> band_print(const LayoutResult& layout, const DocStyle& 
 
 namespace {
 
-/// The marks that reach a band, in the order they were made.
-std::vector<BandPrint::Mark> marks_of(const BandPrint& print, std::size_t band)
+/// The marks of a print that reach each band that is to be told about, in the order they were made.
+std::vector<std::vector<BandPrint::Mark>> marks_of(const BandPrint& print, const std::vector<bool>& bands)
 {
-    std::vector<BandPrint::Mark> marks;
-    const auto at = static_cast<int>(band);
-    std::ranges::copy_if(print.marks, std::back_inserter(marks),
-                         [at](const BandPrint::Mark& mark) { return mark.from <= at && at <= mark.to; });
+    std::vector<std::vector<BandPrint::Mark>> marks(bands.size());
+    for (const BandPrint::Mark& mark : print.marks)
+        for (int band = mark.from; band <= mark.to; ++band)
+            if (bands[static_cast<std::size_t>(band)])
+                marks[static_cast<std::size_t>(band)].push_back(mark);
     return marks;
 }
 
@@ -446,11 +450,19 @@ std::optional<std::vector<Rect>> changed_rows(const BandPrint& was, const BandPr
         was.page_width != now.page_width || was.fonts != now.fonts || was.font_loads != now.font_loads ||
         was.font_sizes != now.font_sizes || was.bands.size() != now.bands.size() || !(was.look == now.look))
         return std::nullopt;
+    // Where only glyphs changed, the band is painted again across their columns alone.
+    std::vector<bool> by_columns(now.bands.size());
+    for (std::size_t band = 0; band < now.bands.size(); ++band)
+        by_columns[band] =
+            was.bands[band] != now.bands[band] && was.whole_bands[band] == now.whole_bands[band];
+    const std::vector<std::vector<BandPrint::Mark>> marks_was = marks_of(was, by_columns);
+    const std::vector<std::vector<BandPrint::Mark>> marks_now = marks_of(now, by_columns);
     std::vector<Rect> rows;
     for (std::size_t band = 0; band < now.bands.size(); ++band) {
         if (was.bands[band] == now.bands[band])
             continue;
-        auto [left, right] = parted_columns(marks_of(was, band), marks_of(now, band));
+        auto [left, right] =
+            by_columns[band] ? parted_columns(marks_was[band], marks_now[band]) : std::pair{0, now.w};
         left = std::max(left, 0);
         right = std::min(right, now.w);
         if (left >= right)

@@ -60,8 +60,9 @@ struct BandPrint {
     std::uint64_t font_loads = 0;
     std::vector<int> font_sizes;
     StyleLook look;
-    std::vector<std::uint64_t> bands;  ///< One for each `kPrintBand` rows, from the top.
-    /// What was folded into the bands, in the order it was: a line's glyphs piece by piece.
+    std::vector<std::uint64_t> bands;        ///< One for each `kPrintBand` rows, from the top.
+    std::vector<std::uint64_t> whole_bands;  ///< Of all but the glyphs, which are told in `marks` too.
+    /// The glyphs folded into the bands, in the order they were, piece by piece.
     std::vector<Mark> marks;
     std::uint64_t layout = 0;  ///< The generation of the layout printed.
     std::size_t glyphs = 0;    ///< How many glyphs it has.
