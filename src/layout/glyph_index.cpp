@@ -1,40 +1,184 @@
 #include "layout/glyph_index.h"
 
 #include <algorithm>
+#include <cstring>
 #include <iterator>
 #include <numeric>
+#include <ranges>
 #include <span>
 
 namespace quorvel {
 namespace {
 
-/// Cuts the glyphs wherever a member of theirs changes.
-template <auto Member>
-std::vector<GlyphRun> runs_of_equal(std::span<const PositionedGlyph> glyphs)
+// Glyphs are told apart by their bytes, which must then be all of their members.
+static_assert(sizeof(PositionedGlyph) == sizeof(char32_t) + 3 * sizeof(float) + 4 * sizeof(std::uint32_t) +
+                                             sizeof(InlineKind) + sizeof(Marks) + sizeof(FontRole) +
+                                             sizeof(bool) + sizeof(Rgba));
+
+bool same_bytes(const PositionedGlyph& one, const PositionedGlyph& other)
 {
-    std::vector<GlyphRun> runs;
-    for (std::uint32_t first = 0, end = 0; first < glyphs.size(); first = end) {
-        do
-            ++end;
-        while (end < glyphs.size() && glyphs[end].*Member == glyphs[first].*Member);
-        runs.push_back({glyphs[first].node, first, end});
+    return std::memcmp(&one, &other, sizeof(PositionedGlyph)) == 0;
+}
+
+constexpr std::size_t kCompareBlock = 64;
+
+/// How many glyphs from the start of both are the same; whole blocks are compared at once.
+std::size_t common_head(std::span<const PositionedGlyph> one, std::span<const PositionedGlyph> other)
+{
+    const std::size_t most = std::min(one.size(), other.size());
+    std::size_t same = 0;
+    while (same + kCompareBlock <= most &&
+           std::memcmp(&one[same], &other[same], kCompareBlock * sizeof(PositionedGlyph)) == 0)
+        same += kCompareBlock;
+    while (same < most && same_bytes(one[same], other[same]))
+        ++same;
+    return same;
+}
+
+/// How many glyphs, up to `most`, from the end of both are the same.
+std::size_t common_tail(std::span<const PositionedGlyph> one, std::span<const PositionedGlyph> other,
+                        std::size_t most)
+{
+    std::size_t same = 0;
+    while (same + kCompareBlock <= most &&
+           std::memcmp(&one[one.size() - same - kCompareBlock], &other[other.size() - same - kCompareBlock],
+                       kCompareBlock * sizeof(PositionedGlyph)) == 0)
+        same += kCompareBlock;
+    while (same < most && same_bytes(one[one.size() - 1 - same], other[other.size() - 1 - same]))
+        ++same;
+    return same;
+}
+
+/// Runs of glyphs that share a key: a baseline or a node, which cut all the glyphs into runs, or being part
+/// of a link, which leaves out the glyphs of none.
+template <typename Key>
+class Runs {
+public:
+    Runs(std::span<const PositionedGlyph> glyphs, Key key) : glyphs_(glyphs), key_(key) {}
+
+    void read(std::uint32_t first, std::uint32_t end)
+    {
+        for (std::uint32_t number = first; number < end; ++number) {
+            const PositionedGlyph& glyph = glyphs_[number];
+            if (!key_.counts(glyph))
+                continue;
+            if (!runs_.empty() && runs_.back().end == number && key_.same(glyphs_[runs_.back().first], glyph))
+                ++runs_.back().end;
+            else
+                runs_.push_back({glyph.node, number, number + 1});
+        }
     }
-    return runs;
+
+    /// Takes a run over as it is but for its place, joining it to the run before where a reading would.
+    void take(GlyphRun run)
+    {
+        if (!runs_.empty() && runs_.back().end == run.first &&
+            key_.same(glyphs_[runs_.back().first], glyphs_[run.first]))
+            runs_.back().end = run.end;
+        else
+            runs_.push_back(run);
+    }
+
+    /// The runs of `earlier` over the glyphs that `kinship` says are also this layout's, and a reading of
+    /// the rest.
+    std::vector<GlyphRun> rebuilt(const std::vector<GlyphRun>& earlier, std::size_t earlier_glyphs,
+                                  const GlyphKinship& kinship) &&
+    {
+        const auto in_head = [&](const GlyphRun& run) { return run.end <= kinship.head; };
+        const auto head_end = std::ranges::find_if_not(earlier, in_head);
+        runs_.assign(earlier.begin(), head_end);
+        const auto tail_start = std::ranges::find_if(head_end, earlier.end(), [&](const GlyphRun& run) {
+            return run.first >= earlier_glyphs - kinship.tail;
+        });
+        const std::uint32_t shift = static_cast<std::uint32_t>(glyphs_.size() - earlier_glyphs);
+        const std::uint32_t read_from =
+            head_end == earlier.end() ? kinship.head : std::min(head_end->first, kinship.head);
+        const auto read_to = static_cast<std::uint32_t>(
+            tail_start == earlier.end() ? glyphs_.size() : tail_start->first + shift);
+        read(std::max(read_from, runs_.empty() ? 0 : runs_.back().end), read_to);
+        for (auto run = tail_start; run != earlier.end(); ++run)
+            take({run->node, run->first + shift, run->end + shift});
+        return std::move(runs_);
+    }
+
+    std::vector<GlyphRun> read_all() &&
+    {
+        read(0, static_cast<std::uint32_t>(glyphs_.size()));
+        return std::move(runs_);
+    }
+
+private:
+    std::span<const PositionedGlyph> glyphs_;
+    Key key_;
+    std::vector<GlyphRun> runs_;
+};
+
+struct ByBaseline {
+    static bool counts(const PositionedGlyph&) { return true; }
+    static bool same(const PositionedGlyph& one, const PositionedGlyph& other) { return one.y == other.y; }
+};
+
+struct ByNode {
+    static bool counts(const PositionedGlyph&) { return true; }
+    static bool same(const PositionedGlyph& one, const PositionedGlyph& other)
+    {
+        return one.node == other.node;
+    }
+};
+
+struct OfLinks {
+    static bool counts(const PositionedGlyph& glyph) { return glyph.kind == InlineKind::Link; }
+    static bool same(const PositionedGlyph&, const PositionedGlyph&) { return true; }
+};
+
+template <typename Key>
+std::vector<GlyphRun> runs_of(const LayoutResult& layout, const LayoutResult* earlier,
+                              std::vector<GlyphRun> LayoutResult::*runs)
+{
+    Runs<Key> reader(layout.glyphs, Key{});
+    if (!earlier)
+        return std::move(reader).read_all();
+    return std::move(reader).rebuilt(earlier->*runs, earlier->glyphs.size(), layout.kinship);
 }
 
 bool is_indexed(const LayoutResult& layout)
 {
-    return layout.glyph_order.size() == layout.glyphs.size();
+    const std::size_t lined = layout.lines.empty() ? 0 : layout.lines.back().end;
+    return lined == layout.glyphs.size() &&
+           (layout.glyph_order.empty() || layout.glyph_order.size() == layout.glyphs.size());
 }
 
 }  // namespace
 
-void index_glyphs(LayoutResult& layout)
+void note_kinship(LayoutResult& layout, const LayoutResult& earlier)
 {
-    // Sorting whole lines is the same as sorting their glyphs, at a fraction of the cost.
-    std::vector<GlyphRun> lines = runs_of_equal<&PositionedGlyph::y>(layout.glyphs);
-    std::ranges::stable_sort(lines, {}, [&](const GlyphRun& line) { return layout.glyphs[line.first].y; });
+    layout.kinship = {};
+    if (earlier.generation == 0 || !is_indexed(earlier))
+        return;
+    const std::size_t head = common_head(layout.glyphs, earlier.glyphs);
+    const std::size_t most = std::min(layout.glyphs.size(), earlier.glyphs.size()) - head;
+    layout.kinship = {.earlier = earlier.generation,
+                      .head = static_cast<std::uint32_t>(head),
+                      .tail = static_cast<std::uint32_t>(common_tail(layout.glyphs, earlier.glyphs, most))};
+}
 
+void index_glyphs(LayoutResult& layout, const LayoutResult* earlier)
+{
+    if (earlier && (layout.kinship.earlier == 0 || layout.kinship.earlier != earlier->generation ||
+                    !is_indexed(*earlier)))
+        earlier = nullptr;
+    layout.lines = runs_of<ByBaseline>(layout, earlier, &LayoutResult::lines);
+    layout.node_runs = runs_of<ByNode>(layout, earlier, &LayoutResult::node_runs);
+    layout.link_runs = runs_of<OfLinks>(layout, earlier, &LayoutResult::link_runs);
+
+    // Sorting whole lines is the same as sorting their glyphs, at a fraction of the cost; most often they
+    // are in order already, and the glyphs' own order is the order by y.
+    const auto baseline = [&](const GlyphRun& line) { return layout.glyphs[line.first].y; };
+    layout.glyph_order.clear();
+    if (std::ranges::is_sorted(layout.lines, {}, baseline))
+        return;
+    std::vector<GlyphRun> lines = layout.lines;
+    std::ranges::stable_sort(lines, {}, baseline);
     layout.glyph_order.resize(layout.glyphs.size());
     auto out = layout.glyph_order.begin();
     for (const GlyphRun& line : lines) {
@@ -42,7 +186,6 @@ void index_glyphs(LayoutResult& layout)
         std::iota(out, line_end, line.first);
         out = line_end;
     }
-    layout.node_runs = runs_of_equal<&PositionedGlyph::node>(layout.glyphs);
 }
 
 std::vector<std::uint32_t> glyphs_in_band(const LayoutResult& layout, Band band)
@@ -53,6 +196,14 @@ std::vector<std::uint32_t> glyphs_in_band(const LayoutResult& layout, Band band)
         for (std::uint32_t number = 0; number < layout.glyphs.size(); ++number)
             if (band.holds(baseline(number)))
                 numbers.push_back(number);
+        return numbers;
+    }
+    if (layout.glyph_order.empty()) {
+        const auto all = std::views::iota(std::uint32_t{0}, static_cast<std::uint32_t>(layout.glyphs.size()));
+        const auto first = std::ranges::lower_bound(all, band.top, {}, baseline);
+        const auto end = std::ranges::upper_bound(first, all.end(), band.bottom, {}, baseline);
+        numbers.resize(static_cast<std::size_t>(end - first));
+        std::iota(numbers.begin(), numbers.end(), first == all.end() ? 0 : *first);
         return numbers;
     }
     const auto first = std::ranges::lower_bound(layout.glyph_order, band.top, {}, baseline);
@@ -72,7 +223,12 @@ std::vector<GlyphRun> glyphs_of_node(const LayoutResult& layout, NodeId node)
         return own;
     };
     return is_indexed(layout) ? select(layout.node_runs)
-                              : select(runs_of_equal<&PositionedGlyph::node>(layout.glyphs));
+                              : select(Runs<ByNode>(layout.glyphs, ByNode{}).read_all());
+}
+
+std::vector<GlyphRun> link_runs_of(const LayoutResult& layout)
+{
+    return is_indexed(layout) ? layout.link_runs : Runs<OfLinks>(layout.glyphs, OfLinks{}).read_all();
 }
 
 }  // namespace quorvel

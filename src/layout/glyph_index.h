@@ -16,8 +16,12 @@ struct Band {
     bool holds(float y) const { return top <= y && y <= bottom; }
 };
 
-/// Builds the indexes by y and by node. Without them the queries here still answer, by reading every glyph.
-void index_glyphs(LayoutResult& layout);
+/// Notes in `layout.kinship` how many of its first and last glyphs are those of `earlier`, byte for byte.
+void note_kinship(LayoutResult& layout, const LayoutResult& earlier);
+
+/// Builds the indexes by y, by node and of links, taking over those of `earlier` where the kinship of the
+/// layout with it allows. Without them the queries here still answer, by reading every glyph.
+void index_glyphs(LayoutResult& layout, const LayoutResult* earlier = nullptr);
 
 /// The numbers of the glyphs whose baselines lie in a band, ascending.
 std::vector<std::uint32_t> glyphs_in_band(const LayoutResult& layout, Band band);
@@ -34,5 +38,8 @@ auto search_outwards(Search search)
 
 /// The stretches of glyphs that come from a node, ascending.
 std::vector<GlyphRun> glyphs_of_node(const LayoutResult& layout, NodeId node);
+
+/// The stretches of glyphs of links, ascending.
+std::vector<GlyphRun> link_runs_of(const LayoutResult& layout);
 
 }  // namespace quorvel

@@ -141,7 +141,9 @@ LayoutResult LayoutEngine::layout(const Document& doc, const LayoutRequest& requ
     result.height =
         std::max({bottom, pass.floats.bottom(), margins_bottom}) + settings.margin_y + kEndPadding;
     result.styles.assign(std::move_iterator(pass.variants.begin()), std::move_iterator(pass.variants.end()));
-    index_glyphs(result);
+    if (pass.earlier)
+        note_kinship(result, *pass.earlier);
+    index_glyphs(result, pass.earlier);
     return result;
 }
 

@@ -52,6 +52,16 @@ struct GlyphRun {
     std::uint32_t node = 0;  ///< Of the first of them.
     std::uint32_t first = 0;
     std::uint32_t end = 0;
+
+    bool operator==(const GlyphRun&) const = default;
+};
+
+/// How many of a layout's first and last glyphs are those of an earlier layout of the same view, byte for
+/// byte, so that what is worked out from them need not be worked out again.
+struct GlyphKinship {
+    std::uint64_t earlier = 0;  ///< Its generation; 0 for none.
+    std::uint32_t head = 0;
+    std::uint32_t tail = 0;
 };
 
 /// The first text position of a line that lies outside the band, and so has no glyphs.
@@ -154,10 +164,15 @@ struct LayoutResult {
     std::vector<DocStyle> styles;
     std::unordered_map<NodeId, std::uint32_t> node_styles;
 
-    std::vector<PositionedGlyph> glyphs;     ///< In document order, line by line.
-    std::vector<std::uint32_t> glyph_order;  ///< Glyph numbers by y; see `index_glyphs`.
-    std::vector<GlyphRun> node_runs;         ///< The glyphs, cut where the node changes; likewise.
-    std::vector<std::string> links;          ///< Addresses found in the text.
+    std::vector<PositionedGlyph> glyphs;  ///< In document order, line by line.
+    /// The glyphs, cut where the baseline changes; see `index_glyphs`.
+    std::vector<GlyphRun> lines;
+    /// Glyph numbers by y; empty where the lines follow one another down the page.
+    std::vector<std::uint32_t> glyph_order;
+    std::vector<GlyphRun> node_runs;  ///< The glyphs, cut where the node changes.
+    std::vector<GlyphRun> link_runs;  ///< The glyphs of links, cut where a glyph of no link comes between.
+    GlyphKinship kinship;
+    std::vector<std::string> links;  ///< Addresses found in the text.
     std::vector<LineStart> line_starts;
     std::vector<LayoutBox> boxes;  ///< Of the blocks, each after those inside it.
     std::vector<BoxRun> box_runs;  ///< In order; see `find_box_level_with`.

@@ -1,12 +1,18 @@
 #include <functional>
 #include <string>
+#include <string_view>
 #include <utility>
+
+#include <gmock/gmock.h>
 
 #include "app/app_fixture.h"
 #include "app/drawing/pane_drawing.h"
+#include "app/history/visit_recording.h"
+#include "app/navigation/link_resolution.h"
 #include "app/shell/document_buffers.h"
 #include "app/views/view_slots.h"
 #include "document/text_queries.h"
+#include "hypertext/page_address.h"
 
 namespace quorvel::app {
 namespace {
@@ -29,6 +35,22 @@ protected:
         return {text_nodes(buffer().doc, buffer().doc.root)[static_cast<std::size_t>(index)], 0, offset};
     }
 
+    /// A place inside the first span of the first paragraph that holds `text`, in ASCII.
+    Caret inside(std::string_view text, std::uint32_t offset)
+    {
+        const Node& node = buffer().doc.get(in_text(1, 0).node);
+        for (std::uint32_t span = 0; span < node.spans.size(); ++span)
+            if (const std::size_t at = node.spans[span].text.find(text); at != std::string::npos)
+                return {node.id, span, static_cast<std::uint32_t>(at) + offset};
+        ADD_FAILURE() << "no span holds " << text;
+        return {};
+    }
+
+    void visit_the_link()
+    {
+        note_visited_address(app(), page_address(resolve_link(app(), kMainView, "other.md").address));
+    }
+
     Caret at_end()
     {
         const Node& last = buffer().doc.get(text_nodes(buffer().doc, buffer().doc.root).back());
@@ -46,6 +68,18 @@ TEST_F(PaneBands, ShowAfterAnEditWhatAWholePaintingShows)
          [this] {
              pane().sel = selection_at(in_text(1, 10));
              type("xyz");
+         }},
+        {"typing in inline code and in a link, whose patch and underline run on",
+         [this] {
+             pane().sel = selection_at(inside("some code", 4));
+             type("q");
+             pane().sel = selection_at(inside("link", 2));
+             type("q");
+         }},
+        {"a deletion in a line",
+         [this] {
+             pane().sel = selection_at(in_text(1, 30));
+             press(SDLK_BACKSPACE);
          }},
         {"a line break that moves what follows",
          [this] {
@@ -65,6 +99,19 @@ TEST_F(PaneBands, ShowAfterAnEditWhatAWholePaintingShows)
         {"a selection",
          [this] {
              pane().sel = {in_text(1, 3), in_text(1, 40)};
+         }},
+        {"a link visited",
+         [this] {
+             visit_the_link();
+             run_frames();
+             EXPECT_THAT(pane().visited_links.glyphs, testing::Contains(1));
+         }},
+        {"typing after a visited link",
+         [this] {
+             visit_the_link();
+             run_frames();
+             pane().sel = selection_at(in_text(1, 10));
+             type("xyz");
          }},
         {"a selection that shrinks",
          [this] {

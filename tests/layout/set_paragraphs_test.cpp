@@ -1,5 +1,6 @@
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "document/text_queries.h"
@@ -14,8 +15,8 @@ auto glyph_fields(const LayoutResult& layout, const PositionedGlyph& glyph)
 {
     const std::string link = glyph.link != 0 ? layout.links.at(glyph.link - 1) : "";
     return std::tuple(glyph.code_point, glyph.x, glyph.y, glyph.advance, glyph.node, glyph.span, glyph.offset,
-                      link, glyph.kind, glyph.marks, glyph.role, glyph.line_end, glyph.color.r, glyph.color.g,
-                      glyph.color.b, glyph.color.a);
+                      glyph.link, link, glyph.kind, glyph.marks, glyph.role, glyph.line_end, glyph.color.r,
+                      glyph.color.g, glyph.color.b, glyph.color.a);
 }
 
 auto start_fields(const LineStart& start)
@@ -59,7 +60,7 @@ protected:
 
     void step() override
     {
-        switch (pick(10)) {
+        switch (pick(11)) {
         case 0:
         case 1:
         case 2: {
@@ -92,6 +93,20 @@ protected:
             engine.settings.line_spacing = pick(2) == 0 ? 1.3f : 1.5f;
             break;
         case 8: canvas.fonts().set_sizes(pick(2) == 0 ? 16 : 17, font(FontRole::heading).size()); break;
+        case 9: {
+            // A bare address that stops being one, or becomes one again, takes a link from the paragraphs
+            // after it or gives them one, most often while they stay where they were.
+            before_edit();
+            Node& node = doc.edit(random_text_node());
+            for (InlineSpan& span : node.spans)
+                for (const auto& [from, to] :
+                     {std::pair{"https://", "hxxps://"}, std::pair{"hxxps://", "https://"}})
+                    if (const std::size_t at = span.text.find(from); at != std::string::npos) {
+                        span.text.replace(at, 8, to);
+                        return;
+                    }
+            break;
+        }
         default: top = std::array{0.0f, 37.5f, 400.0f, 1210.0f, 3000.0f}[pick(5)]; break;
         }
     }
@@ -99,6 +114,7 @@ protected:
     void check(int number) override
     {
         request.viewport = {top, top + 500, 100};
+        request.earlier = &last;
         HeightHints fresh_hints = hints;
         const LayoutResult kept = engine.layout(doc, request);
 
@@ -107,6 +123,7 @@ protected:
         fresh.set_style(&style);
         LayoutRequest fresh_request = request;
         fresh_request.height_hints = &fresh_hints;
+        fresh_request.earlier = nullptr;
         const LayoutResult expected = fresh.layout(doc, fresh_request);
 
         ASSERT_EQ(kept.height, expected.height) << "step " << number;
@@ -119,7 +136,15 @@ protected:
         for (std::size_t i = 0; i < kept.line_starts.size(); ++i)
             ASSERT_EQ(start_fields(kept.line_starts[i]), start_fields(expected.line_starts[i]))
                 << "step " << number << ", line start " << i;
+        // The index is taken over from the layout before where their glyphs are the same.
+        ASSERT_EQ(kept.lines, expected.lines) << "step " << number;
+        ASSERT_EQ(kept.node_runs, expected.node_runs) << "step " << number;
+        ASSERT_EQ(kept.link_runs, expected.link_runs) << "step " << number;
+        ASSERT_EQ(kept.glyph_order, expected.glyph_order) << "step " << number;
+        last = kept;
     }
+
+    LayoutResult last;
 };
 
 TEST_F(KeptParagraphs, LayOutWhatANewEngineDoesAfterEveryChange)

@@ -5,7 +5,9 @@
 #include <bit>
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
 #include <limits>
+#include <span>
 
 #include "layout/glyph_index.h"
 #include "layout/layout_result.h"
@@ -19,6 +21,9 @@ constexpr int kBleed = 4;
 
 /// Baselines this many heading lines outside the picture may still reach into it, as the renderer has it.
 constexpr float kOverhangLines = 4;
+
+/// How far beside its glyphs the patch behind inline code reaches, with a glyph's raster between pixels.
+constexpr float kCodeReach = 4;
 
 /// How far below the baseline an underline is drawn, and its thickness.
 constexpr int kUnderlineReach = 3;
@@ -54,14 +59,32 @@ public:
     /// Folds an item into every band that the document rows from `top` to `bottom` reach.
     void mark(float top, float bottom, std::uint64_t item)
     {
-        const int first = static_cast<int>(std::floor(top - print_.scroll)) - kBleed;
-        const int last = static_cast<int>(std::ceil(bottom - print_.scroll)) + kBleed;
-        const int bands = static_cast<int>(print_.bands.size());
-        const int from = std::max(0, first / kPrintBand - (first < 0 ? 1 : 0));
-        const int to = std::min(bands - 1, last / kPrintBand);
-        for (int band = from; band <= to; ++band)
-            print_.bands[static_cast<std::size_t>(band)] =
-                ItemHash{}.add(print_.bands[static_cast<std::size_t>(band)]).add(item).value();
+        const auto [from, to] = bands_of(top, bottom);
+        for (int band = from; band <= to; ++band) {
+            const auto at = static_cast<std::size_t>(band);
+            print_.bands[at] = ItemHash{}.add(print_.bands[at]).add(item).value();
+        }
+    }
+
+    /// Folds what is not glyphs into the bands, and apart from them too: where it changes, a band is painted
+    /// again across the whole picture.
+    void mark_whole(float top, float bottom, std::uint64_t item)
+    {
+        const auto [from, to] = bands_of(top, bottom);
+        for (int band = from; band <= to; ++band) {
+            const auto at = static_cast<std::size_t>(band);
+            print_.bands[at] = ItemHash{}.add(print_.bands[at]).add(item).value();
+            print_.whole_bands[at] = ItemHash{}.add(print_.whole_bands[at]).add(item).value();
+        }
+    }
+
+    /// Notes a part of what was marked, with the columns from `left` to `right` that its drawing reaches.
+    void note(float top, float bottom, std::uint64_t item, float left, float right)
+    {
+        const auto [from, to] = bands_of(top, bottom);
+        if (from <= to)
+            print_.marks.push_back({item, static_cast<int>(std::floor(left)) - kBleed,
+                                    static_cast<int>(std::ceil(right)) + kBleed, from, to});
     }
 
     template <typename Box>
@@ -72,11 +95,21 @@ public:
             hash.add(kind).add(std::uint64_t{box.node}).add(box.x).add(box.y).add(box.w).add(box.h);
             if constexpr (requires { box.role; })
                 hash.add(std::uint64_t{static_cast<unsigned>(box.role)});
-            mark(box.y, box.y + box.h, hash.value());
+            mark_whole(box.y, box.y + box.h, hash.value());
         }
     }
 
 private:
+    /// The bands that the document rows from `top` to `bottom` reach; none when `to` is below `from`.
+    std::pair<int, int> bands_of(float top, float bottom) const
+    {
+        const int first = static_cast<int>(std::floor(top - print_.scroll)) - kBleed;
+        const int last = static_cast<int>(std::ceil(bottom - print_.scroll)) + kBleed;
+        const int bands = static_cast<int>(print_.bands.size());
+        return {std::max(0, first / kPrintBand - (first < 0 ? 1 : 0)),
+                std::min(bands - 1, last / kPrintBand)};
+    }
+
     BandPrint& print_;
 };
 
@@ -98,35 +131,6 @@ std::uint64_t pair(int low, int high)
 {
     return pair(static_cast<std::uint32_t>(low), static_cast<std::uint32_t>(high));
 }
-
-/// The glyphs of one baseline, as they follow one another in the layout.
-class LineItem {
-public:
-    LineItem() = default;
-    explicit LineItem(float baseline) : baseline_(baseline), open_(true) {}
-
-    bool on(float baseline) const { return open_ && baseline == baseline_; }
-
-    void reach(float top, float bottom)
-    {
-        top_ = std::min(top_, top);
-        bottom_ = std::max(bottom_, bottom);
-    }
-
-    void mark(Printer& printer) const
-    {
-        if (open_)
-            printer.mark(top_, bottom_, hash.value());
-    }
-
-    ItemHash hash;
-
-private:
-    float baseline_ = 0;
-    float top_ = std::numeric_limits<float>::max();
-    float bottom_ = std::numeric_limits<float>::lowest();
-    bool open_ = false;
-};
 
 /// How far a line of a role's glyphs reaches above and below its baseline, beside the ink of each glyph.
 struct RoleReach {
@@ -159,10 +163,157 @@ bool shows(const BandPrint& print, float top, float bottom)
     return bottom >= print.scroll - kBleed && top <= print.scroll + static_cast<float>(print.h) + kBleed;
 }
 
+/// Glyphs of a line are hashed in pieces of this many, so that a change to some tells the columns it reaches.
+constexpr std::uint32_t kPieceGlyphs = 8;
+
+/// The glyph after one, where a line under or through it, or the patch behind inline code, may run on to it.
+const PositionedGlyph* joined_next(const LayoutResult& layout, std::uint32_t number)
+{
+    if (number + 1 >= layout.glyphs.size())
+        return nullptr;
+    const PositionedGlyph& next = layout.glyphs[number + 1];
+    return std::abs(next.y - layout.glyphs[number].y) < 1 ? &next : nullptr;
+}
+
+/// How far right of its own place a glyph may draw: its ink, the patch behind inline code, and a line under
+/// or through it that runs on to the next glyph.
+float reach_right(const LayoutResult& layout, std::uint32_t number, const Glyph& cached)
+{
+    const PositionedGlyph& glyph = layout.glyphs[number];
+    float right =
+        glyph.x + std::max({glyph.advance, cached.advance_px(), static_cast<float>(cached.texture_w),
+                            static_cast<float>(cached.w + 1)});
+    if (const PositionedGlyph* next = joined_next(layout, number))
+        right = std::max(right, next->x);
+    return right + kCodeReach;
+}
+
+/// The glyphs of one baseline, as they follow one another in the layout, folded into hashes of pieces of a
+/// few glyphs, each over all the rows that any glyph of the line reaches and the columns of its own.
+BandPrint::Line print_line(const LayoutResult& layout, const RoleReaches& reaches,
+                           const Highlights& highlights, GlyphRun line, std::vector<BandPrint::Piece>& pieces)
+{
+    BandPrint::Line printed{.first = line.first,
+                            .end = line.end,
+                            .top = std::numeric_limits<float>::max(),
+                            .bottom = std::numeric_limits<float>::lowest(),
+                            .pieces_first = static_cast<std::uint32_t>(pieces.size())};
+    for (std::uint32_t number = line.first; number < line.end; ++number) {
+        const PositionedGlyph& glyph = layout.glyphs[number];
+        const RoleReach& reach = reaches[std::min(static_cast<std::size_t>(glyph.role), kFontRoleCount)];
+        const Glyph& cached = reach.font->glyph(glyph.code_point);
+        const bool visited = number < highlights.visited.size() && highlights.visited[number] != 0;
+        printed.visited = printed.visited || visited;
+        if ((number - line.first) % kPieceGlyphs == 0)
+            pieces.push_back(
+                {.left = std::numeric_limits<float>::max(), .right = std::numeric_limits<float>::lowest()});
+        BandPrint::Piece& piece = pieces.back();
+        // Code points take 21 bits, roles and kinds 4 each.
+        const std::uint64_t look =
+            std::uint64_t{glyph.code_point} | std::uint64_t{static_cast<unsigned>(glyph.role)} << 21 |
+            std::uint64_t{static_cast<unsigned>(glyph.kind)} << 25 | std::uint64_t{glyph.line_end} << 29 |
+            std::uint64_t{visited} << 30 | std::uint64_t{glyph.marks} << 32;
+        piece.hash = ItemHash{}
+                         .add(piece.hash)
+                         .add(look)
+                         .add(pair(glyph.x, glyph.y))
+                         .add(pair(glyph.advance, glyph.color))
+                         .add(std::uint64_t{glyph.node} | std::uint64_t{glyph.link} << 32)
+                         .add(pair(cached.top, cached.h))
+                         .value();
+        // What the last glyph of a piece draws depends on the glyph after it, which may be another piece's.
+        const PositionedGlyph* next = joined_next(layout, number);
+        if (next && ((number + 1 - line.first) % kPieceGlyphs == 0 || number + 1 == line.end))
+            piece.hash =
+                ItemHash{}
+                    .add(piece.hash)
+                    .add(pair(next->x, next->y))
+                    .add(std::uint64_t{next->node} | std::uint64_t{static_cast<unsigned>(next->kind)} << 32 |
+                         std::uint64_t{next->marks} << 40)
+                    .value();
+        piece.left = std::min(piece.left, glyph.x - kCodeReach);
+        piece.right = std::max(piece.right, reach_right(layout, number, cached));
+        const int above = std::max(reach.above, cached.top);
+        const int below = std::max(reach.below, cached.h - cached.top);
+        printed.top = std::min(printed.top, glyph.y - static_cast<float>(above));
+        printed.bottom = std::max(printed.bottom, glyph.y + static_cast<float>(below));
+    }
+    printed.pieces_end = static_cast<std::uint32_t>(pieces.size());
+    printed.joined = joined_next(layout, line.end - 1) != nullptr;
+    return printed;
+}
+
+/// The lines of glyphs whose baselines lie in a band, in the order of their glyphs.
+std::vector<GlyphRun> lines_in_band(const LayoutResult& layout, Band band)
+{
+    const auto baseline = [&](const GlyphRun& line) { return layout.glyphs[line.first].y; };
+    const std::size_t lined = layout.lines.empty() ? 0 : layout.lines.back().end;
+    if (lined == layout.glyphs.size() && layout.glyph_order.empty()) {
+        const auto first = std::ranges::lower_bound(layout.lines, band.top, {}, baseline);
+        return {first, std::ranges::upper_bound(first, layout.lines.end(), band.bottom, {}, baseline)};
+    }
+    std::vector<GlyphRun> lines;
+    if (lined == layout.glyphs.size() && layout.glyph_order.size() == layout.glyphs.size()) {
+        std::ranges::copy_if(layout.lines, std::back_inserter(lines),
+                             [&](const GlyphRun& line) { return band.holds(baseline(line)); });
+        return lines;
+    }
+    for (const std::uint32_t number : glyphs_in_band(layout, band)) {
+        const PositionedGlyph& glyph = layout.glyphs[number];
+        if (!lines.empty() && lines.back().end == number && layout.glyphs[lines.back().first].y == glyph.y)
+            ++lines.back().end;
+        else
+            lines.push_back({glyph.node, number, number + 1});
+    }
+    return lines;
+}
+
+/// The glyphs that a layout has from the one that an earlier print was made of, in the same fonts: all of
+/// them when that is the layout itself.
+std::optional<GlyphKinship> kinship_with(const BandPrint& earlier, const BandPrint& print,
+                                         const LayoutResult& layout)
+{
+    if (earlier.layout == 0 || earlier.fonts != print.fonts || earlier.font_loads != print.font_loads ||
+        earlier.font_sizes != print.font_sizes)
+        return std::nullopt;
+    if (earlier.layout == layout.generation)
+        return GlyphKinship{.earlier = layout.generation,
+                            .head = static_cast<std::uint32_t>(layout.glyphs.size())};
+    if (earlier.layout == layout.kinship.earlier)
+        return layout.kinship;
+    return std::nullopt;
+}
+
+/// The line as a kin print folded it, where it is of the same glyphs and neither shows a visited link.
+const BandPrint::Line* printed_before(const BandPrint& earlier, const GlyphKinship& kinship,
+                                      const LayoutResult& layout, const Highlights& highlights, GlyphRun line)
+{
+    const auto count = static_cast<std::uint32_t>(layout.glyphs.size());
+    std::uint32_t first = line.first;
+    if (line.end > kinship.head) {
+        if (line.first < count - kinship.tail)
+            return nullptr;
+        first = line.first - count + static_cast<std::uint32_t>(earlier.glyphs);
+    }
+    // The last glyph's drawing may depend on a glyph of the next line, for which nothing vouches.
+    if (joined_next(layout, line.end - 1))
+        return nullptr;
+    const std::size_t visited_end = std::min<std::size_t>(line.end, highlights.visited.size());
+    for (std::size_t number = line.first; number < visited_end; ++number)
+        if (highlights.visited[number] != 0)
+            return nullptr;
+    const auto found = std::ranges::lower_bound(earlier.lines, first, {}, &BandPrint::Line::first);
+    if (found == earlier.lines.end() || found->first != first ||
+        found->end - found->first != line.end - line.first || found->visited || found->joined)
+        return nullptr;
+    return &*found;
+}
+
 }  // namespace
 
 std::optional<BandPrint> band_print(const LayoutResult& layout, const DocStyle& style,
-                                    const Highlights& highlights, int w, int h, float scroll)
+                                    const Highlights& highlights, int w, int h, float scroll,
+                                    const BandPrint* earlier)
 {
     // A tiled picture's pixels, like those of any other, depend on its load too.
     if (!layout.fonts || !layout.styles.empty() || !style.image.empty() || !style.margin_image.empty() ||
@@ -174,7 +325,10 @@ std::optional<BandPrint> band_print(const LayoutResult& layout, const DocStyle& 
                     .page_left = layout.page_left,
                     .page_width = layout.page_width,
                     .fonts = layout.fonts,
-                    .look = look_of(style)};
+                    .font_loads = layout.fonts->loads(),
+                    .look = look_of(style),
+                    .layout = layout.generation,
+                    .glyphs = layout.glyphs.size()};
     for (const PositionedImage& picture : layout.images)
         if (shows(print, picture.y, picture.y + picture.h))
             return std::nullopt;
@@ -186,6 +340,7 @@ std::optional<BandPrint> band_print(const LayoutResult& layout, const DocStyle& 
     for (std::size_t role = 0; role < kFontRoleCount; ++role)
         print.font_sizes.push_back(fonts.pick(static_cast<FontRole>(role)).size());
     print.bands.assign(static_cast<std::size_t>((h + kPrintBand - 1) / kPrintBand), 0);
+    print.whole_bands.assign(print.bands.size(), 0);
 
     Printer printer(print);
     printer.boxes(layout.page_gaps, 1);
@@ -216,7 +371,7 @@ std::optional<BandPrint> band_print(const LayoutResult& layout, const DocStyle& 
                                            .add(wash->color)
                                            .value();
             // The rectangles are scrolled already.
-            printer.mark(rect.y + scroll, rect.y + rect.h + scroll, item);
+            printer.mark_whole(rect.y + scroll, rect.y + rect.h + scroll, item);
         }
     }
 
@@ -224,50 +379,106 @@ std::optional<BandPrint> band_print(const LayoutResult& layout, const DocStyle& 
     const Band band{scroll - overhang, scroll + static_cast<float>(h) + overhang};
     // The glyphs of a line are one item over all the rows that any of them reaches, which spares marking
     // the same bands for each of them; a change to any glyph changes the whole line's bands.
-    LineItem line;
-    for (const std::uint32_t number : glyphs_in_band(layout, band)) {
-        const PositionedGlyph& glyph = layout.glyphs[number];
-        const RoleReach& reach = reaches[std::min(static_cast<std::size_t>(glyph.role), kFontRoleCount)];
-        const Glyph& cached = reach.font->glyph(glyph.code_point);
-        const bool visited = number < highlights.visited.size() && highlights.visited[number] != 0;
-        if (!line.on(glyph.y)) {
-            line.mark(printer);
-            line = LineItem(glyph.y);
+    const std::optional<GlyphKinship> kinship =
+        earlier ? kinship_with(*earlier, print, layout) : std::nullopt;
+    for (const GlyphRun& line : lines_in_band(layout, band)) {
+        const BandPrint::Line* before =
+            kinship ? printed_before(*earlier, *kinship, layout, highlights, line) : nullptr;
+        BandPrint::Line printed;
+        if (before) {
+            printed = *before;
+            printed.first = line.first;
+            printed.end = line.end;
+            printed.pieces_first = static_cast<std::uint32_t>(print.pieces.size());
+            print.pieces.insert(print.pieces.end(), earlier->pieces.begin() + before->pieces_first,
+                                earlier->pieces.begin() + before->pieces_end);
+            printed.pieces_end = static_cast<std::uint32_t>(print.pieces.size());
+        } else {
+            printed = print_line(layout, reaches, highlights, line, print.pieces);
         }
-        // Code points take 21 bits, roles and kinds 4 each.
-        const std::uint64_t look =
-            std::uint64_t{glyph.code_point} | std::uint64_t{static_cast<unsigned>(glyph.role)} << 21 |
-            std::uint64_t{static_cast<unsigned>(glyph.kind)} << 25 | std::uint64_t{glyph.line_end} << 29 |
-            std::uint64_t{visited} << 30 | std::uint64_t{glyph.marks} << 32;
-        line.hash.add(look)
-            .add(pair(glyph.x, glyph.y))
-            .add(pair(glyph.advance, glyph.color))
-            .add(std::uint64_t{glyph.node} | std::uint64_t{glyph.link} << 32)
-            .add(pair(cached.top, cached.h));
-        const int above = std::max(reach.above, cached.top);
-        const int below = std::max(reach.below, cached.h - cached.top);
-        line.reach(glyph.y - static_cast<float>(above), glyph.y + static_cast<float>(below));
+        ItemHash hash;
+        for (std::uint32_t at = printed.pieces_first; at < printed.pieces_end; ++at) {
+            const BandPrint::Piece& piece = print.pieces[at];
+            hash.add(piece.hash);
+            printer.note(printed.top, printed.bottom, piece.hash, piece.left, piece.right);
+        }
+        printer.mark(printed.top, printed.bottom, hash.value());
+        print.lines.push_back(printed);
     }
-    line.mark(printer);
     return print;
 }
+
+namespace {
+
+/// The marks of a print that reach each band that is to be told about, in the order they were made.
+std::vector<std::vector<BandPrint::Mark>> marks_of(const BandPrint& print, const std::vector<bool>& bands)
+{
+    std::vector<std::vector<BandPrint::Mark>> marks(bands.size());
+    for (const BandPrint::Mark& mark : print.marks)
+        for (int band = mark.from; band <= mark.to; ++band)
+            if (bands[static_cast<std::size_t>(band)])
+                marks[static_cast<std::size_t>(band)].push_back(mark);
+    return marks;
+}
+
+/// The columns that the marks of a band reach where its two prints part: beyond what they begin and end
+/// with alike, each mark stands where it did, drawn in the same order.
+std::pair<int, int> parted_columns(std::span<const BandPrint::Mark> was, std::span<const BandPrint::Mark> now)
+{
+    const std::size_t most = std::min(was.size(), now.size());
+    std::size_t head = 0;
+    while (head < most && was[head] == now[head])
+        ++head;
+    std::size_t tail = 0;
+    while (tail < most - head && was[was.size() - 1 - tail] == now[now.size() - 1 - tail])
+        ++tail;
+    int left = std::numeric_limits<int>::max();
+    int right = std::numeric_limits<int>::lowest();
+    for (const auto* marks : {&was, &now})
+        for (std::size_t at = head; at < marks->size() - tail; ++at) {
+            left = std::min(left, (*marks)[at].left);
+            right = std::max(right, (*marks)[at].right);
+        }
+    return {left, right};
+}
+
+}  // namespace
 
 std::optional<std::vector<Rect>> changed_rows(const BandPrint& was, const BandPrint& now)
 {
     if (was.w != now.w || was.h != now.h || was.scroll != now.scroll || was.page_left != now.page_left ||
-        was.page_width != now.page_width || was.fonts != now.fonts || was.font_sizes != now.font_sizes ||
-        was.bands.size() != now.bands.size() || !(was.look == now.look))
+        was.page_width != now.page_width || was.fonts != now.fonts || was.font_loads != now.font_loads ||
+        was.font_sizes != now.font_sizes || was.bands.size() != now.bands.size() || !(was.look == now.look))
         return std::nullopt;
+    // Where only glyphs changed, the band is painted again across their columns alone.
+    std::vector<bool> by_columns(now.bands.size());
+    for (std::size_t band = 0; band < now.bands.size(); ++band)
+        by_columns[band] =
+            was.bands[band] != now.bands[band] && was.whole_bands[band] == now.whole_bands[band];
+    const std::vector<std::vector<BandPrint::Mark>> marks_was = marks_of(was, by_columns);
+    const std::vector<std::vector<BandPrint::Mark>> marks_now = marks_of(now, by_columns);
     std::vector<Rect> rows;
     for (std::size_t band = 0; band < now.bands.size(); ++band) {
         if (was.bands[band] == now.bands[band])
             continue;
+        auto [left, right] =
+            by_columns[band] ? parted_columns(marks_was[band], marks_now[band]) : std::pair{0, now.w};
+        left = std::max(left, 0);
+        right = std::min(right, now.w);
+        if (left >= right)
+            continue;
         const int top = static_cast<int>(band) * kPrintBand;
         const int height = std::min(kPrintBand, now.h - top);
-        if (!rows.empty() && rows.back().bottom() == top)
-            rows.back().h += height;
-        else
-            rows.push_back({0, top, now.w, height});
+        if (!rows.empty() && rows.back().bottom() == top) {
+            // Bands that follow one another are painted as one rectangle over all their columns.
+            Rect& last = rows.back();
+            const int last_right = std::max(last.right(), right);
+            last.x = std::min(last.x, left);
+            last.w = last_right - last.x;
+            last.h += height;
+        } else {
+            rows.push_back({left, top, right - left, height});
+        }
     }
     return rows;
 }

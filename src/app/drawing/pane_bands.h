@@ -20,26 +20,67 @@ namespace quorvel::app {
 /// What a picture of a document shows, told row band by row band, so that a change can be painted
 /// again only where it shows.
 struct BandPrint {
+    /// A line of glyphs as it was folded into the bands: its glyph numbers, the document rows it reaches,
+    /// and its hash.
+    struct Line {
+        std::uint32_t first = 0;
+        std::uint32_t end = 0;
+        float top = 0;
+        float bottom = 0;
+        std::uint32_t pieces_first = 0;  ///< Its pieces in `pieces`.
+        std::uint32_t pieces_end = 0;
+        bool visited = false;  ///< Some glyph of it is of a visited link.
+        bool joined = false;   ///< Its last glyph draws on to the first of the next line.
+    };
+
+    /// A few glyphs of a line, and the columns of document pixels that their drawing reaches.
+    struct Piece {
+        std::uint64_t hash = 0;
+        float left = 0;
+        float right = 0;
+    };
+
+    /// An item folded into a band, and the columns of the picture that its drawing reaches.
+    struct Mark {
+        std::uint64_t item = 0;
+        int left = 0;
+        int right = 0;
+        int from = 0;  ///< The bands it reaches.
+        int to = 0;
+
+        bool operator==(const Mark&) const = default;
+    };
+
     int w = 0;
     int h = 0;
     float scroll = 0;
     float page_left = 0;
     float page_width = 0;
     const FontSet* fonts = nullptr;
+    std::uint64_t font_loads = 0;
     std::vector<int> font_sizes;
     StyleLook look;
-    std::vector<std::uint64_t> bands;  ///< One for each `kPrintBand` rows, from the top.
+    std::vector<std::uint64_t> bands;        ///< One for each `kPrintBand` rows, from the top.
+    std::vector<std::uint64_t> whole_bands;  ///< Of all but the glyphs, which are told in `marks` too.
+    /// The glyphs folded into the bands, in the order they were, piece by piece.
+    std::vector<Mark> marks;
+    std::uint64_t layout = 0;  ///< The generation of the layout printed.
+    std::size_t glyphs = 0;    ///< How many glyphs it has.
+    std::vector<Line> lines;   ///< In the order of their glyphs.
+    std::vector<Piece> pieces;
 };
 
 inline constexpr int kPrintBand = 8;
 
 /// Nothing when the drawing can't be told apart band by band: where pictures and formulas are shown, whose
-/// pixels depend on more than the layout, and where style variants are in force.
+/// pixels depend on more than the layout, and where style variants are in force. The lines whose glyphs the
+/// layout has from the one that `earlier` printed, as its kinship says, are taken from that print.
 std::optional<BandPrint> band_print(const LayoutResult& layout, const DocStyle& style,
-                                    const Highlights& highlights, int w, int h, float scroll);
+                                    const Highlights& highlights, int w, int h, float scroll,
+                                    const BandPrint* earlier = nullptr);
 
-/// The runs of whole rows whose drawing differs between two prints of one picture; nothing when it must be
-/// painted again whole.
+/// The parts of runs of whole bands whose drawing differs between two prints of one picture, across the
+/// columns where it differs; nothing when it must be painted again whole.
 std::optional<std::vector<Rect>> changed_rows(const BandPrint& was, const BandPrint& now);
 
 /// The prints of the pictures painted last, each under the texture that holds it. A picture whose texture

@@ -123,8 +123,9 @@ Rect shift_picture(SDL_Renderer* sdl, const PaneRaster& raster, int distance)
     return {0, distance > 0 ? kept : 0, raster.w, raster.h - kept};
 }
 
-/// What the picture of a view would show at its scroll offset, band by band.
-std::optional<BandPrint> picture_print(App& app, int view, const PaneRaster& raster)
+/// What the picture of a view would show at its scroll offset, band by band, told from what it showed when
+/// it was `earlier` where it can be.
+std::optional<BandPrint> picture_print(App& app, int view, const PaneRaster& raster, const BandPrint* earlier)
 {
     Pane& pane = app.panes[view];
     if (pane_gallery(pane))
@@ -132,7 +133,7 @@ std::optional<BandPrint> picture_print(App& app, int view, const PaneRaster& ras
     const Rect whole{0, 0, raster.w, raster.h};
     return band_print(pane.layout, app.renderer.style(),
                       highlights_of(app, view, band_under(whole, pane.scroll_y), pane.scroll_y), raster.w,
-                      raster.h, pane.scroll_y);
+                      raster.h, pane.scroll_y, earlier);
 }
 
 /// What the pictures of the views show. They are kept apart from the pictures, which the whole program sees.
@@ -148,8 +149,8 @@ std::optional<std::vector<Rect>> repaint_picture(App& app, int view)
 {
     Pane& pane = app.panes[view];
     PaneRaster& raster = pane.raster;
-    std::optional<BandPrint> print = picture_print(app, view, raster);
     const BandPrint* was = raster.valid ? painted_prints().find(raster.texture.get()) : nullptr;
+    std::optional<BandPrint> print = picture_print(app, view, raster, was);
     std::optional<std::vector<Rect>> rows = was && print ? changed_rows(*was, *print) : std::nullopt;
     if (rows)
         for (const Rect& part : *rows)

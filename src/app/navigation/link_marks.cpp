@@ -13,6 +13,7 @@
 #include "foundation/paths.h"
 #include "foundation/user_dirs.h"
 #include "hypertext/page_address.h"
+#include "layout/glyph_index.h"
 #include "store/database.h"
 
 namespace quorvel::app {
@@ -131,17 +132,19 @@ void update_visited_links(App& app, int view)
     std::vector<std::uint8_t> flags;
     const PositionedGlyph* previous = nullptr;
     bool visited = false;
-    for (std::size_t i = 0; i < glyphs.size(); ++i) {
-        const PositionedGlyph& glyph = glyphs[i];
-        if (glyph.kind != InlineKind::Link || glyph.node == kNoNode)
-            continue;
-        if (!previous || previous->node != glyph.node || previous->span != glyph.span ||
-            previous->link != glyph.link)
-            visited = glyph_visited(app, view, glyph);
-        previous = &glyph;
-        if (visited) {
-            flags.resize(std::max(flags.size(), i + 1));
-            flags[i] = 1;
+    for (const GlyphRun& run : link_runs_of(pane.layout)) {
+        for (std::size_t i = run.first; i < run.end; ++i) {
+            const PositionedGlyph& glyph = glyphs[i];
+            if (glyph.node == kNoNode)
+                continue;
+            if (!previous || previous->node != glyph.node || previous->span != glyph.span ||
+                previous->link != glyph.link)
+                visited = glyph_visited(app, view, glyph);
+            previous = &glyph;
+            if (visited) {
+                flags.resize(std::max(flags.size(), i + 1));
+                flags[i] = 1;
+            }
         }
     }
     if (flags != marks.glyphs) {

@@ -256,7 +256,7 @@ float set_whole(Pass& pass, const Paragraph& paragraph, Column column, float y)
     const std::optional<SetParagraph::Key> key = set_paragraph_key(pass, paragraph, column, y);
     if (!key)
         return LineFlow(pass, paragraph, column, y).run(nullptr);
-    const SetParagraph* known = pass.caches.set_paragraphs.find(*key);
+    SetParagraph* known = pass.caches.set_paragraphs.find(*key);
     if (known && lies_in_band(pass, paragraph, *known, y))
         return place_again(pass, paragraph, *known, y);
 

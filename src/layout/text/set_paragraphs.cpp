@@ -18,7 +18,7 @@ void SetParagraphs::begin_pass(const DocStyle& style, const LayoutSettings& sett
     look_ = std::move(look);
 }
 
-const SetParagraph* SetParagraphs::find(const SetParagraph::Key& key)
+SetParagraph* SetParagraphs::find(const SetParagraph::Key& key)
 {
     const auto found = kept_.find(key.breaks.node);
     if (found == kept_.end() || !(found->second.paragraph.key == key))
@@ -102,16 +102,13 @@ void keep_set_paragraph(Pass& pass, const Paragraph& paragraph, SetParagraph rec
     const Font& font = base_font(pass, paragraph);
     const std::size_t first = before.glyphs;
     const auto link_base = static_cast<std::uint32_t>(before.links);
-    record.links.assign(out.links.begin() + link_base, out.links.end());
     std::size_t from = first;
     for (SetParagraph::Line& line : record.lines) {
         const float baseline = baseline_at(top, line.depth, font);
         for (std::size_t i = from; i < line.glyphs_end; ++i) {
-            PositionedGlyph glyph = out.glyphs[i];
+            const PositionedGlyph& glyph = out.glyphs[i];
             if (glyph.y != baseline || (glyph.link != 0 && glyph.link <= link_base))
                 return;
-            glyph.link = glyph.link == 0 ? 0 : glyph.link - link_base;
-            record.glyphs.push_back(glyph);
         }
         from = line.glyphs_end;
         line.glyphs_end -= first;
@@ -121,28 +118,44 @@ void keep_set_paragraph(Pass& pass, const Paragraph& paragraph, SetParagraph rec
         return;
     if (starts == 1)
         record.closing_start = out.line_starts.back();
+    record.glyphs.assign(out.glyphs.begin() + static_cast<std::ptrdiff_t>(first), out.glyphs.end());
+    record.links.assign(out.links.begin() + link_base, out.links.end());
+    record.top = top;
+    record.link_base = link_base;
     pass.caches.set_paragraphs.store(std::move(record));
 }
 
-float place_again(Pass& pass, const Paragraph& paragraph, const SetParagraph& set, float top)
+namespace {
+
+/// Moves the glyphs of a kept paragraph to a top and a first link of their own.
+void move_set_paragraph(SetParagraph& set, const Font& font, float top, std::uint32_t link_base)
 {
-    LayoutResult& out = *pass.out;
-    const Font& font = base_font(pass, paragraph);
-    const auto link_base = static_cast<std::uint32_t>(out.links.size());
-    out.links.insert(out.links.end(), set.links.begin(), set.links.end());
-    const std::size_t first = out.glyphs.size();
-    out.glyphs.insert(out.glyphs.end(), set.glyphs.begin(), set.glyphs.end());
-    const std::span<PositionedGlyph> glyphs = added_since(out.glyphs, first);
     std::size_t from = 0;
     for (const SetParagraph::Line& line : set.lines) {
         const float baseline = baseline_at(top, line.depth, font);
-        for (PositionedGlyph& glyph : glyphs.subspan(from, line.glyphs_end - from)) {
+        for (PositionedGlyph& glyph : std::span(set.glyphs).subspan(from, line.glyphs_end - from)) {
             glyph.y = baseline;
             if (glyph.link != 0)
-                glyph.link += link_base;
+                glyph.link = glyph.link - set.link_base + link_base;
         }
         from = line.glyphs_end;
     }
+    set.top = top;
+    set.link_base = link_base;
+}
+
+}  // namespace
+
+float place_again(Pass& pass, const Paragraph& paragraph, SetParagraph& set, float top)
+{
+    LayoutResult& out = *pass.out;
+    const Font& font = base_font(pass, paragraph);
+    // Most paragraphs of a band stand where they stood, after the same links, from one layout to the next.
+    const auto link_base = static_cast<std::uint32_t>(out.links.size());
+    if (top != set.top || link_base != set.link_base)
+        move_set_paragraph(set, font, top, link_base);
+    out.links.insert(out.links.end(), set.links.begin(), set.links.end());
+    out.glyphs.insert(out.glyphs.end(), set.glyphs.begin(), set.glyphs.end());
     if (set.closing_start) {
         out.line_starts.push_back(*set.closing_start);
         out.line_starts.back().y = baseline_at(top, set.end, font);

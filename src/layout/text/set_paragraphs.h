@@ -38,7 +38,11 @@ struct SetParagraph {
     };
 
     Key key;
-    std::vector<PositionedGlyph> glyphs{};  ///< Their links are counted from 1 in `links`.
+    /// As they were last placed: their baselines those of a paragraph whose top is `top`, their links
+    /// counted from `link_base` + 1, where `links` began in that layout's.
+    std::vector<PositionedGlyph> glyphs{};
+    float top = 0;
+    std::uint32_t link_base = 0;
     std::vector<Line> lines{};
     std::vector<std::string> links{};
     std::optional<LineStart> closing_start{};  ///< Of the line after a closing line break.
@@ -60,7 +64,7 @@ public:
     void begin_pass(const DocStyle& style, const LayoutSettings& settings);
 
     /// Null when the paragraph is not kept under this key; else valid until the next `store`.
-    const SetParagraph* find(const SetParagraph::Key& key);
+    SetParagraph* find(const SetParagraph::Key& key);
 
     void store(SetParagraph paragraph);
 
@@ -108,7 +112,8 @@ struct OutputMarks {
 void keep_set_paragraph(Pass& pass, const Paragraph& paragraph, SetParagraph record, float top,
                         const OutputMarks& before);
 
-/// Adds a kept paragraph with its top at `top`, and answers where the next block begins.
-float place_again(Pass& pass, const Paragraph& paragraph, const SetParagraph& set, float top);
+/// Adds a kept paragraph with its top at `top`, and answers where the next block begins. Its glyphs are
+/// moved only when it does not stand where it was last placed.
+float place_again(Pass& pass, const Paragraph& paragraph, SetParagraph& set, float top);
 
 }  // namespace quorvel::flow

@@ -146,6 +146,7 @@ FontRole small_role(FontRole role)
 bool FontSet::load(SDL_Renderer* renderer, const std::string& body_path, int body_px, int heading_px,
                    const FontFamilies& families)
 {
+    ++loads_;
     if (std::exchange(renderer_, renderer) != renderer) {
         math_.reset();
         math_tried_ = false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <utility>
@@ -30,6 +31,9 @@ public:
     /// The pixel size of the regular font, which is the em of relative lengths.
     int body_size() const { return fonts_.front().size(); }
 
+    /// How many times faces were chosen: glyphs drawn after another choice may differ at the same sizes.
+    std::uint64_t loads() const { return loads_; }
+
     /// The math font, opened on first use; null when there is none.
     MathFont* math_font();
 
@@ -38,6 +42,7 @@ private:
     SDL_Renderer* renderer_ = nullptr;
     std::shared_ptr<MathFont> math_;  ///< Never shared: this kind of pointer can destroy an incomplete type.
     bool math_tried_ = false;
+    std::uint64_t loads_ = 0;
 };
 
 }  // namespace quorvel
