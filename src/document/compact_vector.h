@@ -82,9 +82,18 @@ public:
     template <std::input_iterator Iterator, std::sentinel_for<Iterator> Sentinel>
     void assign(Iterator first, Sentinel last)
     {
+        if constexpr (counted_ahead<Iterator, Sentinel>) {
+            const size_type count = checked_count(static_cast<size_type>(std::ranges::distance(first, last)));
+            if (count > capacity_) {
+                release();
+                Room room(count);
+                std::ranges::uninitialized_copy(first, last, room.data, room.data + count);
+                adopt(room);
+                size_ = static_cast<std::uint32_t>(count);
+                return;
+            }
+        }
         clear();
-        if constexpr (std::forward_iterator<Iterator>)
-            reserve(static_cast<size_type>(std::ranges::distance(first, last)));
         for (; first != last; ++first)
             emplace_back(*first);
     }
@@ -196,7 +205,7 @@ public:
     iterator insert(const_iterator position, Iterator first, Sentinel last)
     {
         const size_type index = offset(position);
-        if constexpr (std::forward_iterator<Iterator>) {
+        if constexpr (counted_ahead<Iterator, Sentinel>) {
             const auto count = static_cast<size_type>(std::ranges::distance(first, last));
             if (count == 0)
                 return data_ + index;
@@ -262,8 +271,14 @@ public:
     }
     friend void swap(CompactVector& left, CompactVector& right) noexcept { left.swap(right); }
 
-    bool operator==(const CompactVector& other) const { return std::ranges::equal(*this, other); }
-    bool operator==(const std::vector<T>& other) const { return std::ranges::equal(*this, other); }
+    bool operator==(const CompactVector& other) const
+    {
+        return size_ == other.size_ && std::equal(begin(), end(), other.begin());
+    }
+    bool operator==(const std::vector<T>& other) const
+    {
+        return size_ == other.size() && std::equal(begin(), end(), other.begin());
+    }
 
     template <class Predicate>
     friend size_type erase_if(CompactVector& vector, Predicate predicate)
@@ -279,6 +294,11 @@ public:
     }
 
 private:
+    /// Whether a range's length is known before it is read, as that of moved elements is.
+    template <class Iterator, class Sentinel>
+    static constexpr bool counted_ahead =
+        std::forward_iterator<Iterator> || std::sized_sentinel_for<Sentinel, Iterator>;
+
     /// Room for elements not yet made, given back unless adopted.
     struct Room {
         explicit Room(size_type count) : data(std::allocator<T>().allocate(count)), capacity(count) {}

@@ -1,5 +1,6 @@
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -80,9 +81,15 @@ TEST(CompactVector, DoesWhatAStandardVectorDoesAfterEveryChange)
     }
 }
 
-TEST(CompactVector, TakesTwoWordsAndNoRoomWhileEmpty)
+TEST(CompactVector, TakesTwoWordsAndNoMoreRoomThanItIsGiven)
 {
     static_assert(sizeof(CompactVector<std::uint64_t>) == 2 * sizeof(void*));
+    std::vector<std::string> words = {word(1), word(2), word(3)};
+    CompactVector<std::string> moved;
+    moved.assign(std::make_move_iterator(words.begin()), std::make_move_iterator(words.end()));
+    EXPECT_EQ(moved.capacity(), 3u);
+    EXPECT_EQ(moved.back(), word(3));
+
     CompactVector<std::uint64_t> ids = {1, 2, 3};
     ids.clear();
     EXPECT_EQ(ids.capacity(), 3u);
