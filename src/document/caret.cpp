@@ -129,7 +129,7 @@ void ensure_valid_caret(Document& doc, Caret& caret)
 
 bool advance_caret(const Document& doc, Caret& caret, std::size_t steps)
 {
-    const std::vector<InlineSpan>& spans = doc.get(caret.node).spans;
+    const InlineSpans& spans = doc.get(caret.node).spans;
     while (steps > 0 && caret.span < spans.size()) {
         const std::uint32_t length = span_length(spans[caret.span]);
         if (caret.offset < length) {

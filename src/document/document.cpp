@@ -67,7 +67,7 @@ bool Document::insert_child(NodeId parent, std::size_t index, NodeId child)
 {
     if (!has(parent) || !has(child))
         return false;
-    std::vector<NodeId>& children = edit(parent).children;
+    NodeIds& children = edit(parent).children;
     const auto position = static_cast<std::ptrdiff_t>(std::min(index, children.size()));
     children.insert(children.begin() + position, child);
     edit(child).parent = parent;
@@ -77,7 +77,7 @@ bool Document::insert_child(NodeId parent, std::size_t index, NodeId child)
 bool Document::insert_after(NodeId sibling, NodeId node)
 {
     const NodeId parent = get(sibling).parent;
-    const std::vector<NodeId>& siblings = get(parent).children;
+    const NodeIds& siblings = get(parent).children;
     const auto found = std::ranges::find(siblings, sibling);
     if (found == siblings.end())
         return false;
@@ -89,7 +89,7 @@ void Document::detach(NodeId id)
     const NodeId parent = get(id).parent;
     if (parent == kNoNode)
         return;
-    std::erase(edit(parent).children, id);
+    erase(edit(parent).children, id);
     edit(id).parent = kNoNode;
 }
 

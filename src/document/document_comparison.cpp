@@ -39,7 +39,7 @@ bool same_tree_walked(const Document& a, const Document& b)
         seen[id] = true;
         if (a.stamp(id) != b.stamp(id) && a.get(id) != b.get(id))
             return false;
-        const std::vector<NodeId>& children = b.get(id).children;
+        const NodeIds& children = b.get(id).children;
         pending.insert(pending.end(), children.begin(), children.end());
     }
     return true;

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "document/compact_vector.h"
 #include "document/rare_fields.h"
 #include "document/shared_string.h"
 
@@ -165,15 +166,21 @@ struct NodeAttributes {
     bool operator==(const NodeAttributes&) const = default;
 };
 
+/// The children of a block, in document order.
+using NodeIds = CompactVector<NodeId>;
+/// The runs of a block, in reading order.
+using InlineSpans = CompactVector<InlineSpan>;
+
 /// One block of a document.
 ///
 /// The attributes that most blocks lack are kept apart, so that a block without them, such as a cell of a
 /// long table, pays one pointer for all of them. Each is read by its name and written by `set_` and its name.
+/// Its lists are vectors of two words each, so that the whole node is eight words.
 struct Node {
     NodeId id = kNoNode;
     NodeId parent = kNoNode;
-    std::vector<NodeId> children{};
-    std::vector<InlineSpan> spans{};
+    NodeIds children{};
+    InlineSpans spans{};
 
     NodeKind kind = NodeKind::Paragraph;
     /// False when a stretch or a list item is folded.
@@ -216,5 +223,6 @@ struct Node {
 
     bool operator==(const Node&) const = default;
 };
+static_assert(sizeof(Node) == 64, "a long table holds a node for each cell");
 
 }  // namespace quorvel

@@ -50,7 +50,7 @@ int row_level(const Node& heading, std::size_t enclosing_sections)
 /// Gives the text before the first heading a row, so that the outline can lead back to it.
 void add_top_row(std::vector<OutlineEntry>& rows, const Document& doc, std::string_view fallback_title)
 {
-    const std::vector<NodeId>& blocks = doc.get(doc.root).children;
+    const NodeIds& blocks = doc.get(doc.root).children;
     if (blocks.empty() || !doc.has(blocks.front()))
         return;
     const Node& first = doc.get(blocks.front());

@@ -14,7 +14,7 @@ void TreeWalk::advance()
 
     while (!ancestors_.empty()) {
         Ancestor& ancestor = ancestors_.back();
-        const std::vector<NodeId>& children = doc_->get(ancestor.id).children;
+        const NodeIds& children = doc_->get(ancestor.id).children;
         while (ancestor.next_child < children.size()) {
             current_ = children[ancestor.next_child++];
             if (doc_->has(current_))
@@ -62,7 +62,7 @@ NodeId common_ancestor(const Document& doc, NodeId a, NodeId b)
 
 std::optional<std::size_t> child_index(const Document& doc, NodeId id)
 {
-    const std::vector<NodeId>& siblings = doc.get(doc.get(id).parent).children;
+    const NodeIds& siblings = doc.get(doc.get(id).parent).children;
     const auto place = std::ranges::find(siblings, id);
     if (place == siblings.end())
         return std::nullopt;

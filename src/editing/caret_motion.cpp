@@ -42,7 +42,7 @@ bool move_left(const Document& doc, Caret& caret)
         --caret.offset;
         return true;
     }
-    const std::vector<InlineSpan>& spans = doc.get(caret.node).spans;
+    const InlineSpans& spans = doc.get(caret.node).spans;
     if (caret.span == 0 || spans.empty())
         return false;
     caret.span = std::min(caret.span, static_cast<std::uint32_t>(spans.size())) - 1;

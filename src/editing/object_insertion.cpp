@@ -26,7 +26,7 @@ bool names_another_file(std::string_view source)
 
 NodeId last_top_level_block(const Document& doc)
 {
-    const std::vector<NodeId>& blocks = doc.get(doc.root).children;
+    const NodeIds& blocks = doc.get(doc.root).children;
     return blocks.empty() ? kNoNode : blocks.back();
 }
 

@@ -49,7 +49,7 @@ bool wrap_in_sectioning(Document& doc, NodeId first, NodeKind kind)
 {
     if (!can_wrap(doc, first) || is_sectioning(doc.get(first).kind))
         return false;
-    const std::vector<NodeId> siblings = doc.get(doc.get(first).parent).children;
+    const NodeIds siblings = doc.get(doc.get(first).parent).children;
     const auto start = std::ranges::find(siblings, first);
     const auto end = std::find_if(start + 1, siblings.end(), [&](NodeId id) {
         return starts_new_topic(doc.get(id).kind) || !can_wrap(doc, id);
@@ -183,11 +183,11 @@ std::optional<NodeId> unwrap_stretch(Document& doc, NodeId id)
     const NodeId stretch = enclosing_stretch(doc, id);
     if (!is_linked(doc, stretch))
         return std::nullopt;
-    for (const NodeId child : std::vector(doc.get(stretch).children))
+    for (const NodeId child : NodeIds(doc.get(stretch).children))
         if (is_kind(doc, child, NodeKind::Summary))
             unwrap_node(doc, child);
 
-    const std::vector<NodeId>& content = doc.get(stretch).children;
+    const NodeIds& content = doc.get(stretch).children;
     const std::optional<NodeId> first = content.empty() ? std::nullopt : std::optional(content.front());
     unwrap_node(doc, stretch);
     return first;

@@ -22,7 +22,7 @@ bool is_plain(const InlineSpan& span)
 }
 
 /// Moves a caret from a void span into a plain one next to it, if there is one.
-bool enter_plain_neighbour(const std::vector<InlineSpan>& spans, Caret& caret)
+bool enter_plain_neighbour(const InlineSpans& spans, Caret& caret)
 {
     if (caret.span + 1 < spans.size() && is_plain(spans[caret.span + 1]))
         caret = {caret.node, caret.span + 1, 0};
@@ -34,7 +34,7 @@ bool enter_plain_neighbour(const std::vector<InlineSpan>& spans, Caret& caret)
 }
 
 /// Removes every void span but the caret's.
-void compact_around(std::vector<InlineSpan>& spans, Caret& caret)
+void compact_around(InlineSpans& spans, Caret& caret)
 {
     spans.erase(std::remove_if(spans.begin() + caret.span + 1, spans.end(), is_void), spans.end());
     const auto own = spans.begin() + caret.span;
@@ -81,16 +81,16 @@ std::size_t split_span(Node& node, Caret caret)
     return caret.span + 1;
 }
 
-std::vector<InlineSpan> take_spans_after(Node& node, Caret caret)
+InlineSpans take_spans_after(Node& node, Caret caret)
 {
     const std::size_t kept = split_span(node, caret);
-    std::vector<InlineSpan> taken;
+    InlineSpans taken;
     std::ranges::move(std::span(node.spans).subspan(kept), std::back_inserter(taken));
     node.spans.resize(kept);
     return taken;
 }
 
-void append_spans(Node& node, std::vector<InlineSpan> spans)
+void append_spans(Node& node, InlineSpans spans)
 {
     std::ranges::move(spans, std::back_inserter(node.spans));
 }
@@ -112,7 +112,7 @@ void erase_range_in_node(Node& node, CaretRange range)
 
 void compact_spans(Node& node)
 {
-    std::erase_if(node.spans, is_void);
+    erase_if(node.spans, is_void);
 }
 
 void compact_spans(Node& node, Caret& caret)

@@ -24,9 +24,9 @@ void insert_in_span(Node& node, Caret& caret, std::string_view text);
 std::size_t split_span(Node& node, Caret caret);
 
 /// Removes and answers all that follows the caret.
-std::vector<InlineSpan> take_spans_after(Node& node, Caret caret);
+InlineSpans take_spans_after(Node& node, Caret caret);
 
-void append_spans(Node& node, std::vector<InlineSpan> spans);
+void append_spans(Node& node, InlineSpans spans);
 
 /// Erases the text of a range. Every span keeps its index; one that `outlives_its_text` is made plain once it
 /// has been emptied.

@@ -45,7 +45,7 @@ void paste_paragraphs(Document& doc, Caret& caret, std::span<const std::string> 
     if (paragraphs.size() == 1)
         return;
 
-    std::vector<InlineSpan> tail = take_spans_after(doc.edit(caret.node), caret);
+    InlineSpans tail = take_spans_after(doc.edit(caret.node), caret);
     for (const std::string& paragraph : paragraphs.subspan(1)) {
         if (!insert_sibling_after(doc, caret, NodeKind::Paragraph))
             insert_text(doc, caret, kParagraphBreak);

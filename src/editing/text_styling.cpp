@@ -50,8 +50,8 @@ InlineSpan toggled_style(std::span<const InlineSpan> spans, const InlineSpan& st
 std::optional<Caret> apply_style_one_node(Node& node, CaretRange range, const InlineSpan& style)
 {
     const std::size_t spans_before = node.spans.size();
-    std::vector<InlineSpan> tail = take_spans_after(node, range.end);
-    std::vector<InlineSpan> covered = take_spans_after(node, range.start);
+    InlineSpans tail = take_spans_after(node, range.end);
+    InlineSpans covered = take_spans_after(node, range.start);
     const bool covers_whole_spans = node.spans.size() + covered.size() + tail.size() == spans_before;
 
     std::optional<Caret> first_styled;

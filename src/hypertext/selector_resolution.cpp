@@ -37,7 +37,7 @@ NodeId find_anchor(const Document& doc, NodeId scope, const std::string& anchor)
 NodeId follow_path(const Document& doc, NodeId id, std::string_view path)
 {
     while (!path.empty()) {
-        const std::vector<NodeId>& children = doc.get(id).children;
+        const NodeIds& children = doc.get(id).children;
         const auto index = parse_digits<std::uint32_t>(take_until(path, '.'));
         if (!index || *index >= children.size())
             return kNoNode;

@@ -65,7 +65,7 @@ private:
     void mark_with_ancestors(const Document& doc, NodeId id);
     void recount_marked(const Document& doc);
     void find_marked_slots(const Document& doc);
-    std::size_t slot_of(const Runs& runs, const std::vector<NodeId>& children, std::size_t index) const;
+    std::size_t slot_of(const Runs& runs, const NodeIds& children, std::size_t index) const;
     Open open_node(const Document& doc, NodeId id);
     void finish_node(const Document& doc, Open& done);
     void sum_runs(const Document& doc, const Node& node, Open& done);
@@ -268,7 +268,7 @@ void SubtreeTally<Rule>::find_marked_slots(const Document& doc)
         const auto runs = doc.has(parent) ? runs_.find(parent - 1) : runs_.end();
         if (runs == runs_.end() || runs->second.stamp != doc.stamp(parent))
             continue;
-        const std::vector<NodeId>& children = doc.get(parent).children;
+        const NodeIds& children = doc.get(parent).children;
         const std::size_t slot = slot_of(runs->second, children, index);
         if (slot < children.size() && children[slot] == static_cast<NodeId>(index + 1)) {
             marked_slots_[parent - 1].push_back(static_cast<std::uint32_t>(slot));
@@ -283,8 +283,7 @@ void SubtreeTally<Rule>::find_marked_slots(const Document& doc)
 
 /// Where the node at `index` stood among `children` when the runs were summed; past the end if nowhere.
 template <typename Rule>
-std::size_t SubtreeTally<Rule>::slot_of(const Runs& runs, const std::vector<NodeId>& children,
-                                        std::size_t index) const
+std::size_t SubtreeTally<Rule>::slot_of(const Runs& runs, const NodeIds& children, std::size_t index) const
 {
     if (runs.ascending)
         return static_cast<std::size_t>(std::ranges::lower_bound(children, static_cast<NodeId>(index + 1)) -

@@ -96,7 +96,7 @@ private:
     void put(const InlineSpan& span) { span_fields(*this, span, span.attributes.get()); }
 
     template <typename Item>
-    void put(const std::vector<Item>& items)
+    void put(const CompactVector<Item>& items)
     {
         put(items.size());
         for (const Item& item : items)
@@ -169,7 +169,7 @@ private:
     void take(std::string& value) { value = text(); }
     void take(SharedString& value) { value = text(); }
 
-    void take(std::vector<NodeId>& children)
+    void take(NodeIds& children)
     {
         const std::uint64_t count = number();
         in_.require(count <= node_count_);
@@ -180,7 +180,7 @@ private:
         }
     }
 
-    void take(std::vector<InlineSpan>& spans)
+    void take(InlineSpans& spans)
     {
         spans.resize(in_.plausible_count(number(), kMinSpanBytes));
         for (InlineSpan& span : spans) {

@@ -25,7 +25,7 @@ std::string position_path(const Document& doc, NodeId id)
 {
     std::vector<std::string> positions;
     for (; id != doc.root; id = doc.get(id).parent) {
-        const std::vector<NodeId>& siblings = doc.get(doc.get(id).parent).children;
+        const NodeIds& siblings = doc.get(doc.get(id).parent).children;
         const auto place = std::ranges::find(siblings, id);
         if (place == siblings.end())
             break;

@@ -573,7 +573,7 @@ TEST_F(Input, AClickInAnEmptyCellPutsTheCaretInThatCell)
     run_frames(2);
     const Document& doc = buffer().doc;
     const NodeId table = doc.get(doc.root).children.at(0);
-    const std::vector<NodeId> cells = doc.get(doc.get(table).children.at(1)).children;
+    const NodeIds cells = doc.get(doc.get(table).children.at(1)).children;
     for (const NodeId cell : cells) {
         const auto box = std::ranges::find(pane().layout.boxes, cell, &LayoutBox::node);
         ASSERT_NE(box, pane().layout.boxes.end());

@@ -283,7 +283,7 @@ private:
         insert_deflist(doc_, caret());
         const NodeId term = caret().node;
         type_over_block(term);
-        const std::vector<NodeId>& entries = doc_.get(doc_.get(term).parent).children;
+        const NodeIds& entries = doc_.get(doc_.get(term).parent).children;
         type_over_block(entries.back());
     }
 
@@ -292,7 +292,7 @@ private:
         insert_columns(doc_, caret(), 2);
         const NodeId first = caret().node;
         type_into_block(true);
-        const std::vector<NodeId>& columns = doc_.get(doc_.get(doc_.get(first).parent).parent).children;
+        const NodeIds& columns = doc_.get(doc_.get(doc_.get(first).parent).parent).children;
         caret() = {doc_.get(columns.back()).children.front()};
         type_into_block(true);
     }

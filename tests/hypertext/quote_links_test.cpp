@@ -80,7 +80,7 @@ TEST(QuoteLinks, GiveUpOnTextsThatRepeatOneWordWithoutEnd)
 {
     const std::string chant = join(std::vector<std::string_view>(20'000, "la"), " ");
     Document doc = read_outline("message(p) message(p)").doc;
-    const std::vector<NodeId> messages = doc.get(doc.root).children;
+    const NodeIds messages = doc.get(doc.root).children;
     doc.append_text(doc.get(messages[0]).children.front(), chant);
     doc.append_text(doc.get(messages[1]).children.front(), "> " + chant + " end");
     EXPECT_TRUE(find_quote_links(doc).empty());

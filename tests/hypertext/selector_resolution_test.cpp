@@ -67,7 +67,7 @@ TEST(LineSelectors, CountAnEmptyLineBetweenBlocks)
     for (const char* lines : {"", "0", "6", "2-1", "2-", "-2"})
         EXPECT_FALSE(resolve_line(doc, kNoNode, {Line, lines})) << lines;
 
-    const std::vector<NodeId>& blocks = doc.get(doc.root).children;
+    const NodeIds& blocks = doc.get(doc.root).children;
     EXPECT_FALSE(resolve_line(doc, blocks[0], {Line, "2-4"}));
     EXPECT_EQ(text_block_lines(doc), (std::vector<BlockLine>{{blocks[0], 1}, {blocks[1], 4}}));
     EXPECT_EQ(line_number(doc, {blocks[0], 0, 1}), 1u);

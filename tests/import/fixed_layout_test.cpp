@@ -68,7 +68,7 @@ TEST(FixedLayout, PutsPagesUnderTheSectionsOfTheOutline)
     const Document doc = fixed_layout_document(source);
     EXPECT_EQ(doc.meta.title, "Atlas");
 
-    const std::vector<NodeId>& top = doc.get(doc.root).children;
+    const NodeIds& top = doc.get(doc.root).children;
     ASSERT_EQ(top.size(), 2u);  // page 1, then the section that holds the rest
     EXPECT_EQ(doc.get(top[0]).kind, NodeKind::Page);
     EXPECT_EQ(doc.get(top[0]).label().view(), "page-1");

@@ -70,7 +70,7 @@ Document with_runs_joined(Document doc)
     for (const Node& node : TreeWalk(doc, doc.root))
         ids.push_back(node.id);
     for (const NodeId id : ids) {
-        std::vector<InlineSpan>& spans = doc.edit(id).spans;
+        InlineSpans& spans = doc.edit(id).spans;
         std::vector<InlineSpan> joined;
         for (InlineSpan& span : spans) {
             const bool object = span.kind == InlineKind::Image || span.kind == InlineKind::Math;
@@ -241,7 +241,7 @@ Document typed_into(Document doc)
             blocks.push_back(node.id);
         }
     for (const NodeId id : blocks) {
-        std::vector<InlineSpan>& spans = doc.edit(id).spans;
+        InlineSpans& spans = doc.edit(id).spans;
         spans.insert(spans.begin(), InlineSpan{.text = std::string(kTypedFirst)});
         spans.push_back(InlineSpan{.text = std::string(kTypedLast)});
     }

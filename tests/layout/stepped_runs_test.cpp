@@ -164,7 +164,7 @@ TEST_F(SteppedRuns, AreKeptForTheBlocksOutOfSight)
     const LayoutResult far = engine.layout(doc, request);
     ASSERT_TRUE(far.partial);
     // The top of the flow was laid out, and then stepped over, in runs, but for the blocks beside the float.
-    const std::vector<NodeId>& blocks = doc.get(root).children;
+    const NodeIds& blocks = doc.get(root).children;
     EXPECT_GT(std::ranges::count_if(blocks, [&](NodeId block) { return hints.run(block) != nullptr; }), 2);
     EXPECT_FALSE(far.box_runs.empty());
     const LayoutResult again = engine.layout(doc, request);

@@ -144,9 +144,10 @@ TEST_F(Tables, SqueezeAFewCellsThatMayBreakALineAsTheyWouldAmongMany)
 {
     // The columns' widths follow from their widest cells alone, which the rows added to the second table do
     // not change; but they are many that may break a line, and so are found otherwise.
+    const std::string description = repeated("a long description ", 4);
     const std::vector<std::vector<std::string_view>> rows = {
         {"a few words", "1,200.75", "an entry"},
-        {"x", repeated("a long description ", 4), "y"},
+        {"x", description, "y"},
     };
     const NodeId many = add(root, Table);
     std::vector<NodeId> few_cells;

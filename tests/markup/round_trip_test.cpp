@@ -2,6 +2,7 @@
 #include <string>
 #include <string_view>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "document/kinds.h"
@@ -11,6 +12,7 @@
 #include "markup/markup.h"
 #include "markup/org.h"
 #include "markup/plain_text.h"
+#include "markup/xml.h"
 #include "random_document.h"
 
 namespace quorvel {
@@ -76,21 +78,47 @@ std::string text_of_blocks(const Document& doc)
     return text;
 }
 
+struct Format {
+    std::string (*write)(const Document&);
+    Reader read;
+};
+
 TEST(RoundTrip, FlattenedFormatsWriteWhatAStretchShowsBeforeItsBody)
 {
     Draft draft;
     const NodeId stretch = draft.add(NodeKind::Stretch).id;
     draft.doc.edit(stretch).set_summary("Hidden *details*");
     draft.add(NodeKind::Paragraph, "body", stretch);
-    struct Format {
-        std::string (*write)(const Document&);
-        Reader read;
-    };
     for (const auto& [write, read] :
          {Format{serialize_org, parse_org}, Format{serialize_gemtext, parse_gemtext},
           Format{serialize_plain_text, plain_text_document}}) {
         const std::string written = write(draft.doc);
         EXPECT_EQ(text_of_blocks(read(written)), "Hidden *details* body") << written;
+    }
+}
+
+/// Rows enough for many pieces of the node table, with cells of one run, of none and of several.
+std::string long_pipe_table(int rows)
+{
+    std::string text = "|n|word|marked|\n|-|-|-|\n";
+    for (int row = 0; row < rows; ++row)
+        text += fmt::format("|{}|{}|{}|\n", row, row % 7 == 0 ? "" : fmt::format("w{}", row),
+                            row % 3 == 0 ? fmt::format("a *b{}* c", row) : "x");
+    return text;
+}
+
+TEST(RoundTrip, ALongTableReadsBackAsItWasWrittenInEachFormatThatHoldsTables)
+{
+    const Document table = parse_markup(long_pipe_table(3000));
+    ASSERT_GT(table.nodes.size(), 12'000u);
+    const std::string outline = document_outline(table);
+    for (const auto& [write, read] :
+         {Format{serialize_markup, parse_markup}, Format{serialize_org, parse_org},
+          Format{[](const Document& doc) { return serialize_xml(doc); }, parse_xml}}) {
+        const std::string written = write(table);
+        const Document read_back = read(written);
+        EXPECT_EQ(document_outline(read_back), outline);
+        EXPECT_EQ(write(read_back), written);
     }
 }
 

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <functional>
 #include <limits>
+#include <string>
 #include <utility>
 
 #include <gmock/gmock.h>
@@ -67,6 +68,21 @@ TEST_F(BinaryDocument, HasAFixedByteForm)
     const std::string span = "\4\0\0\1t\1h\0\0\0\0\0\xAC\2\0\0"s;
     const std::string attributes = "\0\2\2\0\0\1\0\0\0\0\0\0\0\x80\x3F\1\0\0\0\0"s;
     EXPECT_EQ(encode_document(one), kNoMeta + "\1\2\1" + "\1\0\0\0\1"s + span + attributes);
+}
+
+TEST_F(BinaryDocument, ReadsBackALongTableAndWritesItAgainByteForByte)
+{
+    const NodeId table = add(root, NodeKind::Table);
+    for (int row = 0; row < 3000; ++row) {
+        const NodeId cells = add(table, NodeKind::Row);
+        add(cells, NodeKind::Cell, std::to_string(row));
+        add(cells, NodeKind::Cell);
+        doc.append_text(add(cells, NodeKind::Cell, "a "), "b", InlineKind::Strong);
+    }
+    const std::string bytes = encode_document(doc);
+    const Document decoded = decode_document(bytes).value();
+    EXPECT_TRUE(std::ranges::equal(decoded.nodes, doc.nodes));
+    EXPECT_EQ(encode_document(decoded), bytes);
 }
 
 TEST_F(BinaryDocument, ReadsNumbersOfUpToTenBytes)

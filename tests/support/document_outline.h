@@ -1,5 +1,6 @@
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -129,7 +130,7 @@ inline std::string span_outline(const InlineSpan& span, const Attributes& shown 
 }
 
 /// Runs, with a blank between them.
-inline std::string spans_outline(const std::vector<InlineSpan>& spans,
+inline std::string spans_outline(std::span<const InlineSpan> spans,
                                  const Attributes& shown = Attributes::all())
 {
     std::string outline;

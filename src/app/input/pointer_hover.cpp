@@ -60,7 +60,7 @@ bool hover_image(HoverState& hover, const Document& doc, const ViewPoint& at)
     hover.image_thumb = image->thumb > 0;
     hover.image_handle = on_resize_handle(*image, at);
 
-    const std::vector<InlineSpan>& spans = doc.get(image->node).spans;
+    const InlineSpans& spans = doc.get(image->node).spans;
     const auto link = std::ranges::find_if(
         spans, [](const InlineSpan& span) { return span.kind == InlineKind::Link && !span.href().empty(); });
     if (link != spans.end()) {

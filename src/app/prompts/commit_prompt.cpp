@@ -114,7 +114,7 @@ void commit_path(App& app)
 /// The span that styling began with, when it has `kind`; null when the selection held nothing to style.
 InlineSpan* styled_span(Document& doc, Caret start, InlineKind kind)
 {
-    const std::vector<InlineSpan>& spans = doc.get(start.node).spans;
+    const InlineSpans& spans = doc.get(start.node).spans;
     if (start.span >= spans.size() || spans[start.span].kind != kind)
         return nullptr;
     return &doc.edit(start.node).spans[start.span];

@@ -22,7 +22,7 @@ void squeeze_spaces(std::string& text)
 }
 
 /// Removes these bytes from the end of a block, along with the runs that hold nothing else.
-void trim_end(std::vector<InlineSpan>& spans, std::string_view bytes)
+void trim_end(InlineSpans& spans, std::string_view bytes)
 {
     while (!spans.empty() && is_blank(spans.back().text, bytes))
         spans.pop_back();
@@ -197,7 +197,7 @@ void Builder::push_text(NodeId node, InlineSpan run)
     if (!times_.empty())
         run.set_datetime(times_.back().datetime);
 
-    std::vector<InlineSpan>& spans = doc_.edit(node).spans;
+    InlineSpans& spans = doc_.edit(node).spans;
     if (!spans.empty() && same_style(spans.back(), run))
         spans.back().text += run.text;
     else

@@ -74,7 +74,7 @@ bool is_back_link(const InlineSpan& span, std::string_view own_anchor)
                       (text.size() <= kLongestBackLinkLetters && consists_of(text, is_ascii_alnum)));
 }
 
-void remove_back_links(std::vector<InlineSpan>& spans, std::string_view own_anchor)
+void remove_back_links(InlineSpans& spans, std::string_view own_anchor)
 {
     const auto points_back = [&](const InlineSpan& span) {
         return span.kind == InlineKind::Text ? skip_back_marks(span.text).empty()
@@ -92,7 +92,7 @@ bool is_bare_address(const InlineSpan& span)
 }
 
 /// Notes show a link's site right after its title, and rely on their style sheet to part the two.
-void separate_bare_addresses(std::vector<InlineSpan>& spans)
+void separate_bare_addresses(InlineSpans& spans)
 {
     for (std::size_t i = 1; i < spans.size(); ++i)
         if (spans[i - 1].kind == InlineKind::Link && is_bare_address(spans[i]))
@@ -200,8 +200,7 @@ private:
             doc_.edit(paragraph).spans = std::exchange(note.spans, {});
             doc_.insert_child(item, 0, paragraph);
         }
-        std::vector<InlineSpan>& spans =
-            doc_.edit(first_child_of_kind(doc_, item, NodeKind::Paragraph)).spans;
+        InlineSpans& spans = doc_.edit(first_child_of_kind(doc_, item, NodeKind::Paragraph)).spans;
         remove_back_links(spans, note.label());
         separate_bare_addresses(spans);
 
@@ -223,7 +222,7 @@ private:
             adopt(parent, std::exchange(doc_.edit(parent).children, {}));
     }
 
-    void adopt(NodeId parent, const std::vector<NodeId>& children)
+    void adopt(NodeId parent, const NodeIds& children)
     {
         for (const NodeId child : children) {
             if (lists_.contains(child))

@@ -37,7 +37,7 @@ bool figure_in_row(const Document& doc, const Node& block)
 /// The siblings around a block, itself included, that may share rows with it.
 std::span<const NodeId> picture_run(const Pass& pass, const Node& block)
 {
-    const std::vector<NodeId>& siblings = pass.doc.get(block.parent).children;
+    const NodeIds& siblings = pass.doc.get(block.parent).children;
     const auto own = std::ranges::find(siblings, block.id);
     if (own == siblings.end() || block.id == pass.request.cut)
         return {&block.id, 1};

@@ -65,7 +65,7 @@ float layout_long_form(Pass& pass, const Node& stretch, NodeId summary, Column c
     y = stretch.summary().empty()
             ? layout_cue_line(pass, stretch, kFoldCue, column, y)
             : layout_label_line(pass, stretch, false, column, y) + pass.space_after(BlockRole::Paragraph);
-    std::vector<NodeId> body = stretch.children;
+    std::vector<NodeId> body(stretch.children.begin(), stretch.children.end());
     std::erase(body, summary);
     y = pass.floats.contain(outer_floats, layout_children_sequential(pass, body, column, y));
     return layout_cue_line(pass, stretch, kFoldCue, column, y);

@@ -238,7 +238,7 @@ void write_footnote(const BlockWriter& writer, const Node& footnote)
 /// Whether the block could be taken for more text, or an underline, of a one-line block just before it.
 bool must_stand_apart(const Document& doc, const Node& node)
 {
-    const std::vector<NodeId>& siblings = doc.get(node.parent).children;
+    const NodeIds& siblings = doc.get(node.parent).children;
     return (node.kind == NodeKind::CodeBlock || node.kind == NodeKind::Rule) && !siblings.empty() &&
            siblings.front() != node.id;
 }

@@ -32,7 +32,7 @@ void add_style(InlineSpan& span, InlineKind style)
         span.marks |= implied_mark(style);
 }
 
-void append_styled(std::vector<InlineSpan>& spans, InlineKind style, Items items)
+void append_styled(InlineSpans& spans, InlineKind style, Items items)
 {
     std::string text;
     const auto end_run = [&] {
@@ -78,7 +78,7 @@ InlineSpan citation_run(Items items)
             .attributes = SpanAttributes{.href = key}};
 }
 
-void append_footnote_ref(std::vector<InlineSpan>& spans, Items items)
+void append_footnote_ref(InlineSpans& spans, Items items)
 {
     std::string key;
     std::string text;
@@ -97,7 +97,7 @@ void append_footnote_ref(std::vector<InlineSpan>& spans, Items items)
                          .attributes = SpanAttributes{.href = key}});
 }
 
-void append_image(std::vector<InlineSpan>& spans, Items items)
+void append_image(InlineSpans& spans, Items items)
 {
     const auto [keywords, others] = sort_arguments(items);
     std::string_view source = keywords.text({":src"});
@@ -112,7 +112,7 @@ void append_image(std::vector<InlineSpan>& spans, Items items)
     spans.back().set_href(keywords.text({":href"}));
 }
 
-void append_math(std::vector<InlineSpan>& spans, Items items)
+void append_math(InlineSpans& spans, Items items)
 {
     std::string_view tex;
     bool display = false;
@@ -153,7 +153,7 @@ std::optional<InlineKind> element_kind(std::string_view word)
     return word == "image" ? InlineKind::Image : inline_kind(word);
 }
 
-void append_element(std::vector<InlineSpan>& spans, InlineKind kind, Items items)
+void append_element(InlineSpans& spans, InlineKind kind, Items items)
 {
     using enum InlineKind;
     switch (kind) {
@@ -177,7 +177,7 @@ bool is_inline_word(std::string_view word)
     return element_kind(word).has_value();
 }
 
-void append_inline(std::vector<InlineSpan>& spans, const SExpr& value)
+void append_inline(InlineSpans& spans, const SExpr& value)
 {
     if (const std::optional<InlineKind> kind = element_kind(value.head()))
         append_element(spans, *kind, value.arguments());
@@ -187,7 +187,7 @@ void append_inline(std::vector<InlineSpan>& spans, const SExpr& value)
         spans.push_back({.text = value.text});
 }
 
-void append_inlines(std::vector<InlineSpan>& spans, Items items)
+void append_inlines(InlineSpans& spans, Items items)
 {
     for (const SExpr* item : content_of(items))
         append_inline(spans, *item);

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <string_view>
-#include <vector>
 
 #include "document/node.h"
 #include "markup/sexpr/arguments.h"
@@ -12,9 +11,9 @@ namespace quorvel::sexpr {
 bool is_inline_word(std::string_view word);
 
 /// Appends the runs of a string, a bare word or an inline element. Anything else gives none.
-void append_inline(std::vector<InlineSpan>& spans, const SExpr& value);
+void append_inline(InlineSpans& spans, const SExpr& value);
 
 /// Likewise for each item that is neither a keyword nor the value of one.
-void append_inlines(std::vector<InlineSpan>& spans, Items items);
+void append_inlines(InlineSpans& spans, Items items);
 
 }  // namespace quorvel::sexpr

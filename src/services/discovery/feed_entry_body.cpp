@@ -100,7 +100,7 @@ bool is_object(const InlineSpan& span)
 
 NodeId last_child(const Document& doc, NodeId parent)
 {
-    const std::vector<NodeId>& children = doc.get(parent).children;
+    const NodeIds& children = doc.get(parent).children;
     return children.empty() ? kNoNode : children.back();
 }
 
@@ -118,7 +118,7 @@ void drop_generator_footer(Document& doc, NodeId summary)
 bool drop_read_more_tail(Document& doc, NodeId paragraph)
 {
     bool tail = false;
-    std::vector<InlineSpan>& spans = doc.edit(paragraph).spans;
+    InlineSpans& spans = doc.edit(paragraph).spans;
     while (!spans.empty()) {
         InlineSpan& span = spans.back();
         trim_trailing_spaces(span.text);
@@ -148,7 +148,7 @@ bool drop_truncation_mark(InlineSpan& span)
 
 void add_ellipsis(Document& doc, NodeId paragraph)
 {
-    std::vector<InlineSpan>& spans = doc.edit(paragraph).spans;
+    InlineSpans& spans = doc.edit(paragraph).spans;
     const InlineSpan& span = spans.back();
     const bool closed = ends_with_any(span.text, {".", "!", "?", kEllipsis, "\u201D", ")", ":", "\""});
     if (span.text.empty() || closed)
@@ -203,7 +203,7 @@ std::string lead_image(const Document& doc, NodeId first)
 
 void settle_lead_image(Document& doc, NodeId summary, NodeId first_made, std::string_view thumbnail)
 {
-    const std::vector<NodeId>& children = doc.get(summary).children;
+    const NodeIds& children = doc.get(summary).children;
     const NodeId first = children.empty() ? kNoNode : children.front();
     const std::string lead = first == kNoNode ? std::string() : lead_image(doc, first);
     if (!lead.empty()) {

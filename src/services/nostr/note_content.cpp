@@ -303,7 +303,7 @@ private:
         const std::string_view text = text_.substr(pending_, end - pending_);
         pending_ = end;
         const NodeId p = paragraph();
-        std::vector<InlineSpan>& spans = doc_.edit(p).spans;
+        InlineSpans& spans = doc_.edit(p).spans;
         if (!spans.empty() && spans.back().kind == InlineKind::Text)
             spans.back().text.append(text);
         else
@@ -313,7 +313,7 @@ private:
     void flush()
     {
         if (paragraph_ != kNoNode) {
-            std::vector<InlineSpan>& spans = doc_.edit(paragraph_).spans;
+            InlineSpans& spans = doc_.edit(paragraph_).spans;
             if (!spans.empty() && spans.back().kind == InlineKind::Text) {
                 std::string& text = spans.back().text;
                 while (!text.empty() && is_ascii_space(text.back()))

@@ -114,7 +114,7 @@ void add_more(Document& doc, NodeId parent, const Json& answer, ForumRef ref, st
 
 void embolden_last(Document& doc, NodeId block)
 {
-    std::vector<InlineSpan>& spans = doc.edit(block).spans;
+    InlineSpans& spans = doc.edit(block).spans;
     if (spans.empty())
         return;
     InlineSpan& last = spans.back();
