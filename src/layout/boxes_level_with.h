@@ -2,40 +2,42 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <span>
+#include <optional>
 
 #include "layout/layout_result.h"
 
 namespace quorvel {
 
 /// The first box of `layout`, in its order, that reaches into the rows from `top` down to `bottom` (an edge
-/// that meets them will do) and that `matches`; null for none. The boxes of a run that lie wholly above or
+/// that meets them will do) and that `matches`; none for none. The boxes of a run that lie wholly above or
 /// below them are passed over unread, so that a point in a long table costs the rows beside it.
 template <typename Matches>
-const LayoutBox* find_box_level_with(const LayoutResult& layout, float top, float bottom, Matches matches)
+std::optional<LayoutBox> find_box_level_with(const LayoutResult& layout, float top, float bottom,
+                                             Matches matches)
 {
-    const std::span<const LayoutBox> boxes = layout.boxes;
-    std::size_t next = 0;
-    const auto find_in = [&](std::span<const LayoutBox> some) -> const LayoutBox* {
-        for (const LayoutBox& box : some)
-            if (box.y <= bottom && top <= box.y + box.h && matches(box))
-                return &box;
-        return nullptr;
+    using Boxes = LayoutBoxes::iterator;
+    const LayoutBoxes& boxes = layout.boxes;
+    const auto find_in = [&](Boxes from, Boxes to) -> std::optional<LayoutBox> {
+        for (; from != to; ++from)
+            if (const LayoutBox box = *from; box.y <= bottom && top <= box.y + box.h && matches(box))
+                return box;
+        return std::nullopt;
     };
-    for (const BoxRun& run : layout.box_runs) {
+    const auto at = [&](std::size_t index) { return boxes.begin() + static_cast<std::ptrdiff_t>(index); };
+    std::size_t next = 0;
+    for (const BoxRun& run : boxes.runs()) {
         if (run.first < next || run.first > run.end || run.end > boxes.size())
             continue;
-        if (const LayoutBox* found = find_in(boxes.subspan(next, run.first - next)))
+        if (const std::optional<LayoutBox> found = find_in(at(next), at(run.first)))
             return found;
-        const std::span<const LayoutBox> rows = boxes.subspan(run.first, run.end - run.first);
-        const auto first =
-            std::ranges::lower_bound(rows, top, {}, [](const LayoutBox& box) { return box.y + box.h; });
-        const auto end = std::ranges::upper_bound(first, rows.end(), bottom, {}, &LayoutBox::y);
-        if (const LayoutBox* found = find_in({first, end}))
+        const Boxes first = std::ranges::lower_bound(at(run.first), at(run.end), top, {},
+                                                     [](const LayoutBox& box) { return box.y + box.h; });
+        const Boxes end = std::ranges::upper_bound(first, at(run.end), bottom, {}, &LayoutBox::y);
+        if (const std::optional<LayoutBox> found = find_in(first, end))
             return found;
         next = run.end;
     }
-    return find_in(boxes.subspan(next));
+    return find_in(at(next), boxes.end());
 }
 
 }  // namespace quorvel

@@ -35,30 +35,30 @@ std::vector<RunBounds> glyph_runs(const LayoutResult& layout, Band band, std::sp
     return runs;
 }
 
-const LayoutBox* block_box(const LayoutResult& layout, NodeId node)
+std::optional<LayoutBox> block_box(const LayoutResult& layout, NodeId node)
 {
     if (node == kNoNode)
-        return nullptr;
+        return std::nullopt;
     const auto found = std::ranges::find(layout.boxes, node, &LayoutBox::node);
-    return found == layout.boxes.end() ? nullptr : &*found;
+    return found == layout.boxes.end() ? std::nullopt : std::optional(*found);
 }
 
-const LayoutBox* enclosing_block_box(const Document& doc, const LayoutResult& layout, NodeId node)
+std::optional<LayoutBox> enclosing_block_box(const Document& doc, const LayoutResult& layout, NodeId node)
 {
     for (; doc.has(node); node = doc.get(node).parent)
-        if (const LayoutBox* box = block_box(layout, node))
+        if (const std::optional<LayoutBox> box = block_box(layout, node))
             return box;
-    return nullptr;
+    return std::nullopt;
 }
 
-const LayoutBox* nearest_shown_block(const Document& doc, const LayoutResult& layout, NodeId node)
+std::optional<LayoutBox> nearest_shown_block(const Document& doc, const LayoutResult& layout, NodeId node)
 {
     if (!doc.has(node))
-        return nullptr;
-    std::unordered_map<NodeId, const LayoutBox*> shown;
+        return std::nullopt;
+    std::unordered_map<NodeId, LayoutBox> shown;
     for (const LayoutBox& box : layout.boxes)
-        shown.try_emplace(box.node, &box);
-    const LayoutBox* before = nullptr;
+        shown.try_emplace(box.node, box);
+    std::optional<LayoutBox> before;
     bool passed = false;
     TreeWalk walk(doc, doc.root);
     for (const Node& each : walk) {

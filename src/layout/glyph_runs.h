@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -27,12 +28,12 @@ using GlyphTest = std::function<bool(const PositionedGlyph&)>;
 std::vector<RunBounds> glyph_runs(const LayoutResult& layout, Band band, std::span<const GlyphExtent> extents,
                                   const GlyphTest& test);
 
-/// The box of a block, or null when it has none.
-const LayoutBox* block_box(const LayoutResult& layout, NodeId node);
+/// The box of a block, or none when it has none.
+std::optional<LayoutBox> block_box(const LayoutResult& layout, NodeId node);
 /// That box, or else that of the nearest block around it that has one.
-const LayoutBox* enclosing_block_box(const Document& doc, const LayoutResult& layout, NodeId node);
+std::optional<LayoutBox> enclosing_block_box(const Document& doc, const LayoutResult& layout, NodeId node);
 /// For a block that the layout leaves out, with all around it: the box of the first block after it that the
-/// layout shows, or else of the last before it. Null when the layout shows nothing else.
-const LayoutBox* nearest_shown_block(const Document& doc, const LayoutResult& layout, NodeId node);
+/// layout shows, or else of the last before it. None when the layout shows nothing else.
+std::optional<LayoutBox> nearest_shown_block(const Document& doc, const LayoutResult& layout, NodeId node);
 
 }  // namespace quorvel

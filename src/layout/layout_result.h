@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "document/node.h"
+#include "layout/layout_boxes.h"
 #include "style/doc_style.h"
 
 // All coordinates are unrounded document pixels: x from the view's left edge, y down from the document's top.
@@ -16,17 +17,6 @@ namespace quorvel {
 
 class FontSet;
 struct MathBox;
-
-/// A rectangle that belongs to a node.
-struct LayoutBox {
-    NodeId node = kNoNode;
-    float x = 0;
-    float y = 0;
-    float w = 0;
-    float h = 0;
-
-    bool operator==(const LayoutBox&) const = default;
-};
 
 /// One drawn glyph. `node`, `span` and `offset` are the caret place before it.
 struct PositionedGlyph {
@@ -71,17 +61,6 @@ struct LineStart {
     std::uint32_t offset = 0;
     float x = 0;
     float y = 0;  ///< The baseline.
-};
-
-/// The boxes numbered from `first` up to but not including `end`, which follow one another down the page
-/// without overlapping: the rows of a table.
-struct BoxRun {
-    std::uint32_t first = 0;
-    std::uint32_t end = 0;
-    /// The same in two runs only where their boxes are of the same nodes at the same heights, as the rows of
-    /// a table are that have not moved down the page since the last layout, though their width may have
-    /// changed; 0 for a run that vouches for nothing.
-    std::uint64_t stamp = 0;
 };
 
 /// A picture, or the room kept for one.
@@ -174,8 +153,7 @@ struct LayoutResult {
     GlyphKinship kinship;
     std::vector<std::string> links;  ///< Addresses found in the text.
     std::vector<LineStart> line_starts;
-    std::vector<LayoutBox> boxes;  ///< Of the blocks, each after those inside it.
-    std::vector<BoxRun> box_runs;  ///< In order; see `find_box_level_with`.
+    LayoutBoxes boxes;  ///< Of the blocks, each after those inside it.
     std::vector<PositionedImage> images;
     std::vector<PositionedMath> math;
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <optional>
+#include <ranges>
 
 #include "layout/glyph_index.h"
 #include "layout/page_breaks.h"
@@ -12,9 +13,9 @@ namespace quorvel {
 namespace {
 
 constexpr std::vector<LayoutBox> LayoutResult::*kBoxLists[] = {
-    &LayoutResult::boxes,       &LayoutResult::fold_markers, &LayoutResult::quote_bars,
-    &LayoutResult::note_bars,   &LayoutResult::message_bars, &LayoutResult::code_boxes,
-    &LayoutResult::table_rules, &LayoutResult::cell_fills,   &LayoutResult::rules,
+    &LayoutResult::fold_markers, &LayoutResult::quote_bars, &LayoutResult::note_bars,
+    &LayoutResult::message_bars, &LayoutResult::code_boxes, &LayoutResult::table_rules,
+    &LayoutResult::cell_fills,   &LayoutResult::rules,
 };
 
 constexpr std::vector<RoleBox> LayoutResult::*kRoleBoxLists[] = {
@@ -36,6 +37,8 @@ public:
         for (const PositionedMath& formula : column.math)
             paged.math.push_back(moved(formula, page_at(formula.y - formula.size * formula.box->height / 2)));
 
+        for (const LayoutBox& piece : split(column.boxes))
+            paged.boxes.push_back(piece);
         for (const auto list : kBoxLists)
             paged.*list = split(column.*list);
         for (const auto list : kRoleBoxLists)
@@ -114,8 +117,8 @@ private:
     }
 
     /// Cuts each box into one piece for every page that it reaches.
-    template <typename Box>
-    std::vector<Box> split(const std::vector<Box>& boxes) const
+    template <typename Boxes, typename Box = std::ranges::range_value_t<Boxes>>
+    std::vector<Box> split(const Boxes& boxes) const
     {
         std::vector<Box> pieces;
         for (const Box& box : boxes) {

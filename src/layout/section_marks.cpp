@@ -1,6 +1,8 @@
 #include "layout/section_marks.h"
 
 #include <algorithm>
+#include <optional>
+#include <ranges>
 #include <span>
 
 #include "document/kinds.h"
@@ -42,7 +44,7 @@ public:
             places_.resize(doc.next_id());
         std::vector<BoxRun> rows_of_unmarked_tables;
         if (outline) {
-            for (const BoxRun& run : layout_.box_runs) {
+            for (const BoxRun& run : layout_.boxes.runs()) {
                 if (run.stamp == 0 || run.first >= run.end || run.end > layout_.boxes.size())
                     continue;
                 if (const NodeId table = table_of(doc, run); table != kNoNode && outline->of(doc, table) == 0)
@@ -66,7 +68,7 @@ public:
     {
         for (const auto& [first, end] : taken_) {
             for (std::uint32_t index = first; index < end; ++index) {
-                if (const NodeId node = layout_.boxes[index].node; node < places_.size())
+                if (const NodeId node = layout_.boxes.node(index); node < places_.size())
                     places_[node] = 0;
             }
         }
@@ -75,17 +77,17 @@ public:
     BoxesByNode(const BoxesByNode&) = delete;
     BoxesByNode& operator=(const BoxesByNode&) = delete;
 
-    const LayoutBox* of(NodeId id) const
+    std::optional<LayoutBox> of(NodeId id) const
     {
         const std::uint32_t place = id < places_.size() ? places_[id] : 0;
-        return place == 0 ? nullptr : &layout_.boxes[place - 1];
+        return place == 0 ? std::nullopt : std::optional(layout_.boxes[place - 1]);
     }
 
 private:
     /// The table whose rows a run holds, where the document has it.
     NodeId table_of(const Document& doc, const BoxRun& run) const
     {
-        const NodeId row = layout_.boxes[run.first].node;
+        const NodeId row = layout_.boxes.node(run.first);
         return doc.has(row) && doc.has(doc.get(row).parent) ? doc.get(row).parent : kNoNode;
     }
 
@@ -95,7 +97,7 @@ private:
             return;
         taken_.emplace_back(first, end);
         for (std::uint32_t index = first; index < end; ++index) {
-            const NodeId node = layout_.boxes[index].node;
+            const NodeId node = layout_.boxes.node(index);
             if (doc.has(node) && places_[node] == 0)
                 places_[node] = index + 1;
         }
@@ -142,7 +144,7 @@ private:
         bool estimate = false;  ///< Inside a block that was stepped over, whose nodes have no boxes.
     };
 
-    const LayoutBox* box_of(NodeId id) const { return boxes_.of(id); }
+    std::optional<LayoutBox> box_of(NodeId id) const { return boxes_.of(id); }
 
     /// Places a node that would begin at `y`, and answers where it ends.
     float visit(NodeId id, Context context, float y)
@@ -150,7 +152,7 @@ private:
         if (!doc_.has(id) || ++context.nesting > kMaxNesting)
             return y;
         const Node& node = doc_.get(id);
-        const LayoutBox* box = box_of(id);
+        const std::optional<LayoutBox> box = box_of(id);
         if (!box && !context.estimate) {
             visit_children(node, context, 0);
             return y;
@@ -166,7 +168,7 @@ private:
         context.sections += is_section(node) ? 1 : 0;
         const bool estimated = context.estimate;
         context.estimate |=
-            std::ranges::none_of(node.children, [this](NodeId child) { return box_of(child); });
+            std::ranges::none_of(node.children, [this](NodeId child) { return box_of(child).has_value(); });
         const bool stepped_over = box && !estimated && context.estimate && !node.children.empty();
         const bool folded = inputs_.folded_sections && inputs_.folded_sections->contains(id);
         if (stepped_over && !folded) {
@@ -270,7 +272,7 @@ std::vector<BoxRun> stamped_runs(const LayoutResult& layout)
 {
     std::vector<BoxRun> runs;
     std::size_t next = 0;
-    for (const BoxRun& run : layout.box_runs) {
+    for (const BoxRun& run : layout.boxes.runs()) {
         if (run.stamp == 0 || run.first < next || run.first > run.end || run.end > layout.boxes.size())
             continue;
         runs.push_back(run);
@@ -284,14 +286,16 @@ std::vector<BoxRun> stamped_runs(const LayoutResult& layout)
 template <typename Each>
 bool all_beside_runs(const LayoutResult& layout, std::span<const BoxRun> runs, Each each)
 {
-    const std::span<const LayoutBox> boxes = layout.boxes;
+    const auto at = [&](std::size_t index) {
+        return layout.boxes.begin() + static_cast<std::ptrdiff_t>(index);
+    };
     std::size_t next = 0;
     for (const BoxRun& run : runs) {
-        if (!each(boxes.subspan(next, run.first - next)))
+        if (!each(std::ranges::subrange(at(next), at(run.first))))
             return false;
         next = run.end;
     }
-    return each(boxes.subspan(next));
+    return each(std::ranges::subrange(at(next), layout.boxes.end()));
 }
 
 bool vouches(const Document& doc, const SectionMarkInputs& inputs)
@@ -343,7 +347,7 @@ SectionMarkBasis section_mark_basis(const Document& doc, const LayoutResult& lay
                            .line_height = inputs.line_height,
                            .vouched = vouches(doc, inputs),
                            .doc = doc};
-    all_beside_runs(layout, basis.runs, [&](std::span<const LayoutBox> boxes) {
+    all_beside_runs(layout, basis.runs, [&](auto boxes) {
         for (const LayoutBox& box : boxes)
             basis.boxes.push_back({box.node, box.y, box.h});
         return true;
@@ -372,10 +376,11 @@ bool section_marks_hold(const SectionMarkBasis& basis, const Document& doc, cons
         return kept.first == run.first && kept.end == run.end && kept.stamp == run.stamp;
     };
     std::span<const SectionMarkBasis::Box> kept = basis.boxes;
-    const auto same_boxes = [&](std::span<const LayoutBox> boxes) {
-        if (kept.size() < boxes.size() || !std::ranges::equal(kept.first(boxes.size()), boxes, same_place))
+    const auto same_boxes = [&](auto boxes) {
+        const auto count = static_cast<std::size_t>(std::ranges::size(boxes));
+        if (kept.size() < count || !std::ranges::equal(kept.first(count), boxes, same_place))
             return false;
-        kept = kept.subspan(boxes.size());
+        kept = kept.subspan(count);
         return true;
     };
     return std::ranges::equal(basis.runs, runs, same_run) && all_beside_runs(layout, runs, same_boxes) &&

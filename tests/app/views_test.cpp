@@ -290,7 +290,7 @@ TEST_F(Views, KeepTheReadingPlaceWhenReaderModeHidesOrShowsThePageChrome)
     const ViewAnchor start = view_anchor_at(app(), pane(), 0, 0);
     EXPECT_THAT(plain_text(buffer().doc, start.caret.node), testing::StartsWith("Paragraph 0 "))
         << "the hidden text gives way to the article";
-    ASSERT_NE(block_box(pane().layout, start.caret.node), nullptr);
+    ASSERT_TRUE(block_box(pane().layout, start.caret.node));
     EXPECT_EQ(block_box(pane().layout, start.caret.node)->y, pane().scroll_y) << "from its top edge";
 
     scroll_to(8000);

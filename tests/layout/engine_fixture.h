@@ -30,11 +30,10 @@ protected:
     /// The last box recorded for a node.
     LayoutBox box(NodeId id) const
     {
-        const auto found = std::find_if(result.boxes.rbegin(), result.boxes.rend(),
-                                        [&](const LayoutBox& box) { return box.node == id; });
-        if (found == result.boxes.rend())
-            throw std::runtime_error("no box for node " + std::to_string(id));
-        return *found;
+        for (std::size_t index = result.boxes.size(); index > 0; --index)
+            if (const LayoutBox box = result.boxes[index - 1]; box.node == id)
+                return box;
+        throw std::runtime_error("no box for node " + std::to_string(id));
     }
 
     float bottom(NodeId id) const { return box(id).y + box(id).h; }

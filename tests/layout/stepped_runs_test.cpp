@@ -166,7 +166,7 @@ TEST_F(SteppedRuns, AreKeptForTheBlocksOutOfSight)
     // The top of the flow was laid out, and then stepped over, in runs, but for the blocks beside the float.
     const NodeIds& blocks = doc.get(root).children;
     EXPECT_GT(std::ranges::count_if(blocks, [&](NodeId block) { return hints.run(block) != nullptr; }), 2);
-    EXPECT_FALSE(far.box_runs.empty());
+    EXPECT_FALSE(far.boxes.runs().empty());
     const LayoutResult again = engine.layout(doc, request);
     EXPECT_EQ(again.boxes, far.boxes);
 }

@@ -1,7 +1,9 @@
 #include <algorithm>
 #include <functional>
 #include <initializer_list>
+#include <iterator>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -9,6 +11,7 @@
 #include <vector>
 
 #include "engine_fixture.h"
+#include "layout/boxes_level_with.h"
 #include "layout/handles.h"
 
 namespace quorvel {
@@ -393,6 +396,7 @@ protected:
         const LayoutResult planned = fresh.layout(doc, afresh);
         EXPECT_EQ(result.height, planned.height) << edit;
         EXPECT_EQ(result.boxes, planned.boxes) << edit;
+        expect_rows_found_as_in(planned, edit);
         EXPECT_EQ(result.table_rules, planned.table_rules) << edit;
         ASSERT_EQ(result.column_handles.size(), planned.column_handles.size()) << edit;
         for (std::size_t index = 0; index < planned.column_handles.size(); ++index) {
@@ -406,6 +410,27 @@ protected:
             const PositionedGlyph& b = planned.glyphs[index];
             ASSERT_EQ(std::tie(a.code_point, a.node, a.x, a.y), std::tie(b.code_point, b.node, b.x, b.y))
                 << edit;
+        }
+    }
+
+    /// What lies under a point at the right end of a row, as the view's pointer finds it, is as in `planned`.
+    void expect_rows_found_as_in(const LayoutResult& planned, std::string_view edit)
+    {
+        std::vector<NodeId> rows;
+        std::ranges::copy_if(doc.get(table).children, std::back_inserter(rows),
+                             [&](NodeId child) { return doc.get(child).kind == NodeKind::Row; });
+        for (const NodeId row : {rows.front(), rows[rows.size() / 2], rows.back()}) {
+            const auto box = std::ranges::find(planned.boxes, row, &LayoutBox::node);
+            ASSERT_NE(box, planned.boxes.end()) << edit;
+            const float x = box->x + box->w - 1;
+            const float y = box->y + box->h / 2;
+            const auto under = [&](const LayoutResult& layout) {
+                return find_box_level_with(layout, y, y, [&](const LayoutBox& each) {
+                    return doc.get(each.node).kind == NodeKind::Row && each.x <= x && x < each.x + each.w;
+                });
+            };
+            EXPECT_EQ(under(result), under(planned)) << edit;
+            EXPECT_TRUE(under(result)) << edit;
         }
     }
 
@@ -432,10 +457,11 @@ protected:
     /// The stamp of the run of the table's rows.
     std::uint64_t rows_stamp() const
     {
-        const auto rows = std::ranges::find_if(result.box_runs, [&](const BoxRun& run) {
-            return run.first < run.end && result.boxes[run.first].node == doc.get(table).children.front();
+        const std::span<const BoxRun> runs = result.boxes.runs();
+        const auto rows = std::ranges::find_if(runs, [&](const BoxRun& run) {
+            return run.first < run.end && result.boxes.node(run.first) == doc.get(table).children.front();
         });
-        return rows == result.box_runs.end() ? 0 : rows->stamp;
+        return rows == runs.end() ? 0 : rows->stamp;
     }
 
     std::vector<std::vector<NodeId>> cells;
@@ -534,7 +560,7 @@ TEST_F(EditedTables, KeepTheBoxesOfTheirRowsWhileNoRowMoves)
     // A layout for another view between two of this one's leaves this one's rows as they were.
     LayoutRequest other = request;
     other.earlier = nullptr;
-    EXPECT_NE(engine.layout(doc, other).box_runs.front().stamp, stamp);
+    EXPECT_NE(engine.layout(doc, other).boxes.runs().front().stamp, stamp);
     expect_as_planned_afresh("after another view's layout");
     EXPECT_EQ(rows_stamp(), stamp);
 }

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -131,7 +132,7 @@ TEST_F(Viewport, LaysOutOnlyTheRowsOfALongTableThatAreInSight)
             const auto found = find_box_level_with(result, y - reach, y + reach,
                                                    [](const LayoutBox& each) { return each.x > 0; });
             const auto first = std::ranges::find_if(result.boxes, reaches);
-            ASSERT_EQ(found, first == result.boxes.end() ? nullptr : &*first) << y;
+            ASSERT_EQ(found, first == result.boxes.end() ? std::nullopt : std::optional(*first)) << y;
         }
     }
 

@@ -1,6 +1,7 @@
 #include "app/drawing/pane_overlays.h"
 
 #include <algorithm>
+#include <ranges>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -41,10 +42,10 @@ void draw_fresh_bars(const OverlayCanvas& canvas)
     }
 }
 
-template <typename Box>
-std::vector<FreshBar> bars_around(const Document& doc, const std::vector<NodeId>& nodes,
-                                  const std::vector<Box>& boxes)
+template <typename Boxes>
+std::vector<FreshBar> bars_around(const Document& doc, const std::vector<NodeId>& nodes, const Boxes& boxes)
 {
+    using Box = std::ranges::range_value_t<Boxes>;
     const std::unordered_set<NodeId> fresh(nodes.begin(), nodes.end());
     std::unordered_map<NodeId, std::size_t> bar_of;
     std::vector<FreshBar> bars;

@@ -16,7 +16,7 @@ constexpr int kGripStripWidth = 18;
 /// The box of a block in the window, if it is this view that the block was found in.
 std::optional<Rect> block_rect(const OverlayCanvas& canvas, NodeId node, int view)
 {
-    const LayoutBox* box = view == canvas.view ? block_box(canvas.layout, node) : nullptr;
+    const std::optional<LayoutBox> box = view == canvas.view ? block_box(canvas.layout, node) : std::nullopt;
     return box ? std::optional(canvas.rect_of(*box)) : std::nullopt;
 }
 
@@ -87,7 +87,7 @@ void draw_idle_grip(const OverlayCanvas& canvas)
         return;
     // The boxes' rectangles are cut to whole pixels, so those a pixel either side of the pointer are tried.
     const float doc_y = static_cast<float>(y) + canvas.origin_y;
-    const LayoutBox* box =
+    const std::optional<LayoutBox> box =
         find_box_level_with(canvas.layout, doc_y - 1, doc_y + 1, [&](const LayoutBox& each) {
             const Rect rect = canvas.rect_of(each);
             return Rect{rect.x - kGripStripWidth, rect.y, kGripStripWidth, rect.h}.contains(x, y) &&

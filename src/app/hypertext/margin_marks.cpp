@@ -90,7 +90,7 @@ std::vector<MarginIcon> place_icons(App& app, const Pane& pane, const std::vecto
 /// The left edge of the block that holds a caret, or of the nearest block around it that was laid out.
 float block_left(App& app, Pane& pane, const Caret& caret, float fallback)
 {
-    const LayoutBox* const box = enclosing_block_box(doc_of(app, pane), pane.layout, caret.node);
+    const std::optional<LayoutBox> box = enclosing_block_box(doc_of(app, pane), pane.layout, caret.node);
     return box ? box->x : fallback;
 }
 

@@ -35,13 +35,13 @@ struct QuoteIcon {
     float h = 0;
 };
 
-using BoxMap = std::unordered_map<NodeId, const LayoutBox*>;
+using BoxMap = std::unordered_map<NodeId, LayoutBox>;
 
 BoxMap box_map(const LayoutResult& layout)
 {
     BoxMap map;
     for (const LayoutBox& box : layout.boxes)
-        map.try_emplace(box.node, &box);
+        map.try_emplace(box.node, box);
     return map;
 }
 
@@ -49,7 +49,7 @@ const LayoutBox* box_of(const Document& doc, const BoxMap& map, NodeId id)
 {
     for (NodeId at = id; at != kNoNode; at = doc.get(at).parent)
         if (const auto found = map.find(at); found != map.end())
-            return found->second;
+            return &found->second;
     return nullptr;
 }
 

@@ -17,7 +17,7 @@ constexpr float kTaskBoxWidth = 26;
 template <typename Predicate>
 NodeId first_block(const Document& doc, const ViewPoint& at, Predicate matches)
 {
-    const LayoutBox* found = find_box_level_with(
+    const std::optional<LayoutBox> found = find_box_level_with(
         at.layout, at.doc_y, at.doc_y, [&](const LayoutBox& box) { return matches(box, doc.get(box.node)); });
     return found ? found->node : kNoNode;
 }

@@ -1,6 +1,7 @@
 #include "app/views/folds.h"
 
 #include <algorithm>
+#include <optional>
 #include <span>
 #include <utility>
 
@@ -87,7 +88,7 @@ void apply_folds(App& app, int slot, std::span<const NodeId> nodes, bool folded)
 void show_start_of(App& app, Pane& pane, NodeId stretch)
 {
     constexpr float kRoomAbove = 40;
-    const LayoutBox* box = block_box(pane.layout, stretch);
+    const std::optional<LayoutBox> box = block_box(pane.layout, stretch);
     if (!box)
         return;
     if (!pane.paged_live) {

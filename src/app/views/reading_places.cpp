@@ -27,15 +27,15 @@ std::vector<NodeId> blocks_in_sight(const Document& doc, const Pane& pane)
 {
     const float top = pane.scroll_y;
     const float bottom = top + usable_view_h(pane);
-    std::vector<const LayoutBox*> seen;
+    std::vector<LayoutBox> seen;
     for (const LayoutBox& box : pane.layout.boxes)
         if (box.y < bottom && box.y + box.h > top && holds_text(doc, box.node))
-            seen.push_back(&box);
+            seen.push_back(box);
     std::ranges::stable_sort(seen, {}, &LayoutBox::y);
     std::vector<NodeId> blocks;
-    for (const LayoutBox* box : seen)
-        if (std::ranges::find(blocks, box->node) == blocks.end())
-            blocks.push_back(box->node);
+    for (const LayoutBox& box : seen)
+        if (std::ranges::find(blocks, box.node) == blocks.end())
+            blocks.push_back(box.node);
     return blocks;
 }
 

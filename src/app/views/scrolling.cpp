@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "app/hypertext/pane_locator.h"
 #include "app/input/cursor_and_blink.h"
@@ -75,7 +76,7 @@ float block_top(App& app, Pane& pane, float caret_y)
 {
     const Document& doc = doc_of(app, pane);
     const NodeId node = pane.sel.active.node;
-    for (const LayoutBox* box :
+    for (const std::optional<LayoutBox>& box :
          {block_box(pane.layout, node), block_box(pane.layout, enclosing_section(doc, node)),
           enclosing_block_box(doc, pane.layout, node)})
         if (box)

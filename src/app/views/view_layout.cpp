@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 #include <iostream>
+#include <optional>
 #include <utility>
 
 #include "app/discovery/page_panel.h"
@@ -141,7 +142,8 @@ std::optional<AnchorSpot> anchor_spot(App& app, Pane& pane, const ViewAnchor& an
     if (const std::optional<float> y = caret_doc_y(app, pane, anchor.caret))
         return AnchorSpot{*y, std::min(anchor.offset, std::max(0.0f, lowest))};
     // What was read is hidden now, as page chrome is in reader mode: the nearest block left comes to the top.
-    if (const LayoutBox* block = nearest_shown_block(doc_of(app, pane), pane.layout, anchor.caret.node))
+    if (const std::optional<LayoutBox> block =
+            nearest_shown_block(doc_of(app, pane), pane.layout, anchor.caret.node))
         return AnchorSpot{block->y, 0};
     return std::nullopt;
 }
@@ -283,7 +285,7 @@ std::optional<float> caret_doc_y(App& app, Pane& pane, const Caret& caret)
     const auto height = static_cast<float>(body_font(app, pane).size());
     if (const CaretScreenPos pos = caret_screen_pos(pane.layout, caret, 0, height); pos.valid)
         return pos.y;
-    if (const LayoutBox* box = enclosing_block_box(doc_of(app, pane), pane.layout, caret.node))
+    if (const std::optional<LayoutBox> box = enclosing_block_box(doc_of(app, pane), pane.layout, caret.node))
         return box->y;
     return std::nullopt;
 }

@@ -147,11 +147,12 @@ std::uint8_t as_bits(Neighbours neighbours)
 }
 
 /// The box that a block has just recorded; for a kind that records none, all that it took.
-LayoutBox own_box(std::span<const LayoutBox> added, const LayoutBox& whole)
+LayoutBox own_box(const LayoutBoxes& boxes, std::size_t first, const LayoutBox& whole)
 {
-    const auto own = std::find_if(added.rbegin(), added.rend(),
-                                  [&](const LayoutBox& box) { return box.node == whole.node; });
-    return own != added.rend() ? *own : whole;
+    for (std::size_t index = boxes.size(); index > first; --index)
+        if (const LayoutBox box = boxes[index - 1]; box.node == whole.node)
+            return box;
+    return whole;
 }
 
 /// Whether a hint may stand for a block in a column, among the neighbours that it has there.
@@ -179,14 +180,14 @@ float skip_or_lay_out(Pass& pass, NodeId id, Column column, float y, Neighbours 
         return step_over(pass, id, hint, column, y);
     }
 
-    std::vector<LayoutBox>& boxes = pass.out->boxes;
+    const LayoutBoxes& boxes = pass.out->boxes;
     const std::size_t first_box = boxes.size();
     const std::size_t unsettled = pass.unsettled;
     const float bottom = layout_node(pass, id, column, y, neighbours);
     hints.drop_run_of(hint);
     hint = {};
     if (pass.unsettled == unsettled && !pass.floats.any_below(bottom)) {
-        const LayoutBox box = own_box(added_since(boxes, first_box), box_between(id, column, y, bottom));
+        const LayoutBox box = own_box(boxes, first_box, box_between(id, column, y, bottom));
         hint = {.advance = static_cast<double>(bottom) - y,
                 .width = column.width,
                 .box_x = box.x - column.x,
@@ -253,8 +254,8 @@ bool run_fits(const Pass& pass, const HeightHints::Run& run, std::span<const Nod
 }
 
 /// Makes room for `more` records at once, as a vector grows.
-template <typename Record>
-void grow_for(std::vector<Record>& records, std::size_t more)
+template <typename Records>
+void grow_for(Records& records, std::size_t more)
 {
     if (records.capacity() - records.size() < more)
         records.reserve(std::max(records.size() + more, 2 * records.capacity()));
@@ -274,13 +275,12 @@ std::optional<float> step_over_run(Pass& pass, const HeightHints::Run& run, Colu
         y = step_over(pass, run.ids[member], run.members[member], column, y);
     // Most runs lie far out of the band, and the few that reach into it are taken back.
     if (pass.in_band(top, y)) {
-        out.boxes.resize(first_box);
+        out.boxes.truncate(first_box);
         out.stepped_over.resize(first_stepped);
         return std::nullopt;
     }
     // The boxes follow one another down the page, so that a look-up of a point passes over them at once.
-    out.box_runs.push_back(
-        {static_cast<std::uint32_t>(first_box), static_cast<std::uint32_t>(out.boxes.size())});
+    out.boxes.add_run({static_cast<std::uint32_t>(first_box), static_cast<std::uint32_t>(out.boxes.size())});
     out.partial = true;
     return y;
 }

@@ -18,62 +18,37 @@ const BoxRun* earlier_run(const Pass& pass, NodeId table, std::size_t rows)
     const LayoutResult* const earlier = pass.earlier;
     if (!earlier || pass.out != pass.whole)
         return nullptr;
-    const auto run = std::ranges::find_if(earlier->box_runs, [&](const BoxRun& each) {
+    const std::span<const BoxRun> runs = earlier->boxes.runs();
+    const auto run = std::ranges::find_if(runs, [&](const BoxRun& each) {
         const RowRunSource* const source = pass.caches.row_runs.source_of(each.stamp);
         return source && source->table == table && each.end - each.first == rows &&
                each.end <= earlier->boxes.size();
     });
-    return run == earlier->box_runs.end() ? nullptr : &*run;
-}
-
-/// Takes over the boxes of the pass's earlier layout, with the first `kept` of its `run` moved to follow
-/// those written so far, and room after them for the rest of the run.
-void take_earlier_boxes(Pass& pass, const BoxRun run, std::size_t kept)
-{
-    std::vector<LayoutBox>& boxes = pass.out->boxes;
-    const std::size_t first = boxes.size();
-    const std::size_t rows = run.end - run.first;
-    std::vector<LayoutBox> taken = std::move(pass.earlier->boxes);
-    // The cells in sight, written before the rows, may be more or fewer than they were.
-    const auto kept_rows = [&] {
-        const auto from = taken.begin() + run.first;
-        return std::ranges::subrange(from, from + static_cast<std::ptrdiff_t>(kept));
-    };
-    if (first < run.first) {
-        std::ranges::copy(kept_rows(), taken.begin() + first);
-    } else if (first > run.first) {
-        taken.resize(std::max(taken.size(), first + rows));
-        std::ranges::copy_backward(kept_rows(), taken.begin() + static_cast<std::ptrdiff_t>(first + kept));
-    }
-    taken.resize(first + rows);
-    std::ranges::copy(boxes, taken.begin());
-    boxes = std::move(taken);
-    // What is left of the earlier layout no longer fits together.
-    *pass.earlier = {};
-    pass.earlier = nullptr;
-}
-
-/// Gives the boxes of rows the table's place across the page, which typing in a cell may have changed. The
-/// rows of one run all span the table, so the first tells for all.
-void span_across(std::span<LayoutBox> row_boxes, Column across)
-{
-    if (row_boxes.empty() || (row_boxes.front().x == across.x && row_boxes.front().w == across.width))
-        return;
-    for (LayoutBox& box : row_boxes) {
-        box.x = across.x;
-        box.w = across.width;
-    }
+    return run == runs.end() ? nullptr : &*run;
 }
 
 /// The first row whose box is not of its node from its top down to the next row's.
-std::size_t first_moved(std::span<const LayoutBox> kept, const PlacedRows& rows)
+std::size_t first_moved(const LayoutBoxes& earlier, const BoxRun& run, const PlacedRows& rows)
 {
-    for (std::size_t row = 0; row < kept.size(); ++row) {
+    const std::size_t count = run.end - run.first;
+    auto kept = earlier.begin() + run.first;
+    for (std::size_t row = 0; row < count; ++row, ++kept) {
+        const LayoutBox was = *kept;
         const LayoutBox now = rows.box(row);
-        if (kept[row].node != now.node || kept[row].y != now.y || kept[row].h != now.h)
+        if (was.node != now.node || was.y != now.y || was.h != now.h)
             return row;
     }
-    return kept.size();
+    return count;
+}
+
+/// The run of the boxes from `first` to `end`, all of which span the table.
+BoxRun spanning(std::size_t first, std::size_t end, std::uint64_t stamp, Column across)
+{
+    return {.first = static_cast<std::uint32_t>(first),
+            .end = static_cast<std::uint32_t>(end),
+            .stamp = stamp,
+            .spans = true,
+            .across = {.x = across.x, .w = across.width}};
 }
 
 }  // namespace
@@ -113,7 +88,7 @@ LayoutBox PlacedRows::box(std::size_t row) const
 
 BoxRun add_row_run(Pass& pass, const RowRunSource& source, const PlacedRows& rows)
 {
-    std::vector<LayoutBox>& boxes = pass.out->boxes;
+    LayoutBoxes& boxes = pass.out->boxes;
     const auto first = static_cast<std::uint32_t>(boxes.size());
     const std::size_t count = rows.nodes.size();
     RowRuns& runs = pass.caches.row_runs;
@@ -124,22 +99,23 @@ BoxRun add_row_run(Pass& pass, const RowRunSource& source, const PlacedRows& row
             boxes.reserve(needed + needed / 2);
         for (std::size_t row = 0; row < count; ++row)
             boxes.push_back(rows.box(row));
-        return {first, static_cast<std::uint32_t>(boxes.size()), runs.stamp(source)};
+        return spanning(first, boxes.size(), runs.stamp(source), rows.across);
     }
     const BoxRun run = *earlier;
     const bool in_place = runs.written_from(run.stamp, source);
     const RowRunSource before{.table = source.table, .rows = rows.moved.since, .top = source.top};
-    const std::size_t moved =
-        in_place ? count
-        : runs.written_from(run.stamp, before)
-            ? std::min(rows.moved.first, count)
-            : first_moved(std::span(pass.earlier->boxes).subspan(run.first, count), rows);
-    take_earlier_boxes(pass, run, moved);
-    const std::span<LayoutBox> kept = std::span(boxes).subspan(first);
-    span_across(kept.first(moved), rows.across);
+    const std::size_t moved = in_place ? count
+                              : runs.written_from(run.stamp, before)
+                                  ? std::min(rows.moved.first, count)
+                                  : first_moved(pass.earlier->boxes, run, rows);
+    // The kept rows are not written at all: the new run gives them the table's place across the page, which
+    // typing in a cell may have changed. What is left of the earlier layout no longer fits together.
+    boxes.take_over(std::move(pass.earlier->boxes), run, moved);
+    *pass.earlier = {};
+    pass.earlier = nullptr;
     for (std::size_t row = moved; row < count; ++row)
-        kept[row] = rows.box(row);
-    return {first, static_cast<std::uint32_t>(boxes.size()), in_place ? run.stamp : runs.stamp(source)};
+        boxes.set(first + row, rows.box(row));
+    return spanning(first, boxes.size(), in_place ? run.stamp : runs.stamp(source), rows.across);
 }
 
 }  // namespace quorvel::flow

@@ -10,9 +10,9 @@
 
 // A long table writes a box for each of its rows in every layout. The new layout takes the boxes of the
 // view's last one over instead where that placed the same table's rows: where the rows have not moved down
-// the page since, it sets only their width where the table's has changed, and a reader that kept where the
-// run's boxes lay can tell by its stamp that they lie there still; where some have moved, as below a row
-// that has grown, it writes again those from the first that moved on.
+// the page since, it writes none of them, as their run holds where they all lie across the page, and a
+// reader that kept where the run's boxes lay can tell by its stamp that they lie there still; where some
+// have moved, as below a row that has grown, it writes again those from the first that moved on.
 
 namespace quorvel::flow {
 

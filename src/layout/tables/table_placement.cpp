@@ -78,6 +78,14 @@ void reshape_own(std::span<LayoutBox> added, const LayoutBox& shape)
     std::ranges::replace(added, shape.node, shape, &LayoutBox::node);
 }
 
+/// Moves the boxes that a cell recorded for itself, from `first` on.
+void reshape_own(LayoutBoxes& boxes, std::size_t first, const LayoutBox& shape)
+{
+    for (std::size_t index = first; index < boxes.size(); ++index)
+        if (boxes[index].node == shape.node)
+            boxes.set(index, shape);
+}
+
 LayoutBox inset(const LayoutBox& box, float dx, float dy)
 {
     return {box.node, box.x + dx, box.y + dy, std::max(box.w - 2 * dx, 0.0f), std::max(box.h - 2 * dy, 0.0f)};
@@ -188,7 +196,7 @@ private:
         layout_cell_alone(pass_, node, line_align(cell.halign),
                           decimal ? decimal_column(cell, *decimal, inner) : inner,
                           box.y + plan_.pad_y + content_drop(cell, box.h));
-        reshape_own(added_since(out.boxes, first_box), inset(box, plan_.pad_x, plan_.pad_y));
+        reshape_own(out.boxes, first_box, inset(box, plan_.pad_x, plan_.pad_y));
         reshape_own(added_since(out.cell_fills, first_fill), inset(box, 1, 1));
     }
 
@@ -201,7 +209,7 @@ private:
                               .top = ys_.front(),
                               .across = {xs_.front(), xs_.back() - xs_.front()},
                               .moved = plan_.rows.moved};
-        pass_.out->box_runs.push_back(add_row_run(pass_, source, rows));
+        pass_.out->boxes.add_run(add_row_run(pass_, source, rows));
     }
 
     void add_rule(float x, float y, float w, float h)

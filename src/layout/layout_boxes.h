@@ -1,0 +1,185 @@
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <iterator>
+#include <span>
+#include <vector>
+
+#include "document/node.h"
+
+namespace quorvel {
+
+/// A rectangle that belongs to a node.
+struct LayoutBox {
+    NodeId node = kNoNode;
+    float x = 0;
+    float y = 0;
+    float w = 0;
+    float h = 0;
+
+    bool operator==(const LayoutBox&) const = default;
+};
+
+/// Where the boxes of a run lie across the page, where they all span the same: the rows of a table.
+struct RunAcross {
+    float x = 0;
+    float w = 0;
+
+    bool operator==(const RunAcross&) const = default;
+};
+
+/// The boxes numbered from `first` up to but not including `end`, which follow one another down the page
+/// without overlapping: the rows of a table.
+struct BoxRun {
+    std::uint32_t first = 0;
+    std::uint32_t end = 0;
+    /// The same in two runs only where their boxes are of the same nodes at the same heights, as the rows of
+    /// a table are that have not moved down the page since the last layout, though their width may have
+    /// changed; 0 for a run that vouches for nothing.
+    std::uint64_t stamp = 0;
+    /// Whether all its boxes span the same, as the rows of a table do: they are read with `across`.
+    bool spans = false;
+    RunAcross across{};
+};
+
+/// The block boxes of a layout, in order. The boxes of a run that spans (`BoxRun::spans`) take their x and
+/// width from the run, so that a table that widens changes one record, not one for each row; so a box is
+/// only ever read whole, through `operator[]` or an iterator, which give it with its run's.
+class LayoutBoxes {
+public:
+    /// Walks the boxes in order, each read whole.
+    class iterator {
+    public:
+        using iterator_concept = std::random_access_iterator_tag;
+        using iterator_category = std::input_iterator_tag;
+        using value_type = LayoutBox;
+        using difference_type = std::ptrdiff_t;
+        using reference = LayoutBox;
+
+        /// Gives the box pointed at to `->`, which needs an address.
+        struct Pointer {
+            LayoutBox box;
+            const LayoutBox* operator->() const { return &box; }
+        };
+
+        iterator() = default;
+        iterator(const LayoutBoxes* boxes, std::size_t index)
+            : boxes_(boxes), index_(index), spanning_(boxes->spanning_from(index))
+        {
+        }
+
+        LayoutBox operator*() const { return boxes_->read(index_, spanning_); }
+        Pointer operator->() const { return {**this}; }
+        LayoutBox operator[](difference_type n) const { return *(*this + n); }
+
+        iterator& operator++()
+        {
+            ++index_;
+            const std::vector<BoxRun>& spanning = boxes_->spanning_;
+            if (spanning_ < spanning.size() && index_ >= spanning[spanning_].end)
+                ++spanning_;
+            return *this;
+        }
+        iterator operator++(int)
+        {
+            iterator before = *this;
+            ++*this;
+            return before;
+        }
+        iterator& operator--() { return *this -= 1; }
+        iterator operator--(int)
+        {
+            iterator before = *this;
+            --*this;
+            return before;
+        }
+        iterator& operator+=(difference_type n)
+        {
+            index_ = static_cast<std::size_t>(static_cast<difference_type>(index_) + n);
+            spanning_ = boxes_->spanning_from(index_);
+            return *this;
+        }
+        iterator& operator-=(difference_type n) { return *this += -n; }
+        friend iterator operator+(iterator at, difference_type n) { return at += n; }
+        friend iterator operator+(difference_type n, iterator at) { return at += n; }
+        friend iterator operator-(iterator at, difference_type n) { return at -= n; }
+        friend difference_type operator-(const iterator& a, const iterator& b)
+        {
+            return static_cast<difference_type>(a.index_) - static_cast<difference_type>(b.index_);
+        }
+        friend bool operator==(const iterator& a, const iterator& b) { return a.index_ == b.index_; }
+        friend auto operator<=>(const iterator& a, const iterator& b) { return a.index_ <=> b.index_; }
+
+        /// Its number in the boxes.
+        std::size_t index() const { return index_; }
+
+    private:
+        const LayoutBoxes* boxes_ = nullptr;
+        std::size_t index_ = 0;
+        std::size_t spanning_ = 0;  ///< The first spanning run that ends after it.
+    };
+    using const_iterator = iterator;
+    using value_type = LayoutBox;
+
+    LayoutBoxes() = default;
+    LayoutBoxes(std::initializer_list<LayoutBox> boxes) : stored_(boxes) {}
+
+    std::size_t size() const { return stored_.size(); }
+    bool empty() const { return stored_.empty(); }
+    LayoutBox operator[](std::size_t index) const { return read(index, spanning_from(index)); }
+    /// The node of the box numbered `index`, which is its own in a run too.
+    NodeId node(std::size_t index) const { return stored_[index].node; }
+    LayoutBox front() const { return (*this)[0]; }
+    LayoutBox back() const { return (*this)[size() - 1]; }
+    iterator begin() const { return {this, 0}; }
+    iterator end() const { return {this, size()}; }
+
+    /// In order, each after the boxes before it.
+    std::span<const BoxRun> runs() const { return runs_; }
+
+    std::size_t capacity() const { return stored_.capacity(); }
+    void reserve(std::size_t count) { stored_.reserve(count); }
+    void push_back(const LayoutBox& box) { stored_.push_back(box); }
+    /// Writes the box numbered `index` anew; in a spanning run, its x and width are the run's still.
+    void set(std::size_t index, const LayoutBox& box) { stored_[index] = box; }
+    /// Leaves the first `count` boxes, and the runs among them.
+    void truncate(std::size_t count);
+    /// Makes the boxes from `run.first` up to `run.end`, all of them there already, a run.
+    void add_run(const BoxRun& run);
+
+    /// Takes over from `earlier` the boxes of its `run`, to follow these: the first `kept` of them as they
+    /// were there, and room for the rest, each of which must then be `set`. `earlier` is left empty.
+    void take_over(LayoutBoxes&& earlier, const BoxRun& run, std::size_t kept);
+
+    /// The same boxes, each read whole, whatever runs hold them.
+    bool operator==(const LayoutBoxes& other) const { return std::ranges::equal(*this, other); }
+
+private:
+    /// The first spanning run that ends after the box numbered `index`.
+    std::size_t spanning_from(std::size_t index) const
+    {
+        if (spanning_.empty())
+            return 0;
+        const auto after =
+            std::ranges::upper_bound(spanning_, static_cast<std::uint32_t>(index), {}, &BoxRun::end);
+        return static_cast<std::size_t>(after - spanning_.begin());
+    }
+    LayoutBox read(std::size_t index, std::size_t spanning) const
+    {
+        LayoutBox box = stored_[index];
+        if (spanning < spanning_.size() && spanning_[spanning].first <= index) {
+            box.x = spanning_[spanning].across.x;
+            box.w = spanning_[spanning].across.w;
+        }
+        return box;
+    }
+
+    std::vector<LayoutBox> stored_;
+    std::vector<BoxRun> runs_;
+    std::vector<BoxRun> spanning_;  ///< Those of `runs_` that span.
+};
+
+}  // namespace quorvel

@@ -1,0 +1,123 @@
+#include <algorithm>
+#include <cstddef>
+#include <ranges>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "layout/layout_result.h"
+
+namespace quorvel {
+namespace {
+
+/// Boxes one below the other, numbered from `first`, each 10 high and as wide and far across as its number.
+std::vector<LayoutBox> stacked(NodeId first, std::size_t count, float top)
+{
+    std::vector<LayoutBox> boxes;
+    for (std::size_t index = 0; index < count; ++index) {
+        const auto node = static_cast<NodeId>(first + index);
+        boxes.push_back({node, static_cast<float>(node), top + 10 * static_cast<float>(index),
+                         static_cast<float>(node), 10});
+    }
+    return boxes;
+}
+
+/// A stretch of `count` boxes, in a run that spans 5 from 20 where `spans`, though they were written with
+/// widths of their own, as kept rows are.
+struct Spanning {
+    std::size_t count;
+    bool spans;
+};
+
+TEST(LayoutBoxes, ReadTheBoxesOfASpanningRunWithItsPlaceAcrossWhicheverWayTheyAreRead)
+{
+    // Boxes outside runs, a spanning run at the start, one at the end, one of one box, and a run that
+    // does not span between them.
+    const std::vector<std::vector<Spanning>> layouts = {
+        {{3, false}, {4, true}, {2, false}},
+        {{4, true}, {3, false}, {1, true}, {0, false}, {5, true}},
+        {{2, false}, {6, false}, {2, false}, {3, true}},
+        {{0, false}},
+    };
+    for (const std::vector<Spanning>& pieces : layouts) {
+        LayoutBoxes boxes;
+        std::vector<LayoutBox> whole;
+        float top = 0;
+        for (const Spanning& piece : pieces) {
+            const auto first = static_cast<std::uint32_t>(boxes.size());
+            for (const LayoutBox& box : stacked(first + 1, piece.count, top)) {
+                boxes.push_back(box);
+                whole.push_back(piece.spans ? LayoutBox{box.node, 20, box.y, 5, box.h} : box);
+            }
+            top += 10 * static_cast<float>(piece.count);
+            if (piece.spans || piece.count % 2 == 1)
+                boxes.add_run({.first = first,
+                               .end = static_cast<std::uint32_t>(boxes.size()),
+                               .spans = piece.spans,
+                               .across = {20, 5}});
+        }
+        const std::size_t layout = static_cast<std::size_t>(&pieces - layouts.data());
+        ASSERT_EQ(boxes.size(), whole.size()) << layout;
+        EXPECT_TRUE(std::ranges::equal(boxes, whole)) << layout;
+        for (std::size_t index = 0; index < whole.size(); ++index) {
+            EXPECT_EQ(boxes[index], whole[index]) << layout << " " << index;
+            EXPECT_EQ(*(boxes.begin() + static_cast<std::ptrdiff_t>(index)), whole[index]) << layout;
+            EXPECT_EQ(*(boxes.end() - static_cast<std::ptrdiff_t>(whole.size() - index)), whole[index])
+                << layout;
+            const auto found = std::ranges::lower_bound(boxes, whole[index].y, {}, &LayoutBox::y);
+            EXPECT_EQ(found->w, whole[index].w) << layout << " " << index;
+        }
+        std::vector<LayoutBox> backwards;
+        for (auto at = boxes.end(); at != boxes.begin();)
+            backwards.push_back(*--at);
+        EXPECT_TRUE(std::ranges::equal(backwards | std::views::reverse, whole)) << layout;
+    }
+}
+
+TEST(LayoutBoxes, KeepTheRunsOfWhatIsLeftWhenCutShort)
+{
+    LayoutBoxes boxes;
+    for (const LayoutBox& box : stacked(1, 6, 0))
+        boxes.push_back(box);
+    boxes.add_run({.first = 1, .end = 3, .spans = true, .across = {20, 5}});
+    boxes.add_run({.first = 3, .end = 6, .spans = true, .across = {30, 6}});
+    boxes.truncate(4);
+    ASSERT_EQ(boxes.runs().size(), 1u);
+    EXPECT_EQ(boxes.back(), (LayoutBox{4, 4, 30, 4, 10}));
+    EXPECT_EQ(boxes[2], (LayoutBox{3, 20, 20, 5, 10}));
+}
+
+TEST(LayoutBoxes, TakeTheBoxesOfAnotherLayoutsRunOverToFollowTheirOwn)
+{
+    // The earlier layout: two boxes, then a run of four rows; the new one has one box or three before them.
+    for (const std::size_t before : {1u, 2u, 3u}) {
+        LayoutBoxes earlier;
+        for (const LayoutBox& box : stacked(1, 6, 0))
+            earlier.push_back(box);
+        const BoxRun run{.first = 2, .end = 6, .spans = true, .across = {20, 5}};
+        earlier.add_run(run);
+        LayoutBoxes boxes;
+        for (const LayoutBox& box : stacked(100, before, 0))
+            boxes.push_back(box);
+        boxes.take_over(std::move(earlier), run, 2);
+        EXPECT_TRUE(earlier.empty());
+        ASSERT_EQ(boxes.size(), before + 4);
+        boxes.set(before + 2, {9, 0, 45, 0, 10});
+        boxes.set(before + 3, {10, 0, 55, 0, 10});
+        boxes.add_run({.first = static_cast<std::uint32_t>(before),
+                       .end = static_cast<std::uint32_t>(before + 4),
+                       .spans = true,
+                       .across = {7, 8}});
+        std::vector<LayoutBox> expected = stacked(100, before, 0);
+        expected.insert(expected.end(),
+                        {{3, 7, 20, 8, 10}, {4, 7, 30, 8, 10}, {9, 7, 45, 8, 10}, {10, 7, 55, 8, 10}});
+        EXPECT_TRUE(std::ranges::equal(boxes, expected)) << before;
+        LayoutBoxes written;
+        for (const LayoutBox& box : expected)
+            written.push_back(box);
+        EXPECT_EQ(boxes, written) << before;
+    }
+}
+
+}  // namespace
+}  // namespace quorvel
