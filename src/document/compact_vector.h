@@ -85,9 +85,12 @@ public:
         if constexpr (counted_ahead<Iterator, Sentinel>) {
             const size_type count = checked_count(static_cast<size_type>(std::ranges::distance(first, last)));
             if (count > capacity_) {
-                release();
+                // Made in new room with only the count to bound them, as a new node's runs are read in.
                 Room room(count);
-                std::ranges::uninitialized_copy(first, last, room.data, room.data + count);
+                std::ranges::uninitialized_copy_n(std::move(first),
+                                                  static_cast<std::iter_difference_t<Iterator>>(count),
+                                                  room.data, std::unreachable_sentinel);
+                clear();
                 adopt(room);
                 size_ = static_cast<std::uint32_t>(count);
                 return;

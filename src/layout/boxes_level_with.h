@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <optional>
+#include <span>
 
 #include "layout/layout_result.h"
 
@@ -17,18 +18,28 @@ std::optional<LayoutBox> find_box_level_with(const LayoutResult& layout, float t
 {
     using Boxes = LayoutBoxes::iterator;
     const LayoutBoxes& boxes = layout.boxes;
+    const auto level_with = [&](const LayoutBox& box) {
+        return box.y <= bottom && top <= box.y + box.h && matches(box);
+    };
     const auto find_in = [&](Boxes from, Boxes to) -> std::optional<LayoutBox> {
         for (; from != to; ++from)
-            if (const LayoutBox box = *from; box.y <= bottom && top <= box.y + box.h && matches(box))
+            if (const LayoutBox box = *from; level_with(box))
                 return box;
         return std::nullopt;
     };
     const auto at = [&](std::size_t index) { return boxes.begin() + static_cast<std::ptrdiff_t>(index); };
+    // Those between the runs are kept whole, and are read where they lie.
+    const auto find_between = [&](std::size_t from, std::size_t to) -> std::optional<LayoutBox> {
+        const std::span<const LayoutBox> whole = boxes.whole(from, to);
+        if (const auto found = std::ranges::find_if(whole, level_with); found != whole.end())
+            return *found;
+        return find_in(at(from + whole.size()), at(to));
+    };
     std::size_t next = 0;
     for (const BoxRun& run : boxes.runs()) {
         if (run.first < next || run.first > run.end || run.end > boxes.size())
             continue;
-        if (const std::optional<LayoutBox> found = find_in(at(next), at(run.first)))
+        if (const std::optional<LayoutBox> found = find_between(next, run.first))
             return found;
         const Boxes first = std::ranges::lower_bound(at(run.first), at(run.end), top, {},
                                                      [](const LayoutBox& box) { return box.y + box.h; });
@@ -37,7 +48,7 @@ std::optional<LayoutBox> find_box_level_with(const LayoutResult& layout, float t
             return found;
         next = run.end;
     }
-    return find_in(at(next), boxes.end());
+    return find_between(next, boxes.size());
 }
 
 }  // namespace quorvel

@@ -140,6 +140,16 @@ public:
     /// In order, each after the boxes before it.
     std::span<const BoxRun> runs() const { return runs_; }
 
+    /// The boxes numbered from `first` up to `end`, or up to the first of them in a run that spans: those
+    /// that are kept whole, read where they are, as a walk over the boxes outside the runs may.
+    std::span<const LayoutBox> whole(std::size_t first, std::size_t end) const
+    {
+        const std::size_t spanning = spanning_from(first);
+        if (spanning < spanning_.size())
+            end = std::min(end, std::max<std::size_t>(first, spanning_[spanning].first));
+        return std::span(stored_).subspan(first, end - first);
+    }
+
     std::size_t capacity() const { return stored_.capacity(); }
     void reserve(std::size_t count) { stored_.reserve(count); }
     void push_back(const LayoutBox& box) { stored_.push_back(box); }

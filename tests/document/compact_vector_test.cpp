@@ -28,7 +28,7 @@ TEST(CompactVector, DoesWhatAStandardVectorDoesAfterEveryChange)
             const std::size_t size = expected.size();
             const std::size_t at = size == 0 ? 0 : random() % (size + 1);
             const std::uint32_t number = random();
-            switch (random() % 8) {
+            switch (random() % 9) {
             case 0:
             case 1:
                 expected.push_back(word(number));
@@ -73,6 +73,16 @@ TEST(CompactVector, DoesWhatAStandardVectorDoesAfterEveryChange)
                 EXPECT_TRUE(copy.empty());
                 vector.shrink_to_fit();
                 EXPECT_EQ(vector.capacity(), vector.size());
+                break;
+            }
+            case 8: {
+                // Read in from moved elements, as a reader's runs are, over those it holds, with room for
+                // them or without.
+                std::vector<std::string> words;
+                while (words.size() < number % (size + 4))
+                    words.push_back(word(random()));
+                expected = words;
+                vector.assign(std::make_move_iterator(words.begin()), std::make_move_iterator(words.end()));
                 break;
             }
             }

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <ranges>
+#include <span>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -42,12 +43,14 @@ TEST(LayoutBoxes, ReadTheBoxesOfASpanningRunWithItsPlaceAcrossWhicheverWayTheyAr
     for (const std::vector<Spanning>& pieces : layouts) {
         LayoutBoxes boxes;
         std::vector<LayoutBox> whole;
+        std::vector<bool> in_spanning_run;
         float top = 0;
         for (const Spanning& piece : pieces) {
             const auto first = static_cast<std::uint32_t>(boxes.size());
             for (const LayoutBox& box : stacked(first + 1, piece.count, top)) {
                 boxes.push_back(box);
                 whole.push_back(piece.spans ? LayoutBox{box.node, 20, box.y, 5, box.h} : box);
+                in_spanning_run.push_back(piece.spans);
             }
             top += 10 * static_cast<float>(piece.count);
             if (piece.spans || piece.count % 2 == 1)
@@ -66,6 +69,14 @@ TEST(LayoutBoxes, ReadTheBoxesOfASpanningRunWithItsPlaceAcrossWhicheverWayTheyAr
                 << layout;
             const auto found = std::ranges::lower_bound(boxes, whole[index].y, {}, &LayoutBox::y);
             EXPECT_EQ(found->w, whole[index].w) << layout << " " << index;
+            // Read in place, the boxes up to the next in a spanning run are whole.
+            const std::span<const LayoutBox> kept = boxes.whole(index, whole.size());
+            const std::size_t kept_end = index + kept.size();
+            EXPECT_TRUE(std::ranges::equal(kept, std::span(whole).subspan(index, kept.size()))) << layout;
+            EXPECT_TRUE(kept_end == whole.size() || in_spanning_run[kept_end]) << layout << " " << index;
+            EXPECT_TRUE(std::ranges::none_of(std::views::iota(index, kept_end),
+                                             [&](std::size_t each) { return in_spanning_run[each]; }))
+                << layout << " " << index;
         }
         std::vector<LayoutBox> backwards;
         for (auto at = boxes.end(); at != boxes.begin();)
