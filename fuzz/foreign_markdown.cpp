@@ -26,11 +26,11 @@ bool stays_off_this_machine(const quorvel::Document& doc)
     for (const quorvel::Node& node : quorvel::TreeWalk(doc, doc.root)) {
         if (node.kind == NodeKind::Include)
             return false;
-        if ((node.kind == NodeKind::Image || node.kind == NodeKind::Page) && leads_here(node.src))
+        if ((node.kind == NodeKind::Image || node.kind == NodeKind::Page) && leads_here(node.src()))
             return false;
         for (const quorvel::InlineSpan& span : node.spans)
-            if ((span.kind == InlineKind::Link && leads_here(span.href)) ||
-                (span.kind == InlineKind::Image && leads_here(span.src)))
+            if ((span.kind == InlineKind::Link && leads_here(span.href())) ||
+                (span.kind == InlineKind::Image && leads_here(span.src())))
                 return false;
     }
     return true;
