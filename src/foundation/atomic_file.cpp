@@ -111,6 +111,23 @@ Unnamed write_unnamed_then_link(const std::string& directory, const std::string&
     return Unnamed::Failed;
 }
 
+/// Gives the whole file `temporary` the name `name` as well, or in place of its own where the file system
+/// has no links; either fails where anything already has the name.
+bool give_free_name(const std::string& temporary, const std::string& name)
+{
+    if (::link(temporary.c_str(), name.c_str()) == 0)
+        return true;
+    if (errno != EPERM && errno != EOPNOTSUPP)
+        return false;
+    if (::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, name.c_str(), RENAME_NOREPLACE) == 0)
+        return true;
+    // A file system that cannot be asked to keep what is there is asked first, which leaves only a moment
+    // in which another writer's file could be replaced.
+    struct stat status {};
+    return errno == EINVAL && ::lstat(name.c_str(), &status) != 0 && errno == ENOENT &&
+           ::rename(temporary.c_str(), name.c_str()) == 0;
+}
+
 /// The directory that a path names its file in.
 std::string directory_of(const std::string& path)
 {
@@ -202,24 +219,9 @@ bool write_new_file(const std::string& path, std::string_view data)
     // Where the file system makes no unnamed files, a crash halfway leaves at most a sibling.
     const std::string temporary = temporary_sibling(path);
     FileHandle file = create_file(temporary, FileAccess::Ordinary);
-    if (!file || !write_and_close(std::move(file), data)) {
-        remove_file(temporary);
-        return false;
-    }
-    const bool linked = ::link(temporary.c_str(), path.c_str()) == 0;
-    const int error = errno;
+    const bool placed = file && write_and_close(std::move(file), data) && give_free_name(temporary, path);
     remove_file(temporary);
-    if (linked || (error != EPERM && error != EOPNOTSUPP))
-        return linked;
-
-    // A file system without links takes the file under its own name, as it is written.
-    file = open_file(path, "wbx");
-    if (!file)
-        return false;
-    const bool written = write_and_close(std::move(file), data);
-    if (!written)
-        remove_file(path);
-    return written;
+    return placed;
 }
 
 }  // namespace quorvel

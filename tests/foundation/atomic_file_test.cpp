@@ -66,6 +66,13 @@ bool refuse_unnamed_files()
            ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
 }
 
+/// Has the kernel refuse hard links, as some file systems do, for the rest of the process.
+bool refuse_links()
+{
+    return break_system_call(SYS_link, SECCOMP_RET_ERRNO | EPERM) &&
+           break_system_call(SYS_linkat, SECCOMP_RET_ERRNO | EPERM);
+}
+
 TEST(AtomicFile, CreatesDirectoriesAndReplacesTheWholeContent)
 {
     const TempDir dir;
@@ -230,6 +237,32 @@ TEST(NewFileDeathTest, ACrashWhileWritingLeavesTheNameFreeAndNothingBeside)
     EXPECT_THAT(dir.names(), IsEmpty());
     ASSERT_TRUE(write_new_file(target, "whole"));
     EXPECT_EQ(dir.read("copy.md"), "whole");
+}
+
+// Without unnamed files or links the file is written whole under a sibling's name and then moved to its
+// own, which keeps whatever is already there.
+TEST(NewFileDeathTest, WithoutUnnamedFilesOrLinksTakesOnlyAFreeNameAndOnlyWhole)
+{
+    const TempDir dir;
+    const std::string copy = dir.path("copy.md");
+    const std::string other = dir.write("other.md", "kept");
+    EXPECT_EXIT(std::_Exit(refuse_unnamed_files() && refuse_links() && write_new_file(copy, "first") &&
+                                   !write_new_file(copy, "second") && !write_new_file(other, "lost")
+                               ? 0
+                               : 1),
+                testing::ExitedWithCode(0), "");
+    EXPECT_EQ(dir.read("copy.md"), "first");
+    EXPECT_EQ(dir.read("other.md"), "kept");
+    EXPECT_THAT(dir.names(), ElementsAre("copy.md", "other.md"));
+
+    const std::string target = dir.path("killed.md");
+    EXPECT_EXIT(std::_Exit(refuse_unnamed_files() && refuse_links() &&
+                                   break_system_call(SYS_fsync, SECCOMP_RET_KILL_PROCESS) &&
+                                   write_new_file(target, std::string(100'000, 'x'))
+                               ? 0
+                               : 1),
+                testing::KilledBySignal(SIGSYS), "");
+    EXPECT_FALSE(fs::exists(target)) << "a kill leaves no part of the file under its name";
 }
 
 }  // namespace
