@@ -6,6 +6,7 @@
 #include <gmock/gmock.h>
 
 #include "app/app_fixture.h"
+#include "app/held_clock.h"
 #include "app/drawing/pane_drawing.h"
 #include "app/history/visit_recording.h"
 #include "app/navigation/link_resolution.h"
@@ -63,6 +64,8 @@ protected:
 // painting shows.
 TEST_F(PaneBands, ShowAfterAnEditWhatAWholePaintingShows)
 {
+    // The caret blinks by the clock: a blink between the two paintings would make them differ.
+    const test::HeldClock clock;
     const std::vector<std::pair<const char*, std::function<void()>>> edits = {
         {"typing in a line",
          [this] {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "app/app_fixture.h"
+#include "app/commands/command_dispatch.h"
 #include "app/fetch/fetch_jobs.h"
 #include "app/identity/gemini_identity_commands.h"
 #include "app/shell/document_buffers.h"
@@ -67,7 +68,9 @@ TEST_F(GeminiIdentityCommands, UseAndWithdrawIdentitiesOnTheFocusedPage)
     EXPECT_THAT(stored(), ElementsAre("Ada: gemini://h/", "Bo: gemini://h/x")) << "no Gemini page, no change";
 
     visit("gemini://H/x/page?q=1");
-    command(UiCommand::UseIdentityOnPage, kBo);
+    // The fetch that follows may end on its own thread within the first frame, and its message then
+    // replaces this one: the command's own word is read before any frame runs.
+    execute_command(app(), UiCommand::UseIdentityOnPage, kBo);
     EXPECT_EQ(app().status_text, "Identity used for gemini://h/x/page");
     EXPECT_NE(pane_fetch(app(), app().focus), nullptr) << "the page is fetched again";
     // This build has no Gemini client: the fetch fails on its own thread, and its message is let in here
