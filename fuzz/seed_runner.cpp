@@ -62,7 +62,8 @@ int main(int argc, char** argv)
             ++count;
         }
         if (error) {
-            std::fprintf(stderr, "seed_runner: cannot list %s: %s\n", argv[argument], error.message().c_str());
+            std::fprintf(stderr, "seed_runner: cannot list %s: %s\n", argv[argument],
+                         error.message().c_str());
             return 1;
         }
     }

@@ -6,8 +6,8 @@
 #include <gmock/gmock.h>
 
 #include "app/app_fixture.h"
-#include "app/held_clock.h"
 #include "app/drawing/pane_drawing.h"
+#include "app/held_clock.h"
 #include "app/history/visit_recording.h"
 #include "app/navigation/link_resolution.h"
 #include "app/shell/document_buffers.h"
