@@ -3,6 +3,8 @@
 #include <optional>
 #include <string>
 
+#include <gmock/gmock.h>
+
 #include "app/app_fixture.h"
 #include "app/library/drafts.h"
 #include "app/library/revision_panel.h"
@@ -84,6 +86,30 @@ TEST_F(Library, ADraftIsWrittenWhenDueRestoredAndDroppedOnceUndone)
     EXPECT_TRUE(stash_draft(app(), buffer().id));
     EXPECT_FALSE(buffer().dirty);
     EXPECT_TRUE(db->list_drafts().empty());
+}
+
+// Without a store nothing is kept for later and Ctrl+S saves nothing, so the page says neither.
+TEST_F(Library, TheDraftsPageSaysWhereUnsavedEditsAreKept)
+{
+    start_with("saved\n");
+    const BufferId file = buffer().id;
+    const auto drafts_page = [this] {
+        command(UiCommand::Drafts);
+        return markup();
+    };
+    command(UiCommand::NewTab);
+    EXPECT_THAT(drafts_page(), testing::HasSubstr("No open document has unsaved edits."));
+
+    buf(app(), file).doc = parse_document("changed\n", "");
+    buf(app(), file).dirty = true;
+    const std::string page = drafts_page();
+    EXPECT_THAT(page, testing::HasSubstr("keeps no drafts"));
+    EXPECT_THAT(page, testing::HasSubstr("notes.md"));
+    EXPECT_THAT(page, testing::Not(testing::HasSubstr("(Ctrl+S)")));
+    EXPECT_THAT(page, testing::Not(testing::HasSubstr("No unsaved drafts")));
+
+    const test::ScopedDatabase<> db;
+    EXPECT_THAT(drafts_page(), testing::HasSubstr("kept here until they are saved (Ctrl+S)"));
 }
 
 TEST_F(Library, WithoutAStoreOnlyTheSavedTextEndsTheEdits)

@@ -20,6 +20,7 @@
 #include "foundation/text.h"
 #include "foundation/utf8.h"
 #include "import/format_choice.h"
+#include "markup/markup.h"
 #include "store/database.h"
 #include "store/store_keys.h"
 #include "store/stored_addresses.h"
@@ -169,6 +170,22 @@ std::string draft_row(const DraftHead& draft)
                    listed_time(draft.updated), "\n"});
 }
 
+/// Without a draft store nothing is kept here, so the page names what is unsaved in the open tabs.
+std::string unkept_edits_text(const App& app)
+{
+    std::string text =
+        "This build keeps no drafts: unsaved edits stay in their open tab and are lost when it "
+        "closes or the program quits. To keep them, export a copy (Ctrl+Shift+S).\n\n";
+    std::string rows;
+    for (const DocBuffer& buffer : app.buffers)
+        if (needs_draft(buffer))
+            rows += buffer.path.empty() ? "- an untitled document\n"
+                                        : concat({"- ", escape_markup(buffer.path), "\n"});
+    if (rows.empty())
+        return text + "No open document has unsaved edits.\n";
+    return concat({text, "Open documents with unsaved edits:\n\n", rows});
+}
+
 }  // namespace
 
 std::string draft_title(std::string_view path, std::string_view text)
@@ -264,15 +281,18 @@ bool attach_draft(App& app, BufferId id)
 
 void open_drafts_page(App& app)
 {
-    std::string text =
-        "# Unsaved drafts\n\n"
-        "Edits are kept here until they are saved (Ctrl+S) or dropped (File → Revert to Saved). "
-        "Older versions stay in the revision store.\n\n";
-    const std::vector<DraftHead> drafts = database()->list_drafts();
-    if (drafts.empty())
-        text += "No unsaved drafts.\n";
-    for (const DraftHead& draft : drafts)
-        text += draft_row(draft);
+    std::string text = "# Unsaved drafts\n\n";
+    if (has_database()) {
+        text += "Edits are kept here until they are saved (Ctrl+S) or dropped (File → Revert to Saved). "
+                "Older versions stay in the revision store.\n\n";
+        const std::vector<DraftHead> drafts = database()->list_drafts();
+        if (drafts.empty())
+            text += "No unsaved drafts.\n";
+        for (const DraftHead& draft : drafts)
+            text += draft_row(draft);
+    } else {
+        text += unkept_edits_text(app);
+    }
     show_generated_page(app, kDraftsAddress, text);
 }
 
