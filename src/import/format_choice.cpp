@@ -106,6 +106,11 @@ std::string serialize_document(const Document& doc, std::string_view path)
     return serialize_markup(doc);
 }
 
+std::string_view written_format_endings()
+{
+    return ".xml, .md, .org, .gmi or .txt";
+}
+
 Document parse_stored_document(std::string_view text)
 {
     return looks_like_sexpr(text) ? parse_sexpr(text) : parse_xml(text);

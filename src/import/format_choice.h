@@ -25,6 +25,10 @@ Document xml_import_failure_page(std::string_view message);
 /// with `std::invalid_argument`.
 std::string serialize_document(const Document& doc, std::string_view path);
 
+/// One ending of each format that `serialize_document` writes, as a message lists them: ".xml, .md, .org,
+/// .gmi or .txt".
+std::string_view written_format_endings();
+
 /// Reads a stored document: an S-expression if it looks like one, else XML, which can throw.
 Document parse_stored_document(std::string_view text);
 

@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <regex>
+#include <set>
 #include <variant>
 #include <vector>
 
@@ -22,6 +24,8 @@
 #include "document/text_queries.h"
 #include "editing/selecting.h"
 #include "foundation/files.h"
+#include "foundation/text.h"
+#include "import/format_choice.h"
 #include "support/scoped_full_disk.h"
 #include "ui/ui.h"
 
@@ -762,6 +766,30 @@ TEST_F(FilePrompts, ARefusedExportWritesNothingAndKeepsThePrompt)
     }
     EXPECT_EQ(dirs.read("taken.md"), "mine");
     EXPECT_TRUE(app().path_hist.empty());
+}
+
+// The refusal names one ending of every format that export writes, and each ending it names exports.
+TEST_F(FilePrompts, ARefusedExportNamesEveryEndingThatExports)
+{
+    start_with("text\n");
+    const auto format_written = [this](std::string_view name) {
+        const std::string path = dirs.path(name);
+        answer(PromptKind::ExportAs, path);
+        EXPECT_EQ(status(), "Exported " + path);
+        return format_for_reading(dirs.read(name), path);
+    };
+    std::set<DocumentFormat> written;
+    for (std::string_view ending : {".md", ".markdown", ".xml", ".org", ".gmi", ".gemini", ".txt"})
+        written.insert(format_written(concat({"any", ending})));
+
+    answer(PromptKind::ExportAs, dirs.path("new.sexp"));
+    const std::string refusal = status();
+    const std::regex ending(R"(\.[a-z]+)");
+    std::set<DocumentFormat> named;
+    for (auto match = std::sregex_iterator(refusal.begin(), refusal.end(), ending);
+         match != std::sregex_iterator(); ++match)
+        named.insert(format_written("named" + match->str()));
+    EXPECT_EQ(named, written) << refusal;
 }
 
 TEST_F(FilePrompts, AnExportThatFailsHalfWayLeavesNoFile)

@@ -25,6 +25,7 @@
 #include "foundation/console.h"
 #include "foundation/files.h"
 #include "foundation/paths.h"
+#include "foundation/text.h"
 #include "foundation/user_dirs.h"
 #include "import/format_choice.h"
 #include "markup/sexpr_document.h"
@@ -34,18 +35,18 @@
 namespace quorvel::app {
 namespace {
 
-/// Null when nothing speaks against it.
-const char* reason_not_to_export(const App& app, const std::string& path)
+/// Empty when nothing speaks against it.
+std::string reason_not_to_export(const App& app, const std::string& path)
 {
     if (path_exists(path))
         return "Export target already exists; choose another filename";
     if (app.xml_failed_paths.contains(path))
         return "Cannot overwrite an XML file that failed to import";
     if (path_uses_sexpr(path))
-        return "S-expressions are read-only — use .xml, .md or .org";
+        return concat({"S-expressions are read-only — use ", written_format_endings()});
     if (path_uses_html(path))
-        return "Cannot write HTML — use .xml, .md or .org";
-    return nullptr;
+        return concat({"Cannot write HTML — use ", written_format_endings()});
+    return {};
 }
 
 bool write_document(const Document& doc, const std::string& path)
@@ -112,7 +113,7 @@ bool replace_focused_document(App& app, const std::string& path)
 
 bool export_document(App& app, const std::string& path)
 {
-    if (const char* reason = reason_not_to_export(app, path)) {
+    if (const std::string reason = reason_not_to_export(app, path); !reason.empty()) {
         flash_status(app, reason);
         return false;
     }
