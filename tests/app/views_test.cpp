@@ -19,6 +19,7 @@
 #include "app/shell/document_buffers.h"
 #include "app/shell/status_message.h"
 #include "app/views/central_area.h"
+#include "app/views/edit_permission.h"
 #include "app/views/folds.h"
 #include "app/views/scrolling.h"
 #include "app/views/side_panels.h"
@@ -512,6 +513,58 @@ TEST_F(Views, DescribeWhatIsUnderThePointer)
     hover.task_node = first(NodeKind::ListItem);
     hover.task_view = kWindowView;
     EXPECT_EQ(compute_status(app()).text, "Task — click to mark unchecked");
+}
+
+TEST_F(Views, CountOneOfAThingInTheSingular)
+{
+    const std::pair<std::string_view, std::string_view> cases[] = {
+        {"# Title\n", "1 word · 5 chars · 1 heading"},
+        {"# One\n\n## Two\n\nthree four\n", "4 words · 14 chars · 2 headings"},
+    };
+    for (const auto& [text, counts] : cases) {
+        start_with(text);
+        EXPECT_EQ(compute_status(app()).right, counts) << text;
+    }
+    pane().sel = subtree_selection(buffer().doc, first(NodeKind::Heading));
+    EXPECT_EQ(compute_status(app()).right, "1 sel word · 3 sel chars");
+}
+
+// F2 unlocks a locked document and only refuses foreign content, so only the first is offered it.
+TEST_F(Views, OfferF2OnlyWhereItUnlocks)
+{
+    for (const bool foreign : {false, true}) {
+        start_with("text\n");
+        set_pane_locked(app(), pane(), true);
+        buffer().read_only = foreign;
+        app().status_text.clear();
+        const std::string shown = compute_status(app()).text;
+        EXPECT_THAT(shown, testing::StartsWith("Browse (read-only)"));
+        EXPECT_EQ(shown.find("F2") != std::string::npos, !foreign) << shown;
+        press(SDLK_F2);
+        EXPECT_EQ(browsing(app()), foreign) << "F2 unlocks where it is offered";
+    }
+}
+
+// A block is moved by its handle only in a document that takes edits; elsewhere the margin says nothing.
+TEST_F(Views, OfferABlockHandleOnlyWhereTheBlockCanMove)
+{
+    constexpr float kIntoTheMargin = 6;
+    enum class Page { Editable, Locked, Foreign };
+    for (const Page page : {Page::Editable, Page::Locked, Page::Foreign}) {
+        start_with("A paragraph to move.\n");
+        set_pane_locked(app(), pane(), page == Page::Locked);
+        buffer().read_only = page == Page::Foreign;
+        run_frames(2);
+        const NodeId paragraph = first(NodeKind::Paragraph);
+        const auto found = std::ranges::find(pane().layout.boxes, paragraph, &LayoutBox::node);
+        ASSERT_NE(found, pane().layout.boxes.end());
+        const LayoutBox box = *found;
+        move_mouse(static_cast<float>(pane().view_x) + box.x - kIntoTheMargin,
+                   static_cast<float>(pane().view_y) + box.y + 4 - pane().scroll_y);
+        const bool editable = page == Page::Editable;
+        EXPECT_EQ(app().hover.handle_block, editable ? paragraph : kNoNode) << static_cast<int>(page);
+        EXPECT_EQ(hover_tooltip_text(app()) == "Drag to move block", editable) << static_cast<int>(page);
+    }
 }
 
 TEST(StatusBar, CountsGiveWayToAMessageThatWouldBeCutBesideThem)

@@ -15,6 +15,7 @@
 #include "app/views/edit_permission.h"
 #include "app/views/view_modes.h"
 #include "app/views/view_slots.h"
+#include "foundation/numbers.h"
 #include "foundation/text.h"
 #include "foundation/timestamps.h"
 #include "foundation/utf8.h"
@@ -142,9 +143,11 @@ Message activity_message(App& app)
 
 std::string browsing_text(App& app, const std::string& address)
 {
+    // F2 unlocks a locked document; foreign content it only refuses.
+    const std::string_view unlock = focused_read_only(app) ? "" : " · F2 edit";
     if (is_gemini_url(address))
-        return address + nav_position(app) + "  ·  browse · F2 edit";
-    return "Browse (read-only) · arrows / gamepad · A/Space open · F2 edit";
+        return concat({address, nav_position(app), "  ·  browse", unlock});
+    return concat({"Browse (read-only) · arrows / gamepad · A/Space open", unlock});
 }
 
 Message mode_message(App& app)
@@ -251,14 +254,15 @@ std::string selection_counts(std::string_view text)
 {
     const auto chars =
         std::ranges::count_if(text, [](char c) { return !is_xml_space(c) && !is_utf8_continuation(c); });
-    return fmt::format("{} sel words · {} sel chars", split_words(text, kXmlSpaces).size(), chars);
+    const auto words = static_cast<std::int64_t>(split_words(text, kXmlSpaces).size());
+    return concat({counted(words, "sel word"), " · ", counted(chars, "sel char")});
 }
 
 std::string document_counts(const DocumentStats& stats)
 {
-    std::string text = fmt::format("{} words · {} chars", stats.words, stats.chars);
+    std::string text = concat({counted(stats.words, "word"), " · ", counted(stats.chars, "char")});
     if (stats.headings > 0)
-        text += fmt::format(" · {} headings", stats.headings);
+        text += concat({" · ", counted(stats.headings, "heading")});
     return text;
 }
 

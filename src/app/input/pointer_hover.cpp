@@ -9,6 +9,7 @@
 #include "app/shell/app.h"
 #include "app/shell/document_buffers.h"
 #include "app/views/central_area.h"
+#include "app/views/edit_permission.h"
 #include "document/links.h"
 #include "layout/handles.h"
 
@@ -91,7 +92,8 @@ void hover_text(HoverState& hover, const Document& doc, const ViewPoint& at)
         hover.time_stamp = hit_test_timestamp(doc, at.layout, at.x, at.y, at.pane.scroll_y).value_or("");
 }
 
-void hover_block(HoverState& hover, const Document& doc, const ViewPoint& at)
+/// A block's handle answers only where the block can be moved: in a view that takes edits.
+void hover_block(HoverState& hover, const Document& doc, const ViewPoint& at, bool takes_edits)
 {
     if (hover.fold_node == kNoNode)
         hover.task_node = task_box_under(doc, at);
@@ -99,7 +101,7 @@ void hover_block(HoverState& hover, const Document& doc, const ViewPoint& at)
         hover.task_view = at.view;
         return;
     }
-    if (hover.bookmark_key.empty())
+    if (hover.bookmark_key.empty() && takes_edits)
         hover.handle_block = block_handle_under(doc, at);
     if (hover.handle_block != kNoNode) {
         hover.handle_view = at.view;
@@ -132,7 +134,7 @@ void find_hover(App& app, const ViewPoint& at)
         return;
     hover_text(hover, doc, at);
     if (hover.stretch_node == kNoNode && hover.link_href.empty())
-        hover_block(hover, doc, at);
+        hover_block(hover, doc, at, !pane_refuses_edits(app, at.pane));
 }
 
 }  // namespace
