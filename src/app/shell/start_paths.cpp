@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "app/shell/platform_hooks.h"
+#include "foundation/text.h"
 #include "foundation/user_dirs.h"
 
 namespace quorvel {
@@ -52,12 +53,18 @@ std::string find_default_document()
     return data_address_path(address).empty() ? std::string() : address;
 }
 
-std::string_view fallback_document()
+std::string fallback_document()
 {
-    return "# Untitled\n\n"
-           "Open a document with `quorvel file.md`, or point `--data-dir` at a directory with "
-           "`examples/welcome.md`.\n\n"
-           "Press **F1** for the keyboard reference.\n";
+    // The data directory is worth naming only where it lacks the welcome page.
+    const std::string welcome = find_default_document();
+    const std::string opening =
+        welcome.empty()
+            ? "Open a document with `quorvel file.md`, or point `--data-dir` at a directory with "
+              "`examples/welcome.md`."
+            : concat({"Press **Ctrl+O** to open a file or **Ctrl+L** to type an address. The [welcome "
+                      "page](",
+                      welcome, ") shows where to begin."});
+    return concat({"# Untitled\n\n", opening, "\n\nPress **F1** for the keyboard reference.\n"});
 }
 
 int run_cookie_import(const CliOptions&)

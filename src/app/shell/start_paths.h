@@ -14,7 +14,7 @@ StartOutcome apply_path_options(const CliOptions& options);
 std::string find_default_document();
 
 /// The markup of a new document when there is nothing else to show.
-std::string_view fallback_document();
+std::string fallback_document();
 
 /// Carries out `--import-cookie` or `--import-cookies` and returns the exit status.
 int run_cookie_import(const CliOptions& options);

@@ -76,6 +76,17 @@ TEST_F(Shell, WhatCannotBeEditedGivesAReadOnlyPage)
     EXPECT_THAT(markup(), HasSubstr("# Untitled"));
 }
 
+// The data directory is named only where it lacks the welcome page; otherwise the page leads there.
+TEST_F(Shell, ThePageLeftWhenTheLastTabClosesLeadsToTheWelcomePage)
+{
+    start_with("text\n");
+    command(UiCommand::CloseTab);
+    ASSERT_EQ(app().tabs.size(), 1u);
+    EXPECT_THAT(markup(), HasSubstr("# Untitled"));
+    EXPECT_THAT(markup(), HasSubstr("(datadir:examples/welcome.md)"));
+    EXPECT_THAT(markup(), Not(HasSubstr("--data-dir")));
+}
+
 TEST_F(Shell, AFileTooLargeToOpenShowsItsFirstPartAndSaysSo)
 {
     std::string text = "# Log\n\n";
