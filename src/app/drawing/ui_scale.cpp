@@ -84,7 +84,7 @@ void apply_ui_scale(App& app)
 void toggle_chrome(App& app)
 {
     app.chrome_hidden = !app.chrome_hidden;
-    flash_status(app, app.chrome_hidden ? "Fullscreen — use the document menu to exit"
+    flash_status(app, app.chrome_hidden ? "Menus and toolbars hidden — F11 shows them"
                                         : "Menus and toolbars shown");
 }
 
