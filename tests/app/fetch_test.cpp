@@ -101,7 +101,7 @@ TEST_F(Fetching, AFailedNavigationShowsAnErrorPageThatNamesTheAddressLiterally)
     const std::string address = "https://a.test/[x](y)`z`\n**b**";
     ASSERT_TRUE(navigate_to_url(app(), through_snapshot(address)));
     settle();
-    EXPECT_EQ(app().status_text, " failed: HTTP 404");
+    EXPECT_EQ(app().status_text, "Loading failed: HTTP 404");
     EXPECT_EQ(buffer().path, through_snapshot(address));
 
     const Document& page = buffer().doc;
@@ -252,8 +252,9 @@ TEST_F(SecretInput, AFailedAnswerDoesNotRepeatIt)
     settle();
     const std::string console = testing::internal::GetCapturedStderr();
 
-    EXPECT_EQ(app().status_text, " failed: no client for " + login);
-    EXPECT_THAT(console, HasSubstr(": no client for " + login + "\n"));
+    EXPECT_EQ(app().status_text, "Loading failed: no client for " + login);
+    EXPECT_THAT(console, HasSubstr("no client for " + login + "\n"));
+    EXPECT_THAT(console, Not(HasSubstr(": no client for "))) << "nothing served it, so nothing is named";
     expect_hidden(console, "standard error");
     EXPECT_EQ(buffer().path, through_snapshot(login));
     expect_hidden(markup(), "the error page");

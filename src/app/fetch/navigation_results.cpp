@@ -53,6 +53,13 @@ struct Outcome {
     int view;
 
     std::string_view label() const { return shared.client; }
+
+    /// The error after the name of what served the page; the bare error where nothing did, as with the
+    /// transport that the program ships, which gives no name.
+    std::string labelled(std::string_view error) const
+    {
+        return label().empty() ? std::string(error) : concat({label(), ": ", error});
+    }
     const std::string& final_address() const
     {
         return shared.final_address.empty() ? job.address : shared.final_address;
@@ -120,8 +127,9 @@ void show_failure(App& app, const Outcome& result)
 {
     drop_pending_navigation(app, result.view);
     const FetchShared& shared = result.shared;
-    flash_status(app, concat({result.label(), " failed: ", shared.error}));
-    std::fputs(concat({result.label(), ": ", shared.error, "\n"}).c_str(), stderr);
+    const std::string_view failed = result.label().empty() ? "Loading" : result.label();
+    flash_status(app, concat({failed, " failed: ", shared.error}));
+    std::fputs(concat({result.labelled(shared.error), "\n"}).c_str(), stderr);
     if (!stash_or_confirm(app, view_pane(app, result.view).buffer))
         return;
     show_doc_in_pane(app, result.view, load_error_doc(result.job), result.job.address);
@@ -243,7 +251,7 @@ std::string outcome_message(const Outcome& result, const PageObservation& seen, 
     if (shared.snapshot_missing && shared.status == 0)
         return concat({"Snapshot no longer kept, loaded the page now: ", shown_at, elapsed});
     if (shared.status != 0)
-        return concat({result.label(), ": ", shared.error});
+        return result.labelled(shared.error);
     if (!seen.new_items.empty())
         return concat({"Opened ", shown_at, elapsed, "  ·  ", freshness_label(seen)});
     return concat({"Opened ", shown_at, elapsed});
