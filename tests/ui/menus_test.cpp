@@ -1,10 +1,16 @@
+#include <filesystem>
+#include <regex>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <imgui_internal.h>
 
 #include "chrome_fixture.h"
+#include "foundation/files.h"
+#include "foundation/text.h"
+#include "support/build_tree.h"
 
 namespace quorvel::test {
 namespace {
@@ -110,6 +116,51 @@ TEST_F(MenusTest, ShowAKeyBesideAnEntryOnlyWhereTheKeyDoesWhatTheEntryDoes)
                 << entry << (browsing ? " on a page" : " in a document");
             key(SDLK_ESCAPE);
         }
+    }
+}
+
+/// The menus and their entries that the shipped pages send the reader to: "*Entry* in the Menu menu" and
+/// "the Menu menu".
+std::vector<std::pair<std::string, std::string>> menu_paths_in_shipped_pages()
+{
+    const std::regex entry_in_menu(R"(\*([^*]+)\* in the ([A-Z][a-z]+) menu)");
+    const std::regex menu_alone(R"(\b[Tt]he ([A-Z][a-z]+) menu)");
+    const std::regex alt_letters(R"(\| Alt\+[A-Z](?:, [A-Z])+ \| ([A-Za-z, ]+) \|)");
+    std::vector<std::pair<std::string, std::string>> paths;
+    for (const auto& file : std::filesystem::recursive_directory_iterator(staged_data_dir())) {
+        if (file.path().extension() != ".md")
+            continue;
+        const std::string page = read_file(file.path().string()).bytes;
+        for (auto match = std::sregex_iterator(page.begin(), page.end(), entry_in_menu);
+             match != std::sregex_iterator(); ++match)
+            paths.emplace_back((*match)[2], (*match)[1]);
+        for (auto match = std::sregex_iterator(page.begin(), page.end(), menu_alone);
+             match != std::sregex_iterator(); ++match)
+            paths.emplace_back((*match)[1], "");
+        // The keys' table names the menus that Alt and a letter open.
+        if (std::smatch row; std::regex_search(page, row, alt_letters)) {
+            const std::string menus = row[1].str();
+            for (const std::string_view menu : split_words(menus, ", "))
+                paths.emplace_back(menu, "");
+        }
+    }
+    return paths;
+}
+
+TEST_F(MenusTest, EveryMenuAndEntryThatTheShippedPagesNameIsThere)
+{
+    state.reader_available = true;
+    const auto paths = menu_paths_in_shipped_pages();
+    ASSERT_FALSE(paths.empty());
+    for (const auto& [menu, entry] : paths) {
+        ui.request_menu(menu);
+        settle();
+        ASSERT_TRUE(ui.popup_open()) << "no menu " << menu;
+        if (!entry.empty()) {
+            const ImRect box = ImGui::GetCurrentContext()->OpenPopupStack.back().Window->Rect();
+            EXPECT_NO_THROW(find(entry, {box.GetCenter().x, box.Min.y}, {0, 4})) << menu << " → " << entry;
+        }
+        key(SDLK_ESCAPE);
     }
 }
 
