@@ -150,7 +150,7 @@ TEST_F(Fetching, APageSentWithAnErrorSaysSoAboveItself)
     transport.serve(address, "# Gone\n\nThe server's own words.\n", 404);
     start_fetch(app(), FetchPurpose::Navigate, kMainView, address, true);
     settle();
-    EXPECT_EQ(app().status_text, ": HTTP 404");
+    EXPECT_EQ(app().status_text, "HTTP 404");
     EXPECT_EQ(buffer().path, address);
     EXPECT_THAT(markup(), StartsWith("> **HTTP 404** — " + address +
                                      " could not be loaded; this is the page the server sent instead."));

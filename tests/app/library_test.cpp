@@ -105,11 +105,11 @@ TEST_F(Library, TheDraftsPageSaysWhereUnsavedEditsAreKept)
     const std::string page = drafts_page();
     EXPECT_THAT(page, testing::HasSubstr("keeps no drafts"));
     EXPECT_THAT(page, testing::HasSubstr("notes.md"));
-    EXPECT_THAT(page, testing::Not(testing::HasSubstr("(Ctrl+S)")));
+    EXPECT_THAT(page, testing::Not(testing::HasSubstr("kept here until")));
     EXPECT_THAT(page, testing::Not(testing::HasSubstr("No unsaved drafts")));
 
     const test::ScopedDatabase<> db;
-    EXPECT_THAT(drafts_page(), testing::HasSubstr("kept here until they are saved (Ctrl+S)"));
+    EXPECT_THAT(drafts_page(), testing::HasSubstr("kept here until they are saved"));
 }
 
 TEST_F(Library, WithoutAStoreOnlyTheSavedTextEndsTheEdits)

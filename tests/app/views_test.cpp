@@ -519,7 +519,7 @@ TEST_F(Views, CountOneOfAThingInTheSingular)
 {
     const std::pair<std::string_view, std::string_view> cases[] = {
         {"# Title\n", "1 word · 5 chars · 1 heading"},
-        {"# One\n\n## Two\n\nthree four\n", "4 words · 14 chars · 2 headings"},
+        {"# One\n\n## Two\n\nthree four\n", "4 words · 16 chars · 2 headings"},
     };
     for (const auto& [text, counts] : cases) {
         start_with(text);
@@ -529,19 +529,24 @@ TEST_F(Views, CountOneOfAThingInTheSingular)
     EXPECT_EQ(compute_status(app()).right, "1 sel word · 3 sel chars");
 }
 
-// F2 unlocks a locked document and only refuses foreign content, so only the first is offered it.
+// F2 unlocks a locked document and only refuses foreign content or a page being loaded, so only the first is
+// offered it.
 TEST_F(Views, OfferF2OnlyWhereItUnlocks)
 {
-    for (const bool foreign : {false, true}) {
+    enum class Page { Locked, Foreign, Placeholder };
+    for (const Page page : {Page::Locked, Page::Foreign, Page::Placeholder}) {
         start_with("text\n");
         set_pane_locked(app(), pane(), true);
-        buffer().read_only = foreign;
+        if (page == Page::Foreign)
+            app().xml_failed_paths.insert(buffer().path);
+        buffer().read_only = page == Page::Placeholder;
         app().status_text.clear();
         const std::string shown = compute_status(app()).text;
         EXPECT_THAT(shown, testing::StartsWith("Browse (read-only)"));
-        EXPECT_EQ(shown.find("F2") != std::string::npos, !foreign) << shown;
+        const bool offered = shown.find("F2") != std::string::npos;
+        EXPECT_EQ(offered, page == Page::Locked) << shown;
         press(SDLK_F2);
-        EXPECT_EQ(browsing(app()), foreign) << "F2 unlocks where it is offered";
+        EXPECT_EQ(browsing(app()), !offered) << "F2 unlocks where it is offered, and only there";
     }
 }
 

@@ -144,7 +144,7 @@ Message activity_message(App& app)
 std::string browsing_text(App& app, const std::string& address)
 {
     // F2 unlocks a locked document; foreign content it only refuses.
-    const std::string_view unlock = focused_read_only(app) ? "" : " · F2 edit";
+    const std::string_view unlock = unlocking_allows_edits(app, focused_pane(app)) ? " · F2 edit" : "";
     if (is_gemini_url(address))
         return concat({address, nav_position(app), "  ·  browse", unlock});
     return concat({"Browse (read-only) · arrows / gamepad · A/Space open", unlock});

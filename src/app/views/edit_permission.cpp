@@ -81,6 +81,11 @@ bool pane_refuses_edits(const App& app, const Pane& pane)
     return shows_unchangeable_page(app, pane) || pane_locked(app, pane);
 }
 
+bool unlocking_allows_edits(const App& app, const Pane& pane)
+{
+    return pane_locked(app, pane) && !shows_unchangeable_page(app, pane);
+}
+
 bool browsing(const App& app)
 {
     return pane_refuses_edits(app, focused_pane(app));

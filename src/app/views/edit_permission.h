@@ -28,6 +28,9 @@ bool buffer_takes_edits(const App& app, BufferId id);
 /// Whether editing commands must be refused in this pane.
 bool pane_refuses_edits(const App& app, const Pane& pane);
 
+/// Whether unlocking the pane would let it take edits: it is locked, and nothing else refuses them.
+bool unlocking_allows_edits(const App& app, const Pane& pane);
+
 /// Whether editing commands must be refused in the focused view.
 bool browsing(const App& app);
 
