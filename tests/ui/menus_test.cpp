@@ -150,6 +150,8 @@ std::vector<std::pair<std::string, std::string>> menu_paths_in_shipped_pages()
 TEST_F(MenusTest, EveryMenuAndEntryThatTheShippedPagesNameIsThere)
 {
     state.reader_available = true;
+    state.browsing = false;  // Format and Insert show only where the page takes edits.
+    state.editable = true;
     const auto paths = menu_paths_in_shipped_pages();
     ASSERT_FALSE(paths.empty());
     for (const auto& [menu, entry] : paths) {
