@@ -6,6 +6,7 @@
 #include "document/kinds.h"
 #include "document/outline.h"
 #include "document/text_queries.h"
+#include "document/tree_walk.h"
 #include "foundation/ascii.h"
 #include "foundation/text.h"
 #include "foundation/utf8.h"
@@ -147,7 +148,19 @@ std::optional<std::string> link_preview_text(const Document& doc, std::string_vi
     const NodeId node = find_anchor_node(doc, href);
     if (node == kNoNode)
         return std::nullopt;
-    return excerpt(plain_text(doc, node), kPreviewBytes);
+    // A section or a list holds its text in the blocks below it; the walk stops once a line is full.
+    std::string text;
+    for (const Node& block : TreeWalk(doc, node)) {
+        if (text.size() > kPreviewBytes)
+            break;
+        if (!is_text_node_kind(block.kind))
+            continue;
+        if (const std::string line = collapse_whitespace(plain_text(block), kXmlSpaces); !line.empty())
+            append_separated(text, " · ", line);
+    }
+    if (text.empty())
+        return std::nullopt;
+    return elide_bytes(text, kPreviewBytes);
 }
 
 }  // namespace quorvel

@@ -26,6 +26,10 @@ constexpr std::string_view kImportExtensions[] = {
 /// Records the stamp of the file that the markup beside it was converted from.
 constexpr std::string_view kSourceStampFile = "source-stamp";
 
+/// Raised whenever the same file would now convert to other markup, so that what was converted before is
+/// converted again.
+constexpr int kConversionEdition = 2;
+
 /// The converters of our own, by extension.
 using Converter = std::optional<ConvertedDocument> (*)(ZipArchive&, std::string*);
 
@@ -66,7 +70,8 @@ std::string import_folder(const std::string& path)
 
 std::string stamp_text(const FileStamp& stamp)
 {
-    return concat({std::to_string(stamp.size), " ", std::to_string(stamp.modified_ns), "\n"});
+    return concat({std::to_string(stamp.size), " ", std::to_string(stamp.modified_ns), " edition ",
+                   std::to_string(kConversionEdition), "\n"});
 }
 
 bool is_current(const std::string& folder, const std::string& markdown, const FileStamp& stamp)

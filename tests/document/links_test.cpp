@@ -107,8 +107,25 @@ TEST_F(Links, OnlyLocalTargetsAreTranscludedFollowedAndPreviewed)
         EXPECT_FALSE(link_preview_text(doc, target)) << target;
     }
     EXPECT_EQ(jump_to_href(doc, "#x"), Caret{section});
-    EXPECT_EQ(link_preview_text(doc, "#x"), "(empty)");
+    EXPECT_EQ(link_preview_text(doc, "#x"), "Long " + std::string(75, 'y') + "…");
     EXPECT_EQ(link_preview_text(doc, "#long"), "Long " + std::string(75, 'y') + "…");
+}
+
+TEST_F(Links, APreviewSaysWhatTheBlocksBelowATargetHold)
+{
+    const NodeId section = add(root, NodeKind::Section);
+    doc.edit(section).set_label("params");
+    add(section, NodeKind::Heading, "Process Parameters");
+    const NodeId list = add(section, NodeKind::List);
+    add(list, NodeKind::ListItem, " first\n item ");
+    add(section, NodeKind::Paragraph, std::string(200, 'z'));
+    const NodeId bare = add(root, NodeKind::Section);
+    doc.edit(bare).set_label("bare");
+    add(bare, NodeKind::Rule);
+
+    EXPECT_EQ(link_preview_text(doc, "#params"),
+              "Process Parameters · first item · " + std::string(44, 'z') + "…");
+    EXPECT_FALSE(link_preview_text(doc, "#bare"));
 }
 
 }  // namespace

@@ -94,6 +94,20 @@ TEST(MarkupWriter, KeepsCellsAndAttributesOnOneLine)
     EXPECT_EQ(saved_and_read(draft.doc), "table(tr(td(\"a b\"))) message[src=c \"d\" e\u2019s]");
 }
 
+TEST(MarkupWriter, WritesEachLineOfADefinitionAsADefinition)
+{
+    Draft draft;
+    const NodeId list = draft.add(NodeKind::DefList).id;
+    draft.add(NodeKind::Term, "required", list);
+    draft.add(NodeKind::Def, "", list).spans = {{.text = "Necessary.\nSystems with only "},
+                                                {.kind = InlineKind::Code, .text = "required"},
+                                                {.text = " packages.\n"}};
+    draft.add(NodeKind::Def, "", list).spans = {{.kind = InlineKind::Em, .text = "a\nb"}};
+    EXPECT_EQ(saved_and_read(draft.doc), R"(deflist(term("required") def("Necessary.") )"
+                                         R"(def("Systems with only " code"required" " packages.") )"
+                                         R"(def(em"a") def(em"b")))");
+}
+
 TEST(MarkupWriter, UsesHeadingLinesForSixLevelsOfPlainSections)
 {
     Draft draft;

@@ -456,7 +456,9 @@ void Builder::open_list_block(std::string_view name, NodeKind kind, std::string_
 {
     const NodeId text_block = text_frame_node();
     const auto item = top_index(holder);
-    const bool is_nested = text_block != kNoNode && item && frames_[*item].node == text_block;
+    // A definition holds blocks as an item does, such as the list of what a function answers.
+    const bool is_nested = (text_block != kNoNode && item && frames_[*item].node == text_block) ||
+                           holds_kind(text_block, NodeKind::Def);
     if (text_block != kNoNode && !is_nested) {
         add_break();
         push({std::string(name)});

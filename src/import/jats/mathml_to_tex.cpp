@@ -210,10 +210,19 @@ std::string between_fences(std::string_view open, std::string_view tex, std::str
     return fenced + "\\right" + delimiter(close);
 }
 
+/// Whether an item rises well above a line of text: a fraction, a table, or a large operator with limits.
 bool is_tall(const Element& element)
 {
+    if (is_one_of(element.name, {"msub", "msup", "msubsup", "munder", "mover"}))
+        return is_one_of(token_text(child(element, 0)), kLargeOperators);
     return is_one_of(element.name, {"mfrac", "mtable", "munderover"}) ||
            (element.name == "mrow" && std::ranges::any_of(element.children, is_tall));
+}
+
+/// Whether a fence asks in so many words to grow with what it encloses, as one written with `\left` does.
+bool asks_to_stretch(const Element& fence)
+{
+    return html_keyword_attr(fence.attrs, "stretchy") == "true";
 }
 
 bool is_operator_among(const Element& element, WordList operators)
@@ -226,7 +235,7 @@ std::string row(const Element& element)
 {
     const std::span<const Element> items = element.children;
     if (items.size() < 2 || !is_operator_among(items.front(), kOpeningFences) ||
-        std::ranges::none_of(items, is_tall))
+        (!asks_to_stretch(items.front()) && std::ranges::none_of(items, is_tall)))
         return sequence(items);
     if (is_operator_among(items.back(), kClosingFences))
         return between_fences(token_text(items.front()), sequence(items.subspan(1, items.size() - 2)),

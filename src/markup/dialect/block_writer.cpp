@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <ranges>
 #include <span>
+#include <string_view>
 #include <unordered_set>
 #include <vector>
 
@@ -219,6 +220,44 @@ void write_term(const BlockWriter& writer, const Node& term)
         writer.line({text});
 }
 
+/// The block's runs cut at its line breaks: one block of runs for each line that holds any.
+std::vector<Node> lines_of_runs(const Node& block)
+{
+    std::vector<Node> lines(1);
+    for (const InlineSpan& span : block.spans) {
+        std::string_view text = span.text;
+        if (!contains(text, '\n')) {
+            lines.back().spans.push_back(span);
+            continue;
+        }
+        while (true) {
+            const std::size_t end = text.find('\n');
+            InlineSpan piece = span;
+            piece.text = text.substr(0, end);
+            if (!piece.text.empty())
+                lines.back().spans.push_back(std::move(piece));
+            if (end == std::string_view::npos)
+                break;
+            if (!lines.back().spans.empty())
+                lines.emplace_back();
+            text.remove_prefix(end + 1);
+        }
+    }
+    std::erase_if(lines, [](const Node& line) { return line.spans.empty(); });
+    return lines;
+}
+
+/// A definition in a list of them is one line, so each line of one that breaks its text is written as a
+/// definition of its own, as a second paragraph of it reads.
+void write_definition(const BlockWriter& writer, const Node& definition)
+{
+    const std::vector<Node> lines = lines_of_runs(definition);
+    if (lines.empty())
+        writer.line({": "});
+    for (const Node& line : lines)
+        writer.line({": ", text_after_marker(line)});
+}
+
 void write_footnote(const BlockWriter& writer, const Node& footnote)
 {
     const FootnoteContent content = footnote_content(writer.doc, footnote);
@@ -272,7 +311,7 @@ bool write_leaf(const BlockWriter& writer, const Node& node)
         writer.stray_text(node);
         break;
     case NodeKind::Term: write_term(writer, node); break;
-    case NodeKind::Def: writer.line({": ", text_after_marker(node)}); break;
+    case NodeKind::Def: write_definition(writer, node); break;
     case NodeKind::Ref:
         writer.line({"[^", on_one_line(node.label().empty() ? node.src() : node.label()),
                      "]: ", text_after_marker(node)});

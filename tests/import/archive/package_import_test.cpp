@@ -161,6 +161,16 @@ TEST_F(PackageImport, ConvertsAgainOnlyWhenTheFileChangesOrIsForgotten)
     invalidate_import(path);
     ASSERT_TRUE(import_via_pandoc(path).ok);
     EXPECT_TRUE(contains(read_file(markdown).bytes, "fresh"));
+
+    // What an earlier converter made, whose stamp names no edition, is made again.
+    const std::string stamp = markdown.substr(0, markdown.rfind('/')) + "/source-stamp";
+    const std::string recorded = read_file(stamp).bytes;
+    const std::vector<std::string_view> fields = split(trimmed(recorded, kAsciiSpaces), ' ');
+    ASSERT_GE(fields.size(), 2U) << recorded;
+    test::write_test_file(stamp, concat({fields[0], " ", fields[1], "\n"}));
+    test::write_test_file(markdown, "kept");
+    ASSERT_TRUE(import_via_pandoc(path).ok);
+    EXPECT_TRUE(contains(read_file(markdown).bytes, "fresh"));
 }
 
 TEST_F(PackageImport, ReadsAnOpenDocumentText)

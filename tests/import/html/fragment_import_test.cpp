@@ -91,6 +91,11 @@ TEST(HtmlFragment, KeepsTheBlocksOfADefinitionInTheirOrder)
                  R"(deflist(term("f") def(codeblock("code")) term("g") def("h")))"},
                 {"<dl><dt>a<dd>b<dl><dt>c<dd>d</dl>e</dl>",
                  R"(deflist(term("a") def("b" deflist(term("c") def("d"))) def("e")))"},
+                {"<dl><dt>uname()<dd><p>Five attributes:</p><ul><li><p>sysname</p></li><li><p>release</p>"
+                 "</li></ul><p>In that order.</p></dd></dl>",
+                 R"x(deflist(term("uname()") def("Five attributes:" ul(li("sysname") li("release"))) )x"
+                 R"(def("In that order.")))"},
+                {"<dl><dt>n<dd><ol><li>one</ol></dl>", R"(deflist(term("n") def(ol(li[level=1]("one")))))"},
             });
 }
 

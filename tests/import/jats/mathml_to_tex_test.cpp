@@ -29,6 +29,14 @@ TEST(MathmlToTex, ConvertsPresentationMarkup)
         {"<mfenced open='{' close=''><mi>a</mi><mi>b</mi></mfenced>", R"(\left\{a,b\right.)"},
         {"<mo>(</mo><mfrac linethickness=0><mi>n</mi><mi>k</mi></mfrac><mo>)</mo>",
          R"(\left(\genfrac{}{}{0pt}{}{n}{k}\right))"},
+        // The fences of an office formula say that they stretch; the integral's limits are as tall.
+        {"<msup><mrow><mo stretchy='true' "
+         "form='prefix'>(</mo><msubsup><mo>∫</mo><mn>0</mn><mn>1</mn></msubsup>"
+         "<mi>x</mi><mspace width='0.167em'></mspace><mi>d</mi><mi>x</mi><mo stretchy='true' "
+         "form='postfix'>)</mo></mrow><mn>2</mn></msup>",
+         R"({\left(∫_{0}^{1}x\,dx\right)}^{2})"},
+        {"<mo>[</mo><msub><mo>∑</mo><mi>i</mi></msub><mi>a</mi><mo>]</mo>", R"(\left[∑_{i}a\right])"},
+        {"<mo>(</mo><msub><mi>a</mi><mi>i</mi></msub><mo stretchy=false>)</mo>", "(a_{i})"},
         {"<mtable><mtr><mtd><mn>1</mn></mtd><mtd/></mtr><mtr><mtd><mn>2</mn></mtd></mtr></mtable>",
          R"(\begin{matrix}1 &  \\ 2\end{matrix})"},
         {"<semantics><mi>x<!-- <mi>c</mi> "
