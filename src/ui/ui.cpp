@@ -1,5 +1,6 @@
 #include "ui/ui.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <utility>
@@ -238,6 +239,23 @@ bool Ui::input_queued() const
 bool Ui::popup_open() const
 {
     return ready() && !backend_->context->OpenPopupStack.empty();
+}
+
+bool Ui::window_in_front(std::string_view title, std::string_view other) const
+{
+    if (!ready())
+        return false;
+    // The windows are in the order that they are drawn, the front one last.
+    const ImVector<ImGuiWindow*>& windows = backend_->context->Windows;
+    const auto depth = [&](std::string_view name) {
+        const auto shown = std::find_if(windows.begin(), windows.end(), [name](const ImGuiWindow* window) {
+            return window->Active && name == window->Name;
+        });
+        return shown - windows.begin();
+    };
+    const auto front = depth(title);
+    const auto back = depth(other);
+    return front < windows.Size && (back == windows.Size || front > back);
 }
 
 bool Ui::captures_point(float x, float y, std::optional<UiPanelLayer> layer, bool ignore_popups) const

@@ -71,6 +71,9 @@ public:
     std::optional<int> text_cursor_steady_ms() const;
     bool popup_open() const;
 
+    /// Whether the chrome's window of this title shows in front of the other, or the other does not show.
+    bool window_in_front(std::string_view title, std::string_view other) const;
+
     /// Whether the chrome has been given input that it will only act on in a later frame.
     bool input_queued() const;
 

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <functional>
 #include <regex>
 #include <set>
 #include <variant>
@@ -249,6 +250,112 @@ TEST_F(Input, WindowKeysWorkWhileTheAddressFieldHasTheKeyboard)
     run_frames(2);
     hit({SDLK_Q, SDL_KMOD_CTRL});
     EXPECT_FALSE(app().running);
+}
+
+TEST_F(Input, PanelKeysWorkWhereverTheKeyboardIs)
+{
+    start_with("# Title\n\ntext\n");
+    const std::pair<Keys, WindowKind> keys[] = {{{SDLK_B, kCtrlAlt}, WindowKind::Backlinks},
+                                                {{SDLK_O, kCtrlShift}, WindowKind::Outline},
+                                                {{SDLK_H, kCtrlShift}, WindowKind::History},
+                                                {{SDLK_M, kCtrlAlt}, WindowKind::Sitemap},
+                                                {{SDLK_P, kCtrlAlt}, WindowKind::Page},
+                                                {{SDLK_F1}, WindowKind::Help},
+                                                {{SDLK_F1, SDL_KMOD_SHIFT}, WindowKind::HoverHelp}};
+    struct Place {
+        const char* name;
+        std::function<void()> go_there;
+        bool chrome_field = false;  ///< Which lets go once a window opens with the keys.
+    };
+    const Place places[] = {
+        {"the document", [] {}},
+        {"the address field",
+         [&] {
+             app().ui->focus_url_bar();
+             run_frames(2);
+             ASSERT_TRUE(app().ui->want_capture_keyboard());
+         },
+         true},
+        {"the find bar's field",
+         [&] {
+             command(UiCommand::Find);
+             run_frames(2);
+             ASSERT_TRUE(app().ui->want_capture_keyboard());
+         },
+         true},
+        {"the find bar before its field shows", [&] { execute_command(app(), UiCommand::Find); }},
+        {"a prompt", [&] { open_prompt(app(), PromptKind::OpenFile, ""); }},
+    };
+    for (const Place& place : places) {
+        for (const auto& [chord, kind] : keys) {
+            for (const bool opens : {true, false}) {
+                place.go_there();
+                hit(chord);
+                run_frames();
+                EXPECT_EQ(app().tool(kind).open, opens)
+                    << SDL_GetKeyName(chord.key) << " from " << place.name;
+                if (opens && place.chrome_field && app().key_focus != KeyFocus::Document)
+                    EXPECT_FALSE(app().ui->want_capture_keyboard()) << "the window that opened has the keys";
+            }
+        }
+        close_prompt(app());
+        run_frames();
+    }
+}
+
+TEST_F(Input, EachEscapeClosesOneThingTheTopmostFirst)
+{
+    start_with("# Title\n\nword\n");
+    const auto open = [&](WindowKind kind) { return app().tool(kind).open; };
+    hit({SDLK_O, kCtrlShift});
+    ASSERT_TRUE(open(WindowKind::Outline));
+    ASSERT_NE(app().tool(WindowKind::Outline).dock, Dock::Floating);
+    hit({SDLK_H, kCtrlShift});
+    command(UiCommand::Credentials);
+    command(UiCommand::Preferences);
+    run_frames(2);
+
+    // With text typed into its field, the find bar is the one thing that Escape closes.
+    for (const bool in_the_chrome : {false, true}) {
+        execute_command(app(), UiCommand::Find);
+        if (in_the_chrome) {
+            run_frames(2);
+            ASSERT_TRUE(app().ui->want_capture_keyboard());
+            type("word");
+            press(SDLK_ESCAPE);
+            run_frames();
+        } else {
+            enter("word");
+            hit({SDLK_ESCAPE});
+        }
+        EXPECT_FALSE(find_prompt_open(app())) << in_the_chrome;
+        EXPECT_TRUE(open(WindowKind::Outline) && open(WindowKind::History)) << in_the_chrome;
+        EXPECT_TRUE(app().show_preferences && app().show_credentials) << in_the_chrome;
+    }
+    hit({SDLK_B, kCtrlAlt});
+
+    // The dialogs lie over every window.
+    const float title_y = static_cast<float>(app().window_h - 560) / 2 + 8;
+    click(static_cast<float>(app().window_w) / 2, title_y);
+    run_frames();
+    ASSERT_TRUE(app().show_preferences && app().show_credentials) << "the click on the title closes nothing";
+    const std::pair<const char*, std::function<bool()>> closing_order[] = {
+        {"Preferences, in front", [&] { return app().show_preferences; }},
+        {"Credentials", [&] { return app().show_credentials; }},
+        {"the backlinks, which have the keys", [&] { return open(WindowKind::Backlinks); }},
+        {"the floating history above the docked outline", [&] { return open(WindowKind::History); }},
+        {"the outline", [&] { return open(WindowKind::Outline); }},
+    };
+    for (std::size_t closing = 0; closing < std::size(closing_order); ++closing) {
+        press(SDLK_ESCAPE);
+        run_frames();
+        for (std::size_t row = 0; row < std::size(closing_order); ++row)
+            EXPECT_EQ(closing_order[row].second(), row > closing)
+                << closing_order[row].first << " after Escape " << closing + 1;
+    }
+    select_all(buffer().doc, pane().sel);
+    press(SDLK_ESCAPE);
+    EXPECT_TRUE(pane().sel.empty()) << "with nothing left open, Escape drops the selection";
 }
 
 TEST_F(Input, CtrlAltLTakesTheKeyboardToTheAddressField)

@@ -4,11 +4,14 @@
 #include <span>
 #include <string>
 #include <variant>
+#include <vector>
 
 #include <SDL3/SDL_clipboard.h>
 #include <fmt/core.h>
 
 #include "app/commands/command_dispatch.h"
+#include "app/discovery/page_panel_window.h"
+#include "app/discovery/sitemap_panel.h"
 #include "app/drawing/ui_scale.h"
 #include "app/fetch/fetch_jobs.h"
 #include "app/hypertext/view_address.h"
@@ -36,33 +39,34 @@
 #include "ui/ui.h"
 
 namespace quorvel::app {
+
 namespace {
 
-void escape_without_prompt(App& app, const KeyPress& press)
+bool close_top_window(App& app)
+{
+    const std::vector<FloatWindow*> stack = float_stack(app, false);
+    if (stack.empty())
+        return false;
+    close_window(app, *stack.back());
+    return true;
+}
+
+/// One Escape closes one thing: the prompt, or else the dialog or window on top of the others.
+void press_escape(App& app, const KeyPress& press)
 {
     Selection& selection = focused_pane(app).sel;
-    if (cancel_fetches(app, kNoView)) {
+    if (app.prompt.kind != PromptKind::None) {
+        close_open_prompt(app);
+    } else if (cancel_fetches(app, kNoView)) {
         flash_status(app, "Stopped loading");
-    } else if (!app.soft_windows.empty()) {
-        close_doc_window(app, app.soft_windows.size() - 1);
+    } else if (close_front_dialog(app) || close_top_window(app)) {
+        return;
     } else if (!selection.empty()) {
         selection.anchor = selection.active;
         reset_blink(app);
-    } else if (press.event.scancode == SDL_SCANCODE_AC_BACK && !press.chrome_keyboard) {
+    } else if (press.event.scancode == SDL_SCANCODE_AC_BACK) {
         execute_command(app, UiCommand::Back);
     }
-}
-
-void press_escape(App& app, const KeyPress& press)
-{
-    if (app.tool(WindowKind::Outline).open)
-        toggle_outline_window(app);
-    else if (app.prompt.kind == PromptKind::None)
-        escape_without_prompt(app, press);
-    else if (find_prompt_open(app))
-        execute_command(app, UiCommand::ClosePrompt);
-    else
-        close_prompt(app);
 }
 
 void find_again(App& app, const KeyPress& press)
@@ -159,6 +163,15 @@ constexpr Binding kGlobalBindings[] = {
     {{SDLK_V, kAlt, kCtrl | kShift}, OpenMenu{"View"}},
 };
 
+/// The keys that open and close windows and panels, wherever the keyboard is.
+constexpr Binding kPanelBindings[] = {
+    {{SDLK_F1, kShift}, UiCommand::ToggleHelpPanel},   {{SDLK_F1}, toggle_help_window},
+    {{SDLK_B, kCtrl | kAlt}, toggle_backlinks_window}, {{SDLK_H, kCtrl | kShift}, toggle_history_window},
+    {{SDLK_M, kCtrl | kAlt}, toggle_sitemap},          {{SDLK_O, kCtrl | kAlt}, toggle_outline_docking},
+    {{SDLK_O, kCtrl | kShift}, toggle_outline_window}, {{SDLK_P, kCtrl | kAlt}, toggle_page_panel},
+    {{SDLK_P, kCtrl | kShift}, pop_out_or_in},
+};
+
 constexpr Binding kTabBindings[] = {
     {{SDLK_PAGEDOWN, kCtrl, kAlt | kShift}, UiCommand::NextTab},
     {{SDLK_PAGEUP, kCtrl, kAlt | kShift}, UiCommand::PreviousTab},
@@ -167,8 +180,6 @@ constexpr Binding kTabBindings[] = {
 };
 
 constexpr Binding kMainBindings[] = {
-    {{SDLK_F1, kShift}, UiCommand::ToggleHelpPanel},
-    {{SDLK_F1}, toggle_help_window},
     {{SDLK_F2}, UiCommand::LockDocument},
     {{SDLK_F3}, find_again},
     {{SDLK_F5, kShift, kRepeat}, UiCommand::ForceReload},
@@ -211,7 +222,6 @@ constexpr Binding kMainBindings[] = {
 
     {{SDLK_A, kCtrl | kShift}, UiCommand::SelectAll},
     {{SDLK_A, kCtrl, kRepeat}, UiCommand::ExpandSelection},
-    {{SDLK_B, kCtrl | kAlt}, toggle_backlinks_window},
     {{SDLK_B, kCtrl | kShift}, toggle_bookmark},
     {{SDLK_B, kCtrl}, with<style_selected_text, InlineKind::Strong>},
     {{SDLK_C, kCtrl | kShift}, cite_selected_text},
@@ -224,7 +234,6 @@ constexpr Binding kMainBindings[] = {
     {{SDLK_F, kCtrl | kAlt}, toggle_section_focus_mode},
     {{SDLK_F, kCtrl}, UiCommand::Find},
     {{SDLK_G, kCtrl}, find_again},
-    {{SDLK_H, kCtrl | kShift}, toggle_history_window},
     {{SDLK_H, kCtrl}, UiCommand::Replace},
     {{SDLK_I, kCtrl | kShift}, UiCommand::InsertImage},
     {{SDLK_I, kCtrl}, with<style_selected_text, InlineKind::Em>},
@@ -232,10 +241,7 @@ constexpr Binding kMainBindings[] = {
     {{SDLK_L, kCtrl | kShift}, toggle_structure_highlight},
     {{SDLK_L, kCtrl | kAlt}, focus_address_bar},
     {{SDLK_N, kCtrl, kShift}, UiCommand::NewDocument},
-    {{SDLK_O, kCtrl | kAlt}, toggle_outline_docking},
-    {{SDLK_O, kCtrl | kShift}, toggle_outline_window},
     {{SDLK_O, kCtrl}, UiCommand::OpenFile},
-    {{SDLK_P, kCtrl | kShift}, pop_out_or_in},
     {{SDLK_Q, kCtrl | kShift}, toggle_quote_at_caret},
     // Held down, the keys that quit, close and reload would answer their own warning.
     {{SDLK_Q, kCtrl, kRepeat}, UiCommand::Quit},
@@ -282,9 +288,50 @@ bool run_binding(App& app, const KeyPress& press, std::span<const Binding> bindi
 
 }  // namespace
 
+bool close_front_dialog(App& app)
+{
+    // The download prompt answers Escape itself, as its Cancel.
+    if (app.download_prompt)
+        return true;
+    const bool credentials_in_front =
+        app.show_credentials &&
+        (!app.show_preferences || app.ui->window_in_front("Credentials", "Preferences"));
+    if (credentials_in_front)
+        execute_command(app, UiCommand::Credentials);
+    else if (app.show_preferences)
+        execute_command(app, UiCommand::Preferences);
+    else
+        return false;
+    return true;
+}
+
+void close_open_prompt(App& app)
+{
+    if (find_prompt_open(app))
+        execute_command(app, UiCommand::ClosePrompt);
+    else
+        close_prompt(app);
+}
+
 bool run_global_binding(App& app, const KeyPress& press)
 {
     return run_binding(app, press, kGlobalBindings);
+}
+
+bool run_panel_binding(App& app, const KeyPress& press)
+{
+    const KeyFocus before = app.key_focus;
+    if (!run_binding(app, press, kPanelBindings))
+        return false;
+    // A window that opens with the keys takes them from a field of the chrome or the find bar too, as it
+    // takes them from the document.
+    if (app.key_focus != before && app.key_focus != KeyFocus::Document) {
+        if (press.chrome_keyboard)
+            app.ui->release_input_capture();
+        if (find_prompt_open(app))
+            app.prompt.typing = false;
+    }
+    return true;
 }
 
 bool run_tab_binding(App& app, const KeyPress& press)

@@ -19,8 +19,7 @@
 namespace quorvel::app {
 namespace {
 
-constexpr Chord kPromptKeys[] = {
-    {SDLK_BACKSPACE}, {SDLK_RETURN}, {SDLK_ESCAPE}, {SDLK_DELETE}, {SDLK_V, kCtrl}};
+constexpr Chord kPromptKeys[] = {{SDLK_BACKSPACE}, {SDLK_RETURN}, {SDLK_DELETE}, {SDLK_V, kCtrl}};
 
 constexpr Chord kLineKeys[] = {{SDLK_HOME},     {SDLK_END},      {SDLK_LEFT},     {SDLK_RIGHT},
                                {SDLK_A, kCtrl}, {SDLK_E, kCtrl}, {SDLK_U, kCtrl}, {SDLK_W, kCtrl}};
@@ -29,8 +28,7 @@ constexpr Chord kHistoryKeys[] = {{SDLK_TAB}, {SDLK_UP}, {SDLK_DOWN}};
 
 constexpr Chord kFindPromptKeys[] = {{SDLK_F3}, {SDLK_F, kCtrl}, {SDLK_G, kCtrl}, {SDLK_H, kCtrl}};
 
-constexpr Chord kKeysPastChrome[] = {{SDLK_ESCAPE}, {SDLK_F1}, {SDLK_F2}, {SDLK_F5},
-                                     {SDLK_F8},     {SDLK_F9}, {SDLK_F11}};
+constexpr Chord kKeysPastChrome[] = {{SDLK_F2}, {SDLK_F5}, {SDLK_F8}, {SDLK_F9}, {SDLK_F11}};
 
 /// They switch tabs or quit, whatever has the keyboard.
 constexpr Chord kWindowKeys[] = {{SDLK_Q, kCtrl, kAlt | kShift},
@@ -41,7 +39,6 @@ constexpr Chord kWindowKeys[] = {{SDLK_Q, kCtrl, kAlt | kShift},
 constexpr Chord kKeysPastFindBar[] = {{SDLK_F3}, {SDLK_F, kCtrl}, {SDLK_G, kCtrl}, {SDLK_H, kCtrl, kShift}};
 
 constexpr Chord kReadingKeys[] = {
-    {SDLK_F1},
     {SDLK_F2},
     {SDLK_F3},
     {SDLK_F5},
@@ -77,11 +74,8 @@ constexpr Chord kReadingKeys[] = {
     {SDLK_S, kCtrl},
     {SDLK_W, kCtrl},
     {SDLK_D, kCtrl | kShift},
-    {SDLK_B, kCtrl | kAlt, kShift},
-    // None of these edits, and each is what a reader of a locked page reaches for.
+    // Neither edits, and each is what a reader of a locked page reaches for.
     {SDLK_B, kCtrl | kShift, kAlt},
-    {SDLK_H, kCtrl | kShift, kAlt},
-    {SDLK_P, kCtrl | kShift, kAlt},
     {SDLK_U, kCtrl | kShift, kAlt},
     {SDLK_F12},
 };
@@ -96,9 +90,6 @@ bool prompt_lets_pass(const App& app, const KeyPress& press)
 
 bool chrome_keeps(App& app, const KeyPress& press)
 {
-    // Escape closes an open menu and nothing more: the selection it was opened for stays.
-    if (press.is({SDLK_ESCAPE}) && app.ui->popup_open())
-        return true;
     if (!press.chrome_keyboard)
         return false;
     // The field lets go, so that it shows the address of the tab that comes up rather than what it held.
@@ -107,6 +98,22 @@ bool chrome_keeps(App& app, const KeyPress& press)
         return false;
     }
     return !press.is_any(kKeysPastChrome) && !(find_bar_shown(app) && press.is_any(kKeysPastFindBar));
+}
+
+/// Escape closes one thing, and the first of these that is open is the one: a menu, the prompt that has
+/// the keys, the field of the chrome being typed into (whose bar may close with it), a dialog. After them
+/// comes the window with the key focus, and last the window on top.
+bool escape_key(App& app, const KeyPress& press)
+{
+    if (press.key != SDLK_ESCAPE)
+        return false;
+    if (app.ui->popup_open() || press.chrome_keyboard)
+        return true;
+    if (prompt_has_keys(app)) {
+        close_open_prompt(app);
+        return true;
+    }
+    return close_front_dialog(app);
 }
 
 bool viewer_key(App& app, const KeyPress& press)
@@ -150,25 +157,16 @@ bool used_outside_prompts(App& app, KeyPress& press)
            viewer_key(app, press) || (browsing(app) && reading_key(app, press));
 }
 
-bool help_key(App& app, const KeyPress& press)
-{
-    const bool closes =
-        app.tool(WindowKind::Help).open && (press.key == SDLK_ESCAPE || press.is({SDLK_F1, 0, kShift}));
-    if (closes)
-        toggle_help_window(app);
-    return closes;
-}
-
 }  // namespace
 
 void on_keydown(App& app, KeyPress press)
 {
     app.swallow_text = false;
-    if (run_global_binding(app, press))
+    if (run_global_binding(app, press) || run_panel_binding(app, press) || escape_key(app, press))
         return;
     if (prompt_has_keys(app) ? !prompt_lets_pass(app, press) : used_outside_prompts(app, press))
         return;
-    if (help_key(app, press) || minibuffer_key(app, press) || side_list_key(app, press))
+    if (minibuffer_key(app, press) || side_list_key(app, press))
         return;
     run_main_binding(app, press);
 }

@@ -24,6 +24,7 @@
 #include "app/views/view_slots.h"
 #include "app/windows/dock_layout.h"
 #include "app/windows/window_pointer.h"
+#include "app/windows/window_stack.h"
 #include "editing/selecting.h"
 
 namespace quorvel::app {
@@ -59,20 +60,19 @@ bool decline(App& app, const KeyPress& press)
 /// The site map and the page panel, which are both trees of links.
 struct TreePanel {
     WindowKind kind;
-    SDL_Keycode toggle_letter;
     void (*toggle)(App&);
     bool (*take_key)(App&, SDL_Keycode);
 };
 
 constexpr TreePanel kTreePanels[] = {
-    {WindowKind::Sitemap, SDLK_M, toggle_sitemap, sitemap_key},
-    {WindowKind::Page, SDLK_P, toggle_page_panel, page_key},
+    {WindowKind::Sitemap, toggle_sitemap, sitemap_key},
+    {WindowKind::Page, toggle_page_panel, page_key},
 };
 
 bool tree_panel_key(App& app, const KeyPress& press, const TreePanel& panel)
 {
     const bool focused = has_keys(app, panel.kind);
-    if (press.is({panel.toggle_letter, kCtrl | kAlt}) || (focused && press.key == SDLK_ESCAPE)) {
+    if (focused && press.key == SDLK_ESCAPE) {
         panel.toggle(app);
         return true;
     }
@@ -190,7 +190,7 @@ void fold_selected_section(App& app, bool fold)
 
 bool outline_key(App& app, const KeyPress& press)
 {
-    if (press.key == SDLK_ESCAPE || press.is({SDLK_O, kCtrl | kShift})) {
+    if (press.key == SDLK_ESCAPE) {
         close_window(app.tool(WindowKind::Outline));
         return true;
     }
@@ -209,14 +209,16 @@ bool outline_key(App& app, const KeyPress& press)
     }
 }
 
-/// Opens a window that is closed and closes one that is open. True when it opened.
-bool flip(FloatWindow& window)
+/// Opens a window that is closed, on top of the others, and closes one that is open. True when it opened.
+bool flip(App& app, FloatWindow& window)
 {
-    if (window.open)
+    if (window.open) {
         close_window(window);
-    else
-        window.open = true;
-    return window.open;
+        return false;
+    }
+    window.open = true;
+    raise_float(app, window);
+    return true;
 }
 
 }  // namespace
@@ -237,7 +239,7 @@ bool side_list_key(App& app, const KeyPress& press)
 
 void toggle_help_window(App& app)
 {
-    if (!flip(app.tool(WindowKind::Help)))
+    if (!flip(app, app.tool(WindowKind::Help)))
         return;
     ensure_help_doc(app);
     app.help_layout_stale = true;
@@ -246,7 +248,7 @@ void toggle_help_window(App& app)
 void toggle_backlinks_window(App& app)
 {
     FloatWindow& window = app.tool(WindowKind::Backlinks);
-    if (!flip(window))
+    if (!flip(app, window))
         return;
     app.key_focus = KeyFocus::Backlinks;
     refresh_backlinks(app);
@@ -256,7 +258,7 @@ void toggle_backlinks_window(App& app)
 
 void toggle_history_window(App& app)
 {
-    if (flip(app.tool(WindowKind::History)))
+    if (flip(app, app.tool(WindowKind::History)))
         app.key_focus = KeyFocus::History;
     else if (app.key_focus == KeyFocus::History)
         app.key_focus = KeyFocus::Document;
@@ -265,7 +267,7 @@ void toggle_history_window(App& app)
 void toggle_outline_window(App& app)
 {
     FloatWindow& window = app.tool(WindowKind::Outline);
-    if (flip(window)) {
+    if (flip(app, window)) {
         app.key_focus = KeyFocus::Outline;
         refresh_outline(app);
         window.scroll = 0;

@@ -5,8 +5,8 @@ namespace quorvel::app {
 struct App;
 struct KeyPress;
 
-/// Offers a key to the panel that has the key focus, and takes the chords that toggle the site map and the
-/// page panel. A panel that has no use for a plain key gives the focus back to the document.
+/// Offers a key to the panel that has the key focus. A panel that has no use for a plain key gives the focus
+/// back to the document.
 bool panel_key(App& app, const KeyPress& press);
 
 /// The same for the backlinks and outline windows, which see a key only after the minibuffer.
