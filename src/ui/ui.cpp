@@ -241,6 +241,12 @@ bool Ui::popup_open() const
     return ready() && !backend_->context->OpenPopupStack.empty();
 }
 
+bool Ui::find_field_editing() const
+{
+    const chrome::FindBar& bar = chrome_->find_bar;
+    return ready() && (bar.find.field.editing() || bar.replacement.field.editing());
+}
+
 bool Ui::window_in_front(std::string_view title, std::string_view other) const
 {
     if (!ready())

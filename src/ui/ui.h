@@ -70,6 +70,8 @@ public:
     /// has now, as it blinks; nothing while no field is edited or its cursor does not blink.
     std::optional<int> text_cursor_steady_ms() const;
     bool popup_open() const;
+    /// Whether a field of the find bar is being typed into.
+    bool find_field_editing() const;
 
     /// Whether the chrome's window of this title shows in front of the other, or the other does not show.
     bool window_in_front(std::string_view title, std::string_view other) const;

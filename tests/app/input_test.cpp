@@ -358,6 +358,30 @@ TEST_F(Input, EachEscapeClosesOneThingTheTopmostFirst)
     EXPECT_TRUE(pane().sel.empty()) << "with nothing left open, Escape drops the selection";
 }
 
+// Keys come faster than frames: what is typed right after the Escape that closes the find bar belongs to the
+// document, though the chrome would see the Escape only in the next frame.
+TEST_F(Input, WhatIsTypedRightAfterTheFindBarClosesReachesTheDocument)
+{
+    start_with("one cat, two cats\n");
+    execute_command(app(), UiCommand::Find);
+    run_frames(2);
+    type("two");
+    ASSERT_TRUE(app().ui->find_field_editing());
+    SDL_Event escape{SDL_EVENT_KEY_DOWN};
+    escape.key.windowID = SDL_GetWindowID(app().window);
+    escape.key.key = SDLK_ESCAPE;
+    escape.key.scancode = SDL_SCANCODE_ESCAPE;
+    escape.key.down = true;
+    SDL_PushEvent(&escape);
+    SDL_Event text{SDL_EVENT_TEXT_INPUT};
+    text.text.windowID = escape.key.windowID;
+    text.text.text = "three";
+    SDL_PushEvent(&text);
+    run_frames(2);
+    EXPECT_FALSE(find_prompt_open(app()));
+    EXPECT_EQ(markup(), "one cat, three cats\n");
+}
+
 TEST_F(Input, CtrlAltLTakesTheKeyboardToTheAddressField)
 {
     start_with("text\n");

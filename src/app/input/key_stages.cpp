@@ -107,7 +107,16 @@ bool escape_key(App& app, const KeyPress& press)
 {
     if (press.key != SDLK_ESCAPE)
         return false;
-    if (app.ui->popup_open() || press.chrome_keyboard)
+    if (app.ui->popup_open())
+        return true;
+    // The find bar closes with its field at once, so that what is typed next reaches the document rather
+    // than a field that the next frame no longer shows.
+    if (press.chrome_keyboard && app.ui->find_field_editing()) {
+        app.ui->release_input_capture();
+        close_open_prompt(app);
+        return true;
+    }
+    if (press.chrome_keyboard)
         return true;
     if (prompt_has_keys(app)) {
         close_open_prompt(app);

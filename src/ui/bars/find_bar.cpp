@@ -221,14 +221,10 @@ void draw_find_bar(Frame& frame, FindBar& bar)
         return;
     fill_window_band(0, 1, theme::kPalette.frame);
 
-    // Escape in either field closes the bar, as it does while the document has the keys.
-    const bool editing = bar.find.field.editing() || bar.replacement.field.editing();
     const Columns columns = measure_columns(frame);
     find_row(frame, bar, columns);
     if (state.find_replace_mode)
         replace_row(frame, bar, columns);
-    if (editing && ImGui::IsKeyPressed(ImGuiKey_Escape, false))
-        send(frame, bar, UiCommand::ClosePrompt);
     if (!frame.chosen() &&
         !(bar.find.field.holds(state.find_text) && bar.replacement.field.holds(state.replace_text)))
         send(frame, bar, UiCommand::FindSetTexts);
