@@ -10,6 +10,7 @@
 #include "foundation/ascii.h"
 #include "foundation/text.h"
 #include "markup/org.h"
+#include "markup/xml.h"
 
 namespace quorvel {
 namespace {
@@ -99,6 +100,23 @@ TEST(OrgWriter, WritesBackWhatItWroteUnchanged)
              "#+BEGIN_SRC c\n\tx\n#+END_SRC\n\n#+BEGIN_SRC\n#+END_SRC\n\n#+BEGIN_QUOTE\na\n#+END_QUOTE\n\n",
          })
         EXPECT_EQ(serialize_org(parse_org(text)), text);
+}
+
+TEST(OrgWriter, KeepsEachParagraphOfAnItemApartAndInItsPlace)
+{
+    // Only an item's first paragraph stands right below its line; any later one reads back after the lists,
+    // a paragraph of its own, and the items after it begin a list again.
+    expect_reads([](std::string_view xml) { return parse_org(serialize_org(parse_xml(xml))); },
+                 {
+                     {"<doc><p>Before</p><ul><li>outer<ul><li>inner</li></ul><p>after</p><p>second</p></li>"
+                      "<li>next</li></ul></doc>",
+                      R"(p("Before") ul(li("outer" ul(li("inner")))) p("after") p("second") ul(li("next")))"},
+                     {"<doc><ul><li>a<p>b</p><p>c</p></li><li>d<p>e</p></li></ul></doc>",
+                      R"(ul(li("a" p("b"))) p("c") ul(li("d" p("e"))))"},
+                     {"<doc><ol><li level=\"1\">a<ol><li level=\"1\">b<ul><li>c</li></ul><p>d</p></li>"
+                      "<li level=\"2\">e</li></ol></li></ol></doc>",
+                      R"(ol(li[level=1]("a" ol(li[level=1]("b" ul(li("c")))))) p("d") ol(li[level=2]("e")))"},
+                 });
 }
 
 TEST(OrgWriter, MarksCodeHoldingAnEqualsSignWithTildes)
