@@ -6,6 +6,7 @@
 #include <ranges>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -57,8 +58,9 @@ enum class Block : std::uint8_t {
     Nested,
     Definition,
     Columns,
+    ItemParagraph,
 };
-constexpr int kBlockKinds = static_cast<int>(Block::Columns) + 1;
+constexpr int kBlockKinds = static_cast<int>(Block::ItemParagraph) + 1;
 
 constexpr InlineKind kStyles[] = {InlineKind::Em, InlineKind::Strong, InlineKind::Strike, InlineKind::Code,
                                   InlineKind::Link};
@@ -93,34 +95,35 @@ std::string marked(const InlineSpan& span)
     return text;
 }
 
-/// Whether `node` is a paragraph of a list item that comes right after another of its paragraphs. Org
-/// writes an item's paragraphs on lines of their own with no empty line between them, which would end the
-/// list, so they read back as one paragraph, joined by a blank.
-bool continues_item_paragraph(const Document& doc, const Node& node, NodeId last_seen)
-{
-    if (node.kind != NodeKind::Paragraph || last_seen == kNoNode || !doc.has(node.parent))
-        return false;
-    const Node& parent = doc.get(node.parent);
-    if (parent.kind != NodeKind::ListItem)
-        return false;
-    const auto at = std::ranges::find(parent.children, node.id);
-    return at != parent.children.begin() && *(at - 1) == last_seen &&
-           doc.get(last_seen).kind == NodeKind::Paragraph;
-}
+/// The blocks as the writer sees them: each one's rank if it is a heading, and its characters with their
+/// marks; and for each, the item whose own text it is or which holds it, as the index of that text among
+/// the blocks, or `kNoItem`. What a stretch shows while folded is a block of its own, before its body.
+struct SeenBlocks {
+    static constexpr int kNoItem = -1;
 
-/// Each block as the writer sees it: its rank if it is a heading, and its characters with their marks. What
-/// a stretch shows while folded is a block of its own, before the stretch's body. Where the format joins an
-/// item's paragraphs, they are compared joined.
-std::vector<std::string> seen_blocks(const Document& doc, bool join_item_paragraphs = false)
+    std::vector<std::string> texts;
+    std::vector<int> items;
+};
+
+SeenBlocks seen_blocks(const Document& doc)
 {
-    std::vector<std::string> blocks;
-    NodeId last_seen = kNoNode;
-    std::string joined;  // the untrimmed characters of the paragraphs that make the last block
+    SeenBlocks seen;
+    std::unordered_map<NodeId, int> index_of;
+    const auto item_of = [&](const Node& node) {
+        NodeId id = node.id;
+        while (doc.has(id) && doc.get(id).kind != NodeKind::ListItem)
+            id = doc.get(id).parent;
+        const auto found = index_of.find(id);
+        return found == index_of.end() ? SeenBlocks::kNoItem : found->second;
+    };
+    const auto add = [&](const Node& node, std::string text) {
+        index_of.emplace(node.id, static_cast<int>(seen.texts.size()));
+        seen.texts.push_back(std::move(text));
+        seen.items.push_back(item_of(node));
+    };
     for (const Node& node : TreeWalk(doc, doc.root)) {
         if (node.kind == NodeKind::Stretch && !is_blank(node.summary()))
-            blocks.push_back(std::string(trimmed(marked({.text = node.summary()}), " ")));
-        if (node.spans.empty())
-            continue;
+            add(node, std::string(trimmed(marked({.text = node.summary()}), " ")));
         std::string characters;
         for (const InlineSpan& span : node.spans)
             characters += marked(span);
@@ -128,25 +131,11 @@ std::vector<std::string> seen_blocks(const Document& doc, bool join_item_paragra
         std::string text(trimmed(characters, " \n"));
         if (text.empty())
             continue;
-        if (join_item_paragraphs && continues_item_paragraph(doc, node, last_seen)) {
-            joined += " " + characters;
-            blocks.back() = trimmed(joined, " \n");
-        } else {
-            joined = std::move(characters);
-            if (is_heading_kind(node.kind))
-                text = "h" + std::to_string(heading_rank(doc, node)) + " " + text;
-            blocks.push_back(std::move(text));
-        }
-        last_seen = node.id;
+        if (is_heading_kind(node.kind))
+            text = "h" + std::to_string(heading_rank(doc, node)) + " " + text;
+        add(node, std::move(text));
     }
-    // Org joins an item's lines with a blank, trimming their ends but not a blank inside a link's brackets,
-    // so there only that some blank stands between two characters counts.
-    if (join_item_paragraphs)
-        for (std::string& block : blocks)
-            block.erase(
-                std::ranges::unique(block, [](char a, char b) { return a == ' ' && b == ' '; }).begin(),
-                block.end());
-    return blocks;
+    return seen;
 }
 
 /// Writes a document with keys as a person would, starting from a new one.
@@ -215,9 +204,30 @@ private:
             insert_sibling_after(doc_, caret(), NodeKind::Paragraph);
             return;
         }
+        if (kind == Block::ItemParagraph && begin_item_paragraph(before))
+            return;
         split_block(doc_, caret());
         if (doc_.get(caret().node).kind == NodeKind::ListItem && !continues_list(kind))
             split_block(doc_, caret());
+    }
+
+    /// Ctrl+Enter in a paragraph of an item gives it another; out of an item, Enter on an empty item
+    /// below it, with Tab where the item is no inner one, gives a paragraph within the item, after any
+    /// inner list.
+    bool begin_item_paragraph(const Node& before)
+    {
+        if (before.kind == NodeKind::Paragraph && doc_.get(before.parent).kind == NodeKind::ListItem) {
+            insert_sibling_after(doc_, caret(), NodeKind::Paragraph);
+            return true;
+        }
+        if (before.kind != NodeKind::ListItem)
+            return false;
+        split_block(doc_, caret());
+        const NodeId list = doc_.get(caret().node).parent;
+        if (doc_.get(doc_.get(list).parent).kind != NodeKind::ListItem)
+            indent_list_item(doc_, caret());
+        split_block(doc_, caret());
+        return true;
     }
 
     NodeId outermost_container(const Node& block) const
@@ -355,22 +365,26 @@ private:
 
 TEST(TypedExport, MarkupAndOrgKeepTheCharactersMarksAndRanksOfWhatWasTyped)
 {
+    // Every block reads back with its own text, in its place among the others. A paragraph of an item
+    // may come back after the list, where the format ends the list before it, but never within another item.
     struct Format {
         std::string_view name;
         std::string (*write)(const Document&);
         Document (*read)(std::string_view);
-        bool joins_item_paragraphs;
     };
     for (std::uint32_t seed = 0; seed < kSessions; ++seed) {
         const Document typed = Writer(seed).write();
-        for (const auto& [name, write, read, joins_item_paragraphs] :
-             {Format{"markup", serialize_markup, parse_markup, false},
-              Format{"Org", serialize_org, parse_org, true}}) {
+        const SeenBlocks before = seen_blocks(typed);
+        for (const auto& [name, write, read] :
+             {Format{"markup", serialize_markup, parse_markup}, Format{"Org", serialize_org, parse_org}}) {
             const std::string written = write(typed);
-            ASSERT_EQ(seen_blocks(read(written), joins_item_paragraphs),
-                      seen_blocks(typed, joins_item_paragraphs))
-                << name << ", seed " << seed << ":\n"
-                << written;
+            const SeenBlocks after = seen_blocks(read(written));
+            ASSERT_EQ(after.texts, before.texts) << name << ", seed " << seed << ":\n" << written;
+            for (std::size_t i = 0; i < after.items.size(); ++i)
+                ASSERT_TRUE(after.items[i] == before.items[i] || after.items[i] == SeenBlocks::kNoItem)
+                    << name << ", seed " << seed << ": " << after.texts[i] << " moved into the item of "
+                    << after.texts[static_cast<std::size_t>(after.items[i])] << ":\n"
+                    << written;
         }
     }
 }

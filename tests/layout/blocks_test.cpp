@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include "document/kinds.h"
 #include "engine_fixture.h"
 #include "foundation/sexpr.h"
 #include "layout/handles.h"
@@ -108,26 +109,28 @@ TEST_F(Blocks, ArticlesAreSheetsOnADesk)
     EXPECT_GT(result.page_gaps[1].h, result.height);
 }
 
-TEST_F(Blocks, HeadingsBelowTheSecondRankAreSetAtTheSizeOfTheText)
+TEST_F(Blocks, NumberedHeadingsBelowTheSecondLevelTakeTheRegularFontAndHeaderLinesNever)
 {
-    // A heading's own level decides; one without takes the depth of its sections.
+    // A header line keeps the heading role's font at any level and depth, a keyword before it or not.
     struct Case {
+        NodeKind kind;
         int level;
         int sections;
         FontRole font;
     };
-    for (const auto& [level, sections, font] :
-         {Case{1, 0, FontRole::heading}, Case{2, 0, FontRole::heading}, Case{3, 0, FontRole::bold},
-          Case{6, 1, FontRole::bold}, Case{2, 4, FontRole::heading}, Case{0, 2, FontRole::heading},
-          Case{0, 3, FontRole::bold}}) {
+    for (const auto& [kind, level, sections, font] :
+         {Case{NumberedHeading, 1, 0, FontRole::heading}, Case{NumberedHeading, 2, 3, FontRole::heading},
+          Case{NumberedHeading, 3, 0, FontRole::regular}, Case{NumberedHeading, 6, 1, FontRole::regular},
+          Case{Heading, 1, 0, FontRole::heading}, Case{Heading, 3, 0, FontRole::heading},
+          Case{Heading, 6, 1, FontRole::heading}, Case{Heading, 0, 4, FontRole::heading}}) {
         NodeId parent = root;
         for (int i = 0; i < sections; ++i)
             parent = add(parent, Section);
-        const NodeId heading = add(parent, Heading, "A");
+        const NodeId heading = add(parent, kind, "A");
         doc.edit(heading).level = level;
         doc.edit(heading).set_src(level == 6 ? "TODO" : "");
         lay_out();
-        EXPECT_EQ(glyphs(heading).back().role, font) << level << " in " << sections;
+        EXPECT_EQ(glyphs(heading).back().role, font) << block_tag(kind) << level << " in " << sections;
     }
 }
 

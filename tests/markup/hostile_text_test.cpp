@@ -72,6 +72,9 @@ TEST(HostileText, OrgAndGemtextAreReadInLinearTime)
 {
     for (const std::string_view opener : {"[", "[fn:", " *a", "$a ", "\\(", "\\[", "&", "\n:PROPERTIES:"})
         expect_linear(parse_org, {opener});
+    for (const Pattern& pattern :
+         {Pattern{"[", "]x"}, Pattern{"[", "\\]"}, Pattern{"[[a]", "["}, Pattern{"[[a\\]"}})
+        expect_linear(parse_org, pattern);
     for (const std::string_view opener : {"\n", "\n```", "\n* "})
         expect_linear(parse_gemtext, {opener});
 }

@@ -10,6 +10,7 @@
 #include "foundation/ascii.h"
 #include "foundation/text.h"
 #include "markup/org.h"
+#include "markup/xml.h"
 
 namespace quorvel {
 namespace {
@@ -69,6 +70,10 @@ TEST(OrgReader, ReadsInlineSyntax)
             {"[[Intro]][[#s][See]][[x://y]][[]]",
              R"(p(a[href=#Intro]"Intro" a[href=#s]"See" a[href=x://y]"x://y"))"},
             {"a[fn:: b]", R"(p("a" "[fn:: b]"))"},
+            // Org's escapes within a target; one that ends in a backslash, written without them, reads
+            // as it did.
+            {R"([[x/a\]\]b\\][c]] [[\[x\]/]] [[C:\d\]])",
+             R"x(p(a[href=x/a]]b\]"c" " " a[href=[x]/]"[x]/" " " a[href=C:\d\]"C:\d\"))x"},
             // Links to the program's own addresses keep their scheme; a phrase with a colon
             // still names a heading.
             {"[[hn:]] [[wikipedia:Hypertext][W]] [[Note: x]]",
@@ -99,6 +104,23 @@ TEST(OrgWriter, WritesBackWhatItWroteUnchanged)
              "#+BEGIN_SRC c\n\tx\n#+END_SRC\n\n#+BEGIN_SRC\n#+END_SRC\n\n#+BEGIN_QUOTE\na\n#+END_QUOTE\n\n",
          })
         EXPECT_EQ(serialize_org(parse_org(text)), text);
+}
+
+TEST(OrgWriter, KeepsEachParagraphOfAnItemApartAndInItsPlace)
+{
+    // Only an item's first paragraph stands right below its line; any later one reads back after the lists,
+    // a paragraph of its own, and the items after it begin a list again.
+    expect_reads([](std::string_view xml) { return parse_org(serialize_org(parse_xml(xml))); },
+                 {
+                     {"<doc><p>Before</p><ul><li>outer<ul><li>inner</li></ul><p>after</p><p>second</p></li>"
+                      "<li>next</li></ul></doc>",
+                      R"(p("Before") ul(li("outer" ul(li("inner")))) p("after") p("second") ul(li("next")))"},
+                     {"<doc><ul><li>a<p>b</p><p>c</p></li><li>d<p>e</p></li></ul></doc>",
+                      R"(ul(li("a" p("b"))) p("c") ul(li("d" p("e"))))"},
+                     {"<doc><ol><li level=\"1\">a<ol><li level=\"1\">b<ul><li>c</li></ul><p>d</p></li>"
+                      "<li level=\"2\">e</li></ol></li></ol></doc>",
+                      R"(ol(li[level=1]("a" ol(li[level=1]("b" ul(li("c")))))) p("d") ol(li[level=2]("e")))"},
+                 });
 }
 
 TEST(OrgWriter, MarksCodeHoldingAnEqualsSignWithTildes)
@@ -211,16 +233,65 @@ TEST(OrgWriter, KeepsBarsWithinCells)
         << written;
 }
 
+/// Whether Org's own readers find a formula between two "$": the first stands after no "$" and before no
+/// blank, comma, period or semicolon, and the next "$" after no blank, comma or period and before no letter.
+/// To them a zero-width space is a blank and a word joiner a letter.
+bool org_reads_a_formula(std::string_view text)
+{
+    constexpr std::string_view kZeroWidthSpace = "\u200B";
+    for (std::size_t at = text.find('$'); at != std::string_view::npos; at = text.find('$', at + 1)) {
+        const std::string_view after = text.substr(at + 1);
+        if ((at > 0 && text[at - 1] == '$') || after.empty() || is_one_of(after.front(), " \t\n,.;"))
+            continue;
+        if (after.starts_with('$')) {
+            if (contains(after.substr(1), "$$"))
+                return true;
+            continue;
+        }
+        const std::size_t closer = text.find('$', at + 1);
+        if (closer == std::string_view::npos || is_one_of(text[closer - 1], " \t\n,."))
+            continue;
+        const std::string_view next = text.substr(closer + 1);
+        const bool letter_follows =
+            !next.empty() &&
+            (is_ascii_alnum(next.front()) ||
+             (static_cast<unsigned char>(next.front()) >= 0x80 && !next.starts_with(kZeroWidthSpace)));
+        if (!letter_follows)
+            return true;
+    }
+    return false;
+}
+
 TEST(OrgWriter, KeepsTypedTextThatOrgWouldReadAsMarkup)
 {
+    // Org's own readers, too, find no formula in what was typed.
     for (const std::string_view typed :
-         {"$E=mc^2$", "*x*", "/x/", "+x+", "=x=", "~x~", "[[x]]", "[[x][y]]", "[fn:1]", "\\(x\\)", "\\[x\\]",
-          "$$x$$", "a (*b*) c", "[*x*]", "*a* *b*", "1*2*3", "$5 and $6", "*\u200Bx*", "a\n/x/"}) {
+         {"$E=mc^2$",  "*x*",      "/x/",           "+x+",      "=x=",       "~x~",
+          "[[x]]",     "[[x][y]]", "[fn:1]",        "\\(x\\)",  "\\[x\\]",   "$$x$$",
+          "a (*b*) c", "[*x*]",    "*a* *b*",       "1*2*3",    "$5 and $6", "*\u200Bx*",
+          "a\n/x/",    "x$y z$w",  "US$ and $5 x$", "a $b$, c", "$\u2060x$", "$\u200Bx$"}) {
         for (const NodeKind kind : {NodeKind::Paragraph, NodeKind::Quote, NodeKind::Heading}) {
             Draft draft;
             draft.add(kind, typed);
             const std::string written = serialize_org(draft.doc);
             EXPECT_EQ(characters_and_kinds(parse_org(written)), characters_and_kinds(draft.doc)) << written;
+            EXPECT_FALSE(org_reads_a_formula(written)) << written;
+        }
+    }
+}
+
+TEST(OrgWriter, KeepsLinkTargetsThatHoldBracketsOrBackslashes)
+{
+    for (const std::string_view target : {"https://example.org/a]]b", "./a]", "x/][y", "[[y]]/",
+                                          "http://[::1]/", "C:\\dir\\", "./a\\]b", "/\\"}) {
+        for (const std::string_view text : {std::string_view("here"), target}) {
+            Draft draft;
+            draft.add(NodeKind::Paragraph)
+                .spans.push_back({.kind = InlineKind::Link,
+                                  .text = std::string(text),
+                                  .attributes = SpanAttributes{.href = std::string(target)}});
+            const std::string written = serialize_org(draft.doc);
+            EXPECT_EQ(document_outline(parse_org(written)), document_outline(draft.doc)) << written;
         }
     }
 }

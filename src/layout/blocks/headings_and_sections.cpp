@@ -1,9 +1,7 @@
-#include <optional>
 #include <string>
 #include <unordered_set>
 
 #include "document/kinds.h"
-#include "document/outline.h"
 #include "layout/blocks/blocks.h"
 #include "layout/page_chrome.h"
 #include "layout/text/composed_text.h"
@@ -108,30 +106,17 @@ float add_page_gap(Pass& pass, NodeId article, Column column, float y, float hei
     return y + height;
 }
 
-/// Headings below the second rank are set at the size of the text, as numbered ones are, so that the rank
-/// shows; none when the heading takes the style's font.
-std::optional<FontRole> minor_heading_font(const Pass& pass, const Node& heading)
-{
-    const bool is_minor = heading_rank(pass.doc, heading) > kLastLevelInHeadingFont;
-    if (is_minor && pass.style(BlockRole::Heading).font == FontRole::heading)
-        return FontRole::bold;
-    return std::nullopt;
-}
-
 float layout_heading_text(Pass& pass, const Node& node, Column column, float y)
 {
-    const std::optional<FontRole> minor = minor_heading_font(pass, node);
-    if (node.src().empty() && node.tags().empty()) {
-        return minor ? layout_text(pass, node, BlockRole::Heading, *minor, column, y)
-                     : layout_role_text(pass, node, BlockRole::Heading, column, y);
-    }
+    if (node.src().empty() && node.tags().empty())
+        return layout_role_text(pass, node, BlockRole::Heading, column, y);
     ComposedText text(node.id);
     if (!node.src().empty())
         text.add_words(node.src() + " ", InlineKind::Strong);
     text.add_own_spans(node);
     if (!node.tags().empty())
         text.add_words("  :" + node.tags() + ":", InlineKind::Code);
-    return text.lay_out(pass, BlockRole::Heading, column, y, minor);
+    return text.lay_out(pass, BlockRole::Heading, column, y);
 }
 
 }  // namespace

@@ -45,15 +45,14 @@ void ComposedText::add_words(std::string text, InlineKind kind, std::optional<Rg
     add({.kind = kind, .text = std::move(text)}, {.color = color});
 }
 
-float ComposedText::lay_out(Pass& pass, BlockRole role, Column column, float y,
-                            std::optional<FontRole> font) const
+float ComposedText::lay_out(Pass& pass, BlockRole role, Column column, float y) const
 {
     LayoutResult& out = *pass.out;
     const std::size_t first_glyph = out.glyphs.size();
     const std::size_t first_start = out.line_starts.size();
     const std::size_t first_image = out.images.size();
     const std::size_t first_formula = out.math.size();
-    y = layout_paragraph(pass, {node_, spans_, role, font.value_or(pass.style(role).font)}, column, y);
+    y = layout_paragraph(pass, {node_, spans_, role, pass.style(role).font}, column, y);
 
     for (PositionedGlyph& glyph : added_since(out.glyphs, first_glyph))
         trace_back(glyph);

@@ -30,9 +30,7 @@ public:
 
     bool empty() const { return spans_.empty(); }
 
-    /// Sets the text in the role's font, or in `font` when one is given.
-    float lay_out(Pass& pass, BlockRole role, Column column, float y,
-                  std::optional<FontRole> font = {}) const;
+    float lay_out(Pass& pass, BlockRole role, Column column, float y) const;
 
 private:
     void trace_back(PositionedGlyph& glyph) const;

@@ -1,6 +1,7 @@
 #include "markup/org/inline_reader.h"
 
 #include <cstddef>
+#include <optional>
 #include <string>
 
 #include "document/node_building.h"
@@ -52,6 +53,41 @@ std::string link_href(std::string_view target)
     return concat({is_bare_word ? "#" : "", target});
 }
 
+/// Whether the bracket stands after an even run of backslashes, and so is no escaped character of a target.
+bool is_unescaped(std::string_view text, std::size_t at)
+{
+    std::size_t run = 0;
+    while (run < at && text[at - 1 - run] == '\\')
+        ++run;
+    return run % 2 == 0;
+}
+
+/// A link's target without Org's escapes: a run of backslashes before a bracket, or at the end, stands for
+/// half as many.
+std::string unescaped_target(std::string_view target)
+{
+    std::string out;
+    std::size_t run = 0;
+    for (const char c : target) {
+        if (c == '\\') {
+            ++run;
+            continue;
+        }
+        out.append(c == '[' || c == ']' ? run / 2 : run, '\\');
+        run = 0;
+        out += c;
+    }
+    out.append(run / 2, '\\');
+    return out;
+}
+
+/// The parts of a link between its "[[" and "]]".
+struct LinkParts {
+    std::string target;
+    std::optional<std::string_view> description;  ///< None where the target shows as itself.
+    std::size_t end = 0;                          ///< Just behind the closing "]]".
+};
+
 /// Reads one text. Each `read_` function looks at the current position, and either takes a whole construct
 /// and answers true or changes nothing.
 class OrgInlineReader {
@@ -69,13 +105,24 @@ public:
 private:
     std::string_view rest() const { return text_.substr(at_); }
 
+    /// The length of the guard behind the opener at `at`, or 0. Files written before guard a "$" with a
+    /// zero-width space, as they do every other opener.
+    std::size_t guard_length(std::size_t at) const
+    {
+        const char c = text_[at];
+        const std::string_view after = text_.substr(at + 1);
+        for (const std::string_view guard : {org_guard_after(c), kOrgGuard})
+            if (is_one_of(c, kOrgOpeners) && after.starts_with(guard))
+                return guard.size();
+        return 0;
+    }
+
     /// A marker, a guard and the same marker again open emphasis whose text begins with that marker.
     bool is_guarded_opener(std::size_t at) const
     {
-        const char c = text_[at];
-        const std::size_t after_guard = at + 1 + kOrgGuard.size();
-        return is_one_of(c, kOrgOpeners) && text_.substr(at + 1).starts_with(kOrgGuard) &&
-               !(marker_kind(c) != InlineKind::Text && byte_at(text_, after_guard) == c);
+        const std::size_t guard = guard_length(at);
+        return guard > 0 &&
+               !(marker_kind(text_[at]) != InlineKind::Text && byte_at(text_, at + 1 + guard) == text_[at]);
     }
 
     bool is_joined_marker(std::size_t at) const
@@ -88,7 +135,7 @@ private:
     bool read_guarded()
     {
         return is_guarded_opener(at_) &&
-               take(InlineKind::Text, rest().substr(0, 1), {}, at_ + 1 + kOrgGuard.size());
+               take(InlineKind::Text, rest().substr(0, 1), {}, at_ + 1 + guard_length(at_));
     }
 
     /// A joiner lets the marker after it open, whatever stands before; the joiner itself is no text.
@@ -148,13 +195,46 @@ private:
 
     bool read_link()
     {
-        const std::size_t close = rest().starts_with("[[") ? link_closers_.find(at_ + 2) : npos;
-        if (close == npos)
+        if (!rest().starts_with("[["))
             return false;
-        const std::string_view inner = between(text_, at_ + 2, close);
+        std::optional<LinkParts> link = escaped_link(at_ + 2);
+        if (!link)
+            link = unescaped_link(at_ + 2);
+        if (!link)
+            return false;
+        const std::string text =
+            link->description ? without_org_description_guards(*link->description) : link->target;
+        return take(InlineKind::Link, text, link_href(link->target), link->end);
+    }
+
+    /// A link as Org writes it: a backslash before each bracket of its target, so that the first bracket
+    /// without one ends the target, and must close the link or open its description.
+    std::optional<LinkParts> escaped_link(std::size_t start)
+    {
+        const std::size_t target_end = unescaped_closers_.find(start);
+        if (target_end == npos)
+            return std::nullopt;
+        const std::string_view target = between(text_, start, target_end);
+        switch (byte_at(text_, target_end + 1)) {
+        case ']': return LinkParts{.target = unescaped_target(target), .end = target_end + 2};
+        case '[':
+            if (const std::size_t close = link_closers_.find(target_end + 2); close != npos)
+                return LinkParts{unescaped_target(target), between(text_, target_end + 2, close), close + 2};
+            return std::nullopt;
+        default: return std::nullopt;
+        }
+    }
+
+    /// A link that does not read with escapes, as one whose target ends in a backslash written without
+    /// them: the first "]]" closes it, and its first "][" ends its target.
+    std::optional<LinkParts> unescaped_link(std::size_t start)
+    {
+        const std::size_t close = link_closers_.find(start);
+        if (close == npos)
+            return std::nullopt;
+        const std::string_view inner = between(text_, start, close);
         const auto [target, description] = split_once(inner, "][").value_or(TextHalves{inner, inner});
-        return take(InlineKind::Link, without_org_description_guards(description), link_href(target),
-                    close + 2);
+        return LinkParts{std::string(target), description, close + 2};
     }
 
     bool read_emphasis() { return (at_ == 0 || org_emphasis_may_follow(text_[at_ - 1])) && take_emphasis(); }
@@ -212,6 +292,7 @@ private:
     ForwardSearch double_dollars_{text_, "$$"};
     ForwardSearch single_dollars_{text_, "$", closes_inline_math};
     ForwardSearch link_closers_{text_, "]]"};
+    ForwardSearch unescaped_closers_{text_, "]", is_unescaped};
 };
 
 }  // namespace

@@ -21,6 +21,13 @@ inline constexpr std::string_view kOrgGuard = "\u200B";
 /// Written before an emphasis marker that follows a letter, a word joiner lets it open all the same.
 inline constexpr std::string_view kOrgJoiner = "\u2060";
 
+/// The guard written after an opener. Org's own readers take a zero-width space for a blank, before which
+/// a "$" may end a formula, and a word joiner for a letter, before which it cannot: so a "$" has that.
+constexpr std::string_view org_guard_after(char opener)
+{
+    return opener == '$' ? kOrgJoiner : kOrgGuard;
+}
+
 /// Whether an emphasis marker opens after this character, when the reader is looking there.
 constexpr bool org_emphasis_may_follow(char c)
 {

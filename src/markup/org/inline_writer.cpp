@@ -20,11 +20,27 @@ namespace {
 constexpr std::size_t npos = std::string_view::npos;
 constexpr std::string_view kWhitespace = " \t\r\n";
 
+/// A link's target with Org's escapes: a backslash before each bracket, and each run of backslashes that
+/// stands before a bracket or at the end doubled, so that no bracket in it ends the link.
+std::string escaped_target(std::string_view target)
+{
+    std::string out;
+    std::size_t run = 0;
+    for (const char c : target) {
+        if (c == '[' || c == ']')
+            out.append(run + 1, '\\');
+        run = c == '\\' ? run + 1 : 0;
+        out += c;
+    }
+    out.append(run, '\\');
+    return out;
+}
+
 std::string org_link(std::string_view target, std::string_view description)
 {
     if (description.empty() || description == target)
-        return concat({"[[", target, "]]"});
-    return concat({"[[", target, "][", guard_org_description(description), "]]"});
+        return concat({"[[", escaped_target(target), "]]"});
+    return concat({"[[", escaped_target(target), "][", guard_org_description(description), "]]"});
 }
 
 std::string org_image_target(std::string_view src)
@@ -35,7 +51,10 @@ std::string org_image_target(std::string_view src)
 /// A picture, which links to `href` unless that is empty.
 std::string org_image(std::string_view src, std::string_view href)
 {
-    return concat({"[[", href, href.empty() ? "" : "][", org_image_target(src), "]]"});
+    const std::string picture = org_image_target(src);
+    if (href.empty())
+        return concat({"[[", escaped_target(picture), "]]"});
+    return concat({"[[", escaped_target(href), "][", guard_org_description(picture), "]]"});
 }
 
 /// The marker of a run that Org writes as emphasis; 0 for any other run.
@@ -161,17 +180,30 @@ private:
         }
     }
 
+    /// Whether Org's own readers could end a formula at a "$" written next: they do after anything but a
+    /// blank, a comma or a period, and before anything but a letter.
+    bool org_may_end_formula_here() const { return !out_.empty() && !is_one_of(out_.back(), " \t\n,."); }
+
+    bool needs_guard(char c, std::string_view after) const
+    {
+        if (!is_one_of(c, kOrgOpeners))
+            return false;
+        // An opener before a typed guard is guarded too, or the reader would take that for its own.
+        if (after.starts_with(kOrgGuard) && is_sought(c))
+            return true;
+        if (c == '$')
+            return would_open(c, after) || after.starts_with(kOrgJoiner) || org_may_end_formula_here();
+        return would_open(c, after);
+    }
+
     void write_typed(std::string_view text, std::string_view next_piece)
     {
         for (std::size_t i = 0; i < text.size(); ++i) {
             const char c = text[i];
-            const std::string_view after = i + 1 < text.size() ? text.substr(i + 1) : next_piece;
-            // An opener before a typed guard is guarded too, or the reader would take that for its own.
-            const bool guarded = is_one_of(c, kOrgOpeners) &&
-                                 (would_open(c, after) || (after.starts_with(kOrgGuard) && is_sought(c)));
+            const bool guarded = needs_guard(c, i + 1 < text.size() ? text.substr(i + 1) : next_piece);
             out_ += c;
             if (guarded)
-                out_ += kOrgGuard;
+                out_ += org_guard_after(c);
         }
     }
 

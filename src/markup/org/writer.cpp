@@ -188,30 +188,39 @@ private:
         write({on_one_line(org_image(image)), "\n\n"});
     }
 
-    /// Writes lists, items and their paragraphs with no empty line among them, which would end the outline.
+    /// Writes lists and items with no empty line among them, which would end the outline.
     void write_outline(const Node& node, std::size_t indent)
     {
         if (node.id == kNoNode)
             return;
-        std::size_t child_indent = indent;
         switch (node.kind) {
         case NodeKind::List: write_stray_text(node); break;
-        case NodeKind::ListItem:
-            out_.append(indent, ' ');
-            write({item_markers(doc_, node),
-                   is_task(node) ? guard_org_following_lines(org_inlines(node))
-                                 : guard_org_item_text(org_inlines(node)),
-                   "\n"});
-            child_indent += kIndentStep;
-            break;
+        case NodeKind::ListItem: return write_item(node, indent);
         case NodeKind::Paragraph: write_indented(org_inlines(node), indent); break;
-        default:
-            end_block(out_);
-            write_block(node.id);
-            return;
+        default: end_block(out_); return write_block(node.id);
         }
         for (const NodeId child : node.children)
-            write_outline(doc_.get(child), child_indent);
+            write_outline(doc_.get(child), indent);
+    }
+
+    /// The reader puts the lines right below an item's own into one paragraph of that item, so only its
+    /// first paragraph goes there. A later one, after an inner list or another paragraph, is set off by an
+    /// empty line, which ends every list: it reads back as a paragraph of its own after them, and other Org
+    /// readers, which follow the indentation, keep it within the item.
+    void write_item(const Node& item, std::size_t indent)
+    {
+        const std::string text = org_inlines(item);
+        out_.append(indent, ' ');
+        write({item_markers(doc_, item),
+               is_task(item) ? guard_org_following_lines(text) : guard_org_item_text(text), "\n"});
+        bool below_item_line = !contains(text, '\n');
+        for (const NodeId id : item.children) {
+            const Node& child = doc_.get(id);
+            if (child.kind == NodeKind::Paragraph && !below_item_line)
+                end_block(out_);
+            below_item_line = false;
+            write_outline(child, indent + kIndentStep);
+        }
     }
 
     void write_indented(std::string_view text, std::size_t indent)
