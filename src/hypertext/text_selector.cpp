@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
+#include <limits>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "foundation/text.h"
@@ -104,6 +107,50 @@ TextQuote quote_of(const FlatText& flat, QuoteMatch range)
     return with_context(flat, range, {.start = passage});
 }
 
+/// Which of the passages that a quote names is taken.
+enum class Copy : std::uint8_t { First, Nearest };
+
+std::size_t distance(std::size_t a, std::size_t b)
+{
+    return a > b ? a - b : b - a;
+}
+
+/// Of the passages found in a text of `size` bytes, the one that begins nearest to where the quoted one did;
+/// the earlier of two as near.
+QuoteMatch nearest_to(std::span<const QuoteMatch> matches, const PlacedSelector& placed, std::size_t size)
+{
+    const auto off = [&](const QuoteMatch& match) {
+        return std::min(distance(match.from, placed.before), distance(size - match.from, placed.after));
+    };
+    return *std::ranges::min_element(matches, {}, off);
+}
+
+std::vector<std::optional<Selection>> resolve_placed(const Document& doc, NodeId scope,
+                                                     std::span<const PlacedSelector> selectors, Copy copy)
+{
+    std::vector<std::optional<TextQuote>> quotes;
+    quotes.reserve(selectors.size());
+    for (const PlacedSelector& placed : selectors)
+        quotes.push_back(placed.selector.kind == SelectorKind::Text ? parse_text_quote(placed.selector.value)
+                                                                    : std::nullopt);
+    std::vector<std::optional<Selection>> found(selectors.size());
+    if (std::ranges::none_of(quotes, [](const auto& quote) { return quote.has_value(); }))
+        return found;
+
+    const FlatText flat = flatten(doc, scope);
+    const std::size_t limit = copy == Copy::First ? 1 : std::numeric_limits<std::size_t>::max();
+    for (std::size_t index = 0; index < quotes.size(); ++index) {
+        if (!quotes[index])
+            continue;
+        const std::vector<QuoteMatch> matches = find_quote(flat, *quotes[index], limit);
+        if (matches.empty())
+            continue;
+        const QuoteMatch match = nearest_to(matches, selectors[index], flat.text.size());
+        found[index] = Selection{flat_place(flat, match.from), flat_place(flat, match.to)};
+    }
+    return found;
+}
+
 }  // namespace
 
 std::optional<Selection> resolve_text(const Document& doc, NodeId scope, const Selector& selector)
@@ -114,25 +161,17 @@ std::optional<Selection> resolve_text(const Document& doc, NodeId scope, const S
 std::vector<std::optional<Selection>> resolve_texts(const Document& doc, NodeId scope,
                                                     std::span<const Selector> selectors)
 {
-    std::vector<std::optional<TextQuote>> quotes;
-    quotes.reserve(selectors.size());
+    std::vector<PlacedSelector> placed;
+    placed.reserve(selectors.size());
     for (const Selector& selector : selectors)
-        quotes.push_back(selector.kind == SelectorKind::Text ? parse_text_quote(selector.value)
-                                                             : std::nullopt);
-    std::vector<std::optional<Selection>> found(selectors.size());
-    if (std::ranges::none_of(quotes, [](const auto& quote) { return quote.has_value(); }))
-        return found;
+        placed.push_back({selector});
+    return resolve_placed(doc, scope, placed, Copy::First);
+}
 
-    const FlatText flat = flatten(doc, scope);
-    for (std::size_t index = 0; index < quotes.size(); ++index) {
-        if (!quotes[index])
-            continue;
-        const std::vector<QuoteMatch> matches = find_quote(flat, *quotes[index], 1);
-        if (!matches.empty())
-            found[index] =
-                Selection{flat_place(flat, matches.front().from), flat_place(flat, matches.front().to)};
-    }
-    return found;
+std::vector<std::optional<Selection>> resolve_texts_near(const Document& doc, NodeId scope,
+                                                         std::span<const PlacedSelector> selectors)
+{
+    return resolve_placed(doc, scope, selectors, Copy::Nearest);
 }
 
 Selector text_selector(const Document& doc, NodeId scope, const Selection& selection)
@@ -142,12 +181,25 @@ Selector text_selector(const Document& doc, NodeId scope, const Selection& selec
 
 std::vector<Selector> text_selectors(const Document& doc, NodeId scope, std::span<const Selection> selections)
 {
-    const FlatText flat = flatten(doc, scope);
     std::vector<Selector> selectors;
     selectors.reserve(selections.size());
-    for (const Selection& selection : selections)
-        selectors.push_back(
-            {SelectorKind::Text, format_text_quote(quote_of(flat, selected_range(doc, flat, selection)))});
+    for (PlacedSelector& placed : placed_text_selectors(doc, scope, selections))
+        selectors.push_back(std::move(placed.selector));
+    return selectors;
+}
+
+std::vector<PlacedSelector> placed_text_selectors(const Document& doc, NodeId scope,
+                                                  std::span<const Selection> selections)
+{
+    const FlatText flat = flatten(doc, scope);
+    std::vector<PlacedSelector> selectors;
+    selectors.reserve(selections.size());
+    for (const Selection& selection : selections) {
+        const QuoteMatch range = selected_range(doc, flat, selection);
+        selectors.push_back({{SelectorKind::Text, format_text_quote(quote_of(flat, range))},
+                             range.from,
+                             flat.text.size() - range.from});
+    }
     return selectors;
 }
 

@@ -31,6 +31,7 @@
 #include "document/text_queries.h"
 #include "document/tree_walk.h"
 #include "foundation/files.h"
+#include "foundation/text.h"
 #include "foundation/user_dirs.h"
 #include "layout/drawing/window_copies.h"
 #include "layout/glyph_runs.h"
@@ -204,6 +205,33 @@ TEST_F(Views, KeepThePlaceInSightInBothTilesOfANewSplit)
         };
         EXPECT_EQ(top_block(kSplitView), top_block(kMainView))
             << what << ": the new tile shows the same place";
+    }
+}
+
+TEST_F(Views, KeepTheReadingPlaceAtTheSameCopyOfTextThatRecursWhenTheFileIsReadAgain)
+{
+    std::string text;
+    for (int paragraph = 0; paragraph < 300; ++paragraph)
+        text += "Verse " + std::to_string(paragraph % 10) +
+                " is sung again and again, with words enough to be broken over a line or two.\n\n";
+    // Which paragraph of the document a block is.
+    const auto place_of = [&](NodeId block) {
+        const NodeIds& blocks = buffer().doc.get(buffer().doc.root).children;
+        return std::ranges::find(blocks, block) - blocks.begin();
+    };
+    for (const std::string_view above : {"", "A line was added.\n\nAnd another.\n\n"}) {
+        start_with(text);
+        run_frames(2);
+        scroll_to(6000);
+        const ViewAnchor top = view_anchor_at(app(), pane(), 0, 0);
+        const std::ptrdiff_t before = place_of(top.caret.node);
+        ASSERT_GT(before, 20);
+        dirs.write("notes.md", concat({above, text}));
+        command(UiCommand::Reload);
+        run_frames();
+        const std::ptrdiff_t added = above.empty() ? 0 : 2;
+        EXPECT_EQ(place_of(view_anchor_at(app(), pane(), 0, 0).caret.node), before + added) << above;
+        EXPECT_NEAR(top_of_view().below, top.offset, 1) << above;
     }
 }
 

@@ -1,7 +1,9 @@
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -63,6 +65,41 @@ TEST(TextSelector, FindsExactlyItsPassageAgainAfterTextIsInsertedAbove)
         const std::string edited = concat({R"(p("A fish was added.") )", outline});
         EXPECT_EQ(resolved(read_outline(edited).doc, selector), edited) << selector.value;
     }
+}
+
+/// Two verses sung over and over between what is above and below them; the one at `marked` holds the
+/// selection.
+std::string refrain(int marked, std::string_view above = {}, std::string_view below = {})
+{
+    std::string outline(above);
+    for (int verse = 0; verse < 20; ++verse) {
+        if (!outline.empty())
+            outline += ' ';
+        outline += verse == marked ? R"(p("^so say all of us|") p("and so say all"))"
+                                   : R"(p("so say all of us") p("and so say all"))";
+    }
+    return below.empty() ? outline : concat({outline, " ", below});
+}
+
+TEST(TextSelector, FindsTextThatRecursAtTheCopyNearestToWhereItWasQuoted)
+{
+    const auto [doc, selection] = read_outline(refrain(13));
+    const std::vector<PlacedSelector> placed = placed_text_selectors(doc, kNoNode, std::span(&selection, 1));
+    const std::pair<std::string_view, std::string_view> changes[] = {
+        {"", ""},
+        {R"(p("A line was added above."))", ""},
+        {"", R"(p("A line was added below."))"},
+        {R"(p("A verse") p("was added."))", ""},
+        {R"(p("Added."))", R"(p("and more below"))"},
+    };
+    for (const auto& [above, below] : changes) {
+        const std::string edited = refrain(13, above, below);
+        const Document again = read_outline(edited).doc;
+        const std::optional<Selection> found = resolve_texts_near(again, kNoNode, placed).front();
+        ASSERT_TRUE(found) << above << below;
+        EXPECT_EQ(marked_outline(again, *found), edited) << above << below;
+    }
+    EXPECT_NE(resolved(doc, placed.front().selector), refrain(13)) << "the quote alone names another copy";
 }
 
 TEST(TextSelector, LooksOnlyInsideItsScope)

@@ -75,7 +75,7 @@ ReadingPlace reading_place(App& app, int view)
     std::vector<Selection> quoted{selection_at(caret), node_range(doc, caret.node)};
     for (const auto& [text, offset] : sights)
         quoted.push_back(text);
-    const std::vector<Selector> quotes = text_selectors(doc, kNoNode, quoted);
+    const std::vector<PlacedSelector> quotes = placed_text_selectors(doc, kNoNode, quoted);
     place.caret = quotes[0];
     place.caret_block = quotes[1];
     for (std::size_t index = 0; index < sights.size(); ++index)
@@ -98,10 +98,10 @@ void return_to(App& app, const ReadingPlace& place)
 {
     Pane& pane = app.panes[place.view];
     Document& doc = doc_of(app, pane);
-    std::vector<Selector> quotes{place.caret, place.caret_block};
+    std::vector<PlacedSelector> quotes{place.caret, place.caret_block};
     for (const Landmark& landmark : place.landmarks)
         quotes.push_back(landmark.text);
-    const std::vector<std::optional<Selection>> found = resolve_texts(doc, kNoNode, quotes);
+    const std::vector<std::optional<Selection>> found = resolve_texts_near(doc, kNoNode, quotes);
 
     // Layout begins at the same distance from the top: the nearest place there is when no word is left.
     pane.scroll_y = place.scroll_y;

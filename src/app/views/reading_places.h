@@ -6,6 +6,7 @@
 
 #include "app/shell/ids.h"
 #include "hypertext/locator.h"
+#include "hypertext/text_selector.h"
 
 namespace quorvel::app {
 
@@ -15,7 +16,7 @@ struct App;
 
 /// Words that a view showed, and how far below the top of the view their line stood.
 struct Landmark {
-    Selector text;
+    PlacedSelector text;
     float offset = 0;
 };
 
@@ -23,8 +24,9 @@ struct Landmark {
 struct ReadingPlace {
     int view = kNoView;
     BufferId buffer = kNoBuffer;
-    Selector caret{};        ///< The text at the caret.
-    Selector caret_block{};  ///< The whole of its block, for when the text next to the caret has changed.
+    PlacedSelector caret{};  ///< The text at the caret.
+    PlacedSelector
+        caret_block{};  ///< The whole of its block, for when the text next to the caret has changed.
     std::uint32_t caret_span = 0;  ///< Where in that block the caret stood.
     std::uint32_t caret_offset = 0;
     float scroll_y = 0;
@@ -37,7 +39,8 @@ struct ReadingPlace {
 std::vector<ReadingPlace> note_reading_places(App& app, BufferId buffer);
 
 /// Finds each place in the document that its view shows now, or else the nearest one that is left, and has
-/// the next layout put it where it stood on the screen.
+/// the next layout put it where it stood on the screen. Words that occur more than once are taken where
+/// they stand nearest to where they stood.
 void return_to_reading_places(App& app, std::span<const ReadingPlace> places);
 
 }  // namespace quorvel::app
