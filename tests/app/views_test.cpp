@@ -16,6 +16,7 @@
 #include "app/drawing/ui_scale.h"
 #include "app/navigation/open_address.h"
 #include "app/prompts/prompt.h"
+#include "app/shell/command_line.h"
 #include "app/shell/document_buffers.h"
 #include "app/shell/status_message.h"
 #include "app/views/central_area.h"
@@ -205,6 +206,44 @@ TEST_F(Views, KeepThePlaceInSightInBothTilesOfANewSplit)
         };
         EXPECT_EQ(top_block(kSplitView), top_block(kMainView))
             << what << ": the new tile shows the same place";
+    }
+}
+
+TEST_F(Views, KeepTheTextAtTheTopOfATabThatIsNotShownWhenItsViewChangesWidth)
+{
+    const CliOptions window;
+    const auto narrow = [&] { SDL_SetWindowSize(app().window, window.width * 3 / 4, window.height); };
+    struct Case {
+        const char* what;
+        std::function<void()> before_leaving;
+        std::function<void()> while_away;
+        bool changes_width = true;
+    };
+    const Case cases[] = {
+        {"the outline docked here and closed in the other tab", [&] { command(UiCommand::ToggleOutline); },
+         [&] { command(UiCommand::ToggleOutline); }},
+        {"the window narrowed while the other tab is shown", [] {}, narrow},
+        {"nothing changed", [] {}, [] {}, false},
+    };
+    for (const Case& each : cases) {
+        start_with(long_text());
+        each.before_leaving();
+        run_frames(2);
+        scroll_to(6000);
+        const ViewAnchor top = view_anchor_at(app(), pane(), 0, 0);
+        const int width = pane().view_w;
+        const BufferId read = pane().buffer;
+        command(UiCommand::NewTab);
+        run_frames();
+        ASSERT_NE(pane().buffer, read) << each.what;
+        each.while_away();
+        run_frames(2);
+        command(UiCommand::PreviousTab);
+        run_frames(2);
+        ASSERT_EQ(pane().buffer, read) << each.what;
+        EXPECT_EQ(pane().view_w != width, each.changes_width) << each.what;
+        EXPECT_NEAR(*caret_doc_y(app(), pane(), top.caret) - pane().scroll_y, top.offset, 1) << each.what;
+        SDL_SetWindowSize(app().window, window.width, window.height);
     }
 }
 

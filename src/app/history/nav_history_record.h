@@ -25,10 +25,20 @@ struct VisitContext {
     bool resume = false;
 };
 
+/// The text at the top of a view as it was left for another tab. It finds the place again when the view
+/// comes back at another width, where the scroll offset alone would show other text.
+struct LeftPlace {
+    Caret caret;
+    float offset = 0;  ///< Of its line, below the top of the view.
+    float scroll = 0;  ///< The entry's scroll then: once that has moved on, so has the reader.
+    Stamp stamp = 0;   ///< Of the document whose node the caret names; none when there was no such text.
+};
+
 struct NavHistoryEntry {
     std::string address;  ///< Canonical.
     Selection selection;
     float scroll = 0;
+    LeftPlace left;
     NavLink link;
     std::int64_t visit_id = 0;
     std::string snapshot;  ///< The stored copy that a step back to the entry shows, if there is one.

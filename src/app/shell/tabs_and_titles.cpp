@@ -20,6 +20,7 @@
 #include "app/shell/app.h"
 #include "app/shell/document_buffers.h"
 #include "app/shell/status_message.h"
+#include "app/views/view_layout.h"
 #include "app/views/view_slots.h"
 #include "app/windows/dock_layout.h"
 #include "app/windows/document_windows.h"
@@ -63,6 +64,22 @@ void remember_place(App& app, int view)
     entry->selection = pane.sel;
     if (std::isfinite(pane.scroll_y))
         entry->scroll = std::max(pane.scroll_y, 0.0f);
+    // Taken as a view that stays in sight takes it when its width changes.
+    const ViewAnchor place = place_in_sight(app, pane);
+    entry->left = {.caret = place.caret,
+                   .offset = place.offset,
+                   .scroll = entry->scroll,
+                   .stamp = place.valid ? doc_of(app, pane).stamp() : Stamp{0}};
+}
+
+/// The anchor that brings a view back to the text it showed when it was left, unless the view has moved
+/// or the document has changed since.
+ViewAnchor left_place(App& app, const Pane& pane, const NavHistoryEntry& entry)
+{
+    const LeftPlace& left = entry.left;
+    if (left.stamp == 0 || left.stamp != doc_of(app, pane).stamp() || left.scroll != entry.scroll)
+        return {};
+    return {pane.buffer, left.caret, left.offset, true};
 }
 
 void start_afresh(App& app, int view, BufferId id)
@@ -92,6 +109,7 @@ void return_to_place(App& app, int view)
         if (entry.selection.active.node != kNoNode || entry.scroll > 0) {
             pane.sel = entry.selection;
             pane.scroll_y = entry.scroll;
+            pane.anchor = left_place(app, pane, entry);
         }
     } else if (nav.current < 0 && !path_of(app, pane).empty()) {
         push_nav_history(app, view, pane_address(app, pane));
