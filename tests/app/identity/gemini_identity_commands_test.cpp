@@ -33,6 +33,19 @@ protected:
 
     void visit(const std::string& address) { buffer().path = address; }
 
+    /// What a command says, read before any frame runs: the page that it fetches again fails on its own
+    /// thread, at any moment, and that message would replace this one. The fetch is waited for, so that its
+    /// message is not let in over a later one.
+    std::string said(UiCommand command, const std::string& argument = {})
+    {
+        execute_command(app(), command, argument);
+        const std::string text = app().status_text;
+        refetched = pane_fetch(app(), app().focus) != nullptr;
+        EXPECT_TRUE(run_frames_until([&] { return pane_fetch(app(), app().focus) == nullptr; }));
+        return text;
+    }
+    bool refetched = false;
+
     std::vector<std::string> stored()
     {
         std::vector<std::string> rows;
@@ -68,21 +81,14 @@ TEST_F(GeminiIdentityCommands, UseAndWithdrawIdentitiesOnTheFocusedPage)
     EXPECT_THAT(stored(), ElementsAre("Ada: gemini://h/", "Bo: gemini://h/x")) << "no Gemini page, no change";
 
     visit("gemini://H/x/page?q=1");
-    // The fetch that follows may end on its own thread within the first frame, and its message then
-    // replaces this one: the command's own word is read before any frame runs.
-    execute_command(app(), UiCommand::UseIdentityOnPage, kBo);
-    EXPECT_EQ(app().status_text, "Identity used for gemini://h/x/page");
-    EXPECT_NE(pane_fetch(app(), app().focus), nullptr) << "the page is fetched again";
-    // This build has no Gemini client: the fetch fails on its own thread, and its message is let in here
-    // rather than over a later one.
-    ASSERT_TRUE(run_frames_until([&] { return pane_fetch(app(), app().focus) == nullptr; }));
-    command(UiCommand::UseIdentityOnSite, kBo);
+    EXPECT_EQ(said(UiCommand::UseIdentityOnPage, kBo), "Identity used for gemini://h/x/page");
+    EXPECT_TRUE(refetched) << "the page is fetched again";
+    said(UiCommand::UseIdentityOnSite, kBo);
     EXPECT_THAT(stored(), ElementsAre("Ada: ", "Bo: gemini://h/ gemini://h/x gemini://h/x/page"));
 
-    command(UiCommand::DropIdentityScope, kBo + "\ngemini://h/x");
+    said(UiCommand::DropIdentityScope, kBo + "\ngemini://h/x");
     EXPECT_THAT(stored(), ElementsAre("Ada: ", "Bo: gemini://h/ gemini://h/x/page"));
-    command(UiCommand::StopUsingIdentity);
-    EXPECT_EQ(app().status_text, "This page goes out without a certificate now");
+    EXPECT_EQ(said(UiCommand::StopUsingIdentity), "This page goes out without a certificate now");
     EXPECT_THAT(stored(), ElementsAre("Ada: ", "Bo: "));
 }
 
