@@ -345,4 +345,12 @@ void run_main_binding(App& app, const KeyPress& press)
         run_binding(app, press, kMainBindings);
 }
 
+bool has_binding(const KeyPress& press)
+{
+    const auto binds = [&press](std::span<const Binding> bindings) {
+        return std::ranges::any_of(bindings, [&press](const Binding& row) { return press.is(row.chord); });
+    };
+    return binds(kGlobalBindings) || binds(kPanelBindings) || binds(kTabBindings) || binds(kMainBindings);
+}
+
 }  // namespace quorvel::app

@@ -23,4 +23,7 @@ bool run_tab_binding(App& app, const KeyPress& press);
 /// Runs the binding of a key that nothing else has used, if it has one.
 void run_main_binding(App& app, const KeyPress& press);
 
+/// Whether one of the tables above has a row for the key press.
+bool has_binding(const KeyPress& press);
+
 }  // namespace quorvel::app

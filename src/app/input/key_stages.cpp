@@ -5,6 +5,7 @@
 #include "app/input/key_bindings.h"
 #include "app/input/key_press.h"
 #include "app/input/minibuffer_keys.h"
+#include "app/input/navigation_keys.h"
 #include "app/input/tool_window_keys.h"
 #include "app/media/media_panel_input.h"
 #include "app/navigation/follow_link.h"
@@ -80,6 +81,11 @@ constexpr Chord kReadingKeys[] = {
     {SDLK_F12},
 };
 
+constexpr Chord kGalleryKey = {SDLK_I, kCtrl | kAlt, kShift};
+
+/// On a page that takes no edits they follow the link at the caret.
+constexpr Chord kFollowKeys[] = {{SDLK_SPACE}, {SDLK_RETURN, 0, kCtrl}};
+
 bool prompt_lets_pass(const App& app, const KeyPress& press)
 {
     const PromptKind kind = app.prompt.kind;
@@ -136,7 +142,7 @@ bool viewer_key(App& app, const KeyPress& press)
         return true;
     if (app.key_focus == KeyFocus::Document && sheet_key(app, press.key, ctrl, alt, shift))
         return true;
-    if (!press.is({SDLK_I, kCtrl | kAlt, kShift}))
+    if (!press.is(kGalleryKey))
         return false;
     execute_command(app, UiCommand::ImageGallery);
     return true;
@@ -151,7 +157,7 @@ bool reading_key(App& app, KeyPress& press)
         else if (press.key == SDLK_RIGHT)
             press.key = SDLK_PAGEDOWN;
     }
-    if (press.key != SDLK_SPACE && !press.is({SDLK_RETURN, 0, kCtrl}))
+    if (!press.is_any(kFollowKeys))
         return !press.is_any(kReadingKeys);
 
     // The page that the link leads to may take edits, and must not get the space.
@@ -178,6 +184,12 @@ void on_keydown(App& app, KeyPress press)
     if (minibuffer_key(app, press) || side_list_key(app, press))
         return;
     run_main_binding(app, press);
+}
+
+bool key_is_bound(const KeyPress& press)
+{
+    return has_binding(press) || is_navigation_key(press.key) || minibuffer_binds(press) ||
+           press.is(kGalleryKey) || press.is_any(kFollowKeys);
 }
 
 }  // namespace quorvel::app

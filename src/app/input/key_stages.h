@@ -9,4 +9,8 @@ struct KeyPress;
 /// Typed characters come separately, as text.
 void on_keydown(App& app, KeyPress press);
 
+/// Whether some stage has a use for the key press, in a document, a page or a prompt: what a list of the
+/// keys may offer.
+bool key_is_bound(const KeyPress& press);
+
 }  // namespace quorvel::app

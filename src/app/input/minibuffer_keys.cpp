@@ -1,5 +1,7 @@
 #include "app/input/minibuffer_keys.h"
 
+#include <algorithm>
+
 #include "app/input/key_press.h"
 #include "app/prompts/prompt.h"
 #include "app/shell/app.h"
@@ -28,6 +30,8 @@ constexpr LineBinding kLineBindings[] = {
     {{SDLK_BACKSPACE}, &Minibuffer::backspace},
     {{SDLK_DELETE}, &Minibuffer::delete_forward},
 };
+
+constexpr Chord kHistoryKeys[] = {{SDLK_TAB}, {SDLK_UP}, {SDLK_DOWN}};
 
 bool complete_path(App& app)
 {
@@ -74,6 +78,13 @@ bool minibuffer_key(App& app, const KeyPress& press)
         return false;
     minibuf_sync_out(app);
     return true;
+}
+
+bool minibuffer_binds(const KeyPress& press)
+{
+    const auto line_binding = [&press](const LineBinding& row) { return press.is(row.chord); };
+    return press.key == SDLK_ESCAPE || press.is_any(kHistoryKeys) ||
+           std::ranges::any_of(kLineBindings, line_binding);
 }
 
 }  // namespace quorvel::app

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <optional>
 
 #include "app/commands/command_dispatch.h"
@@ -235,22 +236,37 @@ private:
     Modifiers held_;
 };
 
+struct NavigationKey {
+    SDL_Keycode key;
+    void (*move)(Navigation&);
+};
+
+constexpr NavigationKey kNavigationKeys[] = {
+    {SDLK_HOME, [](Navigation& navigation) { navigation.home(); }},
+    {SDLK_END, [](Navigation& navigation) { navigation.end(); }},
+    {SDLK_PAGEUP, [](Navigation& navigation) { navigation.page(-1); }},
+    {SDLK_PAGEDOWN, [](Navigation& navigation) { navigation.page(+1); }},
+    {SDLK_LEFT, [](Navigation& navigation) { navigation.sideways(-1); }},
+    {SDLK_RIGHT, [](Navigation& navigation) { navigation.sideways(+1); }},
+    {SDLK_UP, [](Navigation& navigation) { navigation.vertically(-1); }},
+    {SDLK_DOWN, [](Navigation& navigation) { navigation.vertically(+1); }},
+};
+
 }  // namespace
 
 bool handle_nav_key(App& app, const KeyPress& press)
 {
+    const auto row = std::ranges::find(kNavigationKeys, press.key, &NavigationKey::key);
+    if (row == std::end(kNavigationKeys))
+        return false;
     Navigation navigation(app, press.held);
-    switch (press.key) {
-    case SDLK_HOME: navigation.home(); return true;
-    case SDLK_END: navigation.end(); return true;
-    case SDLK_PAGEUP: navigation.page(-1); return true;
-    case SDLK_PAGEDOWN: navigation.page(+1); return true;
-    case SDLK_LEFT: navigation.sideways(-1); return true;
-    case SDLK_RIGHT: navigation.sideways(+1); return true;
-    case SDLK_UP: navigation.vertically(-1); return true;
-    case SDLK_DOWN: navigation.vertically(+1); return true;
-    default: return false;
-    }
+    row->move(navigation);
+    return true;
+}
+
+bool is_navigation_key(SDL_Keycode key)
+{
+    return std::ranges::find(kNavigationKeys, key, &NavigationKey::key) != std::end(kNavigationKeys);
 }
 
 void scroll_view_to(App& app, Pane& pane, float y)
