@@ -294,8 +294,9 @@ TEST_F(Input, PanelKeysWorkWhereverTheKeyboardIs)
                 run_frames();
                 EXPECT_EQ(app().tool(kind).open, opens)
                     << SDL_GetKeyName(chord.key) << " from " << place.name;
-                if (opens && place.chrome_field && app().key_focus != KeyFocus::Document)
+                if (opens && place.chrome_field && app().key_focus != KeyFocus::Document) {
                     EXPECT_FALSE(app().ui->want_capture_keyboard()) << "the window that opened has the keys";
+                }
             }
         }
         close_prompt(app());
