@@ -7,6 +7,7 @@
 //   app_large_bench --typing-in-table SMALL-FILE TABLE-FILE                             (one table)
 //   app_large_bench --typing-past-room SMALL-FILE TABLE-FILE   (a sentence typed past its column's room)
 //   app_large_bench --first-key-past-room SMALL-FILE TABLE-FILE            (the key of it that gets there)
+//   app_large_bench --moving-keys SMALL-FILE FILE    (Page Down, Ctrl+Home, Ctrl+End and Ctrl+F from the top)
 //
 // The program runs in the measuring process, on SDL's dummy driver with its software renderer, as its
 // tests drive it. To profile the keys alone:
@@ -24,6 +25,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "large_inputs.h"
@@ -41,6 +43,10 @@ constexpr int kFramesTimed = 20;
 constexpr int kKeystrokesTimed = 15;
 /// What the quickest other programs took from a key to its pixels in an ordinary document here.
 constexpr double kQuickestKeyMilliseconds = 1.2;
+/// What a key that moves far, or opens the find bar, takes in a document of 10 MB.
+constexpr double kMovingKeyMilliseconds = 100;
+/// Short paragraphs, some 55 MB of them.
+constexpr std::size_t kShortParagraphs = 2'600'000;
 
 /// The milliseconds of one frame, over several.
 double frame_milliseconds(WholeApp& program)
@@ -162,6 +168,41 @@ double first_key_past_room(const std::string& base_document, const std::string& 
     throw std::runtime_error("the sentence fitted its column in " + table);
 }
 
+/// What the keys that move far or open the find bar take, from the key to its pixels, in milliseconds.
+struct MovingKeys {
+    double page_down = 0;
+    double home = 0;
+    double end = 0;
+    double find_bar = 0;
+};
+
+constexpr int kMovesTimed = 3;
+constexpr int kPageDownsInARow = 6;
+
+/// The medians of several presses of each key in an open document, from its top; of Page Down, the slowest
+/// of a few in a row.
+MovingKeys moving_keys(const std::string& base_document, const std::string& document)
+{
+    WholeApp program;
+    program.open(base_document);
+    program.open(document);
+    program.run_frames(2);
+    std::vector<double> page_down, end, home, find_bar;
+    for (int round = 0; round < kMovesTimed; ++round) {
+        // The band laid out around the view reaches past the first step or two.
+        double slowest_page_down = 0;
+        for (int step = 0; step < kPageDownsInARow; ++step)
+            slowest_page_down = std::max(slowest_page_down, program.page_down());
+        page_down.push_back(slowest_page_down);
+        end.push_back(program.press_shown(SDLK_END, SDL_KMOD_CTRL));
+        home.push_back(program.press_shown(SDLK_HOME, SDL_KMOD_CTRL));
+        find_bar.push_back(program.press_shown(SDLK_F, SDL_KMOD_CTRL));
+        program.press(SDLK_ESCAPE);
+        program.run_frames(2);
+    }
+    return {median(page_down), median(home), median(end), median(find_bar)};
+}
+
 /// The figures of the one input named on a measuring process's command line.
 OpeningFigures measure_one(std::string_view measure, const std::string& base, const std::string& input)
 {
@@ -189,9 +230,15 @@ struct TypingRow {
     std::optional<double> milliseconds;
 };
 
+struct MovingRow {
+    std::string name;
+    std::optional<MovingKeys> keys;
+};
+
 struct LargeFigures {
     std::vector<LargeRow> opening;
     std::vector<TypingRow> typing;
+    std::vector<MovingRow> moving;
 };
 
 /// A figure beside its target, marked when it is above it.
@@ -224,6 +271,10 @@ LargeFigures measure_large()
     const std::string long_one = long_table(300'000, TableFormat::Markdown);
     add("100,000 table rows, Markdown", "table.md", table);
     add("300,000 table rows, Markdown", "table-300.md", long_one);
+    add("2.6 million paragraphs, Markdown", "paragraphs.md",
+        short_paragraphs(kShortParagraphs, ParagraphFormat::Markdown));
+    add("2.6 million paragraphs, HTML", "paragraphs.html",
+        short_paragraphs(kShortParagraphs, ParagraphFormat::Html));
     add("100,000 table rows, Org", "table.org", long_table(100'000, TableFormat::Org));
     add("100,000 table rows, HTML", "table.html", long_table(100'000, TableFormat::Html));
     add("100,000 table rows, JATS", "table.xml", long_table(100'000, TableFormat::Jats));
@@ -242,6 +293,18 @@ LargeFigures measure_large()
     typing("300,000 table rows, Markdown", "table-300.md", "--typing-in-table");
     typing("100,000 rows, past a column's room", "table.md", "--typing-past-room");
     typing("100,000 rows, the first key past it", "table.md", "--first-key-past-room");
+    for (const auto& [name, file_name] : {std::pair{"2.6 million paragraphs, Markdown", "paragraphs.md"},
+                                          std::pair{"2.6 million paragraphs, HTML", "paragraphs.html"}}) {
+        std::optional<MovingKeys> keys;
+        const std::string path = scratch.path() + "/documents/" + file_name;
+        if (const auto answer = output_of_own_process({"--moving-keys", base, path})) {
+            MovingKeys read;
+            if (std::sscanf(answer->c_str(), "%lf %lf %lf %lf", &read.page_down, &read.home, &read.end,
+                            &read.find_bar) == 4)
+                keys = read;
+        }
+        figures.moving.push_back({name, keys});
+    }
     return figures;
 }
 
@@ -268,6 +331,19 @@ void print_large_table(const LargeFigures& figures)
         else
             std::printf("%-34s  failed\n", row.name.c_str());
     }
+    std::printf("\n%-34s  %-20s  %-20s  %-20s  %s\n", "Keys, key to pixels ms", "Page Down at most",
+                "Ctrl+Home at most", "Ctrl+End at most", "Ctrl+F at most");
+    for (const MovingRow& row : figures.moving) {
+        if (!row.keys) {
+            std::printf("%-34s  failed\n", row.name.c_str());
+            continue;
+        }
+        std::printf("%-34s  %s  %s  %s  %s\n", row.name.c_str(),
+                    against(row.keys->page_down, kMovingKeyMilliseconds).c_str(),
+                    against(row.keys->home, kMovingKeyMilliseconds).c_str(),
+                    against(row.keys->end, kMovingKeyMilliseconds).c_str(),
+                    against(row.keys->find_bar, kMovingKeyMilliseconds).c_str());
+    }
 }
 
 }  // namespace
@@ -286,6 +362,12 @@ int main(int argc, char** argv)
     if (argc == 4 && std::string_view(argv[1]) == "--first-key-past-room")
         return measure_then_print(
             "app_large_bench", [&] { return first_key_past_room(argv[2], argv[3]); }, print_milliseconds);
+    if (argc == 4 && std::string_view(argv[1]) == "--moving-keys")
+        return measure_then_print(
+            "app_large_bench", [&] { return moving_keys(argv[2], argv[3]); },
+            [](const MovingKeys& keys) {
+                std::printf("%f %f %f %f\n", keys.page_down, keys.home, keys.end, keys.find_bar);
+            });
     if (argc == 4)
         return measure_then_print(
             "app_large_bench", [&] { return measure_one(argv[1], argv[2], argv[3]); }, print_figures);

@@ -37,6 +37,26 @@ inline std::string long_paragraph(std::size_t bytes)
     return text;
 }
 
+/// The formats in which many short paragraphs are written.
+enum class ParagraphFormat { Markdown, Html };
+
+/// `count` paragraphs of a number and a word or two each, about twenty bytes apiece.
+inline std::string short_paragraphs(std::size_t count, ParagraphFormat format)
+{
+    const bool html = format == ParagraphFormat::Html;
+    std::string text = html ? "<!DOCTYPE html>\n<html><body>\n" : "";
+    text.reserve(count * 24 + 64);
+    for (std::size_t paragraph = 0; paragraph < count; ++paragraph) {
+        text += html ? "<p>" : "";
+        text += std::to_string(paragraph);
+        text += ' ';
+        text += kLargeWords[paragraph * 7 % std::size(kLargeWords)];
+        text += html ? ".</p>\n" : ".\n\n";
+    }
+    text += html ? "</body></html>\n" : "";
+    return text;
+}
+
 /// The formats in which a long table is written.
 enum class TableFormat { Markdown, Org, Html, Jats };
 

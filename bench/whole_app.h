@@ -114,6 +114,12 @@ public:
 
     void release_page_down() { send(page_down_key(false)); }
 
+    /// A key with modifiers, pressed and released, timed to the first frame that shows its effect.
+    double press_shown(SDL_Keycode key, SDL_Keymod modifiers = SDL_KMOD_NONE)
+    {
+        return until_shown([&] { press(key, modifiers); });
+    }
+
 private:
     /// More frames than any input needs to show; beyond them the program is stuck.
     static constexpr int kPatience = 600;

@@ -149,10 +149,10 @@ bool advance_caret(const Document& doc, Caret& caret, std::size_t steps)
 
 Selection subtree_selection(const Document& doc, NodeId id)
 {
-    const std::vector<NodeId> blocks = text_nodes(doc, id);
-    if (blocks.empty())
+    const NodeId first = first_text_node(doc, id);
+    if (first == kNoNode)
         return {};
-    return {.anchor = {.node = blocks.front()}, .active = caret_at_end(doc.get(blocks.back()))};
+    return {.anchor = {.node = first}, .active = caret_at_end(doc.get(last_text_node(doc, id)))};
 }
 
 std::vector<NodeId> text_nodes_except(const Document& doc, std::span<const NodeId> skip)

@@ -72,6 +72,31 @@ NodeId first_text_node(const Document& doc, NodeId id)
     return first_text_node(doc, id, [](const Node&) { return true; });
 }
 
+NodeId last_text_node(const Document& doc, NodeId id)
+{
+    if (!doc.has(id))
+        return kNoNode;
+    // Backwards through document order: a node comes after all that it holds, its last child first.
+    struct Open {
+        NodeId id = kNoNode;
+        std::size_t children_left = 0;
+    };
+    std::vector<Open> open{{id, doc.get(id).children.size()}};
+    while (!open.empty()) {
+        if (open.back().children_left == 0) {
+            const NodeId done = open.back().id;
+            open.pop_back();
+            if (is_text_node_kind(doc.get(done).kind))
+                return done;
+            continue;
+        }
+        const NodeId child = doc.get(open.back().id).children[--open.back().children_left];
+        if (doc.has(child))
+            open.push_back({child, doc.get(child).children.size()});
+    }
+    return kNoNode;
+}
+
 std::string plain_text(const Node& node)
 {
     std::string text;

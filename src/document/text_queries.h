@@ -20,6 +20,10 @@ std::vector<NodeId> text_nodes(const Document& doc, NodeId id);
 /// The first text-holding node at or below `id`, or `kNoNode`.
 NodeId first_text_node(const Document& doc, NodeId id);
 
+/// The last text-holding node at or below `id` in document order, or `kNoNode`; found from the end, so that
+/// it costs the depth of the tree rather than its size.
+NodeId last_text_node(const Document& doc, NodeId id);
+
 /// The text of a node's own spans, without that of its children.
 std::string plain_text(const Node& node);
 std::string plain_text(const Document& doc, NodeId id);

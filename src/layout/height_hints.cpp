@@ -27,7 +27,7 @@ void HeightHints::reset(NodeId id)
     }
 }
 
-void HeightHints::keep_run(std::span<const NodeId> ids, float width, bool plain_lines)
+void HeightHints::keep_run(const Document& doc, std::span<const NodeId> ids, float width, bool plain_lines)
 {
     auto run = std::make_shared<Run>(Run{.width = width,
                                          .plain_lines = plain_lines,
@@ -41,6 +41,8 @@ void HeightHints::keep_run(std::span<const NodeId> ids, float width, bool plain_
         if (hint.run != ids.front())
             drop_run_of(hint);
         hint.run = ids.front();
+        if (!doc.get(id).children.empty())
+            run->holders.push_back(static_cast<std::uint32_t>(run->members.size()));
         run->members.push_back(
             {hint.advance, hint.box_x, hint.box_y, hint.box_w, hint.box_h, hint.measurement});
     }

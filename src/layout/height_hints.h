@@ -56,6 +56,8 @@ public:
         std::uint8_t last_neighbours = 0;
         std::vector<NodeId> ids;
         std::vector<Member> members;
+        /// The members, by their place, that hold blocks of their own.
+        std::vector<std::uint32_t> holders;
     };
 
     /// What all hints depend on.
@@ -95,15 +97,15 @@ public:
         return hint ? hint->measurement : 0;
     }
 
-    /// The run that begins with a block, if it is still whole.
-    std::shared_ptr<const Run> run(NodeId first) const
+    /// The run that begins with a block, if it is still whole; it lasts until a hint is written or dropped.
+    const Run* run(NodeId first) const
     {
         const auto found = runs_.find(first);
-        return found != runs_.end() ? found->second : nullptr;
+        return found != runs_.end() ? found->second.get() : nullptr;
     }
 
     /// Keeps a copy of the hints of neighbouring blocks, which must all be known, as a run.
-    void keep_run(std::span<const NodeId> ids, float width, bool plain_lines);
+    void keep_run(const Document& doc, std::span<const NodeId> ids, float width, bool plain_lines);
 
     /// Drops the run that holds a copy of a block's hint, before the hint is written.
     void drop_run_of(const Hint& hint)

@@ -152,6 +152,13 @@ public:
 
     std::size_t capacity() const { return stored_.capacity(); }
     void reserve(std::size_t count) { stored_.reserve(count); }
+    /// Leaves no boxes and no runs, and the room that they took.
+    void clear()
+    {
+        stored_.clear();
+        runs_.clear();
+        spanning_.clear();
+    }
     void push_back(const LayoutBox& box) { stored_.push_back(box); }
     /// Writes the box numbered `index` anew; in a spanning run, its x and width are the run's still.
     void set(std::size_t index, const LayoutBox& box) { stored_[index] = box; }

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <iterator>
 #include <string_view>
+#include <utility>
 
 #include "foundation/huge_pages.h"
 #include "layout/engine/block_dispatch.h"
@@ -106,6 +107,10 @@ Column LayoutEngine::text_column(float width) const
 LayoutResult LayoutEngine::layout(const Document& doc, const LayoutRequest& request)
 {
     LayoutResult result;
+    result.boxes = std::exchange(spare_boxes_, {});
+    result.boxes.clear();
+    result.stepped_over = std::exchange(spare_stepped_, {});
+    result.stepped_over.clear();
     result.fonts = fonts_;
     result.generation = next_generation();
     if (request.viewport.limited()) {
@@ -145,6 +150,14 @@ LayoutResult LayoutEngine::layout(const Document& doc, const LayoutRequest& requ
         note_kinship(result, *pass.earlier);
     index_glyphs(result, pass.earlier);
     return result;
+}
+
+void LayoutEngine::recycle(LayoutResult&& spent)
+{
+    if (spent.boxes.capacity() > spare_boxes_.capacity())
+        spare_boxes_ = std::move(spent.boxes);
+    if (spent.stepped_over.capacity() > spare_stepped_.capacity())
+        spare_stepped_ = std::move(spent.stepped_over);
 }
 
 }  // namespace quorvel

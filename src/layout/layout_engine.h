@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 #include <unordered_set>
+#include <vector>
 
 #include "code/code_overlay.h"
 #include "document/document.h"
@@ -72,11 +73,17 @@ public:
 
     LayoutResult layout(const Document& doc, const LayoutRequest& request);
 
+    /// Takes a layout that is no longer wanted, whose room the next layout fills instead of asking anew:
+    /// in a long document a layout records a box for every block, which is tens of megabytes.
+    void recycle(LayoutResult&& spent);
+
 private:
     FontSet* fonts_;
     ImageCache* images_;
     const DocStyle* style_;
     std::unique_ptr<flow::Caches> caches_;
+    LayoutBoxes spare_boxes_;
+    std::vector<SteppedBlock> spare_stepped_;
 };
 
 }  // namespace quorvel

@@ -182,7 +182,8 @@ struct LayoutResult {
     LayoutBox notice_box;
     /// Some lines or blocks outside the band were left out.
     bool partial = false;
-    /// The blocks that were stepped over on their height hints, whose insides have no boxes.
+    /// The blocks that hold others and were stepped over on their height hints, whose insides have no
+    /// boxes. A block that holds none, such as a paragraph, has nothing inside to miss, and is not noted.
     std::vector<SteppedBlock> stepped_over;
     /// The band that was laid out in full; both 0 when the whole document was asked for.
     float band_top = 0;

@@ -298,6 +298,12 @@ bool all_beside_runs(const LayoutResult& layout, std::span<const BoxRun> runs, E
     return each(std::ranges::subrange(at(next), layout.boxes.end()));
 }
 
+/// Whether the document holds nothing that makes a mark, as the memo counts it: then no box need be read.
+bool holds_no_marks(const Document& doc, const SectionMarkInputs& inputs)
+{
+    return inputs.memo && inputs.memo->outline.count(doc) == 0;
+}
+
 bool vouches(const Document& doc, const SectionMarkInputs& inputs)
 {
     return inputs.heights && inputs.heights->follows(doc);
@@ -343,6 +349,8 @@ void OutlineCounting::add(std::uint32_t& sum, const Node&, std::uint32_t child)
 SectionMarkBasis section_mark_basis(const Document& doc, const LayoutResult& layout,
                                     const SectionMarkInputs& inputs)
 {
+    if (holds_no_marks(doc, inputs))
+        return {.markless = true};
     SectionMarkBasis basis{.runs = stamped_runs(layout),
                            .line_height = inputs.line_height,
                            .vouched = vouches(doc, inputs),
@@ -362,6 +370,8 @@ SectionMarkBasis section_mark_basis(const Document& doc, const LayoutResult& lay
 bool section_marks_hold(const SectionMarkBasis& basis, const Document& doc, const LayoutResult& layout,
                         const SectionMarkInputs& inputs)
 {
+    if (basis.markless)
+        return holds_no_marks(doc, inputs);
     if (!basis.vouched || !vouches(doc, inputs) || basis.line_height != inputs.line_height)
         return false;
     const auto same_place = [](const SectionMarkBasis::Box& kept, const LayoutBox& box) {
@@ -391,6 +401,10 @@ bool section_marks_hold(const SectionMarkBasis& basis, const Document& doc, cons
 std::vector<SectionMark> build_section_marks(const Document& doc, const LayoutResult& layout,
                                              const SectionMarkInputs& inputs, NodePositions* positions)
 {
+    if (!positions && holds_no_marks(doc, inputs)) {
+        inputs.memo->blocks.clear();
+        return {};
+    }
     return MarkWalk(doc, layout, inputs, positions).run();
 }
 

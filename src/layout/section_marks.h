@@ -76,6 +76,9 @@ struct SectionMarkBasis {
     std::vector<NodeId> folded;  ///< In order.
     float line_height = 0;
     bool vouched = false;
+    /// The document held no section or heading, so that nothing else was kept: the marks hold while it
+    /// holds none, wherever its boxes lie, though the positions of its nodes are not vouched for.
+    bool markless = false;
     Document doc;  ///< As the marks were found in it.
 };
 

@@ -118,16 +118,18 @@ TEST(TileTree, SharesTheSpaceWithinTheMinimumSizes)
     }
 }
 
-TEST_F(Views, BringAFarCaretIntoSightAndStepNearItWithoutALayout)
+TEST_F(Views, BringAFarCaretIntoSightInOneLayoutAndStepNearItWithoutAnother)
 {
     start_with(long_text());
     run_frames(2);
     ASSERT_TRUE(pane().layout.partial);
     pane().sel = selection_at({text_nodes(buffer().doc, buffer().doc.root)[300]});
     scroll_caret_into_view(app(), pane());
-    // Found by laying out the band where it is, rather than the whole document.
+    // Found by laying out the band where it is, rather than the whole document; that band shows the view.
     EXPECT_TRUE(pane().layout.partial);
+    const std::uint64_t band = pane().layout.generation;
     run_frames();
+    EXPECT_EQ(pane().layout.generation, band);
     EXPECT_NEAR(*caret_doc_y(app(), pane(), pane().sel.active) - pane().scroll_y, pane().view_h - 40, 1);
 
     const std::uint64_t generation = pane().layout.generation;

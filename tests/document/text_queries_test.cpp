@@ -47,6 +47,30 @@ TEST_F(TextQueries, CollectsTextInsideTextButNotMessages)
     EXPECT_TRUE(text_nodes(doc, kNoNode).empty());
 }
 
+TEST_F(TextQueries, TheLastTextFoundFromTheEndIsTheLastInDocumentOrder)
+{
+    add(NodeKind::Paragraph, root, "first");
+    const NodeId list = add(NodeKind::List, root);
+    const NodeId item = add(NodeKind::ListItem, list, "item");
+    add(NodeKind::Paragraph, add(NodeKind::Quote, item), "deep inside the item");
+    add(NodeKind::Rule, item);
+    add(NodeKind::Rule, list);
+    const NodeId row = add(NodeKind::Row, add(NodeKind::Table, root));
+    add(NodeKind::Cell, row, "cell");
+    add(NodeKind::Row, doc.get(row).parent);
+    add(NodeKind::Paragraph, add(NodeKind::Message, root, "head"));
+    add(NodeKind::Rule, root);
+    const NodeId empty = add(NodeKind::Section, root);
+    add(NodeKind::Rule, empty);
+    // A child that names no node is passed over, as a walk from the start passes over it.
+    doc.edit(list).children.push_back(9999);
+
+    for (NodeId top = kNoNode; top <= doc.next_id(); ++top) {
+        const std::vector<NodeId> all = text_nodes(doc, top);
+        EXPECT_EQ(last_text_node(doc, top), all.empty() ? kNoNode : all.back()) << top;
+    }
+}
+
 TEST_F(TextQueries, PlainTextIsTheNodesOwnSpans)
 {
     const NodeId item = add(NodeKind::ListItem, root, "a");

@@ -154,6 +154,36 @@ TEST_F(RememberedSectionMarks, StandOnTheirBasisWhileEveryBlockStaysWhereItWas)
     }
 }
 
+TEST_F(EngineFixture, MarksOfADocumentWithoutHeadingsHoldWhereverItsBlocksMoveUntilOneIsPutIn)
+{
+    HeightHints hints;
+    SectionMarkMemo memo;
+    const SectionMarkInputs inputs{&hints, nullptr, 18, &memo};
+    request.height_hints = &hints;
+    for (int paragraph = 0; paragraph < 400; ++paragraph)
+        add(root, NodeKind::Paragraph, "A few words of a paragraph " + std::to_string(paragraph));
+    request.viewport = {0, 400, 100};
+    lay_out();
+    lay_out();
+    EXPECT_TRUE(build_section_marks(doc, result, inputs).empty());
+    const SectionMarkBasis basis = section_mark_basis(doc, result, inputs);
+    EXPECT_TRUE(basis.markless);
+    EXPECT_TRUE(basis.boxes.empty());
+
+    const NodeId first = doc.get(root).children.front();
+    doc.edit(first).spans[0].text += std::string(400, 'w');
+    request.viewport = {3000, 3400, 100};
+    lay_out();
+    EXPECT_TRUE(section_marks_hold(basis, doc, result, inputs));
+
+    doc.edit(doc.get(root).children[200]).kind = NodeKind::Heading;
+    lay_out();
+    EXPECT_FALSE(section_marks_hold(basis, doc, result, inputs));
+    const std::vector<SectionMark> marks = build_section_marks(doc, result, inputs);
+    EXPECT_EQ(marks.size(), 1u);
+    EXPECT_EQ(marks, build_section_marks(doc, result, {&hints, nullptr, 18}));
+}
+
 /// A long table under a heading, laid out in a band: its rows out of sight have boxes, their cells none.
 class SectionMarksOfALongTable : public EngineFixture {
 protected:

@@ -169,6 +169,31 @@ TEST_F(SteppedRuns, AreKeptForTheBlocksOutOfSight)
     EXPECT_FALSE(far.boxes.runs().empty());
     const LayoutResult again = engine.layout(doc, request);
     EXPECT_EQ(again.boxes, far.boxes);
+    // Of the blocks stepped over, only those that hold others are noted, whose insides have no boxes.
+    ASSERT_FALSE(far.stepped_over.empty());
+    for (const SteppedBlock& block : far.stepped_over)
+        EXPECT_FALSE(doc.get(block.node).children.empty()) << block.node;
+    const auto noted = [&](NodeId id) {
+        return std::ranges::any_of(far.stepped_over,
+                                   [&](const SteppedBlock& block) { return block.node == id; });
+    };
+    EXPECT_TRUE(std::ranges::any_of(
+        blocks, [&](NodeId block) { return doc.get(block).kind == List && noted(block); }));
+}
+
+TEST_F(SteppedRuns, ALayoutInTheRoomOfOneRecycledIsTheOneMadeAfresh)
+{
+    request.viewport = {0, 500, 100};
+    engine.layout(doc, request);
+    request.viewport = {30000, 30500, 100};
+    LayoutResult spent = engine.layout(doc, request);
+    const LayoutResult afresh = engine.layout(doc, request);
+    ASSERT_FALSE(spent.stepped_over.empty());
+    engine.recycle(std::move(spent));
+    const LayoutResult recycled = engine.layout(doc, request);
+    EXPECT_EQ(recycled.boxes, afresh.boxes);
+    EXPECT_EQ(recycled.boxes.runs().size(), afresh.boxes.runs().size());
+    EXPECT_EQ(recycled.stepped_over.size(), afresh.stepped_over.size());
 }
 
 }  // namespace

@@ -107,6 +107,9 @@ private:
     {
         if (cache().layout != 0 && section_marks_hold(cache().basis, doc_, pane_.layout, inputs())) {
             cache().layout = pane_.layout.generation;
+            // Without marks the basis keeps no boxes, so the nodes may lie elsewhere now.
+            if (cache().basis.markless)
+                cache().positions.reset();
             return;
         }
         cache() = {};

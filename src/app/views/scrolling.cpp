@@ -48,11 +48,14 @@ std::optional<float> locate_caret(App& app, Pane& pane, Caret caret)
         // A layout that leaves the caret's line out still says where it is, or its block: the band there
         // shows it in a long document at the cost of one view, and only a caret not found there takes a
         // layout of the whole.
+        // The band reaches further than the view moves to show the caret, so the view's own layout is
+        // wanted again only after a layout of the whole, which is no band.
         if (const std::optional<float> y = caret_doc_y(app, pane, caret))
             lay_out_band_at(app, pane, *y);
-        if (pane.layout.partial && !shows_own_line(pane, caret))
+        if (pane.layout.partial && !shows_own_line(pane, caret)) {
             force_full_pane_layout(app, pane);
-        app.relayout = true;
+            app.relayout = true;
+        }
     }
     return caret_doc_y(app, pane, caret);
 }

@@ -97,7 +97,7 @@ void run_engine(App& app, Pane& pane, LayoutViewport viewport)
     request.earlier = &pane.layout;
 
     const Document& doc = doc_of(app, pane);
-    pane.layout = app.layout.layout(doc, request);
+    app.layout.recycle(std::exchange(pane.layout, app.layout.layout(doc, request)));
     pane.layout_buf = pane.buffer;
     note_page_facts(app, pane, doc);
     if (pane.paged_live)

@@ -166,8 +166,13 @@ template <typename Hint>
 float step_over(Pass& pass, NodeId id, const Hint& hint, Column column, float y)
 {
     pass.out->boxes.push_back({id, column.x + hint.box_x, y + hint.box_y, hint.box_w, hint.box_h});
-    pass.out->stepped_over.push_back({id, hint.measurement});
     return static_cast<float>(y + hint.advance);
+}
+
+/// Notes a block stepped over that holds others, whose insides the layout does not show.
+void note_stepped_over(Pass& pass, NodeId id, std::uint64_t measurement)
+{
+    pass.out->stepped_over.push_back({id, measurement});
 }
 
 /// Steps over a block if its hint says that it is out of sight; else lays it out and renews the hint.
@@ -177,6 +182,8 @@ float skip_or_lay_out(Pass& pass, NodeId id, Column column, float y, Neighbours 
     HeightHints::Hint& hint = hints[id];
     if (fits(hint, column, neighbours) && !pass.in_band(y, static_cast<float>(y + hint.advance))) {
         pass.out->partial = true;
+        if (!pass.doc.get(id).children.empty())
+            note_stepped_over(pass, id, hint.measurement);
         return step_over(pass, id, hint, column, y);
     }
 
@@ -270,9 +277,10 @@ std::optional<float> step_over_run(Pass& pass, const HeightHints::Run& run, Colu
     const std::size_t first_box = out.boxes.size();
     const std::size_t first_stepped = out.stepped_over.size();
     grow_for(out.boxes, run.ids.size());
-    grow_for(out.stepped_over, run.ids.size());
     for (std::size_t member = 0; member < run.ids.size(); ++member)
         y = step_over(pass, run.ids[member], run.members[member], column, y);
+    for (const std::uint32_t holder : run.holders)
+        note_stepped_over(pass, run.ids[holder], run.members[holder].measurement);
     // Most runs lie far out of the band, and the few that reach into it are taken back.
     if (pass.in_band(top, y)) {
         out.boxes.truncate(first_box);
@@ -302,15 +310,14 @@ void keep_as_run(Pass& pass, std::span<const NodeId> ids, std::size_t begin, std
         y = static_cast<float>(y + hint.advance);
     }
     if (y == bottom)
-        hints.keep_run(ids.subspan(begin, end - begin), column.width, pass.doc.plain_lines);
+        hints.keep_run(pass.doc, ids.subspan(begin, end - begin), column.width, pass.doc.plain_lines);
 }
 
 float lay_out_in_runs(Pass& pass, std::span<const NodeId> ids, Column column, float y)
 {
     HeightHints& hints = *pass.request.height_hints;
     for (std::size_t begin = 0; begin < ids.size();) {
-        const std::shared_ptr<const HeightHints::Run> run =
-            pass.floats.any_below(y) ? nullptr : hints.run(ids[begin]);
+        const HeightHints::Run* run = pass.floats.any_below(y) ? nullptr : hints.run(ids[begin]);
         if (run && run_fits(pass, *run, ids, begin, column)) {
             const std::size_t count = run->ids.size();
             if (const std::optional<float> bottom = step_over_run(pass, *run, column, y)) {
