@@ -9,6 +9,7 @@
 #include <gmock/gmock.h>
 
 #include "app/app_fixture.h"
+#include "app/held_clock.h"
 #include "app/drawing/hover_tooltip.h"
 #include "app/drawing/pane_drawing.h"
 #include "app/drawing/status_line.h"
@@ -375,6 +376,8 @@ TEST_F(Views, KeepTheReadingPlaceWhenReaderModeHidesOrShowsThePageChrome)
 
 TEST_F(Views, ShowTheSamePixelsAfterAShiftAsAfterAFullDrawing)
 {
+    // The caret blinks by the clock: a blink between the two drawings would make them differ.
+    const test::HeldClock clock;
     start_with(long_text());
     run_frames(2);
     for (float y : {300.0f, 337.0f, 290.4f}) {
@@ -387,6 +390,8 @@ TEST_F(Views, ShowTheSamePixelsAfterAShiftAsAfterAFullDrawing)
 
 TEST_F(Views, ShowTheSamePixelsWhenOnlyTheWindowAroundTheirPicturesIsCleared)
 {
+    // The caret blinks by the clock: a blink between the two drawings would make them differ.
+    const test::HeldClock clock;
     const std::string other = start_with(long_text(), "other.md").buffers.back().path;
     const std::string own = start_with(long_text()).buffers.back().path;
     start(own, other);
