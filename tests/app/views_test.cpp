@@ -9,12 +9,12 @@
 #include <gmock/gmock.h>
 
 #include "app/app_fixture.h"
-#include "app/held_clock.h"
 #include "app/drawing/hover_tooltip.h"
 #include "app/drawing/pane_drawing.h"
 #include "app/drawing/status_line.h"
 #include "app/drawing/status_pictures.h"
 #include "app/drawing/ui_scale.h"
+#include "app/held_clock.h"
 #include "app/navigation/open_address.h"
 #include "app/prompts/prompt.h"
 #include "app/shell/command_line.h"
