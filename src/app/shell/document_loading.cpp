@@ -22,6 +22,7 @@
 #include "import/fixed_layout.h"
 #include "import/format_choice.h"
 #include "import/pandoc.h"
+#include "import/shown_part.h"
 #include "markup/dialect/inline_writer.h"
 #include "markup/markup.h"
 #include "markup/xml.h"
@@ -92,9 +93,6 @@ Document parse_file_text(BuffersState& state, const std::string& path, std::stri
     }
 }
 
-/// Of a file too large to open whole, as much as opens quickly is shown.
-constexpr std::size_t kShownPartBytes = std::size_t{32} << 20;
-
 /// The beginning of a file too large to open, to its last whole line, under a note that says so.
 Document first_part_page(BuffersState& state, const std::string& path)
 {
@@ -106,11 +104,8 @@ Document first_part_page(BuffersState& state, const std::string& path)
         text = text.substr(0, line_end + 1);
     Document doc = parse_file_text(state, path, text);
     const std::optional<FileStamp> stamp = file_stamp(path);
-    const NodeId note = doc.create(NodeKind::Paragraph);
-    doc.append_text(note, concat({"Only the first ", format_byte_size(text.size()), " of this ",
-                                  stamp ? format_byte_size(stamp->size) + " " : "",
-                                  "file are shown: the whole is too large to open."}));
-    doc.insert_child(doc.root, 0, note);
+    note_shown_part(doc, text.size(),
+                    stamp ? concat({"this ", format_byte_size(stamp->size), " file"}) : "this file");
     std::cout << "Opened the first part of: " << path << '\n';
     return doc;
 }

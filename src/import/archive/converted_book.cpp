@@ -9,6 +9,7 @@
 
 #include "document/caret.h"
 #include "document/tree_walk.h"
+#include "foundation/numbers.h"
 #include "foundation/paths.h"
 #include "foundation/percent_coding.h"
 #include "foundation/text.h"
@@ -19,6 +20,7 @@
 #include "import/html/fragment_import.h"
 #include "import/html/tag_walk.h"
 #include "import/local_addresses.h"
+#include "import/shown_part.h"
 #include "markup/markup.h"
 
 namespace quorvel {
@@ -78,6 +80,10 @@ public:
             settle_addresses(id);
         html_link_footnotes(result_.doc);
         quote_lost_anchors();
+        if (archive_.text_left_out > 0)
+            note_shown_part(result_.doc, archive_.text_given,
+                            concat({"the ", format_byte_size(archive_.text_given + archive_.text_left_out),
+                                    " of text in this file"}));
         return std::move(result_);
     }
 

@@ -30,6 +30,7 @@ struct ConvertedDocument {
 
 /// Imports the parts in their order. Links between parts become links within the document, and every
 /// address that named a file of the package or of this machine, except a picture of the package, is dropped.
+/// When the archive left text out, a note at the top says so.
 ConvertedDocument convert_html_parts(const std::vector<HtmlPart>& parts, const ZipArchive& archive,
                                      const DocumentMeta& meta);
 

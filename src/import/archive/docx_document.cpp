@@ -39,7 +39,7 @@ bool read_optional(ZipArchive& archive, std::string_view name, std::string& byte
 {
     if (!find_zip_entry(archive, name))
         return true;
-    std::optional<std::string> read = read_zip_entry(archive, name, error);
+    std::optional<std::string> read = read_zip_text(archive, name, error);
     if (read)
         bytes = std::move(*read);
     return read.has_value();
@@ -401,9 +401,7 @@ private:
 
 std::optional<ConvertedDocument> convert_docx(ZipArchive& archive, std::string* error)
 {
-    const std::optional<std::string> document = read_zip_entry(archive, kDocumentEntry, error);
-    if (!document)
-        return std::nullopt;
+    // The document comes last, so that a cut for its size leaves it what tells how it looks.
     std::string relations, styles, numbering, footnotes, endnotes, core;
     if (!read_optional(archive, kRelationsEntry, relations, error) ||
         !read_optional(archive, kStylesEntry, styles, error) ||
@@ -411,6 +409,9 @@ std::optional<ConvertedDocument> convert_docx(ZipArchive& archive, std::string* 
         !read_optional(archive, kFootnotesEntry, footnotes, error) ||
         !read_optional(archive, kEndnotesEntry, endnotes, error) ||
         !read_optional(archive, kCoreEntry, core, error))
+        return std::nullopt;
+    const std::optional<std::string> document = read_zip_text(archive, kDocumentEntry, error);
+    if (!document)
         return std::nullopt;
 
     Package package;

@@ -26,7 +26,7 @@ struct ManifestItem {
 std::optional<std::string> package_entry(ZipArchive& archive, std::string* error)
 {
     if (find_zip_entry(archive, kContainerEntry)) {
-        const std::optional<std::string> container = read_zip_entry(archive, kContainerEntry, error);
+        const std::optional<std::string> container = read_zip_text(archive, kContainerEntry, error);
         if (!container)
             return std::nullopt;
         for (const TagRef& rootfile : xml_start_tags(*container, "rootfile"))
@@ -140,15 +140,17 @@ std::optional<ConvertedDocument> convert_epub(ZipArchive& archive, std::string* 
     const std::optional<std::string> package_path = package_entry(archive, error);
     if (!package_path)
         return std::nullopt;
-    const std::optional<std::string> package = read_zip_entry(archive, *package_path, error);
+    const std::optional<std::string> package = read_zip_text(archive, *package_path, error);
     if (!package)
         return std::nullopt;
 
     std::vector<HtmlPart> parts;
     for (std::string& entry : reading_order(*package, *package_path)) {
-        std::optional<std::string> html = read_zip_entry(archive, entry, error);
+        std::optional<std::string> html = read_zip_text(archive, entry, error);
         if (!html)
             return std::nullopt;
+        if (html->empty())
+            continue;
         parts.push_back({std::move(entry), with_listed_notes(body_content(*html))});
     }
     if (parts.empty()) {

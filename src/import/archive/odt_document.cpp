@@ -302,7 +302,7 @@ Formulas read_formulas(ZipArchive& archive, std::string_view content)
         if (folder.empty() || formulas.contains(folder) || !find_zip_entry(archive, entry))
             continue;
         std::string ignored;
-        const std::optional<std::string> xml = read_zip_entry(archive, entry, &ignored);
+        const std::optional<std::string> xml = read_zip_text(archive, entry, &ignored);
         const std::vector<TagRef> math = xml ? xml_start_tags(*xml, "math") : std::vector<TagRef>();
         if (!math.empty())
             formulas.emplace(folder,
@@ -325,28 +325,29 @@ std::string_view office_text(std::string_view content)
 
 std::optional<ConvertedDocument> convert_odt(ZipArchive& archive, std::string* error)
 {
-    const std::optional<std::string> content = read_zip_entry(archive, kContentEntry, error);
-    if (!content)
-        return std::nullopt;
+    // The content comes after the styles and the description, so that a cut for its size leaves it those.
     Styles styles;
     std::unordered_map<std::string, bool> ordered_lists;
     if (find_zip_entry(archive, kStylesEntry)) {
-        const std::optional<std::string> shared = read_zip_entry(archive, kStylesEntry, error);
+        const std::optional<std::string> shared = read_zip_text(archive, kStylesEntry, error);
         if (!shared)
             return std::nullopt;
         read_styles(*shared, styles, ordered_lists);
     }
-    read_styles(*content, styles, ordered_lists);
-
     DocumentMeta meta;
     if (find_zip_entry(archive, kMetaEntry)) {
-        const std::optional<std::string> described = read_zip_entry(archive, kMetaEntry, error);
+        const std::optional<std::string> described = read_zip_text(archive, kMetaEntry, error);
         if (!described)
             return std::nullopt;
         meta = {.title = xml_first_text(*described, "title"),
                 .lang = xml_first_text(*described, "language"),
                 .author = xml_first_text(*described, "initial-creator")};
     }
+    const std::optional<std::string> content = read_zip_text(archive, kContentEntry, error);
+    if (!content)
+        return std::nullopt;
+    read_styles(*content, styles, ordered_lists);
+
     const Formulas formulas = read_formulas(archive, *content);
     const std::string html = OdtTranslator(styles, ordered_lists, formulas).run(office_text(*content));
     return convert_html_parts({{std::string(kContentEntry), html}}, archive, meta);

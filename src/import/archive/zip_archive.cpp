@@ -8,6 +8,7 @@
 #include "foundation/failure.h"
 #include "foundation/inflate.h"
 #include "foundation/text.h"
+#include "foundation/utf8.h"
 
 namespace quorvel {
 namespace {
@@ -223,6 +224,31 @@ std::optional<std::string> read_zip_entry(ZipArchive& archive, std::string_view 
         return std::nullopt;
     }
     return read_zip_entry(archive, *entry, error);
+}
+
+std::optional<std::string> read_zip_text(ZipArchive& archive, std::string_view name, std::string* error)
+{
+    const ZipEntry* entry = find_zip_entry(archive, name);
+    if (entry && archive.text_budget == 0) {
+        archive.text_left_out += entry->size;
+        return std::string();
+    }
+    std::optional<std::string> text = read_zip_entry(archive, name, error);
+    if (!text)
+        return std::nullopt;
+    if (text->size() <= archive.text_budget) {
+        archive.text_budget -= text->size();
+        archive.text_given += text->size();
+        return text;
+    }
+    // The text given stops here, so that what is shown is a beginning with nothing missing from it.
+    const std::string_view fits = utf8_cut(*text, archive.text_budget);
+    const std::size_t tag_end = fits.rfind('>');
+    text->resize(tag_end == std::string_view::npos ? fits.size() : tag_end + 1);
+    archive.text_left_out += entry->size - text->size();
+    archive.text_given += text->size();
+    archive.text_budget = 0;
+    return text;
 }
 
 std::optional<std::string> zip_relative_path(std::string_view from, std::string_view reference)

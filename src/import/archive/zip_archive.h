@@ -8,9 +8,11 @@
 #include <vector>
 
 #include "foundation/numbers.h"
+#include "import/shown_part.h"
 
 // A ZIP archive read from memory: its central directory, and the files in it one at a time. Each file is
-// checked against its size and CRC-32, and no file may unpack to more than `kMaxZipEntrySize`.
+// checked against its size and CRC-32, and no file may unpack to more than `kMaxZipEntrySize`. The text
+// that the converters take from one archive is bounded as what is shown of a plain file too large to open.
 
 namespace quorvel {
 
@@ -36,6 +38,10 @@ struct ZipArchive {
     std::vector<ZipEntry> entries;
     /// How much more its files may unpack to.
     std::size_t unpack_budget = kMaxZipUnpackedTotal;
+    /// How much more text `read_zip_text` may give; the rest is left out.
+    std::size_t text_budget = kShownPartBytes;
+    std::uint64_t text_given = 0;
+    std::uint64_t text_left_out = 0;  ///< Of the entries asked for, as their sizes declare it.
 };
 
 /// Reads the directory of an archive. Nothing, with the reason in `error`, for what is no readable archive.
@@ -50,6 +56,11 @@ std::optional<std::string> read_zip_entry(ZipArchive& archive, const ZipEntry& e
 
 /// The same for the entry of this name.
 std::optional<std::string> read_zip_entry(ZipArchive& archive, std::string_view name, std::string* error);
+
+/// The text of the entry of this name, as `read_zip_entry` reads it, cut at the end of its last whole tag, or
+/// else character, that fits in what is left of the archive's `text_budget`; an entry beyond the budget is
+/// not unpacked at all and reads as empty.
+std::optional<std::string> read_zip_text(ZipArchive& archive, std::string_view name, std::string* error);
 
 /// The name of an entry that `reference` points at, relative to the folder of `from`: "." and ".." are
 /// resolved and "\" counts as "/". Nothing when it would climb above the archive's root or is empty.

@@ -10,7 +10,7 @@
 #include "import/pandoc.h"
 #include "support/scoped_user_dirs.h"
 #include "support/work_growth.h"
-#include "zip_fixture.h"
+#include "support/zip_fixture.h"
 
 namespace quorvel {
 namespace {

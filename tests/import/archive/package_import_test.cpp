@@ -7,13 +7,15 @@
 #include "document/text_queries.h"
 #include "document/tree_walk.h"
 #include "foundation/files.h"
+#include "foundation/numbers.h"
 #include "foundation/text.h"
 #include "hypertext/locator.h"
 #include "hypertext/text_selector.h"
+#include "import/archive/package_formats.h"
 #include "import/pandoc.h"
 #include "markup/markup.h"
 #include "support/scoped_user_dirs.h"
-#include "zip_fixture.h"
+#include "support/zip_fixture.h"
 
 namespace quorvel {
 namespace {
@@ -252,6 +254,65 @@ TEST_F(PackageImport, ReadsAWordProcessingDocument)
         EXPECT_NE(markup.find(part), std::string::npos) << part << "\n" << markup;
     for (std::string_view part : {"PAGE", "sep"})
         EXPECT_EQ(markup.find(part), std::string::npos) << part << "\n" << markup;
+}
+
+TEST(PackageText, IsBoundedWithANoteOnThePage)
+{
+    const struct {
+        std::string_view name;
+        std::optional<ConvertedDocument> (*convert)(ZipArchive&, std::string*);
+        std::vector<ZipFile> files;
+    } cases[] = {
+        {"epub",
+         convert_epub,
+         {{"META-INF/container.xml",
+           R"(<container><rootfiles><rootfile full-path="p.opf"/></rootfiles></container>)"},
+          {"p.opf", R"(<package><manifest><item id="a" href="a.xhtml" media-type="application/xhtml+xml"/>)"
+                    R"(<item id="b" href="b.xhtml" media-type="application/xhtml+xml"/></manifest>)"
+                    R"(<spine><itemref idref="a"/><itemref idref="b"/></spine></package>)"},
+          {"a.xhtml", "<html><body><p>alpha</p><p>" + std::string(400, 'x') + "</p></body></html>"},
+          {"b.xhtml", "<html><body><p>omega</p></body></html>"}}},
+        {"docx",
+         convert_docx,
+         {{"word/styles.xml",
+           R"(<w:styles><w:style w:styleId="T"><w:name w:val="heading 1"/></w:style></w:styles>)"},
+          {"word/document.xml",
+           R"(<w:body><w:p><w:pPr><w:pStyle w:val="T"/></w:pPr><w:r><w:t>alpha</w:t></w:r></w:p>)"
+           R"(<w:p><w:r><w:t>)" +
+               std::string(400, 'x') + "omega</w:t></w:r></w:p></w:body>"}}},
+        {"odt",
+         convert_odt,
+         {{"meta.xml", "<office:meta><dc:title>Letter</dc:title></office:meta>"},
+          {"content.xml", "<office:text><text:p>alpha</text:p><text:p>" + std::string(400, 'x') +
+                              "omega</text:p></office:text>"}}},
+    };
+    for (const auto& [name, convert, files] : cases) {
+        std::optional<ZipArchive> archive = open_zip(zip_of(files), nullptr);
+        ASSERT_TRUE(archive) << name;
+        std::uint64_t whole = 0;
+        for (const ZipFile& file : files)
+            whole += file.content.size();
+        archive->text_budget = whole - 100;
+        std::string error;
+        const std::optional<ConvertedDocument> converted = convert(*archive, &error);
+        ASSERT_TRUE(converted) << name << ": " << error;
+        const std::string markup = serialize_markup(converted->doc);
+        EXPECT_TRUE(
+            markup.starts_with(concat({"Only the first ", format_byte_size(archive->text_given), " of the ",
+                                       format_byte_size(whole), " of text in this file are shown"})))
+            << name << "\n"
+            << markup;
+        EXPECT_LE(archive->text_given, whole - 100) << name;
+        EXPECT_NE(markup.find("alpha"), std::string::npos) << name << "\n" << markup;
+        EXPECT_EQ(markup.find("omega"), std::string::npos) << name << "\n" << markup;
+    }
+    // What the styles and the description say is kept.
+    std::optional<ZipArchive> archive = open_zip(zip_of(cases[1].files), nullptr);
+    archive->text_budget = 200;
+    EXPECT_NE(serialize_markup(convert_docx(*archive, nullptr)->doc).find("# alpha"), std::string::npos);
+    archive = open_zip(zip_of(cases[2].files), nullptr);
+    archive->text_budget = 120;
+    EXPECT_EQ(convert_odt(*archive, nullptr)->doc.meta.title, "Letter");
 }
 
 TEST_F(PackageImport, KnowsWhichFormatsNeedTheOutsideConverter)

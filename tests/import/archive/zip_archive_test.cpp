@@ -5,12 +5,14 @@
 
 #include "import/archive/zip_archive.h"
 #include "support/work_growth.h"
-#include "zip_fixture.h"
+#include "support/zip_fixture.h"
 
 namespace quorvel {
 namespace {
 
+using test::deflated_repeats;
 using test::deflated_zeros;
+using test::repeated_text;
 using test::zip_of;
 
 TEST(ZipArchive, ReadsStoredAndDeflatedFiles)
@@ -24,6 +26,46 @@ TEST(ZipArchive, ReadsStoredAndDeflatedFiles)
     EXPECT_EQ(read_zip_entry(*archive, "dir/zeros", &error), std::string(1000, '\0'));
     EXPECT_FALSE(read_zip_entry(*archive, "b.txt", &error));
     EXPECT_EQ(error, "missing from the archive: b.txt");
+}
+
+TEST(ZipArchive, ReadsRepeatsAtAnyDistance)
+{
+    for (const std::size_t period : {1u, 3u, 1000u, 32768u}) {
+        const std::string unit = repeated_text("<p>é and the tide</p>", period);
+        const std::string content = "<h>" + repeated_text(unit, 200'000) + "</h>";
+        std::optional<ZipArchive> archive =
+            open_zip(zip_of({{"r", content, deflated_repeats("<h>", unit, 200'000, "</h>")}}), nullptr);
+        ASSERT_TRUE(archive);
+        std::string error;
+        EXPECT_EQ(read_zip_entry(*archive, "r", &error), content) << period << " " << error;
+    }
+}
+
+TEST(ZipArchive, GivesTextUpToItsBudgetAndThenNone)
+{
+    test::ZipFile unreadable{"unreadable", "x", deflated_zeros(1000), 900};
+    std::optional<ZipArchive> archive = open_zip(
+        zip_of({{"a", "<p>one</p><p>two</p>"}, {"b", "<p>three</p>"}, unreadable, {"c", "plain café"}}),
+        nullptr);
+    ASSERT_TRUE(archive);
+    std::string error;
+    archive->text_budget = 15;
+    EXPECT_EQ(read_zip_text(*archive, "a", &error), "<p>one</p><p>");
+    // What comes after a cut is not unpacked: a damaged entry reads as empty.
+    EXPECT_EQ(read_zip_text(*archive, "b", &error), "");
+    EXPECT_EQ(read_zip_text(*archive, "unreadable", &error), "");
+    EXPECT_FALSE(read_zip_text(*archive, "missing", &error));
+    EXPECT_EQ(archive->text_given, 13u);
+    EXPECT_EQ(archive->text_left_out, 7u + 12u + 900u);
+
+    // Text without tags is cut between characters.
+    archive->text_budget = 9;
+    EXPECT_EQ(read_zip_text(*archive, "c", &error), "plain caf");
+    archive->text_budget = 10;
+    EXPECT_EQ(read_zip_text(*archive, "c", &error), "plain caf");
+    archive->text_budget = 11;
+    EXPECT_EQ(read_zip_text(*archive, "c", &error), "plain café");
+    EXPECT_EQ(archive->text_budget, 0u);
 }
 
 TEST(ZipArchive, RefusesWhatIsNoArchive)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -70,9 +71,11 @@ inline std::string zip_of(const std::vector<ZipFile>& files)
     return archive;
 }
 
-/// A DEFLATE stream of `count` zero bytes in one block of the fixed code: a literal, then repeats of 258
-/// bytes at distance 1. So a few bytes stand for many.
-inline std::string deflated_zeros(std::size_t count)
+/// A DEFLATE stream, in one block of the fixed code, of `head`, then `period` over and over for `bytes` bytes
+/// (cut where they run out), then `tail`. After the period's first copy the rest are repeats of 258 bytes at
+/// its distance, so a few bytes stand for many. The period is at most 32768 bytes, the code's reach.
+inline std::string deflated_repeats(std::string_view head, std::string_view period, std::size_t bytes,
+                                    std::string_view tail)
 {
     std::string out;
     std::uint32_t buffer = 0;
@@ -83,25 +86,67 @@ inline std::string deflated_zeros(std::size_t count)
         for (; used >= 8; used -= 8, buffer >>= 8)
             out += static_cast<char>(buffer & 0xFF);
     };
-    // The fixed code's symbols are written from their top bit down.
+    // The fixed code's symbols are written from their top bit down, their extra bits from the bottom up.
     const auto code = [&](std::uint32_t value, int width) {
         for (int i = width - 1; i >= 0; --i)
             bits((value >> i) & 1, 1);
     };
+    const auto literal = [&](unsigned char byte) {
+        if (byte < 144)
+            code(0x30 + byte, 8);
+        else
+            code(0x190 + byte - 144, 9);
+    };
+    const auto literals = [&](std::string_view text) {
+        for (const char c : text)
+            literal(static_cast<unsigned char>(c));
+    };
+    // A distance code c of 4 or more has c / 2 - 1 extra bits above its base.
+    const auto distance = [&](std::uint32_t reach) {
+        for (std::uint32_t c = 0;; ++c) {
+            const int extra = c < 4 ? 0 : static_cast<int>(c / 2 - 1);
+            const std::uint32_t base = c < 4 ? c + 1 : (1u << (extra + 1)) + 1 + (c & 1) * (1u << extra);
+            if (reach < base + (1u << extra)) {
+                code(c, 5);
+                bits(reach - base, extra);
+                return;
+            }
+        }
+    };
     bits(1, 1);
     bits(1, 2);
-    code(0x30, 8);
-    for (std::size_t left = count - 1; left >= 258; left -= 258) {
+    literals(head);
+    const std::string_view first = period.substr(0, std::min(period.size(), bytes));
+    literals(first);
+    std::size_t done = first.size();
+    for (; bytes - done >= 258; done += 258) {
         code(0xC5, 8);
-        code(0, 5);
+        distance(static_cast<std::uint32_t>(period.size()));
     }
-    std::size_t tail = (count - 1) % 258;
-    for (; tail > 0; --tail)
-        code(0x30, 8);
+    for (; done < bytes; ++done)
+        literal(static_cast<unsigned char>(period[done % period.size()]));
+    literals(tail);
     code(0, 7);
     if (used > 0)
         out += static_cast<char>(buffer & 0xFF);
     return out;
+}
+
+/// `period` over and over for `bytes` bytes, as `deflated_repeats` packs it.
+inline std::string repeated_text(std::string_view period, std::size_t bytes)
+{
+    std::string text;
+    text.reserve(bytes);
+    while (text.size() + period.size() <= bytes)
+        text += period;
+    text += period.substr(0, bytes - text.size());
+    return text;
+}
+
+/// A DEFLATE stream of `count` zero bytes.
+inline std::string deflated_zeros(std::size_t count)
+{
+    return deflated_repeats({}, std::string_view("\0", 1), count, {});
 }
 
 }  // namespace quorvel::test
