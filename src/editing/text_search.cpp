@@ -53,7 +53,9 @@ constexpr Folding kFoldings[] = {
     {0x1EA0, 0x1EFE, 0x1EA1, 2},
 };
 
-char32_t fold_case(char32_t code_point)
+}  // namespace
+
+char32_t fold_code_point(char32_t code_point)
 {
     for (const Folding& folding : kFoldings) {
         if (code_point < folding.first)
@@ -65,9 +67,11 @@ char32_t fold_case(char32_t code_point)
     return code_point;
 }
 
+namespace {
+
 BlockText folded_block(const Document& doc, NodeId id)
 {
-    return BlockText(doc.get(id), fold_case);
+    return BlockText(doc.get(id), fold_code_point);
 }
 
 /// The blocks to search, turned so that the first is the caret's own or else the next after the caret.
@@ -143,7 +147,7 @@ Caret overwrite(Node& node, Selection match, std::string_view replacement)
 std::u32string fold_text(std::string_view text)
 {
     std::u32string folded = utf8_code_points(text);
-    std::ranges::transform(folded, folded.begin(), fold_case);
+    std::ranges::transform(folded, folded.begin(), fold_code_point);
     return folded;
 }
 

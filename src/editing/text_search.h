@@ -15,7 +15,10 @@
 
 namespace quorvel {
 
-/// The text as it is compared, code point for code point: Latin, Greek and Cyrillic in lower case.
+/// A code point as it is compared: Latin, Greek and Cyrillic in lower case.
+char32_t fold_code_point(char32_t code_point);
+
+/// The text as it is compared, code point for code point.
 std::u32string fold_text(std::string_view text);
 
 /// The first match that begins at or after the caret, going round the end of the document.

@@ -111,20 +111,24 @@ std::vector<SelRect> find_highlight_rects(const LayoutResult& layout, std::span<
                                           const Selection& current, float scroll,
                                           std::span<const GlyphExtent> extents, Band band)
 {
-    std::vector<Selection> others;
-    std::ranges::remove_copy(matches, std::back_inserter(others), current);
-    if (others.empty())
-        return {};
+    // Matches never overlap, so the current one is left out where a place is looked up. Those of a search
+    // come in order, and only others are copied to be put in order.
     const auto start_of = [](const Selection& match) { return caret_key(match.anchor); };
-    if (!std::ranges::is_sorted(others, {}, start_of))
-        std::ranges::sort(others, {}, start_of);
+    std::vector<Selection> ordered;
+    if (!std::ranges::is_sorted(matches, {}, start_of)) {
+        ordered.assign(matches.begin(), matches.end());
+        std::ranges::sort(ordered, {}, start_of);
+        matches = ordered;
+    }
+    if (std::ranges::all_of(matches, [&](const Selection& match) { return match == current; }))
+        return {};
 
     return rects_over(layout, band, scroll, extents, [&](Caret place) -> const Selection* {
-        const auto after = std::ranges::upper_bound(others, caret_key(place), {}, start_of);
-        if (after == others.begin())
+        const auto after = std::ranges::upper_bound(matches, caret_key(place), {}, start_of);
+        if (after == matches.begin())
             return nullptr;
         const Selection& match = *std::prev(after);
-        return caret_key(place) < caret_key(match.active) ? &match : nullptr;
+        return caret_key(place) < caret_key(match.active) && !(match == current) ? &match : nullptr;
     });
 }
 

@@ -1,9 +1,11 @@
+#include <span>
 #include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "edit_cases.h"
+#include "editing/search_text.h"
 #include "editing/text_search.h"
 
 namespace quorvel {
@@ -52,6 +54,30 @@ TEST(TextSearch, SkipsHiddenBlocksEvenFromInsideThem)
     EXPECT_TRUE(find_all(doc, "", 9).empty());
     EXPECT_EQ(find_next(doc, "aa", selection.active, skip)->anchor.node, blocks[2]);
     EXPECT_EQ(find_prev(doc, "aa", selection.active, skip)->anchor.node, blocks[0]);
+}
+
+TEST(TextSearch, TextReadOnceFindsWhatASearchOfTheBlocksFinds)
+{
+    const auto [doc, selection] = read_outline(
+        "p(\"Ab ab\" strong\"AB\" \"ab\" \"\" \"\xCE\xA9 \xCF\x89\xCE\xA9\") stretch(p(\"ab ab\")) "
+        "p(\"x\xC3 a\xC2\xA0"
+        "b \xC3\x80"
+        "B \xC3\xA0"
+        "b|\") p(\"aaaaa\") p(\"ab\")");
+    const std::vector<NodeId> stretch{doc.get(doc.root).children[1]};
+    for (const std::span<const NodeId> skip : {std::span<const NodeId>(), std::span<const NodeId>(stretch)}) {
+        const SearchText text(doc, skip);
+        EXPECT_EQ(text.find("ab", 1000).size(), skip.empty() ? 7u : 5u);
+        for (const std::string_view needle :
+             {"a", "ab", "AB", "b a", "abab", "\xCF\x89", "\xCE\xA9\xCF\x89", "a b", "aa", "\xC3", "x\xC3 ",
+              "\xC3\xA0"
+              "b",
+              "b", "zzz", ""})
+            for (const std::size_t limit :
+                 {std::size_t{1000}, std::size_t{3}, std::size_t{1}, std::size_t{0}})
+                EXPECT_EQ(text.find(needle, limit), find_ranges(doc, needle, limit, skip))
+                    << needle << " " << limit << " " << skip.size();
+    }
 }
 
 TEST(TextSearch, KnowsASelectedMatchWhicheverWayItWasSelected)

@@ -22,6 +22,7 @@
 #include "app/views/scrolling.h"
 #include "app/views/view_modes.h"
 #include "app/views/view_slots.h"
+#include "editing/search_text.h"
 #include "editing/text_search.h"
 #include "foundation/text.h"
 
@@ -64,6 +65,29 @@ void show_match(App& app, Pane& pane, const Selection& match)
     scroll_caret_into_view(app, pane);
 }
 
+/// What `find_skips` answers, which reads the whole document, kept while the document and its folds stay
+/// as they are.
+const std::vector<NodeId>& bar_skips(App& app, Pane& pane)
+{
+    const Document& doc = doc_of(app, pane);
+    const DocBuffer* buffer = find_buf(app, pane.buffer);
+    const FoldMap no_folds;
+    const FoldMap& folds = buffer ? buffer->folds : no_folds;
+    SearchTextCache& cache = pane.find_text;
+    if (cache.buffer != pane.buffer || cache.stamp != doc.stamp() || cache.folds != folds) {
+        cache = {.buffer = pane.buffer, .stamp = doc.stamp(), .folds = folds, .skip = find_skips(app, pane)};
+    }
+    return cache.skip;
+}
+
+const SearchText& searched_text(App& app, Pane& pane)
+{
+    const std::vector<NodeId>& skip = bar_skips(app, pane);
+    if (!pane.find_text.text)
+        pane.find_text.text.emplace(doc_of(app, pane), skip);
+    return *pane.find_text.text;
+}
+
 bool refuse_replacing(App& app)
 {
     const bool refused = browsing(app);
@@ -85,7 +109,7 @@ void find_retype(App& app)
     const bool own_selection = bar_made_selection(app, pane);
     if (!own_selection)
         app.prompt.origin = find_origin(doc, pane.sel, SearchDirection::Backward);
-    if (const auto match = find_next(doc, app.prompt.text, app.prompt.origin, find_skips(app, pane)))
+    if (const auto match = find_next(doc, app.prompt.text, app.prompt.origin, bar_skips(app, pane)))
         show_match(app, pane, *match);
     else if (own_selection && !pane.sel.empty())
         select_for_bar(app, pane, selection_at(app.prompt.origin));
@@ -113,7 +137,7 @@ void find_step(App& app, bool backward)
     const Caret from =
         find_origin(doc, pane.sel, backward ? SearchDirection::Backward : SearchDirection::Forward);
     const auto search = backward ? find_prev : find_next;
-    if (const auto match = search(doc, app.prompt.text, from, find_skips(app, pane))) {
+    if (const auto match = search(doc, app.prompt.text, from, bar_skips(app, pane))) {
         app.prompt.origin = match->anchor;
         show_match(app, pane, *match);
     }
@@ -168,7 +192,9 @@ const std::vector<Selection>& find_hits(App& app, Pane& pane)
         cache.key = app.prompt.text;
         cache.stamp = doc.stamp();
         cache.ranges =
-            find_ranges(doc, cache.key, std::numeric_limits<std::size_t>::max(), find_skips(app, pane));
+            cache.key.empty()
+                ? std::vector<Selection>()
+                : searched_text(app, pane).find(cache.key, std::numeric_limits<std::size_t>::max());
         ++cache.generation;
     }
     return cache.ranges;

@@ -71,6 +71,8 @@ void close_prompt(App& app)
     if (find_prompt_open(app)) {
         app.last_search = std::move(app.prompt.text);
         app.last_replace = std::move(app.prompt.replace);
+        for (Pane& pane : app.panes)
+            pane.find_text = {};
     }
     app.minibuf.clear();
     app.prompt = {};

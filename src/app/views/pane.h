@@ -15,6 +15,8 @@
 #include "app/shell/ids.h"
 #include "document/caret.h"
 #include "document/document.h"
+#include "document/folds.h"
+#include "editing/search_text.h"
 #include "hypertext/locator.h"
 #include "layout/height_hints.h"
 #include "layout/layout_result.h"
@@ -37,6 +39,16 @@ struct RangeCache {
     Stamp stamp = 0;
     std::uint64_t generation = 0;  ///< Rises whenever the ranges change.
     std::vector<Selection> ranges;
+};
+
+/// The blocks that the find bar passes over and the text that it searches, found again when the document or
+/// its folds change.
+struct SearchTextCache {
+    BufferId buffer = kNoBuffer;
+    Stamp stamp = 0;
+    FoldMap folds;
+    std::vector<NodeId> skip;
+    std::optional<SearchText> text;
 };
 
 /// One showing of a buffer. What is derived from the buffer names it, and is stale once `buffer` differs.
@@ -92,6 +104,7 @@ struct Pane {
     LinkMarks open_tab_links;
     LinkMarks playing_links;
     RangeCache find_cache;
+    SearchTextCache find_text;  ///< Kept while the find bar is open.
     RangeCache author_cache;
     BufferId author_buf = kNoBuffer;  ///< In which that author was chosen.
     FreshBars fresh_bars;

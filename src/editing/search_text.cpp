@@ -1,0 +1,129 @@
+#include "editing/search_text.h"
+
+#include <algorithm>
+#include <span>
+
+#include "editing/text_search.h"
+#include "foundation/ascii.h"
+#include "foundation/utf8.h"
+
+namespace quorvel {
+namespace {
+
+/// How many blocks a match is looked for in one by one after the block of the match before.
+constexpr int kBlocksStepped = 8;
+
+/// No UTF-8 holds this byte.
+constexpr char kBlockEnd = '\xFF';
+
+/// Each code point folded, and written as one sequence: a malformed byte too, as the code point it reads as.
+/// Most text is ASCII, whose runs are folded a whole run at a time.
+void append_folded(std::string& out, std::string_view text)
+{
+    for (std::size_t at = 0; at < text.size();) {
+        std::size_t run = at;
+        while (run < text.size() && is_ascii(text[run]))
+            ++run;
+        if (run == at) {
+            utf8_append(out, fold_code_point(utf8_next(text, at)));
+            continue;
+        }
+        const std::size_t from = out.size();
+        out.append(text.substr(at, run - at));
+        for (char& byte : std::span(out).subspan(from))
+            byte = static_cast<char>(byte + (static_cast<unsigned char>(byte - 'A') < 26 ? 'a' - 'A' : 0));
+        at = run;
+    }
+}
+
+std::size_t code_points_in(std::string_view text)
+{
+    return static_cast<std::size_t>(
+        std::ranges::count_if(text, [](char byte) { return !is_utf8_continuation(byte); }));
+}
+
+}  // namespace
+
+/// Turns the bytes of matches into carets. The bytes asked for rise from one call to the next, so that the
+/// code points before each are counted from the one before, and a long span holding many matches is
+/// counted through once.
+class SearchText::Placer {
+public:
+    explicit Placer(const SearchText& text) : text_(text) {}
+
+    Selection select(std::size_t at, std::size_t length)
+    {
+        std::size_t last = at + length - 1;
+        while (is_utf8_continuation(text_.text_[last]))
+            --last;
+        const Caret first = caret_at(at);
+        Selection selection{first, last == at ? first : caret_at(last)};
+        ++selection.active.offset;
+        return selection;
+    }
+
+private:
+    /// The caret before the code point that begins at byte `at`, in the span that holds it.
+    Caret caret_at(std::size_t at)
+    {
+        // Most matches lie in the block of the one before or soon after it; the rest are found by halving.
+        const std::vector<std::size_t>& starts = text_.block_starts_;
+        std::size_t next = block_ + 1;
+        for (int step = 0; step < kBlocksStepped && next < starts.size() && starts[next] <= at; ++step)
+            ++next;
+        if (next < starts.size() && starts[next] <= at)
+            next = static_cast<std::size_t>(
+                std::upper_bound(starts.begin() + static_cast<std::ptrdiff_t>(next), starts.end(), at) -
+                starts.begin());
+        block_ = next - 1;
+        const Block& block = text_.blocks_[block_];
+        const auto first = text_.span_starts_.begin() + block.first_span;
+        const auto span = std::upper_bound(first, first + block.span_count, at) - 1;
+        const auto span_index = static_cast<std::size_t>(span - text_.span_starts_.begin());
+        if (span_index != counted_span_ || at < counted_to_) {
+            counted_span_ = span_index;
+            counted_to_ = *span;
+            counted_ = 0;
+        }
+        counted_ += code_points_in(std::string_view(text_.text_).substr(counted_to_, at - counted_to_));
+        counted_to_ = at;
+        return {block.id, static_cast<std::uint32_t>(span - first), static_cast<std::uint32_t>(counted_)};
+    }
+
+    const SearchText& text_;
+    std::size_t block_ = 0;
+    std::size_t counted_span_ = std::string::npos;  ///< Into `span_starts_`.
+    std::size_t counted_to_ = 0;
+    std::size_t counted_ = 0;
+};
+
+SearchText::SearchText(const Document& doc, std::span<const NodeId> skip)
+{
+    for (const NodeId id : text_nodes_except(doc, skip)) {
+        const Node& node = doc.get(id);
+        blocks_.push_back({id, static_cast<std::uint32_t>(span_starts_.size()),
+                           static_cast<std::uint32_t>(node.spans.size())});
+        block_starts_.push_back(text_.size());
+        for (const InlineSpan& span : node.spans) {
+            span_starts_.push_back(text_.size());
+            append_folded(text_, span.text);
+        }
+        text_ += kBlockEnd;
+    }
+}
+
+std::vector<Selection> SearchText::find(std::string_view needle, std::size_t limit) const
+{
+    std::string wanted;
+    append_folded(wanted, needle);
+    std::vector<Selection> matches;
+    if (wanted.empty())
+        return matches;
+    Placer placer(*this);
+    for (std::size_t at = text_.find(wanted); at != std::string::npos && matches.size() < limit;
+         at = text_.find(wanted, at + wanted.size()))
+        matches.push_back(placer.select(at, wanted.size()));
+    return matches;
+}
+
+}  // namespace quorvel

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "document/caret.h"
+
+// The text of a document as a search compares it, read once for many searches of the document as it
+// stands: what typing into a find field asks for on every key.
+
+namespace quorvel {
+
+class SearchText {
+public:
+    /// Reads the blocks that a search goes through, those of `text_nodes_except`.
+    SearchText(const Document& doc, std::span<const NodeId> skip);
+
+    /// The first `limit` matches, none overlapping another: those of `find_ranges` on the same document.
+    std::vector<Selection> find(std::string_view needle, std::size_t limit) const;
+
+    /// The bytes that it keeps.
+    std::size_t size() const { return text_.size(); }
+
+private:
+    struct Block {
+        NodeId id = kNoNode;
+        std::uint32_t first_span = 0;  ///< Into `span_starts_`.
+        std::uint32_t span_count = 0;
+    };
+
+    /// Where the matches are in the blocks' spans.
+    class Placer;
+
+    /// Every block folded, in UTF-8 where each code point stands as one sequence, and followed by a byte
+    /// that no UTF-8 holds, so that no match runs from one block into the next.
+    std::string text_;
+    std::vector<Block> blocks_;
+    std::vector<std::size_t> block_starts_;  ///< Where each block begins in `text_`.
+    std::vector<std::size_t> span_starts_;   ///< Where each span of each block begins in `text_`.
+};
+
+}  // namespace quorvel
