@@ -139,6 +139,25 @@ TEST_F(Views, BringAFarCaretIntoSightInOneLayoutAndStepNearItWithoutAnother)
     EXPECT_EQ(pane().layout.generation, generation);
 }
 
+TEST_F(Views, BringAFarCaretDeepInALongSectionIntoSightWithoutALayoutOfTheWhole)
+{
+    std::string page = "<html><body><section><h2>Outer</h2><section><h3>Inner</h3>";
+    for (int i = 0; i < 400; ++i)
+        page += "<p>Paragraph " + std::to_string(i) + " has enough words in it to be broken anew.</p>";
+    start_with(page + "</section></section></body></html>", "page.html");
+    run_frames(2);
+    ASSERT_TRUE(pane().layout.partial);
+    const Document& doc = buffer().doc;
+    const NodeId far = text_nodes(doc, doc.root)[380];
+    ASSERT_EQ(doc.get(doc.get(far).parent).kind, NodeKind::Section);
+    ASSERT_EQ(doc.get(doc.get(doc.get(far).parent).parent).kind, NodeKind::Section);
+    pane().sel = selection_at({far});
+    scroll_caret_into_view(app(), pane());
+    EXPECT_TRUE(pane().layout.partial);
+    run_frames();
+    EXPECT_NEAR(*caret_doc_y(app(), pane(), pane().sel.active) - pane().scroll_y, pane().view_h - 40, 1);
+}
+
 TEST_F(Views, BringACaretInAFarRowOfALongTableIntoSight)
 {
     std::string table = "|n|word|\n|-|-|\n";

@@ -29,6 +29,9 @@ namespace {
 constexpr float kScrollRoom = 40;
 constexpr float kPageShare = 0.85f;
 
+/// How many bands a caret is looked for in, a block deeper each time, before the whole is laid out.
+constexpr int kMostBandSteps = 16;
+
 bool shows_own_line(const Pane& pane, const Caret& caret)
 {
     const LayoutResult& layout = pane.layout;
@@ -46,12 +49,21 @@ std::optional<float> locate_caret(App& app, Pane& pane, Caret caret)
     }
     if (pane.layout.partial && !shows_own_line(pane, caret)) {
         // A layout that leaves the caret's line out still says where it is, or its block: the band there
-        // shows it in a long document at the cost of one view, and only a caret not found there takes a
-        // layout of the whole.
-        // The band reaches further than the view moves to show the caret, so the view's own layout is
-        // wanted again only after a layout of the whole, which is no band.
-        if (const std::optional<float> y = caret_doc_y(app, pane, caret))
+        // shows it in a long document at the cost of one view. Where only a long block around it is placed,
+        // such as a section, the band at its top places the blocks within it, and so on down to the caret's
+        // own; only a caret not found that way takes a layout of the whole.
+        // The band reaches further than the view moves to show the caret, or the move asks for the band
+        // where the view goes, so the view's own layout is wanted again only after a layout of the whole,
+        // which is no band.
+        std::optional<float> tried;
+        for (int step = 0; step < kMostBandSteps && pane.layout.partial && !shows_own_line(pane, caret);
+             ++step) {
+            const std::optional<float> y = caret_doc_y(app, pane, caret);
+            if (!y || y == tried)
+                break;
             lay_out_band_at(app, pane, *y);
+            tried = y;
+        }
         if (pane.layout.partial && !shows_own_line(pane, caret)) {
             force_full_pane_layout(app, pane);
             app.relayout = true;
