@@ -8,6 +8,7 @@
 //   app_large_bench --typing-past-room SMALL-FILE TABLE-FILE   (a sentence typed past its column's room)
 //   app_large_bench --first-key-past-room SMALL-FILE TABLE-FILE            (the key of it that gets there)
 //   app_large_bench --moving-keys SMALL-FILE FILE    (Page Down, Ctrl+Home, Ctrl+End and Ctrl+F from the top)
+//   app_large_bench --finding SMALL-FILE PAGE             (a word typed into the find bar, key by key)
 //
 // The program runs in the measuring process, on SDL's dummy driver with its software renderer, as its
 // tests drive it. To profile the keys alone:
@@ -18,6 +19,11 @@
 //
 //   valgrind --tool=callgrind --toggle-collect='*timed_key*' --dump-before='quorvel::app::timed_key*'
 //            app_large_bench --first-key-past-room ...
+//
+// and the keys typed into the find bar, each dumped apart:
+//
+//   valgrind --tool=callgrind --toggle-collect='*timed_find_key*'
+//            --dump-before='quorvel::app::*timed_find_key*' app_large_bench --finding ...
 
 #include <algorithm>
 #include <cstdio>
@@ -28,6 +34,7 @@
 #include <utility>
 #include <vector>
 
+#include "import/shown_part.h"
 #include "large_inputs.h"
 #include "support/temp_dir.h"
 #include "whole_app.h"
@@ -47,6 +54,10 @@ constexpr double kQuickestKeyMilliseconds = 1.2;
 constexpr double kMovingKeyMilliseconds = 100;
 /// Short paragraphs, some 55 MB of them.
 constexpr std::size_t kShortParagraphs = 2'600'000;
+/// A key typed into the find bar shows its match within this, whatever the size of the page.
+constexpr double kFindKeyMilliseconds = 50;
+/// What is typed into the find bar, a key at a time.
+constexpr std::string_view kFindWord = "callback";
 
 /// The milliseconds of one frame, over several.
 double frame_milliseconds(WholeApp& program)
@@ -203,6 +214,38 @@ MovingKeys moving_keys(const std::string& base_document, const std::string& docu
     return {median(page_down), median(home), median(end), median(find_bar)};
 }
 
+/// One key typed into the open find bar, timed to the frame that takes it. Kept out of line so that a
+/// profiler can be told to count the keys alone.
+[[gnu::noinline]] double timed_find_key(WholeApp& program, char key)
+{
+    const std::string wanted = program.app().prompt.text + key;
+    const auto start = BenchClock::now();
+    program.type_into_chrome(std::string(1, key));
+    for (int frame = 0; program.app().prompt.text != wanted; ++frame) {
+        if (frame == 100)
+            throw std::runtime_error("the find bar did not take a key");
+        program.run_frames();
+    }
+    return milliseconds_since(start);
+}
+
+/// The milliseconds of each key of a word typed into the find bar over a page, from the key to the frame
+/// that shows its match; the slowest and the median.
+std::pair<double, double> finding(const std::string& base_document, const std::string& page)
+{
+    WholeApp program;
+    program.open(base_document);
+    program.open(page);
+    program.press(SDLK_F, SDL_KMOD_CTRL);
+    program.run_frames(2);
+    std::vector<double> samples;
+    for (const char key : kFindWord) {
+        samples.push_back(timed_find_key(program, key));
+        program.run_frames(2);
+    }
+    return {*std::ranges::max_element(samples), median(samples)};
+}
+
 /// The figures of the one input named on a measuring process's command line.
 OpeningFigures measure_one(std::string_view measure, const std::string& base, const std::string& input)
 {
@@ -235,10 +278,16 @@ struct MovingRow {
     std::optional<MovingKeys> keys;
 };
 
+struct FindingRow {
+    std::string name;
+    std::optional<std::pair<double, double>> milliseconds;  ///< The slowest key and the median.
+};
+
 struct LargeFigures {
     std::vector<LargeRow> opening;
     std::vector<TypingRow> typing;
     std::vector<MovingRow> moving;
+    std::vector<FindingRow> finding;
 };
 
 /// A figure beside its target, marked when it is above it.
@@ -278,6 +327,16 @@ LargeFigures measure_large()
     add("100,000 table rows, Org", "table.org", long_table(100'000, TableFormat::Org));
     add("100,000 table rows, HTML", "table.html", long_table(100'000, TableFormat::Html));
     add("100,000 table rows, JATS", "table.xml", long_table(100'000, TableFormat::Jats));
+    // A package is bounded by the text it brings, which is the most it may hold.
+    const auto add_package = [&](std::string name, const std::string& file_name, const std::string& bytes) {
+        const std::string path = scratch.write("documents/" + file_name, bytes);
+        rows.push_back({.name = std::move(name),
+                        .figures = opening_in_own_process({"--opening", base, path}),
+                        .peak_target = kPeakTargetPerFileMegabyte * kShownPartBytes / kMegabyte});
+    };
+    add_package("EPUB, 4 chapters of 63 MB", "book.epub", large_epub(4, 63 * kMegabyte));
+    add_package("EPUB, 1 chapter of 63 MB", "chapter.epub", large_epub(1, 63 * kMegabyte));
+    add_package("DOCX, a body of 63 MB", "report.docx", large_docx(63 * kMegabyte));
     const std::string bookmarks = scratch.write("bookmarks", deep_bookmarks(20'000, 50));
     rows.push_back({.name = "20,000 bookmarks 50 folders deep",
                     .figures = opening_in_own_process({"--bookmarks", base, bookmarks}),
@@ -305,6 +364,14 @@ LargeFigures measure_large()
         }
         figures.moving.push_back({name, keys});
     }
+    const std::string page = scratch.write("documents/reference.html", reference_page(5'800'000));
+    std::optional<std::pair<double, double>> find_keys;
+    if (const auto answer = output_of_own_process({"--finding", base, page})) {
+        std::pair<double, double> read;
+        if (std::sscanf(answer->c_str(), "%lf %lf", &read.first, &read.second) == 2)
+            find_keys = read;
+    }
+    figures.finding.push_back({"reference page, 5.8 MB, HTML", find_keys});
     return figures;
 }
 
@@ -344,6 +411,15 @@ void print_large_table(const LargeFigures& figures)
                     against(row.keys->end, kMovingKeyMilliseconds).c_str(),
                     against(row.keys->find_bar, kMovingKeyMilliseconds).c_str());
     }
+    std::printf("\n%-34s  %s\n", "Find as you type, \"callback\"", "slowest key ms   at most  median ms");
+    for (const FindingRow& row : figures.finding) {
+        if (row.milliseconds)
+            std::printf("%-34s  %s  %9.2f\n", row.name.c_str(),
+                        against(row.milliseconds->first, kFindKeyMilliseconds).c_str(),
+                        row.milliseconds->second);
+        else
+            std::printf("%-34s  failed\n", row.name.c_str());
+    }
 }
 
 }  // namespace
@@ -359,6 +435,10 @@ int main(int argc, char** argv)
     if (argc == 4 && std::string_view(argv[1]) == "--typing-past-room")
         return measure_then_print(
             "app_large_bench", [&] { return typing_past_room(argv[2], argv[3]); }, print_milliseconds);
+    if (argc == 4 && std::string_view(argv[1]) == "--finding")
+        return measure_then_print(
+            "app_large_bench", [&] { return finding(argv[2], argv[3]); },
+            [](std::pair<double, double> keys) { std::printf("%f %f\n", keys.first, keys.second); });
     if (argc == 4 && std::string_view(argv[1]) == "--first-key-past-room")
         return measure_then_print(
             "app_large_bench", [&] { return first_key_past_room(argv[2], argv[3]); }, print_milliseconds);

@@ -75,6 +75,10 @@ public:
         return until_shown([&] { AppFixture::type(text); });
     }
 
+    /// Types and runs the frame that takes the text, as into a field of the chrome, where the view need not
+    /// change.
+    void type_into_chrome(const std::string& text) { AppFixture::type(text); }
+
     /// One notch of the wheel down, over the middle of the focused view.
     double scroll_down()
     {
