@@ -20,6 +20,7 @@
 #include "app/shell/document_buffers.h"
 #include "app/shell/status_message.h"
 #include "app/views/edit_permission.h"
+#include "app/views/folds.h"
 #include "app/views/scrolling.h"
 #include "app/views/view_slots.h"
 #include "document/text_queries.h"
@@ -865,6 +866,21 @@ TEST_F(FindBar, ReplacesOneMatchOrAllInOneUndoStep)
     close_prompt(app());
     hit({SDLK_Z, SDL_KMOD_CTRL});
     EXPECT_EQ(markup(), "a dog, a cat, a cat\n");
+}
+
+TEST_F(FindBar, CountsAgainWhenAStretchOfALockedDocumentFoldsOrOpens)
+{
+    // An open stretch hides its summary, which is searched while it is folded; a locked document keeps its
+    // folds in its buffer, not in the document.
+    start_with("cat\n\n:::stretch\n:::summary\na cat\n:::\n\ncat cat\n:::\n");
+    set_pane_locked(app(), pane(), true);
+    open_search(app(), PromptKind::Find, SearchFocus::Take);
+    enter("cat");
+    for (const auto& [folded, count] : {std::pair{true, 4u}, {false, 3u}, {true, 4u}}) {
+        set_stretch_folds(app(), app().focus, folded);
+        run_frames();
+        EXPECT_EQ(find_status(app()).count, count) << folded;
+    }
 }
 
 TEST_F(FindBar, CountsAThousandMatchesAtMost)

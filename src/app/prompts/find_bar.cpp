@@ -76,6 +76,8 @@ const std::vector<NodeId>& bar_skips(App& app, Pane& pane)
     SearchTextCache& cache = pane.find_text;
     if (cache.buffer != pane.buffer || cache.stamp != doc.stamp() || cache.folds != folds) {
         cache = {.buffer = pane.buffer, .stamp = doc.stamp(), .folds = folds, .skip = find_skips(app, pane)};
+        // The matches were found among other blocks.
+        pane.find_cache.stamp = 0;
     }
     return cache.skip;
 }
