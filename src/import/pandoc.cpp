@@ -28,7 +28,7 @@ constexpr std::string_view kSourceStampFile = "source-stamp";
 
 /// Raised whenever the same file would now convert to other markup, so that what was converted before is
 /// converted again.
-constexpr int kConversionEdition = 2;
+constexpr int kConversionEdition = 3;
 
 /// The converters of our own, by extension.
 using Converter = std::optional<ConvertedDocument> (*)(ZipArchive&, std::string*);
