@@ -1,6 +1,8 @@
 #include "editing/search_text.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <span>
 
 #include "editing/text_search.h"
@@ -16,24 +18,53 @@ constexpr int kBlocksStepped = 8;
 /// No UTF-8 holds this byte.
 constexpr char kBlockEnd = '\xFF';
 
+constexpr std::uint64_t kEachByte = 0x0101010101010101;
+
+/// Eight ASCII bytes in lower case at once: a byte from "A" to "Z" gains 0x20. The top bit of each byte of
+/// the sums tells whether it is at least "A", and whether it is above "Z".
+std::uint64_t lower_ascii_word(std::uint64_t word)
+{
+    const std::uint64_t at_least_a = word + (0x80 - 'A') * kEachByte;
+    const std::uint64_t above_z = word + (0x7F - 'Z') * kEachByte;
+    return word | ((at_least_a & ~above_z & 0x80 * kEachByte) >> 2);
+}
+
+char lower_ascii(char byte)
+{
+    return static_cast<char>(byte + (static_cast<unsigned char>(byte - 'A') < 26 ? 'a' - 'A' : 0));
+}
+
 /// Each code point folded, and written as one sequence: a malformed byte too, as the code point it reads as.
-/// Most text is ASCII, whose runs are folded a whole run at a time.
+/// Folding makes no code point longer, so the text is written into room as long as itself; ASCII, which
+/// most text is, goes eight bytes at a time.
 void append_folded(std::string& out, std::string_view text)
 {
+    std::size_t to = out.size();
+    out.resize(to + text.size());
     for (std::size_t at = 0; at < text.size();) {
-        std::size_t run = at;
-        while (run < text.size() && is_ascii(text[run]))
-            ++run;
-        if (run == at) {
-            utf8_append(out, fold_code_point(utf8_next(text, at)));
+        std::uint64_t word = 0;
+        if (text.size() - at >= sizeof word) {
+            std::memcpy(&word, text.data() + at, sizeof word);
+            if ((word & 0x80 * kEachByte) == 0) {
+                word = lower_ascii_word(word);
+                std::memcpy(out.data() + to, &word, sizeof word);
+                at += sizeof word;
+                to += sizeof word;
+                continue;
+            }
+        }
+        if (is_ascii(text[at])) {
+            out[to++] = lower_ascii(text[at++]);
             continue;
         }
-        const std::size_t from = out.size();
-        out.append(text.substr(at, run - at));
-        for (char& byte : std::span(out).subspan(from))
-            byte = static_cast<char>(byte + (static_cast<unsigned char>(byte - 'A') < 26 ? 'a' - 'A' : 0));
-        at = run;
+        std::string folded;
+        utf8_append(folded, fold_code_point(utf8_next(text, at)));
+        if (to + folded.size() > out.size() - (text.size() - at))
+            out.resize(to + folded.size() + (text.size() - at));
+        std::ranges::copy(folded, out.data() + to);
+        to += folded.size();
     }
+    out.resize(to);
 }
 
 std::size_t code_points_in(std::string_view text)
@@ -99,7 +130,13 @@ private:
 
 SearchText::SearchText(const Document& doc, std::span<const NodeId> skip)
 {
-    for (const NodeId id : text_nodes_except(doc, skip)) {
+    const std::vector<NodeId> searched = text_nodes_except(doc, skip);
+    std::size_t bytes = 0;
+    for (const NodeId id : searched)
+        for (const InlineSpan& span : doc.get(id).spans)
+            bytes += span.text.size() + 1;
+    text_.reserve(bytes);
+    for (const NodeId id : searched) {
         const Node& node = doc.get(id);
         blocks_.push_back({id, static_cast<std::uint32_t>(span_starts_.size()),
                            static_cast<std::uint32_t>(node.spans.size())});

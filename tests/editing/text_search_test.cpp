@@ -63,11 +63,13 @@ TEST(TextSearch, TextReadOnceFindsWhatASearchOfTheBlocksFinds)
         "p(\"x\xC3 a\xC2\xA0"
         "b \xC3\x80"
         "B \xC3\xA0"
-        "b|\") p(\"aaaaa\") p(\"ab\")");
+        "b|\") p(\"aaaaa\") p(\"ab\") p(\"The Quick BROWN fox @[`{ ZAza JUMPS over \xC3\x80"
+        "B the Lazy ab\")");
     const std::vector<NodeId> stretch{doc.get(doc.root).children[1]};
     for (const std::span<const NodeId> skip : {std::span<const NodeId>(), std::span<const NodeId>(stretch)}) {
         const SearchText text(doc, skip);
-        EXPECT_EQ(text.find("ab", 1000).size(), skip.empty() ? 7u : 5u);
+        EXPECT_EQ(text.find("ab", 1000).size(), skip.empty() ? 8u : 6u);
+        EXPECT_EQ(text.find("@[`{ zaza", 1000).size(), 1u);
         for (const std::string_view needle :
              {"a", "ab", "AB", "b a", "abab", "\xCF\x89", "\xCE\xA9\xCF\x89", "a b", "aa", "\xC3", "x\xC3 ",
               "\xC3\xA0"
