@@ -36,6 +36,7 @@
 
 #include "import/shown_part.h"
 #include "large_inputs.h"
+#include "large_packages.h"
 #include "support/temp_dir.h"
 #include "whole_app.h"
 
