@@ -112,6 +112,22 @@ TEST_F(Library, TheDraftsPageSaysWhereUnsavedEditsAreKept)
     EXPECT_THAT(drafts_page(), testing::HasSubstr("kept here until they are saved"));
 }
 
+TEST_F(Library, TheLocalDocumentsPageSaysWhetherAnyCanBeKept)
+{
+    start_with("text\n");
+    const auto documents_page = [this] {
+        command(UiCommand::LocalDocuments);
+        return markup();
+    };
+    const std::string page = documents_page();
+    EXPECT_THAT(page, testing::HasSubstr("keeps no local documents"));
+    EXPECT_THAT(page, testing::Not(testing::HasSubstr("saved automatically")));
+
+    const test::ScopedDatabase<> db;
+    EXPECT_THAT(documents_page(), testing::HasSubstr("Edits are saved automatically"));
+    EXPECT_THAT(documents_page(), testing::HasSubstr("No local documents. Use File → New Document."));
+}
+
 TEST_F(Library, WithoutAStoreOnlyTheSavedTextEndsTheEdits)
 {
     start_with("saved\n");

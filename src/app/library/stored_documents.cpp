@@ -125,8 +125,15 @@ bool save_stored_buffer(App& app, BufferId id)
 
 void open_stored_documents_page(App& app)
 {
-    std::string text =
-        "# Local documents\n\n"
+    std::string text = "# Local documents\n\n";
+    // Without a store nothing is saved here, and a new document stays in memory only.
+    if (!has_database()) {
+        text += "This build keeps no local documents: a new document stays in its tab until it closes. To "
+                "keep one, export it (Ctrl+Shift+S).\n";
+        show_generated_page(app, kDocumentsAddress, text);
+        return;
+    }
+    text +=
         "Edits are saved automatically. Open Document Revisions to move through a document’s history.\n\n";
     const std::vector<StoredDocument> documents = database()->list_stored_documents();
     if (documents.empty())
