@@ -87,14 +87,16 @@ void Renderer::draw_selection(std::span<const SelRect> rects, float x_offset)
     draw_selection(rects, x_offset, selection_color());
 }
 
-void Renderer::draw_caret(const CaretScreenPos& caret, float x_offset)
+Rect Renderer::draw_caret(const CaretScreenPos& caret, float x_offset)
 {
     if (!caret.valid)
-        return;
+        return {};
     const Canvas canvas(sdl_, 0, x_offset);
-    canvas.fill({canvas.pixel_x(caret.x), std::trunc(caret.y - kCaretRise * caret.height), kCaretWidth,
-                 std::trunc(kCaretLength * caret.height)},
-                kEditingBlue);
+    const SDL_FRect bar{canvas.pixel_x(caret.x), std::trunc(caret.y - kCaretRise * caret.height), kCaretWidth,
+                        std::trunc(kCaretLength * caret.height)};
+    canvas.fill(bar, kEditingBlue);
+    return {static_cast<int>(bar.x), static_cast<int>(bar.y), static_cast<int>(bar.w),
+            static_cast<int>(bar.h)};
 }
 
 void Renderer::draw_text(const Font& font, float x, float baseline, std::string_view utf8, Rgba color)

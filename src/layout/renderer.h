@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "foundation/rect.h"
 #include "foundation/rgba.h"
 #include "layout/caret_geometry.h"
 #include "layout/highlight_rects.h"
@@ -64,7 +65,8 @@ public:
     void draw_selection(std::span<const SelRect> rects, float x_offset, Rgba color);
     void draw_selection(std::span<const SelRect> rects, float x_offset);
 
-    void draw_caret(const CaretScreenPos& caret, float x_offset);
+    /// Answers the pixels it painted, which reach a little below the baseline; none for an invalid caret.
+    Rect draw_caret(const CaretScreenPos& caret, float x_offset);
 
     /// Draws one line of text, always opaque. Bytes that are not UTF-8 are left out.
     void draw_text(const Font& font, float x, float baseline, std::string_view utf8, Rgba color);

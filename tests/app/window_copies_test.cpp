@@ -189,5 +189,26 @@ TEST_F(WindowCopy, LeavesNoStalePixelsAfterEditsScrollsMovesAndMenus)
     }
 }
 
+// At a large scale the caret reaches further below its baseline than a small one does; every pixel of it
+// that a move or a blink leaves behind must be painted over again.
+TEST_F(WindowCopy, LeavesNoCaretBehindAtALargeScale)
+{
+    ui_scale = 2;
+    start_with(kNotes);
+    test::HeldClock clock;
+    click(view_middle_x(), view_y(20));
+    run_frames(2);
+    for (int step = 0; step < 12; ++step) {
+        press(SDLK_RIGHT);
+        run_frames();
+    }
+    for (const char* blink : {"the caret hidden", "the caret shown again", "the caret hidden again"}) {
+        clock.advance(600);
+        run_frames(2);
+        const std::string kept = window_pixels();
+        EXPECT_TRUE(kept == whole_frame()) << "after " << blink;
+    }
+}
+
 }  // namespace
 }  // namespace quorvel::app
