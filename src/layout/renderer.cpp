@@ -50,9 +50,23 @@ void Renderer::clear(Rgba color)
     SDL_RenderClear(sdl_);
 }
 
-void Renderer::present()
+void Renderer::present(const std::optional<std::vector<Rect>>& rows)
 {
-    SDL_RenderPresent(sdl_);
+    SDL_Window* const window = SDL_GetRenderWindow(sdl_);
+    if (!rows || !window || SDL_GetRenderTarget(sdl_)) {
+        SDL_RenderPresent(sdl_);
+        return;
+    }
+    // The software renderer's present would send the whole window to the screen.
+    SDL_FlushRenderer(sdl_);
+    if (rows->empty())
+        return;
+    std::vector<SDL_Rect> rects;
+    rects.reserve(rows->size());
+    for (const Rect& row : *rows)
+        rects.push_back({row.x, row.y, row.w, row.h});
+    if (!SDL_UpdateWindowSurfaceRects(window, rects.data(), static_cast<int>(rects.size())))
+        SDL_RenderPresent(sdl_);
 }
 
 void Renderer::draw_backdrop(const LayoutResult& layout, const SDL_Rect& area, float scroll, float x_offset)
