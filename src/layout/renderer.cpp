@@ -50,9 +50,23 @@ void Renderer::clear(Rgba color)
     SDL_RenderClear(sdl_);
 }
 
-void Renderer::present()
+void Renderer::present(const std::optional<std::vector<Rect>>& rows)
 {
-    SDL_RenderPresent(sdl_);
+    SDL_Window* const window = SDL_GetRenderWindow(sdl_);
+    if (!rows || !window || SDL_GetRenderTarget(sdl_)) {
+        SDL_RenderPresent(sdl_);
+        return;
+    }
+    // The software renderer's present would send the whole window to the screen.
+    SDL_FlushRenderer(sdl_);
+    if (rows->empty())
+        return;
+    std::vector<SDL_Rect> rects;
+    rects.reserve(rows->size());
+    for (const Rect& row : *rows)
+        rects.push_back({row.x, row.y, row.w, row.h});
+    if (!SDL_UpdateWindowSurfaceRects(window, rects.data(), static_cast<int>(rects.size())))
+        SDL_RenderPresent(sdl_);
 }
 
 void Renderer::draw_backdrop(const LayoutResult& layout, const SDL_Rect& area, float scroll, float x_offset)
@@ -87,14 +101,16 @@ void Renderer::draw_selection(std::span<const SelRect> rects, float x_offset)
     draw_selection(rects, x_offset, selection_color());
 }
 
-void Renderer::draw_caret(const CaretScreenPos& caret, float x_offset)
+Rect Renderer::draw_caret(const CaretScreenPos& caret, float x_offset)
 {
     if (!caret.valid)
-        return;
+        return {};
     const Canvas canvas(sdl_, 0, x_offset);
-    canvas.fill({canvas.pixel_x(caret.x), std::trunc(caret.y - kCaretRise * caret.height), kCaretWidth,
-                 std::trunc(kCaretLength * caret.height)},
-                kEditingBlue);
+    const SDL_FRect bar{canvas.pixel_x(caret.x), std::trunc(caret.y - kCaretRise * caret.height), kCaretWidth,
+                        std::trunc(kCaretLength * caret.height)};
+    canvas.fill(bar, kEditingBlue);
+    return {static_cast<int>(bar.x), static_cast<int>(bar.y), static_cast<int>(bar.w),
+            static_cast<int>(bar.h)};
 }
 
 void Renderer::draw_text(const Font& font, float x, float baseline, std::string_view utf8, Rgba color)

@@ -2,10 +2,12 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
 
+#include "foundation/rect.h"
 #include "foundation/rgba.h"
 #include "layout/caret_geometry.h"
 #include "layout/highlight_rects.h"
@@ -53,7 +55,9 @@ public:
     Rgba selection_color() const { return style_->selection; }
 
     void clear(Rgba color);
-    void present();
+    /// Shows the frame: all of it, or only the rows given, where the renderer draws into the window's own
+    /// pixels and the window keeps them from frame to frame.
+    void present(const std::optional<std::vector<Rect>>& rows = std::nullopt);
 
     /// Fills an area with the page, and with the desk around it if the style has one.
     void draw_backdrop(const LayoutResult& layout, const SDL_Rect& area, float scroll, float x_offset);
@@ -64,7 +68,8 @@ public:
     void draw_selection(std::span<const SelRect> rects, float x_offset, Rgba color);
     void draw_selection(std::span<const SelRect> rects, float x_offset);
 
-    void draw_caret(const CaretScreenPos& caret, float x_offset);
+    /// Answers the pixels it painted, which reach a little below the baseline; none for an invalid caret.
+    Rect draw_caret(const CaretScreenPos& caret, float x_offset);
 
     /// Draws one line of text, always opaque. Bytes that are not UTF-8 are left out.
     void draw_text(const Font& font, float x, float baseline, std::string_view utf8, Rgba color);

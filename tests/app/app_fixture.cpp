@@ -73,8 +73,10 @@ App& AppFixture::start_with(std::string_view text, std::string_view name)
 
 void AppFixture::run_frames(int count)
 {
-    for (int frame = 0; frame < count; ++frame)
+    for (int frame = 0; frame < count; ++frame) {
         run_frame(*app_);
+        after_frame();
+    }
 }
 
 bool AppFixture::run_frames_until(const std::function<bool()>& done)

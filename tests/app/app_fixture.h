@@ -51,6 +51,9 @@ protected:
     /// What the views draw over a window that shows something else, as the rows of its pixels.
     std::string view_pixels();
 
+    /// Runs after each frame that the fixture runs, to watch what it presented.
+    virtual void after_frame() {}
+
     test::ScopedUserDirs dirs;
     float ui_scale = 0;  ///< Given to the next start as the command line's; 0 for the display's own.
 

@@ -1,4 +1,5 @@
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -42,6 +43,71 @@ protected:
 
     float view_middle_x() { return static_cast<float>(pane().view_x + pane().view_w / 2); }
     float view_y(int share) { return static_cast<float>(pane().view_y + pane().view_h * share / 100); }
+
+    using Steps = std::vector<std::pair<const char*, std::function<void()>>>;
+
+    /// Starts on a text long enough to scroll, and answers steps of an ordinary session in it: edits,
+    /// moves, blinks, scrolls, menus, panels, a split and messages.
+    Steps ordinary_steps(test::HeldClock& clock)
+    {
+        std::string text(kNotes);
+        for (int copy = 0; copy < 4; ++copy)
+            text +=
+                "\nAnother paragraph, to give the view something to scroll through, with a [link](x.md).\n";
+        start_with(text);
+        return {
+            {"a click in the text", [this] { click(view_middle_x(), view_y(20)); }},
+            {"typing", [this] { type("xyz"); }},
+            {"a line break", [this] { press(SDLK_RETURN); }},
+            {"a deletion that pulls lines up", [this] { press(SDLK_BACKSPACE); }},
+            {"the caret moving down", [this] { press(SDLK_DOWN); }},
+            {"the caret's blink", [&clock] { clock.advance(600); }},
+            {"the caret shown again", [&clock] { clock.advance(600); }},
+            {"a selection", [this] { press(SDLK_END, SDL_KMOD_SHIFT); }},
+            {"the selection dropped", [this] { press(SDLK_LEFT); }},
+            {"the pointer over the text", [this] { move_mouse(view_middle_x(), view_y(40)); }},
+            {"a scroll", [this] { press(SDLK_PAGEDOWN); }},
+            {"a scroll back", [this] { press(SDLK_HOME, SDL_KMOD_CTRL); }},
+            {"a menu opened", [this] { press(SDLK_O, SDL_KMOD_ALT); }},
+            {"the menu closed", [this] { press(SDLK_ESCAPE); }},
+            {"the page's menu opened", [this] { click(view_middle_x(), view_y(30), SDL_BUTTON_RIGHT); }},
+            {"the page's menu closed", [this] { press(SDLK_ESCAPE); }},
+            {"the find bar opened", [this] { press(SDLK_F, SDL_KMOD_CTRL); }},
+            {"a search typed", [this] { type("para"); }},
+            {"the find bar closed", [this] { press(SDLK_ESCAPE); }},
+            {"typing after it", [this] { type("q"); }},
+            {"the outline opened",
+             [this] {
+                 command(UiCommand::ToggleOutline);
+                 EXPECT_TRUE(app().tool(WindowKind::Outline).open);
+             }},
+            {"typing beside it", [this] { type("r"); }},
+            {"the outline closed", [this] { command(UiCommand::ToggleOutline); }},
+            {"typing where it was", [this] { type("s"); }},
+            {"the view split",
+             [this] {
+                 command(UiCommand::IndependentTiles);
+                 EXPECT_TRUE(app().split);
+             }},
+            {"typing in a tile", [this] { type("t"); }},
+            {"the tiles joined",
+             [this] {
+                 command(UiCommand::JoinKeepLeft);
+                 EXPECT_FALSE(app().split);
+             }},
+            {"typing in the one view", [this] { type("u"); }},
+            {"the pointer over the menu bar", [this] { move_mouse(20, 10); }},
+            {"a menu opened over the tool bar", [this] { click(20, 10); }},
+            {"the next menu", [this] { move_mouse(60, 10); }},
+            {"the menu closed again", [this] { press(SDLK_ESCAPE); }},
+            {"the pointer over a tool button", [this] { move_mouse(14, 60); }},
+            {"the pointer resting there for its tip", [&clock] { clock.advance(1500); }},
+            {"the pointer along the tab strip", [this] { move_mouse(120, 125); }},
+            {"the pointer back in the text", [this] { move_mouse(view_middle_x(), view_y(60)); }},
+            {"a message in the status line", [this] { flash_status(app(), "A message for a while"); }},
+            {"the message run out", [&clock] { clock.advance(5000); }},
+        };
+    }
 };
 
 TEST(WindowCopies, CopyOnlyWhatChangedOrWasDrawnOverOnceTheWindowHoldsThePicture)
@@ -124,68 +190,102 @@ TEST(WindowCopies, CopyAPictureOfTheChromeOnlyWhereSomethingElseDrewOverIt)
 // Whatever the frames before drew, the window must show what a frame that copies every picture whole shows.
 TEST_F(WindowCopy, LeavesNoStalePixelsAfterEditsScrollsMovesAndMenus)
 {
-    std::string text(kNotes);
-    for (int copy = 0; copy < 4; ++copy)
-        text += "\nAnother paragraph, to give the view something to scroll through, with a [link](x.md).\n";
-    start_with(text);
     test::HeldClock clock;
-    const std::vector<std::pair<const char*, std::function<void()>>> steps = {
-        {"a click in the text", [this] { click(view_middle_x(), view_y(20)); }},
-        {"typing", [this] { type("xyz"); }},
-        {"a line break", [this] { press(SDLK_RETURN); }},
-        {"a deletion that pulls lines up", [this] { press(SDLK_BACKSPACE); }},
-        {"the caret moving down", [this] { press(SDLK_DOWN); }},
-        {"the caret's blink", [&clock] { clock.advance(600); }},
-        {"the caret shown again", [&clock] { clock.advance(600); }},
-        {"a selection", [this] { press(SDLK_END, SDL_KMOD_SHIFT); }},
-        {"the selection dropped", [this] { press(SDLK_LEFT); }},
-        {"the pointer over the text", [this] { move_mouse(view_middle_x(), view_y(40)); }},
-        {"a scroll", [this] { press(SDLK_PAGEDOWN); }},
-        {"a scroll back", [this] { press(SDLK_HOME, SDL_KMOD_CTRL); }},
-        {"a menu opened", [this] { press(SDLK_O, SDL_KMOD_ALT); }},
-        {"the menu closed", [this] { press(SDLK_ESCAPE); }},
-        {"the page's menu opened", [this] { click(view_middle_x(), view_y(30), SDL_BUTTON_RIGHT); }},
-        {"the page's menu closed", [this] { press(SDLK_ESCAPE); }},
-        {"the find bar opened", [this] { press(SDLK_F, SDL_KMOD_CTRL); }},
-        {"a search typed", [this] { type("para"); }},
-        {"the find bar closed", [this] { press(SDLK_ESCAPE); }},
-        {"typing after it", [this] { type("q"); }},
-        {"the outline opened",
-         [this] {
-             command(UiCommand::ToggleOutline);
-             EXPECT_TRUE(app().tool(WindowKind::Outline).open);
-         }},
-        {"typing beside it", [this] { type("r"); }},
-        {"the outline closed", [this] { command(UiCommand::ToggleOutline); }},
-        {"typing where it was", [this] { type("s"); }},
-        {"the view split",
-         [this] {
-             command(UiCommand::IndependentTiles);
-             EXPECT_TRUE(app().split);
-         }},
-        {"typing in a tile", [this] { type("t"); }},
-        {"the tiles joined",
-         [this] {
-             command(UiCommand::JoinKeepLeft);
-             EXPECT_FALSE(app().split);
-         }},
-        {"typing in the one view", [this] { type("u"); }},
-        {"the pointer over the menu bar", [this] { move_mouse(20, 10); }},
-        {"a menu opened over the tool bar", [this] { click(20, 10); }},
-        {"the next menu", [this] { move_mouse(60, 10); }},
-        {"the menu closed again", [this] { press(SDLK_ESCAPE); }},
-        {"the pointer over a tool button", [this] { move_mouse(14, 60); }},
-        {"the pointer resting there for its tip", [&clock] { clock.advance(1500); }},
-        {"the pointer along the tab strip", [this] { move_mouse(120, 125); }},
-        {"the pointer back in the text", [this] { move_mouse(view_middle_x(), view_y(60)); }},
-        {"a message in the status line", [this] { flash_status(app(), "A message for a while"); }},
-        {"the message run out", [&clock] { clock.advance(5000); }},
-    };
-    for (const auto& [name, step] : steps) {
+    for (const auto& [name, step] : ordinary_steps(clock)) {
         step();
         run_frames(2);
         const std::string kept = window_pixels();
         EXPECT_TRUE(kept == whole_frame()) << "after " << name;
+    }
+}
+
+/// Keeps a screen as the rows that each frame sent to it left it.
+class ScreenCopy : public WindowCopy {
+protected:
+    void after_frame() override
+    {
+        const std::string window = window_pixels();
+        const std::optional<std::vector<Rect>> rows = rows_painted(app().window_copies);
+        if (!rows || screen.size() != window.size()) {
+            screen = window;
+            return;
+        }
+        ++frames_sent_in_part;
+        const auto pitch = window.size() / static_cast<std::size_t>(app().window_copies.window_h);
+        for (const Rect& row : *rows) {
+            const auto at = static_cast<std::size_t>(row.y) * pitch;
+            const auto length = static_cast<std::size_t>(row.h) * pitch;
+            screen.replace(at, length, window, at, length);
+        }
+    }
+
+    std::string screen;
+    int frames_sent_in_part = 0;
+};
+
+// Only the rows that a frame painted go to the screen, which must show all the same what the window holds.
+TEST_F(ScreenCopy, ShowsAllThatTheWindowHoldsThoughOnlyThePaintedRowsAreSent)
+{
+    test::HeldClock clock;
+    for (const auto& [name, step] : ordinary_steps(clock)) {
+        step();
+        run_frames(2);
+        EXPECT_TRUE(screen == window_pixels()) << "after " << name;
+    }
+    EXPECT_GT(frames_sent_in_part, 0);
+
+    SDL_Event exposed{};
+    exposed.type = SDL_EVENT_WINDOW_EXPOSED;
+    send(exposed);
+    EXPECT_EQ(rows_painted(app().window_copies), std::nullopt) << "an exposed window is sent whole";
+}
+
+TEST(WindowCopies, SendOnlyThePaintedRowsOfAWindowThatKeepsItsPixels)
+{
+    WindowCopies copies;
+    begin_copies(copies, true, 1024, 768);
+    note_drawn(copies, {300, 140, 2, 20});
+    EXPECT_EQ(rows_painted(copies), std::nullopt) << "the first frame";
+
+    begin_copies(copies, true, 1024, 768);
+    note_drawn(copies, {300, 140, 2, 20});
+    note_repainted(copies, {0, 150, 800, 30});
+    note_drawn(copies, {0, 700, 1024, 20});
+    EXPECT_EQ(rows_painted(copies), (std::vector<Rect>{{0, 140, 1024, 40}, {0, 700, 1024, 20}}));
+
+    begin_copies(copies, true, 1024, 768);
+    EXPECT_EQ(rows_painted(copies), std::vector<Rect>{}) << "nothing painted, nothing sent";
+    note_drawn_anywhere(copies);
+    EXPECT_EQ(rows_painted(copies), std::nullopt) << "the whole window";
+
+    note_screen_lost(copies);
+    begin_copies(copies, true, 1024, 768);
+    note_drawn(copies, {300, 140, 2, 20});
+    EXPECT_EQ(rows_painted(copies), std::nullopt) << "the screen lost what it showed";
+
+    begin_copies(copies, false, 1024, 768);
+    note_drawn(copies, {300, 140, 2, 20});
+    EXPECT_EQ(rows_painted(copies), std::nullopt) << "the window does not keep its pixels";
+}
+
+// At a large scale the caret reaches further below its baseline than a small one does; every pixel of it
+// that a move or a blink leaves behind must be painted over again.
+TEST_F(WindowCopy, LeavesNoCaretBehindAtALargeScale)
+{
+    ui_scale = 2;
+    start_with(kNotes);
+    test::HeldClock clock;
+    click(view_middle_x(), view_y(20));
+    run_frames(2);
+    for (int step = 0; step < 12; ++step) {
+        press(SDLK_RIGHT);
+        run_frames();
+    }
+    for (const char* blink : {"the caret hidden", "the caret shown again", "the caret hidden again"}) {
+        clock.advance(600);
+        run_frames(2);
+        const std::string kept = window_pixels();
+        EXPECT_TRUE(kept == whole_frame()) << "after " << blink;
     }
 }
 

@@ -155,8 +155,8 @@ TEST_F(Drawing, TheDeskShowsBesideAndBetweenThePagesAndTilesMoveWithTheText)
 
 TEST_F(Drawing, TheCaretStandsOnItsBaselineAndBrokenTextDrawsNothingMore)
 {
-    renderer.draw_caret({10, 50, 20, false}, 0);
-    renderer.draw_caret({30, 50, 20, true}, 5);
+    EXPECT_EQ(renderer.draw_caret({10, 50, 20, false}, 0), Rect{});
+    EXPECT_EQ(renderer.draw_caret({30, 50, 20, true}, 5), (Rect{35, 33, 2, 19})) << "what it painted";
     EXPECT_EQ(canvas.ink({35, 33, 2, 19}), 38);
     EXPECT_EQ(canvas.ink(), 38);
 

@@ -76,11 +76,7 @@ void draw_caret_and_focus(const OverlayCanvas& canvas)
     if (caret.valid) {
         pane.goal_x = caret.x;
         if (!browsing(app) && (now_ticks() - app.blink_start) % kBlinkPeriodMs < kBlinkShownMs) {
-            app.renderer.draw_caret(caret, canvas.origin_x);
-            // The caret reaches from a little below its baseline up to nearly its line's height above.
-            const Rect line{canvas.x_of(caret.x), static_cast<int>(caret.y - caret.height), 0,
-                            static_cast<int>(caret.height)};
-            note_drawn(app.window_copies, line.grown(4, 2));
+            note_drawn(app.window_copies, app.renderer.draw_caret(caret, canvas.origin_x));
         }
     }
     // A view with a bar above it shows its focus there.

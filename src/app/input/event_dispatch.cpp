@@ -25,6 +25,7 @@
 #include "app/views/edit_permission.h"
 #include "app/views/view_slots.h"
 #include "app/windows/window_hit_test.h"
+#include "layout/drawing/window_copies.h"
 #include "ui/ui.h"
 
 namespace quorvel::app {
@@ -178,6 +179,9 @@ void handle_event(App& app, SDL_Event& event)
 {
     if (std::ranges::count(kDeliberateInput, event.type) > 0)
         app.input_seen = true;
+    // Whoever takes the event, the screen must be given the whole window again.
+    if (event.type == SDL_EVENT_WINDOW_EXPOSED)
+        note_screen_lost(app.window_copies);
     yield_keys_to_chrome(app);
     if (back_key_leaves_gallery(app, event) || full_screen_media_takes(app, event) ||
         page_panel_takes(app, event))

@@ -1,5 +1,6 @@
 #include "app/shell/frame_loop.h"
 
+#include <algorithm>
 #include <utility>
 
 #include <SDL3/SDL.h>
@@ -217,17 +218,27 @@ void draw_frame(App& app)
     present_frame(app);
 }
 
-/// Keeps to the display's rate where presenting does not wait for it.
+/// Whether a key, a button or the wheel waits to be taken: what a person watches the screen for.
+bool input_waits()
+{
+    SDL_PumpEvents();
+    return SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_EVENT_KEY_DOWN, SDL_EVENT_TEXT_INPUT) > 0 ||
+           SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_EVENT_MOUSE_BUTTON_DOWN, SDL_EVENT_MOUSE_WHEEL) > 0;
+}
+
+/// Keeps to the display's rate where presenting does not wait for it, but not past a person's input,
+/// which starts the next frame at once.
 void wait_out_refresh(const App& app, Uint64 frame_start_ns)
 {
     constexpr float kUsualRefreshHz = 60;
+    constexpr Uint64 kLookEveryNs = SDL_NS_PER_MS;
     const SDL_DisplayMode* const mode = SDL_GetCurrentDisplayMode(SDL_GetDisplayForWindow(app.window));
     const float rate = mode && mode->refresh_rate > 0 ? mode->refresh_rate : kUsualRefreshHz;
     const auto period_ns = static_cast<Uint64>(static_cast<float>(SDL_NS_PER_SECOND) / rate);
     // A millisecond is left over, lest the sleep overshoot a vertical blank that would have paced the frame.
-    const Uint64 spent_ns = SDL_GetTicksNS() - frame_start_ns + SDL_NS_PER_MS;
-    if (spent_ns < period_ns)
-        SDL_DelayNS(period_ns - spent_ns);
+    const Uint64 end_ns = frame_start_ns + period_ns - SDL_NS_PER_MS;
+    for (Uint64 now = SDL_GetTicksNS(); now < end_ns && !input_waits(); now = SDL_GetTicksNS())
+        SDL_DelayNS(std::min(end_ns - now, kLookEveryNs));
 }
 
 }  // namespace

@@ -363,7 +363,9 @@ void update_title(App& app)
         title += " — " + buffer_tab_label(app, app.buffers.front().id);
     if (app.buffers.size() > 1)
         title += concat({" (+", std::to_string(app.buffers.size() - 1), " more)"});
-    SDL_SetWindowTitle(app.window, title.c_str());
+    // Setting it again would have the window manager draw the same title again.
+    if (const char* const shown = SDL_GetWindowTitle(app.window); !shown || title != shown)
+        SDL_SetWindowTitle(app.window, title.c_str());
 }
 
 }  // namespace quorvel::app

@@ -40,9 +40,11 @@ RendererHandle software_renderer(SDL_Window* window)
     return RendererHandle(SDL_CreateRenderer(window, SDL_SOFTWARE_RENDERER));
 }
 
+/// The software renderer has no blank to wait for, and SDL would stand one in by sleeping after each
+/// frame it presents, which holds back only the next key; the main loop keeps to the display's rate.
 RendererHandle with_vertical_sync(RendererHandle renderer)
 {
-    if (renderer)
+    if (renderer && SDL_strcmp(SDL_GetRendererName(renderer.get()), SDL_SOFTWARE_RENDERER) != 0)
         SDL_SetRenderVSync(renderer.get(), 1);
     return renderer;
 }

@@ -68,19 +68,49 @@ void begin_copies(WindowCopies& copies, bool keeps_pixels, int window_w, int win
     copies.window_w = window_w;
     copies.window_h = window_h;
     copies.drawn_before = std::exchange(copies.drawn, {});
+    copies.changed.clear();
+    copies.send_all = std::exchange(copies.screen_lost, false);
     std::erase_if(copies.numbered,
                   [&](const WindowCopies::Numbered& copy) { return copy.frame + 1 < copies.frame; });
 }
 
 void note_drawn(WindowCopies& copies, const Rect& rect)
 {
-    if (rect.w > 0 && rect.h > 0)
+    if (rect.w > 0 && rect.h > 0) {
         copies.drawn.push_back({rect});
+        copies.changed.push_back(rect);
+    }
 }
 
 void note_drawn_anywhere(WindowCopies& copies)
 {
-    copies.drawn.push_back({{0, 0, copies.window_w, copies.window_h}});
+    note_drawn(copies, {0, 0, copies.window_w, copies.window_h});
+}
+
+void note_screen_lost(WindowCopies& copies)
+{
+    copies.screen_lost = true;
+}
+
+void note_repainted(WindowCopies& copies, const Rect& rect)
+{
+    if (rect.w > 0 && rect.h > 0)
+        copies.changed.push_back(rect);
+}
+
+std::optional<std::vector<Rect>> rows_painted(const WindowCopies& copies)
+{
+    const Rect window{0, 0, copies.window_w, copies.window_h};
+    if (!copies.kept || copies.send_all)
+        return std::nullopt;
+    Rows rows(window);
+    for (const Rect& rect : copies.changed)
+        if (rect.x < window.right() && rect.right() > window.x)
+            rows.add(rect.y, rect.bottom());
+    std::vector<Rect> painted = std::move(rows).merged();
+    if (painted.size() == 1 && painted.front() == window)
+        return std::nullopt;
+    return painted;
 }
 
 std::vector<Rect> rows_to_copy(WindowCopies& copies, int tile, const void* picture, const Rect& area,
@@ -90,14 +120,19 @@ std::vector<Rect> rows_to_copy(WindowCopies& copies, int tile, const void* pictu
     const bool in_window =
         copies.kept && last.frame + 1 == copies.frame && last.picture == picture && last.area == area;
     last = {picture, area, copies.frame};
-    if (!in_window || !painted)
+    if (!in_window || !painted) {
+        note_repainted(copies, area);
         return {area};
+    }
 
     Rows rows(area);
     for (const Rect& row : *painted)
         rows.add(area.y + row.y, area.y + row.bottom());
     rows.add_drawn_over(copies, 0);
-    return std::move(rows).merged();
+    std::vector<Rect> copied = std::move(rows).merged();
+    for (const Rect& part : copied)
+        note_repainted(copies, part);
+    return copied;
 }
 
 std::vector<Rect> picture_rows_to_copy(WindowCopies& copies, std::uint64_t picture, const Rect& area,
@@ -112,11 +147,16 @@ std::vector<Rect> picture_rows_to_copy(WindowCopies& copies, std::uint64_t pictu
         copies.numbered.push_back({picture, area, copies.frame});
     if (area.w > 0 && area.h > 0)
         copies.drawn.push_back({area, picture});
-    if (!in_window)
+    if (!in_window) {
+        note_repainted(copies, area);
         return {area};
+    }
     Rows rows(area);
     rows.add_drawn_over(copies, picture, answered_for);
-    return std::move(rows).merged();
+    std::vector<Rect> copied = std::move(rows).merged();
+    for (const Rect& part : copied)
+        note_repainted(copies, part);
+    return copied;
 }
 
 }  // namespace quorvel

@@ -33,13 +33,16 @@ struct WindowCopies {
     };
 
     std::uint64_t frame = 0;
-    bool kept = false;  ///< Whether this frame finds in the window what the frame before left there.
+    bool kept = false;         ///< Whether this frame finds in the window what the frame before left there.
+    bool screen_lost = false;  ///< The screen no longer shows what the window holds, as after an exposure.
+    bool send_all = false;     ///< This frame goes to the screen whole.
     int window_w = 0;
     int window_h = 0;
     std::array<Copy, 2> copies;       ///< The last copy of each tile's picture.
     std::vector<Numbered> numbered;   ///< The chrome's pictures copied in this frame or the one before.
     std::vector<Drawn> drawn_before;  ///< All that the frame before drew.
     std::vector<Drawn> drawn;         ///< All that this frame has drawn so far.
+    std::vector<Rect> changed;        ///< The parts of the window that this frame has painted so far.
 };
 
 /// A number for a picture just painted, that no other painting has had; never 0.
@@ -52,6 +55,15 @@ void begin_copies(WindowCopies& copies, bool keeps_pixels, int window_w, int win
 void note_drawn(WindowCopies& copies, const Rect& rect);
 /// Tells that anything may have been drawn anywhere in the window.
 void note_drawn_anywhere(WindowCopies& copies);
+/// Tells that the screen lost what it showed of the window, so that the next frame goes to it whole.
+void note_screen_lost(WindowCopies& copies);
+/// Tells that a picture's own pixels were painted here again, which is no drawing over it.
+void note_repainted(WindowCopies& copies, const Rect& rect);
+
+/// The rows of the window, whole across it and from top to bottom, that this frame painted, so that only
+/// they need go to the screen; nothing when the whole window must, as it must when the window did not
+/// keep what the frame before left there.
+std::optional<std::vector<Rect>> rows_painted(const WindowCopies& copies);
 
 /// The rows of `area` into which a tile's picture must be copied now, given the rows of the picture that
 /// were painted anew since the frame before, in the picture's own place; nothing stands for all of them.

@@ -620,6 +620,7 @@ void ListPictures::uncover_held(const Picture& picture, const Previous& before, 
     SDL_SetRenderClipRect(renderer, nullptr);
     copy_part(renderer, below.texture.get(), rect_of(below.area), rect_of(part));
     copies->drawn.push_back({rect_of(part), below.number});
+    note_repainted(*copies, rect_of(part));
 }
 
 void ListPictures::draw_spills(Picture& picture, Before found, std::vector<SDL_Rect> around,
@@ -649,8 +650,11 @@ void ListPictures::draw_spills(Picture& picture, Before found, std::vector<SDL_R
         std::ranges::none_of(before.copied, [&](const Rect& rows) { return meet(on_under, rows); });
     if (!shows) {
         uncover_held(picture, before, renderer, copies);
-        if (!SDL_RectEmpty(&on_under))
+        if (!SDL_RectEmpty(&on_under)) {
             paint_spills(picture, renderer, {&on_under, 1});
+            if (copies)
+                note_repainted(*copies, rect_of(on_under));
+        }
     }
     held = {};
     if (!SDL_RectEmpty(&on_under)) {
@@ -697,6 +701,8 @@ bool ListPictures::draw(const ImDrawData& data, const ImDrawList& list, SDL_Rend
             pictures_.erase(found);
             // The area is still covered whole, as `cover` said it would be, before the list is drawn on it.
             fill_exactly(renderer, area, placement->fill);
+            if (copies)
+                note_repainted(*copies, rect_of(area));
             return false;
         }
         picture.commands = commands;

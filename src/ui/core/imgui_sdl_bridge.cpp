@@ -103,14 +103,19 @@ void Bridge::new_frame()
     show_cursor();
 }
 
-void Bridge::show_cursor() const
+void Bridge::show_cursor()
 {
     const ImGuiMouseCursor shape = ImGui::GetMouseCursor();
     if (shape == ImGuiMouseCursor_None || ImGui::GetIO().MouseDrawCursor) {
         SDL_HideCursor();
+        shown_shape_ = -1;
         return;
     }
     SDL_ShowCursor();
+    // The program shows its own cursor for the shape that it claimed, which is not taken back from it
+    // until the shape changes: each change of cursor is a request that the display must carry out.
+    if (std::exchange(shown_shape_, shape) == shape)
+        return;
     const Cursor& cursor = shape == ImGuiMouseCursor_TextInput ? text_cursor_
                            : shape == ImGuiMouseCursor_Hand    ? hand_
                                                                : arrow_;

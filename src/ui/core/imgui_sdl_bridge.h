@@ -37,7 +37,7 @@ private:
     using Cursor = std::unique_ptr<SDL_Cursor, Release>;
 
     static const char* clipboard_get(void* bridge);
-    void show_cursor() const;
+    void show_cursor();
 
     SDL_Window& window_;
     TextureHandle font_texture_;
@@ -47,6 +47,8 @@ private:
     Cursor text_cursor_;
     std::unique_ptr<char, Release> clipboard_text_;
     std::uint64_t last_counter_ = 0;
+    /// The shape last shown for the chrome; the program may have put a cursor of its own over it since.
+    int shown_shape_ = -1;
 };
 
 /// Queues an event as ImGui's input.

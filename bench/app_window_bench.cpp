@@ -1,0 +1,364 @@
+// Key to pixels as a person meets it: the real program maximised on a 1024x768 X server of its own, under
+// a window manager with no keys of its own, a key sent through XTest and the time until the server's
+// framebuffer shows what it did; medians of several tries, on 10 KB, 1 MB and 10 MB of ordinary markup,
+// with the software renderer and with the one that the program takes when nothing names one.
+//
+//   app_window_bench --program PATH-OF-THE-REAL-PROGRAM [--tries N]
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <random>
+#include <span>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include <unistd.h>
+
+#include "e2e/child_process.h"
+#include "foundation/files.h"
+#include "foundation/text.h"
+#include "ordinary_markup.h"
+#include "support/temp_dir.h"
+#include "window_screen.h"
+
+namespace quorvel::app {
+namespace {
+
+using std::chrono::milliseconds;
+using test::ChildProcess;
+using test::TempDir;
+
+/// A word that the text holds nowhere else, which the find bar takes the caret to.
+constexpr std::string_view kMiddleMark = "midwaymark";
+
+/// After its last input the program runs frames for a while and may still show a tooltip; a person's
+/// next key after a pause meets it resting.
+constexpr milliseconds kPause{1700};
+
+/// The caret is shown for 600 ms of each second; a try keeps clear of its edges.
+constexpr milliseconds kBlinkSeen{1100};
+
+constexpr milliseconds kPatience{1000};
+
+enum class Renderer { Software, ProgramsChoice };
+
+struct Size {
+    const char* name;
+    std::size_t bytes;
+};
+
+constexpr Size kSizes[] = {{"10 KB", 10'000}, {"1 MB", kMegabyte}, {"10 MB", 10 * kMegabyte}};
+
+/// 1.5 times the quickest other program's time on this kind of machine, by size, in ms.
+struct Goals {
+    double by_size[3];
+};
+
+constexpr Goals kMiddleGoal{{4.05, 5.85, 2.55}};
+constexpr Goals kEndGoal{{3.15, 3.6, 2.7}};
+constexpr Goals kPageDownGoal{{2.1, 2.1, 1.95}};
+
+std::string markup_with_middle_mark(std::size_t bytes)
+{
+    std::string text = ordinary_markup(bytes / 2);
+    text += "\nThe text turns here, at the ";
+    text += kMiddleMark;
+    text += " of it, and goes on.\n\n";
+    text += ordinary_markup(bytes / 2);
+    return text;
+}
+
+/// The display number that a server prints once it takes clients.
+std::string await_display(ChildProcess& server)
+{
+    std::string name;
+    const bool announced = test::eventually([&] {
+        const std::string output = server.output();
+        for (const std::string_view line : split_lines(output))
+            if (all_digits(line) && output.ends_with('\n'))
+                name = concat({":", line});
+        return !name.empty() || !server.running();
+    });
+    if (!announced || name.empty())
+        throw std::runtime_error("Xvfb did not start: " + server.output());
+    return name;
+}
+
+/// Openbox with no key bindings, which would otherwise keep some keys for itself, and every window
+/// maximised.
+constexpr std::string_view kWindowManagerConfig = R"(<?xml version="1.0" encoding="UTF-8"?>
+<openbox_config xmlns="http://openbox.org/3.4/rc">
+  <keyboard></keyboard>
+  <mouse></mouse>
+  <applications>
+    <application class="*"><maximized>yes</maximized></application>
+  </applications>
+</openbox_config>
+)";
+
+/// A server, its window manager and the program on one document, ended in reverse order.
+class Session {
+public:
+    Session(const std::string& program, const std::string& document, Renderer renderer,
+            const TempDir& scratch, const std::string& name)
+        : server_({{"Xvfb", "-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "1024x768x24"},
+                   {},
+                   scratch.path(name + "-server")}),
+          display_(await_display(server_)),
+          manager_({{"openbox", "--config-file",
+                     scratch.write(name + "/rc.xml", std::string(kWindowManagerConfig))},
+                    {"DISPLAY=" + display_, "HOME=" + scratch.path(name)},
+                    scratch.path(name + "-manager")}),
+          screen_(std::make_unique<WindowScreen>(display_))
+    {
+        // The manager is ready once it owns the screen; a window mapped before then is not maximised.
+        std::this_thread::sleep_for(milliseconds(500));
+        std::vector<std::string> arguments = {program, "--new-session", "--geometry", "1024x768"};
+        for (const char* kind : {"config", "state", "user-data", "cache"})
+            arguments.insert(arguments.end(),
+                             {std::string("--") + kind + "-dir", scratch.path(name + "/" + kind)});
+        arguments.push_back(document);
+        std::vector<std::string> environment = {"DISPLAY=" + display_, "SDL_AUDIO_DRIVER=dummy",
+                                                "SDL_VIDEO_DRIVER=x11", "HOME=" + scratch.path(name)};
+        if (renderer == Renderer::Software)
+            environment.insert(environment.end(),
+                               {"SDL_RENDER_DRIVER=software", "SDL_FRAMEBUFFER_ACCELERATION=0"});
+        program_.emplace(test::Launch{arguments, environment, scratch.path(name + "-program")});
+        if (!test::eventually([&] { return screen_->window_shown() || !program_->running(); }) ||
+            !program_->running())
+            throw std::runtime_error("the program showed no window: " + program_->output());
+        // The first text, and whatever the program does in its first moments, has come once the screen
+        // rests apart from the caret's blink.
+        screen_->await_rest(milliseconds(700), milliseconds(60'000));
+        std::this_thread::sleep_for(kPause);
+    }
+
+    ~Session()
+    {
+        if (program_) {
+            program_->terminate();
+            program_->wait();
+        }
+        screen_.reset();
+        manager_.terminate();
+        manager_.wait();
+        server_.terminate();
+        server_.wait();
+    }
+
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    WindowScreen& screen() { return *screen_; }
+
+    /// Sends a key after a pause, just after a blink of the caret, and answers the milliseconds until the
+    /// screen showed its effect; nothing when it showed none.
+    std::optional<double> time_after_pause(KeySym key, bool control = false)
+    {
+        std::this_thread::sleep_for(kPause);
+        screen_->remember();
+        screen_->await_change(kBlinkSeen);
+        return time_key(key, control);
+    }
+
+    /// Sends a key a moment after the last one showed, as in a run of typing.
+    std::optional<double> time_in_a_run(KeySym key)
+    {
+        std::this_thread::sleep_for(milliseconds(std::uniform_int_distribution(60, 200)(random_)));
+        return time_key(key, false);
+    }
+
+    void key(KeySym key, bool control = false)
+    {
+        screen_->press(key, control);
+        screen_->await_change(kPatience);
+    }
+
+private:
+    std::optional<double> time_key(KeySym key, bool control)
+    {
+        if (!program_->running())
+            throw std::runtime_error("the program ended during the run");
+        // Somewhere in the display's period, as a person's key falls.
+        std::this_thread::sleep_for(milliseconds(std::uniform_int_distribution(20, 140)(random_)));
+        screen_->remember();
+        const auto sent = screen_->press(key, control);
+        const std::optional<WindowClock::time_point> shown = screen_->await_change(kPatience);
+        if (!shown)
+            return std::nullopt;
+        return std::chrono::duration<double, std::milli>(*shown - sent).count();
+    }
+
+    ChildProcess server_;
+    std::string display_;
+    ChildProcess manager_;
+    std::unique_ptr<WindowScreen> screen_;
+    std::optional<ChildProcess> program_;
+    std::mt19937 random_{7};
+};
+
+std::optional<double> median_of(std::vector<std::optional<double>> samples)
+{
+    std::vector<double> seen;
+    for (const std::optional<double>& sample : samples)
+        if (sample)
+            seen.push_back(*sample);
+    if (seen.size() * 2 <= samples.size())
+        return std::nullopt;
+    std::ranges::sort(seen);
+    return seen[seen.size() / 2];
+}
+
+struct SizeFigures {
+    std::optional<double> middle;
+    std::optional<double> middle_in_a_run;
+    std::optional<double> end;
+    std::optional<double> page_down;
+};
+
+SizeFigures measure_size(Session& session, int tries)
+{
+    SizeFigures figures;
+    WindowScreen& screen = session.screen();
+
+    screen.press(XK_f, true);
+    screen.await_change(kPatience);
+    screen.type(std::string(kMiddleMark));
+    session.key(XK_Return);
+    session.key(XK_Escape);
+    session.key(XK_Right);
+    std::vector<std::optional<double>> alone;
+    std::vector<std::optional<double>> in_a_run;
+    for (int i = 0; i < tries; ++i) {
+        alone.push_back(session.time_after_pause(XK_x));
+        in_a_run.push_back(session.time_in_a_run(XK_x));
+    }
+    figures.middle = median_of(alone);
+    figures.middle_in_a_run = median_of(in_a_run);
+
+    session.key(XK_End, true);
+    std::vector<std::optional<double>> at_end;
+    for (int i = 0; i < tries; ++i)
+        at_end.push_back(session.time_after_pause(XK_x));
+    figures.end = median_of(at_end);
+
+    std::vector<std::optional<double>> pages;
+    for (int i = 0; i < tries; ++i) {
+        session.key(XK_Home, true);
+        pages.push_back(session.time_after_pause(XK_Page_Down));
+    }
+    figures.page_down = median_of(pages);
+    return figures;
+}
+
+std::string cell(const std::optional<double>& figure, std::optional<double> goal)
+{
+    if (!figure)
+        return "   none  ";
+    char text[32];
+    std::snprintf(text, sizeof text, "%6.1f%s", *figure, goal && *figure > *goal ? "*" : " ");
+    std::string shown = text;
+    if (goal) {
+        std::snprintf(text, sizeof text, " %5.2f", *goal);
+        shown += text;
+    } else {
+        shown += "      ";
+    }
+    return shown;
+}
+
+void print_table(const char* renderer, const std::vector<SizeFigures>& sizes)
+{
+    std::printf("\n%-36s", renderer);
+    for (const Size& size : kSizes)
+        std::printf("  %6s   goal", size.name);
+    std::printf("\n");
+    const auto row = [&](const char* name, std::optional<double> SizeFigures::*figure, const Goals* goals) {
+        std::printf("%-36s", name);
+        for (std::size_t i = 0; i < sizes.size(); ++i)
+            std::printf(
+                "  %s",
+                cell(sizes[i].*figure, goals ? std::optional(goals->by_size[i]) : std::nullopt).c_str());
+        std::printf("\n");
+    };
+    row("a letter typed in the middle, ms", &SizeFigures::middle, &kMiddleGoal);
+    row("  the next one 60 to 200 ms later", &SizeFigures::middle_in_a_run, nullptr);
+    row("a letter typed at the end, ms", &SizeFigures::end, &kEndGoal);
+    row("Page Down, ms", &SizeFigures::page_down, &kPageDownGoal);
+}
+
+std::optional<std::string> argument_after(std::span<char*> arguments, std::string_view name)
+{
+    for (std::size_t i = 1; i + 1 < arguments.size(); ++i)
+        if (arguments[i] == name)
+            return arguments[i + 1];
+    return std::nullopt;
+}
+
+bool on_path(const char* program)
+{
+    const std::string path = environment_value("PATH");
+    for (const std::string_view folder : split(path, ':'))
+        if (!folder.empty() && ::access(concat({folder, "/", program}).c_str(), X_OK) == 0)
+            return true;
+    return false;
+}
+
+int run(std::span<char*> arguments)
+{
+    const std::optional<std::string> program = argument_after(arguments, "--program");
+    if (!program) {
+        std::fprintf(stderr, "usage: app_window_bench --program PATH [--tries N]\n");
+        return 2;
+    }
+    for (const char* needed : {"Xvfb", "openbox"})
+        if (!on_path(needed)) {
+            std::printf("Key to pixels in a real window: not measured, %s is missing.\n", needed);
+            return 0;
+        }
+    const int tries = std::max(1, std::stoi(argument_after(arguments, "--tries").value_or("5")));
+    const TempDir scratch;
+    std::vector<std::string> documents;
+    for (const Size& size : kSizes)
+        documents.push_back(scratch.write(concat({"documents/", std::to_string(size.bytes), ".md"}),
+                                          markup_with_middle_mark(size.bytes)));
+
+    std::printf("Key to pixels in a real window: the program maximised on a 1024x768 X server of its own,\n"
+                "a key sent through XTest, the time until the server's framebuffer changes; medians of %d\n"
+                "tries, in ms. Each goal is 1.5 times the quickest other program's time on this kind of\n"
+                "machine, and a * marks a figure above it.\n",
+                tries);
+    std::fflush(stdout);
+    for (const auto& [renderer, title] :
+         {std::pair(Renderer::Software, "with SDL's software renderer"),
+          std::pair(Renderer::ProgramsChoice, "with the renderer taken by default")}) {
+        std::vector<SizeFigures> sizes;
+        for (std::size_t i = 0; i < documents.size(); ++i) {
+            Session session(
+                *program, documents[i], renderer, scratch,
+                concat({renderer == Renderer::Software ? "software-" : "default-", std::to_string(i)}));
+            sizes.push_back(measure_size(session, tries));
+        }
+        print_table(title, sizes);
+        std::fflush(stdout);
+    }
+    return 0;
+}
+
+}  // namespace
+}  // namespace quorvel::app
+
+int main(int argc, char** argv)
+{
+    try {
+        return quorvel::app::run({argv, static_cast<std::size_t>(argc)});
+    } catch (const std::exception& failure) {
+        std::fprintf(stderr, "app_window_bench: %s\n", failure.what());
+        return 1;
+    }
+}

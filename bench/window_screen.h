@@ -1,0 +1,203 @@
+#pragma once
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstring>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/extensions/Xdamage.h>
+#include <X11/keysym.h>
+#include <poll.h>
+
+// An X server's screen seen from outside, as a person meets it: keys go in through XTest, and a change is
+// what the server's own framebuffer shows, told by the damage that every drawing reports on the root.
+
+namespace quorvel::app {
+
+using WindowClock = std::chrono::steady_clock;
+
+class WindowScreen {
+public:
+    explicit WindowScreen(const std::string& display_name) : display_(XOpenDisplay(display_name.c_str()))
+    {
+        if (!display_)
+            throw std::runtime_error("cannot open display " + display_name);
+        int error_base = 0;
+        int major = 0;
+        int minor = 0;
+        if (!XDamageQueryExtension(display_, &damage_event_, &error_base) ||
+            !XTestQueryExtension(display_, &error_base, &error_base, &major, &minor)) {
+            XCloseDisplay(display_);
+            throw std::runtime_error("the X server lacks DAMAGE or XTEST");
+        }
+        const Window root = XDefaultRootWindow(display_);
+        XWindowAttributes attributes{};
+        XGetWindowAttributes(display_, root, &attributes);
+        width_ = attributes.width;
+        height_ = attributes.height;
+        damage_ = XDamageCreate(display_, root, XDamageReportRawRectangles);
+        XSync(display_, False);
+    }
+
+    ~WindowScreen()
+    {
+        XDamageDestroy(display_, damage_);
+        XCloseDisplay(display_);
+    }
+
+    WindowScreen(const WindowScreen&) = delete;
+    WindowScreen& operator=(const WindowScreen&) = delete;
+
+    /// Holds what the screen shows now, against which `await_change` compares; forgets damage before it.
+    void remember()
+    {
+        XSync(display_, False);
+        drain_damage();
+        shown_ = pixels(0, 0, width_, height_);
+    }
+
+    /// The time at which the screen first shows something other than it remembers, when that comes before
+    /// `patience` runs out. The picture it then shows is remembered.
+    std::optional<WindowClock::time_point> await_change(std::chrono::milliseconds patience)
+    {
+        const auto deadline = WindowClock::now() + patience;
+        for (;;) {
+            while (XPending(display_) > 0) {
+                XEvent event{};
+                XNextEvent(display_, &event);
+                if (event.type != damage_event_ + XDamageNotify)
+                    continue;
+                const auto seen = WindowClock::now();
+                const auto& damage = reinterpret_cast<const XDamageNotifyEvent&>(event);
+                if (differs(damage.area)) {
+                    // Whatever else is being drawn at this moment belongs to the same change.
+                    remember();
+                    return seen;
+                }
+            }
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - WindowClock::now());
+            if (left.count() <= 0)
+                return std::nullopt;
+            pollfd connection{ConnectionNumber(display_), POLLIN, 0};
+            ::poll(&connection, 1, static_cast<int>(left.count()));
+            XEventsQueued(display_, QueuedAfterReading);
+        }
+    }
+
+    /// Waits until nothing has changed for `quiet`, or `patience` has run out; true in the first case.
+    bool await_rest(std::chrono::milliseconds quiet, std::chrono::milliseconds patience)
+    {
+        const auto deadline = WindowClock::now() + patience;
+        remember();
+        while (WindowClock::now() < deadline)
+            if (!await_change(quiet))
+                return true;
+        return false;
+    }
+
+    /// Presses and releases a key, with Control held when asked; answers the moment the press was sent.
+    WindowClock::time_point press(KeySym key, bool control = false)
+    {
+        const KeyCode code = XKeysymToKeycode(display_, key);
+        const KeyCode control_code = XKeysymToKeycode(display_, XK_Control_L);
+        const auto sent = WindowClock::now();
+        if (control)
+            XTestFakeKeyEvent(display_, control_code, True, CurrentTime);
+        XTestFakeKeyEvent(display_, code, True, CurrentTime);
+        XFlush(display_);
+        XTestFakeKeyEvent(display_, code, False, CurrentTime);
+        if (control)
+            XTestFakeKeyEvent(display_, control_code, False, CurrentTime);
+        XFlush(display_);
+        return sent;
+    }
+
+    void type(const std::string& letters)
+    {
+        for (const char letter : letters) {
+            press(static_cast<KeySym>(letter));
+            await_change(std::chrono::milliseconds(500));
+        }
+    }
+
+    /// Whether a top-level window is shown.
+    bool window_shown()
+    {
+        Window root = 0;
+        Window parent = 0;
+        Window* children = nullptr;
+        unsigned count = 0;
+        XQueryTree(display_, XDefaultRootWindow(display_), &root, &parent, &children, &count);
+        bool shown = false;
+        for (unsigned i = 0; i < count; ++i) {
+            XWindowAttributes state{};
+            if (XGetWindowAttributes(display_, children[i], &state) && state.map_state == IsViewable &&
+                state.width >= width_ / 2)
+                shown = true;
+        }
+        XFree(children);
+        return shown;
+    }
+
+private:
+    std::vector<std::uint32_t> pixels(int x, int y, int w, int h)
+    {
+        std::vector<std::uint32_t> rows(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+        XImage* image = XGetImage(display_, XDefaultRootWindow(display_), x, y, static_cast<unsigned>(w),
+                                  static_cast<unsigned>(h), AllPlanes, ZPixmap);
+        if (!image)
+            throw std::runtime_error("cannot read the screen");
+        // A screen of 24 bits keeps each pixel in 32, as every server of this kind does.
+        if (image->bits_per_pixel != 32) {
+            XDestroyImage(image);
+            throw std::runtime_error("the screen does not keep 32 bits to a pixel");
+        }
+        for (int row = 0; row < h; ++row)
+            std::memcpy(&rows[static_cast<std::size_t>(row * w)], image->data + row * image->bytes_per_line,
+                        static_cast<std::size_t>(w) * sizeof(std::uint32_t));
+        XDestroyImage(image);
+        return rows;
+    }
+
+    bool differs(const XRectangle& area)
+    {
+        const int x = std::max(0, static_cast<int>(area.x));
+        const int y = std::max(0, static_cast<int>(area.y));
+        const int w = std::min(width_ - x, static_cast<int>(area.width));
+        const int h = std::min(height_ - y, static_cast<int>(area.height));
+        if (w <= 0 || h <= 0)
+            return false;
+        const std::vector<std::uint32_t> now = pixels(x, y, w, h);
+        for (int row = 0; row < h; ++row)
+            for (int column = 0; column < w; ++column)
+                if (now[static_cast<std::size_t>(row * w + column)] !=
+                    shown_[static_cast<std::size_t>((y + row) * width_ + x + column)])
+                    return true;
+        return false;
+    }
+
+    void drain_damage()
+    {
+        while (XPending(display_) > 0) {
+            XEvent event{};
+            XNextEvent(display_, &event);
+        }
+    }
+
+    Display* display_;
+    int damage_event_ = 0;
+    Damage damage_ = 0;
+    int width_ = 0;
+    int height_ = 0;
+    std::vector<std::uint32_t> shown_;
+};
+
+}  // namespace quorvel::app
