@@ -158,6 +158,24 @@ unsigned nearest_spread(const Pane& pane)
     return static_cast<unsigned>(std::clamp(spread, 0.0f, 4e9f));
 }
 
+std::optional<Caret> spread_first_caret(const Pane& pane)
+{
+    const std::vector<PageBand>& pages = pane.pages.page_map.pages;
+    if (!pane.paged_live || pages.empty())
+        return std::nullopt;
+    const unsigned spread = nearest_spread(pane);
+    const auto columns = static_cast<std::size_t>(std::max(1, pane.pages.spread_columns));
+    const PageBand& first = pages[std::min(columns * spread, pages.size() - 1)];
+    const float top = spread_scroll(pane, spread);
+    const float bottom = top + pane.pages.spread_height;
+    const std::vector<PositionedGlyph>& glyphs = pane.layout.glyphs;
+    // A page without glyphs names the first glyph of the page before it, so the scan passes over those.
+    for (std::size_t i = first.first_glyph; i < glyphs.size() && glyphs[i].y < bottom; ++i)
+        if (glyphs[i].y >= top && glyphs[i].node != kNoNode)
+            return Caret{glyphs[i].node, glyphs[i].span, glyphs[i].offset};
+    return std::nullopt;
+}
+
 void page_goto_spread(App&, Pane& pane, unsigned spread)
 {
     if (pane.paged_live)

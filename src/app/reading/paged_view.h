@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
+#include "document/caret.h"
 #include "foundation/rect.h"
 #include "foundation/rgba.h"
 
@@ -52,6 +54,9 @@ PageStatus page_status(const Pane& pane);
 /// The spread nearest to the view's offset, and the number of spreads.
 unsigned nearest_spread(const Pane& pane);
 unsigned spread_count(const Pane& pane);
+
+/// The first place of text on the spread nearest to the view's offset; none on a spread without text.
+std::optional<Caret> spread_first_caret(const Pane& pane);
 
 /// A chevron of two-pixel strokes, centred in the rectangle.
 void arrow_glyph(SDL_Renderer* renderer, const Rect& rect, bool right, Rgba color, std::uint8_t alpha);

@@ -33,6 +33,17 @@ struct ViewAnchor {
     bool valid = false;
 };
 
+/// The place that a run of zoom steps keeps: the text at the top when the reader last moved. Each step lays
+/// the text out anew, and in pages the page that holds it begins earlier, so the step after takes this
+/// place again, not the new top, until the reader moves the view or the document changes.
+struct ZoomPlace {
+    ViewAnchor anchor;
+    bool landed = false;  ///< A layout has brought the view to it; the rest is where that left the view.
+    float scroll_y = 0;
+    Selection sel;
+    Stamp stamp = 0;
+};
+
 /// Ranges of a view that are highlighted for a text, and what they were found in.
 struct RangeCache {
     std::string key;
@@ -73,6 +84,7 @@ struct Pane {
     int laid_w = 0;  ///< The `view_w` of the last layout.
     HeightHints height_hints;
     ViewAnchor anchor;
+    ZoomPlace zoom_place;
     PaneRaster raster;
 
     Locator locator;  ///< The address shown.

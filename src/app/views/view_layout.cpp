@@ -163,6 +163,44 @@ void restore_anchor(App& app, Pane& pane, const ViewAnchor& anchor)
     }
 }
 
+bool same_place(const ViewAnchor& a, const ViewAnchor& b)
+{
+    return a.valid && b.valid && a.buffer == b.buffer && a.caret == b.caret;
+}
+
+/// Where the layout that brought the view to its zoom place left it, which tells later whether it moved.
+void note_zoom_landing(App& app, Pane& pane)
+{
+    ZoomPlace& place = pane.zoom_place;
+    if (place.landed || !same_place(place.anchor, pane.anchor))
+        return;
+    place.landed = true;
+    place.scroll_y = pane.scroll_y;
+    place.sel = pane.sel;
+    place.stamp = doc_of(app, pane).stamp();
+}
+
+/// Whether the view stands where its zoom place left it: a page turned, a scroll, a click, a link followed
+/// or an edit each choose a new place.
+bool at_zoom_place(App& app, const Pane& pane)
+{
+    const ZoomPlace& place = pane.zoom_place;
+    return place.landed && place.anchor.valid && place.anchor.buffer == pane.buffer &&
+           pane.layout_buf == pane.buffer && place.scroll_y == pane.scroll_y && place.sel == pane.sel &&
+           place.stamp == doc_of(app, pane).stamp();
+}
+
+/// The anchor of the text at the top. In pages that is the first text of the spread shown: the point at the
+/// spread's top edge lies as near to the last line of the spread before.
+ViewAnchor top_anchor(App& app, Pane& pane)
+{
+    if (pane.paged_live && pane.layout_buf == pane.buffer)
+        if (const std::optional<Caret> caret = spread_first_caret(pane))
+            if (const std::optional<float> y = caret_doc_y(app, pane, *caret))
+                return {pane.buffer, *caret, *y - pane.scroll_y, true};
+    return view_anchor_at(app, pane, 0, 0);
+}
+
 void layout_in_place(App& app, Pane& pane)
 {
     layout_view(app, pane);
@@ -171,8 +209,10 @@ void layout_in_place(App& app, Pane& pane)
         pane.scroll_y = max_scroll;
         layout_view(app, pane);
     }
-    if (pane.anchor.valid && pane.anchor.buffer == pane.buffer)
+    if (pane.anchor.valid && pane.anchor.buffer == pane.buffer) {
         restore_anchor(app, pane, pane.anchor);
+        note_zoom_landing(app, pane);
+    }
     pane.anchor.valid = false;
 }
 
@@ -249,13 +289,22 @@ void ensure_virtual_layout(App& app, Pane& pane)
 void keep_view(App& app, Pane& pane)
 {
     if (!pane.anchor.valid && pane.scroll_y > 0)
-        pane.anchor = view_anchor_at(app, pane, 0, 0);
+        pane.anchor = top_anchor(app, pane);
 }
 
 void keep_views(App& app)
 {
     for (int view : live_views(app))
         keep_view(app, app.panes[view]);
+}
+
+void keep_view_through_zoom(App& app, Pane& pane)
+{
+    if (!pane.anchor.valid && at_zoom_place(app, pane))
+        pane.anchor = pane.zoom_place.anchor;
+    else
+        keep_view(app, pane);
+    pane.zoom_place = {.anchor = pane.anchor};
 }
 
 ViewAnchor place_in_sight(App& app, Pane& pane)
@@ -266,7 +315,7 @@ ViewAnchor place_in_sight(App& app, Pane& pane)
     if (const std::optional<float> y = caret_doc_y(app, pane, caret);
         y && *y >= pane.scroll_y && *y < pane.scroll_y + static_cast<float>(pane.view_h))
         return {pane.buffer, caret, *y - pane.scroll_y, true};
-    return pane.scroll_y > 0 ? view_anchor_at(app, pane, 0, 0) : ViewAnchor{};
+    return pane.scroll_y > 0 ? top_anchor(app, pane) : ViewAnchor{};
 }
 
 ViewAnchor view_anchor_at(App& app, Pane& pane, float x, float y)

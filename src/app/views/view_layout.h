@@ -31,6 +31,9 @@ void ensure_virtual_layout(App& app, Pane& pane);
 /// Takes the reading anchor for the next layout, unless one is waiting or the view is at its top.
 void keep_view(App& app, Pane& pane);
 void keep_views(App& app);
+/// Takes the anchor for a zoom step: the place that the steps before kept while the reader has not moved
+/// the view since, else the text at the top.
+void keep_view_through_zoom(App& app, Pane& pane);
 /// The place that a view keeps when its lines are broken anew at another width: the caret's line while it
 /// is in sight, else the text at the top. None at the top of the document with the caret out of sight.
 ViewAnchor place_in_sight(App& app, Pane& pane);

@@ -196,7 +196,8 @@ void zoom_by(App& app, int steps)
 {
     if (steps == 0)
         return;
-    keep_views(app);
+    for (int view : live_views(app))
+        keep_view_through_zoom(app, app.panes[view]);
     const ZoomSizes sizes = zoomed_sizes(app, steps);
     app.body_px = sizes.body_px;
     app.heading_px = sizes.heading_px;

@@ -7,6 +7,8 @@
 #include "app/reading/page_bar.h"
 #include "app/reading/paged_view.h"
 #include "app/views/edit_permission.h"
+#include "app/views/text_zoom.h"
+#include "app/views/view_layout.h"
 #include "app/views/view_slots.h"
 #include "document/links.h"
 #include "layout/caret_geometry.h"
@@ -119,6 +121,51 @@ TEST_F(PagedReading, LeavingAndComingBackKeepsThePlace)
     press(SDLK_F8);
     ASSERT_TRUE(pane().paged_live);
     EXPECT_EQ(nearest_spread(pane()), 3u);
+}
+
+/// The text that the spread's first page opens with.
+Caret first_text_in_sight(const Pane& pane)
+{
+    const float top = pane.scroll_y;
+    const PositionedGlyph* first = nullptr;
+    for (const PositionedGlyph& glyph : pane.layout.glyphs)
+        if (glyph.node != kNoNode && glyph.y >= top && glyph.y < top + pane.pages.spread_height &&
+            glyph.x < pane.pages.column_pitch && (!first || glyph.y < first->y))
+            first = &glyph;
+    return first ? Caret{first->node, first->span, first->offset} : Caret{};
+}
+
+TEST_F(PagedReading, ARunOfZoomStepsKeepsTheTextReadOnThePageShown)
+{
+    start_with(long_text(400));
+    press(SDLK_F8);
+    // The second page, whose top edge the foot of the first page's text lies as near to as its own text.
+    ASSERT_TRUE(page_turn(app(), pane(), 1));
+    run_frames();
+    const auto on_page = [&](const Caret& caret) {
+        const std::optional<float> y = caret_doc_y(app(), pane(), caret);
+        return y && *y >= pane().scroll_y && *y < pane().scroll_y + pane().pages.spread_height;
+    };
+
+    // Each step pages the text anew, and the page that holds what was read begins earlier than it.
+    const Caret read = first_text_in_sight(pane());
+    ASSERT_NE(read.node, kNoNode);
+    for (const int step : {1, -1, -1, -1, -1, -1, 1, 1, 1}) {
+        zoom_in_target(app(), ZoomTarget::View, kNoView, step);
+        run_frames();
+        ASSERT_TRUE(pane().paged_live);
+        EXPECT_TRUE(on_page(read)) << "at " << zoom_percent_of(app(), ZoomTarget::View, kNoView) << " %";
+    }
+
+    // A page turned is a new place to keep.
+    ASSERT_TRUE(page_turn(app(), pane(), 1));
+    run_frames();
+    const Caret turned_to = first_text_in_sight(pane());
+    for (const int step : {-1, -1}) {
+        zoom_in_target(app(), ZoomTarget::View, kNoView, step);
+        run_frames();
+        EXPECT_TRUE(on_page(turned_to)) << "at " << zoom_percent_of(app(), ZoomTarget::View, kNoView) << " %";
+    }
 }
 
 /// The first glyph of the spread's left page, when that page opens with something other than text and the
