@@ -425,6 +425,8 @@ TEST_F(Views, ShowTheSamePixelsWhenOnlyTheWindowAroundTheirPicturesIsCleared)
 // that nothing the window held before may show through.
 TEST_F(Views, PaintEveryPixelOfTheWindowWhateverItHeldBefore)
 {
+    // The caret blinks by the clock: a blink between the two frames would make them differ.
+    const test::HeldClock clock;
     const auto frame_over = [this](Rgba under) {
         SDL_SetRenderDrawColor(app().sdl_renderer, under.r, under.g, under.b, under.a);
         SDL_RenderClear(app().sdl_renderer);
