@@ -55,7 +55,11 @@ public:
             0;  ///< Of the first block and the last, which have neighbours outside.
         std::uint8_t last_neighbours = 0;
         std::vector<NodeId> ids;
+        /// One for each block; or, for blocks never measured, one that all share: their spacing about
+        /// their boxes, beside `estimated`.
         std::vector<Member> members;
+        /// The estimated advance of each block, where none of them was measured; else empty.
+        std::vector<float> estimated;
         /// The members, by their place, that hold blocks of their own.
         std::vector<std::uint32_t> holders;
     };
@@ -106,6 +110,17 @@ public:
 
     /// Keeps a copy of the hints of neighbouring blocks, which must all be known, as a run.
     void keep_run(const Document& doc, std::span<const NodeId> ids, float width, bool plain_lines);
+
+    /// Keeps a run of neighbouring blocks that were never measured, with their estimates, and with no hint
+    /// of their own, which they get once they are measured; a run that they are then kept in replaces it.
+    void keep_estimated_run(Run run)
+    {
+        const NodeId first = run.ids.front();
+        runs_[first] = std::make_shared<const Run>(std::move(run));
+    }
+
+    /// What is known of a block, without making room for it; null for a node out of the hints' reach.
+    const Hint* known(NodeId id) const { return find(id); }
 
     /// Drops the run that holds a copy of a block's hint, before the hint is written.
     void drop_run_of(const Hint& hint)

@@ -38,6 +38,10 @@ struct LayoutRequest {
     LayoutViewport viewport{};
     /// Read to step over the blocks outside the viewport, and brought up to date.
     HeightHints* height_hints = nullptr;
+    /// The blocks of a long flow that were never measured are stepped over out of the viewport on an
+    /// estimate, taken from a block of their kind that was, until they come into it; so the first layout of
+    /// a long document measures the band alone, and what lies beyond it stands where it only may.
+    bool estimate_unmeasured = false;
     const std::unordered_set<NodeId>* folded_sections = nullptr;
     const FoldMap* folds = nullptr;  ///< Of stretches and list items.
     const CollectionViews* collection_views = nullptr;

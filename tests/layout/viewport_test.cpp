@@ -143,6 +143,44 @@ TEST_F(Viewport, LaysOutOnlyTheRowsOfALongTableThatAreInSight)
     expect_as_in_full_layout(9000);
 }
 
+TEST_F(Viewport, EstimatesTheBlocksNeverMeasuredUntilTheyComeIntoSight)
+{
+    std::vector<NodeId> blocks;
+    for (int block = 0; block < 3000; ++block) {
+        const bool heading = block % 100 == 0;
+        blocks.push_back(
+            add(root, heading ? Heading : Paragraph, repeated("word ", heading ? 3 : 1 + block % 40)));
+    }
+    request.estimate_unmeasured = true;
+    request.viewport = {0, 600, 100};
+    const float first_height = lay_out(700).height;
+    EXPECT_TRUE(result.partial);
+    // Only the band was set; a layout that measured everything would have set some 7,000 lines.
+    EXPECT_LT(result.line_starts.size(), 200u);
+    const NodeId far = blocks[2500];
+    EXPECT_EQ(hints.height(far), 0);
+    const float estimated_y = box(far).y;
+
+    LayoutRequest everything = request;
+    everything.viewport = {};
+    everything.height_hints = nullptr;
+    const LayoutResult full = engine.layout(doc, everything);
+    const auto full_box =
+        std::ranges::find_if(full.boxes, [&](const LayoutBox& box) { return box.node == far; });
+    ASSERT_NE(full_box, full.boxes.end());
+    EXPECT_NEAR(estimated_y, full_box->y, 0.25 * full_box->y);
+    EXPECT_NEAR(first_height, full.height, 0.25 * full.height);
+
+    // Each band is measured as it comes into sight, and once all have been, the estimates are gone.
+    for (float top = 0; top < result.height; top += 550) {
+        request.viewport = {top, top + 600, 100};
+        lay_out(700);
+    }
+    EXPECT_GT(hints.height(far), 0);
+    for (const float top : {0.0f, 20000.0f, full.height / 2, full.height - 600})
+        expect_as_in_full_layout(top);
+}
+
 TEST_F(Viewport, NoticesWhatHasChangedOutOfSight)
 {
     add_sections(40);

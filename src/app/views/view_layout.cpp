@@ -63,6 +63,7 @@ LayoutRequest request_for(App& app, Pane& pane)
     return {
         .base_path = base_of(app, pane),
         .height_hints = pane.paged_live ? nullptr : &pane.height_hints,
+        .estimate_unmeasured = !pane.paged_live,
         .folded_sections = folded_sections_of(app, pane),
         .folds = own_document ? &buffer.folds : nullptr,
         .collection_views = &app.collection_views,

@@ -1,8 +1,10 @@
 #include "layout/engine/block_dispatch.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "layout/blocks/blocks.h"
 #include "layout/page_chrome.h"
@@ -255,6 +257,9 @@ bool run_fits(const Pass& pass, const HeightHints::Run& run, std::span<const Nod
     if (end > ids.size() || run.width != column.width || run.plain_lines != pass.doc.plain_lines ||
         !std::ranges::equal(run.ids, ids.subspan(begin, run.ids.size())))
         return false;
+    // Estimates give way once their blocks have been laid out, though no run could be kept of them.
+    if (!run.estimated.empty() && pass.request.height_hints->height(ids[begin]) > 0)
+        return false;
     // A change to a block in the run drops it; only the blocks beside it can change its ends' spacing.
     return as_bits(neighbours_of(pass.doc, ids, begin)) == run.first_neighbours &&
            as_bits(neighbours_of(pass.doc, ids, end - 1)) == run.last_neighbours;
@@ -277,8 +282,18 @@ std::optional<float> step_over_run(Pass& pass, const HeightHints::Run& run, Colu
     const std::size_t first_box = out.boxes.size();
     const std::size_t first_stepped = out.stepped_over.size();
     grow_for(out.boxes, run.ids.size());
-    for (std::size_t member = 0; member < run.ids.size(); ++member)
-        y = step_over(pass, run.ids[member], run.members[member], column, y);
+    if (run.estimated.empty()) {
+        for (std::size_t member = 0; member < run.ids.size(); ++member)
+            y = step_over(pass, run.ids[member], run.members[member], column, y);
+    } else {
+        HeightHints::Run::Member shared = run.members.front();
+        const double spacing = shared.advance - shared.box_h;
+        for (std::size_t member = 0; member < run.ids.size(); ++member) {
+            shared.advance = run.estimated[member];
+            shared.box_h = static_cast<float>(shared.advance - spacing);
+            y = step_over(pass, run.ids[member], shared, column, y);
+        }
+    }
     for (const std::uint32_t holder : run.holders)
         note_stepped_over(pass, run.ids[holder], run.members[holder].measurement);
     // Most runs lie far out of the band, and the few that reach into it are taken back.
@@ -313,9 +328,123 @@ void keep_as_run(Pass& pass, std::span<const NodeId> ids, std::size_t begin, std
         hints.keep_run(pass.doc, ids.subspan(begin, end - begin), column.width, pass.doc.plain_lines);
 }
 
+/// A block of one kind and level that was measured in a flow, from which those of its kind that were not
+/// are estimated: each as many lines more or fewer as its text would take at a rough width of a letter.
+struct Model {
+    NodeKind kind = NodeKind::Paragraph;
+    int level = 0;
+    HeightHints::Run::Member measured;
+    float lines = 1;
+};
+
+/// The models of one flow, the latest of each kind.
+class Estimates {
+public:
+    explicit Estimates(const Pass& pass, Column column) : letters_per_line_(letters_per_line(pass, column)) {}
+
+    /// Learns from the blocks just laid out, from `begin` to `end`, that hold no others and were measured.
+    void learn(const Pass& pass, std::span<const NodeId> ids, std::size_t begin, std::size_t end)
+    {
+        const HeightHints& hints = *pass.request.height_hints;
+        for (std::size_t index = begin; index < end; ++index) {
+            const Node& node = pass.doc.get(ids[index]);
+            const HeightHints::Hint* hint = hints.known(node.id);
+            if (!node.children.empty() || !hint || hint->advance < 1 || hint->box_h <= 0)
+                continue;
+            Model& model = model_for(node);
+            model.measured = {hint->advance, hint->box_x, hint->box_y, hint->box_w, hint->box_h, 0};
+            model.lines = lines_of(node);
+        }
+    }
+
+    /// The model for a block never measured; null where none of its kind has been, or the block holds
+    /// others, whose insides are laid out as they are.
+    const Model* model(const Node& node) const
+    {
+        if (!node.children.empty())
+            return nullptr;
+        const auto found = std::ranges::find_if(models_, [&](const Model& model) {
+            return model.kind == node.kind && model.level == node.level;
+        });
+        return found != models_.end() ? &*found : nullptr;
+    }
+
+    /// How far a block never measured is taken to move y.
+    float advance(const Model& model, const Node& node) const
+    {
+        const float line = model.measured.box_h / model.lines;
+        return std::max(1.0f,
+                        static_cast<float>(model.measured.advance) + (lines_of(node) - model.lines) * line);
+    }
+
+private:
+    static float letters_per_line(const Pass& pass, Column column)
+    {
+        // Half an em is about the width of a letter of running text.
+        return std::max(1.0f, column.width / (0.5f * pass.em()));
+    }
+
+    float lines_of(const Node& node) const
+    {
+        std::size_t letters = 0;
+        for (const InlineSpan& span : node.spans)
+            letters += span.text.size();
+        return std::max(1.0f, std::ceil(static_cast<float>(letters) / letters_per_line_));
+    }
+
+    Model& model_for(const Node& node)
+    {
+        for (Model& model : models_)
+            if (model.kind == node.kind && model.level == node.level)
+                return model;
+        return models_.emplace_back(Model{.kind = node.kind, .level = node.level});
+    }
+
+    float letters_per_line_;
+    std::vector<Model> models_;
+};
+
+/// Steps over the blocks from `begin` to `end` on their estimates, if none of them was measured, all have
+/// a model, and they lie out of the band at those estimates, and keeps them as a run; else records nothing.
+std::optional<float> step_over_estimated(Pass& pass, const Estimates& estimates, std::span<const NodeId> ids,
+                                         std::size_t begin, std::size_t end, Column column, float y)
+{
+    const HeightHints& hints = *pass.request.height_hints;
+    HeightHints::Run run{.width = column.width, .plain_lines = pass.doc.plain_lines};
+    run.ids.reserve(end - begin);
+    run.estimated.reserve(end - begin);
+    const Model* first = nullptr;
+    float bottom = y;
+    for (std::size_t index = begin; index < end; ++index) {
+        const NodeId id = ids[index];
+        if (!pass.doc.has(id) || hints.height(id) > 0)
+            return std::nullopt;
+        const Node& node = pass.doc.get(id);
+        const Model* model = estimates.model(node);
+        if (!model)
+            return std::nullopt;
+        first = first ? first : model;
+        const float advance = estimates.advance(*model, node);
+        run.ids.push_back(id);
+        run.estimated.push_back(advance);
+        bottom += advance;
+    }
+    if (!first || pass.in_band(y, bottom))
+        return std::nullopt;
+    run.first_neighbours = as_bits(neighbours_of(pass.doc, ids, begin));
+    run.last_neighbours = as_bits(neighbours_of(pass.doc, ids, end - 1));
+    // The blocks of a run share the spacing about their boxes, so the first block's model stands for all.
+    run.members.push_back(first->measured);
+    const std::optional<float> stepped = step_over_run(pass, run, column, y);
+    if (stepped)
+        pass.request.height_hints->keep_estimated_run(std::move(run));
+    return stepped;
+}
+
 float lay_out_in_runs(Pass& pass, std::span<const NodeId> ids, Column column, float y)
 {
     HeightHints& hints = *pass.request.height_hints;
+    Estimates estimates(pass, column);
     for (std::size_t begin = 0; begin < ids.size();) {
         const HeightHints::Run* run = pass.floats.any_below(y) ? nullptr : hints.run(ids[begin]);
         if (run && run_fits(pass, *run, ids, begin, column)) {
@@ -328,10 +457,20 @@ float lay_out_in_runs(Pass& pass, std::span<const NodeId> ids, Column column, fl
         }
         const std::size_t end = run_end(ids, begin);
         const bool settled = !pass.floats.any_below(y);
+        if (settled && pass.request.estimate_unmeasured) {
+            if (const std::optional<float> bottom =
+                    step_over_estimated(pass, estimates, ids, begin, end, column, y)) {
+                y = *bottom;
+                begin = end;
+                continue;
+            }
+        }
         const float top = y;
         y = lay_out_each(pass, ids, begin, end, column, y);
-        if (settled && !pass.floats.any_below(y))
+        if (settled && !pass.floats.any_below(y)) {
             keep_as_run(pass, ids, begin, end, column, top, y);
+            estimates.learn(pass, ids, begin, end);
+        }
         begin = end;
     }
     return y;
