@@ -578,6 +578,21 @@ TEST_F(Views, CountTheDocumentOrTheSelectionAndLetAPromptOutrankAll)
     EXPECT_EQ(line.right, "");
 }
 
+TEST_F(Views, CountALongDocumentApartAndThenFollowItsEdits)
+{
+    std::string text;
+    for (int paragraph = 0; paragraph < 250'000; ++paragraph)
+        text += "word\n\n";
+    start_with(text);
+    // The first frame shows the text without waiting for the count, which follows.
+    EXPECT_EQ(compute_status(app()).right, "");
+    ASSERT_TRUE(run_frames_until([&] { return !compute_status(app()).right.empty(); }));
+    EXPECT_TRUE(compute_status(app()).right.starts_with("250000 words · ")) << compute_status(app()).right;
+
+    type("more ");
+    EXPECT_TRUE(compute_status(app()).right.starts_with("250001 words · ")) << compute_status(app()).right;
+}
+
 TEST_F(Views, ShowASuggestionInAPromptAsSelected)
 {
     start_with("four five\n");

@@ -266,6 +266,26 @@ std::string document_counts(const DocumentStats& stats)
     return text;
 }
 
+/// Whether the counts of the whole document wait for a first count made apart, which this starts where
+/// the document is long and new to the view, and takes over once it is done.
+bool awaits_first_count(Pane& pane, const Document& doc)
+{
+    StatusCounts& counts = pane.status_counts;
+    if (counts.counting && counts.counting->buffer != pane.buffer)
+        counts.counting.reset();
+    if (!counts.counting && counts.buffer != pane.buffer && counts_apart(doc))
+        counts.counting = start_text_count(pane.buffer, doc);
+    if (!counts.counting)
+        return false;
+    if (!counts.counting->done.load(std::memory_order_acquire))
+        return true;
+    counts.document = std::move(counts.counting->tally);
+    counts.buffer = pane.buffer;
+    counts.counting.reset();
+    counts.text.clear();
+    return false;
+}
+
 std::string counts_text(App& app, Pane& pane)
 {
     const Document& doc = doc_of(app, pane);
@@ -273,10 +293,16 @@ std::string counts_text(App& app, Pane& pane)
     const Selection selection = whole ? Selection{} : pane.sel;
     const std::uint64_t layout = whole ? 0 : pane.layout.generation;
     StatusCounts& counts = pane.status_counts;
+    if (whole && awaits_first_count(pane, doc))
+        return freshness_label(buf(app, pane.buffer).observation);
     if (counts.text.empty() || counts.stamp != doc.stamp() || counts.layout != layout ||
         counts.selection != selection) {
-        counts.text =
-            whole ? document_counts(counts.document.count(doc)) : selection_counts(copied_text(app, pane));
+        if (whole) {
+            counts.text = document_counts(counts.document.count(doc));
+            counts.buffer = pane.buffer;
+        } else {
+            counts.text = selection_counts(copied_text(app, pane));
+        }
         counts.stamp = doc.stamp();
         counts.layout = layout;
         counts.selection = selection;

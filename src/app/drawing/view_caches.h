@@ -1,10 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "app/drawing/text_count_job.h"
 #include "app/drawing/text_tally.h"
 #include "document/caret.h"
 #include "layout/section_marks.h"
@@ -45,7 +47,9 @@ struct StatusCounts {
     std::uint64_t layout = 0;  ///< 0 for the counts of the whole document, which no layout changes.
     Selection selection;
     std::string text;
-    TextTally document;  ///< Outlives the text, so that an edit recounts only what it changed.
+    TextTally document;        ///< Outlives the text, so that an edit recounts only what it changed.
+    std::uint32_t buffer = 0;  ///< Whose document `document` has counted; 0 before the first count.
+    std::shared_ptr<TextCountJob> counting;  ///< A first count of a long document, while it is made.
 };
 
 /// What kinds of block a document has.
