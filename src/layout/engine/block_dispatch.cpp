@@ -273,6 +273,14 @@ void grow_for(Records& records, std::size_t more)
         records.reserve(std::max(records.size() + more, 2 * records.capacity()));
 }
 
+/// Makes room for the boxes of a flow of `blocks`, and some of the blocks inside those in the band.
+void make_room_for_flow(LayoutBoxes& boxes, std::size_t blocks)
+{
+    const std::size_t wanted = boxes.size() + blocks + blocks / 8 + 4096;
+    if (boxes.capacity() < wanted)
+        boxes.reserve(wanted);
+}
+
 /// Records the blocks of a run as stepped over, as `step_over` would one by one, if all of them are out of
 /// the band, and answers where they end; else records nothing.
 std::optional<float> step_over_run(Pass& pass, const HeightHints::Run& run, Column column, float y)
@@ -445,6 +453,9 @@ float lay_out_in_runs(Pass& pass, std::span<const NodeId> ids, Column column, fl
 {
     HeightHints& hints = *pass.request.height_hints;
     Estimates estimates(pass, column);
+    // Each block records a box at least; room for all at once spares a long flow's boxes being copied as
+    // they grow, which would hold them twice over for a while.
+    make_room_for_flow(pass.out->boxes, ids.size());
     for (std::size_t begin = 0; begin < ids.size();) {
         const HeightHints::Run* run = pass.floats.any_below(y) ? nullptr : hints.run(ids[begin]);
         if (run && run_fits(pass, *run, ids, begin, column)) {
