@@ -9,20 +9,28 @@
 
 namespace quorvel {
 
-BlockReader::BlockReader(std::string_view text)
+BlockReader::BlockReader(std::string_view text) : text_(text)
 {
     scopes_.push_back({.node = doc.create(NodeKind::Doc)});
-    lines_.reserve(static_cast<std::size_t>(std::ranges::count(text, '\n')) + 1);
-    while (!text.empty()) {
-        const std::string_view line = quorvel::take_line(text);
-        const std::string_view content = line.substr(leading_run(line, is_ascii_blank).size());
-        lines_.push_back({line, content, std::ranges::all_of(content, is_ascii_space)});
+    line_starts_.reserve(static_cast<std::size_t>(std::ranges::count(text, '\n')) + 1);
+    for (std::size_t start = 0; start < text.size();) {
+        line_starts_.push_back(start);
+        const std::size_t end = text.find('\n', start);
+        start = end == std::string_view::npos ? text.size() : end + 1;
     }
 }
 
-const MarkupLine& BlockReader::take_line()
+MarkupLine BlockReader::line_at(std::size_t start) const
 {
-    const MarkupLine& current = line();
+    std::string_view rest = text_.substr(start);
+    const std::string_view line = quorvel::take_line(rest);
+    const std::string_view content = line.substr(leading_run(line, is_ascii_blank).size());
+    return {line, content, std::ranges::all_of(content, is_ascii_space)};
+}
+
+MarkupLine BlockReader::take_line()
+{
+    const MarkupLine current = line();
     ++next_;
     return current;
 }

@@ -26,18 +26,18 @@ public:
 
     Document doc;
 
-    bool at_end() const { return next_ >= lines_.size(); }
+    bool at_end() const { return next_ >= line_starts_.size(); }
 
     /// The current line or a later one; a blank line past the end.
-    const MarkupLine& line(std::size_t ahead = 0) const
+    MarkupLine line(std::size_t ahead = 0) const
     {
-        return next_ + ahead < lines_.size() ? lines_[next_ + ahead] : kNoLine;
+        return next_ + ahead < line_starts_.size() ? line_at(line_starts_[next_ + ahead]) : kNoLine;
     }
 
     /// The current line, which the reader moves past.
-    const MarkupLine& take_line();
+    MarkupLine take_line();
     void skip_lines(std::size_t count) { next_ += count; }
-    std::size_t lines_left() const { return at_end() ? 0 : lines_.size() - next_; }
+    std::size_t lines_left() const { return at_end() ? 0 : line_starts_.size() - next_; }
 
     /// The innermost open section or container, its kind, and how many are open around it.
     NodeId parent() const { return scopes_.back().node; }
@@ -71,8 +71,13 @@ private:
     };
 
     void enter(NodeId node, int section_level);
+    /// The line that begins at a byte of the text.
+    MarkupLine line_at(std::size_t start) const;
 
-    std::vector<MarkupLine> lines_;
+    std::string_view text_;
+    /// Where each line begins: a line is read again from there each time that it is asked for, which costs
+    /// less than keeping it read in a long text, where the lines would take several times the text's room.
+    std::vector<std::size_t> line_starts_;
     std::size_t next_ = 0;
     std::vector<Scope> scopes_;
     std::size_t open_containers_ = 0;

@@ -22,7 +22,7 @@ std::string take_wrapped_text(BlockReader& reader, std::string_view prefix, Test
 {
     std::string text;
     for (;;) {
-        const MarkupLine& line = reader.take_line();
+        const MarkupLine line = reader.take_line();
         text += trimmed_right(line.content.substr(prefix.size()), " ");
         if (reader.line().blank || !continues(reader.line().content))
             return text;
@@ -72,7 +72,7 @@ bool read_fenced_code(BlockReader& reader)
 
     std::string body;
     while (!reader.at_end()) {
-        const MarkupLine& line = reader.take_line();
+        const MarkupLine line = reader.take_line();
         if (closes_fence(line.content, fence))
             break;
         append_body_line(body, line.text);
@@ -172,7 +172,7 @@ bool read_footnote(BlockReader& reader)
     const std::size_t close = footnote_def_close(reader.line().content);
     if (close == 0)
         return false;
-    const MarkupLine& definition = reader.take_line();
+    const MarkupLine definition = reader.take_line();
     const std::string_view text = trimmed(definition.content.substr(close + 2));
 
     Node& node = reader.add(reader.parent_kind() == NodeKind::Biblio ? NodeKind::Ref : NodeKind::Footnote);

@@ -95,7 +95,7 @@ std::string take_body(BlockReader& reader, Content content)
 {
     std::string body;
     while (!reader.at_end()) {
-        const MarkupLine& line = reader.take_line();
+        const MarkupLine line = reader.take_line();
         if (is_closing_line(line.content))
             break;
         if (content == Content::CodeBody)

@@ -43,7 +43,7 @@ bool continues_item(const MarkupLine& line)
 
 void read_item(BlockReader& reader, Node& item, ListMarker marker)
 {
-    const MarkupLine& first = reader.take_line();
+    const MarkupLine first = reader.take_line();
     std::string_view own_text = first.content.substr(marker.length);
     item.set_label(take_task_box(own_text));
 
