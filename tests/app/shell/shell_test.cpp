@@ -7,6 +7,7 @@
 #include <gmock/gmock.h>
 
 #include "app/app_fixture.h"
+#include "app/held_clock.h"
 #include "app/shell/document_buffers.h"
 #include "app/shell/frame_pacing.h"
 #include "app/shell/session.h"
@@ -157,6 +158,26 @@ TEST_F(Shell, TheSessionBringsBackTabsAndBothScrollOffsets)
     EXPECT_NEAR(after.panes[kMainView].scroll_y, 300, 1);
     EXPECT_NEAR(after.panes[kSplitView].scroll_y, 500, 1);
     EXPECT_TRUE(after.tool(WindowKind::Downloads).open);
+}
+
+TEST_F(Shell, TheSessionIsWrittenInTheFrameAfterAKeyNotInTheOneThatAnswersIt)
+{
+    test::HeldClock clock;
+    App& program = start(long_file("a.md"));
+    clock.advance(2000);
+    autosave_session(program);
+    const std::string before = program.saved_session_text;
+    ASSERT_THAT(before, HasSubstr("scroll0=0\n"));
+
+    clock.advance(2000);
+    program.panes[kMainView].scroll_y = 300;
+    program.input_seen = true;
+    autosave_session(program);
+    EXPECT_EQ(program.saved_session_text, before);
+
+    program.input_seen = false;
+    autosave_session(program);
+    EXPECT_THAT(program.saved_session_text, HasSubstr("scroll0=300\n"));
 }
 
 TEST_F(Shell, ADamagedSessionIsAppliedOnlyAsFarAsItIsSound)
