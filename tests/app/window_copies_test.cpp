@@ -9,6 +9,7 @@
 #include "app/views/view_slots.h"
 #include "held_clock.h"
 #include "layout/drawing/window_copies.h"
+#include "ui/ui.h"
 
 namespace quorvel::app {
 namespace {
@@ -196,6 +197,60 @@ TEST_F(WindowCopy, LeavesNoStalePixelsAfterEditsScrollsMovesAndMenus)
         run_frames(2);
         const std::string kept = window_pixels();
         EXPECT_TRUE(kept == whole_frame()) << "after " << name;
+    }
+}
+
+// A menu of the bar lies over part of the window; the rest of it, the views and the tab strip among it, must
+// show what it showed before the menu opened, however the menu was opened and whatever the views are.
+TEST_F(WindowCopy, ShowsTheViewsBesideAnOpenMenuOfTheBar)
+{
+    test::HeldClock clock;
+    start_with(kNotes);
+    const int width = app().window_copies.window_w;
+    // Far from the menus at either end of the bar, below the bar itself.
+    const Rect left_side{0, 40, width / 5, app().window_copies.window_h - 40};
+    const Rect right_side{width * 3 / 5, 40, width / 5, left_side.h};
+    const auto strip = [this](const Rect& part) {
+        const std::string pixels = window_pixels();
+        const std::size_t pitch = pixels.size() / static_cast<std::size_t>(app().window_copies.window_h);
+        std::string rows;
+        for (int y = part.y; y < part.y + part.h; ++y)
+            rows.append(pixels, y * pitch + static_cast<std::size_t>(part.x) * 4,
+                        static_cast<std::size_t>(part.w) * 4);
+        return rows;
+    };
+    const std::pair<const char*, std::function<void()>> arrangements[] = {
+        {"one view", [] {}},
+        {"the outline docked", [this] { command(UiCommand::ToggleOutline); }},
+        {"the view split", [this] { command(UiCommand::IndependentTiles); }},
+    };
+    for (const auto& [arrangement, arrange] : arrangements) {
+        arrange();
+        move_mouse(static_cast<float>(width / 2), view_y(50));
+        run_frames(2);
+        const std::pair<const char*, std::function<void()>> openings[] = {
+            {"Alt+E", [this] { press(SDLK_E, SDL_KMOD_ALT); }},
+            {"a click on the first titles", [this] { click(45, 10); }},
+            {"the pointer along the bar", [this] { move_mouse(100, 10); }},
+            {"Alt+V", [this] { press(SDLK_V, SDL_KMOD_ALT); }},
+            {"Right", [this] { press(SDLK_RIGHT); }},
+            {"Left", [this] { press(SDLK_LEFT); }},
+        };
+        for (const auto& [opening, open] : openings) {
+            const std::string before = strip(right_side);
+            open();
+            run_frames(2);
+            EXPECT_TRUE(strip(right_side) == before) << opening << ", with " << arrangement;
+            press(SDLK_ESCAPE);
+            move_mouse(static_cast<float>(width / 2), view_y(50));
+            run_frames(2);
+        }
+        const std::string before = strip(left_side);
+        press(SDLK_H, SDL_KMOD_ALT);
+        run_frames(2);
+        EXPECT_TRUE(app().ui->popup_open());
+        EXPECT_TRUE(strip(left_side) == before) << "Alt+H, with " << arrangement;
+        press(SDLK_ESCAPE);
     }
 }
 
