@@ -78,8 +78,9 @@ public:
 
     LayoutResult layout(const Document& doc, const LayoutRequest& request);
 
-    /// Takes a layout that is no longer wanted, whose room the next layout fills instead of asking anew:
-    /// in a long document a layout records a box for every block, which is tens of megabytes.
+    /// Takes a layout that is no longer wanted, whose room the next layout fills instead of asking anew
+    /// where it cannot fill the room of the view's last one: in a long document a layout records a box for
+    /// every block, which is tens of megabytes.
     void recycle(LayoutResult&& spent);
 
 private:
