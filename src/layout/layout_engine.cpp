@@ -107,7 +107,7 @@ Column LayoutEngine::text_column(float width) const
 LayoutResult LayoutEngine::layout(const Document& doc, const LayoutRequest& request)
 {
     LayoutResult result;
-    result.boxes = std::exchange(spare_boxes_, {});
+    result.boxes = room_for_boxes(request.earlier);
     result.boxes.clear();
     result.stepped_over = std::exchange(spare_stepped_, {});
     result.stepped_over.clear();
@@ -150,6 +150,18 @@ LayoutResult LayoutEngine::layout(const Document& doc, const LayoutRequest& requ
         note_kinship(result, *pass.earlier);
     index_glyphs(result, pass.earlier);
     return result;
+}
+
+LayoutBoxes LayoutEngine::room_for_boxes(LayoutResult* earlier)
+{
+    LayoutBoxes room = std::exchange(spare_boxes_, {});
+    // The earlier layout's boxes are read while the new one is made only by a table that takes its rows'
+    // over; without one, the new layout fills their room, and a long document's boxes are held once, not
+    // in the view's layout and in the spare room both.
+    if (earlier && earlier->boxes.capacity() > room.capacity() &&
+        !caches_->row_runs.any_among(earlier->boxes))
+        room = std::move(earlier->boxes);
+    return room;
 }
 
 void LayoutEngine::recycle(LayoutResult&& spent)

@@ -51,7 +51,8 @@ struct LayoutRequest {
     bool hide_chrome = false;      ///< Reader mode: a notice stands for all page chrome.
     bool chrome_in_panel = false;  ///< A panel shows the `margin_chrome`, so the page does not.
     /// The view's last layout, which the new one replaces: a long table whose rows have not moved takes
-    /// their boxes from it rather than write them again, and leaves it empty.
+    /// their boxes from it rather than write them again, and leaves it empty; where it holds no such rows,
+    /// the new layout writes its boxes into their room, and leaves it without boxes.
     LayoutResult* earlier = nullptr;
 };
 
@@ -77,11 +78,15 @@ public:
 
     LayoutResult layout(const Document& doc, const LayoutRequest& request);
 
-    /// Takes a layout that is no longer wanted, whose room the next layout fills instead of asking anew:
-    /// in a long document a layout records a box for every block, which is tens of megabytes.
+    /// Takes a layout that is no longer wanted, whose room the next layout fills instead of asking anew
+    /// where it cannot fill the room of the view's last one: in a long document a layout records a box for
+    /// every block, which is tens of megabytes.
     void recycle(LayoutResult&& spent);
 
 private:
+    /// The room into which a new layout writes its boxes.
+    LayoutBoxes room_for_boxes(LayoutResult* earlier);
+
     FontSet* fonts_;
     ImageCache* images_;
     const DocStyle* style_;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "document/text_queries.h"
@@ -45,6 +46,15 @@ protected:
     }
 
     void add_block(int number) { doc.add_child(root, make_block(number)); }
+
+    /// Lays out the top of the flow and then far below it, where the flow is stepped over in runs.
+    LayoutResult far_below_the_top()
+    {
+        request.viewport = {0, 500, 100};
+        engine.layout(doc, request);
+        request.viewport = {30000, 30500, 100};
+        return engine.layout(doc, request);
+    }
 
     static std::string words(int count)
     {
@@ -183,10 +193,7 @@ TEST_F(SteppedRuns, AreKeptForTheBlocksOutOfSight)
 
 TEST_F(SteppedRuns, ALayoutInTheRoomOfOneRecycledIsTheOneMadeAfresh)
 {
-    request.viewport = {0, 500, 100};
-    engine.layout(doc, request);
-    request.viewport = {30000, 30500, 100};
-    LayoutResult spent = engine.layout(doc, request);
+    LayoutResult spent = far_below_the_top();
     const LayoutResult afresh = engine.layout(doc, request);
     ASSERT_FALSE(spent.stepped_over.empty());
     engine.recycle(std::move(spent));
@@ -194,6 +201,24 @@ TEST_F(SteppedRuns, ALayoutInTheRoomOfOneRecycledIsTheOneMadeAfresh)
     EXPECT_EQ(recycled.boxes, afresh.boxes);
     EXPECT_EQ(recycled.boxes.runs().size(), afresh.boxes.runs().size());
     EXPECT_EQ(recycled.stepped_over.size(), afresh.stepped_over.size());
+}
+
+TEST_F(SteppedRuns, ALayoutAfterTheViewsLastHoldsItsBoxesInThatOnesRoom)
+{
+    // As a view lays out again and again, its last layout is recycled once the new one is made.
+    LayoutResult shown = far_below_the_top();
+    const LayoutResult afresh = engine.layout(doc, request);
+    ASSERT_EQ(afresh.boxes, shown.boxes);
+    for (int round = 0; round < 3; ++round) {
+        const std::size_t room = shown.boxes.capacity();
+        request.earlier = &shown;
+        LayoutResult next = engine.layout(doc, request);
+        EXPECT_EQ(next.boxes, afresh.boxes);
+        // The boxes are held once: the earlier layout's room went to the new one, and no spare room beside.
+        EXPECT_EQ(shown.boxes.capacity(), 0u);
+        EXPECT_EQ(next.boxes.capacity(), room);
+        engine.recycle(std::exchange(shown, std::move(next)));
+    }
 }
 
 }  // namespace

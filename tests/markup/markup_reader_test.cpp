@@ -21,6 +21,18 @@ TEST(MarkupReader, ReadsFrontMatter)
     EXPECT_EQ(parse_markup("---\ntitle: T\nnever closed").meta, DocumentMeta{});
 }
 
+TEST(MarkupReader, KeepsNoRoomBeyondTheBlocksOfTheTop)
+{
+    // Blocks come one at a time; a long document would otherwise keep room for as many again.
+    std::string text;
+    for (int paragraph = 0; paragraph < 5000; ++paragraph)
+        text += "A short paragraph.\n\n";
+    const Document doc = parse_markup(text);
+    const NodeIds& blocks = doc.get(doc.root).children;
+    EXPECT_EQ(blocks.size(), 5000u);
+    EXPECT_EQ(blocks.capacity(), blocks.size());
+}
+
 TEST(MarkupReader, NestsSectionsByHeading)
 {
     expect_reads(

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "document/kinds.h"
+#include "document/spare_room.h"
 #include "foundation/text.h"
 #include "import/html/element_classes.h"
 #include "import/html/tag_helpers.h"
@@ -236,6 +237,7 @@ void Builder::finish()
     pop_to(0);
     for (const BoxMark& box : std::views::reverse(boxes_))
         end_box(box.node);
+    fit_long_children(doc_, base_);
     redirect_to_stand_ins();
 }
 

@@ -81,6 +81,11 @@ bool RowRuns::written_from(std::uint64_t stamp, const RowRunSource& source)
     return true;
 }
 
+bool RowRuns::any_among(const LayoutBoxes& boxes) const
+{
+    return std::ranges::any_of(boxes.runs(), [&](const BoxRun& run) { return source_of(run.stamp); });
+}
+
 LayoutBox PlacedRows::box(std::size_t row) const
 {
     return box_between(nodes[row], across, top + tops[row], top + tops[row + 1]);

@@ -48,6 +48,9 @@ public:
     /// Whether the run under `stamp` was written from `source`.
     bool written_from(std::uint64_t stamp, const RowRunSource& source);
 
+    /// Whether `boxes` hold a run of rows that a table of the next layout may take over.
+    bool any_among(const LayoutBoxes& boxes) const;
+
 private:
     std::vector<std::pair<std::uint64_t, RowRunSource>> recent_;  ///< The one used last at the end.
 };

@@ -7,6 +7,7 @@
 
 #include "document/kinds.h"
 #include "document/node_building.h"
+#include "document/spare_room.h"
 #include "foundation/text.h"
 #include "markup/common_syntax.h"
 #include "markup/dialect/block_reader.h"
@@ -219,6 +220,7 @@ Document parse_markup(std::string_view text)
         else if (std::ranges::none_of(kBlockRules, [&](auto rule) { return rule(reader); }))
             read_paragraph(reader);
     }
+    fit_long_children(reader.doc, reader.doc.root);
     return std::move(reader.doc);
 }
 

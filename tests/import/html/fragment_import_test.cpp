@@ -1,3 +1,4 @@
+#include <string>
 #include <string_view>
 
 #include <gtest/gtest.h>
@@ -21,6 +22,20 @@ TEST(HtmlFragment, KeepsTextAndDropsWhatIsNot)
                            {"<p>unterminated <b", R"(p("unterminated <b"))"},
                            {"a<div/>b</ul></b>c", R"(p("a") p("bc"))"},
                        });
+}
+
+TEST(HtmlFragment, KeepsNoRoomBeyondTheBlocksOfALongPage)
+{
+    // Blocks come one at a time; a long page would otherwise keep room for as many again.
+    std::string html;
+    for (int paragraph = 0; paragraph < 5000; ++paragraph)
+        html += "<p>A short paragraph.</p>\n";
+    Document doc;
+    const NodeId root = doc.create(NodeKind::Doc);
+    html_append_blocks(doc, root, html, {});
+    const NodeIds& blocks = doc.get(root).children;
+    EXPECT_EQ(blocks.size(), 5000u);
+    EXPECT_EQ(blocks.capacity(), blocks.size());
 }
 
 TEST(HtmlFragment, MakesRunsOfInlineElements)
