@@ -90,6 +90,15 @@ void import_long_table(benchmark::State& state, app::TableFormat format)
     }
 }
 
+/// Many short paragraphs, each of a number and a word or two.
+void import_short_paragraphs(benchmark::State& state)
+{
+    const std::string html =
+        app::short_paragraphs(static_cast<std::size_t>(state.range(0)), app::ParagraphFormat::Html);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(parse_html_page(html, {}, HtmlOrigin::Page).stamp());
+}
+
 void at_two_sizes(benchmark::internal::Benchmark* benchmark)
 {
     benchmark->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
@@ -105,6 +114,7 @@ BENCHMARK_CAPTURE(import_long_table, html, app::TableFormat::Html)
 BENCHMARK_CAPTURE(import_long_table, jats, app::TableFormat::Jats)
     ->Arg(100'000)
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(import_short_paragraphs)->ArgName("paragraphs")->Arg(2'600'000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace quorvel

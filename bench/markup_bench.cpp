@@ -50,6 +50,13 @@ void parse_long_table(benchmark::State& state)
     time_building(state, parse_markup, app::long_table(rows, app::TableFormat::Markdown));
 }
 
+/// Many short paragraphs, as a long plain document has them.
+void parse_short_paragraphs(benchmark::State& state)
+{
+    const auto count = static_cast<std::size_t>(state.range(0));
+    time_building(state, parse_markup, app::short_paragraphs(count, app::ParagraphFormat::Markdown));
+}
+
 void serialize(benchmark::State& state)
 {
     const Document doc = parse_markup(ordinary_markup(kMegabyte));
@@ -78,6 +85,7 @@ void serialize_headed_messages(benchmark::State& state)
 BENCHMARK(cmark_parse)->ArgName("megabytes")->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(parse)->ArgName("megabytes")->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(parse_long_table)->ArgName("rows")->Arg(100'000)->Arg(300'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(parse_short_paragraphs)->ArgName("paragraphs")->Arg(2'600'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(serialize)->Unit(benchmark::kMillisecond);
 BENCHMARK(serialize_headed_messages)
     ->ArgName("messages")

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstdint>
+#include <cstring>
 
 #include "foundation/text.h"
 
@@ -13,6 +15,7 @@ constexpr std::size_t kLongestSequence = 4;
 constexpr std::size_t kContinuationBits = 6;
 constexpr char32_t kContinuationMask = 0x3F;
 constexpr char32_t kContinuationTag = 0x80;
+constexpr std::uint64_t kHighBitOfEachByte = 0x8080808080808080;
 
 /// What sets apart the sequences of one length.
 struct SequenceForm {
@@ -119,6 +122,15 @@ std::u32string utf8_code_points(std::string_view text)
 bool is_valid_utf8(std::string_view text)
 {
     for (std::size_t at = 0; at < text.size();) {
+        // ASCII, which most text is, goes eight bytes at a time.
+        std::uint64_t word = 0;
+        if (text.size() - at >= sizeof word) {
+            std::memcpy(&word, text.data() + at, sizeof word);
+            if ((word & kHighBitOfEachByte) == 0) {
+                at += sizeof word;
+                continue;
+            }
+        }
         const std::size_t size = character_size(text, at);
         if (size == 1 && !is_ascii(text[at]))
             return false;

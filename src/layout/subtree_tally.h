@@ -31,6 +31,9 @@ public:
     /// The sum of the whole tree.
     const Sum& count(const Document& doc);
 
+    /// Whether any tree has been counted, after which a count of its later states reads only what changed.
+    bool counted() const { return counted_nodes_ != 0; }
+
     /// The sum of the subtree of a node in the tree, as of the last `count`, which was of `doc`.
     Sum of(const Document& doc, NodeId id) const
     {

@@ -50,6 +50,25 @@ protected:
     }
 };
 
+// A long document is first shown before its kinds of block and its outline are counted, which a thread
+// of their own does; once they are, its views know its headings and its track shows their marks.
+TEST_F(ScrollbarMarks, OfALongDocumentFollowTheFirstCountMadeApart)
+{
+    std::string text = chapters();
+    for (int paragraph = 0; paragraph < 200'000; ++paragraph)
+        text += "p\n\n";
+    start_with(text);
+    run_frames();
+    ASSERT_FALSE(pane().layout.glyphs.empty());
+    EXPECT_FALSE(buffer().kinds.counted());
+    EXPECT_FALSE(pane().facts.has_headings);
+    EXPECT_TRUE(pane().section_marks.marks.empty());
+    ASSERT_TRUE(run_frames_until([&] { return buffer().first_counts == nullptr; }));
+    run_frames();
+    EXPECT_TRUE(pane().facts.has_headings);
+    EXPECT_EQ(pane().section_marks.marks.size(), 160u);
+}
+
 // The marks are kept from layout to layout while no block moves; whatever an edit did, the track must
 // show what it shows when the program starts afresh on the edited text.
 TEST_F(ScrollbarMarks, AfterAnEditAreThoseOfAFreshStartOnTheEditedText)

@@ -46,6 +46,19 @@ TEST(Utf8, OnlyRepairLooksAtValues)
         EXPECT_FALSE(is_valid_utf8(text));
 }
 
+TEST(Utf8, ValidityIsTheSameAtEveryPlaceInALongText)
+{
+    for (std::size_t at = 0; at < 20; ++at) {
+        std::string text(24, 'a');
+        text.replace(at, 2, "\xC3\xA9");
+        EXPECT_TRUE(is_valid_utf8(text)) << at;
+        text[at + 1] = '(';
+        EXPECT_FALSE(is_valid_utf8(text)) << at;
+        text.replace(at, 2, "a\xE2");
+        EXPECT_FALSE(is_valid_utf8(text)) << at;
+    }
+}
+
 TEST(Utf8, RepairKeepsWhatFollowsABrokenSequence)
 {
     EXPECT_EQ(utf8_repaired("\xE2(é\xFF"), "\uFFFD(é\uFFFD");

@@ -59,6 +59,8 @@ TEST(MarkupReader, ReadsParagraphsQuotesCodeAndImages)
             {"--\n\n___", R"(p("--") hr)"},
             {"````c++ x\n\n  a\n```\n````` \nb", R"(codeblock[src=c++]("  a\n```") p("b"))"},
             {"~~~\nopen", R"(codeblock("open"))"},
+            {"a  \r\nb\r\n\r\n```\r\nc\r\n```\r\n\n", R"(p("a\nb") codeblock("c"))"},
+            {"a\n\n\nb\n", R"(p("a") p("b"))"},
             {"```a``b``` c", R"(p(code"a``b" " c"))"},
             {"$$\nx\n$$", "p(math[src=x display=true])"},
             {"$$x\n\ny", R"(p("$$x") p("y"))"},

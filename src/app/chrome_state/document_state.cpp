@@ -64,8 +64,8 @@ void fill_caret(Document& doc, Selection& selection, UiDocumentState& state)
 bool has_stretchtext(App& app, Pane& pane, const Document& doc)
 {
     DocBuffer& buffer = buf(app, pane.buffer);
-    PageKindTally& tally = &doc == &buffer.doc ? buffer.kinds : pane.page_kinds;
-    return tally.count(doc).two_body_stretches;
+    const PageKinds* kinds = &doc == &buffer.doc ? counted_page_kinds(buffer) : &pane.page_kinds.count(doc);
+    return kinds && kinds->two_body_stretches;
 }
 
 ListFoldState list_fold_state(const Document& doc, NodeId item, const FoldMap& folds)

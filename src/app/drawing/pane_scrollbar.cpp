@@ -47,6 +47,9 @@ public:
 
     void headings()
     {
+        // The marks of a long document wait for the first count of its outline, made apart.
+        if (cache().layout == 0 && outline_being_counted())
+            return;
         if (cache().layout == 0)
             rebuild(nullptr);
         if (cache().track_rows != track_.h || cache().content != content_)
@@ -101,6 +104,12 @@ public:
 
 private:
     SectionMarkCache& cache() { return pane_.section_marks; }
+
+    bool outline_being_counted()
+    {
+        const DocBuffer& buffer = buf(app_, pane_.buffer);
+        return &doc_ == &buffer.doc && buffer.first_counts != nullptr;
+    }
 
     /// A keystroke that leaves every block where it was, as most do, leaves the marks as they were.
     void take_new_layout()

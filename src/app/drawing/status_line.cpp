@@ -274,10 +274,10 @@ bool awaits_first_count(Pane& pane, const Document& doc)
     if (counts.counting && counts.counting->buffer != pane.buffer)
         counts.counting.reset();
     if (!counts.counting && counts.buffer != pane.buffer && counts_apart(doc))
-        counts.counting = start_text_count(pane.buffer, doc);
+        counts.counting = start_count<TextTally>(pane.buffer, doc);
     if (!counts.counting)
         return false;
-    if (!counts.counting->done.load(std::memory_order_acquire))
+    if (!counts.counting->finished())
         return true;
     counts.document = std::move(counts.counting->tally);
     counts.buffer = pane.buffer;

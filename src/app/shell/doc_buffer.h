@@ -1,11 +1,13 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "app/history/nav_history_record.h"
+#include "app/shell/count_job.h"
 #include "app/shell/ids.h"
 #include "code/code_overlay.h"
 #include "document/document.h"
@@ -13,6 +15,7 @@
 #include "editing/undo_history.h"
 #include "hypertext/quote_links.h"
 #include "layout/page_chrome.h"
+#include "layout/section_marks.h"
 #include "store/page_observation.h"
 
 namespace quorvel::app {
@@ -28,6 +31,18 @@ struct PathVerdict {
     std::string path;
     bool foreign = false;
     bool installed = false;  ///< It lies in the data directory.
+};
+
+/// The sums over a document that its views' page facts and the marks on their scrollbars are found from.
+struct PageTallies {
+    PageKindTally kinds;
+    SubtreeTally<OutlineCounting> outline;
+
+    void count(const Document& doc)
+    {
+        kinds.count(doc);
+        outline.count(doc);
+    }
 };
 
 /// An open document. Several views may show it at once.
@@ -76,6 +91,8 @@ struct DocBuffer {
     Stamp quotes_stamp = 0;  ///< Of the document in which `quotes` were found.
     std::vector<QuoteLink> quotes;
     PageKindTally kinds;  ///< Tells the views' page facts and whether there are messages to quote.
+    /// The first count of `kinds` and of the views' outline, while it is made apart for a long document.
+    std::shared_ptr<CountJob<PageTallies>> first_counts;
 };
 
 }  // namespace quorvel::app

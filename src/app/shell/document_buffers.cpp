@@ -102,6 +102,13 @@ DocBuffer& buf(App& app, BufferId id)
     return app.buffers.front();
 }
 
+const PageKinds* counted_page_kinds(DocBuffer& buffer)
+{
+    if (!buffer.first_counts && !buffer.kinds.counted() && counts_apart(buffer.doc))
+        buffer.first_counts = start_count<PageTallies>(buffer.id, buffer.doc);
+    return buffer.first_counts ? nullptr : &buffer.kinds.count(buffer.doc);
+}
+
 BufferId find_buffer(const App& app, const std::string& path)
 {
     if (path.empty())

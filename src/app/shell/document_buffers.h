@@ -5,6 +5,7 @@
 
 #include "app/shell/ids.h"
 #include "document/document.h"
+#include "layout/page_chrome.h"
 
 namespace quorvel::app {
 
@@ -20,6 +21,10 @@ BufferId add_untitled_buffer(App& app);
 
 /// The buffer with this id; the first buffer for an unknown id, made if there is none at all.
 DocBuffer& buf(App& app, BufferId id);
+
+/// The kinds of block in the buffer's document; none while a first count of a long one is made on a thread
+/// of its own, which this starts where the buffer was never counted.
+const PageKinds* counted_page_kinds(DocBuffer& buffer);
 
 /// The buffer that holds this file under any spelling of its path, or 0.
 BufferId find_buffer(const App& app, const std::string& path);

@@ -40,6 +40,7 @@
 #include "app/shell/session.h"
 #include "app/shell/status_message.h"
 #include "app/speech/speech_page_tracking.h"
+#include "app/views/view_layout.h"
 #include "app/views/view_modes.h"
 #include "app/views/view_slots.h"
 #include "app/windows/dock_layout.h"
@@ -139,6 +140,7 @@ void update_followers(App& app)
 void lay_out_and_run_chrome(App& app)
 {
     sync_window_size(app);
+    take_first_page_counts(app);
     relayout_if_needed(app);
     run_chrome(app);
     poll_gamepad_axes(app);

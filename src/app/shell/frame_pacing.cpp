@@ -54,13 +54,16 @@ bool is_in_motion(const App& app)
            stick_cursor_visible(app);
 }
 
-/// Pictures being loaded, a first count of a long text, and a system dialog that may answer at any moment.
+/// Pictures being loaded, the first counts of a long document, and a system dialog that may answer at any
+/// moment.
 bool awaits_other_threads(const App& app)
 {
     if (app.image_refresh_pending || app.file_dialog)
         return true;
     if (std::ranges::any_of(app.panes,
-                            [](const Pane& pane) { return pane.status_counts.counting != nullptr; }))
+                            [](const Pane& pane) { return pane.status_counts.counting != nullptr; }) ||
+        std::ranges::any_of(app.buffers,
+                            [](const DocBuffer& buffer) { return buffer.first_counts != nullptr; }))
         return true;
     ImageFetchShared& images = *app.image_fetch;
     const std::scoped_lock lock(images.mutex);

@@ -79,12 +79,12 @@ void note_page_facts(App& app, Pane& pane, const Document& doc)
 {
     if (pane.facts.stamp == doc.stamp())
         return;
-    // The buffer's own document is counted once for every view of it and for its quote marks.
+    // The buffer's own document is counted once for every view of it and for its quote marks; a long one
+    // first apart, until which it is taken to have no blocks of note.
     DocBuffer& buffer = buf(app, pane.buffer);
-    PageKindTally& tally = &doc == &buffer.doc ? buffer.kinds : pane.page_kinds;
-    const PageKinds kinds = tally.count(doc);
-    const int regions = kinds.chrome_regions;
-    pane.facts = {doc.stamp(), regions, regions > 0 ? page_nav_regions(doc) : 0, kinds.headings};
+    const PageKinds* kinds = &doc == &buffer.doc ? counted_page_kinds(buffer) : &pane.page_kinds.count(doc);
+    const int regions = kinds ? kinds->chrome_regions : 0;
+    pane.facts = {doc.stamp(), regions, regions > 0 ? page_nav_regions(doc) : 0, kinds && kinds->headings};
 }
 
 void run_engine(App& app, Pane& pane, LayoutViewport viewport)
@@ -236,6 +236,23 @@ const Font& body_font(const App& app, const Pane& pane)
 {
     const FontSet& fonts = pane.layout.fonts ? *pane.layout.fonts : app.fonts;
     return fonts.pick(FontRole::regular);
+}
+
+void take_first_page_counts(App& app)
+{
+    for (DocBuffer& buffer : app.buffers) {
+        if (!buffer.first_counts || !buffer.first_counts->finished())
+            continue;
+        const std::shared_ptr<CountJob<PageTallies>> job = std::exchange(buffer.first_counts, {});
+        buffer.kinds = std::move(job->tally.kinds);
+        for (Pane& pane : app.panes) {
+            if (pane.buffer != buffer.id)
+                continue;
+            pane.section_memo.outline = job->tally.outline;
+            pane.facts.stamp = 0;
+            note_page_facts(app, pane, doc_of(app, pane));
+        }
+    }
 }
 
 void layout_panes(App& app)

@@ -21,6 +21,10 @@ const Font& body_font(const App& app, const Pane& pane);
 
 /// Places the windows and the tiles, and lays out every live view.
 void layout_panes(App& app);
+
+/// Hands each first count of a long document that is done to its buffer and to the views that show it,
+/// whose page facts are then found again.
+void take_first_page_counts(App& app);
 /// Lays out the whole of a view's document at once, unless it is paged.
 void force_full_pane_layout(App& app, Pane& pane);
 /// Lays out the band of a view's document that a view centred on `y` shows, unless the view is paged.

@@ -18,20 +18,33 @@ BlockReader::BlockReader(std::string_view text) : text_(text)
         const std::size_t end = text.find('\n', start);
         start = end == std::string_view::npos ? text.size() : end + 1;
     }
+    current_ = line_at(0);
 }
 
-MarkupLine BlockReader::line_at(std::size_t start) const
+MarkupLine BlockReader::line_at(std::size_t index) const
 {
-    std::string_view rest = text_.substr(start);
-    const std::string_view line = quorvel::take_line(rest);
+    if (index >= line_starts_.size())
+        return kNoLine;
+    const std::size_t start = line_starts_[index];
+    // Every line but the last ends in the line feed before the next one begins.
+    const std::size_t end =
+        index + 1 < line_starts_.size() ? line_starts_[index + 1] - 1 : text_.find('\n', start);
+    std::string_view line = text_.substr(start, end - start);
+    consume_suffix(line, "\r");
     const std::string_view content = line.substr(leading_run(line, is_ascii_blank).size());
     return {line, content, std::ranges::all_of(content, is_ascii_space)};
 }
 
+void BlockReader::move_to(std::size_t index)
+{
+    next_ = index;
+    current_ = line_at(index);
+}
+
 MarkupLine BlockReader::take_line()
 {
-    const MarkupLine current = line();
-    ++next_;
+    const MarkupLine current = current_;
+    move_to(next_ + 1);
     return current;
 }
 

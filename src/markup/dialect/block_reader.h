@@ -29,14 +29,11 @@ public:
     bool at_end() const { return next_ >= line_starts_.size(); }
 
     /// The current line or a later one; a blank line past the end.
-    MarkupLine line(std::size_t ahead = 0) const
-    {
-        return next_ + ahead < line_starts_.size() ? line_at(line_starts_[next_ + ahead]) : kNoLine;
-    }
+    MarkupLine line(std::size_t ahead = 0) const { return ahead == 0 ? current_ : line_at(next_ + ahead); }
 
     /// The current line, which the reader moves past.
     MarkupLine take_line();
-    void skip_lines(std::size_t count) { next_ += count; }
+    void skip_lines(std::size_t count) { move_to(next_ + count); }
     std::size_t lines_left() const { return at_end() ? 0 : line_starts_.size() - next_; }
 
     /// The innermost open section or container, its kind, and how many are open around it.
@@ -71,14 +68,17 @@ private:
     };
 
     void enter(NodeId node, int section_level);
-    /// The line that begins at a byte of the text.
-    MarkupLine line_at(std::size_t start) const;
+    /// The line of that number, read from where it begins to where the next begins.
+    MarkupLine line_at(std::size_t index) const;
+    void move_to(std::size_t index);
 
     std::string_view text_;
     /// Where each line begins: a line is read again from there each time that it is asked for, which costs
     /// less than keeping it read in a long text, where the lines would take several times the text's room.
     std::vector<std::size_t> line_starts_;
     std::size_t next_ = 0;
+    /// The line at `next_`, which every rule looks at in turn.
+    MarkupLine current_ = kNoLine;
     std::vector<Scope> scopes_;
     std::size_t open_containers_ = 0;
     /// Collects the runs of one block, so that its own vector is allocated once and no larger than needed.

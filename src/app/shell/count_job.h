@@ -1,0 +1,42 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <thread>
+
+#include "document/document.h"
+
+namespace quorvel::app {
+
+/// A first count of a long document, made on a thread of its own from a copy of the document, so that the
+/// frame that first shows the document does not wait for it. The thread owns nothing else. `Tally` is
+/// anything with `count(const Document&)`, which a later count of the document itself takes over from.
+template <typename Tally>
+struct CountJob {
+    std::uint32_t buffer = 0;  ///< Whose document is counted.
+    Document doc;              ///< The thread's own copy, which shares the nodes that neither side changes.
+    Tally tally;               ///< The thread's until `done`; then the frame's.
+    std::atomic<bool> done = false;
+
+    bool finished() const { return done.load(std::memory_order_acquire); }
+};
+
+/// Whether a first count of this document is long enough to be made apart.
+bool counts_apart(const Document& doc);
+
+/// Starts counting a copy of `doc` on a thread of its own.
+template <typename Tally>
+std::shared_ptr<CountJob<Tally>> start_count(std::uint32_t buffer, const Document& doc)
+{
+    auto job = std::make_shared<CountJob<Tally>>();
+    job->buffer = buffer;
+    job->doc = doc;
+    std::thread([job] {
+        job->tally.count(job->doc);
+        job->done.store(true, std::memory_order_release);
+    }).detach();
+    return job;
+}
+
+}  // namespace quorvel::app
