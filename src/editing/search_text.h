@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -22,6 +23,15 @@ public:
     /// The first `limit` matches, none overlapping another: those of `find_ranges` on the same document.
     std::vector<Selection> find(std::string_view needle, std::size_t limit) const;
 
+    /// Whether `block` is one of the blocks read.
+    bool holds(NodeId block) const { return block_index(block) != blocks_.size(); }
+
+    /// What `find_next` answers from a caret in a block that this holds.
+    std::optional<Selection> next(std::string_view needle, Caret from) const;
+
+    /// What `find_prev` answers from a caret in a block that this holds.
+    std::optional<Selection> previous(std::string_view needle, Caret from) const;
+
     /// The bytes that it keeps.
     std::size_t size() const { return text_.size(); }
 
@@ -35,12 +45,22 @@ private:
     /// Where the matches are in the blocks' spans.
     class Placer;
 
+    /// Into `blocks_`; its size for a block not read.
+    std::size_t block_index(NodeId block) const;
+
+    /// Where the text at a caret in a block read begins: where the first code point not before it does.
+    std::size_t byte_at(Caret caret) const;
+
+    /// The match of `length` bytes that begins at byte `at`, if there is one.
+    std::optional<Selection> match_at(std::size_t at, std::size_t length) const;
+
     /// Every block folded, in UTF-8 where each code point stands as one sequence, and followed by a byte
     /// that no UTF-8 holds, so that no match runs from one block into the next.
     std::string text_;
     std::vector<Block> blocks_;
     std::vector<std::size_t> block_starts_;  ///< Where each block begins in `text_`.
     std::vector<std::size_t> span_starts_;   ///< Where each span of each block begins in `text_`.
+    bool ids_ascend_ = true;                 ///< The blocks' ids rise with their places, as a reader makes them.
 };
 
 }  // namespace quorvel

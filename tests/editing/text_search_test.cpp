@@ -7,6 +7,7 @@
 #include "edit_cases.h"
 #include "editing/search_text.h"
 #include "editing/text_search.h"
+#include "foundation/utf8.h"
 
 namespace quorvel {
 namespace {
@@ -79,6 +80,37 @@ TEST(TextSearch, TextReadOnceFindsWhatASearchOfTheBlocksFinds)
                  {std::size_t{1000}, std::size_t{3}, std::size_t{1}, std::size_t{0}})
                 EXPECT_EQ(text.find(needle, limit), find_ranges(doc, needle, limit, skip))
                     << needle << " " << limit << " " << skip.size();
+    }
+}
+
+TEST(TextSearch, TextReadOnceGoesOnFromACaretAsASearchOfTheBlocksDoes)
+{
+    const auto [doc, selection] = read_outline(
+        "p(\"Ab ab\" strong\"AB\" \"ab\" \"\" \"\xC4\xB0\xCE\xA9"
+        "b a\") stretch(p(\"ab ab\")) "
+        "p(\"x\xC3 a\xC2\xA0"
+        "b|\") p(\"aaaaa\") p() p(\"b ab\")");
+    const std::vector<NodeId> stretch{doc.get(doc.root).children[1]};
+    for (const std::span<const NodeId> skip : {std::span<const NodeId>(), std::span<const NodeId>(stretch)}) {
+        const SearchText text(doc, skip);
+        // Every place in every block read, and those past the end of a span and of the last.
+        for (const NodeId block : text_nodes_except(doc, skip)) {
+            const auto& spans = doc.get(block).spans;
+            for (std::uint32_t span = 0; span <= spans.size(); ++span) {
+                const std::size_t length = span < spans.size() ? utf8_length(spans[span].text) : 0;
+                for (std::uint32_t offset = 0; offset <= length + 1; ++offset) {
+                    const Caret from{block, span, offset};
+                    ASSERT_TRUE(text.holds(block));
+                    for (const std::string_view needle : {"a", "ab", "b a", "aa", "i\xCF\x89", "x\xC3 a b", "zz", ""}) {
+                        EXPECT_EQ(text.next(needle, from), find_next(doc, needle, from, skip))
+                            << needle << " " << block << ":" << span << ":" << offset << " " << skip.size();
+                        EXPECT_EQ(text.previous(needle, from), find_prev(doc, needle, from, skip))
+                            << needle << " " << block << ":" << span << ":" << offset << " " << skip.size();
+                    }
+                }
+            }
+        }
+        EXPECT_EQ(text.holds(doc.get(stretch.front()).children.front()), skip.empty());
     }
 }
 

@@ -90,6 +90,18 @@ const SearchText& searched_text(App& app, Pane& pane)
     return *pane.find_text.text;
 }
 
+/// The match that `find_next` or `find_prev` answers, looked for in the text read once where the caret is in
+/// a block of it, as it is after the bar's own matches.
+std::optional<Selection> search_from(App& app, Pane& pane, Caret from, SearchDirection direction)
+{
+    const SearchText& text = searched_text(app, pane);
+    const bool forward = direction == SearchDirection::Forward;
+    if (text.holds(from.node))
+        return forward ? text.next(app.prompt.text, from) : text.previous(app.prompt.text, from);
+    const auto search = forward ? find_next : find_prev;
+    return search(doc_of(app, pane), app.prompt.text, from, bar_skips(app, pane));
+}
+
 bool refuse_replacing(App& app)
 {
     const bool refused = browsing(app);
@@ -111,7 +123,7 @@ void find_retype(App& app)
     const bool own_selection = bar_made_selection(app, pane);
     if (!own_selection)
         app.prompt.origin = find_origin(doc, pane.sel, SearchDirection::Backward);
-    if (const auto match = find_next(doc, app.prompt.text, app.prompt.origin, bar_skips(app, pane)))
+    if (const auto match = search_from(app, pane, app.prompt.origin, SearchDirection::Forward))
         show_match(app, pane, *match);
     else if (own_selection && !pane.sel.empty())
         select_for_bar(app, pane, selection_at(app.prompt.origin));
@@ -136,10 +148,8 @@ void find_step(App& app, bool backward)
         return;
     Pane& pane = focused_pane(app);
     const Document& doc = doc_of(app, pane);
-    const Caret from =
-        find_origin(doc, pane.sel, backward ? SearchDirection::Backward : SearchDirection::Forward);
-    const auto search = backward ? find_prev : find_next;
-    if (const auto match = search(doc, app.prompt.text, from, bar_skips(app, pane))) {
+    const SearchDirection direction = backward ? SearchDirection::Backward : SearchDirection::Forward;
+    if (const auto match = search_from(app, pane, find_origin(doc, pane.sel, direction), direction)) {
         app.prompt.origin = match->anchor;
         show_match(app, pane, *match);
     }
