@@ -150,18 +150,72 @@ SearchText::SearchText(const Document& doc, std::span<const NodeId> skip)
     }
 }
 
-std::vector<Selection> SearchText::find(std::string_view needle, std::size_t limit) const
+SearchText::Matches SearchText::matches(std::string_view needle, std::size_t limit) const
 {
+    Matches found;
     std::string wanted;
     append_folded(wanted, needle);
-    std::vector<Selection> matches;
+    found.length = wanted.size();
     if (wanted.empty())
-        return matches;
-    Placer placer(*this);
-    for (std::size_t at = text_.find(wanted); at != std::string::npos && matches.size() < limit;
+        return found;
+    for (std::size_t at = text_.find(wanted); at != std::string::npos && found.size() < limit;
          at = text_.find(wanted, at + wanted.size()))
-        matches.push_back(placer.select(at, wanted.size()));
-    return matches;
+        found.starts.push_back(at);
+    return found;
+}
+
+std::vector<Selection> SearchText::select(const Matches& matches, std::size_t first, std::size_t last) const
+{
+    last = std::min(last, matches.size());
+    std::vector<Selection> selections;
+    selections.reserve(last > first ? last - first : 0);
+    Placer placer(*this);
+    for (std::size_t index = first; index < last; ++index)
+        selections.push_back(placer.select(matches.starts[index], matches.length));
+    return selections;
+}
+
+std::vector<Selection> SearchText::select_among(const Matches& matches, std::span<const NodeId> blocks) const
+{
+    std::size_t first = blocks_.size();
+    std::size_t last = 0;
+    NodeId seen = kNoNode;
+    for (const NodeId block : blocks) {
+        if (block == std::exchange(seen, block))
+            continue;
+        if (const std::size_t index = block_index(block); index != blocks_.size()) {
+            first = std::min(first, index);
+            last = std::max(last, index);
+        }
+    }
+    if (first > last)
+        return {};
+    const auto begin = std::ranges::lower_bound(matches.starts, block_starts_[first]);
+    const auto end = last + 1 < block_starts_.size()
+                         ? std::ranges::lower_bound(matches.starts, block_starts_[last + 1])
+                         : matches.starts.end();
+    return select(matches, static_cast<std::size_t>(begin - matches.starts.begin()),
+                  static_cast<std::size_t>(end - matches.starts.begin()));
+}
+
+std::optional<std::size_t> SearchText::index_of(const Matches& matches, Caret anchor) const
+{
+    if (matches.starts.empty() || !holds(anchor.node))
+        return std::nullopt;
+    // Another caret may stand for the same byte, such as the end of the span before the match.
+    const auto found = std::ranges::lower_bound(matches.starts, byte_at(anchor));
+    if (found == matches.starts.end())
+        return std::nullopt;
+    const auto index = static_cast<std::size_t>(found - matches.starts.begin());
+    if (select(matches, index, index + 1).front().anchor != anchor)
+        return std::nullopt;
+    return index;
+}
+
+std::vector<Selection> SearchText::find(std::string_view needle, std::size_t limit) const
+{
+    const Matches found = matches(needle, limit);
+    return select(found, 0, found.size());
 }
 
 std::optional<Selection> SearchText::next(std::string_view needle, Caret from) const

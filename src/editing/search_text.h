@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <span>
 #include <string>
@@ -19,6 +20,29 @@ class SearchText {
 public:
     /// Reads the blocks that a search goes through, those of `text_nodes_except`.
     SearchText(const Document& doc, std::span<const NodeId> skip);
+
+    /// Where the matches of a needle begin, in order and none overlapping another, told in bytes of the text:
+    /// quick to find in a long page, where a frame turns only the few that it shows into selections.
+    struct Matches {
+        std::vector<std::size_t> starts;
+        std::size_t length = 0;  ///< The bytes of each.
+
+        std::size_t size() const { return starts.size(); }
+    };
+
+    /// Every match of `needle`, or the first `limit`.
+    Matches matches(std::string_view needle,
+                    std::size_t limit = std::numeric_limits<std::size_t>::max()) const;
+
+    /// The selections of the matches from the `first` to before the `last`, in order.
+    std::vector<Selection> select(const Matches& matches, std::size_t first, std::size_t last) const;
+
+    /// The selections of the matches in the blocks from the first to the last of `blocks` that this holds,
+    /// in whatever order `blocks` names them: those that a band of a layout may show.
+    std::vector<Selection> select_among(const Matches& matches, std::span<const NodeId> blocks) const;
+
+    /// Which of the matches begins at `anchor`, if one does.
+    std::optional<std::size_t> index_of(const Matches& matches, Caret anchor) const;
 
     /// The first `limit` matches, none overlapping another: those of `find_ranges` on the same document.
     std::vector<Selection> find(std::string_view needle, std::size_t limit) const;
@@ -60,7 +84,7 @@ private:
     std::vector<Block> blocks_;
     std::vector<std::size_t> block_starts_;  ///< Where each block begins in `text_`.
     std::vector<std::size_t> span_starts_;   ///< Where each span of each block begins in `text_`.
-    bool ids_ascend_ = true;                 ///< The blocks' ids rise with their places, as a reader makes them.
+    bool ids_ascend_ = true;  ///< The blocks' ids rise with their places, as a reader makes them.
 };
 
 }  // namespace quorvel

@@ -196,20 +196,35 @@ void find_replace_all(App& app)
     flash_status(app, fmt::format("Replaced {}{}", count, count == 1 ? " match" : " matches"));
 }
 
-const std::vector<Selection>& find_hits(App& app, Pane& pane)
+const SearchText::Matches& find_matches(App& app, Pane& pane)
 {
     const Document& doc = doc_of(app, pane);
-    RangeCache& cache = pane.find_cache;
+    FindCache& cache = pane.find_cache;
+    // The text is read first, since reading it again drops the matches found in the text before.
+    const SearchText* text = app.prompt.text.empty() ? nullptr : &searched_text(app, pane);
     if (cache.key != app.prompt.text || cache.stamp != doc.stamp()) {
         cache.key = app.prompt.text;
         cache.stamp = doc.stamp();
-        cache.ranges =
-            cache.key.empty()
-                ? std::vector<Selection>()
-                : searched_text(app, pane).find(cache.key, std::numeric_limits<std::size_t>::max());
+        cache.matches = text ? text->matches(cache.key) : SearchText::Matches();
         ++cache.generation;
     }
-    return cache.ranges;
+    return cache.matches;
+}
+
+std::vector<Selection> find_hits(App& app, Pane& pane, std::size_t first, std::size_t last)
+{
+    const SearchText::Matches& matches = find_matches(app, pane);
+    if (matches.starts.empty())
+        return {};
+    return searched_text(app, pane).select(matches, first, last);
+}
+
+std::vector<Selection> find_hits_among(App& app, Pane& pane, std::span<const NodeId> blocks)
+{
+    const SearchText::Matches& matches = find_matches(app, pane);
+    if (matches.starts.empty())
+        return {};
+    return searched_text(app, pane).select_among(matches, blocks);
 }
 
 bool find_is_current(const App& app, const Pane& pane)
@@ -220,16 +235,15 @@ bool find_is_current(const App& app, const Pane& pane)
 FindStatus find_status(App& app)
 {
     Pane& pane = focused_pane(app);
-    const std::span hits = find_hits(app, pane);
-    const std::span counted = hits.first(std::min(hits.size(), kMostCounted));
-    FindStatus status{.count = static_cast<std::uint32_t>(counted.size()),
-                      .capped = hits.size() > kMostCounted};
-    if (pane.sel.empty())
+    const SearchText::Matches& matches = find_matches(app, pane);
+    FindStatus status{.count = static_cast<std::uint32_t>(std::min(matches.size(), kMostCounted)),
+                      .capped = matches.size() > kMostCounted};
+    if (pane.sel.empty() || matches.starts.empty())
         return status;
 
     const Caret start = find_origin(doc_of(app, pane), pane.sel, SearchDirection::Backward);
-    if (const auto hit = std::ranges::find(counted, start, &Selection::anchor); hit != counted.end())
-        status.current = static_cast<std::uint32_t>(hit - counted.begin()) + 1;
+    if (const auto index = searched_text(app, pane).index_of(matches, start); index && *index < kMostCounted)
+        status.current = static_cast<std::uint32_t>(*index) + 1;
     return status;
 }
 

@@ -71,8 +71,11 @@ void close_prompt(App& app)
     if (find_prompt_open(app)) {
         app.last_search = std::move(app.prompt.text);
         app.last_replace = std::move(app.prompt.replace);
-        for (Pane& pane : app.panes)
+        for (Pane& pane : app.panes) {
+            // The matches are told in the text read, which goes.
             pane.find_text = {};
+            pane.find_cache.stamp = 0;
+        }
     }
     app.minibuf.clear();
     app.prompt = {};

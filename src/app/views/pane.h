@@ -52,6 +52,14 @@ struct RangeCache {
     std::vector<Selection> ranges;
 };
 
+/// The matches of the find bar's text in a view, and what they were found in.
+struct FindCache {
+    std::string key;
+    Stamp stamp = 0;
+    std::uint64_t generation = 0;  ///< Rises whenever the matches change.
+    SearchText::Matches matches;
+};
+
 /// The blocks that the find bar passes over and the text that it searches, found again when the document or
 /// its folds change.
 struct SearchTextCache {
@@ -115,7 +123,7 @@ struct Pane {
     VisitedMarks visited_links;
     LinkMarks open_tab_links;
     LinkMarks playing_links;
-    RangeCache find_cache;
+    FindCache find_cache;
     SearchTextCache find_text;  ///< Kept while the find bar is open.
     RangeCache author_cache;
     BufferId author_buf = kNoBuffer;  ///< In which that author was chosen.
