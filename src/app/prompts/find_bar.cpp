@@ -75,7 +75,15 @@ const std::vector<NodeId>& bar_skips(App& app, Pane& pane)
     const FoldMap& folds = buffer ? buffer->folds : no_folds;
     SearchTextCache& cache = pane.find_text;
     if (cache.buffer != pane.buffer || cache.stamp != doc.stamp() || cache.folds != folds) {
-        cache = {.buffer = pane.buffer, .stamp = doc.stamp(), .folds = folds, .skip = find_skips(app, pane)};
+        const std::shared_ptr<SearchTextJob> job = std::move(cache.reading);
+        cache = {.buffer = pane.buffer, .stamp = doc.stamp(), .folds = folds};
+        if (job && reads(*job, pane.buffer, doc, folds)) {
+            wait_for(*job);
+            cache.skip = std::move(job->skip);
+            cache.text = std::move(job->text);
+        } else {
+            cache.skip = find_skips(app, pane);
+        }
         // The matches were found among other blocks.
         pane.find_cache.stamp = 0;
     }
@@ -111,6 +119,15 @@ bool refuse_replacing(App& app)
 }
 
 }  // namespace
+
+void start_reading_searched_text(App& app)
+{
+    Pane& pane = focused_pane(app);
+    const DocBuffer* buffer = find_buf(app, pane.buffer);
+    if (!buffer || pane.find_text.text || pane.find_text.reading)
+        return;
+    pane.find_text.reading = start_reading_search_text(pane.buffer, doc_of(app, pane), buffer->folds);
+}
 
 void find_retype(App& app)
 {

@@ -25,6 +25,9 @@ struct FindStatus {
     std::uint32_t current = 0;  ///< The selected match, from 1; 0 when it is not among those counted.
 };
 
+/// Begins to read the text that the bar searches in the focused view, on a thread of its own.
+void start_reading_searched_text(App& app);
+
 /// Searches again, from where the typing began, after the find text has changed.
 void find_retype(App& app);
 

@@ -98,6 +98,7 @@ void open_search(App& app, PromptKind kind, SearchFocus focus)
         app.prompt.replace = app.last_replace;
     }
     app.prompt.kind = kind;
+    start_reading_searched_text(app);
     if (focus == SearchFocus::Take) {
         app.prompt.fresh = true;
         // Until the chrome has drawn its field, the prompt takes the keys, so that none is lost.

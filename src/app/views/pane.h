@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "app/history/nav_history_record.h"
 #include "app/hypertext/page_marks_state.h"
 #include "app/navigation/link_marks_state.h"
+#include "app/prompts/search_text_job.h"
 #include "app/reading/reading_state.h"
 #include "app/shell/ids.h"
 #include "document/caret.h"
@@ -68,6 +70,7 @@ struct SearchTextCache {
     FoldMap folds;
     std::vector<NodeId> skip;
     std::optional<SearchText> text;
+    std::shared_ptr<SearchTextJob> reading;  ///< The text read on a thread since the bar opened.
 };
 
 /// One showing of a buffer. What is derived from the buffer names it, and is stale once `buffer` differs.
