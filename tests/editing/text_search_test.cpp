@@ -61,6 +61,16 @@ TEST(TextSearch, SkipsHiddenBlocksEvenFromInsideThem)
     EXPECT_EQ(find_prev(doc, "aa", selection.active, skip)->anchor.node, blocks[0]);
 }
 
+/// Calls `check` with the text of a document whose second block is a stretch, read whole and without the
+/// stretch, and with the blocks passed over.
+template <class Check>
+void for_each_reading(const Document& doc, Check check)
+{
+    const std::vector<NodeId> stretch{doc.get(doc.root).children[1]};
+    for (const std::span<const NodeId> skip : {std::span<const NodeId>(), std::span<const NodeId>(stretch)})
+        check(SearchText(doc, skip), skip);
+}
+
 TEST(TextSearch, TextReadOnceFindsWhatASearchOfTheBlocksFinds)
 {
     const auto [doc, selection] = read_outline(
@@ -70,9 +80,7 @@ TEST(TextSearch, TextReadOnceFindsWhatASearchOfTheBlocksFinds)
         "B \xC3\xA0"
         "b|\") p(\"aaaaa\") p(\"ab\") p(\"The Quick BROWN fox @[`{ ZAza JUMPS over \xC3\x80"
         "B the Lazy ab\")");
-    const std::vector<NodeId> stretch{doc.get(doc.root).children[1]};
-    for (const std::span<const NodeId> skip : {std::span<const NodeId>(), std::span<const NodeId>(stretch)}) {
-        const SearchText text(doc, skip);
+    for_each_reading(doc, [&](const SearchText& text, std::span<const NodeId> skip) {
         EXPECT_EQ(text.find("ab", 1000).size(), skip.empty() ? 8u : 6u);
         EXPECT_EQ(text.find("@[`{ zaza", 1000).size(), 1u);
         for (const std::string_view needle :
@@ -84,7 +92,7 @@ TEST(TextSearch, TextReadOnceFindsWhatASearchOfTheBlocksFinds)
                  {std::size_t{1000}, std::size_t{3}, std::size_t{1}, std::size_t{0}})
                 EXPECT_EQ(text.find(needle, limit), find_ranges(doc, needle, limit, skip))
                     << needle << " " << limit << " " << skip.size();
-    }
+    });
 }
 
 TEST(TextSearch, MatchesOfTextReadOnceBecomeSelectionsWhereTheyAreAskedFor)
@@ -92,9 +100,8 @@ TEST(TextSearch, MatchesOfTextReadOnceBecomeSelectionsWhereTheyAreAskedFor)
     const auto [doc, selection] =
         read_outline("p(\"ab\" strong\"AB\" \"\" \"ab\") stretch(p(\"ab ab\")) p(\"x\") p(\"\xC3\x80"
                      "b ab|\") p(\"b a\" em\"b\")");
-    const std::vector<NodeId> stretch{doc.get(doc.root).children[1]};
-    for (const std::span<const NodeId> skip : {std::span<const NodeId>(), std::span<const NodeId>(stretch)}) {
-        const SearchText text(doc, skip);
+    const NodeId stretch = doc.get(doc.root).children[1];
+    for_each_reading(doc, [&](const SearchText& text, std::span<const NodeId> skip) {
         const std::vector<NodeId> blocks = text_nodes_except(doc, skip);
         for (const std::string_view needle : {"ab", "b",
                                               "\xC3\xA0"
@@ -119,13 +126,13 @@ TEST(TextSearch, MatchesOfTextReadOnceBecomeSelectionsWhereTheyAreAskedFor)
                         const auto at = std::ranges::find(blocks, match.anchor.node) - blocks.begin();
                         return std::cmp_less_equal(first, at) && std::cmp_less_equal(at, last);
                     });
-                    const std::vector<NodeId> named{blocks[last], kNoNode, stretch.front(), blocks[first]};
+                    const std::vector<NodeId> named{blocks[last], kNoNode, stretch, blocks[first]};
                     EXPECT_EQ(text.select_among(matches, named), among)
                         << needle << " " << first << " " << last;
                 }
         }
-        EXPECT_TRUE(text.select_among(text.matches("ab"), stretch).empty());
-    }
+        EXPECT_TRUE(text.select_among(text.matches("ab"), std::span(&stretch, 1)).empty());
+    });
 }
 
 TEST(TextSearch, TextReadOnceGoesOnFromACaretAsASearchOfTheBlocksDoes)
@@ -134,9 +141,8 @@ TEST(TextSearch, TextReadOnceGoesOnFromACaretAsASearchOfTheBlocksDoes)
                                                "b a\") stretch(p(\"ab ab\")) "
                                                "p(\"x\xC3 a\xC2\xA0"
                                                "b|\") p(\"aaaaa\") p() p(\"b ab\")");
-    const std::vector<NodeId> stretch{doc.get(doc.root).children[1]};
-    for (const std::span<const NodeId> skip : {std::span<const NodeId>(), std::span<const NodeId>(stretch)}) {
-        const SearchText text(doc, skip);
+    const NodeId stretch = doc.get(doc.root).children[1];
+    for_each_reading(doc, [&](const SearchText& text, std::span<const NodeId> skip) {
         // Every place in every block read, and those past the end of a span and of the last.
         for (const NodeId block : text_nodes_except(doc, skip)) {
             const auto& spans = doc.get(block).spans;
@@ -155,8 +161,8 @@ TEST(TextSearch, TextReadOnceGoesOnFromACaretAsASearchOfTheBlocksDoes)
                 }
             }
         }
-        EXPECT_EQ(text.holds(doc.get(stretch.front()).children.front()), skip.empty());
-    }
+        EXPECT_EQ(text.holds(doc.get(stretch).children.front()), skip.empty());
+    });
 }
 
 TEST(TextSearch, KnowsASelectedMatchWhicheverWayItWasSelected)
