@@ -138,6 +138,7 @@ SearchText::SearchText(const Document& doc, std::span<const NodeId> skip)
     text_.reserve(bytes);
     for (const NodeId id : searched) {
         const Node& node = doc.get(id);
+        ids_ascend_ = ids_ascend_ && (blocks_.empty() || blocks_.back().id < id);
         blocks_.push_back({id, static_cast<std::uint32_t>(span_starts_.size()),
                            static_cast<std::uint32_t>(node.spans.size())});
         block_starts_.push_back(text_.size());
@@ -149,18 +150,133 @@ SearchText::SearchText(const Document& doc, std::span<const NodeId> skip)
     }
 }
 
+SearchText::Matches SearchText::matches(std::string_view needle, std::size_t limit) const
+{
+    Matches found;
+    std::string wanted;
+    append_folded(wanted, needle);
+    found.length = wanted.size();
+    if (wanted.empty())
+        return found;
+    for (std::size_t at = text_.find(wanted); at != std::string::npos && found.size() < limit;
+         at = text_.find(wanted, at + wanted.size()))
+        found.starts.push_back(at);
+    return found;
+}
+
+std::vector<Selection> SearchText::select(const Matches& matches, std::size_t first, std::size_t last) const
+{
+    last = std::min(last, matches.size());
+    std::vector<Selection> selections;
+    selections.reserve(last > first ? last - first : 0);
+    Placer placer(*this);
+    for (std::size_t index = first; index < last; ++index)
+        selections.push_back(placer.select(matches.starts[index], matches.length));
+    return selections;
+}
+
+std::vector<Selection> SearchText::select_among(const Matches& matches, std::span<const NodeId> blocks) const
+{
+    std::size_t first = blocks_.size();
+    std::size_t last = 0;
+    NodeId seen = kNoNode;
+    for (const NodeId block : blocks) {
+        if (block == std::exchange(seen, block))
+            continue;
+        if (const std::size_t index = block_index(block); index != blocks_.size()) {
+            first = std::min(first, index);
+            last = std::max(last, index);
+        }
+    }
+    if (first > last)
+        return {};
+    const auto begin = std::ranges::lower_bound(matches.starts, block_starts_[first]);
+    const auto end = last + 1 < block_starts_.size()
+                         ? std::ranges::lower_bound(matches.starts, block_starts_[last + 1])
+                         : matches.starts.end();
+    return select(matches, static_cast<std::size_t>(begin - matches.starts.begin()),
+                  static_cast<std::size_t>(end - matches.starts.begin()));
+}
+
+std::optional<std::size_t> SearchText::index_of(const Matches& matches, Caret anchor) const
+{
+    if (matches.starts.empty() || !holds(anchor.node))
+        return std::nullopt;
+    // Another caret may stand for the same byte, such as the end of the span before the match.
+    const auto found = std::ranges::lower_bound(matches.starts, byte_at(anchor));
+    if (found == matches.starts.end())
+        return std::nullopt;
+    const auto index = static_cast<std::size_t>(found - matches.starts.begin());
+    if (select(matches, index, index + 1).front().anchor != anchor)
+        return std::nullopt;
+    return index;
+}
+
 std::vector<Selection> SearchText::find(std::string_view needle, std::size_t limit) const
+{
+    const Matches found = matches(needle, limit);
+    return select(found, 0, found.size());
+}
+
+std::optional<Selection> SearchText::next(std::string_view needle, Caret from) const
 {
     std::string wanted;
     append_folded(wanted, needle);
-    std::vector<Selection> matches;
-    if (wanted.empty())
-        return matches;
-    Placer placer(*this);
-    for (std::size_t at = text_.find(wanted); at != std::string::npos && matches.size() < limit;
-         at = text_.find(wanted, at + wanted.size()))
-        matches.push_back(placer.select(at, wanted.size()));
-    return matches;
+    if (wanted.empty() || !holds(from.node))
+        return std::nullopt;
+    // Past the end the search goes round to the start, and so comes to what lies before the caret last.
+    std::size_t at = text_.find(wanted, byte_at(from));
+    if (at == std::string::npos)
+        at = text_.find(wanted);
+    return match_at(at, wanted.size());
+}
+
+std::optional<Selection> SearchText::previous(std::string_view needle, Caret from) const
+{
+    std::string wanted;
+    append_folded(wanted, needle);
+    if (wanted.empty() || !holds(from.node))
+        return std::nullopt;
+    // A match must end at or before the caret; else the last of the page, which may hold the caret.
+    const std::size_t end = byte_at(from);
+    std::size_t at = end < wanted.size() ? std::string::npos : text_.rfind(wanted, end - wanted.size());
+    if (at == std::string::npos)
+        at = text_.rfind(wanted);
+    return match_at(at, wanted.size());
+}
+
+std::size_t SearchText::block_index(NodeId block) const
+{
+    const auto found = ids_ascend_ ? std::ranges::lower_bound(blocks_, block, {}, &Block::id)
+                                   : std::ranges::find(blocks_, block, &Block::id);
+    return found != blocks_.end() && found->id == block ? static_cast<std::size_t>(found - blocks_.begin())
+                                                        : blocks_.size();
+}
+
+std::size_t SearchText::byte_at(Caret caret) const
+{
+    const std::size_t index = block_index(caret.node);
+    const Block& block = blocks_[index];
+    // Each block is followed by the byte that ends it.
+    const std::size_t block_end =
+        index + 1 < block_starts_.size() ? block_starts_[index + 1] - 1 : text_.size() - 1;
+    if (caret.span >= block.span_count)
+        return block_end;
+    const std::size_t span = block.first_span + caret.span;
+    const std::size_t span_end = caret.span + 1 < block.span_count ? span_starts_[span + 1] : block_end;
+    std::size_t at = span_starts_[span];
+    for (std::uint32_t passed = 0; at < span_end && passed < caret.offset; ++passed)
+        do
+            ++at;
+        while (at < span_end && is_utf8_continuation(text_[at]));
+    return at;
+}
+
+std::optional<Selection> SearchText::match_at(std::size_t at, std::size_t length) const
+{
+    if (at == std::string::npos)
+        return std::nullopt;
+    return Placer(*this).select(at, length);
 }
 
 }  // namespace quorvel

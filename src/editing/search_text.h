@@ -2,6 +2,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -19,8 +21,40 @@ public:
     /// Reads the blocks that a search goes through, those of `text_nodes_except`.
     SearchText(const Document& doc, std::span<const NodeId> skip);
 
+    /// Where the matches of a needle begin, in order and none overlapping another, told in bytes of the text:
+    /// quick to find in a long page, where a frame turns only the few that it shows into selections.
+    struct Matches {
+        std::vector<std::size_t> starts;
+        std::size_t length = 0;  ///< The bytes of each.
+
+        std::size_t size() const { return starts.size(); }
+    };
+
+    /// Every match of `needle`, or the first `limit`.
+    Matches matches(std::string_view needle,
+                    std::size_t limit = std::numeric_limits<std::size_t>::max()) const;
+
+    /// The selections of the matches from the `first` to before the `last`, in order.
+    std::vector<Selection> select(const Matches& matches, std::size_t first, std::size_t last) const;
+
+    /// The selections of the matches in the blocks from the first to the last of `blocks` that this holds,
+    /// in whatever order `blocks` names them: those that a band of a layout may show.
+    std::vector<Selection> select_among(const Matches& matches, std::span<const NodeId> blocks) const;
+
+    /// Which of the matches begins at `anchor`, if one does.
+    std::optional<std::size_t> index_of(const Matches& matches, Caret anchor) const;
+
     /// The first `limit` matches, none overlapping another: those of `find_ranges` on the same document.
     std::vector<Selection> find(std::string_view needle, std::size_t limit) const;
+
+    /// Whether `block` is one of the blocks read.
+    bool holds(NodeId block) const { return block_index(block) != blocks_.size(); }
+
+    /// What `find_next` answers from a caret in a block that this holds.
+    std::optional<Selection> next(std::string_view needle, Caret from) const;
+
+    /// What `find_prev` answers from a caret in a block that this holds.
+    std::optional<Selection> previous(std::string_view needle, Caret from) const;
 
     /// The bytes that it keeps.
     std::size_t size() const { return text_.size(); }
@@ -35,12 +69,22 @@ private:
     /// Where the matches are in the blocks' spans.
     class Placer;
 
+    /// Into `blocks_`; its size for a block not read.
+    std::size_t block_index(NodeId block) const;
+
+    /// Where the text at a caret in a block read begins: where the first code point not before it does.
+    std::size_t byte_at(Caret caret) const;
+
+    /// The match of `length` bytes that begins at byte `at`, if there is one.
+    std::optional<Selection> match_at(std::size_t at, std::size_t length) const;
+
     /// Every block folded, in UTF-8 where each code point stands as one sequence, and followed by a byte
     /// that no UTF-8 holds, so that no match runs from one block into the next.
     std::string text_;
     std::vector<Block> blocks_;
     std::vector<std::size_t> block_starts_;  ///< Where each block begins in `text_`.
     std::vector<std::size_t> span_starts_;   ///< Where each span of each block begins in `text_`.
+    bool ids_ascend_ = true;  ///< The blocks' ids rise with their places, as a reader makes them.
 };
 
 }  // namespace quorvel

@@ -12,6 +12,7 @@
 #include "app/commands/command_dispatch.h"
 #include "app/drawing/status_line.h"
 #include "app/input/event_dispatch.h"
+#include "app/input/focused_edit.h"
 #include "app/input/gamepad.h"
 #include "app/prompts/commit_prompt.h"
 #include "app/prompts/file_dialog.h"
@@ -25,6 +26,7 @@
 #include "app/views/view_slots.h"
 #include "document/text_queries.h"
 #include "editing/selecting.h"
+#include "editing/text_editing.h"
 #include "foundation/files.h"
 #include "foundation/text.h"
 #include "import/format_choice.h"
@@ -881,6 +883,23 @@ TEST_F(FindBar, CountsAgainWhenAStretchOfALockedDocumentFoldsOrOpens)
         run_frames();
         EXPECT_EQ(find_status(app()).count, count) << folded;
     }
+}
+
+TEST_F(FindBar, SearchesTheDocumentAsItStandsWhenAKeyComes)
+{
+    // The bar reads the text it searches as it opens; a document edited since is read again.
+    start_with("a dog\n");
+    open_search(app(), PromptKind::Find, SearchFocus::Take);
+    ASSERT_TRUE(pane().find_text.reading);
+    edit_focused(app(), [](Document& doc, Selection& selection) {
+        insert_text(doc, selection.active, "cat ");
+        return true;
+    });
+    enter("cat");
+    EXPECT_EQ(selected(), "cat");
+    EXPECT_EQ(find_status(app()).count, 1u);
+    enter("s");
+    EXPECT_EQ(find_status(app()).count, 0u);
 }
 
 TEST_F(FindBar, CountsAThousandMatchesAtMost)

@@ -1,5 +1,9 @@
+#include <algorithm>
+#include <iterator>
+#include <optional>
 #include <span>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -7,6 +11,7 @@
 #include "edit_cases.h"
 #include "editing/search_text.h"
 #include "editing/text_search.h"
+#include "foundation/utf8.h"
 
 namespace quorvel {
 namespace {
@@ -56,6 +61,16 @@ TEST(TextSearch, SkipsHiddenBlocksEvenFromInsideThem)
     EXPECT_EQ(find_prev(doc, "aa", selection.active, skip)->anchor.node, blocks[0]);
 }
 
+/// Calls `check` with the text of a document whose second block is a stretch, read whole and without the
+/// stretch, and with the blocks passed over.
+template <class Check>
+void for_each_reading(const Document& doc, Check check)
+{
+    const std::vector<NodeId> stretch{doc.get(doc.root).children[1]};
+    for (const std::span<const NodeId> skip : {std::span<const NodeId>(), std::span<const NodeId>(stretch)})
+        check(SearchText(doc, skip), skip);
+}
+
 TEST(TextSearch, TextReadOnceFindsWhatASearchOfTheBlocksFinds)
 {
     const auto [doc, selection] = read_outline(
@@ -65,9 +80,7 @@ TEST(TextSearch, TextReadOnceFindsWhatASearchOfTheBlocksFinds)
         "B \xC3\xA0"
         "b|\") p(\"aaaaa\") p(\"ab\") p(\"The Quick BROWN fox @[`{ ZAza JUMPS over \xC3\x80"
         "B the Lazy ab\")");
-    const std::vector<NodeId> stretch{doc.get(doc.root).children[1]};
-    for (const std::span<const NodeId> skip : {std::span<const NodeId>(), std::span<const NodeId>(stretch)}) {
-        const SearchText text(doc, skip);
+    for_each_reading(doc, [&](const SearchText& text, std::span<const NodeId> skip) {
         EXPECT_EQ(text.find("ab", 1000).size(), skip.empty() ? 8u : 6u);
         EXPECT_EQ(text.find("@[`{ zaza", 1000).size(), 1u);
         for (const std::string_view needle :
@@ -79,7 +92,77 @@ TEST(TextSearch, TextReadOnceFindsWhatASearchOfTheBlocksFinds)
                  {std::size_t{1000}, std::size_t{3}, std::size_t{1}, std::size_t{0}})
                 EXPECT_EQ(text.find(needle, limit), find_ranges(doc, needle, limit, skip))
                     << needle << " " << limit << " " << skip.size();
-    }
+    });
+}
+
+TEST(TextSearch, MatchesOfTextReadOnceBecomeSelectionsWhereTheyAreAskedFor)
+{
+    const auto [doc, selection] =
+        read_outline("p(\"ab\" strong\"AB\" \"\" \"ab\") stretch(p(\"ab ab\")) p(\"x\") p(\"\xC3\x80"
+                     "b ab|\") p(\"b a\" em\"b\")");
+    const NodeId stretch = doc.get(doc.root).children[1];
+    for_each_reading(doc, [&](const SearchText& text, std::span<const NodeId> skip) {
+        const std::vector<NodeId> blocks = text_nodes_except(doc, skip);
+        for (const std::string_view needle : {"ab", "b",
+                                              "\xC3\xA0"
+                                              "b",
+                                              "zz"}) {
+            const std::vector<Selection> all = find_ranges(doc, needle, 1000, skip);
+            const SearchText::Matches matches = text.matches(needle);
+            ASSERT_EQ(matches.size(), all.size()) << needle;
+            EXPECT_EQ(text.select(matches, 1, 3),
+                      std::vector(all.begin() + std::min<std::size_t>(1, all.size()),
+                                  all.begin() + std::min<std::size_t>(3, all.size())))
+                << needle;
+            for (std::size_t index = 0; index < all.size(); ++index) {
+                EXPECT_EQ(text.index_of(matches, all[index].anchor), index) << needle;
+                EXPECT_EQ(text.index_of(matches, all[index].active), std::nullopt) << needle;
+            }
+            // The blocks between the first and the last named, in either order and with others between.
+            for (std::size_t first = 0; first < blocks.size(); ++first)
+                for (std::size_t last = first; last < blocks.size(); ++last) {
+                    std::vector<Selection> among;
+                    std::ranges::copy_if(all, std::back_inserter(among), [&](const Selection& match) {
+                        const auto at = std::ranges::find(blocks, match.anchor.node) - blocks.begin();
+                        return std::cmp_less_equal(first, at) && std::cmp_less_equal(at, last);
+                    });
+                    const std::vector<NodeId> named{blocks[last], kNoNode, stretch, blocks[first]};
+                    EXPECT_EQ(text.select_among(matches, named), among)
+                        << needle << " " << first << " " << last;
+                }
+        }
+        EXPECT_TRUE(text.select_among(text.matches("ab"), std::span(&stretch, 1)).empty());
+    });
+}
+
+TEST(TextSearch, TextReadOnceGoesOnFromACaretAsASearchOfTheBlocksDoes)
+{
+    const auto [doc, selection] = read_outline("p(\"Ab ab\" strong\"AB\" \"ab\" \"\" \"\xC4\xB0\xCE\xA9"
+                                               "b a\") stretch(p(\"ab ab\")) "
+                                               "p(\"x\xC3 a\xC2\xA0"
+                                               "b|\") p(\"aaaaa\") p() p(\"b ab\")");
+    const NodeId stretch = doc.get(doc.root).children[1];
+    for_each_reading(doc, [&](const SearchText& text, std::span<const NodeId> skip) {
+        // Every place in every block read, and those past the end of a span and of the last.
+        for (const NodeId block : text_nodes_except(doc, skip)) {
+            const auto& spans = doc.get(block).spans;
+            for (std::uint32_t span = 0; span <= spans.size(); ++span) {
+                const std::size_t length = span < spans.size() ? utf8_length(spans[span].text) : 0;
+                for (std::uint32_t offset = 0; offset <= length + 1; ++offset) {
+                    const Caret from{block, span, offset};
+                    ASSERT_TRUE(text.holds(block));
+                    for (const std::string_view needle :
+                         {"a", "ab", "b a", "aa", "i\xCF\x89", "x\xC3 a b", "zz", ""}) {
+                        EXPECT_EQ(text.next(needle, from), find_next(doc, needle, from, skip))
+                            << needle << " " << block << ":" << span << ":" << offset << " " << skip.size();
+                        EXPECT_EQ(text.previous(needle, from), find_prev(doc, needle, from, skip))
+                            << needle << " " << block << ":" << span << ":" << offset << " " << skip.size();
+                    }
+                }
+            }
+        }
+        EXPECT_EQ(text.holds(doc.get(stretch).children.front()), skip.empty());
+    });
 }
 
 TEST(TextSearch, KnowsASelectedMatchWhicheverWayItWasSelected)

@@ -33,6 +33,7 @@
 #include "app/views/scrolling.h"
 #include "app/views/view_slots.h"
 #include "layout/drawing/window_copies.h"
+#include "layout/glyph_index.h"
 #include "ui/core/chrome_metrics.h"
 #include "ui/ui.h"
 
@@ -42,6 +43,16 @@ namespace {
 bool shows_find_hits(const App& app, const Pane& pane)
 {
     return find_bar_h(app, pane) > 0 && !app.prompt.text.empty();
+}
+
+/// The blocks of the glyphs in a band, as they come, each once where it repeats.
+std::vector<NodeId> nodes_in(const LayoutResult& layout, Band band)
+{
+    std::vector<NodeId> nodes;
+    for (const std::uint32_t number : glyphs_in_band(layout, band))
+        if (const NodeId node = layout.glyphs[number].node; nodes.empty() || nodes.back() != node)
+            nodes.push_back(node);
+    return nodes;
 }
 
 Highlights highlights_of(App& app, int view, Band band, float scroll)
@@ -63,10 +74,10 @@ Highlights highlights_of(App& app, int view, Band band, float scroll)
         highlights.author_marks = {find_highlight_rects(layout, ranges, {}, scroll, extents, band),
                                    style.author_mark};
     if (shows_find_hits(app, pane))
-        highlights.find_matches = {find_highlight_rects(layout, find_hits(app, pane),
-                                                        on_match ? pane.sel : Selection{}, scroll, extents,
-                                                        band),
-                                   style.find_match};
+        highlights.find_matches = {
+            find_highlight_rects(layout, find_hits_among(app, pane, nodes_in(layout, band)),
+                                 on_match ? pane.sel : Selection{}, scroll, extents, band),
+            style.find_match};
     highlights.spoken_passage = wash(speech.rest, style.find_current);
     highlights.spoken_part = wash(speech.read, speech_read_color(style.find_current));
     highlights.selection = wash(pane.sel, on_match ? style.find_current : app.renderer.selection_color());
@@ -81,7 +92,7 @@ RasterKey current_key(App& app, int view)
     Pane& pane = app.panes[view];
     const bool finding = shows_find_hits(app, pane);
     if (finding)
-        find_hits(app, pane);
+        find_matches(app, pane);
     author_ranges(app, pane);
     update_visited_links(app, view);
     return {

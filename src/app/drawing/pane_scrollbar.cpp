@@ -216,9 +216,8 @@ void draw_marks(App& app, int view, TrackMarks& marks)
     if (view != app.focus)
         return;
     if (is_find_prompt(app.prompt.kind) && !app.prompt.text.empty()) {
-        const std::vector<Selection>& hits = find_hits(app, pane);
-        for (std::size_t i = 0; i < std::min(hits.size(), kMaxFindMarks); ++i)
-            marks.caret(hits[i].anchor, kFindMark);
+        for (const Selection& hit : find_hits(app, pane, 0, kMaxFindMarks))
+            marks.caret(hit.anchor, kFindMark);
     }
     marks.caret(pane.sel.active, kCaretMark);
 }

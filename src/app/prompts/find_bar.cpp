@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <span>
 #include <string>
 
@@ -75,7 +74,15 @@ const std::vector<NodeId>& bar_skips(App& app, Pane& pane)
     const FoldMap& folds = buffer ? buffer->folds : no_folds;
     SearchTextCache& cache = pane.find_text;
     if (cache.buffer != pane.buffer || cache.stamp != doc.stamp() || cache.folds != folds) {
-        cache = {.buffer = pane.buffer, .stamp = doc.stamp(), .folds = folds, .skip = find_skips(app, pane)};
+        const std::shared_ptr<SearchTextJob> job = std::move(cache.reading);
+        cache = {.buffer = pane.buffer, .stamp = doc.stamp(), .folds = folds};
+        if (job && reads(*job, pane.buffer, doc, folds)) {
+            wait_for(*job);
+            cache.skip = std::move(job->skip);
+            cache.text = std::move(job->text);
+        } else {
+            cache.skip = find_skips(app, pane);
+        }
         // The matches were found among other blocks.
         pane.find_cache.stamp = 0;
     }
@@ -90,6 +97,18 @@ const SearchText& searched_text(App& app, Pane& pane)
     return *pane.find_text.text;
 }
 
+/// The match that `find_next` or `find_prev` answers, looked for in the text read once where the caret is in
+/// a block of it, as it is after the bar's own matches.
+std::optional<Selection> search_from(App& app, Pane& pane, Caret from, SearchDirection direction)
+{
+    const SearchText& text = searched_text(app, pane);
+    const bool forward = direction == SearchDirection::Forward;
+    if (text.holds(from.node))
+        return forward ? text.next(app.prompt.text, from) : text.previous(app.prompt.text, from);
+    const auto search = forward ? find_next : find_prev;
+    return search(doc_of(app, pane), app.prompt.text, from, bar_skips(app, pane));
+}
+
 bool refuse_replacing(App& app)
 {
     const bool refused = browsing(app);
@@ -99,6 +118,15 @@ bool refuse_replacing(App& app)
 }
 
 }  // namespace
+
+void start_reading_searched_text(App& app)
+{
+    Pane& pane = focused_pane(app);
+    const DocBuffer* buffer = find_buf(app, pane.buffer);
+    if (!buffer || pane.find_text.text || pane.find_text.reading)
+        return;
+    pane.find_text.reading = start_reading_search_text(pane.buffer, doc_of(app, pane), buffer->folds);
+}
 
 void find_retype(App& app)
 {
@@ -111,7 +139,7 @@ void find_retype(App& app)
     const bool own_selection = bar_made_selection(app, pane);
     if (!own_selection)
         app.prompt.origin = find_origin(doc, pane.sel, SearchDirection::Backward);
-    if (const auto match = find_next(doc, app.prompt.text, app.prompt.origin, bar_skips(app, pane)))
+    if (const auto match = search_from(app, pane, app.prompt.origin, SearchDirection::Forward))
         show_match(app, pane, *match);
     else if (own_selection && !pane.sel.empty())
         select_for_bar(app, pane, selection_at(app.prompt.origin));
@@ -136,10 +164,8 @@ void find_step(App& app, bool backward)
         return;
     Pane& pane = focused_pane(app);
     const Document& doc = doc_of(app, pane);
-    const Caret from =
-        find_origin(doc, pane.sel, backward ? SearchDirection::Backward : SearchDirection::Forward);
-    const auto search = backward ? find_prev : find_next;
-    if (const auto match = search(doc, app.prompt.text, from, bar_skips(app, pane))) {
+    const SearchDirection direction = backward ? SearchDirection::Backward : SearchDirection::Forward;
+    if (const auto match = search_from(app, pane, find_origin(doc, pane.sel, direction), direction)) {
         app.prompt.origin = match->anchor;
         show_match(app, pane, *match);
     }
@@ -186,20 +212,35 @@ void find_replace_all(App& app)
     flash_status(app, fmt::format("Replaced {}{}", count, count == 1 ? " match" : " matches"));
 }
 
-const std::vector<Selection>& find_hits(App& app, Pane& pane)
+const SearchText::Matches& find_matches(App& app, Pane& pane)
 {
     const Document& doc = doc_of(app, pane);
-    RangeCache& cache = pane.find_cache;
+    FindCache& cache = pane.find_cache;
+    // The text is read first, since reading it again drops the matches found in the text before.
+    const SearchText* text = app.prompt.text.empty() ? nullptr : &searched_text(app, pane);
     if (cache.key != app.prompt.text || cache.stamp != doc.stamp()) {
         cache.key = app.prompt.text;
         cache.stamp = doc.stamp();
-        cache.ranges =
-            cache.key.empty()
-                ? std::vector<Selection>()
-                : searched_text(app, pane).find(cache.key, std::numeric_limits<std::size_t>::max());
+        cache.matches = text ? text->matches(cache.key) : SearchText::Matches();
         ++cache.generation;
     }
-    return cache.ranges;
+    return cache.matches;
+}
+
+std::vector<Selection> find_hits(App& app, Pane& pane, std::size_t first, std::size_t last)
+{
+    const SearchText::Matches& matches = find_matches(app, pane);
+    if (matches.starts.empty())
+        return {};
+    return searched_text(app, pane).select(matches, first, last);
+}
+
+std::vector<Selection> find_hits_among(App& app, Pane& pane, std::span<const NodeId> blocks)
+{
+    const SearchText::Matches& matches = find_matches(app, pane);
+    if (matches.starts.empty())
+        return {};
+    return searched_text(app, pane).select_among(matches, blocks);
 }
 
 bool find_is_current(const App& app, const Pane& pane)
@@ -210,16 +251,15 @@ bool find_is_current(const App& app, const Pane& pane)
 FindStatus find_status(App& app)
 {
     Pane& pane = focused_pane(app);
-    const std::span hits = find_hits(app, pane);
-    const std::span counted = hits.first(std::min(hits.size(), kMostCounted));
-    FindStatus status{.count = static_cast<std::uint32_t>(counted.size()),
-                      .capped = hits.size() > kMostCounted};
-    if (pane.sel.empty())
+    const SearchText::Matches& matches = find_matches(app, pane);
+    FindStatus status{.count = static_cast<std::uint32_t>(std::min(matches.size(), kMostCounted)),
+                      .capped = matches.size() > kMostCounted};
+    if (pane.sel.empty() || matches.starts.empty())
         return status;
 
     const Caret start = find_origin(doc_of(app, pane), pane.sel, SearchDirection::Backward);
-    if (const auto hit = std::ranges::find(counted, start, &Selection::anchor); hit != counted.end())
-        status.current = static_cast<std::uint32_t>(hit - counted.begin()) + 1;
+    if (const auto index = searched_text(app, pane).index_of(matches, start); index && *index < kMostCounted)
+        status.current = static_cast<std::uint32_t>(*index) + 1;
     return status;
 }
 

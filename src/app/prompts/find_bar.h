@@ -1,10 +1,13 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string_view>
 #include <vector>
 
 #include "document/caret.h"
+#include "editing/search_text.h"
 
 struct SDL_Rect;
 
@@ -22,6 +25,9 @@ struct FindStatus {
     std::uint32_t current = 0;  ///< The selected match, from 1; 0 when it is not among those counted.
 };
 
+/// Begins to read the text that the bar searches in the focused view, on a thread of its own.
+void start_reading_searched_text(App& app);
+
 /// Searches again, from where the typing began, after the find text has changed.
 void find_retype(App& app);
 
@@ -38,7 +44,14 @@ void find_replace_one(App& app);
 void find_replace_all(App& app);
 
 /// Every match in a view, in document order. Searched once for each change of the text or the document.
-const std::vector<Selection>& find_hits(App& app, Pane& pane);
+const SearchText::Matches& find_matches(App& app, Pane& pane);
+
+/// The selections of the matches in a view from the `first` to before the `last`.
+std::vector<Selection> find_hits(App& app, Pane& pane, std::size_t first, std::size_t last);
+
+/// The selections of the matches in a view that lie among `blocks`, from the first of them to the last:
+/// those that a band of its layout shows.
+std::vector<Selection> find_hits_among(App& app, Pane& pane, std::span<const NodeId> blocks);
 
 /// Whether the view's selection is the match that the bar selected last.
 bool find_is_current(const App& app, const Pane& pane);

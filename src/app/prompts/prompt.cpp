@@ -71,8 +71,11 @@ void close_prompt(App& app)
     if (find_prompt_open(app)) {
         app.last_search = std::move(app.prompt.text);
         app.last_replace = std::move(app.prompt.replace);
-        for (Pane& pane : app.panes)
+        for (Pane& pane : app.panes) {
+            // The matches are told in the text read, which goes.
             pane.find_text = {};
+            pane.find_cache.stamp = 0;
+        }
     }
     app.minibuf.clear();
     app.prompt = {};
@@ -95,6 +98,7 @@ void open_search(App& app, PromptKind kind, SearchFocus focus)
         app.prompt.replace = app.last_replace;
     }
     app.prompt.kind = kind;
+    start_reading_searched_text(app);
     if (focus == SearchFocus::Take) {
         app.prompt.fresh = true;
         // Until the chrome has drawn its field, the prompt takes the keys, so that none is lost.

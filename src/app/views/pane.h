@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "app/history/nav_history_record.h"
 #include "app/hypertext/page_marks_state.h"
 #include "app/navigation/link_marks_state.h"
+#include "app/prompts/search_text_job.h"
 #include "app/reading/reading_state.h"
 #include "app/shell/ids.h"
 #include "document/caret.h"
@@ -52,6 +54,14 @@ struct RangeCache {
     std::vector<Selection> ranges;
 };
 
+/// The matches of the find bar's text in a view, and what they were found in.
+struct FindCache {
+    std::string key;
+    Stamp stamp = 0;
+    std::uint64_t generation = 0;  ///< Rises whenever the matches change.
+    SearchText::Matches matches;
+};
+
 /// The blocks that the find bar passes over and the text that it searches, found again when the document or
 /// its folds change.
 struct SearchTextCache {
@@ -60,6 +70,7 @@ struct SearchTextCache {
     FoldMap folds;
     std::vector<NodeId> skip;
     std::optional<SearchText> text;
+    std::shared_ptr<SearchTextJob> reading;  ///< The text read on a thread since the bar opened.
 };
 
 /// One showing of a buffer. What is derived from the buffer names it, and is stale once `buffer` differs.
@@ -115,7 +126,7 @@ struct Pane {
     VisitedMarks visited_links;
     LinkMarks open_tab_links;
     LinkMarks playing_links;
-    RangeCache find_cache;
+    FindCache find_cache;
     SearchTextCache find_text;  ///< Kept while the find bar is open.
     RangeCache author_cache;
     BufferId author_buf = kNoBuffer;  ///< In which that author was chosen.
