@@ -323,6 +323,39 @@ TEST(WindowCopies, SendOnlyThePaintedRowsOfAWindowThatKeepsItsPixels)
     EXPECT_EQ(rows_painted(copies), std::nullopt) << "the window does not keep its pixels";
 }
 
+// A jump by a page paints the window first and the view's picture after the frame is shown; the frames
+// after it, which copy only what they must of that picture, must show what the window showed.
+TEST_F(WindowCopy, LeavesNoStalePixelsAfterJumpsByAPage)
+{
+    std::string text(kNotes);
+    for (int copy = 0; copy < 40; ++copy)
+        text += "\nA paragraph among many, some with `code` and a [link](x.md), to jump through.\n";
+    start_with(text);
+    test::HeldClock clock;
+    click(view_middle_x(), view_y(20));
+    run_frames(2);
+    const float top = pane().scroll_y;
+    press(SDLK_PAGEDOWN);
+    run_frames();
+    ASSERT_GT(2 * (pane().scroll_y - top), static_cast<float>(pane().view_h)) << "a jump by most of a view";
+    const Steps jumps = {
+        {"a page down", [] {}},
+        {"the caret's blink", [&clock] { clock.advance(600); }},
+        {"typing after the jump", [this] { type("xy"); }},
+        {"another page down", [this] { press(SDLK_PAGEDOWN); }},
+        {"a page up", [this] { press(SDLK_PAGEUP); }},
+        {"a line down", [this] { press(SDLK_DOWN); }},
+        {"the end", [this] { press(SDLK_END, SDL_KMOD_CTRL); }},
+        {"typing at the end", [this] { type("z"); }},
+    };
+    for (const auto& [name, step] : jumps) {
+        step();
+        run_frames();
+        const std::string kept = window_pixels();
+        EXPECT_TRUE(kept == whole_frame()) << "after " << name;
+    }
+}
+
 // At a large scale the caret reaches further below its baseline than a small one does; every pixel of it
 // that a move or a blink leaves behind must be painted over again.
 TEST_F(WindowCopy, LeavesNoCaretBehindAtALargeScale)

@@ -115,6 +115,7 @@ void present_frame(App& app)
         note_drawn_anywhere(app.window_copies);
     }
     app.renderer.present(rows_painted(app.window_copies));
+    paint_late_pictures(app);
     apply_ui_scale(app);
 }
 

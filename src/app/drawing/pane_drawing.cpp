@@ -226,13 +226,43 @@ void copy_picture(App& app, int view, const Rect& area, const std::optional<std:
     }
 }
 
+/// Whether most of a tile's picture is to be painted anew, as after a jump by a page: then the window,
+/// which keeps its pixels, is painted first and the picture only once the frame is on the screen, so that
+/// the frame does not wait for the picture's copy.
+bool paints_window_first(const App& app, int view)
+{
+    const PaneRaster& raster = app.panes[view].raster;
+    if ((view != kMainView && view != kSplitView) || !app.window_copies.kept || !raster.texture)
+        return false;
+    const float distance = std::abs(app.panes[view].scroll_y - raster.scroll);
+    return !raster.valid || 2 * distance >= static_cast<float>(raster.h);
+}
+
+/// Paints the window where the view's picture goes, as the picture will show it.
+void draw_window_first(App& app, int view, const Rect& area, const RasterKey& key)
+{
+    Pane& pane = app.panes[view];
+    PaneRaster& raster = pane.raster;
+    draw_pane_layer(app, view, area, static_cast<float>(area.x), pane.scroll_y - static_cast<float>(area.y));
+    // The window now holds the picture as if it had been copied there whole.
+    rows_to_copy(app.window_copies, view, raster.texture.get(), area, std::nullopt);
+    painted_prints().forget(raster.texture.get());
+    raster.valid = false;
+    raster.late = LatePicture{key, pane.scroll_y};
+}
+
 /// Leaves `area` as the clip.
 void draw_document(App& app, int view, const Rect& area)
 {
     Pane& pane = app.panes[view];
     SDL_Renderer* sdl = app.sdl_renderer;
     const RasterKey key = current_key(app, view);
-    if (!fit_raster(sdl, pane.raster, area.w, area.h)) {
+    const bool fits = fit_raster(sdl, pane.raster, area.w, area.h);
+    if (fits && paints_window_first(app, view)) {
+        draw_window_first(app, view, area, key);
+        return;
+    }
+    if (!fits) {
         draw_pane_layer(app, view, area, static_cast<float>(area.x),
                         pane.scroll_y - static_cast<float>(area.y));
         return;
@@ -394,6 +424,32 @@ void draw_pane_layer(App& app, int view, const Rect& clip, float x_offset, float
     app.renderer.draw_backdrop(pane.layout, sdl_rect(clip), scroll, x_offset);
     app.renderer.draw(pane.layout, scroll, x_offset,
                       highlights_of(app, view, band_under(clip, scroll), scroll));
+}
+
+void paint_late_pictures(App& app)
+{
+    for (const int view : {kMainView, kSplitView}) {
+        Pane& pane = app.panes[view];
+        PaneRaster& raster = pane.raster;
+        const std::optional<LatePicture> late = std::exchange(raster.late, std::nullopt);
+        if (!late || !raster.texture)
+            continue;
+        if (const DocBuffer* buffer = find_buf(app, pane.buffer))
+            app.images.set_owner(buffer->id, buffer->edits);
+        // The picture is painted at the scroll offset that the window was, whole pixels and all.
+        const float scroll = std::exchange(pane.scroll_y, late->scroll);
+        SDL_Renderer* sdl = app.sdl_renderer;
+        SDL_Texture* window_target = SDL_GetRenderTarget(sdl);
+        SDL_SetRenderTarget(sdl, raster.texture.get());
+        repaint_picture(app, view);
+        clear_clip(sdl);
+        SDL_SetRenderTarget(sdl, window_target);
+        pane.scroll_y = scroll;
+        raster.valid = true;
+        raster.key = late->key;
+        raster.scroll = late->scroll;
+        app.images.set_owner(kNoBuffer, 0);
+    }
 }
 
 void release_raster(PaneRaster& raster)

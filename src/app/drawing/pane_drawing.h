@@ -17,6 +17,8 @@ void draw_panes(App& app);
 void draw_pane_layer(App& app, int view, const Rect& clip, float x_offset, float scroll);
 /// Chooses the mouse cursor, draws the chrome over everything, and shows the frame.
 void present_frame(App& app);
+/// Paints the pictures of the views whose windows were painted first, once the frame is on the screen.
+void paint_late_pictures(App& app);
 
 /// Takes a new size of the window, unless it is too small to use.
 void apply_window_size(App& app, int w, int h);

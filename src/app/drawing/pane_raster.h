@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "document/caret.h"
 #include "typeset/sdl_handles.h"
@@ -28,6 +29,12 @@ struct RasterKey {
     bool operator==(const RasterKey&) const = default;
 };
 
+/// What the window was painted with straight away in a frame whose picture is painted after it is shown.
+struct LatePicture {
+    RasterKey key;
+    float scroll = 0;
+};
+
 /// The offscreen picture of a view, and what it shows.
 struct PaneRaster {
     TextureHandle texture;
@@ -38,6 +45,8 @@ struct PaneRaster {
     bool valid = false;
     RasterKey key;
     float scroll = 0;
+    /// Set while the window shows what the picture is yet to be painted with.
+    std::optional<LatePicture> late;
 };
 
 }  // namespace quorvel::app
