@@ -24,6 +24,7 @@
 #include "app/views/scrolling.h"
 #include "app/views/view_slots.h"
 #include "document/text_queries.h"
+#include "document/tree_walk.h"
 #include "editing/selecting.h"
 #include "foundation/files.h"
 #include "foundation/text.h"
@@ -822,6 +823,34 @@ TEST_F(Input, AFollowedLinkIsNoLongerHoveredOnceTheViewHasJumpedAway)
     ASSERT_GT(pane().scroll_y, 0) << "the view went to the end";
     EXPECT_EQ(app().hover.link_href, "");
     EXPECT_EQ(app().hover.link_node, kNoNode);
+}
+
+TEST_F(Input, ALinkWithinThePageNamesWhatItsTargetHoldsNowAsThePointerMovesAlongIt)
+{
+    start_with("[to the end](#end)\n\n:::section id=end\n# The end\n\nLast words.\n:::\n");
+    run_frames(2);
+    const auto link = std::ranges::find_if(pane().layout.glyphs,
+                                           [](const PositionedGlyph& glyph) { return glyph.offset == 0; });
+    ASSERT_NE(link, pane().layout.glyphs.end());
+    const float x = static_cast<float>(pane().view_x) + link->x + 2;
+    const float y = static_cast<float>(pane().view_y) + link->y - 4;
+    move_mouse(x, y);
+    ASSERT_EQ(app().hover.link_href, "#end");
+    EXPECT_EQ(app().hover.link_preview, "The end · Last words.");
+
+    NodeId words = kNoNode;
+    for (const Node& node : TreeWalk(buffer().doc, buffer().doc.root))
+        if (plain_text(node) == "Last words.")
+            words = node.id;
+    ASSERT_NE(words, kNoNode);
+    buffer().doc.edit(words).spans.front().text = "Other words.";
+    for (const float along : {1.0f, 2.0f}) {
+        move_mouse(x + along, y);
+        EXPECT_EQ(app().hover.link_preview, "The end · Other words.") << along;
+    }
+    move_mouse(40, static_cast<float>(pane().view_y) + 200);
+    move_mouse(x, y);
+    EXPECT_EQ(app().hover.link_preview, "The end · Other words.");
 }
 
 TEST_F(Input, ADroppedPictureBesideTheDocumentGetsARelativeAddress)
