@@ -290,7 +290,12 @@ TEST_F(Views, KeepTheTextAtTheTopOfAPageSteppedBackOrForwardToAfterItsViewChange
          [&] { command(UiCommand::ZoomOut); }, UiCommand::HistoryGoTo, "-1", UiCommand::HistoryGoTo, "1"},
     };
     // A page read again names its text by the same nodes, and the line that was at the top is there again.
-    const auto expect_at = [&](const ViewAnchor& top, std::string_view what) {
+    const auto step = [&](UiCommand step_command, const std::string& argument, std::string_view page,
+                          const ViewAnchor& top, std::string_view what) {
+        run_frames(2);
+        command(step_command, argument);
+        run_frames(2);
+        ASSERT_THAT(path_of(app(), pane()), testing::EndsWith(page)) << what;
         const std::optional<float> y = caret_doc_y(app(), pane(), top.caret);
         ASSERT_TRUE(y) << what;
         EXPECT_NEAR(*y - pane().scroll_y, top.offset, 1) << what;
@@ -307,20 +312,12 @@ TEST_F(Views, KeepTheTextAtTheTopOfAPageSteppedBackOrForwardToAfterItsViewChange
         const ViewAnchor other_left = view_anchor_at(app(), pane(), 0, 0);
 
         each.change();
-        run_frames(2);
-        command(each.back, each.back_argument);
-        run_frames(2);
-        ASSERT_THAT(path_of(app(), pane()), testing::EndsWith("notes.md")) << each.what;
-        expect_at(left, each.what);
-
+        step(each.back, each.back_argument, "notes.md", left, each.what);
         each.undo();
-        run_frames(2);
-        command(each.forward, each.forward_argument);
-        run_frames(2);
-        ASSERT_THAT(path_of(app(), pane()), testing::EndsWith("other.md")) << each.what;
-        expect_at(other_left, each.what);
+        step(each.forward, each.forward_argument, "other.md", other_left, each.what);
     }
 }
+
 TEST_F(Views, KeepTheReadingPlaceAtTheSameCopyOfTextThatRecursWhenTheFileIsReadAgain)
 {
     std::string text;
