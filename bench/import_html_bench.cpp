@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 #include <cmark.h>
 
+#include "document/links.h"
 #include "foundation/numbers.h"
 #include "import/html/page_import.h"
 #include "import/jats/jats.h"
@@ -99,6 +100,20 @@ void import_short_paragraphs(benchmark::State& state)
         benchmark::DoNotOptimize(parse_html_page(html, {}, HtmlOrigin::Page).stamp());
 }
 
+/// What the pointer's rest on a link to a section of the same page costs, on a library's manual of 5.8 MB
+/// in one page: the section last in the page, and a fragment that names none.
+void preview_of_a_section_link(benchmark::State& state, bool names_a_section)
+{
+    const std::string html = app::reference_page(5'800'000);
+    const Document doc = parse_html_page(html, {}, HtmlOrigin::Page);
+    constexpr std::string_view kId = "<h3 id=\"";
+    const std::size_t last = html.rfind(kId) + kId.size();
+    const std::string href =
+        names_a_section ? "#" + html.substr(last, html.find('"', last) - last) : "#nowhere";
+    for (auto _ : state)
+        benchmark::DoNotOptimize(link_preview_text(doc, href));
+}
+
 void at_two_sizes(benchmark::internal::Benchmark* benchmark)
 {
     benchmark->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
@@ -115,6 +130,8 @@ BENCHMARK_CAPTURE(import_long_table, jats, app::TableFormat::Jats)
     ->Arg(100'000)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(import_short_paragraphs)->ArgName("paragraphs")->Arg(2'600'000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(preview_of_a_section_link, last_section, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(preview_of_a_section_link, no_section, false)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace quorvel

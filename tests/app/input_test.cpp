@@ -25,6 +25,7 @@
 #include "app/views/scrolling.h"
 #include "app/views/view_slots.h"
 #include "document/text_queries.h"
+#include "document/tree_walk.h"
 #include "editing/selecting.h"
 #include "editing/text_editing.h"
 #include "foundation/files.h"
@@ -53,6 +54,19 @@ protected:
     Pane& pane() { return focused_pane(app()); }
     const std::string& status() { return app().status_text; }
     std::string selected() { return selected_text(buffer().doc, pane().sel); }
+
+    /// A point of the window on the view's first glyph, such as that of a link that opens the document.
+    SDL_FPoint over_first_glyph()
+    {
+        const auto glyph = std::ranges::find_if(pane().layout.glyphs,
+                                                [](const PositionedGlyph& each) { return each.offset == 0; });
+        if (glyph == pane().layout.glyphs.end()) {
+            ADD_FAILURE() << "the view shows no glyph";
+            return {};
+        }
+        return {static_cast<float>(pane().view_x) + glyph->x + 2,
+                static_cast<float>(pane().view_y) + glyph->y - 4 - pane().scroll_y};
+    }
 
     /// The second word of the first block.
     void select_words()
@@ -786,11 +800,8 @@ TEST_F(Input, ALinkIsNoLongerHoveredOnceThePointerIsOverAMenu)
 {
     start_with("[onward](next.md)\n");
     run_frames(2);
-    const auto link = std::ranges::find_if(pane().layout.glyphs,
-                                           [](const PositionedGlyph& glyph) { return glyph.offset == 0; });
-    ASSERT_NE(link, pane().layout.glyphs.end());
-    move_mouse(static_cast<float>(pane().view_x) + link->x + 2,
-               static_cast<float>(pane().view_y) + link->y - 4 - pane().scroll_y);
+    const auto [x, y] = over_first_glyph();
+    move_mouse(x, y);
     ASSERT_EQ(app().hover.link_href, "next.md");
 
     // The menu opens from the keyboard, then the pointer goes to it; the menu closes where it was.
@@ -811,11 +822,7 @@ TEST_F(Input, AFollowedLinkIsNoLongerHoveredOnceTheViewHasJumpedAway)
         text += "Filler " + std::to_string(i) + "\n\n";
     start_with(text + ":::section id=end\n# The end\n\nLast words.\n:::\n");
     run_frames(2);
-    const auto link = std::ranges::find_if(pane().layout.glyphs,
-                                           [](const PositionedGlyph& glyph) { return glyph.offset == 0; });
-    ASSERT_NE(link, pane().layout.glyphs.end());
-    const float x = static_cast<float>(pane().view_x) + link->x + 2;
-    const float y = static_cast<float>(pane().view_y) + link->y - 4;
+    const auto [x, y] = over_first_glyph();
     move_mouse(x, y);
     ASSERT_EQ(app().hover.link_href, "#end");
 
@@ -824,6 +831,30 @@ TEST_F(Input, AFollowedLinkIsNoLongerHoveredOnceTheViewHasJumpedAway)
     ASSERT_GT(pane().scroll_y, 0) << "the view went to the end";
     EXPECT_EQ(app().hover.link_href, "");
     EXPECT_EQ(app().hover.link_node, kNoNode);
+}
+
+TEST_F(Input, ALinkWithinThePageNamesWhatItsTargetHoldsNowAsThePointerMovesAlongIt)
+{
+    start_with("[to the end](#end)\n\n:::section id=end\n# The end\n\nLast words.\n:::\n");
+    run_frames(2);
+    const auto [x, y] = over_first_glyph();
+    move_mouse(x, y);
+    ASSERT_EQ(app().hover.link_href, "#end");
+    EXPECT_EQ(app().hover.link_preview, "The end · Last words.");
+
+    NodeId words = kNoNode;
+    for (const Node& node : TreeWalk(buffer().doc, buffer().doc.root))
+        if (plain_text(node) == "Last words.")
+            words = node.id;
+    ASSERT_NE(words, kNoNode);
+    buffer().doc.edit(words).spans.front().text = "Other words.";
+    for (const float along : {1.0f, 2.0f}) {
+        move_mouse(x + along, y);
+        EXPECT_EQ(app().hover.link_preview, "The end · Other words.") << along;
+    }
+    move_mouse(40, static_cast<float>(pane().view_y) + 200);
+    move_mouse(x, y);
+    EXPECT_EQ(app().hover.link_preview, "The end · Other words.");
 }
 
 TEST_F(Input, ADroppedPictureBesideTheDocumentGetsARelativeAddress)

@@ -269,6 +269,55 @@ TEST_F(Views, KeepTheTextAtTheTopOfATabThatIsNotShownWhenItsViewChangesWidth)
     }
 }
 
+TEST_F(Views, KeepTheTextAtTheTopOfAPageSteppedBackOrForwardToAfterItsViewChangedWidthOrZoom)
+{
+    const CliOptions window;
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        std::function<void()> undo;
+        UiCommand back = UiCommand::Back;
+        std::string back_argument;
+        UiCommand forward = UiCommand::Forward;
+        std::string forward_argument;
+    };
+    const Case cases[] = {
+        {"the window narrowed", [&] { SDL_SetWindowSize(app().window, window.width * 3 / 4, window.height); },
+         [&] { SDL_SetWindowSize(app().window, window.width, window.height); }},
+        {"the outline docked", [&] { command(UiCommand::ToggleOutline); },
+         [&] { command(UiCommand::ToggleOutline); }},
+        {"a zoom step, and the history menu's steps", [&] { command(UiCommand::ZoomIn); },
+         [&] { command(UiCommand::ZoomOut); }, UiCommand::HistoryGoTo, "-1", UiCommand::HistoryGoTo, "1"},
+    };
+    // A page read again names its text by the same nodes, and the line that was at the top is there again.
+    const auto step = [&](UiCommand step_command, const std::string& argument, std::string_view page,
+                          const ViewAnchor& top, std::string_view what) {
+        run_frames(2);
+        command(step_command, argument);
+        run_frames(2);
+        ASSERT_THAT(path_of(app(), pane()), testing::EndsWith(page)) << what;
+        const std::optional<float> y = caret_doc_y(app(), pane(), top.caret);
+        ASSERT_TRUE(y) << what;
+        EXPECT_NEAR(*y - pane().scroll_y, top.offset, 1) << what;
+    };
+    for (const Case& each : cases) {
+        start_with(long_text());
+        const std::string other = dirs.write("other.md", "# Another page\n\n" + long_text());
+        run_frames(2);
+        scroll_to(6000);
+        const ViewAnchor left = view_anchor_at(app(), pane(), 0, 0);
+        ASSERT_TRUE(navigate_to_url(app(), other)) << each.what;
+        run_frames(2);
+        scroll_to(4000);
+        const ViewAnchor other_left = view_anchor_at(app(), pane(), 0, 0);
+
+        each.change();
+        step(each.back, each.back_argument, "notes.md", left, each.what);
+        each.undo();
+        step(each.forward, each.forward_argument, "other.md", other_left, each.what);
+    }
+}
+
 TEST_F(Views, KeepTheReadingPlaceAtTheSameCopyOfTextThatRecursWhenTheFileIsReadAgain)
 {
     std::string text;

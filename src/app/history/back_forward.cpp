@@ -17,7 +17,7 @@ namespace {
 /// Opens an entry of the focused view's history. Its reading position returns once the page is there.
 bool nav_go(App& app, int index)
 {
-    capture_view_position(app, app.focus);
+    remember_left_place(app, app.focus);
     NavHistory& before = view_nav(app, app.focus);
     const NavHistoryEntry target = before.entries[static_cast<std::size_t>(index)];
     before.pending = index;

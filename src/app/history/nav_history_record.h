@@ -25,13 +25,15 @@ struct VisitContext {
     bool resume = false;
 };
 
-/// The text at the top of a view as it was left for another tab. It finds the place again when the view
-/// comes back at another width, where the scroll offset alone would show other text.
+/// The text at the top of a view as it was left for another tab or another page. It finds the place again
+/// when the view comes back at another width or zoom, where the scroll offset alone would show other text.
 struct LeftPlace {
     Caret caret;
     float offset = 0;  ///< Of its line, below the top of the view.
     float scroll = 0;  ///< The entry's scroll then: once that has moved on, so has the reader.
-    Stamp stamp = 0;   ///< Of the document whose node the caret names; none when there was no such text.
+    /// Of the caret's node: a page read again holds the same node under the same id only while its text is
+    /// as it was. 0 when there was no such text.
+    std::uint64_t text = 0;
 };
 
 struct NavHistoryEntry {

@@ -178,7 +178,9 @@ void dispatch(App& app, const SDL_Event& event)
 void handle_event(App& app, SDL_Event& event)
 {
     if (std::ranges::count(kDeliberateInput, event.type) > 0)
-        app.input_seen = true;
+        app.input_seen = app.answering_input = true;
+    if (event.type == SDL_EVENT_MOUSE_WHEEL)
+        app.answering_input = true;
     // Whoever takes the event, the screen must be given the whole window again.
     if (event.type == SDL_EVENT_WINDOW_EXPOSED)
         note_screen_lost(app.window_copies);

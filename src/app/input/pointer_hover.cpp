@@ -18,7 +18,16 @@ namespace {
 
 constexpr float kColumnHoverReach = 5;
 
-void hover_link(HoverState& hover, const Document& doc, int view, const LinkHit& link)
+const std::string& preview_of(LinkPreviewMemo& memo, const Document& doc, std::string_view href)
+{
+    if (memo.stamp != doc.stamp() || memo.href != href)
+        memo = {.stamp = doc.stamp(),
+                .href = std::string(href),
+                .preview = link_preview_text(doc, href).value_or("")};
+    return memo.preview;
+}
+
+void hover_link(HoverState& hover, LinkPreviewMemo& memo, const Document& doc, int view, const LinkHit& link)
 {
     if (link.href.empty())
         return;
@@ -29,7 +38,7 @@ void hover_link(HoverState& hover, const Document& doc, int view, const LinkHit&
     hover.link_span = link.span;
     hover.link_offset = link.target;
     hover.link_view = view;
-    hover.link_preview = link_preview_text(doc, link.href).value_or("");
+    hover.link_preview = preview_of(memo, doc, link.href);
 }
 
 void hover_marks(App& app, const ViewPoint& at)
@@ -74,7 +83,7 @@ bool hover_image(HoverState& hover, const Document& doc, const ViewPoint& at)
     return true;
 }
 
-void hover_text(HoverState& hover, const Document& doc, const ViewPoint& at)
+void hover_text(HoverState& hover, LinkPreviewMemo& memo, const Document& doc, const ViewPoint& at)
 {
     const auto marker = hit_test_fold(at.layout, at.x, at.y, at.pane.scroll_y);
     const auto link = marker ? std::nullopt : link_under(doc, at);
@@ -86,7 +95,7 @@ void hover_text(HoverState& hover, const Document& doc, const ViewPoint& at)
         hover.fold_node = node;
         hover.fold_view = at.view;
     } else if (link) {
-        hover_link(hover, doc, at.view, *link);
+        hover_link(hover, memo, doc, at.view, *link);
     }
     if (!marker)
         hover.time_stamp = hit_test_timestamp(doc, at.layout, at.x, at.y, at.pane.scroll_y).value_or("");
@@ -120,7 +129,7 @@ void find_hover(App& app, const ViewPoint& at)
     HoverState& hover = app.hover;
     if (in_footnote_overlay(app, at.view, at.x, at.y)) {
         if (const auto link = footnote_overlay_link(app, at.view, at.x, at.y))
-            hover_link(hover, doc, at.view, *link);
+            hover_link(hover, app.link_preview, doc, at.view, *link);
         hover.link_in_footnotes = !hover.link_href.empty();
         return;
     }
@@ -132,7 +141,7 @@ void find_hover(App& app, const ViewPoint& at)
     }
     if (hover_image(hover, doc, at))
         return;
-    hover_text(hover, doc, at);
+    hover_text(hover, app.link_preview, doc, at);
     if (hover.stretch_node == kNoNode && hover.link_href.empty())
         hover_block(hover, doc, at, !pane_refuses_edits(app, at.pane));
 }

@@ -8,6 +8,7 @@
 #include "app/input/touch_state.h"
 #include "app/shell/ids.h"
 #include "document/node.h"
+#include "document/node_table.h"
 #include "ui/core/system_cursor.h"
 
 struct SDL_Cursor;
@@ -129,11 +130,20 @@ struct CursorCloser {
 /// Where the pointer counts as being once it has left the window.
 inline constexpr float kPointerGone = -100000;
 
+/// What the latest link within a document that the pointer met names, so that moving along the link does
+/// not look its target up again in a long page. Equal stamps mean equal documents, edits and all.
+struct LinkPreviewMemo {
+    Stamp stamp = 0;
+    std::string href;
+    std::string preview;
+};
+
 struct PointerState : PointerDrags {
     float pointer_x = kPointerGone;
     float pointer_y = kPointerGone;
     bool pointer_outside = false;
     HoverState hover;
+    LinkPreviewMemo link_preview;
 
     /// The last press that placed a caret, and how many came in quick succession.
     Ticks last_click_tick = 0;

@@ -235,7 +235,7 @@ bool takes_no_locator(std::string_view address)
 /// Remembers the place being left, and what the next history entry is to say of how it was reached.
 void begin_navigation(App& app, int view, NavLink link, const VisitContext& visit)
 {
-    capture_view_position(app, view);
+    remember_left_place(app, view);
     if (!link.target.empty())
         link.from = pane_address(app, view_pane(app, view));
     NavHistory& history = view_nav(app, view);

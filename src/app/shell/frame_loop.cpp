@@ -84,6 +84,7 @@ bool take_next_event(App& app, SDL_Event& event)
 
 void dispatch_events(App& app)
 {
+    app.answering_input = false;
     SDL_PumpEvents();
     for (SDL_Event event; take_next_event(app, event);) {
         if (const float density = SDL_GetWindowPixelDensity(app.window); density > 0)

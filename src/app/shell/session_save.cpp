@@ -219,9 +219,9 @@ void autosave_session(App& app)
     const Ticks now = now_ticks();
     if (!app.session_autosave || no_save() || now - app.session_checked < kAutosaveIntervalMs)
         return;
-    // A frame that answers a key or a button is watched for, and the file's sync to the disk could hold
-    // its picture back for longer than the frame itself takes; the next frame comes at once after input.
-    if (app.input_seen)
+    // A frame that answers a key, a button or the wheel is watched for, and the file's sync to the disk
+    // could hold its picture back for longer than the frame itself takes; the next frame comes at once.
+    if (app.answering_input)
         return;
     app.session_checked = now;
     if (session_settled(app) && session_text(app) != app.saved_session_text)

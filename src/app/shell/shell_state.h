@@ -20,7 +20,9 @@ struct StatusState {
 /// What one frame leaves for the next.
 struct FrameState {
     bool input_seen = false;  ///< A key or button event has arrived since the last frame.
-    Ticks last_event = 0;     ///< When an event of any kind last arrived.
+    /// A key, a button or the wheel has come in this frame, whose picture the person is waiting for.
+    bool answering_input = false;
+    Ticks last_event = 0;  ///< When an event of any kind last arrived.
     bool screensaver_off = false;
 
     /// The selection last seen in the focused view, whose changes become the primary selection.

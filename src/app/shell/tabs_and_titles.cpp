@@ -1,7 +1,6 @@
 #include "app/shell/tabs_and_titles.h"
 
 #include <algorithm>
-#include <cmath>
 #include <filesystem>
 #include <iostream>
 #include <optional>
@@ -55,33 +54,6 @@ NavHistoryEntry* settled_entry(NavHistory& nav)
     return settled ? &nav.entries[nav.current] : nullptr;
 }
 
-void remember_place(App& app, int view)
-{
-    Pane& pane = app.panes[view];
-    NavHistoryEntry* const entry = settled_entry(view_nav(app, view));
-    if (!entry || entry->address != pane_address(app, pane))
-        return;
-    entry->selection = pane.sel;
-    if (std::isfinite(pane.scroll_y))
-        entry->scroll = std::max(pane.scroll_y, 0.0f);
-    // Taken as a view that stays in sight takes it when its width changes.
-    const ViewAnchor place = place_in_sight(app, pane);
-    entry->left = {.caret = place.caret,
-                   .offset = place.offset,
-                   .scroll = entry->scroll,
-                   .stamp = place.valid ? doc_of(app, pane).stamp() : Stamp{0}};
-}
-
-/// The anchor that brings a view back to the text it showed when it was left, unless the view has moved
-/// or the document has changed since.
-ViewAnchor left_place(App& app, const Pane& pane, const NavHistoryEntry& entry)
-{
-    const LeftPlace& left = entry.left;
-    if (left.stamp == 0 || left.stamp != doc_of(app, pane).stamp() || left.scroll != entry.scroll)
-        return {};
-    return {pane.buffer, left.caret, left.offset, true};
-}
-
 void start_afresh(App& app, int view, BufferId id)
 {
     Pane& pane = app.panes[view];
@@ -109,7 +81,7 @@ void return_to_place(App& app, int view)
         if (entry.selection.active.node != kNoNode || entry.scroll > 0) {
             pane.sel = entry.selection;
             pane.scroll_y = entry.scroll;
-            pane.anchor = left_place(app, pane, entry);
+            pane.anchor = left_place_anchor(app, pane, entry);
         }
     } else if (nav.current < 0 && !path_of(app, pane).empty()) {
         push_nav_history(app, view, pane_address(app, pane));
@@ -228,7 +200,7 @@ void select_view_tab(App& app, int view, BufferId id)
     if (app.panes[view].buffer == id)
         return;
 
-    remember_place(app, view);
+    remember_left_place(app, view);
     start_afresh(app, view, id);
     retarget_fetches(app);
     return_to_place(app, view);

@@ -8,7 +8,9 @@
 
 #include "app/app_fixture.h"
 #include "app/held_clock.h"
+#include "app/input/event_dispatch.h"
 #include "app/shell/document_buffers.h"
+#include "app/shell/frame_loop.h"
 #include "app/shell/frame_pacing.h"
 #include "app/shell/session.h"
 #include "app/shell/start_documents.h"
@@ -160,24 +162,34 @@ TEST_F(Shell, TheSessionBringsBackTabsAndBothScrollOffsets)
     EXPECT_TRUE(after.tool(WindowKind::Downloads).open);
 }
 
-TEST_F(Shell, TheSessionIsWrittenInTheFrameAfterAKeyNotInTheOneThatAnswersIt)
+TEST_F(Shell, TheSessionIsWrittenInTheFrameAfterAKeyOrTheWheelNotInTheOneThatAnswersIt)
 {
-    test::HeldClock clock;
-    App& program = start(long_file("a.md"));
-    clock.advance(2000);
-    autosave_session(program);
-    const std::string before = program.saved_session_text;
-    ASSERT_THAT(before, HasSubstr("scroll0=0\n"));
+    SDL_Event key{};
+    key.key = {.type = SDL_EVENT_KEY_DOWN, .key = SDLK_DOWN, .down = true};
+    SDL_Event wheel{};
+    wheel.wheel = {.type = SDL_EVENT_MOUSE_WHEEL, .y = -1, .mouse_x = 200, .mouse_y = 300};
+    for (SDL_Event input : {key, wheel}) {
+        test::HeldClock clock;
+        App& program = start(long_file("a.md"));
+        const auto saved_scroll = [&] {
+            const std::string& text = program.saved_session_text;
+            const std::size_t at = text.find("\nscroll0=");
+            return at == std::string::npos ? std::string()
+                                           : text.substr(at + 1, text.find('\n', at + 1) - at - 1);
+        };
+        clock.advance(2000);
+        autosave_session(program);
+        ASSERT_EQ(saved_scroll(), "scroll0=0");
 
-    clock.advance(2000);
-    program.panes[kMainView].scroll_y = 300;
-    program.input_seen = true;
-    autosave_session(program);
-    EXPECT_EQ(program.saved_session_text, before);
+        clock.advance(2000);
+        program.panes[kMainView].scroll_y = 300;
+        handle_event(program, input);
+        autosave_session(program);
+        EXPECT_EQ(saved_scroll(), "scroll0=0") << input.type;
 
-    program.input_seen = false;
-    autosave_session(program);
-    EXPECT_THAT(program.saved_session_text, HasSubstr("scroll0=300\n"));
+        run_frame(program);
+        EXPECT_NE(saved_scroll(), "scroll0=0") << input.type << ": the next frame writes it";
+    }
 }
 
 TEST_F(Shell, ADamagedSessionIsAppliedOnlyAsFarAsItIsSound)
