@@ -226,6 +226,8 @@ private:
     bool id_taken_ = false;
     /// A line feed right after the start of preformatted text is not part of it.
     bool skip_newline_ = false;
+    /// The text at hand, decoded, before it goes into a run.
+    std::string text_buffer_;
 
     int em_depth_ = 0;
     int strong_depth_ = 0;
