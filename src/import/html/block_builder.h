@@ -161,7 +161,7 @@ private:
     char last_char(NodeId node) const;
     Marks open_marks() const;
     void emit(std::string_view text);
-    void push_text(NodeId node, InlineSpan run);
+    void push_text(NodeId node, InlineSpan&& run);
     void add_break();
     void add_written_break();
     void block_boundary();

@@ -212,7 +212,7 @@ void Builder::emit(std::string_view text)
     push_text(node, std::move(run));
 }
 
-void Builder::push_text(NodeId node, InlineSpan run)
+void Builder::push_text(NodeId node, InlineSpan&& run)
 {
     if (!times_.empty())
         run.set_datetime(times_.back().datetime);
