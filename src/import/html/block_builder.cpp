@@ -1,9 +1,11 @@
 #include "import/html/block_builder.h"
 
 #include <algorithm>
+#include <array>
 #include <ranges>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "document/kinds.h"
 #include "document/spare_room.h"
@@ -82,11 +84,34 @@ std::unordered_map<std::string_view, Role> make_roles()
     return roles;
 }
 
+/// The roles by the first letter of their names, which are in lower case. Each tag is looked up once or
+/// twice, and a few names to compare cost less than hashing one.
+class RoleTable {
+public:
+    RoleTable()
+    {
+        for (const auto& [name, role] : make_roles())
+            by_letter_[static_cast<unsigned char>(name.front() - 'a')].push_back({name, role});
+    }
+
+    Role find(std::string_view name) const
+    {
+        if (name.empty() || !is_ascii_lower(name.front()))
+            return Role::None;
+        for (const auto& [known, role] : by_letter_[static_cast<unsigned char>(name.front() - 'a')])
+            if (known == name)
+                return role;
+        return Role::None;
+    }
+
+private:
+    std::array<std::vector<std::pair<std::string_view, Role>>, 26> by_letter_;
+};
+
 Role role_of(std::string_view name, const HtmlOptions& options)
 {
-    static const std::unordered_map<std::string_view, Role> roles = make_roles();
-    const auto found = roles.find(name);
-    const Role role = found == roles.end() ? Role::None : found->second;
+    static const RoleTable roles;
+    const Role role = roles.find(name);
     if (!options.keep_structure && role == Role::Box)
         return Role::Boundary;
     if (!options.keep_structure && role == Role::Metadata)
@@ -120,6 +145,9 @@ void count_down(int& depth)
 
 std::string anchor_of(std::string_view name, std::string_view attrs)
 {
+    // Most elements carry no attributes, and so no anchor.
+    if (is_blank(attrs))
+        return {};
     const std::string id = html_attr(attrs, "id");
     return id.empty() && name == "a" ? html_attr(attrs, "name") : id;
 }

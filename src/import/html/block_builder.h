@@ -161,7 +161,7 @@ private:
     char last_char(NodeId node) const;
     Marks open_marks() const;
     void emit(std::string_view text);
-    void push_text(NodeId node, InlineSpan run);
+    void push_text(NodeId node, InlineSpan&& run);
     void add_break();
     void add_written_break();
     void block_boundary();
@@ -226,6 +226,8 @@ private:
     bool id_taken_ = false;
     /// A line feed right after the start of preformatted text is not part of it.
     bool skip_newline_ = false;
+    /// The text at hand, decoded, before it goes into a run.
+    std::string text_buffer_;
 
     int em_depth_ = 0;
     int strong_depth_ = 0;

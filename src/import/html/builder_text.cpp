@@ -13,17 +13,32 @@
 namespace quorvel {
 namespace {
 
-/// Turns each run of white space into one blank, also at the ends.
-void squeeze_spaces(std::string& text)
+/// Writes the text with each run of white space as one blank, also at the ends.
+void squeeze_spaces_into(std::string& out, std::string_view text)
 {
-    std::ranges::replace_if(text, is_html_space, ' ');
-    const auto rest = std::ranges::unique(text, [](char a, char b) { return a == ' ' && b == ' '; });
-    text.erase(rest.begin(), rest.end());
+    out.resize(text.size());
+    std::size_t length = 0;
+    bool after_space = false;
+    for (const char c : text) {
+        const bool space = is_html_space(c);
+        if (!space || !after_space)
+            out[length++] = space ? ' ' : c;
+        after_space = space;
+    }
+    out.resize(length);
+}
+
+/// Whether the block ends in something other than these bytes, as most blocks end in a word.
+bool ends_otherwise(const InlineSpans& spans, std::string_view bytes)
+{
+    return !spans.empty() && !spans.back().text.empty() && !contains(bytes, spans.back().text.back());
 }
 
 /// Removes these bytes from the end of a block, along with the runs that hold nothing else.
 void trim_end(InlineSpans& spans, std::string_view bytes)
 {
+    if (ends_otherwise(spans, bytes))
+        return;
     while (!spans.empty() && is_blank(spans.back().text, bytes))
         spans.pop_back();
     if (!spans.empty())
@@ -66,12 +81,17 @@ std::string_view local_form(std::string_view address, std::string_view page)
 
 void Builder::text(std::string_view raw)
 {
-    std::string decoded = html_decode_entities(raw);
+    // Most texts hold no reference, and each goes where the one before it went, which has room for it.
+    std::string decoded;
+    const std::string_view source =
+        contains(raw, '&') ? std::string_view(decoded = html_decode_entities(raw)) : raw;
     const bool preformatted = is_preformatted();
-    if (!preformatted)
-        squeeze_spaces(decoded);
+    if (preformatted)
+        text_buffer_.assign(source);
+    else
+        squeeze_spaces_into(text_buffer_, source);
 
-    std::string_view shown = decoded;
+    std::string_view shown = text_buffer_;
     if (preformatted && skip_newline_) {
         consume_prefix(shown, "\n");
         skip_newline_ = shown.empty();
@@ -192,7 +212,7 @@ void Builder::emit(std::string_view text)
     push_text(node, std::move(run));
 }
 
-void Builder::push_text(NodeId node, InlineSpan run)
+void Builder::push_text(NodeId node, InlineSpan&& run)
 {
     if (!times_.empty())
         run.set_datetime(times_.back().datetime);
@@ -243,6 +263,11 @@ void Builder::finish_paragraph()
 
 void Builder::finalize(NodeId node)
 {
+    // Most blocks are finished as they stand, and are not written again.
+    const Node& finished = doc_.get(node);
+    if (ends_otherwise(finished.spans, kHtmlSpaces) && finished.spans.capacity() == finished.spans.size() &&
+        !options_.gt_quotes)
+        return;
     Node& block = doc_.edit(node);
     trim_end(block.spans, kHtmlSpaces);
     // Runs come one at a time, as children do (`fit_children`).

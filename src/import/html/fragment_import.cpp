@@ -23,10 +23,12 @@ constexpr std::string_view kCdataOpener = "<![CDATA[";
 constexpr std::string_view kCdataCloser = "]]>";
 
 /// Elements whose content is never text of the document.
-constexpr std::string_view kSkipTags[] = {
+constexpr std::string_view kSkipTagNames[] = {
     "script", "style",  "iframe", "noscript", "svg",    "template",
     "head",   "object", "select", "textarea", "button", "title",
 };
+constexpr NameSet kSkipTags{kSkipTagNames};
+constexpr NameSet kVoidTagSet{kVoidTags};
 
 /// How deep a fragment lies in the import that it is a chrome region of.
 struct Nesting {
@@ -146,9 +148,9 @@ private:
         const bool may_look_ahead = look_ahead_.available() && !builder_.too_deep();
         if (const Resume next = may_look_ahead ? take_formula(tag) : std::nullopt)
             return next;
-        if (is_one_of(tag.name, kSkipTags))
+        if (kSkipTags.holds(tag.name))
             return raw_text_end(html_, tag.end, tag.name).outer;
-        if (may_look_ahead && options_.clean_page && !is_one_of(tag.name, kVoidTags))
+        if (may_look_ahead && options_.clean_page && !kVoidTagSet.holds(tag.name))
             return carry_out(cleanup_.judge(tag, hint), tag);
         return std::nullopt;
     }
@@ -187,7 +189,7 @@ private:
             builder_.open_link(page_tag->href);
             headline_link_end_ = page_tag->link_end;
         }
-        if (tag.self_closed() && !is_one_of(name, kVoidTags))
+        if (tag.self_closed() && !kVoidTagSet.holds(name))
             builder_.close(name);
     }
 

@@ -81,11 +81,13 @@ std::optional<std::string> wiki_source(std::string_view attrs)
 
 std::optional<MathPlacement> math_placement(const TagRef& tag)
 {
-    if (tag.name == "math")
+    // Asked of every start tag: views compare their lengths before their bytes.
+    const std::string_view name = tag.name;
+    if (name == "math")
         return placement(displays_as_block(tag.attrs));
-    if (tag.name == "script")
+    if (name == "script")
         return script_placement(tag.attrs);
-    if (tag.name == "span" || tag.name == "div")
+    if (name == "span" || name == "div")
         return wrapper_placement(tag.attrs);
     return std::nullopt;
 }

@@ -6,6 +6,8 @@
 #include <optional>
 #include <vector>
 
+#include <string.h>
+
 #include "document/node_building.h"
 #include "foundation/paths.h"
 #include "foundation/resolve_url.h"
@@ -22,6 +24,8 @@
 namespace quorvel {
 namespace {
 
+constexpr std::size_t npos = std::string_view::npos;
+
 /// One stretch of a page's content, and the chrome between it and the stretch before.
 struct Region {
     std::string_view content;
@@ -37,17 +41,56 @@ struct PageParts {
     bool content_is_marked = false;
 };
 
+/// Follows the walk of a page's tags to the end of its body, as `body_content` finds it alone.
+class BodyWatch {
+public:
+    explicit BodyWatch(std::string_view html) : html_(html) {}
+
+    void see(const TagRef& tag)
+    {
+        if (tag.name != "body" || (start_ != npos && open_ == 0))
+            return;
+        if (start_ == npos && !tag.is_end_tag) {
+            start_ = tag.end;
+            open_ = 1;
+        } else if (start_ != npos && tag.is_end_tag && --open_ == 0) {
+            end_ = tag.end;
+        } else if (start_ != npos && !tag.is_end_tag && !tag.self_closed()) {
+            ++open_;
+        }
+    }
+
+    /// The body's content once the walk has seen every tag of the page.
+    std::string_view content() const { return start_ == npos ? html_ : html_.substr(start_, end_ - start_); }
+
+private:
+    std::string_view html_;
+    std::size_t start_ = npos;
+    std::size_t end_ = html_.size();
+    std::size_t open_ = 0;  ///< Body elements, the first one and those within it, until it ends.
+};
+
+/// What one walk through a page's tags finds of its content.
+struct ContentSearch {
+    std::optional<std::string_view> main;
+    /// Known when the walk went through the whole page.
+    std::optional<std::string_view> body;
+};
+
 /// The content of the main element, or else of the only article. The walk that looks for them also finds
-/// where the first article ends, which would otherwise take a second walk through all that it holds.
-std::optional<std::string_view> main_content(std::string_view html)
+/// where the first article ends and where the body does, which would otherwise take a walk each through all
+/// that they hold.
+ContentSearch search_content(std::string_view html)
 {
     std::optional<TagRef> article;
     std::size_t article_end = html.size();
     std::size_t open_articles = 0;  ///< The first one and those within it, until it ends.
     int article_count = 0;
+    BodyWatch body(html);
     for (auto tag = next_tag(html, 0); tag; tag = next_tag(html, resume_after(html, *tag))) {
         if (!tag->is_end_tag && (tag->name == "main" || html_keyword_attr(tag->attrs, "role") == "main"))
-            return element_content(html, *tag);
+            return {.main = element_content(html, *tag)};
+        body.see(*tag);
         if (tag->name != "article")
             continue;
         if (!tag->is_end_tag && ++article_count == 1) {
@@ -60,8 +103,8 @@ std::optional<std::string_view> main_content(std::string_view html)
         }
     }
     if (article_count != 1)
-        return std::nullopt;
-    return html.substr(article->end, article_end - article->end);
+        return {.body = body.content()};
+    return {.main = html.substr(article->end, article_end - article->end), .body = body.content()};
 }
 
 void find_chrome(PageParts& parts, std::string_view body)
@@ -96,9 +139,10 @@ PageParts divide_page(std::string_view html, const PageHints& hints, HtmlOrigin 
         parts.regions.push_back({html.substr(element.start, element.end - element.start)});
     }
     if (parts.regions.empty()) {
-        const std::optional<std::string_view> main = main_content(html);
-        parts.content_is_marked = main.has_value();
-        parts.regions.push_back({main ? *main : body_once()});
+        const ContentSearch found = search_content(html);
+        body = found.body;
+        parts.content_is_marked = found.main.has_value();
+        parts.regions.push_back({found.main ? *found.main : body_once()});
     }
     if (origin == HtmlOrigin::Page)
         find_chrome(parts, body_once());
@@ -145,12 +189,20 @@ std::string find_native_address(std::string_view html, std::string_view address,
     return meta.native_url;
 }
 
+/// Whether the page's text holds the words anywhere. The library's search reads a long text many bytes at a
+/// time, where a plain search stops at each byte like the words' first, and those are common in pages.
+bool page_holds(std::string_view html, std::string_view words)
+{
+    return memmem(html.data(), html.size(), words.data(), words.size()) != nullptr;
+}
+
 /// Most pages use none of the idioms, and the tests of their text spare them the list of elements.
 PageTagMap recognise_idioms(std::string_view html, std::string_view base_url, HtmlElems known_elems)
 {
-    const bool headlines = contains(html, "aria-label");
-    const bool wordpress = contains(html, "wp-block-post-");
-    const bool bylines = contains(html, "author") || contains(html, "published") || contains(html, "pubdate");
+    const bool headlines = page_holds(html, "aria-label");
+    const bool wordpress = page_holds(html, "wp-block-post-");
+    const bool bylines =
+        page_holds(html, "author") || page_holds(html, "published") || page_holds(html, "pubdate");
 
     std::vector<HtmlElem> own_elems;
     if (known_elems.empty() && (headlines || wordpress || bylines))

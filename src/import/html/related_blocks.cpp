@@ -16,7 +16,8 @@ constexpr std::size_t npos = std::string_view::npos;
 /// How far into an element its heading is looked for, and how much of that heading is read.
 constexpr std::size_t kHeadingReach = 1500;
 
-constexpr std::string_view kRelatedTags[] = {"div", "section", "aside", "nav", "ul", "ol"};
+constexpr std::string_view kRelatedTagNames[] = {"div", "section", "aside", "nav", "ul", "ol"};
+constexpr NameSet kRelatedTags{kRelatedTagNames};
 
 constexpr std::string_view kRelatedParts[] = {
     "related",      "recommended", "also-like", "alsolike", "read-next",
@@ -65,7 +66,7 @@ bool heads_related_block(std::string_view heading_html)
 
 bool RelatedBlockFinder::is_candidate(const TagRef& tag)
 {
-    if (!is_one_of(tag.name, kRelatedTags))
+    if (!kRelatedTags.holds(tag.name))
         return false;
     if (std::ranges::any_of(class_words(tag.attrs), names_related_block) ||
         names_related_block(html_keyword_attr(tag.attrs, "id")))

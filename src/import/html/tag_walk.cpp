@@ -22,13 +22,22 @@ std::size_t position_past(std::string_view html, std::string_view closer, std::s
     return found == npos ? html.size() : found + closer.size();
 }
 
-/// Gives `name` the element name that the text begins with, in lower case, and answers its length.
+bool is_name_byte(char c)
+{
+    return is_ascii_alnum(c) || c == '-' || c == ':';
+}
+
+/// Gives `name` the element name that the text begins with, in lower case, and answers its length. Every
+/// scan reads each tag's name this way, and most names fit in the string itself: it is written in place.
 std::size_t assign_lower_name(std::string& name, std::string_view text)
 {
-    name.assign(leading_run(text, [](char c) { return is_ascii_alnum(c) || c == '-' || c == ':'; }));
-    for (char& c : name)
-        c = ascii_lower(c);
-    return name.size();
+    std::size_t length = 0;
+    while (length < text.size() && is_name_byte(text[length]))
+        ++length;
+    name.resize(length);
+    for (std::size_t at = 0; at < length; ++at)
+        name[at] = ascii_lower(text[at]);
+    return length;
 }
 
 }  // namespace
@@ -60,7 +69,8 @@ bool comment_begins_at(std::string_view html, std::size_t at)
 
 bool declaration_begins_at(std::string_view html, std::size_t at)
 {
-    return is_one_of(byte_at(html, at + 1), "!?");
+    const char next = byte_at(html, at + 1);
+    return next == '!' || next == '?';
 }
 
 std::size_t comment_end(std::string_view html, std::size_t at)

@@ -24,6 +24,24 @@ TEST(HtmlFragment, KeepsTextAndDropsWhatIsNot)
                        });
 }
 
+TEST(HtmlFragment, KnowsElementsByTheirWholeName)
+{
+    // Names that share a length and a first letter with one the importer knows are still none of its own.
+    expect_imports(
+        {.clean_page = true},
+        {
+            {"<p>a<small>b</small><style>x</style><strike>c</strike><script>y</script>d</p>",
+             R"(p("ab" strike"c" "d"))"},
+            {"<p>a<tbody>b</tbody><textarea>x</textarea><tt>c</tt><title>y</title></p>",
+             R"(p("ab" code"c"))"},
+            {"<p>a<my-own-element-with-a-long-name>b</my-own-element-with-a-long-name>c<bdi/>d</p>",
+             R"(p("abcd"))"},
+            {"<ul><li>a<br/>b<base/>c<b/>d</ul><blockquote>e</blockquote>", R"(ul(li("a\nbcd")) quote("e"))"},
+            {"<p>a<em>b</em><embed>c<dfn>d</dfn><dl><dt>t<dd>e</dl>",
+             R"(p("a" em"b" "c" em"d") deflist(term("t") def("e")))"},
+        });
+}
+
 TEST(HtmlFragment, KeepsNoRoomBeyondTheBlocksOfALongPage)
 {
     // Blocks come one at a time; a long page would otherwise keep room for as many again.

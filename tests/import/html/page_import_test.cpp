@@ -30,6 +30,26 @@ TEST(HtmlPage, FoldsWhatSurroundsTheMainContent)
     EXPECT_EQ(page(html, HtmlOrigin::Converter), R"(section(h("T") p("x") aside(p("s"))))");
 }
 
+TEST(HtmlPage, EndsTheBodyAtItsOwnEndTag)
+{
+    // Only a tag ends the body: not one quoted in an attribute, commented out or written in a script.
+    const Case cases[] = {
+        {"<body>a<p title='</body>'>b</p><!-- </body> --><script>'</body>'</script>c</body>d",
+         R"(p("a") p("b") p("c"))"},
+        {"<body>h<article>x</article>f<p title='</body>'>g</p></body>z",
+         R"(chrome[summary=page header](p("h")) p("x") chrome[summary=page footer](p("f") p("g")))"},
+        {"<body>a<body>b</body>c</body>d", R"(p("a") p("b") p("c"))"},
+        {"<body>a<body/>b</body>c", R"(p("a") p("b"))"},
+        {"</body>a<body>b</body>c", R"(p("b"))"},
+        {"<body>h<article>x</article>f",
+         R"(chrome[summary=page header](p("h")) p("x") chrome[summary=page footer](p("f")))"},
+        {"a<article>x</article>f",
+         R"(chrome[summary=page header](p("a")) p("x") chrome[summary=page footer](p("f")))"},
+    };
+    for (const auto& [html, outline] : cases)
+        EXPECT_EQ(page(html), outline) << html;
+}
+
 TEST(HtmlPage, ChoosesTheContentAndItsTitleHeading)
 {
     const Case cases[] = {
