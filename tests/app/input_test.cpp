@@ -14,12 +14,14 @@
 #include "app/input/event_dispatch.h"
 #include "app/input/focused_edit.h"
 #include "app/input/gamepad.h"
+#include "app/navigation/open_address.h"
 #include "app/prompts/commit_prompt.h"
 #include "app/prompts/file_dialog.h"
 #include "app/prompts/find_bar.h"
 #include "app/prompts/prompt.h"
 #include "app/shell/document_buffers.h"
 #include "app/shell/status_message.h"
+#include "app/shell/tabs_and_titles.h"
 #include "app/views/edit_permission.h"
 #include "app/views/folds.h"
 #include "app/views/scrolling.h"
@@ -374,6 +376,31 @@ TEST_F(Input, EachEscapeClosesOneThingTheTopmostFirst)
     select_all(buffer().doc, pane().sel);
     press(SDLK_ESCAPE);
     EXPECT_TRUE(pane().sel.empty()) << "with nothing left open, Escape drops the selection";
+}
+
+TEST_F(Input, AltAndAnArrowStepBackAndForwardWhileTheOutlineHasTheKeys)
+{
+    start_with("# Title\n\ntext\n");
+    ASSERT_TRUE(navigate_to_url(app(), dirs.write("second.md", "# Second\n\nmore\n")));
+    run_frames(2);
+    hit({SDLK_O, kCtrlShift});
+    run_frames();
+    ASSERT_EQ(app().key_focus, KeyFocus::Outline);
+    const auto shown = [&] { return path_title(path_of(app(), pane())); };
+
+    hit({SDLK_LEFT, SDL_KMOD_ALT});
+    run_frames();
+    EXPECT_EQ(shown(), "notes.md");
+    hit({SDLK_RIGHT, SDL_KMOD_ALT});
+    run_frames();
+    EXPECT_EQ(shown(), "second.md");
+    EXPECT_TRUE(app().folded_sections.empty()) << "the steps fold nothing";
+    EXPECT_EQ(app().key_focus, KeyFocus::Outline);
+
+    hit({SDLK_LEFT});
+    run_frames();
+    EXPECT_FALSE(app().folded_sections.empty()) << "Left alone folds the selected section";
+    EXPECT_EQ(shown(), "second.md");
 }
 
 // Keys come faster than frames: what is typed right after the Escape that closes the find bar belongs to the

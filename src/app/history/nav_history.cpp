@@ -7,31 +7,17 @@
 #include "app/fetch/fetch_jobs.h"
 #include "app/history/visit_recording.h"
 #include "app/hypertext/split_history.h"
+#include "app/hypertext/tile_pages.h"
 #include "app/hypertext/view_address.h"
 #include "app/shell/app.h"
 #include "app/shell/document_buffers.h"
+#include "app/views/left_place.h"
 #include "app/views/placement.h"
-#include "app/views/view_layout.h"
 #include "app/views/view_slots.h"
-#include "foundation/checksums.h"
-#include "foundation/hash_mix.h"
 #include "hypertext/page_address.h"
 
 namespace quorvel::app {
 namespace {
-
-/// Tells the text of a node from that of any other, so that a page read again is known to hold the node
-/// that was left under the same id.
-std::uint64_t text_print(const Document& doc, NodeId id)
-{
-    if (!doc.has(id))
-        return 0;
-    const Node& node = doc.get(id);
-    auto print = static_cast<std::size_t>(node.kind);
-    for (const InlineSpan& span : node.spans)
-        mix_hash(print, fnv1a_hash(std::string_view(span.text)));
-    return print | 1;
-}
 
 bool shows_placeholder(App& app, int view)
 {
@@ -53,7 +39,7 @@ void finish_step_if_arrived(App& app, int view, NavHistory& history)
                !shows_placeholder(app, view)) {
         Pane& pane = view_pane(app, view);
         restore_position(app, pane, entry->selection, entry->scroll);
-        pane.anchor = left_place_anchor(app, pane, *entry);
+        pane.anchor = left_place_anchor(app, pane, entry->left, entry->scroll);
         history.pending = -1;
     }
 }
@@ -103,27 +89,13 @@ void capture_view_position(App& app, int view)
 
 void remember_left_place(App& app, int view)
 {
+    if (follows_split_history(app, view))
+        remember_tile_place(app, view);
     capture_view_position(app, view);
-    Pane& pane = view_pane(app, view);
     NavHistory& history = view_nav(app, view);
     NavHistoryEntry* const entry = history.current_entry();
-    if (history.pending != -1 || !entry || entry->address != address_shown(app, view))
-        return;
-    // Taken as a view that stays in sight takes it when its width changes.
-    const ViewAnchor place = place_in_sight(app, pane);
-    entry->left = {.caret = place.caret,
-                   .offset = place.offset,
-                   .scroll = entry->scroll,
-                   .text = place.valid ? text_print(doc_of(app, pane), place.caret.node) : 0};
-}
-
-ViewAnchor left_place_anchor(App& app, const Pane& pane, const NavHistoryEntry& entry)
-{
-    const LeftPlace& left = entry.left;
-    if (left.text == 0 || left.scroll != entry.scroll ||
-        left.text != text_print(doc_of(app, pane), left.caret.node))
-        return {};
-    return {pane.buffer, left.caret, left.offset, true};
+    if (history.pending == -1 && entry && entry->address == address_shown(app, view))
+        entry->left = leave_place(app, view_pane(app, view), entry->scroll);
 }
 
 bool follows_split_history(const App& app, int view)

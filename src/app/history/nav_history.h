@@ -5,13 +5,11 @@
 #include <string_view>
 
 #include "app/history/nav_history_record.h"
-#include "app/views/pane.h"
 #include "document/caret.h"
 
 namespace quorvel::app {
 
 struct App;
-struct Pane;
 
 inline constexpr std::size_t kNavHistoryLimit = 100;
 
@@ -26,12 +24,9 @@ void nav_history_capture(NavHistory& history, std::string_view address, const Se
 /// Does so with what a view shows now.
 void capture_view_position(App& app, int view);
 
-/// Does so as the view leaves its page, for another page or another tab, with the text at its top.
+/// Does so as the view leaves its page, for another page or another tab, with the text at its top; and, in
+/// a tile of the split's history, in that history too.
 void remember_left_place(App& app, int view);
-
-/// The anchor that brings the view back to the text at its top when it left the entry's page, at whatever
-/// width or zoom it now has; invalid once the view has moved since, or that text is no longer there.
-ViewAnchor left_place_anchor(App& app, const Pane& pane, const NavHistoryEntry& entry);
 
 /// Whether the view steps through the history of the split instead of its own.
 bool follows_split_history(const App& app, int view);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/views/left_place.h"
 #include "document/caret.h"
 #include "store/visit_basics.h"
 
@@ -23,17 +24,6 @@ struct VisitContext {
     std::optional<VisitKind> kind;
     std::int64_t resume_visit = 0;  ///< An earlier visit to go on with, instead of recording a new one.
     bool resume = false;
-};
-
-/// The text at the top of a view as it was left for another tab or another page. It finds the place again
-/// when the view comes back at another width or zoom, where the scroll offset alone would show other text.
-struct LeftPlace {
-    Caret caret;
-    float offset = 0;  ///< Of its line, below the top of the view.
-    float scroll = 0;  ///< The entry's scroll then: once that has moved on, so has the reader.
-    /// Of the caret's node: a page read again holds the same node under the same id only while its text is
-    /// as it was. 0 when there was no such text.
-    std::uint64_t text = 0;
 };
 
 struct NavHistoryEntry {

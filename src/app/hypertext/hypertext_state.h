@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/shell/ids.h"
+#include "app/views/left_place.h"
 #include "document/caret.h"
 #include "document/document.h"
 #include "layout/layout_result.h"
@@ -19,6 +20,7 @@ struct SplitHistoryEntry {
     NodeId node = kNoNode;  ///< What that link aimed at.
     Selection selection;
     float scroll = 0;
+    LeftPlace left;
 };
 
 /// A page of the left tile, with the pages that were opened from it in the right one.

@@ -44,7 +44,7 @@ void sync_entry(App& app, int view, SplitHistoryEntry& entry)
         entry.selection = pane.sel;
         entry.scroll = pane.scroll_y;
     } else if (!navigating(app, view)) {
-        restore_position(app, pane, entry.selection, entry.scroll);
+        return_to_tile_place(app, view, entry);
         app.split_restore[view] = false;
     }
 }
@@ -160,6 +160,7 @@ bool split_history_step(App& app, int direction)
 {
     if (!split_history_can_step(app, direction))
         return false;
+    remember_tile_places(app);
     revert_split_preview(app);
     SplitHistoryLevel& level = *current_split_level(app);
     if (const int page = level.current + (direction < 0 ? -1 : 1);
@@ -183,6 +184,7 @@ bool split_history_jump(App& app, int delta)
         delta > count - position)
         return false;
 
+    remember_tile_places(app);
     revert_split_preview(app);
     int index = position - 1 + delta;
     for (app.split_level = 0; index >= positions_in(*current_split_level(app)); ++app.split_level)

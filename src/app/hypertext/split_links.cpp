@@ -88,6 +88,7 @@ void follow_from_left(App& app, const std::string& href, const LinkTarget& targe
 void follow_from_right(App& app, const std::string& href, const LinkTarget& target)
 {
     commit_split_preview(app);
+    remember_tile_places(app);
     move_page(app, kSplitView, kMainView);
     const std::string moved = tile_path(app, kMainView);
     note_page(app, kMainView, moved, Repeat::Note);
@@ -129,8 +130,8 @@ void open_link_in_trail(App& app, int view, const std::string& href)
         open_link_in_tab(app, view, href);
     if (kind == LinkKind::None || kind == LinkKind::External || follow_link_split(app, view, href))
         return;
-    if (const Pane& pane = view_pane(app, view); view != kMainView)
-        set_pane_view(app, kMainView, pane.buffer, pane.sel, pane.scroll_y);
+    if (view != kMainView)
+        carry_page(app, view, kMainView);
     enter_tile_trail(app);
     follow_link_split(app, kMainView, href);
 }

@@ -5,7 +5,9 @@
 #include "app/hypertext/split_history.h"
 #include "app/shell/app.h"
 #include "app/shell/document_buffers.h"
+#include "app/views/left_place.h"
 #include "app/views/placement.h"
+#include "app/views/view_layout.h"
 #include "app/views/view_slots.h"
 #include "hypertext/page_address.h"
 
@@ -35,13 +37,49 @@ void set_pane_view(App& app, int view, BufferId buffer, Selection selection, flo
     restore_position(app, pane, selection, scroll);
 }
 
+void carry_page(App& app, int from, int to)
+{
+    Pane& source = view_pane(app, from);
+    // The other tile may be of another width, where the scroll offset alone would show other text.
+    const ViewAnchor place = place_in_sight(app, source);
+    set_pane_view(app, to, source.buffer, source.sel, source.scroll_y);
+    view_pane(app, to).anchor = place;
+}
+
 void move_page(App& app, int from, int to)
 {
-    const Pane& source = view_pane(app, from);
     const DocBuffer* const displaced = find_buf(app, view_pane(app, to).buffer);
-    set_pane_view(app, to, source.buffer, source.sel, source.scroll_y);
+    carry_page(app, from, to);
     if (displaced && !displaced->dirty && !shown_anywhere_else(app, displaced->id, from))
         set_pane_view(app, from, displaced->id, {}, 0);
+}
+
+void remember_tile_place(App& app, int view)
+{
+    SplitHistoryLevel* const level = current_split_level(app);
+    // While a preview shows in the right tile, its page keeps the place that it had before.
+    const bool shown = view == kMainView || !app.preview_active;
+    SplitHistoryEntry* const entry =
+        view == kMainView ? (level ? &level->source : nullptr) : current_split_page(app);
+    if (!entry || !shown || app.split_restore[view] || tile_path(app, view) != entry->path)
+        return;
+    Pane& pane = view_pane(app, view);
+    entry->selection = pane.sel;
+    entry->scroll = pane.scroll_y;
+    entry->left = leave_place(app, pane, entry->scroll);
+}
+
+void remember_tile_places(App& app)
+{
+    for (const int view : {kMainView, kSplitView})
+        remember_tile_place(app, view);
+}
+
+void return_to_tile_place(App& app, int view, const SplitHistoryEntry& entry)
+{
+    Pane& pane = view_pane(app, view);
+    restore_position(app, pane, entry.selection, entry.scroll);
+    pane.anchor = left_place_anchor(app, pane, entry.left, entry.scroll);
 }
 
 SplitHistoryLevel* current_split_level(App& app)

@@ -204,7 +204,12 @@ bool outline_key(App& app, const KeyPress& press)
     case SDLK_UP: select_outline_row(app, app.outline_sel - 1); return true;
     case SDLK_DOWN: select_outline_row(app, app.outline_sel + 1); return true;
     case SDLK_LEFT:
-    case SDLK_RIGHT: fold_selected_section(app, press.key == SDLK_LEFT); return true;
+    case SDLK_RIGHT:
+        // With Alt they step back and forward, as everywhere.
+        if (press.held.alt)
+            return false;
+        fold_selected_section(app, press.key == SDLK_LEFT);
+        return true;
     default: return decline(app, press);
     }
 }

@@ -19,6 +19,7 @@
 #include "app/shell/app.h"
 #include "app/shell/document_buffers.h"
 #include "app/shell/status_message.h"
+#include "app/views/left_place.h"
 #include "app/views/view_layout.h"
 #include "app/views/view_slots.h"
 #include "app/windows/dock_layout.h"
@@ -81,7 +82,7 @@ void return_to_place(App& app, int view)
         if (entry.selection.active.node != kNoNode || entry.scroll > 0) {
             pane.sel = entry.selection;
             pane.scroll_y = entry.scroll;
-            pane.anchor = left_place_anchor(app, pane, entry);
+            pane.anchor = left_place_anchor(app, pane, entry.left, entry.scroll);
         }
     } else if (nav.current < 0 && !path_of(app, pane).empty()) {
         push_nav_history(app, view, pane_address(app, pane));
