@@ -250,19 +250,28 @@ std::size_t run_end(std::span<const NodeId> ids, std::size_t begin)
 }
 
 /// Whether the run kept for the blocks from `begin` on still fits them there, as each of its hints would.
-bool run_fits(const Pass& pass, const HeightHints::Run& run, std::span<const NodeId> ids, std::size_t begin,
+bool run_fits(const Pass& pass, HeightHints::KeptRun& kept, std::span<const NodeId> ids, std::size_t begin,
               Column column)
 {
+    const HeightHints::Run& run = *kept.run;
     const std::size_t end = begin + run.ids.size();
-    if (end > ids.size() || run.width != column.width || run.plain_lines != pass.doc.plain_lines ||
-        !std::ranges::equal(run.ids, ids.subspan(begin, run.ids.size())))
+    if (end > ids.size() || run.width != column.width || run.plain_lines != pass.doc.plain_lines)
         return false;
     // Estimates give way once their blocks have been laid out, though no run could be kept of them.
     if (!run.estimated.empty() && pass.request.height_hints->height(ids[begin]) > 0)
         return false;
+    // In the state of the document in which the run last fitted here, its blocks and their neighbours are
+    // those it was found to fit; a stamp of 0 names no state.
+    const HeightHints::Fit here{.document = pass.doc.stamp(), .begin = begin, .flow_size = ids.size()};
+    if (here.document != 0 && kept.fitted == here)
+        return true;
     // A change to a block in the run drops it; only the blocks beside it can change its ends' spacing.
-    return as_bits(neighbours_of(pass.doc, ids, begin)) == run.first_neighbours &&
-           as_bits(neighbours_of(pass.doc, ids, end - 1)) == run.last_neighbours;
+    const bool fits = std::ranges::equal(run.ids, ids.subspan(begin, run.ids.size())) &&
+                      as_bits(neighbours_of(pass.doc, ids, begin)) == run.first_neighbours &&
+                      as_bits(neighbours_of(pass.doc, ids, end - 1)) == run.last_neighbours;
+    if (fits)
+        kept.fitted = here;
+    return fits;
 }
 
 /// Makes room for `more` records at once, as a vector grows.
@@ -457,10 +466,11 @@ float lay_out_in_runs(Pass& pass, std::span<const NodeId> ids, Column column, fl
     // they grow, which would hold them twice over for a while.
     make_room_for_flow(pass.out->boxes, ids.size());
     for (std::size_t begin = 0; begin < ids.size();) {
-        const HeightHints::Run* run = pass.floats.any_below(y) ? nullptr : hints.run(ids[begin]);
-        if (run && run_fits(pass, *run, ids, begin, column)) {
-            const std::size_t count = run->ids.size();
-            if (const std::optional<float> bottom = step_over_run(pass, *run, column, y)) {
+        HeightHints::KeptRun* kept = pass.floats.any_below(y) ? nullptr : hints.kept_run(ids[begin]);
+        if (kept && run_fits(pass, *kept, ids, begin, column)) {
+            const HeightHints::Run& run = *kept->run;
+            const std::size_t count = run.ids.size();
+            if (const std::optional<float> bottom = step_over_run(pass, run, column, y)) {
                 y = *bottom;
                 begin += count;
                 continue;
