@@ -46,7 +46,7 @@ void HeightHints::keep_run(const Document& doc, std::span<const NodeId> ids, flo
         run->members.push_back(
             {hint.advance, hint.box_x, hint.box_y, hint.box_w, hint.box_h, hint.measurement});
     }
-    runs_[ids.front()] = std::move(run);
+    runs_.insert(ids.front()) = {std::move(run), {}};
 }
 
 void HeightHints::forget(const Document& doc, NodeId id)

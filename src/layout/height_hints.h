@@ -5,13 +5,13 @@
 #include <cstdint>
 #include <memory>
 #include <span>
-#include <unordered_map>
 #include <vector>
 
 #include "document/copy_on_write.h"
 #include "document/document.h"
 #include "layout/layout_result.h"
 #include "layout/layout_settings.h"
+#include "layout/sparse_array.h"
 
 namespace quorvel {
 
@@ -101,12 +101,31 @@ public:
         return hint ? hint->measurement : 0;
     }
 
+    /// Where a run was last found to fit its flow: in which state of the document, and at which place of a
+    /// flow how long. In that same state a run fits there again without a look at its blocks or theirs.
+    struct Fit {
+        Stamp document = 0;
+        std::size_t begin = 0;
+        std::size_t flow_size = 0;
+
+        bool operator==(const Fit&) const = default;
+    };
+
+    /// A run as this view keeps it, with where it last fitted.
+    struct KeptRun {
+        std::shared_ptr<const Run> run;
+        Fit fitted;
+    };
+
     /// The run that begins with a block, if it is still whole; it lasts until a hint is written or dropped.
     const Run* run(NodeId first) const
     {
-        const auto found = runs_.find(first);
-        return found != runs_.end() ? found->second.get() : nullptr;
+        const KeptRun* kept = runs_.find(first);
+        return kept ? kept->run.get() : nullptr;
     }
+
+    /// The run that begins with a block as it is kept, for noting where it fits; null where there is none.
+    KeptRun* kept_run(NodeId first) { return runs_.find(first); }
 
     /// Keeps a copy of the hints of neighbouring blocks, which must all be known, as a run.
     void keep_run(const Document& doc, std::span<const NodeId> ids, float width, bool plain_lines);
@@ -116,7 +135,7 @@ public:
     void keep_estimated_run(Run run)
     {
         const NodeId first = run.ids.front();
-        runs_[first] = std::make_shared<const Run>(std::move(run));
+        runs_.insert(first) = {std::make_shared<const Run>(std::move(run)), {}};
     }
 
     /// What is known of a block, without making room for it; null for a node out of the hints' reach.
@@ -151,8 +170,10 @@ private:
     void forget_changed(const Document& doc, NodeId id);
 
     std::vector<CopyOnWrite<Page>> pages_;
-    std::unordered_map<NodeId, std::shared_ptr<const Run>> runs_;  ///< By their first block.
-    std::size_t size_ = 0;                                         ///< The nodes that there is room for.
+    /// By their first block. A long document's ids rise with their places, so that a layout that steps over
+    /// its runs in order reads these in order too.
+    SparseArray<KeptRun> runs_;
+    std::size_t size_ = 0;  ///< The nodes that there is room for.
     SeenStamps seen_;
     Stamp document_stamp_ = 0;
     Conditions conditions_;

@@ -160,6 +160,11 @@ public:
         spanning_.clear();
     }
     void push_back(const LayoutBox& box) { stored_.push_back(box); }
+    /// Adds boxes after these, in their order.
+    void append(std::span<const LayoutBox> boxes)
+    {
+        stored_.insert(stored_.end(), boxes.begin(), boxes.end());
+    }
     /// Writes the box numbered `index` anew; in a spanning run, its x and width are the run's still.
     void set(std::size_t index, const LayoutBox& box) { stored_[index] = box; }
     /// Leaves the first `count` boxes, and the runs among them.

@@ -63,6 +63,31 @@ public:
         return values_[held.first + place];
     }
 
+    /// Leaves no value at `index`. The values of its block after it move up one, and the room of its block's
+    /// last is left as a hole, or given back where those are the last values of all.
+    void erase(std::size_t index)
+    {
+        const std::size_t block = index / kBlock;
+        if (block >= blocks_.size())
+            return;
+        const std::uint64_t bit = std::uint64_t{1} << index % kBlock;
+        Block& held = blocks_[block];
+        if ((held.mask & bit) == 0)
+            return;
+        const std::size_t count = count_bits(held.mask);
+        const auto values = values_.begin() + held.first;
+        const auto place = static_cast<std::ptrdiff_t>(rank(held.mask, bit));
+        std::move(values + place + 1, values + static_cast<std::ptrdiff_t>(count), values + place);
+        held.mask &= ~bit;
+        // The last block's values end the list, which a value added to it after them relies on.
+        if (block == last_) {
+            values_.pop_back();
+        } else {
+            values_[held.first + count - 1] = Value{};
+            ++holes_;
+        }
+    }
+
     /// How many values there are.
     std::size_t size() const { return values_.size() - holes_; }
 

@@ -66,5 +66,36 @@ TEST(SparseArray, HoldsWhatWasPutAtEachIndexInAnyOrder)
     }
 }
 
+TEST(SparseArray, ForgetsWhatIsErasedAndTakesNewValuesAfter)
+{
+    // Erasing and putting back in turn, here and there, in blocks that are last and blocks that are not.
+    constexpr std::size_t kEnd = 700;
+    std::mt19937 random(41);
+    SparseArray<int> values;
+    std::map<std::size_t, int> expected;
+    for (int step = 0; step < 4000; ++step) {
+        const std::size_t index = random() % kEnd;
+        if (random() % 3 == 0) {
+            values.erase(index);
+            expected.erase(index);
+        } else {
+            values.insert(index) = step;
+            expected[index] = step;
+        }
+    }
+    expect_same(values, expected, kEnd + 70, "erased and put back");
+    // The block that ends the values loses its last one, then the block before it loses one of its own, and
+    // then the first takes a value again.
+    SparseArray<int> ends;
+    ends.insert(3) = 1;
+    ends.insert(5) = 2;
+    ends.insert(200) = 3;
+    ends.erase(200);
+    ends.erase(5);
+    ends.insert(201) = 4;
+    ends.insert(7) = 5;
+    expect_same(ends, {{3, 1}, {201, 4}, {7, 5}}, 300, "ends");
+}
+
 }  // namespace
 }  // namespace quorvel

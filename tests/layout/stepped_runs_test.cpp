@@ -191,6 +191,22 @@ TEST_F(SteppedRuns, AreKeptForTheBlocksOutOfSight)
         blocks, [&](NodeId block) { return doc.get(block).kind == List && noted(block); }));
 }
 
+TEST_F(SteppedRuns, ThatFittedAreLookedAtAgainOnceABlockBesideThemChanges)
+{
+    // Laid out twice in one state of the document, the runs have fitted there.
+    far_below_the_top();
+    engine.layout(doc, request);
+    // A run's first block turns to one that changes the spacing of the block before, which ends another run.
+    const NodeIds& blocks = doc.get(root).children;
+    const auto changed = std::ranges::find_if(blocks.begin() + 1, blocks.end(), [&](NodeId block) {
+        return hints.run(block) && doc.get(block).kind == Paragraph;
+    });
+    ASSERT_NE(changed, blocks.end());
+    doc.edit(*changed).kind = Metadata;
+    top = 30000;
+    check(0);
+}
+
 TEST_F(SteppedRuns, ALayoutInTheRoomOfOneRecycledIsTheOneMadeAfresh)
 {
     LayoutResult spent = far_below_the_top();

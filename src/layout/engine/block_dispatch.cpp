@@ -1,9 +1,11 @@
 #include "layout/engine/block_dispatch.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "layout/blocks/blocks.h"
@@ -163,12 +165,26 @@ bool fits(const HeightHints::Hint& hint, Column column, Neighbours neighbours)
     return hint.advance >= 1 && hint.width == column.width && hint.neighbours == as_bits(neighbours);
 }
 
+/// The box of a block stepped over on its hint, or on a run's copy of it, from `y`.
+template <typename Hint>
+LayoutBox stepped_box(NodeId id, const Hint& hint, Column column, float y)
+{
+    return {id, column.x + hint.box_x, y + hint.box_y, hint.box_w, hint.box_h};
+}
+
+/// Where a block stepped over on its hint from `y` ends.
+template <typename Hint>
+float stepped_bottom(const Hint& hint, float y)
+{
+    return static_cast<float>(y + hint.advance);
+}
+
 /// Records a block as stepped over on its hint, or on a run's copy of it, and answers where it ends.
 template <typename Hint>
 float step_over(Pass& pass, NodeId id, const Hint& hint, Column column, float y)
 {
-    pass.out->boxes.push_back({id, column.x + hint.box_x, y + hint.box_y, hint.box_w, hint.box_h});
-    return static_cast<float>(y + hint.advance);
+    pass.out->boxes.push_back(stepped_box(id, hint, column, y));
+    return stepped_bottom(hint, y);
 }
 
 /// Notes a block stepped over that holds others, whose insides the layout does not show.
@@ -250,19 +266,28 @@ std::size_t run_end(std::span<const NodeId> ids, std::size_t begin)
 }
 
 /// Whether the run kept for the blocks from `begin` on still fits them there, as each of its hints would.
-bool run_fits(const Pass& pass, const HeightHints::Run& run, std::span<const NodeId> ids, std::size_t begin,
+bool run_fits(const Pass& pass, HeightHints::KeptRun& kept, std::span<const NodeId> ids, std::size_t begin,
               Column column)
 {
+    const HeightHints::Run& run = *kept.run;
     const std::size_t end = begin + run.ids.size();
-    if (end > ids.size() || run.width != column.width || run.plain_lines != pass.doc.plain_lines ||
-        !std::ranges::equal(run.ids, ids.subspan(begin, run.ids.size())))
+    if (end > ids.size() || run.width != column.width || run.plain_lines != pass.doc.plain_lines)
         return false;
     // Estimates give way once their blocks have been laid out, though no run could be kept of them.
     if (!run.estimated.empty() && pass.request.height_hints->height(ids[begin]) > 0)
         return false;
+    // In the state of the document in which the run last fitted here, its blocks and their neighbours are
+    // those it was found to fit; a stamp of 0 names no state.
+    const HeightHints::Fit here{.document = pass.doc.stamp(), .begin = begin, .flow_size = ids.size()};
+    if (here.document != 0 && kept.fitted == here)
+        return true;
     // A change to a block in the run drops it; only the blocks beside it can change its ends' spacing.
-    return as_bits(neighbours_of(pass.doc, ids, begin)) == run.first_neighbours &&
-           as_bits(neighbours_of(pass.doc, ids, end - 1)) == run.last_neighbours;
+    const bool fits = std::ranges::equal(run.ids, ids.subspan(begin, run.ids.size())) &&
+                      as_bits(neighbours_of(pass.doc, ids, begin)) == run.first_neighbours &&
+                      as_bits(neighbours_of(pass.doc, ids, end - 1)) == run.last_neighbours;
+    if (fits)
+        kept.fitted = here;
+    return fits;
 }
 
 /// Makes room for `more` records at once, as a vector grows.
@@ -290,17 +315,25 @@ std::optional<float> step_over_run(Pass& pass, const HeightHints::Run& run, Colu
     const std::size_t first_box = out.boxes.size();
     const std::size_t first_stepped = out.stepped_over.size();
     grow_for(out.boxes, run.ids.size());
-    if (run.estimated.empty()) {
-        for (std::size_t member = 0; member < run.ids.size(); ++member)
-            y = step_over(pass, run.ids[member], run.members[member], column, y);
-    } else {
-        HeightHints::Run::Member shared = run.members.front();
-        const double spacing = shared.advance - shared.box_h;
-        for (std::size_t member = 0; member < run.ids.size(); ++member) {
-            shared.advance = run.estimated[member];
-            shared.box_h = static_cast<float>(shared.advance - spacing);
-            y = step_over(pass, run.ids[member], shared, column, y);
+    // The boxes are made a batch at a time and added together, which spares a check of the room for each.
+    std::array<LayoutBox, kLongestRun> batch;
+    HeightHints::Run::Member shared = run.members.front();
+    const double spacing = shared.advance - shared.box_h;
+    for (std::size_t from = 0; from < run.ids.size(); from += batch.size()) {
+        const std::size_t count = std::min(batch.size(), run.ids.size() - from);
+        for (std::size_t made = 0; made < count; ++made) {
+            const std::size_t member = from + made;
+            if (run.estimated.empty()) {
+                batch[made] = stepped_box(run.ids[member], run.members[member], column, y);
+                y = stepped_bottom(run.members[member], y);
+            } else {
+                shared.advance = run.estimated[member];
+                shared.box_h = static_cast<float>(shared.advance - spacing);
+                batch[made] = stepped_box(run.ids[member], shared, column, y);
+                y = stepped_bottom(shared, y);
+            }
         }
+        out.boxes.append(std::span(batch).first(count));
     }
     for (const std::uint32_t holder : run.holders)
         note_stepped_over(pass, run.ids[holder], run.members[holder].measurement);
@@ -457,10 +490,11 @@ float lay_out_in_runs(Pass& pass, std::span<const NodeId> ids, Column column, fl
     // they grow, which would hold them twice over for a while.
     make_room_for_flow(pass.out->boxes, ids.size());
     for (std::size_t begin = 0; begin < ids.size();) {
-        const HeightHints::Run* run = pass.floats.any_below(y) ? nullptr : hints.run(ids[begin]);
-        if (run && run_fits(pass, *run, ids, begin, column)) {
-            const std::size_t count = run->ids.size();
-            if (const std::optional<float> bottom = step_over_run(pass, *run, column, y)) {
+        HeightHints::KeptRun* kept = pass.floats.any_below(y) ? nullptr : hints.kept_run(ids[begin]);
+        if (kept && run_fits(pass, *kept, ids, begin, column)) {
+            const HeightHints::Run& run = *kept->run;
+            const std::size_t count = run.ids.size();
+            if (const std::optional<float> bottom = step_over_run(pass, run, column, y)) {
                 y = *bottom;
                 begin += count;
                 continue;
