@@ -53,6 +53,8 @@ constexpr int kKeystrokesTimed = 15;
 constexpr double kQuickestKeyMilliseconds = 1.2;
 /// What a key that moves far, or opens the find bar, takes in a document of 10 MB.
 constexpr double kMovingKeyMilliseconds = 100;
+/// A step of the pointer over the text is answered within a frame of a display at 60 Hz.
+constexpr double kPointerStepMilliseconds = 1000.0 / 60;
 /// Short paragraphs, some 55 MB of them.
 constexpr std::size_t kShortParagraphs = 2'600'000;
 /// A key typed into the find bar shows its match within this, whatever the size of the page.
@@ -186,6 +188,8 @@ struct MovingKeys {
     double home = 0;
     double end = 0;
     double find_bar = 0;
+    /// A step of the pointer resting on the text.
+    double pointer = 0;
 };
 
 constexpr int kMovesTimed = 3;
@@ -199,8 +203,9 @@ MovingKeys moving_keys(const std::string& base_document, const std::string& docu
     program.open(base_document);
     program.open(document);
     program.run_frames(2);
-    std::vector<double> page_down, end, home, find_bar;
+    std::vector<double> page_down, end, home, find_bar, pointer;
     for (int round = 0; round < kMovesTimed; ++round) {
+        pointer.push_back(program.pointer_step());
         // The band laid out around the view reaches past the first step or two.
         double slowest_page_down = 0;
         for (int step = 0; step < kPageDownsInARow; ++step)
@@ -212,7 +217,7 @@ MovingKeys moving_keys(const std::string& base_document, const std::string& docu
         program.press(SDLK_ESCAPE);
         program.run_frames(2);
     }
-    return {median(page_down), median(home), median(end), median(find_bar)};
+    return {median(page_down), median(home), median(end), median(find_bar), median(pointer)};
 }
 
 /// One key typed into the open find bar, timed to the frame that takes it. Kept out of line so that a
@@ -359,8 +364,8 @@ LargeFigures measure_large()
         const std::string path = scratch.path() + "/documents/" + file_name;
         if (const auto answer = output_of_own_process({"--moving-keys", base, path})) {
             MovingKeys read;
-            if (std::sscanf(answer->c_str(), "%lf %lf %lf %lf", &read.page_down, &read.home, &read.end,
-                            &read.find_bar) == 4)
+            if (std::sscanf(answer->c_str(), "%lf %lf %lf %lf %lf", &read.page_down, &read.home, &read.end,
+                            &read.find_bar, &read.pointer) == 5)
                 keys = read;
         }
         figures.moving.push_back({name, keys});
@@ -399,18 +404,19 @@ void print_large_table(const LargeFigures& figures)
         else
             std::printf("%-34s  failed\n", row.name.c_str());
     }
-    std::printf("\n%-34s  %-20s  %-20s  %-20s  %s\n", "Keys, key to pixels ms", "Page Down at most",
-                "Ctrl+Home at most", "Ctrl+End at most", "Ctrl+F at most");
+    std::printf("\n%-34s  %-20s  %-20s  %-20s  %-20s  %s\n", "Keys, key to pixels ms", "Page Down at most",
+                "Ctrl+Home at most", "Ctrl+End at most", "Ctrl+F at most", "pointer step at most");
     for (const MovingRow& row : figures.moving) {
         if (!row.keys) {
             std::printf("%-34s  failed\n", row.name.c_str());
             continue;
         }
-        std::printf("%-34s  %s  %s  %s  %s\n", row.name.c_str(),
+        std::printf("%-34s  %s  %s  %s  %s  %s\n", row.name.c_str(),
                     against(row.keys->page_down, kMovingKeyMilliseconds).c_str(),
                     against(row.keys->home, kMovingKeyMilliseconds).c_str(),
                     against(row.keys->end, kMovingKeyMilliseconds).c_str(),
-                    against(row.keys->find_bar, kMovingKeyMilliseconds).c_str());
+                    against(row.keys->find_bar, kMovingKeyMilliseconds).c_str(),
+                    against(row.keys->pointer, kPointerStepMilliseconds).c_str());
     }
     std::printf("\n%-34s  %s\n", "Find as you type, \"callback\"", "slowest key ms   at most  median ms");
     for (const FindingRow& row : figures.finding) {
@@ -447,7 +453,8 @@ int main(int argc, char** argv)
         return measure_then_print(
             "app_large_bench", [&] { return moving_keys(argv[2], argv[3]); },
             [](const MovingKeys& keys) {
-                std::printf("%f %f %f %f\n", keys.page_down, keys.home, keys.end, keys.find_bar);
+                std::printf("%f %f %f %f %f\n", keys.page_down, keys.home, keys.end, keys.find_bar,
+                            keys.pointer);
             });
     if (argc == 4)
         return measure_then_print(

@@ -93,6 +93,20 @@ public:
         return until_shown([&] { send(event); });
     }
 
+    /// The pointer moved by a pixel over the middle of the focused view, timed to the end of the frame that
+    /// answers it: what a hand on the mouse costs each frame while it rests on the text.
+    double pointer_step()
+    {
+        const float x = static_cast<float>(pane().view_x + pane().view_w / 2);
+        const float y = static_cast<float>(pane().view_y + pane().view_h / 2);
+        move_mouse(x, y);
+        run_frames();
+        const auto start = BenchClock::now();
+        move_mouse(x + 1, y);
+        run_frames();
+        return milliseconds_since(start);
+    }
+
     /// Scrolls the focused view to the middle of its document and puts the caret in the middle of the view.
     void go_to_middle()
     {

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "document/text_queries.h"
+#include "layout/boxes_level_with.h"
 #include "layout/glyph_geometry.h"
 #include "layout/glyph_index.h"
 
@@ -147,10 +148,10 @@ std::optional<Caret> hit_test_empty_block(const Document& doc, const LayoutResul
 {
     y += scroll;
     // A box comes after those of the blocks inside it, so the first that holds the point is the innermost.
-    const auto holder = std::ranges::find_if(layout.boxes, [&](const LayoutBox& box) {
+    const std::optional<LayoutBox> holder = find_box_level_with(layout, y, y, [&](const LayoutBox& box) {
         return x >= box.x && x < box.x + box.w && y >= box.y && y < box.y + box.h;
     });
-    if (holder == layout.boxes.end() || !is_text_node_kind(doc.get(holder->node).kind) ||
+    if (!holder || !is_text_node_kind(doc.get(holder->node).kind) ||
         !glyphs_of_node(layout, holder->node).empty())
         return std::nullopt;
     return Caret{holder->node, 0, 0};

@@ -17,6 +17,15 @@ void LayoutBoxes::truncate(std::size_t count)
     stored_.resize(std::min(count, stored_.size()));
     drop_runs_past(runs_, count);
     drop_runs_past(spanning_, count);
+    reach_again_from(stored_.size() / kStretch * kStretch);
+}
+
+void LayoutBoxes::reach_again_from(std::size_t first)
+{
+    const std::size_t from = first / kStretch * kStretch;
+    reach_.resize(from / kStretch);
+    for (std::size_t index = from; index < stored_.size(); ++index)
+        widen_reach(index, stored_[index]);
 }
 
 void LayoutBoxes::add_run(const BoxRun& run)
@@ -47,6 +56,7 @@ void LayoutBoxes::take_over(LayoutBoxes&& earlier, const BoxRun& run, std::size_
     taken.resize(first + rows);
     std::ranges::copy(stored_, taken.begin());
     stored_ = std::move(taken);
+    reach_again_from(first);
 }
 
 }  // namespace quorvel

@@ -125,7 +125,7 @@ public:
     using value_type = LayoutBox;
 
     LayoutBoxes() = default;
-    LayoutBoxes(std::initializer_list<LayoutBox> boxes) : stored_(boxes) {}
+    LayoutBoxes(std::initializer_list<LayoutBox> boxes) : stored_(boxes) { reach_again_from(0); }
 
     std::size_t size() const { return stored_.size(); }
     bool empty() const { return stored_.empty(); }
@@ -151,22 +151,38 @@ public:
     }
 
     std::size_t capacity() const { return stored_.capacity(); }
-    void reserve(std::size_t count) { stored_.reserve(count); }
+    void reserve(std::size_t count)
+    {
+        stored_.reserve(count);
+        reach_.reserve(count / kStretch + 1);
+    }
     /// Leaves no boxes and no runs, and the room that they took.
     void clear()
     {
         stored_.clear();
         runs_.clear();
         spanning_.clear();
+        reach_.clear();
     }
-    void push_back(const LayoutBox& box) { stored_.push_back(box); }
+    void push_back(const LayoutBox& box)
+    {
+        stored_.push_back(box);
+        widen_reach(stored_.size() - 1, box);
+    }
     /// Adds boxes after these, in their order.
     void append(std::span<const LayoutBox> boxes)
     {
+        const std::size_t first = stored_.size();
         stored_.insert(stored_.end(), boxes.begin(), boxes.end());
+        for (std::size_t index = first; index < stored_.size(); ++index)
+            widen_reach(index, stored_[index]);
     }
     /// Writes the box numbered `index` anew; in a spanning run, its x and width are the run's still.
-    void set(std::size_t index, const LayoutBox& box) { stored_[index] = box; }
+    void set(std::size_t index, const LayoutBox& box)
+    {
+        stored_[index] = box;
+        widen_reach(index, box);
+    }
     /// Leaves the first `count` boxes, and the runs among them.
     void truncate(std::size_t count);
     /// Makes the boxes from `run.first` up to `run.end`, all of them there already, a run.
@@ -175,6 +191,24 @@ public:
     /// Takes over from `earlier` the boxes of its `run`, to follow these: the first `kept` of them as they
     /// were there, and room for the rest, each of which must then be `set`. `earlier` is left empty.
     void take_over(LayoutBoxes&& earlier, const BoxRun& run, std::size_t kept);
+
+    /// The first box numbered from `from` up to `end` that lies in a stretch of boxes where one may reach
+    /// into the rows from `top` down to `bottom`; `end` where none does. Those it passes over reach none of
+    /// them.
+    std::size_t next_that_may_reach(std::size_t from, std::size_t end, float top, float bottom) const
+    {
+        for (; from < end; from = end_of_stretch(from)) {
+            const Reach& reach = reach_[from / kStretch];
+            if (reach.top <= bottom && top <= reach.bottom)
+                return from;
+        }
+        return end;
+    }
+    /// The end of the stretch of boxes that holds the box numbered `index`.
+    std::size_t end_of_stretch(std::size_t index) const
+    {
+        return std::min(stored_.size(), (index / kStretch + 1) * kStretch);
+    }
 
     /// The same boxes, each read whole, whatever runs hold them.
     bool operator==(const LayoutBoxes& other) const { return std::ranges::equal(*this, other); }
@@ -199,9 +233,32 @@ private:
         return box;
     }
 
+    /// How far up and down the page the boxes of a stretch of `kStretch` reach: at least as far as they do,
+    /// as a box written anew widens its stretch's reach and never narrows it.
+    struct Reach {
+        float top = 0;
+        float bottom = 0;
+    };
+    static constexpr std::size_t kStretch = 256;
+
+    void widen_reach(std::size_t index, const LayoutBox& box)
+    {
+        const std::size_t stretch = index / kStretch;
+        if (stretch == reach_.size()) {
+            reach_.push_back({box.y, box.y + box.h});
+            return;
+        }
+        Reach& reach = reach_[stretch];
+        reach.top = std::min(reach.top, box.y);
+        reach.bottom = std::max(reach.bottom, box.y + box.h);
+    }
+    /// Measures anew the reach of the stretch that holds the box numbered `first` and of all after it.
+    void reach_again_from(std::size_t first);
+
     std::vector<LayoutBox> stored_;
     std::vector<BoxRun> runs_;
     std::vector<BoxRun> spanning_;  ///< Those of `runs_` that span.
+    std::vector<Reach> reach_;      ///< Of each stretch of the boxes, in order.
 };
 
 }  // namespace quorvel

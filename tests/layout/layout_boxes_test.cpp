@@ -1,11 +1,14 @@
 #include <algorithm>
 #include <cstddef>
+#include <optional>
+#include <random>
 #include <ranges>
 #include <span>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "layout/boxes_level_with.h"
 #include "layout/layout_result.h"
 
 namespace quorvel {
@@ -130,5 +133,58 @@ TEST(LayoutBoxes, TakeTheBoxesOfAnotherLayoutsRunOverToFollowTheirOwn)
     }
 }
 
+/// The first box in order that reaches into the rows and is of an odd node, read box by box.
+std::optional<LayoutBox> first_level_with(const LayoutBoxes& boxes, float top, float bottom)
+{
+    for (const LayoutBox& box : boxes)
+        if (box.y <= bottom && top <= box.y + box.h && box.node % 2 == 1)
+            return box;
+    return std::nullopt;
+}
+
+TEST(LayoutBoxes, AreFoundLevelWithRowsAsAWalkOverEveryBoxFindsThemThoughFewAreRead)
+{
+    // A flow of many blocks, each box after those inside it and a column's going back up the page; then
+    // some written anew far from where they were, some cut off and written again, and a table's rows.
+    std::mt19937 random(7);
+    LayoutResult layout;
+    LayoutBoxes& boxes = layout.boxes;
+    float y = 0;
+    for (NodeId node = 1; node <= 3000; ++node) {
+        const float h = static_cast<float>(random() % 40);
+        const bool column_back_up = node % 700 == 0;
+        boxes.push_back({node, 0, column_back_up ? y / 3 : y, 100, h});
+        y += h / 2;
+    }
+    const auto check = [&](const char* after) {
+        for (int query = 0; query < 400; ++query) {
+            const float top = static_cast<float>(random() % static_cast<unsigned>(y + 200)) - 100;
+            const float bottom = top + static_cast<float>(random() % 30);
+            const auto found = find_box_level_with(layout, top, bottom,
+                                                   [](const LayoutBox& box) { return box.node % 2 == 1; });
+            ASSERT_EQ(found, first_level_with(boxes, top, bottom)) << after << " " << top << ".." << bottom;
+        }
+    };
+    check("written");
+    for (std::size_t index = 5; index < boxes.size(); index += 397)
+        boxes.set(index, {static_cast<NodeId>(2 * index + 1), 0, y - static_cast<float>(index), 100, 12});
+    check("written anew");
+    boxes.truncate(1000);
+    for (NodeId node = 5001; node <= 5300; ++node)
+        boxes.push_back({node, 0, static_cast<float>(node % 17) * 30, 100, 8});
+    check("cut off and written again");
+    const auto first = static_cast<std::uint32_t>(boxes.size());
+    for (const LayoutBox& row : stacked(9001, 600, y))
+        boxes.push_back(row);
+    boxes.add_run({.first = first, .end = first + 600, .spans = true, .across = {5, 50}});
+    y += 6000;
+    check("with the rows of a table");
+    LayoutBoxes earlier = boxes;
+    boxes = {};
+    for (const LayoutBox& box : stacked(7001, 300, 0))
+        boxes.push_back(box);
+    boxes.take_over(std::move(earlier), {.first = first, .end = first + 600, .spans = true}, 600);
+    check("with rows taken over");
+}
 }  // namespace
 }  // namespace quorvel
