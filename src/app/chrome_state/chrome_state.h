@@ -43,6 +43,7 @@ struct ChromeCaches {
 
     StringMap<std::uint32_t> service_colors;  ///< Of tabs, by their service address.
     StringMap<std::string> tab_names;         ///< By the tab's path.
+    StringMap<std::string> icon_sources;      ///< The address whose site gives the icon, by the page's.
 
     std::string history_layer;
     std::string history_revision;
