@@ -6,6 +6,7 @@
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 
 namespace quorvel {
 
@@ -25,5 +26,18 @@ using StringMap = std::unordered_map<std::string, Value, StringHash, std::equal_
 
 /// An unordered set whose `find` and `contains` take a view.
 using StringSet = std::unordered_set<std::string, StringHash, std::equal_to<>>;
+
+/// The value kept for `key`, made by `make` the first time it is asked for. A map that has reached
+/// `limit` is emptied first, so that what it keeps stays bounded.
+template <typename Value, typename Make>
+const Value& remembered(StringMap<Value>& kept, std::string_view key, std::size_t limit, Make&& make)
+{
+    if (kept.size() >= limit)
+        kept.clear();
+    auto found = kept.find(key);
+    if (found == kept.end())
+        found = kept.emplace(std::string(key), std::forward<Make>(make)()).first;
+    return found->second;
+}
 
 }  // namespace quorvel

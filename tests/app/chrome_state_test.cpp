@@ -7,6 +7,7 @@
 #include "app/about/about_sections.h"
 #include "app/app_fixture.h"
 #include "app/chrome_state/build_ui_state.h"
+#include "app/navigation/open_address.h"
 #include "app/shell/status_message.h"
 #include "audio/audio_tags_and_names.h"
 #include "foundation/text.h"
@@ -109,6 +110,28 @@ TEST_F(ChromeProjection, AServiceThatCannotBeFetchedSaysWhy)
     EXPECT_TRUE(contains(shown.services.front().tooltip, "QUORVEL_WIKIPEDIA"));
     EXPECT_TRUE(shown.services.back().enabled);
     EXPECT_EQ(shown.services.back().tooltip, "examples/feeds.md");
+}
+
+TEST_F(ChromeProjection, WhatIsKeptOfThePageFollowsItToTheNextPage)
+{
+    start_with("text\n");
+    const UiState first = state();
+    ASSERT_TRUE(navigate_to_url(app(), dirs.write("deeper/other.md", "more\n")));
+    run_frames();
+    const UiState second = state();
+    EXPECT_NE(second.focused_address, first.focused_address);
+    EXPECT_NE(second.up_address, first.up_address);
+    EXPECT_TRUE(second.up_address.ends_with("/deeper/")) << second.up_address;
+    EXPECT_EQ(second.tabs.at(0).label, "other.md");
+
+    // The same buffer may come to hold a page of a service, as a fetch's answer does.
+    buffer().path = "hn:item?id=8863";
+    const UiState third = state();
+    EXPECT_EQ(third.web_page_address, "https://news.ycombinator.com/item?id=8863");
+    EXPECT_EQ(third.alternate_view_address, third.web_page_address);
+    EXPECT_TRUE(second.web_page_address.empty() && second.alternate_view_address.empty());
+    EXPECT_NE(third.page_address, second.page_address);
+    EXPECT_NE(third.tabs.at(0).label, second.tabs.at(0).label);
 }
 
 TEST_F(ChromeProjection, WithoutChromeTheStatusLineShowsOnlyForAMessage)

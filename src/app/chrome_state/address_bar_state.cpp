@@ -4,7 +4,9 @@
 #include "app/chrome_state/address_icons.h"
 #include "app/chrome_state/state_areas.h"
 #include "app/discovery/page_info.h"
+#include "app/gallery/gallery_view.h"
 #include "app/history/back_forward.h"
+#include "app/hypertext/pane_locator.h"
 #include "app/hypertext/view_address.h"
 #include "app/navigation/address_completion.h"
 #include "app/search/search_bar.h"
@@ -66,19 +68,50 @@ void fill_identity(App& app, Pane& pane, const DocBuffer& buffer, UiAddressState
         state.site_icon_name = pseudo_favicon(page, names_folder(app.chrome_caches, page));
 }
 
-void fill_other_forms(App& app, Pane& pane, const DocBuffer& buffer, UiAddressState& state)
+PageForms other_forms(App& app, Pane& pane, const DocBuffer& buffer)
 {
+    PageForms forms;
     const std::string& own = buffer.doc.meta.native_url;
-    state.alternate_view_address = own.empty() ? alternate_view_url(buffer.path) : own;
-    state.native_view =
-        own.empty() && !state.alternate_view_address.empty() && native_url_for(buffer.path).empty();
-    state.web_page_address = pane_web_url(app, pane);
-    state.browser_address = pane_browser_url(app, pane);
-    state.up_address = page_up_url(app);
+    forms.alternate_view = own.empty() ? alternate_view_url(buffer.path) : own;
+    forms.native_view = own.empty() && !forms.alternate_view.empty() && native_url_for(buffer.path).empty();
+    forms.web_page = pane_web_url(app, pane);
+    forms.browser = pane_browser_url(app, pane);
+    forms.up = page_up_url(app);
 
     const auto archived = wayback_ref_from_snapshot_url(buffer.path);
-    state.archived_view = archived.has_value();
-    state.archive_address = archived ? archived->url : wayback_lookup_ref(buffer.path);
+    forms.archived_view = archived.has_value();
+    forms.archive = archived ? archived->url : wayback_lookup_ref(buffer.path);
+    return forms;
+}
+
+/// The forms follow from the page's addresses alone, but for a search, which the engines answer, and a
+/// picture of a gallery, whose place is the pane's; so they are made again only when those addresses change.
+const PageForms& page_forms(App& app, Pane& pane, const DocBuffer& buffer, const std::string& address)
+{
+    PageForms& kept = app.chrome_caches.page_forms;
+    const std::string page = pane_page(app, pane);
+    if (is_search_ref(page) || pane_image_view(pane)) {
+        kept = other_forms(app, pane, buffer);
+        return kept;
+    }
+    std::string made_for = concat({address, "\n", page, "\n", buffer.path, "\n", buffer.doc.meta.native_url});
+    if (kept.made_for != made_for) {
+        kept = other_forms(app, pane, buffer);
+        kept.made_for = std::move(made_for);
+    }
+    return kept;
+}
+
+void fill_other_forms(App& app, Pane& pane, const DocBuffer& buffer, UiAddressState& state)
+{
+    const PageForms& forms = page_forms(app, pane, buffer, state.focused_address);
+    state.alternate_view_address = forms.alternate_view;
+    state.native_view = forms.native_view;
+    state.web_page_address = forms.web_page;
+    state.browser_address = forms.browser;
+    state.up_address = forms.up;
+    state.archived_view = forms.archived_view;
+    state.archive_address = forms.archive;
 }
 
 std::string with_code(std::string name, std::string_view code)

@@ -45,8 +45,12 @@ SDL_Texture* icon_texture(const Image* image)
 
 SDL_Texture* address_icon(App& app, std::string_view address)
 {
-    const std::string page = parse_locator(address).page;
-    const std::string url(first_nonempty({web_url_for(page), page}));
+    // The texture may come or go as pictures load, but where it would come from stays with the address.
+    constexpr std::size_t kKeptSources = 1024;
+    const std::string& url = remembered(app.chrome_caches.icon_sources, address, kKeptSources, [&] {
+        const std::string page = parse_locator(address).page;
+        return std::string(first_nonempty({web_url_for(page), page}));
+    });
     if (is_web_url(url))
         return site_icon(app, url);
     return ends_with_ci(url, ".pdf") ? picture_at(app.images, url) : nullptr;

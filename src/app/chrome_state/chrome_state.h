@@ -11,6 +11,25 @@
 
 namespace quorvel::app {
 
+/// The other addresses of the focused page, as they were made for the addresses in `made_for`.
+struct PageForms {
+    std::string made_for;
+    std::string alternate_view;
+    bool native_view = false;
+    std::string web_page;
+    std::string browser;
+    std::string up;
+    bool archived_view = false;
+    std::string archive;
+};
+
+/// Whether the focused page can be watched, as it was found for the page's address.
+struct PageSubscription {
+    std::string made_for;
+    std::string source;
+    bool subscribable = false;
+};
+
 /// Answers that the chrome wants in every frame and that cost too much to find so often.
 struct ChromeCaches {
     std::string source_path;
@@ -19,7 +38,12 @@ struct ChromeCaches {
     std::string folder_address;
     bool is_folder = false;
 
+    PageForms page_forms;
+    PageSubscription page_subscription;
+
     StringMap<std::uint32_t> service_colors;  ///< Of tabs, by their service address.
+    StringMap<std::string> tab_names;         ///< By the tab's path.
+    StringMap<std::string> icon_sources;      ///< The address whose site gives the icon, by the page's.
 
     std::string history_layer;
     std::string history_revision;

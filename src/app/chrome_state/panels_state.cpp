@@ -16,6 +16,7 @@
 #include "app/windows/window_pointer.h"
 #include "foundation/text.h"
 #include "services/remote_fetch_support.h"
+#include "services/search/search_ref.h"
 #include "ui/core/chrome_metrics.h"
 #include "ui/ui.h"
 
@@ -60,6 +61,19 @@ const std::vector<AnnotationLayerRevision>& layer_history(ChromeCaches& caches, 
         caches.layer_history = annotation_layer_history(layer, kListedLayerRevisions);
     }
     return caches.layer_history;
+}
+
+/// Found again only when the page's address changes, unless the page is a search, which the engines in
+/// their file answer.
+const PageSubscription& page_subscription(ChromeCaches& caches, const std::string& address)
+{
+    PageSubscription& kept = caches.page_subscription;
+    if (kept.made_for == address && !kept.made_for.empty() && !is_search_ref(address))
+        return kept;
+    kept.made_for = address;
+    kept.source = subscription_source_address(address);
+    kept.subscribable = subscribable_source(kept.source) && remote_fetch_supported(kept.source);
+    return kept;
 }
 
 /// Unlike the other panels, the reply editor keeps its right margin at the window's edge.
@@ -120,9 +134,9 @@ void fill_bookmarks_state(App& app, const UiAddressState& page, UiBookmarksState
 
 void fill_subscriptions_state(App& app, UiSubscriptionsState& state)
 {
-    state.page_address = subscription_source_address(pane_address(app, focused_pane(app)));
-    state.page_subscribable =
-        subscribable_source(state.page_address) && remote_fetch_supported(state.page_address);
+    const PageSubscription& page = page_subscription(app.chrome_caches, pane_address(app, focused_pane(app)));
+    state.page_address = page.source;
+    state.page_subscribable = page.subscribable;
     state.page_subscribed =
         std::ranges::count(app.subscriptions, state.page_address, &Subscription::address) > 0;
     state.show_subscriptions_panel =

@@ -85,7 +85,7 @@ std::vector<UiService> menu_rows()
 
 void fill_services_menu(UiAddressState& state)
 {
-    // What can be fetched is settled when the program is built.
+    // What can be fetched is settled when the program is built, so the rows are made once and lent.
     static const std::vector<UiService> rows = menu_rows();
     state.services = rows;
 }

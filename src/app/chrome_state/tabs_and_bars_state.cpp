@@ -20,25 +20,21 @@
 namespace quorvel::app {
 namespace {
 
-constexpr std::size_t kMaxRememberedColors = 1024;
+/// Of the colours and names of the tabs' addresses.
+constexpr std::size_t kMaxRemembered = 1024;
 
 std::uint32_t tab_color(App& app, const std::string& path)
 {
-    auto& colors = app.chrome_caches.service_colors;
     const std::string address = service_address(app, path);
-    if (colors.size() > kMaxRememberedColors)
-        colors.clear();
-    const auto [entry, added] = colors.try_emplace(address);
-    if (added)
-        entry->second = service_tab_color(address);
-    return entry->second;
+    return remembered(app.chrome_caches.service_colors, address, kMaxRemembered,
+                      [&] { return service_tab_color(address); });
 }
 
 UiTab tab_for(App& app, BufferId id)
 {
     UiTab tab = {.id = id,
                  .root = tab_root(app, id),
-                 .label = buffer_tab_label(app, id),
+                 .label = buffer_tab_label(app, id, app.chrome_caches.tab_names),
                  .editable = buffer_takes_edits(app, id)};
     if (const DocBuffer* const buffer = find_buf(app, id)) {
         tab.icon = address_icon(app, buffer->path);

@@ -162,7 +162,13 @@ std::string short_address(std::string_view address)
     return label.size() > kMaxBytes ? elide_bytes(label, kMaxBytes - kDots.size(), kDots) : label;
 }
 
-std::string buffer_name(const DocBuffer& buffer)
+std::string path_name(std::string_view path)
+{
+    return is_in_app_remote_url(path) ? short_address(path) : path_title(path);
+}
+
+/// With `names`, what a path names is kept there.
+std::string buffer_name(const DocBuffer& buffer, StringMap<std::string>* names)
 {
     constexpr std::size_t kShownDigits = 8;
     const std::string& path = buffer.path;
@@ -174,7 +180,16 @@ std::string buffer_name(const DocBuffer& buffer)
         return concat({"Revision ", after_last(path, ':').substr(0, kShownDigits)});
     if (is_stored_document_address(path))
         return buffer.stored_title.empty() ? "untitled" : buffer.stored_title;
-    return is_in_app_remote_url(path) ? short_address(path) : path_title(path);
+    constexpr std::size_t kKeptNames = 1024;
+    return names ? remembered(*names, path, kKeptNames, [&] { return path_name(path); }) : path_name(path);
+}
+
+std::string tab_label(const App& app, BufferId id, StringMap<std::string>* names)
+{
+    const DocBuffer* const buffer = find_buf(app, id);
+    if (!buffer)
+        return "?";
+    return buffer->new_tab ? "New Tab" : concat({buffer->dirty ? "*" : "", buffer_name(*buffer, names)});
 }
 
 }  // namespace
@@ -323,10 +338,12 @@ std::string path_title(std::string_view path)
 
 std::string buffer_tab_label(const App& app, BufferId id)
 {
-    const DocBuffer* const buffer = find_buf(app, id);
-    if (!buffer)
-        return "?";
-    return buffer->new_tab ? "New Tab" : concat({buffer->dirty ? "*" : "", buffer_name(*buffer)});
+    return tab_label(app, id, nullptr);
+}
+
+std::string buffer_tab_label(const App& app, BufferId id, StringMap<std::string>& names)
+{
+    return tab_label(app, id, &names);
 }
 
 void update_title(App& app)

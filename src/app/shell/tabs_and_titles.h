@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "app/shell/ids.h"
+#include "foundation/string_map.h"
 
 namespace quorvel::app {
 
@@ -40,6 +41,9 @@ void open_browse(App& app, const std::string& path, std::string_view title);
 std::string path_title(std::string_view path);
 
 std::string buffer_tab_label(const App& app, BufferId id);
+/// The same, with the names of paths kept in `names` from one call to the next: finding what an address
+/// names takes every service's parser.
+std::string buffer_tab_label(const App& app, BufferId id, StringMap<std::string>& names);
 
 /// Renames the main window after the open buffers.
 void update_title(App& app);

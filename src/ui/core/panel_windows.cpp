@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <ranges>
+#include <utility>
+#include <vector>
 
 #include <SDL3/SDL_render.h>
 #include <imgui_internal.h>
@@ -187,7 +190,17 @@ void stack_panels(std::span<const UiPanelLayer> order)
         const UiPanelLayer layer = ui_panel_layer(window->Name);
         return (layer == UiPanelLayer::Main ? order.end() : std::ranges::find(order, layer)) - order.begin();
     };
-    std::ranges::stable_sort(ImGui::GetCurrentContext()->Windows, {}, depth);
+    // Each window's depth is found once, and in most frames the windows lie in their order already.
+    ImVector<ImGuiWindow*>& windows = ImGui::GetCurrentContext()->Windows;
+    std::vector<std::pair<std::ptrdiff_t, ImGuiWindow*>> placed;
+    placed.reserve(static_cast<std::size_t>(windows.Size));
+    for (ImGuiWindow* const window : windows)
+        placed.emplace_back(depth(window), window);
+    const auto by_depth = &std::pair<std::ptrdiff_t, ImGuiWindow*>::first;
+    if (std::ranges::is_sorted(placed, {}, by_depth))
+        return;
+    std::ranges::stable_sort(placed, {}, by_depth);
+    std::ranges::copy(placed | std::views::values, windows.begin());
 }
 
 std::optional<WindowHit> window_at(ImVec2 point)

@@ -124,7 +124,7 @@ struct UiAddressState {
 
     std::vector<PageOffer> page_feeds;
     std::vector<UiPageLanguage> page_languages;
-    std::vector<UiService> services;
+    std::span<const UiService> services;  ///< Kept from frame to frame by whoever fills this.
 };
 
 struct UiSearchEngine {
