@@ -81,6 +81,29 @@ TEST_F(Navigation, BackReturnsToThePlaceAndTheLinkShowsAsVisited)
     EXPECT_TRUE(can_nav_step(app(), 1));
 }
 
+// Unsaved edits that cannot be kept hold the view on its page once: the step says so, not that there is none.
+TEST_F(Navigation, BackFromUnsavedEditsSaysWhyItStayed)
+{
+    constexpr std::string_view kHeldUp = "Could not autosave changes. Export a copy or repeat to discard.";
+    press(SDLK_LEFT, SDL_KMOD_ALT);
+    EXPECT_EQ(app().status_text, "No previous page");
+    ASSERT_TRUE(navigate_to_url(app(), folder + "/next.md"));
+
+    SDL_Event gamepad_back{SDL_EVENT_GAMEPAD_BUTTON_DOWN};
+    gamepad_back.gbutton.button = SDL_GAMEPAD_BUTTON_BACK;
+    for (const auto& step :
+         std::vector<std::function<void()>>{[&] { press(SDLK_LEFT, SDL_KMOD_ALT); },
+                                            [&] { command(UiCommand::Back); }, [&] { send(gamepad_back); }}) {
+        type("x");
+        step();
+        EXPECT_EQ(app().status_text, kHeldUp);
+        EXPECT_THAT(buffer().path, EndsWith("next.md"));
+    }
+    press(SDLK_LEFT, SDL_KMOD_ALT);
+    EXPECT_EQ(caret_text(), "Start");
+    EXPECT_THAT(app().tabs, testing::SizeIs(2)) << "the edited page keeps a tab of its own";
+}
+
 TEST_F(Navigation, AMissingPageIsReadOnlyAndLoadsOnceItExists)
 {
     ASSERT_TRUE(navigate_to_url(app(), folder + "/late.md"));

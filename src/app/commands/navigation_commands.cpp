@@ -72,7 +72,7 @@ void jump_in_history(App& app, int steps)
         return;
     steps = std::clamp(steps, -kMaxHistoryJump, kMaxHistoryJump);
     const bool shared_history = split_browsing(app) && is_tile_slot(app.focus);
-    if (!(shared_history ? split_history_jump(app, steps) : nav_step(app, steps)))
+    if (!(shared_history ? split_history_jump(app, steps) : nav_step_if_possible(app, steps)))
         flash_status(app, "History destination no longer available");
 }
 
@@ -110,14 +110,8 @@ bool run_navigation_command(App& app, UiCommand command, const std::string& argu
     case OpenInNewTab:
     case OpenInCurrentTab:
     case OpenLinkInTrail: open_given_address(app, command, argument); break;
-    case Back:
-        if (!nav_step(app, -1))
-            flash_status(app, "No previous page");
-        break;
-    case Forward:
-        if (!nav_step(app, 1))
-            flash_status(app, "No next page");
-        break;
+    case Back: go_back_or_forward(app, -1); break;
+    case Forward: go_back_or_forward(app, 1); break;
     case HistoryGoTo: jump_in_history(app, leading_int(argument)); break;
     case Home: navigate_or_complain(app, home_page(app), "Home page not found (welcome.md)"); break;
     case Up: navigate_or_complain(app, page_up_url(app), "Already at the top"); break;

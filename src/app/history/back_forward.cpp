@@ -8,6 +8,7 @@
 #include "app/hypertext/split_history.h"
 #include "app/navigation/open_address.h"
 #include "app/shell/app.h"
+#include "app/shell/status_message.h"
 #include "app/views/placement.h"
 #include "app/views/view_slots.h"
 
@@ -67,6 +68,20 @@ bool nav_step(App& app, int delta)
     if (follows_split_history(app, app.focus))
         return split_history_step(app, delta);
     return can_nav_step(app, delta) && nav_go(app, view_nav(app, app.focus).current + delta);
+}
+
+bool nav_step_if_possible(App& app, int delta)
+{
+    if (!can_nav_step(app, delta))
+        return false;
+    nav_step(app, delta);
+    return true;
+}
+
+void go_back_or_forward(App& app, int delta)
+{
+    if (!nav_step_if_possible(app, delta))
+        flash_status(app, delta < 0 ? "No previous page" : "No next page");
 }
 
 bool nav_rewind_to_visit(App& app, const std::vector<VisitId>& visits)

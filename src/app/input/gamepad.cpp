@@ -88,7 +88,7 @@ void press_east(App& app)
 
 void forward_or_toggle_structure(App& app)
 {
-    if (nav_step(app, +1))
+    if (nav_step_if_possible(app, +1))
         return;
     app.structure_highlight = !app.structure_highlight;
     flash_status(app, app.structure_highlight ? "Structure on" : "Structure off");
@@ -96,7 +96,7 @@ void forward_or_toggle_structure(App& app)
 
 void back_or_toggle_lock(App& app)
 {
-    if (nav_step(app, -1))
+    if (nav_step_if_possible(app, -1))
         return;
     if (focused_read_only(app))
         flash_status(app, no_edit_notice(app));

@@ -100,8 +100,7 @@ public:
     {
         const bool left = direction < 0;
         if (alt_without_ctrl()) {
-            if (!nav_step(app_, direction))
-                flash_status(app_, left ? "No previous page" : "No next page");
+            go_back_or_forward(app_, direction);
             return;
         }
         if (held_.ctrl)
