@@ -81,6 +81,9 @@ std::string_view local_form(std::string_view address, std::string_view page)
 
 void Builder::text(std::string_view raw)
 {
+    // Between blocks there is only the white space that lays out their source, and no block to take it.
+    if (target() == kNoNode && !is_preformatted() && std::ranges::all_of(raw, is_html_space))
+        return;
     // Most texts hold no reference, and each goes where the one before it went, which has room for it.
     std::string decoded;
     const std::string_view source =

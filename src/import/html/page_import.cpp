@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <future>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -88,7 +89,9 @@ ContentSearch search_content(std::string_view html)
     int article_count = 0;
     BodyWatch body(html);
     for (auto tag = next_tag(html, 0); tag; tag = next_tag(html, resume_after(html, *tag))) {
-        if (!tag->is_end_tag && (tag->name == "main" || html_keyword_attr(tag->attrs, "role") == "main"))
+        const bool may_have_role = !tag->is_end_tag && !is_blank(tag->attrs);
+        if (!tag->is_end_tag &&
+            (tag->name == "main" || (may_have_role && html_keyword_attr(tag->attrs, "role") == "main")))
             return {.main = element_content(html, *tag)};
         body.see(*tag);
         if (tag->name != "article")
@@ -196,25 +199,50 @@ bool page_holds(std::string_view html, std::string_view words)
     return memmem(html.data(), html.size(), words.data(), words.size()) != nullptr;
 }
 
-/// Most pages use none of the idioms, and the tests of their text spare them the list of elements.
-PageTagMap recognise_idioms(std::string_view html, std::string_view base_url, HtmlElems known_elems)
-{
-    const bool headlines = page_holds(html, "aria-label");
-    const bool wordpress = page_holds(html, "wp-block-post-");
-    const bool bylines =
-        page_holds(html, "author") || page_holds(html, "published") || page_holds(html, "pubdate");
+/// Which idioms of web pages the text may use.
+struct IdiomsUsed {
+    bool headlines = false;
+    bool wordpress = false;
+    bool bylines = false;
 
+    bool any() const { return headlines || wordpress || bylines; }
+};
+
+IdiomsUsed idioms_used(std::string_view html)
+{
+    return {.headlines = page_holds(html, "aria-label"),
+            .wordpress = page_holds(html, "wp-block-post-"),
+            .bylines = page_holds(html, "author") || page_holds(html, "published") || page_holds(html, "pubdate")};
+}
+
+/// A page this long is searched for the idioms on a thread of its own, while its tags are walked for its
+/// content.
+constexpr std::size_t kLongPageBytes = 1 << 20;
+
+std::future<IdiomsUsed> look_for_idioms(std::string_view html, HtmlOrigin origin)
+{
+    // A converter writes HTML of its own, which uses none of the idioms of web pages.
+    if (origin != HtmlOrigin::Page)
+        return std::async(std::launch::deferred, [] { return IdiomsUsed{}; });
+    return std::async(html.size() >= kLongPageBytes ? std::launch::async : std::launch::deferred,
+                      [html] { return idioms_used(html); });
+}
+
+/// Most pages use none of the idioms, and the tests of their text spare them the list of elements.
+PageTagMap recognise_idioms(std::string_view html, std::string_view base_url, HtmlElems known_elems,
+                            IdiomsUsed used)
+{
     std::vector<HtmlElem> own_elems;
-    if (known_elems.empty() && (headlines || wordpress || bylines))
+    if (known_elems.empty() && used.any())
         own_elems = html_elements(html);
     const HtmlElems elems = known_elems.empty() ? own_elems : known_elems;
 
     PageTagMap map;
-    if (headlines)
+    if (used.headlines)
         recover_headline_links(map, html, base_url, elems);
-    if (wordpress)
+    if (used.wordpress)
         map_wordpress_blocks(map, html, elems);
-    if (bylines)
+    if (used.bylines)
         map_marked_bylines(map, html, elems);
     return map;
 }
@@ -292,16 +320,14 @@ Document parse_html_page(std::string_view html, std::string_view address, HtmlOr
 Document parse_html_page(std::string_view html, std::string_view address, HtmlOrigin origin,
                          const SiteHints* hints, const NativeAddressHooks& native)
 {
+    std::future<IdiomsUsed> idioms = look_for_idioms(html, origin);
     HtmlOptions options = page_options(html, address, origin);
     const PageHints page_hints = hints ? bind_site_hints(*hints, html) : PageHints{};
     if (hints)
         attach_page_hints(options, page_hints);
-    // A converter writes HTML of its own, which uses none of the idioms of web pages.
-    const PageTagMap page_tags = origin == HtmlOrigin::Page
-                                     ? recognise_idioms(html, options.base_url, page_hints.elems)
-                                     : PageTagMap{};
-    attach_page_tags(options, page_tags);
     const PageParts parts = divide_page(html, page_hints, origin);
+    const PageTagMap page_tags = recognise_idioms(html, options.base_url, page_hints.elems, idioms.get());
+    attach_page_tags(options, page_tags);
 
     Document doc;
     doc.create(NodeKind::Doc);

@@ -34,9 +34,9 @@ std::size_t assign_lower_name(std::string& name, std::string_view text)
     std::size_t length = 0;
     while (length < text.size() && is_name_byte(text[length]))
         ++length;
-    name.resize(length);
-    for (std::size_t at = 0; at < length; ++at)
-        name[at] = ascii_lower(text[at]);
+    name.assign(text.data(), length);
+    for (char& c : name)
+        c = ascii_lower(c);
     return length;
 }
 
