@@ -156,7 +156,8 @@ IdiomsUsed idioms_used(std::string_view html)
 {
     return {.headlines = page_holds(html, "aria-label"),
             .wordpress = page_holds(html, "wp-block-post-"),
-            .bylines = page_holds(html, "author") || page_holds(html, "published") || page_holds(html, "pubdate")};
+            .bylines =
+                page_holds(html, "author") || page_holds(html, "published") || page_holds(html, "pubdate")};
 }
 
 /// A long page is searched for the idioms on a thread of its own, while its tags are walked for its content.

@@ -47,7 +47,8 @@ TEST(HtmlTags, EndOutsideQuotedValues)
 
 TEST(HtmlTags, KeepTheirNamesInLowerCaseThroughCopiesAndMoves)
 {
-    for (const std::string_view html : {"<div class=a>", "<DIV class=a>", "</Section-Header-With-A-Long-Name>"}) {
+    for (const std::string_view html :
+         {"<div class=a>", "<DIV class=a>", "</Section-Header-With-A-Long-Name>"}) {
         const std::string lowered = lower_name(html.substr(html.find_first_not_of("</")));
         std::vector<TagRef> tags;
         {
