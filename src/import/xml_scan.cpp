@@ -73,7 +73,7 @@ void HtmlTranslation::open(const TagRef& tag, std::string_view open, std::string
     if (tag.self_closed())
         html_ += close;
     else
-        open_.push_back({tag.name, std::move(close)});
+        open_.push_back({std::string(tag.name), std::move(close)});
 }
 
 void HtmlTranslation::close(std::string_view name)

@@ -40,7 +40,7 @@ std::vector<Part> parts_of(std::string_view xml)
         if (tag->is_end_tag)
             continue;
         const std::string_view content = tag->self_closed() ? std::string_view() : xml_content(xml, *tag);
-        parts.push_back({tag->name, tag->attrs, content});
+        parts.push_back({std::string(tag->name), tag->attrs, content});
         at = xml_element_end(xml, *tag);
     }
     return parts;

@@ -13,6 +13,19 @@
 namespace quorvel {
 namespace {
 
+/// Whether each run of white space in the text is a single blank already.
+bool spaces_are_squeezed(std::string_view text)
+{
+    bool after_space = false;
+    for (const char c : text) {
+        const bool space = is_html_space(c);
+        if (space && (after_space || c != ' '))
+            return false;
+        after_space = space;
+    }
+    return true;
+}
+
 /// Writes the text with each run of white space as one blank, also at the ends.
 void squeeze_spaces_into(std::string& out, std::string_view text)
 {
@@ -81,17 +94,20 @@ std::string_view local_form(std::string_view address, std::string_view page)
 
 void Builder::text(std::string_view raw)
 {
+    // Between blocks there is only the white space that lays out their source, and no block to take it.
+    if (target() == kNoNode && !is_preformatted() && std::ranges::all_of(raw, is_html_space))
+        return;
     // Most texts hold no reference, and each goes where the one before it went, which has room for it.
     std::string decoded;
     const std::string_view source =
         contains(raw, '&') ? std::string_view(decoded = html_decode_entities(raw)) : raw;
     const bool preformatted = is_preformatted();
-    if (preformatted)
-        text_buffer_.assign(source);
-    else
+    // Most text is written with single blanks, and is shown as it stands.
+    const bool as_written = preformatted || spaces_are_squeezed(source);
+    if (!as_written)
         squeeze_spaces_into(text_buffer_, source);
 
-    std::string_view shown = text_buffer_;
+    std::string_view shown = as_written ? source : std::string_view(text_buffer_);
     if (preformatted && skip_newline_) {
         consume_prefix(shown, "\n");
         skip_newline_ = shown.empty();

@@ -1,6 +1,7 @@
 #include "import/html/element_classes.h"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <optional>
 #include <span>
@@ -10,6 +11,7 @@
 #include "document/text_scanning.h"
 #include "foundation/text.h"
 #include "import/html/tag_helpers.h"
+#include "import/html/tag_names.h"
 
 namespace quorvel {
 namespace {
@@ -22,6 +24,14 @@ struct Meaning {
 constexpr Meaning kChromeTags[] = {
     {"nav", "navigation"}, {"aside", "sidebar"}, {"form", "form"}, {"footer", "footer"}, {"dialog", "dialog"},
 };
+
+/// Every element is asked whether it is one of them, and most are not.
+constexpr auto kChromeTagNames = [] {
+    std::array<std::string_view, std::size(kChromeTags)> names;
+    std::ranges::transform(kChromeTags, names.begin(), &Meaning::word);
+    return names;
+}();
+constexpr NameSet kChromeTagSet{kChromeTagNames};
 
 constexpr Meaning kChromeRoles[] = {
     {"navigation", "navigation"}, {"banner", "banner"},         {"contentinfo", "footer"},
@@ -138,7 +148,7 @@ std::vector<std::string> class_words(std::string_view attrs)
 
 std::string_view chrome_role(std::string_view name, std::string_view attrs)
 {
-    if (const auto label = look_up(kChromeTags, name))
+    if (const auto label = is_chrome_tag(name) ? look_up(kChromeTags, name) : std::nullopt)
         return *label;
     // Most elements carry no attributes, and each look-up below would read them again.
     if (is_blank(attrs))
@@ -153,7 +163,7 @@ std::string_view chrome_role(std::string_view name, std::string_view attrs)
 
 bool is_chrome_tag(std::string_view name)
 {
-    return look_up(kChromeTags, name).has_value();
+    return kChromeTagSet.holds(name);
 }
 
 bool is_hidden(std::string_view attrs)

@@ -63,7 +63,8 @@ private:
             else if (open_.size() < kMaxHtmlNesting)
                 open_.push_back({elems_.size(), is_one_of(tag.name, kScope)});
         }
-        elems_.push_back({tag.start, tag.end, end.inner, end.outer, parent, tag.name, tag.attrs});
+        elems_.push_back(
+            {tag.start, tag.end, end.inner, end.outer, parent, std::string(tag.name), tag.attrs});
         return end.outer;
     }
 

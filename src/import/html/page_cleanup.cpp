@@ -53,10 +53,20 @@ bool looks_like_data(std::string_view table_content)
     return !holds_table && rows > 1;
 }
 
+/// Without attributes, only an element of these names is ever more than opened: chrome by its name, a block
+/// of related links by its heading, or a table that only lays out the page.
+bool may_be_judged_bare(std::string_view name)
+{
+    return name == "table" || RelatedBlockFinder::may_be_candidate(name) || is_chrome_tag(name);
+}
+
 }  // namespace
 
 Verdict PageCleanup::judge(const TagRef& tag, HtmlHintKind hint)
 {
+    // Most elements carry no attributes, and are of other names.
+    if (is_blank(tag.attrs) && !may_be_judged_bare(tag.name))
+        return {Treatment::Open};
     const bool hidden = is_hidden(tag.attrs);
     const std::string_view label = hidden ? "" : region_label(tag, hint);
     if (hidden || !label.empty()) {

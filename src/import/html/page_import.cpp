@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <future>
 #include <memory>
 #include <optional>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include <string.h>
@@ -13,6 +16,7 @@
 #include "foundation/resolve_url.h"
 #include "foundation/text.h"
 #include "foundation/url_parts.h"
+#include "import/html/content_search.h"
 #include "import/html/footnote_linking.h"
 #include "import/html/fragment_import.h"
 #include "import/html/page_hints.h"
@@ -41,70 +45,13 @@ struct PageParts {
     bool content_is_marked = false;
 };
 
-/// Follows the walk of a page's tags to the end of its body, as `body_content` finds it alone.
-class BodyWatch {
-public:
-    explicit BodyWatch(std::string_view html) : html_(html) {}
-
-    void see(const TagRef& tag)
-    {
-        if (tag.name != "body" || (start_ != npos && open_ == 0))
-            return;
-        if (start_ == npos && !tag.is_end_tag) {
-            start_ = tag.end;
-            open_ = 1;
-        } else if (start_ != npos && tag.is_end_tag && --open_ == 0) {
-            end_ = tag.end;
-        } else if (start_ != npos && !tag.is_end_tag && !tag.self_closed()) {
-            ++open_;
-        }
-    }
-
-    /// The body's content once the walk has seen every tag of the page.
-    std::string_view content() const { return start_ == npos ? html_ : html_.substr(start_, end_ - start_); }
-
-private:
-    std::string_view html_;
-    std::size_t start_ = npos;
-    std::size_t end_ = html_.size();
-    std::size_t open_ = 0;  ///< Body elements, the first one and those within it, until it ends.
-};
-
-/// What one walk through a page's tags finds of its content.
-struct ContentSearch {
-    std::optional<std::string_view> main;
-    /// Known when the walk went through the whole page.
-    std::optional<std::string_view> body;
-};
-
-/// The content of the main element, or else of the only article. The walk that looks for them also finds
-/// where the first article ends and where the body does, which would otherwise take a walk each through all
-/// that they hold.
-ContentSearch search_content(std::string_view html)
+/// A long page is walked in a stretch for each of a few processors.
+std::size_t walk_stretches(std::string_view html)
 {
-    std::optional<TagRef> article;
-    std::size_t article_end = html.size();
-    std::size_t open_articles = 0;  ///< The first one and those within it, until it ends.
-    int article_count = 0;
-    BodyWatch body(html);
-    for (auto tag = next_tag(html, 0); tag; tag = next_tag(html, resume_after(html, *tag))) {
-        if (!tag->is_end_tag && (tag->name == "main" || html_keyword_attr(tag->attrs, "role") == "main"))
-            return {.main = element_content(html, *tag)};
-        body.see(*tag);
-        if (tag->name != "article")
-            continue;
-        if (!tag->is_end_tag && ++article_count == 1) {
-            article = tag;
-            open_articles = 1;
-        } else if (open_articles > 0 && tag->is_end_tag && --open_articles == 0) {
-            article_end = tag->end;
-        } else if (open_articles > 0 && !tag->is_end_tag && !tag->self_closed()) {
-            ++open_articles;
-        }
-    }
-    if (article_count != 1)
-        return {.body = body.content()};
-    return {.main = html.substr(article->end, article_end - article->end), .body = body.content()};
+    constexpr unsigned kMostStretches = 4;
+    if (html.size() < kLongPageBytes)
+        return 1;
+    return std::clamp(std::thread::hardware_concurrency(), 1u, kMostStretches);
 }
 
 void find_chrome(PageParts& parts, std::string_view body)
@@ -139,7 +86,7 @@ PageParts divide_page(std::string_view html, const PageHints& hints, HtmlOrigin 
         parts.regions.push_back({html.substr(element.start, element.end - element.start)});
     }
     if (parts.regions.empty()) {
-        const ContentSearch found = search_content(html);
+        const ContentSearch found = search_content(html, walk_stretches(html));
         body = found.body;
         parts.content_is_marked = found.main.has_value();
         parts.regions.push_back({found.main ? *found.main : body_once()});
@@ -196,25 +143,52 @@ bool page_holds(std::string_view html, std::string_view words)
     return memmem(html.data(), html.size(), words.data(), words.size()) != nullptr;
 }
 
-/// Most pages use none of the idioms, and the tests of their text spare them the list of elements.
-PageTagMap recognise_idioms(std::string_view html, std::string_view base_url, HtmlElems known_elems)
-{
-    const bool headlines = page_holds(html, "aria-label");
-    const bool wordpress = page_holds(html, "wp-block-post-");
-    const bool bylines =
-        page_holds(html, "author") || page_holds(html, "published") || page_holds(html, "pubdate");
+/// Which idioms of web pages the text may use.
+struct IdiomsUsed {
+    bool headlines = false;
+    bool wordpress = false;
+    bool bylines = false;
 
+    bool any() const { return headlines || wordpress || bylines; }
+};
+
+IdiomsUsed idioms_used(std::string_view html)
+{
+    return {.headlines = page_holds(html, "aria-label"),
+            .wordpress = page_holds(html, "wp-block-post-"),
+            .bylines =
+                page_holds(html, "author") || page_holds(html, "published") || page_holds(html, "pubdate")};
+}
+
+/// A long page is searched for the idioms on a thread of its own, while its tags are walked for its content.
+std::future<IdiomsUsed> look_for_idioms(std::string_view html, HtmlOrigin origin)
+{
+    // A converter writes HTML of its own, which uses none of the idioms of web pages.
+    if (origin != HtmlOrigin::Page)
+        return std::async(std::launch::deferred, [] { return IdiomsUsed{}; });
+    const auto search = [html] { return idioms_used(html); };
+    try {
+        return std::async(html.size() >= kLongPageBytes ? std::launch::async : std::launch::deferred, search);
+    } catch (const std::system_error&) {
+        return std::async(std::launch::deferred, search);
+    }
+}
+
+/// Most pages use none of the idioms, and the tests of their text spare them the list of elements.
+PageTagMap recognise_idioms(std::string_view html, std::string_view base_url, HtmlElems known_elems,
+                            IdiomsUsed used)
+{
     std::vector<HtmlElem> own_elems;
-    if (known_elems.empty() && (headlines || wordpress || bylines))
+    if (known_elems.empty() && used.any())
         own_elems = html_elements(html);
     const HtmlElems elems = known_elems.empty() ? own_elems : known_elems;
 
     PageTagMap map;
-    if (headlines)
+    if (used.headlines)
         recover_headline_links(map, html, base_url, elems);
-    if (wordpress)
+    if (used.wordpress)
         map_wordpress_blocks(map, html, elems);
-    if (bylines)
+    if (used.bylines)
         map_marked_bylines(map, html, elems);
     return map;
 }
@@ -292,16 +266,14 @@ Document parse_html_page(std::string_view html, std::string_view address, HtmlOr
 Document parse_html_page(std::string_view html, std::string_view address, HtmlOrigin origin,
                          const SiteHints* hints, const NativeAddressHooks& native)
 {
+    std::future<IdiomsUsed> idioms = look_for_idioms(html, origin);
     HtmlOptions options = page_options(html, address, origin);
     const PageHints page_hints = hints ? bind_site_hints(*hints, html) : PageHints{};
     if (hints)
         attach_page_hints(options, page_hints);
-    // A converter writes HTML of its own, which uses none of the idioms of web pages.
-    const PageTagMap page_tags = origin == HtmlOrigin::Page
-                                     ? recognise_idioms(html, options.base_url, page_hints.elems)
-                                     : PageTagMap{};
-    attach_page_tags(options, page_tags);
     const PageParts parts = divide_page(html, page_hints, origin);
+    const PageTagMap page_tags = recognise_idioms(html, options.base_url, page_hints.elems, idioms.get());
+    attach_page_tags(options, page_tags);
 
     Document doc;
     doc.create(NodeKind::Doc);

@@ -64,9 +64,14 @@ bool heads_related_block(std::string_view heading_html)
 
 }  // namespace
 
+bool RelatedBlockFinder::may_be_candidate(std::string_view name)
+{
+    return kRelatedTags.holds(name);
+}
+
 bool RelatedBlockFinder::is_candidate(const TagRef& tag)
 {
-    if (!kRelatedTags.holds(tag.name))
+    if (!may_be_candidate(tag.name))
         return false;
     if (std::ranges::any_of(class_words(tag.attrs), names_related_block) ||
         names_related_block(html_keyword_attr(tag.attrs, "id")))

@@ -17,6 +17,9 @@ public:
     /// Whether the element's class, its id or the heading that it opens with says so.
     bool is_candidate(const TagRef& tag);
 
+    /// Whether an element of this name may be one at all.
+    static bool may_be_candidate(std::string_view name);
+
 private:
     /// The first heading or text after some position.
     struct Opening {

@@ -1,5 +1,7 @@
 #include "import/html/tag_walk.h"
 
+#include <algorithm>
+
 #include "foundation/text.h"
 #include "import/html/tag_helpers.h"
 #include "import/html/tag_names.h"
@@ -27,20 +29,39 @@ bool is_name_byte(char c)
     return is_ascii_alnum(c) || c == '-' || c == ':';
 }
 
-/// Gives `name` the element name that the text begins with, in lower case, and answers its length. Every
-/// scan reads each tag's name this way, and most names fit in the string itself: it is written in place.
-std::size_t assign_lower_name(std::string& name, std::string_view text)
+std::size_t name_length(std::string_view text)
 {
     std::size_t length = 0;
     while (length < text.size() && is_name_byte(text[length]))
         ++length;
-    name.resize(length);
-    for (std::size_t at = 0; at < length; ++at)
-        name[at] = ascii_lower(text[at]);
     return length;
 }
 
 }  // namespace
+
+TagRef::TagRef(const TagRef& other)
+    : start(other.start), end(other.end), name(other.name), attrs(other.attrs), is_end_tag(other.is_end_tag)
+{
+    if (other.lowered_) {
+        lowered_ = std::make_unique<std::string>(*other.lowered_);
+        name = *lowered_;
+    }
+}
+
+TagRef& TagRef::operator=(const TagRef& other)
+{
+    return *this = TagRef(other);
+}
+
+void TagRef::set_name(std::string_view written)
+{
+    // Every scan reads each tag's name, and pages mostly write them in lower case: those are not copied.
+    name = written;
+    if (std::ranges::none_of(written, is_ascii_upper))
+        return;
+    lowered_ = std::make_unique<std::string>(ascii_lower(written));
+    name = *lowered_;
+}
 
 bool TagRef::self_closed() const
 {
@@ -52,9 +73,7 @@ bool TagRef::self_closed() const
 
 std::string lower_name(std::string_view text)
 {
-    std::string name;
-    assign_lower_name(name, text);
-    return name;
+    return ascii_lower(text.substr(0, name_length(text)));
 }
 
 bool tag_begins_at(std::string_view html, std::size_t at)
@@ -91,7 +110,9 @@ std::optional<TagRef> read_tag(std::string_view html, std::size_t at)
     tag->end = close + 1;
     tag->is_end_tag = html[at + 1] == '/';
     const std::string_view inside = html.substr(0, close).substr(at + (tag->is_end_tag ? 2 : 1));
-    tag->attrs = inside.substr(assign_lower_name(tag->name, inside));
+    const std::size_t length = name_length(inside);
+    tag->set_name(inside.substr(0, length));
+    tag->attrs = inside.substr(length);
     return tag;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,16 +14,30 @@ namespace quorvel {
 /// How deep elements nest. Deeper ones give only their text.
 inline constexpr std::size_t kMaxHtmlNesting = 200;
 
-/// One start or end tag.
+/// One start or end tag. Like its attributes, its name is mostly a view of the text it was read from.
 struct TagRef {
+    TagRef() = default;
+    TagRef(const TagRef& other);
+    TagRef(TagRef&&) noexcept = default;
+    TagRef& operator=(const TagRef& other);
+    TagRef& operator=(TagRef&&) noexcept = default;
+    ~TagRef() = default;
+
     std::size_t start = 0;   ///< Of its "<".
     std::size_t end = 0;     ///< Just past its ">".
-    std::string name;        ///< In lower case.
+    std::string_view name;   ///< In lower case.
     std::string_view attrs;  ///< All between the name and the ">".
     bool is_end_tag = false;
 
     /// Whether it ends in a "/" that is not part of an unquoted value.
     bool self_closed() const;
+
+    /// Takes the name as written, and keeps a copy of it in lower case if it is not in lower case already.
+    void set_name(std::string_view written);
+
+private:
+    /// A name not written in lower case, in lower case. It stays where it is when the tag moves.
+    std::unique_ptr<std::string> lowered_;
 };
 
 /// The element name that the text begins with, in lower case.

@@ -236,7 +236,7 @@ private:
                 std::string(simple->close));
         } else if (is_one_of(name, {"sec", "ack", "app", "glossary", "fn-group", "boxed-text"})) {
             out_.open(tag, concat({"<section", anchor, ">"}), "</section>");
-            sections_.push_back(tag.name);
+            sections_.emplace_back(tag.name);
         } else if (name == "title" && captions_ > 0) {
             out_.open(tag, "<b>", "</b> ");
         } else if (name == "title") {

@@ -1,6 +1,8 @@
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -41,6 +43,30 @@ TEST(HtmlTags, EndOutsideQuotedValues)
     for (std::string_view tag : {"<br/>", "<img src='a'/>", "<img src=a />"})
         EXPECT_TRUE(read_tag(tag, 0)->self_closed()) << tag;
     EXPECT_FALSE(read_tag("<a href=b/>", 0)->self_closed());
+}
+
+TEST(HtmlTags, KeepTheirNamesInLowerCaseThroughCopiesAndMoves)
+{
+    for (const std::string_view html :
+         {"<div class=a>", "<DIV class=a>", "</Section-Header-With-A-Long-Name>"}) {
+        const std::string lowered = lower_name(html.substr(html.find_first_not_of("</")));
+        std::vector<TagRef> tags;
+        {
+            std::optional<TagRef> read = read_tag(html, 0);
+            ASSERT_TRUE(read) << html;
+            TagRef copy = *read;
+            read.reset();
+            tags.push_back(copy);
+            tags.push_back(std::move(copy));
+            for (int more = 0; more < 40; ++more)
+                tags.push_back(tags.front());
+            TagRef assigned;
+            assigned = tags.back();
+            tags.front() = std::move(assigned);
+        }
+        for (const TagRef& tag : tags)
+            EXPECT_EQ(tag.name, lowered) << html;
+    }
 }
 
 TEST(HtmlTags, AreNotFoundInCommentsOrScripts)
