@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/app_fixture.h"
+#include "app/drawing/pane_scrollbar.h"
 #include "app/shell/status_message.h"
 #include "app/views/view_slots.h"
 #include "held_clock.h"
@@ -43,6 +44,11 @@ protected:
     }
 
     float view_middle_x() { return static_cast<float>(pane().view_x + pane().view_w / 2); }
+    float scrollbar_x()
+    {
+        const Rect track = pane_scrollbar_track(pane());
+        return static_cast<float>(track.x + track.w / 2);
+    }
     float view_y(int share) { return static_cast<float>(pane().view_y + pane().view_h * share / 100); }
 
     using Steps = std::vector<std::pair<const char*, std::function<void()>>>;
@@ -67,6 +73,8 @@ protected:
             {"a selection", [this] { press(SDLK_END, SDL_KMOD_SHIFT); }},
             {"the selection dropped", [this] { press(SDLK_LEFT); }},
             {"the pointer over the text", [this] { move_mouse(view_middle_x(), view_y(40)); }},
+            {"the pointer over the scrollbar", [this] { move_mouse(scrollbar_x(), view_y(50)); }},
+            {"the pointer off it again", [this] { move_mouse(view_middle_x(), view_y(40)); }},
             {"a scroll", [this] { press(SDLK_PAGEDOWN); }},
             {"a scroll back", [this] { press(SDLK_HOME, SDL_KMOD_CTRL); }},
             {"a menu opened", [this] { press(SDLK_O, SDL_KMOD_ALT); }},
@@ -293,6 +301,20 @@ TEST_F(ScreenCopy, ShowsAllThatTheWindowHoldsThoughOnlyThePaintedRowsAreSent)
     exposed.type = SDL_EVENT_WINDOW_EXPOSED;
     send(exposed);
     EXPECT_EQ(rows_painted(app().window_copies), std::nullopt) << "an exposed window is sent whole";
+}
+
+TEST_F(WindowCopy, AFrameThatChangesNothingPaintsNothingOfTheViewAwayFromTheCaret)
+{
+    test::HeldClock clock;
+    start_with(kNotes);
+    run_frames(2);
+    const int quiet_row = static_cast<int>(view_y(70));
+    run_frames();
+    const std::optional<std::vector<Rect>> rows = rows_painted(app().window_copies);
+    ASSERT_TRUE(rows);
+    for (const Rect& painted : *rows)
+        EXPECT_FALSE(painted.y <= quiet_row && quiet_row < painted.bottom())
+            << "rows " << painted.y << " to " << painted.bottom();
 }
 
 TEST(WindowCopies, SendOnlyThePaintedRowsOfAWindowThatKeepsItsPixels)

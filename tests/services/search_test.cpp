@@ -1,3 +1,5 @@
+#include <optional>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -60,8 +62,12 @@ TEST(UserEngines, JoinTheBuiltInOnesAndAreNeverLostToASave)
     const SearchEngine mine{
         .id = "mine", .name = "A \"b\"", .badge = "A", .url = "https://x/%s", .space = "", .sites = {"x"}};
     ASSERT_EQ(load_engines().size(), 53u);
+    EXPECT_FALSE(user_engines_stamp());
     ASSERT_TRUE(save_user_engine({.id = "mine", .url = "https://old/%s"}, nullptr));
+    // What was made from the engines is kept under the stamp, so each save must tell in it.
+    const std::optional<FileStamp> first = user_engines_stamp();
     ASSERT_TRUE(save_user_engine(mine, nullptr));
+    EXPECT_TRUE(first && user_engines_stamp() && user_engines_stamp() != first);
     EXPECT_EQ(load_engines().size(), 54u);
     EXPECT_EQ(load_engines().back(), mine);
 

@@ -84,20 +84,22 @@ PageForms other_forms(App& app, Pane& pane, const DocBuffer& buffer)
     return forms;
 }
 
-/// The forms follow from the page's addresses alone, but for a search, which the engines answer, and a
-/// picture of a gallery, whose place is the pane's; so they are made again only when those addresses change.
+/// The forms follow from the page's addresses and, for a search, from the engines; but for a picture of a
+/// gallery, whose place is the pane's. So they are made again only when those change.
 const PageForms& page_forms(App& app, Pane& pane, const DocBuffer& buffer, const std::string& address)
 {
     PageForms& kept = app.chrome_caches.page_forms;
-    const std::string page = pane_page(app, pane);
-    if (is_search_ref(page) || pane_image_view(pane)) {
+    if (pane_image_view(pane)) {
         kept = other_forms(app, pane, buffer);
         return kept;
     }
+    const std::string page = pane_page(app, pane);
+    const std::uint64_t engines = is_search_ref(page) ? app.engines_generation : 0;
     std::string made_for = concat({address, "\n", page, "\n", buffer.path, "\n", buffer.doc.meta.native_url});
-    if (kept.made_for != made_for) {
+    if (kept.made_for != made_for || kept.engines_generation != engines) {
         kept = other_forms(app, pane, buffer);
         kept.made_for = std::move(made_for);
+        kept.engines_generation = engines;
     }
     return kept;
 }
@@ -165,14 +167,27 @@ std::vector<UrlBarSuggestion> url_candidates(const App& app)
     return candidates;
 }
 
-/// The engine that searches the page's site, unless the page's service bar offers it already.
-std::string site_search_engine(App& app, const Pane& pane, const std::string& path)
+PageEngines page_engines(App& app, const Pane& pane, const std::string& path)
 {
-    std::string engine = engine_for_address(path, app.active_engines);
+    PageEngines found{.made_for = path,
+                      .engines_generation = app.engines_generation,
+                      .service_bar_shown = pane.service_bar_shown};
+    found.site = engine_for_address(path, app.active_engines);
     if (pane.service_bar_shown &&
-        engine == engine_for_address(service_address(app, path), app.active_engines))
-        engine.clear();
-    return engine;
+        found.site == engine_for_address(service_address(app, path), app.active_engines))
+        found.site.clear();
+    found.site_known = !engine_for_address(path, app.search_engines).empty();
+    return found;
+}
+
+/// Looked for among the engines' sites only when the page's address, its service bar or the engines change.
+const PageEngines& engines_of_page(App& app, const Pane& pane, const std::string& path)
+{
+    PageEngines& kept = app.chrome_caches.page_engines;
+    if (kept.made_for != path || kept.engines_generation != app.engines_generation ||
+        kept.service_bar_shown != pane.service_bar_shown)
+        kept = page_engines(app, pane, path);
+    return kept;
 }
 
 }  // namespace
@@ -205,11 +220,12 @@ void fill_search_state(App& app, UiSearchState& state)
 
     const Pane& pane = focused_pane(app);
     const std::string& path = path_of(app, pane);
-    state.site_search_engine = site_search_engine(app, pane, path);
+    const PageEngines& engines = engines_of_page(app, pane, path);
+    state.site_search_engine = engines.site;
     if (const auto search = parse_search_ref(path))
         state.page_search_engine = search->engine;
     const std::vector<PageSearchLink>& offers = focused_page_info(app).links.search_links;
-    if (!offers.empty() && engine_for_address(path, app.search_engines).empty()) {
+    if (!offers.empty() && !engines.site_known) {
         for (const PageSearchLink& offer : offers)
             state.offered_search_engines.push_back(
                 {.url = offer.href, .title = offer.title.empty() ? url_host(offer.href) : offer.title});

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <optional>
 #include <span>
 
 #include "app/chrome_state/address_icons.h"
@@ -17,6 +18,7 @@
 #include "foundation/text.h"
 #include "services/remote_fetch_support.h"
 #include "services/search/search_ref.h"
+#include "services/search/user_engine_file.h"
 #include "ui/core/chrome_metrics.h"
 #include "ui/ui.h"
 
@@ -63,15 +65,23 @@ const std::vector<AnnotationLayerRevision>& layer_history(ChromeCaches& caches, 
     return caches.layer_history;
 }
 
-/// Found again only when the page's address changes, unless the page is a search, which the engines in
-/// their file answer.
+/// A search is judged by the engines in their file, as it is now.
+std::optional<FileStamp> engines_file_judging(const std::string& source)
+{
+    return is_search_ref(source) ? user_engines_stamp() : std::nullopt;
+}
+
+/// Found again only when the page's address changes, or the engines' file that judges a search.
 const PageSubscription& page_subscription(ChromeCaches& caches, const std::string& address)
 {
     PageSubscription& kept = caches.page_subscription;
-    if (kept.made_for == address && !kept.made_for.empty() && !is_search_ref(address))
+    if (kept.made_for == address && !kept.made_for.empty() &&
+        kept.engines_file == engines_file_judging(kept.source))
         return kept;
     kept.made_for = address;
     kept.source = subscription_source_address(address);
+    // The stamp is taken before the file is read, so that a change made in between is seen next frame.
+    kept.engines_file = engines_file_judging(kept.source);
     kept.subscribable = subscribable_source(kept.source) && remote_fetch_supported(kept.source);
     return kept;
 }

@@ -317,8 +317,7 @@ void draw_document_view(App& app, int view)
         draw_page_chrome(app, view);
         note_drawn(app.window_copies, view_rect(pane));
     } else {
-        draw_pane_scrollbar(app, view);
-        note_drawn(app.window_copies, pane_scrollbar_track(pane));
+        show_pane_scrollbar(app, view);
     }
     pane.scroll_y = scroll;
 }
@@ -344,6 +343,12 @@ std::optional<Rect> raster_cover(const App& app, int view)
     return area;
 }
 
+/// Whether the view's document is drawn with the scrollbar beside it that answers for its own track.
+bool shows_kept_scrollbar(const Pane& pane)
+{
+    return !pane_image_view(pane) && !pane.sheet.is_sheet && !pane.paged_live;
+}
+
 /// What the frame paints over whole after the views, whatever they leave there: the chrome's bars, the edit
 /// bar, and the status bar. Nothing outside a frame, when the chrome's geometry is not ready.
 std::vector<Rect> covered_after_views(App& app)
@@ -363,10 +368,14 @@ std::vector<Rect> covered_after_views(App& app)
 void clear_around_rasters(App& app)
 {
     std::vector<Rect> covers = covered_after_views(app);
-    for (const int view : {kMainView, kSplitView})
-        if (view == kMainView || app.split)
-            if (const std::optional<Rect> cover = raster_cover(app, view))
-                covers.push_back(*cover);
+    for (const int view : {kMainView, kSplitView}) {
+        if (view != kMainView && !app.split)
+            continue;
+        if (const std::optional<Rect> cover = raster_cover(app, view))
+            covers.push_back(*cover);
+        if (!covers.empty() && shows_kept_scrollbar(app.panes[view]))
+            covers.push_back(pane_scrollbar_track(app.panes[view]));
+    }
     if (covers.empty()) {
         app.renderer.clear(app.style.background);
         note_drawn_anywhere(app.window_copies);

@@ -1,6 +1,9 @@
 #include "app/drawing/pane_scrollbar.h"
 
 #include <algorithm>
+#include <span>
+#include <utility>
+#include <vector>
 
 #include "app/drawing/overlay_canvas.h"
 #include "app/drawing/pane_overlays.h"
@@ -14,6 +17,7 @@
 #include "app/views/view_layout.h"
 #include "app/views/view_slots.h"
 #include "app/windows/window_stack.h"
+#include "layout/drawing/window_copies.h"
 #include "ui/core/chrome_metrics.h"
 
 namespace quorvel::app {
@@ -79,17 +83,8 @@ public:
 
     void caret(const Caret& place, Rgba color) { mark(caret_y(place), color); }
 
-    /// Paints the marks made so far.
-    void flush()
-    {
-        if (pending_.empty())
-            return;
-        SDL_Renderer* sdl = app_.sdl_renderer;
-        SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_NONE);
-        SDL_SetRenderDrawColor(sdl, pending_color_.r, pending_color_.g, pending_color_.b, Rgba::kOpaque);
-        SDL_RenderFillRects(sdl, pending_.data(), static_cast<int>(pending_.size()));
-        pending_.clear();
-    }
+    /// The marks made so far, in the order in which they were made.
+    std::vector<TrackMark> take() { return std::exchange(marks_, {}); }
 
     void reply_target()
     {
@@ -176,20 +171,10 @@ private:
         return std::clamp(row, 1, std::max(track_.h - 2, 1));
     }
 
-    /// Marks of one colour in a row are painted in one call, as a long document has hundreds on its track.
     void mark(std::optional<float> y, Rgba color)
     {
         if (y)
-            mark_row(row_of(*y), color);
-    }
-
-    void mark_row(int row, Rgba color)
-    {
-        color = color.with_alpha(Rgba::kOpaque);
-        if (!pending_.empty() && pending_color_ != color)
-            flush();
-        pending_color_ = color;
-        pending_.push_back(float_rect({track_.x + 1, track_.y + row - 1, track_.w - 2, 2}));
+            marks_.push_back({row_of(*y), color.with_alpha(Rgba::kOpaque)});
     }
 
     App& app_;
@@ -197,8 +182,7 @@ private:
     const Document& doc_;
     Rect track_;
     float content_;
-    std::vector<SDL_FRect> pending_;
-    Rgba pending_color_;
+    std::vector<TrackMark> marks_;
 };
 
 void draw_marks(App& app, int view, TrackMarks& marks)
@@ -220,6 +204,21 @@ void draw_marks(App& app, int view, TrackMarks& marks)
             marks.caret(hit.anchor, kFindMark);
     }
     marks.caret(pane.sel.active, kCaretMark);
+}
+
+/// Marks of one colour in a row are painted in one call, as a long document has hundreds on its track.
+void paint_marks(SDL_Renderer* sdl, const Rect& track, std::span<const TrackMark> marks)
+{
+    std::vector<SDL_FRect> run;
+    for (std::size_t i = 0; i < marks.size(); ++i) {
+        run.push_back(float_rect({track.x + 1, track.y + marks[i].row - 1, track.w - 2, 2}));
+        if (i + 1 < marks.size() && marks[i + 1].color == marks[i].color)
+            continue;
+        SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(sdl, marks[i].color.r, marks[i].color.g, marks[i].color.b, Rgba::kOpaque);
+        SDL_RenderFillRects(sdl, run.data(), static_cast<int>(run.size()));
+        run.clear();
+    }
 }
 
 void draw_thumb(SDL_Renderer* sdl, const SDL_Rect& thumb, theme::Hot hot)
@@ -257,27 +256,77 @@ theme::ScrollThumb pane_scrollbar_thumb(App& app, const Pane& pane)
             range};
 }
 
-void draw_pane_scrollbar(App& app, int view)
+namespace {
+
+ScrollbarLook scrollbar_look(App& app, int view)
 {
     Pane& pane = app.panes[view];
-    SDL_Renderer* sdl = app.sdl_renderer;
-    const Rect track = pane_scrollbar_track(pane);
+    ScrollbarLook look{.track = pane_scrollbar_track(pane)};
     const auto y = static_cast<int>(app.pointer_y);
     const bool dragged = app.pane_thumb_drag && app.pane_thumb_slot == view;
-    const bool hovered =
-        track.contains(static_cast<int>(app.pointer_x), y) && canvas_hover(app, window_of_view(app, view));
-    paint(sdl, track, dragged || hovered ? theme::palette().track_hot : theme::palette().track);
-    theme::bevel(sdl, sdl_rect(track), theme::Bevel::Sunken);
+    const bool hovered = look.track.contains(static_cast<int>(app.pointer_x), y) &&
+                         canvas_hover(app, window_of_view(app, view));
+    look.track_color = dragged || hovered ? theme::palette().track_hot : theme::palette().track;
 
     TrackMarks marks(app, pane);
     draw_marks(app, view, marks);
-    marks.flush();
+    look.marks = marks.take();
     const SDL_Rect thumb = pane_scrollbar_thumb(app, pane).rect;
+    look.thumb = {thumb.x, thumb.y, thumb.w, thumb.h};
     const bool on_thumb = hovered && y >= thumb.y && y < thumb.y + thumb.h;
-    draw_thumb(sdl, thumb, dragged ? theme::Hot::Drag : on_thumb ? theme::Hot::Hover : theme::Hot::Idle);
+    look.thumb_hot = static_cast<int>(dragged    ? theme::Hot::Drag
+                                      : on_thumb ? theme::Hot::Hover
+                                                 : theme::Hot::Idle);
     if (is_reply_target(app, pane))
         marks.reply_target();
-    marks.flush();
+    look.on_thumb = marks.take();
+    return look;
+}
+
+bool reaches(const Rect& part, const Rect& rows)
+{
+    return part.y < rows.bottom() && part.bottom() > rows.y;
+}
+
+/// Covers the track whole within `rows`, and leaves out what lies beyond them.
+void paint_scrollbar(SDL_Renderer* sdl, const ScrollbarLook& look, const Rect& rows)
+{
+    paint(sdl, look.track, look.track_color);
+    theme::bevel(sdl, sdl_rect(look.track), theme::Bevel::Sunken);
+    const auto in_rows = [&](std::span<const TrackMark> marks) {
+        std::vector<TrackMark> within;
+        for (const TrackMark& mark : marks)
+            if (reaches({look.track.x, look.track.y + mark.row - 1, look.track.w, 2}, rows))
+                within.push_back(mark);
+        return within;
+    };
+    paint_marks(sdl, look.track, in_rows(look.marks));
+    if (reaches(look.thumb, rows))
+        draw_thumb(sdl, sdl_rect(look.thumb), static_cast<theme::Hot>(look.thumb_hot));
+    paint_marks(sdl, look.track, in_rows(look.on_thumb));
+}
+
+}  // namespace
+
+void draw_pane_scrollbar(App& app, int view)
+{
+    const ScrollbarLook look = scrollbar_look(app, view);
+    paint_scrollbar(app.sdl_renderer, look, look.track);
+}
+
+void show_pane_scrollbar(App& app, int view)
+{
+    ScrollbarPicture& kept = app.panes[view].scrollbar;
+    if (ScrollbarLook look = scrollbar_look(app, view); kept.number == 0 || look != kept.look) {
+        kept.look = std::move(look);
+        kept.number = new_picture_number();
+    }
+    // The window may show the scrollbar as it is already, but where something has drawn over it.
+    for (const Rect& rows : picture_rows_to_copy(app.window_copies, kept.number, kept.look.track)) {
+        set_clip(app.sdl_renderer, rows);
+        paint_scrollbar(app.sdl_renderer, kept.look, rows);
+    }
+    clear_clip(app.sdl_renderer);
 }
 
 }  // namespace quorvel::app

@@ -42,6 +42,7 @@ void update_active(App& app)
 {
     const ViewSettings& settings = app.view_settings;
     app.active_engines = engines_on(app.search_engines, settings.search_on, settings.search_off);
+    ++app.engines_generation;
     // The chrome lists every engine on every frame, so the list is made here, once for each change.
     app.engine_tiles.clear();
     app.engine_tiles.reserve(app.search_engines.size());

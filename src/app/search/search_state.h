@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -24,6 +25,7 @@ struct SearchState {
     std::vector<SearchEngine> search_engines;
     std::vector<SearchEngine> active_engines;     ///< Those that are switched on.
     std::vector<UiSearchEngine> engine_tiles;     ///< All of them as the chrome lists them; likewise.
+    std::uint64_t engines_generation = 0;         ///< Rises whenever the engines, or which are on, change.
     std::shared_ptr<SearchEngineAdd> engine_add;  ///< Null unless a description is being read.
 };
 

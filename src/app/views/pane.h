@@ -97,6 +97,7 @@ struct Pane {
     ViewAnchor anchor;
     ZoomPlace zoom_place;
     PaneRaster raster;
+    ScrollbarPicture scrollbar;
 
     Locator locator;  ///< The address shown.
     BufferId locator_buf = kNoBuffer;

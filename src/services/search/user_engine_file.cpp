@@ -121,6 +121,11 @@ std::vector<SearchEngine> load_engines()
     return engines;
 }
 
+std::optional<FileStamp> user_engines_stamp()
+{
+    return file_stamp(user_path(DirKind::UserData, kFileName));
+}
+
 std::string engine_sexp(const SearchEngine& engine)
 {
     const SearchEngine usual;

@@ -223,5 +223,28 @@ TEST_F(SearchBar, KeepsAnEngineForTheSessionWhenTheFileCannotHoldIt)
     EXPECT_EQ(search_engine_id(app()), "later");
 }
 
+TEST_F(SearchBar, WhatTheChromeKeepsOfAPageFollowsTheEngines)
+{
+    start();
+    const auto shown = [&] {
+        UiState built;
+        build_ui_state(app(), built);
+        return built;
+    };
+    // A search opens on the web where its engine says, once there is such an engine.
+    buffer().path = "search:offered-test:cats";
+    EXPECT_EQ(shown().web_page_address, "");
+    finish_addition(offered("offered-test", "https://offered.test/?q=%s"));
+    EXPECT_EQ(shown().web_page_address, "https://offered.test/?q=cats");
+
+    // The site's engine is offered beside the address while it is in the menu.
+    buffer().path = "https://offered.test/page";
+    EXPECT_EQ(shown().site_search_engine, "offered-test");
+    toggle_search_engine(app(), "offered-test");
+    EXPECT_EQ(shown().site_search_engine, "");
+    toggle_search_engine(app(), "offered-test");
+    EXPECT_EQ(shown().site_search_engine, "offered-test");
+}
+
 }  // namespace
 }  // namespace quorvel::app
