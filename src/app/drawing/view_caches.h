@@ -39,6 +39,7 @@ struct SectionMarkCache {
     std::vector<SectionMark> shown;
     int track_rows = 0;
     float content = 0;
+    std::uint64_t shown_number = 0;  ///< Anew whenever `shown` is found; 0 before.
 };
 
 /// The counts of the status line.
