@@ -35,10 +35,13 @@ protected:
         return {static_cast<const char*>(shot->pixels), static_cast<std::size_t>(shot->pitch * shot->h)};
     }
 
-    /// What a frame that copies every picture whole leaves in the window.
+    /// What a frame that copies every picture whole, and paints the scrollbars' tracks afresh, leaves in the
+    /// window.
     std::string whole_frame()
     {
         app().window_copies = {};
+        for (Pane& each : app().panes)
+            each.scrollbar = {};
         run_frames();
         return window_pixels();
     }

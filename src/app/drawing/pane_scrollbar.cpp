@@ -276,23 +276,12 @@ std::vector<TrackMark> heading_marks(App& app, Pane& pane, const TrackLook& look
 bool paint_track_picture(App& app, Pane& pane, const Rect& track, const TrackLook& look)
 {
     ScrollbarPicture& picture = pane.scrollbar;
-    SDL_Renderer* sdl = app.sdl_renderer;
-    if (!picture.track || picture.track_look.w != look.w || picture.track_look.h != look.h)
-        picture.track = make_drawing_texture(sdl, look.w, look.h);
-    SDL_Rect output{};
-    SDL_GetCurrentRenderOutputSize(sdl, &output.w, &output.h);
-    SDL_Texture* target = SDL_GetRenderTarget(sdl);
-    if (!picture.track || !SDL_SetRenderTarget(sdl, picture.track.get())) {
-        picture.track.reset();
+    const bool fits = picture.track_look.w == look.w && picture.track_look.h == look.h;
+    if (!paint_picture_of(app.sdl_renderer, picture.track, fits, track,
+                          [&] { paint_track(app, track, look, heading_marks(app, pane, look)); })) {
         picture.track_look = {};
         return false;
     }
-    // The view is moved rather than the track, so that SDL rounds all that it draws as on the window.
-    const SDL_Rect view{-track.x, -track.y, output.w, output.h};
-    SDL_SetRenderViewport(sdl, &view);
-    paint_track(app, track, look, heading_marks(app, pane, look));
-    SDL_SetRenderViewport(sdl, nullptr);
-    SDL_SetRenderTarget(sdl, target);
     picture.track_look = look;
     return true;
 }
