@@ -35,10 +35,13 @@ protected:
         return {static_cast<const char*>(shot->pixels), static_cast<std::size_t>(shot->pitch * shot->h)};
     }
 
-    /// What a frame that copies every picture whole leaves in the window.
+    /// What a frame that copies every picture whole, and paints the scrollbars' tracks afresh, leaves in the
+    /// window.
     std::string whole_frame()
     {
         app().window_copies = {};
+        for (Pane& each : app().panes)
+            each.scrollbar = {};
         run_frames();
         return window_pixels();
     }
@@ -109,6 +112,8 @@ protected:
             {"a menu opened over the tool bar", [this] { click(20, 10); }},
             {"the next menu", [this] { move_mouse(60, 10); }},
             {"the menu closed again", [this] { press(SDLK_ESCAPE); }},
+            {"the pointer over the scrollbar after the menu",
+             [this] { move_mouse(scrollbar_x(), view_y(50)); }},
             {"the pointer over a tool button", [this] { move_mouse(14, 60); }},
             {"the pointer resting there for its tip", [&clock] { clock.advance(1500); }},
             {"the pointer along the tab strip", [this] { move_mouse(120, 125); }},
@@ -315,6 +320,43 @@ TEST_F(WindowCopy, AFrameThatChangesNothingPaintsNothingOfTheViewAwayFromTheCare
     for (const Rect& painted : *rows)
         EXPECT_FALSE(painted.y <= quiet_row && quiet_row < painted.bottom())
             << "rows " << painted.y << " to " << painted.bottom();
+}
+
+/// Counts the rows of the window that the frames send to the screen.
+class SentRows : public WindowCopy {
+protected:
+    void after_frame() override
+    {
+        for (const Rect& row :
+             rows_painted(app().window_copies).value_or(std::vector<Rect>{{0, 0, 0, 1 << 20}}))
+            sent += row.h;
+    }
+
+    int sent = 0;
+};
+
+// A blink of the caret, or a pointer that moves over the text, changes a few rows of a long document's
+// view: the scrollbar beside it, with its marks, shows as it did and is not sent again.
+TEST_F(SentRows, SendsOnlyTheRowsOfTheViewThatAFrameChanged)
+{
+    std::string text;
+    for (int section = 0; section < 60; ++section)
+        text += "## Section\n\nA paragraph under a heading, which the scrollbar marks.\n\n";
+    start_with(text);
+    test::HeldClock clock;
+    click(view_middle_x(), view_y(20));
+    run_frames(3);
+    const Steps steps = {
+        {"the caret's blink", [&clock] { clock.advance(600); }},
+        {"the caret shown again", [&clock] { clock.advance(600); }},
+        {"the pointer over the text", [this] { move_mouse(view_middle_x(), view_y(70)); }},
+    };
+    for (const auto& [name, step] : steps) {
+        sent = 0;
+        step();
+        run_frames(3);
+        EXPECT_LT(sent, pane().view_h / 2) << "after " << name;
+    }
 }
 
 TEST(WindowCopies, SendOnlyThePaintedRowsOfAWindowThatKeepsItsPixels)

@@ -54,6 +54,27 @@ void paint_outline(SDL_Renderer* sdl, const Rect& rect, Rgba color)
     with_color(sdl, rect, color, SDL_RenderRect);
 }
 
+bool paint_picture_of(SDL_Renderer* sdl, TextureHandle& picture, bool fits, const Rect& place,
+                      const std::function<void()>& draw)
+{
+    if (!picture || !fits)
+        picture = make_drawing_texture(sdl, place.w, place.h);
+    SDL_Rect output{};
+    SDL_GetCurrentRenderOutputSize(sdl, &output.w, &output.h);
+    SDL_Texture* target = SDL_GetRenderTarget(sdl);
+    if (!picture || !SDL_SetRenderTarget(sdl, picture.get())) {
+        picture.reset();
+        return false;
+    }
+    // The view is moved rather than the place, so that SDL rounds all that it draws as on the window.
+    const SDL_Rect view{-place.x, -place.y, output.w, output.h};
+    SDL_SetRenderViewport(sdl, &view);
+    draw();
+    SDL_SetRenderViewport(sdl, nullptr);
+    SDL_SetRenderTarget(sdl, target);
+    return true;
+}
+
 Band band_under(const Rect& rect, float scroll)
 {
     constexpr int kTallestGlyph = 160;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include <SDL3/SDL.h>
@@ -9,6 +10,7 @@
 #include "foundation/rgba.h"
 #include "layout/glyph_geometry.h"
 #include "layout/glyph_index.h"
+#include "typeset/sdl_handles.h"
 
 namespace quorvel::app {
 
@@ -23,6 +25,12 @@ void clear_clip(SDL_Renderer* sdl);
 /// Both blend by the colour's alpha, and leave blending off.
 void paint(SDL_Renderer* sdl, const Rect& rect, Rgba color);
 void paint_outline(SDL_Renderer* sdl, const Rect& rect, Rgba color);
+
+/// Paints into `picture` what `draw` draws at `place` of the window, so that the picture copied there shows
+/// it; the picture is made anew unless it `fits` the place. False, with the picture let go, when there is
+/// no texture for it.
+bool paint_picture_of(SDL_Renderer* sdl, TextureHandle& picture, bool fits, const Rect& place,
+                      const std::function<void()>& draw);
 
 /// The baselines of all glyphs that can reach into a rectangle, when `scroll` is taken from every y.
 Band band_under(const Rect& rect, float scroll);

@@ -290,6 +290,13 @@ Rect document_area(const Pane& pane)
     return {pane.view_x, pane.view_y, std::max(1, pane.view_w - scrollbar), std::max(1, pane.view_h)};
 }
 
+/// Whether the scrollbar stands beside the view's picture rather than over it, so that a copy of the
+/// picture leaves it as it was.
+bool scrollbar_beside_picture(const Pane& pane)
+{
+    return !pane.paged_live && !pane.scrollbar_left && pane.view_w > kSbW;
+}
+
 void draw_document_view(App& app, int view)
 {
     Pane& pane = app.panes[view];
@@ -316,8 +323,10 @@ void draw_document_view(App& app, int view)
     if (pane.paged_live) {
         draw_page_chrome(app, view);
         note_drawn(app.window_copies, view_rect(pane));
-    } else {
+    } else if (scrollbar_beside_picture(pane)) {
         show_pane_scrollbar(app, view);
+    } else {
+        draw_pane_scrollbar(app, view);
     }
     pane.scroll_y = scroll;
 }
@@ -343,10 +352,12 @@ std::optional<Rect> raster_cover(const App& app, int view)
     return area;
 }
 
-/// Whether the view's document is drawn with the scrollbar beside it that answers for its own track.
-bool shows_kept_scrollbar(const Pane& pane)
+/// Where a view's scrollbar will be in this frame, drawn or kept as the window shows it.
+std::optional<Rect> scrollbar_cover(const Pane& pane)
 {
-    return !pane_image_view(pane) && !pane.sheet.is_sheet && !pane.paged_live;
+    if (pane_image_view(pane) || pane.sheet.is_sheet || !scrollbar_beside_picture(pane))
+        return std::nullopt;
+    return pane_scrollbar_track(pane);
 }
 
 /// What the frame paints over whole after the views, whatever they leave there: the chrome's bars, the edit
@@ -368,14 +379,12 @@ std::vector<Rect> covered_after_views(App& app)
 void clear_around_rasters(App& app)
 {
     std::vector<Rect> covers = covered_after_views(app);
-    for (const int view : {kMainView, kSplitView}) {
-        if (view != kMainView && !app.split)
-            continue;
-        if (const std::optional<Rect> cover = raster_cover(app, view))
-            covers.push_back(*cover);
-        if (!covers.empty() && shows_kept_scrollbar(app.panes[view]))
-            covers.push_back(pane_scrollbar_track(app.panes[view]));
-    }
+    for (const int view : {kMainView, kSplitView})
+        if (view == kMainView || app.split)
+            for (const std::optional<Rect>& cover :
+                 {raster_cover(app, view), scrollbar_cover(app.panes[view])})
+                if (cover)
+                    covers.push_back(*cover);
     if (covers.empty()) {
         app.renderer.clear(app.style.background);
         note_drawn_anywhere(app.window_copies);
@@ -468,8 +477,10 @@ void release_raster(PaneRaster& raster)
 
 void release_pane_rasters(App& app)
 {
-    for (Pane& pane : app.panes)
+    for (Pane& pane : app.panes) {
         release_raster(pane.raster);
+        pane.scrollbar = {};
+    }
 }
 
 }  // namespace quorvel::app

@@ -38,7 +38,7 @@ float content_height(App& app, const Pane& pane)
                     static_cast<float>(std::max(pane.view_h, 1)) + pane_max_scroll(app, pane));
 }
 
-/// Draws the marks of one view on its track.
+/// Finds the marks of one view on its track, in the order they are painted.
 class TrackMarks {
 public:
     TrackMarks(App& app, Pane& pane)
@@ -49,17 +49,29 @@ public:
             take_new_layout();
     }
 
-    void headings()
+    /// Brings the headings' marks up to date, and answers the number they were found under; 0 for none.
+    std::uint64_t headings()
     {
         // The marks of a long document wait for the first count of its outline, made apart.
         if (cache().layout == 0 && outline_being_counted())
-            return;
+            return 0;
         if (cache().layout == 0)
             rebuild(nullptr);
         if (cache().track_rows != track_.h || cache().content != content_)
             find_shown_headings();
+        return cache().shown_number;
+    }
+
+    /// The headings' marks, which the picture of the track holds.
+    std::vector<TrackMark> heading_marks() const
+    {
+        std::vector<TrackMark> marks;
+        marks.reserve(cache().shown.size());
         for (const SectionMark& shown : cache().shown)
-            mark(shown.y, shown.level <= 1 ? kTopHeadingMark : kSubheadingMark);
+            marks.push_back(
+                {row_of(shown.y),
+                 (shown.level <= 1 ? kTopHeadingMark : kSubheadingMark).with_alpha(Rgba::kOpaque)});
+        return marks;
     }
 
     template <typename Mark>
@@ -83,9 +95,6 @@ public:
 
     void caret(const Caret& place, Rgba color) { mark(caret_y(place), color); }
 
-    /// The marks made so far, in the order in which they were made.
-    std::vector<TrackMark> take() { return std::exchange(marks_, {}); }
-
     void reply_target()
     {
         const std::optional<float> y =
@@ -97,8 +106,12 @@ public:
         mark(*y + 2, kReplyMarkEdge);
     }
 
+    /// The marks found since the last call.
+    std::vector<TrackMark> take() { return std::exchange(marks_, {}); }
+
 private:
     SectionMarkCache& cache() { return pane_.section_marks; }
+    const SectionMarkCache& cache() const { return pane_.section_marks; }
 
     bool outline_being_counted()
     {
@@ -120,7 +133,7 @@ private:
     }
 
     /// A long document has many headings to a row of the track, of which only the last would show; which
-    /// they are is kept while the marks and the track stay as they are, as every frame draws them.
+    /// they are is kept while the marks and the track stay as they are.
     void find_shown_headings()
     {
         const std::vector<SectionMark>& marks = cache().marks;
@@ -134,6 +147,7 @@ private:
         }
         cache().track_rows = track_.h;
         cache().content = content_;
+        cache().shown_number = new_picture_number();
     }
 
     void rebuild(NodePositions* positions)
@@ -185,11 +199,10 @@ private:
     std::vector<TrackMark> marks_;
 };
 
-void draw_marks(App& app, int view, TrackMarks& marks)
+/// The marks other than the headings', under the thumb.
+void find_marks(App& app, int view, TrackMarks& marks)
 {
     Pane& pane = app.panes[view];
-    if (app.view_settings.heading_ticks)
-        marks.headings();
     if (bookmark_marks_fresh(pane))
         marks.passages(pane.bookmark_marks);
     if (annotation_marks_fresh(pane))
@@ -206,19 +219,88 @@ void draw_marks(App& app, int view, TrackMarks& marks)
     marks.caret(pane.sel.active, kCaretMark);
 }
 
+ScrollbarLook scrollbar_look(App& app, int view)
+{
+    Pane& pane = app.panes[view];
+    const Rect track = pane_scrollbar_track(pane);
+    const auto y = static_cast<int>(app.pointer_y);
+    const bool dragged = app.pane_thumb_drag && app.pane_thumb_slot == view;
+    const bool hovered =
+        track.contains(static_cast<int>(app.pointer_x), y) && canvas_hover(app, window_of_view(app, view));
+    const Rgba color = dragged || hovered ? theme::palette().track_hot : theme::palette().track;
+
+    TrackMarks marks(app, pane);
+    ScrollbarLook look;
+    look.track = {track.w, track.h, color, app.view_settings.heading_ticks ? marks.headings() : 0};
+    find_marks(app, view, marks);
+    look.under_thumb = marks.take();
+    const SDL_Rect thumb = pane_scrollbar_thumb(app, pane).rect;
+    look.thumb = {thumb.x, thumb.y, thumb.w, thumb.h};
+    const bool on_thumb = hovered && y >= thumb.y && y < thumb.y + thumb.h;
+    look.hot = dragged ? theme::Hot::Drag : on_thumb ? theme::Hot::Hover : theme::Hot::Idle;
+    if (is_reply_target(app, pane))
+        marks.reply_target();
+    look.over_thumb = marks.take();
+    return look;
+}
+
 /// Marks of one colour in a row are painted in one call, as a long document has hundreds on its track.
 void paint_marks(SDL_Renderer* sdl, const Rect& track, std::span<const TrackMark> marks)
 {
-    std::vector<SDL_FRect> run;
+    std::vector<SDL_FRect> rects;
     for (std::size_t i = 0; i < marks.size(); ++i) {
-        run.push_back(float_rect({track.x + 1, track.y + marks[i].row - 1, track.w - 2, 2}));
+        rects.push_back(float_rect({track.x + 1, track.y + marks[i].row - 1, track.w - 2, 2}));
         if (i + 1 < marks.size() && marks[i + 1].color == marks[i].color)
             continue;
         SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_NONE);
         SDL_SetRenderDrawColor(sdl, marks[i].color.r, marks[i].color.g, marks[i].color.b, Rgba::kOpaque);
-        SDL_RenderFillRects(sdl, run.data(), static_cast<int>(run.size()));
-        run.clear();
+        SDL_RenderFillRects(sdl, rects.data(), static_cast<int>(rects.size()));
+        rects.clear();
     }
+}
+
+void paint_track(App& app, const Rect& track, const TrackLook& look, std::span<const TrackMark> headings)
+{
+    SDL_Renderer* sdl = app.sdl_renderer;
+    paint(sdl, track, look.color);
+    theme::bevel(sdl, sdl_rect(track), theme::Bevel::Sunken);
+    paint_marks(sdl, track, headings);
+}
+
+std::vector<TrackMark> heading_marks(App& app, Pane& pane, const TrackLook& look)
+{
+    return look.headings == 0 ? std::vector<TrackMark>{} : TrackMarks(app, pane).heading_marks();
+}
+
+/// Paints the track into its picture. False, with the picture let go, when there is no texture for it.
+bool paint_track_picture(App& app, Pane& pane, const Rect& track, const TrackLook& look)
+{
+    ScrollbarPicture& picture = pane.scrollbar;
+    const bool fits = picture.track_look.w == look.w && picture.track_look.h == look.h;
+    if (!paint_picture_of(app.sdl_renderer, picture.track, fits, track,
+                          [&] { paint_track(app, track, look, heading_marks(app, pane, look)); })) {
+        picture.track_look = {};
+        return false;
+    }
+    picture.track_look = look;
+    return true;
+}
+
+/// The headings' marks stay inside the track, and its fill covers it whole, so a copy of its picture is
+/// what painting it would leave.
+void draw_track(App& app, Pane& pane, const Rect& track, const TrackLook& look)
+{
+    if (pane.scrollbar.track && pane.scrollbar.track_look == look) {
+        const SDL_FRect to = float_rect(track);
+        SDL_RenderTexture(app.sdl_renderer, pane.scrollbar.track.get(), nullptr, &to);
+        return;
+    }
+    if (paint_track_picture(app, pane, track, look)) {
+        const SDL_FRect to = float_rect(track);
+        SDL_RenderTexture(app.sdl_renderer, pane.scrollbar.track.get(), nullptr, &to);
+        return;
+    }
+    paint_track(app, track, look, heading_marks(app, pane, look));
 }
 
 void draw_thumb(SDL_Renderer* sdl, const SDL_Rect& thumb, theme::Hot hot)
@@ -232,6 +314,16 @@ void draw_thumb(SDL_Renderer* sdl, const SDL_Rect& thumb, theme::Hot hot)
         theme::hline(sdl, thumb.x + 3, thumb.x + thumb.w - 4, y, theme::palette().shadow);
         theme::hline(sdl, thumb.x + 3, thumb.x + thumb.w - 4, y + 1, theme::palette().light);
     }
+}
+
+void draw_scrollbar(App& app, Pane& pane, const ScrollbarLook& look)
+{
+    SDL_Renderer* sdl = app.sdl_renderer;
+    const Rect track = pane_scrollbar_track(pane);
+    draw_track(app, pane, track, look.track);
+    paint_marks(sdl, track, look.under_thumb);
+    draw_thumb(sdl, sdl_rect(look.thumb), look.hot);
+    paint_marks(sdl, track, look.over_thumb);
 }
 
 }  // namespace
@@ -256,77 +348,25 @@ theme::ScrollThumb pane_scrollbar_thumb(App& app, const Pane& pane)
             range};
 }
 
-namespace {
-
-ScrollbarLook scrollbar_look(App& app, int view)
-{
-    Pane& pane = app.panes[view];
-    ScrollbarLook look{.track = pane_scrollbar_track(pane)};
-    const auto y = static_cast<int>(app.pointer_y);
-    const bool dragged = app.pane_thumb_drag && app.pane_thumb_slot == view;
-    const bool hovered = look.track.contains(static_cast<int>(app.pointer_x), y) &&
-                         canvas_hover(app, window_of_view(app, view));
-    look.track_color = dragged || hovered ? theme::palette().track_hot : theme::palette().track;
-
-    TrackMarks marks(app, pane);
-    draw_marks(app, view, marks);
-    look.marks = marks.take();
-    const SDL_Rect thumb = pane_scrollbar_thumb(app, pane).rect;
-    look.thumb = {thumb.x, thumb.y, thumb.w, thumb.h};
-    const bool on_thumb = hovered && y >= thumb.y && y < thumb.y + thumb.h;
-    look.thumb_hot = static_cast<int>(dragged    ? theme::Hot::Drag
-                                      : on_thumb ? theme::Hot::Hover
-                                                 : theme::Hot::Idle);
-    if (is_reply_target(app, pane))
-        marks.reply_target();
-    look.on_thumb = marks.take();
-    return look;
-}
-
-bool reaches(const Rect& part, const Rect& rows)
-{
-    return part.y < rows.bottom() && part.bottom() > rows.y;
-}
-
-/// Covers the track whole within `rows`, and leaves out what lies beyond them.
-void paint_scrollbar(SDL_Renderer* sdl, const ScrollbarLook& look, const Rect& rows)
-{
-    paint(sdl, look.track, look.track_color);
-    theme::bevel(sdl, sdl_rect(look.track), theme::Bevel::Sunken);
-    const auto in_rows = [&](std::span<const TrackMark> marks) {
-        std::vector<TrackMark> within;
-        for (const TrackMark& mark : marks)
-            if (reaches({look.track.x, look.track.y + mark.row - 1, look.track.w, 2}, rows))
-                within.push_back(mark);
-        return within;
-    };
-    paint_marks(sdl, look.track, in_rows(look.marks));
-    if (reaches(look.thumb, rows))
-        draw_thumb(sdl, sdl_rect(look.thumb), static_cast<theme::Hot>(look.thumb_hot));
-    paint_marks(sdl, look.track, in_rows(look.on_thumb));
-}
-
-}  // namespace
-
 void draw_pane_scrollbar(App& app, int view)
 {
-    const ScrollbarLook look = scrollbar_look(app, view);
-    paint_scrollbar(app.sdl_renderer, look, look.track);
+    Pane& pane = app.panes[view];
+    draw_scrollbar(app, pane, scrollbar_look(app, view));
+    note_drawn(app.window_copies, pane_scrollbar_track(pane));
 }
 
 void show_pane_scrollbar(App& app, int view)
 {
-    ScrollbarPicture& kept = app.panes[view].scrollbar;
-    if (ScrollbarLook look = scrollbar_look(app, view); kept.number == 0 || look != kept.look) {
-        kept.look = std::move(look);
-        kept.number = new_picture_number();
+    Pane& pane = app.panes[view];
+    ScrollbarPicture& picture = pane.scrollbar;
+    ScrollbarLook look = scrollbar_look(app, view);
+    if (picture.number == 0 || !(look == picture.look)) {
+        picture.look = std::move(look);
+        picture.number = new_picture_number();
     }
-    // The window may show the scrollbar as it is already, but where something has drawn over it.
-    for (const Rect& rows : picture_rows_to_copy(app.window_copies, kept.number, kept.look.track)) {
-        set_clip(app.sdl_renderer, rows);
-        paint_scrollbar(app.sdl_renderer, kept.look, rows);
-    }
-    clear_clip(app.sdl_renderer);
+    // The window may show the scrollbar as it is already.
+    if (!picture_rows_to_copy(app.window_copies, picture.number, pane_scrollbar_track(pane)).empty())
+        draw_scrollbar(app, pane, picture.look);
 }
 
 }  // namespace quorvel::app

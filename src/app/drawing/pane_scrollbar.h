@@ -11,10 +11,10 @@ struct Pane;
 Rect pane_scrollbar_track(const Pane& pane);
 /// Where the thumb is drawn, and how far it can travel.
 theme::ScrollThumb pane_scrollbar_thumb(App& app, const Pane& pane);
-/// Draws the scrollbar, whose track is a small map of the document.
+/// Draws the scrollbar, whose track is a small map of the document, and tells the window's copies so.
 void draw_pane_scrollbar(App& app, int view);
-/// Draws it where the window does not show it as it is, which in a frame that changes neither it nor what
-/// lies over it is nowhere. It covers its track whole.
+/// Draws the scrollbar where the window does not show it as it is already: for a view whose scrollbar
+/// nothing else of the view draws over, and whose track the window is not cleared in.
 void show_pane_scrollbar(App& app, int view);
 
 }  // namespace quorvel::app

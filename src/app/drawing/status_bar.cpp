@@ -82,22 +82,12 @@ bool shows(const StatusBoxPicture& picture, const Font& font, const Rect& box, c
 /// Paints the box into its picture. False, with the picture let go, when there is no texture for it.
 bool paint_picture(App& app, StatusBoxPicture& picture, const Rect& box, const BoxContent& content)
 {
-    SDL_Renderer* sdl = app.sdl_renderer;
-    if (!picture.texture || picture.box.w != box.w || picture.box.h != box.h)
-        picture.texture = make_drawing_texture(sdl, box.w, box.h);
-    SDL_Rect output{};
-    SDL_GetCurrentRenderOutputSize(sdl, &output.w, &output.h);
-    SDL_Texture* target = SDL_GetRenderTarget(sdl);
-    if (!picture.texture || !SDL_SetRenderTarget(sdl, picture.texture.get())) {
+    const bool fits = picture.box.w == box.w && picture.box.h == box.h;
+    if (!paint_picture_of(app.sdl_renderer, picture.texture, fits, box,
+                          [&] { draw_box(app, box, content); })) {
         picture = {};
         return false;
     }
-    // The view is moved rather than the box, so that SDL rounds all that it draws as on the window.
-    const SDL_Rect view{-box.x, -box.y, output.w, output.h};
-    SDL_SetRenderViewport(sdl, &view);
-    draw_box(app, box, content);
-    SDL_SetRenderViewport(sdl, nullptr);
-    SDL_SetRenderTarget(sdl, target);
     picture.box = box;
     picture.text = content.text;
     picture.tone = content.tone;

@@ -9,8 +9,6 @@
 #include "app/drawing/text_count_job.h"
 #include "app/drawing/text_tally.h"
 #include "document/caret.h"
-#include "foundation/rect.h"
-#include "foundation/rgba.h"
 #include "layout/section_marks.h"
 
 namespace quorvel::app {
@@ -41,33 +39,7 @@ struct SectionMarkCache {
     std::vector<SectionMark> shown;
     int track_rows = 0;
     float content = 0;
-};
-
-/// A mark on a view's scrollbar: the row of the track that it stands on, and its colour.
-struct TrackMark {
-    int row = 0;
-    Rgba color;
-
-    bool operator==(const TrackMark&) const = default;
-};
-
-/// All that a view's scrollbar draws.
-struct ScrollbarLook {
-    Rect track;
-    Rgba track_color;
-    Rect thumb;
-    int thumb_hot = 0;                ///< As `theme::Hot` numbers it.
-    std::vector<TrackMark> marks;     ///< Under the thumb, in the order in which they are drawn.
-    std::vector<TrackMark> on_thumb;  ///< Over it.
-
-    bool operator==(const ScrollbarLook&) const = default;
-};
-
-/// The scrollbar as a view last drew it, numbered anew whenever it looks otherwise, so that a frame that
-/// would draw it alike draws it only where something else has drawn over it since.
-struct ScrollbarPicture {
-    ScrollbarLook look;
-    std::uint64_t number = 0;
+    std::uint64_t shown_number = 0;  ///< Anew whenever `shown` is found; 0 before.
 };
 
 /// The counts of the status line.

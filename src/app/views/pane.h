@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/drawing/pane_raster.h"
+#include "app/drawing/scrollbar_picture.h"
 #include "app/drawing/view_caches.h"
 #include "app/gallery/gallery_state.h"
 #include "app/history/nav_history_record.h"
