@@ -34,8 +34,8 @@ public:
 
 private:
     NodeId first_ = kNoNode;
-    std::size_t following_ = 0;  ///< How many follow from `first_`, while none is listed.
-    std::vector<NodeId> listed_;
+    CompactVector<NodeId> listed_;
+    std::uint32_t following_ = 0;  ///< How many follow from `first_`, while none is listed.
 };
 
 /// The blocks of one view as they were last measured, so that a layout can step over those out of sight.
@@ -61,7 +61,8 @@ public:
     };
 
     /// Neighbouring blocks of one long flow whose hints are kept side by side, so that a layout steps
-    /// over all of them reading nothing else. A change to any of their hints drops the run.
+    /// over all of them reading nothing else. A change to any of their hints drops the run. A long document
+    /// keeps one for every few dozen blocks, so its lists are vectors of two words.
     struct Run {
         /// What stepping over one of the blocks needs of its hint.
         struct Member {
@@ -80,11 +81,11 @@ public:
         RunIds ids;
         /// One for each block; or, for blocks never measured, one that all share: their spacing about
         /// their boxes, beside `estimated`.
-        std::vector<Member> members;
+        CompactVector<Member> members;
         /// The estimated advance of each block, where none of them was measured; else empty.
-        std::vector<float> estimated;
+        CompactVector<float> estimated;
         /// The members, by their place, that hold blocks of their own.
-        std::vector<std::uint32_t> holders;
+        CompactVector<std::uint32_t> holders;
     };
 
     /// What all hints depend on.
