@@ -8,6 +8,7 @@
 #include <iterator>
 #include <limits>
 #include <memory>
+#include <new>
 #include <stdexcept>
 #include <type_traits>
 #include <utility>
@@ -18,12 +19,17 @@ namespace quorvel {
 /// A vector in two words rather than three: its elements' address, and 32-bit counts of them and of the room
 /// for them. A document holds two in every node, and a long table has hundreds of thousands of nodes.
 ///
+/// With `InPlace` 1 it holds room for one element in itself, where the address would be, and asks for room
+/// elsewhere only for a second: most blocks hold one run, which then costs no allocation of its own.
+///
 /// It reads and writes as `std::vector` does, with plain pointers for iterators, and is made from and
 /// compared with one. Appending to it or inserting into it moves its elements as `std::vector` does, so
-/// references and iterators into it do not survive that.
-template <class T>
+/// references and iterators into it do not survive that; nor, for an element held in place, does a move of
+/// the vector itself.
+template <class T, std::size_t InPlace = 0>
 class CompactVector {
     static_assert(std::is_nothrow_move_constructible_v<T>, "elements are moved when the room grows");
+    static_assert(InPlace <= 1, "room for one element in place, or none");
 
 public:
     using value_type = T;
@@ -53,11 +59,7 @@ public:
         assign(std::make_move_iterator(values.begin()), std::make_move_iterator(values.end()));
     }
     CompactVector(const CompactVector& other) { assign(other.begin(), other.end()); }
-    CompactVector(CompactVector&& other) noexcept
-        : data_(std::exchange(other.data_, nullptr)), size_(std::exchange(other.size_, 0)),
-          capacity_(std::exchange(other.capacity_, 0))
-    {
-    }
+    CompactVector(CompactVector&& other) noexcept { take(other); }
 
     CompactVector& operator=(const CompactVector& other)
     {
@@ -67,8 +69,10 @@ public:
     }
     CompactVector& operator=(CompactVector&& other) noexcept
     {
-        CompactVector taken(std::move(other));
-        swap(taken);
+        if (this != &other) {
+            release();
+            take(other);
+        }
         return *this;
     }
     CompactVector& operator=(std::initializer_list<T> values)
@@ -115,12 +119,15 @@ public:
     bool empty() const noexcept { return size_ == 0; }
     static constexpr size_type max_size() noexcept { return std::numeric_limits<std::uint32_t>::max(); }
 
-    T* data() noexcept { return data_; }
-    const T* data() const noexcept { return data_; }
-    iterator begin() noexcept { return data_; }
-    iterator end() noexcept { return data_ + size_; }
-    const_iterator begin() const noexcept { return data_; }
-    const_iterator end() const noexcept { return data_ + size_; }
+    T* data() noexcept { return in_place() ? place() : storage_.heap; }
+    const T* data() const noexcept { return const_cast<CompactVector*>(this)->data(); }
+    iterator begin() noexcept { return data(); }
+    iterator end() noexcept { return data() + size_; }
+    const_iterator begin() const noexcept { return data(); }
+    const_iterator end() const noexcept { return data() + size_; }
+
+    /// The bytes of the room asked for elsewhere; 0 while the elements are held in place.
+    size_type allocated_bytes() const noexcept { return in_place() ? 0 : std::size_t{capacity_} * sizeof(T); }
     const_iterator cbegin() const noexcept { return begin(); }
     const_iterator cend() const noexcept { return end(); }
     reverse_iterator rbegin() noexcept { return reverse_iterator(end()); }
@@ -128,14 +135,14 @@ public:
     const_reverse_iterator rbegin() const noexcept { return const_reverse_iterator(end()); }
     const_reverse_iterator rend() const noexcept { return const_reverse_iterator(begin()); }
 
-    T& operator[](size_type index) { return data_[index]; }
-    const T& operator[](size_type index) const { return data_[index]; }
-    T& at(size_type index) { return data_[checked(index)]; }
-    const T& at(size_type index) const { return data_[checked(index)]; }
-    T& front() { return data_[0]; }
-    const T& front() const { return data_[0]; }
-    T& back() { return data_[size_ - 1]; }
-    const T& back() const { return data_[size_ - 1]; }
+    T& operator[](size_type index) { return data()[index]; }
+    const T& operator[](size_type index) const { return data()[index]; }
+    T& at(size_type index) { return data()[checked(index)]; }
+    const T& at(size_type index) const { return data()[checked(index)]; }
+    T& front() { return data()[0]; }
+    const T& front() const { return data()[0]; }
+    T& back() { return data()[size_ - 1]; }
+    const T& back() const { return data()[size_ - 1]; }
 
     void reserve(size_type count)
     {
@@ -163,18 +170,18 @@ public:
             // Made first in the new room, as an argument may be an element of this vector.
             Room room(grown(size_ + 1));
             std::construct_at(room.data + size_, std::forward<Arguments>(arguments)...);
-            relocate(data_, size_, room.data);
+            relocate(data(), size_, room.data);
             adopt(room);
         } else {
-            std::construct_at(data_ + size_, std::forward<Arguments>(arguments)...);
+            std::construct_at(data() + size_, std::forward<Arguments>(arguments)...);
         }
-        return data_[size_++];
+        return data()[size_++];
     }
     void push_back(const T& value) { emplace_back(value); }
     void push_back(T&& value) { emplace_back(std::move(value)); }
     void pop_back()
     {
-        std::destroy_at(data_ + size_ - 1);
+        std::destroy_at(data() + size_ - 1);
         --size_;
     }
 
@@ -184,22 +191,23 @@ public:
         const size_type index = offset(position);
         if (index == size_) {
             emplace_back(std::forward<Arguments>(arguments)...);
-            return data_ + index;
+            return data() + index;
         }
         T value(std::forward<Arguments>(arguments)...);
         if (size_ == capacity_) {
             Room room(grown(size_ + 1));
             std::construct_at(room.data + index, std::move(value));
-            relocate(data_, index, room.data);
-            relocate(data_ + index, size_ - index, room.data + index + 1);
+            relocate(data(), index, room.data);
+            relocate(data() + index, size_ - index, room.data + index + 1);
             adopt(room);
         } else {
-            std::construct_at(data_ + size_, std::move(back()));
-            std::move_backward(data_ + index, data_ + size_ - 1, data_ + size_);
-            data_[index] = std::move(value);
+            T* const elements = data();
+            std::construct_at(elements + size_, std::move(back()));
+            std::move_backward(elements + index, elements + size_ - 1, elements + size_);
+            elements[index] = std::move(value);
         }
         ++size_;
-        return data_ + index;
+        return data() + index;
     }
     iterator insert(const_iterator position, const T& value) { return emplace(position, value); }
     iterator insert(const_iterator position, T&& value) { return emplace(position, std::move(value)); }
@@ -211,12 +219,12 @@ public:
         if constexpr (counted_ahead<Iterator, Sentinel>) {
             const auto count = static_cast<size_type>(std::ranges::distance(first, last));
             if (count == 0)
-                return data_ + index;
+                return data() + index;
             // The new elements are made in new room before any old one moves, as they may be copies of them.
             Room room(std::max(grown(size_ + count), size_ + count));
             std::ranges::uninitialized_copy(first, last, room.data + index, room.data + index + count);
-            relocate(data_, index, room.data);
-            relocate(data_ + index, size_ - index, room.data + index + count);
+            relocate(data(), index, room.data);
+            relocate(data() + index, size_ - index, room.data + index + count);
             const size_type total = size_ + count;
             adopt(room);
             size_ = static_cast<std::uint32_t>(total);
@@ -224,7 +232,7 @@ public:
             for (size_type at = index; first != last; ++first, ++at)
                 emplace(begin() + at, *first);
         }
-        return data_ + index;
+        return data() + index;
     }
     iterator insert(const_iterator position, std::initializer_list<T> values)
     {
@@ -234,12 +242,12 @@ public:
     iterator erase(const_iterator position) { return erase(position, position + 1); }
     iterator erase(const_iterator first, const_iterator last)
     {
-        T* const from = data_ + offset(first);
-        T* const to = data_ + offset(last);
+        T* const from = data() + offset(first);
+        T* const to = data() + offset(last);
         if (from != to) {
             T* const kept_end = std::move(to, end(), from);
             std::destroy(kept_end, end());
-            size_ = static_cast<std::uint32_t>(kept_end - data_);
+            size_ = static_cast<std::uint32_t>(kept_end - data());
         }
         return from;
     }
@@ -268,9 +276,9 @@ public:
 
     void swap(CompactVector& other) noexcept
     {
-        std::swap(data_, other.data_);
-        std::swap(size_, other.size_);
-        std::swap(capacity_, other.capacity_);
+        CompactVector taken(std::move(other));
+        other = std::move(*this);
+        *this = std::move(taken);
     }
     friend void swap(CompactVector& left, CompactVector& right) noexcept { left.swap(right); }
 
@@ -331,7 +339,7 @@ private:
         return index;
     }
 
-    size_type offset(const_iterator position) const { return static_cast<size_type>(position - data_); }
+    size_type offset(const_iterator position) const { return static_cast<size_type>(position - data()); }
 
     /// Room for at least `count`, doubling as `std::vector` does.
     size_type grown(size_type count) const
@@ -353,38 +361,74 @@ private:
         }
     }
 
+    /// Whether the elements are held in the vector itself. Its room is then `InPlace`, never less, so that
+    /// room asked for elsewhere is always for more.
+    bool in_place() const noexcept { return InPlace != 0 && capacity_ == InPlace; }
+    T* place() noexcept { return std::launder(reinterpret_cast<T*>(storage_.place)); }
+
+    /// Gives back the room asked for elsewhere, whose elements have ended or moved, leaving the room in place.
+    void give_back_room() noexcept
+    {
+        if (!in_place() && storage_.heap)
+            std::allocator<T>().deallocate(storage_.heap, capacity_);
+        storage_.heap = nullptr;
+        capacity_ = InPlace;
+    }
+
     /// Takes the room over, whose elements have been made in it, giving back the old, whose have ended.
     void adopt(Room& room) noexcept
     {
-        if (data_)
-            std::allocator<T>().deallocate(data_, capacity_);
-        data_ = std::exchange(room.data, nullptr);
+        give_back_room();
+        storage_.heap = std::exchange(room.data, nullptr);
         capacity_ = static_cast<std::uint32_t>(room.capacity);
+    }
+
+    /// Takes the elements of `other` into this empty vector, which holds no room elsewhere.
+    void take(CompactVector& other) noexcept
+    {
+        if (other.in_place()) {
+            relocate(other.place(), other.size_, place());
+        } else {
+            storage_.heap = std::exchange(other.storage_.heap, nullptr);
+            capacity_ = std::exchange(other.capacity_, InPlace);
+        }
+        size_ = std::exchange(other.size_, 0);
     }
 
     void move_to_room(size_type count)
     {
-        if (count == 0) {
-            release();
-            return;
+        if (count > InPlace) {
+            Room room(count);
+            relocate(data(), size_, room.data);
+            adopt(room);
+        } else if constexpr (InPlace == 0) {
+            give_back_room();
+        } else if (!in_place()) {
+            T* const elements = storage_.heap;
+            const std::uint32_t room = capacity_;
+            storage_.heap = nullptr;
+            capacity_ = InPlace;
+            relocate(elements, size_, data());
+            if (elements)
+                std::allocator<T>().deallocate(elements, room);
         }
-        Room room(count);
-        relocate(data_, size_, room.data);
-        adopt(room);
     }
 
     void release() noexcept
     {
         clear();
-        if (data_)
-            std::allocator<T>().deallocate(data_, capacity_);
-        data_ = nullptr;
-        capacity_ = 0;
+        give_back_room();
     }
 
-    T* data_ = nullptr;
+    /// The address of the room elsewhere, or in its place the room for one element.
+    union Storage {
+        T* heap = nullptr;
+        alignas(T) std::byte place[InPlace == 0 ? 1 : sizeof(T)];
+    };
+
+    Storage storage_{};
     std::uint32_t size_ = 0;
-    std::uint32_t capacity_ = 0;
+    std::uint32_t capacity_ = InPlace;
 };
 
 }  // namespace quorvel

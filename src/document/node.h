@@ -95,15 +95,16 @@ struct SpanAttributes {
     SharedString datetime{};  ///< The machine-readable form of a date that the text shows.
     SharedString src{};       ///< The address of an image, the TeX of a formula.
     SharedString alt{};       ///< The alternative text of an image.
+    NodeId target = kNoNode;  ///< A node of the same document that the run points at.
 
     bool operator==(const SpanAttributes&) const = default;
 };
 
 /// A run of inline content in one style.
 ///
-/// The small fields come first, so that they share one word, and the strings that most runs lack are kept
-/// apart: a table holds a run in each of its cells. Each of those is read by its name and written by `set_`
-/// and its name.
+/// The small fields come first, so that they share one word, and the strings and the target that most runs
+/// lack are kept apart: a table holds a run in each of its cells, and a block holds its one run in itself.
+/// Each of those is read by its name and written by `set_` and its name.
 struct InlineSpan {
     InlineKind kind = InlineKind::Text;
     InlineRole role = InlineRole::Normal;
@@ -112,7 +113,6 @@ struct InlineSpan {
     std::uint16_t width = 0;   ///< Of an image, in pixels; 0 when not given.
     std::uint16_t height = 0;  ///< Likewise.
     std::string text{};
-    NodeId target = kNoNode;  ///< A node of the same document that the run points at.
     RareFields<SpanAttributes> attributes{};
 
     const SharedString& href() const { return attributes.get().href; }
@@ -120,15 +120,18 @@ struct InlineSpan {
     const SharedString& datetime() const { return attributes.get().datetime; }
     const SharedString& src() const { return attributes.get().src; }
     const SharedString& alt() const { return attributes.get().alt; }
+    NodeId target() const { return attributes.get().target; }
 
     void set_href(SharedString value) { attributes.set(&SpanAttributes::href, std::move(value)); }
     void set_rel(SharedString value) { attributes.set(&SpanAttributes::rel, std::move(value)); }
     void set_datetime(SharedString value) { attributes.set(&SpanAttributes::datetime, std::move(value)); }
     void set_src(SharedString value) { attributes.set(&SpanAttributes::src, std::move(value)); }
     void set_alt(SharedString value) { attributes.set(&SpanAttributes::alt, std::move(value)); }
+    void set_target(NodeId value) { attributes.set(&SpanAttributes::target, value); }
 
     bool operator==(const InlineSpan&) const = default;
 };
+static_assert(sizeof(InlineSpan) == 48, "a block holds its first run in itself");
 
 /// The attributes of a block that most blocks lack, named as in the XML format.
 struct NodeAttributes {
@@ -168,14 +171,15 @@ struct NodeAttributes {
 
 /// The children of a block, in document order.
 using NodeIds = CompactVector<NodeId>;
-/// The runs of a block, in reading order.
-using InlineSpans = CompactVector<InlineSpan>;
+/// The runs of a block, in reading order. Most blocks hold one, which is kept in the node itself.
+using InlineSpans = CompactVector<InlineSpan, 1>;
 
 /// One block of a document.
 ///
 /// The attributes that most blocks lack are kept apart, so that a block without them, such as a cell of a
 /// long table, pays one pointer for all of them. Each is read by its name and written by `set_` and its name.
-/// Its lists are vectors of two words each, so that the whole node is eight words.
+/// Its children are a vector of two words, and its first run is held in it, so that a block of one short
+/// run, such as a paragraph or a cell, asks for no room of its own.
 struct Node {
     NodeId id = kNoNode;
     NodeId parent = kNoNode;
@@ -223,6 +227,6 @@ struct Node {
 
     bool operator==(const Node&) const = default;
 };
-static_assert(sizeof(Node) == 64, "a long table holds a node for each cell");
+static_assert(sizeof(Node) == 104, "a long table holds a node for each cell");
 
 }  // namespace quorvel

@@ -52,9 +52,10 @@ std::optional<LayoutBox> find_box_level_with(const LayoutResult& layout, float t
         std::size_t to = boxes.end_of_stretch(from);
         if (run < runs.size() && runs[run].first > from)
             to = std::min<std::size_t>(to, runs[run].first);
-        const std::span<const LayoutBox> whole = boxes.whole(from, to);
-        if (const auto found = std::ranges::find_if(whole, level_with); found != whole.end())
-            return *found;
+        const std::span<const LayoutBoxes::Kept> whole = boxes.whole(from, to);
+        if (const auto found = std::ranges::find_if(whole, level_with, &LayoutBoxes::Kept::box);
+            found != whole.end())
+            return found->box();
         if (const std::optional<LayoutBox> found = find_in(at(from + whole.size()), at(to)))
             return found;
         from = to;

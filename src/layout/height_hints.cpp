@@ -5,6 +5,37 @@
 
 namespace quorvel {
 
+RunIds::RunIds(std::span<const NodeId> ids)
+{
+    for (const NodeId id : ids)
+        push_back(id);
+}
+
+void RunIds::push_back(NodeId id)
+{
+    if (listed_.empty() && (following_ == 0 || id == first_ + following_)) {
+        first_ = following_ == 0 ? id : first_;
+        ++following_;
+        return;
+    }
+    if (listed_.empty()) {
+        listed_.reserve(following_ + 1);
+        for (std::size_t index = 0; index < following_; ++index)
+            listed_.push_back(first_ + index);
+    }
+    listed_.push_back(id);
+}
+
+bool RunIds::operator==(std::span<const NodeId> ids) const
+{
+    if (ids.size() != size())
+        return false;
+    for (std::size_t index = 0; index < ids.size(); ++index)
+        if (ids[index] != (*this)[index])
+            return false;
+    return true;
+}
+
 void HeightHints::clear()
 {
     pages_.clear();
@@ -33,7 +64,7 @@ void HeightHints::keep_run(const Document& doc, std::span<const NodeId> ids, flo
                                          .plain_lines = plain_lines,
                                          .first_neighbours = (*this)[ids.front()].neighbours,
                                          .last_neighbours = (*this)[ids.back()].neighbours,
-                                         .ids = {ids.begin(), ids.end()}});
+                                         .ids = RunIds(ids)});
     run->members.reserve(ids.size());
     for (const NodeId id : ids) {
         Hint& hint = (*this)[id];

@@ -15,6 +15,29 @@
 
 namespace quorvel {
 
+/// The blocks of a run, in order. Those of a document as a reader made it follow one another, each the node
+/// made after the block before, and are kept as the first and their count; any others as a list.
+class RunIds {
+public:
+    RunIds() = default;
+    explicit RunIds(std::span<const NodeId> ids);
+
+    std::size_t size() const { return listed_.empty() ? following_ : listed_.size(); }
+    NodeId operator[](std::size_t index) const { return listed_.empty() ? first_ + index : listed_[index]; }
+    NodeId front() const { return (*this)[0]; }
+    NodeId back() const { return (*this)[size() - 1]; }
+
+    void push_back(NodeId id);
+
+    /// Whether these are the blocks given, in their order.
+    bool operator==(std::span<const NodeId> ids) const;
+
+private:
+    NodeId first_ = kNoNode;
+    CompactVector<NodeId> listed_;
+    std::uint32_t following_ = 0;  ///< How many follow from `first_`, while none is listed.
+};
+
 /// The blocks of one view as they were last measured, so that a layout can step over those out of sight.
 ///
 /// The engine fills it, and notices by itself a change to the document, the width, the settings, the font
@@ -38,7 +61,8 @@ public:
     };
 
     /// Neighbouring blocks of one long flow whose hints are kept side by side, so that a layout steps
-    /// over all of them reading nothing else. A change to any of their hints drops the run.
+    /// over all of them reading nothing else. A change to any of their hints drops the run. A long document
+    /// keeps one for every few dozen blocks, so its lists are vectors of two words.
     struct Run {
         /// What stepping over one of the blocks needs of its hint.
         struct Member {
@@ -54,14 +78,14 @@ public:
         std::uint8_t first_neighbours =
             0;  ///< Of the first block and the last, which have neighbours outside.
         std::uint8_t last_neighbours = 0;
-        std::vector<NodeId> ids;
+        RunIds ids;
         /// One for each block; or, for blocks never measured, one that all share: their spacing about
         /// their boxes, beside `estimated`.
-        std::vector<Member> members;
+        CompactVector<Member> members;
         /// The estimated advance of each block, where none of them was measured; else empty.
-        std::vector<float> estimated;
+        CompactVector<float> estimated;
         /// The members, by their place, that hold blocks of their own.
-        std::vector<std::uint32_t> holders;
+        CompactVector<std::uint32_t> holders;
     };
 
     /// What all hints depend on.

@@ -39,7 +39,7 @@ void LayoutBoxes::take_over(LayoutBoxes&& earlier, const BoxRun& run, std::size_
 {
     const std::size_t first = stored_.size();
     const std::size_t rows = run.end - run.first;
-    std::vector<LayoutBox> taken = std::move(earlier.stored_);
+    std::vector<Kept> taken = std::move(earlier.stored_);
     earlier = {};
     // The boxes written before the run, such as those of the cells in sight, may be more or fewer than they
     // were. The kept boxes' x and width are left as they were: the run that they join gives theirs.

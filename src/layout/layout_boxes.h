@@ -124,8 +124,28 @@ public:
     using const_iterator = iterator;
     using value_type = LayoutBox;
 
+    /// A box as it is kept, its node's id in 32 bits: no document holds as many nodes, and a long one keeps
+    /// a box for every block.
+    struct Kept {
+        std::uint32_t node = 0;
+        float x = 0;
+        float y = 0;
+        float w = 0;
+        float h = 0;
+
+        Kept() = default;
+        Kept(const LayoutBox& box)
+            : node(static_cast<std::uint32_t>(box.node)), x(box.x), y(box.y), w(box.w), h(box.h)
+        {
+        }
+        LayoutBox box() const { return {node, x, y, w, h}; }
+    };
+
     LayoutBoxes() = default;
-    LayoutBoxes(std::initializer_list<LayoutBox> boxes) : stored_(boxes) { reach_again_from(0); }
+    LayoutBoxes(std::initializer_list<LayoutBox> boxes) : stored_(boxes.begin(), boxes.end())
+    {
+        reach_again_from(0);
+    }
 
     std::size_t size() const { return stored_.size(); }
     bool empty() const { return stored_.empty(); }
@@ -142,7 +162,7 @@ public:
 
     /// The boxes numbered from `first` up to `end`, or up to the first of them in a run that spans: those
     /// that are kept whole, read where they are, as a walk over the boxes outside the runs may.
-    std::span<const LayoutBox> whole(std::size_t first, std::size_t end) const
+    std::span<const Kept> whole(std::size_t first, std::size_t end) const
     {
         const std::size_t spanning = spanning_from(first);
         if (spanning < spanning_.size())
@@ -167,7 +187,7 @@ public:
     void push_back(const LayoutBox& box)
     {
         stored_.push_back(box);
-        widen_reach(stored_.size() - 1, box);
+        widen_reach(stored_.size() - 1, stored_.back());
     }
     /// Adds boxes after these, in their order.
     void append(std::span<const LayoutBox> boxes)
@@ -181,7 +201,7 @@ public:
     void set(std::size_t index, const LayoutBox& box)
     {
         stored_[index] = box;
-        widen_reach(index, box);
+        widen_reach(index, stored_[index]);
     }
     /// Leaves the first `count` boxes, and the runs among them.
     void truncate(std::size_t count);
@@ -225,7 +245,7 @@ private:
     }
     LayoutBox read(std::size_t index, std::size_t spanning) const
     {
-        LayoutBox box = stored_[index];
+        LayoutBox box = stored_[index].box();
         if (spanning < spanning_.size() && spanning_[spanning].first <= index) {
             box.x = spanning_[spanning].across.x;
             box.w = spanning_[spanning].across.w;
@@ -241,7 +261,7 @@ private:
     };
     static constexpr std::size_t kStretch = 256;
 
-    void widen_reach(std::size_t index, const LayoutBox& box)
+    void widen_reach(std::size_t index, const Kept& box)
     {
         const std::size_t stretch = index / kStretch;
         if (stretch == reach_.size()) {
@@ -255,7 +275,7 @@ private:
     /// Measures anew the reach of the stretch that holds the box numbered `first` and of all after it.
     void reach_again_from(std::size_t first);
 
-    std::vector<LayoutBox> stored_;
+    std::vector<Kept> stored_;
     std::vector<BoxRun> runs_;
     std::vector<BoxRun> spanning_;  ///< Those of `runs_` that span.
     std::vector<Reach> reach_;      ///< Of each stretch of the boxes, in order.

@@ -47,7 +47,7 @@ void meta_fields(auto& coder, auto& meta)
 
 void span_fields(auto& coder, auto& span, auto& more)
 {
-    coder(span.kind, span.role, span.marks, span.text, more.href, more.rel, more.datetime, span.target,
+    coder(span.kind, span.role, span.marks, span.text, more.href, more.rel, more.datetime, more.target,
           more.src, more.alt, span.width, span.height, span.display);
 }
 
@@ -95,8 +95,8 @@ private:
 
     void put(const InlineSpan& span) { span_fields(*this, span, span.attributes.get()); }
 
-    template <typename Item>
-    void put(const CompactVector<Item>& items)
+    template <typename Item, std::size_t InPlace>
+    void put(const CompactVector<Item, InPlace>& items)
     {
         put(items.size());
         for (const Item& item : items)

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
@@ -18,17 +19,24 @@ std::string word(std::uint32_t number)
     return "a word longer than a string holds in itself, " + std::to_string(number);
 }
 
-TEST(CompactVector, DoesWhatAStandardVectorDoesAfterEveryChange)
+/// Both forms: all room elsewhere, and room for one in place.
+template <class Vector>
+class EveryCompactVector : public testing::Test {};
+using CompactVectors = testing::Types<CompactVector<std::string>, CompactVector<std::string, 1>>;
+TYPED_TEST_SUITE(EveryCompactVector, CompactVectors);
+
+TYPED_TEST(EveryCompactVector, DoesWhatAStandardVectorDoesAfterEveryChange)
 {
+    using Vector = TypeParam;
     std::mt19937 random(29);
     for (int round = 0; round < 40; ++round) {
         std::vector<std::string> expected;
-        CompactVector<std::string> vector;
+        Vector vector;
         for (int change = 0; change < 200; ++change) {
             const std::size_t size = expected.size();
             const std::size_t at = size == 0 ? 0 : random() % (size + 1);
             const std::uint32_t number = random();
-            switch (random() % 9) {
+            switch (random() % 10) {
             case 0:
             case 1:
                 expected.push_back(word(number));
@@ -68,11 +76,23 @@ TEST(CompactVector, DoesWhatAStandardVectorDoesAfterEveryChange)
                 break;
             case 7: {
                 // Copies and moves keep the elements, and leave the source of a move empty.
-                CompactVector<std::string> copy = vector;
+                Vector copy = vector;
                 vector = std::move(copy);
                 EXPECT_TRUE(copy.empty());
                 vector.shrink_to_fit();
-                EXPECT_EQ(vector.capacity(), vector.size());
+                EXPECT_EQ(vector.capacity(), std::max<std::size_t>(vector.size(), Vector{}.capacity()));
+                break;
+            }
+            case 9: {
+                // Swapped with another, of elements in place or elsewhere, and back.
+                Vector other;
+                for (std::uint32_t count = number % 3; count > 0; --count)
+                    other.push_back(word(count));
+                const Vector before = other;
+                vector.swap(other);
+                ASSERT_EQ(other, expected);
+                ASSERT_EQ(vector, before);
+                vector.swap(other);
                 break;
             }
             case 8: {
@@ -110,6 +130,41 @@ TEST(CompactVector, TakesTwoWordsAndNoMoreRoomThanItIsGiven)
     ids = {7, 1, 7};
     EXPECT_EQ(erase(ids, 7), 2u);
     EXPECT_EQ(ids, (std::vector<std::uint64_t>{1}));
+}
+
+TEST(CompactVector, HoldsOneElementInPlaceAndAsksForRoomOnlyForMore)
+{
+    CompactVector<std::string, 1> vector;
+    EXPECT_EQ(vector.capacity(), 1u);
+    const std::string* const place = vector.data();
+    vector.push_back(word(1));
+    EXPECT_EQ(vector.data(), place);
+    EXPECT_EQ(vector.allocated_bytes(), 0u);
+
+    vector.push_back(word(2));
+    EXPECT_NE(vector.data(), place);
+    EXPECT_EQ(vector.allocated_bytes(), 2 * sizeof(std::string));
+    vector.pop_back();
+    vector.shrink_to_fit();
+    EXPECT_EQ(vector.data(), place);
+    EXPECT_EQ(vector.allocated_bytes(), 0u);
+    EXPECT_EQ(vector, (std::vector<std::string>{word(1)}));
+
+    // A move takes the element out of its place into the other's.
+    CompactVector<std::string, 1> moved(std::move(vector));
+    EXPECT_TRUE(vector.empty());
+    EXPECT_EQ(moved, (std::vector<std::string>{word(1)}));
+    vector = std::move(moved);
+    EXPECT_TRUE(moved.empty());
+    EXPECT_EQ(vector.front(), word(1));
+
+    // Read in from moved elements, one fits in place and two do not.
+    std::vector<std::string> words = {word(3)};
+    vector.assign(std::make_move_iterator(words.begin()), std::make_move_iterator(words.end()));
+    EXPECT_EQ(vector.allocated_bytes(), 0u);
+    words = {word(4), word(5)};
+    vector.assign(std::make_move_iterator(words.begin()), std::make_move_iterator(words.end()));
+    EXPECT_EQ(vector, (std::vector<std::string>{word(4), word(5)}));
 }
 
 }  // namespace

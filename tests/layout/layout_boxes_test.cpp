@@ -73,9 +73,11 @@ TEST(LayoutBoxes, ReadTheBoxesOfASpanningRunWithItsPlaceAcrossWhicheverWayTheyAr
             const auto found = std::ranges::lower_bound(boxes, whole[index].y, {}, &LayoutBox::y);
             EXPECT_EQ(found->w, whole[index].w) << layout << " " << index;
             // Read in place, the boxes up to the next in a spanning run are whole.
-            const std::span<const LayoutBox> kept = boxes.whole(index, whole.size());
+            const std::span<const LayoutBoxes::Kept> kept = boxes.whole(index, whole.size());
             const std::size_t kept_end = index + kept.size();
-            EXPECT_TRUE(std::ranges::equal(kept, std::span(whole).subspan(index, kept.size()))) << layout;
+            EXPECT_TRUE(std::ranges::equal(kept | std::views::transform(&LayoutBoxes::Kept::box),
+                                           std::span(whole).subspan(index, kept.size())))
+                << layout;
             EXPECT_TRUE(kept_end == whole.size() || in_spanning_run[kept_end]) << layout << " " << index;
             EXPECT_TRUE(std::ranges::none_of(std::views::iota(index, kept_end),
                                              [&](std::size_t each) { return in_spanning_run[each]; }))

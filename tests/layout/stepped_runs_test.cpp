@@ -2,6 +2,7 @@
 #include <array>
 #include <cmath>
 #include <map>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -234,6 +235,27 @@ TEST_F(SteppedRuns, ALayoutAfterTheViewsLastHoldsItsBoxesInThatOnesRoom)
         EXPECT_EQ(shown.boxes.capacity(), 0u);
         EXPECT_EQ(next.boxes.capacity(), room);
         engine.recycle(std::exchange(shown, std::move(next)));
+    }
+}
+
+TEST(RunIds, ReadBackTheBlocksTheyWereGivenWhetherOrNotTheyFollowOneAnother)
+{
+    const std::vector<std::vector<NodeId>> cases = {
+        {7}, {7, 8, 9}, {7, 8, 10, 11}, {9, 8}, {5, 5}, {1, 2, 3, 100}, {40, 41, 42, 43, 44, 45, 46, 47}};
+    for (const std::vector<NodeId>& given : cases) {
+        const RunIds ids(given);
+        ASSERT_EQ(ids.size(), given.size());
+        for (std::size_t index = 0; index < given.size(); ++index)
+            EXPECT_EQ(ids[index], given[index]);
+        EXPECT_EQ(ids.front(), given.front());
+        EXPECT_EQ(ids.back(), given.back());
+        EXPECT_TRUE(ids == std::span(given));
+        std::vector<NodeId> longer = given;
+        longer.push_back(given.back() + 1);
+        EXPECT_FALSE(ids == std::span(longer));
+        std::vector<NodeId> other = given;
+        ++other.back();
+        EXPECT_FALSE(ids == std::span(other));
     }
 }
 

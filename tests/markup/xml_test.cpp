@@ -108,8 +108,11 @@ TEST(XmlWriter, LeavesOutATargetThatIsNotInTheTree)
     Draft draft;
     const NodeId gone = draft.add(NodeKind::Paragraph).id;
     Node& paragraph = draft.add(NodeKind::Paragraph);
-    for (const NodeId target : {gone, NodeId{99}, paragraph.id})
-        paragraph.spans.push_back({.kind = InlineKind::Link, .text = "x", .target = target});
+    for (const NodeId target : {gone, NodeId{99}, paragraph.id}) {
+        InlineSpan link{.kind = InlineKind::Link, .text = "x"};
+        link.set_target(target);
+        paragraph.spans.push_back(link);
+    }
     draft.doc.detach(gone);
     EXPECT_EQ(document_outline(parse_xml(serialize_xml(draft.doc))), R"(p(a"x" a"x" a[target=2]"x"))");
 }

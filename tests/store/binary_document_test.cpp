@@ -34,7 +34,7 @@ protected:
                           NodeAttributes{kLeast, kMost, 0.25f, 300, -300, "alt", "src", "summary", "left",
                                          "align", "valign", "cols", "label", "tags", "style"}};
         doc.append_span(last, {InlineKind::Math, InlineRole::Metadata, 0xFF, true, 65535, 2, "\0\xFF"s,
-                               NodeId{1} << 63, SpanAttributes{"href", "rel", "date", "src", "alt"}});
+                               SpanAttributes{"href", "rel", "date", "src", "alt", NodeId{1} << 63}});
     }
 
     bool survives(const std::function<void(Document&)>& damage) const

@@ -85,7 +85,7 @@ inline std::string span_attributes(const InlineSpan& span, const Attributes& sho
     list.add("href", span.href());
     list.add("rel", span.rel());
     list.add("datetime", span.datetime());
-    list.add("target", span.target);
+    list.add("target", span.target());
     list.add("src", span.src());
     list.add("alt", span.alt());
     list.add("width", span.width);

@@ -282,7 +282,7 @@ bool run_fits(const Pass& pass, HeightHints::KeptRun& kept, std::span<const Node
     if (here.document != 0 && kept.fitted == here)
         return true;
     // A change to a block in the run drops it; only the blocks beside it can change its ends' spacing.
-    const bool fits = std::ranges::equal(run.ids, ids.subspan(begin, run.ids.size())) &&
+    const bool fits = run.ids == ids.subspan(begin, run.ids.size()) &&
                       as_bits(neighbours_of(pass.doc, ids, begin)) == run.first_neighbours &&
                       as_bits(neighbours_of(pass.doc, ids, end - 1)) == run.last_neighbours;
     if (fits)
@@ -452,7 +452,6 @@ std::optional<float> step_over_estimated(Pass& pass, const Estimates& estimates,
 {
     const HeightHints& hints = *pass.request.height_hints;
     HeightHints::Run run{.width = column.width, .plain_lines = pass.doc.plain_lines};
-    run.ids.reserve(end - begin);
     run.estimated.reserve(end - begin);
     const Model* first = nullptr;
     float bottom = y;

@@ -14,7 +14,9 @@ BlockReader::BlockReader(std::string_view text) : text_(text)
     scopes_.push_back({.node = doc.create(NodeKind::Doc)});
     line_starts_.reserve(static_cast<std::size_t>(std::ranges::count(text, '\n')) + 1);
     for (std::size_t start = 0; start < text.size();) {
-        line_starts_.push_back(start);
+        while (start >> 32 > stretch_starts_.size())
+            stretch_starts_.push_back(line_starts_.size());
+        line_starts_.push_back(static_cast<std::uint32_t>(start));
         const std::size_t end = text.find('\n', start);
         start = end == std::string_view::npos ? text.size() : end + 1;
     }
@@ -25,14 +27,19 @@ MarkupLine BlockReader::line_at(std::size_t index) const
 {
     if (index >= line_starts_.size())
         return kNoLine;
-    const std::size_t start = line_starts_[index];
+    const std::size_t start = line_start(index);
     // Every line but the last ends in the line feed before the next one begins.
-    const std::size_t end =
-        index + 1 < line_starts_.size() ? line_starts_[index + 1] - 1 : text_.find('\n', start);
+    const std::size_t end = index + 1 < line_starts_.size() ? line_start(index + 1) - 1 : text_.find('\n', start);
     std::string_view line = text_.substr(start, end - start);
     consume_suffix(line, "\r");
     const std::string_view content = line.substr(leading_run(line, is_ascii_blank).size());
     return {line, content, std::ranges::all_of(content, is_ascii_space)};
+}
+
+std::size_t BlockReader::line_start(std::size_t index) const
+{
+    const auto stretch = std::ranges::upper_bound(stretch_starts_, index) - stretch_starts_.begin();
+    return static_cast<std::size_t>(stretch) << 32 | line_starts_[index];
 }
 
 void BlockReader::move_to(std::size_t index)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -70,12 +71,17 @@ private:
     void enter(NodeId node, int section_level);
     /// The line of that number, read from where it begins to where the next begins.
     MarkupLine line_at(std::size_t index) const;
+    std::size_t line_start(std::size_t index) const;
     void move_to(std::size_t index);
 
     std::string_view text_;
     /// Where each line begins: a line is read again from there each time that it is asked for, which costs
     /// less than keeping it read in a long text, where the lines would take several times the text's room.
-    std::vector<std::size_t> line_starts_;
+    /// Where each line begins, as an offset into its stretch of 4 GiB of the text: a long file has millions
+    /// of lines, and they are counted before the first is read.
+    std::vector<std::uint32_t> line_starts_;
+    /// The first line of each further stretch of 4 GiB.
+    std::vector<std::size_t> stretch_starts_;
     std::size_t next_ = 0;
     /// The line at `next_`, which every rule looks at in turn.
     MarkupLine current_ = kNoLine;

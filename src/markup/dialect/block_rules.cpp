@@ -208,9 +208,7 @@ constexpr std::array kBlockRules{
     read_term_or_definition, read_footnote,       read_caption,
 };
 
-}  // namespace
-
-Document parse_markup(std::string_view text)
+Document read_blocks(std::string_view text)
 {
     BlockReader reader(text);
     read_front_matter(reader);
@@ -220,8 +218,17 @@ Document parse_markup(std::string_view text)
         else if (std::ranges::none_of(kBlockRules, [&](auto rule) { return rule(reader); }))
             read_paragraph(reader);
     }
-    fit_long_children(reader.doc, reader.doc.root);
     return std::move(reader.doc);
+}
+
+}  // namespace
+
+Document parse_markup(std::string_view text)
+{
+    // Fitted once the reader has given back its table of lines, so that the copy does not come on top of it.
+    Document doc = read_blocks(text);
+    fit_long_children(doc, doc.root);
+    return doc;
 }
 
 }  // namespace quorvel

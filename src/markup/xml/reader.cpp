@@ -163,12 +163,12 @@ private:
     {
         for (NodeId id = doc_.root; id < doc_.next_id(); ++id) {
             for (InlineSpan& span : doc_.edit(id).spans) {
-                if (span.target == kNoNode)
+                if (span.target() == kNoNode)
                     continue;
-                const auto known = node_of_nid_.find(span.target);
+                const auto known = node_of_nid_.find(span.target());
                 if (known == node_of_nid_.end())
                     in_.fail("inline target refers to unknown nid");
-                span.target = known->second;
+                span.set_target(known->second);
             }
         }
     }

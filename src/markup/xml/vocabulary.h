@@ -65,7 +65,7 @@ inline constexpr auto kMetaAttributes = std::to_array<Attribute<MetaField>>({
 });
 
 using SpanField = std::variant<InlineRole InlineSpan::*, Marks InlineSpan::*, SharedString SpanAttributes::*,
-                               NodeId InlineSpan::*, std::uint16_t InlineSpan::*, bool InlineSpan::*>;
+                               NodeId SpanAttributes::*, std::uint16_t InlineSpan::*, bool InlineSpan::*>;
 
 inline constexpr auto kSpanAttributes = std::to_array<Attribute<SpanField>>({
     {"role", &InlineSpan::role},
@@ -73,7 +73,7 @@ inline constexpr auto kSpanAttributes = std::to_array<Attribute<SpanField>>({
     {"href", &SpanAttributes::href},
     {"rel", &SpanAttributes::rel},
     {"datetime", &SpanAttributes::datetime},
-    {"target", &InlineSpan::target},
+    {"target", &SpanAttributes::target},
     {"src", &SpanAttributes::src},
     {"alt", &SpanAttributes::alt},
     {"width", &InlineSpan::width},

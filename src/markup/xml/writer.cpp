@@ -166,8 +166,8 @@ private:
         if (is_one_of(tag, kRelationTags))
             span.set_rel(without_relation(span.rel(), tag));
         // The reader refuses a whole file for one target that it cannot find.
-        if (span.target >= in_tree_.size() || !in_tree_[span.target])
-            span.target = kNoNode;
+        if (span.target() >= in_tree_.size() || !in_tree_[span.target()])
+            span.set_target(kNoNode);
         span.kind = InlineKind::Text;
         span.text.clear();
         return span;
