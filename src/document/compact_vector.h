@@ -366,7 +366,8 @@ private:
     bool in_place() const noexcept { return InPlace != 0 && capacity_ == InPlace; }
     T* place() noexcept { return std::launder(reinterpret_cast<T*>(storage_.place)); }
 
-    /// Gives back the room asked for elsewhere, whose elements have ended or moved, leaving the room in place.
+    /// Gives back the room asked for elsewhere, whose elements have ended or moved, leaving the room in
+    /// place.
     void give_back_room() noexcept
     {
         if (!in_place() && storage_.heap)

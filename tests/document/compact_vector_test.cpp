@@ -21,7 +21,8 @@ std::string word(std::uint32_t number)
 
 /// Both forms: all room elsewhere, and room for one in place.
 template <class Vector>
-class EveryCompactVector : public testing::Test {};
+class EveryCompactVector : public testing::Test {
+};
 using CompactVectors = testing::Types<CompactVector<std::string>, CompactVector<std::string, 1>>;
 TYPED_TEST_SUITE(EveryCompactVector, CompactVectors);
 

@@ -24,8 +24,7 @@ std::uint64_t attribute_bytes(const Fields& fields, const auto&... texts)
 
 std::uint64_t node_bytes(const Node& node)
 {
-    std::uint64_t bytes =
-        sizeof(Node) + node.children.allocated_bytes() + node.spans.allocated_bytes();
+    std::uint64_t bytes = sizeof(Node) + node.children.allocated_bytes() + node.spans.allocated_bytes();
     bytes +=
         attribute_bytes(node.attributes.get(), node.alt(), node.src(), node.summary(), node.float_side(),
                         node.align(), node.valign(), node.cols(), node.label(), node.tags(), node.style());

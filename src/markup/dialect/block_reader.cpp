@@ -29,7 +29,8 @@ MarkupLine BlockReader::line_at(std::size_t index) const
         return kNoLine;
     const std::size_t start = line_start(index);
     // Every line but the last ends in the line feed before the next one begins.
-    const std::size_t end = index + 1 < line_starts_.size() ? line_start(index + 1) - 1 : text_.find('\n', start);
+    const std::size_t end =
+        index + 1 < line_starts_.size() ? line_start(index + 1) - 1 : text_.find('\n', start);
     std::string_view line = text_.substr(start, end - start);
     consume_suffix(line, "\r");
     const std::string_view content = line.substr(leading_run(line, is_ascii_blank).size());
