@@ -60,9 +60,13 @@ TEST_F(ScrollbarMarks, OfALongDocumentFollowTheFirstCountMadeApart)
     start_with(text);
     run_frames();
     ASSERT_FALSE(pane().layout.glyphs.empty());
-    EXPECT_FALSE(buffer().kinds.counted());
-    EXPECT_FALSE(pane().facts.has_headings);
-    EXPECT_TRUE(pane().section_marks.marks.empty());
+    // Until a frame takes the count over from its thread, which a quick thread may finish before the first
+    // frame ends, the views go without it.
+    if (buffer().first_counts) {
+        EXPECT_FALSE(buffer().kinds.counted());
+        EXPECT_FALSE(pane().facts.has_headings);
+        EXPECT_TRUE(pane().section_marks.marks.empty());
+    }
     ASSERT_TRUE(run_frames_until([&] { return buffer().first_counts == nullptr; }));
     run_frames();
     EXPECT_TRUE(pane().facts.has_headings);
