@@ -55,17 +55,21 @@ public:
     using AppFixture::press;
     using AppFixture::run_frames;
 
-    /// Starts the program afresh on a file and runs frames until one shows its text.
+    /// Starts the program afresh on a file and runs frames until one shows its text. The frame after it, in
+    /// which a view that showed its first screen alone is laid out in full, runs too, but is not timed: the
+    /// program runs it at once, and an input timed later does not wait for it.
     double open(const std::string& path)
     {
         const auto start = BenchClock::now();
-        AppFixture::start(path);
+        AppFixture::start_first_frame(path);
         for (int frame = 0; !shows_text(); ++frame) {
             if (frame == kPatience)
                 throw std::runtime_error("no text is shown after opening " + path);
             run_frames();
         }
-        return milliseconds_since(start);
+        const double taken = milliseconds_since(start);
+        run_frames();
+        return taken;
     }
 
     Pane& pane() { return focused_pane(app()); }

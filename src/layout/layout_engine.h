@@ -42,6 +42,10 @@ struct LayoutRequest {
     /// estimate, taken from a block of their kind that was, until they come into it; so the first layout of
     /// a long document measures the band alone, and what lies beyond it stands where it only may.
     bool estimate_unmeasured = false;
+    /// A first look at a document whose height hints know nothing of it yet: the blocks of a long flow below
+    /// the viewport are stepped over all at once, at the height of those above them, and get no boxes, so
+    /// that the first screen need not wait for them. The result is then `rough`.
+    bool rough_tail = false;
     const std::unordered_set<NodeId>* folded_sections = nullptr;
     const FoldMap* folds = nullptr;  ///< Of stretches and list items.
     const CollectionViews* collection_views = nullptr;

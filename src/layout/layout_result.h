@@ -182,6 +182,9 @@ struct LayoutResult {
     LayoutBox notice_box;
     /// Some lines or blocks outside the band were left out.
     bool partial = false;
+    /// The end of a long flow was stepped over at once on a guess at its height, and its blocks have no
+    /// boxes: the layout serves a first screen, and is to be made again before anything else reads it.
+    bool rough = false;
     /// The blocks that hold others and were stepped over on their height hints, whose insides have no
     /// boxes. A block that holds none, such as a paragraph, has nothing inside to miss, and is not noted.
     std::vector<SteppedBlock> stepped_over;

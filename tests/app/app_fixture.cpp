@@ -54,6 +54,21 @@ void AppFixture::stop()
 
 App& AppFixture::start(const std::string& path, const std::string& second_path)
 {
+    launch(path, second_path);
+    // The chrome learns its own height in the first frame, and the views follow in the second.
+    run_frames(2);
+    return *app_;
+}
+
+App& AppFixture::start_first_frame(const std::string& path)
+{
+    launch(path, {});
+    run_frames(1);
+    return *app_;
+}
+
+void AppFixture::launch(const std::string& path, const std::string& second_path)
+{
     stop();
     auto started = std::make_unique<App>(window_.get(), renderer_.get());
     started->options.open_path = path;
@@ -61,9 +76,6 @@ App& AppFixture::start(const std::string& path, const std::string& second_path)
     started->options.ui_scale = ui_scale;
     require(app_init(*started));
     app_ = std::move(started);
-    // The chrome learns its own height in the first frame, and the views follow in the second.
-    run_frames(2);
-    return *app_;
 }
 
 App& AppFixture::start_with(std::string_view text, std::string_view name)

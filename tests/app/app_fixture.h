@@ -23,6 +23,9 @@ protected:
 
     /// Starts the program, after shutting down an earlier run. With no path it restores the session.
     App& start(const std::string& path = {}, const std::string& second_path = {});
+    /// Starts the program on a file and runs its first frame alone, in which the views may show no more
+    /// than their first screen.
+    App& start_first_frame(const std::string& path);
 
     /// Starts the program on a new file with this text.
     App& start_with(std::string_view text, std::string_view name = "notes.md");
@@ -59,6 +62,7 @@ protected:
 
 private:
     void stop();
+    void launch(const std::string& path, const std::string& second_path);
 
     std::unique_ptr<SDL_Window, decltype(&SDL_DestroyWindow)> window_{nullptr, SDL_DestroyWindow};
     RendererHandle renderer_;

@@ -181,6 +181,51 @@ TEST_F(Viewport, EstimatesTheBlocksNeverMeasuredUntilTheyComeIntoSight)
         expect_as_in_full_layout(top);
 }
 
+TEST_F(Viewport, AFirstLookStepsOverTheRestOfALongFlowAtOnce)
+{
+    std::vector<NodeId> blocks;
+    for (int block = 0; block < 3000; ++block)
+        blocks.push_back(add(root, Paragraph, repeated("word ", 1 + block % 40)));
+    request.estimate_unmeasured = true;
+    request.viewport = {0, 600, 100};
+    HeightHints own_hints;
+    request.height_hints = &own_hints;
+    const LayoutResult stepped = lay_out(700);
+
+    request.height_hints = &hints;
+    request.rough_tail = true;
+    lay_out(700);
+    EXPECT_TRUE(result.rough);
+    EXPECT_TRUE(result.partial);
+    // The blocks below the band have no boxes, and what is in sight is set as when each is stepped over.
+    EXPECT_LT(result.boxes.size(), 200u);
+    EXPECT_NEAR(result.height, stepped.height, 0.25 * stepped.height);
+    const auto seen = glyphs_in_band(result, {0, 600});
+    const auto expected = glyphs_in_band(stepped, {0, 600});
+    ASSERT_EQ(seen.size(), expected.size());
+    for (std::size_t i = 0; i < seen.size(); ++i) {
+        const PositionedGlyph& a = result.glyphs[seen[i]];
+        const PositionedGlyph& b = stepped.glyphs[expected[i]];
+        ASSERT_EQ(std::tie(a.code_point, a.node, a.offset, a.x, a.y),
+                  std::tie(b.code_point, b.node, b.offset, b.x, b.y));
+    }
+
+    // The layout that follows places every block as a first layout that stepped over each would; once the
+    // hints know the rest of the flow, none of it is guessed again.
+    for (const bool rough_tail : {false, true}) {
+        request.rough_tail = rough_tail;
+        lay_out(700);
+        EXPECT_FALSE(result.rough);
+        EXPECT_EQ(result.boxes.size(), stepped.boxes.size());
+        EXPECT_FLOAT_EQ(result.height, stepped.height);
+    }
+    // A whole document is laid out whole.
+    request.viewport = {};
+    request.rough_tail = true;
+    lay_out(700);
+    EXPECT_FALSE(result.rough);
+}
+
 TEST_F(Viewport, NoticesWhatHasChangedOutOfSight)
 {
     add_sections(40);

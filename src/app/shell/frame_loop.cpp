@@ -248,6 +248,7 @@ void wait_out_refresh(const App& app, Uint64 frame_start_ns)
 
 void run_frame(App& app)
 {
+    finish_first_screens(app);
     dispatch_events(app);
     collect_background_work(app);
     hold_off_screen_saver_for_video(app);

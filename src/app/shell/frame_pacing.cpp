@@ -11,6 +11,7 @@
 #include "app/input/gamepad.h"
 #include "app/shell/app.h"
 #include "app/views/edit_permission.h"
+#include "app/views/view_layout.h"
 #include "ui/ui.h"
 
 namespace quorvel::app {
@@ -50,8 +51,8 @@ bool is_in_motion(const App& app)
     const bool touched = app.touch.count > 0 || app.touch.coasting;
     // The chrome takes a burst of keys a few at a time, and must not wait for another event to take the rest.
     const bool keys_queued = app.ui && app.ui->input_queued();
-    return app.relayout || playing || button_held || touched || keys_queued || !app.fetches.empty() ||
-           stick_cursor_visible(app);
+    return app.relayout || shows_first_screen(app) || playing || button_held || touched || keys_queued ||
+           !app.fetches.empty() || stick_cursor_visible(app);
 }
 
 /// Pictures being loaded, the first counts of a long document, and a system dialog that may answer at any

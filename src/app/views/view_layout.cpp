@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "app/discovery/page_panel.h"
+#include "app/drawing/pane_drawing.h"
 #include "app/gallery/gallery_style_scope.h"
 #include "app/hypertext/pane_locator.h"
 #include "app/reading/paged_view.h"
@@ -87,7 +88,15 @@ void note_page_facts(App& app, Pane& pane, const Document& doc)
     pane.facts = {doc.stamp(), regions, regions > 0 ? page_nav_regions(doc) : 0, kinds && kinds->headings};
 }
 
-void run_engine(App& app, Pane& pane, LayoutViewport viewport)
+/// How much of a document a layout of a view must place.
+enum class Reach {
+    Whole,
+    /// The first screen of a document that the view has not measured yet, shown at its top, needs the blocks
+    /// down to the end of its band alone; the rest follows in the next frame.
+    FirstScreen,
+};
+
+void run_engine(App& app, Pane& pane, LayoutViewport viewport, Reach reach = Reach::Whole)
 {
     const GalleryStyleScope style(app, pane);
     const FontScope fonts(app, view_fonts(app, pane));
@@ -96,6 +105,7 @@ void run_engine(App& app, Pane& pane, LayoutViewport viewport)
     request.width = column_width(pane, columns);
     request.viewport = viewport;
     request.earlier = &pane.layout;
+    request.rough_tail = reach == Reach::FirstScreen;
 
     const Document& doc = doc_of(app, pane);
     app.layout.recycle(std::exchange(pane.layout, app.layout.layout(doc, request)));
@@ -113,8 +123,13 @@ void layout_view(App& app, Pane& pane)
     if (layout_sheet_pane(app, pane))
         return;
     pane.paged_live = pane_paged(app, pane) && pane.view_h >= kMinPagedHeight;
+    // A place to keep, or a view scrolled down, needs the blocks above and below it where they lie. A view
+    // laid out again in its first frame, as the chrome finds its own height, still shows its first screen.
+    const bool first_screen = !pane.paged_live && (pane.height_hints.empty() || pane.layout.rough) &&
+                              pane.scroll_y == 0 && !pane.anchor.valid;
     try {
-        run_engine(app, pane, pane.paged_live ? LayoutViewport{} : viewport_of(pane));
+        run_engine(app, pane, pane.paged_live ? LayoutViewport{} : viewport_of(pane),
+                   first_screen ? Reach::FirstScreen : Reach::Whole);
     } catch (const std::exception& error) {
         std::cerr << "pane layout failed: " << error.what() << '\n';
         pane.layout = {};
@@ -270,6 +285,22 @@ void layout_panes(App& app)
     }
     app.relayout = false;
     refresh_diff(app);
+}
+
+bool shows_first_screen(const App& app)
+{
+    return std::ranges::any_of(live_views(app), [&](int view) { return app.panes[view].layout.rough; });
+}
+
+void finish_first_screens(App& app)
+{
+    if (!shows_first_screen(app))
+        return;
+    // A view whose layout is no longer taken for a first screen is laid out in full.
+    for (int view : live_views(app))
+        app.panes[view].layout.rough = false;
+    app.relayout = true;
+    relayout_if_needed(app);
 }
 
 void force_full_pane_layout(App& app, Pane& pane)

@@ -21,6 +21,11 @@ const Font& body_font(const App& app, const Pane& pane);
 
 /// Places the windows and the tiles, and lays out every live view.
 void layout_panes(App& app);
+/// Whether a view shows a layout of its first screen alone, which is to be made in full in the next frame.
+bool shows_first_screen(const App& app);
+/// Lays out in full, before any input of the frame reads them, the views whose layout served only their
+/// first screen.
+void finish_first_screens(App& app);
 
 /// Hands each first count of a long document that is done to its buffer and to the views that show it,
 /// whose page facts are then found again.

@@ -481,14 +481,39 @@ std::optional<float> step_over_estimated(Pass& pass, const Estimates& estimates,
     return stepped;
 }
 
+/// Whether the layout is a first look that has passed below the band, where the rest of a flow from the
+/// block `next` on may be guessed at once: the hints know nothing of it, so that no box is lost that they
+/// would place.
+bool may_guess_rest(const Pass& pass, NodeId next, float y)
+{
+    const LayoutViewport& viewport = pass.scope.viewport;
+    const HeightHints& hints = *pass.request.height_hints;
+    return pass.request.rough_tail && viewport.limited() && y > viewport.band_bottom() &&
+           !pass.floats.any_below(y) && !hints.run(next) && hints.height(next) == 0;
+}
+
+/// Steps over the blocks of a flow from `begin` on at once, each as high as those before it were on the
+/// whole, from `top` down to `y`, and answers where they end. They get no boxes: the layout is rough.
+float guess_rest(Pass& pass, std::size_t begin, std::size_t size, float top, float y)
+{
+    pass.out->partial = true;
+    pass.out->rough = true;
+    const double each = (static_cast<double>(y) - top) / static_cast<double>(begin);
+    return static_cast<float>(y + each * static_cast<double>(size - begin));
+}
+
 float lay_out_in_runs(Pass& pass, std::span<const NodeId> ids, Column column, float y)
 {
     HeightHints& hints = *pass.request.height_hints;
     Estimates estimates(pass, column);
+    const float flow_top = y;
     // Each block records a box at least; room for all at once spares a long flow's boxes being copied as
-    // they grow, which would hold them twice over for a while.
-    make_room_for_flow(pass.out->boxes, ids.size());
+    // they grow, which would hold them twice over for a while. A first look makes those of the band alone.
+    if (!pass.request.rough_tail)
+        make_room_for_flow(pass.out->boxes, ids.size());
     for (std::size_t begin = 0; begin < ids.size();) {
+        if (begin > 0 && may_guess_rest(pass, ids[begin], y))
+            return guess_rest(pass, begin, ids.size(), flow_top, y);
         HeightHints::KeptRun* kept = pass.floats.any_below(y) ? nullptr : hints.kept_run(ids[begin]);
         if (kept && run_fits(pass, *kept, ids, begin, column)) {
             const HeightHints::Run& run = *kept->run;
