@@ -422,7 +422,7 @@ TEST_F(WindowCopy, LeavesNoStalePixelsAfterJumpsByAPage)
     }
 }
 
-/// Starts on a text of many pages, with the caret in it, and answers the text.
+/// A text of many pages.
 std::string many_pages()
 {
     std::string text(kNotes);
