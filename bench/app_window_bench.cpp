@@ -3,7 +3,9 @@
 // framebuffer shows what it did; medians of several tries, on 10 KB, 1 MB and 10 MB of ordinary markup,
 // with the software renderer and with the one that the program takes when nothing names one.
 //
-//   app_window_bench --program PATH-OF-THE-REAL-PROGRAM [--tries N]
+//   app_window_bench --program PATH-OF-THE-REAL-PROGRAM [--tries N] [--software-only] [--page-down-only]
+//
+// The last two leave out the default renderer and the typed letters, for a quicker look at one figure.
 
 #include <algorithm>
 #include <chrono>
@@ -221,11 +223,9 @@ struct SizeFigures {
     std::optional<double> page_down;
 };
 
-SizeFigures measure_size(Session& session, int tries)
+void measure_typing(Session& session, int tries, SizeFigures& figures)
 {
-    SizeFigures figures;
     WindowScreen& screen = session.screen();
-
     screen.press(XK_f, true);
     screen.await_change(kPatience);
     screen.type(std::string(kMiddleMark));
@@ -246,7 +246,13 @@ SizeFigures measure_size(Session& session, int tries)
     for (int i = 0; i < tries; ++i)
         at_end.push_back(session.time_after_pause(XK_x));
     figures.end = median_of(at_end);
+}
 
+SizeFigures measure_size(Session& session, int tries, bool page_down_only)
+{
+    SizeFigures figures;
+    if (!page_down_only)
+        measure_typing(session, tries, figures);
     std::vector<std::optional<double>> pages;
     for (int i = 0; i < tries; ++i) {
         session.key(XK_Home, true);
@@ -272,7 +278,7 @@ std::string cell(const std::optional<double>& figure, std::optional<double> goal
     return shown;
 }
 
-void print_table(const char* renderer, const std::vector<SizeFigures>& sizes)
+void print_table(const char* renderer, const std::vector<SizeFigures>& sizes, bool typed)
 {
     std::printf("\n%-36s", renderer);
     for (const Size& size : kSizes)
@@ -286,9 +292,11 @@ void print_table(const char* renderer, const std::vector<SizeFigures>& sizes)
                 cell(sizes[i].*figure, goals ? std::optional(goals->by_size[i]) : std::nullopt).c_str());
         std::printf("\n");
     };
-    row("a letter typed in the middle, ms", &SizeFigures::middle, &kMiddleGoal);
-    row("  the next one 60 to 200 ms later", &SizeFigures::middle_in_a_run, nullptr);
-    row("a letter typed at the end, ms", &SizeFigures::end, &kEndGoal);
+    if (typed) {
+        row("a letter typed in the middle, ms", &SizeFigures::middle, &kMiddleGoal);
+        row("  the next one 60 to 200 ms later", &SizeFigures::middle_in_a_run, nullptr);
+        row("a letter typed at the end, ms", &SizeFigures::end, &kEndGoal);
+    }
     row("Page Down, ms", &SizeFigures::page_down, &kPageDownGoal);
 }
 
@@ -312,8 +320,15 @@ bool on_path(const char* program)
 int run(std::span<char*> arguments)
 {
     const std::optional<std::string> program = argument_after(arguments, "--program");
+    const auto flag = [&](std::string_view name) {
+        return std::ranges::find(arguments, name) != arguments.end();
+    };
+    const bool software_only = flag("--software-only");
+    const bool page_down_only = flag("--page-down-only");
     if (!program) {
-        std::fprintf(stderr, "usage: app_window_bench --program PATH [--tries N]\n");
+        std::fprintf(
+            stderr,
+            "usage: app_window_bench --program PATH [--tries N] [--software-only] [--page-down-only]\n");
         return 2;
     }
     for (const char* needed : {"Xvfb", "openbox"})
@@ -337,14 +352,16 @@ int run(std::span<char*> arguments)
     for (const auto& [renderer, title] :
          {std::pair(Renderer::Software, "with SDL's software renderer"),
           std::pair(Renderer::ProgramsChoice, "with the renderer taken by default")}) {
+        if (software_only && renderer != Renderer::Software)
+            continue;
         std::vector<SizeFigures> sizes;
         for (std::size_t i = 0; i < documents.size(); ++i) {
             Session session(
                 *program, documents[i], renderer, scratch,
                 concat({renderer == Renderer::Software ? "software-" : "default-", std::to_string(i)}));
-            sizes.push_back(measure_size(session, tries));
+            sizes.push_back(measure_size(session, tries, page_down_only));
         }
-        print_table(title, sizes);
+        print_table(title, sizes, !page_down_only);
         std::fflush(stdout);
     }
     return 0;

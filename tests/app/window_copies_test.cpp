@@ -1,10 +1,12 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
 #include "app/app_fixture.h"
+#include "app/drawing/pane_drawing.h"
 #include "app/drawing/pane_scrollbar.h"
 #include "app/shell/status_message.h"
 #include "app/views/view_slots.h"
@@ -417,6 +419,81 @@ TEST_F(WindowCopy, LeavesNoStalePixelsAfterJumpsByAPage)
         run_frames();
         const std::string kept = window_pixels();
         EXPECT_TRUE(kept == whole_frame()) << "after " << name;
+    }
+}
+
+/// A text of many pages.
+std::string many_pages()
+{
+    std::string text(kNotes);
+    for (int copy = 0; copy < 60; ++copy)
+        text += "\nA paragraph among many, some with `code` and a [link](x.md), to page through.\n";
+    return text;
+}
+
+// Once input pauses, the page that a Page Down would show is painted ahead, and the key shows that picture
+// rather than painting the page again.
+TEST_F(WindowCopy, APageDownShowsThePagePaintedAheadWhileInputPaused)
+{
+    start_with(many_pages());
+    test::HeldClock clock;
+    click(view_middle_x(), view_y(20));
+    run_frames(2);
+    EXPECT_FALSE(pane().raster.ahead) << "nothing is painted ahead while input comes";
+    clock.advance(200);
+    run_frames();
+    ASSERT_TRUE(pane().raster.ahead);
+    const SDL_Texture* ahead = pane().raster.spare.get();
+
+    press(SDLK_PAGEDOWN);
+    EXPECT_EQ(pane().raster.texture.get(), ahead) << "the key takes the page painted ahead";
+    const std::string shown = window_pixels();
+    release_pane_rasters(app());
+    EXPECT_TRUE(shown == whole_frame()) << "the page shown is the page painted afresh";
+}
+
+// A page painted ahead shows the view as it was when it was painted; whatever changed since, the key
+// must show the page as it now is.
+TEST_F(WindowCopy, APageDownShowsNoPagePaintedAheadThatNoLongerMatches)
+{
+    const auto narrow = [this] {
+        int w = 0;
+        int h = 0;
+        SDL_GetWindowSize(app().window, &w, &h);
+        SDL_SetWindowSize(app().window, w * 3 / 4, h);
+        run_frames(2);
+    };
+    const auto add_lines = [this] {
+        for (int line = 0; line < 3; ++line)
+            press(SDLK_RETURN);
+    };
+    const auto nothing = [] {};
+    // What happens before the pause, in which the page is painted ahead, and after it.
+    const std::vector<std::tuple<const char*, std::function<void()>, std::function<void()>>> changes = {
+        {"lines added above the next page", nothing, add_lines},
+        {"the text zoomed", nothing, [this] { command(UiCommand::ZoomIn); }},
+        {"the window narrowed", nothing, narrow},
+        {"a selection at the foot of the view, which the key drops",
+         [this] {
+             click(view_middle_x(), view_y(88));
+             press(SDLK_DOWN, SDL_KMOD_SHIFT);
+         },
+         nothing},
+    };
+    for (const auto& [name, before, after] : changes) {
+        start_with(many_pages());
+        test::HeldClock clock;
+        click(view_middle_x(), view_y(20));
+        before();
+        clock.advance(200);
+        run_frames();
+        ASSERT_TRUE(pane().raster.ahead) << name;
+        after();
+        press(SDLK_PAGEDOWN);
+        run_frames();
+        const std::string shown = window_pixels();
+        release_pane_rasters(app());
+        EXPECT_TRUE(shown == whole_frame()) << "after " << name;
     }
 }
 

@@ -116,6 +116,7 @@ void present_frame(App& app)
     }
     app.renderer.present(rows_painted(app.window_copies));
     paint_late_pictures(app);
+    paint_pages_ahead(app);
     apply_ui_scale(app);
 }
 

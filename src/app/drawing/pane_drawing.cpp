@@ -29,6 +29,7 @@
 #include "app/reading/sheet_drawing.h"
 #include "app/shell/app.h"
 #include "app/shell/document_buffers.h"
+#include "app/shell/status_message.h"
 #include "app/speech/speech_reader.h"
 #include "app/views/scrolling.h"
 #include "app/views/view_slots.h"
@@ -39,6 +40,10 @@
 
 namespace quorvel::app {
 namespace {
+
+/// A page is painted ahead only once input has paused: while the wheel turns or a key repeats, each frame
+/// moves the view, and a page painted ahead would mostly be thrown away.
+constexpr Ticks kCalmBeforePagesAheadMs = 100;
 
 bool shows_find_hits(const App& app, const Pane& pane)
 {
@@ -154,13 +159,13 @@ PrintShelf& painted_prints()
     return shelf;
 }
 
-/// Paints again the rows of the picture whose drawing changed, or all of it when that can't be told.
-/// Answers the rows painted; nothing for all of them.
-std::optional<std::vector<Rect>> repaint_picture(App& app, int view)
+/// Paints again the rows of `picture`, the render target, whose drawing changed since it showed what
+/// `was` tells, or all of it when that can't be told. Answers the rows painted; nothing for all of them.
+std::optional<std::vector<Rect>> repaint_picture(App& app, int view, SDL_Texture* picture,
+                                                 const BandPrint* was)
 {
     Pane& pane = app.panes[view];
-    PaneRaster& raster = pane.raster;
-    const BandPrint* was = raster.valid ? painted_prints().find(raster.texture.get()) : nullptr;
+    const PaneRaster& raster = pane.raster;
     std::optional<BandPrint> print = picture_print(app, view, raster, was);
     std::optional<std::vector<Rect>> rows = was && print ? changed_rows(*was, *print) : std::nullopt;
     if (rows)
@@ -168,8 +173,25 @@ std::optional<std::vector<Rect>> repaint_picture(App& app, int view)
             draw_pane_layer(app, view, part, 0, pane.scroll_y);
     else
         draw_pane_layer(app, view, {0, 0, raster.w, raster.h}, 0, pane.scroll_y);
-    painted_prints().keep(raster.texture.get(), std::move(print));
+    painted_prints().keep(picture, std::move(print));
     return rows;
+}
+
+/// Paints the whole of `picture` as the view shows at `scroll`, once the frame is on the screen.
+void paint_picture_at(App& app, int view, SDL_Texture* picture, float scroll)
+{
+    Pane& pane = app.panes[view];
+    if (const DocBuffer* buffer = find_buf(app, pane.buffer))
+        app.images.set_owner(buffer->id, buffer->edits);
+    const float kept = std::exchange(pane.scroll_y, scroll);
+    SDL_Renderer* sdl = app.sdl_renderer;
+    SDL_Texture* window_target = SDL_GetRenderTarget(sdl);
+    SDL_SetRenderTarget(sdl, picture);
+    repaint_picture(app, view, picture, nullptr);
+    clear_clip(sdl);
+    SDL_SetRenderTarget(sdl, window_target);
+    pane.scroll_y = kept;
+    app.images.set_owner(kNoBuffer, 0);
 }
 
 /// Brings the picture up to date, and answers the rows of it that were painted anew; nothing for all.
@@ -196,8 +218,11 @@ std::optional<std::vector<Rect>> update_raster(App& app, int view, const RasterK
         draw_pane_layer(app, view, shift_picture(sdl, raster, static_cast<int>(distance)), 0, pane.scroll_y);
         painted_prints().forget(raster.texture.get());
         painted_prints().forget(raster.spare.get());
+        // The spare now holds what the view showed before the shift.
+        raster.ahead.reset();
     } else {
-        painted = repaint_picture(app, view);
+        painted = repaint_picture(app, view, raster.texture.get(),
+                                  raster.valid ? painted_prints().find(raster.texture.get()) : nullptr);
     }
     clear_clip(sdl);
     SDL_SetRenderTarget(sdl, window_target);
@@ -248,7 +273,20 @@ void draw_window_first(App& app, int view, const Rect& area, const RasterKey& ke
     rows_to_copy(app.window_copies, view, raster.texture.get(), area, std::nullopt);
     painted_prints().forget(raster.texture.get());
     raster.valid = false;
-    raster.late = LatePicture{key, pane.scroll_y};
+    raster.late = PictureStamp{key, pane.scroll_y};
+}
+
+/// Makes the page painted ahead the view's picture, when it shows the view as it now is.
+bool take_page_ahead(PaneRaster& raster, const PictureStamp& now)
+{
+    if (!raster.spare || raster.ahead != now)
+        return false;
+    std::swap(raster.texture, raster.spare);
+    raster.ahead.reset();
+    raster.valid = true;
+    raster.key = now.key;
+    raster.scroll = now.scroll;
+    return true;
 }
 
 /// Leaves `area` as the clip.
@@ -258,6 +296,11 @@ void draw_document(App& app, int view, const Rect& area)
     SDL_Renderer* sdl = app.sdl_renderer;
     const RasterKey key = current_key(app, view);
     const bool fits = fit_raster(sdl, pane.raster, area.w, area.h);
+    if (fits && take_page_ahead(pane.raster, {key, pane.scroll_y})) {
+        copy_picture(app, view, area, std::nullopt);
+        set_clip(sdl, area);
+        return;
+    }
     if (fits && paints_window_first(app, view)) {
         draw_window_first(app, view, area, key);
         return;
@@ -400,6 +443,43 @@ void clear_around_rasters(App& app)
     }
 }
 
+/// The whole-pixel scroll offset that a page key would take the view to from where it is: a page down, or
+/// up where it can go no further down; nothing where it can go neither way.
+std::optional<float> page_ahead_scroll(App& app, Pane& pane)
+{
+    const float now = std::round(settled_scroll(app, pane));
+    for (const bool up : {false, true}) {
+        const float kept = std::exchange(pane.scroll_y, page_step_scroll(app, pane, up));
+        const float next = std::round(settled_scroll(app, pane));
+        pane.scroll_y = kept;
+        if (next != now)
+            return next;
+    }
+    return std::nullopt;
+}
+
+/// Paints into the spare the page that a page key would show next, once for each state of the view.
+void paint_page_ahead(App& app, int view)
+{
+    Pane& pane = app.panes[view];
+    PaneRaster& raster = pane.raster;
+    const bool plain_document =
+        !pane_image_view(pane) && !pane.sheet.is_sheet && !pane.paged_live && !pane_gallery(pane);
+    if (!plain_document || !raster.texture || !raster.valid || raster.late ||
+        raster.scroll != std::round(settled_scroll(app, pane)))
+        return;
+    const RasterKey key = current_key(app, view);
+    const std::optional<float> scroll = page_ahead_scroll(app, pane);
+    if (raster.key != key || !scroll || raster.ahead == PictureStamp{key, *scroll})
+        return;
+    if (!raster.spare)
+        raster.spare = make_drawing_texture(app.sdl_renderer, raster.w, raster.h);
+    if (!raster.spare)
+        return;
+    paint_picture_at(app, view, raster.spare.get(), *scroll);
+    raster.ahead = PictureStamp{key, *scroll};
+}
+
 }  // namespace
 
 void draw_pane(App& app, int view)
@@ -447,27 +527,25 @@ void draw_pane_layer(App& app, int view, const Rect& clip, float x_offset, float
 void paint_late_pictures(App& app)
 {
     for (const int view : {kMainView, kSplitView}) {
-        Pane& pane = app.panes[view];
-        PaneRaster& raster = pane.raster;
-        const std::optional<LatePicture> late = std::exchange(raster.late, std::nullopt);
+        PaneRaster& raster = app.panes[view].raster;
+        const std::optional<PictureStamp> late = std::exchange(raster.late, std::nullopt);
         if (!late || !raster.texture)
             continue;
-        if (const DocBuffer* buffer = find_buf(app, pane.buffer))
-            app.images.set_owner(buffer->id, buffer->edits);
         // The picture is painted at the scroll offset that the window was, whole pixels and all.
-        const float scroll = std::exchange(pane.scroll_y, late->scroll);
-        SDL_Renderer* sdl = app.sdl_renderer;
-        SDL_Texture* window_target = SDL_GetRenderTarget(sdl);
-        SDL_SetRenderTarget(sdl, raster.texture.get());
-        repaint_picture(app, view);
-        clear_clip(sdl);
-        SDL_SetRenderTarget(sdl, window_target);
-        pane.scroll_y = scroll;
+        paint_picture_at(app, view, raster.texture.get(), late->scroll);
         raster.valid = true;
         raster.key = late->key;
         raster.scroll = late->scroll;
-        app.images.set_owner(kNoBuffer, 0);
     }
+}
+
+void paint_pages_ahead(App& app)
+{
+    if (now_ticks() - app.last_event < kCalmBeforePagesAheadMs)
+        return;
+    for (const int view : {kMainView, kSplitView})
+        if (view == kMainView || app.split)
+            paint_page_ahead(app, view);
 }
 
 void release_raster(PaneRaster& raster)

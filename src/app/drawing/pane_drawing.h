@@ -19,6 +19,9 @@ void draw_pane_layer(App& app, int view, const Rect& clip, float x_offset, float
 void present_frame(App& app);
 /// Paints the pictures of the views whose windows were painted first, once the frame is on the screen.
 void paint_late_pictures(App& app);
+/// Paints, once input has paused, the page that a page key would show next in each tile, for the key to
+/// take whole if nothing that it shows has changed by then.
+void paint_pages_ahead(App& app);
 
 /// Takes a new size of the window, unless it is too small to use.
 void apply_window_size(App& app, int w, int h);

@@ -29,10 +29,12 @@ struct RasterKey {
     bool operator==(const RasterKey&) const = default;
 };
 
-/// What the window was painted with straight away in a frame whose picture is painted after it is shown.
-struct LatePicture {
+/// What a picture was painted with, or is to be: the view's content and its scroll offset.
+struct PictureStamp {
     RasterKey key;
     float scroll = 0;
+
+    bool operator==(const PictureStamp&) const = default;
 };
 
 /// The offscreen picture of a view, and what it shows.
@@ -46,7 +48,9 @@ struct PaneRaster {
     RasterKey key;
     float scroll = 0;
     /// Set while the window shows what the picture is yet to be painted with.
-    std::optional<LatePicture> late;
+    std::optional<PictureStamp> late;
+    /// Set while the spare holds the page that a page key would show next, painted while nothing happened.
+    std::optional<PictureStamp> ahead;
 };
 
 }  // namespace quorvel::app

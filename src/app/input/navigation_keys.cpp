@@ -30,7 +30,6 @@ namespace quorvel::app {
 namespace {
 
 constexpr float kSameLineTolerance = 2;
-constexpr float kPageStep = 0.85f;     ///< Of the view's height.
 constexpr float kLandingLine = 0.15f;  ///< Where in the view the caret lands after a page step.
 constexpr float kLinesPerScroll = 2;
 
@@ -89,7 +88,7 @@ public:
                 return;
             ensure_virtual_layout(app_, pane_);
         } else {
-            scroll_view_to(app_, pane_, pane_.scroll_y + static_cast<float>(direction) * kPageStep * height);
+            scroll_view_to(app_, pane_, page_step_scroll(app_, pane_, direction < 0));
         }
         move_to_height(pane_.scroll_y + kLandingLine * height);
         collapse_unless_extending();

@@ -200,6 +200,12 @@ void scroll_caret_to_top(App& app, Pane& pane)
     move_view(app, pane, top, top - kTopGap);
 }
 
+float page_step_scroll(App& app, const Pane& pane, bool up)
+{
+    const float step = kPageShare * static_cast<float>(pane.view_h);
+    return std::max(std::min(pane.scroll_y + (up ? -step : step), pane_max_scroll(app, pane)), 0.0f);
+}
+
 void nav_page(App& app, bool up)
 {
     Pane& pane = focused_pane(app);
