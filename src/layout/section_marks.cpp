@@ -148,6 +148,9 @@ private:
 
     std::optional<LayoutBox> box_of(NodeId id) const { return boxes_.of(id); }
 
+    /// Whether the layout stepped over a block that holds others; known only where the memo is kept.
+    bool was_stepped_over(NodeId id) const { return id < stepped_over_.size() && stepped_over_[id]; }
+
     /// Places a node that would begin at `y`, measured from `origin_`, and answers where it ends.
     float visit(NodeId id, Context context, float y)
     {
@@ -169,8 +172,10 @@ private:
 
         context.sections += is_section(node) ? 1 : 0;
         const bool estimated = context.estimate;
-        context.estimate |=
-            std::ranges::none_of(node.children, [this](NodeId child) { return box_of(child).has_value(); });
+        // A block that the layout stepped over has no boxes inside, which a long one need not look for.
+        context.estimate |= was_stepped_over(id) || std::ranges::none_of(node.children, [this](NodeId child) {
+                                return box_of(child).has_value();
+                            });
         const bool stepped_over = box && !estimated && context.estimate && !node.children.empty();
         const bool folded = inputs_.folded_sections && inputs_.folded_sections->contains(id);
         if (stepped_over && !folded) {
@@ -199,7 +204,7 @@ private:
     void visit_stepped_over(const Node& node, Context context, float top)
     {
         const std::uint64_t measurement = inputs_.heights ? inputs_.heights->measurement(node.id) : 0;
-        const bool kept = memo_ && measurement != 0 && stepped_over_[node.id];
+        const bool kept = memo_ && measurement != 0 && was_stepped_over(node.id);
         const SectionMarkMemo::Block wanted{.measurement = measurement,
                                             .line_height = inputs_.line_height,
                                             .sections = context.sections,
@@ -274,7 +279,7 @@ private:
     SectionMarkMemo* memo_;
     /// Unless the positions of nodes are asked for, which every node has.
     SubtreeTally<OutlineCounting>* outline_;
-    std::vector<bool> stepped_over_;                           ///< By node id.
+    std::vector<bool> stepped_over_;  ///< By node id.
     float origin_ = 0;  ///< The top of the block stepped over whose inside is being placed, else 0.
     std::size_t blocks_read_ = 0;
     std::unordered_map<NodeId, SectionMarkMemo::Block> kept_;  ///< What the memo holds after this build.
