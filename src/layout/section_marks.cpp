@@ -132,8 +132,10 @@ public:
     std::vector<SectionMark> run() &&
     {
         visit(doc_.root, {}, 0);
-        if (memo_)
+        if (memo_) {
             memo_->blocks = std::move(kept_);
+            memo_->blocks_read = blocks_read_;
+        }
         return std::move(marks_);
     }
 
@@ -146,7 +148,10 @@ private:
 
     std::optional<LayoutBox> box_of(NodeId id) const { return boxes_.of(id); }
 
-    /// Places a node that would begin at `y`, and answers where it ends.
+    /// Whether the layout stepped over a block that holds others; known only where the memo is kept.
+    bool was_stepped_over(NodeId id) const { return id < stepped_over_.size() && stepped_over_[id]; }
+
+    /// Places a node that would begin at `y`, measured from `origin_`, and answers where it ends.
     float visit(NodeId id, Context context, float y)
     {
         if (!doc_.has(id) || ++context.nesting > kMaxNesting)
@@ -158,26 +163,28 @@ private:
             return y;
         }
         if (box)
-            y = box->y;
+            y = box->y - origin_;
         // A box that holds no section or heading ends where it ends, whatever is inside it.
         if (box && outline_ && outline_->of(doc_, id) == 0)
-            return box->y + box->h;
+            return box->y + box->h - origin_;
         place(id, y);
         mark(node, context.sections, y);
 
         context.sections += is_section(node) ? 1 : 0;
         const bool estimated = context.estimate;
-        context.estimate |=
-            std::ranges::none_of(node.children, [this](NodeId child) { return box_of(child).has_value(); });
+        // A block that the layout stepped over has no boxes inside, which a long one need not look for.
+        context.estimate |= was_stepped_over(id) || std::ranges::none_of(node.children, [this](NodeId child) {
+                                return box_of(child).has_value();
+                            });
         const bool stepped_over = box && !estimated && context.estimate && !node.children.empty();
         const bool folded = inputs_.folded_sections && inputs_.folded_sections->contains(id);
         if (stepped_over && !folded) {
             visit_stepped_over(node, context, y);
-            return box->y + box->h;
+            return box->y + box->h - origin_;
         }
         const float children_end = folded ? y : visit_children(node, context, y);
         if (box)
-            return box->y + box->h;
+            return box->y + box->h - origin_;
         if (const float height = inputs_.heights ? inputs_.heights->height(id) : 0; height > 0)
             return y + height;
         return children_end > y ? children_end : y + inputs_.line_height;
@@ -191,56 +198,67 @@ private:
     }
 
     /// The inside of a block that the layout stepped over depends on nothing that its height hint does
-    /// not: a change to it, or to any hint inside it, has renewed the block's own.
-    void visit_stepped_over(const Node& node, Context context, float y)
+    /// not: a change to it, or to any hint inside it, has renewed the block's own. Where the block lies
+    /// does not change it either, so its inside is placed from its top, which is added last; then what a
+    /// build keeps of it is the same wherever the block has moved since.
+    void visit_stepped_over(const Node& node, Context context, float top)
     {
         const std::uint64_t measurement = inputs_.heights ? inputs_.heights->measurement(node.id) : 0;
-        if (!memo_ || measurement == 0 || !stepped_over_[node.id]) {
-            visit_children(node, context, y);
-            return;
-        }
+        const bool kept = memo_ && measurement != 0 && was_stepped_over(node.id);
         const SectionMarkMemo::Block wanted{.measurement = measurement,
-                                            .y = y,
                                             .line_height = inputs_.line_height,
                                             .sections = context.sections,
                                             .nesting = context.nesting,
                                             .with_positions = positions_ != nullptr};
-        if (const auto found = memo_->blocks.find(node.id);
-            found != memo_->blocks.end() && fits(found->second, wanted)) {
-            replay(found->second);
-            kept_.insert(memo_->blocks.extract(found));
-            return;
+        if (kept) {
+            if (const auto found = memo_->blocks.find(node.id);
+                found != memo_->blocks.end() && fits(found->second, wanted)) {
+                replay(found->second, top);
+                kept_.insert(memo_->blocks.extract(found));
+                return;
+            }
+            ++blocks_read_;
         }
-        SectionMarkMemo::Block& block = kept_[node.id] = wanted;
+        SectionMarkMemo::Block block = wanted;
         const std::size_t first_mark = marks_.size();
         recording_ = &block.positions;
-        visit_children(node, context, y);
+        origin_ = top;
+        visit_children(node, context, 0);
+        origin_ = 0;
         recording_ = nullptr;
         block.marks.assign(marks_.begin() + static_cast<std::ptrdiff_t>(first_mark), marks_.end());
+        marks_.resize(first_mark);
+        replay(block, top);
+        if (kept)
+            kept_[node.id] = std::move(block);
     }
 
     static bool fits(const SectionMarkMemo::Block& kept, const SectionMarkMemo::Block& wanted)
     {
-        return kept.measurement == wanted.measurement && kept.y == wanted.y &&
-               kept.line_height == wanted.line_height && kept.sections == wanted.sections &&
-               kept.nesting == wanted.nesting && (kept.with_positions || !wanted.with_positions);
+        return kept.measurement == wanted.measurement && kept.line_height == wanted.line_height &&
+               kept.sections == wanted.sections && kept.nesting == wanted.nesting &&
+               (kept.with_positions || !wanted.with_positions);
     }
 
-    void replay(const SectionMarkMemo::Block& block)
+    /// Adds the marks and places found inside a block, whose top is at `top`.
+    void replay(const SectionMarkMemo::Block& block, float top)
     {
-        marks_.insert(marks_.end(), block.marks.begin(), block.marks.end());
+        for (const SectionMark& mark : block.marks)
+            marks_.push_back({top + mark.y, mark.level});
         if (positions_)
             for (const auto& [id, y] : block.positions)
-                positions_->try_emplace(id, y);
+                positions_->try_emplace(id, top + y);
     }
 
+    /// Inside a block stepped over, the place is kept from the block's top, and given once it is known.
     void place(NodeId id, float y)
     {
         if (!positions_)
             return;
-        positions_->try_emplace(id, y);
         if (recording_)
             recording_->emplace_back(id, y);
+        else
+            positions_->try_emplace(id, y);
     }
 
     void mark(const Node& node, int sections, float y)
@@ -261,7 +279,9 @@ private:
     SectionMarkMemo* memo_;
     /// Unless the positions of nodes are asked for, which every node has.
     SubtreeTally<OutlineCounting>* outline_;
-    std::vector<bool> stepped_over_;                           ///< By node id.
+    std::vector<bool> stepped_over_;  ///< By node id.
+    float origin_ = 0;  ///< The top of the block stepped over whose inside is being placed, else 0.
+    std::size_t blocks_read_ = 0;
     std::unordered_map<NodeId, SectionMarkMemo::Block> kept_;  ///< What the memo holds after this build.
     std::vector<std::pair<NodeId, float>>* recording_ = nullptr;
     std::vector<SectionMark> marks_;

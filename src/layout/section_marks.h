@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <unordered_map>
 #include <unordered_set>
@@ -33,9 +34,10 @@ struct OutlineCounting {
 /// only the blocks that the edit, or the layout since, has changed; and where the document has sections
 /// and headings, so that a build need not read the rows of a long table, or any box that holds none.
 struct SectionMarkMemo {
+    /// The marks and places inside a block are kept as offsets from its top, so that a block which only
+    /// moved down the page, as every block below a line that an edit added does, is not read again.
     struct Block {
         std::uint64_t measurement = 0;  ///< Of the block's height hint.
-        float y = 0;
         float line_height = 0;
         int sections = 0;
         int nesting = 0;
@@ -47,6 +49,8 @@ struct SectionMarkMemo {
     SubtreeTally<OutlineCounting> outline;
     /// Lent to each build for the places of its layout's boxes by node, and empty between builds.
     std::vector<std::uint32_t> box_places;
+    /// How many blocks stepped over the latest build read inside, having kept nothing that fitted them.
+    std::size_t blocks_read = 0;
 };
 
 /// What places the nodes that a layout has no box for. The pointers may be null.

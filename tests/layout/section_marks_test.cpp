@@ -113,6 +113,25 @@ TEST_F(RememberedSectionMarks, AreThoseBuiltAfreshAfterEditsUndoScrollingAndFold
     expect_as_built_afresh(0, "another document");
 }
 
+TEST_F(RememberedSectionMarks, OfBlocksThatOnlyMovedDownAreNotReadAgain)
+{
+    expect_as_built_afresh(0, "measuring");
+    expect_as_built_afresh(0, "stepping over");
+    const std::size_t remembered = memo.blocks.size();
+    ASSERT_GT(remembered, 100u);
+
+    // A line more at the top moves every chapter below it, and changes none of them.
+    doc.edit(doc.get(part(0, 0)).children[1]).spans[0].text += " And more words, enough for a second line.";
+    expect_as_built_afresh(0, "a longer paragraph in sight");
+    EXPECT_LE(memo.blocks_read, 2u);
+    EXPECT_EQ(memo.blocks.size(), remembered);
+
+    // A chapter out of sight that changes is read again, and only that one.
+    doc.edit(doc.get(part(30, 1)).children.front()).level = 3;
+    expect_as_built_afresh(0, "a heading out of sight", 2);
+    EXPECT_EQ(memo.blocks_read, 1u);
+}
+
 TEST_F(RememberedSectionMarks, StandOnTheirBasisWhileEveryBlockStaysWhereItWas)
 {
     struct Step {
