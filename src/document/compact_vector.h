@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 #include <iterator>
@@ -26,6 +27,10 @@ namespace quorvel {
 /// compared with one. Appending to it or inserting into it moves its elements as `std::vector` does, so
 /// references and iterators into it do not survive that; nor, for an element held in place, does a move of
 /// the vector itself.
+///
+/// Elements that are plain bytes, such as the ids of a node's children, have their room grown and shrunk
+/// where it lies when the allocator can do so: the room of the top of a long document, megabytes of ids, then
+/// keeps its pages as it doubles rather than copying them into new ones, each touched for the first time.
 template <class T, std::size_t InPlace = 0>
 class CompactVector {
     static_assert(std::is_nothrow_move_constructible_v<T>, "elements are moved when the room grows");
@@ -166,6 +171,15 @@ public:
     template <class... Arguments>
     T& emplace_back(Arguments&&... arguments)
     {
+        if constexpr (kResizedWhereItLies) {
+            if (size_ == capacity_) {
+                // Made before the room moves, as an argument may be an element of this vector.
+                T value(std::forward<Arguments>(arguments)...);
+                move_to_room(grown(size_ + 1));
+                std::construct_at(data() + size_, std::move(value));
+                return data()[size_++];
+            }
+        }
         if (size_ == capacity_) {
             // Made first in the new room, as an argument may be an element of this vector.
             Room room(grown(size_ + 1));
@@ -305,6 +319,29 @@ public:
     }
 
 private:
+    /// Whether the room is asked of `malloc`, so that `realloc` may grow or shrink it without copying.
+    static constexpr bool kResizedWhereItLies =
+        std::is_trivially_copyable_v<T> && alignof(T) <= alignof(std::max_align_t);
+
+    static T* allocate(size_type count)
+    {
+        if constexpr (kResizedWhereItLies) {
+            if (void* room = std::malloc(count * sizeof(T)))
+                return static_cast<T*>(room);
+            throw std::bad_alloc();
+        } else {
+            return std::allocator<T>().allocate(count);
+        }
+    }
+
+    static void deallocate(T* room, size_type count) noexcept
+    {
+        if constexpr (kResizedWhereItLies)
+            std::free(room);
+        else
+            std::allocator<T>().deallocate(room, count);
+    }
+
     /// Whether a range's length is known before it is read, as that of moved elements is.
     template <class Iterator, class Sentinel>
     static constexpr bool counted_ahead =
@@ -312,13 +349,13 @@ private:
 
     /// Room for elements not yet made, given back unless adopted.
     struct Room {
-        explicit Room(size_type count) : data(std::allocator<T>().allocate(count)), capacity(count) {}
+        explicit Room(size_type count) : data(allocate(count)), capacity(count) {}
         Room(const Room&) = delete;
         Room& operator=(const Room&) = delete;
         ~Room()
         {
             if (data)
-                std::allocator<T>().deallocate(data, capacity);
+                deallocate(data, capacity);
         }
 
         T* data;
@@ -371,7 +408,7 @@ private:
     void give_back_room() noexcept
     {
         if (!in_place() && storage_.heap)
-            std::allocator<T>().deallocate(storage_.heap, capacity_);
+            deallocate(storage_.heap, capacity_);
         storage_.heap = nullptr;
         capacity_ = InPlace;
     }
@@ -396,8 +433,22 @@ private:
         size_ = std::exchange(other.size_, 0);
     }
 
+    /// Moves the elements into room for `count`, no fewer than them.
     void move_to_room(size_type count)
     {
+        if constexpr (kResizedWhereItLies) {
+            if (count > InPlace && !in_place() && storage_.heap) {
+                void* room = std::realloc(storage_.heap, count * sizeof(T));
+                // Room that could not shrink is still the elements' own.
+                if (!room && count < capacity_)
+                    return;
+                if (!room)
+                    throw std::bad_alloc();
+                storage_.heap = static_cast<T*>(room);
+                capacity_ = static_cast<std::uint32_t>(count);
+                return;
+            }
+        }
         if (count > InPlace) {
             Room room(count);
             relocate(data(), size_, room.data);
@@ -411,7 +462,7 @@ private:
             capacity_ = InPlace;
             relocate(elements, size_, data());
             if (elements)
-                std::allocator<T>().deallocate(elements, room);
+                deallocate(elements, room);
         }
     }
 

@@ -76,6 +76,10 @@ private:
     /// The nodes' own stamps stay beside the nodes rather than in them, so that a reader catching up reads
     /// no node.
     struct Leaf {
+        // Provided, so that a new leaf is made member by member rather than cleared whole first: each of its
+        // nodes is then written once, and a long document makes a leaf for every sixteen of them.
+        Leaf() {}
+
         Stamp stamp = 0;
         std::array<Stamp, kNodesPerLeaf> stamps{};
         std::array<Node, kNodesPerLeaf> nodes;

@@ -4,6 +4,7 @@
 #include <iterator>
 #include <random>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -19,19 +20,32 @@ std::string word(std::uint32_t number)
     return "a word longer than a string holds in itself, " + std::to_string(number);
 }
 
-/// Both forms: all room elsewhere, and room for one in place.
+/// An element of either kind: one that owns room of its own, or plain bytes, whose room grows where it lies.
+template <class Element>
+Element element(std::uint32_t number)
+{
+    if constexpr (std::is_same_v<Element, std::string>)
+        return word(number);
+    else
+        return number;
+}
+
+/// Both forms, all room elsewhere and room for one in place, of both kinds of element.
 template <class Vector>
 class EveryCompactVector : public testing::Test {
 };
-using CompactVectors = testing::Types<CompactVector<std::string>, CompactVector<std::string, 1>>;
+using CompactVectors = testing::Types<CompactVector<std::string>, CompactVector<std::string, 1>,
+                                      CompactVector<std::uint64_t>, CompactVector<std::uint64_t, 1>>;
 TYPED_TEST_SUITE(EveryCompactVector, CompactVectors);
 
 TYPED_TEST(EveryCompactVector, DoesWhatAStandardVectorDoesAfterEveryChange)
 {
     using Vector = TypeParam;
+    using Element = typename Vector::value_type;
+    const auto word = element<Element>;
     std::mt19937 random(29);
     for (int round = 0; round < 40; ++round) {
-        std::vector<std::string> expected;
+        std::vector<Element> expected;
         Vector vector;
         for (int change = 0; change < 200; ++change) {
             const std::size_t size = expected.size();
@@ -66,7 +80,7 @@ TYPED_TEST(EveryCompactVector, DoesWhatAStandardVectorDoesAfterEveryChange)
             case 5: {
                 const std::size_t from = size == 0 ? 0 : number % size;
                 const std::size_t count = (size - from) / 2;
-                std::vector<std::string> copy(expected.begin() + from, expected.begin() + from + count);
+                std::vector<Element> copy(expected.begin() + from, expected.begin() + from + count);
                 expected.insert(expected.begin() + at, copy.begin(), copy.end());
                 vector.insert(vector.begin() + at, vector.begin() + from, vector.begin() + from + count);
                 break;
@@ -99,7 +113,7 @@ TYPED_TEST(EveryCompactVector, DoesWhatAStandardVectorDoesAfterEveryChange)
             case 8: {
                 // Read in from moved elements, as a reader's runs are, over those it holds, with room for
                 // them or without.
-                std::vector<std::string> words;
+                std::vector<Element> words;
                 while (words.size() < number % (size + 4))
                     words.push_back(word(random()));
                 expected = words;

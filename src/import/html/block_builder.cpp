@@ -353,7 +353,10 @@ void Builder::give_label(NodeId node, std::string id)
         if (waiting != id)
             stand_ins_.try_emplace(std::move(waiting), id);
     waiting_ids_.clear();
-    doc_.edit(node).set_label(std::move(id));
+    Node& block = doc_.edit(node);
+    block.set_label(std::move(id));
+    if (options_.anchored_items && block.kind == NodeKind::ListItem)
+        ++*options_.anchored_items;
 }
 
 void Builder::push(Frame frame)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -61,6 +62,10 @@ struct HtmlOptions {
     std::function<const HtmlPageTag*(const char* tag)> page_tag;
     /// Builds, under `parent`, an element that was hinted to be a thread.
     std::function<void(Document& doc, NodeId parent, const char* tag)> build_element;
+
+    /// When set, counts the list items given an anchor, in nested imports too: only such an item can become
+    /// a note that a link refers to.
+    std::size_t* anchored_items = nullptr;
 };
 
 }  // namespace quorvel

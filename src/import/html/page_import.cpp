@@ -268,6 +268,8 @@ Document parse_html_page(std::string_view html, std::string_view address, HtmlOr
 {
     std::future<IdiomsUsed> idioms = look_for_idioms(html, origin);
     HtmlOptions options = page_options(html, address, origin);
+    std::size_t anchored_items = 0;
+    options.anchored_items = &anchored_items;
     const PageHints page_hints = hints ? bind_site_hints(*hints, html) : PageHints{};
     if (hints)
         attach_page_hints(options, page_hints);
@@ -287,7 +289,10 @@ Document parse_html_page(std::string_view html, std::string_view address, HtmlOr
     if (!append_regions(doc, parent, parts, options))
         append_no_content_notice(doc, parent, native_address);
     append_chrome_if_any(doc, doc.root, "page footer", parts.footer, options);
-    html_link_footnotes(doc);
+    // Notes are looked for in every block, which on a long page costs as much as a good part of reading it,
+    // and are found only among items with an anchor.
+    if (anchored_items > 0)
+        html_link_footnotes(doc);
     return doc;
 }
 

@@ -161,5 +161,16 @@ TEST(HtmlPage, TurnsReferencedListsIntoFootnotes)
         EXPECT_FALSE(contains(page("<a href=#a>" + text + "</a><ul><li id=a>A</ul>"), "footnote")) << text;
 }
 
+TEST(HtmlPage, FindsNotesWhereverTheirItemsTookTheirAnchors)
+{
+    // In the page's footer, read apart as page chrome; by an anchor just before the item; in a list item
+    // made for text that stands directly in a list.
+    for (const std::string_view html :
+         {"<body><main>x<a href=#n>[1]</a></main><footer><ol><li id=n>Note</ol></footer></body>",
+          "x<a href=#n>[1]</a><ol><a name=n></a><li>Note</ol>",
+          "x<a href=#n>[1]</a><ol><a name=n></a>Note</ol>"})
+        EXPECT_TRUE(contains(page(html), "footnote[label=1](p(\"Note\"))")) << html << "\n" << page(html);
+}
+
 }  // namespace
 }  // namespace quorvel
