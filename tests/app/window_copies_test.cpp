@@ -497,6 +497,59 @@ TEST_F(WindowCopy, APageDownShowsNoPagePaintedAheadThatNoLongerMatches)
     }
 }
 
+// A Page Down goes to the screen before the chrome's frame runs, but only while nothing of the chrome lies
+// over the view: a tip or a menu over it is drawn after the view, and the view alone would hide it.
+TEST_F(WindowCopy, SendsAViewThatAPageDownMovedFirstOnlyWhereNothingLiesOverIt)
+{
+    start_with(many_pages());
+    test::HeldClock clock;
+    click(view_middle_x(), view_y(20));
+    run_frames(2);
+    const auto page_down = [this](const char* name, bool first) {
+        for (const bool down : {true, false}) {
+            SDL_Event key{};
+            key.type = down ? SDL_EVENT_KEY_DOWN : SDL_EVENT_KEY_UP;
+            key.key.windowID = SDL_GetWindowID(app().window);
+            key.key.key = SDLK_PAGEDOWN;
+            key.key.scancode = SDL_SCANCODE_PAGEDOWN;
+            key.key.down = down;
+            send(key);
+            if (down) {
+                EXPECT_EQ(app().window_copies.sent > 0, first) << name;
+            }
+        }
+        const std::string kept = window_pixels();
+        EXPECT_TRUE(kept == whole_frame()) << "after a page down " << name;
+    };
+    page_down("with nothing over the view", true);
+
+    move_mouse(view_middle_x(), view_y(50));
+    run_frames();
+    page_down("under the pointer", true);
+
+    app().ui->open_context_menu(view_middle_x(), view_y(30));
+    run_frames(2);
+    ASSERT_TRUE(app().ui->popup_open());
+    page_down("with the page's menu open", false);
+    app().ui->close_popups();
+    run_frames(2);
+
+    // The tip that names a link hangs below the pointer, over the view.
+    const float link_y = [this] {
+        for (int share = 5; share < 95; ++share)
+            for (int column = 5; column < 95; column += 2) {
+                move_mouse(static_cast<float>(pane().view_x + pane().view_w * column / 100), view_y(share));
+                if (!app().hover.link_href.empty())
+                    return view_y(share);
+            }
+        return -1.0f;
+    }();
+    ASSERT_GT(link_y, 0) << "a link in the view";
+    clock.advance(1500);
+    run_frames(2);
+    page_down("with a tip over the view", false);
+}
+
 // At a large scale the caret reaches further below its baseline than a small one does; every pixel of it
 // that a move or a blink leaves behind must be painted over again.
 TEST_F(WindowCopy, LeavesNoCaretBehindAtALargeScale)

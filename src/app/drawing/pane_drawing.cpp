@@ -480,7 +480,46 @@ void paint_page_ahead(App& app, int view)
     raster.ahead = PictureStamp{key, *scroll};
 }
 
+/// What the view is drawn from now, as far as the chrome's frame may change it.
+ViewShownFirst view_as_drawn(App& app, int view)
+{
+    const Pane& pane = app.panes[view];
+    return {
+        .key = current_key(app, view),
+        .scroll = pane.scroll_y,
+        .area = view_rect(pane),
+        .hover = app.hover,
+        .pointer_x = app.pointer_x,
+        .pointer_y = app.pointer_y,
+        .caret_shown = (now_ticks() - app.blink_start) % kBlinkPeriodMs < kBlinkShownMs,
+    };
+}
+
 }  // namespace
+
+bool may_show_first(App& app, int view)
+{
+    Pane& pane = app.panes[view];
+    const bool picture =
+        !pane_image_view(pane) && !pane.sheet.is_sheet && !pane_gallery(pane) && !pane.paged_live;
+    // The soft edges of the bars above and below reach a pixel or two into the view; they are drawn
+    // afresh after the views in every frame, and go to the screen with the rest of the frame.
+    constexpr int kEdgeReach = 2;
+    return picture && !(view == kSplitView && app.preview_active) && !pane_fetch(app, view) &&
+           !drawn_over_tiles(app.window_copies, view_rect(pane).grown(0, -kEdgeReach));
+}
+
+void show_view_first(App& app, int view)
+{
+    draw_pane(app, view);
+    // Where the view's rows cannot be sent alone, the whole frame goes at its end, as ever.
+    const std::optional<std::vector<Rect>> rows = rows_unsent(app.window_copies);
+    if (rows) {
+        app.renderer.present(rows);
+        note_sent(app.window_copies);
+    }
+    app.view_shown_first = view_as_drawn(app, view);
+}
 
 void draw_pane(App& app, int view)
 {
@@ -508,7 +547,10 @@ void draw_pane(App& app, int view)
 void draw_panes(App& app)
 {
     clear_around_rasters(app);
-    draw_pane(app, kMainView);
+    // A view shown first stays in the window as it was drawn then, unless the chrome's frame changed it.
+    const std::optional<ViewShownFirst> shown = std::exchange(app.view_shown_first, std::nullopt);
+    if (!shown || *shown != view_as_drawn(app, kMainView))
+        draw_pane(app, kMainView);
     if (app.split)
         draw_pane(app, kSplitView);
 }

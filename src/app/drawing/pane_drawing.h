@@ -11,6 +11,11 @@ struct PaneRaster;
 
 /// Draws one view onto the window, and leaves no clip set.
 void draw_pane(App& app, int view);
+/// Whether a view may go to the screen before the chrome's frame runs: a document drawn from its picture,
+/// over which the frame before drew nothing else.
+bool may_show_first(App& app, int view);
+/// Draws a view and sends it to the screen at once. The frame's copies must have begun.
+void show_view_first(App& app, int view);
 /// Clears the window and draws the views of the tiles.
 void draw_panes(App& app);
 /// Draws a view's document with its highlights on the current target.

@@ -71,6 +71,8 @@ struct HoverState {
     bool reader_notice = false;
 
     HoverGround ground;
+
+    bool operator==(const HoverState&) const = default;
 };
 
 /// A press on a quoted passage, which counts as a click only if it is released in place.

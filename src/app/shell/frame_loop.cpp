@@ -82,16 +82,23 @@ bool take_next_event(App& app, SDL_Event& event)
     return !(escape && app.ui->want_capture_keyboard() && app.ui->input_queued()) && next(SDL_GETEVENT);
 }
 
-void dispatch_events(App& app)
+/// Answers whether the events were keys, and all they changed on screen may be where the focused view
+/// scrolled to, as after a Page Down.
+bool dispatch_events(App& app)
 {
     app.answering_input = false;
+    const int focus = app.focus;
+    const float scroll = focused_pane(app).scroll_y;
+    bool keys_alone = true;
     SDL_PumpEvents();
     for (SDL_Event event; take_next_event(app, event);) {
         if (const float density = SDL_GetWindowPixelDensity(app.window); density > 0)
             scale_to_pixels(event, density);
         app.last_event = now_ticks();
+        keys_alone = keys_alone && (event.type == SDL_EVENT_KEY_DOWN || event.type == SDL_EVENT_KEY_UP);
         handle_event(app, event);
     }
+    return keys_alone && app.focus == focus && focused_pane(app).scroll_y != scroll;
 }
 
 void collect_background_work(App& app)
@@ -138,18 +145,6 @@ void update_followers(App& app)
     update_page_panel(app);
 }
 
-void lay_out_and_run_chrome(App& app)
-{
-    sync_window_size(app);
-    take_first_page_counts(app);
-    relayout_if_needed(app);
-    run_chrome(app);
-    poll_gamepad_axes(app);
-    relayout_if_needed(app);
-    apply_pending_scroll(app);
-    refresh_hover(app, app.ui->want_capture_mouse());
-}
-
 /// Only a change that the person made counts: not one that comes with another view or buffer.
 void offer_primary_selection(App& app)
 {
@@ -170,6 +165,49 @@ void offer_primary_selection(App& app)
 bool keeps_window_pixels(const App& app)
 {
     return SDL_strcmp(SDL_GetRendererName(app.sdl_renderer), SDL_SOFTWARE_RENDERER) == 0;
+}
+
+void begin_window_frame(App& app)
+{
+    int window_w = 0;
+    int window_h = 0;
+    SDL_GetCurrentRenderOutputSize(app.sdl_renderer, &window_w, &window_h);
+    begin_copies(app.window_copies, keeps_window_pixels(app), window_w, window_h);
+}
+
+/// A view that the input only scrolled is sent to the screen before the chrome's frame runs, which takes
+/// as long again, where the window keeps what the frame before showed and nothing of the chrome lies over
+/// the view: no menu, popup, tip or window, as the frame before drew them, nor one that is open now.
+void show_moved_view_first(App& app)
+{
+    const WindowCopies& copies = app.window_copies;
+    int window_w = 0;
+    int window_h = 0;
+    SDL_GetCurrentRenderOutputSize(app.sdl_renderer, &window_w, &window_h);
+    const bool window_kept = keeps_window_pixels(app) && !copies.screen_lost && window_w == copies.window_w &&
+                             window_h == copies.window_h;
+    const bool view_alone = app.focus == kMainView && !app.split && float_stack(app, false).empty() &&
+                            !app.tab_drop && app.dock_zone == Dock::Floating && !app.media_fullscreen;
+    if (!window_kept || !view_alone || app.ui->popup_open() || !may_show_first(app, kMainView))
+        return;
+    // The pointer now lies over another part of the page.
+    refresh_hover(app, app.ui->want_capture_mouse());
+    begin_window_frame(app);
+    show_view_first(app, kMainView);
+}
+
+void lay_out_and_run_chrome(App& app, bool view_moved)
+{
+    sync_window_size(app);
+    take_first_page_counts(app);
+    relayout_if_needed(app);
+    if (view_moved)
+        show_moved_view_first(app);
+    run_chrome(app);
+    poll_gamepad_axes(app);
+    relayout_if_needed(app);
+    apply_pending_scroll(app);
+    refresh_hover(app, app.ui->want_capture_mouse());
 }
 
 void draw_tiles(App& app)
@@ -201,15 +239,14 @@ void note_frame_parts(App& app)
 void draw_frame(App& app)
 {
     pump_page_tiles(app);
-    int window_w = 0;
-    int window_h = 0;
-    SDL_GetCurrentRenderOutputSize(app.sdl_renderer, &window_w, &window_h);
-    begin_copies(app.window_copies, keeps_window_pixels(app), window_w, window_h);
+    if (!app.view_shown_first)
+        begin_window_frame(app);
     // The chrome's geometry is finished first, so that the window is not cleared where its bars will be
     // painted whole.
     app.ui->prepare_render();
     if (!app.media_fullscreen) {
         draw_tiles(app);
+        app.window_copies.tiles_drawn = app.window_copies.drawn.size();
         draw_tile_bars(app);
     }
     draw_floats(app);
@@ -249,12 +286,12 @@ void wait_out_refresh(const App& app, Uint64 frame_start_ns)
 void run_frame(App& app)
 {
     finish_first_screens(app);
-    dispatch_events(app);
+    const bool view_moved = dispatch_events(app);
     collect_background_work(app);
     hold_off_screen_saver_for_video(app);
     autosave(app);
     update_followers(app);
-    lay_out_and_run_chrome(app);
+    lay_out_and_run_chrome(app, view_moved);
     offer_primary_selection(app);
     draw_frame(app);
     poll_images(app);

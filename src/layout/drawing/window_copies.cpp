@@ -53,6 +53,22 @@ private:
     std::vector<std::pair<int, int>> spans_;
 };
 
+/// The rows of what the frame painted from its `first` painting on; nothing when the whole window must go.
+std::optional<std::vector<Rect>> rows_painted_since(const WindowCopies& copies, std::size_t first)
+{
+    const Rect window{0, 0, copies.window_w, copies.window_h};
+    if (!copies.kept || copies.send_all)
+        return std::nullopt;
+    Rows rows(window);
+    for (std::size_t index = first; index < copies.changed.size(); ++index)
+        if (const Rect& rect = copies.changed[index]; rect.x < window.right() && rect.right() > window.x)
+            rows.add(rect.y, rect.bottom());
+    std::vector<Rect> painted = std::move(rows).merged();
+    if (painted.size() == 1 && painted.front() == window)
+        return std::nullopt;
+    return painted;
+}
+
 }  // namespace
 
 std::uint64_t new_picture_number()
@@ -69,6 +85,8 @@ void begin_copies(WindowCopies& copies, bool keeps_pixels, int window_w, int win
     copies.window_h = window_h;
     copies.drawn_before = std::exchange(copies.drawn, {});
     copies.changed.clear();
+    copies.sent = 0;
+    copies.tiles_drawn = 0;
     copies.send_all = std::exchange(copies.screen_lost, false);
     std::erase_if(copies.numbered,
                   [&](const WindowCopies::Numbered& copy) { return copy.frame + 1 < copies.frame; });
@@ -100,17 +118,26 @@ void note_repainted(WindowCopies& copies, const Rect& rect)
 
 std::optional<std::vector<Rect>> rows_painted(const WindowCopies& copies)
 {
-    const Rect window{0, 0, copies.window_w, copies.window_h};
-    if (!copies.kept || copies.send_all)
-        return std::nullopt;
-    Rows rows(window);
-    for (const Rect& rect : copies.changed)
-        if (rect.x < window.right() && rect.right() > window.x)
-            rows.add(rect.y, rect.bottom());
-    std::vector<Rect> painted = std::move(rows).merged();
-    if (painted.size() == 1 && painted.front() == window)
-        return std::nullopt;
-    return painted;
+    return rows_painted_since(copies, 0);
+}
+
+std::optional<std::vector<Rect>> rows_unsent(const WindowCopies& copies)
+{
+    return rows_painted_since(copies, copies.sent);
+}
+
+void note_sent(WindowCopies& copies)
+{
+    copies.sent = copies.changed.size();
+}
+
+bool drawn_over_tiles(const WindowCopies& copies, const Rect& area)
+{
+    for (std::size_t index = copies.tiles_drawn; index < copies.drawn.size(); ++index)
+        if (const Rect& rect = copies.drawn[index].rect; rect.x < area.right() && rect.right() > area.x &&
+                                                         rect.y < area.bottom() && rect.bottom() > area.y)
+            return true;
+    return false;
 }
 
 std::vector<Rect> rows_to_copy(WindowCopies& copies, int tile, const void* picture, const Rect& area,

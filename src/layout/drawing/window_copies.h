@@ -43,6 +43,8 @@ struct WindowCopies {
     std::vector<Drawn> drawn_before;  ///< All that the frame before drew.
     std::vector<Drawn> drawn;         ///< All that this frame has drawn so far.
     std::vector<Rect> changed;        ///< The parts of the window that this frame has painted so far.
+    std::size_t sent = 0;             ///< How many of `changed` went to the screen before the frame's end.
+    std::size_t tiles_drawn = 0;      ///< How many of `drawn` the tiles drew, before all that goes over them.
 };
 
 /// A number for a picture just painted, that no other painting has had; never 0.
@@ -64,6 +66,14 @@ void note_repainted(WindowCopies& copies, const Rect& rect);
 /// they need go to the screen; nothing when the whole window must, as it must when the window did not
 /// keep what the frame before left there.
 std::optional<std::vector<Rect>> rows_painted(const WindowCopies& copies);
+/// The same of what this frame painted since it last went to the screen.
+std::optional<std::vector<Rect>> rows_unsent(const WindowCopies& copies);
+/// Tells that what this frame painted so far went to the screen.
+void note_sent(WindowCopies& copies);
+
+/// Whether anything that the frame before drew after its tiles reaches into `area`. Asked before a frame
+/// begins.
+bool drawn_over_tiles(const WindowCopies& copies, const Rect& area);
 
 /// The rows of `area` into which a tile's picture must be copied now, given the rows of the picture that
 /// were painted anew since the frame before, in the picture's own place; nothing stands for all of them.
