@@ -277,8 +277,16 @@ void wait_out_refresh(const App& app, Uint64 frame_start_ns)
     const auto period_ns = static_cast<Uint64>(static_cast<float>(SDL_NS_PER_SECOND) / rate);
     // A millisecond is left over, lest the sleep overshoot a vertical blank that would have paced the frame.
     const Uint64 end_ns = frame_start_ns + period_ns - SDL_NS_PER_MS;
-    for (Uint64 now = SDL_GetTicksNS(); now < end_ns && !input_waits(); now = SDL_GetTicksNS())
-        SDL_DelayNS(std::min(end_ns - now, kLookEveryNs));
+    for (Uint64 now = SDL_GetTicksNS(); now < end_ns && !input_waits(); now = SDL_GetTicksNS()) {
+        // A wait on the queue ends the moment a key comes, where a sleep would hold it to the sleep's end;
+        // but an event already queued, which is not input, would end every such wait at once.
+        const auto whole_ms = static_cast<Sint32>((end_ns - now) / SDL_NS_PER_MS);
+        const bool queue_empty = SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_EVENT_FIRST, SDL_EVENT_LAST) == 0;
+        if (whole_ms > 0 && queue_empty)
+            SDL_WaitEventTimeout(nullptr, whole_ms);
+        else
+            SDL_DelayNS(std::min(end_ns - now, kLookEveryNs));
+    }
 }
 
 }  // namespace
