@@ -1,7 +1,9 @@
 // Key to pixels as a person meets it: the real program maximised on a 1024x768 X server of its own, under
 // a window manager with no keys of its own, a key sent through XTest and the time until the server's
 // framebuffer shows what it did; medians of several tries, on 10 KB, 1 MB and 10 MB of ordinary markup,
-// with the software renderer and with the one that the program takes when nothing names one.
+// with the software renderer and with the one that the program takes when nothing names one. Page Down
+// starts each try at the top of the document; the next Page Down after a pause goes on from where that one
+// left the view, as a reader paging through does, and has the same goal.
 //
 //   app_window_bench --program PATH-OF-THE-REAL-PROGRAM [--tries N] [--software-only] [--page-down-only]
 //
@@ -221,6 +223,7 @@ struct SizeFigures {
     std::optional<double> middle_in_a_run;
     std::optional<double> end;
     std::optional<double> page_down;
+    std::optional<double> next_page_down;
 };
 
 void measure_typing(Session& session, int tries, SizeFigures& figures)
@@ -254,11 +257,14 @@ SizeFigures measure_size(Session& session, int tries, bool page_down_only)
     if (!page_down_only)
         measure_typing(session, tries, figures);
     std::vector<std::optional<double>> pages;
+    std::vector<std::optional<double>> next_pages;
     for (int i = 0; i < tries; ++i) {
         session.key(XK_Home, true);
         pages.push_back(session.time_after_pause(XK_Page_Down));
+        next_pages.push_back(session.time_after_pause(XK_Page_Down));
     }
     figures.page_down = median_of(pages);
+    figures.next_page_down = median_of(next_pages);
     return figures;
 }
 
@@ -298,6 +304,7 @@ void print_table(const char* renderer, const std::vector<SizeFigures>& sizes, bo
         row("a letter typed at the end, ms", &SizeFigures::end, &kEndGoal);
     }
     row("Page Down, ms", &SizeFigures::page_down, &kPageDownGoal);
+    row("  the next one after a pause", &SizeFigures::next_page_down, &kPageDownGoal);
 }
 
 std::optional<std::string> argument_after(std::span<char*> arguments, std::string_view name)

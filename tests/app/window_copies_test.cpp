@@ -452,6 +452,51 @@ TEST_F(WindowCopy, APageDownShowsThePagePaintedAheadWhileInputPaused)
     EXPECT_TRUE(shown == whole_frame()) << "the page shown is the page painted afresh";
 }
 
+// A reader pages on and on, pausing at each page: every key takes the page painted ahead, also those
+// that go past what the view had laid out when it came to rest, and the pause leaves the window as it was.
+// At the end of the document the page ahead is the one above; in a split, each tile has its own.
+TEST_F(WindowCopy, EveryPageKeyAfterAPauseShowsThePagePaintedAhead)
+{
+    std::string text(kNotes);
+    for (int copy = 0; copy < 400; ++copy)
+        text += "\nA paragraph of a long manual, with `code` and a [link](x.md) in it, to page through.\n";
+    const std::vector<std::tuple<const char*, std::function<void()>, SDL_Keycode, int>> readings = {
+        {"down from the top", [] {}, SDLK_PAGEDOWN, 6},
+        {"up from the end", [this] { press(SDLK_END, SDL_KMOD_CTRL); }, SDLK_PAGEUP, 1},
+        {"down in a tile of a split",
+         [this] {
+             command(UiCommand::IndependentTiles);
+             ASSERT_TRUE(app().split);
+         },
+         SDLK_PAGEDOWN, 4},
+    };
+    // A page painted ahead for the picture that the view now shows.
+    const auto painted_ahead = [this] {
+        const PaneRaster& raster = pane().raster;
+        return raster.ahead && raster.ahead->key == raster.key && raster.ahead->scroll != raster.scroll;
+    };
+    for (const auto& [name, start, key, pages] : readings) {
+        start_with(text);
+        test::HeldClock clock;
+        click(view_middle_x(), view_y(20));
+        start();
+        for (int page = 1; page <= pages; ++page) {
+            run_frames(2);
+            const std::string before = window_pixels();
+            clock.advance(200);
+            ASSERT_TRUE(run_frames_until(painted_ahead)) << name << ", page " << page;
+            EXPECT_TRUE(window_pixels() == before) << name << ", the pause before page " << page;
+            const SDL_Texture* ahead = pane().raster.spare.get();
+
+            press(key);
+            EXPECT_EQ(pane().raster.texture.get(), ahead) << name << ", page " << page << " takes it";
+            const std::string shown = window_pixels();
+            release_pane_rasters(app());
+            EXPECT_TRUE(shown == whole_frame()) << name << ", page " << page << " as painted afresh";
+        }
+    }
+}
+
 // A page painted ahead shows the view as it was when it was painted; whatever changed since, the key
 // must show the page as it now is.
 TEST_F(WindowCopy, APageDownShowsNoPagePaintedAheadThatNoLongerMatches)

@@ -32,6 +32,7 @@
 #include "app/shell/status_message.h"
 #include "app/speech/speech_reader.h"
 #include "app/views/scrolling.h"
+#include "app/views/view_layout.h"
 #include "app/views/view_slots.h"
 #include "layout/drawing/window_copies.h"
 #include "layout/glyph_index.h"
@@ -470,7 +471,12 @@ void paint_page_ahead(App& app, int view)
         return;
     const RasterKey key = current_key(app, view);
     const std::optional<float> scroll = page_ahead_scroll(app, pane);
-    if (raster.key != key || !scroll || raster.ahead == PictureStamp{key, *scroll})
+    if (raster.key != key || !scroll)
+        return;
+    // Where the key would go past the band laid out, the frame that answers it would lay the band out again
+    // and find a page painted from the layout before: the band is laid out around the view first, and the
+    // next frame, which brings the picture up to that layout, paints the page ahead.
+    if (lay_out_band_ahead(app, pane, *scroll) || raster.ahead == PictureStamp{key, *scroll})
         return;
     if (!raster.spare)
         raster.spare = make_drawing_texture(app.sdl_renderer, raster.w, raster.h);

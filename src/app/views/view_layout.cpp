@@ -136,13 +136,19 @@ void layout_view(App& app, Pane& pane)
     }
 }
 
+/// Whether the view at `scroll`, grown by `margin` at both ends, reaches beyond the band from `top` to
+/// `bottom`.
+bool reaches_beyond(const Pane& pane, float scroll, float margin, float top, float bottom)
+{
+    return scroll - margin < top || scroll + usable_view_h(pane) + margin > bottom;
+}
+
 /// Whether the view, grown by `margin` at both ends, reaches beyond what is laid out.
 bool leaves_band(const Pane& pane, float margin)
 {
     const LayoutResult& layout = pane.layout;
     return layout.partial && !pane.paged_live &&
-           (pane.scroll_y - margin < layout.band_top ||
-            pane.scroll_y + usable_view_h(pane) + margin > layout.band_bottom);
+           reaches_beyond(pane, pane.scroll_y, margin, layout.band_top, layout.band_bottom);
 }
 
 /// Where the anchor's line now lies, and how far below the top of the view it is to stand.
@@ -333,6 +339,22 @@ void ensure_virtual_layout(App& app, Pane& pane)
     pane.anchor.valid = false;
     keep_view(app, pane);
     app.relayout = true;
+}
+
+bool lay_out_band_ahead(App& app, Pane& pane, float scroll)
+{
+    const LayoutResult& layout = pane.layout;
+    if (!layout.partial || layout.rough || pane.paged_live || pane.sheet.is_sheet || app.relayout)
+        return false;
+    // The offset that a key takes the view to is not yet whole pixels: a pixel more keeps to its side.
+    constexpr float kMargin = kBandEdge + 1;
+    const LayoutViewport around = viewport_of(pane);
+    if (!reaches_beyond(pane, scroll, kMargin, layout.band_top, layout.band_bottom) ||
+        reaches_beyond(pane, scroll, kMargin, around.band_top(), around.band_bottom()))
+        return false;
+    keep_view(app, pane);
+    app.relayout = true;
+    return true;
 }
 
 void keep_view(App& app, Pane& pane)

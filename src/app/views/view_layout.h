@@ -36,6 +36,10 @@ void force_full_pane_layout(App& app, Pane& pane);
 void lay_out_band_at(App& app, Pane& pane, float y);
 /// Asks for a layout when the view has been scrolled near the edge of its band.
 void ensure_virtual_layout(App& app, Pane& pane);
+/// Asks for a layout of the band around where the view now stands, keeping it there, when the view
+/// scrolled to `scroll` would come near the edge of the band it has and not of that one. Answers whether
+/// it asked.
+bool lay_out_band_ahead(App& app, Pane& pane, float scroll);
 
 /// Takes the reading anchor for the next layout, unless one is waiting or the view is at its top.
 void keep_view(App& app, Pane& pane);
