@@ -242,7 +242,7 @@ TEST_F(SteppedRuns, ALayoutAfterTheViewsLastHoldsItsBoxesInThatOnesRoom)
 TEST_F(SteppedRuns, ThatLieWhereTheyLayKeepTheirStampsAndTheBoxesOfTheLayoutBefore)
 {
     LayoutResult shown = far_below_the_top();
-    const std::span<const BoxRun> runs = shown.boxes.runs();
+    const std::vector<BoxRun> runs(shown.boxes.runs().begin(), shown.boxes.runs().end());
     ASSERT_GT(runs.size(), 2u);
     ASSERT_TRUE(std::ranges::none_of(runs, [](const BoxRun& run) { return run.stamp == 0; }));
     request.earlier = &shown;
