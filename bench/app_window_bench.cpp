@@ -187,7 +187,7 @@ private:
     std::optional<double> time_key(KeySym key, bool control)
     {
         if (!program_->running())
-            throw std::runtime_error("the program ended during the run");
+            throw std::runtime_error("the program ended during the run: " + program_->output());
         // Somewhere in the display's period, as a person's key falls.
         std::this_thread::sleep_for(milliseconds(std::uniform_int_distribution(20, 140)(random_)));
         screen_->remember();

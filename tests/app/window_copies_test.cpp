@@ -1,3 +1,4 @@
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -55,6 +56,18 @@ protected:
         return static_cast<float>(track.x + track.w / 2);
     }
     float view_y(int share) { return static_cast<float>(pane().view_y + pane().view_h * share / 100); }
+
+    /// Moves the pointer onto a link in the view, and answers whether it found one.
+    bool point_at_a_link()
+    {
+        for (int share = 5; share < 95; ++share)
+            for (int column = 5; column < 95; column += 2) {
+                move_mouse(static_cast<float>(pane().view_x + pane().view_w * column / 100), view_y(share));
+                if (!app().hover.link_href.empty())
+                    return true;
+            }
+        return false;
+    }
 
     using Steps = std::vector<std::pair<const char*, std::function<void()>>>;
 
@@ -580,19 +593,90 @@ TEST_F(WindowCopy, SendsAViewThatAPageDownMovedFirstOnlyWhereNothingLiesOverIt)
     run_frames(2);
 
     // The tip that names a link hangs below the pointer, over the view.
-    const float link_y = [this] {
-        for (int share = 5; share < 95; ++share)
-            for (int column = 5; column < 95; column += 2) {
-                move_mouse(static_cast<float>(pane().view_x + pane().view_w * column / 100), view_y(share));
-                if (!app().hover.link_href.empty())
-                    return view_y(share);
-            }
-        return -1.0f;
-    }();
-    ASSERT_GT(link_y, 0) << "a link in the view";
+    ASSERT_TRUE(point_at_a_link());
     clock.advance(1500);
     run_frames(2);
     page_down("with a tip over the view", false);
+}
+
+// A key typed into the text goes to the screen before the chrome's frame runs, as a Page Down does, and on
+// the same terms; but not one that the find bar takes, for the bar shows it first.
+TEST_F(WindowCopy, SendsAViewTypedIntoFirstOnlyWhereTheTextTakesTheKeysAndNothingLiesOverIt)
+{
+    struct Case {
+        const char* name;
+        std::function<void(test::HeldClock&)> before;
+        SDL_Keycode key;
+        /// What the key types, as the keyboard gives it between the press and the release.
+        const char* text;
+        bool first;
+        bool into_text;
+        int frames_after = 0;  ///< The find bar shows its answer to a letter in the frame after.
+        bool scrolls = false;
+    };
+    const auto nothing = [](test::HeldClock&) {};
+    const auto to_the_foot = [this](test::HeldClock&) {
+        click(view_middle_x(), view_y(97));
+        press(SDLK_END);
+        // Away from any link there, whose tip would lie over the view.
+        move_mouse(view_middle_x(), view_y(20));
+    };
+    const auto tip_over_the_view = [this](test::HeldClock& clock) {
+        ASSERT_TRUE(point_at_a_link());
+        clock.advance(1500);
+        run_frames(2);
+    };
+    const Case cases[] = {
+        {"a letter with nothing over the view", nothing, SDLK_Z, "z", true, true},
+        {"a line break at the foot of the view, which scrolls it", to_the_foot, SDLK_RETURN, nullptr, true,
+         true, 0, true},
+        {"a letter into the find bar", [this](test::HeldClock&) { press(SDLK_F, SDL_KMOD_CTRL); }, SDLK_Z,
+         "z", false, false, 1},
+        {"a letter with the page's menu open",
+         [this](test::HeldClock&) {
+             app().ui->open_context_menu(view_middle_x(), view_y(30));
+             run_frames(2);
+             ASSERT_TRUE(app().ui->popup_open());
+         },
+         SDLK_Z, "z", false, false},
+        {"a letter with a tip over the view", tip_over_the_view, SDLK_Z, "z", false, true},
+    };
+    // The key's press, its text and its release, taken in one frame.
+    const auto type_key = [this](const Case& each) {
+        for (const SDL_EventType type : {SDL_EVENT_KEY_DOWN, SDL_EVENT_TEXT_INPUT, SDL_EVENT_KEY_UP}) {
+            SDL_Event event{};
+            event.type = type;
+            if (type == SDL_EVENT_TEXT_INPUT) {
+                if (!each.text)
+                    continue;
+                event.text.windowID = SDL_GetWindowID(app().window);
+                event.text.text = each.text;
+            } else {
+                event.key.windowID = SDL_GetWindowID(app().window);
+                event.key.key = each.key;
+                event.key.scancode = SDL_GetScancodeFromKey(each.key, nullptr);
+                event.key.down = type == SDL_EVENT_KEY_DOWN;
+            }
+            SDL_PushEvent(&event);
+        }
+        run_frames();
+    };
+    for (const Case& each : cases) {
+        start_with(many_pages());
+        test::HeldClock clock;
+        click(view_middle_x(), view_y(20));
+        run_frames(2);
+        each.before(clock);
+        const std::uint64_t edits = buffer().edits;
+        const float scroll = pane().scroll_y;
+        type_key(each);
+        EXPECT_EQ(app().window_copies.sent > 0, each.first) << each.name;
+        EXPECT_EQ(buffer().edits != edits, each.into_text) << each.name;
+        EXPECT_EQ(pane().scroll_y > scroll, each.scrolls) << each.name;
+        run_frames(each.frames_after);
+        const std::string kept = window_pixels();
+        EXPECT_TRUE(kept == whole_frame()) << "after " << each.name;
+    }
 }
 
 // At a large scale the caret reaches further below its baseline than a small one does; every pixel of it

@@ -1,6 +1,7 @@
 #include "app/shell/frame_loop.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <utility>
 
 #include <SDL3/SDL.h>
@@ -32,10 +33,12 @@
 #include "app/media/media_panel_drawing.h"
 #include "app/media/player_upkeep.h"
 #include "app/prompts/file_dialog.h"
+#include "app/prompts/prompt.h"
 #include "app/reading/page_tile_hooks.h"
 #include "app/reading/sheet_memory_flush.h"
 #include "app/search/engine_additions.h"
 #include "app/shell/app.h"
+#include "app/shell/doc_buffer.h"
 #include "app/shell/frame_pacing.h"
 #include "app/shell/session.h"
 #include "app/shell/status_message.h"
@@ -82,23 +85,67 @@ bool take_next_event(App& app, SDL_Event& event)
     return !(escape && app.ui->want_capture_keyboard() && app.ui->input_queued()) && next(SDL_GETEVENT);
 }
 
-/// Answers whether the events were keys, and all they changed on screen may be where the focused view
-/// scrolled to, as after a Page Down.
+/// Whether keys go to the focused view's document: not to a field or menu of the chrome, nor to a prompt
+/// such as the find bar.
+bool keys_reach_document(App& app)
+{
+    return !app.ui->want_capture_keyboard() && !prompt_has_keys(app);
+}
+
+/// What keys may change of the focused view, in which its own picture shows them before the chrome does.
+struct FocusedView {
+    int focus = 0;
+    BufferId buffer = kNoBuffer;
+    std::uint64_t edits = 0;
+    Selection sel;
+    float scroll = 0;
+    bool keys_reach_document = false;
+};
+
+FocusedView focused_view(App& app)
+{
+    const Pane& pane = focused_pane(app);
+    const DocBuffer* const buffer = find_buf(app, pane.buffer);
+    return {
+        .focus = app.focus,
+        .buffer = pane.buffer,
+        .edits = buffer ? buffer->edits : 0,
+        .sel = pane.sel,
+        .scroll = pane.scroll_y,
+        .keys_reach_document = keys_reach_document(app),
+    };
+}
+
+/// Answers whether the events were keys alone, and all they changed on screen may be in the focused view:
+/// where it scrolled to, as after a Page Down, or its text, caret or selection, as after a typed letter. The
+/// chrome's answers to them, such as the status bar's counts or the tab's mark, may follow a moment later.
+/// An input method's text still being composed is no key, and its frame goes whole, as ever.
 bool dispatch_events(App& app)
 {
     app.answering_input = false;
-    const int focus = app.focus;
-    const float scroll = focused_pane(app).scroll_y;
+    const FocusedView before = focused_view(app);
     bool keys_alone = true;
+    bool typed = false;
     SDL_PumpEvents();
     for (SDL_Event event; take_next_event(app, event);) {
         if (const float density = SDL_GetWindowPixelDensity(app.window); density > 0)
             scale_to_pixels(event, density);
         app.last_event = now_ticks();
-        keys_alone = keys_alone && (event.type == SDL_EVENT_KEY_DOWN || event.type == SDL_EVENT_KEY_UP);
+        const bool text = event.type == SDL_EVENT_TEXT_INPUT;
+        keys_alone =
+            keys_alone && (text || event.type == SDL_EVENT_KEY_DOWN || event.type == SDL_EVENT_KEY_UP);
+        typed = typed || text;
         handle_event(app, event);
     }
-    return keys_alone && app.focus == focus && focused_pane(app).scroll_y != scroll;
+    const FocusedView after = focused_view(app);
+    if (!keys_alone || after.focus != before.focus)
+        return false;
+    // Text that a field or the find bar took changes the chrome first, whatever it also scrolls.
+    const bool scrolled = !typed && after.scroll != before.scroll;
+    const bool edited = before.keys_reach_document && after.keys_reach_document &&
+                        after.buffer == before.buffer &&
+                        (after.edits != before.edits || after.sel != before.sel);
+    return scrolled || edited;
 }
 
 void collect_background_work(App& app)
@@ -175,10 +222,11 @@ void begin_window_frame(App& app)
     begin_copies(app.window_copies, keeps_window_pixels(app), window_w, window_h);
 }
 
-/// A view that the input only scrolled is sent to the screen before the chrome's frame runs, which takes
-/// as long again, where the window keeps what the frame before showed and nothing of the chrome lies over
-/// the view: no menu, popup, tip or window, as the frame before drew them, nor one that is open now.
-void show_moved_view_first(App& app)
+/// A view that the input only scrolled, or typed into, is sent to the screen before the chrome's frame runs,
+/// which takes as long again, where the window keeps what the frame before showed and nothing of the chrome
+/// lies over the view: no menu, popup, tip or window, as the frame before drew them, nor one that is open
+/// now.
+void show_keyed_view_first(App& app)
 {
     const WindowCopies& copies = app.window_copies;
     int window_w = 0;
@@ -196,13 +244,13 @@ void show_moved_view_first(App& app)
     show_view_first(app, kMainView);
 }
 
-void lay_out_and_run_chrome(App& app, bool view_moved)
+void lay_out_and_run_chrome(App& app, bool view_keyed)
 {
     sync_window_size(app);
     take_first_page_counts(app);
     relayout_if_needed(app);
-    if (view_moved)
-        show_moved_view_first(app);
+    if (view_keyed)
+        show_keyed_view_first(app);
     run_chrome(app);
     poll_gamepad_axes(app);
     relayout_if_needed(app);
@@ -294,12 +342,12 @@ void wait_out_refresh(const App& app, Uint64 frame_start_ns)
 void run_frame(App& app)
 {
     finish_first_screens(app);
-    const bool view_moved = dispatch_events(app);
+    const bool view_keyed = dispatch_events(app);
     collect_background_work(app);
     hold_off_screen_saver_for_video(app);
     autosave(app);
     update_followers(app);
-    lay_out_and_run_chrome(app, view_moved);
+    lay_out_and_run_chrome(app, view_keyed);
     offer_primary_selection(app);
     draw_frame(app);
     poll_images(app);
