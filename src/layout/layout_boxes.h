@@ -298,7 +298,7 @@ private:
     /// the layout before, which are taken over where `written_` has not reached.
     std::vector<Kept> stored_;
     std::size_t size_ = 0;
-    std::size_t written_ = 0;  ///< How far the boxes have been written since `begin_again`.
+    std::size_t written_ = 0;           ///< How far the boxes have been written since `begin_again`.
     std::vector<BoxRun> earlier_runs_;  ///< The stamped runs before `begin_again`, in order.
     std::size_t next_earlier_ = 0;      ///< The first of them that may begin where the boxes end.
     std::vector<BoxRun> runs_;

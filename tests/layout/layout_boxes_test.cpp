@@ -153,7 +153,7 @@ TEST(LayoutBoxes, TakeAStampedRunOfTheirLayoutBeforeOverOnlyWhereNothingWasWritt
         bool taken;
     };
     const std::vector<Case> cases = {
-        {2, false, 7, true}, {2, false, 8, false}, {2, true, 7, false},
+        {2, false, 7, true},  {2, false, 8, false}, {2, true, 7, false},
         {1, false, 7, false}, {7, false, 8, true},  {3, false, 7, false},
     };
     const std::vector<LayoutBox> all = stacked(1, 10, 0);

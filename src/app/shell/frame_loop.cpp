@@ -329,7 +329,8 @@ void wait_out_refresh(const App& app, Uint64 frame_start_ns)
         // A wait on the queue ends the moment a key comes, where a sleep would hold it to the sleep's end;
         // but an event already queued, which is not input, would end every such wait at once.
         const auto whole_ms = static_cast<Sint32>((end_ns - now) / SDL_NS_PER_MS);
-        const bool queue_empty = SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_EVENT_FIRST, SDL_EVENT_LAST) == 0;
+        const bool queue_empty =
+            SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_EVENT_FIRST, SDL_EVENT_LAST) == 0;
         if (whole_ms > 0 && queue_empty)
             SDL_WaitEventTimeout(nullptr, whole_ms);
         else
