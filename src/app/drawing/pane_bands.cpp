@@ -414,10 +414,20 @@ namespace {
 std::vector<std::vector<BandPrint::Mark>> marks_of(const BandPrint& print, const std::vector<bool>& bands)
 {
     std::vector<std::vector<BandPrint::Mark>> marks(bands.size());
-    for (const BandPrint::Mark& mark : print.marks)
-        for (int band = mark.from; band <= mark.to; ++band)
+    // A keystroke tells about a band or two, and most marks reach none of them.
+    const auto first = std::ranges::find(bands, true);
+    if (first == bands.end())
+        return marks;
+    const auto lowest = static_cast<int>(first - bands.begin());
+    const auto highest =
+        static_cast<int>(bands.rend() - std::ranges::find(bands.rbegin(), bands.rend(), true)) - 1;
+    for (const BandPrint::Mark& mark : print.marks) {
+        if (mark.to < lowest || mark.from > highest)
+            continue;
+        for (int band = std::max(mark.from, lowest); band <= std::min(mark.to, highest); ++band)
             if (bands[static_cast<std::size_t>(band)])
                 marks[static_cast<std::size_t>(band)].push_back(mark);
+    }
     return marks;
 }
 
