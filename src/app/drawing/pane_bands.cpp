@@ -341,6 +341,12 @@ std::optional<BandPrint> band_print(const LayoutResult& layout, const DocStyle& 
         print.font_sizes.push_back(fonts.pick(static_cast<FontRole>(role)).size());
     print.bands.assign(static_cast<std::size_t>((h + kPrintBand - 1) / kPrintBand), 0);
     print.whole_bands.assign(print.bands.size(), 0);
+    // A print after a keystroke is much as long as the one before.
+    if (earlier) {
+        print.marks.reserve(earlier->marks.size());
+        print.lines.reserve(earlier->lines.size());
+        print.pieces.reserve(earlier->pieces.size());
+    }
 
     Printer printer(print);
     printer.boxes(layout.page_gaps, 1);
