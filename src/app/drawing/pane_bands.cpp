@@ -341,6 +341,12 @@ std::optional<BandPrint> band_print(const LayoutResult& layout, const DocStyle& 
         print.font_sizes.push_back(fonts.pick(static_cast<FontRole>(role)).size());
     print.bands.assign(static_cast<std::size_t>((h + kPrintBand - 1) / kPrintBand), 0);
     print.whole_bands.assign(print.bands.size(), 0);
+    // A print after a keystroke is much as long as the one before.
+    if (earlier) {
+        print.marks.reserve(earlier->marks.size());
+        print.lines.reserve(earlier->lines.size());
+        print.pieces.reserve(earlier->pieces.size());
+    }
 
     Printer printer(print);
     printer.boxes(layout.page_gaps, 1);
@@ -414,10 +420,20 @@ namespace {
 std::vector<std::vector<BandPrint::Mark>> marks_of(const BandPrint& print, const std::vector<bool>& bands)
 {
     std::vector<std::vector<BandPrint::Mark>> marks(bands.size());
-    for (const BandPrint::Mark& mark : print.marks)
-        for (int band = mark.from; band <= mark.to; ++band)
+    // A keystroke tells about a band or two, and most marks reach none of them.
+    const auto first = std::ranges::find(bands, true);
+    if (first == bands.end())
+        return marks;
+    const auto lowest = static_cast<int>(first - bands.begin());
+    const auto highest =
+        static_cast<int>(bands.rend() - std::ranges::find(bands.rbegin(), bands.rend(), true)) - 1;
+    for (const BandPrint::Mark& mark : print.marks) {
+        if (mark.to < lowest || mark.from > highest)
+            continue;
+        for (int band = std::max(mark.from, lowest); band <= std::min(mark.to, highest); ++band)
             if (bands[static_cast<std::size_t>(band)])
                 marks[static_cast<std::size_t>(band)].push_back(mark);
+    }
     return marks;
 }
 
