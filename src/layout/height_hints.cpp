@@ -73,7 +73,7 @@ void HeightHints::keep_run(const Document& doc, std::span<const NodeId> ids, flo
             drop_run_of(hint);
         hint.run = ids.front();
         if (!doc.get(id).children.empty())
-            run->holders.push_back({id, hint.measurement});
+            run->holders.push_back(static_cast<std::uint32_t>(run->members.size()));
         run->members.push_back(
             {hint.advance, hint.box_x, hint.box_y, hint.box_w, hint.box_h, hint.measurement});
     }

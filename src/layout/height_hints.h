@@ -84,8 +84,8 @@ public:
         CompactVector<Member> members;
         /// The estimated advance of each block, where none of them was measured; else empty.
         CompactVector<float> estimated;
-        /// The members that hold blocks of their own, as a layout that steps over them notes them.
-        CompactVector<SteppedBlock> holders;
+        /// The members, by their place, that hold blocks of their own.
+        CompactVector<std::uint32_t> holders;
     };
 
     /// What all hints depend on.
@@ -135,21 +135,10 @@ public:
         bool operator==(const Fit&) const = default;
     };
 
-    /// Where the boxes of a run were last recorded from, under a stamp that names those boxes alone: the
-    /// same run from the same place gives the same boxes, and a layout that places it there again keeps the
-    /// stamp, by which the boxes that it wrote before stand for the new ones.
-    struct Placed {
-        std::uint64_t stamp = 0;  ///< 0 for none.
-        float x = 0;
-        float top = 0;
-        float bottom = 0;
-    };
-
-    /// A run as this view keeps it, with where it last fitted and where its boxes were last recorded.
+    /// A run as this view keeps it, with where it last fitted.
     struct KeptRun {
         std::shared_ptr<const Run> run;
         Fit fitted;
-        Placed placed;
     };
 
     /// The run that begins with a block, if it is still whole; it lasts until a hint is written or dropped.
@@ -167,10 +156,10 @@ public:
 
     /// Keeps a run of neighbouring blocks that were never measured, with their estimates, and with no hint
     /// of their own, which they get once they are measured; a run that they are then kept in replaces it.
-    void keep_estimated_run(Run run, Placed placed)
+    void keep_estimated_run(Run run)
     {
         const NodeId first = run.ids.front();
-        runs_.insert(first) = {std::make_shared<const Run>(std::move(run)), {}, placed};
+        runs_.insert(first) = {std::make_shared<const Run>(std::move(run)), {}};
     }
 
     /// What is known of a block, without making room for it; null for a node out of the hints' reach.

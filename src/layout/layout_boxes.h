@@ -142,18 +142,13 @@ public:
     };
 
     LayoutBoxes() = default;
-    LayoutBoxes(std::initializer_list<LayoutBox> boxes)
-        : stored_(boxes.begin(), boxes.end()), size_(stored_.size()), written_(size_)
+    LayoutBoxes(std::initializer_list<LayoutBox> boxes) : stored_(boxes.begin(), boxes.end())
     {
         reach_again_from(0);
     }
-    LayoutBoxes(const LayoutBoxes&) = default;
-    LayoutBoxes& operator=(const LayoutBoxes&) = default;
-    LayoutBoxes(LayoutBoxes&& other) noexcept { *this = std::move(other); }
-    LayoutBoxes& operator=(LayoutBoxes&& other) noexcept;
 
-    std::size_t size() const { return size_; }
-    bool empty() const { return size_ == 0; }
+    std::size_t size() const { return stored_.size(); }
+    bool empty() const { return stored_.empty(); }
     LayoutBox operator[](std::size_t index) const { return read(index, spanning_from(index)); }
     /// The node of the box numbered `index`, which is its own in a run too.
     NodeId node(std::size_t index) const { return stored_[index].node; }
@@ -172,7 +167,7 @@ public:
         const std::size_t spanning = spanning_from(first);
         if (spanning < spanning_.size())
             end = std::min(end, std::max<std::size_t>(first, spanning_[spanning].first));
-        return std::span(stored_).subspan(first, std::min(end, size_) - first);
+        return std::span(stored_).subspan(first, end - first);
     }
 
     std::size_t capacity() const { return stored_.capacity(); }
@@ -184,37 +179,23 @@ public:
     /// Leaves no boxes and no runs, and the room that they took.
     void clear()
     {
-        begin_again();
-        settle();
+        stored_.clear();
+        runs_.clear();
+        spanning_.clear();
+        reach_.clear();
     }
-    /// Leaves no boxes and no runs, but keeps the boxes of the stamped runs where they lie until `settle`,
-    /// so that a layout which places such a run again at the same number may take it over unwritten.
-    void begin_again();
-    /// Lets go of what `begin_again` kept and was not taken over.
-    void settle()
-    {
-        stored_.resize(size_);
-        earlier_runs_.clear();
-        next_earlier_ = 0;
-    }
-    /// Takes over the run stamped `stamp` that these boxes held before `begin_again`, if it began where they
-    /// now end and nothing has been written over it since, and answers whether they did.
-    bool take_over_run(std::uint64_t stamp);
-
     void push_back(const LayoutBox& box)
     {
-        if (size_ < stored_.size())
-            stored_[size_] = box;
-        else
-            stored_.push_back(box);
-        widen_reach(size_, stored_[size_]);
-        written_ = std::max(written_, ++size_);
+        stored_.push_back(box);
+        widen_reach(stored_.size() - 1, stored_.back());
     }
     /// Adds boxes after these, in their order.
     void append(std::span<const LayoutBox> boxes)
     {
-        for (const LayoutBox& box : boxes)
-            push_back(box);
+        const std::size_t first = stored_.size();
+        stored_.insert(stored_.end(), boxes.begin(), boxes.end());
+        for (std::size_t index = first; index < stored_.size(); ++index)
+            widen_reach(index, stored_[index]);
     }
     /// Writes the box numbered `index` anew; in a spanning run, its x and width are the run's still.
     void set(std::size_t index, const LayoutBox& box)
@@ -246,7 +227,7 @@ public:
     /// The end of the stretch of boxes that holds the box numbered `index`.
     std::size_t end_of_stretch(std::size_t index) const
     {
-        return std::min(size_, (index / kStretch + 1) * kStretch);
+        return std::min(stored_.size(), (index / kStretch + 1) * kStretch);
     }
 
     /// The same boxes, each read whole, whatever runs hold them.
@@ -294,13 +275,7 @@ private:
     /// Measures anew the reach of the stretch that holds the box numbered `first` and of all after it.
     void reach_again_from(std::size_t first);
 
-    /// The boxes, and after the first `size_` of them, while a layout is made again in their room, those of
-    /// the layout before, which are taken over where `written_` has not reached.
     std::vector<Kept> stored_;
-    std::size_t size_ = 0;
-    std::size_t written_ = 0;           ///< How far the boxes have been written since `begin_again`.
-    std::vector<BoxRun> earlier_runs_;  ///< The stamped runs before `begin_again`, in order.
-    std::size_t next_earlier_ = 0;      ///< The first of them that may begin where the boxes end.
     std::vector<BoxRun> runs_;
     std::vector<BoxRun> spanning_;  ///< Those of `runs_` that span.
     std::vector<Reach> reach_;      ///< Of each stretch of the boxes, in order.

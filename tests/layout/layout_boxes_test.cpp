@@ -135,54 +135,6 @@ TEST(LayoutBoxes, TakeTheBoxesOfAnotherLayoutsRunOverToFollowTheirOwn)
     }
 }
 
-TEST(LayoutBoxes, TakeAStampedRunOfTheirLayoutBeforeOverOnlyWhereNothingWasWrittenOverIt)
-{
-    // Before: two boxes, a run stamped 7 of four, a box, and a run stamped 8 of three.
-    const auto before = [] {
-        LayoutBoxes boxes;
-        for (const LayoutBox& box : stacked(1, 10, 0))
-            boxes.push_back(box);
-        boxes.add_run({.first = 2, .end = 6, .stamp = 7});
-        boxes.add_run({.first = 7, .end = 10, .stamp = 8});
-        return boxes;
-    };
-    struct Case {
-        std::size_t written;  ///< Boxes of the layout before written again first, one more if `over`.
-        bool over;            ///< Whether one box too many was written, and then cut off.
-        std::uint64_t stamp;
-        bool taken;
-    };
-    const std::vector<Case> cases = {
-        {2, false, 7, true},  {2, false, 8, false}, {2, true, 7, false},
-        {1, false, 7, false}, {7, false, 8, true},  {3, false, 7, false},
-    };
-    const std::vector<LayoutBox> all = stacked(1, 10, 0);
-    for (const Case& each : cases) {
-        LayoutBoxes boxes = before();
-        boxes.begin_again();
-        EXPECT_TRUE(boxes.empty());
-        for (std::size_t index = 0; index < each.written + (each.over ? 1 : 0); ++index)
-            boxes.push_back(all[index]);
-        boxes.truncate(each.written);
-        const BoxRun run = each.stamp == 7 ? BoxRun{.first = 2, .end = 6} : BoxRun{.first = 7, .end = 10};
-        const bool taken = boxes.take_over_run(each.stamp);
-        ASSERT_EQ(taken, each.taken) << each.written << " " << each.stamp;
-        if (!taken)
-            continue;
-        ASSERT_EQ(boxes.size(), run.end);
-        ASSERT_EQ(boxes.runs().size(), 1u);
-        EXPECT_EQ(boxes.runs().front().stamp, each.stamp);
-        EXPECT_TRUE(std::ranges::equal(boxes, std::span(all).first(run.end)));
-        // The boxes taken over are found level with their rows as those written are.
-        const float middle = all[run.end - 1].y + 5;
-        EXPECT_LE(boxes.next_that_may_reach(run.first, run.end, middle, middle), run.end - 1);
-        // Past the boxes of the layout before, the rest is let go of.
-        boxes.settle();
-        EXPECT_EQ(boxes.size(), run.end);
-        EXPECT_FALSE(boxes.take_over_run(8));
-    }
-}
-
 /// The first box in order that reaches into the rows and is of an odd node, read box by box.
 std::optional<LayoutBox> first_level_with(const LayoutBoxes& boxes, float top, float bottom)
 {

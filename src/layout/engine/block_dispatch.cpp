@@ -1,6 +1,7 @@
 #include "layout/engine/block_dispatch.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <memory>
 #include <optional>
@@ -9,7 +10,6 @@
 
 #include "layout/blocks/blocks.h"
 #include "layout/page_chrome.h"
-#include "layout/tables/row_runs.h"
 #include "layout/text/paragraph.h"
 #include "style/style_sheet_reader.h"
 
@@ -307,54 +307,45 @@ void make_room_for_flow(LayoutBoxes& boxes, std::size_t blocks)
 }
 
 /// Records the blocks of a run as stepped over, as `step_over` would one by one, if all of them are out of
-/// the band, and answers where they end; else records nothing. Where the run's boxes were recorded from the
-/// same place before, they keep their stamp, and the boxes written then are taken over where they lie still.
-std::optional<float> step_over_run(Pass& pass, const HeightHints::Run& run, Column column, float y,
-                                   HeightHints::Placed& placed)
+/// the band, and answers where they end; else records nothing.
+std::optional<float> step_over_run(Pass& pass, const HeightHints::Run& run, Column column, float y)
 {
     LayoutResult& out = *pass.out;
     const float top = y;
-    const bool placed_here = placed.stamp != 0 && placed.x == column.x && placed.top == top;
-    if (placed_here && pass.in_band(top, placed.bottom))
-        return std::nullopt;
-    const auto note_holders = [&] {
-        out.stepped_over.insert(out.stepped_over.end(), run.holders.begin(), run.holders.end());
-        out.partial = true;
-    };
-    if (placed_here && out.boxes.take_over_run(placed.stamp)) {
-        note_holders();
-        return placed.bottom;
-    }
-
     const std::size_t first_box = out.boxes.size();
+    const std::size_t first_stepped = out.stepped_over.size();
     grow_for(out.boxes, run.ids.size());
+    // The boxes are made a batch at a time and added together, which spares a check of the room for each.
+    std::array<LayoutBox, kLongestRun> batch;
     HeightHints::Run::Member shared = run.members.front();
     const double spacing = shared.advance - shared.box_h;
-    for (std::size_t member = 0; member < run.ids.size(); ++member) {
-        if (run.estimated.empty()) {
-            out.boxes.push_back(stepped_box(run.ids[member], run.members[member], column, y));
-            y = stepped_bottom(run.members[member], y);
-        } else {
-            shared.advance = run.estimated[member];
-            shared.box_h = static_cast<float>(shared.advance - spacing);
-            out.boxes.push_back(stepped_box(run.ids[member], shared, column, y));
-            y = stepped_bottom(shared, y);
+    for (std::size_t from = 0; from < run.ids.size(); from += batch.size()) {
+        const std::size_t count = std::min(batch.size(), run.ids.size() - from);
+        for (std::size_t made = 0; made < count; ++made) {
+            const std::size_t member = from + made;
+            if (run.estimated.empty()) {
+                batch[made] = stepped_box(run.ids[member], run.members[member], column, y);
+                y = stepped_bottom(run.members[member], y);
+            } else {
+                shared.advance = run.estimated[member];
+                shared.box_h = static_cast<float>(shared.advance - spacing);
+                batch[made] = stepped_box(run.ids[member], shared, column, y);
+                y = stepped_bottom(shared, y);
+            }
         }
+        out.boxes.append(std::span(batch).first(count));
     }
-    // The stamp names the boxes from this place whether or not they are kept now, so that a run that
-    // reaches into the band is not written again to be taken back while the view stays where it is.
-    if (!placed_here)
-        placed = {.stamp = new_stamp(), .x = column.x, .top = top, .bottom = y};
+    for (const std::uint32_t holder : run.holders)
+        note_stepped_over(pass, run.ids[holder], run.members[holder].measurement);
     // Most runs lie far out of the band, and the few that reach into it are taken back.
     if (pass.in_band(top, y)) {
         out.boxes.truncate(first_box);
+        out.stepped_over.resize(first_stepped);
         return std::nullopt;
     }
-    note_holders();
     // The boxes follow one another down the page, so that a look-up of a point passes over them at once.
-    out.boxes.add_run({.first = static_cast<std::uint32_t>(first_box),
-                       .end = static_cast<std::uint32_t>(out.boxes.size()),
-                       .stamp = placed.stamp});
+    out.boxes.add_run({static_cast<std::uint32_t>(first_box), static_cast<std::uint32_t>(out.boxes.size())});
+    out.partial = true;
     return y;
 }
 
@@ -484,10 +475,9 @@ std::optional<float> step_over_estimated(Pass& pass, const Estimates& estimates,
     run.last_neighbours = as_bits(neighbours_of(pass.doc, ids, end - 1));
     // The blocks of a run share the spacing about their boxes, so the first block's model stands for all.
     run.members.push_back(first->measured);
-    HeightHints::Placed placed;
-    const std::optional<float> stepped = step_over_run(pass, run, column, y, placed);
+    const std::optional<float> stepped = step_over_run(pass, run, column, y);
     if (stepped)
-        pass.request.height_hints->keep_estimated_run(std::move(run), placed);
+        pass.request.height_hints->keep_estimated_run(std::move(run));
     return stepped;
 }
 
@@ -528,7 +518,7 @@ float lay_out_in_runs(Pass& pass, std::span<const NodeId> ids, Column column, fl
         if (kept && run_fits(pass, *kept, ids, begin, column)) {
             const HeightHints::Run& run = *kept->run;
             const std::size_t count = run.ids.size();
-            if (const std::optional<float> bottom = step_over_run(pass, run, column, y, kept->placed)) {
+            if (const std::optional<float> bottom = step_over_run(pass, run, column, y)) {
                 y = *bottom;
                 begin += count;
                 continue;
