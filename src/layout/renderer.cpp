@@ -50,21 +50,21 @@ void Renderer::clear(Rgba color)
     SDL_RenderClear(sdl_);
 }
 
-void Renderer::present(const std::optional<std::vector<Rect>>& rows)
+void Renderer::present(const std::optional<std::vector<Rect>>& parts)
 {
     SDL_Window* const window = SDL_GetRenderWindow(sdl_);
-    if (!rows || !window || SDL_GetRenderTarget(sdl_)) {
+    if (!parts || !window || SDL_GetRenderTarget(sdl_)) {
         SDL_RenderPresent(sdl_);
         return;
     }
     // The software renderer's present would send the whole window to the screen.
     SDL_FlushRenderer(sdl_);
-    if (rows->empty())
+    if (parts->empty())
         return;
     std::vector<SDL_Rect> rects;
-    rects.reserve(rows->size());
-    for (const Rect& row : *rows)
-        rects.push_back({row.x, row.y, row.w, row.h});
+    rects.reserve(parts->size());
+    for (const Rect& part : *parts)
+        rects.push_back({part.x, part.y, part.w, part.h});
     if (!SDL_UpdateWindowSurfaceRects(window, rects.data(), static_cast<int>(rects.size())))
         SDL_RenderPresent(sdl_);
 }

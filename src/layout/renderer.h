@@ -55,9 +55,9 @@ public:
     Rgba selection_color() const { return style_->selection; }
 
     void clear(Rgba color);
-    /// Shows the frame: all of it, or only the rows given, where the renderer draws into the window's own
+    /// Shows the frame: all of it, or only the parts given, where the renderer draws into the window's own
     /// pixels and the window keeps them from frame to frame.
-    void present(const std::optional<std::vector<Rect>>& rows = std::nullopt);
+    void present(const std::optional<std::vector<Rect>>& parts = std::nullopt);
 
     /// Fills an area with the page, and with the desk around it if the style has one.
     void draw_backdrop(const LayoutResult& layout, const SDL_Rect& area, float scroll, float x_offset);

@@ -1,5 +1,7 @@
+#include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <string>
 #include <tuple>
@@ -282,32 +284,35 @@ TEST_F(WindowCopy, ShowsTheViewsBesideAnOpenMenuOfTheBar)
     }
 }
 
-/// Keeps a screen as the rows that each frame sent to it left it.
+/// Keeps a screen as the parts that each frame sent to it left it.
 class ScreenCopy : public WindowCopy {
 protected:
     void after_frame() override
     {
         const std::string window = window_pixels();
-        const std::optional<std::vector<Rect>> rows = rows_painted(app().window_copies);
+        const std::optional<std::vector<Rect>> rows = parts_painted(app().window_copies);
         if (!rows || screen.size() != window.size()) {
             screen = window;
             return;
         }
         ++frames_sent_in_part;
         const auto pitch = window.size() / static_cast<std::size_t>(app().window_copies.window_h);
-        for (const Rect& row : *rows) {
-            const auto at = static_cast<std::size_t>(row.y) * pitch;
-            const auto length = static_cast<std::size_t>(row.h) * pitch;
-            screen.replace(at, length, window, at, length);
-        }
+        const auto pixel = pitch / static_cast<std::size_t>(app().window_copies.window_w);
+        for (const Rect& part : *rows)
+            for (int y = part.y; y < part.bottom(); ++y) {
+                const auto at =
+                    static_cast<std::size_t>(y) * pitch + static_cast<std::size_t>(part.x) * pixel;
+                const auto length = static_cast<std::size_t>(part.w) * pixel;
+                screen.replace(at, length, window, at, length);
+            }
     }
 
     std::string screen;
     int frames_sent_in_part = 0;
 };
 
-// Only the rows that a frame painted go to the screen, which must show all the same what the window holds.
-TEST_F(ScreenCopy, ShowsAllThatTheWindowHoldsThoughOnlyThePaintedRowsAreSent)
+// Only the parts that a frame painted go to the screen, which must show all the same what the window holds.
+TEST_F(ScreenCopy, ShowsAllThatTheWindowHoldsThoughOnlyThePaintedPartsAreSent)
 {
     test::HeldClock clock;
     for (const auto& [name, step] : ordinary_steps(clock)) {
@@ -320,7 +325,7 @@ TEST_F(ScreenCopy, ShowsAllThatTheWindowHoldsThoughOnlyThePaintedRowsAreSent)
     SDL_Event exposed{};
     exposed.type = SDL_EVENT_WINDOW_EXPOSED;
     send(exposed);
-    EXPECT_EQ(rows_painted(app().window_copies), std::nullopt) << "an exposed window is sent whole";
+    EXPECT_EQ(parts_painted(app().window_copies), std::nullopt) << "an exposed window is sent whole";
 }
 
 TEST_F(WindowCopy, AFrameThatChangesNothingPaintsNothingOfTheViewAwayFromTheCaret)
@@ -330,7 +335,7 @@ TEST_F(WindowCopy, AFrameThatChangesNothingPaintsNothingOfTheViewAwayFromTheCare
     run_frames(2);
     const int quiet_row = static_cast<int>(view_y(70));
     run_frames();
-    const std::optional<std::vector<Rect>> rows = rows_painted(app().window_copies);
+    const std::optional<std::vector<Rect>> rows = parts_painted(app().window_copies);
     ASSERT_TRUE(rows);
     for (const Rect& painted : *rows)
         EXPECT_FALSE(painted.y <= quiet_row && quiet_row < painted.bottom())
@@ -342,9 +347,16 @@ class SentRows : public WindowCopy {
 protected:
     void after_frame() override
     {
-        for (const Rect& row :
-             rows_painted(app().window_copies).value_or(std::vector<Rect>{{0, 0, 0, 1 << 20}}))
-            sent += row.h;
+        std::vector<std::pair<int, int>> spans;
+        for (const Rect& part :
+             parts_painted(app().window_copies).value_or(std::vector<Rect>{{0, 0, 0, 1 << 20}}))
+            spans.emplace_back(part.y, part.bottom());
+        std::ranges::sort(spans);
+        int reached = std::numeric_limits<int>::min();
+        for (const auto& [top, bottom] : spans) {
+            sent += std::max(0, bottom - std::max(top, reached));
+            reached = std::max(reached, bottom);
+        }
     }
 
     int sent = 0;
@@ -374,32 +386,33 @@ TEST_F(SentRows, SendsOnlyTheRowsOfTheViewThatAFrameChanged)
     }
 }
 
-TEST(WindowCopies, SendOnlyThePaintedRowsOfAWindowThatKeepsItsPixels)
+TEST(WindowCopies, SendOnlyThePaintedPartsOfAWindowThatKeepsItsPixels)
 {
     WindowCopies copies;
     begin_copies(copies, true, 1024, 768);
     note_drawn(copies, {300, 140, 2, 20});
-    EXPECT_EQ(rows_painted(copies), std::nullopt) << "the first frame";
+    EXPECT_EQ(parts_painted(copies), std::nullopt) << "the first frame";
 
     begin_copies(copies, true, 1024, 768);
     note_drawn(copies, {300, 140, 2, 20});
     note_repainted(copies, {0, 150, 800, 30});
     note_drawn(copies, {0, 700, 1024, 20});
-    EXPECT_EQ(rows_painted(copies), (std::vector<Rect>{{0, 140, 1024, 40}, {0, 700, 1024, 20}}));
+    EXPECT_EQ(parts_painted(copies),
+              (std::vector<Rect>{{300, 140, 2, 10}, {0, 150, 800, 30}, {0, 700, 1024, 20}}));
 
     begin_copies(copies, true, 1024, 768);
-    EXPECT_EQ(rows_painted(copies), std::vector<Rect>{}) << "nothing painted, nothing sent";
+    EXPECT_EQ(parts_painted(copies), std::vector<Rect>{}) << "nothing painted, nothing sent";
     note_drawn_anywhere(copies);
-    EXPECT_EQ(rows_painted(copies), std::nullopt) << "the whole window";
+    EXPECT_EQ(parts_painted(copies), std::nullopt) << "the whole window";
 
     note_screen_lost(copies);
     begin_copies(copies, true, 1024, 768);
     note_drawn(copies, {300, 140, 2, 20});
-    EXPECT_EQ(rows_painted(copies), std::nullopt) << "the screen lost what it showed";
+    EXPECT_EQ(parts_painted(copies), std::nullopt) << "the screen lost what it showed";
 
     begin_copies(copies, false, 1024, 768);
     note_drawn(copies, {300, 140, 2, 20});
-    EXPECT_EQ(rows_painted(copies), std::nullopt) << "the window does not keep its pixels";
+    EXPECT_EQ(parts_painted(copies), std::nullopt) << "the window does not keep its pixels";
 }
 
 // A jump by a page paints the window first and the view's picture after the frame is shown; the frames
@@ -445,7 +458,8 @@ std::string many_pages()
 }
 
 // Once input pauses, the page that a Page Down would show is painted ahead, and the key shows that picture
-// rather than painting the page again.
+// rather than painting the page again, copying into the window only the rows in which it differs from the
+// page before.
 TEST_F(WindowCopy, APageDownShowsThePagePaintedAheadWhileInputPaused)
 {
     start_with(many_pages());
@@ -458,8 +472,28 @@ TEST_F(WindowCopy, APageDownShowsThePagePaintedAheadWhileInputPaused)
     ASSERT_TRUE(pane().raster.ahead);
     const SDL_Texture* ahead = pane().raster.spare.get();
 
-    press(SDLK_PAGEDOWN);
+    SDL_Event key{};
+    key.type = SDL_EVENT_KEY_DOWN;
+    key.key.windowID = SDL_GetWindowID(app().window);
+    key.key.key = SDLK_PAGEDOWN;
+    key.key.scancode = SDL_SCANCODE_PAGEDOWN;
+    key.key.down = true;
+    send(key);
     EXPECT_EQ(pane().raster.texture.get(), ahead) << "the key takes the page painted ahead";
+    const std::optional<std::vector<Rect>> sent = parts_painted(app().window_copies);
+    ASSERT_TRUE(sent);
+    const Rect view{pane().view_x, pane().view_y, pane().view_w, pane().view_h};
+    long sent_of_view = 0;
+    for (const Rect& part : *sent) {
+        const int w = std::min(part.right(), view.right()) - std::max(part.x, view.x);
+        const int h = std::min(part.bottom(), view.bottom()) - std::max(part.y, view.y);
+        sent_of_view += w > 0 && h > 0 ? static_cast<long>(w) * h : 0;
+    }
+    EXPECT_LT(sent_of_view, static_cast<long>(view.w) * view.h * 9 / 10)
+        << "what is alike in both pages is neither copied nor sent again";
+    key.type = SDL_EVENT_KEY_UP;
+    key.key.down = false;
+    send(key);
     const std::string shown = window_pixels();
     release_pane_rasters(app());
     EXPECT_TRUE(shown == whole_frame()) << "the page shown is the page painted afresh";
@@ -552,6 +586,34 @@ TEST_F(WindowCopy, APageDownShowsNoPagePaintedAheadThatNoLongerMatches)
         const std::string shown = window_pixels();
         release_pane_rasters(app());
         EXPECT_TRUE(shown == whole_frame()) << "after " << name;
+    }
+}
+
+// A page painted ahead goes to the screen only where it differs from the page before, with the caret
+// and whatever lay over the view put right.
+TEST_F(ScreenCopy, ShowsThePagesPaintedAheadWhole)
+{
+    start_with(many_pages());
+    test::HeldClock clock;
+    click(view_middle_x(), view_y(20));
+    const auto painted_ahead = [this] {
+        const PaneRaster& raster = pane().raster;
+        return raster.ahead && raster.ahead->key == raster.key && raster.ahead->scroll != raster.scroll;
+    };
+    for (int page = 1; page <= 4; ++page) {
+        if (page == 3) {
+            move_mouse(view_middle_x(), view_y(50));
+            clock.advance(1500);
+        }
+        run_frames(2);
+        clock.advance(200);
+        ASSERT_TRUE(run_frames_until(painted_ahead)) << "page " << page;
+        ASSERT_TRUE(pane().raster.ahead_differs) << "page " << page;
+        press(page % 2 == 0 ? SDLK_PAGEUP : SDLK_PAGEDOWN);
+        run_frames(2);
+        const std::string shown = screen;
+        release_pane_rasters(app());
+        EXPECT_TRUE(shown == whole_frame()) << "page " << page;
     }
 }
 

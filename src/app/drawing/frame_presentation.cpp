@@ -114,7 +114,7 @@ void present_frame(App& app)
                           app.pad_left_held || app.pad_right_held);
         note_drawn_anywhere(app.window_copies);
     }
-    app.renderer.present(rows_unsent(app.window_copies));
+    app.renderer.present(parts_unsent(app.window_copies));
     paint_late_pictures(app);
     paint_pages_ahead(app);
     apply_ui_scale(app);

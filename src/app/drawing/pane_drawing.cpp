@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 #include <optional>
 #include <span>
 #include <utility>
@@ -29,6 +31,7 @@
 #include "app/reading/sheet_drawing.h"
 #include "app/shell/app.h"
 #include "app/shell/document_buffers.h"
+#include "app/shell/frame_loop.h"
 #include "app/shell/status_message.h"
 #include "app/speech/speech_reader.h"
 #include "app/views/scrolling.h"
@@ -195,6 +198,63 @@ void paint_picture_at(App& app, int view, SDL_Texture* picture, float scroll)
     app.images.set_owner(kNoBuffer, 0);
 }
 
+/// The parts in which two pictures of one size differ: each run of rows that differ, across the columns
+/// where they do. The pictures are read back a strip at a time, so that no copy of a whole picture is made
+/// and input that comes meanwhile is not held up: it ends the reading, with nothing told.
+std::optional<std::vector<Rect>> parts_that_differ(SDL_Renderer* sdl, SDL_Texture* one, SDL_Texture* other,
+                                                   int w, int h)
+{
+    constexpr int kStrip = 32;
+    SDL_Texture* window_target = SDL_GetRenderTarget(sdl);
+    std::optional<std::vector<Rect>> told(std::in_place);
+    std::vector<Rect>& parts = *told;
+    for (int top = 0; top < h; top += kStrip) {
+        if (input_waits()) {
+            told.reset();
+            break;
+        }
+        const SDL_Rect strip{0, top, w, std::min(kStrip, h - top)};
+        SDL_SetRenderTarget(sdl, one);
+        const SurfaceHandle mine(SDL_RenderReadPixels(sdl, &strip));
+        SDL_SetRenderTarget(sdl, other);
+        const SurfaceHandle theirs(SDL_RenderReadPixels(sdl, &strip));
+        if (!mine || !theirs || mine->format != theirs->format || mine->w != w || theirs->w != w) {
+            parts = {{0, 0, w, h}};
+            break;
+        }
+        const int pixel = SDL_BYTESPERPIXEL(mine->format);
+        for (int row = 0; row < strip.h; ++row) {
+            const auto* a =
+                static_cast<const std::byte*>(mine->pixels) + static_cast<std::ptrdiff_t>(row) * mine->pitch;
+            const auto* b = static_cast<const std::byte*>(theirs->pixels) +
+                            static_cast<std::ptrdiff_t>(row) * theirs->pitch;
+            const auto same = [&](int x) {
+                return std::memcmp(a + x * pixel, b + x * pixel, static_cast<std::size_t>(pixel)) == 0;
+            };
+            if (std::memcmp(a, b, static_cast<std::size_t>(w * pixel)) == 0)
+                continue;
+            int first = 0;
+            while (same(first))
+                ++first;
+            int end = w;
+            while (same(end - 1))
+                --end;
+            const int y = top + row;
+            if (!parts.empty() && parts.back().bottom() == y) {
+                Rect& last = parts.back();
+                const int last_right = std::max(last.right(), end);
+                last.x = std::min(last.x, first);
+                last.w = last_right - last.x;
+                ++last.h;
+            } else {
+                parts.push_back({first, y, end - first, 1});
+            }
+        }
+    }
+    SDL_SetRenderTarget(sdl, window_target);
+    return told;
+}
+
 /// Brings the picture up to date, and answers the rows of it that were painted anew; nothing for all.
 std::optional<std::vector<Rect>> update_raster(App& app, int view, const RasterKey& key)
 {
@@ -221,6 +281,7 @@ std::optional<std::vector<Rect>> update_raster(App& app, int view, const RasterK
         painted_prints().forget(raster.spare.get());
         // The spare now holds what the view showed before the shift.
         raster.ahead.reset();
+        raster.ahead_differs.reset();
     } else {
         painted = repaint_picture(app, view, raster.texture.get(),
                                   raster.valid ? painted_prints().find(raster.texture.get()) : nullptr);
@@ -277,17 +338,33 @@ void draw_window_first(App& app, int view, const Rect& area, const RasterKey& ke
     raster.late = PictureStamp{key, pane.scroll_y};
 }
 
+/// A page painted ahead as it becomes the view's picture: the parts of it that differ from the picture
+/// before, which the window may still hold, as parts painted anew; nothing for all of them.
+struct TakenPage {
+    std::optional<std::vector<Rect>> painted;
+};
+
 /// Makes the page painted ahead the view's picture, when it shows the view as it now is.
-bool take_page_ahead(PaneRaster& raster, const PictureStamp& now)
+std::optional<TakenPage> take_page_ahead(App& app, int view, const PictureStamp& now)
 {
+    PaneRaster& raster = app.panes[view].raster;
     if (!raster.spare || raster.ahead != now)
-        return false;
+        return std::nullopt;
+    std::optional<PageDifference> differs = std::exchange(raster.ahead_differs, std::nullopt);
+    TakenPage taken;
+    // A picture shows what its stamp tells, so where that is what the page was told apart from, the window
+    // needs the page only where the two differ.
+    if (differs && raster.valid && !raster.late &&
+        differs->picture == PictureStamp{raster.key, raster.scroll}) {
+        note_picture_taken_over(app.window_copies, view, raster.texture.get(), raster.spare.get());
+        taken.painted = std::move(differs->parts);
+    }
     std::swap(raster.texture, raster.spare);
     raster.ahead.reset();
     raster.valid = true;
     raster.key = now.key;
     raster.scroll = now.scroll;
-    return true;
+    return taken;
 }
 
 /// Leaves `area` as the clip.
@@ -297,8 +374,9 @@ void draw_document(App& app, int view, const Rect& area)
     SDL_Renderer* sdl = app.sdl_renderer;
     const RasterKey key = current_key(app, view);
     const bool fits = fit_raster(sdl, pane.raster, area.w, area.h);
-    if (fits && take_page_ahead(pane.raster, {key, pane.scroll_y})) {
-        copy_picture(app, view, area, std::nullopt);
+    if (const std::optional<TakenPage> taken =
+            fits ? take_page_ahead(app, view, {key, pane.scroll_y}) : std::nullopt) {
+        copy_picture(app, view, area, taken->painted);
         set_clip(sdl, area);
         return;
     }
@@ -476,14 +554,22 @@ void paint_page_ahead(App& app, int view)
     // Where the key would go past the band laid out, the frame that answers it would lay the band out again
     // and find a page painted from the layout before: the band is laid out around the view first, and the
     // next frame, which brings the picture up to that layout, paints the page ahead.
-    if (lay_out_band_ahead(app, pane, *scroll) || raster.ahead == PictureStamp{key, *scroll})
+    if (lay_out_band_ahead(app, pane, *scroll))
         return;
-    if (!raster.spare)
-        raster.spare = make_drawing_texture(app.sdl_renderer, raster.w, raster.h);
-    if (!raster.spare)
-        return;
-    paint_picture_at(app, view, raster.spare.get(), *scroll);
-    raster.ahead = PictureStamp{key, *scroll};
+    if (raster.ahead != PictureStamp{key, *scroll}) {
+        if (!raster.spare)
+            raster.spare = make_drawing_texture(app.sdl_renderer, raster.w, raster.h);
+        if (!raster.spare)
+            return;
+        paint_picture_at(app, view, raster.spare.get(), *scroll);
+        raster.ahead = PictureStamp{key, *scroll};
+        raster.ahead_differs.reset();
+    }
+    // Told apart once for each page painted ahead, or again in a later pause where input cut it short.
+    if (app.window_copies.kept && !raster.ahead_differs)
+        if (std::optional<std::vector<Rect>> parts = parts_that_differ(
+                app.sdl_renderer, raster.texture.get(), raster.spare.get(), raster.w, raster.h))
+            raster.ahead_differs = PageDifference{{raster.key, raster.scroll}, std::move(*parts)};
 }
 
 /// What the view is drawn from now, as far as the chrome's frame may change it.
@@ -519,7 +605,7 @@ void show_view_first(App& app, int view)
 {
     draw_pane(app, view);
     // Where the view's rows cannot be sent alone, the whole frame goes at its end, as ever.
-    const std::optional<std::vector<Rect>> rows = rows_unsent(app.window_copies);
+    const std::optional<std::vector<Rect>> rows = parts_unsent(app.window_copies);
     if (rows) {
         app.renderer.present(rows);
         note_sent(app.window_copies);

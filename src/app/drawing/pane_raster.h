@@ -2,8 +2,10 @@
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "document/caret.h"
+#include "foundation/rect.h"
 #include "typeset/sdl_handles.h"
 
 namespace quorvel::app {
@@ -37,6 +39,13 @@ struct PictureStamp {
     bool operator==(const PictureStamp&) const = default;
 };
 
+/// Where the page painted ahead differs from the picture whose place it would take, as that picture was
+/// when the page was painted.
+struct PageDifference {
+    PictureStamp picture;
+    std::vector<Rect> parts;  ///< In the pictures' own place.
+};
+
 /// The offscreen picture of a view, and what it shows.
 struct PaneRaster {
     TextureHandle texture;
@@ -51,6 +60,9 @@ struct PaneRaster {
     std::optional<PictureStamp> late;
     /// Set while the spare holds the page that a page key would show next, painted while nothing happened.
     std::optional<PictureStamp> ahead;
+    /// Set with `ahead` where the window keeps its pixels: a page key that finds the picture as it was then
+    /// copies the page into the window, and sends it, only where the two differ.
+    std::optional<PageDifference> ahead_differs;
 };
 
 }  // namespace quorvel::app

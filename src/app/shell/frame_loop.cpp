@@ -306,14 +306,6 @@ void draw_frame(App& app)
     present_frame(app);
 }
 
-/// Whether a key, a button or the wheel waits to be taken: what a person watches the screen for.
-bool input_waits()
-{
-    SDL_PumpEvents();
-    return SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_EVENT_KEY_DOWN, SDL_EVENT_TEXT_INPUT) > 0 ||
-           SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_EVENT_MOUSE_BUTTON_DOWN, SDL_EVENT_MOUSE_WHEEL) > 0;
-}
-
 /// Keeps to the display's rate where presenting does not wait for it, but not past a person's input,
 /// which starts the next frame at once.
 void wait_out_refresh(const App& app, Uint64 frame_start_ns)
@@ -339,6 +331,13 @@ void wait_out_refresh(const App& app, Uint64 frame_start_ns)
 }
 
 }  // namespace
+
+bool input_waits()
+{
+    SDL_PumpEvents();
+    return SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_EVENT_KEY_DOWN, SDL_EVENT_TEXT_INPUT) > 0 ||
+           SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_EVENT_MOUSE_BUTTON_DOWN, SDL_EVENT_MOUSE_WHEEL) > 0;
+}
 
 void run_frame(App& app)
 {

@@ -1,6 +1,7 @@
 #include "layout/drawing/window_copies.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <utility>
 
 namespace quorvel {
@@ -53,17 +54,68 @@ private:
     std::vector<std::pair<int, int>> spans_;
 };
 
-/// The rows of what the frame painted from its `first` painting on; nothing when the whole window must go.
-std::optional<std::vector<Rect>> rows_painted_since(const WindowCopies& copies, std::size_t first)
+/// The parts of `area` that `rects` cover, cut into rectangles that cover exactly their union: from top to
+/// bottom, each the columns painted alike through a run of rows.
+std::vector<Rect> covered(const std::vector<Rect>& rects, const Rect& area)
+{
+    std::vector<Rect> inside;
+    std::vector<int> edges;
+    for (const Rect& rect : rects) {
+        const int left = std::max(rect.x, area.x);
+        const int top = std::max(rect.y, area.y);
+        const int right = std::min(rect.right(), area.right());
+        const int bottom = std::min(rect.bottom(), area.bottom());
+        if (left >= right || top >= bottom)
+            continue;
+        inside.push_back({left, top, right - left, bottom - top});
+        edges.push_back(top);
+        edges.push_back(bottom);
+    }
+    std::ranges::sort(edges);
+    edges.erase(std::ranges::unique(edges).begin(), edges.end());
+
+    std::vector<Rect> parts;
+    std::vector<std::size_t> reaching;  // The parts that reach down to the top of the next run of rows.
+    std::vector<std::pair<int, int>> columns;
+    for (std::size_t edge = 0; edge + 1 < edges.size(); ++edge) {
+        const int top = edges[edge];
+        const int bottom = edges[edge + 1];
+        columns.clear();
+        for (const Rect& rect : inside)
+            if (rect.y <= top && rect.bottom() >= bottom)
+                columns.emplace_back(rect.x, rect.right());
+        std::ranges::sort(columns);
+        std::vector<std::size_t> reached;
+        for (std::size_t column = 0; column < columns.size();) {
+            auto [left, right] = columns[column];
+            for (++column; column < columns.size() && columns[column].first <= right; ++column)
+                right = std::max(right, columns[column].second);
+            const auto same = std::ranges::find_if(reaching, [&](std::size_t part) {
+                return parts[part].x == left && parts[part].right() == right && parts[part].bottom() == top;
+            });
+            if (same != reaching.end()) {
+                parts[*same].h = bottom - parts[*same].y;
+                reached.push_back(*same);
+            } else {
+                reached.push_back(parts.size());
+                parts.push_back({left, top, right - left, bottom - top});
+            }
+        }
+        reaching = std::move(reached);
+    }
+    return parts;
+}
+
+/// The parts of the window that the frame painted from its `first` painting on; nothing when the whole
+/// window must go.
+std::optional<std::vector<Rect>> parts_painted_since(const WindowCopies& copies, std::size_t first)
 {
     const Rect window{0, 0, copies.window_w, copies.window_h};
     if (!copies.kept || copies.send_all)
         return std::nullopt;
-    Rows rows(window);
-    for (std::size_t index = first; index < copies.changed.size(); ++index)
-        if (const Rect& rect = copies.changed[index]; rect.x < window.right() && rect.right() > window.x)
-            rows.add(rect.y, rect.bottom());
-    std::vector<Rect> painted = std::move(rows).merged();
+    const std::vector<Rect> changed(copies.changed.begin() + static_cast<std::ptrdiff_t>(first),
+                                    copies.changed.end());
+    std::vector<Rect> painted = covered(changed, window);
     if (painted.size() == 1 && painted.front() == window)
         return std::nullopt;
     return painted;
@@ -116,14 +168,14 @@ void note_repainted(WindowCopies& copies, const Rect& rect)
         copies.changed.push_back(rect);
 }
 
-std::optional<std::vector<Rect>> rows_painted(const WindowCopies& copies)
+std::optional<std::vector<Rect>> parts_painted(const WindowCopies& copies)
 {
-    return rows_painted_since(copies, 0);
+    return parts_painted_since(copies, 0);
 }
 
-std::optional<std::vector<Rect>> rows_unsent(const WindowCopies& copies)
+std::optional<std::vector<Rect>> parts_unsent(const WindowCopies& copies)
 {
-    return rows_painted_since(copies, copies.sent);
+    return parts_painted_since(copies, copies.sent);
 }
 
 void note_sent(WindowCopies& copies)
@@ -140,6 +192,13 @@ bool drawn_over_tiles(const WindowCopies& copies, const Rect& area)
     return false;
 }
 
+void note_picture_taken_over(WindowCopies& copies, int tile, const void* was, const void* now)
+{
+    WindowCopies::Copy& last = copies.copies[static_cast<std::size_t>(tile)];
+    if (last.picture == was)
+        last.picture = now;
+}
+
 std::vector<Rect> rows_to_copy(WindowCopies& copies, int tile, const void* picture, const Rect& area,
                                const std::optional<std::vector<Rect>>& painted)
 {
@@ -153,10 +212,11 @@ std::vector<Rect> rows_to_copy(WindowCopies& copies, int tile, const void* pictu
     }
 
     Rows rows(area);
-    for (const Rect& row : *painted)
-        rows.add(area.y + row.y, area.y + row.bottom());
     rows.add_drawn_over(copies, 0);
-    std::vector<Rect> copied = std::move(rows).merged();
+    std::vector<Rect> parts = std::move(rows).merged();
+    for (const Rect& part : *painted)
+        parts.push_back({area.x + part.x, area.y + part.y, part.w, part.h});
+    std::vector<Rect> copied = covered(parts, area);
     for (const Rect& part : copied)
         note_repainted(copies, part);
     return copied;

@@ -62,12 +62,12 @@ void note_screen_lost(WindowCopies& copies);
 /// Tells that a picture's own pixels were painted here again, which is no drawing over it.
 void note_repainted(WindowCopies& copies, const Rect& rect);
 
-/// The rows of the window, whole across it and from top to bottom, that this frame painted, so that only
-/// they need go to the screen; nothing when the whole window must, as it must when the window did not
-/// keep what the frame before left there.
-std::optional<std::vector<Rect>> rows_painted(const WindowCopies& copies);
+/// The parts of the window that this frame painted, as rectangles from top to bottom that cover them and
+/// nothing else, so that only they need go to the screen; nothing when the whole window must, as it must
+/// when the window did not keep what the frame before left there.
+std::optional<std::vector<Rect>> parts_painted(const WindowCopies& copies);
 /// The same of what this frame painted since it last went to the screen.
-std::optional<std::vector<Rect>> rows_unsent(const WindowCopies& copies);
+std::optional<std::vector<Rect>> parts_unsent(const WindowCopies& copies);
 /// Tells that what this frame painted so far went to the screen.
 void note_sent(WindowCopies& copies);
 
@@ -75,8 +75,13 @@ void note_sent(WindowCopies& copies);
 /// begins.
 bool drawn_over_tiles(const WindowCopies& copies, const Rect& area);
 
-/// The rows of `area` into which a tile's picture must be copied now, given the rows of the picture that
+/// Tells that the picture which a tile last copied into the window goes by `now` from here on: a picture
+/// that takes its place and that differs from it only in the parts that are told as painted anew.
+void note_picture_taken_over(WindowCopies& copies, int tile, const void* was, const void* now);
+
+/// The parts of `area` into which a tile's picture must be copied now, given the parts of the picture that
 /// were painted anew since the frame before, in the picture's own place; nothing stands for all of them.
+/// What else was drawn over the picture is copied over in rows across the area.
 /// Records the copy.
 std::vector<Rect> rows_to_copy(WindowCopies& copies, int tile, const void* picture, const Rect& area,
                                const std::optional<std::vector<Rect>>& painted);
