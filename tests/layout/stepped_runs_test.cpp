@@ -247,15 +247,27 @@ TEST_F(SteppedRuns, ThatLieWhereTheyLayKeepTheirStampsAndTheBoxesOfTheLayoutBefo
     ASSERT_GT(runs.size(), 2u);
     ASSERT_TRUE(std::ranges::none_of(runs, [](const BoxRun& run) { return run.stamp == 0; }));
     request.earlier = &shown;
-    const LayoutResult next = engine.layout(doc, request);
+    LayoutResult next = engine.layout(doc, request);
     // The same runs from the same places: their stamps vouch that their boxes are those of the layout before.
     const auto same_run = [](const BoxRun& a, const BoxRun& b) {
         return a.first == b.first && a.end == b.end && a.stamp == b.stamp;
     };
     EXPECT_TRUE(std::ranges::equal(next.boxes.runs(), runs, same_run));
+
+    // Written in other room than the view's last layout's, the same runs from the same places keep the
+    // stamps that they have there.
+    LayoutResult larger;
+    larger.boxes.reserve(2 * next.boxes.capacity());
+    engine.recycle(std::move(larger));
+    request.earlier = &next;
+    const LayoutResult elsewhere = engine.layout(doc, request);
+    EXPECT_FALSE(next.boxes.empty());
+    EXPECT_TRUE(std::ranges::equal(elsewhere.boxes.runs(), runs, same_run));
+
     request.earlier = nullptr;
     const LayoutResult afresh = engine.layout(doc, request);
     EXPECT_EQ(next.boxes, afresh.boxes);
+    EXPECT_EQ(elsewhere.boxes, afresh.boxes);
 }
 
 TEST_F(SteppedRuns, LaidOutAfterAnEditInTheRoomOfTheLayoutBeforeAreThoseMadeAfresh)

@@ -334,10 +334,23 @@ void note_holders(std::vector<SteppedBlock>& noted, const HeightHints::Run& run)
         *next++ = {run.ids[holder], run.members[holder].measurement};
 }
 
+/// Whether the view's last layout, where the new one is not written in its room, recorded the boxes of a run
+/// at the same number, from the same place, under the same stamp: those written now are the same, and keep it.
+bool recorded_alike(const Pass& pass, const BoxRun& placed)
+{
+    if (!pass.earlier)
+        return false;
+    const std::span<const BoxRun> runs = pass.earlier->boxes.runs();
+    const auto found = std::ranges::lower_bound(runs, placed.first, {}, &BoxRun::first);
+    return found != runs.end() && !found->spans && found->first == placed.first && found->end == placed.end &&
+           found->stamp == placed.stamp && found->top == placed.top && found->across == placed.across;
+}
+
 /// Records the blocks of a run as stepped over, as `step_over` would one by one, if all of them are out of
 /// the band, and answers where they end; else records nothing. `boxes` is the stamp of the boxes last
 /// recorded for the run: where the layout is written in the room of those boxes and they lie where the run
-/// is placed now, they are taken over unwritten; else the run's boxes are written under a new stamp.
+/// is placed now, they are taken over unwritten; else the run's boxes are written, under a new stamp unless
+/// the view's last layout holds the same.
 std::optional<float> step_over_run(Pass& pass, const HeightHints::Run& run, Column column, float y,
                                    std::uint64_t& boxes)
 {
@@ -379,8 +392,10 @@ std::optional<float> step_over_run(Pass& pass, const HeightHints::Run& run, Colu
         }
         out.boxes.append(std::span(batch).first(count));
     }
-    boxes = new_stamp();
-    placed.stamp = boxes;
+    if (boxes == 0 || !recorded_alike(pass, placed)) {
+        boxes = new_stamp();
+        placed.stamp = boxes;
+    }
     out.boxes.add_run(placed);
     return bottom;
 }
