@@ -120,9 +120,9 @@ int main(int argc, char** argv)
     return quorvel::app::measure_then_print(
         "app_keystroke_bench", [&] { return quorvel::app::measure(options); },
         [](const quorvel::app::KeystrokeFigures& figures) {
-            std::printf(
-                "key to pixels at the %s of %zu bytes, %d keys: median %.3f ms, quickest %.3f ms\n",
-                figures.at_end ? "end" : "middle", figures.bytes, figures.keys, figures.median_ms, figures.quickest_ms);
+            std::printf("key to pixels at the %s of %zu bytes, %d keys: median %.3f ms, quickest %.3f ms\n",
+                        figures.at_end ? "end" : "middle", figures.bytes, figures.keys, figures.median_ms,
+                        figures.quickest_ms);
             if (figures.longest_frame_after_ms > 0)
                 std::printf("the longest frame of the pause after the typing: %.1f ms\n",
                             figures.longest_frame_after_ms);

@@ -163,7 +163,8 @@ TEST(LayoutBoxes, TakeAStampedRunOfTheirLayoutBeforeOverOnlyWhereItLiesAsAskedAn
     const std::vector<Case> cases = {
         {"the first run where it begins", 2, false, seven, true},
         {"the second run where it begins", 7, false, eight, true},
-        {"the second run where the first begins", 2, false, with(eight, [](BoxRun& r) { r.first = 2; }), false},
+        {"the second run where the first begins", 2, false, with(eight, [](BoxRun& r) { r.first = 2; }),
+         false},
         {"a box written over it and cut off", 2, true, seven, false},
         {"before it begins", 1, false, with(seven, [](BoxRun& r) { r.first = 1; }), false},
         {"past where it begins", 3, false, with(seven, [](BoxRun& r) { r.first = 3; }), false},

@@ -254,8 +254,8 @@ TEST_F(SteppedRuns, ThatLieWhereTheyLayKeepTheirStampsAndTheBoxesOfTheLayoutBefo
     };
     EXPECT_TRUE(std::ranges::equal(next.boxes.runs(), runs, same_run));
 
-    // Written in other room than the view's last layout's, the same runs from the same places keep the
-    // stamps that they have there.
+    // Written in another room than that of the view's last layout, the same runs from the same places keep
+    // the stamps that they have there.
     LayoutResult larger;
     larger.boxes.reserve(2 * next.boxes.capacity());
     engine.recycle(std::move(larger));

@@ -334,8 +334,9 @@ void note_holders(std::vector<SteppedBlock>& noted, const HeightHints::Run& run)
         *next++ = {run.ids[holder], run.members[holder].measurement};
 }
 
-/// Whether the view's last layout, where the new one is not written in its room, recorded the boxes of a run
-/// at the same number, from the same place, under the same stamp: those written now are the same, and keep it.
+/// Whether the view's last layout, where the new one is not written in its room, recorded the boxes of a
+/// run at the same number, from the same place, under the same stamp: those written now are the same, and
+/// keep it.
 bool recorded_alike(const Pass& pass, const BoxRun& placed)
 {
     if (!pass.earlier)
