@@ -2,12 +2,13 @@
 // and prints the median time from a key to the frame that shows it: the cost that every frame pays, with
 // little of the edit or the layout in it. Meant to be run under a profiler.
 //
-//   app_keystroke_bench [KEYS] [--between] [--bytes BYTES]
+//   app_keystroke_bench [KEYS] [--between] [--bytes BYTES] [--at-end]
 //
 // With --between, cmark parses the document ten times between keys, as `app_bench` does between its tries,
 // so that each key meets the caches as the table's figure does. With --bytes, the document is that long
 // rather than 10 KB, to find what a key costs more in a longer one; the longest frame of the pause after
-// the typing, while the edits are put aside, is printed too.
+// the typing, while the edits are put aside, is printed too. With --at-end, the keys go at the end of the
+// document rather than in its middle.
 //
 //   valgrind --tool=callgrind --toggle-collect='*timed_key*' app_keystroke_bench 100
 
@@ -35,6 +36,7 @@ constexpr auto kPause = std::chrono::milliseconds(3000);
 
 struct KeystrokeFigures {
     std::size_t bytes = 0;
+    bool at_end = false;
     int keys = 0;
     double median_ms = 0;
     double quickest_ms = 0;
@@ -46,6 +48,7 @@ struct Options {
     bool between = false;
     std::size_t bytes = kSmall;
     bool pause = false;  ///< Whether to time the pause after the typing too.
+    bool at_end = false;
 };
 
 /// Apart from the opening, so that a profiler can be told to look only here.
@@ -80,10 +83,16 @@ KeystrokeFigures measure(Options options)
     const std::string path = scratch.write("documents/small.md", text);
     WholeApp program;
     program.open(path);
-    program.go_to_middle();
+    if (options.at_end) {
+        program.press(SDLK_END, SDL_KMOD_CTRL);
+        program.run_frames(2);
+    } else {
+        program.go_to_middle();
+    }
     std::vector<double> samples = type_keys(program, text, options);
     std::ranges::sort(samples);
     return {.bytes = options.bytes,
+            .at_end = options.at_end,
             .keys = options.keys,
             .median_ms = samples[samples.size() / 2],
             .quickest_ms = samples.front(),
@@ -99,6 +108,8 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i) {
         if (std::string_view(argv[i]) == "--between") {
             options.between = true;
+        } else if (std::string_view(argv[i]) == "--at-end") {
+            options.at_end = true;
         } else if (std::string_view(argv[i]) == "--bytes" && i + 1 < argc) {
             options.bytes = std::max<std::size_t>(1, std::strtoull(argv[++i], nullptr, 10));
             options.pause = true;
@@ -109,9 +120,9 @@ int main(int argc, char** argv)
     return quorvel::app::measure_then_print(
         "app_keystroke_bench", [&] { return quorvel::app::measure(options); },
         [](const quorvel::app::KeystrokeFigures& figures) {
-            std::printf(
-                "key to pixels in the middle of %zu bytes, %d keys: median %.3f ms, quickest %.3f ms\n",
-                figures.bytes, figures.keys, figures.median_ms, figures.quickest_ms);
+            std::printf("key to pixels at the %s of %zu bytes, %d keys: median %.3f ms, quickest %.3f ms\n",
+                        figures.at_end ? "end" : "middle", figures.bytes, figures.keys, figures.median_ms,
+                        figures.quickest_ms);
             if (figures.longest_frame_after_ms > 0)
                 std::printf("the longest frame of the pause after the typing: %.1f ms\n",
                             figures.longest_frame_after_ms);

@@ -129,16 +129,18 @@ public:
     /// flow how long. In that same state a run fits there again without a look at its blocks or theirs.
     struct Fit {
         Stamp document = 0;
-        std::size_t begin = 0;
-        std::size_t flow_size = 0;
+        std::uint32_t begin = 0;  ///< No flow holds as many blocks.
+        std::uint32_t flow_size = 0;
 
         bool operator==(const Fit&) const = default;
     };
 
-    /// A run as this view keeps it, with where it last fitted.
+    /// A run as this view keeps it, with where it last fitted, and the stamp of the boxes last recorded for
+    /// it (`BoxRun::stamp`), by which a layout made in their room finds them; 0 for none.
     struct KeptRun {
         std::shared_ptr<const Run> run;
         Fit fitted;
+        std::uint64_t boxes = 0;
     };
 
     /// The run that begins with a block, if it is still whole; it lasts until a hint is written or dropped.
@@ -156,10 +158,10 @@ public:
 
     /// Keeps a run of neighbouring blocks that were never measured, with their estimates, and with no hint
     /// of their own, which they get once they are measured; a run that they are then kept in replaces it.
-    void keep_estimated_run(Run run)
+    void keep_estimated_run(Run run, std::uint64_t boxes)
     {
         const NodeId first = run.ids.front();
-        runs_.insert(first) = {std::make_shared<const Run>(std::move(run)), {}};
+        runs_.insert(first) = {std::make_shared<const Run>(std::move(run)), {}, boxes};
     }
 
     /// What is known of a block, without making room for it; null for a node out of the hints' reach.

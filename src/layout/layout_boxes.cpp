@@ -1,46 +1,112 @@
 #include "layout/layout_boxes.h"
 
+#include <algorithm>
+#include <span>
 #include <utility>
 
 namespace quorvel {
 namespace {
 
-void drop_runs_past(std::vector<BoxRun>& runs, std::size_t count)
+bool past(const BoxRun& run, std::size_t count)
 {
-    std::erase_if(runs, [&](const BoxRun& run) { return run.end > count; });
+    return run.end > count;
 }
 
 }  // namespace
 
+LayoutBoxes& LayoutBoxes::operator=(LayoutBoxes&& other) noexcept
+{
+    stored_ = std::exchange(other.stored_, {});
+    size_ = std::exchange(other.size_, 0);
+    written_ = std::exchange(other.written_, 0);
+    runs_ = std::exchange(other.runs_, {});
+    run_count_ = std::exchange(other.run_count_, 0);
+    next_earlier_ = std::exchange(other.next_earlier_, 0);
+    spanning_ = std::exchange(other.spanning_, {});
+    reach_ = std::exchange(other.reach_, {});
+    return *this;
+}
+
+void LayoutBoxes::begin_again()
+{
+    stored_.resize(size_);
+    runs_.resize(run_count_);
+    size_ = 0;
+    written_ = 0;
+    run_count_ = 0;
+    next_earlier_ = 0;
+    spanning_.clear();
+    reach_.clear();
+}
+
+bool LayoutBoxes::take_over_run(const BoxRun& run)
+{
+    if (run.first != size_ || size_ < written_)
+        return false;
+    // The runs kept are in order, and those before the first that these boxes have not passed are gone.
+    next_earlier_ = std::max(next_earlier_, run_count_);
+    while (next_earlier_ < runs_.size() && runs_[next_earlier_].first < size_)
+        ++next_earlier_;
+    if (next_earlier_ == runs_.size())
+        return false;
+    const BoxRun kept = runs_[next_earlier_];
+    if (kept.stamp == 0 || kept.spans || kept.stamp != run.stamp || kept.first != run.first ||
+        kept.end != run.end || kept.top != run.top || kept.across != run.across || kept.end > stored_.size())
+        return false;
+    // The boxes of a run follow one another down the page, so the first and the last of each stretch that
+    // it reaches into tell how far it reaches there.
+    for (std::size_t first = kept.first; first < kept.end;) {
+        const std::size_t end = std::min<std::size_t>(kept.end, (first / kStretch + 1) * kStretch);
+        widen_reach(first, stored_[first]);
+        widen_reach(end - 1, stored_[end - 1]);
+        first = end;
+    }
+    size_ = kept.end;
+    written_ = size_;
+    ++next_earlier_;
+    add_run(kept);
+    return true;
+}
+
 void LayoutBoxes::truncate(std::size_t count)
 {
-    stored_.resize(std::min(count, stored_.size()));
-    drop_runs_past(runs_, count);
-    drop_runs_past(spanning_, count);
-    reach_again_from(stored_.size() / kStretch * kStretch);
+    size_ = std::min(count, size_);
+    const auto runs = std::span(runs_).first(run_count_);
+    run_count_ = static_cast<std::size_t>(
+        std::ranges::remove_if(runs, [&](const BoxRun& run) { return past(run, count); }).begin() -
+        runs.begin());
+    std::erase_if(spanning_, [&](const BoxRun& run) { return past(run, count); });
+    reach_again_from(size_ / kStretch * kStretch);
 }
 
 void LayoutBoxes::reach_again_from(std::size_t first)
 {
     const std::size_t from = first / kStretch * kStretch;
     reach_.resize(from / kStretch);
-    for (std::size_t index = from; index < stored_.size(); ++index)
+    for (std::size_t index = from; index < size_; ++index)
         widen_reach(index, stored_[index]);
 }
 
 void LayoutBoxes::add_run(const BoxRun& run)
 {
-    runs_.push_back(run);
+    if (run_count_ < runs_.size())
+        runs_[run_count_] = run;
+    else
+        runs_.push_back(run);
+    ++run_count_;
     if (run.spans)
         spanning_.push_back(run);
 }
 
 void LayoutBoxes::take_over(LayoutBoxes&& earlier, const BoxRun& run, std::size_t kept)
 {
-    const std::size_t first = stored_.size();
+    const std::size_t first = size_;
     const std::size_t rows = run.end - run.first;
     std::vector<Kept> taken = std::move(earlier.stored_);
+    taken.resize(earlier.size_);
     earlier = {};
+    // What the room held before is gone with it.
+    runs_.resize(run_count_);
     // The boxes written before the run, such as those of the cells in sight, may be more or fewer than they
     // were. The kept boxes' x and width are left as they were: the run that they join gives theirs.
     const auto kept_boxes = [&] {
@@ -54,8 +120,10 @@ void LayoutBoxes::take_over(LayoutBoxes&& earlier, const BoxRun& run, std::size_
         std::ranges::copy_backward(kept_boxes(), taken.begin() + static_cast<std::ptrdiff_t>(first + kept));
     }
     taken.resize(first + rows);
-    std::ranges::copy(stored_, taken.begin());
+    std::ranges::copy(std::span(stored_).first(first), taken.begin());
     stored_ = std::move(taken);
+    size_ = stored_.size();
+    written_ = size_;
     reach_again_from(first);
 }
 

@@ -42,7 +42,12 @@ struct BoxRun {
     std::uint64_t stamp = 0;
     /// Whether all its boxes span the same, as the rows of a table do: they are read with `across`.
     bool spans = false;
+    /// Of the rows of a table, where they lie across the page; of blocks stepped over, the column that they
+    /// were placed in.
     RunAcross across{};
+    /// Of blocks stepped over, the y from which they were placed; with `across` and the stamp, it tells a
+    /// layout made in the room of these boxes that they lie where it would place them.
+    float top = 0;
 };
 
 /// The block boxes of a layout, in order. The boxes of a run that spans (`BoxRun::spans`) take their x and
@@ -142,13 +147,18 @@ public:
     };
 
     LayoutBoxes() = default;
-    LayoutBoxes(std::initializer_list<LayoutBox> boxes) : stored_(boxes.begin(), boxes.end())
+    LayoutBoxes(std::initializer_list<LayoutBox> boxes)
+        : stored_(boxes.begin(), boxes.end()), size_(stored_.size()), written_(size_)
     {
         reach_again_from(0);
     }
+    LayoutBoxes(const LayoutBoxes&) = default;
+    LayoutBoxes& operator=(const LayoutBoxes&) = default;
+    LayoutBoxes(LayoutBoxes&& other) noexcept { *this = std::move(other); }
+    LayoutBoxes& operator=(LayoutBoxes&& other) noexcept;
 
-    std::size_t size() const { return stored_.size(); }
-    bool empty() const { return stored_.empty(); }
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
     LayoutBox operator[](std::size_t index) const { return read(index, spanning_from(index)); }
     /// The node of the box numbered `index`, which is its own in a run too.
     NodeId node(std::size_t index) const { return stored_[index].node; }
@@ -158,7 +168,7 @@ public:
     iterator end() const { return {this, size()}; }
 
     /// In order, each after the boxes before it.
-    std::span<const BoxRun> runs() const { return runs_; }
+    std::span<const BoxRun> runs() const { return std::span(runs_).first(run_count_); }
 
     /// The boxes numbered from `first` up to `end`, or up to the first of them in a run that spans: those
     /// that are kept whole, read where they are, as a walk over the boxes outside the runs may.
@@ -167,7 +177,7 @@ public:
         const std::size_t spanning = spanning_from(first);
         if (spanning < spanning_.size())
             end = std::min(end, std::max<std::size_t>(first, spanning_[spanning].first));
-        return std::span(stored_).subspan(first, end - first);
+        return std::span(stored_).subspan(first, std::min(end, size_) - first);
     }
 
     std::size_t capacity() const { return stored_.capacity(); }
@@ -179,23 +189,39 @@ public:
     /// Leaves no boxes and no runs, and the room that they took.
     void clear()
     {
-        stored_.clear();
-        runs_.clear();
-        spanning_.clear();
-        reach_.clear();
+        begin_again();
+        settle();
     }
+    /// Leaves no boxes and no runs, but keeps those there were where they lie until `settle`, so that a
+    /// layout written in their room may take over a run of blocks stepped over that it places at the same
+    /// number, from the same place, as they did (`take_over_run`).
+    void begin_again();
+    /// Lets go of what `begin_again` kept and was not taken over.
+    void settle()
+    {
+        stored_.resize(size_);
+        runs_.resize(run_count_);
+        next_earlier_ = 0;
+    }
+    /// Takes over, as the next boxes, those of the run kept since `begin_again` that is `run` in all but its
+    /// `spans`, if it begins where these boxes now end and none of it has been written over; answers whether
+    /// it did. A stamp names the boxes of one run placed from one place, so the boxes are those `run` names.
+    bool take_over_run(const BoxRun& run);
+
     void push_back(const LayoutBox& box)
     {
-        stored_.push_back(box);
-        widen_reach(stored_.size() - 1, stored_.back());
+        if (size_ < stored_.size())
+            stored_[size_] = box;
+        else
+            stored_.push_back(box);
+        widen_reach(size_, stored_[size_]);
+        written_ = std::max(written_, ++size_);
     }
     /// Adds boxes after these, in their order.
     void append(std::span<const LayoutBox> boxes)
     {
-        const std::size_t first = stored_.size();
-        stored_.insert(stored_.end(), boxes.begin(), boxes.end());
-        for (std::size_t index = first; index < stored_.size(); ++index)
-            widen_reach(index, stored_[index]);
+        for (const LayoutBox& box : boxes)
+            push_back(box);
     }
     /// Writes the box numbered `index` anew; in a spanning run, its x and width are the run's still.
     void set(std::size_t index, const LayoutBox& box)
@@ -227,7 +253,7 @@ public:
     /// The end of the stretch of boxes that holds the box numbered `index`.
     std::size_t end_of_stretch(std::size_t index) const
     {
-        return std::min(stored_.size(), (index / kStretch + 1) * kStretch);
+        return std::min(size_, (index / kStretch + 1) * kStretch);
     }
 
     /// The same boxes, each read whole, whatever runs hold them.
@@ -275,8 +301,17 @@ private:
     /// Measures anew the reach of the stretch that holds the box numbered `first` and of all after it.
     void reach_again_from(std::size_t first);
 
+    /// The boxes, and past the first `size_`, while a layout is written in their room, those of the one
+    /// before, which may be taken over where `written_` has not reached.
     std::vector<Kept> stored_;
+    std::size_t size_ = 0;
+    std::size_t written_ = 0;  ///< How far the boxes have been written since `begin_again`.
+    /// The runs, and past the first `run_count_`, while a layout is written in their room, those of the one
+    /// before, from `next_earlier_` on: a layout that places what it did before holds as many runs before
+    /// each as it did, so that each is read where it lies before a run is written over it.
     std::vector<BoxRun> runs_;
+    std::size_t run_count_ = 0;
+    std::size_t next_earlier_ = 0;
     std::vector<BoxRun> spanning_;  ///< Those of `runs_` that span.
     std::vector<Reach> reach_;      ///< Of each stretch of the boxes, in order.
 };

@@ -108,7 +108,7 @@ LayoutResult LayoutEngine::layout(const Document& doc, const LayoutRequest& requ
 {
     LayoutResult result;
     result.boxes = room_for_boxes(request.earlier);
-    result.boxes.clear();
+    result.boxes.begin_again();
     result.stepped_over = std::exchange(spare_stepped_, {});
     result.stepped_over.clear();
     result.fonts = fonts_;
@@ -117,8 +117,10 @@ LayoutResult LayoutEngine::layout(const Document& doc, const LayoutRequest& requ
         result.band_top = request.viewport.band_top();
         result.band_bottom = request.viewport.band_bottom();
     }
-    if (doc.root == kNoNode)
+    if (doc.root == kNoNode) {
+        result.boxes.settle();
         return result;
+    }
     if (!request.viewport.limited())
         reserve_whole_document(result, doc);
 
@@ -139,6 +141,7 @@ LayoutResult LayoutEngine::layout(const Document& doc, const LayoutRequest& requ
     caches_->set_paragraphs.begin_pass(*style_, settings);
     const float bottom = flow::layout_node(pass, doc.root, pass.text_column, settings.margin_y);
     caches_->set_paragraphs.end_pass();
+    result.boxes.settle();
 
     extend_outer_page_gaps(result.page_gaps, settings.margin_y, bottom);
     const float margins_bottom =

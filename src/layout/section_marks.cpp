@@ -45,7 +45,7 @@ public:
         std::vector<BoxRun> rows_of_unmarked_tables;
         if (outline) {
             for (const BoxRun& run : layout_.boxes.runs()) {
-                if (run.stamp == 0 || run.first >= run.end || run.end > layout_.boxes.size())
+                if (!run.spans || run.first >= run.end || run.end > layout_.boxes.size())
                     continue;
                 if (const NodeId table = table_of(doc, run); table != kNoNode && outline->of(doc, table) == 0)
                     rows_of_unmarked_tables.push_back(run);

@@ -135,6 +135,72 @@ TEST(LayoutBoxes, TakeTheBoxesOfAnotherLayoutsRunOverToFollowTheirOwn)
     }
 }
 
+TEST(LayoutBoxes, TakeAStampedRunOfTheirLayoutBeforeOverOnlyWhereItLiesAsAskedAndNothingWasWrittenOverIt)
+{
+    const std::vector<LayoutBox> all = stacked(1, 10, 0);
+    const BoxRun seven{.first = 2, .end = 6, .stamp = 7, .across = {.x = 0, .w = 100}, .top = all[2].y};
+    const BoxRun eight{.first = 7, .end = 10, .stamp = 8, .across = {.x = 0, .w = 100}, .top = all[7].y};
+    // Before: two boxes, the run stamped 7 of four, a box, and the run stamped 8 of three.
+    const auto before = [&] {
+        LayoutBoxes boxes;
+        for (const LayoutBox& box : all)
+            boxes.push_back(box);
+        boxes.add_run(seven);
+        boxes.add_run(eight);
+        return boxes;
+    };
+    const auto with = [](BoxRun run, auto change) {
+        change(run);
+        return run;
+    };
+    struct Case {
+        const char* name;
+        std::size_t written;  ///< Boxes of the layout before written again first, one more if `over`.
+        bool over;            ///< Whether one box too many was written, and then cut off.
+        BoxRun asked;
+        bool taken;
+    };
+    const std::vector<Case> cases = {
+        {"the first run where it begins", 2, false, seven, true},
+        {"the second run where it begins", 7, false, eight, true},
+        {"the second run where the first begins", 2, false, with(eight, [](BoxRun& r) { r.first = 2; }),
+         false},
+        {"a box written over it and cut off", 2, true, seven, false},
+        {"before it begins", 1, false, with(seven, [](BoxRun& r) { r.first = 1; }), false},
+        {"past where it begins", 3, false, with(seven, [](BoxRun& r) { r.first = 3; }), false},
+        {"another stamp", 2, false, with(seven, [](BoxRun& r) { r.stamp = 9; }), false},
+        {"from another top", 2, false, with(seven, [](BoxRun& r) { r.top += 1; }), false},
+        {"in another column", 2, false, with(seven, [](BoxRun& r) { r.across.x = 5; }), false},
+        {"longer", 2, false, with(seven, [](BoxRun& r) { r.end = 7; }), false},
+    };
+    for (const Case& each : cases) {
+        LayoutBoxes boxes = before();
+        boxes.begin_again();
+        EXPECT_TRUE(boxes.empty());
+        EXPECT_TRUE(boxes.runs().empty());
+        for (std::size_t index = 0; index < each.written + (each.over ? 1 : 0); ++index)
+            boxes.push_back(all[index]);
+        boxes.truncate(each.written);
+        const bool taken = boxes.take_over_run(each.asked);
+        ASSERT_EQ(taken, each.taken) << each.name;
+        if (!taken)
+            continue;
+        const BoxRun& run = each.asked;
+        ASSERT_EQ(boxes.size(), run.end) << each.name;
+        ASSERT_EQ(boxes.runs().size(), 1u) << each.name;
+        EXPECT_EQ(boxes.runs().front().stamp, run.stamp) << each.name;
+        EXPECT_TRUE(std::ranges::equal(boxes, std::span(all).first(run.end))) << each.name;
+        // The boxes taken over are found level with their rows as those written are.
+        const float middle = all[run.end - 1].y + 5;
+        EXPECT_LE(boxes.next_that_may_reach(run.first, run.end, middle, middle), run.end - 1) << each.name;
+        // Past the boxes of the layout before, the rest is let go of.
+        boxes.settle();
+        EXPECT_EQ(boxes.size(), run.end);
+        EXPECT_EQ(boxes.runs().size(), 1u);
+        EXPECT_FALSE(boxes.take_over_run(eight)) << each.name;
+    }
+}
+
 /// The first box in order that reaches into the rows and is of an odd node, read box by box.
 std::optional<LayoutBox> first_level_with(const LayoutBoxes& boxes, float top, float bottom)
 {

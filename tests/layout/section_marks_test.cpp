@@ -153,6 +153,8 @@ TEST_F(RememberedSectionMarks, StandOnTheirBasisWhileEveryBlockStaysWhereItWas)
     };
     const SectionMarkInputs inputs{&hints, &folded, 18, &memo};
     request.viewport = {0, 400, 100};
+    // As a view does, each layout is made in the room of the one before.
+    request.earlier = &result;
     for (const Step& step : steps) {
         // The first layout measures, the second steps over what it measured.
         lay_out();

@@ -1,7 +1,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 #include <map>
+#include <set>
 #include <span>
 #include <string>
 #include <utility>
@@ -235,6 +237,122 @@ TEST_F(SteppedRuns, ALayoutAfterTheViewsLastHoldsItsBoxesInThatOnesRoom)
         EXPECT_EQ(shown.boxes.capacity(), 0u);
         EXPECT_EQ(next.boxes.capacity(), room);
         engine.recycle(std::exchange(shown, std::move(next)));
+    }
+}
+
+TEST_F(SteppedRuns, ThatLieWhereTheyLayKeepTheirStampsAndTheBoxesOfTheLayoutBefore)
+{
+    LayoutResult shown = far_below_the_top();
+    const std::vector<BoxRun> runs(shown.boxes.runs().begin(), shown.boxes.runs().end());
+    ASSERT_GT(runs.size(), 2u);
+    ASSERT_TRUE(std::ranges::none_of(runs, [](const BoxRun& run) { return run.stamp == 0; }));
+    request.earlier = &shown;
+    LayoutResult next = engine.layout(doc, request);
+    // The same runs from the same places: their stamps vouch that their boxes are those of the layout before.
+    const auto same_run = [](const BoxRun& a, const BoxRun& b) {
+        return a.first == b.first && a.end == b.end && a.stamp == b.stamp;
+    };
+    EXPECT_TRUE(std::ranges::equal(next.boxes.runs(), runs, same_run));
+
+    // Written in another room than that of the view's last layout, the same runs from the same places keep
+    // the stamps that they have there.
+    LayoutResult larger;
+    larger.boxes.reserve(2 * next.boxes.capacity());
+    engine.recycle(std::move(larger));
+    request.earlier = &next;
+    const LayoutResult elsewhere = engine.layout(doc, request);
+    EXPECT_FALSE(next.boxes.empty());
+    EXPECT_TRUE(std::ranges::equal(elsewhere.boxes.runs(), runs, same_run));
+
+    request.earlier = nullptr;
+    const LayoutResult afresh = engine.layout(doc, request);
+    EXPECT_EQ(next.boxes, afresh.boxes);
+    EXPECT_EQ(elsewhere.boxes, afresh.boxes);
+}
+
+TEST_F(SteppedRuns, LaidOutAfterAnEditInTheRoomOfTheLayoutBeforeAreThoseMadeAfresh)
+{
+    // In the middle of a flow of about 19000 pixels.
+    top = 9000;
+    request.viewport = {0, 500, 100};
+    engine.layout(doc, request);
+    request.viewport = {top, top + 500, 100};
+    LayoutResult shown = engine.layout(doc, request);
+    const NodeIds& blocks = doc.get(root).children;
+    const auto paragraph_at = [&](float from, float to) {
+        for (const LayoutBox& box : shown.boxes)
+            if (box.y >= from && box.y < to && doc.has(box.node) && doc.get(box.node).kind == Paragraph &&
+                doc.get(box.node).parent == root)
+                return box.node;
+        return kNoNode;
+    };
+    const auto type_into = [&](NodeId block, std::size_t letters) {
+        ASSERT_NE(block, kNoNode);
+        doc.edit(block).spans.front().text.append(letters, 'x');
+    };
+    NodeId split_off = kNoNode;
+    struct Edit {
+        const char* name;
+        std::function<void()> apply;
+        bool moves_none_below;  ///< Whether the runs below the band lie where they did, to be taken over.
+    };
+    const std::vector<Edit> edits = {
+        {"a letter in sight", [&] { type_into(paragraph_at(top, top + 500), 1); }, true},
+        {"a line wrapped in sight", [&] { type_into(paragraph_at(top, top + 500), 60); }, false},
+        {"a paragraph split in sight",
+         [&] {
+             const NodeId block = paragraph_at(top, top + 500);
+             ASSERT_NE(block, kNoNode);
+             split_off = doc.create(Paragraph);
+             doc.append_text(split_off, "The second half");
+             const auto at = std::ranges::find(blocks, block) - blocks.begin();
+             doc.insert_child(root, static_cast<std::size_t>(at + 1), split_off);
+         },
+         false},
+        {"the paragraph joined again", [&] { doc.detach(split_off); }, false},
+        {"a letter above the band", [&] { type_into(paragraph_at(1000, 2000), 1); }, true},
+        {"a line wrapped above the band", [&] { type_into(paragraph_at(1000, 2000), 60); }, false},
+        {"a letter in a run stepped over below", [&] { type_into(paragraph_at(14000, 16000), 1); }, true},
+        {"a letter at the end", [&] { type_into(paragraph_at(shown.height - 3000, shown.height), 1); }, true},
+        {"nothing", [] {}, true},
+    };
+    const auto stamps_of = [](const LayoutResult& layout) {
+        std::set<std::uint64_t> stamps;
+        for (const BoxRun& run : layout.boxes.runs())
+            stamps.insert(run.stamp);
+        return stamps;
+    };
+    for (const Edit& edit : edits) {
+        edit.apply();
+        ASSERT_FALSE(HasFatalFailure()) << edit.name;
+        // The layouts to compare with are made on a copy of the view's hints, which they leave as they were.
+        HeightHints apart = hints;
+        // The layout after the edit is written in the room of the one before, which it takes.
+        const std::set<std::uint64_t> before = stamps_of(shown);
+        request.viewport = {top, top + 500, 100};
+        request.earlier = &shown;
+        LayoutResult next = engine.layout(doc, request);
+        request.earlier = nullptr;
+        request.height_hints = &apart;
+        const LayoutResult afresh = engine.layout(doc, request);
+        EXPECT_EQ(next.boxes, afresh.boxes) << edit.name;
+        EXPECT_EQ(next.stepped_over.size(), afresh.stepped_over.size()) << edit.name;
+        EXPECT_EQ(next.height, afresh.height) << edit.name;
+        // What lies level with the pointer is found in the boxes taken over as in those written.
+        for (float y = 0; y < afresh.height; y += 997) {
+            const std::size_t found = next.boxes.next_that_may_reach(0, next.boxes.size(), y, y + 1);
+            const std::size_t expected = afresh.boxes.next_that_may_reach(0, afresh.boxes.size(), y, y + 1);
+            EXPECT_LE(found, expected) << edit.name << " at " << y;
+        }
+        // Runs that lie where they did below the band keep the boxes, and the stamps, of the layout before.
+        const auto kept_below = std::ranges::count_if(next.boxes.runs(), [&](const BoxRun& run) {
+            return before.contains(run.stamp) && next.boxes[run.first].y > top + 500;
+        });
+        EXPECT_EQ(kept_below > 0, edit.moves_none_below) << edit.name;
+        engine.recycle(std::exchange(shown, std::move(next)));
+        check(0);
+        request.height_hints = &hints;
+        ASSERT_FALSE(HasFatalFailure()) << edit.name;
     }
 }
 

@@ -10,6 +10,7 @@
 
 #include "layout/blocks/blocks.h"
 #include "layout/page_chrome.h"
+#include "layout/tables/row_runs.h"
 #include "layout/text/paragraph.h"
 #include "style/style_sheet_reader.h"
 
@@ -278,7 +279,9 @@ bool run_fits(const Pass& pass, HeightHints::KeptRun& kept, std::span<const Node
         return false;
     // In the state of the document in which the run last fitted here, its blocks and their neighbours are
     // those it was found to fit; a stamp of 0 names no state.
-    const HeightHints::Fit here{.document = pass.doc.stamp(), .begin = begin, .flow_size = ids.size()};
+    const HeightHints::Fit here{.document = pass.doc.stamp(),
+                                .begin = static_cast<std::uint32_t>(begin),
+                                .flow_size = static_cast<std::uint32_t>(ids.size())};
     if (here.document != 0 && kept.fitted == here)
         return true;
     // A change to a block in the run drops it; only the blocks beside it can change its ends' spacing.
@@ -306,14 +309,69 @@ void make_room_for_flow(LayoutBoxes& boxes, std::size_t blocks)
         boxes.reserve(wanted);
 }
 
+/// Where the blocks of a run stepped over from `y` end.
+float run_bottom(const HeightHints::Run& run, float y)
+{
+    if (run.estimated.empty()) {
+        for (const HeightHints::Run::Member& member : run.members)
+            y = stepped_bottom(member, y);
+    } else {
+        for (const float advance : run.estimated)
+            y = static_cast<float>(y + static_cast<double>(advance));
+    }
+    return y;
+}
+
+/// Notes the blocks of a run that hold others as stepped over, as `note_stepped_over` would one by one.
+void note_holders(std::vector<SteppedBlock>& noted, const HeightHints::Run& run)
+{
+    const std::size_t from = noted.size();
+    grow_for(noted, run.holders.size());
+    noted.resize(from + run.holders.size());
+    // Written in place, with no check of the room for each: a long document's runs hold many.
+    SteppedBlock* next = noted.data() + from;
+    for (const std::uint32_t holder : run.holders)
+        *next++ = {run.ids[holder], run.members[holder].measurement};
+}
+
+/// Whether the view's last layout, where the new one is not written in its room, recorded the boxes of a
+/// run at the same number, from the same place, under the same stamp: those written now are the same, and
+/// keep it.
+bool recorded_alike(const Pass& pass, const BoxRun& placed)
+{
+    if (!pass.earlier)
+        return false;
+    const std::span<const BoxRun> runs = pass.earlier->boxes.runs();
+    const auto found = std::ranges::lower_bound(runs, placed.first, {}, &BoxRun::first);
+    return found != runs.end() && !found->spans && found->first == placed.first && found->end == placed.end &&
+           found->stamp == placed.stamp && found->top == placed.top && found->across == placed.across;
+}
+
 /// Records the blocks of a run as stepped over, as `step_over` would one by one, if all of them are out of
-/// the band, and answers where they end; else records nothing.
-std::optional<float> step_over_run(Pass& pass, const HeightHints::Run& run, Column column, float y)
+/// the band, and answers where they end; else records nothing. `boxes` is the stamp of the boxes last
+/// recorded for the run: where the layout is written in the room of those boxes and they lie where the run
+/// is placed now, they are taken over unwritten; else the run's boxes are written, under a new stamp unless
+/// the view's last layout holds the same.
+std::optional<float> step_over_run(Pass& pass, const HeightHints::Run& run, Column column, float y,
+                                   std::uint64_t& boxes)
 {
     LayoutResult& out = *pass.out;
     const float top = y;
-    const std::size_t first_box = out.boxes.size();
-    const std::size_t first_stepped = out.stepped_over.size();
+    const float bottom = run_bottom(run, top);
+    // Most runs lie far out of the band, and the few that reach into it are laid out block by block.
+    if (pass.in_band(top, bottom))
+        return std::nullopt;
+    note_holders(out.stepped_over, run);
+    out.partial = true;
+    // The boxes follow one another down the page, so that a look-up of a point passes over them at once.
+    const auto first_box = static_cast<std::uint32_t>(out.boxes.size());
+    BoxRun placed{.first = first_box,
+                  .end = first_box + static_cast<std::uint32_t>(run.ids.size()),
+                  .stamp = boxes,
+                  .across = {.x = column.x, .w = column.width},
+                  .top = top};
+    if (boxes != 0 && out.boxes.take_over_run(placed))
+        return bottom;
     grow_for(out.boxes, run.ids.size());
     // The boxes are made a batch at a time and added together, which spares a check of the room for each.
     std::array<LayoutBox, kLongestRun> batch;
@@ -335,18 +393,12 @@ std::optional<float> step_over_run(Pass& pass, const HeightHints::Run& run, Colu
         }
         out.boxes.append(std::span(batch).first(count));
     }
-    for (const std::uint32_t holder : run.holders)
-        note_stepped_over(pass, run.ids[holder], run.members[holder].measurement);
-    // Most runs lie far out of the band, and the few that reach into it are taken back.
-    if (pass.in_band(top, y)) {
-        out.boxes.truncate(first_box);
-        out.stepped_over.resize(first_stepped);
-        return std::nullopt;
+    if (boxes == 0 || !recorded_alike(pass, placed)) {
+        boxes = new_stamp();
+        placed.stamp = boxes;
     }
-    // The boxes follow one another down the page, so that a look-up of a point passes over them at once.
-    out.boxes.add_run({static_cast<std::uint32_t>(first_box), static_cast<std::uint32_t>(out.boxes.size())});
-    out.partial = true;
-    return y;
+    out.boxes.add_run(placed);
+    return bottom;
 }
 
 /// Keeps the hints of the blocks from `begin` to `end` as a run, if each of them stands for its block
@@ -475,9 +527,10 @@ std::optional<float> step_over_estimated(Pass& pass, const Estimates& estimates,
     run.last_neighbours = as_bits(neighbours_of(pass.doc, ids, end - 1));
     // The blocks of a run share the spacing about their boxes, so the first block's model stands for all.
     run.members.push_back(first->measured);
-    const std::optional<float> stepped = step_over_run(pass, run, column, y);
+    std::uint64_t boxes = 0;
+    const std::optional<float> stepped = step_over_run(pass, run, column, y, boxes);
     if (stepped)
-        pass.request.height_hints->keep_estimated_run(std::move(run));
+        pass.request.height_hints->keep_estimated_run(std::move(run), boxes);
     return stepped;
 }
 
@@ -518,7 +571,7 @@ float lay_out_in_runs(Pass& pass, std::span<const NodeId> ids, Column column, fl
         if (kept && run_fits(pass, *kept, ids, begin, column)) {
             const HeightHints::Run& run = *kept->run;
             const std::size_t count = run.ids.size();
-            if (const std::optional<float> bottom = step_over_run(pass, run, column, y)) {
+            if (const std::optional<float> bottom = step_over_run(pass, run, column, y, kept->boxes)) {
                 y = *bottom;
                 begin += count;
                 continue;
