@@ -204,12 +204,15 @@ void paint_picture_at(App& app, int view, SDL_Texture* picture, float scroll)
 std::optional<std::vector<Rect>> parts_that_differ(SDL_Renderer* sdl, SDL_Texture* one, SDL_Texture* other,
                                                    int w, int h)
 {
-    constexpr int kStrip = 32;
+    // Strips small enough that what they take is not felt in the peak of a long document; input is looked
+    // for every few of them.
+    constexpr int kStrip = 8;
+    constexpr int kLookEvery = 4 * kStrip;
     SDL_Texture* window_target = SDL_GetRenderTarget(sdl);
     std::optional<std::vector<Rect>> told(std::in_place);
     std::vector<Rect>& parts = *told;
     for (int top = 0; top < h; top += kStrip) {
-        if (input_waits()) {
+        if (top % kLookEvery == 0 && input_waits()) {
             told.reset();
             break;
         }
