@@ -51,6 +51,18 @@ protected:
         return window_pixels();
     }
 
+    /// Sends a Page Down's press or its release, and runs the frame that takes it.
+    void send_page_down(bool down)
+    {
+        SDL_Event key{};
+        key.type = down ? SDL_EVENT_KEY_DOWN : SDL_EVENT_KEY_UP;
+        key.key.windowID = SDL_GetWindowID(app().window);
+        key.key.key = SDLK_PAGEDOWN;
+        key.key.scancode = SDL_SCANCODE_PAGEDOWN;
+        key.key.down = down;
+        send(key);
+    }
+
     float view_middle_x() { return static_cast<float>(pane().view_x + pane().view_w / 2); }
     float scrollbar_x()
     {
@@ -472,13 +484,7 @@ TEST_F(WindowCopy, APageDownShowsThePagePaintedAheadWhileInputPaused)
     ASSERT_TRUE(pane().raster.ahead);
     const SDL_Texture* ahead = pane().raster.spare.get();
 
-    SDL_Event key{};
-    key.type = SDL_EVENT_KEY_DOWN;
-    key.key.windowID = SDL_GetWindowID(app().window);
-    key.key.key = SDLK_PAGEDOWN;
-    key.key.scancode = SDL_SCANCODE_PAGEDOWN;
-    key.key.down = true;
-    send(key);
+    send_page_down(true);
     EXPECT_EQ(pane().raster.texture.get(), ahead) << "the key takes the page painted ahead";
     const std::optional<std::vector<Rect>> sent = parts_painted(app().window_copies);
     ASSERT_TRUE(sent);
@@ -491,9 +497,7 @@ TEST_F(WindowCopy, APageDownShowsThePagePaintedAheadWhileInputPaused)
     }
     EXPECT_LT(sent_of_view, static_cast<long>(view.w) * view.h * 9 / 10)
         << "what is alike in both pages is neither copied nor sent again";
-    key.type = SDL_EVENT_KEY_UP;
-    key.key.down = false;
-    send(key);
+    send_page_down(false);
     const std::string shown = window_pixels();
     release_pane_rasters(app());
     EXPECT_TRUE(shown == whole_frame()) << "the page shown is the page painted afresh";
@@ -627,13 +631,7 @@ TEST_F(WindowCopy, SendsAViewThatAPageDownMovedFirstOnlyWhereNothingLiesOverIt)
     run_frames(2);
     const auto page_down = [this](const char* name, bool first) {
         for (const bool down : {true, false}) {
-            SDL_Event key{};
-            key.type = down ? SDL_EVENT_KEY_DOWN : SDL_EVENT_KEY_UP;
-            key.key.windowID = SDL_GetWindowID(app().window);
-            key.key.key = SDLK_PAGEDOWN;
-            key.key.scancode = SDL_SCANCODE_PAGEDOWN;
-            key.key.down = down;
-            send(key);
+            send_page_down(down);
             if (down) {
                 EXPECT_EQ(app().window_copies.sent > 0, first) << name;
             }
