@@ -42,6 +42,8 @@ void HeightHints::clear()
     runs_.clear();
     size_ = 0;
     seen_.clear();
+    refreshed_from_ = 0;
+    changed_.clear();
 }
 
 HeightHints::Hint& HeightHints::operator[](NodeId id)
@@ -105,11 +107,19 @@ void HeightHints::refresh(const Document& doc, const Conditions& conditions)
     conditions_ = conditions;
     if (!empty() && doc.stamp() == document_stamp_)
         return;
+    // An edit changes a node or a few; more are not worth listing.
+    constexpr std::size_t kMostListed = 16;
+    refreshed_from_ = empty() ? 0 : document_stamp_;
     document_stamp_ = doc.stamp();
+    changed_.clear();
 
     const std::size_t known = size_;
     resize(doc.nodes.size());
     doc.nodes.catch_up(seen_, [&](std::size_t index) {
+        if (changed_.size() < kMostListed)
+            changed_.push_back(static_cast<NodeId>(index + 1));
+        else
+            refreshed_from_ = 0;
         // A new node needs no notice of its own: linking it changed its parent.
         if (index < known)
             forget_changed(doc, static_cast<NodeId>(index + 1));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -178,6 +179,15 @@ public:
     /// any block has already cleared the hints of the blocks around it.
     bool follows(const Document& doc) const { return !empty() && doc.stamp() == document_stamp_; }
 
+    /// Whether a node is as it was in an earlier state of the document: the one that the hints were
+    /// refreshed for before the last refresh, which is the only state that this can tell of, after an
+    /// edit that changed few nodes.
+    bool unchanged_since(Stamp earlier, NodeId id) const
+    {
+        return earlier != 0 && earlier == refreshed_from_ &&
+               std::ranges::find(changed_, id) == changed_.end();
+    }
+
 private:
     // Only the blocks that follow one another in a flow have hints, so the rows and cells of a long table,
     // or the items of a long list, are kept in pages that are never made.
@@ -202,6 +212,10 @@ private:
     std::size_t size_ = 0;  ///< The nodes that there is room for.
     SeenStamps seen_;
     Stamp document_stamp_ = 0;
+    /// The state that the last refresh came from, and the nodes that changed since; 0 where it came from
+    /// none, or too many changed to list.
+    Stamp refreshed_from_ = 0;
+    std::vector<NodeId> changed_;
     Conditions conditions_;
 };
 

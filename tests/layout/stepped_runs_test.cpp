@@ -210,6 +210,27 @@ TEST_F(SteppedRuns, ThatFittedAreLookedAtAgainOnceABlockBesideThemChanges)
     check(0);
 }
 
+TEST_F(SteppedRuns, ThatFittedAreLookedAtAgainOnceTheirFlowChangesThoughItKeepsItsLength)
+{
+    // A block goes into the middle of a run in one edit that also takes one out far below it, or moves
+    // one there from far below, so that the flow is as long as before and the run starts where it did.
+    for (const bool moved : {false, true}) {
+        SCOPED_TRACE(moved ? "a block moved into the run" : "a block put in and another taken out");
+        far_below_the_top();
+        engine.layout(doc, request);
+        const NodeIds blocks = doc.get(root).children;
+        const auto start = std::ranges::find_if(blocks.begin() + 1, blocks.end(),
+                                                [&](NodeId block) { return hints.run(block) != nullptr; });
+        ASSERT_NE(start, blocks.end());
+        const std::size_t inside = static_cast<std::size_t>(start - blocks.begin()) + 2;
+        const NodeId last = blocks.back();
+        doc.detach(last);
+        doc.insert_child(root, inside, moved ? last : make_block(1));
+        top = 30000;
+        check(0);
+    }
+}
+
 TEST_F(SteppedRuns, ALayoutInTheRoomOfOneRecycledIsTheOneMadeAfresh)
 {
     LayoutResult spent = far_below_the_top();

@@ -267,8 +267,9 @@ std::size_t run_end(std::span<const NodeId> ids, std::size_t begin)
 }
 
 /// Whether the run kept for the blocks from `begin` on still fits them there, as each of its hints would.
-bool run_fits(const Pass& pass, HeightHints::KeptRun& kept, std::span<const NodeId> ids, std::size_t begin,
-              Column column)
+/// The blocks are children of `parent`.
+bool run_fits(const Pass& pass, HeightHints::KeptRun& kept, NodeId parent, std::span<const NodeId> ids,
+              std::size_t begin, Column column)
 {
     const HeightHints::Run& run = *kept.run;
     const std::size_t end = begin + run.ids.size();
@@ -285,9 +286,22 @@ bool run_fits(const Pass& pass, HeightHints::KeptRun& kept, std::span<const Node
     if (here.document != 0 && kept.fitted == here)
         return true;
     // A change to a block in the run drops it; only the blocks beside it can change its ends' spacing.
-    const bool fits = run.ids == ids.subspan(begin, run.ids.size()) &&
-                      as_bits(neighbours_of(pass.doc, ids, begin)) == run.first_neighbours &&
-                      as_bits(neighbours_of(pass.doc, ids, end - 1)) == run.last_neighbours;
+    // So after an edit that left the parent as it was, which keeps the blocks in their places, a run that
+    // fitted here just before fits still where the blocks beside it are as they were, without a look at
+    // any of them.
+    const HeightHints& hints = *pass.request.height_hints;
+    const Stamp before = kept.fitted.document;
+    // The index before the first wraps around, and so lies outside like the one after the last.
+    const auto unchanged = [&](std::size_t index) {
+        return index >= ids.size() || hints.unchanged_since(before, ids[index]);
+    };
+    const bool placed_alike = kept.fitted.begin == here.begin && kept.fitted.flow_size == here.flow_size &&
+                              hints.unchanged_since(before, parent);
+    const bool fits = placed_alike
+                          ? unchanged(begin - 1) && unchanged(end)
+                          : run.ids == ids.subspan(begin, run.ids.size()) &&
+                                as_bits(neighbours_of(pass.doc, ids, begin)) == run.first_neighbours &&
+                                as_bits(neighbours_of(pass.doc, ids, end - 1)) == run.last_neighbours;
     if (fits)
         kept.fitted = here;
     return fits;
@@ -559,6 +573,7 @@ float lay_out_in_runs(Pass& pass, std::span<const NodeId> ids, Column column, fl
 {
     HeightHints& hints = *pass.request.height_hints;
     Estimates estimates(pass, column);
+    const NodeId parent = pass.doc.has(ids.front()) ? pass.doc.get(ids.front()).parent : kNoNode;
     const float flow_top = y;
     // Each block records a box at least; room for all at once spares a long flow's boxes being copied as
     // they grow, which would hold them twice over for a while. A first look makes those of the band alone.
@@ -568,7 +583,7 @@ float lay_out_in_runs(Pass& pass, std::span<const NodeId> ids, Column column, fl
         if (begin > 0 && may_guess_rest(pass, ids[begin], y))
             return guess_rest(pass, begin, ids.size(), flow_top, y);
         HeightHints::KeptRun* kept = pass.floats.any_below(y) ? nullptr : hints.kept_run(ids[begin]);
-        if (kept && run_fits(pass, *kept, ids, begin, column)) {
+        if (kept && run_fits(pass, *kept, parent, ids, begin, column)) {
             const HeightHints::Run& run = *kept->run;
             const std::size_t count = run.ids.size();
             if (const std::optional<float> bottom = step_over_run(pass, run, column, y, kept->boxes)) {
