@@ -151,20 +151,25 @@ void NodeTable::catch_up(SeenStamps& seen, Changed changed) const
 template <typename Changed>
 bool NodeTable::differences(const NodeTable& other, Changed changed) const
 {
+    // A piece that both tables share is the same, which is told without reading it: a long document's
+    // pieces lie far apart, and reading the stamp of each would cost a trip to memory.
+    const auto same = [](const auto& mine, const auto& theirs) {
+        return mine.shares_with(theirs) || mine->stamp == theirs->stamp;
+    };
     const std::size_t common = std::min(size_, other.size_);
     for (std::size_t b = 0; b * kNodesPerBranch < size_; ++b) {
-        const Branch& branch = *branches_[b];
-        const bool shared = b < other.branches_.size() && other.branches_[b]->stamp == branch.stamp;
-        if (shared && (b + 1) * kNodesPerBranch <= common)
+        // A branch within the nodes that both have is in both.
+        if ((b + 1) * kNodesPerBranch <= common && same(branches_[b], other.branches_[b]))
             continue;
+        const Branch& branch = *branches_[b];
         const std::size_t node_end = std::min(size_, (b + 1) * kNodesPerBranch);
         for (std::size_t l = b * kLeavesPerBranch; l * kNodesPerLeaf < node_end; ++l) {
-            const Leaf& leaf = *branch.leaves[l % kLeavesPerBranch];
+            const CopyOnWrite<Leaf>& leaf = branch.leaves[l % kLeavesPerBranch];
             const std::size_t leaf_end = std::min(node_end, (l + 1) * kNodesPerLeaf);
-            if (leaf_end <= common && other.leaf(l * kNodesPerLeaf).stamp == leaf.stamp)
+            if (leaf_end <= common && same(leaf, other.branches_[b]->leaves[l % kLeavesPerBranch]))
                 continue;
             for (std::size_t index = l * kNodesPerLeaf; index < leaf_end; ++index) {
-                if ((index >= common || other.stamp(index) != leaf.stamps[index % kNodesPerLeaf]) &&
+                if ((index >= common || other.stamp(index) != leaf->stamps[index % kNodesPerLeaf]) &&
                     !changed(index))
                     return false;
             }
