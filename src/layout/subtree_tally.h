@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <unordered_map>
@@ -51,8 +52,18 @@ private:
         /// The children's ids rise with their places, as a reader makes them, so a child's place is found
         /// by halving and none is kept in `slots_`.
         bool ascending = false;
+        std::size_t length = 0;  ///< How many children each run holds, the last excepted.
     };
-    static constexpr std::size_t kRun = 256;
+    /// A node with more children than this sums them in runs.
+    static constexpr std::size_t kManyChildren = 64;
+    /// The runs of a node hold about as many children as it has runs, so that a change below one child
+    /// adds up as few sums as may be: the run's children and then the runs. Each child is a look at a node
+    /// and its sum, which in a long document lie far apart in memory, and the runs' sums side by side.
+    static std::size_t run_length(std::size_t children)
+    {
+        constexpr std::size_t kShortestRun = 16;
+        return std::max(kShortestRun, static_cast<std::size_t>(std::sqrt(static_cast<double>(children))));
+    }
 
     /// A node being summed: all its children in turn, or, when its runs still hold, only its marked ones.
     struct Open {
@@ -172,7 +183,7 @@ void SubtreeTally<Rule>::count_afresh(const Document& doc)
                 Rule::add(top.sum, node, sum_of(*child));
             continue;
         }
-        if (node.children.size() > kRun) {
+        if (node.children.size() > kManyChildren) {
             Open done{node.id, 0, std::move(top.sum), {}};
             sum_runs(doc, node, done);
             top.sum = std::move(done.sum);
@@ -308,7 +319,7 @@ template <typename Rule>
 void SubtreeTally<Rule>::finish_node(const Document& doc, Open& done)
 {
     const Node& node = doc.get(done.id);
-    if (node.children.size() > kRun || !done.marked_slots.empty())
+    if (node.children.size() > kManyChildren || !done.marked_slots.empty())
         sum_runs(doc, node, done);
     else
         runs_.erase(done.id - 1);
@@ -322,19 +333,21 @@ void SubtreeTally<Rule>::sum_runs(const Document& doc, const Node& node, Open& d
 {
     Runs& runs = runs_[done.id - 1];
     const bool afresh = done.marked_slots.empty();
-    const std::size_t count = (node.children.size() + kRun - 1) / kRun;
     if (afresh) {
         runs.stamp = doc.stamp(done.id);
-        runs.sums.assign(count, Sum{});
+        runs.length = run_length(node.children.size());
+        runs.sums.assign((node.children.size() + runs.length - 1) / runs.length, Sum{});
         runs.ascending = std::ranges::is_sorted(node.children);
     }
+    const std::size_t length = runs.length;
+    const std::size_t count = runs.sums.size();
     const bool keep_slots = !runs.ascending;
     if (keep_slots)
         slots_.resize(std::max(slots_.size(), counted_nodes_));
     const auto sum_run = [&](std::size_t run) {
         Sum sum{};
-        const std::size_t end = std::min(node.children.size(), (run + 1) * kRun);
-        for (std::size_t slot = run * kRun; slot < end; ++slot) {
+        const std::size_t end = std::min(node.children.size(), (run + 1) * length);
+        for (std::size_t slot = run * length; slot < end; ++slot) {
             const Node* child = node_of(doc, node.children[slot]);
             if (!child)
                 continue;
@@ -351,7 +364,7 @@ void SubtreeTally<Rule>::sum_runs(const Document& doc, const Node& node, Open& d
     }
     std::size_t last = count;
     for (const std::uint32_t slot : done.marked_slots)
-        if (const std::size_t run = slot / kRun; std::exchange(last, run) != run)
+        if (const std::size_t run = slot / length; std::exchange(last, run) != run)
             sum_run(run);
     for (const Sum& run : runs.sums)
         Rule::add(done.sum, node, run);
