@@ -1,7 +1,9 @@
 // Key to pixels as a person meets it: the real program maximised on a 1024x768 X server of its own, under
 // a window manager with no keys of its own, a key sent through XTest and the time until the server's
 // framebuffer shows what it did; medians of several tries, on 10 KB, 1 MB and 10 MB of ordinary markup,
-// with the software renderer and with the one that the program takes when nothing names one. Page Down
+// with the software renderer and with the one that the program takes when nothing names one. The three
+// sizes run side by side, each on a server of its own, and take their tries in turn, so that a host whose
+// speed drifts while the run goes on moves the figures of every size alike. Page Down
 // starts each try at the top of the document; the next Page Down after a pause goes on from where that one
 // left the view, as a reader paging through does, and has the same goal.
 //
@@ -10,6 +12,7 @@
 // The last two leave out the default renderer and the typed letters, for a quicker look at one figure.
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -164,7 +167,7 @@ public:
     /// screen showed its effect; nothing when it showed none.
     std::optional<double> time_after_pause(KeySym key, bool control = false)
     {
-        std::this_thread::sleep_for(kPause);
+        std::this_thread::sleep_until(last_key_ + kPause);
         screen_->remember();
         screen_->await_change(kBlinkSeen);
         return time_key(key, control);
@@ -179,7 +182,7 @@ public:
 
     void key(KeySym key, bool control = false)
     {
-        screen_->press(key, control);
+        last_key_ = screen_->press(key, control);
         screen_->await_change(kPatience);
     }
 
@@ -192,6 +195,7 @@ private:
         std::this_thread::sleep_for(milliseconds(std::uniform_int_distribution(20, 140)(random_)));
         screen_->remember();
         const auto sent = screen_->press(key, control);
+        last_key_ = sent;
         const std::optional<WindowClock::time_point> shown = screen_->await_change(kPatience);
         if (!shown)
             return std::nullopt;
@@ -203,6 +207,7 @@ private:
     ChildProcess manager_;
     std::unique_ptr<WindowScreen> screen_;
     std::optional<ChildProcess> program_;
+    WindowClock::time_point last_key_ = WindowClock::now();
     std::mt19937 random_{7};
 };
 
@@ -226,45 +231,68 @@ struct SizeFigures {
     std::optional<double> next_page_down;
 };
 
-void measure_typing(Session& session, int tries, SizeFigures& figures)
-{
-    WindowScreen& screen = session.screen();
-    screen.press(XK_f, true);
-    screen.await_change(kPatience);
-    screen.type(std::string(kMiddleMark));
-    session.key(XK_Return);
-    session.key(XK_Escape);
-    session.key(XK_Right);
-    std::vector<std::optional<double>> alone;
-    std::vector<std::optional<double>> in_a_run;
-    for (int i = 0; i < tries; ++i) {
-        alone.push_back(session.time_after_pause(XK_x));
-        in_a_run.push_back(session.time_in_a_run(XK_x));
-    }
-    figures.middle = median_of(alone);
-    figures.middle_in_a_run = median_of(in_a_run);
+/// The tries of one figure, a list for each size.
+using Tries = std::vector<std::vector<std::optional<double>>>;
 
-    session.key(XK_End, true);
-    std::vector<std::optional<double>> at_end;
+/// Each try of a figure is taken in every session in turn; answers the tries of each figure by session.
+template <std::size_t kFigures>
+std::array<Tries, kFigures> take_in_turn(std::span<const std::unique_ptr<Session>> sessions, int tries,
+                                         const auto& take_try)
+{
+    std::array<Tries, kFigures> taken;
+    for (Tries& figure : taken)
+        figure.resize(sessions.size());
     for (int i = 0; i < tries; ++i)
-        at_end.push_back(session.time_after_pause(XK_x));
-    figures.end = median_of(at_end);
+        for (std::size_t s = 0; s < sessions.size(); ++s) {
+            const std::array<std::optional<double>, kFigures> figures = take_try(*sessions[s]);
+            for (std::size_t f = 0; f < kFigures; ++f)
+                taken[f][s].push_back(figures[f]);
+        }
+    return taken;
 }
 
-SizeFigures measure_size(Session& session, int tries, bool page_down_only)
+void measure_typing(std::span<const std::unique_ptr<Session>> sessions, int tries,
+                    std::vector<SizeFigures>& figures)
 {
-    SizeFigures figures;
-    if (!page_down_only)
-        measure_typing(session, tries, figures);
-    std::vector<std::optional<double>> pages;
-    std::vector<std::optional<double>> next_pages;
-    for (int i = 0; i < tries; ++i) {
-        session.key(XK_Home, true);
-        pages.push_back(session.time_after_pause(XK_Page_Down));
-        next_pages.push_back(session.time_after_pause(XK_Page_Down));
+    for (const std::unique_ptr<Session>& session : sessions) {
+        WindowScreen& screen = session->screen();
+        screen.press(XK_f, true);
+        screen.await_change(kPatience);
+        screen.type(std::string(kMiddleMark));
+        session->key(XK_Return);
+        session->key(XK_Escape);
+        session->key(XK_Right);
     }
-    figures.page_down = median_of(pages);
-    figures.next_page_down = median_of(next_pages);
+    const std::array<Tries, 2> middle = take_in_turn<2>(sessions, tries, [](Session& session) {
+        const std::optional<double> alone = session.time_after_pause(XK_x);
+        return std::array{alone, session.time_in_a_run(XK_x)};
+    });
+    for (const std::unique_ptr<Session>& session : sessions)
+        session->key(XK_End, true);
+    const std::array<Tries, 1> end = take_in_turn<1>(
+        sessions, tries, [](Session& session) { return std::array{session.time_after_pause(XK_x)}; });
+    for (std::size_t s = 0; s < sessions.size(); ++s) {
+        figures[s].middle = median_of(middle[0][s]);
+        figures[s].middle_in_a_run = median_of(middle[1][s]);
+        figures[s].end = median_of(end[0][s]);
+    }
+}
+
+std::vector<SizeFigures> measure_sizes(std::span<const std::unique_ptr<Session>> sessions, int tries,
+                                       bool page_down_only)
+{
+    std::vector<SizeFigures> figures(sessions.size());
+    if (!page_down_only)
+        measure_typing(sessions, tries, figures);
+    const std::array<Tries, 2> pages = take_in_turn<2>(sessions, tries, [](Session& session) {
+        session.key(XK_Home, true);
+        const std::optional<double> first = session.time_after_pause(XK_Page_Down);
+        return std::array{first, session.time_after_pause(XK_Page_Down)};
+    });
+    for (std::size_t s = 0; s < sessions.size(); ++s) {
+        figures[s].page_down = median_of(pages[0][s]);
+        figures[s].next_page_down = median_of(pages[1][s]);
+    }
     return figures;
 }
 
@@ -361,14 +389,12 @@ int run(std::span<char*> arguments)
           std::pair(Renderer::ProgramsChoice, "with the renderer taken by default")}) {
         if (software_only && renderer != Renderer::Software)
             continue;
-        std::vector<SizeFigures> sizes;
-        for (std::size_t i = 0; i < documents.size(); ++i) {
-            Session session(
+        std::vector<std::unique_ptr<Session>> sessions;
+        for (std::size_t i = 0; i < documents.size(); ++i)
+            sessions.push_back(std::make_unique<Session>(
                 *program, documents[i], renderer, scratch,
-                concat({renderer == Renderer::Software ? "software-" : "default-", std::to_string(i)}));
-            sizes.push_back(measure_size(session, tries, page_down_only));
-        }
-        print_table(title, sizes, !page_down_only);
+                concat({renderer == Renderer::Software ? "software-" : "default-", std::to_string(i)})));
+        print_table(title, measure_sizes(sessions, tries, page_down_only), !page_down_only);
         std::fflush(stdout);
     }
     return 0;
