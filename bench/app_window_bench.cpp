@@ -229,6 +229,14 @@ struct SizeFigures {
     std::optional<double> end;
     std::optional<double> page_down;
     std::optional<double> next_page_down;
+    /// Tries after whose key the screen did not change within the bench's patience.
+    int missed = 0;
+
+    void take(std::optional<double> SizeFigures::*figure, const std::vector<std::optional<double>>& tries)
+    {
+        this->*figure = median_of(tries);
+        missed += static_cast<int>(std::ranges::count_if(tries, [](const auto& taken) { return !taken; }));
+    }
 };
 
 /// The tries of one figure, a list for each size.
@@ -272,9 +280,9 @@ void measure_typing(std::span<const std::unique_ptr<Session>> sessions, int trie
     const std::array<Tries, 1> end = take_in_turn<1>(
         sessions, tries, [](Session& session) { return std::array{session.time_after_pause(XK_x)}; });
     for (std::size_t s = 0; s < sessions.size(); ++s) {
-        figures[s].middle = median_of(middle[0][s]);
-        figures[s].middle_in_a_run = median_of(middle[1][s]);
-        figures[s].end = median_of(end[0][s]);
+        figures[s].take(&SizeFigures::middle, middle[0][s]);
+        figures[s].take(&SizeFigures::middle_in_a_run, middle[1][s]);
+        figures[s].take(&SizeFigures::end, end[0][s]);
     }
 }
 
@@ -290,8 +298,8 @@ std::vector<SizeFigures> measure_sizes(std::span<const std::unique_ptr<Session>>
         return std::array{first, session.time_after_pause(XK_Page_Down)};
     });
     for (std::size_t s = 0; s < sessions.size(); ++s) {
-        figures[s].page_down = median_of(pages[0][s]);
-        figures[s].next_page_down = median_of(pages[1][s]);
+        figures[s].take(&SizeFigures::page_down, pages[0][s]);
+        figures[s].take(&SizeFigures::next_page_down, pages[1][s]);
     }
     return figures;
 }
@@ -333,6 +341,11 @@ void print_table(const char* renderer, const std::vector<SizeFigures>& sizes, bo
     }
     row("Page Down, ms", &SizeFigures::page_down, &kPageDownGoal);
     row("  the next one after a pause", &SizeFigures::next_page_down, &kPageDownGoal);
+    for (std::size_t i = 0; i < sizes.size(); ++i)
+        if (sizes[i].missed > 0)
+            std::printf("At %s the screen did not change within %lld ms of the key in %d tries, which the "
+                        "medians leave out.\n",
+                        kSizes[i].name, static_cast<long long>(kPatience.count()), sizes[i].missed);
 }
 
 std::optional<std::string> argument_after(std::span<char*> arguments, std::string_view name)
