@@ -378,6 +378,37 @@ TEST_F(Input, EachEscapeClosesOneThingTheTopmostFirst)
     EXPECT_TRUE(pane().sel.empty()) << "with nothing left open, Escape drops the selection";
 }
 
+TEST_F(Input, EscapeClosesTheWindowInFrontBeforeTheOneWithTheKeys)
+{
+    const auto open = [&](WindowKind kind) { return app().tool(kind).open; };
+    const auto open_backlinks = [&] { hit({SDLK_B, kCtrlAlt}); };
+    const auto open_help = [&] { hit({SDLK_F1}); };
+    // The backlinks take the keys as they open, and keep them while help opens over them.
+    for (const bool help_last : {true, false}) {
+        start_with("# Title\n\nword\n");
+        if (help_last) {
+            open_backlinks();
+            open_help();
+        } else {
+            open_help();
+            open_backlinks();
+        }
+        run_frames();
+        ASSERT_TRUE(open(WindowKind::Backlinks) && open(WindowKind::Help));
+        ASSERT_EQ(app().key_focus, KeyFocus::Backlinks);
+
+        const WindowKind front = help_last ? WindowKind::Help : WindowKind::Backlinks;
+        const WindowKind back = help_last ? WindowKind::Backlinks : WindowKind::Help;
+        press(SDLK_ESCAPE);
+        run_frames();
+        EXPECT_FALSE(open(front)) << "help opened last: " << help_last;
+        EXPECT_TRUE(open(back)) << "help opened last: " << help_last;
+        press(SDLK_ESCAPE);
+        run_frames();
+        EXPECT_FALSE(open(back)) << "help opened last: " << help_last;
+    }
+}
+
 TEST_F(Input, AltAndAnArrowStepBackAndForwardWhileTheOutlineHasTheKeys)
 {
     start_with("# Title\n\ntext\n");

@@ -1,5 +1,8 @@
 #include "app/input/key_stages.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "app/commands/command_dispatch.h"
 #include "app/gallery/gallery_view.h"
 #include "app/input/key_bindings.h"
@@ -15,6 +18,7 @@
 #include "app/shell/app.h"
 #include "app/views/edit_permission.h"
 #include "app/views/view_slots.h"
+#include "app/windows/window_stack.h"
 #include "ui/ui.h"
 
 namespace quorvel::app {
@@ -106,9 +110,24 @@ bool chrome_keeps(App& app, const KeyPress& press)
     return !press.is_any(kKeysPastChrome) && !(find_bar_shown(app) && press.is_any(kKeysPastFindBar));
 }
 
+/// A tool window that has the keys answers Escape only while it is in front: a window opened or raised
+/// over it since closes first, so that the key never closes something the person cannot see on top.
+bool close_window_over_keys(App& app)
+{
+    if (app.key_focus == KeyFocus::Document)
+        return false;
+    const std::vector<FloatWindow*> stack = float_stack(app, false);
+    const auto has_keys = [&](const FloatWindow* window) { return float_active(app, *window); };
+    if (stack.empty() || has_keys(stack.back()) || std::ranges::none_of(stack, has_keys))
+        return false;
+    close_window(app, *stack.back());
+    return true;
+}
+
 /// Escape closes one thing, and the first of these that is open is the one: a menu, the prompt that has
-/// the keys, the field of the chrome being typed into (whose bar may close with it), a dialog. After them
-/// comes the window with the key focus, and last the window on top.
+/// the keys, the field of the chrome being typed into (whose bar may close with it), a dialog, a window
+/// over the one with the key focus. After them comes the window with the key focus, and last the window
+/// on top.
 bool escape_key(App& app, const KeyPress& press)
 {
     if (press.key != SDLK_ESCAPE)
@@ -128,7 +147,7 @@ bool escape_key(App& app, const KeyPress& press)
         close_open_prompt(app);
         return true;
     }
-    return close_front_dialog(app);
+    return close_front_dialog(app) || close_window_over_keys(app);
 }
 
 bool viewer_key(App& app, const KeyPress& press)
