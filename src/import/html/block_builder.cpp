@@ -190,7 +190,7 @@ void Builder::open_tag(std::string_view name, std::string_view attrs)
     case Role::Break: add_written_break(); break;
     case Role::Image: add_image(attrs); break;
     case Role::Rule: add_rule(); break;
-    case Role::Boundary: block_boundary(); break;
+    case Role::Boundary: open_boundary(name); break;
     case Role::Box: open_box_element(name, attrs); break;
     case Role::Floating: open_floating_block(name, attrs); break;
     case Role::List: open_list_block(name, NodeKind::List, "li"); break;
@@ -410,6 +410,21 @@ void Builder::continue_definition_after(NodeId block)
     if (!holds_kind(definition, NodeKind::Def) || doc_.get(block).parent != definition)
         return;
     // Text after a block of the definition goes after it, so it opens the definition's next part.
+    open_definition_part_after(definition);
+}
+
+void Builder::open_boundary(std::string_view name)
+{
+    const NodeId definition = text_frame_node();
+    if (name != "p" || !holds_kind(definition, NodeKind::Def))
+        return block_boundary();
+    // Each paragraph of a definition is a part of it, spaced as paragraphs are, not a line of the one before.
+    if (last_char(definition) != '\0')
+        open_definition_part_after(definition);
+}
+
+void Builder::open_definition_part_after(NodeId definition)
+{
     finalize(definition);
     auto holder = std::ranges::find(std::views::reverse(frames_), definition, &Frame::node);
     holder->node = doc_.create(NodeKind::Def, doc_.get(definition).parent);

@@ -147,6 +147,10 @@ private:
     void open_definition_part(std::string_view name);
     /// A block that ends within a definition sends the text after it into a new part of that definition.
     void continue_definition_after(NodeId block);
+    /// The start of a block element, which ends the line or the paragraph of the text before it.
+    void open_boundary(std::string_view name);
+    /// Ends the definition's part, and makes the text that follows a new part of that definition.
+    void open_definition_part_after(NodeId definition);
     bool holds_kind(NodeId node, NodeKind kind) const;
     void open_text_block(std::string_view name, std::string_view attrs);
     void open_caption(std::string_view name);

@@ -102,8 +102,10 @@ TEST(HtmlFragment, MakesDefinitionLists)
                 {"<dl><dt>--follow</dt><dd><p>Go on.</p></dd><dt>--no-decorate</dt><dt>--decorate</dt>\n"
                  "<dd><p>Print.</p><p>More.</p></dd></dl>after",
                  R"(deflist(term("--follow") def("Go on.") term("--no-decorate") term("--decorate") )"
-                 R"(def("Print.\nMore.")) p("after"))"},
+                 R"(def("Print.") def("More.")) p("after"))"},
                 {"<dl><dt>a<dd>b<dt>c<dd>d</dl>", R"(deflist(term("a") def("b") term("c") def("d")))"},
+                {"<dl><dt>t<dd>One.\n<p>Two.</p>\n<p>Three.<br>Still three.</p></dl>",
+                 R"(deflist(term("t") def("One.") def("Two.") def("Three.\nStill three.")))"},
                 {"<dl><dt><a href=#c>1. C</a><dd><dl><dt><a href=#s>1.1. S</a><dd><dl><dt>x</dl></dl>"
                  "<dt><a href=#d>2. D</a></dl>",
                  R"(deflist(term(a[href=#c]"1. C") def(deflist(term(a[href=#s]"1.1. S") )"
