@@ -1,6 +1,7 @@
 #include "document/text_queries.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "document/kinds.h"
 #include "document/tree_walk.h"
@@ -46,7 +47,63 @@ NodeId find_by_label_or_text(const Document& doc, std::string_view name)
     return first_text_node(doc, doc.root, is_heading_with_it);
 }
 
+/// The node after `id` in document order, which must be in the tree; `kNoNode` after the last.
+NodeId next_in_document(const Document& doc, NodeId id)
+{
+    if (!doc.get(id).children.empty())
+        return doc.get(id).children.front();
+    for (; id != doc.root; id = doc.get(id).parent) {
+        const std::optional<std::size_t> index = child_index(doc, id);
+        const NodeIds& siblings = doc.get(doc.get(id).parent).children;
+        if (!index)
+            return kNoNode;
+        if (*index + 1 < siblings.size())
+            return siblings[*index + 1];
+    }
+    return kNoNode;
+}
+
+/// The node before `id` in document order, which must be in the tree; `kNoNode` before the root.
+NodeId previous_in_document(const Document& doc, NodeId id)
+{
+    const std::optional<std::size_t> index = id == doc.root ? std::nullopt : child_index(doc, id);
+    if (!index)
+        return kNoNode;
+    if (*index == 0)
+        return doc.get(id).parent;
+    NodeId last = doc.get(doc.get(id).parent).children[*index - 1];
+    while (!doc.get(last).children.empty())
+        last = doc.get(last).children.back();
+    return last;
+}
+
+template <typename Step>
+NodeId neighbouring_text_node(const Document& doc, NodeId id, Step step)
+{
+    if (!is_at_or_under(doc, id, doc.root))
+        return kNoNode;
+    do
+        id = step(doc, id);
+    while (id != kNoNode && !is_text_node_kind(doc.get(id).kind));
+    return id;
+}
+
 }  // namespace
+
+NodeId previous_text_node(const Document& doc, NodeId id)
+{
+    return neighbouring_text_node(doc, id, previous_in_document);
+}
+
+NodeId next_text_node(const Document& doc, NodeId id)
+{
+    return neighbouring_text_node(doc, id, next_in_document);
+}
+
+bool has_no_text(const Node& node)
+{
+    return std::ranges::all_of(node.spans, [](const InlineSpan& span) { return span.text.empty(); });
+}
 
 bool is_text_node_kind(NodeKind kind)
 {

@@ -24,6 +24,14 @@ NodeId first_text_node(const Document& doc, NodeId id);
 /// it costs the depth of the tree rather than its size.
 NodeId last_text_node(const Document& doc, NodeId id);
 
+/// The text-holding node right before or after `id` in document order, or `kNoNode`, also for a node out of
+/// the tree. Costs the blocks between the two and the siblings of their ancestors, not the whole document.
+NodeId previous_text_node(const Document& doc, NodeId id);
+NodeId next_text_node(const Document& doc, NodeId id);
+
+/// Whether a node's own spans hold no text at all.
+bool has_no_text(const Node& node);
+
 /// The text of a node's own spans, without that of its children.
 std::string plain_text(const Node& node);
 std::string plain_text(const Document& doc, NodeId id);

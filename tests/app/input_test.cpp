@@ -638,6 +638,36 @@ TEST_F(Input, TypingInATileShowsAfterTheOtherTileTookOutTheBlockOfItsCaret)
     }
 }
 
+TEST_F(Input, WhatATileTypesLandsWhereItsCaretIsShownAfterTheOtherTileEditedBeforeIt)
+{
+    start_with("alpha omega\n");
+    hit({SDLK_END});
+    hit({SDLK_BACKSLASH, SDL_KMOD_CTRL});
+    ASSERT_TRUE(app().split && shared_doc(app()));
+    hit({SDLK_TAB});
+    ASSERT_EQ(app().focus, 1);
+    hit({SDLK_HOME});
+    hit({SDLK_RIGHT, SDL_KMOD_CTRL});
+    enter(" beta");
+    hit({SDLK_TAB});
+    ASSERT_EQ(app().focus, 0);
+    enter("!");
+    EXPECT_EQ(plain_text(buffer().doc, pane().sel.active.node), "alpha beta omega!");
+
+    // An undo in one tile takes the other tile's caret back with the text it stood after.
+    hit({SDLK_LEFT});
+    hit({SDLK_LEFT});
+    hit({SDLK_LEFT});
+    hit({SDLK_TAB});
+    hit({SDLK_Z, SDL_KMOD_CTRL});
+    hit({SDLK_Z, SDL_KMOD_CTRL});
+    ASSERT_EQ(markup(), "alpha omega\n");
+    hit({SDLK_TAB});
+    ASSERT_EQ(app().focus, 0);
+    enter("?");
+    EXPECT_EQ(markup(), "alpha ome?ga\n");
+}
+
 TEST_F(Input, TabTypesATabInCodeAndMovesBetweenTilesElsewhere)
 {
     start_with("```\nif x:\n```\n\nprose\n");

@@ -28,12 +28,13 @@ void step_through_edits(App& app, bool (History::*step)(Document&, Selection&))
 {
     Pane& pane = focused_pane(app);
     DocBuffer& buffer = buf(app, pane.buffer);
+    const OtherViewsSelections others(app);
     if (!(buffer.history.*step)(buffer.doc, pane.sel))
         return;
     ensure_valid_caret(buffer.doc, pane.sel.active);
     pane.sel.anchor = pane.sel.active;
     pane.layout = {};
-    keep_other_carets_in_tree(app);
+    others.follow_change(app);
     refresh_views_of_buf(app, buffer.id, app.focus, false);
     drop_height_hints_for_buf(app, buffer.id);
     forget_discard_warnings(app);

@@ -37,13 +37,14 @@ bool edit_focused(App& app, const EditOperation& operation, AfterEdit after)
         return false;
     }
     edit(app);
+    const OtherViewsSelections others(app);
     Pane& pane = focused_pane(app);
     if (!operation(doc_of(app, pane), pane.sel))
         return false;
 
     if (after == AfterEdit::Collapse)
         pane.sel.anchor = pane.sel.active;
-    keep_other_carets_in_tree(app);
+    others.follow_change(app);
     reveal_edited_node(app, pane.sel.active.node);
     app.relayout = true;
     app.caret_into_view = true;

@@ -8,6 +8,7 @@
 #include "app/views/folds.h"
 #include "app/views/scrolling.h"
 #include "app/views/view_slots.h"
+#include "editing/caret_carrying.h"
 
 namespace quorvel::app {
 
@@ -36,17 +37,46 @@ void place_caret(Pane& pane, Document& doc, Caret caret)
     pane.sel = {caret, caret};
 }
 
-void keep_other_carets_in_tree(App& app)
+namespace {
+
+/// The other views of the focused view's document, which an edit there moves the text of.
+std::vector<int> other_views_of_focused_document(const App& app)
 {
-    const Pane& focused = focused_pane(app);
+    std::vector<int> views;
+    const Pane& focused = app.panes[app.focus];
     for (const int view : live_views(app)) {
-        Pane& pane = view_pane(app, view);
-        if (view == app.focus || pane.buffer != focused.buffer || shows_source_view(pane))
-            continue;
-        const Document& doc = doc_of(app, pane);
-        if (!is_caret_in_tree(doc, pane.sel.active) || !is_caret_in_tree(doc, pane.sel.anchor))
-            pane.sel = selection_at(focused.sel.active);
+        const Pane& pane = app.panes[view];
+        if (view != app.focus && pane.buffer == focused.buffer && !shows_source_view(pane) &&
+            !shows_source_view(focused))
+            views.push_back(view);
     }
+    return views;
+}
+
+}  // namespace
+
+OtherViewsSelections::OtherViewsSelections(App& app)
+{
+    if (other_views_of_focused_document(app).empty())
+        return;
+    Pane& focused = focused_pane(app);
+    before_ = doc_of(app, focused);
+    selection_before_ = focused.sel;
+}
+
+void OtherViewsSelections::follow_change(App& app) const
+{
+    if (!before_)
+        return;
+    Pane& focused = focused_pane(app);
+    const Document& after = doc_of(app, focused);
+    std::vector<Selection*> selections;
+    for (const int view : other_views_of_focused_document(app))
+        selections.push_back(&view_pane(app, view).sel);
+    carry_selections({*before_, after, selection_before_, focused.sel}, selections);
+    for (Selection* const selection : selections)
+        if (!is_caret_in_tree(after, selection->active) || !is_caret_in_tree(after, selection->anchor))
+            *selection = selection_at(focused.sel.active);
 }
 
 void restore_position(App& app, Pane& pane, const Selection& selection, float scroll)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include "app/shell/ids.h"
@@ -34,10 +35,20 @@ std::vector<int> views_from_focused(const App& app);
 /// Collapses the selection on the valid caret nearest to `caret`; by default, at the start.
 void place_caret(Pane& pane, Document& doc, Caret caret = {});
 
-/// After an edit, an undo or a redo in the focused view, gives every other view of its document whose
-/// selection lay in a block that it took out of the tree the focused caret: where the change was made is the
-/// nearest place that remains, and typing there shows.
-void keep_other_carets_in_tree(App& app);
+/// Carries the selections of the other views of the focused view's document through an edit, an undo or a
+/// redo there, so that each stays on the text it was on: taken before the change, and told after it.
+class OtherViewsSelections {
+public:
+    explicit OtherViewsSelections(App& app);
+
+    /// Moves them as the change moved the text; one whose text the change took out goes where that text was.
+    void follow_change(App& app) const;
+
+private:
+    /// Only while another view shows the document; a copy shares all it does not change.
+    std::optional<Document> before_;
+    Selection selection_before_;
+};
 
 /// Puts back a reading position, which may have been taken in an earlier state of the document.
 void restore_position(App& app, Pane& pane, const Selection& selection, float scroll);
