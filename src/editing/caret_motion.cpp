@@ -23,14 +23,11 @@ bool precedes_word(const Document& doc, Caret caret)
     return char_class(char_at(doc.get(caret.node), caret.span, caret.offset)) == CharClass::Word;
 }
 
-bool move_by_blocks(const Document& doc, Caret& caret, std::ptrdiff_t step)
+bool move_to_block(Caret& caret, NodeId block)
 {
-    const std::vector<NodeId> blocks = text_nodes(doc, doc.root);
-    const auto current = std::ranges::find(blocks, caret.node);
-    const std::ptrdiff_t target = current - blocks.begin() + step;
-    if (current == blocks.end() || target < 0 || target >= std::ssize(blocks))
+    if (block == kNoNode)
         return false;
-    caret = {.node = current[step]};
+    caret = {.node = block};
     return true;
 }
 
@@ -58,7 +55,7 @@ bool move_right(const Document& doc, Caret& caret)
 bool move_word_left(const Document& doc, Caret& caret)
 {
     if (!move_left(doc, caret))
-        return move_to_prev_node(doc, caret);
+        return move_to_end_of_prev_node(doc, caret);
     while (!follows_word(doc, caret))
         if (!move_left(doc, caret))
             break;
@@ -80,12 +77,21 @@ bool move_word_right(const Document& doc, Caret& caret)
 
 bool move_to_prev_node(const Document& doc, Caret& caret)
 {
-    return move_by_blocks(doc, caret, -1);
+    return move_to_block(caret, previous_text_node(doc, caret.node));
 }
 
 bool move_to_next_node(const Document& doc, Caret& caret)
 {
-    return move_by_blocks(doc, caret, 1);
+    return move_to_block(caret, next_text_node(doc, caret.node));
+}
+
+bool move_to_end_of_prev_node(const Document& doc, Caret& caret)
+{
+    const NodeId previous = previous_text_node(doc, caret.node);
+    if (previous == kNoNode)
+        return false;
+    caret = caret_at_end(doc.get(previous));
+    return true;
 }
 
 bool move_to_document_start(const Document& doc, Caret& caret)

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <optional>
 
+#include "document/text_queries.h"
 #include "layout/caret_geometry.h"
 #include "layout/glyph_geometry.h"
 #include "layout/glyph_index.h"
@@ -59,6 +60,29 @@ bool move_vertical(const LayoutResult& layout, Caret& caret, float goal_x, Verti
     if (nearest)
         caret = place_of(*nearest);
     return nearest != nullptr;
+}
+
+bool move_vertical(const Document& doc, const LayoutResult& layout, Caret& caret, float goal_x,
+                   VerticalDirection direction)
+{
+    Caret on_line = caret;
+    const bool found = move_vertical(layout, on_line, goal_x, direction);
+    const bool down = direction == VerticalDirection::Down;
+    const auto beyond = [down](float y, float than) { return down ? y > than : y < than; };
+
+    // Only the text block next to the caret's can lie between it and the line found.
+    const NodeId next = down ? next_text_node(doc, caret.node) : previous_text_node(doc, caret.node);
+    if (next != kNoNode && has_no_text(doc.get(next))) {
+        const CaretScreenPos from = caret_screen_pos(layout, caret, 0, 0);
+        const CaretScreenPos empty = caret_screen_pos(layout, {.node = next}, 0, 0);
+        const CaretScreenPos line = caret_screen_pos(layout, on_line, 0, 0);
+        if (from.valid && empty.valid && beyond(empty.y, from.y) && (!found || beyond(line.y, empty.y))) {
+            caret = {.node = next};
+            return true;
+        }
+    }
+    caret = on_line;
+    return found;
 }
 
 }  // namespace quorvel

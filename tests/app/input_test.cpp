@@ -668,6 +668,31 @@ TEST_F(Input, WhatATileTypesLandsWhereItsCaretIsShownAfterTheOtherTileEditedBefo
     EXPECT_EQ(markup(), "alpha ome?ga\n");
 }
 
+TEST_F(Input, ArrowsStopInAnEmptyBlockAndLeftGoesToTheEndOfTheBlockBefore)
+{
+    start_with("start\n\n```\nf(x)\n```\n");
+    hit({SDLK_END});
+    hit({SDLK_RETURN});
+    enter("para one");
+    hit({SDLK_RETURN});
+    hit({SDLK_RETURN});
+    enter("para three");
+    run_frames(1);
+    hit({SDLK_UP});
+    enter("two");
+    EXPECT_EQ(markup(), "start\n\npara one\n\ntwo\n\npara three\n\n```\nf(x)\n```\n");
+
+    run_frames(1);
+    hit({SDLK_HOME});
+    hit({SDLK_LEFT});
+    enter("1");
+    const NodeId third = text_nodes(buffer().doc, buffer().doc.root).at(3);
+    pane().sel = selection_at({.node = third});
+    hit({SDLK_LEFT, SDL_KMOD_CTRL});
+    enter("2");
+    EXPECT_EQ(markup(), "start\n\npara one1\n\ntwo2\n\npara three\n\n```\nf(x)\n```\n");
+}
+
 TEST_F(Input, TabTypesATabInCodeAndMovesBetweenTilesElsewhere)
 {
     start_with("```\nif x:\n```\n\nprose\n");

@@ -29,9 +29,19 @@ TEST(CaretMotion, WordsEndAtSeparatorsAndSpansAndContinueIntoTheNextBlock)
                                      {R"(p("x one, |two"))", R"(p("x |one, two"))"},
                                      {R"(p(strong"ha" "lf|"))", R"(p(strong"ha" "|lf"))"},
                                      {R"(p(em"one" " |two"))", R"(p(em"|one" " two"))"},
-                                     {R"(p("a b") p("|c"))", R"(p("|a b") p("c"))"},
+                                     {R"(p("a b") p("|c"))", R"(p("a b|") p("c"))"},
                                      {R"(p("|a"))"},
                                  });
+}
+
+TEST(CaretMotion, LeftFromTheStartOfABlockGoesToTheEndOfTheOneBefore)
+{
+    expect_edits(move_to_end_of_prev_node,
+                 {
+                     {R"(p("a" em"b") hr ul(li("|c")))", R"(p("a" em"b|") hr ul(li("c")))"},
+                     {R"(ul(li("a" ul(li("b")))) p("|c"))", R"(ul(li("a" ul(li("b|")))) p("c"))"},
+                     {R"(p("|a"))"},
+                 });
 }
 
 TEST(CaretMotion, ReachesBothEndsOfTheDocument)

@@ -61,13 +61,14 @@ TEST(VerticalMotion, KeepsTheGoalAcrossShortLinesAndStopsAtTheEnds)
     page.layout.glyphs.push_back({.code_point = U'•', .x = 30, .y = 60});
 
     Caret caret{first, 0, 3};
-    EXPECT_FALSE(move_up(page.layout, caret, 30));
+    EXPECT_FALSE(move_vertical(page.layout, caret, 30, VerticalDirection::Up));
     for (Caret expected : {Caret{first, 0, 6}, Caret{second, 0, 3}}) {
-        EXPECT_TRUE(move_down(page.layout, caret, 30));
+        EXPECT_TRUE(move_vertical(page.layout, caret, 30, VerticalDirection::Down));
         EXPECT_EQ(caret, expected);
     }
-    EXPECT_FALSE(move_down(page.layout, caret, 30));
-    EXPECT_TRUE(move_up(page.layout, caret, 30) && move_up(page.layout, caret, 30));
+    EXPECT_FALSE(move_vertical(page.layout, caret, 30, VerticalDirection::Down));
+    EXPECT_TRUE(move_vertical(page.layout, caret, 30, VerticalDirection::Up) &&
+                move_vertical(page.layout, caret, 30, VerticalDirection::Up));
     EXPECT_EQ(caret, (Caret{first, 0, 3}));
 }
 

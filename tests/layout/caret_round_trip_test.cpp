@@ -100,14 +100,43 @@ TEST_F(RealLayout, ARaisedReferenceIsNoLineOfItsOwn)
     const std::vector<NodeId> lines = text_nodes(doc, doc.root);
 
     Caret caret{lines[0]};
-    ASSERT_TRUE(move_down(layout, caret, 0));
+    ASSERT_TRUE(move_down(doc, layout, caret, 0));
     EXPECT_EQ(caret, Caret{lines[1]});
-    ASSERT_TRUE(move_up(layout, caret, 0));
+    ASSERT_TRUE(move_up(doc, layout, caret, 0));
     EXPECT_EQ(caret, Caret{lines[0]});
 
     caret = {lines[1], 1, 0};
-    ASSERT_TRUE(move_down(layout, caret, 0));
+    ASSERT_TRUE(move_down(doc, layout, caret, 0));
     EXPECT_EQ(caret, Caret{lines[2]});
+}
+
+TEST_F(RealLayout, UpAndDownStopInABlockWithoutText)
+{
+    doc = parse_markup("para one\n\npara three\n\n```\nf(x)\n```\n");
+    const std::vector<NodeId> lines = text_nodes(doc, doc.root);
+    for (const int empties : {1, 2}) {
+        std::vector<NodeId> empty;
+        for (int each = 0; each < empties; ++each) {
+            empty.push_back(doc.create(NodeKind::Paragraph));
+            doc.insert_after(each == 0 ? lines[0] : empty[each - 1], empty.back());
+        }
+        const LayoutResult layout = engine.layout(doc, {.width = 900});
+        std::vector<NodeId> down{lines[0]};
+        down.insert(down.end(), empty.begin(), empty.end());
+        down.push_back(lines[1]);
+
+        Caret caret = caret_at_end(doc.get(lines[0]));
+        for (std::size_t step = 1; step < down.size(); ++step) {
+            ASSERT_TRUE(move_down(doc, layout, caret, 60)) << empties << " " << step;
+            EXPECT_EQ(caret.node, down[step]) << empties << " " << step;
+        }
+        for (std::size_t step = down.size() - 1; step-- > 0;) {
+            ASSERT_TRUE(move_up(doc, layout, caret, 60)) << empties << " " << step;
+            EXPECT_EQ(caret.node, down[step]) << empties << " " << step;
+        }
+        for (const NodeId each : empty)
+            doc.detach(each);
+    }
 }
 
 }  // namespace

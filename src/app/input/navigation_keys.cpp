@@ -117,7 +117,7 @@ public:
             scroll_view_to(app_, pane_,
                            pane_.scroll_y + static_cast<float>(direction) * kLinesPerScroll * line_height());
         } else {
-            if (!(direction < 0 ? move_up : move_down)(pane_.layout, caret_, pane_.goal_x))
+            if (!(direction < 0 ? move_up : move_down)(doc_, pane_.layout, caret_, pane_.goal_x))
                 move_to_neighbour_block(direction);
             finish();
         }
@@ -148,7 +148,7 @@ private:
 
     void move_to_neighbour_block(int direction)
     {
-        (direction < 0 ? move_to_prev_node : move_to_next_node)(doc_, caret_);
+        (direction < 0 ? move_to_end_of_prev_node : move_to_next_node)(doc_, caret_);
     }
 
     std::optional<float> caret_baseline() const

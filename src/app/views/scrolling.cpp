@@ -221,14 +221,14 @@ void nav_page(App& app, bool up)
 void nav_move_block(App& app, bool prev)
 {
     Pane& pane = focused_pane(app);
-    (prev ? move_to_prev_node : move_to_next_node)(doc_of(app, pane), pane.sel.active);
+    (prev ? move_to_end_of_prev_node : move_to_next_node)(doc_of(app, pane), pane.sel.active);
     finish_caret_move(app, pane);
 }
 
 void nav_move_line(App& app, bool up)
 {
     Pane& pane = focused_pane(app);
-    if ((up ? move_up : move_down)(pane.layout, pane.sel.active, pane.goal_x))
+    if ((up ? move_up : move_down)(doc_of(app, pane), pane.layout, pane.sel.active, pane.goal_x))
         finish_caret_move(app, pane);
     else
         nav_move_block(app, up);
