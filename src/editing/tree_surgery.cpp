@@ -155,6 +155,13 @@ NodeId create_block_after(Document& doc, NodeId anchor, NodeKind kind)
 {
     if (is_kind(doc, anchor, NodeKind::Cell))
         return append_to_cell(doc, anchor, kind);
+    // A list holds items alone, which every format reads alike; what follows an item's text is the item's.
+    if (kind != NodeKind::ListItem && is_kind(doc, anchor, NodeKind::ListItem) &&
+        is_kind(doc, doc.get(anchor).parent, NodeKind::List)) {
+        const NodeId block = doc.create(kind);
+        doc.insert_child(anchor, 0, block);
+        return block;
+    }
     if (const NodeId parent = doc.get(anchor).parent;
         is_kind(doc, parent, NodeKind::Table) && is_linked(doc, parent))
         anchor = parent;

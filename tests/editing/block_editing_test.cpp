@@ -88,6 +88,13 @@ TEST(BlockEditing, InsertsAfterTheBlockOrInsideTheCell)
                      {R"(ul(|))"},
                  });
     expect_edits(inserting(NodeKind::List), {{R"(table(tr(td("a|b"))))", R"(table(tr(td(p("a|b") ul))))"}});
+    expect_edits(inserting(NodeKind::Paragraph),
+                 {
+                     {R"(ul(li("one|") li("two")))", R"(ul(li("one" p("|")) li("two")))"},
+                     {R"(ul(li("one|" ul(li("a")))))", R"(ul(li("one" p("|") ul(li("a")))))"},
+                     {R"(ul(li("one" ul(li("a|")))))", R"(ul(li("one" ul(li("a" p("|"))))))"},
+                     {R"(ul(li("one" p("b|"))))", R"(ul(li("one" p("b") p("|"))))"},
+                 });
     expect_edits(inserting(NodeKind::ListItem),
                  {{R"(ol(li[level=1]("a|")))", R"(ol(li[level=1]("a") li[level=2]("|")))"}});
     expect_edits(insert_deflist,
