@@ -15,6 +15,7 @@
 #include "app/views/view_layout.h"
 #include "app/views/view_modes.h"
 #include "app/views/view_slots.h"
+#include "document/text_queries.h"
 #include "editing/block_editing.h"
 #include "editing/selecting.h"
 #include "editing/text_editing.h"
@@ -87,7 +88,8 @@ void open_in_browser(App& app, const std::string& address)
 bool duplicate_caret_block(Document& doc, Selection& selection)
 {
     const auto copy = duplicate_block(doc, selection.active.node);
-    if (copy)
+    // The copy of a table or a figure has no text of its own to start at: the caret stays where it was.
+    if (copy && is_text_node_kind(doc.get(*copy).kind))
         selection.active = {.node = *copy};
     return copy.has_value();
 }

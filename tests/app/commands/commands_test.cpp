@@ -206,6 +206,24 @@ TEST_F(Commands, QuotingAListItemKeepsItsNestedItems)
     EXPECT_THAT(markup(), testing::AllOf(HasSubstr("> outer"), HasSubstr("- inner"), HasSubstr("- last")));
 }
 
+TEST_F(Commands, ADuplicatedTableKeepsTheCaretInItsCellAndACopiedParagraphTakesIt)
+{
+    const std::string table = ":::table\n| a | b |\n| --- | --- |\n| 1 | 2 |\n:::\n";
+    start_with("# Title\n\n" + table + "\nwords\n");
+    const std::vector<NodeId> blocks = text_nodes(buffer().doc, buffer().doc.root);
+    Pane& pane = focused_pane(app());
+    pane.sel = selection_at(caret_at_end(buffer().doc.get(blocks.at(4))));
+    command(DuplicateBlock);
+    command(TypeText, "x");
+    EXPECT_EQ(markup(),
+              "# Title\n\n:::table\n| a | b |\n| --- | --- |\n| 1 | 2x |\n:::\n\n" + table + "\nwords\n");
+
+    pane.sel = selection_at({.node = blocks.at(5)});
+    command(DuplicateBlock);
+    command(TypeText, "y");
+    EXPECT_THAT(markup(), testing::EndsWith("\nwords\n\nywords\n"));
+}
+
 TEST_F(Commands, ReloadKeepsEditsAndSaysWhereTheyAre)
 {
     start_with("Words\n");
