@@ -106,6 +106,11 @@ std::string serialize_document(const Document& doc, std::string_view path)
     return serialize_markup(doc);
 }
 
+bool path_keeps_folds(std::string_view path)
+{
+    return path_uses_xml(path) || path_uses_sexpr(path);
+}
+
 std::string_view written_format_endings()
 {
     return ".xml, .md, .org, .gmi or .txt";

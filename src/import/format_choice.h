@@ -25,6 +25,10 @@ Document xml_import_failure_page(std::string_view message);
 /// with `std::invalid_argument`.
 std::string serialize_document(const Document& doc, std::string_view path);
 
+/// Whether what `serialize_document` writes for the path keeps which stretches are folded: the text formats
+/// read every stretch folded, whatever it was.
+bool path_keeps_folds(std::string_view path);
+
 /// One ending of each format that `serialize_document` writes, as a message lists them: ".xml, .md, .org,
 /// .gmi or .txt".
 std::string_view written_format_endings();

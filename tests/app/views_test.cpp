@@ -30,11 +30,13 @@
 #include "app/views/view_modes.h"
 #include "app/views/view_slots.h"
 #include "app/views/view_style.h"
+#include "document/folds.h"
 #include "document/text_queries.h"
 #include "document/tree_walk.h"
 #include "foundation/files.h"
 #include "foundation/text.h"
 #include "foundation/user_dirs.h"
+#include "import/format_choice.h"
 #include "layout/drawing/window_copies.h"
 #include "layout/glyph_runs.h"
 #include "ui/bars/edit_bar.h"
@@ -586,13 +588,19 @@ TEST_F(Views, MoveTheCaretOutOfAFoldedItemAndOpenItForAHit)
     EXPECT_FALSE(list_item_folded(buffer().doc, outer, &buffer().folds));
 }
 
-TEST_F(Views, KeepTheStateOfAnEditableStretchInTheDocument)
+TEST_F(Views, KeepTheStateOfAnEditableStretchInTheDocumentWhereItsFileKeepsIt)
 {
-    start_with(":::stretch summary=\"short\"\nlong\n:::\n");
-    collapse_or_expand_all(app(), true);
-    EXPECT_TRUE(buffer().doc.get(first(NodeKind::Stretch)).expanded);
-    EXPECT_TRUE(buffer().folds.empty());
-    EXPECT_TRUE(buffer().dirty);
+    const std::string markup = ":::stretch summary=\"short\"\nlong\n:::\n";
+    for (const std::string_view name : {"notes.xml", "notes.md"}) {
+        const bool kept = name.ends_with(".xml");
+        start_with(serialize_document(parse_document(markup, "notes.md"), name), name);
+        const NodeId stretch = first(NodeKind::Stretch);
+        collapse_or_expand_all(app(), true);
+        EXPECT_FALSE(stretch_folded(buffer().doc, stretch, &buffer().folds)) << name;
+        EXPECT_EQ(buffer().doc.get(stretch).expanded, kept) << name;
+        EXPECT_EQ(buffer().folds.empty(), kept) << name;
+        EXPECT_EQ(buffer().dirty, kept) << name;
+    }
 }
 
 TEST_F(Views, PreviewChooseAndReloadStyles)

@@ -16,9 +16,11 @@
 #include "app/views/view_slots.h"
 #include "document/kinds.h"
 #include "document/tree_walk.h"
+#include "import/format_choice.h"
 #include "layout/glyph_runs.h"
 #include "store/database.h"
 #include "store/section_fold_keys.h"
+#include "store/stored_addresses.h"
 
 namespace quorvel::app {
 namespace {
@@ -42,6 +44,12 @@ void remeasure(App& app, BufferId buffer, NodeId node)
     app.relayout = true;
 }
 
+/// Whether the file or the store that the buffer is saved to keeps which stretches are folded.
+bool saves_folds(const DocBuffer& buffer)
+{
+    return buffer.path.empty() || is_stored_document_address(buffer.path) || path_keeps_folds(buffer.path);
+}
+
 void move_out_of_folds(const Document& doc, const FoldMap& folds, Caret& caret)
 {
     for (NodeId fold = fold_hiding(doc, caret.node, &folds); fold != kNoNode;
@@ -61,7 +69,9 @@ void apply_folds(App& app, int slot, std::span<const NodeId> nodes, bool folded)
     Pane& pane = app.panes[slot];
     Document& doc = doc_of(app, pane);
     FoldMap& folds = folds_of(app, pane);
-    const bool editable = slot == app.focus && !browsing(app);
+    // Where saving would not keep it, a fold is the views' alone, as on a page that takes no edits: it
+    // leaves the document as saved.
+    const bool editable = slot == app.focus && !browsing(app) && saves_folds(buf(app, pane.buffer));
     bool edited = false;
     for (NodeId node : nodes) {
         if (!editable || doc.get(node).kind != NodeKind::Stretch) {
