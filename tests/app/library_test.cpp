@@ -211,7 +211,8 @@ TEST_F(Library, OnlyEditsThatCameToNothingEndTheEditsWithOrWithoutAStore)
             press(SDLK_DOWN);
             press(SDLK_END);
             c.edit();
-            ASSERT_TRUE(buffer().dirty) << c.name;
+            // An undo that comes back to the text as read takes the mark off at once.
+            ASSERT_TRUE(buffer().dirty || c.undone) << c.name;
 
             // Without a store only edits that came to nothing are safe; with one, the edits of a file are
             // kept in its stored copy.

@@ -40,6 +40,7 @@ void step_through_edits(App& app, bool (History::*step)(Document&, Selection&))
     drop_height_hints_for_buf(app, buffer.id);
     forget_discard_warnings(app);
     note_edit(app, buffer);
+    note_undone_to_saved(app, buffer.id);
     reset_blink(app);
     app.relayout = true;
 }

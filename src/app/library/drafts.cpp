@@ -211,6 +211,13 @@ void autosave_drafts(App& app)
     }
 }
 
+void note_undone_to_saved(App& app, BufferId id)
+{
+    DocBuffer* const buffer = find_buf(app, id);
+    if (buffer && buffer->dirty && buffer->saved_doc && same_tree(buffer->doc, *buffer->saved_doc))
+        end_edits(app, *buffer);
+}
+
 bool stash_draft(App& app, BufferId id)
 {
     DocBuffer* const buffer = find_buf(app, id);

@@ -28,6 +28,10 @@ bool stash_or_confirm(App& app, BufferId id);
 /// The same for all buffers at once, as before quitting.
 bool stash_all_or_confirm(App& app);
 
+/// After an undo or a redo, takes the mark of unsaved edits off at once where they came to nothing and the
+/// document as read tells that from the nodes that changed; elsewhere the next draft finds it out.
+void note_undone_to_saved(App& app, BufferId id);
+
 /// Makes the next discarding of edits warn again. Called after every edit and save.
 void forget_discard_warnings(App& app);
 

@@ -175,6 +175,7 @@ TEST_F(Commands, UndoAndRedoLeaveTheBufferUnsaved)
 {
     start_with("Words\n");
     command(TypeText, "A");
+    command(TypeText, "B");
     for (const UiCommand step : {Undo, Redo}) {
         buffer().dirty = false;
         buffer().autosave_due = 0;
@@ -182,7 +183,20 @@ TEST_F(Commands, UndoAndRedoLeaveTheBufferUnsaved)
         EXPECT_TRUE(buffer().dirty);
         EXPECT_NE(buffer().autosave_due, 0u);
     }
-    EXPECT_EQ(markup(), "AWords\n");
+    EXPECT_EQ(markup(), "ABWords\n");
+}
+
+TEST_F(Commands, AnUndoBackToTheTextAsReadShowsItSavedInTheSameFrame)
+{
+    start_with("Words\n");
+    command(TypeText, "A");
+    ASSERT_TRUE(buffer().dirty);
+    command(Undo);
+    EXPECT_FALSE(buffer().dirty);
+    EXPECT_EQ(buffer().autosave_due, 0u);
+    EXPECT_THAT(buffer_tab_label(app(), buffer().id), testing::Not(StartsWith("*")));
+    command(Redo);
+    EXPECT_TRUE(buffer().dirty);
 }
 
 TEST_F(Commands, CutDeletesNothingThatTheClipboardRefuses)
