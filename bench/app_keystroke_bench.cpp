@@ -2,13 +2,15 @@
 // and prints the median time from a key to the frame that shows it: the cost that every frame pays, with
 // little of the edit or the layout in it. Meant to be run under a profiler.
 //
-//   app_keystroke_bench [KEYS] [--between] [--bytes BYTES] [--at-end]
+//   app_keystroke_bench [KEYS] [--between] [--bytes BYTES] [--at-end] [--undo]
 //
 // With --between, cmark parses the document ten times between keys, as `app_bench` does between its tries,
 // so that each key meets the caches as the table's figure does. With --bytes, the document is that long
 // rather than 10 KB, to find what a key costs more in a longer one; the longest frame of the pause after
 // the typing, while the edits are put aside, is printed too. With --at-end, the keys go at the end of the
-// document rather than in its middle.
+// document rather than in its middle. With --undo, every key that the history keeps is then undone, and the
+// median and the longest time from an undo to the frame that shows it are printed too: the last undo brings
+// back the text as read.
 //
 //   valgrind --tool=callgrind --toggle-collect='*timed_key*' app_keystroke_bench 100
 
@@ -41,6 +43,8 @@ struct KeystrokeFigures {
     double median_ms = 0;
     double quickest_ms = 0;
     double longest_frame_after_ms = 0;
+    double undo_median_ms = 0;
+    double undo_longest_ms = 0;
 };
 
 struct Options {
@@ -49,6 +53,7 @@ struct Options {
     std::size_t bytes = kSmall;
     bool pause = false;  ///< Whether to time the pause after the typing too.
     bool at_end = false;
+    bool undo = false;
 };
 
 /// Apart from the opening, so that a profiler can be told to look only here.
@@ -61,6 +66,16 @@ struct Options {
         program.run_frames(2);
         for (int parse = 0; options.between && parse < kParsesBetween; ++parse)
             parse_with_cmark(text);
+    }
+    return samples;
+}
+
+[[gnu::noinline]] std::vector<double> undo_keys(WholeApp& program)
+{
+    std::vector<double> samples;
+    while (program.can_undo()) {
+        samples.push_back(program.press_shown(SDLK_Z, SDL_KMOD_CTRL));
+        program.run_frames(2);
     }
     return samples;
 }
@@ -91,12 +106,19 @@ KeystrokeFigures measure(Options options)
     }
     std::vector<double> samples = type_keys(program, text, options);
     std::ranges::sort(samples);
-    return {.bytes = options.bytes,
-            .at_end = options.at_end,
-            .keys = options.keys,
-            .median_ms = samples[samples.size() / 2],
-            .quickest_ms = samples.front(),
-            .longest_frame_after_ms = options.pause ? longest_frame_in_pause(program) : 0};
+    KeystrokeFigures figures{.bytes = options.bytes,
+                             .at_end = options.at_end,
+                             .keys = options.keys,
+                             .median_ms = samples[samples.size() / 2],
+                             .quickest_ms = samples.front(),
+                             .longest_frame_after_ms = options.pause ? longest_frame_in_pause(program) : 0};
+    if (options.undo) {
+        std::vector<double> undos = undo_keys(program);
+        std::ranges::sort(undos);
+        figures.undo_median_ms = undos[undos.size() / 2];
+        figures.undo_longest_ms = undos.back();
+    }
+    return figures;
 }
 
 }  // namespace
@@ -108,6 +130,8 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i) {
         if (std::string_view(argv[i]) == "--between") {
             options.between = true;
+        } else if (std::string_view(argv[i]) == "--undo") {
+            options.undo = true;
         } else if (std::string_view(argv[i]) == "--at-end") {
             options.at_end = true;
         } else if (std::string_view(argv[i]) == "--bytes" && i + 1 < argc) {
@@ -123,6 +147,9 @@ int main(int argc, char** argv)
             std::printf("key to pixels at the %s of %zu bytes, %d keys: median %.3f ms, quickest %.3f ms\n",
                         figures.at_end ? "end" : "middle", figures.bytes, figures.keys, figures.median_ms,
                         figures.quickest_ms);
+            if (figures.undo_median_ms > 0)
+                std::printf("undo to pixels: median %.3f ms, longest %.3f ms\n", figures.undo_median_ms,
+                            figures.undo_longest_ms);
             if (figures.longest_frame_after_ms > 0)
                 std::printf("the longest frame of the pause after the typing: %.1f ms\n",
                             figures.longest_frame_after_ms);

@@ -74,6 +74,9 @@ public:
 
     Pane& pane() { return focused_pane(app()); }
 
+    /// Whether the focused document has an edit left to undo.
+    bool can_undo() { return buffer().history.can_undo(); }
+
     double type(const std::string& text)
     {
         return until_shown([&] { AppFixture::type(text); });
