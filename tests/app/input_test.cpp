@@ -26,6 +26,7 @@
 #include "app/views/folds.h"
 #include "app/views/scrolling.h"
 #include "app/views/view_slots.h"
+#include "app/windows/document_windows.h"
 #include "document/text_queries.h"
 #include "document/tree_walk.h"
 #include "editing/selecting.h"
@@ -666,6 +667,15 @@ TEST_F(Input, WhatATileTypesLandsWhereItsCaretIsShownAfterTheOtherTileEditedBefo
     ASSERT_EQ(app().focus, 0);
     enter("?");
     EXPECT_EQ(markup(), "alpha ome?ga\n");
+
+    // A window on the same document is a third view, whose caret goes with the text as well.
+    const FloatWindow* const window = new_doc_window(app(), buffer().id);
+    ASSERT_TRUE(window);
+    Pane& third = app().panes[window->view];
+    third.sel = selection_at(caret_at_end(buffer().doc.get(third.sel.active.node)));
+    hit({SDLK_HOME});
+    enter("An ");
+    EXPECT_EQ(third.sel, selection_at(caret_at_end(buffer().doc.get(third.sel.active.node))));
 }
 
 TEST_F(Input, ArrowsStopInAnEmptyBlockAndLeftGoesToTheEndOfTheBlockBefore)
