@@ -25,6 +25,48 @@ constexpr std::array<char32_t, 32> kRemapped{
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
 };
 
+/// The names under which text claims to be UTF-8, or claims nothing.
+constexpr std::string_view kUtf8Names[] = {"", "utf8", "utf-8", "ascii", "us-ascii"};
+
+std::string windows_1252_text(std::string_view text)
+{
+    std::string converted;
+    converted.reserve(text.size() + text.size() / 8);
+    for (const char byte : text)
+        utf8_append(converted, windows_1252_code_point(static_cast<unsigned char>(byte)));
+    return converted;
+}
+
+/// UTF-8 text with stray bytes: each of those becomes its windows-1252 character.
+std::string with_stray_bytes_read(std::string_view text)
+{
+    std::string converted;
+    converted.reserve(text.size() + text.size() / 8);
+    std::size_t ascii_from = 0;
+    std::size_t at = 0;
+    const auto keep_ascii_before = [&](std::size_t end) {
+        converted.append(text.substr(ascii_from, end - ascii_from));
+    };
+    while (at < text.size()) {
+        if (is_ascii(text[at])) {
+            ++at;
+            continue;
+        }
+        keep_ascii_before(at);
+        const Utf8Char decoded = utf8_decode(text, at);
+        if (decoded.valid) {
+            converted.append(text.substr(at, decoded.size));
+            at += decoded.size;
+        } else {
+            utf8_append(converted, windows_1252_code_point(static_cast<unsigned char>(text[at])));
+            ++at;
+        }
+        ascii_from = at;
+    }
+    keep_ascii_before(at);
+    return converted;
+}
+
 bool is_charset_char(char c)
 {
     return is_ascii_alnum(c) || is_one_of(c, "_:-.");
@@ -60,11 +102,27 @@ std::string to_utf8(std::string text, std::string_view charset)
 {
     if (is_valid_utf8(text) || !is_one_of(charset, kWindows1252Names))
         return text;
-    std::string converted;
-    converted.reserve(text.size() + text.size() / 8);
-    for (const char byte : text)
-        utf8_append(converted, windows_1252_code_point(static_cast<unsigned char>(byte)));
-    return converted;
+    if (stray_utf8_bytes(text, charset) > 0)
+        return with_stray_bytes_read(text);
+    return windows_1252_text(text);
+}
+
+std::size_t stray_utf8_bytes(std::string_view text, std::string_view charset)
+{
+    if (!is_one_of(charset, kUtf8Names))
+        return 0;
+    std::size_t characters = 0;
+    std::size_t stray = 0;
+    for (std::size_t at = 0; at < text.size();) {
+        if (is_ascii(text[at])) {
+            ++at;
+            continue;
+        }
+        const Utf8Char decoded = utf8_decode(text, at);
+        ++(decoded.valid ? characters : stray);
+        at += decoded.valid ? decoded.size : 1;
+    }
+    return characters >= stray ? stray : 0;
 }
 
 char32_t windows_1252_code_point(unsigned char byte)

@@ -40,12 +40,12 @@ char take_string_byte(std::string_view& rest)
 SExpr take_atom_or_string(std::string_view& rest)
 {
     if (!consume_prefix(rest, "\""))
-        return {SExprKind::Atom, std::string(take_while(rest, is_atom_byte)), {}};
+        return {.kind = SExprKind::Atom, .text = std::string(take_while(rest, is_atom_byte))};
 
     std::string text;
     while (!rest.empty() && !consume_prefix(rest, "\""))
         text += take_string_byte(rest);
-    return {SExprKind::String, std::move(text), {}};
+    return {.kind = SExprKind::String, .text = std::move(text)};
 }
 
 /// Reads a list from just behind its "(". The outermost list is at level 1.
@@ -64,6 +64,7 @@ SExpr take_list(std::string_view& rest, int level)
             list.children.push_back(take_list(rest, level + 1));
         } else {
             ++open_flattened_lists;
+            list.flattened = true;
         }
     }
     return list;

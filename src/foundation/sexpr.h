@@ -18,6 +18,9 @@ struct SExpr {
     std::string text;
     /// A list's elements.
     std::vector<SExpr> children;
+    /// Whether the list holds the elements of lists nested too deep to keep (`kMaxSExprDepth`) in their
+    /// place, so that its own shape says nothing of theirs.
+    bool flattened = false;
 
     bool is_list() const { return kind == SExprKind::List; }
     bool is_atom() const { return kind == SExprKind::Atom; }

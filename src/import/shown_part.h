@@ -16,4 +16,8 @@ inline constexpr std::size_t kShownPartBytes = std::size_t{32} << 20;
 /// what, such as "this 300.0 MiB file".
 void note_shown_part(Document& doc, std::uint64_t shown, std::string_view whole);
 
+/// Puts the note that the file is UTF-8 but for `stray` bytes, read as windows-1252, at the top of the
+/// document.
+void note_stray_bytes(Document& doc, std::size_t stray);
+
 }  // namespace quorvel

@@ -43,5 +43,28 @@ TEST(Charset, ConvertsOnlyLatinTextThatIsNotUtf8)
         EXPECT_EQ(to_utf8(std::string(bytes), charset), text) << charset;
 }
 
+TEST(Charset, ReadsOnlyTheStrayBytesOfUtf8AsLatinText)
+{
+    const struct {
+        std::string_view bytes, charset, text;
+        std::size_t stray;
+    } cases[] = {
+        // One bad byte leaves the other characters as they are, whatever the text claims of itself.
+        {"Caf\xC3\xA9 \x96 na\xC3\xAFve", "", "Café – naïve", 1},
+        {"Caf\xC3\xA9 \x96", "utf-8", "Café –", 1},
+        // A sequence cut short, and an overlong form, are stray bytes too.
+        {"\xE2\x82 \xC0\xAF \xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9", "", "â‚ À¯ éééé", 4},
+        // Text that mostly is not UTF-8 is a legacy charset, in which a pair may look like UTF-8 by chance.
+        {"\xC3\xA9t\xE9 \xE0 \xE9", "", "Ã©té à é", 0},
+        // Text declared Latin is read as Latin, as is all text declared so.
+        {"Caf\xC3\xA9 \x96", "windows-1252", "CafÃ© –", 0},
+    };
+    for (const auto& [bytes, charset, text, stray] : cases) {
+        EXPECT_EQ(to_utf8(std::string(bytes), charset), text) << bytes;
+        EXPECT_EQ(stray_utf8_bytes(bytes, charset), stray) << bytes;
+    }
+    EXPECT_EQ(stray_utf8_bytes("Caf\xC3\xA9", ""), 0U);
+}
+
 }  // namespace
 }  // namespace quorvel

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -65,6 +66,16 @@ TEST(SExpr, KeepsTooDeepTextAtTheDeepestLevel)
     };
     const SExpr value = parsed("(" + nested(100'000, "a (\"b\")) (c") + " last)");
     EXPECT_EQ(outline(value), "(" + nested(kMaxSExprDepth - 1, "<a>[b]<c>") + "<last>)");
+
+    // Only the deepest list says that its shape is not that of the text.
+    std::vector<bool> flattened;
+    for (const SExpr* list = &value; list; list = list->children.empty() ? nullptr : &list->children.front())
+        if (list->is_list())
+            flattened.push_back(list->flattened);
+    ASSERT_EQ(flattened.size(), static_cast<std::size_t>(kMaxSExprDepth));
+    EXPECT_EQ(std::ranges::count(flattened, true), 1);
+    EXPECT_TRUE(flattened.back());
+    EXPECT_FALSE(parsed("((a (b)) c)").children.front().flattened);
 }
 
 TEST(SExpr, QuotedStringsReadBackOnOneLine)

@@ -194,6 +194,20 @@ TEST_F(Blocks, ListMarkersShareOneWidthAndBelongToNoNode)
     EXPECT_NEAR(text_left(items[0]), font().measure("0000. "), 1);
 }
 
+TEST_F(Blocks, ItemsNestedDeeperThanTheColumnIsWideStillShowTheirText)
+{
+    NodeId parent = root;
+    for (int depth = 0; depth < 100; ++depth)
+        parent = add(add(parent, List), ListItem);
+    const NodeId innermost = add(parent, Paragraph, "the innermost item");
+    lay_out(600);
+    ASSERT_EQ(shown(innermost), "the innermost item");
+    EXPECT_GE(text_left(innermost), 0);
+    EXPECT_LE(text_right(innermost), 600);
+    // Under its item's marker, not over it.
+    EXPECT_GE(glyphs(innermost).front().y, box(doc.get(innermost).parent).y + font().height());
+}
+
 TEST_F(Blocks, AFoldedItemCountsWhatItHides)
 {
     const NodeId item = add(add(root, List), ListItem, "x");

@@ -15,6 +15,17 @@
 namespace quorvel {
 namespace {
 
+/// A document of one paragraph that holds one link.
+Draft one_link(std::string_view href, std::string_view text)
+{
+    Draft draft;
+    draft.add(NodeKind::Paragraph)
+        .spans.push_back({.kind = InlineKind::Link,
+                          .text = std::string(text),
+                          .attributes = SpanAttributes{.href = std::string(href)}});
+    return draft;
+}
+
 std::string saved_and_read(const Document& doc)
 {
     return document_outline(parse_org(serialize_org(doc)));
@@ -98,10 +109,11 @@ TEST(OrgWriter, WritesBackWhatItWroteUnchanged)
              "#+TITLE: T\n#+AUTHOR: A\n#+LANGUAGE: en\n\n",
              "** TODO Plan :work:\n:PROPERTIES:\n:CUSTOM_ID: plan\n:END:\n\n-----\n\n",
              "- [ ] a\n  more\n  3. [X] b\n- c\n\nafter\n\n",
-             "/a/ *b* +c+ =d= [[a.org]] [[#r][R]] [fn:1] \\(x\\) \\[y\\]\n\n[fn:1] e\n\n",
+             "/a/ *b* +c+ =d= [[file:a.org][a.org]] [[#r][R]] [fn:1] \\(x\\) \\[y\\]\n\n[fn:1] e\n\n",
              "| a | b |\n|---+---|\n| c | d |\n\n",
-             "#+ATTR_HTML: :alt A cat\n[[notes.org][file:cat.png]]\n\n",
+             "#+ATTR_HTML: :alt A cat\n[[file:notes.org][file:cat.png]]\n\n",
              "#+BEGIN_SRC c\n\tx\n#+END_SRC\n\n#+BEGIN_SRC\n#+END_SRC\n\n#+BEGIN_QUOTE\na\n#+END_QUOTE\n\n",
+             "#+BEGIN_SRC\n,* x\n  ,#+END_SRC\n,,#+y\n,z\n#+END_SRC\n\n",
          })
         EXPECT_EQ(serialize_org(parse_org(text)), text);
 }
@@ -210,12 +222,11 @@ TEST(OrgWriter, KeepsTitlesWhoseWordsWouldReadAsAKeywordOrTags)
 
 TEST(OrgWriter, KeepsLinkTextThatHoldsClosingBrackets)
 {
-    for (const std::string_view text : {"]]**", "x]", "a]]b", "]\u200B", "[[y]]"}) {
-        Draft draft;
-        draft.add(NodeKind::Paragraph)
-            .spans.push_back({.kind = InlineKind::Link,
-                              .text = std::string(text),
-                              .attributes = SpanAttributes{.href = "notes.org"}});
+    // Only a bracket that would close the link is guarded: Org's own readers keep the guard in the text.
+    EXPECT_EQ(serialize_org(one_link("https://x.org/", "a]b [c] d]").doc),
+              "[[https://x.org/][a]b [c] d]\u200B]]\n\n");
+    for (const std::string_view text : {"]]**", "x]", "a]]b", "]\u200B", "[[y]]", "a]b"}) {
+        const Draft draft = one_link("notes.org", text);
         const std::string written = serialize_org(draft.doc);
         EXPECT_EQ(document_outline(parse_org(written)), document_outline(draft.doc)) << written;
     }
@@ -280,16 +291,98 @@ TEST(OrgWriter, KeepsTypedTextThatOrgWouldReadAsMarkup)
     }
 }
 
+// Each written form is the one that Org's own readers take for plain text, or for a link to a file.
+TEST(OrgWriter, WritesTypedTextSoThatOrgReadsNoMarkupInIt)
+{
+    constexpr std::string_view kGuard = "\u200B";
+    const struct {
+        std::string_view typed, written;
+    } cases[] = {
+        {": fixed", "\u200B: fixed"},
+        {":", "\u200B:"},
+        {"_under_", "_\u200Bunder_"},
+        {"**bold**", "*\u200B*\u200Bbold**"},
+        {"say \"*this*\" -/that/ {=x=}", "say \"*\u200Bthis*\" -/\u200Bthat/ {=\u200Bx=}"},
+        {"<<target>>", "<\u200B<target>>"},
+        {"{{{macro}}}", "{\u200B{{macro}}}"},
+        {"@@html:x@@", "@\u200B@html:x@@"},
+        {"src_python{1} and call_f()", "src\u200B_python{1} and call\u200B_f()"},
+        {"my_src_x and a_b", "my_src\u200B_x and a_b"},
+        {"back\\slash \\alpha", "back\\\u200Bslash \\\u200Balpha"},
+        {"5 * 3 and x_y", "5 * 3 and x_y"},
+    };
+    for (const auto& [typed, written] : cases) {
+        Draft draft;
+        draft.add(NodeKind::Paragraph, typed);
+        const std::string org = serialize_org(draft.doc);
+        EXPECT_EQ(org, concat({written, "\n\n"})) << typed;
+        EXPECT_EQ(characters_and_kinds(parse_org(org)), characters_and_kinds(draft.doc)) << org;
+    }
+    for (const std::string_view typed : {"a :b", "**", "__init__ *\u200B*", "_\u200B_", "@@ @@x: @@-"}) {
+        Draft draft;
+        draft.add(NodeKind::Quote, typed);
+        draft.add(NodeKind::Paragraph, typed);
+        const std::string org = serialize_org(draft.doc);
+        EXPECT_EQ(characters_and_kinds(parse_org(org)), characters_and_kinds(draft.doc)) << org;
+    }
+    EXPECT_FALSE(contains(serialize_org(parse_org("a\n\nb")), kGuard));
+}
+
+TEST(OrgWriter, EscapesLinesOfCodeAsOrgDoesAndReadsOldGuards)
+{
+    Draft draft;
+    draft.add(NodeKind::CodeBlock, "* a\n#+END_SRC\n  ,#+b\n,c\n# d\n#+e");
+    const std::string written = serialize_org(draft.doc);
+    EXPECT_EQ(written, "#+BEGIN_SRC\n,* a\n,#+END_SRC\n  ,,#+b\n,c\n# d\n,#+e\n#+END_SRC\n\n");
+    EXPECT_FALSE(contains(written, "\u200B"));
+    const auto code = [](const Document& doc) {
+        return plain_text(doc.get(doc.get(doc.root).children.front()));
+    };
+    EXPECT_EQ(code(parse_org(written)), "* a\n#+END_SRC\n  ,#+b\n,c\n# d\n#+e");
+    // Files written before guarded the line that would end the block with a zero-width space.
+    EXPECT_EQ(code(parse_org("#+BEGIN_SRC\n\u200B#+END_SRC\n#+END_SRC\n")), "#+END_SRC");
+}
+
+TEST(OrgWriter, WritesLinksToFilesSoThatTheyStayFiles)
+{
+    const struct {
+        std::string_view href, text, written;
+    } cases[] = {
+        {"README", "the readme", "[[file:README][the readme]]"},
+        {"README", "README", "[[file:README][README]]"},
+        {"docs/a.md", "", "[[file:docs/a.md][docs/a.md]]"},
+        {"file:README", "r", "[[file:file:README][r]]"},
+        {"./a.org", "./a.org", "[[./a.org]]"},
+        {"../a.org", "up", "[[../a.org][up]]"},
+        {"/etc/a.org", "", "[[/etc/a.org]]"},
+        {"file:/etc/a.org", "a", "[[file:/etc/a.org][a]]"},
+        {"#intro", "Intro", "[[#intro][Intro]]"},
+        {"https://example.org/", "site", "[[https://example.org/][site]]"},
+        {"mailto:a@example.org", "", "[[mailto:a@example.org]]"},
+    };
+    for (const auto& [href, text, written] : cases) {
+        const Draft draft = one_link(href, text);
+        const std::string org = serialize_org(draft.doc);
+        EXPECT_EQ(org, concat({written, "\n\n"})) << href;
+        const Document again = parse_org(org);
+        const InlineSpan& read = again.get(2).spans.front();
+        EXPECT_EQ(read.href(), href) << org;
+        EXPECT_EQ(read.text, text.empty() ? href : text) << org;
+    }
+    // Files that name their links' targets as they are keep reading as they did.
+    expect_reads(parse_org, {
+                                {"[[notes.org][N]] [[file:notes.org]] [[Intro]]",
+                                 R"(p(a[href=notes.org]"N" " " a[href=file:notes.org]"file:notes.org" " ")"
+                                 R"( a[href=#Intro]"Intro"))"},
+                            });
+}
+
 TEST(OrgWriter, KeepsLinkTargetsThatHoldBracketsOrBackslashes)
 {
     for (const std::string_view target : {"https://example.org/a]]b", "./a]", "x/][y", "[[y]]/",
                                           "http://[::1]/", "C:\\dir\\", "./a\\]b", "/\\"}) {
         for (const std::string_view text : {std::string_view("here"), target}) {
-            Draft draft;
-            draft.add(NodeKind::Paragraph)
-                .spans.push_back({.kind = InlineKind::Link,
-                                  .text = std::string(text),
-                                  .attributes = SpanAttributes{.href = std::string(target)}});
+            const Draft draft = one_link(target, text);
             const std::string written = serialize_org(draft.doc);
             EXPECT_EQ(document_outline(parse_org(written)), document_outline(draft.doc)) << written;
         }

@@ -38,6 +38,22 @@ TEST(SexprDocument, KeepsTheTextOfListsNestedWithoutEnd)
     EXPECT_TRUE(contains(document_outline(doc), "deep"));
 }
 
+TEST(SexprDocument, KeepsTheTextOfListsNestedDeeperThanTheReaderKeeps)
+{
+    // Lists and items in turn, the text in the innermost, at and beyond the depth where their shape is lost.
+    for (const int depth : {kMaxSExprDepth - 2, kMaxSExprDepth - 1, kMaxSExprDepth, kMaxSExprDepth + 7}) {
+        std::string form = R"("deep" (em "er"))";
+        for (int level = depth; level > 0; --level)
+            form = concat({level % 2 == 1 ? "(ul " : "(li ", form, ")"});
+        const Document doc = parse_sexpr(concat({"(doc ", form, " (p \"after\"))"}));
+        const std::string outline = document_outline(doc);
+        EXPECT_TRUE(contains(outline, R"("deep" em"er"))") || contains(outline, R"("deep" "er")"))
+            << depth << outline.substr(outline.size() - 200);
+        EXPECT_TRUE(outline.ends_with(R"(p("after"))")) << depth;
+        EXPECT_LE(tree_depth(doc), static_cast<std::size_t>(kMaxSExprDepth)) << depth;
+    }
+}
+
 TEST(SexprDocument, ReadsTextBlocksAndHeadings)
 {
     expect_blocks({

@@ -13,11 +13,13 @@
 #include "app/shell/start_paths.h"
 #include "app/shell/tabs_and_titles.h"
 #include "document/gallery_items.h"
+#include "foundation/charset.h"
 #include "foundation/files.h"
 #include "foundation/numbers.h"
 #include "foundation/paths.h"
 #include "foundation/text.h"
 #include "foundation/user_dirs.h"
+#include "foundation/utf8.h"
 #include "import/directory_listing.h"
 #include "import/fixed_layout.h"
 #include "import/format_choice.h"
@@ -85,7 +87,11 @@ Document parse_file_text(BuffersState& state, const std::string& path, std::stri
     if (format_for_reading(text, path) == DocumentFormat::Jats)
         state.jats_paths.insert(path);
     try {
-        return parse_document(text, path);
+        Document doc = parse_document(text, path);
+        if (!is_valid_utf8(text))
+            if (const std::size_t stray = stray_utf8_bytes(text, detect_charset("", text)))
+                note_stray_bytes(doc, stray);
+        return doc;
     } catch (const std::invalid_argument& fault) {
         state.xml_failed_paths.insert(path);
         std::cerr << "Cannot import " << path << ": " << fault.what() << '\n';

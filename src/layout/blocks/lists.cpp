@@ -18,6 +18,8 @@ constexpr float kTaskBoxStrip = 26;
 
 /// Where an item's text begins when its marker would leave too little room.
 constexpr float kNarrowItemIndent = 16;
+/// How wide, in ems, the blocks of a nested item stay at the least.
+constexpr float kLeastNestedEms = 10;
 
 ListSlot common_slot(const Document& doc, const Node& list)
 {
@@ -118,6 +120,17 @@ bool needs_own_line(const Document& doc, const Node& item)
            doc.get(item.children.front()).kind == NodeKind::List;
 }
 
+/// Where the blocks of an item stand: beside its marker while that leaves room to read them, else closer to
+/// it, or at last under it, so that items nested deeper than the column is wide still show their text.
+Column inner_column(const Pass& pass, Column room, Column marked)
+{
+    const float least = std::max(kMinTextWidth, kLeastNestedEms * pass.em());
+    if (marked.width >= least)
+        return marked;
+    const Column closer = room.indented(kNarrowItemIndent);
+    return closer.width >= least ? closer : room;
+}
+
 }  // namespace
 
 float layout_list(Pass& pass, const Node& node, Column column, float y)
@@ -134,15 +147,19 @@ float layout_list_item(Pass& pass, const Node& node, Column column, float y)
     const float top = y + pass.space_before(BlockRole::ListItem);
     const Column room = pass.beside_left_floats(column, top);
     const bool folded = list_item_folded(pass.doc, node.id, pass.request.folds);
-    const Column body = room.indented(place_item_marker(pass, node, folded, room.x, top));
-    const Column text = wide_enough_or(body, room.indented(kNarrowItemIndent));
+    const Column marked = room.indented(place_item_marker(pass, node, folded, room.x, top));
+    const Column text = wide_enough_or(marked, room.indented(kNarrowItemIndent));
     if (folded) {
         y = layout_cued_text(pass, node, BlockRole::ListItem, {hidden_items_cue(pass.doc, node.id), node.id},
                              text, top);
     } else {
+        const Column inner = inner_column(pass, room, marked);
+        // Blocks that stand under the marker begin below it.
+        const float below_marker =
+            inner.x == room.x ? static_cast<float>(pass.font(FontRole::regular).height()) : 0;
         y = needs_own_line(pass.doc, node) ? layout_role_text(pass, node, BlockRole::ListItem, text, top)
-                                           : top;
-        y = layout_children_sequential(pass, node.children, body, y);
+                                           : top + below_marker;
+        y = layout_children_sequential(pass, node.children, inner, y);
     }
     return pass.add_box(node.id, room, top, y + pass.space_after(BlockRole::ListItem));
 }

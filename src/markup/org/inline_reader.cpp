@@ -1,5 +1,6 @@
 #include "markup/org/inline_reader.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -14,6 +15,16 @@ namespace quorvel {
 namespace {
 
 constexpr std::size_t npos = std::string_view::npos;
+
+/// The words that open inline source code and calls in Org's own readers, as in "src_python{1}" or
+/// "call_name()". Where one begins a word, a guard stands before its "_".
+constexpr std::string_view kInlineCodeWords[] = {"src", "call"};
+
+/// Whether the byte may be part of a word: a letter, a digit, or a byte of a character beyond ASCII.
+bool is_word_byte(char c)
+{
+    return is_ascii_alnum(c) || !is_ascii(c);
+}
 
 /// The kind of run that an emphasis marker makes; `Text` for any other byte.
 InlineKind marker_kind(char marker)
@@ -51,6 +62,32 @@ std::string link_href(std::string_view target)
     const bool is_bare_word = !target.empty() && !target.starts_with('#') &&
                               target.find_first_of("./") == npos && !has_scheme(target);
     return concat({is_bare_word ? "#" : "", target});
+}
+
+/// The relative path that a target names after "file:". Org's own readers need that scheme to take a
+/// relative path for a file rather than for a heading's name; this reader drops it where the link has a
+/// description, as the writer gives every link that it writes so.
+std::optional<std::string_view> relative_file(std::string_view target)
+{
+    const auto rest = strip_prefix_ci(target, "file:");
+    if (!rest || rest->empty() || rest->starts_with('/') || rest->starts_with("~/"))
+        return std::nullopt;
+    return rest;
+}
+
+std::string described_link_href(std::string_view target)
+{
+    const std::optional<std::string_view> file = relative_file(target);
+    return file ? std::string(*file) : link_href(target);
+}
+
+/// Whether Org's own readers take the target for a file, an address or a name in the document as it
+/// stands, and this reader too.
+bool reads_as_written(std::string_view target)
+{
+    if (target.empty() || target.starts_with('#') || starts_with_any(target, {"/", "./", "../", "~/"}))
+        return true;
+    return starts_with_ci(target, "file:") ? !relative_file(target) : has_scheme(target);
 }
 
 /// Whether the bracket stands after an even run of backslashes, and so is no escaped character of a target.
@@ -97,8 +134,8 @@ public:
     void read()
     {
         while (at_ < text_.size())
-            if (!read_guarded() && !read_joined() && !read_math() && !read_footnote_ref() && !read_link() &&
-                !read_emphasis())
+            if (!read_guarded() && !skip_inline_code_guard() && !read_joined() && !read_math() &&
+                !read_footnote_ref() && !read_link() && !read_emphasis())
                 take_plain_run();
     }
 
@@ -111,18 +148,36 @@ private:
     {
         const char c = text_[at];
         const std::string_view after = text_.substr(at + 1);
+        if (!is_one_of(c, kOrgOpeners) && !is_one_of(c, kOrgForeignOpeners))
+            return 0;
         for (const std::string_view guard : {org_guard_after(c), kOrgGuard})
-            if (is_one_of(c, kOrgOpeners) && after.starts_with(guard))
+            if (after.starts_with(guard))
                 return guard.size();
         return 0;
     }
 
-    /// A marker, a guard and the same marker again open emphasis whose text begins with that marker.
+    /// A marker and a guard open emphasis whose text begins with that marker when the same marker follows,
+    /// each one guarded but the last. Markers typed in a row are each guarded, the last one too.
     bool is_guarded_opener(std::size_t at) const
     {
-        const std::size_t guard = guard_length(at);
-        return guard > 0 &&
-               !(marker_kind(text_[at]) != InlineKind::Text && byte_at(text_, at + 1 + guard) == text_[at]);
+        std::size_t guard = guard_length(at);
+        if (guard == 0)
+            return false;
+        if (marker_kind(text_[at]) == InlineKind::Text)
+            return true;
+        std::size_t next = at;
+        do {
+            next += 1 + guard;
+            guard = byte_at(text_, next) == text_[at] ? guard_length(next) : 0;
+        } while (guard > 0);
+        return byte_at(text_, next) != text_[at];
+    }
+
+    /// A guard between a word such as "src" and its "_".
+    bool is_inline_code_guard(std::size_t at) const
+    {
+        return text_.substr(at).starts_with(kOrgGuard) && byte_at(text_, at + kOrgGuard.size()) == '_' &&
+               ends_with_org_inline_code_word(text_.substr(0, at));
     }
 
     bool is_joined_marker(std::size_t at) const
@@ -136,6 +191,14 @@ private:
     {
         return is_guarded_opener(at_) &&
                take(InlineKind::Text, rest().substr(0, 1), {}, at_ + 1 + guard_length(at_));
+    }
+
+    bool skip_inline_code_guard()
+    {
+        if (!is_inline_code_guard(at_))
+            return false;
+        at_ += kOrgGuard.size();
+        return true;
     }
 
     /// A joiner lets the marker after it open, whatever stands before; the joiner itself is no text.
@@ -204,7 +267,9 @@ private:
             return false;
         const std::string text =
             link->description ? without_org_description_guards(*link->description) : link->target;
-        return take(InlineKind::Link, text, link_href(link->target), link->end);
+        const std::string href =
+            link->description ? described_link_href(link->target) : link_href(link->target);
+        return take(InlineKind::Link, text, href, link->end);
     }
 
     /// A link as Org writes it: a backslash before each bracket of its target, so that the first bracket
@@ -265,14 +330,16 @@ private:
 
     bool may_open_construct(std::size_t at) const
     {
-        if (is_joined_marker(at))
+        if (is_joined_marker(at) || is_inline_code_guard(at))
             return true;
         switch (text_[at]) {
         case '$': return true;
         case '[': return starts_with_any(text_.substr(at), {"[[", "[fn:"}) || is_guarded_opener(at);
         case '\\': return is_one_of(byte_at(text_, at + 1), "([") || is_guarded_opener(at);
         default:
-            return marker_kind(text_[at]) != InlineKind::Text && org_emphasis_is_sought_after(text_[at - 1]);
+            return (marker_kind(text_[at]) != InlineKind::Text &&
+                    org_emphasis_is_sought_after(text_[at - 1])) ||
+                   is_guarded_opener(at);
         }
     }
 
@@ -300,6 +367,19 @@ private:
 void parse_org_inlines(Node& node, std::string_view text)
 {
     OrgInlineReader(node, text).read();
+}
+
+std::string org_link_target(std::string_view href)
+{
+    return concat({reads_as_written(href) ? "" : "file:", href});
+}
+
+bool ends_with_org_inline_code_word(std::string_view text)
+{
+    return std::ranges::any_of(kInlineCodeWords, [&](std::string_view word) {
+        return text.ends_with(word) &&
+               (text.size() == word.size() || !is_word_byte(text[text.size() - word.size() - 1]));
+    });
 }
 
 std::optional<std::string_view> take_org_footnote_label(std::string_view& text)

@@ -36,11 +36,13 @@ std::string escaped_target(std::string_view target)
     return out;
 }
 
-std::string org_link(std::string_view target, std::string_view description)
+std::string org_link(std::string_view href, std::string_view description)
 {
-    if (description.empty() || description == target)
+    const std::string target = org_link_target(href);
+    if (target == href && (description.empty() || description == href))
         return concat({"[[", escaped_target(target), "]]"});
-    return concat({"[[", escaped_target(target), "][", guard_org_description(description), "]]"});
+    const std::string_view shown = description.empty() ? href : description;
+    return concat({"[[", escaped_target(target), "][", guard_org_description(shown), "]]"});
 }
 
 std::string org_image_target(std::string_view src)
@@ -54,7 +56,7 @@ std::string org_image(std::string_view src, std::string_view href)
     const std::string picture = org_image_target(src);
     if (href.empty())
         return concat({"[[", escaped_target(picture), "]]"});
-    return concat({"[[", escaped_target(href), "][", guard_org_description(picture), "]]"});
+    return concat({"[[", escaped_target(org_link_target(href)), "][", guard_org_description(picture), "]]"});
 }
 
 /// The marker of a run that Org writes as emphasis; 0 for any other run.
@@ -168,16 +170,44 @@ private:
         return org_emphasis_is_sought_after(before) || (before == '\n' && joins_lines());
     }
 
+    /// Whether Org's own readers let emphasis open at the end of the text so far: after more characters than
+    /// this reader, a zero-width space among them, and at the start of any line.
+    bool org_opens_emphasis_here() const
+    {
+        return out_.empty() || org_emphasis_opens_after(out_.back()) || out_.ends_with(kOrgGuard);
+    }
+
+    /// Whether an emphasis marker would open before `next`, for this reader or for Org's own, which also
+    /// opens before the same marker, as in "**bold**".
+    bool would_open_emphasis(char c, char next) const
+    {
+        if (next == '\0' || is_blank_to_reader(next))
+            return false;
+        return (seeks_emphasis_here() && next != c) || org_opens_emphasis_here();
+    }
+
     /// Whether the character, typed with `after` following it, would open a construct where it stands.
     bool would_open(char c, std::string_view after) const
     {
         const char next = after.empty() ? '\0' : after.front();
         switch (c) {
         case '$': return next != '\0' && !is_blank_to_reader(next);
-        case '\\': return next == '(' || next == '[';
+        // Before a letter, Org's own readers take a backslash for an entity, as "\alpha", or a command.
+        case '\\': return next == '(' || next == '[' || is_ascii_alpha(next);
         case '[': return next == '[' || after.starts_with("fn:");
-        default: return seeks_emphasis_here() && next != '\0' && next != c && !is_blank_to_reader(next);
+        case '<': return next == '<';
+        case '{': return after.starts_with("{{");
+        case '@': return next == '@' && (is_ascii_alnum(byte_at(after, 1)) || byte_at(after, 1) == '-');
+        default: return would_open_emphasis(c, next);
         }
+    }
+
+    /// Whether the text so far ends with the same emphasis marker, guarded: a guard must follow this one too,
+    /// or the reader would take the two for emphasis whose text begins with that marker.
+    bool follows_guarded_marker(char c) const
+    {
+        return is_one_of(c, "*/+=~") && out_.ends_with(kOrgGuard) && out_.size() > kOrgGuard.size() &&
+               out_[out_.size() - kOrgGuard.size() - 1] == c;
     }
 
     /// Whether Org's own readers could end a formula at a "$" written next: they do after anything but a
@@ -186,10 +216,10 @@ private:
 
     bool needs_guard(char c, std::string_view after) const
     {
-        if (!is_one_of(c, kOrgOpeners))
+        if (!is_one_of(c, kOrgOpeners) && !is_one_of(c, kOrgForeignOpeners))
             return false;
         // An opener before a typed guard is guarded too, or the reader would take that for its own.
-        if (after.starts_with(kOrgGuard) && is_sought(c))
+        if (after.starts_with(kOrgGuard) || follows_guarded_marker(c))
             return true;
         if (c == '$')
             return would_open(c, after) || after.starts_with(kOrgJoiner) || org_may_end_formula_here();
@@ -201,14 +231,13 @@ private:
         for (std::size_t i = 0; i < text.size(); ++i) {
             const char c = text[i];
             const bool guarded = needs_guard(c, i + 1 < text.size() ? text.substr(i + 1) : next_piece);
+            if (c == '_' && ends_with_org_inline_code_word(out_))
+                out_ += kOrgGuard;
             out_ += c;
             if (guarded)
                 out_ += org_guard_after(c);
         }
     }
-
-    /// Whether the reader stops at the character to look for a construct.
-    bool is_sought(char c) const { return c == '$' || c == '[' || c == '\\' || seeks_emphasis_here(); }
 
     void write_emphasis(const Piece& piece)
     {

@@ -1,5 +1,9 @@
 #include "markup/org/line_guard.h"
 
+#include <algorithm>
+#include <cstddef>
+#include <string>
+
 #include "foundation/text.h"
 #include "markup/common_syntax.h"
 #include "markup/org/inline_reader.h"
@@ -19,12 +23,33 @@ bool would_define_a_footnote(std::string_view line)
     return take_org_footnote_label(line).has_value();
 }
 
-/// Whether a line of running text would open a heading, an item, a table, a rule or a footnote instead.
+/// Org's own readers take a line of ":" alone, or ":" and a blank, for a line of fixed-width text.
+bool would_be_fixed_width(std::string_view text)
+{
+    return text == ":" || text.starts_with(": ");
+}
+
+/// Whether a line of running text would open a heading, an item, a table, a rule, a footnote or fixed-width
+/// text instead.
 bool would_start_a_block(std::string_view line)
 {
     const OrgLine org(line);
     return is_org_rule(org.text) || parse_org_heading(org) || parse_org_item(org.text) ||
-           is_org_table_line(org.text) || would_define_a_footnote(line);
+           is_org_table_line(org.text) || would_define_a_footnote(line) || would_be_fixed_width(org.text);
+}
+
+/// How wide a line of code is indented, and whether Org escapes the line: when after the indentation and any
+/// commas comes a "*" or a "#+", which would read as a heading or a keyword.
+struct CodeLineStart {
+    std::size_t indent = 0;
+    bool escaped = false;
+};
+
+CodeLineStart code_line_start(std::string_view line)
+{
+    const std::size_t indent = std::min(line.find_first_not_of(" \t"), line.size());
+    const std::string_view rest = trimmed_left(line.substr(indent), ",");
+    return {indent, rest.starts_with('*') || rest.starts_with("#+")};
 }
 
 bool would_read_as_task_box(std::string_view text)
@@ -65,14 +90,48 @@ std::string guard_org_item_text(std::string_view text)
     return concat({would_read_as_task_box(text) ? kOrgGuard : "", guard_org_following_lines(text)});
 }
 
-std::string guard_org_body(std::string_view body)
+std::string guard_org_quote(std::string_view body)
 {
-    return guard_lines(body, kOrgGuard, would_end_block);
+    // Org's own readers read a quote's lines as they read running text.
+    return guard_lines(body, kOrgGuard, [](std::string_view line) {
+        return would_end_block(line) || would_not_read_as_text(line);
+    });
+}
+
+std::string escape_org_code(std::string_view code)
+{
+    std::string escaped;
+    for (const std::string_view line : split(code, '\n')) {
+        const CodeLineStart start = code_line_start(line);
+        if (start.escaped)
+            escaped.append(line.substr(0, start.indent)).append(",").append(line.substr(start.indent));
+        else
+            escaped.append(line);
+        escaped += '\n';
+    }
+    escaped.pop_back();
+    return escaped;
+}
+
+std::string without_org_code_escape(std::string_view line)
+{
+    const CodeLineStart start = code_line_start(line);
+    if (!start.escaped || byte_at(line, start.indent) != ',')
+        return std::string(line);
+    return concat({line.substr(0, start.indent), line.substr(start.indent + 1)});
 }
 
 std::string guard_org_description(std::string_view description)
 {
-    return replace_all(description, "]", concat({"]", kOrgGuard}));
+    std::string guarded;
+    for (std::size_t at = 0; at < description.size(); ++at) {
+        guarded += description[at];
+        const std::string_view after = description.substr(at + 1);
+        if (description[at] == ']' &&
+            (after.empty() || after.starts_with(']') || after.starts_with(kOrgGuard)))
+            guarded += kOrgGuard;
+    }
+    return guarded;
 }
 
 std::string without_org_description_guards(std::string_view description)

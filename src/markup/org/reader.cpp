@@ -1,4 +1,5 @@
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -137,18 +138,24 @@ private:
     Node& take_code_block(std::string_view end_marker)
     {
         Node& code = begin_block(NodeKind::CodeBlock);
-        code.spans.push_back({.text = take_body(end_marker)});
+        code.spans.push_back({.text = take_body(end_marker, BodyKind::Code)});
         return code;
     }
 
-    std::string take_body(std::string_view end_marker)
+    /// Code has Org's escapes; a quote, which is Org text, has guards alone.
+    enum class BodyKind : std::uint8_t { Code, Text };
+
+    std::string take_body(std::string_view end_marker, BodyKind kind = BodyKind::Text)
     {
         std::string body;
         while (!at_end()) {
             const OrgLine line = take_line();
             if (starts_with_ci(line.text, end_marker))
                 break;
-            append_body_line(body, without_org_guard(line.raw));
+            if (kind == BodyKind::Code)
+                append_body_line(body, without_org_code_escape(without_org_guard(line.raw)));
+            else
+                append_body_line(body, without_org_text_guard(line.raw));
         }
         return body;
     }

@@ -111,7 +111,7 @@ private:
         case NodeKind::Heading: return write_heading(node);
         case NodeKind::Paragraph: return write_paragraph(node);
         case NodeKind::Quote:
-            return write({"#+BEGIN_QUOTE\n", guard_org_body(org_inlines(node, OrgLineFeeds::Keep)),
+            return write({"#+BEGIN_QUOTE\n", guard_org_quote(org_inlines(node, OrgLineFeeds::Keep)),
                           "\n#+END_QUOTE\n\n"});
         case NodeKind::CodeBlock: return write_code_block(node);
         case NodeKind::Doc: write_keywords(); break;
@@ -175,7 +175,7 @@ private:
     void write_code_block(const Node& code)
     {
         write({"#+BEGIN_SRC", code.src().empty() ? "" : " ", on_one_line(code.src()), "\n",
-               guard_org_body(plain_text(code))});
+               escape_org_code(plain_text(code))});
         end_line(out_);
         out_ += "#+END_SRC\n\n";
     }

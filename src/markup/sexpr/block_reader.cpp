@@ -89,12 +89,27 @@ void read_item_content(Document& doc, Node& item, Items items)
                 item.set_label(kDoneTask);
             else if (next.text == ":expanded" && value)
                 item.expanded = sexpr_bool(*value, true);
-        } else if (is_one_of(next.head(), {"ul", "ol"})) {
+        } else if (is_one_of(next.head(), {"ul", "ol"}) || next.flattened) {
             read_block(doc, item.id, next);
         } else {
             append_inline(item.spans, next);
         }
     }
+}
+
+/// The text of a list nested as deep as the reader keeps, whose deeper lists' elements stand in it: their
+/// words no longer say which are elements and which text, and its strings are all that it surely says.
+void holds_flattened_text(InlineSpans& spans, const SExpr& form)
+{
+    for (const SExpr& item : form.children)
+        if (item.is_string() && !item.text.empty())
+            spans.push_back({.text = item.text});
+}
+
+void read_flattened(Document& doc, NodeId parent, const SExpr& form)
+{
+    const NodeKind holder = doc.get(parent).kind == NodeKind::List ? NodeKind::ListItem : NodeKind::Paragraph;
+    holds_flattened_text(doc.edit(doc.create(holder, parent)).spans, form);
 }
 
 void holds_list_items(Element& list)
@@ -103,7 +118,9 @@ void holds_list_items(Element& list)
     list.node.level = ordered ? kOrderedList : 0;
     int number = 0;
     for (const SExpr& form : list.form.arguments()) {
-        if (form.head() != "li")
+        if (form.flattened)
+            read_flattened(list.doc, list.node.id, form);
+        if (form.head() != "li" || form.flattened)
             continue;
         Items items = form.arguments();
         const int own_number = take_item_number(items);
@@ -223,7 +240,9 @@ void read_doc(Document& doc, NodeId parent, Items items)
 
 void read_block(Document& doc, NodeId parent, const SExpr& form)
 {
-    if (form.is_string())
+    if (form.flattened)
+        read_flattened(doc, parent, form);
+    else if (form.is_string())
         append_inline(doc.edit(doc.create(Paragraph, parent)).spans, form);
     else if (form.head() == "doc")
         read_doc(doc, parent, form.arguments());

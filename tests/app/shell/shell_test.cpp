@@ -90,6 +90,24 @@ TEST_F(Shell, ThePageLeftWhenTheLastTabClosesLeadsToTheWelcomePage)
     EXPECT_THAT(markup(), Not(HasSubstr("--data-dir")));
 }
 
+TEST_F(Shell, AUtf8FileWithAStrayByteKeepsItsCharactersAndSaysSo)
+{
+    for (const std::string_view name : {"stray.md", "stray.html"}) {
+        start(dirs.write(name, "<meta charset=\"utf-8\">\n\nCaf\xC3\xA9 cr\xC3\xA8me \x96 na\xC3\xAFve\n"));
+        const std::string shown = markup();
+        EXPECT_THAT(shown, HasSubstr("Café crème – naïve")) << name;
+        EXPECT_THAT(shown, HasSubstr("UTF-8 but for 1 byte, which is shown as the Windows-1252 character"))
+            << name;
+    }
+    // A file wholly in a legacy charset reads as it always has, without a note, as does one that says so.
+    start(dirs.write("latin.md", "Caf\xE9 cr\xE8me\n"));
+    EXPECT_THAT(markup(), HasSubstr("Café crème"));
+    EXPECT_THAT(markup(), Not(HasSubstr("UTF-8 but for")));
+    start(dirs.write("declared.html", "<meta charset=\"windows-1252\"><p>Caf\xC3\xA9 \x96</p>\n"));
+    EXPECT_THAT(markup(), HasSubstr("CafÃ© –"));
+    EXPECT_THAT(markup(), Not(HasSubstr("UTF-8 but for")));
+}
+
 TEST_F(Shell, AFileTooLargeToOpenShowsItsFirstPartAndSaysSo)
 {
     std::string text = "# Log\n\n";
