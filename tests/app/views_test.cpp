@@ -101,6 +101,23 @@ protected:
         return {plain_text(doc_of(app(), pane()), top.caret.node), top.caret.offset, top.offset};
     }
 
+    /// The last block of text that begins in the lower half of the view.
+    NodeId low_in_sight()
+    {
+        NodeId low = kNoNode;
+        for (const LayoutBox& box : pane().layout.boxes)
+            if (box.y > pane().scroll_y + pane().view_h / 2 && box.y < pane().scroll_y + pane().view_h - 40 &&
+                !plain_text(buffer().doc, box.node).empty())
+                low = box.node;
+        return low;
+    }
+
+    /// How far below the top of the view the line of an anchor's caret now stands, against where it stood.
+    float moved(const ViewAnchor& anchor)
+    {
+        return caret_doc_y(app(), pane(), anchor.caret).value_or(-1000) - pane().scroll_y - anchor.offset;
+    }
+
     void expect_same_top(const TopOfView& seen, const TopOfView& expected, std::string_view what)
     {
         EXPECT_EQ(seen.block, expected.block) << what;
@@ -200,12 +217,7 @@ TEST_F(Views, KeepThePlaceInSightInBothTilesOfANewSplit)
         command(stacked ? UiCommand::Stacked : UiCommand::SideBySide);
         run_frames(2);
         scroll_to(12000);
-        // The caret in the last block that begins in the lower half of the view.
-        NodeId low = kNoNode;
-        for (const LayoutBox& box : pane().layout.boxes)
-            if (box.y > pane().scroll_y + pane().view_h / 2 && box.y < pane().scroll_y + pane().view_h - 40 &&
-                !plain_text(buffer().doc, box.node).empty())
-                low = box.node;
+        const NodeId low = low_in_sight();
         ASSERT_NE(low, kNoNode);
         pane().sel = selection_at({low, 0, 20});
         const float caret_below = line_on_screen(low);
@@ -233,6 +245,52 @@ TEST_F(Views, KeepThePlaceInSightInBothTilesOfANewSplit)
     }
 }
 
+TEST_F(Views, KeepTheTextAtTheTopThroughEveryChangeOfSizeWhereverTheCaretIs)
+{
+    const CliOptions window;
+    const auto size = [&](int w, int h) { return [&, w, h] { SDL_SetWindowSize(app().window, w, h); }; };
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        std::function<void()> undo;
+    };
+    const Case cases[] = {
+        {"the window a pixel shorter", size(window.width, window.height - 1),
+         size(window.width, window.height)},
+        {"the window narrowed", size(window.width * 3 / 4, window.height), size(window.width, window.height)},
+        {"the outline docked", [&] { command(UiCommand::ToggleOutline); },
+         [&] { command(UiCommand::ToggleOutline); }},
+    };
+    struct Caret {
+        const char* where;
+        bool in_sight;
+    };
+    for (const Case& each : cases) {
+        for (const Caret& caret :
+             {Caret{"the caret above the view", false}, Caret{"the caret in sight", true}}) {
+            start_with(long_text());
+            run_frames(2);
+            scroll_to(6000);
+            if (caret.in_sight) {
+                ASSERT_NE(low_in_sight(), kNoNode) << each.what;
+                pane().sel = selection_at({low_in_sight(), 0, 20});
+            }
+            const Selection sel = pane().sel;
+            const ViewAnchor top = view_anchor_at(app(), pane(), 0, 0);
+            const std::string what = std::string(each.what) + ", " + caret.where;
+
+            each.change();
+            run_frames(2);
+            EXPECT_NEAR(moved(top), 0, 1) << what;
+            // Back at the first size, the text is where it was, though the other width broke it elsewhere.
+            each.undo();
+            run_frames(2);
+            EXPECT_NEAR(moved(top), 0, 1) << what << ", and back";
+            EXPECT_EQ(pane().sel, sel) << what;
+        }
+    }
+}
+
 TEST_F(Views, KeepTheTextAtTheTopOfATabThatIsNotShownWhenItsViewChangesWidth)
 {
     const CliOptions window;
@@ -247,6 +305,13 @@ TEST_F(Views, KeepTheTextAtTheTopOfATabThatIsNotShownWhenItsViewChangesWidth)
         {"the outline docked here and closed in the other tab", [&] { command(UiCommand::ToggleOutline); },
          [&] { command(UiCommand::ToggleOutline); }},
         {"the window narrowed while the other tab is shown", [] {}, narrow},
+        {"a zoom step in the other tab", [] {},
+         [&] {
+             ASSERT_TRUE(navigate_to_url(app(), dirs.write("other.md", long_text())));
+             run_frames();
+             command(UiCommand::ZoomIn);
+         },
+         false},
         {"nothing changed", [] {}, [] {}, false},
     };
     for (const Case& each : cases) {
@@ -254,6 +319,9 @@ TEST_F(Views, KeepTheTextAtTheTopOfATabThatIsNotShownWhenItsViewChangesWidth)
         each.before_leaving();
         run_frames(2);
         scroll_to(6000);
+        // The text at the top is the place, wherever the caret is.
+        ASSERT_NE(low_in_sight(), kNoNode) << each.what;
+        pane().sel = selection_at({low_in_sight(), 0, 20});
         const ViewAnchor top = view_anchor_at(app(), pane(), 0, 0);
         const int width = pane().view_w;
         const BufferId read = pane().buffer;

@@ -34,8 +34,6 @@ void apply_window_size(App& app, int w, int h)
 {
     if (!usable_size(w, h) || (w == app.window_w && h == app.window_h))
         return;
-    if (h < app.window_h)
-        app.caret_into_view = true;
     app.window_w = w;
     app.window_h = h;
     app.relayout = true;

@@ -176,6 +176,16 @@ std::optional<Caret> spread_first_caret(const Pane& pane)
     return std::nullopt;
 }
 
+std::optional<Caret> last_text_caret(const Pane& pane)
+{
+    const std::vector<PositionedGlyph>& glyphs = pane.layout.glyphs;
+    const auto last = std::ranges::find_if(
+        glyphs.rbegin(), glyphs.rend(), [](const PositionedGlyph& glyph) { return glyph.node != kNoNode; });
+    if (!pane.paged_live || last == glyphs.rend())
+        return std::nullopt;
+    return Caret{last->node, last->span, last->offset};
+}
+
 void page_goto_spread(App&, Pane& pane, unsigned spread)
 {
     if (pane.paged_live)

@@ -57,6 +57,8 @@ unsigned spread_count(const Pane& pane);
 
 /// The first place of text on the spread nearest to the view's offset; none on a spread without text.
 std::optional<Caret> spread_first_caret(const Pane& pane);
+/// The last place of text of the pages; none where they hold no text.
+std::optional<Caret> last_text_caret(const Pane& pane);
 
 /// A chevron of two-pixel strokes, centred in the rectangle.
 void arrow_glyph(SDL_Renderer* renderer, const Rect& rect, bool right, Rgba color, std::uint8_t alpha);

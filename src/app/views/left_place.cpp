@@ -29,8 +29,8 @@ std::uint64_t text_print(const Document& doc, NodeId id)
 
 LeftPlace leave_place(App& app, Pane& pane, float scroll)
 {
-    // Taken as a view that stays in sight takes it when its width changes.
-    const ViewAnchor place = place_in_sight(app, pane);
+    // Taken as a view that stays in sight takes it when its size changes.
+    const ViewAnchor place = text_at_top(app, pane);
     return {.caret = place.caret,
             .offset = place.offset,
             .scroll = scroll,

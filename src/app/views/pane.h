@@ -36,10 +36,11 @@ struct ViewAnchor {
     bool valid = false;
 };
 
-/// The place that a run of zoom steps keeps: the text at the top when the reader last moved. Each step lays
-/// the text out anew, and in pages the page that holds it begins earlier, so the step after takes this
-/// place again, not the new top, until the reader moves the view or the document changes.
-struct ZoomPlace {
+/// The place that a run of zoom steps and changes of size keeps: the text at the top when the reader last
+/// moved. Each change lays the text out anew, and the line or the page that holds it begins earlier, so the
+/// change after takes this place again, not the new top, until the reader moves the view or the document
+/// changes.
+struct KeptPlace {
     ViewAnchor anchor;
     bool landed = false;  ///< A layout has brought the view to it; the rest is where that left the view.
     float scroll_y = 0;
@@ -94,9 +95,10 @@ struct Pane {
     LayoutResult layout;
     BufferId layout_buf = kNoBuffer;
     int laid_w = 0;  ///< The `view_w` of the last layout.
+    int laid_h = 0;  ///< The `view_h` of the last layout.
     HeightHints height_hints;
     ViewAnchor anchor;
-    ZoomPlace zoom_place;
+    KeptPlace kept_place;
     PaneRaster raster;
     ScrollbarPicture scrollbar;
 

@@ -43,7 +43,7 @@ void rezoom_views(App& app, Change change)
     change();
     for (int view : views) {
         if (size_in(view) != before[view]) {
-            keep_view_through_zoom(app, app.panes[view]);
+            keep_view_through_change(app, app.panes[view]);
             app.relayout = true;
         }
     }

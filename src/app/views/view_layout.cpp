@@ -190,10 +190,10 @@ bool same_place(const ViewAnchor& a, const ViewAnchor& b)
     return a.valid && b.valid && a.buffer == b.buffer && a.caret == b.caret;
 }
 
-/// Where the layout that brought the view to its zoom place left it, which tells later whether it moved.
-void note_zoom_landing(App& app, Pane& pane)
+/// Where the layout that brought the view to its kept place left it, which tells later whether it moved.
+void note_landing(App& app, Pane& pane)
 {
-    ZoomPlace& place = pane.zoom_place;
+    KeptPlace& place = pane.kept_place;
     if (place.landed || !same_place(place.anchor, pane.anchor))
         return;
     place.landed = true;
@@ -202,22 +202,25 @@ void note_zoom_landing(App& app, Pane& pane)
     place.stamp = doc_of(app, pane).stamp();
 }
 
-/// Whether the view stands where its zoom place left it: a page turned, a scroll, a click, a link followed
+/// Whether the view stands where its kept place left it: a page turned, a scroll, a click, a link followed
 /// or an edit each choose a new place.
-bool at_zoom_place(App& app, const Pane& pane)
+bool at_kept_place(App& app, const Pane& pane)
 {
-    const ZoomPlace& place = pane.zoom_place;
+    const KeptPlace& place = pane.kept_place;
     return place.landed && place.anchor.valid && place.anchor.buffer == pane.buffer &&
            pane.layout_buf == pane.buffer && place.scroll_y == pane.scroll_y && place.sel == pane.sel &&
            place.stamp == doc_of(app, pane).stamp();
 }
 
 /// The anchor of the text at the top. In pages that is the first text of the spread shown: the point at the
-/// spread's top edge lies as near to the last line of the spread before.
+/// spread's top edge lies as near to the last line of the spread before. On the last spread it is the last
+/// text, so that the last page stays the last however the pages are cut again, with what was written there.
 ViewAnchor top_anchor(App& app, Pane& pane)
 {
     if (pane.paged_live && pane.layout_buf == pane.buffer)
-        if (const std::optional<Caret> caret = spread_first_caret(pane))
+        if (const std::optional<Caret> caret = nearest_spread(pane) + 1 >= spread_count(pane)
+                                                   ? last_text_caret(pane)
+                                                   : spread_first_caret(pane))
             if (const std::optional<float> y = caret_doc_y(app, pane, *caret))
                 return {pane.buffer, *caret, *y - pane.scroll_y, true};
     return view_anchor_at(app, pane, 0, 0);
@@ -233,7 +236,7 @@ void layout_in_place(App& app, Pane& pane)
     }
     if (pane.anchor.valid && pane.anchor.buffer == pane.buffer) {
         restore_anchor(app, pane, pane.anchor);
-        note_zoom_landing(app, pane);
+        note_landing(app, pane);
     }
     pane.anchor.valid = false;
 }
@@ -285,8 +288,12 @@ void layout_panes(App& app)
         Pane& pane = app.panes[view];
         if (DocBuffer* buffer = find_buf(app, pane.buffer))
             buffer->unseen = false;
-        if (std::exchange(pane.laid_w, pane.view_w) != pane.view_w && !pane.anchor.valid)
-            pane.anchor = place_in_sight(app, pane);
+        // Lines broken at another width, or pages cut to another height, would show other text at the same
+        // offset: the text at the top stays there, wherever the caret is.
+        const bool new_width = std::exchange(pane.laid_w, pane.view_w) != pane.view_w;
+        const bool new_height = std::exchange(pane.laid_h, pane.view_h) != pane.view_h;
+        if (new_width || (new_height && pane.paged_live))
+            keep_view_through_change(app, pane);
         layout_in_place(app, pane);
     }
     app.relayout = false;
@@ -359,8 +366,13 @@ bool lay_out_band_ahead(App& app, Pane& pane, float scroll)
 
 void keep_view(App& app, Pane& pane)
 {
-    if (!pane.anchor.valid && pane.scroll_y > 0)
-        pane.anchor = top_anchor(app, pane);
+    if (!pane.anchor.valid)
+        pane.anchor = text_at_top(app, pane);
+}
+
+ViewAnchor text_at_top(App& app, Pane& pane)
+{
+    return pane.scroll_y > 0 ? top_anchor(app, pane) : ViewAnchor{};
 }
 
 void keep_views(App& app)
@@ -369,13 +381,13 @@ void keep_views(App& app)
         keep_view(app, app.panes[view]);
 }
 
-void keep_view_through_zoom(App& app, Pane& pane)
+void keep_view_through_change(App& app, Pane& pane)
 {
-    if (!pane.anchor.valid && at_zoom_place(app, pane))
-        pane.anchor = pane.zoom_place.anchor;
+    if (!pane.anchor.valid && at_kept_place(app, pane))
+        pane.anchor = pane.kept_place.anchor;
     else
         keep_view(app, pane);
-    pane.zoom_place = {.anchor = pane.anchor};
+    pane.kept_place = {.anchor = pane.anchor};
 }
 
 ViewAnchor place_in_sight(App& app, Pane& pane)
@@ -386,7 +398,7 @@ ViewAnchor place_in_sight(App& app, Pane& pane)
     if (const std::optional<float> y = caret_doc_y(app, pane, caret);
         y && *y >= pane.scroll_y && *y < pane.scroll_y + static_cast<float>(pane.view_h))
         return {pane.buffer, caret, *y - pane.scroll_y, true};
-    return pane.scroll_y > 0 ? top_anchor(app, pane) : ViewAnchor{};
+    return text_at_top(app, pane);
 }
 
 ViewAnchor view_anchor_at(App& app, Pane& pane, float x, float y)

@@ -44,11 +44,15 @@ bool lay_out_band_ahead(App& app, Pane& pane, float scroll);
 /// Takes the reading anchor for the next layout, unless one is waiting or the view is at its top.
 void keep_view(App& app, Pane& pane);
 void keep_views(App& app);
-/// Takes the anchor for a zoom step: the place that the steps before kept while the reader has not moved
-/// the view since, else the text at the top.
-void keep_view_through_zoom(App& app, Pane& pane);
-/// The place that a view keeps when its lines are broken anew at another width: the caret's line while it
-/// is in sight, else the text at the top. None at the top of the document with the caret out of sight.
+/// Takes the anchor for a zoom step or a change of the view's size: the place that the changes before kept
+/// while the reader has not moved the view since, else the text at the top.
+void keep_view_through_change(App& app, Pane& pane);
+/// The place that a view keeps through a change of its size, shown or not: the text at its top, in pages
+/// the first text of the spread shown. None at the top of the document, where the view stays.
+ViewAnchor text_at_top(App& app, Pane& pane);
+/// The place that both tiles of a new split keep, and a page handed to the other tile: the caret's line
+/// while it is in sight, else the text at the top. None at the top of the document with the caret out of
+/// sight.
 ViewAnchor place_in_sight(App& app, Pane& pane);
 /// The anchor at a point of the view's document area.
 ViewAnchor view_anchor_at(App& app, Pane& pane, float x, float y);

@@ -197,7 +197,7 @@ void zoom_by(App& app, int steps)
     if (steps == 0)
         return;
     for (int view : live_views(app))
-        keep_view_through_zoom(app, app.panes[view]);
+        keep_view_through_change(app, app.panes[view]);
     const ZoomSizes sizes = zoomed_sizes(app, steps);
     app.body_px = sizes.body_px;
     app.heading_px = sizes.heading_px;

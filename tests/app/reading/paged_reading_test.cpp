@@ -6,11 +6,14 @@
 #include "app/reading/footnote_overlay_drawing.h"
 #include "app/reading/page_bar.h"
 #include "app/reading/paged_view.h"
+#include "app/shell/command_line.h"
+#include "app/shell/document_buffers.h"
 #include "app/views/edit_permission.h"
 #include "app/views/text_zoom.h"
 #include "app/views/view_layout.h"
 #include "app/views/view_slots.h"
 #include "document/links.h"
+#include "editing/caret_motion.h"
 #include "layout/caret_geometry.h"
 
 namespace quorvel::app {
@@ -165,6 +168,46 @@ TEST_F(PagedReading, ARunOfZoomStepsKeepsTheTextReadOnThePageShown)
         zoom_in_target(app(), ZoomTarget::View, kNoView, step);
         run_frames();
         EXPECT_TRUE(on_page(turned_to)) << "at " << zoom_percent_of(app(), ZoomTarget::View, kNoView) << " %";
+    }
+}
+
+TEST_F(PagedReading, AChangeOfSizeKeepsThePageAndTheLastPageStaysTheLast)
+{
+    const CliOptions window;
+    const auto on_page = [&](const Caret& caret) {
+        const std::optional<float> y = caret_doc_y(app(), pane(), caret);
+        return y && spread_at(pane(), *y) == nearest_spread(pane());
+    };
+    struct Case {
+        const char* what;
+        unsigned spread;  ///< Where the reader is; past the end for the last.
+    };
+    for (const Case& each : {Case{"a page in the middle", 20}, Case{"the last page", 99999}}) {
+        start_with(long_text(400));
+        press(SDLK_F8);
+        page_goto_spread(app(), pane(), each.spread);
+        run_frames();
+        ASSERT_TRUE(pane().paged_live);
+        ASSERT_GT(spread_count(pane()), 30u);
+        const Caret read = first_text_in_sight(pane());
+        const Caret last = *last_text_caret(pane());
+        // The caret is elsewhere, as after an undo: a new size is no reason to go to it.
+        move_to_document_start(doc_of(app(), pane()), pane().sel.active);
+        pane().sel.anchor = pane().sel.active;
+
+        for (const int taller : {-1, 1, 37, -60, 0}) {
+            SDL_SetWindowSize(app().window, window.width, window.height + taller);
+            run_frames(2);
+            ASSERT_TRUE(pane().paged_live);
+            const std::string what =
+                std::string(each.what) + ", the window " + std::to_string(taller) + " px taller";
+            if (each.spread < spread_count(pane())) {
+                EXPECT_TRUE(on_page(read)) << what;
+            } else {
+                EXPECT_EQ(nearest_spread(pane()) + 1, spread_count(pane())) << what;
+                EXPECT_TRUE(on_page(last)) << what;
+            }
+        }
     }
 }
 
