@@ -447,7 +447,7 @@ void draw_document_view(App& app, int view)
     clear_clip(app.sdl_renderer);
     if (pane.paged_live) {
         draw_page_chrome(app, view);
-        note_drawn(app.window_copies, view_rect(pane));
+        note_drawn(app.window_copies, page_chrome_reach(app, pane));
     } else if (scrollbar_beside_picture(pane)) {
         show_pane_scrollbar(app, view);
     } else {

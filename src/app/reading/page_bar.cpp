@@ -213,14 +213,18 @@ void draw_page_chrome(App& app, int view)
     draw_bar(app, view, pane);
 }
 
+Rect page_chrome_reach(const App& app, const Pane& pane)
+{
+    return {pane.view_x, pane.view_y, pane.view_w, pane.view_h + page_bar_h(app)};
+}
+
 int page_view_at(App& app, int x, int y)
 {
     for (int view : live_views(app)) {
         const Pane& pane = app.panes[view];
         if (!pane.paged_live)
             continue;
-        const Rect reach{pane.view_x, pane.view_y, pane.view_w, pane.view_h + page_bar_h(app)};
-        if (!reach.contains(x, y))
+        if (!page_chrome_reach(app, pane).contains(x, y))
             continue;
         if (view >= kTileCount || !over_float_chrome(app, x, y))
             return view;

@@ -2,11 +2,16 @@
 
 // The bar below a paged view, and the edges that turn its pages. Points are in window pixels.
 
+#include "foundation/rect.h"
+
 namespace quorvel::app {
 
 struct App;
+struct Pane;
 
 void draw_page_chrome(App& app, int view);
+/// All that the page chrome of a paged view lies on: the view and the bar below it.
+Rect page_chrome_reach(const App& app, const Pane& pane);
 
 /// The paged view whose pages or bar hold the point, or `kNoView`.
 int page_view_at(App& app, int x, int y);
