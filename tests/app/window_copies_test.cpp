@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include <imgui.h>
+
 #include "app/app_fixture.h"
 #include "app/drawing/pane_drawing.h"
 #include "app/drawing/pane_scrollbar.h"
@@ -40,14 +42,17 @@ protected:
         return {static_cast<const char*>(shot->pixels), static_cast<std::size_t>(shot->pitch * shot->h)};
     }
 
-    /// What a frame that copies every picture whole, and paints the scrollbars' tracks afresh, leaves in the
-    /// window.
+    /// What a whole repaint leaves in the window: a frame that copies every picture whole, paints the
+    /// scrollbars' tracks afresh and the chrome's lists as they come rather than from their pictures.
     std::string whole_frame()
     {
         app().window_copies = {};
         for (Pane& each : app().panes)
             each.scrollbar = {};
+        ImGuiIO& io = ImGui::GetIO();
+        void* const pictures = std::exchange(io.BackendRendererUserData, nullptr);
         run_frames();
+        io.BackendRendererUserData = pictures;
         return window_pixels();
     }
 
@@ -228,6 +233,25 @@ TEST(WindowCopies, CopyAPictureOfTheChromeOnlyWhereSomethingElseDrewOverIt)
     begin_copies(copies, false, 1024, 768);
     EXPECT_EQ(picture_rows_to_copy(copies, repainted, bar), std::vector<Rect>{bar})
         << "the renderer does not keep the window's pixels";
+}
+
+TEST(WindowCopies, ATilesCopyCountsAgainstAPictureOfTheChromeOverItButNotAgainstTheTile)
+{
+    WindowCopies copies;
+    const Rect view{0, 100, 800, 500};
+    const Rect dialog{200, 150, 400, 300};
+    const int tile = 0;
+    const std::uint64_t picture = new_picture_number();
+    begin_copies(copies, true, 1024, 768);
+    EXPECT_EQ(rows_to_copy(copies, kMainView, &tile, view, std::vector<Rect>{}), std::vector<Rect>{view});
+    EXPECT_EQ(picture_rows_to_copy(copies, picture, dialog), std::vector<Rect>{dialog});
+
+    begin_copies(copies, true, 1024, 768);
+    EXPECT_EQ(rows_to_copy(copies, kMainView, &tile, view, std::vector<Rect>{}),
+              (std::vector<Rect>{{0, 150, 800, 300}}))
+        << "the rows that the dialog drew over, and not those of the tile's own copy before";
+    EXPECT_EQ(picture_rows_to_copy(copies, picture, dialog), std::vector<Rect>{dialog})
+        << "the tile's copy drew over the dialog";
 }
 
 // Whatever the frames before drew, the window must show what a frame that copies every picture whole shows.
@@ -590,6 +614,11 @@ TEST_F(WindowCopy, APageDownShowsNoPagePaintedAheadThatNoLongerMatches)
         const std::string shown = window_pixels();
         release_pane_rasters(app());
         EXPECT_TRUE(shown == whole_frame()) << "after " << name;
+        if (std::string(name).find("page turned") != std::string::npos) {
+            SDL_Surface* s = SDL_RenderReadPixels(app().sdl_renderer, nullptr);
+            SDL_SaveBMP(s, "/tmp/cc/pagedw.bmp");
+            SDL_DestroySurface(s);
+        }
     }
 }
 
@@ -757,6 +786,64 @@ TEST_F(WindowCopy, LeavesNoCaretBehindAtALargeScale)
         run_frames(2);
         const std::string kept = window_pixels();
         EXPECT_TRUE(kept == whole_frame()) << "after " << blink;
+    }
+}
+
+}  // namespace
+}  // namespace quorvel::app
+
+namespace quorvel::app {
+namespace {
+
+// A dialog, a tip or a menu is drawn after the views and lies over them: whatever the views and the page
+// bar paint under it, the window and the screen must show it whole, as a whole repaint does.
+TEST_F(ScreenCopy, ShowsWholeWhatTheChromeDrawsOverTheViews)
+{
+    test::HeldClock clock;
+    start_with(many_pages());
+    const auto resize = [this](int w, int h) {
+        SDL_SetWindowSize(app().window, w, h);
+        run_frames(2);
+    };
+    int window_w = 0;
+    int window_h = 0;
+    SDL_GetWindowSize(app().window, &window_w, &window_h);
+    const Steps steps = {
+        {"Preferences opened", [this] { command(UiCommand::Preferences); }},
+        {"the pointer over the view beside it", [this] { move_mouse(view_middle_x() + 300, view_y(70)); }},
+        {"a wait", [&clock] { clock.advance(1500); }},
+        {"the window narrowed", [&] { resize(window_w * 3 / 4, window_h); }},
+        {"the window widened again", [&] { resize(window_w, window_h); }},
+        {"Preferences closed", [this] { command(UiCommand::Preferences); }},
+        {"Credentials opened", [this] { command(UiCommand::Credentials); }},
+        {"the pointer over the view beside them", [this] { move_mouse(view_middle_x() + 300, view_y(80)); }},
+        {"paged reading", [this] { press(SDLK_F8); }},
+        {"a page turned under them", [this] { press(SDLK_PAGEDOWN); }},
+        {"Credentials closed", [this] { command(UiCommand::Credentials); }},
+        {"Credentials opened over the pages", [this] { command(UiCommand::Credentials); }},
+        {"another page turned under them", [this] { press(SDLK_PAGEDOWN); }},
+        {"Credentials closed again", [this] { command(UiCommand::Credentials); }},
+        {"scrolling again", [this] { press(SDLK_F8); }},
+        {"the pointer on a button of the edit bar", [this] { move_mouse(24, 160); }},
+        {"the pointer resting there for its tip", [&clock] { clock.advance(1500); }},
+        {"the pointer on the next button", [this] { move_mouse(62, 160); }},
+        {"the pointer resting there too", [&clock] { clock.advance(1500); }},
+        {"a new page", [this] { press(SDLK_N, SDL_KMOD_CTRL); }},
+        {"typing into it",
+         [this] { type("A line typed on a page that is not saved, long enough to pass the menu"); }},
+        {"a menu opened over it", [this] { press(SDLK_E, SDL_KMOD_ALT); }},
+        {"the pointer down the menu", [this] { move_mouse(60, 300); }},
+        {"the next menu", [this] { press(SDLK_RIGHT); }},
+        {"the menu closed", [this] { press(SDLK_ESCAPE); }},
+    };
+    for (const auto& [name, step] : steps) {
+        step();
+        run_frames(2);
+        const std::string shown = screen;
+        const std::string kept = window_pixels();
+        const std::string whole = whole_frame();
+        EXPECT_TRUE(kept == whole) << "the window, after " << name;
+        EXPECT_TRUE(shown == whole) << "the screen, after " << name;
     }
 }
 

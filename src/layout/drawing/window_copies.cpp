@@ -121,6 +121,15 @@ std::optional<std::vector<Rect>> parts_painted_since(const WindowCopies& copies,
     return painted;
 }
 
+/// Tells of a picture's copy, which draws over whatever else lay there.
+void note_copied(WindowCopies& copies, const Rect& rect, std::uint64_t picture)
+{
+    if (rect.w > 0 && rect.h > 0) {
+        copies.drawn.push_back({rect, picture});
+        copies.changed.push_back(rect);
+    }
+}
+
 }  // namespace
 
 std::uint64_t new_picture_number()
@@ -205,20 +214,21 @@ std::vector<Rect> rows_to_copy(WindowCopies& copies, int tile, const void* pictu
     WindowCopies::Copy& last = copies.copies[static_cast<std::size_t>(tile)];
     const bool in_window =
         copies.kept && last.frame + 1 == copies.frame && last.picture == picture && last.area == area;
-    last = {picture, area, copies.frame};
+    const std::uint64_t number = last.number != 0 ? last.number : new_picture_number();
+    last = {picture, area, copies.frame, number};
     if (!in_window || !painted) {
-        note_repainted(copies, area);
+        note_copied(copies, area, number);
         return {area};
     }
 
     Rows rows(area);
-    rows.add_drawn_over(copies, 0);
+    rows.add_drawn_over(copies, number);
     std::vector<Rect> parts = std::move(rows).merged();
     for (const Rect& part : *painted)
         parts.push_back({area.x + part.x, area.y + part.y, part.w, part.h});
     std::vector<Rect> copied = covered(parts, area);
     for (const Rect& part : copied)
-        note_repainted(copies, part);
+        note_copied(copies, part, number);
     return copied;
 }
 

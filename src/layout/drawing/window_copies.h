@@ -18,6 +18,9 @@ struct WindowCopies {
         const void* picture = nullptr;
         Rect area;
         std::uint64_t frame = 0;  ///< The frame that copied it there.
+        /// Under which the tile's copies are told: they count against whatever they cover, such as a
+        /// dialog or a tip over the view, but not against the tile's own next copy.
+        std::uint64_t number = 0;
     };
 
     /// A picture of the chrome, numbered anew whenever it is painted, as it was last copied.
