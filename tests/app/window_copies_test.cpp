@@ -9,6 +9,7 @@
 #include <vector>
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include "app/app_fixture.h"
 #include "app/drawing/pane_drawing.h"
@@ -844,6 +845,36 @@ TEST_F(ScreenCopy, ShowsWholeWhatTheChromeDrawsOverTheViews)
         const std::string whole = whole_frame();
         EXPECT_TRUE(kept == whole) << "the window, after " << name;
         EXPECT_TRUE(shown == whole) << "the screen, after " << name;
+    }
+}
+
+}  // namespace
+}  // namespace quorvel::app
+
+namespace quorvel::app {
+namespace {
+
+// The address bar's picture is painted again only where its drawing changed, as where the cursor of its
+// field blinks; the letters beside that part must be as a whole repaint draws them.
+TEST_F(WindowCopy, ShowsTextTypedIntoTheAddressFieldAsARepaintDoes)
+{
+    test::HeldClock clock;
+    start_with(kNotes);
+    press(SDLK_L, SDL_KMOD_CTRL);
+    run_frames(2);
+    // The field's cursor blinks to the chrome's own clock, which is held here by setting its phase.
+    const auto blink = [this](bool shown) {
+        ImGui::GetCurrentContext()->InputTextState.CursorAnim = shown ? 0.0F : 1.0F;
+        run_frames();
+    };
+    for (const char* typed : {"a", "bc", "/path/of/some/length", "?x=1", " words"}) {
+        type(typed);
+        for (const bool shown : {false, true, false}) {
+            blink(shown);
+            const std::string kept = window_pixels();
+            EXPECT_TRUE(kept == whole_frame())
+                << "after typing " << typed << (shown ? ", the cursor shown" : ", the cursor hidden");
+        }
     }
 }
 

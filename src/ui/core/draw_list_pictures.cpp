@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <optional>
+#include <ranges>
 #include <span>
 #include <utility>
 
@@ -292,6 +293,17 @@ public:
         return true;
     }
 
+    /// Whether the triangle samples its texture at more than one place, as a glyph does and a fill does not.
+    bool samples(std::size_t at) const
+    {
+        const auto [command, first] = find(at);
+        const ImVec2 uv = vertex(command, first).uv;
+        for (std::size_t corner = 1; corner < 3; ++corner)
+            if (const ImVec2 other = vertex(command, first + corner).uv; other.x != uv.x || other.y != uv.y)
+                return true;
+        return false;
+    }
+
     /// All that the triangle may touch, in the target's pixels, within its clip.
     SDL_Rect reach(std::size_t at, const ImDrawData& data) const
     {
@@ -366,6 +378,34 @@ SDL_Rect differing_reach(const Triangles<Command>& before, const Triangles<Comma
     for (std::size_t at = head; at + tail < now.size(); ++at)
         take_in(reach, now.reach(at, data));
     return reach;
+}
+
+/// `part`, grown to take in whole each triangle that samples its texture and that `part` would cut. SDL's
+/// software renderer draws such a triangle, or the rectangle of two, from other texels where a clip cuts
+/// it, so that a glyph on the edge of a part painted again would differ from one painted whole.
+template <typename Command>
+SDL_Rect uncut(const Triangles<Command>& triangles, const ImDrawData& data, SDL_Rect part)
+{
+    if (SDL_RectEmpty(&part))
+        return part;
+    std::vector<SDL_Rect> reaches;
+    for (std::size_t at = 0; at < triangles.size(); ++at)
+        if (triangles.samples(at))
+            reaches.push_back(triangles.reach(at, data));
+    bool grew = true;
+    const auto take_in_cut = [&](const SDL_Rect& reach) {
+        if (SDL_HasRectIntersection(&reach, &part) && !contains(part, reach)) {
+            SDL_GetRectUnion(&part, &reach, &part);
+            grew = true;
+        }
+    };
+    // The letters of a line touch one another, and the part grows along them both ways.
+    while (grew) {
+        grew = false;
+        std::ranges::for_each(reaches, take_in_cut);
+        std::ranges::for_each(reaches | std::views::reverse, take_in_cut);
+    }
+    return part;
 }
 
 }  // namespace
@@ -759,7 +799,7 @@ SDL_Rect ListPictures::part_to_paint(const Picture& picture, bool same_target, c
     const Triangles<Command> now(commands,
                                  {list.VtxBuffer.Data, static_cast<std::size_t>(list.VtxBuffer.Size)},
                                  {list.IdxBuffer.Data, static_cast<std::size_t>(list.IdxBuffer.Size)});
-    const SDL_Rect reach = differing_reach(before, now, data);
+    const SDL_Rect reach = uncut(now, data, differing_reach(before, now, data));
     SDL_Rect part{};
     SDL_GetRectIntersection(&reach, &area, &part);
     return part;
