@@ -880,3 +880,26 @@ TEST_F(WindowCopy, ShowsTextTypedIntoTheAddressFieldAsARepaintDoes)
 
 }  // namespace
 }  // namespace quorvel::app
+
+namespace quorvel::app {
+namespace {
+
+// A window whose size changes and comes back between two frames has had its pixels made anew, though the
+// frame finds it at the size it had.
+TEST_F(WindowCopy, PaintsTheWindowWholeAfterItsSizeChangedAndCameBack)
+{
+    start_with(many_pages());
+    press(SDLK_PAGEDOWN);
+    run_frames(2);
+    int w = 0;
+    int h = 0;
+    SDL_GetWindowSize(app().window, &w, &h);
+    SDL_SetWindowSize(app().window, w - 100, h - 60);
+    SDL_SetWindowSize(app().window, w, h);
+    run_frames(2);
+    const std::string kept = window_pixels();
+    EXPECT_TRUE(kept == whole_frame());
+}
+
+}  // namespace
+}  // namespace quorvel::app

@@ -184,6 +184,8 @@ void handle_event(App& app, SDL_Event& event)
     // Whoever takes the event, the screen must be given the whole window again.
     if (event.type == SDL_EVENT_WINDOW_EXPOSED)
         note_screen_lost(app.window_copies);
+    if (event.type == SDL_EVENT_WINDOW_PIXEL_SIZE_CHANGED)
+        note_pixels_lost(app.window_copies);
     yield_keys_to_chrome(app);
     if (back_key_leaves_gallery(app, event) || full_screen_media_takes(app, event) ||
         page_panel_takes(app, event))

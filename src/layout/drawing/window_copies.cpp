@@ -141,7 +141,8 @@ std::uint64_t new_picture_number()
 void begin_copies(WindowCopies& copies, bool keeps_pixels, int window_w, int window_h)
 {
     ++copies.frame;
-    copies.kept = keeps_pixels && window_w == copies.window_w && window_h == copies.window_h;
+    copies.kept = keeps_pixels && window_w == copies.window_w && window_h == copies.window_h &&
+                  !std::exchange(copies.pixels_lost, false);
     copies.window_w = window_w;
     copies.window_h = window_h;
     copies.drawn_before = std::exchange(copies.drawn, {});
@@ -169,6 +170,11 @@ void note_drawn_anywhere(WindowCopies& copies)
 void note_screen_lost(WindowCopies& copies)
 {
     copies.screen_lost = true;
+}
+
+void note_pixels_lost(WindowCopies& copies)
+{
+    copies.pixels_lost = true;
 }
 
 void note_repainted(WindowCopies& copies, const Rect& rect)

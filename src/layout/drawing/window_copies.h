@@ -38,6 +38,7 @@ struct WindowCopies {
     std::uint64_t frame = 0;
     bool kept = false;         ///< Whether this frame finds in the window what the frame before left there.
     bool screen_lost = false;  ///< The screen no longer shows what the window holds, as after an exposure.
+    bool pixels_lost = false;  ///< The window no longer holds what the frames before left there.
     bool send_all = false;     ///< This frame goes to the screen whole.
     int window_w = 0;
     int window_h = 0;
@@ -62,6 +63,9 @@ void note_drawn(WindowCopies& copies, const Rect& rect);
 void note_drawn_anywhere(WindowCopies& copies);
 /// Tells that the screen lost what it showed of the window, so that the next frame goes to it whole.
 void note_screen_lost(WindowCopies& copies);
+/// Tells that the window's pixels were made anew, as whenever its size changes, even where it comes back
+/// to the size it had before the next frame: that frame paints it whole.
+void note_pixels_lost(WindowCopies& copies);
 /// Tells that a picture's own pixels were painted here again, which is no drawing over it.
 void note_repainted(WindowCopies& copies, const Rect& rect);
 
