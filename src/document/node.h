@@ -139,7 +139,7 @@ struct NodeAttributes {
     int rowspan = 1;
     /// The scale of an image, the weight of a column or cell.
     float scale = 1.0f;
-    /// In pixels for a page or image, in percent for a table; 0 when not given.
+    /// In pixels for a page or image, in percent of its table for a table or cell; 0 when not given.
     int width = 0;
     int height = 0;
 
@@ -165,6 +165,12 @@ struct NodeAttributes {
     SharedString tags{};
     /// The name of a style variant for the block and all below it.
     SharedString style{};
+    // The binary form of a document was fixed before the lines of a table, and carries neither.
+    /// Which sides of a table's border are drawn: "void", "above", "below", "hsides", "vsides", "lhs",
+    /// "rhs" or "box"; empty draws all four.
+    SharedString frame{};
+    /// Which lines inside a table are drawn: "none", "groups", "rows", "cols" or "all"; empty draws all.
+    SharedString rules{};
 
     bool operator==(const NodeAttributes&) const = default;
 };
@@ -205,6 +211,8 @@ struct Node {
     const SharedString& align() const { return attributes.get().align; }
     const SharedString& valign() const { return attributes.get().valign; }
     const SharedString& cols() const { return attributes.get().cols; }
+    const SharedString& frame() const { return attributes.get().frame; }
+    const SharedString& rules() const { return attributes.get().rules; }
     const SharedString& label() const { return attributes.get().label; }
     const SharedString& tags() const { return attributes.get().tags; }
     const SharedString& style() const { return attributes.get().style; }
@@ -221,6 +229,8 @@ struct Node {
     void set_align(SharedString value) { attributes.set(&NodeAttributes::align, std::move(value)); }
     void set_valign(SharedString value) { attributes.set(&NodeAttributes::valign, std::move(value)); }
     void set_cols(SharedString value) { attributes.set(&NodeAttributes::cols, std::move(value)); }
+    void set_frame(SharedString value) { attributes.set(&NodeAttributes::frame, std::move(value)); }
+    void set_rules(SharedString value) { attributes.set(&NodeAttributes::rules, std::move(value)); }
     void set_label(SharedString value) { attributes.set(&NodeAttributes::label, std::move(value)); }
     void set_tags(SharedString value) { attributes.set(&NodeAttributes::tags, std::move(value)); }
     void set_style(SharedString value) { attributes.set(&NodeAttributes::style, std::move(value)); }

@@ -163,6 +163,22 @@ std::string canonical_valign(std::string_view value)
     return word == "baseline" ? word : std::string();
 }
 
+std::string table_frame_word(std::string_view value)
+{
+    std::string word = ascii_lower(trimmed(value));
+    if (word == "border")
+        return "box";
+    return is_one_of(word, {"void", "above", "below", "hsides", "vsides", "lhs", "rhs", "box"})
+               ? word
+               : std::string();
+}
+
+std::string table_rules_word(std::string_view value)
+{
+    std::string word = ascii_lower(trimmed(value));
+    return is_one_of(word, {"none", "groups", "rows", "cols", "all"}) ? word : std::string();
+}
+
 int table_width_percent(std::string_view value)
 {
     constexpr int kFullWidth = 100;

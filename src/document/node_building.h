@@ -42,6 +42,13 @@ std::string canonical_cols(std::string_view columns);
 /// "top", "middle", "bottom" or "baseline" for any of their usual spellings, else empty.
 std::string canonical_valign(std::string_view value);
 
+/// A table's `frame`, one of "void", "above", "below", "hsides", "vsides", "lhs", "rhs" and "box" in any
+/// case, with "border" read as "box"; empty for anything else.
+std::string table_frame_word(std::string_view value);
+
+/// A table's `rules`, one of "none", "groups", "rows", "cols" and "all" in any case; empty for anything else.
+std::string table_rules_word(std::string_view value);
+
 /// A table's width, 1 to 100, from "full" or a percentage such as "12.5%"; 0 for anything else.
 int table_width_percent(std::string_view value);
 

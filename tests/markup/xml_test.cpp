@@ -75,8 +75,8 @@ TEST(Xml, EveryAttributeIsReadAndWrittenInItsPlace)
   <front-matter>a: "1" &amp; &lt;2&gt;&#13;
 </front-matter>
   <section nid="2" level="-2" colspan="2" rowspan="3" width="4" height="5" alt="a" src="s" expanded="false")"
-        R"( summary="u" float="left" align="right" valign="top" cols="lr" scale="0.100000001" label="l" tags="t")"
-        R"( style="y">
+        R"( summary="u" float="left" align="right" valign="top" cols="lr" frame="hsides")"
+        R"( rules="groups" scale="0.100000001" label="l" tags="t" style="y">
     <h1 nid="3" level="7"/>
     <image nid="4" src="a.png" href="/big" scale="3.40282347e+38"/>
     <ol nid="5">
@@ -94,8 +94,10 @@ TEST(Xml, EveryAttributeIsReadAndWrittenInItsPlace)
     EXPECT_EQ(doc.meta, (DocumentMeta{"A \"B\"\n\t'", "en", "Ann", "a: \"1\" & <2>\r\n", ""}));
     EXPECT_THAT(
         node_outline(doc, 2),
-        StartsWith("section[level=-2 colspan=2 rowspan=3 width=4 height=5 alt=a src=s expanded=false "
-                   "summary=u float=left align=right valign=top cols=lr scale=0.1 label=l tags=t style=y]"));
+        StartsWith(
+            "section[level=-2 colspan=2 rowspan=3 width=4 height=5 alt=a src=s expanded=false "
+            "summary=u float=left align=right valign=top cols=lr frame=hsides rules=groups scale=0.1 label=l "
+            "tags=t style=y]"));
     EXPECT_EQ(
         content_outline(doc, 9),
         R"(a[role=metadata href=/h rel=x  y datetime=d target=4]"t" img[src=i alt=j width=6 height=65535] )"

@@ -110,6 +110,8 @@ inline std::string node_attributes(const Node& node, const Attributes& shown)
     list.add("align", node.align());
     list.add("valign", node.valign());
     list.add("cols", node.cols());
+    list.add("frame", node.frame());
+    list.add("rules", node.rules());
     list.add("scale", node.scale(), 1.0f);
     list.add("label", node.label());
     list.add("tags", node.tags());

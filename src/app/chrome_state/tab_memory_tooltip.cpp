@@ -25,9 +25,9 @@ std::uint64_t attribute_bytes(const Fields& fields, const auto&... texts)
 std::uint64_t node_bytes(const Node& node)
 {
     std::uint64_t bytes = sizeof(Node) + node.children.allocated_bytes() + node.spans.allocated_bytes();
-    bytes +=
-        attribute_bytes(node.attributes.get(), node.alt(), node.src(), node.summary(), node.float_side(),
-                        node.align(), node.valign(), node.cols(), node.label(), node.tags(), node.style());
+    bytes += attribute_bytes(node.attributes.get(), node.alt(), node.src(), node.summary(), node.float_side(),
+                             node.align(), node.valign(), node.cols(), node.frame(), node.rules(),
+                             node.label(), node.tags(), node.style());
     for (const InlineSpan& span : node.spans)
         bytes += span.text.size() + attribute_bytes(span.attributes.get(), span.href(), span.rel(),
                                                     span.datetime(), span.src(), span.alt());

@@ -31,6 +31,20 @@ int width_percent(std::string_view attrs)
     return table_width_percent(styled.empty() ? html_keyword_attr(attrs, "width") : styled);
 }
 
+/// A border of no width draws no lines, unless `frame` or `rules` asks for some; any other border draws
+/// the program's own.
+void lines_from(Node& table, std::string_view attrs)
+{
+    if (html_has_attr(attrs, "border") && parse_int(trimmed(html_attr(attrs, "border"))) == 0) {
+        table.set_frame("void");
+        table.set_rules("none");
+    }
+    if (std::string frame = table_frame_word(html_attr(attrs, "frame")); !frame.empty())
+        table.set_frame(std::move(frame));
+    if (std::string rules = table_rules_word(html_attr(attrs, "rules")); !rules.empty())
+        table.set_rules(std::move(rules));
+}
+
 bool is_centred(std::string_view attrs)
 {
     return html_keyword_attr(attrs, "align") == "center" ||
@@ -83,6 +97,7 @@ void Builder::open_table(std::string_view attrs)
     table.set_float_side(table_float_side(attrs));
     table.set_width(width_percent(attrs));
     table.set_valign(html_cell_valign(attrs));
+    lines_from(table, attrs);
     if (table.float_side().empty() && is_centred(attrs))
         table.set_align("center");
     tables_.push_back({table.id});
@@ -203,6 +218,7 @@ void Builder::open_cell(std::string_view name, std::string_view attrs)
     if (!is_blank(attrs)) {
         cell.set_colspan(span_attr(attrs, "colspan", 1, kMaxColumns));
         cell.set_rowspan(span_attr(attrs, "rowspan", kRestOfGroup, kMaxRowspan));
+        cell.set_width(width_percent(attrs));
         align_from(cell, attrs);
     }
     push({std::string(name), FrameKind::TextBlock, cell.id});

@@ -49,6 +49,8 @@ inline constexpr auto kNodeAttributes = std::to_array<Attribute<NodeField>>({
     {"align", &NodeAttributes::align},
     {"valign", &NodeAttributes::valign},
     {"cols", &NodeAttributes::cols},
+    {"frame", &NodeAttributes::frame},
+    {"rules", &NodeAttributes::rules},
     {"scale", &NodeAttributes::scale},
     {"label", &NodeAttributes::label},
     {"tags", &NodeAttributes::tags},

@@ -151,6 +151,22 @@ TEST(HtmlFragment, MakesTables)
             });
 }
 
+TEST(HtmlFragment, KeepsTheLinesAndColumnWidthsThatATableAsksFor)
+{
+    expect_imports(
+        {},
+        {
+            {"<table width='100%' border='0' rules='none' frame='void'><tr><td width='11%'></td>"
+             "<td WIDTH=3%>-c</td><td style='width: 74%'>x</td></tr></table>",
+             R"(table[width=100 frame=void rules=none](tr(td[width=11] td[width=3]("-c") td[width=74]("x"))))"},
+            {"<table border=0 rules=ROWS>", "table[frame=void rules=rows]"},
+            {"<table border frame=border rules=groups>", "table[frame=box rules=groups]"},
+            {"<table border=2 frame=dotted rules=some>", "table"},
+            {"<table border=' 0 '><td width=120 colspan=2>",
+             "table[frame=void rules=none](tr(td[colspan=2]))"},
+        });
+}
+
 TEST(HtmlFragment, KeepsRowspansWithinTheirGroup)
 {
     expect_imports({}, {
