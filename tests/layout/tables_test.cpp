@@ -249,6 +249,72 @@ TEST_F(Tables, RuleOffTheHeadAndLeaveSpanningCellsWhole)
     EXPECT_GT(glyphs(body[1])[0].y, glyphs(body[0])[0].y + 10);
 }
 
+TEST_F(Tables, DrawOnlyTheLinesThatTheirFrameAndRulesAskFor)
+{
+    add_row({"a", "b"}, kHeaderCell);
+    add_row({"c", "d"});
+    add_row({"e", "f"});
+    // All four sides, a rule under each of the first two rows in both columns, one between the columns in
+    // each row.
+    constexpr std::size_t kAll = 4 + 2 * 2 + 3;
+    struct Case {
+        std::string_view frame;
+        std::string_view rules;
+        std::size_t lines;
+    };
+    for (const auto& [frame, rules, lines] : {Case{"", "", kAll},
+                                              {"box", "all", kAll},
+                                              {"void", "none", 0},
+                                              {"hsides", "none", 2},
+                                              {"VOID", "Rows", 4},
+                                              {"void", "cols", 3},
+                                              {"void", "groups", 2},
+                                              {"lhs", "", 1 + 4 + 3},
+                                              {"above", "none", 1},
+                                              {"dotted", "some", kAll}}) {
+        doc.edit(table).set_frame(std::string(frame));
+        doc.edit(table).set_rules(std::string(rules));
+        lay_out();
+        EXPECT_EQ(result.table_rules.size(), lines) << frame << " " << rules;
+    }
+}
+
+TEST_F(Tables, GiveColumnsTheShareOfTheirWidthThatTheirCellsAsk)
+{
+    // As a manual's list of options is set: an indent, the option, a gap and what it does.
+    const auto cells =
+        add_row({"", "-c", "", "If the option is present, commands are read from the string."});
+    const auto widths = [&] {
+        std::vector<float> edges;
+        for (const NodeId cell : cells)
+            edges.push_back(box(cell).x);
+        edges.push_back(box(cells.back()).x + box(cells.back()).w);
+        std::vector<float> sizes;
+        for (std::size_t col = 0; col + 2 < edges.size(); ++col)
+            sizes.push_back(edges[col + 1] - edges[col]);
+        return sizes;
+    };
+    doc.edit(table).set_width(100);
+    for (const auto& [cell, percent] : {std::pair{0, 11}, {1, 3}, {2, 12}, {3, 74}})
+        doc.edit(cells[cell]).set_width(percent);
+    lay_out(800);
+    const std::vector<float> given = widths();
+    EXPECT_NEAR(given[0], 88, 0.5);
+    EXPECT_NEAR(given[2], 96, 0.5);
+    // Three per cent is narrower than the option, which keeps its word whole.
+    EXPECT_GE(box(cells[1]).w + 0.5f, font().measure("-c"));
+    EXPECT_EQ(glyphs(cells[1])[0].y, glyphs(cells[1])[1].y);
+    EXPECT_NEAR(box(cells[3]).x + box(cells[3]).w + 6, 800, 0.5);
+
+    // Columns that ask for nothing share what the others leave.
+    for (const NodeId cell : {cells[1], cells[2], cells[3]})
+        doc.edit(cell).set_width(0);
+    doc.edit(cells[0]).set_width(50);
+    lay_out(800);
+    EXPECT_NEAR(widths()[0], 400, 0.5);
+    EXPECT_NEAR(box(cells[3]).x + box(cells[3]).w + 6, 800, 0.5);
+}
+
 TEST_F(Tables, SetCellsWithoutAlignmentsLeftAndHeaderCellsAtTheFootOfTheirRowsOthersAtTheTop)
 {
     const auto head = add_row({"tall\nheader\ncell", "short"}, kHeaderCell);
@@ -499,6 +565,12 @@ TEST_F(EditedTables, DrawAsAFreshPlanWouldAfterEachEdit)
         {"a cell across two rows", [&] { doc.edit(cells[4][2]).set_rowspan(2); }},
         {"a cell in a row that it crosses", [&] { set_text(cells[5][1], "crossed"); }},
         {"a cell across two columns", [&] { doc.edit(cells[7][1]).set_colspan(2); }},
+        {"a column given a share of the width", [&] { doc.edit(cells[9][2]).set_width(40); }},
+        {"a cell typed into beside it", [&] { set_text(cells[9][1], "typed beside"); }},
+        {"a cell typed into below it", [&] { set_text(cells[13][2], "typed below"); }},
+        {"the share taken back", [&] { doc.edit(cells[9][2]).set_width(0); }},
+        {"the table drawn without lines",
+         [&] { doc.edit(table).set_frame("void"), doc.edit(table).set_rules("none"); }},
         {"a cell of words asked to align on its decimal point",
          [&] { doc.edit(cells[8][1]).set_align("decimal"); }},
         {"a number asked so", [&] { set_text(cells[8][1], "3.25"); }},

@@ -3,8 +3,10 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
+#include "document/node_building.h"
 #include "layout/engine/caches.h"
 #include "layout/tables/cell_measurement.h"
 #include "layout/tables/row_runs.h"
@@ -91,12 +93,41 @@ LayoutBox inset(const LayoutBox& box, float dx, float dy)
     return {box.node, box.x + dx, box.y + dy, std::max(box.w - 2 * dx, 0.0f), std::max(box.h - 2 * dy, 0.0f)};
 }
 
+/// The lines that a table's `frame` and `rules` ask for; a word the table does not give, or that is not
+/// one of theirs, draws them all.
+struct TableLines {
+    bool top = true;
+    bool bottom = true;
+    bool left = true;
+    bool right = true;
+    bool rows = true;
+    bool cols = true;
+    bool groups = true;  ///< The lines where a head or foot meets the body.
+};
+
+TableLines lines_of(const Node& table)
+{
+    TableLines lines;
+    if (const std::string frame = table_frame_word(table.frame()); !frame.empty() && frame != "box") {
+        lines.top = frame == "above" || frame == "hsides";
+        lines.bottom = frame == "below" || frame == "hsides";
+        lines.left = frame == "lhs" || frame == "vsides";
+        lines.right = frame == "rhs" || frame == "vsides";
+    }
+    if (const std::string rules = table_rules_word(table.rules()); !rules.empty() && rules != "all") {
+        lines.rows = rules == "rows";
+        lines.cols = rules == "cols";
+        lines.groups = rules == "rows" || rules == "groups";
+    }
+    return lines;
+}
+
 /// A planned table whose rows and columns have their places.
 class PlacedTable {
 public:
     PlacedTable(Pass& pass, const Node& table, const TablePlan& plan, float x, float y)
         : pass_(pass), table_(table.id), plan_(plan), grid_(plan.grid), xs_(edges_from(x, plan.widths)),
-          ys_(y, plan.rows.tops), band_(rows_in_band()),
+          ys_(y, plan.rows.tops), band_(rows_in_band()), lines_(lines_of(table)),
           thickness_(std::max(1.0f, std::round(pass.settings.ui_scale)))
     {
     }
@@ -221,10 +252,14 @@ private:
     {
         const float width = xs_.back() - xs_.front();
         const float height = ys_.back() - ys_.front();
-        for (float y : {ys_.front(), ys_.back() - thickness_})
-            add_rule(xs_.front(), y, width, thickness_);
-        for (float x : {xs_.front(), xs_.back() - thickness_})
-            add_rule(x, ys_.front(), thickness_, height);
+        if (lines_.top)
+            add_rule(xs_.front(), ys_.front(), width, thickness_);
+        if (lines_.bottom)
+            add_rule(xs_.front(), ys_.back() - thickness_, width, thickness_);
+        if (lines_.left)
+            add_rule(xs_.front(), ys_.front(), thickness_, height);
+        if (lines_.right)
+            add_rule(xs_.back() - thickness_, ys_.front(), thickness_, height);
     }
 
     static bool divides(NodeId before, NodeId after) { return before == kNoNode || before != after; }
@@ -235,6 +270,8 @@ private:
     {
         const bool below_head = plan_.header_rows[row - 1] && !plan_.header_rows[row];
         const bool above_foot = is_foot(row) && !is_foot(row - 1);
+        if (!lines_.rows && !(lines_.groups && (below_head || above_foot)))
+            return;
         const float thickness = below_head || above_foot ? 2 * thickness_ : thickness_;
         for (std::size_t col = 0; col < grid_.columns; ++col) {
             if (divides(grid_.slot(row - 1, col), grid_.slot(row, col)))
@@ -244,6 +281,8 @@ private:
 
     void add_rule_before(std::size_t col)
     {
+        if (!lines_.cols)
+            return;
         for (std::size_t row = band_.first; row < band_.end; ++row) {
             if (in_band(row, row + 1) && divides(grid_.slot(row, col - 1), grid_.slot(row, col)))
                 add_rule(xs_[col] - thickness_ / 2, ys_[row], thickness_, ys_[row + 1] - ys_[row]);
@@ -272,6 +311,7 @@ private:
     std::vector<float> xs_;  ///< The edges of the columns.
     RowEdges ys_;            ///< The edges of the rows.
     RowRange band_;
+    TableLines lines_;
     float thickness_;
 };
 

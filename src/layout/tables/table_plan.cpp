@@ -185,6 +185,17 @@ void count_vote(NumberVotes& votes, NumberVote vote, int by)
         votes.others += by;
 }
 
+/// Keeps the share of the table's width that a cell of one column asks for, when no cell above did.
+void note_given_width(TablePlan& plan, const Node& cell, const GridCell& place)
+{
+    if (cell.width() <= 0 || place.colspan != 1)
+        return;
+    std::vector<int>& given = plan.given_widths;
+    given.resize(std::max<std::size_t>(given.size(), place.col + 1));
+    if (given[place.col] == 0)
+        given[place.col] = cell.width();
+}
+
 /// Places the cells of a table a row at a time, and reads the node of each while it is at hand, as those of a
 /// long table are too many to stay so: the cell's alignments, its vote on its column's being one of numbers,
 /// and its measure in a column of `width`. Answers which cells are data.
@@ -207,6 +218,7 @@ std::vector<bool> read_cells(Pass& pass, const Node& table, TablePlan& plan, flo
             plan.cell_baselines.clear();
             plan.facts.breakable.clear();
             plan.facts.many_breakable = false;
+            plan.given_widths.clear();
             votes.clear();
             data.clear();
         }
@@ -222,6 +234,7 @@ std::vector<bool> read_cells(Pass& pass, const Node& table, TablePlan& plan, flo
             data.push_back(is_datum(cell, place));
             votes.resize(std::max<std::size_t>(votes.size(), place.col + 1));
             count_vote(votes[place.col], vote, 1);
+            note_given_width(plan, cell, place);
             const CellVAlign valign = vertical_align(table, row, cell);
             const CellMeasure measure = measure_cell(pass, place.node, width, alike);
             // From the first cell set on its baseline on, every cell keeps its own.
@@ -254,6 +267,8 @@ std::vector<bool> read_cells(Pass& pass, const Node& table, TablePlan& plan, flo
             plan.cells[index].slot = row_slot + plan.cells[index].slot;
     }
     votes.resize(plan.grid.columns);
+    if (!plan.given_widths.empty())
+        plan.given_widths.resize(plan.grid.columns);
     return data;
 }
 
@@ -563,6 +578,52 @@ std::vector<float> column_widths(Pass& pass, const Node& table, TablePlan& plan,
     return squeeze(natural_widths(pass, plan), std::move(least), available);
 }
 
+/// Gives each column whose cells ask for a share of the table's width that share, but never less than its
+/// words need whole; the other columns share what is left as their content asks. Where even that is more
+/// than the table may take, all give way together.
+std::vector<float> honour_given_widths(Pass& pass, const Node& table, TablePlan& plan, float width,
+                                       std::vector<float> widths, AlikeCells& alike)
+{
+    const std::vector<int>& given = plan.given_widths;
+    if (given.empty())
+        return widths;
+    if (!plan.facts.narrowest_known)
+        note_narrowest_widths(pass, plan, alike);
+    const std::vector<float> natural = natural_widths(pass, plan);
+    std::vector<float> least = narrowest_widths(pass, plan);
+    std::ranges::transform(least, natural, least.begin(), std::ranges::min);
+    const float available = available_width(table, width);
+    const int asked = std::accumulate(given.begin(), given.end(), 0);
+    const float per_percent = available / static_cast<float>(std::max(asked, kFullWidthPercent));
+
+    std::vector<std::size_t> free;
+    float left = available;
+    for (std::size_t col = 0; col < widths.size(); ++col) {
+        if (given[col] == 0) {
+            free.push_back(col);
+            continue;
+        }
+        widths[col] = std::max(static_cast<float>(given[col]) * per_percent, least[col]);
+        left -= widths[col];
+    }
+    std::vector<float> free_natural;
+    std::vector<float> free_least;
+    for (const std::size_t col : free) {
+        free_natural.push_back(natural[col]);
+        free_least.push_back(least[col]);
+    }
+    left = std::max(left, 0.0f);
+    std::vector<float> shares =
+        sum(free_natural) <= left ? free_natural : squeeze(free_natural, std::move(free_least), left);
+    if (table.width() > 0 && !shares.empty())
+        scale_to(shares, left);
+    for (std::size_t index = 0; index < free.size(); ++index)
+        widths[free[index]] = shares[index];
+    if (free.empty() && table.width() > 0 && sum(widths) < available)
+        scale_to(widths, available);
+    return sum(widths) > available + kHalfPixel ? squeeze(widths, std::move(least), available) : widths;
+}
+
 void apply_weights(const Document& doc, TablePlan& plan)
 {
     if (!plan.weight_row)
@@ -689,7 +750,8 @@ bool plans_alike(const Node& now, const Node& before)
 {
     return now.parent == before.parent && now.kind == before.kind && now.level == before.level &&
            now.colspan() == before.colspan() && now.rowspan() == before.rowspan() &&
-           now.scale() == before.scale() && now.align() == before.align() && now.valign() == before.valign();
+           now.width() == before.width() && now.scale() == before.scale() && now.align() == before.align() &&
+           now.valign() == before.valign();
 }
 
 /// Measures one edited cell again in place of what the plan knew of it. False where the edit may change more
@@ -742,7 +804,8 @@ TablePlan plan_table(Pass& pass, const Node& table, float width)
     plan.header_rows = find_header_rows(doc, plan.grid.rows);
     plan.weight_row = find_weight_row(plan);
     align_number_columns(plan, data);
-    plan.widths = column_widths(pass, table, plan, width, alike);
+    plan.widths =
+        honour_given_widths(pass, table, plan, width, column_widths(pass, table, plan, width, alike), alike);
     apply_weights(doc, plan);
     plan.total_width = sum(plan.widths);
     measure_wrapped_cells(pass, plan, alike);
@@ -766,7 +829,8 @@ bool replan_cells(Pass& pass, const Node& table, std::span<const NodeId> cells, 
     std::optional<std::vector<float>> widths = widths_from_cells(pass, table, plan, width, alike);
     if (!widths)
         return false;
-    std::vector<float> before = std::exchange(plan.widths, std::move(*widths));
+    std::vector<float> before =
+        std::exchange(plan.widths, honour_given_widths(pass, table, plan, width, std::move(*widths), alike));
     apply_weights(pass.doc, plan);
     plan.total_width = sum(plan.widths);
     // Cells that fitted their columns still fit them where no column has become narrower.

@@ -99,6 +99,9 @@ struct TablePlan {
     /// it; else none, as no other reads its own.
     std::vector<float> cell_baselines{};
     std::vector<float> widths{};
+    /// For each column, the share of the table's width in per cent that its first cell to give one asks
+    /// for, 0 where none does; empty where no cell gives one, as in most tables.
+    std::vector<int> given_widths{};
     std::vector<float> decimal_right{};  ///< For each column, the most that follows a decimal point.
     std::vector<bool> header_rows{};
     /// The first row with a plain cell in every column. Its cells hold the column weights.
