@@ -46,7 +46,8 @@ TEST(DraftTitle, IsTheFirstLineWithWords)
     EXPECT_EQ(draft_title("", "\n"), "untitled");
 }
 
-TEST_F(Library, OnlyRepeatingTheRefusedActionDiscardsEdits)
+// A warning is consent for one thing only: the refused action, for the same buffer, as the very next input.
+TEST_F(Library, OnlyTheRefusedActionRepeatedNextDiscardsEdits)
 {
     start_with("saved\n");
     rewrite("changed\n");
@@ -54,15 +55,47 @@ TEST_F(Library, OnlyRepeatingTheRefusedActionDiscardsEdits)
     const BufferId second = add_buffer(app(), parse_document("other\n", ""), "");
     buf(app(), second).dirty = true;
 
-    EXPECT_FALSE(stash_or_confirm(app(), first));
-    EXPECT_FALSE(stash_or_confirm(app(), second));
-    EXPECT_FALSE(stash_all_or_confirm(app()));
-    EXPECT_TRUE(stash_all_or_confirm(app()));
-
-    EXPECT_FALSE(stash_or_confirm(app(), first));
-    note_edit(app(), buffer());
-    EXPECT_FALSE(stash_or_confirm(app(), first));
-    EXPECT_TRUE(stash_or_confirm(app(), first));
+    using Ask = std::function<bool()>;
+    const Ask close_first = [&] { return stash_or_confirm(app(), first, Discarding::Closing); };
+    const Ask replace_first = [&] { return stash_or_confirm(app(), first, Discarding::Replacing); };
+    const Ask close_second = [&] { return stash_or_confirm(app(), second, Discarding::Closing); };
+    const Ask quit = [&] { return stash_all_or_confirm(app(), Discarding::Quitting); };
+    const Ask close_all = [&] { return stash_all_or_confirm(app(), Discarding::Closing); };
+    const Ask edit = [&] {
+        note_edit(app(), buffer());
+        return close_first();
+    };
+    const struct {
+        const char* name;
+        Ask refused;
+        Ask then;
+        int inputs_later;  ///< 0 for the same input, as a key held down repeats it.
+        bool goes_ahead;
+    } cases[] = {
+        {"close, close", close_first, close_first, 1, true},
+        {"replace, replace", replace_first, replace_first, 1, true},
+        {"quit, quit", quit, quit, 1, true},
+        {"close, replace", close_first, replace_first, 1, false},
+        {"replace, close", replace_first, close_first, 1, false},
+        {"close, close another", close_first, close_second, 1, false},
+        {"close, quit", close_first, quit, 1, false},
+        {"quit, close", quit, close_first, 1, false},
+        {"close all, quit", close_all, quit, 1, false},
+        {"close, a key, close", close_first, close_first, 2, false},
+        {"close, held down", close_first, close_first, 0, false},
+        {"close, edit, close", close_first, edit, 1, false},
+    };
+    for (const auto& c : cases) {
+        forget_discard_warnings(app());
+        app().status_text.clear();
+        count_input(app());
+        EXPECT_FALSE(c.refused()) << c.name;
+        EXPECT_EQ(app().status_text, "Could not autosave changes. Export a copy or repeat to discard.")
+            << c.name;
+        for (int input = 0; input < c.inputs_later; ++input)
+            count_input(app());
+        EXPECT_EQ(c.then(), c.goes_ahead) << c.name;
+    }
 }
 
 TEST_F(Library, ADraftIsWrittenWhenDueRestoredAndDroppedOnceUndone)

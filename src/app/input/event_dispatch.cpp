@@ -19,6 +19,7 @@
 #include "app/input/pointer_drag.h"
 #include "app/input/system_input.h"
 #include "app/input/touch.h"
+#include "app/library/drafts.h"
 #include "app/media/media_panel_input.h"
 #include "app/prompts/prompt.h"
 #include "app/shell/app.h"
@@ -38,6 +39,22 @@ constexpr Uint32 kDeliberateInput[] = {SDL_EVENT_KEY_DOWN, SDL_EVENT_MOUSE_BUTTO
 constexpr Uint32 kEventsPastPopups[] = {SDL_EVENT_QUIT, SDL_EVENT_WINDOW_CLOSE_REQUESTED,
                                         SDL_EVENT_WINDOW_RESIZED, SDL_EVENT_RENDER_TARGETS_RESET,
                                         SDL_EVENT_RENDER_DEVICE_RESET};
+
+/// Whether the event is one deliberate input of the person's, which ends a warning that unsaved edits would
+/// be lost unless it repeats the action warned of. A key held down repeats nothing, nor does a modifier
+/// alone.
+bool begins_an_input(const SDL_Event& event)
+{
+    switch (event.type) {
+    case SDL_EVENT_KEY_DOWN: return !event.key.repeat && !key_press_of(event.key, false).is_modifier();
+    case SDL_EVENT_MOUSE_BUTTON_DOWN:
+    case SDL_EVENT_GAMEPAD_BUTTON_DOWN:
+    // Once for all the files of one drop.
+    case SDL_EVENT_DROP_BEGIN:
+    case SDL_EVENT_WINDOW_CLOSE_REQUESTED: return true;
+    default: return false;
+    }
+}
 
 /// Leaves a gallery with a device's Back key, which is Escape everywhere else.
 bool back_key_leaves_gallery(App& app, SDL_Event& event)
@@ -179,6 +196,8 @@ void handle_event(App& app, SDL_Event& event)
 {
     if (std::ranges::count(kDeliberateInput, event.type) > 0)
         app.input_seen = app.answering_input = true;
+    if (begins_an_input(event))
+        count_input(app);
     if (event.type == SDL_EVENT_MOUSE_WHEEL)
         app.answering_input = true;
     // Whoever takes the event, the screen must be given the whole window again.

@@ -138,6 +138,21 @@ bool is_due(Ticks due, Ticks now)
     return due != 0 && static_cast<std::int32_t>(due - now) <= 0;
 }
 
+/// Whether `asked` is the refused action again, as the input right after it. Either way the warning ends:
+/// it is consent for that one input alone.
+bool repeats_warning(App& app, const DiscardWarning& asked)
+{
+    const std::optional<DiscardWarning> warning = std::exchange(app.discard_warning, std::nullopt);
+    return warning && warning->action == asked.action && warning->buffer == asked.buffer &&
+           warning->input + 1 == asked.input;
+}
+
+void warn_of_discarding(App& app, const DiscardWarning& refused)
+{
+    app.discard_warning = refused;
+    flash_status(app, kDiscardWarning);
+}
+
 struct LoadedDraft {
     DraftHead head;
     Document doc;
@@ -224,34 +239,37 @@ bool stash_draft(App& app, BufferId id)
     return !buffer || stash(app, *buffer);
 }
 
-bool stash_or_confirm(App& app, BufferId id)
+bool stash_or_confirm(App& app, BufferId id, Discarding action)
 {
-    std::vector<BufferId>& refused = app.refused_discards.buffers;
-    const bool repeated = std::erase(refused, id) > 0;
-    app.refused_discards.all = false;
+    const DiscardWarning asked{.action = action, .buffer = id, .input = app.inputs};
+    const bool repeated = repeats_warning(app, asked);
     if (stash_draft(app, id) || repeated)
         return true;
-    refused.push_back(id);
-    flash_status(app, kDiscardWarning);
+    warn_of_discarding(app, asked);
     return false;
 }
 
-bool stash_all_or_confirm(App& app)
+bool stash_all_or_confirm(App& app, Discarding action)
 {
-    const bool repeated = std::exchange(app.refused_discards, {}).all;
+    const DiscardWarning asked{.action = action, .input = app.inputs};
+    const bool repeated = repeats_warning(app, asked);
     bool all_safe = true;
     for (DocBuffer& buffer : app.buffers)
         all_safe = stash(app, buffer) && all_safe;
     if (all_safe || repeated)
         return true;
-    app.refused_discards.all = true;
-    flash_status(app, kDiscardWarning);
+    warn_of_discarding(app, asked);
     return false;
+}
+
+void count_input(App& app)
+{
+    ++app.inputs;
 }
 
 void forget_discard_warnings(App& app)
 {
-    app.refused_discards = {};
+    app.discard_warning.reset();
 }
 
 bool attach_draft(App& app, BufferId id)

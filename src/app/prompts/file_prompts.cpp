@@ -94,7 +94,7 @@ bool replace_focused_document(App& app, const std::string& path)
     nav_history_capture(history, pane_address(app, pane), pane.sel, pane.scroll_y);
     history.pending = -1;
     history.link = {};
-    if (!stash_or_confirm(app, pane.buffer))
+    if (!stash_or_confirm(app, pane.buffer, Discarding::Replacing))
         return false;
 
     DocBuffer& buffer = buf(app, pane.buffer);
