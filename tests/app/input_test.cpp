@@ -1123,6 +1123,9 @@ TEST_F(FilePrompts, ARefusedExportWritesNothingAndKeepsThePrompt)
         {dirs.write("taken.md", "mine"), "Export target already exists"},
         {dirs.path("new.sexp"), "S-expressions are read-only"},
         {dirs.path("new.html"), "Cannot write HTML"},
+        {dirs.path("new.docx"), "Cannot write .docx — use .xml, .md"},
+        {dirs.path("new.epub"), "Cannot write .epub — use .xml, .md"},
+        {dirs.path("new.foo"), "Cannot write .foo — use .xml, .md"},
         {dirs.unwritable_path(), "Failed to save: "},
     };
     for (const auto& [path, message] : cases) {
@@ -1168,12 +1171,12 @@ TEST_F(FilePrompts, AnExportThatFailsHalfWayLeavesNoFile)
         answer(PromptKind::ExportAs, path);
     }
     std::clearerr(stderr);
-    EXPECT_EQ(status(), "Failed to save: " + path);
+    EXPECT_EQ(status(), "Failed to save: " + path + " — File too large");
 
     buffer().doc.append_text(pane().sel.active.node, "\xFF is no text that XML can hold");
     flash_status(app(), "");
     commit_prompt(app());
-    EXPECT_EQ(status(), "Failed to save: " + path);
+    EXPECT_THAT(status(), StartsWith("Failed to save: " + path + " — XML export: "));
     EXPECT_FALSE(path_exists(path));
 }
 
