@@ -11,6 +11,7 @@
 #include "app/library/stored_documents.h"
 #include "app/shell/document_buffers.h"
 #include "app/shell/status_message.h"
+#include "app/shell/tabs_and_titles.h"
 #include "app/views/view_slots.h"
 #include "import/format_choice.h"
 #include "store/stored_addresses.h"
@@ -119,6 +120,22 @@ TEST_F(Library, ADraftIsWrittenWhenDueRestoredAndDroppedOnceUndone)
     EXPECT_TRUE(stash_draft(app(), buffer().id));
     EXPECT_FALSE(buffer().dirty);
     EXPECT_TRUE(db->list_drafts().empty());
+}
+
+// The page lists the unsaved edits that are open now, not those that were when it was made.
+TEST_F(Library, TheDraftsPageFollowsTheTabsWithUnsavedEdits)
+{
+    start_with("saved\n");
+    const BufferId untitled = add_buffer(app(), parse_document("Precious words\n", ""), "");
+    buf(app(), untitled).dirty = true;
+    app().tabs.push_back(untitled);
+    command(UiCommand::Drafts);
+    EXPECT_THAT(markup(), testing::HasSubstr("- an untitled document"));
+
+    close_tab(app(), untitled);
+    run_frames();
+    EXPECT_THAT(markup(), testing::Not(testing::HasSubstr("untitled")));
+    EXPECT_THAT(markup(), testing::HasSubstr("No open document has unsaved edits."));
 }
 
 // Without a store nothing is kept for later and Ctrl+S saves nothing, so the page says neither.

@@ -14,6 +14,7 @@
 #include "app/shell/document_buffers.h"
 #include "app/shell/status_message.h"
 #include "app/shell/tabs_and_titles.h"
+#include "app/views/placement.h"
 #include "app/views/view_slots.h"
 #include "document/document_comparison.h"
 #include "foundation/files.h"
@@ -201,6 +202,21 @@ std::string unkept_edits_text(const App& app)
     return concat({text, "Open documents with unsaved edits:\n\n", rows});
 }
 
+std::string drafts_page_text(const App& app)
+{
+    std::string text = "# Unsaved drafts\n\n";
+    if (!has_database())
+        return text + unkept_edits_text(app);
+    text += "Edits are kept here until they are saved (Ctrl+S) or dropped (File → Revert to Saved). "
+            "Older versions stay in the revision store.\n\n";
+    const std::vector<DraftHead> drafts = database()->list_drafts();
+    if (drafts.empty())
+        text += "No unsaved drafts.\n";
+    for (const DraftHead& draft : drafts)
+        text += draft_row(draft);
+    return text;
+}
+
 }  // namespace
 
 std::string draft_title(std::string_view path, std::string_view text)
@@ -306,19 +322,27 @@ bool attach_draft(App& app, BufferId id)
 
 void open_drafts_page(App& app)
 {
-    std::string text = "# Unsaved drafts\n\n";
-    if (has_database()) {
-        text += "Edits are kept here until they are saved (Ctrl+S) or dropped (File → Revert to Saved). "
-                "Older versions stay in the revision store.\n\n";
-        const std::vector<DraftHead> drafts = database()->list_drafts();
-        if (drafts.empty())
-            text += "No unsaved drafts.\n";
-        for (const DraftHead& draft : drafts)
-            text += draft_row(draft);
-    } else {
-        text += unkept_edits_text(app);
+    app.drafts_page_text = drafts_page_text(app);
+    show_generated_page(app, kDraftsAddress, app.drafts_page_text);
+}
+
+void refresh_drafts_pages(App& app)
+{
+    // With a store the page lists what the store keeps, which only a look into the store would tell.
+    if (has_database())
+        return;
+    std::optional<std::string> text;
+    for (int view = 0; view < kViewCount; ++view) {
+        if (!view_live(app, view) || path_of(app, view_pane(app, view)) != kDraftsAddress)
+            continue;
+        if (!text)
+            text = drafts_page_text(app);
+        if (*text == app.drafts_page_text)
+            return;
+        show_doc_in_pane(app, view, parse_document(*text, ""), std::string(kDraftsAddress));
     }
-    show_generated_page(app, kDraftsAddress, text);
+    if (text)
+        app.drafts_page_text = std::move(*text);
 }
 
 bool open_draft(App& app, int view, std::string_view address)

@@ -45,6 +45,10 @@ bool attach_draft(App& app, BufferId id);
 /// Shows the list of drafts in the focused view.
 void open_drafts_page(App& app);
 
+/// Makes the drafts pages on screen again where what they list has changed, as when a tab with unsaved
+/// edits has closed. Called every frame.
+void refresh_drafts_pages(App& app);
+
 /// Opens the draft that a `draft:` address names.
 bool open_draft(App& app, int view, std::string_view address);
 

@@ -48,6 +48,7 @@ struct SavedSize {
 struct LibraryState {
     RevisionPanel revision_panel;
     std::optional<DiscardWarning> discard_warning;
+    std::string drafts_page_text;  ///< What the drafts page said when it was last made.
     /// The person's deliberate inputs so far (keys, presses of buttons, drops, requests to close the
     /// window), by which a warning knows whether its action is repeated next.
     std::uint64_t inputs = 0;

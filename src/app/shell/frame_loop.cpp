@@ -176,6 +176,7 @@ void autosave(App& app)
 {
     sync_nav_history(app);
     autosave_drafts(app);
+    refresh_drafts_pages(app);
     autosave_session(app);
     flush_sheet_memories(app, false);
 }
