@@ -10,7 +10,7 @@
 #include "app/shell/document_buffers.h"
 #include "app/views/view_slots.h"
 #include "document/text_queries.h"
-#include "support/no_new_threads.h"
+#include "support/system_call_filters.h"
 
 namespace quorvel::app {
 namespace {

@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <thread>
@@ -14,12 +13,12 @@
 #include <gmock/gmock.h>
 #include <linux/filter.h>
 #include <linux/seccomp.h>
-#include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "foundation/atomic_file.h"
+#include "support/system_call_filters.h"
 #include "support/temp_dir.h"
 
 namespace quorvel {
@@ -44,9 +43,7 @@ bool break_system_call(std::uint32_t number, std::uint32_t verdict = SECCOMP_RET
         BPF_STMT(BPF_RET | BPF_K, verdict),
         BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
     };
-    const sock_fprog program{std::size(filter), filter};
-    return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
-           ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+    return test::filter_system_calls(filter);
 }
 
 /// Has the kernel refuse to make files that have no name yet, as some file systems do, for the rest of the
@@ -62,9 +59,7 @@ bool refuse_unnamed_files()
         BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EOPNOTSUPP),
         BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
     };
-    const sock_fprog program{std::size(filter), filter};
-    return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
-           ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+    return test::filter_system_calls(filter);
 }
 
 /// Has the kernel refuse hard links, as some file systems do, for the rest of the process.

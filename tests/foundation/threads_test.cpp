@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "foundation/threads.h"
-#include "support/no_new_threads.h"
+#include "support/system_call_filters.h"
 
 namespace quorvel {
 namespace {
