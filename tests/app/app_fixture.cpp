@@ -168,8 +168,8 @@ void AppFixture::button(float x, float y, Uint8 button, bool down, int clicks)
 
 void AppFixture::command(UiCommand command, const std::string& argument)
 {
-    // As the click on the chrome that gives the command would.
-    count_input(*app_);
+    // As the chrome counts a command that a click gave.
+    count_input(*app_, Input::Command);
     execute_command(*app_, command, argument);
     run_frames();
 }

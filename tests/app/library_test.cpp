@@ -89,14 +89,35 @@ TEST_F(Library, OnlyTheRefusedActionRepeatedNextDiscardsEdits)
     for (const auto& c : cases) {
         forget_discard_warnings(app());
         app().status_text.clear();
-        count_input(app());
+        count_input(app(), Input::Press);
         EXPECT_FALSE(c.refused()) << c.name;
         EXPECT_EQ(app().status_text, "Could not autosave changes. Export a copy or repeat to discard.")
             << c.name;
         for (int input = 0; input < c.inputs_later; ++input)
-            count_input(app());
+            count_input(app(), Input::Press);
         EXPECT_EQ(c.then(), c.goes_ahead) << c.name;
     }
+}
+
+// A command that the chrome gives for a key of the same frame is that key's input; one that a click gave,
+// as through a menu, is an input of its own, so that a command chosen again from the menu is repeated next.
+TEST_F(Library, ACommandOfTheChromeIsAnInputUnlessAKeyOfItsFrameGaveIt)
+{
+    start_with("saved\n");
+    rewrite("changed\n");
+    const BufferId id = buffer().id;
+    const auto close_in_frame = [&](Input input) {
+        begin_frame_inputs(app());
+        count_input(app(), input);
+        return stash_or_confirm(app(), id, Discarding::Closing);
+    };
+    EXPECT_FALSE(close_in_frame(Input::Command));
+    EXPECT_TRUE(close_in_frame(Input::Command));
+
+    EXPECT_FALSE(close_in_frame(Input::Key));
+    count_input(app(), Input::Command);
+    EXPECT_FALSE(stash_or_confirm(app(), id, Discarding::Closing)) << "the key's own command";
+    EXPECT_TRUE(close_in_frame(Input::Key));
 }
 
 TEST_F(Library, ADraftIsWrittenWhenDueRestoredAndDroppedOnceUndone)

@@ -278,9 +278,19 @@ bool stash_all_or_confirm(App& app, Discarding action)
     return false;
 }
 
-void count_input(App& app)
+void count_input(App& app, Input input)
 {
+    // The menu item that Enter chose, say, is the key's own doing; a click on one is an input of its own,
+    // so that repeating a command through a menu is the repetition, however many clicks led to it.
+    if (input == Input::Command && app.key_in_frame)
+        return;
+    app.key_in_frame = app.key_in_frame || input == Input::Key;
     ++app.inputs;
+}
+
+void begin_frame_inputs(App& app)
+{
+    app.key_in_frame = false;
 }
 
 void forget_discard_warnings(App& app)

@@ -30,7 +30,10 @@ bool stash_or_confirm(App& app, BufferId id, Discarding action);
 bool stash_all_or_confirm(App& app, Discarding action);
 
 /// Counts one deliberate input of the person's. A warning about unsaved edits holds until the next one.
-void count_input(App& app);
+void count_input(App& app, Input input);
+
+/// Begins the count of a frame's events, before the first of them.
+void begin_frame_inputs(App& app);
 
 /// After an undo or a redo, takes the mark of unsaved edits off at once where they came to nothing and the
 /// document as read tells that from the nodes that changed; elsewhere the next draft finds it out.

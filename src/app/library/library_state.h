@@ -22,6 +22,13 @@ struct RevisionPanel {
     StringMap<RevisionChange> changes;  ///< By revision, of any document.
 };
 
+/// What the person did, as it is counted for the warnings about unsaved edits.
+enum class Input {
+    Key,      ///< A key pressed, whoever takes it.
+    Press,    ///< A button pressed outside the chrome, a gamepad's button, a drop, a request to close.
+    Command,  ///< A command of the chrome, which is an input of its own unless a key of the frame gave it.
+};
+
 /// What would give up a buffer's unsaved edits. Only a repetition of the one refused goes ahead, so that a
 /// warning about closing a tab is no consent to replacing its document.
 enum class Discarding {
@@ -49,9 +56,9 @@ struct LibraryState {
     RevisionPanel revision_panel;
     std::optional<DiscardWarning> discard_warning;
     std::string drafts_page_text;  ///< What the drafts page said when it was last made.
-    /// The person's deliberate inputs so far (keys, presses of buttons, drops, requests to close the
-    /// window), by which a warning knows whether its action is repeated next.
+    /// The person's deliberate inputs so far, by which a warning knows whether its action is repeated next.
     std::uint64_t inputs = 0;
+    bool key_in_frame = false;  ///< A key has been counted among the events of this frame.
     std::unordered_map<BufferId, SavedSize> saved_sizes;
 };
 

@@ -123,6 +123,7 @@ FocusedView focused_view(App& app)
 bool dispatch_events(App& app)
 {
     app.answering_input = false;
+    begin_frame_inputs(app);
     const FocusedView before = focused_view(app);
     bool keys_alone = true;
     bool typed = false;
