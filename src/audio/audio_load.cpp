@@ -1,13 +1,13 @@
 #include "audio/audio_load.h"
 
 #include <cstdio>
-#include <thread>
 
 #include "audio/media_backend.h"
 #include "audio/media_cache.h"
 #include "audio/streaming_decoder.h"
 #include "foundation/files.h"
 #include "foundation/text.h"
+#include "foundation/threads.h"
 #include "foundation/user_dirs.h"
 #include "foundation/version.h"
 
@@ -78,12 +78,12 @@ std::vector<std::uint8_t> read_local(const std::string& path, std::string& error
 std::shared_ptr<AudioLoad> start_local_load(const std::string& path)
 {
     auto load = std::make_shared<AudioLoad>();
-    std::thread([load, path] {
+    run_apart_or_here([load, path] {
         std::vector<std::uint8_t> data = read_local(path, load->error);
         if (load->error.empty() && !load->cancel.load())
             load->decoder = open_audio(std::move(data), &load->error);
         load->done.store(true, std::memory_order_release);
-    }).detach();
+    });
     return load;
 }
 
@@ -107,7 +107,8 @@ std::shared_ptr<ByteFeed> start_feed(const std::string& address, bool fallback)
         feed = std::make_shared<ByteFeed>();
         feed->url = address;
     }
-    std::thread(run_feed, feed).detach();
+    // This system has no transport, so the feed ends at once, on a thread or here.
+    run_apart_or_here([feed] { run_feed(feed); });
     return feed;
 }
 

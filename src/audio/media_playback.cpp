@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <thread>
 
 #include <fmt/format.h>
 
 #include "audio/audio_tags_and_names.h"
 #include "audio/media_backend.h"
+#include "foundation/threads.h"
 
 namespace quorvel {
 namespace {
@@ -172,7 +172,12 @@ void media_worker(std::shared_ptr<MediaPlayback> shared, const std::string& addr
 std::shared_ptr<MediaPlayback> media_start(const std::string& address, MediaOptions options)
 {
     auto playback = std::make_shared<MediaPlayback>();
-    std::thread(media_worker, playback, address, std::move(options)).detach();
+    if (!start_detached([playback, address, options] { media_worker(playback, address, options); })) {
+        const std::scoped_lock lock(playback->mutex);
+        playback->failed = true;
+        playback->error = "cannot start a thread to play " + address;
+        playback->opened.store(true);
+    }
     return playback;
 }
 

@@ -2,9 +2,11 @@
 
 #include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <string_view>
 #include <system_error>
 #include <utility>
 
@@ -14,6 +16,7 @@
 #include <unistd.h>
 
 #include "foundation/files.h"
+#include "foundation/numbers.h"
 
 namespace quorvel {
 namespace {
@@ -23,10 +26,12 @@ namespace fs = std::filesystem;
 constexpr mode_t kOwnerOnlyMode = S_IRUSR | S_IWUSR;
 constexpr mode_t kOrdinaryMode = kOwnerOnlyMode | S_IRGRP | S_IWGRP | S_IROTH | S_IWOTH;
 
+constexpr std::string_view kSiblingMark = ".tmp";
+
 std::string temporary_sibling(const std::string& target)
 {
     static std::atomic<std::uint32_t> serial = 0;
-    return fmt::format("{}.tmp.{}.{}", target, ::getpid(), serial++);
+    return fmt::format("{}{}.{}.{}", target, kSiblingMark, ::getpid(), serial++);
 }
 
 mode_t creation_mode(FileAccess access)
@@ -89,26 +94,33 @@ enum class Unnamed {
     Refused,  ///< The file system makes no unnamed files or cannot link them: write a named one.
 };
 
+struct UnnamedOutcome {
+    Unnamed outcome = Unnamed::Failed;
+    int error = 0;  ///< The system's, where it failed.
+};
+
 /// Writes `data` into a new file in `directory` that no name leads to and, once it is whole and on the disk,
 /// links it under `name`. So a kill at any moment before leaves nothing behind. The file takes the
 /// permissions of `predecessor` where that is a file.
-Unnamed write_unnamed_then_link(const std::string& directory, const std::string& name, std::string_view data,
-                                FileAccess access, const std::string& predecessor)
+UnnamedOutcome write_unnamed_then_link(const std::string& directory, const std::string& name,
+                                       std::string_view data, FileAccess access,
+                                       const std::string& predecessor)
 {
     FileHandle file =
         adopt_descriptor(::open(directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, creation_mode(access)));
     if (!file)
-        return Unnamed::Refused;
+        return {Unnamed::Refused, errno};
     if (access == FileAccess::Ordinary)
         inherit_permissions(file.get(), predecessor);
     if (!write_and_sync(file.get(), data))
-        return Unnamed::Failed;
+        return {Unnamed::Failed, errno};
     if (!link_unnamed_file(file.get(), name))
-        return errno == EEXIST ? Unnamed::Failed : Unnamed::Refused;
+        return {errno == EEXIST ? Unnamed::Failed : Unnamed::Refused, errno};
     if (close_file(std::move(file)))
-        return Unnamed::Linked;
+        return {Unnamed::Linked};
+    const int error = errno;
     remove_file(name);
-    return Unnamed::Failed;
+    return {Unnamed::Failed, error};
 }
 
 /// Gives the whole file `temporary` the name `name` as well, or in place of its own where the file system
@@ -161,6 +173,48 @@ void report(const ReplaceFailure& failure)
     }
 }
 
+ReplaceFailure failure_of(ReplaceStep step, const std::string& path, int error)
+{
+    return {step, path, error == 0 ? std::string() : std::generic_category().message(error)};
+}
+
+/// The process that wrote this sibling, where the name is one that `temporary_sibling` makes: the target's
+/// name, ".tmp.", the process id and a serial number.
+std::optional<pid_t> writer_of_sibling(std::string_view name)
+{
+    const std::size_t serial_dot = name.rfind('.');
+    if (serial_dot == std::string_view::npos || !parse_digits<std::uint32_t>(name.substr(serial_dot + 1)))
+        return std::nullopt;
+    const std::string_view rest = name.substr(0, serial_dot);
+    const std::size_t pid_dot = rest.rfind('.');
+    if (pid_dot == std::string_view::npos)
+        return std::nullopt;
+    const std::string_view target_and_mark = rest.substr(0, pid_dot);
+    if (!target_and_mark.ends_with(kSiblingMark) || target_and_mark.size() == kSiblingMark.size())
+        return std::nullopt;
+    const std::optional<pid_t> pid = parse_digits<pid_t>(rest.substr(pid_dot + 1));
+    return pid && *pid > 0 ? pid : std::nullopt;
+}
+
+bool process_is_gone(pid_t pid)
+{
+    return pid != ::getpid() && ::kill(pid, 0) != 0 && errno == ESRCH;
+}
+
+/// Removes the siblings that a writer killed halfway left in `directory`: only regular files of our own
+/// naming, never what a link leads to, and only where their writer is no longer running.
+void remove_abandoned_siblings(const std::string& directory)
+{
+    std::error_code error;
+    for (fs::directory_iterator entry(directory, error), end; !error && entry != end;
+         entry.increment(error)) {
+        const std::optional<pid_t> writer = writer_of_sibling(entry->path().filename().string());
+        if (writer && entry->symlink_status(error).type() == fs::file_type::regular && !error &&
+            process_is_gone(*writer))
+            remove_file(entry->path().string());
+    }
+}
+
 }  // namespace
 
 std::optional<ReplaceFailure> replace_file(const std::string& target, std::string_view data,
@@ -179,7 +233,7 @@ std::optional<ReplaceFailure> replace_file(const std::string& target, std::strin
     // the write leaves nothing beside the target.
     const std::string temporary = temporary_sibling(target);
     remove_file(temporary);
-    switch (write_unnamed_then_link(directory.string(), temporary, data, access, target)) {
+    switch (write_unnamed_then_link(directory.string(), temporary, data, access, target).outcome) {
     case Unnamed::Linked: return rename_into_place(temporary, target);
     case Unnamed::Failed: return ReplaceFailure{ReplaceStep::Write, target, {}};
     case Unnamed::Refused: break;
@@ -207,21 +261,36 @@ bool write_file_atomic(const std::string& target, std::string_view data, FileAcc
     return !failure;
 }
 
-bool write_new_file(const std::string& path, std::string_view data)
+std::optional<ReplaceFailure> create_new_file(const std::string& path, std::string_view data)
 {
     // The name is taken only by a whole file: linking fails where anything already is.
-    switch (write_unnamed_then_link(directory_of(path), path, data, FileAccess::Ordinary, {})) {
-    case Unnamed::Linked: return true;
-    case Unnamed::Failed: return false;
+    const std::string directory = directory_of(path);
+    const UnnamedOutcome unnamed = write_unnamed_then_link(directory, path, data, FileAccess::Ordinary, {});
+    switch (unnamed.outcome) {
+    case Unnamed::Linked: return std::nullopt;
+    case Unnamed::Failed: return failure_of(ReplaceStep::Write, path, unnamed.error);
     case Unnamed::Refused: break;
     }
 
-    // Where the file system makes no unnamed files, a crash halfway leaves at most a sibling.
+    // Where the file system makes no unnamed files, a crash halfway leaves at most a sibling, which the
+    // next new file in the folder clears away once its writer is gone.
+    remove_abandoned_siblings(directory);
     const std::string temporary = temporary_sibling(path);
     FileHandle file = create_file(temporary, FileAccess::Ordinary);
-    const bool placed = file && write_and_close(std::move(file), data) && give_free_name(temporary, path);
+    if (!file)
+        return failure_of(ReplaceStep::Temporary, temporary, errno);
+    std::optional<ReplaceFailure> failure;
+    if (!write_and_close(std::move(file), data))
+        failure = failure_of(ReplaceStep::Write, path, errno);
+    else if (!give_free_name(temporary, path))
+        failure = failure_of(ReplaceStep::Rename, path, errno);
     remove_file(temporary);
-    return placed;
+    return failure;
+}
+
+bool write_new_file(const std::string& path, std::string_view data)
+{
+    return !create_new_file(path, data);
 }
 
 }  // namespace quorvel

@@ -39,9 +39,13 @@ std::optional<ReplaceFailure> replace_file(const std::string& target, std::strin
 bool write_file_atomic(const std::string& target, std::string_view data,
                        FileAccess access = FileAccess::Ordinary);
 
-/// Writes a file where nothing is yet, in a directory that exists. True once it is on the disk; a failure
-/// or a crash leaves no file under the name, nor beside it where the file system can make files that have
-/// no name yet.
+/// Writes a file where nothing is yet, in a directory that exists, and says what went wrong, if anything.
+/// A failure or a crash leaves no file under the name, nor beside it where the file system can make files
+/// that have no name yet; where it cannot, the sibling that a crash left is removed by the next new file
+/// in the folder, once the process that wrote it is gone.
+[[nodiscard]] std::optional<ReplaceFailure> create_new_file(const std::string& path, std::string_view data);
+
+/// As `create_new_file`: true once the file is on the disk.
 [[nodiscard]] bool write_new_file(const std::string& path, std::string_view data);
 
 }  // namespace quorvel

@@ -116,6 +116,17 @@ std::string_view written_format_endings()
     return ".xml, .md, .org, .gmi or .txt";
 }
 
+std::string_view unwritten_ending(std::string_view path)
+{
+    const std::string_view name = base_name(path);
+    const std::size_t dot = name.rfind('.');
+    if (dot == std::string_view::npos || dot == 0)
+        return {};
+    const bool written = path_uses_xml(path) || path_uses_plain_text(path) || path_uses_gemtext(path) ||
+                         path_uses_org(path) || path_uses_markup(path) || !source_language(path, "").empty();
+    return written ? std::string_view() : name.substr(dot);
+}
+
 Document parse_stored_document(std::string_view text)
 {
     return looks_like_sexpr(text) ? parse_sexpr(text) : parse_xml(text);

@@ -33,6 +33,11 @@ bool path_keeps_folds(std::string_view path);
 /// .gmi or .txt".
 std::string_view written_format_endings();
 
+/// The ending of a file name under which `serialize_document` writes no format of its own, such as ".docx"
+/// or ".html", which get markup that would not read back as the ending says. Empty for the endings of the
+/// formats it writes and for a name without an ending, which gets markup.
+std::string_view unwritten_ending(std::string_view path);
+
 /// Reads a stored document: an S-expression if it looks like one, else XML, which can throw.
 Document parse_stored_document(std::string_view text);
 

@@ -2,10 +2,10 @@
 
 #include <chrono>
 #include <cstdint>
-#include <thread>
 
 #include "foundation/cache_pruning.h"
 #include "foundation/numbers.h"
+#include "foundation/threads.h"
 #include "foundation/user_dirs.h"
 #include "store/database.h"
 #include "store/object_store.h"
@@ -37,8 +37,9 @@ void prune_caches()
 
 void prune_image_caches()
 {
+    // Where no thread will start, the caches wait for the next start.
     if (!cache_dir().empty())
-        std::thread(prune_caches).detach();
+        static_cast<void>(start_detached(prune_caches));
 }
 
 }  // namespace quorvel

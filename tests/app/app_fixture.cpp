@@ -6,6 +6,7 @@
 
 #include "app/commands/command_dispatch.h"
 #include "app/drawing/pane_drawing.h"
+#include "app/library/drafts.h"
 #include "app/shell/document_buffers.h"
 #include "app/shell/frame_loop.h"
 #include "app/shell/startup_and_shutdown.h"
@@ -167,6 +168,8 @@ void AppFixture::button(float x, float y, Uint8 button, bool down, int clicks)
 
 void AppFixture::command(UiCommand command, const std::string& argument)
 {
+    // As the chrome counts a command that a click gave.
+    count_input(*app_, Input::Command);
     execute_command(*app_, command, argument);
     run_frames();
 }

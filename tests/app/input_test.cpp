@@ -40,6 +40,7 @@
 namespace quorvel::app {
 namespace {
 
+using testing::Contains;
 using testing::HasSubstr;
 using testing::Not;
 using testing::StartsWith;
@@ -537,6 +538,51 @@ TEST_F(Input, AHeldKeyDoesNotAnswerItsOwnWarning)
     }
     hit({SDLK_W, SDL_KMOD_CTRL});
     EXPECT_NE(pane().buffer, edited);
+}
+
+// Warned that closing would lose the text, a person who goes on to open a file has not agreed to lose it,
+// nor one who was warned on opening and then closes; the same key pressed next is the agreement.
+TEST_F(Input, AWarningIsNoConsentToAnotherAction)
+{
+    constexpr std::string_view kWarning = "Could not autosave changes. Export a copy or repeat to discard.";
+    start_with("text\n");
+    const auto write_new_document = [&] {
+        hit({SDLK_N, SDL_KMOD_CTRL});
+        enter("Precious words");
+        return pane().buffer;
+    };
+    const auto ask_to_open = [&](const std::string& other) {
+        hit({SDLK_O, SDL_KMOD_CTRL});
+        // Where the system's dialog fails, the minibuffer asks in its place.
+        run_frames();
+        ASSERT_EQ(app().prompt.kind, PromptKind::OpenFile);
+        enter(other.c_str());
+        hit({SDLK_RETURN});
+    };
+    const auto still_shown = [&](BufferId precious) {
+        EXPECT_EQ(status(), kWarning);
+        EXPECT_EQ(pane().buffer, precious);
+        EXPECT_THAT(markup(), HasSubstr("Precious words"));
+    };
+
+    BufferId precious = write_new_document();
+    hit({SDLK_W, SDL_KMOD_CTRL});
+    still_shown(precious);
+    hit({SDLK_ESCAPE});
+    ask_to_open(dirs.write("other.md", "Other\n"));
+    still_shown(precious);
+    hit({SDLK_RETURN});
+    EXPECT_THAT(markup(), HasSubstr("Other"));
+
+    precious = write_new_document();
+    ask_to_open(dirs.write("third.md", "Third\n"));
+    still_shown(precious);
+    hit({SDLK_ESCAPE});
+    hit({SDLK_W, SDL_KMOD_CTRL});
+    still_shown(precious);
+    EXPECT_THAT(app().tabs, Contains(precious));
+    hit({SDLK_W, SDL_KMOD_CTRL});
+    EXPECT_THAT(app().tabs, Not(Contains(precious)));
 }
 
 TEST_F(Input, ACloseRequestAndItsQuitEventAreOneAttempt)
@@ -1077,6 +1123,9 @@ TEST_F(FilePrompts, ARefusedExportWritesNothingAndKeepsThePrompt)
         {dirs.write("taken.md", "mine"), "Export target already exists"},
         {dirs.path("new.sexp"), "S-expressions are read-only"},
         {dirs.path("new.html"), "Cannot write HTML"},
+        {dirs.path("new.docx"), "Cannot write .docx — use .xml, .md"},
+        {dirs.path("new.epub"), "Cannot write .epub — use .xml, .md"},
+        {dirs.path("new.foo"), "Cannot write .foo — use .xml, .md"},
         {dirs.unwritable_path(), "Failed to save: "},
     };
     for (const auto& [path, message] : cases) {
@@ -1122,12 +1171,12 @@ TEST_F(FilePrompts, AnExportThatFailsHalfWayLeavesNoFile)
         answer(PromptKind::ExportAs, path);
     }
     std::clearerr(stderr);
-    EXPECT_EQ(status(), "Failed to save: " + path);
+    EXPECT_EQ(status(), "Failed to save: " + path + " — File too large");
 
     buffer().doc.append_text(pane().sel.active.node, "\xFF is no text that XML can hold");
     flash_status(app(), "");
     commit_prompt(app());
-    EXPECT_EQ(status(), "Failed to save: " + path);
+    EXPECT_THAT(status(), StartsWith("Failed to save: " + path + " — XML export: "));
     EXPECT_FALSE(path_exists(path));
 }
 

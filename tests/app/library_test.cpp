@@ -11,6 +11,7 @@
 #include "app/library/stored_documents.h"
 #include "app/shell/document_buffers.h"
 #include "app/shell/status_message.h"
+#include "app/shell/tabs_and_titles.h"
 #include "app/views/view_slots.h"
 #include "import/format_choice.h"
 #include "store/stored_addresses.h"
@@ -46,7 +47,8 @@ TEST(DraftTitle, IsTheFirstLineWithWords)
     EXPECT_EQ(draft_title("", "\n"), "untitled");
 }
 
-TEST_F(Library, OnlyRepeatingTheRefusedActionDiscardsEdits)
+// A warning is consent for one thing only: the refused action, for the same buffer, as the very next input.
+TEST_F(Library, OnlyTheRefusedActionRepeatedNextDiscardsEdits)
 {
     start_with("saved\n");
     rewrite("changed\n");
@@ -54,15 +56,68 @@ TEST_F(Library, OnlyRepeatingTheRefusedActionDiscardsEdits)
     const BufferId second = add_buffer(app(), parse_document("other\n", ""), "");
     buf(app(), second).dirty = true;
 
-    EXPECT_FALSE(stash_or_confirm(app(), first));
-    EXPECT_FALSE(stash_or_confirm(app(), second));
-    EXPECT_FALSE(stash_all_or_confirm(app()));
-    EXPECT_TRUE(stash_all_or_confirm(app()));
+    using Ask = std::function<bool()>;
+    const Ask close_first = [&] { return stash_or_confirm(app(), first, Discarding::Closing); };
+    const Ask replace_first = [&] { return stash_or_confirm(app(), first, Discarding::Replacing); };
+    const Ask close_second = [&] { return stash_or_confirm(app(), second, Discarding::Closing); };
+    const Ask quit = [&] { return stash_all_or_confirm(app(), Discarding::Quitting); };
+    const Ask close_all = [&] { return stash_all_or_confirm(app(), Discarding::Closing); };
+    const Ask edit = [&] {
+        note_edit(app(), buffer());
+        return close_first();
+    };
+    const struct {
+        const char* name;
+        Ask refused;
+        Ask then;
+        int inputs_later;  ///< 0 for the same input, as a key held down repeats it.
+        bool goes_ahead;
+    } cases[] = {
+        {"close, close", close_first, close_first, 1, true},
+        {"replace, replace", replace_first, replace_first, 1, true},
+        {"quit, quit", quit, quit, 1, true},
+        {"close, replace", close_first, replace_first, 1, false},
+        {"replace, close", replace_first, close_first, 1, false},
+        {"close, close another", close_first, close_second, 1, false},
+        {"close, quit", close_first, quit, 1, false},
+        {"quit, close", quit, close_first, 1, false},
+        {"close all, quit", close_all, quit, 1, false},
+        {"close, a key, close", close_first, close_first, 2, false},
+        {"close, held down", close_first, close_first, 0, false},
+        {"close, edit, close", close_first, edit, 1, false},
+    };
+    for (const auto& c : cases) {
+        forget_discard_warnings(app());
+        app().status_text.clear();
+        count_input(app(), Input::Press);
+        EXPECT_FALSE(c.refused()) << c.name;
+        EXPECT_EQ(app().status_text, "Could not autosave changes. Export a copy or repeat to discard.")
+            << c.name;
+        for (int input = 0; input < c.inputs_later; ++input)
+            count_input(app(), Input::Press);
+        EXPECT_EQ(c.then(), c.goes_ahead) << c.name;
+    }
+}
 
-    EXPECT_FALSE(stash_or_confirm(app(), first));
-    note_edit(app(), buffer());
-    EXPECT_FALSE(stash_or_confirm(app(), first));
-    EXPECT_TRUE(stash_or_confirm(app(), first));
+// A command that the chrome gives for a key of the same frame is that key's input; one that a click gave,
+// as through a menu, is an input of its own, so that a command chosen again from the menu is repeated next.
+TEST_F(Library, ACommandOfTheChromeIsAnInputUnlessAKeyOfItsFrameGaveIt)
+{
+    start_with("saved\n");
+    rewrite("changed\n");
+    const BufferId id = buffer().id;
+    const auto close_in_frame = [&](Input input) {
+        begin_frame_inputs(app());
+        count_input(app(), input);
+        return stash_or_confirm(app(), id, Discarding::Closing);
+    };
+    EXPECT_FALSE(close_in_frame(Input::Command));
+    EXPECT_TRUE(close_in_frame(Input::Command));
+
+    EXPECT_FALSE(close_in_frame(Input::Key));
+    count_input(app(), Input::Command);
+    EXPECT_FALSE(stash_or_confirm(app(), id, Discarding::Closing)) << "the key's own command";
+    EXPECT_TRUE(close_in_frame(Input::Key));
 }
 
 TEST_F(Library, ADraftIsWrittenWhenDueRestoredAndDroppedOnceUndone)
@@ -86,6 +141,22 @@ TEST_F(Library, ADraftIsWrittenWhenDueRestoredAndDroppedOnceUndone)
     EXPECT_TRUE(stash_draft(app(), buffer().id));
     EXPECT_FALSE(buffer().dirty);
     EXPECT_TRUE(db->list_drafts().empty());
+}
+
+// The page lists the unsaved edits that are open now, not those that were when it was made.
+TEST_F(Library, TheDraftsPageFollowsTheTabsWithUnsavedEdits)
+{
+    start_with("saved\n");
+    const BufferId untitled = add_buffer(app(), parse_document("Precious words\n", ""), "");
+    buf(app(), untitled).dirty = true;
+    app().tabs.push_back(untitled);
+    command(UiCommand::Drafts);
+    EXPECT_THAT(markup(), testing::HasSubstr("- an untitled document"));
+
+    close_tab(app(), untitled);
+    run_frames();
+    EXPECT_THAT(markup(), testing::Not(testing::HasSubstr("untitled")));
+    EXPECT_THAT(markup(), testing::HasSubstr("No open document has unsaved edits."));
 }
 
 // Without a store nothing is kept for later and Ctrl+S saves nothing, so the page says neither.

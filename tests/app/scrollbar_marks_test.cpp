@@ -1,3 +1,4 @@
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <utility>
@@ -5,9 +6,11 @@
 
 #include "app/app_fixture.h"
 #include "app/drawing/pane_scrollbar.h"
+#include "app/drawing/status_line.h"
 #include "app/shell/document_buffers.h"
 #include "app/views/view_slots.h"
 #include "document/text_queries.h"
+#include "support/system_call_filters.h"
 
 namespace quorvel::app {
 namespace {
@@ -71,6 +74,25 @@ TEST_F(ScrollbarMarks, OfALongDocumentFollowTheFirstCountMadeApart)
     run_frames();
     EXPECT_TRUE(pane().facts.has_headings);
     EXPECT_EQ(pane().section_marks.marks.size(), 160u);
+}
+
+// Where the system starts no more threads, the first count is made at once rather than end the program.
+TEST_F(ScrollbarMarks, OfALongDocumentAreCountedAtOnceWhereNoThreadCanStart)
+{
+    std::string text = chapters();
+    for (int paragraph = 0; paragraph < 200'000; ++paragraph)
+        text += "p\n\n";
+    const std::string path = dirs.write("long.md", text);
+    const auto counted_without_threads = [&] {
+        if (!test::refuse_new_threads())
+            return false;
+        start(path);
+        run_frames(2);
+        return buffer().first_counts == nullptr && pane().facts.has_headings &&
+               pane().section_marks.marks.size() == 160u &&
+               compute_status(app()).right.starts_with("200920 words");
+    };
+    EXPECT_EXIT(std::_Exit(counted_without_threads() ? 0 : 1), testing::ExitedWithCode(0), "");
 }
 
 // The marks are kept from layout to layout while no block moves; whatever an edit did, the track must

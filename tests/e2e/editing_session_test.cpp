@@ -89,6 +89,10 @@ TEST_F(EditingSession, ClosingTheWindowWarnsOfUnsavedEditsAndQuitsWhenRepeated)
     await("a warning", [&] { return status_line_pixels() != before; });
     EXPECT_EQ(exported(), "OHello\n\n");
 
+    // The export came between, so the next request warns again, and only that one repeated quits.
+    const std::string exported_line = status_line_pixels();
+    close_window();
+    await("a second warning", [&] { return status_line_pixels() != exported_line; });
     close_window();
     EXPECT_EQ(exit_code(), 0) << output();
 }

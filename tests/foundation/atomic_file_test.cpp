@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <thread>
@@ -14,11 +13,12 @@
 #include <gmock/gmock.h>
 #include <linux/filter.h>
 #include <linux/seccomp.h>
-#include <sys/prctl.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "foundation/atomic_file.h"
+#include "support/system_call_filters.h"
 #include "support/temp_dir.h"
 
 namespace quorvel {
@@ -43,9 +43,7 @@ bool break_system_call(std::uint32_t number, std::uint32_t verdict = SECCOMP_RET
         BPF_STMT(BPF_RET | BPF_K, verdict),
         BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
     };
-    const sock_fprog program{std::size(filter), filter};
-    return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
-           ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+    return test::filter_system_calls(filter);
 }
 
 /// Has the kernel refuse to make files that have no name yet, as some file systems do, for the rest of the
@@ -61,9 +59,7 @@ bool refuse_unnamed_files()
         BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EOPNOTSUPP),
         BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
     };
-    const sock_fprog program{std::size(filter), filter};
-    return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
-           ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+    return test::filter_system_calls(filter);
 }
 
 /// Has the kernel refuse hard links, as some file systems do, for the rest of the process.
@@ -263,6 +259,74 @@ TEST(NewFileDeathTest, WithoutUnnamedFilesOrLinksTakesOnlyAFreeNameAndOnlyWhole)
                                : 1),
                 testing::KilledBySignal(SIGSYS), "");
     EXPECT_FALSE(fs::exists(target)) << "a kill leaves no part of the file under its name";
+}
+
+/// The id of a process that has just ended.
+pid_t ended_process()
+{
+    const pid_t child = ::fork();
+    if (child == 0)
+        std::_Exit(0);
+    ::waitpid(child, nullptr, 0);
+    return child;
+}
+
+// What a killed writer left where the file system makes no unnamed files goes at the next new file there,
+// and nothing else: not a sibling whose writer still runs, nor one of this process, nor what is not a
+// regular file, nor a name of another pattern, nor anything in another folder.
+TEST(NewFileDeathTest, TheNextNewFileRemovesTheSiblingsOfWritersThatAreGone)
+{
+    const TempDir dir;
+    const std::string dead = std::to_string(ended_process());
+    const std::string alive = std::to_string(::getpid());
+    dir.write("killed.md.tmp." + dead + ".0", "half");
+    dir.write("other.org.tmp." + dead + ".17", "half");
+    const std::vector<std::string> kept = {
+        dir.write("running.md.tmp." + alive + ".0", "half"),
+        dir.write("notes.md.tmp." + dead, "not ours"),
+        dir.write(".tmp." + dead + ".0", "not ours"),
+        dir.write("notes.md.tmp.1x.0", "not ours"),
+        dir.write("notes.md.tmp." + dead + ".0.bak", "not ours"),
+        dir.write("folder/inner.md.tmp." + dead + ".0", "elsewhere"),
+        dir.make_dir("dir.md.tmp." + dead + ".0"),
+    };
+    const std::string linked = dir.write("linked-to", "kept");
+    fs::create_symlink(linked, dir.path("link.md.tmp." + dead + ".0"));
+
+    const auto written_beside_own_sibling = [&] {
+        const std::string own = dir.path("own.md.tmp." + std::to_string(::getpid()) + ".5");
+        return write_new_file(own, "in the making") && refuse_unnamed_files() && refuse_links() &&
+               write_new_file(dir.path("next.md"), "next") && fs::exists(own);
+    };
+    EXPECT_EXIT(std::_Exit(written_beside_own_sibling() ? 0 : 1), testing::ExitedWithCode(0), "");
+
+    EXPECT_EQ(dir.read("next.md"), "next");
+    EXPECT_FALSE(fs::exists(dir.path("killed.md.tmp." + dead + ".0")));
+    EXPECT_FALSE(fs::exists(dir.path("other.org.tmp." + dead + ".17")));
+    for (const std::string& path : kept)
+        EXPECT_TRUE(fs::exists(path)) << path;
+    EXPECT_TRUE(fs::is_symlink(dir.path("link.md.tmp." + dead + ".0")));
+    EXPECT_EQ(dir.read("linked-to"), "kept");
+}
+
+// The person is told why an export failed, in the system's words.
+TEST(NewFile, SaysWhyItCouldNotBeWritten)
+{
+    const TempDir dir;
+    const std::string taken = dir.write("taken.md", "first");
+    const struct {
+        std::string path;
+        std::string reason;
+    } cases[] = {
+        {taken, "File exists"},
+        {dir.path("missing/copy.md"), "No such file or directory"},
+    };
+    for (const auto& [path, reason] : cases) {
+        const std::optional<ReplaceFailure> failure = create_new_file(path, "second");
+        ASSERT_TRUE(failure) << path;
+        EXPECT_EQ(failure->reason, reason) << path;
+    }
+    EXPECT_EQ(dir.read("taken.md"), "first");
 }
 
 }  // namespace

@@ -63,6 +63,19 @@ TEST(FormatChoice, WritesByPath)
     EXPECT_THAT(written("a.org"), HasSubstr("/a/"));
 }
 
+// An ending whose format is not written would name markup as something it is not.
+TEST(FormatChoice, KnowsTheEndingsThatGetNoFormatOfTheirOwn)
+{
+    const std::pair<std::string_view, std::string_view> cases[] = {
+        {"dir/x.docx", ".docx"}, {"x.epub", ".epub"}, {"x.foo", ".foo"},   {"x.HTML", ".HTML"},
+        {"x.tar.gz", ".gz"},     {"x.md", ""},        {"x.Markdown", ""},  {"x.xml", ""},
+        {"x.org", ""},           {"x.gmi", ""},       {"x.txt", ""},       {"x.py", ""},
+        {"notes", ""},           {".profile", ""},    {"dir.d/notes", ""}, {"a.sexp", ".sexp"},
+    };
+    for (const auto& [path, ending] : cases)
+        EXPECT_EQ(unwritten_ending(path), ending) << path;
+}
+
 TEST(FormatChoice, AScriptWithoutASuffixIsWrittenBackAsItWas)
 {
     constexpr std::string_view kScript = "#!/bin/sh\n\n\n\necho '*\n\n*'\n\n# done\n";

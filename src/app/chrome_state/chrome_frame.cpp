@@ -6,6 +6,7 @@
 
 #include "app/chrome_state/build_ui_state.h"
 #include "app/commands/command_dispatch.h"
+#include "app/library/drafts.h"
 #include "app/shell/app.h"
 #include "app/shell/status_message.h"
 #include "app/views/central_area.h"
@@ -120,6 +121,8 @@ void run_chrome(App& app)
 
     const UiFrameResult result = app.ui->begin_frame(state);
     take_over(app, state, result);
+    if (result.command != UiCommand::None)
+        count_input(app, Input::Command);
     execute_command(app, result.command, result.arg);
     if (result.command == UiCommand::None)
         preview_style(app, result.style_preview);

@@ -236,7 +236,7 @@ bool run_document_command(App& app, UiCommand command, const std::string& argume
     case Drafts: navigate_to_url(app, std::string(kDraftsAddress)); break;
     case LocalDocuments: navigate_to_url(app, std::string(kDocumentsAddress)); break;
     case Quit:
-        if (stash_all_or_confirm(app))
+        if (stash_all_or_confirm(app, Discarding::Quitting))
             app.running = false;
         break;
     default: return false;

@@ -150,7 +150,7 @@ void load_into_tile(App& app, int view, const std::string& address)
 
 void show_diff_demo(App& app)
 {
-    if (!stash_all_or_confirm(app))
+    if (!stash_all_or_confirm(app, Discarding::Closing))
         return;
     const std::string before = find_data_address("diff-v1.md");
     const std::string after = find_data_address("diff-v2.md");

@@ -52,7 +52,7 @@ void open_new_tab(App& app)
 
 bool close_unless_edits_are_lost(App& app, BufferId id)
 {
-    if (!stash_or_confirm(app, id))
+    if (!stash_or_confirm(app, id, Discarding::Closing))
         return false;
     close_tab(app, id);
     return true;

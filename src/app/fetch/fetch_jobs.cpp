@@ -1,7 +1,6 @@
 #include "app/fetch/fetch_jobs.h"
 
 #include <algorithm>
-#include <thread>
 #include <utility>
 
 #include "app/fetch/fetch_internal.h"
@@ -9,6 +8,7 @@
 #include "app/shell/status_message.h"
 #include "app/views/placement.h"
 #include "app/views/view_slots.h"
+#include "foundation/threads.h"
 #include "foundation/url_parts.h"
 
 namespace quorvel::app {
@@ -95,7 +95,7 @@ std::uint64_t start_fetch(App& app, FetchPurpose purpose, int view, const std::s
         job.shared->secret_query = address.substr(job.address.size());
     }
 
-    std::thread(run_fetch, address, job.shared).detach();
+    run_apart_or_here([address, shared = job.shared] { run_fetch(address, shared); });
     app.fetches.push_back(std::move(job));
     return app.fetches.back().id;
 }

@@ -130,7 +130,7 @@ void show_failure(App& app, const Outcome& result)
     const std::string_view failed = result.label().empty() ? "Loading" : result.label();
     flash_status(app, concat({failed, " failed: ", shared.error}));
     std::fputs(concat({result.labelled(shared.error), "\n"}).c_str(), stderr);
-    if (!stash_or_confirm(app, view_pane(app, result.view).buffer))
+    if (!stash_or_confirm(app, view_pane(app, result.view).buffer, Discarding::Replacing))
         return;
     show_doc_in_pane(app, result.view, load_error_doc(result.job), result.job.address);
     if (result.job.record_history)

@@ -4,7 +4,6 @@
 #include <exception>
 #include <filesystem>
 #include <iostream>
-#include <thread>
 #include <utility>
 
 #include "app/gallery/gallery_view.h"
@@ -12,6 +11,7 @@
 #include "app/shell/status_message.h"
 #include "app/views/view_layout.h"
 #include "foundation/text.h"
+#include "foundation/threads.h"
 #include "store/snapshot_images.h"
 #include "store/snapshot_refs.h"
 #include "typeset/images/remote_images.h"
@@ -86,9 +86,13 @@ void start_workers(App& app, ImageFetchShared& shared)
 {
     const int wanted = std::min(static_cast<int>(std::min<std::size_t>(shared.queue.size(), kMaxWorkers)),
                                 kMaxWorkers - shared.running);
+    // Where no thread will start, the queue waits for the next call, when one may.
     for (int i = 0; i < wanted; ++i) {
         ++shared.running;
-        std::thread(image_worker, app.image_fetch).detach();
+        if (!start_detached([shared = app.image_fetch] { image_worker(shared); })) {
+            --shared.running;
+            return;
+        }
     }
 }
 

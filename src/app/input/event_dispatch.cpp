@@ -1,6 +1,7 @@
 #include "app/input/event_dispatch.h"
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 #include <SDL3/SDL_events.h>
@@ -19,6 +20,7 @@
 #include "app/input/pointer_drag.h"
 #include "app/input/system_input.h"
 #include "app/input/touch.h"
+#include "app/library/drafts.h"
 #include "app/media/media_panel_input.h"
 #include "app/prompts/prompt.h"
 #include "app/shell/app.h"
@@ -38,6 +40,26 @@ constexpr Uint32 kDeliberateInput[] = {SDL_EVENT_KEY_DOWN, SDL_EVENT_MOUSE_BUTTO
 constexpr Uint32 kEventsPastPopups[] = {SDL_EVENT_QUIT, SDL_EVENT_WINDOW_CLOSE_REQUESTED,
                                         SDL_EVENT_WINDOW_RESIZED, SDL_EVENT_RENDER_TARGETS_RESET,
                                         SDL_EVENT_RENDER_DEVICE_RESET};
+
+/// What kind of deliberate input of the person's the event is, if any. Each ends a warning that unsaved
+/// edits would be lost, unless it repeats the action warned of. A key held down repeats nothing, nor does a
+/// modifier alone; a press on the chrome counts by the command it gives, if any.
+std::optional<Input> input_of(App& app, const SDL_Event& event)
+{
+    switch (event.type) {
+    case SDL_EVENT_KEY_DOWN:
+        if (event.key.repeat || key_press_of(event.key, false).is_modifier())
+            return std::nullopt;
+        return Input::Key;
+    case SDL_EVENT_MOUSE_BUTTON_DOWN:
+        return app.ui->want_capture_mouse() ? std::nullopt : std::optional(Input::Press);
+    case SDL_EVENT_GAMEPAD_BUTTON_DOWN:
+    // Once for all the files of one drop.
+    case SDL_EVENT_DROP_BEGIN:
+    case SDL_EVENT_WINDOW_CLOSE_REQUESTED: return Input::Press;
+    default: return std::nullopt;
+    }
+}
 
 /// Leaves a gallery with a device's Back key, which is Escape everywhere else.
 bool back_key_leaves_gallery(App& app, SDL_Event& event)
@@ -179,6 +201,8 @@ void handle_event(App& app, SDL_Event& event)
 {
     if (std::ranges::count(kDeliberateInput, event.type) > 0)
         app.input_seen = app.answering_input = true;
+    if (const std::optional<Input> input = input_of(app, event))
+        count_input(app, *input);
     if (event.type == SDL_EVENT_MOUSE_WHEEL)
         app.answering_input = true;
     // Whoever takes the event, the screen must be given the whole window again.

@@ -122,7 +122,8 @@ void close_window_or_tab(App& app)
     const BufferId buffer = focused_pane(app).buffer;
     if (close_focused_float(app)) {
         flash_status(app, "Closed window");
-    } else if (std::ranges::count(app.tabs, buffer) > 0 && stash_or_confirm(app, buffer)) {
+    } else if (std::ranges::count(app.tabs, buffer) > 0 &&
+               stash_or_confirm(app, buffer, Discarding::Closing)) {
         close_tab(app, buffer);
         flash_status(app, "Tab closed");
     }

@@ -14,6 +14,7 @@
 #include "app/shell/document_buffers.h"
 #include "app/shell/status_message.h"
 #include "app/shell/tabs_and_titles.h"
+#include "app/views/placement.h"
 #include "app/views/view_slots.h"
 #include "document/document_comparison.h"
 #include "foundation/files.h"
@@ -138,6 +139,21 @@ bool is_due(Ticks due, Ticks now)
     return due != 0 && static_cast<std::int32_t>(due - now) <= 0;
 }
 
+/// Whether `asked` is the refused action again, as the input right after it. Either way the warning ends:
+/// it is consent for that one input alone.
+bool repeats_warning(App& app, const DiscardWarning& asked)
+{
+    const std::optional<DiscardWarning> warning = std::exchange(app.discard_warning, std::nullopt);
+    return warning && warning->action == asked.action && warning->buffer == asked.buffer &&
+           warning->input + 1 == asked.input;
+}
+
+void warn_of_discarding(App& app, const DiscardWarning& refused)
+{
+    app.discard_warning = refused;
+    flash_status(app, kDiscardWarning);
+}
+
 struct LoadedDraft {
     DraftHead head;
     Document doc;
@@ -186,6 +202,21 @@ std::string unkept_edits_text(const App& app)
     return concat({text, "Open documents with unsaved edits:\n\n", rows});
 }
 
+std::string drafts_page_text(const App& app)
+{
+    std::string text = "# Unsaved drafts\n\n";
+    if (!has_database())
+        return text + unkept_edits_text(app);
+    text += "Edits are kept here until they are saved (Ctrl+S) or dropped (File → Revert to Saved). "
+            "Older versions stay in the revision store.\n\n";
+    const std::vector<DraftHead> drafts = database()->list_drafts();
+    if (drafts.empty())
+        text += "No unsaved drafts.\n";
+    for (const DraftHead& draft : drafts)
+        text += draft_row(draft);
+    return text;
+}
+
 }  // namespace
 
 std::string draft_title(std::string_view path, std::string_view text)
@@ -224,34 +255,47 @@ bool stash_draft(App& app, BufferId id)
     return !buffer || stash(app, *buffer);
 }
 
-bool stash_or_confirm(App& app, BufferId id)
+bool stash_or_confirm(App& app, BufferId id, Discarding action)
 {
-    std::vector<BufferId>& refused = app.refused_discards.buffers;
-    const bool repeated = std::erase(refused, id) > 0;
-    app.refused_discards.all = false;
+    const DiscardWarning asked{.action = action, .buffer = id, .input = app.inputs};
+    const bool repeated = repeats_warning(app, asked);
     if (stash_draft(app, id) || repeated)
         return true;
-    refused.push_back(id);
-    flash_status(app, kDiscardWarning);
+    warn_of_discarding(app, asked);
     return false;
 }
 
-bool stash_all_or_confirm(App& app)
+bool stash_all_or_confirm(App& app, Discarding action)
 {
-    const bool repeated = std::exchange(app.refused_discards, {}).all;
+    const DiscardWarning asked{.action = action, .input = app.inputs};
+    const bool repeated = repeats_warning(app, asked);
     bool all_safe = true;
     for (DocBuffer& buffer : app.buffers)
         all_safe = stash(app, buffer) && all_safe;
     if (all_safe || repeated)
         return true;
-    app.refused_discards.all = true;
-    flash_status(app, kDiscardWarning);
+    warn_of_discarding(app, asked);
     return false;
+}
+
+void count_input(App& app, Input input)
+{
+    // The menu item that Enter chose, say, is the key's own doing; a click on one is an input of its own,
+    // so that repeating a command through a menu is the repetition, however many clicks led to it.
+    if (input == Input::Command && app.key_in_frame)
+        return;
+    app.key_in_frame = app.key_in_frame || input == Input::Key;
+    ++app.inputs;
+}
+
+void begin_frame_inputs(App& app)
+{
+    app.key_in_frame = false;
 }
 
 void forget_discard_warnings(App& app)
 {
-    app.refused_discards = {};
+    app.discard_warning.reset();
 }
 
 bool attach_draft(App& app, BufferId id)
@@ -288,19 +332,27 @@ bool attach_draft(App& app, BufferId id)
 
 void open_drafts_page(App& app)
 {
-    std::string text = "# Unsaved drafts\n\n";
-    if (has_database()) {
-        text += "Edits are kept here until they are saved (Ctrl+S) or dropped (File → Revert to Saved). "
-                "Older versions stay in the revision store.\n\n";
-        const std::vector<DraftHead> drafts = database()->list_drafts();
-        if (drafts.empty())
-            text += "No unsaved drafts.\n";
-        for (const DraftHead& draft : drafts)
-            text += draft_row(draft);
-    } else {
-        text += unkept_edits_text(app);
+    app.drafts_page_text = drafts_page_text(app);
+    show_generated_page(app, kDraftsAddress, app.drafts_page_text);
+}
+
+void refresh_drafts_pages(App& app)
+{
+    // With a store the page lists what the store keeps, which only a look into the store would tell.
+    if (has_database())
+        return;
+    std::optional<std::string> text;
+    for (int view = 0; view < kViewCount; ++view) {
+        if (!view_live(app, view) || path_of(app, view_pane(app, view)) != kDraftsAddress)
+            continue;
+        if (!text)
+            text = drafts_page_text(app);
+        if (*text == app.drafts_page_text)
+            return;
+        show_doc_in_pane(app, view, parse_document(*text, ""), std::string(kDraftsAddress));
     }
-    show_generated_page(app, kDraftsAddress, text);
+    if (text)
+        app.drafts_page_text = std::move(*text);
 }
 
 bool open_draft(App& app, int view, std::string_view address)

@@ -1,9 +1,10 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <unordered_map>
-#include <vector>
 
 #include "app/shell/ids.h"
 #include "foundation/string_map.h"
@@ -21,10 +22,27 @@ struct RevisionPanel {
     StringMap<RevisionChange> changes;  ///< By revision, of any document.
 };
 
-/// The actions that were refused because edits could not be kept. Repeating one of them goes ahead.
-struct RefusedDiscards {
-    std::vector<BufferId> buffers;
-    bool all = false;  ///< Giving up every buffer, as quitting does.
+/// What the person did, as it is counted for the warnings about unsaved edits.
+enum class Input {
+    Key,      ///< A key pressed, whoever takes it.
+    Press,    ///< A button pressed outside the chrome, a gamepad's button, a drop, a request to close.
+    Command,  ///< A command of the chrome, which is an input of its own unless a key of the frame gave it.
+};
+
+/// What would give up a buffer's unsaved edits. Only a repetition of the one refused goes ahead, so that a
+/// warning about closing a tab is no consent to replacing its document.
+enum class Discarding {
+    Closing,    ///< The buffer goes, with its tab.
+    Replacing,  ///< Another document takes the buffer's view: a file or page opened there, Back, Forward.
+    Quitting,   ///< Every buffer goes with the program.
+};
+
+/// The action that was refused because edits could not be kept. Repeated as the very next input, it goes
+/// ahead; any other input, or an edit, ends the warning.
+struct DiscardWarning {
+    Discarding action = Discarding::Closing;
+    BufferId buffer = kNoBuffer;  ///< None where every buffer goes.
+    std::uint64_t input = 0;      ///< The input that was refused, as `LibraryState::inputs` counted it.
 };
 
 /// The size of the text whose content id a buffer holds as saved, so that an autosave knows a text of
@@ -36,7 +54,11 @@ struct SavedSize {
 
 struct LibraryState {
     RevisionPanel revision_panel;
-    RefusedDiscards refused_discards;
+    std::optional<DiscardWarning> discard_warning;
+    std::string drafts_page_text;  ///< What the drafts page said when it was last made.
+    /// The person's deliberate inputs so far, by which a warning knows whether its action is repeated next.
+    std::uint64_t inputs = 0;
+    bool key_in_frame = false;  ///< A key has been counted among the events of this frame.
     std::unordered_map<BufferId, SavedSize> saved_sizes;
 };
 

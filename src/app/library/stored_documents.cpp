@@ -148,7 +148,7 @@ bool open_stored_document(App& app, int view, std::string_view address)
     // A copy, since the address may be the path of the buffer that is about to be replaced.
     const std::string path(address);
     const auto key = stored_document_key(path);
-    if (!key || !stash_or_confirm(app, app.panes[view].buffer))
+    if (!key || !stash_or_confirm(app, app.panes[view].buffer, Discarding::Replacing))
         return false;
     const auto stored = database()->find_stored_document(*key);
     const auto doc = stored ? load_revision(*key, stored->revision) : std::nullopt;
@@ -169,7 +169,7 @@ bool open_stored_original(App& app, int view, std::string_view address)
     auto doc = origin ? load_revision(*key, origin->revision) : std::nullopt;
     if (!doc)
         return refuse(app, "Original source snapshot not found");
-    if (!stash_or_confirm(app, app.panes[view].buffer))
+    if (!stash_or_confirm(app, app.panes[view].buffer, Discarding::Replacing))
         return false;
     show_doc_in_pane(app, view, std::move(*doc), path);
     return true;

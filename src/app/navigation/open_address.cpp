@@ -74,7 +74,7 @@ public:
 private:
     Pane& pane() { return view_pane(app_, view_); }
 
-    bool may_leave() { return stash_or_confirm(app_, pane().buffer); }
+    bool may_leave() { return stash_or_confirm(app_, pane().buffer, Discarding::Replacing); }
 
     bool arrive(const std::string& address)
     {

@@ -46,17 +46,24 @@ std::string reason_not_to_export(const App& app, const std::string& path)
         return concat({"S-expressions are read-only — use ", written_format_endings()});
     if (path_uses_html(path))
         return concat({"Cannot write HTML — use ", written_format_endings()});
+    if (const std::string_view ending = unwritten_ending(path); !ending.empty())
+        return concat({"Cannot write ", ending, " — use ", written_format_endings()});
     return {};
 }
 
-bool write_document(const Document& doc, const std::string& path)
+/// Empty once the whole file is on the disk, else why it is not.
+std::string failure_to_write(const Document& doc, const std::string& path)
 {
+    std::string text;
     try {
-        return write_new_file(path, serialize_document(doc, path));
+        text = serialize_document(doc, path);
     } catch (const std::invalid_argument& error) {
-        console_line(stderr, "{}\n", error.what());
-        return false;
+        return error.what();
     }
+    const std::optional<ReplaceFailure> failure = create_new_file(path, text);
+    if (!failure)
+        return {};
+    return failure->reason.empty() ? "the file could not be written" : failure->reason;
 }
 
 void load_into_buffer(App& app, DocBuffer& buffer, const std::string& path)
@@ -94,7 +101,7 @@ bool replace_focused_document(App& app, const std::string& path)
     nav_history_capture(history, pane_address(app, pane), pane.sel, pane.scroll_y);
     history.pending = -1;
     history.link = {};
-    if (!stash_or_confirm(app, pane.buffer))
+    if (!stash_or_confirm(app, pane.buffer, Discarding::Replacing))
         return false;
 
     DocBuffer& buffer = buf(app, pane.buffer);
@@ -117,8 +124,9 @@ bool export_document(App& app, const std::string& path)
         flash_status(app, reason);
         return false;
     }
-    if (!write_document(buf(app, focused_pane(app).buffer).doc, path)) {
-        const std::string failure = "Failed to save: " + path;
+    if (const std::string why = failure_to_write(buf(app, focused_pane(app).buffer).doc, path);
+        !why.empty()) {
+        const std::string failure = concat({"Failed to save: ", path, " — ", why});
         flash_status(app, failure);
         console_line(stderr, "{}\n", failure);
         return false;

@@ -1,6 +1,6 @@
 #include "app/prompts/search_text_job.h"
 
-#include <thread>
+#include "foundation/threads.h"
 
 namespace quorvel::app {
 
@@ -11,13 +11,13 @@ std::shared_ptr<SearchTextJob> start_reading_search_text(BufferId buffer, const 
     job->buffer = buffer;
     job->doc = doc;
     job->folds = folds;
-    std::thread([job] {
+    run_apart_or_here([job] {
         // What the bar passes over are the blocks hidden in folded stretches, as for any search of the bar.
         job->skip = hidden_stretch_blocks(job->doc, &job->folds, HiddenForms::SummariesOnly);
         job->text.emplace(job->doc, job->skip);
         job->done.store(true, std::memory_order_release);
         job->done.notify_all();
-    }).detach();
+    });
     return job;
 }
 

@@ -3,9 +3,9 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
-#include <thread>
 
 #include "document/document.h"
+#include "foundation/threads.h"
 
 namespace quorvel::app {
 
@@ -25,17 +25,18 @@ struct CountJob {
 /// Whether a first count of this document is long enough to be made apart.
 bool counts_apart(const Document& doc);
 
-/// Starts counting a copy of `doc` on a thread of its own.
+/// Starts counting a copy of `doc` on a thread of its own, or counts it at once where none can start.
 template <typename Tally>
 std::shared_ptr<CountJob<Tally>> start_count(std::uint32_t buffer, const Document& doc)
 {
     auto job = std::make_shared<CountJob<Tally>>();
     job->buffer = buffer;
     job->doc = doc;
-    std::thread([job] {
+    // Where no thread can be started, the first frame waits for the count rather than lose the document.
+    run_apart_or_here([job] {
         job->tally.count(job->doc);
         job->done.store(true, std::memory_order_release);
-    }).detach();
+    });
     return job;
 }
 

@@ -123,6 +123,7 @@ FocusedView focused_view(App& app)
 bool dispatch_events(App& app)
 {
     app.answering_input = false;
+    begin_frame_inputs(app);
     const FocusedView before = focused_view(app);
     bool keys_alone = true;
     bool typed = false;
@@ -176,6 +177,7 @@ void autosave(App& app)
 {
     sync_nav_history(app);
     autosave_drafts(app);
+    refresh_drafts_pages(app);
     autosave_session(app);
     flush_sheet_memories(app, false);
 }

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <ranges>
-#include <thread>
 
 #include "app/media/player_transport.h"
 #include "app/shell/app.h"
@@ -10,6 +9,7 @@
 #include "audio/audio_decoder.h"
 #include "audio/speech_casting.h"
 #include "audio/speech_engine.h"
+#include "foundation/threads.h"
 
 namespace quorvel::app {
 namespace {
@@ -19,7 +19,7 @@ constexpr std::string_view kEmptyClip = "Speech engine returned an empty clip";
 std::shared_ptr<AudioLoad> begin_speech_load(const std::string& text, const std::string& voice, int rate)
 {
     auto load = std::make_shared<AudioLoad>();
-    std::thread([load, text, voice, rate] {
+    run_apart_or_here([load, text, voice, rate] {
         std::vector<std::uint8_t> bytes = synthesize_speech(text, voice, rate, load->cancel, load->error);
         if (!bytes.empty() && !load->cancel.load()) {
             load->decoder = open_audio(std::move(bytes), &load->error);
@@ -29,7 +29,7 @@ std::shared_ptr<AudioLoad> begin_speech_load(const std::string& text, const std:
             }
         }
         load->done.store(true, std::memory_order_release);
-    }).detach();
+    });
     return load;
 }
 
@@ -109,11 +109,11 @@ void prefetch_speech_clip(App& app)
 std::shared_ptr<SpeechVoiceLoad> start_voice_list()
 {
     auto list = std::make_shared<SpeechVoiceLoad>();
-    std::thread([list] {
+    run_apart_or_here([list] {
         std::vector<std::string> voices = list_speech_voices(list->cancel, list->error, &list->default_voice);
         list->voices = cleaned(std::move(voices));
         list->done.store(true, std::memory_order_release);
-    }).detach();
+    });
     return list;
 }
 
