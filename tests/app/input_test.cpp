@@ -25,6 +25,7 @@
 #include "app/views/edit_permission.h"
 #include "app/views/folds.h"
 #include "app/views/scrolling.h"
+#include "app/views/view_modes.h"
 #include "app/views/view_slots.h"
 #include "app/windows/document_windows.h"
 #include "document/text_queries.h"
@@ -1054,6 +1055,31 @@ TEST_F(FindBar, SearchesTheDocumentAsItStandsWhenAKeyComes)
     EXPECT_EQ(find_status(app()).count, 1u);
     enter("s");
     EXPECT_EQ(find_status(app()).count, 0u);
+}
+
+TEST_F(FindBar, LooksInWhatReaderModeShowsBeforeThePageChromeItHides)
+{
+    // The caret starts in the hidden chrome, whose "Utilities" the first letter would match before the
+    // article's words.
+    start_with(":::chrome\nUtilities and contents\n:::\n\nSome words. Unset the environment.\n");
+    set_reader(app(), pane(), true);
+    run_frames();
+    open_search(app(), PromptKind::Find, SearchFocus::Take);
+    for (const char* key : {"U", "n", "s", "e", "t"}) {
+        enter(key);
+        EXPECT_TRUE(pane_reader(app(), pane())) << key;
+        EXPECT_THAT(plain_text(buffer().doc, pane().sel.anchor.node), HasSubstr("Unset")) << key;
+        EXPECT_EQ(find_status(app()).count, 1u) << key;
+    }
+    EXPECT_EQ(selected(), "Unset");
+
+    // What only the hidden chrome holds is found there, and the chrome is shown.
+    find_set_texts(app(), "contents\n");
+    EXPECT_FALSE(pane_reader(app(), pane()));
+    EXPECT_EQ(selected(), "contents");
+    EXPECT_EQ(find_status(app()).current, 1u);
+    find_set_texts(app(), "u\n");
+    EXPECT_EQ(find_status(app()).count, 2u) << "the whole page is searched once it is shown";
 }
 
 TEST_F(FindBar, CountsAThousandMatchesAtMost)
