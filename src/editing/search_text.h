@@ -37,9 +37,10 @@ public:
     /// The selections of the matches from the `first` to before the `last`, in order.
     std::vector<Selection> select(const Matches& matches, std::size_t first, std::size_t last) const;
 
-    /// The selections of the matches in the blocks from the first to the last of `blocks` that this holds,
-    /// in whatever order `blocks` names them: those that a band of a layout may show.
-    std::vector<Selection> select_among(const Matches& matches, std::span<const NodeId> blocks) const;
+    /// The selections of the matches of `needle` in the blocks from the first to the last of `blocks` that
+    /// this holds, in whatever order `blocks` names them: those that a band of a layout may show, found in
+    /// their text alone.
+    std::vector<Selection> select_among(std::string_view needle, std::span<const NodeId> blocks) const;
 
     /// Which of the matches begins at `anchor`, if one does.
     std::optional<std::size_t> index_of(const Matches& matches, Caret anchor) const;
@@ -48,7 +49,7 @@ public:
     std::vector<Selection> find(std::string_view needle, std::size_t limit) const;
 
     /// Whether `block` is one of the blocks read.
-    bool holds(NodeId block) const { return block_index(block) != blocks_.size(); }
+    bool holds(NodeId block) const { return block_index(block) != block_count(); }
 
     /// What `find_next` answers from a caret in a block that this holds.
     std::optional<Selection> next(std::string_view needle, Caret from) const;
@@ -60,17 +61,44 @@ public:
     std::size_t size() const { return text_.size(); }
 
 private:
-    struct Block {
-        NodeId id = kNoNode;
-        std::uint32_t first_span = 0;  ///< Into `span_starts_`.
-        std::uint32_t span_count = 0;
+    /// Blocks whose ids follow one another, as a reader makes them.
+    struct IdRun {
+        NodeId first = kNoNode;
+        std::size_t block = 0;  ///< Into `block_starts_`, that of the first.
+    };
+
+    /// A block of more than one span, whose spans after the first begin at `span_starts_[first]` on.
+    struct SplitBlock {
+        std::size_t block = 0;
+        std::size_t first = 0;
+    };
+
+    /// Where the spans of one block begin, the first where the block does. A block without spans reads as
+    /// one empty span.
+    struct Spans {
+        std::size_t first = 0;
+        std::span<const std::size_t> rest;
+
+        std::size_t count() const { return rest.size() + 1; }
+        std::size_t operator[](std::size_t span) const { return span == 0 ? first : rest[span - 1]; }
+        /// The last span that begins at or before byte `at`.
+        std::size_t holding(std::size_t at) const;
     };
 
     /// Where the matches are in the blocks' spans.
     class Placer;
 
-    /// Into `blocks_`; its size for a block not read.
+    std::size_t block_count() const { return block_starts_.size(); }
+
+    /// Into `block_starts_`; `block_count()` for a block not read.
     std::size_t block_index(NodeId block) const;
+
+    NodeId id_of(std::size_t block) const;
+
+    Spans spans_of(std::size_t block) const;
+
+    /// The byte that ends a block.
+    std::size_t block_end(std::size_t block) const;
 
     /// Where the text at a caret in a block read begins: where the first code point not before it does.
     std::size_t byte_at(Caret caret) const;
@@ -81,10 +109,13 @@ private:
     /// Every block folded, in UTF-8 where each code point stands as one sequence, and followed by a byte
     /// that no UTF-8 holds, so that no match runs from one block into the next.
     std::string text_;
-    std::vector<Block> blocks_;
-    std::vector<std::size_t> block_starts_;  ///< Where each block begins in `text_`.
-    std::vector<std::size_t> span_starts_;   ///< Where each span of each block begins in `text_`.
-    bool ids_ascend_ = true;  ///< The blocks' ids rise with their places, as a reader makes them.
+    // What tells the blocks and their spans apart costs a long page of short paragraphs, as a reader makes
+    // it, one number for each: where it begins.
+    std::vector<std::size_t> block_starts_;
+    std::vector<IdRun> id_runs_;
+    std::vector<SplitBlock> split_blocks_;
+    std::vector<std::size_t> span_starts_;  ///< Of the spans after the first of split blocks.
+    bool ids_ascend_ = true;                ///< The blocks' ids rise with their places.
 };
 
 }  // namespace quorvel

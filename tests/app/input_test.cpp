@@ -1084,7 +1084,7 @@ TEST_F(FindBar, LooksInWhatReaderModeShowsBeforeThePageChromeItHides)
 
 TEST_F(FindBar, CountsAThousandMatchesAtMost)
 {
-    start_with(std::string(1500, 'x'));
+    start_with(std::string(1500, 'x') + "\n\nLast xx.\n");
     open_search(app(), PromptKind::Find, SearchFocus::Take);
     enter("x");
     find_step(app(), true);
@@ -1092,6 +1092,9 @@ TEST_F(FindBar, CountsAThousandMatchesAtMost)
     EXPECT_EQ(found.count, 1000u);
     EXPECT_TRUE(found.capped);
     EXPECT_EQ(found.current, 0u);
+    // Those past the count are still marked where a band shows them.
+    const std::vector<NodeId> last{pane().sel.anchor.node};
+    EXPECT_EQ(find_hits_among(app(), pane(), last).size(), 2u);
 }
 
 using FilePrompts = Input;

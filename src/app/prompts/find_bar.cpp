@@ -242,7 +242,8 @@ const SearchText::Matches& find_matches(App& app, Pane& pane)
     if (cache.key != app.prompt.text || cache.stamp != doc.stamp()) {
         cache.key = app.prompt.text;
         cache.stamp = doc.stamp();
-        cache.matches = text ? text->matches(cache.key) : SearchText::Matches();
+        // Only as many as are counted and one more are kept: a band finds its own in its blocks' text.
+        cache.matches = text ? text->matches(cache.key, kMostCounted + 1) : SearchText::Matches();
         ++cache.generation;
     }
     return cache.matches;
@@ -258,10 +259,9 @@ std::vector<Selection> find_hits(App& app, Pane& pane, std::size_t first, std::s
 
 std::vector<Selection> find_hits_among(App& app, Pane& pane, std::span<const NodeId> blocks)
 {
-    const SearchText::Matches& matches = find_matches(app, pane);
-    if (matches.starts.empty())
+    if (find_matches(app, pane).starts.empty())
         return {};
-    return searched_text(app, pane).select_among(matches, blocks);
+    return searched_text(app, pane).select_among(app.prompt.text, blocks);
 }
 
 bool find_is_current(const App& app, const Pane& pane)
