@@ -12,9 +12,6 @@
 namespace quorvel {
 namespace {
 
-/// How many blocks a match is looked for in one by one after the block of the match before.
-constexpr int kBlocksStepped = 8;
-
 /// No UTF-8 holds this byte.
 constexpr char kBlockEnd = '\xFF';
 
@@ -97,31 +94,25 @@ private:
     /// The caret before the code point that begins at byte `at`, in the span that holds it.
     Caret caret_at(std::size_t at)
     {
-        // Most matches lie in the block of the one before or soon after it; the rest are found by halving.
-        const std::vector<std::size_t>& starts = text_.block_starts_;
-        std::size_t next = block_ + 1;
-        for (int step = 0; step < kBlocksStepped && next < starts.size() && starts[next] <= at; ++step)
-            ++next;
-        if (next < starts.size() && starts[next] <= at)
-            next = static_cast<std::size_t>(
-                std::upper_bound(starts.begin() + static_cast<std::ptrdiff_t>(next), starts.end(), at) -
-                starts.begin());
-        block_ = next - 1;
-        const Spans spans = text_.spans_of(block_);
+        // Most matches lie in the block of the one before; the rest are found from the sample before them.
+        if (!block_ || !block_->holds(at))
+            block_ = text_.holding(at);
+        const Spans spans = text_.spans_of(*block_);
         const std::size_t span = spans.holding(at);
-        if (block_ != counted_block_ || span != counted_span_ || at < counted_to_) {
-            counted_block_ = block_;
+        if (block_->block != counted_block_ || span != counted_span_ || at < counted_to_) {
+            counted_block_ = block_->block;
             counted_span_ = span;
             counted_to_ = spans[span];
             counted_ = 0;
         }
         counted_ += code_points_in(std::string_view(text_.text_).substr(counted_to_, at - counted_to_));
         counted_to_ = at;
-        return {text_.id_of(block_), static_cast<std::uint32_t>(span), static_cast<std::uint32_t>(counted_)};
+        return {text_.id_of(block_->block), static_cast<std::uint32_t>(span),
+                static_cast<std::uint32_t>(counted_)};
     }
 
     const SearchText& text_;
-    std::size_t block_ = 0;
+    std::optional<BlockPlace> block_;
     std::size_t counted_block_ = std::string::npos;
     std::size_t counted_span_ = 0;
     std::size_t counted_to_ = 0;
@@ -140,7 +131,6 @@ SearchText::SearchText(const Document& doc, std::span<const NodeId> skip)
             bytes += span.text.size();
     });
     text_.reserve(bytes);
-    block_starts_.reserve(blocks);
     NodeId last = kNoNode;
     visit_text_nodes_except(doc, skip, [&](const Node& node) {
         const std::size_t block = block_count();
@@ -149,7 +139,9 @@ SearchText::SearchText(const Document& doc, std::span<const NodeId> skip)
             id_runs_.push_back({node.id, block});
         }
         last = node.id;
-        block_starts_.push_back(text_.size());
+        if (samples_.empty() || text_.size() - samples_.back().start > kSampleBytes)
+            samples_.push_back({block, text_.size()});
+        ++block_count_;
         if (node.spans.size() > 1)
             split_blocks_.push_back({block, span_starts_.size()});
         for (std::size_t span = 0; span < node.spans.size(); ++span) {
@@ -205,9 +197,9 @@ std::vector<Selection> SearchText::select_among(std::string_view needle, std::sp
     if (first > last || wanted.empty())
         return selections;
     // No match runs past the end of a block, so those from the start of one are those of the whole text.
-    const std::string_view text = std::string_view(text_).substr(0, block_end(last));
+    const std::string_view text = std::string_view(text_).substr(0, place_of(last).end);
     Placer placer(*this);
-    for (std::size_t at = text.find(wanted, block_starts_[first]); at != std::string_view::npos;
+    for (std::size_t at = text.find(wanted, place_of(first).start); at != std::string_view::npos;
          at = text.find(wanted, at + wanted.size()))
         selections.push_back(placer.select(at, wanted.size()));
     return selections;
@@ -289,27 +281,51 @@ NodeId SearchText::id_of(std::size_t block) const
     return run->first + (block - run->block);
 }
 
-SearchText::Spans SearchText::spans_of(std::size_t block) const
+SearchText::BlockPlace SearchText::place_of(std::size_t block) const
 {
-    const auto split = std::ranges::lower_bound(split_blocks_, block, {}, &SplitBlock::block);
-    if (split == split_blocks_.end() || split->block != block)
-        return {.first = block_starts_[block]};
-    const std::size_t end = split + 1 != split_blocks_.end() ? (split + 1)->first : span_starts_.size();
-    return {.first = block_starts_[block],
-            .rest = std::span(span_starts_).subspan(split->first, end - split->first)};
+    const auto sample = std::ranges::upper_bound(samples_, block, {}, &Sample::block) - 1;
+    return walk_from(sample, [&](const BlockPlace& place) { return place.block < block; });
 }
 
-std::size_t SearchText::block_end(std::size_t block) const
+SearchText::BlockPlace SearchText::holding(std::size_t at) const
 {
-    // Each block is followed by the byte that ends it.
-    return block + 1 < block_count() ? block_starts_[block + 1] - 1 : text_.size() - 1;
+    const auto sample = std::ranges::upper_bound(samples_, at, {}, &Sample::start) - 1;
+    return walk_from(sample, [&](const BlockPlace& place) { return place.end < at; });
+}
+
+template <class GoOn>
+SearchText::BlockPlace SearchText::walk_from(std::vector<Sample>::const_iterator sample, GoOn go_on) const
+{
+    const std::size_t next = sample + 1 != samples_.end() ? (sample + 1)->start : text_.size();
+    // Each block after the sample's first begins within `kSampleBytes` of it, so the bytes that end all but
+    // the last lie there; the last ends where the next sample begins.
+    const std::size_t window = std::min(next, sample->start + kSampleBytes + 1);
+    BlockPlace place{.block = sample->block, .start = sample->start};
+    for (;;) {
+        const void* end = place.start < window
+                              ? std::memchr(text_.data() + place.start, kBlockEnd, window - place.start)
+                              : nullptr;
+        place.end = end ? static_cast<std::size_t>(static_cast<const char*>(end) - text_.data()) : next - 1;
+        if (place.end == next - 1 || !go_on(place))
+            return place;
+        place = {.block = place.block + 1, .start = place.end + 1};
+    }
+}
+
+SearchText::Spans SearchText::spans_of(const BlockPlace& place) const
+{
+    const auto split = std::ranges::lower_bound(split_blocks_, place.block, {}, &SplitBlock::block);
+    if (split == split_blocks_.end() || split->block != place.block)
+        return {.first = place.start};
+    const std::size_t end = split + 1 != split_blocks_.end() ? (split + 1)->first : span_starts_.size();
+    return {.first = place.start, .rest = std::span(span_starts_).subspan(split->first, end - split->first)};
 }
 
 std::size_t SearchText::byte_at(Caret caret) const
 {
-    const std::size_t block = block_index(caret.node);
-    const Spans spans = spans_of(block);
-    const std::size_t end = block_end(block);
+    const BlockPlace place = place_of(block_index(caret.node));
+    const Spans spans = spans_of(place);
+    const std::size_t end = place.end;
     if (caret.span >= spans.count())
         return end;
     const std::size_t span_end = caret.span + 1 < spans.count() ? spans[caret.span + 1] : end;

@@ -64,7 +64,7 @@ private:
     /// Blocks whose ids follow one another, as a reader makes them.
     struct IdRun {
         NodeId first = kNoNode;
-        std::size_t block = 0;  ///< Into `block_starts_`, that of the first.
+        std::size_t block = 0;  ///< The number of the first among the blocks read.
     };
 
     /// A block of more than one span, whose spans after the first begin at `span_starts_[first]` on.
@@ -88,17 +88,43 @@ private:
     /// Where the matches are in the blocks' spans.
     class Placer;
 
-    std::size_t block_count() const { return block_starts_.size(); }
+    /// A block that begins more than this past the last block sampled is sampled too.
+    static constexpr std::size_t kSampleBytes = 4096;
 
-    /// Into `block_starts_`; `block_count()` for a block not read.
+    /// Where a block begins in `text_`, as are some of the blocks, so that the others are found from the one
+    /// before them by the bytes that end the blocks between, none of which is further than `kSampleBytes`.
+    struct Sample {
+        std::size_t block = 0;
+        std::size_t start = 0;
+    };
+
+    /// A block by its number, and the bytes from where it begins to the one that ends it.
+    struct BlockPlace {
+        std::size_t block = 0;
+        std::size_t start = 0;
+        std::size_t end = 0;
+
+        bool holds(std::size_t at) const { return start <= at && at <= end; }
+    };
+
+    std::size_t block_count() const { return block_count_; }
+
+    /// The number of a block among those read; `block_count()` for a block not read.
     std::size_t block_index(NodeId block) const;
 
     NodeId id_of(std::size_t block) const;
 
-    Spans spans_of(std::size_t block) const;
+    BlockPlace place_of(std::size_t block) const;
 
-    /// The byte that ends a block.
-    std::size_t block_end(std::size_t block) const;
+    /// The place of the block that holds byte `at`.
+    BlockPlace holding(std::size_t at) const;
+
+    /// The places of the blocks from a sample's first while `go_on` holds of them, to the first of which it
+    /// does not, or the last before the next sample.
+    template <class GoOn>
+    BlockPlace walk_from(std::vector<Sample>::const_iterator sample, GoOn go_on) const;
+
+    Spans spans_of(const BlockPlace& place) const;
 
     /// Where the text at a caret in a block read begins: where the first code point not before it does.
     std::size_t byte_at(Caret caret) const;
@@ -110,8 +136,9 @@ private:
     /// that no UTF-8 holds, so that no match runs from one block into the next.
     std::string text_;
     // What tells the blocks and their spans apart costs a long page of short paragraphs, as a reader makes
-    // it, one number for each: where it begins.
-    std::vector<std::size_t> block_starts_;
+    // it, next to nothing.
+    std::vector<Sample> samples_;
+    std::size_t block_count_ = 0;
     std::vector<IdRun> id_runs_;
     std::vector<SplitBlock> split_blocks_;
     std::vector<std::size_t> span_starts_;  ///< Of the spans after the first of split blocks.

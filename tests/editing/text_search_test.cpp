@@ -192,6 +192,44 @@ TEST(TextSearch, TextReadOnceFindsItsWayAmongBlocksWhoseIdsDoNotRiseWithTheirPla
     EXPECT_FALSE(text.holds(doc.root));
 }
 
+TEST(TextSearch, TextReadOnceFindsItsPlacesInALongDocument)
+{
+    // Short blocks of two spans, and a long one among them, over many stretches of the text, each of which
+    // notes where only its first block begins.
+    std::string outline;
+    for (int block = 0; block < 1200; ++block) {
+        std::string text = "x ab " + std::to_string(block);
+        if (block == 600)
+            for (int word = 0; word < 3000; ++word)
+                text += " abx";
+        outline += "p(\"" + text + "\" em\"b\") ";
+    }
+    const auto [doc, selection] = read_outline(outline);
+    const SearchText text(doc, {});
+    const std::vector<NodeId> blocks = text_nodes_except(doc, {});
+    for (const std::string_view needle : {"ab", "0b", "x a"}) {
+        const std::vector<Selection> all = find_ranges(doc, needle, 100'000, {});
+        EXPECT_EQ(text.find(needle, 100'000), all) << needle;
+        const SearchText::Matches matches = text.matches(needle);
+        for (std::size_t index = 0; index < all.size(); index += 211) {
+            EXPECT_EQ(text.index_of(matches, all[index].anchor), index) << needle;
+            for (const Caret from : {all[index].anchor, all[index].active}) {
+                EXPECT_EQ(text.next(needle, from), find_next(doc, needle, from, {})) << needle << index;
+                EXPECT_EQ(text.previous(needle, from), find_prev(doc, needle, from, {})) << needle << index;
+            }
+        }
+        for (const std::size_t first : {0u, 599u, 600u, 601u, 1100u}) {
+            const std::vector<NodeId> band{blocks[first], blocks[first + 40]};
+            std::vector<Selection> among;
+            std::ranges::copy_if(all, std::back_inserter(among), [&](const Selection& match) {
+                const auto at = std::ranges::find(blocks, match.anchor.node) - blocks.begin();
+                return std::cmp_less_equal(first, at) && std::cmp_less_equal(at, first + 40);
+            });
+            EXPECT_EQ(text.select_among(needle, band), among) << needle << first;
+        }
+    }
+}
+
 TEST(TextSearch, KnowsASelectedMatchWhicheverWayItWasSelected)
 {
     const auto [doc, selection] = read_outline(R"(p("x|" em"Ab" "^y"))");
