@@ -9,6 +9,7 @@
 //   app_large_bench --first-key-past-room SMALL-FILE TABLE-FILE            (the key of it that gets there)
 //   app_large_bench --moving-keys SMALL-FILE FILE    (Page Down, Ctrl+Home, Ctrl+End and Ctrl+F from the top)
 //   app_large_bench --finding SMALL-FILE PAGE             (a word typed into the find bar, key by key)
+//   app_large_bench --finding-peak SMALL-FILE FILE     (the peak of one input with a word found in it)
 //
 // The program runs in the measuring process, on SDL's dummy driver with its software renderer, as its
 // tests drive it. To profile the keys alone:
@@ -27,6 +28,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -61,6 +63,9 @@ constexpr std::size_t kShortParagraphs = 2'600'000;
 constexpr double kFindKeyMilliseconds = 50;
 /// What is typed into the find bar, a key at a time.
 constexpr std::string_view kFindWord = "callback";
+/// What is typed into the find bar where its peak of memory is measured: its first letter is in nearly every
+/// paragraph of many, so that the bar keeps the most matches.
+constexpr std::string_view kPeakFindWord = "evening";
 
 /// The milliseconds of one frame, over several.
 double frame_milliseconds(WholeApp& program)
@@ -70,8 +75,10 @@ double frame_milliseconds(WholeApp& program)
     return milliseconds_since(start) / kFramesTimed;
 }
 
-/// Opens a small document, then the one measured; the small one's resident memory is the base.
-OpeningFigures open_in_this_process(const std::string& base_document, const std::string& document)
+/// Opens a small document, then the one measured, and does `then` in it; the small one's resident memory is
+/// the base.
+OpeningFigures open_in_this_process(const std::string& base_document, const std::string& document,
+                                    const std::function<void(WholeApp&)>& then = {})
 {
     WholeApp program;
     program.open(base_document);
@@ -79,6 +86,8 @@ OpeningFigures open_in_this_process(const std::string& base_document, const std:
     const double base = own_megabytes("VmRSS");
     OpeningFigures figures;
     figures.seconds = program.open(document) / 1000;
+    if (then)
+        then(program);
     figures.frame = frame_milliseconds(program);
     figures.peak = own_megabytes("VmHWM") - base;
     return figures;
@@ -252,11 +261,24 @@ std::pair<double, double> finding(const std::string& base_document, const std::s
     return {*std::ranges::max_element(samples), median(samples)};
 }
 
+/// The find bar opened, and a word typed into it a key at a time.
+void find_a_word(WholeApp& program)
+{
+    program.press(SDLK_F, SDL_KMOD_CTRL);
+    program.run_frames(2);
+    for (const char key : kPeakFindWord) {
+        timed_find_key(program, key);
+        program.run_frames(2);
+    }
+}
+
 /// The figures of the one input named on a measuring process's command line.
 OpeningFigures measure_one(std::string_view measure, const std::string& base, const std::string& input)
 {
     if (measure == "--opening")
         return open_in_this_process(base, input);
+    if (measure == "--finding-peak")
+        return open_in_this_process(base, input, find_a_word);
     if (measure == "--bookmarks")
         return start_with_bookmarks(base, input);
     throw std::invalid_argument("no such measure: " + std::string(measure));
@@ -326,10 +348,15 @@ LargeFigures measure_large()
     const std::string long_one = long_table(300'000, TableFormat::Markdown);
     add("100,000 table rows, Markdown", "table.md", table);
     add("300,000 table rows, Markdown", "table-300.md", long_one);
-    add("2.6 million paragraphs, Markdown", "paragraphs.md",
-        short_paragraphs(kShortParagraphs, ParagraphFormat::Markdown));
+    const std::string paragraphs = short_paragraphs(kShortParagraphs, ParagraphFormat::Markdown);
+    add("2.6 million paragraphs, Markdown", "paragraphs.md", paragraphs);
     add("2.6 million paragraphs, HTML", "paragraphs.html",
         short_paragraphs(kShortParagraphs, ParagraphFormat::Html));
+    rows.push_back(
+        {.name = "2.6 million paragraphs, find bar",
+         .figures =
+             opening_in_own_process({"--finding-peak", base, scratch.path() + "/documents/paragraphs.md"}),
+         .peak_target = kPeakTargetPerFileMegabyte * static_cast<double>(paragraphs.size()) / kMegabyte});
     add("100,000 table rows, Org", "table.org", long_table(100'000, TableFormat::Org));
     add("100,000 table rows, HTML", "table.html", long_table(100'000, TableFormat::Html));
     add("100,000 table rows, JATS", "table.xml", long_table(100'000, TableFormat::Jats));

@@ -157,16 +157,22 @@ Selection subtree_selection(const Document& doc, NodeId id)
 
 std::vector<NodeId> text_nodes_except(const Document& doc, std::span<const NodeId> skip)
 {
-    const std::unordered_set<NodeId> skipped(skip.begin(), skip.end());
     std::vector<NodeId> blocks;
+    visit_text_nodes_except(doc, skip, [&](const Node& node) { blocks.push_back(node.id); });
+    return blocks;
+}
+
+void visit_text_nodes_except(const Document& doc, std::span<const NodeId> skip,
+                             const std::function<void(const Node&)>& visit)
+{
+    const std::unordered_set<NodeId> skipped(skip.begin(), skip.end());
     TreeWalk walk(doc, doc.root);
     for (const Node& node : walk) {
         if (skipped.contains(node.id))
             walk.skip_children();
         else if (is_text_node_kind(node.kind))
-            blocks.push_back(node.id);
+            visit(node);
     }
-    return blocks;
 }
 
 char32_t char_at(const Node& node, std::uint32_t span, std::uint32_t offset)

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -72,6 +73,10 @@ Selection subtree_selection(const Document& doc, NodeId id);
 
 /// The document's text blocks in order, without those at or under a node of `skip`.
 std::vector<NodeId> text_nodes_except(const Document& doc, std::span<const NodeId> skip);
+
+/// Calls `visit` with each of the blocks that `text_nodes_except` answers, in order, without listing them.
+void visit_text_nodes_except(const Document& doc, std::span<const NodeId> skip,
+                             const std::function<void(const Node&)>& visit);
 
 /// The code point after a place in a block; 0 at the end of the span or if there is no such span.
 char32_t char_at(const Node& node, std::uint32_t span, std::uint32_t offset);

@@ -12,9 +12,6 @@
 namespace quorvel {
 namespace {
 
-/// How many blocks a match is looked for in one by one after the block of the match before.
-constexpr int kBlocksStepped = 8;
-
 /// No UTF-8 holds this byte.
 constexpr char kBlockEnd = '\xFF';
 
@@ -97,57 +94,63 @@ private:
     /// The caret before the code point that begins at byte `at`, in the span that holds it.
     Caret caret_at(std::size_t at)
     {
-        // Most matches lie in the block of the one before or soon after it; the rest are found by halving.
-        const std::vector<std::size_t>& starts = text_.block_starts_;
-        std::size_t next = block_ + 1;
-        for (int step = 0; step < kBlocksStepped && next < starts.size() && starts[next] <= at; ++step)
-            ++next;
-        if (next < starts.size() && starts[next] <= at)
-            next = static_cast<std::size_t>(
-                std::upper_bound(starts.begin() + static_cast<std::ptrdiff_t>(next), starts.end(), at) -
-                starts.begin());
-        block_ = next - 1;
-        const Block& block = text_.blocks_[block_];
-        const auto first = text_.span_starts_.begin() + block.first_span;
-        const auto span = std::upper_bound(first, first + block.span_count, at) - 1;
-        const auto span_index = static_cast<std::size_t>(span - text_.span_starts_.begin());
-        if (span_index != counted_span_ || at < counted_to_) {
-            counted_span_ = span_index;
-            counted_to_ = *span;
+        // Most matches lie in the block of the one before; the rest are found from the sample before them.
+        if (!block_ || !block_->holds(at))
+            block_ = text_.holding(at);
+        const Spans spans = text_.spans_of(*block_);
+        const std::size_t span = spans.holding(at);
+        if (block_->block != counted_block_ || span != counted_span_ || at < counted_to_) {
+            counted_block_ = block_->block;
+            counted_span_ = span;
+            counted_to_ = spans[span];
             counted_ = 0;
         }
         counted_ += code_points_in(std::string_view(text_.text_).substr(counted_to_, at - counted_to_));
         counted_to_ = at;
-        return {block.id, static_cast<std::uint32_t>(span - first), static_cast<std::uint32_t>(counted_)};
+        return {text_.id_of(block_->block), static_cast<std::uint32_t>(span),
+                static_cast<std::uint32_t>(counted_)};
     }
 
     const SearchText& text_;
-    std::size_t block_ = 0;
-    std::size_t counted_span_ = std::string::npos;  ///< Into `span_starts_`.
+    std::optional<BlockPlace> block_;
+    std::size_t counted_block_ = std::string::npos;
+    std::size_t counted_span_ = 0;
     std::size_t counted_to_ = 0;
     std::size_t counted_ = 0;
 };
 
 SearchText::SearchText(const Document& doc, std::span<const NodeId> skip)
 {
-    const std::vector<NodeId> searched = text_nodes_except(doc, skip);
+    // Counted first, so that the text and the starts are asked for once, at their sizes.
     std::size_t bytes = 0;
-    for (const NodeId id : searched)
-        for (const InlineSpan& span : doc.get(id).spans)
-            bytes += span.text.size() + 1;
+    std::size_t blocks = 0;
+    visit_text_nodes_except(doc, skip, [&](const Node& node) {
+        ++blocks;
+        bytes += 1;
+        for (const InlineSpan& span : node.spans)
+            bytes += span.text.size();
+    });
     text_.reserve(bytes);
-    for (const NodeId id : searched) {
-        const Node& node = doc.get(id);
-        ids_ascend_ = ids_ascend_ && (blocks_.empty() || blocks_.back().id < id);
-        blocks_.push_back({id, static_cast<std::uint32_t>(span_starts_.size()),
-                           static_cast<std::uint32_t>(node.spans.size())});
-        block_starts_.push_back(text_.size());
-        for (const InlineSpan& span : node.spans) {
-            span_starts_.push_back(text_.size());
-            append_folded(text_, span.text);
+    NodeId last = kNoNode;
+    visit_text_nodes_except(doc, skip, [&](const Node& node) {
+        const std::size_t block = block_count();
+        if (id_runs_.empty() || node.id != last + 1) {
+            ids_ascend_ = ids_ascend_ && (id_runs_.empty() || node.id > last);
+            id_runs_.push_back({node.id, block});
+        }
+        last = node.id;
+        if (samples_.empty() || text_.size() - samples_.back().start > kSampleBytes)
+            samples_.push_back({block, text_.size()});
+        ++block_count_;
+        if (node.spans.size() > 1)
+            split_blocks_.push_back({block, span_starts_.size()});
+        for (std::size_t span = 0; span < node.spans.size(); ++span) {
+            if (span > 0)
+                span_starts_.push_back(text_.size());
+            append_folded(text_, node.spans[span].text);
         }
         text_ += kBlockEnd;
-    }
+    });
 }
 
 SearchText::Matches SearchText::matches(std::string_view needle, std::size_t limit) const
@@ -175,27 +178,31 @@ std::vector<Selection> SearchText::select(const Matches& matches, std::size_t fi
     return selections;
 }
 
-std::vector<Selection> SearchText::select_among(const Matches& matches, std::span<const NodeId> blocks) const
+std::vector<Selection> SearchText::select_among(std::string_view needle, std::span<const NodeId> blocks) const
 {
-    std::size_t first = blocks_.size();
+    std::size_t first = block_count();
     std::size_t last = 0;
     NodeId seen = kNoNode;
     for (const NodeId block : blocks) {
         if (block == std::exchange(seen, block))
             continue;
-        if (const std::size_t index = block_index(block); index != blocks_.size()) {
+        if (const std::size_t index = block_index(block); index != block_count()) {
             first = std::min(first, index);
             last = std::max(last, index);
         }
     }
-    if (first > last)
-        return {};
-    const auto begin = std::ranges::lower_bound(matches.starts, block_starts_[first]);
-    const auto end = last + 1 < block_starts_.size()
-                         ? std::ranges::lower_bound(matches.starts, block_starts_[last + 1])
-                         : matches.starts.end();
-    return select(matches, static_cast<std::size_t>(begin - matches.starts.begin()),
-                  static_cast<std::size_t>(end - matches.starts.begin()));
+    std::string wanted;
+    append_folded(wanted, needle);
+    std::vector<Selection> selections;
+    if (first > last || wanted.empty())
+        return selections;
+    // No match runs past the end of a block, so those from the start of one are those of the whole text.
+    const std::string_view text = std::string_view(text_).substr(0, place_of(last).end);
+    Placer placer(*this);
+    for (std::size_t at = text.find(wanted, place_of(first).start); at != std::string_view::npos;
+         at = text.find(wanted, at + wanted.size()))
+        selections.push_back(placer.select(at, wanted.size()));
+    return selections;
 }
 
 std::optional<std::size_t> SearchText::index_of(const Matches& matches, Caret anchor) const
@@ -245,26 +252,84 @@ std::optional<Selection> SearchText::previous(std::string_view needle, Caret fro
     return match_at(at, wanted.size());
 }
 
+std::size_t SearchText::Spans::holding(std::size_t at) const
+{
+    return static_cast<std::size_t>(std::ranges::upper_bound(rest, at) - rest.begin());
+}
+
 std::size_t SearchText::block_index(NodeId block) const
 {
-    const auto found = ids_ascend_ ? std::ranges::lower_bound(blocks_, block, {}, &Block::id)
-                                   : std::ranges::find(blocks_, block, &Block::id);
-    return found != blocks_.end() && found->id == block ? static_cast<std::size_t>(found - blocks_.begin())
-                                                        : blocks_.size();
+    const auto index_in = [&](auto run) {
+        const std::size_t end = run + 1 != id_runs_.end() ? (run + 1)->block : block_count();
+        return block >= run->first && block - run->first < end - run->block
+                   ? run->block + (block - run->first)
+                   : block_count();
+    };
+    if (!ids_ascend_) {
+        for (auto run = id_runs_.begin(); run != id_runs_.end(); ++run)
+            if (const std::size_t index = index_in(run); index != block_count())
+                return index;
+        return block_count();
+    }
+    const auto after = std::ranges::upper_bound(id_runs_, block, {}, &IdRun::first);
+    return after == id_runs_.begin() ? block_count() : index_in(after - 1);
+}
+
+NodeId SearchText::id_of(std::size_t block) const
+{
+    const auto run = std::ranges::upper_bound(id_runs_, block, {}, &IdRun::block) - 1;
+    return run->first + (block - run->block);
+}
+
+SearchText::BlockPlace SearchText::place_of(std::size_t block) const
+{
+    const auto sample = std::ranges::upper_bound(samples_, block, {}, &Sample::block) - 1;
+    return walk_from(sample, [&](const BlockPlace& place) { return place.block < block; });
+}
+
+SearchText::BlockPlace SearchText::holding(std::size_t at) const
+{
+    const auto sample = std::ranges::upper_bound(samples_, at, {}, &Sample::start) - 1;
+    return walk_from(sample, [&](const BlockPlace& place) { return place.end < at; });
+}
+
+template <class GoOn>
+SearchText::BlockPlace SearchText::walk_from(std::vector<Sample>::const_iterator sample, GoOn go_on) const
+{
+    const std::size_t next = sample + 1 != samples_.end() ? (sample + 1)->start : text_.size();
+    // Each block after the sample's first begins within `kSampleBytes` of it, so the bytes that end all but
+    // the last lie there; the last ends where the next sample begins.
+    const std::size_t window = std::min(next, sample->start + kSampleBytes + 1);
+    BlockPlace place{.block = sample->block, .start = sample->start};
+    for (;;) {
+        const void* end = place.start < window
+                              ? std::memchr(text_.data() + place.start, kBlockEnd, window - place.start)
+                              : nullptr;
+        place.end = end ? static_cast<std::size_t>(static_cast<const char*>(end) - text_.data()) : next - 1;
+        if (place.end == next - 1 || !go_on(place))
+            return place;
+        place = {.block = place.block + 1, .start = place.end + 1};
+    }
+}
+
+SearchText::Spans SearchText::spans_of(const BlockPlace& place) const
+{
+    const auto split = std::ranges::lower_bound(split_blocks_, place.block, {}, &SplitBlock::block);
+    if (split == split_blocks_.end() || split->block != place.block)
+        return {.first = place.start};
+    const std::size_t end = split + 1 != split_blocks_.end() ? (split + 1)->first : span_starts_.size();
+    return {.first = place.start, .rest = std::span(span_starts_).subspan(split->first, end - split->first)};
 }
 
 std::size_t SearchText::byte_at(Caret caret) const
 {
-    const std::size_t index = block_index(caret.node);
-    const Block& block = blocks_[index];
-    // Each block is followed by the byte that ends it.
-    const std::size_t block_end =
-        index + 1 < block_starts_.size() ? block_starts_[index + 1] - 1 : text_.size() - 1;
-    if (caret.span >= block.span_count)
-        return block_end;
-    const std::size_t span = block.first_span + caret.span;
-    const std::size_t span_end = caret.span + 1 < block.span_count ? span_starts_[span + 1] : block_end;
-    std::size_t at = span_starts_[span];
+    const BlockPlace place = place_of(block_index(caret.node));
+    const Spans spans = spans_of(place);
+    const std::size_t end = place.end;
+    if (caret.span >= spans.count())
+        return end;
+    const std::size_t span_end = caret.span + 1 < spans.count() ? spans[caret.span + 1] : end;
+    std::size_t at = spans[caret.span];
     for (std::uint32_t passed = 0; at < span_end && passed < caret.offset; ++passed)
         do
             ++at;

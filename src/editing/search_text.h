@@ -37,9 +37,10 @@ public:
     /// The selections of the matches from the `first` to before the `last`, in order.
     std::vector<Selection> select(const Matches& matches, std::size_t first, std::size_t last) const;
 
-    /// The selections of the matches in the blocks from the first to the last of `blocks` that this holds,
-    /// in whatever order `blocks` names them: those that a band of a layout may show.
-    std::vector<Selection> select_among(const Matches& matches, std::span<const NodeId> blocks) const;
+    /// The selections of the matches of `needle` in the blocks from the first to the last of `blocks` that
+    /// this holds, in whatever order `blocks` names them: those that a band of a layout may show, found in
+    /// their text alone.
+    std::vector<Selection> select_among(std::string_view needle, std::span<const NodeId> blocks) const;
 
     /// Which of the matches begins at `anchor`, if one does.
     std::optional<std::size_t> index_of(const Matches& matches, Caret anchor) const;
@@ -48,7 +49,7 @@ public:
     std::vector<Selection> find(std::string_view needle, std::size_t limit) const;
 
     /// Whether `block` is one of the blocks read.
-    bool holds(NodeId block) const { return block_index(block) != blocks_.size(); }
+    bool holds(NodeId block) const { return block_index(block) != block_count(); }
 
     /// What `find_next` answers from a caret in a block that this holds.
     std::optional<Selection> next(std::string_view needle, Caret from) const;
@@ -60,17 +61,70 @@ public:
     std::size_t size() const { return text_.size(); }
 
 private:
-    struct Block {
-        NodeId id = kNoNode;
-        std::uint32_t first_span = 0;  ///< Into `span_starts_`.
-        std::uint32_t span_count = 0;
+    /// Blocks whose ids follow one another, as a reader makes them.
+    struct IdRun {
+        NodeId first = kNoNode;
+        std::size_t block = 0;  ///< The number of the first among the blocks read.
+    };
+
+    /// A block of more than one span, whose spans after the first begin at `span_starts_[first]` on.
+    struct SplitBlock {
+        std::size_t block = 0;
+        std::size_t first = 0;
+    };
+
+    /// Where the spans of one block begin, the first where the block does. A block without spans reads as
+    /// one empty span.
+    struct Spans {
+        std::size_t first = 0;
+        std::span<const std::size_t> rest;
+
+        std::size_t count() const { return rest.size() + 1; }
+        std::size_t operator[](std::size_t span) const { return span == 0 ? first : rest[span - 1]; }
+        /// The last span that begins at or before byte `at`.
+        std::size_t holding(std::size_t at) const;
     };
 
     /// Where the matches are in the blocks' spans.
     class Placer;
 
-    /// Into `blocks_`; its size for a block not read.
+    /// A block that begins more than this past the last block sampled is sampled too.
+    static constexpr std::size_t kSampleBytes = 4096;
+
+    /// Where a block begins in `text_`, as are some of the blocks, so that the others are found from the one
+    /// before them by the bytes that end the blocks between, none of which is further than `kSampleBytes`.
+    struct Sample {
+        std::size_t block = 0;
+        std::size_t start = 0;
+    };
+
+    /// A block by its number, and the bytes from where it begins to the one that ends it.
+    struct BlockPlace {
+        std::size_t block = 0;
+        std::size_t start = 0;
+        std::size_t end = 0;
+
+        bool holds(std::size_t at) const { return start <= at && at <= end; }
+    };
+
+    std::size_t block_count() const { return block_count_; }
+
+    /// The number of a block among those read; `block_count()` for a block not read.
     std::size_t block_index(NodeId block) const;
+
+    NodeId id_of(std::size_t block) const;
+
+    BlockPlace place_of(std::size_t block) const;
+
+    /// The place of the block that holds byte `at`.
+    BlockPlace holding(std::size_t at) const;
+
+    /// The places of the blocks from a sample's first while `go_on` holds of them, to the first of which it
+    /// does not, or the last before the next sample.
+    template <class GoOn>
+    BlockPlace walk_from(std::vector<Sample>::const_iterator sample, GoOn go_on) const;
+
+    Spans spans_of(const BlockPlace& place) const;
 
     /// Where the text at a caret in a block read begins: where the first code point not before it does.
     std::size_t byte_at(Caret caret) const;
@@ -81,10 +135,14 @@ private:
     /// Every block folded, in UTF-8 where each code point stands as one sequence, and followed by a byte
     /// that no UTF-8 holds, so that no match runs from one block into the next.
     std::string text_;
-    std::vector<Block> blocks_;
-    std::vector<std::size_t> block_starts_;  ///< Where each block begins in `text_`.
-    std::vector<std::size_t> span_starts_;   ///< Where each span of each block begins in `text_`.
-    bool ids_ascend_ = true;  ///< The blocks' ids rise with their places, as a reader makes them.
+    // What tells the blocks and their spans apart costs a long page of short paragraphs, as a reader makes
+    // it, next to nothing.
+    std::vector<Sample> samples_;
+    std::size_t block_count_ = 0;
+    std::vector<IdRun> id_runs_;
+    std::vector<SplitBlock> split_blocks_;
+    std::vector<std::size_t> span_starts_;  ///< Of the spans after the first of split blocks.
+    bool ids_ascend_ = true;                ///< The blocks' ids rise with their places.
 };
 
 }  // namespace quorvel

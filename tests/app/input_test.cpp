@@ -25,6 +25,7 @@
 #include "app/views/edit_permission.h"
 #include "app/views/folds.h"
 #include "app/views/scrolling.h"
+#include "app/views/view_modes.h"
 #include "app/views/view_slots.h"
 #include "app/windows/document_windows.h"
 #include "document/text_queries.h"
@@ -1102,9 +1103,34 @@ TEST_F(FindBar, SearchesTheDocumentAsItStandsWhenAKeyComes)
     EXPECT_EQ(find_status(app()).count, 0u);
 }
 
+TEST_F(FindBar, LooksInWhatReaderModeShowsBeforeThePageChromeItHides)
+{
+    // The caret starts in the hidden chrome, whose "Utilities" the first letter would match before the
+    // article's words.
+    start_with(":::chrome\nUtilities and contents\n:::\n\nSome words. Unset the environment.\n");
+    set_reader(app(), pane(), true);
+    run_frames();
+    open_search(app(), PromptKind::Find, SearchFocus::Take);
+    for (const char* key : {"U", "n", "s", "e", "t"}) {
+        enter(key);
+        EXPECT_TRUE(pane_reader(app(), pane())) << key;
+        EXPECT_THAT(plain_text(buffer().doc, pane().sel.anchor.node), HasSubstr("Unset")) << key;
+        EXPECT_EQ(find_status(app()).count, 1u) << key;
+    }
+    EXPECT_EQ(selected(), "Unset");
+
+    // What only the hidden chrome holds is found there, and the chrome is shown.
+    find_set_texts(app(), "contents\n");
+    EXPECT_FALSE(pane_reader(app(), pane()));
+    EXPECT_EQ(selected(), "contents");
+    EXPECT_EQ(find_status(app()).current, 1u);
+    find_set_texts(app(), "u\n");
+    EXPECT_EQ(find_status(app()).count, 2u) << "the whole page is searched once it is shown";
+}
+
 TEST_F(FindBar, CountsAThousandMatchesAtMost)
 {
-    start_with(std::string(1500, 'x'));
+    start_with(std::string(1500, 'x') + "\n\nLast xx.\n");
     open_search(app(), PromptKind::Find, SearchFocus::Take);
     enter("x");
     find_step(app(), true);
@@ -1112,6 +1138,9 @@ TEST_F(FindBar, CountsAThousandMatchesAtMost)
     EXPECT_EQ(found.count, 1000u);
     EXPECT_TRUE(found.capped);
     EXPECT_EQ(found.current, 0u);
+    // Those past the count are still marked where a band shows them.
+    const std::vector<NodeId> last{pane().sel.anchor.node};
+    EXPECT_EQ(find_hits_among(app(), pane(), last).size(), 2u);
 }
 
 using FilePrompts = Input;

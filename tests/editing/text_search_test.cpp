@@ -127,11 +127,11 @@ TEST(TextSearch, MatchesOfTextReadOnceBecomeSelectionsWhereTheyAreAskedFor)
                         return std::cmp_less_equal(first, at) && std::cmp_less_equal(at, last);
                     });
                     const std::vector<NodeId> named{blocks[last], kNoNode, stretch, blocks[first]};
-                    EXPECT_EQ(text.select_among(matches, named), among)
+                    EXPECT_EQ(text.select_among(needle, named), among)
                         << needle << " " << first << " " << last;
                 }
         }
-        EXPECT_TRUE(text.select_among(text.matches("ab"), std::span(&stretch, 1)).empty());
+        EXPECT_TRUE(text.select_among("ab", std::span(&stretch, 1)).empty());
     });
 }
 
@@ -163,6 +163,71 @@ TEST(TextSearch, TextReadOnceGoesOnFromACaretAsASearchOfTheBlocksDoes)
         }
         EXPECT_EQ(text.holds(doc.get(stretch).children.front()), skip.empty());
     });
+}
+
+TEST(TextSearch, TextReadOnceFindsItsWayAmongBlocksWhoseIdsDoNotRiseWithTheirPlaces)
+{
+    auto [doc, selection] = read_outline(R"(p("ab") p("x" em"Ab" "b") p("ab ab"))");
+    // Blocks that edits made later, before and between those read.
+    for (const std::size_t place : {0u, 2u}) {
+        const NodeId added = doc.create(NodeKind::Paragraph);
+        doc.append_text(added, "b aB");
+        doc.insert_child(doc.root, place, added);
+    }
+    const SearchText text(doc, {});
+    const std::vector<Selection> all = find_ranges(doc, "ab", 1000, {});
+    ASSERT_EQ(all.size(), 6u);
+    EXPECT_EQ(text.find("ab", 1000), all);
+    const SearchText::Matches matches = text.matches("ab");
+    for (std::size_t index = 0; index < all.size(); ++index) {
+        EXPECT_EQ(text.index_of(matches, all[index].anchor), index);
+        for (const Caret from : {all[index].anchor, all[index].active}) {
+            EXPECT_EQ(text.next("ab", from), find_next(doc, "ab", from, {})) << index;
+            EXPECT_EQ(text.previous("ab", from), find_prev(doc, "ab", from, {})) << index;
+        }
+    }
+    const std::vector<NodeId> blocks = text_nodes_except(doc, {});
+    EXPECT_EQ(text.select_among("ab", std::span(blocks).subspan(1, 2)),
+              std::vector(all.begin() + 1, all.begin() + 3));
+    EXPECT_FALSE(text.holds(doc.root));
+}
+
+TEST(TextSearch, TextReadOnceFindsItsPlacesInALongDocument)
+{
+    // Short blocks of two spans, and a long one among them, over many stretches of the text, each of which
+    // notes where only its first block begins.
+    std::string outline;
+    for (int block = 0; block < 1200; ++block) {
+        std::string text = "x ab " + std::to_string(block);
+        if (block == 600)
+            for (int word = 0; word < 3000; ++word)
+                text += " abx";
+        outline += "p(\"" + text + "\" em\"b\") ";
+    }
+    const auto [doc, selection] = read_outline(outline);
+    const SearchText text(doc, {});
+    const std::vector<NodeId> blocks = text_nodes_except(doc, {});
+    for (const std::string_view needle : {"ab", "0b", "x a"}) {
+        const std::vector<Selection> all = find_ranges(doc, needle, 100'000, {});
+        EXPECT_EQ(text.find(needle, 100'000), all) << needle;
+        const SearchText::Matches matches = text.matches(needle);
+        for (std::size_t index = 0; index < all.size(); index += 211) {
+            EXPECT_EQ(text.index_of(matches, all[index].anchor), index) << needle;
+            for (const Caret from : {all[index].anchor, all[index].active}) {
+                EXPECT_EQ(text.next(needle, from), find_next(doc, needle, from, {})) << needle << index;
+                EXPECT_EQ(text.previous(needle, from), find_prev(doc, needle, from, {})) << needle << index;
+            }
+        }
+        for (const std::size_t first : {0u, 599u, 600u, 601u, 1100u}) {
+            const std::vector<NodeId> band{blocks[first], blocks[first + 40]};
+            std::vector<Selection> among;
+            std::ranges::copy_if(all, std::back_inserter(among), [&](const Selection& match) {
+                const auto at = std::ranges::find(blocks, match.anchor.node) - blocks.begin();
+                return std::cmp_less_equal(first, at) && std::cmp_less_equal(at, first + 40);
+            });
+            EXPECT_EQ(text.select_among(needle, band), among) << needle << first;
+        }
+    }
 }
 
 TEST(TextSearch, KnowsASelectedMatchWhicheverWayItWasSelected)

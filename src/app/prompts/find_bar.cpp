@@ -64,49 +64,69 @@ void show_match(App& app, Pane& pane, const Selection& match)
     scroll_caret_into_view(app, pane);
 }
 
-/// What `find_skips` answers, which reads the whole document, kept while the document and its folds stay
-/// as they are.
-const std::vector<NodeId>& bar_skips(App& app, Pane& pane)
+const FoldMap& folds_of(const App& app, const Pane& pane)
+{
+    static const FoldMap no_folds;
+    const DocBuffer* buffer = find_buf(app, pane.buffer);
+    return buffer ? buffer->folds : no_folds;
+}
+
+/// Reader mode hides the page chrome, and the bar then looks in what is shown first.
+ChromeShown chrome_of(const App& app, const Pane& pane)
+{
+    return pane_reader(app, pane) ? ChromeShown::Hidden : ChromeShown::Shown;
+}
+
+/// What the bar passes over, which reads the whole document, kept while the document, its folds and the
+/// view's reader mode stay as they are.
+const BarSkips& searched_skips(App& app, Pane& pane)
 {
     const Document& doc = doc_of(app, pane);
-    const DocBuffer* buffer = find_buf(app, pane.buffer);
-    const FoldMap no_folds;
-    const FoldMap& folds = buffer ? buffer->folds : no_folds;
+    const FoldMap& folds = folds_of(app, pane);
+    const ChromeShown chrome = chrome_of(app, pane);
     SearchTextCache& cache = pane.find_text;
-    if (cache.buffer != pane.buffer || cache.stamp != doc.stamp() || cache.folds != folds) {
+    if (cache.buffer != pane.buffer || cache.stamp != doc.stamp() || cache.folds != folds ||
+        cache.chrome != chrome) {
         const std::shared_ptr<SearchTextJob> job = std::move(cache.reading);
-        cache = {.buffer = pane.buffer, .stamp = doc.stamp(), .folds = folds};
-        if (job && reads(*job, pane.buffer, doc, folds)) {
+        cache = {.buffer = pane.buffer, .stamp = doc.stamp(), .folds = folds, .chrome = chrome};
+        if (job && reads(*job, pane.buffer, doc, folds, chrome)) {
             wait_for(*job);
-            cache.skip = std::move(job->skip);
+            cache.skips = std::move(job->skips);
             cache.text = std::move(job->text);
         } else {
-            cache.skip = find_skips(app, pane);
+            cache.skips = bar_skips(doc, folds, chrome);
         }
         // The matches were found among other blocks.
         pane.find_cache.stamp = 0;
     }
-    return cache.skip;
+    return cache.skips;
 }
 
 const SearchText& searched_text(App& app, Pane& pane)
 {
-    const std::vector<NodeId>& skip = bar_skips(app, pane);
+    const BarSkips& skips = searched_skips(app, pane);
     if (!pane.find_text.text)
-        pane.find_text.text.emplace(doc_of(app, pane), skip);
+        pane.find_text.text.emplace(doc_of(app, pane), skips.hidden);
     return *pane.find_text.text;
 }
 
-/// The match that `find_next` or `find_prev` answers, looked for in the text read once where the caret is in
-/// a block of it, as it is after the bar's own matches.
+/// The match that `find_next` or `find_prev` answers in what the view shows, looked for in the text read once
+/// where the caret is in a block of it, as it is after the bar's own matches. Where only the chrome that
+/// reader mode hides holds one, it is found there, and showing it shows the chrome.
 std::optional<Selection> search_from(App& app, Pane& pane, Caret from, SearchDirection direction)
 {
     const SearchText& text = searched_text(app, pane);
+    const BarSkips& skips = searched_skips(app, pane);
     const bool forward = direction == SearchDirection::Forward;
-    if (text.holds(from.node))
-        return forward ? text.next(app.prompt.text, from) : text.previous(app.prompt.text, from);
     const auto search = forward ? find_next : find_prev;
-    return search(doc_of(app, pane), app.prompt.text, from, bar_skips(app, pane));
+    std::optional<Selection> match;
+    if (text.holds(from.node))
+        match = forward ? text.next(app.prompt.text, from) : text.previous(app.prompt.text, from);
+    else
+        match = search(doc_of(app, pane), app.prompt.text, from, skips.hidden);
+    if (!match && skips.folded < skips.hidden.size())
+        match = search(doc_of(app, pane), app.prompt.text, from, skips.folded_only());
+    return match;
 }
 
 bool refuse_replacing(App& app)
@@ -125,7 +145,8 @@ void start_reading_searched_text(App& app)
     const DocBuffer* buffer = find_buf(app, pane.buffer);
     if (!buffer || pane.find_text.text || pane.find_text.reading)
         return;
-    pane.find_text.reading = start_reading_search_text(pane.buffer, doc_of(app, pane), buffer->folds);
+    pane.find_text.reading =
+        start_reading_search_text(pane.buffer, doc_of(app, pane), buffer->folds, chrome_of(app, pane));
 }
 
 void find_retype(App& app)
@@ -221,7 +242,8 @@ const SearchText::Matches& find_matches(App& app, Pane& pane)
     if (cache.key != app.prompt.text || cache.stamp != doc.stamp()) {
         cache.key = app.prompt.text;
         cache.stamp = doc.stamp();
-        cache.matches = text ? text->matches(cache.key) : SearchText::Matches();
+        // Only as many as are counted and one more are kept: a band finds its own in its blocks' text.
+        cache.matches = text ? text->matches(cache.key, kMostCounted + 1) : SearchText::Matches();
         ++cache.generation;
     }
     return cache.matches;
@@ -237,10 +259,9 @@ std::vector<Selection> find_hits(App& app, Pane& pane, std::size_t first, std::s
 
 std::vector<Selection> find_hits_among(App& app, Pane& pane, std::span<const NodeId> blocks)
 {
-    const SearchText::Matches& matches = find_matches(app, pane);
-    if (matches.starts.empty())
+    if (find_matches(app, pane).starts.empty())
         return {};
-    return searched_text(app, pane).select_among(matches, blocks);
+    return searched_text(app, pane).select_among(app.prompt.text, blocks);
 }
 
 bool find_is_current(const App& app, const Pane& pane)

@@ -43,7 +43,8 @@ void find_replace_one(App& app);
 /// Replaces every match in one undo step; while the bar is closed, with the texts it last had.
 void find_replace_all(App& app);
 
-/// Every match in a view, in document order. Searched once for each change of the text or the document.
+/// The matches in a view that the bar counts, and one more, in document order. Searched once for each
+/// change of the text or the document.
 const SearchText::Matches& find_matches(App& app, Pane& pane);
 
 /// The selections of the matches in a view from the `first` to before the `last`.

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "app/shell/ids.h"
@@ -12,24 +13,43 @@
 
 namespace quorvel::app {
 
+/// Whether the view shows the page chrome, or hides it in reader mode.
+enum class ChromeShown : bool { Shown, Hidden };
+
+/// What the find bar passes over in a view, the blocks hidden from it first.
+struct BarSkips {
+    /// The blocks hidden in folded stretches, then the chrome that reader mode hides.
+    std::vector<NodeId> hidden;
+    std::size_t folded = 0;  ///< How many of `hidden` are the folded blocks.
+
+    /// What lies hidden only in folds: where a match is looked for once what is shown holds none.
+    std::span<const NodeId> folded_only() const { return std::span(hidden).first(folded); }
+};
+
 /// The text that the find bar searches in a view, read on a thread of its own from a copy of the document
 /// when the bar opens, so that the first key typed into it finds the text read. The thread owns nothing
 /// else.
 struct SearchTextJob {
     BufferId buffer = kNoBuffer;  ///< Whose document is read.
-    Document doc;              ///< The thread's own copy, which shares the nodes that neither side changes.
-    FoldMap folds;             ///< What was folded in it.
-    std::vector<NodeId> skip;  ///< The thread's until `done`; then the frame's.
+    Document doc;   ///< The thread's own copy, which shares the nodes that neither side changes.
+    FoldMap folds;  ///< What was folded in it.
+    ChromeShown chrome = ChromeShown::Shown;
+    BarSkips skips;                  ///< The thread's until `done`; then the frame's.
     std::optional<SearchText> text;  ///< Likewise.
     std::atomic<bool> done = false;
 };
 
+/// The blocks that the bar passes over in `doc`: those hidden in folded stretches and, where reader mode
+/// hides it, the page chrome.
+BarSkips bar_skips(const Document& doc, const FoldMap& folds, ChromeShown chrome);
+
 /// Starts reading the blocks of `doc` that the find bar passes over, and the text of the others.
 std::shared_ptr<SearchTextJob> start_reading_search_text(BufferId buffer, const Document& doc,
-                                                         const FoldMap& folds);
+                                                         const FoldMap& folds, ChromeShown chrome);
 
-/// Whether the job reads this document as it stands, with these folds.
-bool reads(const SearchTextJob& job, BufferId buffer, const Document& doc, const FoldMap& folds);
+/// Whether the job reads this document as it stands, with these folds and this chrome.
+bool reads(const SearchTextJob& job, BufferId buffer, const Document& doc, const FoldMap& folds,
+           ChromeShown chrome);
 
 /// Waits for the thread, which a key typed at once after the bar opens may still find at work.
 void wait_for(SearchTextJob& job);

@@ -70,7 +70,8 @@ struct SearchTextCache {
     BufferId buffer = kNoBuffer;
     Stamp stamp = 0;
     FoldMap folds;
-    std::vector<NodeId> skip;
+    ChromeShown chrome = ChromeShown::Shown;
+    BarSkips skips;
     std::optional<SearchText> text;
     std::shared_ptr<SearchTextJob> reading;  ///< The text read on a thread since the bar opened.
 };
