@@ -685,6 +685,19 @@ void paint_pages_ahead(App& app)
             paint_page_ahead(app, view);
 }
 
+void repaint_whole_window(App& app)
+{
+    for (Pane& pane : app.panes) {
+        pane.raster.valid = false;
+        pane.raster.late.reset();
+        pane.scrollbar = {};
+    }
+    release_status_pictures(app.status_pictures);
+    app.ui->forget_pictures();
+    app.window_copies = {};
+    app.view_shown_first.reset();
+}
+
 void release_raster(PaneRaster& raster)
 {
     raster = {};

@@ -34,6 +34,10 @@ void apply_window_size(App& app, int w, int h);
 void sync_window_size(App& app);
 void relayout_if_needed(App& app);
 
+/// Has the next frame paint every picture of the views and the chrome afresh and send the whole window, as
+/// though nothing of the frames before were kept. Pages painted ahead are kept with their stamps.
+void repaint_whole_window(App& app);
+
 void release_raster(PaneRaster& raster);
 void release_pane_rasters(App& app);
 
