@@ -18,6 +18,7 @@
 #include "app/views/view_slots.h"
 #include "held_clock.h"
 #include "layout/drawing/window_copies.h"
+#include "sent_screen.h"
 
 namespace quorvel::app {
 namespace {
@@ -53,20 +54,8 @@ class RepaintWalk : public AppFixture {
 protected:
     void after_frame() override
     {
-        const std::string window = window_pixels();
-        const std::optional<std::vector<Rect>> parts = parts_painted(app().window_copies);
-        if (!parts || screen_.size() != window.size()) {
-            screen_ = window;
-            return;
-        }
-        const std::size_t pitch = window.size() / static_cast<std::size_t>(app().window_copies.window_h);
-        for (const Rect& part : *parts)
-            for (int y = part.y; y < part.bottom(); ++y) {
-                const std::size_t at =
-                    static_cast<std::size_t>(y) * pitch + static_cast<std::size_t>(part.x) * 4;
-                screen_.replace(at, static_cast<std::size_t>(part.w) * 4, window, at,
-                                static_cast<std::size_t>(part.w) * 4);
-            }
+        if (test::take_sent_parts(screen_, window_pixels(), app().window_copies))
+            ++frames_sent_in_part_;
     }
 
     std::string window_pixels()
@@ -183,6 +172,15 @@ protected:
         std::vector<std::function<void()>> actions;
     };
 
+    /// Presses a page key, and counts it where it takes the page painted ahead.
+    void page_key(SDL_Keycode key)
+    {
+        const SDL_Texture* ahead = pane().raster.ahead ? pane().raster.spare.get() : nullptr;
+        press(key);
+        if (ahead && pane().raster.texture.get() == ahead)
+            ++pages_taken_ahead_;
+    }
+
     /// The steps that the walk takes at random, with how often it takes each in a hundred.
     std::vector<std::pair<int, Step>> steps(std::mt19937& random)
     {
@@ -207,13 +205,13 @@ protected:
             {12,
              {"Page Down and a pause",
               [this, pause] {
-                  press(SDLK_PAGEDOWN);
+                  page_key(SDLK_PAGEDOWN);
                   pause();
               }}},
             {6,
              {"Page Up and a pause",
               [this, pause] {
-                  press(SDLK_PAGEUP);
+                  page_key(SDLK_PAGEUP);
                   pause();
               }}},
             {3, {"Ctrl+Home", [this] { press(SDLK_HOME, SDL_KMOD_CTRL); }}},
@@ -248,6 +246,12 @@ protected:
              {"Credentials opened and closed",
               {[this] { command(UiCommand::Credentials); }, [this] { press(SDLK_ESCAPE); }}}},
             {1, {"the caret's blink", [this] { let_pass(600); }}},
+            {2,
+             {"the paged view, with a window over it",
+              {[this] { command(UiCommand::PagedReading); }, [this] { command(UiCommand::IndependentTiles); },
+               [this] { command(UiCommand::PopOutToWindow); }, [this] { press(SDLK_PAGEDOWN); },
+               [this] { command(UiCommand::MoveWindowToTab); }, [this] { command(UiCommand::JoinKeepLeft); },
+               [this] { command(UiCommand::PagedReading); }}}},
             {2, {"the outline docked, or closed", [this] { command(UiCommand::ToggleOutline); }}},
             {2,
              {"a window popped out, typed into and put back",
@@ -281,6 +285,8 @@ protected:
     }
 
     std::optional<test::HeldClock> clock_;
+    int pages_taken_ahead_ = 0;
+    int frames_sent_in_part_ = 0;
     std::string screen_;
     int width_ = 0;
     int height_ = 0;
@@ -291,7 +297,7 @@ std::vector<std::uint32_t> walk_seeds()
 {
     if (const char* seed = std::getenv("QUORVEL_WALK_SEED"))
         return {static_cast<std::uint32_t>(std::strtoul(seed, nullptr, 10))};
-    return {1, 2};
+    return {3, 4};
 }
 
 TEST_F(RepaintWalk, TheScreenShowsAfterEveryStepWhatAWholeRepaintShows)
@@ -307,6 +313,9 @@ TEST_F(RepaintWalk, TheScreenShowsAfterEveryStepWhatAWholeRepaintShows)
         settle();
         walk(seed, 150);
     }
+    // Else the walk would not have tried the shortcuts that it is to hold to a whole repaint.
+    EXPECT_GT(pages_taken_ahead_, 0);
+    EXPECT_GT(frames_sent_in_part_, 0);
 }
 
 }  // namespace

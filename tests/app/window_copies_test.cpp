@@ -18,6 +18,7 @@
 #include "app/views/view_slots.h"
 #include "held_clock.h"
 #include "layout/drawing/window_copies.h"
+#include "sent_screen.h"
 #include "ui/ui.h"
 
 namespace quorvel::app {
@@ -326,22 +327,8 @@ class ScreenCopy : public WindowCopy {
 protected:
     void after_frame() override
     {
-        const std::string window = window_pixels();
-        const std::optional<std::vector<Rect>> rows = parts_painted(app().window_copies);
-        if (!rows || screen.size() != window.size()) {
-            screen = window;
-            return;
-        }
-        ++frames_sent_in_part;
-        const auto pitch = window.size() / static_cast<std::size_t>(app().window_copies.window_h);
-        const auto pixel = pitch / static_cast<std::size_t>(app().window_copies.window_w);
-        for (const Rect& part : *rows)
-            for (int y = part.y; y < part.bottom(); ++y) {
-                const auto at =
-                    static_cast<std::size_t>(y) * pitch + static_cast<std::size_t>(part.x) * pixel;
-                const auto length = static_cast<std::size_t>(part.w) * pixel;
-                screen.replace(at, length, window, at, length);
-            }
+        if (test::take_sent_parts(screen, window_pixels(), app().window_copies))
+            ++frames_sent_in_part;
     }
 
     std::string screen;
