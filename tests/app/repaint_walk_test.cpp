@@ -15,6 +15,7 @@
 #include "app/drawing/pane_scrollbar.h"
 #include "app/shell/frame_pacing.h"
 #include "app/shell/status_message.h"
+#include "app/views/scrolling.h"
 #include "app/views/view_slots.h"
 #include "held_clock.h"
 #include "layout/drawing/window_copies.h"
@@ -50,7 +51,7 @@ constexpr std::string_view kNotes =
     "The last paragraph.\n";
 
 /// Keeps the screen as the parts that each frame sent to it left it.
-class RepaintWalk : public AppFixture {
+class RepaintWalk : public AppFixture, public testing::WithParamInterface<std::uint32_t> {
 protected:
     void after_frame() override
     {
@@ -181,6 +182,12 @@ protected:
             ++pages_taken_ahead_;
     }
 
+    /// Page Down, or Page Up where the view can go no further down.
+    SDL_Keycode onward()
+    {
+        return pane().scroll_y + 1 < pane_max_scroll(app(), pane()) ? SDLK_PAGEDOWN : SDLK_PAGEUP;
+    }
+
     /// The steps that the walk takes at random, with how often it takes each in a hundred.
     std::vector<std::pair<int, Step>> steps(std::mt19937& random)
     {
@@ -214,6 +221,30 @@ protected:
                   page_key(SDLK_PAGEUP);
                   pause();
               }}},
+            {8,
+             {"a reader paging on, and back at the end",
+              {[this, pause] {
+                   page_key(onward());
+                   pause();
+               },
+               [this, pause] {
+                   page_key(onward());
+                   pause();
+               },
+               [this, pause] {
+                   page_key(onward());
+                   pause();
+               }}}},
+            {3,
+             {"a reader paging back",
+              {[this, pause] {
+                   page_key(SDLK_PAGEUP);
+                   pause();
+               },
+               [this, pause] {
+                   page_key(SDLK_PAGEUP);
+                   pause();
+               }}}},
             {3, {"Ctrl+Home", [this] { press(SDLK_HOME, SDL_KMOD_CTRL); }}},
             {3, {"Ctrl+End", [this] { press(SDLK_END, SDL_KMOD_CTRL); }}},
             {3, {"undo", [this] { press(SDLK_Z, SDL_KMOD_CTRL); }}},
@@ -241,10 +272,12 @@ protected:
                [this] { press(SDLK_ESCAPE); }}}},
             {2,
              {"Preferences opened and closed",
-              {[this] { command(UiCommand::Preferences); }, [this] { press(SDLK_ESCAPE); }}}},
+              {[this] { command(UiCommand::Preferences); }, [this] { move_mouse(view_x(50), view_y(50)); },
+               [this] { command(UiCommand::Preferences); }}}},
             {2,
              {"Credentials opened and closed",
-              {[this] { command(UiCommand::Credentials); }, [this] { press(SDLK_ESCAPE); }}}},
+              {[this] { command(UiCommand::Credentials); }, [this] { move_mouse(view_x(50), view_y(50)); },
+               [this] { command(UiCommand::Credentials); }}}},
             {1, {"the caret's blink", [this] { let_pass(600); }}},
             {2,
              {"the paged view, with a window over it",
@@ -292,31 +325,31 @@ protected:
     int height_ = 0;
 };
 
-/// The seeds that the walk takes; `QUORVEL_WALK_SEED` names one of its own, to follow a failure.
-std::vector<std::uint32_t> walk_seeds()
+/// The seed of a walk, unless `QUORVEL_WALK_SEED` names one of its own, to follow a failure.
+std::uint32_t walk_seed(std::uint32_t seed)
 {
-    if (const char* seed = std::getenv("QUORVEL_WALK_SEED"))
-        return {static_cast<std::uint32_t>(std::strtoul(seed, nullptr, 10))};
-    return {3, 4};
+    const char* chosen = std::getenv("QUORVEL_WALK_SEED");
+    return chosen ? static_cast<std::uint32_t>(std::strtoul(chosen, nullptr, 10)) : seed;
 }
 
-TEST_F(RepaintWalk, TheScreenShowsAfterEveryStepWhatAWholeRepaintShows)
+/// Of a few hundred steps in all, parted among walks that each take their time under every sanitizer.
+constexpr int kStepsOfAWalk = 120;
+
+TEST_P(RepaintWalk, TheScreenShowsAfterEveryStepWhatAWholeRepaintShows)
 {
-    for (const std::uint32_t seed : walk_seeds()) {
-        clock_.reset();
-        clock_.emplace();
-        start(dirs.write("manual.md", tall_document()), {});
-        // A second tab, of a short text to write in.
-        command(UiCommand::OpenInNewTab, dirs.write("notes.md", kNotes));
-        command(UiCommand::NextTab);
-        click(view_x(50), view_y(30));
-        settle();
-        walk(seed, 150);
-    }
+    clock_.emplace();
+    start(dirs.write("manual.md", tall_document()), {});
+    // A second tab, of a short text to write in.
+    command(UiCommand::OpenInNewTab, dirs.write("notes.md", kNotes));
+    click(view_x(50), view_y(30));
+    settle();
+    walk(walk_seed(GetParam()), kStepsOfAWalk);
     // Else the walk would not have tried the shortcuts that it is to hold to a whole repaint.
     EXPECT_GT(pages_taken_ahead_, 0);
     EXPECT_GT(frames_sent_in_part_, 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Seeds, RepaintWalk, testing::Values(3U, 4U));
 
 }  // namespace
 }  // namespace quorvel::app
