@@ -522,7 +522,7 @@ TEST_F(WindowCopy, APageDownShowsThePagePaintedAheadWhileInputPaused)
 
 // A reader pages on and on, pausing at each page: every key after a first move takes the page painted ahead,
 // also those that go past what the view had laid out when it came to rest, and the pause leaves the window
-// as it was.
+// as it was. No frame ends asking the next for a layout.
 // At the end of the document the page ahead is the one above; in a split, each tile has its own.
 TEST_F(WindowCopy, EveryPageKeyAfterAPauseShowsThePagePaintedAhead)
 {
@@ -554,7 +554,14 @@ TEST_F(WindowCopy, EveryPageKeyAfterAPauseShowsThePagePaintedAhead)
             run_frames(2);
             const std::string before = window_pixels();
             clock.advance(200);
-            ASSERT_TRUE(run_frames_until(painted_ahead)) << name << ", page " << page;
+            // The band ahead is laid out in a frame's layout step, not asked for by its drawing.
+            bool layout_left_to_a_later_frame = false;
+            ASSERT_TRUE(run_frames_until([&] {
+                layout_left_to_a_later_frame = layout_left_to_a_later_frame || app().relayout;
+                return painted_ahead();
+            })) << name
+                << ", page " << page;
+            EXPECT_FALSE(layout_left_to_a_later_frame) << name << ", page " << page;
             EXPECT_TRUE(window_pixels() == before) << name << ", the pause before page " << page;
             const SDL_Texture* ahead = pane().raster.spare.get();
 
