@@ -26,6 +26,9 @@ namespace {
 
 /// A frame of a display that refreshes 60 times a second, as the frame loop keeps to.
 constexpr Ticks kFrameMs = 16;
+/// How often frames come while time passes, as on a busy machine, which keeps the walk quick enough for
+/// every sanitizer; what falls due by the clock still finds a frame at its moment.
+constexpr Ticks kBusyFrameMs = 3 * kFrameMs;
 
 /// A document far taller than the window, small in bytes: short paragraphs under headings, with links,
 /// code and lists, so that the view lays out only a band of it and the scrollbar carries many marks.
@@ -73,7 +76,8 @@ protected:
     {
         for (Ticks passed = 0; passed < ms;) {
             const int rest = time_to_next_frame(app(), now_ticks());
-            const Ticks step = std::min<Ticks>(ms - passed, rest <= 0 ? kFrameMs : static_cast<Ticks>(rest));
+            const Ticks step =
+                std::min<Ticks>(ms - passed, rest <= 0 ? kBusyFrameMs : static_cast<Ticks>(rest));
             clock_->advance(step);
             passed += step;
             if (rest <= static_cast<int>(step))
@@ -333,7 +337,7 @@ std::uint32_t walk_seed(std::uint32_t seed)
 }
 
 /// Of a few hundred steps in all, parted among walks that each take their time under every sanitizer.
-constexpr int kStepsOfAWalk = 120;
+constexpr int kStepsOfAWalk = 60;
 
 TEST_P(RepaintWalk, TheScreenShowsAfterEveryStepWhatAWholeRepaintShows)
 {
@@ -349,7 +353,7 @@ TEST_P(RepaintWalk, TheScreenShowsAfterEveryStepWhatAWholeRepaintShows)
     EXPECT_GT(frames_sent_in_part_, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, RepaintWalk, testing::Values(3U, 4U));
+INSTANTIATE_TEST_SUITE_P(Seeds, RepaintWalk, testing::Values(3U, 4U, 5U, 6U));
 
 }  // namespace
 }  // namespace quorvel::app
