@@ -110,7 +110,7 @@ void Ui::shutdown()
 
 void Ui::start_imgui_frame(const UiState& state)
 {
-    backend_->bridge->new_frame();
+    backend_->bridge->new_frame(state.clock_ms);
     const bool obscured = pointer_obscured(state.pointer_x, state.pointer_y, state.pointer_layer);
     if (state.gamepad && state.stick_drives)
         point_with_stick(state, obscured);
@@ -179,6 +179,12 @@ void Ui::end_frame(SDL_Renderer* renderer, WindowCopies* copies)
     prepare_render();
     chrome::render_ui_layer(renderer, UiPanelLayer::Main, copies);
     backend_->stage = Backend::Stage::Idle;
+}
+
+void Ui::forget_pictures()
+{
+    if (ready())
+        backend_->bridge->forget_pictures();
 }
 
 std::vector<Rect> Ui::opaque_cover(SDL_Renderer* renderer, UiPanelLayer layer) const

@@ -57,6 +57,8 @@ public:
 
     /// Draws all that is not a panel, and closes the frame.
     void end_frame(SDL_Renderer* renderer, WindowCopies* copies = nullptr);
+    /// Has the next frame paint afresh all that it would copy from the pictures kept of the bars.
+    void forget_pictures();
 
     /// The parts of the target that drawing a layer of the prepared frame paints over whole, whatever is
     /// drawn there before it; nothing unless the frame is prepared.

@@ -18,6 +18,7 @@
 #include "app/views/view_slots.h"
 #include "held_clock.h"
 #include "layout/drawing/window_copies.h"
+#include "sent_screen.h"
 #include "ui/ui.h"
 
 namespace quorvel::app {
@@ -326,22 +327,8 @@ class ScreenCopy : public WindowCopy {
 protected:
     void after_frame() override
     {
-        const std::string window = window_pixels();
-        const std::optional<std::vector<Rect>> rows = parts_painted(app().window_copies);
-        if (!rows || screen.size() != window.size()) {
-            screen = window;
-            return;
-        }
-        ++frames_sent_in_part;
-        const auto pitch = window.size() / static_cast<std::size_t>(app().window_copies.window_h);
-        const auto pixel = pitch / static_cast<std::size_t>(app().window_copies.window_w);
-        for (const Rect& part : *rows)
-            for (int y = part.y; y < part.bottom(); ++y) {
-                const auto at =
-                    static_cast<std::size_t>(y) * pitch + static_cast<std::size_t>(part.x) * pixel;
-                const auto length = static_cast<std::size_t>(part.w) * pixel;
-                screen.replace(at, length, window, at, length);
-            }
+        if (test::take_sent_parts(screen, window_pixels(), app().window_copies))
+            ++frames_sent_in_part;
     }
 
     std::string screen;
@@ -494,14 +481,19 @@ std::string many_pages()
     return text;
 }
 
-// Once input pauses, the page that a Page Down would show is painted ahead, and the key shows that picture
-// rather than painting the page again, copying into the window only the rows in which it differs from the
-// page before.
+// Once a reader's page keys pause, the page that the next Page Down would show is painted ahead, and the
+// key shows that picture rather than painting the page again, copying into the window only the rows in which
+// it differs from the page before. A writer's pause paints nothing ahead.
 TEST_F(WindowCopy, APageDownShowsThePagePaintedAheadWhileInputPaused)
 {
-    start_with(many_pages());
     test::HeldClock clock;
+    start_with(many_pages());
     click(view_middle_x(), view_y(20));
+    type("x");
+    clock.advance(200);
+    run_frames(2);
+    EXPECT_FALSE(pane().raster.ahead) << "a pause in typing paints no page ahead";
+    press(SDLK_PAGEDOWN);
     run_frames(2);
     EXPECT_FALSE(pane().raster.ahead) << "nothing is painted ahead while input comes";
     clock.advance(200);
@@ -528,8 +520,9 @@ TEST_F(WindowCopy, APageDownShowsThePagePaintedAheadWhileInputPaused)
     EXPECT_TRUE(shown == whole_frame()) << "the page shown is the page painted afresh";
 }
 
-// A reader pages on and on, pausing at each page: every key takes the page painted ahead, also those
-// that go past what the view had laid out when it came to rest, and the pause leaves the window as it was.
+// A reader pages on and on, pausing at each page: every key after a first move takes the page painted ahead,
+// also those that go past what the view had laid out when it came to rest, and the pause leaves the window
+// as it was. No frame ends asking the next for a layout.
 // At the end of the document the page ahead is the one above; in a split, each tile has its own.
 TEST_F(WindowCopy, EveryPageKeyAfterAPauseShowsThePagePaintedAhead)
 {
@@ -537,12 +530,13 @@ TEST_F(WindowCopy, EveryPageKeyAfterAPauseShowsThePagePaintedAhead)
     for (int copy = 0; copy < 400; ++copy)
         text += "\nA paragraph of a long manual, with `code` and a [link](x.md) in it, to page through.\n";
     const std::vector<std::tuple<const char*, std::function<void()>, SDL_Keycode, int>> readings = {
-        {"down from the top", [] {}, SDLK_PAGEDOWN, 6},
+        {"down from the top", [this] { press(SDLK_PAGEDOWN); }, SDLK_PAGEDOWN, 6},
         {"up from the end", [this] { press(SDLK_END, SDL_KMOD_CTRL); }, SDLK_PAGEUP, 1},
         {"down in a tile of a split",
          [this] {
              command(UiCommand::IndependentTiles);
              ASSERT_TRUE(app().split);
+             press(SDLK_PAGEDOWN);
          },
          SDLK_PAGEDOWN, 4},
     };
@@ -552,15 +546,22 @@ TEST_F(WindowCopy, EveryPageKeyAfterAPauseShowsThePagePaintedAhead)
         return raster.ahead && raster.ahead->key == raster.key && raster.ahead->scroll != raster.scroll;
     };
     for (const auto& [name, start, key, pages] : readings) {
-        start_with(text);
         test::HeldClock clock;
+        start_with(text);
         click(view_middle_x(), view_y(20));
         start();
         for (int page = 1; page <= pages; ++page) {
             run_frames(2);
             const std::string before = window_pixels();
             clock.advance(200);
-            ASSERT_TRUE(run_frames_until(painted_ahead)) << name << ", page " << page;
+            // The band ahead is laid out in a frame's layout step, not asked for by its drawing.
+            bool layout_left_to_a_later_frame = false;
+            ASSERT_TRUE(run_frames_until([&] {
+                layout_left_to_a_later_frame = layout_left_to_a_later_frame || app().relayout;
+                return painted_ahead();
+            })) << name
+                << ", page " << page;
+            EXPECT_FALSE(layout_left_to_a_later_frame) << name << ", page " << page;
             EXPECT_TRUE(window_pixels() == before) << name << ", the pause before page " << page;
             const SDL_Texture* ahead = pane().raster.spare.get();
 
@@ -594,17 +595,14 @@ TEST_F(WindowCopy, APageDownShowsNoPagePaintedAheadThatNoLongerMatches)
         {"lines added above the next page", nothing, add_lines},
         {"the text zoomed", nothing, [this] { command(UiCommand::ZoomIn); }},
         {"the window narrowed", nothing, narrow},
-        {"a selection at the foot of the view, which the key drops",
-         [this] {
-             click(view_middle_x(), view_y(88));
-             press(SDLK_DOWN, SDL_KMOD_SHIFT);
-         },
-         nothing},
+        {"a selection that a page key made, which the next key drops",
+         [this] { press(SDLK_PAGEDOWN, SDL_KMOD_SHIFT); }, nothing},
     };
     for (const auto& [name, before, after] : changes) {
-        start_with(many_pages());
         test::HeldClock clock;
+        start_with(many_pages());
         click(view_middle_x(), view_y(20));
+        press(SDLK_PAGEDOWN);
         before();
         clock.advance(200);
         run_frames();
@@ -627,9 +625,10 @@ TEST_F(WindowCopy, APageDownShowsNoPagePaintedAheadThatNoLongerMatches)
 // and whatever lay over the view put right.
 TEST_F(ScreenCopy, ShowsThePagesPaintedAheadWhole)
 {
-    start_with(many_pages());
     test::HeldClock clock;
+    start_with(many_pages());
     click(view_middle_x(), view_y(20));
+    press(SDLK_PAGEDOWN);
     const auto painted_ahead = [this] {
         const PaneRaster& raster = pane().raster;
         return raster.ahead && raster.ahead->key == raster.key && raster.ahead->scroll != raster.scroll;

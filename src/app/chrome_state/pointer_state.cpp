@@ -5,6 +5,7 @@
 
 #include "app/chrome_state/state_areas.h"
 #include "app/input/gamepad.h"
+#include "app/shell/status_message.h"
 #include "app/windows/window_hit_test.h"
 
 namespace quorvel::app {
@@ -93,6 +94,7 @@ void fill_pointer_state(App& app, UiPointerState& state)
     state.pointer_x = state.stick_drives ? app.stick_x : app.pointer_x;
     state.pointer_y = state.stick_drives ? app.stick_y : app.pointer_y;
     state.pointer_outside = !state.stick_drives && app.pointer_outside;
+    state.clock_ms = now_ticks();
     state.pointer_layer =
         float_layer_at(app, static_cast<int>(state.pointer_x), static_cast<int>(state.pointer_y));
 }

@@ -45,10 +45,6 @@
 namespace quorvel::app {
 namespace {
 
-/// A page is painted ahead only once input has paused: while the wheel turns or a key repeats, each frame
-/// moves the view, and a page painted ahead would mostly be thrown away.
-constexpr Ticks kCalmBeforePagesAheadMs = 100;
-
 bool shows_find_hits(const App& app, const Pane& pane)
 {
     return find_bar_h(app, pane) > 0 && !app.prompt.text.empty();
@@ -64,7 +60,9 @@ std::vector<NodeId> nodes_in(const LayoutResult& layout, Band band)
     return nodes;
 }
 
-Highlights highlights_of(App& app, int view, Band band, float scroll)
+/// What a view's picture shows over its layout, drawn from its key alone and from the caches that the key
+/// names by their generations.
+Highlights highlights_of(App& app, int view, const RasterKey& key, Band band, float scroll)
 {
     Pane& pane = app.panes[view];
     const LayoutResult& layout = pane.layout;
@@ -75,22 +73,22 @@ Highlights highlights_of(App& app, int view, Band band, float scroll)
         return SelectionWash{selection_rects(doc_of(app, pane), layout, range, scroll, extents, band), color};
     };
     const DocStyle& style = app.style;
-    const bool on_match = find_is_current(app, pane);
-    const SpeechPaint speech = speech_paint(app, view);
 
     Highlights highlights;
     if (const std::vector<Selection>& ranges = author_ranges(app, pane); !ranges.empty())
         highlights.author_marks = {find_highlight_rects(layout, ranges, {}, scroll, extents, band),
                                    style.author_mark};
-    if (shows_find_hits(app, pane))
+    if (key.find_hits != 0)
         highlights.find_matches = {
             find_highlight_rects(layout, find_hits_among(app, pane, nodes_in(layout, band)),
-                                 on_match ? pane.sel : Selection{}, scroll, extents, band),
+                                 key.find_current ? key.selection : Selection{}, scroll, extents, band),
             style.find_match};
-    highlights.spoken_passage = wash(speech.rest, style.find_current);
-    highlights.spoken_part = wash(speech.read, speech_read_color(style.find_current));
-    highlights.selection = wash(pane.sel, on_match ? style.find_current : app.renderer.selection_color());
-    if (pane.visited_links.glyph_count == layout.glyphs.size())
+    highlights.spoken_passage = wash(key.speech.rest, style.find_current);
+    highlights.spoken_part = wash(key.speech.read, speech_read_color(style.find_current));
+    highlights.selection =
+        wash(key.selection, key.find_current ? style.find_current : app.renderer.selection_color());
+    if (pane.visited_links.generation == key.visited_links &&
+        pane.visited_links.glyph_count == layout.glyphs.size())
         highlights.visited = pane.visited_links.glyphs;
     return highlights;
 }
@@ -145,15 +143,16 @@ Rect shift_picture(SDL_Renderer* sdl, const PaneRaster& raster, int distance)
 
 /// What the picture of a view would show at its scroll offset, band by band, told from what it showed when
 /// it was `earlier` where it can be.
-std::optional<BandPrint> picture_print(App& app, int view, const PaneRaster& raster, const BandPrint* earlier)
+std::optional<BandPrint> picture_print(App& app, int view, const RasterKey& key, const PaneRaster& raster,
+                                       const BandPrint* earlier)
 {
     Pane& pane = app.panes[view];
     if (pane_gallery(pane))
         return std::nullopt;
     const Rect whole{0, 0, raster.w, raster.h};
     return band_print(pane.layout, app.renderer.style(),
-                      highlights_of(app, view, band_under(whole, pane.scroll_y), pane.scroll_y), raster.w,
-                      raster.h, pane.scroll_y, earlier);
+                      highlights_of(app, view, key, band_under(whole, pane.scroll_y), pane.scroll_y),
+                      raster.w, raster.h, pane.scroll_y, earlier);
 }
 
 /// What the pictures of the views show. They are kept apart from the pictures, which the whole program sees.
@@ -165,33 +164,33 @@ PrintShelf& painted_prints()
 
 /// Paints again the rows of `picture`, the render target, whose drawing changed since it showed what
 /// `was` tells, or all of it when that can't be told. Answers the rows painted; nothing for all of them.
-std::optional<std::vector<Rect>> repaint_picture(App& app, int view, SDL_Texture* picture,
-                                                 const BandPrint* was)
+std::optional<std::vector<Rect>> repaint_picture(App& app, int view, const RasterKey& key,
+                                                 SDL_Texture* picture, const BandPrint* was)
 {
     Pane& pane = app.panes[view];
     const PaneRaster& raster = pane.raster;
-    std::optional<BandPrint> print = picture_print(app, view, raster, was);
+    std::optional<BandPrint> print = picture_print(app, view, key, raster, was);
     std::optional<std::vector<Rect>> rows = was && print ? changed_rows(*was, *print) : std::nullopt;
     if (rows)
         for (const Rect& part : *rows)
-            draw_pane_layer(app, view, part, 0, pane.scroll_y);
+            draw_pane_layer(app, view, key, part, 0, pane.scroll_y);
     else
-        draw_pane_layer(app, view, {0, 0, raster.w, raster.h}, 0, pane.scroll_y);
+        draw_pane_layer(app, view, key, {0, 0, raster.w, raster.h}, 0, pane.scroll_y);
     painted_prints().keep(picture, std::move(print));
     return rows;
 }
 
-/// Paints the whole of `picture` as the view shows at `scroll`, once the frame is on the screen.
-void paint_picture_at(App& app, int view, SDL_Texture* picture, float scroll)
+/// Paints the whole of `picture` as its stamp tells, once the frame is on the screen.
+void paint_picture_at(App& app, int view, SDL_Texture* picture, const PictureStamp& stamp)
 {
     Pane& pane = app.panes[view];
     if (const DocBuffer* buffer = find_buf(app, pane.buffer))
         app.images.set_owner(buffer->id, buffer->edits);
-    const float kept = std::exchange(pane.scroll_y, scroll);
+    const float kept = std::exchange(pane.scroll_y, stamp.scroll);
     SDL_Renderer* sdl = app.sdl_renderer;
     SDL_Texture* window_target = SDL_GetRenderTarget(sdl);
     SDL_SetRenderTarget(sdl, picture);
-    repaint_picture(app, view, picture, nullptr);
+    repaint_picture(app, view, stamp.key, picture, nullptr);
     clear_clip(sdl);
     SDL_SetRenderTarget(sdl, window_target);
     pane.scroll_y = kept;
@@ -279,14 +278,15 @@ std::optional<std::vector<Rect>> update_raster(App& app, int view, const RasterK
     SDL_SetRenderTarget(sdl, raster.texture.get());
     std::optional<std::vector<Rect>> painted;
     if (shift) {
-        draw_pane_layer(app, view, shift_picture(sdl, raster, static_cast<int>(distance)), 0, pane.scroll_y);
+        draw_pane_layer(app, view, key, shift_picture(sdl, raster, static_cast<int>(distance)), 0,
+                        pane.scroll_y);
         painted_prints().forget(raster.texture.get());
         painted_prints().forget(raster.spare.get());
         // The spare now holds what the view showed before the shift.
         raster.ahead.reset();
         raster.ahead_differs.reset();
     } else {
-        painted = repaint_picture(app, view, raster.texture.get(),
+        painted = repaint_picture(app, view, key, raster.texture.get(),
                                   raster.valid ? painted_prints().find(raster.texture.get()) : nullptr);
     }
     clear_clip(sdl);
@@ -333,7 +333,8 @@ void draw_window_first(App& app, int view, const Rect& area, const RasterKey& ke
 {
     Pane& pane = app.panes[view];
     PaneRaster& raster = pane.raster;
-    draw_pane_layer(app, view, area, static_cast<float>(area.x), pane.scroll_y - static_cast<float>(area.y));
+    draw_pane_layer(app, view, key, area, static_cast<float>(area.x),
+                    pane.scroll_y - static_cast<float>(area.y));
     // The window now holds the picture as if it had been copied there whole.
     rows_to_copy(app.window_copies, view, raster.texture.get(), area, std::nullopt);
     painted_prints().forget(raster.texture.get());
@@ -388,7 +389,7 @@ void draw_document(App& app, int view, const Rect& area)
         return;
     }
     if (!fits) {
-        draw_pane_layer(app, view, area, static_cast<float>(area.x),
+        draw_pane_layer(app, view, key, area, static_cast<float>(area.x),
                         pane.scroll_y - static_cast<float>(area.y));
         return;
     }
@@ -525,46 +526,26 @@ void clear_around_rasters(App& app)
     }
 }
 
-/// The whole-pixel scroll offset that a page key would take the view to from where it is: a page down, or
-/// up where it can go no further down; nothing where it can go neither way.
-std::optional<float> page_ahead_scroll(App& app, Pane& pane)
-{
-    const float now = std::round(settled_scroll(app, pane));
-    for (const bool up : {false, true}) {
-        const float kept = std::exchange(pane.scroll_y, page_step_scroll(app, pane, up));
-        const float next = std::round(settled_scroll(app, pane));
-        pane.scroll_y = kept;
-        if (next != now)
-            return next;
-    }
-    return std::nullopt;
-}
-
 /// Paints into the spare the page that a page key would show next, once for each state of the view.
 void paint_page_ahead(App& app, int view)
 {
     Pane& pane = app.panes[view];
     PaneRaster& raster = pane.raster;
-    const bool plain_document =
-        !pane_image_view(pane) && !pane.sheet.is_sheet && !pane.paged_live && !pane_gallery(pane);
-    if (!plain_document || !raster.texture || !raster.valid || raster.late ||
-        raster.scroll != std::round(settled_scroll(app, pane)))
+    if (!awaits_page_ahead(app, pane) || pane_image_view(pane) || pane_gallery(pane) || !raster.texture ||
+        !raster.valid || raster.late || raster.scroll != std::round(settled_scroll(app, pane)))
         return;
     const RasterKey key = current_key(app, view);
     const std::optional<float> scroll = page_ahead_scroll(app, pane);
-    if (raster.key != key || !scroll)
-        return;
-    // Where the key would go past the band laid out, the frame that answers it would lay the band out again
-    // and find a page painted from the layout before: the band is laid out around the view first, and the
-    // next frame, which brings the picture up to that layout, paints the page ahead.
-    if (lay_out_band_ahead(app, pane, *scroll))
+    // A page beyond the band laid out would be painted from a layout that the key replaces; the frame's
+    // layout step lays the band out around the view first.
+    if (raster.key != key || !scroll || !band_holds(pane, *scroll))
         return;
     if (raster.ahead != PictureStamp{key, *scroll}) {
         if (!raster.spare)
             raster.spare = make_drawing_texture(app.sdl_renderer, raster.w, raster.h);
         if (!raster.spare)
             return;
-        paint_picture_at(app, view, raster.spare.get(), *scroll);
+        paint_picture_at(app, view, raster.spare.get(), {key, *scroll});
         raster.ahead = PictureStamp{key, *scroll};
         raster.ahead_differs.reset();
     }
@@ -650,7 +631,7 @@ void draw_panes(App& app)
         draw_pane(app, kSplitView);
 }
 
-void draw_pane_layer(App& app, int view, const Rect& clip, float x_offset, float scroll)
+void draw_pane_layer(App& app, int view, const RasterKey& key, const Rect& clip, float x_offset, float scroll)
 {
     Pane& pane = app.panes[view];
     const GalleryStyleScope style(app, pane);
@@ -658,7 +639,7 @@ void draw_pane_layer(App& app, int view, const Rect& clip, float x_offset, float
     SDL_SetRenderDrawBlendMode(app.sdl_renderer, SDL_BLENDMODE_NONE);
     app.renderer.draw_backdrop(pane.layout, sdl_rect(clip), scroll, x_offset);
     app.renderer.draw(pane.layout, scroll, x_offset,
-                      highlights_of(app, view, band_under(clip, scroll), scroll));
+                      highlights_of(app, view, key, band_under(clip, scroll), scroll));
 }
 
 void paint_late_pictures(App& app)
@@ -669,7 +650,7 @@ void paint_late_pictures(App& app)
         if (!late || !raster.texture)
             continue;
         // The picture is painted at the scroll offset that the window was, whole pixels and all.
-        paint_picture_at(app, view, raster.texture.get(), late->scroll);
+        paint_picture_at(app, view, raster.texture.get(), *late);
         raster.valid = true;
         raster.key = late->key;
         raster.scroll = late->scroll;
@@ -678,11 +659,22 @@ void paint_late_pictures(App& app)
 
 void paint_pages_ahead(App& app)
 {
-    if (now_ticks() - app.last_event < kCalmBeforePagesAheadMs)
-        return;
     for (const int view : {kMainView, kSplitView})
         if (view == kMainView || app.split)
             paint_page_ahead(app, view);
+}
+
+void repaint_whole_window(App& app)
+{
+    for (Pane& pane : app.panes) {
+        pane.raster.valid = false;
+        pane.raster.late.reset();
+        pane.scrollbar = {};
+    }
+    release_status_pictures(app.status_pictures);
+    app.ui->forget_pictures();
+    app.window_copies = {};
+    app.view_shown_first.reset();
 }
 
 void release_raster(PaneRaster& raster)

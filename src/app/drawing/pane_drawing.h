@@ -8,6 +8,7 @@ namespace quorvel::app {
 
 struct App;
 struct PaneRaster;
+struct RasterKey;
 
 /// Draws one view onto the window, and leaves no clip set.
 void draw_pane(App& app, int view);
@@ -18,8 +19,9 @@ bool may_show_first(App& app, int view);
 void show_view_first(App& app, int view);
 /// Clears the window and draws the views of the tiles.
 void draw_panes(App& app);
-/// Draws a view's document with its highlights on the current target.
-void draw_pane_layer(App& app, int view, const Rect& clip, float x_offset, float scroll);
+/// Draws a view's document on the current target, with the highlights that its key names.
+void draw_pane_layer(App& app, int view, const RasterKey& key, const Rect& clip, float x_offset,
+                     float scroll);
 /// Chooses the mouse cursor, draws the chrome over everything, and shows the frame.
 void present_frame(App& app);
 /// Paints the pictures of the views whose windows were painted first, once the frame is on the screen.
@@ -33,6 +35,10 @@ void apply_window_size(App& app, int w, int h);
 /// Asks the window for its size, and for a layout if the tiles no longer fit.
 void sync_window_size(App& app);
 void relayout_if_needed(App& app);
+
+/// Has the next frame paint every picture of the views and the chrome afresh and send the whole window, as
+/// though nothing of the frames before were kept. Pages painted ahead are kept with their stamps.
+void repaint_whole_window(App& app);
 
 void release_raster(PaneRaster& raster);
 void release_pane_rasters(App& app);

@@ -18,7 +18,9 @@ struct SpeechPaint {
     bool operator==(const SpeechPaint&) const = default;
 };
 
-/// All that the picture of a view's document depends on, but for the scroll offset.
+/// All that the picture of a view's document is drawn from, but for the scroll offset: the layout, and the
+/// highlights over it, which are drawn from this alone and from the caches that it names by their
+/// generations. Whatever a picture shows is named here, so that a picture whose key holds shows it still.
 struct RasterKey {
     std::uint64_t layout = 0;
     Selection selection;

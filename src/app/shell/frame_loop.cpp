@@ -116,6 +116,21 @@ FocusedView focused_view(App& app)
     };
 }
 
+/// A view that keys alone scrolled, and that changed nothing else of it, is being read; anything else a
+/// person does ends that for every view. A pointer that only moves, as it does while a person reads, ends
+/// nothing.
+void note_moves_by_keys(App& app, const FocusedView& before, const FocusedView& after, bool keys_alone)
+{
+    if (!app.answering_input)
+        return;
+    const bool read_on = keys_alone && after.focus == before.focus && after.buffer == before.buffer &&
+                         after.edits == before.edits && after.scroll != before.scroll;
+    for (Pane& pane : app.panes)
+        pane.moved_by_keys_alone = false;
+    if (read_on)
+        focused_pane(app).moved_by_keys_alone = true;
+}
+
 /// Answers whether the events were keys alone, and all they changed on screen may be in the focused view:
 /// where it scrolled to, as after a Page Down, or its text, caret or selection, as after a typed letter. The
 /// chrome's answers to them, such as the status bar's counts or the tab's mark, may follow a moment later.
@@ -139,6 +154,7 @@ bool dispatch_events(App& app)
         handle_event(app, event);
     }
     const FocusedView after = focused_view(app);
+    note_moves_by_keys(app, before, after, keys_alone && !typed);
     if (!keys_alone || after.focus != before.focus)
         return false;
     // Text that a field or the find bar took changes the chrome first, whatever it also scrolls.
@@ -250,6 +266,7 @@ void lay_out_and_run_chrome(App& app, bool view_keyed)
 {
     sync_window_size(app);
     take_first_page_counts(app);
+    lay_out_bands_ahead(app);
     relayout_if_needed(app);
     if (view_keyed)
         show_keyed_view_first(app);

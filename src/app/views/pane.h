@@ -102,6 +102,9 @@ struct Pane {
     KeptPlace kept_place;
     PaneRaster raster;
     ScrollbarPicture scrollbar;
+    /// Keys alone last moved the view, as a reader's page keys do, so that the next page may be made ready
+    /// while they pause; whatever else a person does to the program clears it.
+    bool moved_by_keys_alone = false;
 
     Locator locator;  ///< The address shown.
     BufferId locator_buf = kNoBuffer;

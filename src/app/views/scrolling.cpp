@@ -206,6 +206,15 @@ float page_step_scroll(App& app, const Pane& pane, bool up)
     return std::max(std::min(pane.scroll_y + (up ? -step : step), pane_max_scroll(app, pane)), 0.0f);
 }
 
+std::optional<float> page_ahead_scroll(App& app, const Pane& pane)
+{
+    const float now = std::round(std::min(pane.scroll_y, pane_max_scroll(app, pane)));
+    for (const bool up : {false, true})
+        if (const float next = std::round(page_step_scroll(app, pane, up)); next != now)
+            return next;
+    return std::nullopt;
+}
+
 void nav_page(App& app, bool up)
 {
     Pane& pane = focused_pane(app);

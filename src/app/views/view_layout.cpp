@@ -14,6 +14,7 @@
 #include "app/reading/sheet_view.h"
 #include "app/shell/app.h"
 #include "app/shell/document_buffers.h"
+#include "app/shell/status_message.h"
 #include "app/views/central_area.h"
 #include "app/views/folds.h"
 #include "app/views/scrolling.h"
@@ -144,6 +145,9 @@ bool reaches_beyond(const Pane& pane, float scroll, float margin, float top, flo
 }
 
 /// Whether the view, grown by `margin` at both ends, reaches beyond what is laid out.
+/// The offset that a page key takes the view to is not yet whole pixels: a pixel more keeps to its side.
+constexpr float kPageAheadMargin = kBandEdge + 1;
+
 bool leaves_band(const Pane& pane, float margin)
 {
     const LayoutResult& layout = pane.layout;
@@ -348,20 +352,34 @@ void ensure_virtual_layout(App& app, Pane& pane)
     app.relayout = true;
 }
 
-bool lay_out_band_ahead(App& app, Pane& pane, float scroll)
+bool awaits_page_ahead(const App& app, const Pane& pane)
+{
+    return pane.moved_by_keys_alone && now_ticks() - app.last_event >= kCalmBeforePageAheadMs &&
+           !pane.paged_live && !pane.sheet.is_sheet;
+}
+
+bool band_holds(const Pane& pane, float scroll)
 {
     const LayoutResult& layout = pane.layout;
-    if (!layout.partial || layout.rough || pane.paged_live || pane.sheet.is_sheet || app.relayout)
-        return false;
-    // The offset that a key takes the view to is not yet whole pixels: a pixel more keeps to its side.
-    constexpr float kMargin = kBandEdge + 1;
-    const LayoutViewport around = viewport_of(pane);
-    if (!reaches_beyond(pane, scroll, kMargin, layout.band_top, layout.band_bottom) ||
-        reaches_beyond(pane, scroll, kMargin, around.band_top(), around.band_bottom()))
-        return false;
-    keep_view(app, pane);
-    app.relayout = true;
-    return true;
+    return !layout.partial ||
+           !reaches_beyond(pane, scroll, kPageAheadMargin, layout.band_top, layout.band_bottom);
+}
+
+void lay_out_bands_ahead(App& app)
+{
+    for (const int view : {kMainView, kSplitView}) {
+        Pane& pane = app.panes[view];
+        if ((view == kSplitView && !app.split) || app.relayout || pane.layout.rough ||
+            !awaits_page_ahead(app, pane))
+            continue;
+        const std::optional<float> scroll = page_ahead_scroll(app, pane);
+        const LayoutViewport around = viewport_of(pane);
+        if (!scroll || band_holds(pane, *scroll) ||
+            reaches_beyond(pane, *scroll, kPageAheadMargin, around.band_top(), around.band_bottom()))
+            continue;
+        keep_view(app, pane);
+        app.relayout = true;
+    }
 }
 
 void keep_view(App& app, Pane& pane)

@@ -36,10 +36,21 @@ void force_full_pane_layout(App& app, Pane& pane);
 void lay_out_band_at(App& app, Pane& pane, float y);
 /// Asks for a layout when the view has been scrolled near the edge of its band.
 void ensure_virtual_layout(App& app, Pane& pane);
-/// Asks for a layout of the band around where the view now stands, keeping it there, when the view
-/// scrolled to `scroll` would come near the edge of the band it has and not of that one. Answers whether
-/// it asked.
-bool lay_out_band_ahead(App& app, Pane& pane, float scroll);
+
+/// Once input has paused for this long after keys that only moved a view, as a reader's page keys do, the
+/// page that the next such key would show is made ready: while a key repeats, each frame moves the view,
+/// and a page made ready would mostly be thrown away.
+inline constexpr Ticks kCalmBeforePageAheadMs = 100;
+/// Whether a page is to be made ready ahead of the view now: keys alone last moved it, as a reader pages
+/// on, input has paused since, and it scrolls through a document.
+bool awaits_page_ahead(const App& app, const Pane& pane);
+/// Whether the band that the view has laid out holds the view scrolled to `scroll`, with the margin that a
+/// layout keeps around it.
+bool band_holds(const Pane& pane, float scroll);
+/// Lays out again the band around each view that awaits a page ahead, keeping it where it stands, where
+/// that page would come near the edge of the band it has: the key would lay the band out again and find
+/// the page made ready from the layout before.
+void lay_out_bands_ahead(App& app);
 
 /// Takes the reading anchor for the next layout, unless one is waiting or the view is at its top.
 void keep_view(App& app, Pane& pane);

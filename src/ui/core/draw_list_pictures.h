@@ -57,6 +57,8 @@ public:
 
     /// How many pictures are kept.
     std::size_t size() const { return pictures_.size(); }
+    /// Lets every picture go, so that each list is painted afresh the next time it is drawn.
+    void forget() { *this = {}; }
 
 private:
     /// What a command's pixels depend on, besides the vertices and indices.

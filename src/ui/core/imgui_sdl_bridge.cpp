@@ -13,6 +13,7 @@ namespace quorvel::imgui_sdl3 {
 namespace {
 
 constexpr float kFirstTimeStep = 1.0F / 60;
+constexpr float kSliverStep = 1.0F / 10'000;
 
 TextureHandle make_font_texture(SDL_Renderer* renderer)
 {
@@ -86,7 +87,7 @@ const char* Bridge::clipboard_get(void* bridge)
     return text ? text.get() : "";
 }
 
-void Bridge::new_frame()
+void Bridge::new_frame(std::uint64_t clock_ms)
 {
     ImGuiIO& io = ImGui::GetIO();
     int width = 0;
@@ -94,11 +95,14 @@ void Bridge::new_frame()
     SDL_GetWindowSizeInPixels(&window_, &width, &height);
     io.DisplaySize = {static_cast<float>(width), static_cast<float>(height)};
 
-    const std::uint64_t now = SDL_GetPerformanceCounter();
-    const std::uint64_t before = std::exchange(last_counter_, now);
-    const auto frequency = static_cast<float>(SDL_GetPerformanceFrequency());
-    const bool measured = before != 0 && now > before && frequency > 0;
-    io.DeltaTime = measured ? static_cast<float>(now - before) / frequency : kFirstTimeStep;
+    // The chrome keeps the program's time, so that its tips fall due as the program's clock says, also where
+    // a test holds that clock. ImGui needs each frame to take some time, so one within the same millisecond
+    // takes a sliver.
+    const std::optional<std::uint64_t> before = std::exchange(last_clock_ms_, clock_ms);
+    const bool measured = before && clock_ms > *before;
+    io.DeltaTime = measured ? static_cast<float>(clock_ms - *before) / 1000
+                   : before ? kSliverStep
+                            : kFirstTimeStep;
 
     show_cursor();
 }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "typeset/sdl_handles.h"
 #include "ui/core/draw_list_pictures.h"
@@ -26,8 +27,10 @@ public:
     Bridge(const Bridge&) = delete;
     Bridge& operator=(const Bridge&) = delete;
 
-    /// Call before `ImGui::NewFrame`.
-    void new_frame();
+    /// Call before `ImGui::NewFrame`, with the program's clock in milliseconds.
+    void new_frame(std::uint64_t clock_ms);
+    /// Has every list that is drawn from a picture painted afresh in the next frame.
+    void forget_pictures() { pictures_.forget(); }
 
 private:
     struct Release {
@@ -46,7 +49,7 @@ private:
     Cursor hand_;
     Cursor text_cursor_;
     std::unique_ptr<char, Release> clipboard_text_;
-    std::uint64_t last_counter_ = 0;
+    std::optional<std::uint64_t> last_clock_ms_;
     /// The shape last shown for the chrome; the program may have put a cursor of its own over it since.
     int shown_shape_ = -1;
 };

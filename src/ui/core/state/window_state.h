@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,6 +24,9 @@ struct UiPointerState {
     float stick_x = 0;
     float stick_y = 0;
     std::array<bool, 2> stick_buttons{};  ///< Left and right.
+
+    /// The program's clock, in milliseconds, by which a tip under a resting pointer falls due.
+    std::uint64_t clock_ms = 0;
 };
 
 /// Which bars, tiles and windows are shown.

@@ -1,0 +1,359 @@
+// A seeded walk through the whole program, as a writer and a reader use it, that compares the screen after
+// every step with a whole repaint of the same state: whatever the frames before painted, copied or sent,
+// the screen must show what a frame that keeps nothing of them shows.
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "app/app_fixture.h"
+#include "app/drawing/pane_drawing.h"
+#include "app/drawing/pane_scrollbar.h"
+#include "app/shell/frame_pacing.h"
+#include "app/shell/status_message.h"
+#include "app/views/scrolling.h"
+#include "app/views/view_slots.h"
+#include "held_clock.h"
+#include "layout/drawing/window_copies.h"
+#include "sent_screen.h"
+
+namespace quorvel::app {
+namespace {
+
+/// A frame of a display that refreshes 60 times a second, as the frame loop keeps to.
+constexpr Ticks kFrameMs = 16;
+/// How often frames come while time passes, as on a busy machine, which keeps the walk quick enough for
+/// every sanitizer; what falls due by the clock still finds a frame at its moment.
+constexpr Ticks kBusyFrameMs = 3 * kFrameMs;
+
+/// A document far taller than the window, small in bytes: short paragraphs under headings, with links,
+/// code and lists, so that the view lays out only a band of it and the scrollbar carries many marks.
+std::string tall_document()
+{
+    std::string text = "# A long manual\n\nIts first paragraph, with a [link](first.md) near the top.\n";
+    for (int section = 1; section <= 150; ++section) {
+        text += "\n## Section " + std::to_string(section) + "\n";
+        for (int paragraph = 0; paragraph < 12; ++paragraph)
+            text += "\nA short paragraph with `code` and a [link](x" + std::to_string(paragraph) +
+                    ".md), to page through.\n";
+        text += "\n- an item\n- another item\n";
+    }
+    return text;
+}
+
+constexpr std::string_view kNotes =
+    "# Notes\n\n"
+    "A first paragraph that is long enough to wrap onto a second line in the window, with `some code` and "
+    "a [link](other.md) in it.\n\n"
+    "- one item\n- another item\n\n"
+    "> A quoted line.\n\n"
+    "The last paragraph.\n";
+
+/// Keeps the screen as the parts that each frame sent to it left it.
+class RepaintWalk : public AppFixture, public testing::WithParamInterface<std::uint32_t> {
+protected:
+    void after_frame() override
+    {
+        if (test::take_sent_parts(screen_, window_pixels(), app().window_copies))
+            ++frames_sent_in_part_;
+    }
+
+    std::string window_pixels()
+    {
+        const SurfaceHandle shot(SDL_RenderReadPixels(app().sdl_renderer, nullptr));
+        width_ = shot->w;
+        height_ = shot->h;
+        return {static_cast<const char*>(shot->pixels), static_cast<std::size_t>(shot->pitch * shot->h)};
+    }
+
+    /// Lets `ms` pass as the frame loop would: a frame whenever it says that something may change, and
+    /// otherwise the clock runs on to the next moment that it knows of.
+    void let_pass(Ticks ms)
+    {
+        for (Ticks passed = 0; passed < ms;) {
+            const int rest = time_to_next_frame(app(), now_ticks());
+            const Ticks step =
+                std::min<Ticks>(ms - passed, rest <= 0 ? kBusyFrameMs : static_cast<Ticks>(rest));
+            clock_->advance(step);
+            passed += step;
+            if (rest <= static_cast<int>(step))
+                run_frames();
+        }
+    }
+
+    /// Waits for the work of other threads that the walk starts, and runs frames without letting time pass
+    /// until the screen stays as it is, as the chrome settles after an input.
+    void settle()
+    {
+        run_frames_until([this] {
+            return std::ranges::none_of(
+                       app().panes,
+                       [](const Pane& pane) { return pane.status_counts.counting != nullptr; }) &&
+                   std::ranges::none_of(
+                       app().buffers, [](const DocBuffer& buffer) { return buffer.first_counts != nullptr; });
+        });
+        // A tip falls due a frame or two after the moment that it waits for.
+        constexpr int kFramesAlike = 3;
+        for (int alike = 0, frame = 0; alike < kFramesAlike && frame < 20; ++frame) {
+            const std::string before = screen_;
+            run_frames();
+            alike = screen_ == before ? alike + 1 : 0;
+        }
+    }
+
+    /// Compares the screen with a frame that keeps nothing of the frames before, painted over a window
+    /// that shows nothing of them either, and writes both out where they differ.
+    void compare(std::uint32_t seed, int number, const std::string& name)
+    {
+        const std::string shown = screen_;
+        repaint_whole_window(app());
+        SDL_SetRenderDrawColor(app().sdl_renderer, 255, 0, 255, 255);
+        SDL_RenderClear(app().sdl_renderer);
+        run_frames();
+        const std::string whole = window_pixels();
+        if (shown == whole)
+            return;
+        const std::string base =
+            ::testing::TempDir() + "repaint-walk-" + std::to_string(seed) + "-" + std::to_string(number);
+        write_picture(shown, base + "-shown.bmp");
+        write_picture(whole, base + "-whole.bmp");
+        ADD_FAILURE() << "seed " << seed << ", step " << number << " (" << name
+                      << "): the screen differs from "
+                      << "a whole repaint in " << differing(shown, whole) << "; see " << base << "-*.bmp";
+    }
+
+    /// The box around the pixels in which two pictures of the window differ.
+    std::string differing(const std::string& a, const std::string& b) const
+    {
+        int left = width_, top = height_, right = -1, bottom = -1;
+        const std::size_t pitch = a.size() / static_cast<std::size_t>(height_);
+        for (int y = 0; y < height_; ++y)
+            for (int x = 0; x < width_; ++x) {
+                const std::size_t at = static_cast<std::size_t>(y) * pitch + static_cast<std::size_t>(x) * 4;
+                if (a.compare(at, 4, b, at, 4) != 0) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+            }
+        return "x " + std::to_string(left) + " to " + std::to_string(right) + ", y " + std::to_string(top) +
+               " to " + std::to_string(bottom);
+    }
+
+    void write_picture(const std::string& pixels, const std::string& path) const
+    {
+        const int pitch = static_cast<int>(pixels.size()) / height_;
+        SDL_Surface* surface = SDL_CreateSurfaceFrom(width_, height_, SDL_PIXELFORMAT_XRGB8888,
+                                                     const_cast<char*>(pixels.data()), pitch);
+        if (surface) {
+            SDL_SaveBMP(surface, path.c_str());
+            SDL_DestroySurface(surface);
+        }
+    }
+
+    Pane& pane() { return focused_pane(app()); }
+    float view_x(int share) { return static_cast<float>(pane().view_x + pane().view_w * share / 100); }
+    float view_y(int share) { return static_cast<float>(pane().view_y + pane().view_h * share / 100); }
+    float scrollbar_x()
+    {
+        const Rect track = pane_scrollbar_track(pane());
+        return static_cast<float>(track.x + track.w / 2);
+    }
+
+    /// What the walk may do next: one or more actions, after each of which the screen is compared.
+    struct Step {
+        Step(const char* name, std::function<void()> action) : name(name), actions{std::move(action)} {}
+        Step(const char* name, std::vector<std::function<void()>> actions)
+            : name(name), actions(std::move(actions))
+        {
+        }
+
+        const char* name;
+        std::vector<std::function<void()>> actions;
+    };
+
+    /// Presses a page key, and counts it where it takes the page painted ahead.
+    void page_key(SDL_Keycode key)
+    {
+        const SDL_Texture* ahead = pane().raster.ahead ? pane().raster.spare.get() : nullptr;
+        press(key);
+        if (ahead && pane().raster.texture.get() == ahead)
+            ++pages_taken_ahead_;
+    }
+
+    /// Page Down, or Page Up where the view can go no further down.
+    SDL_Keycode onward()
+    {
+        return pane().scroll_y + 1 < pane_max_scroll(app(), pane()) ? SDLK_PAGEDOWN : SDLK_PAGEUP;
+    }
+
+    /// The steps that the walk takes at random, with how often it takes each in a hundred.
+    std::vector<std::pair<int, Step>> steps(std::mt19937& random)
+    {
+        const auto pick = [&random](int below) { return static_cast<int>(random() % below); };
+        const auto pause = [this, pick] { let_pass(static_cast<Ticks>(pick(401))); };
+        return {
+            {14, {"a letter", [this, pick] { type(std::string(1, static_cast<char>('a' + pick(26)))); }}},
+            {3, {"Enter", [this] { press(SDLK_RETURN); }}},
+            {3, {"Backspace", [this] { press(SDLK_BACKSPACE); }}},
+            {8,
+             {"an arrow",
+              [this, pick] {
+                  const SDL_Keycode arrows[] = {SDLK_LEFT, SDLK_RIGHT, SDLK_UP, SDLK_DOWN};
+                  press(arrows[pick(4)]);
+              }}},
+            {5,
+             {"an arrow with Shift",
+              [this, pick] {
+                  const SDL_Keycode arrows[] = {SDLK_LEFT, SDLK_RIGHT, SDLK_UP, SDLK_DOWN};
+                  press(arrows[pick(4)], SDL_KMOD_SHIFT);
+              }}},
+            {12,
+             {"Page Down and a pause",
+              [this, pause] {
+                  page_key(SDLK_PAGEDOWN);
+                  pause();
+              }}},
+            {6,
+             {"Page Up and a pause",
+              [this, pause] {
+                  page_key(SDLK_PAGEUP);
+                  pause();
+              }}},
+            {8,
+             {"a reader paging on, and back at the end",
+              {[this, pause] {
+                   page_key(onward());
+                   pause();
+               },
+               [this, pause] {
+                   page_key(onward());
+                   pause();
+               },
+               [this, pause] {
+                   page_key(onward());
+                   pause();
+               }}}},
+            {3,
+             {"a reader paging back",
+              {[this, pause] {
+                   page_key(SDLK_PAGEUP);
+                   pause();
+               },
+               [this, pause] {
+                   page_key(SDLK_PAGEUP);
+                   pause();
+               }}}},
+            {3, {"Ctrl+Home", [this] { press(SDLK_HOME, SDL_KMOD_CTRL); }}},
+            {3, {"Ctrl+End", [this] { press(SDLK_END, SDL_KMOD_CTRL); }}},
+            {3, {"undo", [this] { press(SDLK_Z, SDL_KMOD_CTRL); }}},
+            {4,
+             {"a search and Escape",
+              {[this] { press(SDLK_F, SDL_KMOD_CTRL); }, [this] { type("link"); },
+               [this] { press(SDLK_RETURN); }, [this] { press(SDLK_ESCAPE); }}}},
+            {2,
+             {"a zoom", [this, pick] { command(pick(2) == 0 ? UiCommand::ZoomIn : UiCommand::ResetZoom); }}},
+            {2,
+             {"a split, or the tiles joined",
+              [this] { command(app().split ? UiCommand::JoinKeepLeft : UiCommand::IndependentTiles); }}},
+            {3, {"the next tab", [this] { command(UiCommand::NextTab); }}},
+            {2, {"the paged view, on or off", [this] { command(UiCommand::PagedReading); }}},
+            {5,
+             {"the pointer over the text and its links",
+              [this, pick] { move_mouse(view_x(5 + pick(85)), view_y(5 + pick(90))); }}},
+            {3,
+             {"the pointer over the scrollbar",
+              [this, pick] { move_mouse(scrollbar_x(), view_y(5 + pick(90))); }}},
+            {2, {"a pause with the pointer at rest", [this, pick] { let_pass(200 + pick(1500)); }}},
+            {3,
+             {"a menu opened and closed",
+              {[this] { press(SDLK_E, SDL_KMOD_ALT); }, [this] { press(SDLK_RIGHT); },
+               [this] { press(SDLK_ESCAPE); }}}},
+            {2,
+             {"Preferences opened and closed",
+              {[this] { command(UiCommand::Preferences); }, [this] { move_mouse(view_x(50), view_y(50)); },
+               [this] { command(UiCommand::Preferences); }}}},
+            {2,
+             {"Credentials opened and closed",
+              {[this] { command(UiCommand::Credentials); }, [this] { move_mouse(view_x(50), view_y(50)); },
+               [this] { command(UiCommand::Credentials); }}}},
+            {1, {"the caret's blink", [this] { let_pass(600); }}},
+            {2,
+             {"the paged view, with a window over it",
+              {[this] { command(UiCommand::PagedReading); }, [this] { command(UiCommand::IndependentTiles); },
+               [this] { command(UiCommand::PopOutToWindow); }, [this] { press(SDLK_PAGEDOWN); },
+               [this] { command(UiCommand::MoveWindowToTab); }, [this] { command(UiCommand::JoinKeepLeft); },
+               [this] { command(UiCommand::PagedReading); }}}},
+            {2, {"the outline docked, or closed", [this] { command(UiCommand::ToggleOutline); }}},
+            {2,
+             {"a window popped out, typed into and put back",
+              {[this] { command(UiCommand::PopOutToWindow); }, [this] { type("w"); },
+               [this] { press(SDLK_PAGEDOWN); }, [this] { command(UiCommand::MoveWindowToTab); }}}},
+        };
+    }
+
+    /// Walks `count` steps from the seed, comparing the screen with a whole repaint after each.
+    void walk(std::uint32_t seed, int count)
+    {
+        std::mt19937 random(seed);
+        const std::vector<std::pair<int, Step>> table = steps(random);
+        int total = 0;
+        for (const auto& [weight, step] : table)
+            total += weight;
+        for (int number = 1; number <= count && !HasFatalFailure(); ++number) {
+            int roll = static_cast<int>(random() % static_cast<unsigned>(total));
+            const Step* chosen = &table.front().second;
+            for (const auto& [weight, step] : table) {
+                chosen = &step;
+                if ((roll -= weight) < 0)
+                    break;
+            }
+            for (const std::function<void()>& act : chosen->actions) {
+                act();
+                settle();
+                compare(seed, number, chosen->name);
+            }
+        }
+    }
+
+    std::optional<test::HeldClock> clock_;
+    int pages_taken_ahead_ = 0;
+    int frames_sent_in_part_ = 0;
+    std::string screen_;
+    int width_ = 0;
+    int height_ = 0;
+};
+
+/// The seed of a walk, unless `QUORVEL_WALK_SEED` names one of its own, to follow a failure.
+std::uint32_t walk_seed(std::uint32_t seed)
+{
+    const char* chosen = std::getenv("QUORVEL_WALK_SEED");
+    return chosen ? static_cast<std::uint32_t>(std::strtoul(chosen, nullptr, 10)) : seed;
+}
+
+/// Of a few hundred steps in all, parted among walks that each take their time under every sanitizer.
+constexpr int kStepsOfAWalk = 60;
+
+TEST_P(RepaintWalk, TheScreenShowsAfterEveryStepWhatAWholeRepaintShows)
+{
+    clock_.emplace();
+    start(dirs.write("manual.md", tall_document()), {});
+    // A second tab, of a short text to write in.
+    command(UiCommand::OpenInNewTab, dirs.write("notes.md", kNotes));
+    click(view_x(50), view_y(30));
+    settle();
+    walk(walk_seed(GetParam()), kStepsOfAWalk);
+    // Else the walk would not have tried the shortcuts that it is to hold to a whole repaint.
+    EXPECT_GT(pages_taken_ahead_, 0);
+    EXPECT_GT(frames_sent_in_part_, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, RepaintWalk, testing::Values(3U, 4U, 5U, 6U));
+
+}  // namespace
+}  // namespace quorvel::app
