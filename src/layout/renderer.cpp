@@ -11,13 +11,13 @@ namespace quorvel {
 namespace {
 
 /// Baselines this many heading lines outside the clip rectangle may still reach into it.
-constexpr float kOverhangLines = 4;
+constexpr double kOverhangLines = 4;
 
-constexpr float kCaretWidth = 2;
+constexpr double kCaretWidth = 2;
 
 /// Shares of the caret's nominal height: the part above the baseline, and all that is drawn.
-constexpr float kCaretRise = 0.85f;
-constexpr float kCaretLength = 0.95f;
+constexpr double kCaretRise = 0.85;
+constexpr double kCaretLength = 0.95;
 
 void fill_rects(const Canvas& canvas, std::span<const SelRect> rects, Rgba color)
 {
@@ -69,17 +69,17 @@ void Renderer::present(const std::optional<std::vector<Rect>>& parts)
         SDL_RenderPresent(sdl_);
 }
 
-void Renderer::draw_backdrop(const LayoutResult& layout, const SDL_Rect& area, float scroll, float x_offset)
+void Renderer::draw_backdrop(const LayoutResult& layout, const SDL_Rect& area, double scroll, double x_offset)
 {
     const Canvas canvas(sdl_, scroll, x_offset, tiles_.get());
     draw_page_and_desk({canvas, layout, *style_, fonts_of(layout), images_}, area);
 }
 
-void Renderer::draw(const LayoutResult& layout, float scroll, float x_offset, const Highlights& highlights)
+void Renderer::draw(const LayoutResult& layout, double scroll, double x_offset, const Highlights& highlights)
 {
     const Canvas canvas(sdl_, scroll, x_offset, tiles_.get());
     const Scene scene{canvas, layout, *style_, fonts_of(layout), images_};
-    const float overhang = kOverhangLines * static_cast<float>(scene.fonts.pick(FontRole::heading).height());
+    const double overhang = kOverhangLines * static_cast<double>(scene.fonts.pick(FontRole::heading).height());
     const std::vector<std::uint32_t> visible = glyphs_in_band(layout, canvas.visible_band(overhang));
 
     draw_bands(scene);
@@ -91,17 +91,17 @@ void Renderer::draw(const LayoutResult& layout, float scroll, float x_offset, co
     draw_formulas(scene);
 }
 
-void Renderer::draw_selection(std::span<const SelRect> rects, float x_offset, Rgba color)
+void Renderer::draw_selection(std::span<const SelRect> rects, double x_offset, Rgba color)
 {
     fill_rects(Canvas(sdl_, 0, x_offset, tiles_.get()), rects, color);
 }
 
-void Renderer::draw_selection(std::span<const SelRect> rects, float x_offset)
+void Renderer::draw_selection(std::span<const SelRect> rects, double x_offset)
 {
     draw_selection(rects, x_offset, selection_color());
 }
 
-Rect Renderer::draw_caret(const CaretScreenPos& caret, float x_offset)
+Rect Renderer::draw_caret(const CaretScreenPos& caret, double x_offset)
 {
     if (!caret.valid)
         return {};
@@ -113,7 +113,7 @@ Rect Renderer::draw_caret(const CaretScreenPos& caret, float x_offset)
             static_cast<int>(bar.h)};
 }
 
-void Renderer::draw_text(const Font& font, float x, float baseline, std::string_view utf8, Rgba color)
+void Renderer::draw_text(const Font& font, double x, double baseline, std::string_view utf8, Rgba color)
 {
     const Canvas canvas(sdl_, 0, 0);
     while (!utf8.empty()) {

@@ -147,7 +147,7 @@ TEST_F(Blocks, WordsAddedToHeadingsAndRecordsAreNoPlaceForACaret)
     EXPECT_EQ(glyphs(heading)[0].span, 0u);
     EXPECT_EQ(shown(record), "Ada");
     EXPECT_EQ(glyphs(record)[0].span, 1u);
-    EXPECT_NEAR(box(record).y, 10 + 1.5f * font(FontRole::heading).height(), 0.01);
+    EXPECT_NEAR(box(record).y, 10 + 1.5 * font(FontRole::heading).height(), 0.01);
 }
 
 TEST_F(Blocks, ItemsDefinitionsQuotesAndNotesShowTheirChildBlocks)
@@ -233,7 +233,7 @@ TEST_F(Blocks, LongPlainListsOfWebContentGoIntoColumns)
     const NodeId list = add(root, List);
     for (int count = 0; count < 13; ++count)
         add(list, ListItem, "x");
-    const auto column_tops = [&](float width) {
+    const auto column_tops = [&](double width) {
         lay_out(width);
         std::vector<NodeId> tops;
         for (const LayoutBox& item : result.boxes) {

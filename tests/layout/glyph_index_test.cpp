@@ -26,13 +26,13 @@ public:
     PositionedGlyph next()
     {
         if (chance(5))
-            baseline_ += chance(8) ? -20.0f : 20.0f;
+            baseline_ += chance(8) ? -20.0 : 20.0;
         if (chance(4))
             node_ = 1 + pick(3);
         if (chance(3))
             link_ = !link_;
         return {.code_point = U'a' + pick(3),
-                .x = static_cast<float>(pick(4)),
+                .x = static_cast<double>(pick(4)),
                 .y = baseline_,
                 .node = node_,
                 .kind = link_ ? InlineKind::Link : InlineKind::Text};
@@ -46,7 +46,7 @@ public:
 
 private:
     std::mt19937 random_;
-    float baseline_ = 100;
+    double baseline_ = 100;
     std::uint32_t node_ = 1;
     bool link_ = false;
 };

@@ -459,7 +459,7 @@ void draw_document_view(App& app, int view)
 void draw_sheets(App& app, int view)
 {
     Pane& pane = app.panes[view];
-    pane.scroll_y = std::clamp(pane.scroll_y, 0.0f, pane_max_scroll(app, pane));
+    pane.scroll_y = std::clamp(pane.scroll_y, 0.0, pane_max_scroll(app, pane));
     draw_sheet_view(app, view);
     clear_clip(app.sdl_renderer);
     draw_pane_scrollbar(app, view);
@@ -650,7 +650,7 @@ void draw_panes(App& app)
         draw_pane(app, kSplitView);
 }
 
-void draw_pane_layer(App& app, int view, const Rect& clip, float x_offset, float scroll)
+void draw_pane_layer(App& app, int view, const Rect& clip, float x_offset, double scroll)
 {
     Pane& pane = app.panes[view];
     const GalleryStyleScope style(app, pane);

@@ -19,7 +19,7 @@ void show_view_first(App& app, int view);
 /// Clears the window and draws the views of the tiles.
 void draw_panes(App& app);
 /// Draws a view's document with its highlights on the current target.
-void draw_pane_layer(App& app, int view, const Rect& clip, float x_offset, float scroll);
+void draw_pane_layer(App& app, int view, const Rect& clip, float x_offset, double scroll);
 /// Chooses the mouse cursor, draws the chrome over everything, and shows the frame.
 void present_frame(App& app);
 /// Paints the pictures of the views whose windows were painted first, once the frame is on the screen.

@@ -19,7 +19,7 @@ struct SplitHistoryEntry {
     std::string href;       ///< The link that led to it, if one did.
     NodeId node = kNoNode;  ///< What that link aimed at.
     Selection selection;
-    float scroll = 0;
+    double scroll = 0;
     LeftPlace left;
 };
 

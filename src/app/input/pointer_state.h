@@ -20,7 +20,7 @@ namespace quorvel::app {
 struct HoverGround {
     int view = kNoView;
     BufferId buffer = kNoBuffer;
-    float scroll_y = 0;
+    double scroll_y = 0;
     std::uint64_t layout = 0;  ///< The generation of its layout.
 
     bool operator==(const HoverGround&) const = default;

@@ -8,10 +8,10 @@ struct App;
 struct Pane;
 
 /// The largest `scroll_y` of a view.
-float pane_max_scroll(App& app, const Pane& pane);
+double pane_max_scroll(App& app, const Pane& pane);
 /// Where a page key takes the `scroll_y` of a view that is not paged: most of its height down, or up when
 /// `up`, within its range.
-float page_step_scroll(App& app, const Pane& pane, bool up);
+double page_step_scroll(App& app, const Pane& pane, bool up);
 
 /// Scrolls as little as brings a caret, by default the view's own, into sight.
 void scroll_caret_into_view(App& app, Pane& pane, const Caret& caret);

@@ -15,7 +15,7 @@ struct Pane;
 struct ViewAnchor;
 
 /// The height that a view counts as having when it is scrolled: never very small.
-float usable_view_h(const Pane& pane);
+double usable_view_h(const Pane& pane);
 /// The regular font of the view's layout.
 const Font& body_font(const App& app, const Pane& pane);
 
@@ -33,13 +33,13 @@ void take_first_page_counts(App& app);
 /// Lays out the whole of a view's document at once, unless it is paged.
 void force_full_pane_layout(App& app, Pane& pane);
 /// Lays out the band of a view's document that a view centred on `y` shows, unless the view is paged.
-void lay_out_band_at(App& app, Pane& pane, float y);
+void lay_out_band_at(App& app, Pane& pane, double y);
 /// Asks for a layout when the view has been scrolled near the edge of its band.
 void ensure_virtual_layout(App& app, Pane& pane);
 /// Asks for a layout of the band around where the view now stands, keeping it there, when the view
 /// scrolled to `scroll` would come near the edge of the band it has and not of that one. Answers whether
 /// it asked.
-bool lay_out_band_ahead(App& app, Pane& pane, float scroll);
+bool lay_out_band_ahead(App& app, Pane& pane, double scroll);
 
 /// Takes the reading anchor for the next layout, unless one is waiting or the view is at its top.
 void keep_view(App& app, Pane& pane);
@@ -55,9 +55,9 @@ ViewAnchor text_at_top(App& app, Pane& pane);
 /// sight.
 ViewAnchor place_in_sight(App& app, Pane& pane);
 /// The anchor at a point of the view's document area.
-ViewAnchor view_anchor_at(App& app, Pane& pane, float x, float y);
+ViewAnchor view_anchor_at(App& app, Pane& pane, double x, double y);
 /// The document y of a caret's line, or else of the nearest block around it that is laid out.
-std::optional<float> caret_doc_y(App& app, Pane& pane, const Caret& caret);
+std::optional<double> caret_doc_y(App& app, Pane& pane, const Caret& caret);
 
 /// Forgets the measured heights of a block and of those around it.
 void invalidate_height_around(App& app, Pane& pane, NodeId node);

@@ -144,7 +144,7 @@ std::optional<LayoutBox> own_box(const LayoutResult& layout, NodeId node)
         std::find_if(bands.rbegin(), bands.rend(), [node](const MessageBand& b) { return b.node == node; });
     if (node == kNoNode || band == bands.rend())
         return std::nullopt;
-    float bottom = band->y + band->h;
+    double bottom = band->y + band->h;
     for (const MessageBand& other : bands)
         if (other.y > band->y)
             bottom = std::min(bottom, other.y);

@@ -30,7 +30,7 @@ std::optional<SDL_FRect> overlap(const SDL_FRect& a, const SDL_FRect& b)
 }
 
 /// The start of the tile that holds `position`, in a row of tiles one of which starts at `origin`.
-int tile_start(int position, float origin, int size)
+int tile_start(int position, double origin, int size)
 {
     const auto into_tile = static_cast<int>(std::fmod(static_cast<double>(position) - origin, size));
     return position - (into_tile < 0 ? into_tile + size : into_tile);
@@ -88,7 +88,7 @@ void draw_page_and_desk(const Scene& scene, const SDL_Rect& area)
         return;
     cover(canvas, *column, page);
     for (const LayoutBox& gap : layout.page_gaps) {
-        const SDL_FRect band{column->x, canvas.pixel_y(gap.y), column->w, std::max(1.0f, std::trunc(gap.h))};
+        const SDL_FRect band{column->x, canvas.pixel_y(gap.y), column->w, std::max(1.0, std::trunc(gap.h))};
         if (const std::optional<SDL_FRect> shown = overlap(*column, band))
             cover(canvas, *shown, desk);
     }

@@ -12,18 +12,18 @@ std::optional<SDL_Rect> clip_rect(SDL_Renderer* sdl)
                                                                            : std::nullopt;
 }
 
-Canvas::Canvas(SDL_Renderer* sdl, float scroll, float x_offset, TranslucentTiles* tiles)
+Canvas::Canvas(SDL_Renderer* sdl, double scroll, double x_offset, TranslucentTiles* tiles)
     : sdl_(sdl), scroll_(scroll), x_offset_(x_offset), tiles_(tiles)
 {
     if (const std::optional<SDL_Rect> clip = clip_rect(sdl))
         SDL_RectToFRect(&*clip, &clip_.emplace());
 }
 
-Band Canvas::visible_band(float overhang) const
+Band Canvas::visible_band(double overhang) const
 {
     if (!clip_)
         return {};
-    const float top = scroll_ + clip_->y;
+    const double top = scroll_ + clip_->y;
     return {top - overhang, top + clip_->h + overhang};
 }
 
@@ -42,7 +42,7 @@ SDL_FRect Canvas::target() const
     int width = 0;
     int height = 0;
     SDL_GetCurrentRenderOutputSize(sdl_, &width, &height);
-    return {0, 0, static_cast<float>(width), static_cast<float>(height)};
+    return {0, 0, static_cast<double>(width), static_cast<double>(height)};
 }
 
 void Canvas::outline(const SDL_FRect& rect, Rgba color) const
@@ -64,8 +64,8 @@ float Canvas::character(const Font& font, char32_t code_point, SDL_FPoint pen, R
 {
     int left = 0;
     const Glyph& raster = font.raster(code_point, pen.x, color, &left);
-    const SDL_FRect place{static_cast<float>(left), std::floor(pen.y) - static_cast<float>(raster.top),
-                          static_cast<float>(raster.texture_w), static_cast<float>(raster.h)};
+    const SDL_FRect place{static_cast<double>(left), std::floor(pen.y) - static_cast<double>(raster.top),
+                          static_cast<double>(raster.texture_w), static_cast<double>(raster.h)};
     if (raster.texture && shows(place)) {
         if (!raster.tinted) {
             const Rgba tint = raster.color ? Rgba{255, 255, 255} : color;
