@@ -62,7 +62,7 @@ void HeightHints::reset(NodeId id)
 
 void HeightHints::keep_run(const Document& doc, std::span<const NodeId> ids, double width, bool plain_lines)
 {
-    auto run = std::make_shared<Run>(Run{.width = width,
+    auto run = std::make_shared<Run>(Run{.width = static_cast<float>(width),
                                          .plain_lines = plain_lines,
                                          .first_neighbours = (*this)[ids.front()].neighbours,
                                          .last_neighbours = (*this)[ids.back()].neighbours,

@@ -11,19 +11,20 @@ namespace quorvel {
 namespace {
 
 /// Baselines this many heading lines outside the clip rectangle may still reach into it.
-constexpr double kOverhangLines = 4;
+constexpr float kOverhangLines = 4;
 
-constexpr double kCaretWidth = 2;
+constexpr float kCaretWidth = 2;
 
 /// Shares of the caret's nominal height: the part above the baseline, and all that is drawn.
-constexpr double kCaretRise = 0.85;
-constexpr double kCaretLength = 0.95;
+constexpr float kCaretRise = 0.85f;
+constexpr float kCaretLength = 0.95f;
 
 void fill_rects(const Canvas& canvas, std::span<const SelRect> rects, Rgba color)
 {
     // Their y has been scrolled already.
     for (const SelRect& rect : rects)
-        canvas.fill({canvas.pixel_x(rect.x), std::floor(rect.y), std::trunc(rect.w), std::trunc(rect.h)},
+        canvas.fill({canvas.pixel_x(rect.x), static_cast<float>(std::floor(rect.y)),
+                     static_cast<float>(std::trunc(rect.w)), static_cast<float>(std::trunc(rect.h))},
                     color);
 }
 
@@ -69,17 +70,17 @@ void Renderer::present(const std::optional<std::vector<Rect>>& parts)
         SDL_RenderPresent(sdl_);
 }
 
-void Renderer::draw_backdrop(const LayoutResult& layout, const SDL_Rect& area, double scroll, double x_offset)
+void Renderer::draw_backdrop(const LayoutResult& layout, const SDL_Rect& area, double scroll, float x_offset)
 {
     const Canvas canvas(sdl_, scroll, x_offset, tiles_.get());
     draw_page_and_desk({canvas, layout, *style_, fonts_of(layout), images_}, area);
 }
 
-void Renderer::draw(const LayoutResult& layout, double scroll, double x_offset, const Highlights& highlights)
+void Renderer::draw(const LayoutResult& layout, double scroll, float x_offset, const Highlights& highlights)
 {
     const Canvas canvas(sdl_, scroll, x_offset, tiles_.get());
     const Scene scene{canvas, layout, *style_, fonts_of(layout), images_};
-    const double overhang = kOverhangLines * static_cast<double>(scene.fonts.pick(FontRole::heading).height());
+    const float overhang = kOverhangLines * static_cast<float>(scene.fonts.pick(FontRole::heading).height());
     const std::vector<std::uint32_t> visible = glyphs_in_band(layout, canvas.visible_band(overhang));
 
     draw_bands(scene);
@@ -91,29 +92,30 @@ void Renderer::draw(const LayoutResult& layout, double scroll, double x_offset, 
     draw_formulas(scene);
 }
 
-void Renderer::draw_selection(std::span<const SelRect> rects, double x_offset, Rgba color)
+void Renderer::draw_selection(std::span<const SelRect> rects, float x_offset, Rgba color)
 {
     fill_rects(Canvas(sdl_, 0, x_offset, tiles_.get()), rects, color);
 }
 
-void Renderer::draw_selection(std::span<const SelRect> rects, double x_offset)
+void Renderer::draw_selection(std::span<const SelRect> rects, float x_offset)
 {
     draw_selection(rects, x_offset, selection_color());
 }
 
-Rect Renderer::draw_caret(const CaretScreenPos& caret, double x_offset)
+Rect Renderer::draw_caret(const CaretScreenPos& caret, float x_offset)
 {
     if (!caret.valid)
         return {};
     const Canvas canvas(sdl_, 0, x_offset);
-    const SDL_FRect bar{canvas.pixel_x(caret.x), std::trunc(caret.y - kCaretRise * caret.height), kCaretWidth,
-                        std::trunc(kCaretLength * caret.height)};
+    const SDL_FRect bar{canvas.pixel_x(caret.x),
+                        static_cast<float>(std::trunc(caret.y - kCaretRise * caret.height)), kCaretWidth,
+                        static_cast<float>(std::trunc(kCaretLength * caret.height))};
     canvas.fill(bar, kEditingBlue);
     return {static_cast<int>(bar.x), static_cast<int>(bar.y), static_cast<int>(bar.w),
             static_cast<int>(bar.h)};
 }
 
-void Renderer::draw_text(const Font& font, double x, double baseline, std::string_view utf8, Rgba color)
+void Renderer::draw_text(const Font& font, float x, float baseline, std::string_view utf8, Rgba color)
 {
     const Canvas canvas(sdl_, 0, 0);
     while (!utf8.empty()) {

@@ -60,19 +60,19 @@ public:
     void present(const std::optional<std::vector<Rect>>& parts = std::nullopt);
 
     /// Fills an area with the page, and with the desk around it if the style has one.
-    void draw_backdrop(const LayoutResult& layout, const SDL_Rect& area, double scroll, double x_offset);
+    void draw_backdrop(const LayoutResult& layout, const SDL_Rect& area, double scroll, float x_offset);
 
     /// Draws all of a layout but its backdrop.
-    void draw(const LayoutResult& layout, double scroll, double x_offset, const Highlights& highlights = {});
+    void draw(const LayoutResult& layout, double scroll, float x_offset, const Highlights& highlights = {});
 
-    void draw_selection(std::span<const SelRect> rects, double x_offset, Rgba color);
-    void draw_selection(std::span<const SelRect> rects, double x_offset);
+    void draw_selection(std::span<const SelRect> rects, float x_offset, Rgba color);
+    void draw_selection(std::span<const SelRect> rects, float x_offset);
 
     /// Answers the pixels it painted, which reach a little below the baseline; none for an invalid caret.
-    Rect draw_caret(const CaretScreenPos& caret, double x_offset);
+    Rect draw_caret(const CaretScreenPos& caret, float x_offset);
 
     /// Draws one line of text, always opaque. Bytes that are not UTF-8 are left out.
-    void draw_text(const Font& font, double x, double baseline, std::string_view utf8, Rgba color);
+    void draw_text(const Font& font, float x, float baseline, std::string_view utf8, Rgba color);
 
     /// The extents of the fonts in which a layout is drawn.
     std::vector<GlyphExtent> glyph_extents(const LayoutResult& layout) const;

@@ -70,7 +70,7 @@ protected:
             return {};
         }
         return {static_cast<float>(pane().view_x) + glyph->x + 2,
-                static_cast<float>(pane().view_y) + glyph->y - 4 - pane().scroll_y};
+                static_cast<float>(pane().view_y) + static_cast<float>(glyph->y - pane().scroll_y) - 4};
     }
 
     /// The second word of the first block.

@@ -32,7 +32,7 @@ public:
         if (chance(3))
             link_ = !link_;
         return {.code_point = U'a' + pick(3),
-                .x = static_cast<double>(pick(4)),
+                .x = static_cast<float>(pick(4)),
                 .y = baseline_,
                 .node = node_,
                 .kind = link_ ? InlineKind::Link : InlineKind::Text};

@@ -196,7 +196,7 @@ TEST(TranslucentWash, BlendsAsTheRenderersOwnFillWould)
         test::SoftwareCanvas filled{600, 80};
         for (const test::SoftwareCanvas* sheet : {&bare, &tiled, &filled}) {
             for (int stripe = 0; stripe < 600; stripe += 50) {
-                const SDL_FRect band{static_cast<double>(stripe), 0, 25, 80};
+                const SDL_FRect band{static_cast<float>(stripe), 0, 25, 80};
                 SDL_SetRenderDrawColor(sheet->renderer(), static_cast<std::uint8_t>(stripe / 3), 90, 250,
                                        255);
                 SDL_RenderFillRect(sheet->renderer(), &band);

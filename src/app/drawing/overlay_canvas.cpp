@@ -29,8 +29,8 @@ SDL_Rect sdl_rect(const Rect& rect)
 
 SDL_FRect float_rect(const Rect& rect)
 {
-    return {static_cast<double>(rect.x), static_cast<double>(rect.y), static_cast<double>(rect.w),
-            static_cast<double>(rect.h)};
+    return {static_cast<float>(rect.x), static_cast<float>(rect.y), static_cast<float>(rect.w),
+            static_cast<float>(rect.h)};
 }
 
 void set_clip(SDL_Renderer* sdl, const Rect& rect)

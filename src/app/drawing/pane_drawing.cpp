@@ -64,7 +64,7 @@ std::vector<NodeId> nodes_in(const LayoutResult& layout, Band band)
     return nodes;
 }
 
-Highlights highlights_of(App& app, int view, Band band, float scroll)
+Highlights highlights_of(App& app, int view, Band band, double scroll)
 {
     Pane& pane = app.panes[view];
     const LayoutResult& layout = pane.layout;
@@ -182,12 +182,12 @@ std::optional<std::vector<Rect>> repaint_picture(App& app, int view, SDL_Texture
 }
 
 /// Paints the whole of `picture` as the view shows at `scroll`, once the frame is on the screen.
-void paint_picture_at(App& app, int view, SDL_Texture* picture, float scroll)
+void paint_picture_at(App& app, int view, SDL_Texture* picture, double scroll)
 {
     Pane& pane = app.panes[view];
     if (const DocBuffer* buffer = find_buf(app, pane.buffer))
         app.images.set_owner(buffer->id, buffer->edits);
-    const float kept = std::exchange(pane.scroll_y, scroll);
+    const double kept = std::exchange(pane.scroll_y, scroll);
     SDL_Renderer* sdl = app.sdl_renderer;
     SDL_Texture* window_target = SDL_GetRenderTarget(sdl);
     SDL_SetRenderTarget(sdl, picture);
@@ -265,11 +265,11 @@ std::optional<std::vector<Rect>> update_raster(App& app, int view, const RasterK
     PaneRaster& raster = pane.raster;
     SDL_Renderer* sdl = app.sdl_renderer;
     const bool same_content = raster.valid && raster.key == key;
-    const float distance = pane.scroll_y - raster.scroll;
+    const double distance = pane.scroll_y - raster.scroll;
     if (same_content && distance == 0)
         return std::vector<Rect>{};
 
-    const bool in_reach = same_content && std::abs(distance) < static_cast<float>(raster.h);
+    const bool in_reach = same_content && std::abs(distance) < static_cast<double>(raster.h);
     if (in_reach && !raster.spare)
         raster.spare = make_drawing_texture(sdl, raster.w, raster.h);
     const bool shift = in_reach && raster.spare;
@@ -324,8 +324,8 @@ bool paints_window_first(const App& app, int view)
     const PaneRaster& raster = app.panes[view].raster;
     if ((view != kMainView && view != kSplitView) || !app.window_copies.kept || !raster.texture)
         return false;
-    const float distance = std::abs(app.panes[view].scroll_y - raster.scroll);
-    return !raster.valid || 2 * distance >= static_cast<float>(raster.h);
+    const double distance = std::abs(app.panes[view].scroll_y - raster.scroll);
+    return !raster.valid || 2 * distance >= static_cast<double>(raster.h);
 }
 
 /// Paints the window where the view's picture goes, as the picture will show it.
@@ -396,9 +396,9 @@ void draw_document(App& app, int view, const Rect& area)
     set_clip(sdl, area);
 }
 
-float settled_scroll(App& app, const Pane& pane)
+double settled_scroll(App& app, const Pane& pane)
 {
-    const float scroll = std::min(pane.scroll_y, pane_max_scroll(app, pane));
+    const double scroll = std::min(pane.scroll_y, pane_max_scroll(app, pane));
     return pane.paged_live ? spread_scroll(pane, spread_at(pane, scroll + pane.pages.spread_height / 2))
                            : scroll;
 }
@@ -427,9 +427,9 @@ void draw_document_view(App& app, int view)
     Pane& pane = app.panes[view];
     const Rect area = document_area(pane);
     // Only whole pixels can be shifted exactly, but the fraction is kept for slow scrolling.
-    const float scroll = settled_scroll(app, pane);
+    const double scroll = settled_scroll(app, pane);
     pane.scroll_y = std::round(scroll);
-    const float y_offset = pane.scroll_y - static_cast<float>(area.y);
+    const double y_offset = pane.scroll_y - static_cast<double>(area.y);
 
     draw_document(app, view, area);
     draw_page_tiles(app, view, area, y_offset, 0);
@@ -527,12 +527,12 @@ void clear_around_rasters(App& app)
 
 /// The whole-pixel scroll offset that a page key would take the view to from where it is: a page down, or
 /// up where it can go no further down; nothing where it can go neither way.
-std::optional<float> page_ahead_scroll(App& app, Pane& pane)
+std::optional<double> page_ahead_scroll(App& app, Pane& pane)
 {
-    const float now = std::round(settled_scroll(app, pane));
+    const double now = std::round(settled_scroll(app, pane));
     for (const bool up : {false, true}) {
-        const float kept = std::exchange(pane.scroll_y, page_step_scroll(app, pane, up));
-        const float next = std::round(settled_scroll(app, pane));
+        const double kept = std::exchange(pane.scroll_y, page_step_scroll(app, pane, up));
+        const double next = std::round(settled_scroll(app, pane));
         pane.scroll_y = kept;
         if (next != now)
             return next;
@@ -551,7 +551,7 @@ void paint_page_ahead(App& app, int view)
         raster.scroll != std::round(settled_scroll(app, pane)))
         return;
     const RasterKey key = current_key(app, view);
-    const std::optional<float> scroll = page_ahead_scroll(app, pane);
+    const std::optional<double> scroll = page_ahead_scroll(app, pane);
     if (raster.key != key || !scroll)
         return;
     // Where the key would go past the band laid out, the frame that answers it would lay the band out again

@@ -345,7 +345,7 @@ theme::ScrollThumb pane_scrollbar_thumb(App& app, const Pane& pane)
     const double share = max_scroll > 0 ? std::clamp(pane.scroll_y / max_scroll, 0.0, 1.0) : 0;
     const double range = height - length;
     return {{track.x + 1, track.y + static_cast<int>(share * range), track.w - 2, static_cast<int>(length)},
-            range};
+            static_cast<float>(range)};
 }
 
 void draw_pane_scrollbar(App& app, int view)

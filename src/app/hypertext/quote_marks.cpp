@@ -172,8 +172,8 @@ void draw_arrow(App& app, const QuoteIcon& icon, bool exact, double x0, double y
             SDL_RenderPoint(renderer, right, at);
         }
     }
-    const SDL_FRect stem{static_cast<double>(middle - 1), static_cast<double>(y + half), 3,
-                         static_cast<double>(std::max(static_cast<int>(icon.h) - half, 2))};
+    const SDL_FRect stem{static_cast<float>(middle - 1), static_cast<float>(y + half), 3,
+                         static_cast<float>(std::max(static_cast<int>(icon.h) - half, 2))};
     SDL_RenderFillRect(renderer, &stem);
 }
 

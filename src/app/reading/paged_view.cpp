@@ -51,7 +51,7 @@ std::optional<SDL_FPoint> first_line_of_spread(const Pane& pane)
     }
     if (!first)
         return std::nullopt;
-    return SDL_FPoint{first->x, first->y - top};
+    return SDL_FPoint{first->x, static_cast<float>(first->y - top)};
 }
 
 /// The line that the reader is at is the first that stands wholly in sight: one cut off by the top edge of

@@ -53,7 +53,8 @@ LayoutViewport viewport_of(const Pane& pane)
 double column_width(const Pane& pane, int columns)
 {
     const int gutter = pane.paged_live ? 0 : kSbLayoutGutter - (pane.scrollbar_left ? kSbW : 0);
-    return std::max(kMinColumnWidth, static_cast<double>(pane.view_w - gutter) / static_cast<double>(columns));
+    return std::max(kMinColumnWidth,
+                    static_cast<double>(pane.view_w - gutter) / static_cast<double>(columns));
 }
 
 LayoutRequest request_for(App& app, Pane& pane)
@@ -170,15 +171,25 @@ std::optional<AnchorSpot> anchor_spot(App& app, Pane& pane, const ViewAnchor& an
     return std::nullopt;
 }
 
+/// The scroll offset that puts a line at a height in the view. A block stepped over adds its height in
+/// another order than one laid out, and so may stand a few billionths of a pixel elsewhere: a view that comes
+/// as near to its end stands at it.
+double scroll_to_spot(App& app, const Pane& pane, const AnchorSpot& spot)
+{
+    constexpr double kSliver = 1e-6;
+    const double max_scroll = pane_max_scroll(app, pane);
+    const double scroll = std::clamp(spot.y - spot.offset, 0.0, max_scroll);
+    return max_scroll - scroll < kSliver ? max_scroll : scroll;
+}
+
 void restore_anchor(App& app, Pane& pane, const ViewAnchor& anchor)
 {
     for (int attempt = 0; attempt < kMaxAnchorAttempts; ++attempt) {
         const std::optional<AnchorSpot> spot = anchor_spot(app, pane, anchor);
         if (!spot)
             return;
-        pane.scroll_y = pane.paged_live
-                            ? spread_scroll(pane, spread_at(pane, spot->y))
-                            : std::clamp(spot->y - spot->offset, 0.0, pane_max_scroll(app, pane));
+        pane.scroll_y = pane.paged_live ? spread_scroll(pane, spread_at(pane, spot->y))
+                                        : scroll_to_spot(app, pane, *spot);
         if (!leaves_band(pane, 0))
             return;
         layout_view(app, pane);

@@ -9,7 +9,7 @@ namespace {
 
 constexpr Rgba kPlaceholderFill{230, 230, 235};
 constexpr Rgba kPlaceholderEdge{200, 200, 210};
-constexpr double kResizeHandleSize = 10;
+constexpr float kResizeHandleSize = 10;
 
 /// How a box takes the colours of its role.
 struct Paint {
@@ -74,7 +74,7 @@ void draw_picture(const Canvas& canvas, ImageCache& images, const PositionedImag
         canvas.outline(rect, kPlaceholderEdge);
     }
     if (!is_thumbnail && !picture.in_link) {
-        const double size = kResizeHandleSize;
+        const float size = kResizeHandleSize;
         canvas.fill({rect.x + rect.w - size, rect.y + rect.h - size, size, size}, kEditingBlue);
     }
 }

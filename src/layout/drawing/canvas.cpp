@@ -42,7 +42,7 @@ SDL_FRect Canvas::target() const
     int width = 0;
     int height = 0;
     SDL_GetCurrentRenderOutputSize(sdl_, &width, &height);
-    return {0, 0, static_cast<double>(width), static_cast<double>(height)};
+    return {0, 0, static_cast<float>(width), static_cast<float>(height)};
 }
 
 void Canvas::outline(const SDL_FRect& rect, Rgba color) const
@@ -64,8 +64,8 @@ float Canvas::character(const Font& font, char32_t code_point, SDL_FPoint pen, R
 {
     int left = 0;
     const Glyph& raster = font.raster(code_point, pen.x, color, &left);
-    const SDL_FRect place{static_cast<double>(left), std::floor(pen.y) - static_cast<double>(raster.top),
-                          static_cast<double>(raster.texture_w), static_cast<double>(raster.h)};
+    const SDL_FRect place{static_cast<float>(left), std::floor(pen.y) - static_cast<float>(raster.top),
+                          static_cast<float>(raster.texture_w), static_cast<float>(raster.h)};
     if (raster.texture && shows(place)) {
         if (!raster.tinted) {
             const Rgba tint = raster.color ? Rgba{255, 255, 255} : color;

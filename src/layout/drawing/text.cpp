@@ -13,30 +13,30 @@ namespace {
 constexpr char32_t kObjectReplacementCharacter = 0xFFFC;
 
 /// A patch of inline code reaches this far beyond its glyphs, and bridges a gap of that width.
-constexpr double kCodePadding = 2;
+constexpr float kCodePadding = 2;
 
-constexpr double kUnderlineDrop = 2;
+constexpr float kUnderlineDrop = 2;
 
 /// How far a glyph's raster for a place between pixels may stand from its plain one.
-constexpr double kRasterSlack = 2;
+constexpr float kRasterSlack = 2;
 
 /// The height of a strike-through as a share of the font's ascent, so that it is level along a word.
-constexpr double kStrikeHeight = 0.3;
+constexpr float kStrikeHeight = 0.3f;
 
 /// The ink of a formula may reach this far out of its box.
-constexpr double kFormulaOverhang = 2;
+constexpr float kFormulaOverhang = 2;
 
-double width_in_font(const Font& font, char32_t code_point)
+float width_in_font(const Font& font, char32_t code_point)
 {
     const Glyph& cached = font.glyph(code_point);
-    return cached.advance > 0 ? cached.advance_px() : static_cast<double>(cached.w + 1);
+    return cached.advance > 0 ? cached.advance_px() : static_cast<float>(cached.w + 1);
 }
 
 /// The background of a stretch of inline code within one line.
 struct CodePatch {
-    double left = 0;
-    double right = 0;
-    double top = 0;
+    float left = 0;
+    float right = 0;
+    double top = 0;  ///< In the document.
     Rgba color;
 
     bool joins(const CodePatch& next) const
@@ -52,13 +52,13 @@ std::optional<CodePatch> patch_behind(const Scene& scene, const PositionedGlyph&
         return std::nullopt;
     const Font& font = scene.fonts.pick(glyph.role);
     return CodePatch{glyph.x, glyph.x + width_in_font(font, glyph.code_point),
-                     glyph.y - static_cast<double>(font.ascender()),
+                     glyph.y - static_cast<float>(font.ascender()),
                      scene.style_of(glyph.node).of(InlineKind::Code).background};
 }
 
 void draw_patch(const Scene& scene, const CodePatch& patch)
 {
-    const auto line_height = static_cast<double>(scene.fonts.pick(FontRole::mono).height());
+    const auto line_height = static_cast<float>(scene.fonts.pick(FontRole::mono).height());
     scene.canvas.fill({scene.canvas.pixel_x(patch.left) - kCodePadding,
                        scene.canvas.pixel_y(patch.top) - kCodePadding,
                        std::trunc(patch.right - patch.left) + 2 * kCodePadding, line_height + kCodePadding},
@@ -85,7 +85,7 @@ Rgba visited_color(Rgba own, const DocStyle& style)
 }
 
 /// The length in pixels of a line under or through a glyph; nothing for a space that ends its run.
-std::optional<double> decoration_length(const Scene& scene, std::uint32_t number, const Font& font)
+std::optional<float> decoration_length(const Scene& scene, std::uint32_t number, const Font& font)
 {
     const PositionedGlyph& glyph = scene.layout.glyphs[number];
     const PositionedGlyph* next = next_on_line(scene.layout, number);
@@ -104,7 +104,7 @@ void draw_decorations(const Scene& scene, std::uint32_t number, const DocStyle& 
     if (!underlined && !struck)
         return;
     const Font& font = scene.fonts.pick(glyph.role);
-    const std::optional<double> length = decoration_length(scene, number, font);
+    const std::optional<float> length = decoration_length(scene, number, font);
     if (!length)
         return;
 
@@ -115,7 +115,7 @@ void draw_decorations(const Scene& scene, std::uint32_t number, const DocStyle& 
     if (underlined)
         draw_line(glyph.y + kUnderlineDrop);
     if (struck)
-        draw_line(glyph.y - kStrikeHeight * static_cast<double>(font.ascender()));
+        draw_line(glyph.y - kStrikeHeight * static_cast<float>(font.ascender()));
 }
 
 void draw_character(const Scene& scene, const PositionedGlyph& glyph, Rgba color)
@@ -124,15 +124,15 @@ void draw_character(const Scene& scene, const PositionedGlyph& glyph, Rgba color
     const Glyph& cached = font.glyph(glyph.code_point);
     if (!cached.texture)
         return;
-    const SDL_FPoint pen{scene.canvas.exact_x(glyph.x) - static_cast<double>(cached.left),
+    const SDL_FPoint pen{scene.canvas.exact_x(glyph.x) - static_cast<float>(cached.left),
                          scene.canvas.pixel_y(glyph.y)};
     // Most glyphs of the band lie outside the rows being painted. The glyph as it is drawn, shifted by a
     // fraction of a pixel and in its colour, has the same ink give or take a pixel, so those can be passed
     // over before it is looked up.
-    const SDL_FRect reach{pen.x + static_cast<double>(cached.left) - kRasterSlack,
-                          std::floor(pen.y) - static_cast<double>(cached.top) - kRasterSlack,
-                          static_cast<double>(cached.texture_w) + 2 * kRasterSlack,
-                          static_cast<double>(cached.h) + 2 * kRasterSlack};
+    const SDL_FRect reach{pen.x + static_cast<float>(cached.left) - kRasterSlack,
+                          std::floor(pen.y) - static_cast<float>(cached.top) - kRasterSlack,
+                          static_cast<float>(cached.texture_w) + 2 * kRasterSlack,
+                          static_cast<float>(cached.h) + 2 * kRasterSlack};
     if (scene.canvas.shows(reach))
         scene.canvas.character(font, glyph.code_point, pen, color);
 }
@@ -175,13 +175,14 @@ void draw_formulas(const Scene& scene)
 {
     for (const PositionedMath& formula : scene.layout.math) {
         const MathBox& box = *formula.box;
-        const double x = scene.canvas.pixel_x(formula.x);
-        const double baseline = scene.canvas.pixel_y(formula.y);
-        const SDL_FRect bounds{x, baseline - formula.size * box.height - kFormulaOverhang,
-                               formula.size * box.width + kFormulaOverhang,
-                               formula.size * (box.height + box.depth) + 2 * kFormulaOverhang};
+        const float x = scene.canvas.pixel_x(formula.x);
+        const float baseline = scene.canvas.pixel_y(formula.y);
+        const auto size = static_cast<float>(formula.size);
+        const SDL_FRect bounds{x, baseline - size * box.height - kFormulaOverhang,
+                               size * box.width + kFormulaOverhang,
+                               size * (box.height + box.depth) + 2 * kFormulaOverhang};
         if (MathFont* font = scene.canvas.shows(bounds) ? scene.fonts.math_font() : nullptr)
-            draw_math(scene.canvas.sdl(), *font, box, x, baseline, formula.size, formula.color);
+            draw_math(scene.canvas.sdl(), *font, box, x, baseline, size, formula.color);
     }
 }
 

@@ -6,7 +6,7 @@
 namespace quorvel {
 namespace {
 
-bool is_whole(double value)
+bool is_whole(float value)
 {
     return std::trunc(value) == value;
 }
@@ -23,12 +23,12 @@ bool TranslucentTiles::cover(const SDL_FRect& area, const SDL_FRect& clip, Rgba 
     SDL_Texture* const texture = tile(color);
     if (!texture)
         return false;
-    const double right = shown.x + shown.w;
-    const double bottom = shown.y + shown.h;
-    for (double y = shown.y; y < bottom; y += kHeight) {
-        for (double x = shown.x; x < right; x += kWidth) {
-            const double w = std::min<double>(kWidth, right - x);
-            const double h = std::min<double>(kHeight, bottom - y);
+    const float right = shown.x + shown.w;
+    const float bottom = shown.y + shown.h;
+    for (float y = shown.y; y < bottom; y += kHeight) {
+        for (float x = shown.x; x < right; x += kWidth) {
+            const float w = std::min<float>(kWidth, right - x);
+            const float h = std::min<float>(kHeight, bottom - y);
             const SDL_FRect part{0, 0, w, h};
             const SDL_FRect place{x, y, w, h};
             SDL_RenderTexture(sdl_, texture, &part, &place);

@@ -160,10 +160,16 @@ LayoutBox own_box(const LayoutBoxes& boxes, std::size_t first, const LayoutBox& 
     return whole;
 }
 
+/// The width of a column as hints keep it, which tells one column from another well enough.
+float kept_width(Column column)
+{
+    return static_cast<float>(column.width);
+}
+
 /// Whether a hint may stand for a block in a column, among the neighbours that it has there.
 bool fits(const HeightHints::Hint& hint, Column column, Neighbours neighbours)
 {
-    return hint.advance >= 1 && hint.width == column.width && hint.neighbours == as_bits(neighbours);
+    return hint.advance >= 1 && hint.width == kept_width(column) && hint.neighbours == as_bits(neighbours);
 }
 
 /// The box of a block stepped over on its hint, or on a run's copy of it, from `y`.
@@ -215,19 +221,19 @@ double skip_or_lay_out(Pass& pass, NodeId id, Column column, double y, Neighbour
     if (pass.unsettled == unsettled && !pass.floats.any_below(bottom)) {
         const LayoutBox box = own_box(boxes, first_box, box_between(id, column, y, bottom));
         hint = {.advance = static_cast<double>(bottom) - y,
-                .width = column.width,
-                .box_x = box.x - column.x,
-                .box_y = box.y - y,
-                .box_w = box.w,
-                .box_h = box.h,
+                .width = kept_width(column),
+                .box_x = static_cast<float>(box.x - column.x),
+                .box_y = static_cast<float>(box.y - y),
+                .box_w = static_cast<float>(box.w),
+                .box_h = static_cast<float>(box.h),
                 .neighbours = as_bits(neighbours),
                 .measurement = HeightHints::next_measurement()};
     }
     return bottom;
 }
 
-double lay_out_each(Pass& pass, std::span<const NodeId> ids, std::size_t begin, std::size_t end, Column column,
-                   double y)
+double lay_out_each(Pass& pass, std::span<const NodeId> ids, std::size_t begin, std::size_t end,
+                    Column column, double y)
 {
     const bool hinted = pass.request.height_hints && !pass.scope.measuring;
     for (std::size_t index = begin; index < end; ++index) {
@@ -273,7 +279,7 @@ bool run_fits(const Pass& pass, HeightHints::KeptRun& kept, NodeId parent, std::
 {
     const HeightHints::Run& run = *kept.run;
     const std::size_t end = begin + run.ids.size();
-    if (end > ids.size() || run.width != column.width || run.plain_lines != pass.doc.plain_lines)
+    if (end > ids.size() || run.width != kept_width(column) || run.plain_lines != pass.doc.plain_lines)
         return false;
     // Estimates give way once their blocks have been laid out, though no run could be kept of them.
     if (!run.estimated.empty() && pass.request.height_hints->height(ids[begin]) > 0)
@@ -367,7 +373,7 @@ bool recorded_alike(const Pass& pass, const BoxRun& placed)
 /// is placed now, they are taken over unwritten; else the run's boxes are written, under a new stamp unless
 /// the view's last layout holds the same.
 std::optional<double> step_over_run(Pass& pass, const HeightHints::Run& run, Column column, double y,
-                                   std::uint64_t& boxes)
+                                    std::uint64_t& boxes)
 {
     LayoutResult& out = *pass.out;
     const double top = y;
@@ -514,10 +520,10 @@ private:
 /// Steps over the blocks from `begin` to `end` on their estimates, if none of them was measured, all have
 /// a model, and they lie out of the band at those estimates, and keeps them as a run; else records nothing.
 std::optional<double> step_over_estimated(Pass& pass, const Estimates& estimates, std::span<const NodeId> ids,
-                                         std::size_t begin, std::size_t end, Column column, double y)
+                                          std::size_t begin, std::size_t end, Column column, double y)
 {
     const HeightHints& hints = *pass.request.height_hints;
-    HeightHints::Run run{.width = column.width, .plain_lines = pass.doc.plain_lines};
+    HeightHints::Run run{.width = kept_width(column), .plain_lines = pass.doc.plain_lines};
     run.estimated.reserve(end - begin);
     const Model* first = nullptr;
     double bottom = y;

@@ -364,7 +364,7 @@ double floor_width(const Pass& pass, const TablePlan& plan, double numbers)
 /// span one column, and `spanning_width` of the others.
 template <typename SpanningWidth>
 std::vector<double> counted_widths(const Pass& pass, const TablePlan& plan,
-                                  const std::vector<WidthCounts>& counts, SpanningWidth spanning_width)
+                                   const std::vector<WidthCounts>& counts, SpanningWidth spanning_width)
 {
     const ColumnFacts& facts = plan.facts;
     std::vector<double> widths(plan.grid.columns);
@@ -467,13 +467,14 @@ std::vector<double> widths_holding(const Pass& pass, const TablePlan& plan, Cont
 struct Shares {
     std::vector<double> widths;
     std::vector<bool> settled;  ///< Those that were given all they asked for.
-    double left = 0;             ///< What the others share.
+    double left = 0;            ///< What the others share.
 };
 
 /// Gives what they ask for to the columns that ask for no more than an even share of what is left, the
 /// most modest first, as long as the others can still have their `floor`. A short word or number then
 /// stays whole, and on one line, while a column with more in it gives way.
-Shares settle_modest_columns(const std::vector<double>& asks, const std::vector<double>& floor, double available)
+Shares settle_modest_columns(const std::vector<double>& asks, const std::vector<double>& floor,
+                             double available)
 {
     Shares shares{asks, std::vector<bool>(asks.size()), available};
     std::vector<std::size_t> order(asks.size());
@@ -499,8 +500,9 @@ std::vector<double> squeeze(const std::vector<double>& natural, std::vector<doub
 {
     std::ranges::transform(least, natural, least.begin(), std::ranges::min);
     const bool narrowest_fit = sum(least) < available;
-    Shares shares = narrowest_fit ? settle_modest_columns(natural, least, available)
-                                  : settle_modest_columns(least, std::vector<double>(least.size()), available);
+    Shares shares = narrowest_fit
+                        ? settle_modest_columns(natural, least, available)
+                        : settle_modest_columns(least, std::vector<double>(least.size()), available);
     double least_open = 0;
     double natural_open = 0;
     for (std::size_t col = 0; col < least.size(); ++col) {
@@ -524,7 +526,7 @@ std::vector<double> squeeze(const std::vector<double>& natural, std::vector<doub
 /// The column widths that follow from what the plan knows of its cells, where that is enough: where the
 /// natural widths do not fit, the narrowest must be known, and must fit with every word whole.
 std::optional<std::vector<double>> widths_from_facts(const Pass& pass, const Node& table, TablePlan& plan,
-                                                    double width)
+                                                     double width)
 {
     std::vector<double> natural = natural_widths(pass, plan);
     const double available = available_width(table, width);
@@ -544,7 +546,7 @@ std::optional<std::vector<double>> widths_from_facts(const Pass& pass, const Nod
 
 /// As `widths_from_facts`, measuring the narrowest width of every cell first where the plan needs them.
 std::optional<std::vector<double>> widths_from_cells(Pass& pass, const Node& table, TablePlan& plan,
-                                                    double width, AlikeCells& alike)
+                                                     double width, AlikeCells& alike)
 {
     if (auto widths = widths_from_facts(pass, table, plan, width);
         widths || plan.facts.narrowest_known || !plan.facts.squeezed)
@@ -554,7 +556,7 @@ std::optional<std::vector<double>> widths_from_cells(Pass& pass, const Node& tab
 }
 
 std::vector<double> column_widths(Pass& pass, const Node& table, TablePlan& plan, double width,
-                                 AlikeCells& alike)
+                                  AlikeCells& alike)
 {
     note_natural_widths(plan);
     plan.facts.spanning = cells_spanning_columns(plan);

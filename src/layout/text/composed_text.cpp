@@ -118,7 +118,7 @@ double place_marker(Pass& pass, std::string_view text, MarkerStyle style, double
         const Glyph& glyph = font.glyph(code_point);
         if (visible) {
             pass.out->glyphs.push_back({.code_point = code_point,
-                                        .x = x + glyph.left,
+                                        .x = static_cast<float>(x + glyph.left),
                                         .y = baseline,
                                         .advance = glyph.advance_px() - glyph.left,
                                         .kind = style.kind,

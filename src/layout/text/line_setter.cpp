@@ -208,7 +208,7 @@ void LineSetter::add_wrap_mark(const Line& line, double pen)
     if (pen + glyph.advance_px() > line.column.right())
         return;
     pass_.out->glyphs.push_back({.code_point = mark,
-                                 .x = pen + glyph.left,
+                                 .x = static_cast<float>(pen + glyph.left),
                                  .y = pass_.out->glyphs.back().y,
                                  .advance = glyph.advance_px() - glyph.left,
                                  .role = pattern_.role,
