@@ -16,8 +16,8 @@ constexpr float kOverhangLines = 4;
 constexpr float kCaretWidth = 2;
 
 /// Shares of the caret's nominal height: the part above the baseline, and all that is drawn.
-constexpr float kCaretRise = 0.85f;
-constexpr float kCaretLength = 0.95f;
+constexpr double kCaretRise = 0.85;
+constexpr double kCaretLength = 0.95;
 
 void fill_rects(const Canvas& canvas, std::span<const SelRect> rects, Rgba color)
 {

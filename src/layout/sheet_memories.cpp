@@ -26,9 +26,9 @@ constexpr std::uint32_t kQuietMs = 2000;
 std::optional<double> parse_clamped(std::string_view word, double least, double most)
 {
     const std::optional<double> value = parse_double(word);
-    if (!value || std::abs(*value) > std::numeric_limits<double>::max())
+    if (!value || std::abs(*value) > std::numeric_limits<float>::max())
         return std::nullopt;
-    return std::clamp(static_cast<double>(*value), least, most);
+    return std::clamp(*value, least, most);
 }
 
 std::optional<bool> parse_flag(std::string_view word)

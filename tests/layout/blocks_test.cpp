@@ -369,14 +369,15 @@ TEST_F(Blocks, ColumnsAndPropertiesStandSideBySideWhileThereIsRoom)
     lay_out(616);
     EXPECT_EQ(box(right), (LayoutBox{right, 216, 0, 400, box(right).h}));
     EXPECT_EQ(result.column_handles.at(0).x, 208);
-    EXPECT_EQ(result.column_handles.at(0).h, box(left).h);
-    EXPECT_EQ(box(stray).y, bottom(left) + 12);
+    // A box keeps its height in a float.
+    EXPECT_FLOAT_EQ(result.column_handles.at(0).h, box(left).h);
+    EXPECT_FLOAT_EQ(box(stray).y, bottom(left) + 12);
     EXPECT_EQ(box(name).y, box(value).y);
 
     EXPECT_TRUE(lay_out(90).column_handles.empty());
-    EXPECT_EQ(box(right).y, bottom(left));
-    EXPECT_EQ(box(value).y, bottom(name));
-    EXPECT_EQ(box(stray).y, bottom(right));
+    EXPECT_FLOAT_EQ(box(right).y, bottom(left));
+    EXPECT_FLOAT_EQ(box(value).y, bottom(name));
+    EXPECT_FLOAT_EQ(box(stray).y, bottom(right));
 }
 
 TEST_F(Blocks, ChromeGivesWayToANoticeOrToThePanel)
