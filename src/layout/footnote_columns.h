@@ -22,9 +22,9 @@ struct OverlayNote {
 /// One column of the strip, which shows a band of that layout.
 struct OverlayColumn {
     std::size_t first = 0;  ///< Its notes run from this one to the next column's first.
-    double x = 0;            ///< From the view's left edge.
-    double top = 0;          ///< Of the band.
-    double height = 0;       ///< With the padding above and below.
+    double x = 0;           ///< From the view's left edge.
+    double top = 0;         ///< Of the band.
+    double height = 0;      ///< With the padding above and below.
 };
 
 /// Footnotes laid out once in a narrow column, and shared out among the columns of a strip.

@@ -14,7 +14,7 @@ namespace quorvel {
 /// The highest of the visible references to one footnote.
 struct FootnoteMark {
     std::string key;  ///< As the reference spells it.
-    double y = 0;      ///< Its baseline.
+    double y = 0;     ///< Its baseline.
     std::uint32_t glyph = 0;
 };
 

@@ -13,7 +13,7 @@ struct PageSpec {
     double page_height = 0;
     double margin_top = 0;
     double margin_bottom = 0;
-    int columns = 1;           ///< Pages side by side in one spread.
+    int columns = 1;            ///< Pages side by side in one spread.
     double column_pitch = 0;    ///< From the left edge of one of them to that of the next.
     double content_top = 0;     ///< Where in the long column the first page starts.
     double content_bottom = 0;  ///< Where the content ends; 0 for as far above its end as the top is below 0.

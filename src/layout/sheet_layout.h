@@ -29,7 +29,7 @@ struct SheetSlot {
 struct SheetLayout : LayoutResult {
     std::vector<SheetSlot> slots;  ///< From the top down.
     std::vector<int> page_slot;    ///< The slot of each page.
-    double width = 0;               ///< At least that of the view.
+    double width = 0;              ///< At least that of the view.
     int columns = 1;               ///< Of the grid.
 };
 

@@ -32,8 +32,8 @@ struct SheetSettings {
     SheetMode mode = SheetMode::Scroll;
     SheetFit fit = SheetFit::Width;
     double zoom = 1;     ///< Counts only with `SheetFit::Zoom`.
-    bool cover = true;  ///< The first page is a spread of its own.
-    bool rtl = false;   ///< The pages of a spread run from right to left.
+    bool cover = true;   ///< The first page is a spread of its own.
+    bool rtl = false;    ///< The pages of a spread run from right to left.
     double thumb = 200;  ///< The height of a thumbnail.
 
     bool operator==(const SheetSettings&) const = default;

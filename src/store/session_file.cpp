@@ -1,8 +1,8 @@
 #include "store/session_file.h"
 
 #include <cerrno>
-#include <cmath>
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <limits>
 

@@ -9,8 +9,8 @@ namespace quorvel {
 namespace {
 
 using enum NodeKind;
-using testing::ElementsAre;
 using testing::DoubleNear;
+using testing::ElementsAre;
 
 class Pictures : public EngineFixture {
 protected:

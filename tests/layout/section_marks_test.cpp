@@ -303,7 +303,8 @@ TEST(GlyphRuns, EndAtALineEndAndAtAGlyphThatFailsTheTest)
     LayoutResult layout;
     for (auto [code_point, x, y] :
          {std::tuple{U'a', 0., 20.}, {U'a', 10, 20}, {U'-', 20, 20}, {U'a', 30, 20}, {U'a', 0, 40}})
-        layout.glyphs.push_back({.code_point = code_point, .x = static_cast<float>(x), .y = y, .advance = 10});
+        layout.glyphs.push_back(
+            {.code_point = code_point, .x = static_cast<float>(x), .y = y, .advance = 10});
     const GlyphExtent extents[] = {{12, 4}};
 
     const auto runs = glyph_runs(layout, {}, extents,

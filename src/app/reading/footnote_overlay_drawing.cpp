@@ -79,8 +79,8 @@ VisibleNotes visible_notes(App& app, Pane& pane, const Document& doc, const Rect
 {
     if (!places_references(pane.footnotes, pane.layout))
         return {};
-    std::vector<FootnoteMark> marks =
-        visible_footnote_marks(doc, pane.layout, {pane.scroll_y, pane.scroll_y + static_cast<double>(rect.h)});
+    std::vector<FootnoteMark> marks = visible_footnote_marks(
+        doc, pane.layout, {pane.scroll_y, pane.scroll_y + static_cast<double>(rect.h)});
     std::ranges::stable_sort(marks, {}, &FootnoteMark::y);
     VisibleNotes notes;
     const FontSet& fonts = layout_fonts(app, pane.layout);

@@ -161,7 +161,8 @@ void draw_labels(App& app, const Pane& pane, const BarGeom& geom)
 {
     const PageStatus status = page_status(pane);
     const Font& font = app.ui_font;
-    const auto baseline = static_cast<double>(geom.bar.y + font.ascender() + (geom.bar.h - font.height()) / 2);
+    const auto baseline =
+        static_cast<double>(geom.bar.y + font.ascender() + (geom.bar.h - font.height()) / 2);
     if (geom.page_label.w > 0)
         app.renderer.draw_text(font, static_cast<double>(geom.page_label.x + 4), baseline,
                                page_label_text(status), theme::palette().text);

@@ -64,7 +64,7 @@ void draw_caption(App& app, const SheetPage& page, const Rect& cell, double thum
     const int width = std::max(8, static_cast<int>(std::roundf(thumb * 0.78)));
     const std::string caption = fit_text(font, page.alt, width);
     const double x = std::roundf(static_cast<double>(cell.x) + static_cast<double>(cell.w) / 2 -
-                                static_cast<double>(font.measure(caption)) / 2);
+                                 static_cast<double>(font.measure(caption)) / 2);
     app.renderer.draw_text(font, x, static_cast<double>(cell.bottom() + font.ascender() + 4), caption, color);
 }
 

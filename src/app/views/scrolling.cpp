@@ -263,8 +263,8 @@ bool scroll_diff_overview(App& app, int x, int y)
     if (track.w <= 1 || track.h <= 1 || !track.contains(x, y))
         return false;
     const double share = app.tile_axis == TileAxis::Rows
-                            ? static_cast<double>(x - track.x) / static_cast<double>(track.w)
-                            : static_cast<double>(y - track.y) / static_cast<double>(track.h);
+                             ? static_cast<double>(x - track.x) / static_cast<double>(track.w)
+                             : static_cast<double>(y - track.y) / static_cast<double>(track.h);
     for (int tile : {kMainView, kSplitView}) {
         Pane& pane = app.panes[tile];
         const double offset = share * pane.layout.height - static_cast<double>(pane.view_h) / 2;

@@ -77,7 +77,7 @@ double layout_tile_label(Pass& pass, const CollectionItem& item, Column column, 
 }
 
 double layout_tile(Pass& pass, NodeId collection, const CollectionItem& item, const Tiling& tiling, double x,
-                  double top)
+                   double top)
 {
     if (item.image != kNoNode)
         place_tile_picture(pass, collection, item, tiling.picture, x, top);

@@ -27,7 +27,7 @@ std::vector<double> share_out(const Document& doc, std::span<const NodeId> colum
 }
 
 double layout_side_by_side(Pass& pass, const Node& node, std::span<const NodeId> columns,
-                          std::span<const double> widths, double x, double top)
+                           std::span<const double> widths, double x, double top)
 {
     std::vector<ColumnHandle> handles;
     double bottom = top;

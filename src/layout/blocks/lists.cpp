@@ -64,8 +64,8 @@ double marker_column_width(const Pass& pass, const Node& item, ListSlot slot)
         return indent;
     const Font& font = pass.font(FontRole::regular);
     const std::size_t digits = std::to_string(std::max(item.level, slot.number)).size();
-    return std::max(indent, digits * font.glyph('0').advance_px() + font.glyph('.').advance_px() +
-                                font.glyph(' ').advance_px());
+    return std::max<double>(indent, digits * font.glyph('0').advance_px() + font.glyph('.').advance_px() +
+                                        font.glyph(' ').advance_px());
 }
 
 /// Sets an item's marker and fold arrow, and answers the width that they take.
@@ -98,8 +98,8 @@ double place_item_marker(Pass& pass, const Node& item, bool folded, double x, do
     const double space = font.glyph(' ').advance_px();
     const double arrow_x = x + std::max({kTaskBoxStrip, marker_end - x + space, width});
     const double end = arrow_x +
-                      std::max(font.glyph(kOpenArrow).advance_px(), font.glyph(kFoldedArrow).advance_px()) +
-                      space;
+                       std::max(font.glyph(kOpenArrow).advance_px(), font.glyph(kFoldedArrow).advance_px()) +
+                       space;
     if (foldable) {
         place(arrow, InlineKind::Link, arrow_x);
         add_fold_marker(item.label().empty() ? x : arrow_x - space / 2, end);

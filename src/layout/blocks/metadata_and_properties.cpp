@@ -40,7 +40,7 @@ double layout_metadata(Pass& pass, const Node& node, Column column, double y)
     const Column text = column.indented(pass.indent(role));
     const double text_top = y + pass.space_before(role);
     const double bottom = metadata_is_record(node) ? glued_record(node).lay_out(pass, role, text, text_top)
-                                                  : layout_role_text(pass, node, role, text, text_top);
+                                                   : layout_role_text(pass, node, role, text, text_top);
     return pass.add_box(node.id, column, y, bottom + pass.space_after(role));
 }
 

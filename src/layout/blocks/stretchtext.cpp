@@ -90,7 +90,7 @@ double layout_stretch(Pass& pass, const Node& node, Column column, double y)
     if (summary == kNoNode)
         return pass.add_box(node.id, column, y, layout_disclosure(pass, node, folded, column, y));
     const double bottom = folded ? layout_short_form(pass, node, pass.doc.get(summary), column, y)
-                                : layout_long_form(pass, node, summary, column, y);
+                                 : layout_long_form(pass, node, summary, column, y);
     return pass.add_box(node.id, column, y, bottom);
 }
 
@@ -99,9 +99,10 @@ double layout_prose(Pass& pass, const Node& node, Column column, double y)
     constexpr BlockRole role = BlockRole::Paragraph;
     const double text_top = y + pass.space_before(role);
     const StretchCue cue = pass.scope.stretch_cue;
-    const double bottom = cue.paragraph == node.id
-                             ? layout_cued_text(pass, node, role, {kUnfoldCue, cue.stretch}, column, text_top)
-                             : layout_role_text(pass, node, role, column, text_top);
+    const double bottom =
+        cue.paragraph == node.id
+            ? layout_cued_text(pass, node, role, {kUnfoldCue, cue.stretch}, column, text_top)
+            : layout_role_text(pass, node, role, column, text_top);
     return pass.add_box(node.id, column, y, bottom + pass.space_after(role));
 }
 

@@ -186,7 +186,7 @@ double layout_footnote_body(Pass& pass, const Node& footnote, Column column, dou
 
 /// The baseline of the first line of some text, whether or not that line is in view.
 std::optional<double> first_baseline(std::span<const PositionedGlyph> glyphs,
-                                    std::span<const LineStart> starts)
+                                     std::span<const LineStart> starts)
 {
     std::optional<double> baseline;
     const auto text =
@@ -246,8 +246,8 @@ double layout_footnote(Pass& pass, const Node& node, Column column, double y)
     const std::size_t first_glyph = out.glyphs.size();
     const std::size_t first_start = out.line_starts.size();
     const double bottom = node.children.empty()
-                             ? text_top + font.height()
-                             : layout_footnote_body(pass, node, column.indented(key_column), text_top);
+                              ? text_top + font.height()
+                              : layout_footnote_body(pass, node, column.indented(key_column), text_top);
     const double baseline =
         first_baseline(added_since(out.glyphs, first_glyph), added_since(out.line_starts, first_start))
             .value_or(text_top + font.ascender());

@@ -38,7 +38,7 @@ struct Scope {
     int depth = 0;
     int table_depth = 0;
     BlockAlign line_align = BlockAlign::Start;
-    double uncut_word_width = 0;            ///< A word up to this wide overruns the line rather than be cut.
+    double uncut_word_width = 0;           ///< A word up to this wide overruns the line rather than be cut.
     std::optional<BlockRole> container{};  ///< The aside whose text colour is inherited.
     bool small_text = false;
     bool measuring = false;  ///< Only the size of the result matters.

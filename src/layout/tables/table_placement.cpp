@@ -54,7 +54,8 @@ public:
     std::size_t first_beginning_below(double y) const
     {
         const auto tops = tops_.first(tops_.size() - 1);
-        return std::ranges::upper_bound(tops, y, {}, [this](double top) { return top_ + top; }) - tops.begin();
+        return std::ranges::upper_bound(tops, y, {}, [this](double top) { return top_ + top; }) -
+               tops.begin();
     }
 
 private:
@@ -309,7 +310,7 @@ private:
     const TablePlan& plan_;
     const TableGrid& grid_;
     std::vector<double> xs_;  ///< The edges of the columns.
-    RowEdges ys_;            ///< The edges of the rows.
+    RowEdges ys_;             ///< The edges of the rows.
     RowRange band_;
     TableLines lines_;
     double thickness_;

@@ -27,7 +27,7 @@ struct TextChar {
     std::uint32_t span = 0;
     std::uint32_t offset = 0;
     double width = 0;
-    double raise = 0;           ///< Above the baseline.
+    double raise = 0;          ///< Above the baseline.
     std::uint32_t object = 0;  ///< Counts from 1 into `ParagraphText::objects`; 0 for a glyph.
     FontRole role{};
 };
