@@ -230,7 +230,7 @@ TEST_F(Views, KeepThePlaceInSightInBothTilesOfANewSplit)
             Pane& tile = app().panes[view];
             const std::optional<float> y = caret_doc_y(app(), tile, tile.sel.active);
             ASSERT_TRUE(y) << what;
-            const float below = *y - tile.scroll_y;
+            const double below = *y - tile.scroll_y;
             EXPECT_GE(below, 0) << what << ", tile " << view;
             EXPECT_LT(below, static_cast<float>(tile.view_h)) << what << ", tile " << view;
             if (!stacked) {
