@@ -584,7 +584,7 @@ std::vector<double> column_widths(Pass& pass, const Node& table, TablePlan& plan
 /// words need whole; the other columns share what is left as their content asks. Where even that is more
 /// than the table may take, all give way together.
 std::vector<double> honour_given_widths(Pass& pass, const Node& table, TablePlan& plan, double width,
-                                       std::vector<double> widths, AlikeCells& alike)
+                                        std::vector<double> widths, AlikeCells& alike)
 {
     const std::vector<int>& given = plan.given_widths;
     if (given.empty())
