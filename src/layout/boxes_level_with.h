@@ -14,7 +14,7 @@ namespace quorvel {
 /// rows is passed over unread, and so are the boxes of a run that lie wholly above or below them, so that a
 /// point in a long flow or a long table costs the boxes beside it.
 template <typename Matches>
-std::optional<LayoutBox> find_box_level_with(const LayoutResult& layout, float top, float bottom,
+std::optional<LayoutBox> find_box_level_with(const LayoutResult& layout, double top, double bottom,
                                              Matches matches)
 {
     using Boxes = LayoutBoxes::iterator;

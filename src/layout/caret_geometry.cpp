@@ -11,7 +11,7 @@ namespace quorvel {
 namespace {
 
 /// In a block without text, the baseline lies this share of the caret's height below the top.
-constexpr float kBaselineShare = 0.75f;
+constexpr double kBaselineShare = 0.75;
 
 /// The number of the glyph at the caret, else of the last one before it in its span.
 std::optional<std::uint32_t> glyph_at_or_before(const LayoutResult& layout, Caret caret)
@@ -41,14 +41,14 @@ const LineStart* line_start_at_or_before(const LayoutResult& layout, Caret caret
 }
 
 /// Up to the next glyph even if that is of another span, since justifying widens the space between them.
-float right_edge(const LayoutResult& layout, std::uint32_t number)
+double right_edge(const LayoutResult& layout, std::uint32_t number)
 {
     const PositionedGlyph& glyph = layout.glyphs[number];
     const PositionedGlyph* next = next_on_line(layout, number);
     return next ? next->x : glyph.x + glyph_width(glyph);
 }
 
-const PositionedGlyph* nearest_in_band(const LayoutResult& layout, Band band, float x, float y)
+const PositionedGlyph* nearest_in_band(const LayoutResult& layout, Band band, double x, double y)
 {
     const auto distance = [=](const PositionedGlyph& glyph) {
         return std::pair(std::abs(glyph.y - y), std::abs(glyph.x - x));
@@ -64,9 +64,9 @@ const PositionedGlyph* nearest_in_band(const LayoutResult& layout, Band band, fl
 
 }  // namespace
 
-CaretScreenPos caret_screen_pos(const LayoutResult& layout, Caret caret, float scroll, float height)
+CaretScreenPos caret_screen_pos(const LayoutResult& layout, Caret caret, double scroll, double height)
 {
-    const auto at = [=](float x, float y) { return CaretScreenPos{x, y - scroll, height, true}; };
+    const auto at = [=](double x, double y) { return CaretScreenPos{x, y - scroll, height, true}; };
     if (caret.node == kNoNode)
         return {.height = height};
 
@@ -87,9 +87,9 @@ CaretScreenPos caret_screen_pos(const LayoutResult& layout, Caret caret, float s
     return at(box->x, box->y + kBaselineShare * height);
 }
 
-std::optional<Caret> nearest_caret(const LayoutResult& layout, float x, float y)
+std::optional<Caret> nearest_caret(const LayoutResult& layout, double x, double y)
 {
-    const PositionedGlyph* glyph = search_outwards([&](float reach) {
+    const PositionedGlyph* glyph = search_outwards([&](double reach) {
         return nearest_in_band(layout, {y - reach, y + reach}, x, y);
     });
     return glyph ? std::optional(place_of(*glyph)) : std::nullopt;

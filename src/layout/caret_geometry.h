@@ -9,16 +9,16 @@ namespace quorvel {
 
 /// Where a caret is drawn.
 struct CaretScreenPos {
-    float x = 0;  ///< In the document.
-    float y = 0;  ///< Of the baseline, with the scrolling taken off.
-    float height = 0;
+    double x = 0;  ///< In the document.
+    double y = 0;  ///< Of the baseline, with the scrolling taken off.
+    double height = 0;
     bool valid = false;  ///< False when the layout knows nothing of the caret's node.
 };
 
 /// Finds a caret by its glyphs, else by a line outside the laid-out band, else by the box of its block.
-CaretScreenPos caret_screen_pos(const LayoutResult& layout, Caret caret, float scroll, float height);
+CaretScreenPos caret_screen_pos(const LayoutResult& layout, Caret caret, double scroll, double height);
 
 /// The place before the glyph that is nearest to a document point: first in y, then in x.
-std::optional<Caret> nearest_caret(const LayoutResult& layout, float x, float y);
+std::optional<Caret> nearest_caret(const LayoutResult& layout, double x, double y);
 
 }  // namespace quorvel

@@ -18,15 +18,15 @@ enum class CollectionMode : std::uint8_t {
 enum class CollectionSort : std::uint8_t { Document, Name, NameDescending };
 
 /// The tile sizes on offer, in pixels before the interface scale.
-inline constexpr float kSmallTile = 112;
-inline constexpr float kMediumTile = 160;
-inline constexpr float kLargeTile = 240;
+inline constexpr double kSmallTile = 112;
+inline constexpr double kMediumTile = 160;
+inline constexpr double kLargeTile = 240;
 
 /// How one collection of pictures is shown.
 struct CollectionView {
     CollectionMode mode = CollectionMode::Grid;
     CollectionSort sort = CollectionSort::Document;
-    float thumb_size = kMediumTile;
+    double thumb_size = kMediumTile;
 
     bool operator==(const CollectionView&) const = default;
 };

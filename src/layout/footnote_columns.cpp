@@ -12,16 +12,16 @@
 namespace quorvel {
 namespace {
 
-constexpr float kGapEm = 2;
-constexpr float kReadableWidthEm = 18;
-constexpr float kMinColumnWidth = 40;
+constexpr double kGapEm = 2;
+constexpr double kReadableWidthEm = 18;
+constexpr double kMinColumnWidth = 40;
 constexpr std::size_t kMaxColumns = 6;
-constexpr float kPad = 8;
+constexpr double kPad = 8;
 
-void plan_columns(FootnoteColumns& strip, const LayoutEngine& engine, float view_width)
+void plan_columns(FootnoteColumns& strip, const LayoutEngine& engine, double view_width)
 {
     const Column text = engine.text_column(view_width);
-    const auto em = static_cast<float>(engine.fonts().body_size());
+    const auto em = static_cast<double>(engine.fonts().body_size());
     strip.origin_x = text.x;
     strip.gap = kGapEm * em;
     strip.pad = kPad * engine.settings.ui_scale;
@@ -29,7 +29,7 @@ void plan_columns(FootnoteColumns& strip, const LayoutEngine& engine, float view
     const auto fitting =
         saturate<std::size_t>((text.width + strip.gap) / (kReadableWidthEm * em + strip.gap));
     strip.column_count = std::max<std::size_t>(1, std::min({fitting, strip.notes.size(), kMaxColumns}));
-    const auto count = static_cast<float>(strip.column_count);
+    const auto count = static_cast<double>(strip.column_count);
     strip.column_width = std::max(kMinColumnWidth, (text.width - strip.gap * (count - 1)) / count);
 }
 
@@ -54,7 +54,7 @@ void measure_notes(FootnoteColumns& strip, const FontSet& fonts)
             note.top = note.bottom = box.y;
         }
     }
-    const auto descent = static_cast<float>(-fonts.pick(FontRole::regular).descender());
+    const auto descent = static_cast<double>(-fonts.pick(FontRole::regular).descender());
     for (const PositionedGlyph& glyph : strip.layout.glyphs) {
         const auto below = std::ranges::upper_bound(strip.notes, glyph.y, {}, &OverlayNote::top);
         if (below != strip.notes.begin())
@@ -63,9 +63,9 @@ void measure_notes(FootnoteColumns& strip, const FontSet& fonts)
 }
 
 /// The room that each note takes: down to the next, or for the last to its own bottom.
-std::vector<float> heights_of(std::span<const OverlayNote> notes)
+std::vector<double> heights_of(std::span<const OverlayNote> notes)
 {
-    std::vector<float> heights;
+    std::vector<double> heights;
     for (std::size_t i = 0; i < notes.size(); ++i)
         heights.push_back((i + 1 < notes.size() ? notes[i + 1].top : notes[i].bottom) - notes[i].top);
     return heights;
@@ -74,7 +74,7 @@ std::vector<float> heights_of(std::span<const OverlayNote> notes)
 }  // namespace
 
 FootnoteColumns build_footnote_columns(LayoutEngine& engine, const Document& doc,
-                                       std::span<const std::string> keys, float view_width,
+                                       std::span<const std::string> keys, double view_width,
                                        const std::string& base_path)
 {
     FootnoteColumns strip;
@@ -104,10 +104,10 @@ void arrange_columns(FootnoteColumns& strip, std::size_t count)
     for (std::size_t column = 0; column < starts.size(); ++column) {
         const std::size_t first = starts[column];
         const std::size_t end = column + 1 < starts.size() ? starts[column + 1] : notes.size();
-        const float bottom =
+        const double bottom =
             std::ranges::max(notes.subspan(first, end - first), {}, &OverlayNote::bottom).bottom;
-        const float height = bottom - notes[first].top + 2 * strip.pad;
-        const float x = strip.origin_x + static_cast<float>(column) * (strip.column_width + strip.gap);
+        const double height = bottom - notes[first].top + 2 * strip.pad;
+        const double x = strip.origin_x + static_cast<double>(column) * (strip.column_width + strip.gap);
         strip.columns.push_back({first, x, notes[first].top, height});
         strip.arranged_height = std::max(strip.arranged_height, height);
     }

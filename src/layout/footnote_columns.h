@@ -15,16 +15,16 @@ class LayoutEngine;
 /// Where one note lies in the layout of all of them.
 struct OverlayNote {
     NodeId id = kNoNode;  ///< In the document that it was copied from.
-    float top = 0;
-    float bottom = 0;  ///< Of its lowest line.
+    double top = 0;
+    double bottom = 0;  ///< Of its lowest line.
 };
 
 /// One column of the strip, which shows a band of that layout.
 struct OverlayColumn {
     std::size_t first = 0;  ///< Its notes run from this one to the next column's first.
-    float x = 0;            ///< From the view's left edge.
-    float top = 0;          ///< Of the band.
-    float height = 0;       ///< With the padding above and below.
+    double x = 0;           ///< From the view's left edge.
+    double top = 0;         ///< Of the band.
+    double height = 0;      ///< With the padding above and below.
 };
 
 /// Footnotes laid out once in a narrow column, and shared out among the columns of a strip.
@@ -32,22 +32,22 @@ struct FootnoteColumns {
     Document doc;  ///< One block for each note.
     LayoutResult layout;
     std::vector<OverlayNote> notes;
-    std::vector<float> strip_heights;  ///< Entry k is for a strip of the first k notes.
+    std::vector<double> strip_heights;  ///< Entry k is for a strip of the first k notes.
 
     std::size_t column_count = 0;  ///< The most that an arrangement uses.
-    float origin_x = 0;
-    float column_width = 0;
-    float gap = 0;
-    float pad = 0;  ///< Above and below the notes of a column.
+    double origin_x = 0;
+    double column_width = 0;
+    double gap = 0;
+    double pad = 0;  ///< Above and below the notes of a column.
 
     std::size_t shown = 0;  ///< How many of the first notes `columns` holds.
     std::vector<OverlayColumn> columns;
-    float arranged_height = 0;  ///< Of the tallest of them.
+    double arranged_height = 0;  ///< Of the tallest of them.
 };
 
 /// Lays out the footnotes that the keys name, in the engine's present fonts and style, and arranges them all.
 FootnoteColumns build_footnote_columns(LayoutEngine& engine, const Document& doc,
-                                       std::span<const std::string> keys, float view_width,
+                                       std::span<const std::string> keys, double view_width,
                                        const std::string& base_path);
 
 /// Arranges the first `count` notes, or all if there are fewer, in columns of balanced height.

@@ -33,7 +33,7 @@ std::string_view referenced_key(const Document& doc, const PositionedGlyph& glyp
 }
 
 /// The strip for when none spares every line: the notes of the references that lie safely above it.
-StripFit crowded_fit(std::span<const float> lowest_bottoms, std::span<const float> heights, StripRoom room)
+StripFit crowded_fit(std::span<const double> lowest_bottoms, std::span<const double> heights, StripRoom room)
 {
     const auto at_risk = std::ranges::upper_bound(lowest_bottoms, room.view_bottom - room.max_height);
     const auto safe = static_cast<std::size_t>(at_risk - lowest_bottoms.begin());
@@ -88,38 +88,38 @@ Document extract_footnotes(const Document& doc, std::span<const std::string> key
     return notes;
 }
 
-StripFit fit_footnote_strip(std::span<const Band> lines, std::span<const float> heights, StripRoom room)
+StripFit fit_footnote_strip(std::span<const Band> lines, std::span<const double> heights, StripRoom room)
 {
     if (lines.empty() || heights.size() < 2)
         return {};
     const std::size_t notes = std::min(lines.size(), heights.size() - 1);
 
-    std::vector<float> lowest_bottoms;  // Of each line and those before it.
+    std::vector<double> lowest_bottoms;  // Of each line and those before it.
     for (const Band& line : lines.first(notes))
         lowest_bottoms.push_back(lowest_bottoms.empty() ? line.bottom
                                                         : std::max(lowest_bottoms.back(), line.bottom));
 
     for (std::size_t count = notes; count > 0; --count) {
-        const float to_cover_rest = count == notes ? 0 : room.view_bottom - lines[count].top;
-        const float height = std::max(heights[count], to_cover_rest);
+        const double to_cover_rest = count == notes ? 0 : room.view_bottom - lines[count].top;
+        const double height = std::max(heights[count], to_cover_rest);
         if (height <= std::min(room.max_height, room.view_bottom - lowest_bottoms[count - 1]))
             return {count, height};
     }
     return crowded_fit(lowest_bottoms, heights, room);
 }
 
-std::vector<std::size_t> balance_columns(std::span<const float> heights, std::size_t columns)
+std::vector<std::size_t> balance_columns(std::span<const double> heights, std::size_t columns)
 {
     const std::size_t items = heights.size();
     columns = std::min(columns, items);
     if (columns == 0)
         return {};
-    std::vector<float> sums(items + 1);
+    std::vector<double> sums(items + 1);
     std::partial_sum(heights.begin(), heights.end(), sums.begin() + 1);
 
     // best[c][i] is the best setting of the first i items in the columns up to c.
     struct Setting {
-        float tallest = std::numeric_limits<float>::max();
+        double tallest = std::numeric_limits<double>::max();
         std::size_t last_start = 0;
     };
     std::vector best(columns, std::vector<Setting>(items + 1));
@@ -128,7 +128,7 @@ std::vector<std::size_t> balance_columns(std::span<const float> heights, std::si
     for (std::size_t column = 1; column < columns; ++column) {
         for (std::size_t end = column + 1; end <= items; ++end) {
             for (std::size_t start = column; start < end; ++start) {
-                const float tallest = std::max(best[column - 1][start].tallest, sums[end] - sums[start]);
+                const double tallest = std::max(best[column - 1][start].tallest, sums[end] - sums[start]);
                 if (tallest < best[column][end].tallest)
                     best[column][end] = {tallest, start};
             }

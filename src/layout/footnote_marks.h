@@ -14,7 +14,7 @@ namespace quorvel {
 /// The highest of the visible references to one footnote.
 struct FootnoteMark {
     std::string key;  ///< As the reference spells it.
-    float y = 0;      ///< Its baseline.
+    double y = 0;     ///< Its baseline.
     std::uint32_t glyph = 0;
 };
 
@@ -30,14 +30,14 @@ Document extract_footnotes(const Document& doc, std::span<const std::string> key
 
 /// The room at the foot of a view.
 struct StripRoom {
-    float view_bottom = 0;  ///< In the document.
-    float max_height = 0;
+    double view_bottom = 0;  ///< In the document.
+    double max_height = 0;
 };
 
 /// How many of the first notes a strip shows, and how tall it is.
 struct StripFit {
     std::size_t count = 0;
-    float height = 0;
+    double height = 0;
 
     bool operator==(const StripFit&) const = default;
 };
@@ -45,9 +45,9 @@ struct StripFit {
 /// Shows as many notes as can be without covering the line of a reference to one of them, and covers the
 /// first line whose note is left out. `lines` holds the line of each reference; `heights[k]` is the height
 /// of a strip of the first k notes.
-StripFit fit_footnote_strip(std::span<const Band> lines, std::span<const float> heights, StripRoom room);
+StripFit fit_footnote_strip(std::span<const Band> lines, std::span<const double> heights, StripRoom room);
 
 /// The first item of each column, when the items are set in order with the tallest column as short as can be.
-std::vector<std::size_t> balance_columns(std::span<const float> heights, std::size_t columns);
+std::vector<std::size_t> balance_columns(std::span<const double> heights, std::size_t columns);
 
 }  // namespace quorvel

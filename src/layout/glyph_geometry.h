@@ -12,8 +12,8 @@ namespace quorvel {
 
 /// How far a font reaches above and below its baseline, both as positive pixels.
 struct GlyphExtent {
-    float ascent = 0;
-    float descent = 0;
+    double ascent = 0;
+    double descent = 0;
 };
 
 /// The extent of the font of each `FontRole`.
@@ -27,10 +27,10 @@ inline GlyphExtent extent_of(std::span<const GlyphExtent> extents, FontRole role
 }
 
 /// Two y that differ by less than this are the same.
-inline constexpr float kHalfPixel = 0.5f;
+inline constexpr double kHalfPixel = 0.5;
 
 /// The width that counts for a glyph without an advance.
-inline constexpr float kNominalGlyphWidth = 8;
+inline constexpr double kNominalGlyphWidth = 8;
 
 /// The caret before a glyph.
 inline Caret place_of(const PositionedGlyph& glyph)
@@ -38,7 +38,7 @@ inline Caret place_of(const PositionedGlyph& glyph)
     return {glyph.node, glyph.span, glyph.offset};
 }
 
-inline float glyph_width(const PositionedGlyph& glyph)
+inline double glyph_width(const PositionedGlyph& glyph)
 {
     return glyph.advance > 0 ? glyph.advance : kNominalGlyphWidth;
 }

@@ -11,9 +11,9 @@ namespace quorvel {
 namespace {
 
 // Glyphs are told apart by their bytes, which must then be all of their members.
-static_assert(sizeof(PositionedGlyph) == sizeof(char32_t) + 3 * sizeof(float) + 4 * sizeof(std::uint32_t) +
-                                             sizeof(InlineKind) + sizeof(Marks) + sizeof(FontRole) +
-                                             sizeof(bool) + sizeof(Rgba));
+static_assert(sizeof(PositionedGlyph) == sizeof(char32_t) + sizeof(float) + 2 * sizeof(double) +
+                                             4 * sizeof(std::uint32_t) + sizeof(InlineKind) + sizeof(Marks) +
+                                             sizeof(FontRole) + sizeof(bool) + sizeof(Rgba));
 
 bool same_bytes(const PositionedGlyph& one, const PositionedGlyph& other)
 {

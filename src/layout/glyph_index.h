@@ -10,10 +10,10 @@ namespace quorvel {
 
 /// A range of document y, both ends included. The default is the whole document.
 struct Band {
-    float top = std::numeric_limits<float>::lowest();
-    float bottom = std::numeric_limits<float>::max();
+    double top = std::numeric_limits<double>::lowest();
+    double bottom = std::numeric_limits<double>::max();
 
-    bool holds(float y) const { return top <= y && y <= bottom; }
+    bool holds(double y) const { return top <= y && y <= bottom; }
 };
 
 /// Notes in `layout.kinship` how many of its first and last glyphs are those of `earlier`, byte for byte.
@@ -30,10 +30,10 @@ std::vector<std::uint32_t> glyphs_in_band(const LayoutResult& layout, Band band)
 template <typename Search>
 auto search_outwards(Search search)
 {
-    for (float reach : {64.0f, 1024.0f, 16384.0f})
+    for (double reach : {64.0, 1024.0, 16384.0})
         if (auto found = search(reach))
             return found;
-    return search(std::numeric_limits<float>::infinity());
+    return search(std::numeric_limits<double>::infinity());
 }
 
 /// The stretches of glyphs that come from a node, ascending.

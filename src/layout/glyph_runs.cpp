@@ -11,7 +11,7 @@ std::vector<RunBounds> glyph_runs(const LayoutResult& layout, Band band, std::sp
                                   const GlyphTest& test)
 {
     // Wide enough for a space that justification has stretched.
-    constexpr float kMaxGap = 24;
+    constexpr double kMaxGap = 24;
     std::vector<RunBounds> runs;
     std::uint32_t next = 0;
     for (std::uint32_t number : glyphs_in_band(layout, band)) {

@@ -15,11 +15,11 @@ namespace quorvel {
 
 /// The extent of neighbouring glyphs on one line.
 struct RunBounds {
-    float left = 0;
-    float right = 0;
-    float top = 0;
-    float bottom = 0;
-    float baseline = 0;
+    double left = 0;
+    double right = 0;
+    double top = 0;
+    double bottom = 0;
+    double baseline = 0;
 };
 
 using GlyphTest = std::function<bool(const PositionedGlyph&)>;

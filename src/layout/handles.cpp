@@ -7,13 +7,13 @@
 namespace quorvel {
 namespace {
 
-constexpr float kWeightTolerance = 0.01f;
-constexpr float kMinSeededWeight = 0.2f;
-constexpr float kMaxSeededWeight = 19;
+constexpr double kWeightTolerance = 0.01;
+constexpr double kMinSeededWeight = 0.2;
+constexpr double kMaxSeededWeight = 19;
 
 struct SizedCell {
     NodeId cell = kNoNode;
-    float width = 0;
+    double width = 0;
 };
 
 /// The cells between a table's handles; none unless the handles form one chain.
@@ -34,9 +34,9 @@ std::vector<SizedCell> weight_row(const LayoutResult& result, NodeId table)
 
 }  // namespace
 
-std::optional<NodeId> hit_test_fold(const LayoutResult& result, float x, float y, float scroll)
+std::optional<NodeId> hit_test_fold(const LayoutResult& result, double x, double y, double scroll)
 {
-    const float page_y = y + scroll;
+    const double page_y = y + scroll;
     for (const LayoutBox& box : result.fold_markers) {
         if (box.x <= x && x < box.x + box.w && box.y <= page_y && page_y < box.y + box.h)
             return box.node;
@@ -49,7 +49,7 @@ void seed_table_weights(Document& doc, const LayoutResult& result, NodeId table)
     if (doc.get(table).kind != NodeKind::Table)
         return;
     const std::vector<SizedCell> row = weight_row(result, table);
-    float total = 0;
+    double total = 0;
     for (const auto& [cell, width] : row) {
         if (has_column_weight(doc.get(cell)))
             return;
@@ -57,7 +57,7 @@ void seed_table_weights(Document& doc, const LayoutResult& result, NodeId table)
     }
     if (total <= 0)
         return;
-    const float mean = total / row.size();
+    const double mean = total / row.size();
     for (const auto& [cell, width] : row)
         doc.edit(cell).set_scale(std::clamp(width / mean, kMinSeededWeight, kMaxSeededWeight));
 }

@@ -10,7 +10,7 @@
 namespace quorvel {
 
 /// The node whose fold marker lies under a point of the view.
-std::optional<NodeId> hit_test_fold(const LayoutResult& result, float x, float y, float scroll);
+std::optional<NodeId> hit_test_fold(const LayoutResult& result, double x, double y, double scroll);
 
 /// Stores a table's column widths in its cells as weights with a mean of 1, ready for a handle to be
 /// dragged. A table that has weights already keeps them.

@@ -60,9 +60,9 @@ void HeightHints::reset(NodeId id)
     }
 }
 
-void HeightHints::keep_run(const Document& doc, std::span<const NodeId> ids, float width, bool plain_lines)
+void HeightHints::keep_run(const Document& doc, std::span<const NodeId> ids, double width, bool plain_lines)
 {
-    auto run = std::make_shared<Run>(Run{.width = width,
+    auto run = std::make_shared<Run>(Run{.width = static_cast<float>(width),
                                          .plain_lines = plain_lines,
                                          .first_neighbours = (*this)[ids.front()].neighbours,
                                          .last_neighbours = (*this)[ids.back()].neighbours,
@@ -94,10 +94,10 @@ std::uint64_t HeightHints::next_measurement()
     return latest.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
-float HeightHints::height(NodeId id) const
+double HeightHints::height(NodeId id) const
 {
     const Hint* hint = find(id);
-    return hint ? static_cast<float>(hint->advance) : 0;
+    return hint ? static_cast<double>(hint->advance) : 0;
 }
 
 void HeightHints::refresh(const Document& doc, const Conditions& conditions)

@@ -108,7 +108,7 @@ public:
     void forget(const Document& doc, NodeId id);
 
     /// How far a block moved y when it was last laid out; 0 when that is not known.
-    float height(NodeId id) const;
+    double height(NodeId id) const;
 
     /// Forgets whatever a change since the last call has outdated, and makes room for every node.
     void refresh(const Document& doc, const Conditions& conditions);
@@ -155,7 +155,7 @@ public:
     KeptRun* kept_run(NodeId first) { return runs_.find(first); }
 
     /// Keeps a copy of the hints of neighbouring blocks, which must all be known, as a run.
-    void keep_run(const Document& doc, std::span<const NodeId> ids, float width, bool plain_lines);
+    void keep_run(const Document& doc, std::span<const NodeId> ids, double width, bool plain_lines);
 
     /// Keeps a run of neighbouring blocks that were never measured, with their estimates, and with no hint
     /// of their own, which they get once they are measured; a run that they are then kept in replaces it.

@@ -11,21 +11,21 @@
 namespace quorvel {
 namespace {
 
-constexpr float kMinRectWidth = 2;
+constexpr double kMinRectWidth = 2;
 
 /// Neighbouring glyphs of one line that one range covers.
 struct Run {
     const Selection* range = nullptr;
     std::uint32_t next_glyph = 0;
-    float left = 0;
-    float right = 0;
-    float baseline = 0;
+    double left = 0;
+    double right = 0;
+    double baseline = 0;
     GlyphExtent extent{};
 };
 
 /// The rectangles over the glyphs of a band. `range_at` names the range that covers a place, or null.
 template <typename RangeAt>
-std::vector<SelRect> rects_over(const LayoutResult& layout, Band band, float scroll,
+std::vector<SelRect> rects_over(const LayoutResult& layout, Band band, double scroll,
                                 std::span<const GlyphExtent> extents, RangeAt range_at)
 {
     if (extents.empty())
@@ -97,7 +97,7 @@ private:
 }  // namespace
 
 std::vector<SelRect> selection_rects(const Document& doc, const LayoutResult& layout,
-                                     const Selection& selection, float scroll,
+                                     const Selection& selection, double scroll,
                                      std::span<const GlyphExtent> extents, Band band)
 {
     if (selection.empty())
@@ -108,7 +108,7 @@ std::vector<SelRect> selection_rects(const Document& doc, const LayoutResult& la
 }
 
 std::vector<SelRect> find_highlight_rects(const LayoutResult& layout, std::span<const Selection> matches,
-                                          const Selection& current, float scroll,
+                                          const Selection& current, double scroll,
                                           std::span<const GlyphExtent> extents, Band band)
 {
     // Matches never overlap, so the current one is left out where a place is looked up. Those of a search

@@ -12,22 +12,22 @@ namespace quorvel {
 
 /// One line's share of a highlight.
 struct SelRect {
-    float x = 0;  ///< In the document.
-    float y = 0;  ///< Of the top, with the scrolling taken off.
-    float w = 0;
-    float h = 0;
+    double x = 0;  ///< In the document.
+    double y = 0;  ///< Of the top, with the scrolling taken off.
+    double w = 0;
+    double h = 0;
 
     bool operator==(const SelRect&) const = default;
 };
 
 /// The rectangles over the selected glyphs whose baselines lie in `band`.
 std::vector<SelRect> selection_rects(const Document& doc, const LayoutResult& layout,
-                                     const Selection& selection, float scroll,
+                                     const Selection& selection, double scroll,
                                      std::span<const GlyphExtent> extents, Band band = {});
 
 /// Likewise over every match but the current one. Each match runs forward within one block.
 std::vector<SelRect> find_highlight_rects(const LayoutResult& layout, std::span<const Selection> matches,
-                                          const Selection& current, float scroll,
+                                          const Selection& current, double scroll,
                                           std::span<const GlyphExtent> extents, Band band = {});
 
 }  // namespace quorvel

@@ -12,21 +12,21 @@ namespace quorvel {
 namespace {
 
 /// A line is under the pointer from this far above its baseline to this far below it.
-constexpr float kLineAscent = 18;
-constexpr float kLineDescent = 6;
+constexpr double kLineAscent = 18;
+constexpr double kLineDescent = 6;
 
 /// The middle of the letters, from which distances are measured, lies this far above the baseline.
-constexpr float kLetterMiddle = 6;
+constexpr double kLetterMiddle = 6;
 
 /// A click beside all text still finds a baseline this far above or below it.
-constexpr float kReachAbove = 120;
-constexpr float kReachBelow = 80;
+constexpr double kReachAbove = 120;
+constexpr double kReachBelow = 80;
 
 /// A pixel up or down counts as much as two sideways, so that a click keeps to its line.
-constexpr float kVerticalWeight = 2;
+constexpr double kVerticalWeight = 2;
 
 /// The baselines of the lines under a document y.
-Band lines_under(float y)
+Band lines_under(double y)
 {
     return {y - kLineDescent, y + kLineAscent};
 }
@@ -34,7 +34,7 @@ Band lines_under(float y)
 struct CaretCandidate {
     Caret caret;
     bool off_line = false;
-    float squared_distance = 0;
+    double squared_distance = 0;
 
     bool better_than(const CaretCandidate& other) const
     {
@@ -42,13 +42,13 @@ struct CaretCandidate {
     }
 };
 
-CaretCandidate caret_beside(const LayoutResult& layout, std::uint32_t number, float x, float y)
+CaretCandidate caret_beside(const LayoutResult& layout, std::uint32_t number, double x, double y)
 {
     const PositionedGlyph& glyph = layout.glyphs[number];
     const PositionedGlyph* next = next_on_line(layout, number);
-    const float width = next && next->x - glyph.x >= 1 ? next->x - glyph.x : glyph_width(glyph);
-    const float dx = x - (glyph.line_end ? glyph.x : glyph.x + width / 2);
-    const float dy = kVerticalWeight * (y - (glyph.y - kLetterMiddle));
+    const double width = next && next->x - glyph.x >= 1 ? next->x - glyph.x : glyph_width(glyph);
+    const double dx = x - (glyph.line_end ? glyph.x : glyph.x + width / 2);
+    const double dy = kVerticalWeight * (y - (glyph.y - kLetterMiddle));
 
     Caret caret = place_of(glyph);
     if (!glyph.line_end && dx >= 0)
@@ -71,7 +71,7 @@ std::optional<LinkHit> detected_link(const LayoutResult& layout, const Item& ite
     return LinkHit{layout.links[item.link - 1], {}, InlineKind::Link, item.node, item.span, item.link};
 }
 
-std::optional<LinkHit> picture_link_at(const Document& doc, const LayoutResult& layout, float x, float y)
+std::optional<LinkHit> picture_link_at(const Document& doc, const LayoutResult& layout, double x, double y)
 {
     for (const PositionedImage& image : layout.images) {
         if (!image.in_link || x < image.x || x > image.x + image.w || y < image.y || y > image.y + image.h)
@@ -95,13 +95,13 @@ bool can_be_followed(InlineKind kind)
 }
 
 /// The right edge of a link's glyph, which reaches to the next glyph of that link so as to leave no gap.
-float link_glyph_end(const LayoutResult& layout, std::uint32_t number)
+double link_glyph_end(const LayoutResult& layout, std::uint32_t number)
 {
     const PositionedGlyph& glyph = layout.glyphs[number];
     const PositionedGlyph* next = next_on_line(layout, number);
     const bool goes_on =
         next && next->kind == glyph.kind && next->span == glyph.span && next->link == glyph.link;
-    return goes_on ? next->x : glyph.x + std::max(glyph.advance, 1.0f);
+    return goes_on ? next->x : glyph.x + std::max(glyph.advance, 1.0);
 }
 
 std::string address_of(const InlineSpan& span)
@@ -113,7 +113,7 @@ std::string address_of(const InlineSpan& span)
     return span.href();
 }
 
-std::optional<LinkHit> text_link_at(const Document& doc, const LayoutResult& layout, float x, float y)
+std::optional<LinkHit> text_link_at(const Document& doc, const LayoutResult& layout, double x, double y)
 {
     for (std::uint32_t number : glyphs_in_band(layout, lines_under(y))) {
         const PositionedGlyph& glyph = layout.glyphs[number];
@@ -129,7 +129,7 @@ std::optional<LinkHit> text_link_at(const Document& doc, const LayoutResult& lay
 
 }  // namespace
 
-std::optional<Caret> hit_test(const LayoutResult& layout, float x, float y, float scroll)
+std::optional<Caret> hit_test(const LayoutResult& layout, double x, double y, double scroll)
 {
     y += scroll;
     std::optional<CaretCandidate> best;
@@ -143,8 +143,8 @@ std::optional<Caret> hit_test(const LayoutResult& layout, float x, float y, floa
     return best ? std::optional(best->caret) : std::nullopt;
 }
 
-std::optional<Caret> hit_test_empty_block(const Document& doc, const LayoutResult& layout, float x, float y,
-                                          float scroll)
+std::optional<Caret> hit_test_empty_block(const Document& doc, const LayoutResult& layout, double x, double y,
+                                          double scroll)
 {
     y += scroll;
     // A box comes after those of the blocks inside it, so the first that holds the point is the innermost.
@@ -157,31 +157,31 @@ std::optional<Caret> hit_test_empty_block(const Document& doc, const LayoutResul
     return Caret{holder->node, 0, 0};
 }
 
-std::optional<Caret> caret_for_click(const Document& doc, const LayoutResult& layout, float x, float y,
-                                     float scroll)
+std::optional<Caret> caret_for_click(const Document& doc, const LayoutResult& layout, double x, double y,
+                                     double scroll)
 {
     if (std::optional<Caret> empty = hit_test_empty_block(doc, layout, x, y, scroll))
         return empty;
     return hit_test(layout, x, y, scroll);
 }
 
-std::optional<LinkHit> hit_test_link_ex(const Document& doc, const LayoutResult& layout, float x, float y,
-                                        float scroll)
+std::optional<LinkHit> hit_test_link_ex(const Document& doc, const LayoutResult& layout, double x, double y,
+                                        double scroll)
 {
     if (std::optional<LinkHit> hit = picture_link_at(doc, layout, x, y + scroll))
         return hit;
     return text_link_at(doc, layout, x, y + scroll);
 }
 
-std::optional<std::string> hit_test_link(const Document& doc, const LayoutResult& layout, float x, float y,
-                                         float scroll)
+std::optional<std::string> hit_test_link(const Document& doc, const LayoutResult& layout, double x, double y,
+                                         double scroll)
 {
     std::optional<LinkHit> hit = hit_test_link_ex(doc, layout, x, y, scroll);
     return hit ? std::optional(std::move(hit->href)) : std::nullopt;
 }
 
-std::optional<std::string> hit_test_timestamp(const Document& doc, const LayoutResult& layout, float x,
-                                              float y, float scroll)
+std::optional<std::string> hit_test_timestamp(const Document& doc, const LayoutResult& layout, double x,
+                                              double y, double scroll)
 {
     for (std::uint32_t number : glyphs_in_band(layout, lines_under(y + scroll))) {
         const PositionedGlyph& glyph = layout.glyphs[number];

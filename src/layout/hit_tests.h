@@ -23,26 +23,26 @@ struct LinkHit {
 };
 
 /// The caret for a click, on the line under the pointer or else on one nearby.
-std::optional<Caret> hit_test(const LayoutResult& layout, float x, float y, float scroll);
+std::optional<Caret> hit_test(const LayoutResult& layout, double x, double y, double scroll);
 
 /// The start of a block that holds text but shows none, such as an empty table cell or paragraph, when the
 /// pointer is inside it. Having no glyphs, such a block is out of reach of `hit_test`.
-std::optional<Caret> hit_test_empty_block(const Document& doc, const LayoutResult& layout, float x, float y,
-                                          float scroll);
+std::optional<Caret> hit_test_empty_block(const Document& doc, const LayoutResult& layout, double x, double y,
+                                          double scroll);
 
 /// Where a click puts the caret: in the empty block under the pointer, else by `hit_test`.
-std::optional<Caret> caret_for_click(const Document& doc, const LayoutResult& layout, float x, float y,
-                                     float scroll);
+std::optional<Caret> caret_for_click(const Document& doc, const LayoutResult& layout, double x, double y,
+                                     double scroll);
 
-std::optional<LinkHit> hit_test_link_ex(const Document& doc, const LayoutResult& layout, float x, float y,
-                                        float scroll);
+std::optional<LinkHit> hit_test_link_ex(const Document& doc, const LayoutResult& layout, double x, double y,
+                                        double scroll);
 
 /// Only the address of the link.
-std::optional<std::string> hit_test_link(const Document& doc, const LayoutResult& layout, float x, float y,
-                                         float scroll);
+std::optional<std::string> hit_test_link(const Document& doc, const LayoutResult& layout, double x, double y,
+                                         double scroll);
 
 /// The machine-readable form of the date under the pointer.
-std::optional<std::string> hit_test_timestamp(const Document& doc, const LayoutResult& layout, float x,
-                                              float y, float scroll);
+std::optional<std::string> hit_test_timestamp(const Document& doc, const LayoutResult& layout, double x,
+                                              double y, double scroll);
 
 }  // namespace quorvel

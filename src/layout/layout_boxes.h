@@ -15,18 +15,18 @@ namespace quorvel {
 /// A rectangle that belongs to a node.
 struct LayoutBox {
     NodeId node = kNoNode;
-    float x = 0;
-    float y = 0;
-    float w = 0;
-    float h = 0;
+    double x = 0;
+    double y = 0;
+    double w = 0;
+    double h = 0;
 
     bool operator==(const LayoutBox&) const = default;
 };
 
 /// Where the boxes of a run lie across the page, where they all span the same: the rows of a table.
 struct RunAcross {
-    float x = 0;
-    float w = 0;
+    double x = 0;
+    double w = 0;
 
     bool operator==(const RunAcross&) const = default;
 };
@@ -47,7 +47,7 @@ struct BoxRun {
     RunAcross across{};
     /// Of blocks stepped over, the y from which they were placed; with `across` and the stamp, it tells a
     /// layout made in the room of these boxes that they lie where it would place them.
-    float top = 0;
+    double top = 0;
 };
 
 /// The block boxes of a layout, in order. The boxes of a run that spans (`BoxRun::spans`) take their x and
@@ -130,17 +130,20 @@ public:
     using value_type = LayoutBox;
 
     /// A box as it is kept, its node's id in 32 bits: no document holds as many nodes, and a long one keeps
-    /// a box for every block.
+    /// a box for every block. Its y is a double, for a float holds no more than about sixteen million rows
+    /// exactly, and a long document reaches past that; across the page, and in the height of any block but
+    /// one that holds a long run of others, a box stays well within what a float holds.
     struct Kept {
         std::uint32_t node = 0;
         float x = 0;
-        float y = 0;
+        double y = 0;
         float w = 0;
         float h = 0;
 
         Kept() = default;
         Kept(const LayoutBox& box)
-            : node(static_cast<std::uint32_t>(box.node)), x(box.x), y(box.y), w(box.w), h(box.h)
+            : node(static_cast<std::uint32_t>(box.node)), x(static_cast<float>(box.x)), y(box.y),
+              w(static_cast<float>(box.w)), h(static_cast<float>(box.h))
         {
         }
         LayoutBox box() const { return {node, x, y, w, h}; }
@@ -241,7 +244,7 @@ public:
     /// The first box numbered from `from` up to `end` that lies in a stretch of boxes where one may reach
     /// into the rows from `top` down to `bottom`; `end` where none does. Those it passes over reach none of
     /// them.
-    std::size_t next_that_may_reach(std::size_t from, std::size_t end, float top, float bottom) const
+    std::size_t next_that_may_reach(std::size_t from, std::size_t end, double top, double bottom) const
     {
         for (; from < end; from = end_of_stretch(from)) {
             const Reach& reach = reach_[from / kStretch];
@@ -282,8 +285,8 @@ private:
     /// How far up and down the page the boxes of a stretch of `kStretch` reach: at least as far as they do,
     /// as a box written anew widens its stretch's reach and never narrows it.
     struct Reach {
-        float top = 0;
-        float bottom = 0;
+        double top = 0;
+        double bottom = 0;
     };
     static constexpr std::size_t kStretch = 256;
 

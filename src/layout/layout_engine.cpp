@@ -15,10 +15,10 @@ namespace quorvel {
 namespace {
 
 constexpr std::string_view kAlphabet = "abcdefghijklmnopqrstuvwxyz";
-constexpr float kPaperMarginEm = 0.75f;
-constexpr float kEndPadding = 24;
+constexpr double kPaperMarginEm = 0.75;
+constexpr double kEndPadding = 24;
 /// More than any view shows below the end of a document.
-constexpr float kBeyondTheEnd = 100000;
+constexpr double kBeyondTheEnd = 100000;
 
 std::uint64_t next_generation()
 {
@@ -66,7 +66,7 @@ void lay_paper(flow::Pass& pass)
 }
 
 /// Lets the desk show all the way above an article that opens the document, and below one that ends it.
-void extend_outer_page_gaps(std::vector<LayoutBox>& gaps, float content_top, float content_bottom)
+void extend_outer_page_gaps(std::vector<LayoutBox>& gaps, double content_top, double content_bottom)
 {
     if (gaps.empty())
         return;
@@ -92,15 +92,15 @@ void LayoutEngine::set_style(const DocStyle* style)
     style_ = style ? style : &default_style();
 }
 
-Column LayoutEngine::text_column(float width) const
+Column LayoutEngine::text_column(double width) const
 {
-    const float side = std::max(width * settings.margin_fraction, settings.min_margin);
+    const double side = std::max(width * settings.margin_fraction, settings.min_margin);
     const Column column{side, std::max(width - 2 * side, flow::kMinTextWidth)};
     if (settings.measure_chars <= 0)
         return column;
-    const float letter =
-        static_cast<float>(fonts_->pick(FontRole::regular).measure(kAlphabet)) / kAlphabet.size();
-    const float limit = std::max(settings.measure_chars * letter, flow::kMinTextWidth);
+    const double letter =
+        static_cast<double>(fonts_->pick(FontRole::regular).measure(kAlphabet)) / kAlphabet.size();
+    const double limit = std::max(settings.measure_chars * letter, flow::kMinTextWidth);
     return column.width > limit ? Column{side + (column.width - limit) / 2, limit} : column;
 }
 
@@ -139,12 +139,12 @@ LayoutResult LayoutEngine::layout(const Document& doc, const LayoutRequest& requ
     refresh_height_hints(pass);
     lay_paper(pass);
     caches_->set_paragraphs.begin_pass(*style_, settings);
-    const float bottom = flow::layout_node(pass, doc.root, pass.text_column, settings.margin_y);
+    const double bottom = flow::layout_node(pass, doc.root, pass.text_column, settings.margin_y);
     caches_->set_paragraphs.end_pass();
     result.boxes.settle();
 
     extend_outer_page_gaps(result.page_gaps, settings.margin_y, bottom);
-    const float margins_bottom =
+    const double margins_bottom =
         pass.margins ? std::max(pass.margins->left.bottom, pass.margins->right.bottom) : 0;
     result.height =
         std::max({bottom, pass.floats.bottom(), margins_bottom}) + settings.margin_y + kEndPadding;

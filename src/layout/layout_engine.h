@@ -23,17 +23,17 @@ struct Caches;
 
 /// A horizontal stretch of the page.
 struct Column {
-    float x = 0;
-    float width = 0;
+    double x = 0;
+    double width = 0;
 
-    float right() const { return x + width; }
-    Column indented(float left) const { return {x + left, width - left}; }
-    Column inset(float each_side) const { return {x + each_side, width - 2 * each_side}; }
+    double right() const { return x + width; }
+    Column indented(double left) const { return {x + left, width - left}; }
+    Column inset(double each_side) const { return {x + each_side, width - 2 * each_side}; }
 };
 
 /// How one view wants a document laid out. Every pointer may be null.
 struct LayoutRequest {
-    float width = 0;
+    double width = 0;
     std::string base_path{};  ///< What the relative sources of pictures and transclusions start from.
     LayoutViewport viewport{};
     /// Read to step over the blocks outside the viewport, and brought up to date.
@@ -78,7 +78,7 @@ public:
     void set_style(const DocStyle* style);
 
     /// Where the text stands in a view of this width.
-    Column text_column(float width) const;
+    Column text_column(double width) const;
 
     LayoutResult layout(const Document& doc, const LayoutRequest& request);
 

@@ -21,9 +21,9 @@ struct MathBox;
 /// One drawn glyph. `node`, `span` and `offset` are the caret place before it.
 struct PositionedGlyph {
     char32_t code_point = 0;
-    float x = 0;        ///< The left edge of its image: the pen plus the left bearing.
-    float y = 0;        ///< The baseline, already moved for raised text.
-    float advance = 0;  ///< From `x` to where the next glyph's pen starts.
+    float x = 0;         ///< The left edge of its image: the pen plus the left bearing.
+    double y = 0;        ///< The baseline, already moved for raised text.
+    double advance = 0;  ///< From `x` to where the next glyph's pen starts.
     /// A `NodeId` at half its width, as there is one glyph for every character. 0 for markers, cues,
     /// notices and whatever else is no place for a caret.
     std::uint32_t node = 0;
@@ -59,17 +59,17 @@ struct LineStart {
     NodeId node = kNoNode;
     std::uint32_t span = 0;
     std::uint32_t offset = 0;
-    float x = 0;
-    float y = 0;  ///< The baseline.
+    double x = 0;
+    double y = 0;  ///< The baseline.
 };
 
 /// A picture, or the room kept for one.
 struct PositionedImage {
     NodeId node = kNoNode;
-    float x = 0;
-    float y = 0;
-    float w = 0;
-    float h = 0;
+    double x = 0;
+    double y = 0;
+    double w = 0;
+    double h = 0;
     std::string src{};       ///< As the document has it.
     std::string base{};      ///< What a relative `src` is resolved against.
     int thumb = 0;           ///< The size of the thumbnail to draw; 0 for the picture itself.
@@ -85,9 +85,9 @@ struct PositionedImage {
 struct PositionedMath {
     NodeId node = kNoNode;
     std::uint32_t span = 0;
-    float x = 0;
-    float y = 0;
-    float size = 0;  ///< Pixels to the em.
+    double x = 0;
+    double y = 0;
+    double size = 0;  ///< Pixels to the em.
     bool display = false;
     std::shared_ptr<const MathBox> box{};
     Rgba color{};
@@ -96,10 +96,10 @@ struct PositionedMath {
 /// A rectangle drawn in the colours of a block role.
 struct RoleBox {
     NodeId node = kNoNode;
-    float x = 0;
-    float y = 0;
-    float w = 0;
-    float h = 0;
+    double x = 0;
+    double y = 0;
+    double w = 0;
+    double h = 0;
     BlockRole role = BlockRole::Paragraph;
 };
 
@@ -111,11 +111,11 @@ struct ColumnHandle {
     NodeId node = kNoNode;
     NodeId left = kNoNode;  ///< The cell or column on either side.
     NodeId right = kNoNode;
-    float x = 0;
-    float y = 0;
-    float h = 0;
-    float left_width = 0;
-    float right_width = 0;
+    double x = 0;
+    double y = 0;
+    double h = 0;
+    double left_width = 0;
+    double right_width = 0;
 };
 
 /// A block that a layout stepped over on its height hint, and the measurement that the hint was taken in.
@@ -126,13 +126,13 @@ struct SteppedBlock {
 
 /// The part of a document that a view shows. One without height asks for the whole document.
 struct LayoutViewport {
-    float top = 0;
-    float bottom = 0;
-    float margin = 1200;  ///< How far beyond the view everything is still laid out.
+    double top = 0;
+    double bottom = 0;
+    double margin = 1200;  ///< How far beyond the view everything is still laid out.
 
     bool limited() const { return bottom > top; }
-    float band_top() const { return top - margin; }
-    float band_bottom() const { return bottom + margin; }
+    double band_top() const { return top - margin; }
+    double band_bottom() const { return bottom + margin; }
 };
 
 /// A laid-out document: all that is drawn, and all that carets, hit tests and pagination ask about.
@@ -172,12 +172,12 @@ struct LayoutResult {
     std::vector<ColumnHandle> column_handles;
 
     /// The column of paper on the desk; the width is 0 for a style without one.
-    float page_left = 0;
-    float page_width = 0;
+    double page_left = 0;
+    double page_width = 0;
     /// Where the desk shows between articles. Only `y` and `h` count.
     std::vector<LayoutBox> page_gaps;
 
-    float height = 0;
+    double height = 0;
     /// The notice that page chrome is hidden; all zero without one.
     LayoutBox notice_box;
     /// Some lines or blocks outside the band were left out.
@@ -189,8 +189,8 @@ struct LayoutResult {
     /// boxes. A block that holds none, such as a paragraph, has nothing inside to miss, and is not noted.
     std::vector<SteppedBlock> stepped_over;
     /// The band that was laid out in full; both 0 when the whole document was asked for.
-    float band_top = 0;
-    float band_bottom = 0;
+    double band_top = 0;
+    double band_bottom = 0;
     /// Equal in two results only if they are the same layout.
     std::uint64_t generation = 0;
 };

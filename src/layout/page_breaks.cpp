@@ -11,32 +11,32 @@
 namespace quorvel {
 namespace {
 
-constexpr float kMinBodyHeight = 40;
-constexpr float kMinFittedHeight = 20;
+constexpr double kMinBodyHeight = 40;
+constexpr double kMinFittedHeight = 20;
 constexpr GlyphExtent kNominalExtent{12, 4};
 
 /// The blank space kept above the first line of a page, before the UI scale.
-constexpr float kLead = 4;
+constexpr double kLead = 4;
 
 /// How full a page must stay when its end moves up to spare a line, or to pass a heading on.
-constexpr float kMinFill = 0.5f;
-constexpr float kMinFillBeforeHeading = 0.3f;
+constexpr double kMinFill = 0.5;
+constexpr double kMinFillBeforeHeading = 0.3;
 
 constexpr std::size_t kMaxPages = 1'000'000;
 constexpr int kMaxCutAdjustments = 64;
 
 /// A band that should not be cut: a line of text, a picture or a formula.
 struct Atom {
-    float top = 0;
-    float bottom = 0;
+    double top = 0;
+    double bottom = 0;
     bool heading = false;
     bool picture = false;
     bool break_before = false;
 
-    bool crosses(float y) const { return top < y - kHalfPixel && bottom > y + kHalfPixel; }
+    bool crosses(double y) const { return top < y - kHalfPixel && bottom > y + kHalfPixel; }
 };
 
-float body_height(const PageSpec& spec)
+double body_height(const PageSpec& spec)
 {
     return std::max(spec.page_height - spec.margin_top - spec.margin_bottom, kMinBodyHeight);
 }
@@ -98,9 +98,9 @@ public:
     std::vector<PageBand> pages() const
     {
         std::vector<PageBand> bands;
-        float end = content_top_;
+        double end = content_top_;
         do {
-            const float top = page_start_after(end);
+            const double top = page_start_after(end);
             end = before_forced_break(top, natural_end(top));
             bands.push_back({top, end});
         } while (end < content_end_ - kHalfPixel && !atoms_from(end).empty() && bands.size() < kMaxPages);
@@ -109,19 +109,19 @@ public:
 
 private:
     /// The atoms that begin at `y` or below it.
-    std::span<const Atom> atoms_from(float y) const
+    std::span<const Atom> atoms_from(double y) const
     {
         return {std::ranges::lower_bound(atoms_, y - kHalfPixel, {}, &Atom::top), atoms_.end()};
     }
 
     /// The atoms that begin above `y`, nearest first.
-    auto atoms_above(float y) const
+    auto atoms_above(double y) const
     {
         return std::views::reverse(std::span(atoms_).first(atoms_.size() - atoms_from(y).size()));
     }
 
     /// The atoms that begin on a page and could begin the next: not its first, nor any level with its top.
-    std::span<const Atom> movable_atoms(float top, float end) const
+    std::span<const Atom> movable_atoms(double top, double end) const
     {
         const std::span<const Atom> from_top = atoms_from(top);
         const std::span<const Atom> on_page =
@@ -132,27 +132,27 @@ private:
                 on_page.end()};
     }
 
-    float page_start_after(float y) const
+    double page_start_after(double y) const
     {
         const std::span<const Atom> rest = atoms_from(y);
         return rest.empty() ? y : std::max(rest.front().top - lead_, y);
     }
 
-    float natural_end(float top) const
+    double natural_end(double top) const
     {
-        const float full = top + body_;
+        const double full = top + body_;
         if (full >= content_end_ - kHalfPixel)
             return std::max(top + 1, content_end_);
-        const float clear = above_crossing_atoms(full);
+        const double clear = above_crossing_atoms(full);
         if (clear < top + kMinFill * body_)
             return above_crossing_pictures(top, full);
         return above_closing_headings(top, clear);
     }
 
-    float above_crossing_atoms(float cut) const
+    double above_crossing_atoms(double cut) const
     {
         for (int round = 0; round < kMaxCutAdjustments; ++round) {
-            const float before = cut;
+            const double before = cut;
             for (const Atom& atom : atoms_above(before)) {
                 if (atom.top < cut - tallest_ - 1)
                     break;
@@ -166,7 +166,7 @@ private:
     }
 
     /// A picture is drawn whole, so one that fits a page is passed on however empty that leaves this one.
-    float above_crossing_pictures(float top, float cut) const
+    double above_crossing_pictures(double top, double cut) const
     {
         for (const Atom& atom : std::views::reverse(movable_atoms(top, cut)))
             if (atom.picture && atom.crosses(cut) && atom.bottom - atom.top <= body_)
@@ -174,7 +174,7 @@ private:
         return cut;
     }
 
-    float above_closing_headings(float top, float cut) const
+    double above_closing_headings(double top, double cut) const
     {
         for (const Atom& atom : atoms_above(cut)) {
             if (!atom.heading || atom.bottom > cut + kHalfPixel ||
@@ -185,7 +185,7 @@ private:
         return cut;
     }
 
-    float before_forced_break(float top, float end) const
+    double before_forced_break(double top, double end) const
     {
         const std::span<const Atom> movable = movable_atoms(top, end);
         const auto breaking = std::ranges::find_if(movable, &Atom::break_before);
@@ -193,11 +193,11 @@ private:
     }
 
     std::vector<Atom> atoms_;
-    float body_;
-    float lead_;
-    float content_top_;
-    float content_end_;
-    float tallest_ = 0;
+    double body_;
+    double lead_;
+    double content_top_;
+    double content_end_;
+    double tallest_ = 0;
 };
 
 }  // namespace
@@ -207,9 +207,9 @@ std::vector<PageBand> choose_page_breaks(const LayoutResult& layout, const PageS
     return PageBreaker(layout, spec).pages();
 }
 
-float fitted_height(const PositionedImage& image, const PageSpec& spec)
+double fitted_height(const PositionedImage& image, const PageSpec& spec)
 {
-    const float limit = std::max(body_height(spec) - 2 * kLead * spec.ui_scale, kMinFittedHeight);
+    const double limit = std::max(body_height(spec) - 2 * kLead * spec.ui_scale, kMinFittedHeight);
     return image.in_link ? image.h : std::min(image.h, limit);
 }
 

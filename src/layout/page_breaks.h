@@ -12,7 +12,7 @@ namespace quorvel {
 std::vector<PageBand> choose_page_breaks(const LayoutResult& layout, const PageSpec& spec);
 
 /// The height of a picture once a block picture that is too tall for a page has been shrunk.
-float fitted_height(const PositionedImage& image, const PageSpec& spec);
+double fitted_height(const PositionedImage& image, const PageSpec& spec);
 
 /// The extent that pagination reckons with for a font role.
 GlyphExtent paging_extent(const PageSpec& spec, FontRole role);

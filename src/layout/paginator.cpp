@@ -69,12 +69,12 @@ private:
 
     std::size_t columns() const { return static_cast<std::size_t>(map_.columns); }
 
-    float spread_top(std::size_t page) const
+    double spread_top(std::size_t page) const
     {
-        return static_cast<float>(page / columns()) * map_.page_height;
+        return static_cast<double>(page / columns()) * map_.page_height;
     }
 
-    std::size_t page_at(float y) const
+    std::size_t page_at(double y) const
     {
         const auto below = std::ranges::upper_bound(map_.pages, y + kHalfPixel, {}, &PageBand::top);
         return below == map_.pages.begin() ? 0 : static_cast<std::size_t>(below - map_.pages.begin()) - 1;
@@ -83,7 +83,7 @@ private:
     template <typename Item>
     Item moved(Item item, std::size_t page) const
     {
-        item.x += static_cast<float>(page % columns()) * spec_.column_pitch;
+        item.x += static_cast<double>(page % columns()) * spec_.column_pitch;
         item.y += spread_top(page) + spec_.margin_top - map_.pages[page].top;
         return item;
     }
@@ -107,8 +107,8 @@ private:
 
     PositionedImage placed(PositionedImage image) const
     {
-        if (const float height = fitted_height(image, spec_); height < image.h) {
-            const float width = image.w * height / image.h;
+        if (const double height = fitted_height(image, spec_); height < image.h) {
+            const double width = image.w * height / image.h;
             image.x += (image.w - width) / 2;
             image.w = width;
             image.h = height;
@@ -133,7 +133,7 @@ private:
     template <typename Box>
     void append_pieces(const Box& box, std::vector<Box>& pieces) const
     {
-        const float bottom = box.y + box.h;
+        const double bottom = box.y + box.h;
         for (std::size_t page = page_at(box.y); page < map_.pages.size() && map_.pages[page].top < bottom;
              ++page) {
             Box piece = box;

@@ -10,21 +10,21 @@ namespace quorvel {
 
 /// The geometry of pages, in pixels.
 struct PageSpec {
-    float page_height = 0;
-    float margin_top = 0;
-    float margin_bottom = 0;
-    int columns = 1;           ///< Pages side by side in one spread.
-    float column_pitch = 0;    ///< From the left edge of one of them to that of the next.
-    float content_top = 0;     ///< Where in the long column the first page starts.
-    float content_bottom = 0;  ///< Where the content ends; 0 for as far above its end as the top is below 0.
+    double page_height = 0;
+    double margin_top = 0;
+    double margin_bottom = 0;
+    int columns = 1;            ///< Pages side by side in one spread.
+    double column_pitch = 0;    ///< From the left edge of one of them to that of the next.
+    double content_top = 0;     ///< Where in the long column the first page starts.
+    double content_bottom = 0;  ///< Where the content ends; 0 for as far above its end as the top is below 0.
     std::vector<GlyphExtent> extents{};  ///< By `FontRole`; may be empty.
-    float ui_scale = 1;
+    double ui_scale = 1;
 };
 
 /// The part of the long column that one page shows.
 struct PageBand {
-    float top = 0;
-    float bottom = 0;
+    double top = 0;
+    double bottom = 0;
     std::uint32_t first_glyph = 0;  ///< That of the page before, if it has none.
 };
 
@@ -32,7 +32,7 @@ struct PageBand {
 struct PageMap {
     std::vector<PageBand> pages;
     int columns = 1;
-    float page_height = 0;
+    double page_height = 0;
     std::uint32_t glyph_count = 0;
 };
 

@@ -16,14 +16,15 @@ constexpr float kOverhangLines = 4;
 constexpr float kCaretWidth = 2;
 
 /// Shares of the caret's nominal height: the part above the baseline, and all that is drawn.
-constexpr float kCaretRise = 0.85f;
-constexpr float kCaretLength = 0.95f;
+constexpr double kCaretRise = 0.85;
+constexpr double kCaretLength = 0.95;
 
 void fill_rects(const Canvas& canvas, std::span<const SelRect> rects, Rgba color)
 {
     // Their y has been scrolled already.
     for (const SelRect& rect : rects)
-        canvas.fill({canvas.pixel_x(rect.x), std::floor(rect.y), std::trunc(rect.w), std::trunc(rect.h)},
+        canvas.fill({canvas.pixel_x(rect.x), static_cast<float>(std::floor(rect.y)),
+                     static_cast<float>(std::trunc(rect.w)), static_cast<float>(std::trunc(rect.h))},
                     color);
 }
 
@@ -69,13 +70,13 @@ void Renderer::present(const std::optional<std::vector<Rect>>& parts)
         SDL_RenderPresent(sdl_);
 }
 
-void Renderer::draw_backdrop(const LayoutResult& layout, const SDL_Rect& area, float scroll, float x_offset)
+void Renderer::draw_backdrop(const LayoutResult& layout, const SDL_Rect& area, double scroll, float x_offset)
 {
     const Canvas canvas(sdl_, scroll, x_offset, tiles_.get());
     draw_page_and_desk({canvas, layout, *style_, fonts_of(layout), images_}, area);
 }
 
-void Renderer::draw(const LayoutResult& layout, float scroll, float x_offset, const Highlights& highlights)
+void Renderer::draw(const LayoutResult& layout, double scroll, float x_offset, const Highlights& highlights)
 {
     const Canvas canvas(sdl_, scroll, x_offset, tiles_.get());
     const Scene scene{canvas, layout, *style_, fonts_of(layout), images_};
@@ -106,8 +107,9 @@ Rect Renderer::draw_caret(const CaretScreenPos& caret, float x_offset)
     if (!caret.valid)
         return {};
     const Canvas canvas(sdl_, 0, x_offset);
-    const SDL_FRect bar{canvas.pixel_x(caret.x), std::trunc(caret.y - kCaretRise * caret.height), kCaretWidth,
-                        std::trunc(kCaretLength * caret.height)};
+    const SDL_FRect bar{canvas.pixel_x(caret.x),
+                        static_cast<float>(std::trunc(caret.y - kCaretRise * caret.height)), kCaretWidth,
+                        static_cast<float>(std::trunc(kCaretLength * caret.height))};
     canvas.fill(bar, kEditingBlue);
     return {static_cast<int>(bar.x), static_cast<int>(bar.y), static_cast<int>(bar.w),
             static_cast<int>(bar.h)};

@@ -60,10 +60,10 @@ public:
     void present(const std::optional<std::vector<Rect>>& parts = std::nullopt);
 
     /// Fills an area with the page, and with the desk around it if the style has one.
-    void draw_backdrop(const LayoutResult& layout, const SDL_Rect& area, float scroll, float x_offset);
+    void draw_backdrop(const LayoutResult& layout, const SDL_Rect& area, double scroll, float x_offset);
 
     /// Draws all of a layout but its backdrop.
-    void draw(const LayoutResult& layout, float scroll, float x_offset, const Highlights& highlights = {});
+    void draw(const LayoutResult& layout, double scroll, float x_offset, const Highlights& highlights = {});
 
     void draw_selection(std::span<const SelRect> rects, float x_offset, Rgba color);
     void draw_selection(std::span<const SelRect> rects, float x_offset);

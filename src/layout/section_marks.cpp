@@ -152,7 +152,7 @@ private:
     bool was_stepped_over(NodeId id) const { return id < stepped_over_.size() && stepped_over_[id]; }
 
     /// Places a node that would begin at `y`, measured from `origin_`, and answers where it ends.
-    float visit(NodeId id, Context context, float y)
+    double visit(NodeId id, Context context, double y)
     {
         if (!doc_.has(id) || ++context.nesting > kMaxNesting)
             return y;
@@ -182,15 +182,15 @@ private:
             visit_stepped_over(node, context, y);
             return box->y + box->h - origin_;
         }
-        const float children_end = folded ? y : visit_children(node, context, y);
+        const double children_end = folded ? y : visit_children(node, context, y);
         if (box)
             return box->y + box->h - origin_;
-        if (const float height = inputs_.heights ? inputs_.heights->height(id) : 0; height > 0)
+        if (const double height = inputs_.heights ? inputs_.heights->height(id) : 0; height > 0)
             return y + height;
         return children_end > y ? children_end : y + inputs_.line_height;
     }
 
-    float visit_children(const Node& node, Context context, float y)
+    double visit_children(const Node& node, Context context, double y)
     {
         for (NodeId child : node.children)
             y = visit(child, context, y);
@@ -201,7 +201,7 @@ private:
     /// not: a change to it, or to any hint inside it, has renewed the block's own. Where the block lies
     /// does not change it either, so its inside is placed from its top, which is added last; then what a
     /// build keeps of it is the same wherever the block has moved since.
-    void visit_stepped_over(const Node& node, Context context, float top)
+    void visit_stepped_over(const Node& node, Context context, double top)
     {
         const std::uint64_t measurement = inputs_.heights ? inputs_.heights->measurement(node.id) : 0;
         const bool kept = memo_ && measurement != 0 && was_stepped_over(node.id);
@@ -241,7 +241,7 @@ private:
     }
 
     /// Adds the marks and places found inside a block, whose top is at `top`.
-    void replay(const SectionMarkMemo::Block& block, float top)
+    void replay(const SectionMarkMemo::Block& block, double top)
     {
         for (const SectionMark& mark : block.marks)
             marks_.push_back({top + mark.y, mark.level});
@@ -251,7 +251,7 @@ private:
     }
 
     /// Inside a block stepped over, the place is kept from the block's top, and given once it is known.
-    void place(NodeId id, float y)
+    void place(NodeId id, double y)
     {
         if (!positions_)
             return;
@@ -261,7 +261,7 @@ private:
             positions_->try_emplace(id, y);
     }
 
-    void mark(const Node& node, int sections, float y)
+    void mark(const Node& node, int sections, double y)
     {
         const auto add = [&](int level, int otherwise) {
             marks_.push_back({y, std::clamp(level >= 1 ? level : otherwise, 1, kMaxOutlineLevel)});
@@ -280,10 +280,10 @@ private:
     /// Unless the positions of nodes are asked for, which every node has.
     SubtreeTally<OutlineCounting>* outline_;
     std::vector<bool> stepped_over_;  ///< By node id.
-    float origin_ = 0;  ///< The top of the block stepped over whose inside is being placed, else 0.
+    double origin_ = 0;  ///< The top of the block stepped over whose inside is being placed, else 0.
     std::size_t blocks_read_ = 0;
     std::unordered_map<NodeId, SectionMarkMemo::Block> kept_;  ///< What the memo holds after this build.
-    std::vector<std::pair<NodeId, float>>* recording_ = nullptr;
+    std::vector<std::pair<NodeId, double>>* recording_ = nullptr;
     std::vector<SectionMark> marks_;
 };
 

@@ -16,13 +16,13 @@ namespace quorvel {
 
 /// Where a section, or a heading outside any section, begins.
 struct SectionMark {
-    float y = 0;
+    double y = 0;
     int level = 1;  ///< From 1, the outermost, to 8.
 
     bool operator==(const SectionMark&) const = default;
 };
 
-using NodePositions = std::unordered_map<NodeId, float>;
+using NodePositions = std::unordered_map<NodeId, double>;
 
 /// How many sections and headings, which are all that make marks, a subtree holds.
 struct OutlineCounting {
@@ -38,12 +38,12 @@ struct SectionMarkMemo {
     /// moved down the page, as every block below a line that an edit added does, is not read again.
     struct Block {
         std::uint64_t measurement = 0;  ///< Of the block's height hint.
-        float line_height = 0;
+        double line_height = 0;
         int sections = 0;
         int nesting = 0;
         bool with_positions = false;
         std::vector<SectionMark> marks;
-        std::vector<std::pair<NodeId, float>> positions;
+        std::vector<std::pair<NodeId, double>> positions;
     };
     std::unordered_map<NodeId, Block> blocks;
     SubtreeTally<OutlineCounting> outline;
@@ -57,7 +57,7 @@ struct SectionMarkMemo {
 struct SectionMarkInputs {
     const HeightHints* heights = nullptr;
     const std::unordered_set<NodeId>* folded_sections = nullptr;
-    float line_height = 0;  ///< For a node of which nothing is known.
+    double line_height = 0;  ///< For a node of which nothing is known.
     /// Kept from build to build of one view; its answers are the same as without it.
     SectionMarkMemo* memo = nullptr;
 };
@@ -69,8 +69,8 @@ struct SectionMarkInputs {
 struct SectionMarkBasis {
     struct Box {
         NodeId node = kNoNode;
-        float y = 0;
-        float h = 0;
+        double y = 0;
+        double h = 0;
 
         bool operator==(const Box&) const = default;
     };
@@ -78,7 +78,7 @@ struct SectionMarkBasis {
     std::vector<BoxRun> runs;  ///< The stamped runs, which stand for their boxes.
     std::vector<std::pair<NodeId, std::uint64_t>> stepped_over;
     std::vector<NodeId> folded;  ///< In order.
-    float line_height = 0;
+    double line_height = 0;
     bool vouched = false;
     /// The document held no section or heading, so that nothing else was kept: the marks hold while it
     /// holds none, wherever its boxes lie, though the positions of its nodes are not vouched for.

@@ -13,10 +13,10 @@
 namespace quorvel {
 namespace {
 
-constexpr float kMinCellHeight = 24;
+constexpr double kMinCellHeight = 24;
 
 /// The width of a grid cell for its height: about that of a sheet of paper.
-constexpr float kCellAspect = 0.78f;
+constexpr double kCellAspect = 0.78;
 
 /// The top bit keeps these apart from the generations of the layout engine.
 std::uint64_t next_generation()
@@ -25,14 +25,14 @@ std::uint64_t next_generation()
     return ++generation;
 }
 
-float whole_pixels(float length)
+double whole_pixels(double length)
 {
-    return std::max(std::round(length), 1.0f);
+    return std::max(std::round(length), 1.0);
 }
 
-float width_at_height(const SheetPage& page, float height)
+double width_at_height(const SheetPage& page, double height)
 {
-    return static_cast<float>(page.width) * height / static_cast<float>(page.height);
+    return static_cast<double>(page.width) * height / static_cast<double>(page.height);
 }
 
 std::span<const SheetPage> pages_of(std::span<const SheetPage> pages, SheetGroup group)
@@ -59,23 +59,23 @@ void add_page(SheetLayout& out, const SheetPage& page, LayoutBox place)
 /// A page centred in its cell, standing on the cell's bottom edge.
 LayoutBox thumbnail_in(const LayoutBox& cell, const SheetPage& page)
 {
-    const auto width = static_cast<float>(page.width);
-    const auto height = static_cast<float>(page.height);
-    const float scale = std::min(cell.h / height, cell.w / width);
-    const float w = whole_pixels(width * scale);
-    const float h = whole_pixels(height * scale);
+    const auto width = static_cast<double>(page.width);
+    const auto height = static_cast<double>(page.height);
+    const double scale = std::min(cell.h / height, cell.w / width);
+    const double w = whole_pixels(width * scale);
+    const double h = whole_pixels(height * scale);
     return {.x = cell.x + std::round((cell.w - w) / 2), .y = cell.y + cell.h - h, .w = w, .h = h};
 }
 
-void lay_out_grid(SheetLayout& out, std::span<const SheetPage> pages, float thumb, const SheetGeometry& view)
+void lay_out_grid(SheetLayout& out, std::span<const SheetPage> pages, double thumb, const SheetGeometry& view)
 {
     LayoutBox cell{.y = view.margin, .h = std::max(thumb, kMinCellHeight)};
     cell.w = std::round(kCellAspect * cell.h);
-    const float pitch = cell.w + view.gap;
-    const float row_height = cell.h + view.label + view.gap;
+    const double pitch = cell.w + view.gap;
+    const double row_height = cell.h + view.label + view.gap;
 
     out.columns = std::max(1, saturate<int>((view.view_width - 2 * view.margin + view.gap) / pitch));
-    const float content = static_cast<float>(out.columns) * pitch - view.gap;
+    const double content = static_cast<double>(out.columns) * pitch - view.gap;
     out.width = std::max(content + 2 * view.margin, view.view_width);
 
     const auto total = static_cast<int>(pages.size());
@@ -95,17 +95,17 @@ void lay_out_grid(SheetLayout& out, std::span<const SheetPage> pages, float thum
 /// A group of pages brought to one height and scaled for the view.
 struct Row {
     SheetGroup group;
-    std::vector<float> page_widths{};
-    float width = 0;
-    float height = 0;
+    std::vector<double> page_widths{};
+    double width = 0;
+    double height = 0;
 };
 
-float row_scale(float width, float height, const SheetSettings& settings, const SheetGeometry& view)
+double row_scale(double width, double height, const SheetSettings& settings, const SheetGeometry& view)
 {
     if (settings.fit == SheetFit::Zoom)
         return settings.zoom;
-    const float to_width = std::max(view.view_width - 2 * view.margin, 1.0f) / std::max(width, 1.0f);
-    const float to_height = std::max(view.view_height - 2 * view.margin, 1.0f) / height;
+    const double to_width = std::max(view.view_width - 2 * view.margin, 1.0) / std::max(width, 1.0);
+    const double to_height = std::max(view.view_height - 2 * view.margin, 1.0) / height;
     return settings.fit == SheetFit::Page ? std::min(to_width, to_height) : to_width;
 }
 
@@ -113,11 +113,11 @@ Row scaled_row(std::span<const SheetPage> all, SheetGroup group, const SheetSett
                const SheetGeometry& view)
 {
     const std::span<const SheetPage> pages = pages_of(all, group);
-    const auto height = static_cast<float>(pages.front().height);
-    float width = 0;
+    const auto height = static_cast<double>(pages.front().height);
+    double width = 0;
     for (const SheetPage& page : pages)
         width += width_at_height(page, height);
-    const float scale = row_scale(width, height, settings, view);
+    const double scale = row_scale(width, height, settings, view);
 
     Row row{.group = group, .height = whole_pixels(scale * height)};
     for (const SheetPage& page : pages)
@@ -126,13 +126,13 @@ Row scaled_row(std::span<const SheetPage> all, SheetGroup group, const SheetSett
     return row;
 }
 
-void place_row(SheetLayout& out, std::span<const SheetPage> pages, const Row& row, float top, bool rtl)
+void place_row(SheetLayout& out, std::span<const SheetPage> pages, const Row& row, double top, bool rtl)
 {
-    const float left = std::round((out.width - row.width) / 2);
+    const double left = std::round((out.width - row.width) / 2);
     auto width = row.page_widths.begin();
-    float used = 0;
+    double used = 0;
     for (const SheetPage& page : pages_of(pages, row.group)) {
-        const float x = left + (rtl ? row.width - used - *width : used);
+        const double x = left + (rtl ? row.width - used - *width : used);
         add_page(out, page, {.x = x, .y = top, .w = *width, .h = row.height});
         used += *width++;
     }
@@ -149,12 +149,12 @@ void lay_out_rows(SheetLayout& out, std::span<const SheetPage> pages, const Shee
     }
 
     const bool scrolls = settings.mode == SheetMode::Scroll;
-    const float outer_margin = scrolls ? view.margin : 0;
-    float y = outer_margin;
+    const double outer_margin = scrolls ? view.margin : 0;
+    double y = outer_margin;
     for (const Row& row : rows) {
-        const float slot_height =
+        const double slot_height =
             scrolls ? row.height : std::max(row.height + 2 * view.margin, view.view_height);
-        const float inset = scrolls ? 0 : std::max(std::round((slot_height - row.height) / 2), view.margin);
+        const double inset = scrolls ? 0 : std::max(std::round((slot_height - row.height) / 2), view.margin);
         out.slots.push_back({row.group.first, row.group.count, y, slot_height});
         place_row(out, pages, row, y + inset, settings.rtl);
         out.height = y + slot_height + outer_margin;
@@ -190,8 +190,8 @@ SheetLayout layout_sheets(const Document& doc, std::span<const SheetPage> pages,
                           const SheetSettings& settings, const SheetGeometry& geometry)
 {
     SheetGeometry view = geometry;
-    view.view_width = std::max(view.view_width, 1.0f);
-    view.view_height = std::max(view.view_height, 1.0f);
+    view.view_width = std::max(view.view_width, 1.0);
+    view.view_height = std::max(view.view_height, 1.0);
 
     SheetLayout out;
     out.generation = next_generation();
@@ -204,7 +204,7 @@ SheetLayout layout_sheets(const Document& doc, std::span<const SheetPage> pages,
     return out;
 }
 
-int sheet_slot_at(const SheetLayout& layout, float y)
+int sheet_slot_at(const SheetLayout& layout, double y)
 {
     if (layout.slots.empty())
         return kNoSheet;
@@ -212,27 +212,27 @@ int sheet_slot_at(const SheetLayout& layout, float y)
     return std::max(static_cast<int>(below - layout.slots.begin()) - 1, 0);
 }
 
-int sheet_current_page(const SheetLayout& layout, float scroll, float view_height)
+int sheet_current_page(const SheetLayout& layout, double scroll, double view_height)
 {
     if (layout.images.empty())
         return kNoSheet;
-    const float probe = scroll + view_height / 3;
+    const double probe = scroll + view_height / 3;
     std::size_t page = 0;
     while (page + 1 < layout.images.size() && layout.images[page].y + layout.images[page].h <= probe)
         ++page;
     return layout.columns > 1 ? static_cast<int>(page) : slot_of(layout, page).first;
 }
 
-float sheet_page_scroll(const SheetLayout& layout, int page, float offset)
+double sheet_page_scroll(const SheetLayout& layout, int page, double offset)
 {
     if (page < 0 || page >= std::ssize(layout.images))
         return 0;
     const PositionedImage& image = layout.images[static_cast<std::size_t>(page)];
     const SheetSlot& slot = slot_of(layout, static_cast<std::size_t>(page));
-    return std::max(image.h + kHalfPixel >= slot.h ? image.y - offset : slot.y, 0.0f);
+    return std::max(image.h + kHalfPixel >= slot.h ? image.y - offset : slot.y, 0.0);
 }
 
-int sheet_page_at(const SheetLayout& layout, float x, float y)
+int sheet_page_at(const SheetLayout& layout, double x, double y)
 {
     const auto hit = std::ranges::find_if(layout.images, [=](const PositionedImage& image) {
         return image.x <= x && x < image.x + image.w && image.y <= y && y < image.y + image.h;

@@ -10,26 +10,26 @@ namespace quorvel {
 
 /// The view in which sheets are laid out, in pixels.
 struct SheetGeometry {
-    float view_width = 0;
-    float view_height = 0;
-    float margin = 16;
-    float gap = 12;   ///< Between scrolled pages, and between thumbnails.
-    float label = 0;  ///< The height of the caption under a thumbnail.
+    double view_width = 0;
+    double view_height = 0;
+    double margin = 16;
+    double gap = 12;   ///< Between scrolled pages, and between thumbnails.
+    double label = 0;  ///< The height of the caption under a thumbnail.
 };
 
 /// One band of the layout: a page, a spread or a row of thumbnails.
 struct SheetSlot {
     int first = 0;  ///< Its first page.
     int count = 0;
-    float y = 0;
-    float h = 0;
+    double y = 0;
+    double h = 0;
 };
 
 /// Pages at whole pixels. Picture k of the result is page k; its boxes are of pages, headings and sections.
 struct SheetLayout : LayoutResult {
     std::vector<SheetSlot> slots;  ///< From the top down.
     std::vector<int> page_slot;    ///< The slot of each page.
-    float width = 0;               ///< At least that of the view.
+    double width = 0;              ///< At least that of the view.
     int columns = 1;               ///< Of the grid.
 };
 
@@ -40,15 +40,15 @@ SheetLayout layout_sheets(const Document& doc, std::span<const SheetPage> pages,
                           const SheetSettings& settings, const SheetGeometry& geometry);
 
 /// The last slot that begins at or above `y`, else the first; `kNoSheet` without slots.
-int sheet_slot_at(const SheetLayout& layout, float y);
+int sheet_slot_at(const SheetLayout& layout, double y);
 
 /// The page a third of the way down the view, or the first of its spread; `kNoSheet` without pages.
-int sheet_current_page(const SheetLayout& layout, float scroll, float view_height);
+int sheet_current_page(const SheetLayout& layout, double scroll, double view_height);
 
 /// The scroll position that shows a page: `offset` above one that fills its slot, else the top of the slot.
-float sheet_page_scroll(const SheetLayout& layout, int page, float offset);
+double sheet_page_scroll(const SheetLayout& layout, int page, double offset);
 
 /// The page whose picture holds a point, or `kNoSheet`.
-int sheet_page_at(const SheetLayout& layout, float x, float y);
+int sheet_page_at(const SheetLayout& layout, double x, double y);
 
 }  // namespace quorvel

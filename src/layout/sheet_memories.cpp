@@ -23,12 +23,12 @@ constexpr std::string_view kFileHeader =
     "# quorvel page viewer: mode fit zoom cover rtl thumb page<TAB>address\n";
 constexpr std::uint32_t kQuietMs = 2000;
 
-std::optional<float> parse_clamped(std::string_view word, float least, float most)
+std::optional<double> parse_clamped(std::string_view word, double least, double most)
 {
     const std::optional<double> value = parse_double(word);
     if (!value || std::abs(*value) > std::numeric_limits<float>::max())
         return std::nullopt;
-    return std::clamp(static_cast<float>(*value), least, most);
+    return std::clamp(*value, least, most);
 }
 
 std::optional<bool> parse_flag(std::string_view word)
@@ -52,10 +52,10 @@ std::optional<SheetMemory> parse_memory(std::string_view fields)
     };
     const std::optional<SheetMode> mode = parse_sheet_mode(next_word());
     const std::optional<SheetFit> fit = parse_sheet_fit(next_word());
-    const std::optional<float> zoom = parse_clamped(next_word(), kMinSheetZoom, kMaxSheetZoom);
+    const std::optional<double> zoom = parse_clamped(next_word(), kMinSheetZoom, kMaxSheetZoom);
     const std::optional<bool> cover = parse_flag(next_word());
     const std::optional<bool> rtl = parse_flag(next_word());
-    const std::optional<float> thumb = parse_clamped(next_word(), kMinSheetThumb, kMaxSheetThumb);
+    const std::optional<double> thumb = parse_clamped(next_word(), kMinSheetThumb, kMaxSheetThumb);
     const std::optional<int> page = parse_page(next_word());
     if (!mode || !fit || !zoom || !cover || !rtl || !thumb || !page)
         return std::nullopt;

@@ -23,18 +23,18 @@ enum class SheetMode : std::uint8_t {
 /// How pages are scaled outside the grid.
 enum class SheetFit : std::uint8_t { Width, Page, Zoom };
 
-inline constexpr float kMinSheetZoom = 0.05f;
-inline constexpr float kMaxSheetZoom = 16;
-inline constexpr float kMinSheetThumb = 60;
-inline constexpr float kMaxSheetThumb = 800;
+inline constexpr double kMinSheetZoom = 0.05;
+inline constexpr double kMaxSheetZoom = 16;
+inline constexpr double kMinSheetThumb = 60;
+inline constexpr double kMaxSheetThumb = 800;
 
 struct SheetSettings {
     SheetMode mode = SheetMode::Scroll;
     SheetFit fit = SheetFit::Width;
-    float zoom = 1;     ///< Counts only with `SheetFit::Zoom`.
-    bool cover = true;  ///< The first page is a spread of its own.
-    bool rtl = false;   ///< The pages of a spread run from right to left.
-    float thumb = 200;  ///< The height of a thumbnail.
+    double zoom = 1;     ///< Counts only with `SheetFit::Zoom`.
+    bool cover = true;   ///< The first page is a spread of its own.
+    bool rtl = false;    ///< The pages of a spread run from right to left.
+    double thumb = 200;  ///< The height of a thumbnail.
 
     bool operator==(const SheetSettings&) const = default;
 };

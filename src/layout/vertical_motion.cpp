@@ -14,21 +14,21 @@ namespace quorvel {
 namespace {
 
 /// How far apart two baselines of one line can be, as that of a footnote reference is from the rest.
-float line_tolerance(const LayoutResult& layout)
+double line_tolerance(const LayoutResult& layout)
 {
-    return layout.fonts ? std::max(0.5f * static_cast<float>(layout.fonts->body_size()), kHalfPixel)
+    return layout.fonts ? std::max(0.5 * static_cast<double>(layout.fonts->body_size()), kHalfPixel)
                         : kHalfPixel;
 }
 
 /// The nearest baseline with a caret place on it that lies beyond `y`.
-std::optional<float> baseline_beyond(const LayoutResult& layout, float y, VerticalDirection direction)
+std::optional<double> baseline_beyond(const LayoutResult& layout, double y, VerticalDirection direction)
 {
     const bool down = direction == VerticalDirection::Down;
-    return search_outwards([&](float reach) {
-        std::optional<float> nearest;
+    return search_outwards([&](double reach) {
+        std::optional<double> nearest;
         for (std::uint32_t number : glyphs_in_band(layout, down ? Band{y, y + reach} : Band{y - reach, y})) {
             const PositionedGlyph& glyph = layout.glyphs[number];
-            const float distance = std::abs(glyph.y - y);
+            const double distance = std::abs(glyph.y - y);
             if (glyph.node != kNoNode && distance > 0 && (!nearest || distance < std::abs(*nearest - y)))
                 nearest = glyph.y;
         }
@@ -38,18 +38,18 @@ std::optional<float> baseline_beyond(const LayoutResult& layout, float y, Vertic
 
 }  // namespace
 
-bool move_vertical(const LayoutResult& layout, Caret& caret, float goal_x, VerticalDirection direction)
+bool move_vertical(const LayoutResult& layout, Caret& caret, double goal_x, VerticalDirection direction)
 {
     const CaretScreenPos from = caret_screen_pos(layout, caret, 0, 0);
     if (!from.valid)
         return false;
-    const float tolerance =
+    const double tolerance =
         direction == VerticalDirection::Down ? line_tolerance(layout) : -line_tolerance(layout);
-    const std::optional<float> baseline = baseline_beyond(layout, from.y + tolerance, direction);
+    const std::optional<double> baseline = baseline_beyond(layout, from.y + tolerance, direction);
     if (!baseline)
         return false;
 
-    const float far_side = *baseline + tolerance;
+    const double far_side = *baseline + tolerance;
     const PositionedGlyph* nearest = nullptr;
     for (std::uint32_t number :
          glyphs_in_band(layout, {std::min(*baseline, far_side), std::max(*baseline, far_side)})) {
@@ -62,13 +62,13 @@ bool move_vertical(const LayoutResult& layout, Caret& caret, float goal_x, Verti
     return nearest != nullptr;
 }
 
-bool move_vertical(const Document& doc, const LayoutResult& layout, Caret& caret, float goal_x,
+bool move_vertical(const Document& doc, const LayoutResult& layout, Caret& caret, double goal_x,
                    VerticalDirection direction)
 {
     Caret on_line = caret;
     const bool found = move_vertical(layout, on_line, goal_x, direction);
     const bool down = direction == VerticalDirection::Down;
-    const auto beyond = [down](float y, float than) { return down ? y > than : y < than; };
+    const auto beyond = [down](double y, double than) { return down ? y > than : y < than; };
 
     // Only the text block next to the caret's can lie between it and the line found.
     const NodeId next = down ? next_text_node(doc, caret.node) : previous_text_node(doc, caret.node);

@@ -2,7 +2,9 @@
 
 #include <cerrno>
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
+#include <limits>
 
 #include <fmt/format.h>
 #include <fmt/ranges.h>
@@ -37,11 +39,11 @@ Integer required_int(std::string_view text)
     return *value;
 }
 
-float required_number(const std::string& text)
+double required_number(const std::string& text)
 {
     char* end = nullptr;
     errno = 0;
-    const float value = std::strtof(text.c_str(), &end);
+    const double value = std::strtod(text.c_str(), &end);
     if (end == text.c_str() || errno == ERANGE)
         throw UnreadableSession("expected a number");
     return value;
@@ -98,6 +100,11 @@ void SessionWriter::integers(std::string_view key, std::initializer_list<int> va
 void SessionWriter::number(std::string_view key, float value)
 {
     text(key, fmt::format("{:g}", value));
+}
+
+void SessionWriter::offset(std::string_view key, double value)
+{
+    text(key, fmt::format("{}", value));
 }
 
 SessionValues::SessionValues(std::string_view contents)
@@ -164,6 +171,14 @@ std::vector<std::int64_t> SessionValues::ids(std::string_view key) const
 }
 
 std::optional<float> SessionValues::number(std::string_view key) const
+{
+    const std::optional<double> value = offset(key);
+    if (value && std::isfinite(*value) && std::abs(*value) > std::numeric_limits<float>::max())
+        throw UnreadableSession("expected a number");
+    return value ? std::optional(static_cast<float>(*value)) : std::nullopt;
+}
+
+std::optional<double> SessionValues::offset(std::string_view key) const
 {
     const std::optional<std::string> value = text(key);
     return value ? std::optional(required_number(*value)) : std::nullopt;

@@ -40,6 +40,8 @@ public:
     void integers(std::string_view key, std::initializer_list<int> values);
     /// With six significant digits.
     void number(std::string_view key, float value);
+    /// With as many digits as tell it apart from any other double: a place far down a long document.
+    void offset(std::string_view key, double value);
 
     const std::string& contents() const { return contents_; }
 
@@ -74,6 +76,8 @@ public:
     std::optional<std::int64_t> id(std::string_view key) const;
     std::vector<std::int64_t> ids(std::string_view key) const;
     std::optional<float> number(std::string_view key) const;
+    /// A number written by `SessionWriter::offset`.
+    std::optional<double> offset(std::string_view key) const;
 
 private:
     std::map<std::string, std::vector<std::string>, std::less<>> values_;

@@ -39,7 +39,7 @@ TEST_F(FirstScreen, OfALongDocumentIsShownBeforeTheRestIsSteppedOver)
     ASSERT_FALSE(pane().layout.glyphs.empty());
     EXPECT_TRUE(pane().layout.rough);
     EXPECT_FALSE(boxes_hold(last));
-    const float guessed = pane().layout.height;
+    const double guessed = pane().layout.height;
 
     press(SDLK_END, SDL_KMOD_CTRL);
     run_frames(2);

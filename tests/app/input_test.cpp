@@ -70,7 +70,7 @@ protected:
             return {};
         }
         return {static_cast<float>(pane().view_x) + glyph->x + 2,
-                static_cast<float>(pane().view_y) + glyph->y - 4 - pane().scroll_y};
+                static_cast<float>(pane().view_y) + static_cast<float>(glyph->y - pane().scroll_y) - 4};
     }
 
     /// The second word of the first block.
@@ -1309,7 +1309,7 @@ TEST_F(Gamepad, TurnsOnePageForEachPullAndIgnoresDrift)
     deflect(SDL_GAMEPAD_AXIS_LEFTY, 7999);
     EXPECT_EQ(pane().scroll_y, 0);
     deflect(SDL_GAMEPAD_AXIS_RIGHT_TRIGGER, SDL_JOYSTICK_AXIS_MAX);
-    const float one_page = pane().scroll_y;
+    const double one_page = pane().scroll_y;
     EXPECT_GT(one_page, 0);
     run_frames(2);
     EXPECT_EQ(pane().scroll_y, one_page);

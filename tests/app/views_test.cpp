@@ -92,7 +92,7 @@ protected:
     struct TopOfView {
         std::string block;
         std::uint32_t offset = 0;
-        float below = 0;
+        double below = 0;
     };
 
     TopOfView top_of_view()
@@ -230,7 +230,7 @@ TEST_F(Views, KeepThePlaceInSightInBothTilesOfANewSplit)
             Pane& tile = app().panes[view];
             const std::optional<float> y = caret_doc_y(app(), tile, tile.sel.active);
             ASSERT_TRUE(y) << what;
-            const float below = *y - tile.scroll_y;
+            const double below = *y - tile.scroll_y;
             EXPECT_GE(below, 0) << what << ", tile " << view;
             EXPECT_LT(below, static_cast<float>(tile.view_h)) << what << ", tile " << view;
             if (!stacked) {
@@ -500,7 +500,7 @@ TEST_F(Views, KeepTheReadingPlaceWhenReaderModeHidesOrShowsThePageChrome)
     EXPECT_THAT(plain_text(buffer().doc, start.caret.node), testing::StartsWith("Paragraph 0 "))
         << "the hidden text gives way to the article";
     ASSERT_TRUE(block_box(pane().layout, start.caret.node));
-    EXPECT_EQ(block_box(pane().layout, start.caret.node)->y, pane().scroll_y) << "from its top edge";
+    EXPECT_NEAR(block_box(pane().layout, start.caret.node)->y, pane().scroll_y, 1e-6) << "from its top edge";
 
     scroll_to(8000);
     const TopOfView middle = top_of_view();
@@ -612,7 +612,7 @@ TEST_F(Views, FoldASectionOnlyInItsOwnDocument)
     focus_view(app(), kMainView);
     run_frames(2);
     const std::size_t glyphs = pane().layout.glyphs.size();
-    const float height = app().panes[kSplitView].layout.height;
+    const double height = app().panes[kSplitView].layout.height;
 
     toggle_section_fold(app(), first(NodeKind::Section));
     app().panes[kSplitView].height_hints.clear();

@@ -450,7 +450,7 @@ TEST_F(WindowCopy, LeavesNoStalePixelsAfterJumpsByAPage)
     test::HeldClock clock;
     click(view_middle_x(), view_y(20));
     run_frames(2);
-    const float top = pane().scroll_y;
+    const double top = pane().scroll_y;
     press(SDLK_PAGEDOWN);
     run_frames();
     ASSERT_GT(2 * (pane().scroll_y - top), static_cast<float>(pane().view_h)) << "a jump by most of a view";
@@ -757,7 +757,7 @@ TEST_F(WindowCopy, SendsAViewTypedIntoFirstOnlyWhereTheTextTakesTheKeysAndNothin
         run_frames(2);
         each.before(clock);
         const std::uint64_t edits = buffer().edits;
-        const float scroll = pane().scroll_y;
+        const double scroll = pane().scroll_y;
         type_key(each);
         EXPECT_EQ(app().window_copies.sent > 0, each.first) << each.name;
         EXPECT_EQ(buffer().edits != edits, each.into_text) << each.name;

@@ -147,7 +147,7 @@ TEST_F(Blocks, WordsAddedToHeadingsAndRecordsAreNoPlaceForACaret)
     EXPECT_EQ(glyphs(heading)[0].span, 0u);
     EXPECT_EQ(shown(record), "Ada");
     EXPECT_EQ(glyphs(record)[0].span, 1u);
-    EXPECT_NEAR(box(record).y, 10 + 1.5f * font(FontRole::heading).height(), 0.01);
+    EXPECT_NEAR(box(record).y, 10 + 1.5 * font(FontRole::heading).height(), 0.01);
 }
 
 TEST_F(Blocks, ItemsDefinitionsQuotesAndNotesShowTheirChildBlocks)
@@ -233,7 +233,7 @@ TEST_F(Blocks, LongPlainListsOfWebContentGoIntoColumns)
     const NodeId list = add(root, List);
     for (int count = 0; count < 13; ++count)
         add(list, ListItem, "x");
-    const auto column_tops = [&](float width) {
+    const auto column_tops = [&](double width) {
         lay_out(width);
         std::vector<NodeId> tops;
         for (const LayoutBox& item : result.boxes) {
@@ -369,14 +369,15 @@ TEST_F(Blocks, ColumnsAndPropertiesStandSideBySideWhileThereIsRoom)
     lay_out(616);
     EXPECT_EQ(box(right), (LayoutBox{right, 216, 0, 400, box(right).h}));
     EXPECT_EQ(result.column_handles.at(0).x, 208);
-    EXPECT_EQ(result.column_handles.at(0).h, box(left).h);
-    EXPECT_EQ(box(stray).y, bottom(left) + 12);
+    // A box keeps its height in a float.
+    EXPECT_FLOAT_EQ(result.column_handles.at(0).h, box(left).h);
+    EXPECT_FLOAT_EQ(box(stray).y, bottom(left) + 12);
     EXPECT_EQ(box(name).y, box(value).y);
 
     EXPECT_TRUE(lay_out(90).column_handles.empty());
-    EXPECT_EQ(box(right).y, bottom(left));
-    EXPECT_EQ(box(value).y, bottom(name));
-    EXPECT_EQ(box(stray).y, bottom(right));
+    EXPECT_FLOAT_EQ(box(right).y, bottom(left));
+    EXPECT_FLOAT_EQ(box(value).y, bottom(name));
+    EXPECT_FLOAT_EQ(box(stray).y, bottom(right));
 }
 
 TEST_F(Blocks, ChromeGivesWayToANoticeOrToThePanel)

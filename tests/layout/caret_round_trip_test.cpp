@@ -76,7 +76,7 @@ protected:
 
 TEST_F(RealLayout, AClickOnACaretGivesThatCaretBack)
 {
-    for (float width : {900.0f, 260.0f}) {
+    for (double width : {900.0, 260.0}) {
         for (bool justify : {false, true}) {
             engine.settings.justify = justify;
             expect_round_trips(engine.layout(doc, {.width = width}));

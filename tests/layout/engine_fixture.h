@@ -21,7 +21,7 @@ class EngineFixture : public DocumentFixture {
 protected:
     EngineFixture() { engine.settings = {.min_margin = 0, .margin_y = 0}; }
 
-    const LayoutResult& lay_out(float width = 600)
+    const LayoutResult& lay_out(double width = 600)
     {
         request.width = width;
         return result = engine.layout(doc, request);
@@ -36,7 +36,7 @@ protected:
         throw std::runtime_error("no box for node " + std::to_string(id));
     }
 
-    float bottom(NodeId id) const { return box(id).y + box(id).h; }
+    double bottom(NodeId id) const { return box(id).y + box(id).h; }
 
     std::vector<PositionedGlyph> glyphs(NodeId id) const
     {
@@ -61,16 +61,16 @@ protected:
     std::string shown(NodeId id) const { return text_of(glyphs(id)); }
 
     const Font& font(FontRole role = FontRole::regular) const { return canvas.fonts().pick(role); }
-    float pen(const PositionedGlyph& glyph) const
+    double pen(const PositionedGlyph& glyph) const
     {
         return glyph.x - font(glyph.role).glyph(glyph.code_point).left;
     }
-    float text_left(NodeId id) const { return pen(glyphs(id).at(0)); }
+    double text_left(NodeId id) const { return pen(glyphs(id).at(0)); }
 
     /// Where the last character of a node that is no space ends, on its longest line.
-    float text_right(NodeId id) const
+    double text_right(NodeId id) const
     {
-        float right = 0;
+        double right = 0;
         for (const PositionedGlyph& glyph : glyphs(id)) {
             if (glyph.code_point != ' ')
                 right = std::max(right, glyph.x + glyph.advance);

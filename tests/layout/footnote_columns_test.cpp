@@ -10,7 +10,7 @@ namespace {
 class FootnoteStripColumns : public testing::Test {
 protected:
     /// A strip of one-line notes under a text column of this width, in a font of 16 pixels.
-    FootnoteColumns strip_of(int notes, float text_width)
+    FootnoteColumns strip_of(int notes, double text_width)
     {
         Document doc;
         doc.create(NodeKind::Doc);
@@ -31,9 +31,9 @@ TEST_F(FootnoteStripColumns, AreAsManyAsStayReadableAndHaveANote)
 {
     const struct {
         int notes;
-        float text_width;
+        double text_width;
         std::size_t count;
-        float width;
+        double width;
     } cases[] = {{2, 600, 1, 600}, {2, 608, 2, 288}, {1, 2000, 1, 2000}, {20, 6160, 6, 1000}, {3, 10, 1, 40}};
     for (const auto& [notes, text_width, count, width] : cases) {
         const FootnoteColumns strip = strip_of(notes, text_width);
@@ -47,11 +47,11 @@ TEST_F(FootnoteStripColumns, TheStripGrowsOnlyWhenAColumnGainsANote)
 {
     FootnoteColumns strip = strip_of(4, 608);
     const std::vector<OverlayNote>& notes = strip.notes;
-    const float one = notes[0].bottom - notes[0].top + 2 * strip.pad;
-    const float two = notes[1].bottom - notes[0].top + 2 * strip.pad;
+    const double one = notes[0].bottom - notes[0].top + 2 * strip.pad;
+    const double two = notes[1].bottom - notes[0].top + 2 * strip.pad;
     ASSERT_GT(two, one + 10);
     EXPECT_THAT(strip.strip_heights,
-                testing::Pointwise(testing::FloatNear(0.01f), {0.0f, one, one, two, two}));
+                testing::Pointwise(testing::DoubleNear(0.01), {0.0, one, one, two, two}));
     EXPECT_THAT(strip.columns.at(1), testing::FieldsAre(2, 32 + 288 + 32, notes[2].top, testing::_));
 
     arrange_columns(strip, 0);

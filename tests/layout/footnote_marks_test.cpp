@@ -57,7 +57,7 @@ TEST(FootnoteMarks, NotesAreCopiedWholeInTheOrderOfTheKeys)
 
 TEST(FootnoteStrip, NeverCoversTheLineOfANoteThatItShowsIfThatCanBeHelped)
 {
-    const std::vector<float> heights{0, 30, 50, 70};
+    const std::vector<double> heights{0, 30, 50, 70};
     const std::pair<std::vector<Band>, StripFit> cases[] = {
         {{}, {0, 0}},
         {{{10, 30}}, {1, 30}},
@@ -74,7 +74,7 @@ TEST(FootnoteStrip, NeverCoversTheLineOfANoteThatItShowsIfThatCanBeHelped)
 
 TEST(FootnoteStrip, ColumnsAreBalancedAndEarlierOnesEndEarly)
 {
-    using Heights = std::vector<float>;
+    using Heights = std::vector<double>;
     EXPECT_THAT(balance_columns(Heights{1, 1, 1, 1}, 2), ElementsAre(0, 2));
     EXPECT_THAT(balance_columns(Heights{3, 1, 1, 1}, 2), ElementsAre(0, 1));
     EXPECT_THAT(balance_columns(Heights{1, 1, 1}, 2), ElementsAre(0, 1));

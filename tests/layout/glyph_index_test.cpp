@@ -26,7 +26,7 @@ public:
     PositionedGlyph next()
     {
         if (chance(5))
-            baseline_ += chance(8) ? -20.0f : 20.0f;
+            baseline_ += chance(8) ? -20.0 : 20.0;
         if (chance(4))
             node_ = 1 + pick(3);
         if (chance(3))
@@ -46,7 +46,7 @@ public:
 
 private:
     std::mt19937 random_;
-    float baseline_ = 100;
+    double baseline_ = 100;
     std::uint32_t node_ = 1;
     bool link_ = false;
 };

@@ -13,12 +13,12 @@ TEST(HitTest, PicksTheNearerSideOfAGlyphOnTheLineUnderThePointer)
 {
     test::Typewriter page;
     const NodeId text = page.type(220, "a long line\nab\n\n");
-    const auto offset_at = [&](float x, float y) {
+    const auto offset_at = [&](double x, double y) {
         const Caret caret = hit_test(page.layout, x, y, 200).value();
         EXPECT_EQ(caret.node, text);
         return caret.offset;
     };
-    EXPECT_EQ(offset_at(14.9f, 15), 1);
+    EXPECT_EQ(offset_at(14.9, 15), 1);
     EXPECT_EQ(offset_at(15, 15), 2);
     EXPECT_EQ(offset_at(100, 30), 14) << "the line above is closer, but not under the pointer";
     EXPECT_EQ(offset_at(100, 55), 15) << "never behind the end of a line";
@@ -42,7 +42,7 @@ TEST(HitTest, EachKindOfReferenceGivesItsAddress)
     page.layout.glyphs.back().link = 1;
     page.layout.glyphs.front().advance = 3;
 
-    const std::pair<float, std::string_view> cases[] = {
+    const std::pair<double, std::string_view> cases[] = {
         {7, "/a"},   {25, "none"}, {45, "#fn:n1"}, {55, "#key"}, {65, "#key2"}, {75, "https://found.org"},
         {81, "none"}};
     for (const auto& [x, address] : cases)

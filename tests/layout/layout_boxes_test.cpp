@@ -15,13 +15,13 @@ namespace quorvel {
 namespace {
 
 /// Boxes one below the other, numbered from `first`, each 10 high and as wide and far across as its number.
-std::vector<LayoutBox> stacked(NodeId first, std::size_t count, float top)
+std::vector<LayoutBox> stacked(NodeId first, std::size_t count, double top)
 {
     std::vector<LayoutBox> boxes;
     for (std::size_t index = 0; index < count; ++index) {
         const auto node = static_cast<NodeId>(first + index);
-        boxes.push_back({node, static_cast<float>(node), top + 10 * static_cast<float>(index),
-                         static_cast<float>(node), 10});
+        boxes.push_back({node, static_cast<double>(node), top + 10 * static_cast<double>(index),
+                         static_cast<double>(node), 10});
     }
     return boxes;
 }
@@ -47,7 +47,7 @@ TEST(LayoutBoxes, ReadTheBoxesOfASpanningRunWithItsPlaceAcrossWhicheverWayTheyAr
         LayoutBoxes boxes;
         std::vector<LayoutBox> whole;
         std::vector<bool> in_spanning_run;
-        float top = 0;
+        double top = 0;
         for (const Spanning& piece : pieces) {
             const auto first = static_cast<std::uint32_t>(boxes.size());
             for (const LayoutBox& box : stacked(first + 1, piece.count, top)) {
@@ -55,7 +55,7 @@ TEST(LayoutBoxes, ReadTheBoxesOfASpanningRunWithItsPlaceAcrossWhicheverWayTheyAr
                 whole.push_back(piece.spans ? LayoutBox{box.node, 20, box.y, 5, box.h} : box);
                 in_spanning_run.push_back(piece.spans);
             }
-            top += 10 * static_cast<float>(piece.count);
+            top += 10 * static_cast<double>(piece.count);
             if (piece.spans || piece.count % 2 == 1)
                 boxes.add_run({.first = first,
                                .end = static_cast<std::uint32_t>(boxes.size()),
@@ -191,7 +191,7 @@ TEST(LayoutBoxes, TakeAStampedRunOfTheirLayoutBeforeOverOnlyWhereItLiesAsAskedAn
         EXPECT_EQ(boxes.runs().front().stamp, run.stamp) << each.name;
         EXPECT_TRUE(std::ranges::equal(boxes, std::span(all).first(run.end))) << each.name;
         // The boxes taken over are found level with their rows as those written are.
-        const float middle = all[run.end - 1].y + 5;
+        const double middle = all[run.end - 1].y + 5;
         EXPECT_LE(boxes.next_that_may_reach(run.first, run.end, middle, middle), run.end - 1) << each.name;
         // Past the boxes of the layout before, the rest is let go of.
         boxes.settle();
@@ -202,7 +202,7 @@ TEST(LayoutBoxes, TakeAStampedRunOfTheirLayoutBeforeOverOnlyWhereItLiesAsAskedAn
 }
 
 /// The first box in order that reaches into the rows and is of an odd node, read box by box.
-std::optional<LayoutBox> first_level_with(const LayoutBoxes& boxes, float top, float bottom)
+std::optional<LayoutBox> first_level_with(const LayoutBoxes& boxes, double top, double bottom)
 {
     for (const LayoutBox& box : boxes)
         if (box.y <= bottom && top <= box.y + box.h && box.node % 2 == 1)
@@ -217,17 +217,17 @@ TEST(LayoutBoxes, AreFoundLevelWithRowsAsAWalkOverEveryBoxFindsThemThoughFewAreR
     std::mt19937 random(7);
     LayoutResult layout;
     LayoutBoxes& boxes = layout.boxes;
-    float y = 0;
+    double y = 0;
     for (NodeId node = 1; node <= 3000; ++node) {
-        const float h = static_cast<float>(random() % 40);
+        const double h = static_cast<double>(random() % 40);
         const bool column_back_up = node % 700 == 0;
         boxes.push_back({node, 0, column_back_up ? y / 3 : y, 100, h});
         y += h / 2;
     }
     const auto check = [&](const char* after) {
         for (int query = 0; query < 400; ++query) {
-            const float top = static_cast<float>(random() % static_cast<unsigned>(y + 200)) - 100;
-            const float bottom = top + static_cast<float>(random() % 30);
+            const double top = static_cast<double>(random() % static_cast<unsigned>(y + 200)) - 100;
+            const double bottom = top + static_cast<double>(random() % 30);
             const auto found = find_box_level_with(layout, top, bottom,
                                                    [](const LayoutBox& box) { return box.node % 2 == 1; });
             ASSERT_EQ(found, first_level_with(boxes, top, bottom)) << after << " " << top << ".." << bottom;
@@ -235,11 +235,11 @@ TEST(LayoutBoxes, AreFoundLevelWithRowsAsAWalkOverEveryBoxFindsThemThoughFewAreR
     };
     check("written");
     for (std::size_t index = 5; index < boxes.size(); index += 397)
-        boxes.set(index, {static_cast<NodeId>(2 * index + 1), 0, y - static_cast<float>(index), 100, 12});
+        boxes.set(index, {static_cast<NodeId>(2 * index + 1), 0, y - static_cast<double>(index), 100, 12});
     check("written anew");
     boxes.truncate(1000);
     for (NodeId node = 5001; node <= 5300; ++node)
-        boxes.push_back({node, 0, static_cast<float>(node % 17) * 30, 100, 8});
+        boxes.push_back({node, 0, static_cast<double>(node % 17) * 30, 100, 8});
     check("cut off and written again");
     const auto first = static_cast<std::uint32_t>(boxes.size());
     for (const LayoutBox& row : stacked(9001, 600, y))

@@ -12,16 +12,16 @@ using testing::FieldsAre;
 /// Pages of 100 usable pixels, and lines that reach from 12 above their baseline to 4 below.
 class Paginator : public testing::Test {
 protected:
-    void lines(std::initializer_list<float> baselines, FontRole role = FontRole::regular)
+    void lines(std::initializer_list<double> baselines, FontRole role = FontRole::regular)
     {
-        for (float baseline : baselines)
+        for (double baseline : baselines)
             column.glyphs.push_back({.y = baseline, .role = role});
     }
 
-    std::vector<float> page_ends()
+    std::vector<double> page_ends()
     {
         paged = paginate(column, spec, map);
-        std::vector<float> ends;
+        std::vector<double> ends;
         for (const PageBand& page : map.pages)
             ends.push_back(page.bottom);
         return ends;

@@ -25,7 +25,7 @@ using testing::HasSubstr;
 
 class Paragraphs : public EngineFixture {
 protected:
-    float pitch() const { return font().height() * engine.settings.line_spacing; }
+    double pitch() const { return font().height() * engine.settings.line_spacing; }
 };
 
 TEST_F(Paragraphs, WrapBetweenWordsAndTakeALineEvenWhenEmpty)
@@ -35,7 +35,7 @@ TEST_F(Paragraphs, WrapBetweenWordsAndTakeALineEvenWhenEmpty)
     lay_out(font().measure("one two") + 1);
     EXPECT_EQ(shown(), "one two |one two |one");
     EXPECT_EQ(box(empty).h, font().height() + 14);
-    EXPECT_FLOAT_EQ(box(text).h, 3 * pitch() + 0.2f * font().height() + 14);
+    EXPECT_FLOAT_EQ(box(text).h, 3 * pitch() + 0.2 * font().height() + 14);
 }
 
 TEST_F(Paragraphs, KeepEmptyLinesOnlyInCode)
@@ -94,7 +94,7 @@ TEST_F(Paragraphs, MarkEachLineOfCodeThatGoesOnInTheNextButNotOfProse)
     for (std::string_view mark : {"↩", "↵"})
         text = replace_all(text, mark, "~");
     EXPECT_THAT(text, testing::MatchesRegex(R"(([^|~]+~\|)+[^|~]+\|\.\.\. fib\(2000\) \|([^|~]+\|)+[^|~]+)"));
-    const float code_right = 250 - 8;
+    const double code_right = 250 - 8;
     for (const PositionedGlyph& mark : glyphs(kNoNode)) {
         EXPECT_LE(mark.x + mark.advance, code_right);
         for (const PositionedGlyph& glyph : glyphs(code))
@@ -183,7 +183,7 @@ TEST_F(Paragraphs, KeepALineLongerThanAWindowWholeWithItsLineBreak)
 {
     // The carriage return is the last of the characters read by then, and its line feed the first after.
     const NodeId code = add(root, CodeBlock, std::string(32'767, 'a') + "\r\nb\r\n");
-    lay_out(1e7f);
+    lay_out(1e7);
     EXPECT_THAT(lines_of(shown(code)), ElementsAre(std::string(32'767, 'a') + "  ", "b  ", " "));
 }
 
@@ -194,7 +194,7 @@ TEST_F(Paragraphs, SeparateFootnoteReferencesByARaisedComma)
     doc.append_text(id, "a", InlineKind::FootnoteRef);
     lay_out();
     EXPECT_EQ(shown(), "x¹²|,a");
-    EXPECT_FLOAT_EQ(result.glyphs.back().y, 0.6f * font().ascender());
+    EXPECT_FLOAT_EQ(result.glyphs.back().y, 0.6 * font().ascender());
 }
 
 TEST_F(Paragraphs, MakeRoomForPicturesAndCentreADisplayFormula)

@@ -9,8 +9,8 @@ namespace quorvel {
 namespace {
 
 using enum NodeKind;
+using testing::DoubleNear;
 using testing::ElementsAre;
-using testing::FloatNear;
 
 class Pictures : public EngineFixture {
 protected:
@@ -30,10 +30,10 @@ protected:
         return add_image(parent, name);
     }
 
-    void expect_picture(std::size_t index, float x, float y, float w, float h) const
+    void expect_picture(std::size_t index, double x, double y, double w, double h) const
     {
         const PositionedImage& image = result.images.at(index);
-        const auto near = [](float value) { return FloatNear(value, 0.01f); };
+        const auto near = [](double value) { return DoubleNear(value, 0.01); };
         EXPECT_THAT((std::array{image.x, image.y, image.w, image.h}),
                     ElementsAre(near(x), near(y), near(w), near(h)));
     }
@@ -113,7 +113,7 @@ TEST_F(Pictures, AsidesGoToTheMarginThenFloatThenJoinTheFlowAsRoomShrinks)
     const NodeId note = add(first, Paragraph, "note");
     const NodeId second = add(root, Aside);
     const NodeId text = add(root, Paragraph, "text");
-    engine.settings.margin_fraction = 0.25f;
+    engine.settings.margin_fraction = 0.25;
     lay_out(1200);
     EXPECT_EQ(box(first).x, 920);
     EXPECT_EQ(box(second).y, bottom(first) + 10);

@@ -48,8 +48,8 @@ TEST_F(Drawing, ThinBoxesStayVisibleInTheStyleOfTheirOwnNode)
     style.of(BlockRole::Rule).border = kBlue;
     layout.styles.emplace_back(style).of(BlockRole::BlockQuote).border = kGreen;
     layout.node_styles[2] = 1;
-    layout.quote_bars = {{1, 0, 510, 0.6f, 10}, {2, 20, 510, 3, 10}};
-    layout.rules = {{1, 0, 550, 30, 0.2f}};
+    layout.quote_bars = {{1, 0, 510, 0.6, 10}, {2, 20, 510, 3, 10}};
+    layout.rules = {{1, 0, 550, 30, 0.2}};
     renderer.draw(layout, 500, 5);
 
     EXPECT_EQ(count(kRed, {5, 10, 2, 10}), 20);
@@ -190,7 +190,7 @@ TEST(TranslucentWash, BlendsAsTheRenderersOwnFillWould)
     // Wider and taller than one tile, over stripes of colour; reaching off the sheet; between pixels.
     for (const auto& [area, clip] :
          {Case{{3, 5, 590, 70}, {0, 0, 600, 80}}, Case{{-20, 40, 700, 90}, {5, 6, 500, 60}},
-          Case{{10.5f, 7.25f, 300.5f, 20.75f}, {0, 0, 600, 80}}}) {
+          Case{{10.5, 7.25, 300.5, 20.75}, {0, 0, 600, 80}}}) {
         test::SoftwareCanvas bare{600, 80};
         test::SoftwareCanvas tiled{600, 80};
         test::SoftwareCanvas filled{600, 80};
@@ -208,7 +208,8 @@ TEST(TranslucentWash, BlendsAsTheRenderersOwnFillWould)
         renderer.draw_selection({{area}}, 0, kWash);
         SDL_SetRenderDrawBlendMode(filled.renderer(), SDL_BLENDMODE_BLEND);
         SDL_SetRenderDrawColor(filled.renderer(), kWash.r, kWash.g, kWash.b, kWash.a);
-        const SDL_FRect rect{std::trunc(area.x), std::floor(area.y), std::trunc(area.w), std::trunc(area.h)};
+        const SDL_FRect rect{static_cast<float>(std::trunc(area.x)), static_cast<float>(std::floor(area.y)),
+                             static_cast<float>(std::trunc(area.w)), static_cast<float>(std::trunc(area.h))};
         SDL_RenderFillRect(filled.renderer(), &rect);
 
         EXPECT_GT(largest_difference(tiled, bare), 1) << area.x;

@@ -55,7 +55,7 @@ protected:
 
     /// Lays out a band from `top`, and compares the marks from the memo with those found afresh. More
     /// layouts may come between two builds, as they do when a view keeps its place.
-    void expect_as_built_afresh(float top, const char* step, int layouts = 1)
+    void expect_as_built_afresh(double top, const char* step, int layouts = 1)
     {
         request.viewport = {top, top + 400, 100};
         for (int layout = 0; layout < layouts; ++layout)
@@ -254,7 +254,7 @@ TEST_F(SectionMarksOfALongTable, HoldWhileACellInSightIsTypedIntoButNotForAHeadi
     EXPECT_FALSE(section_marks_hold(basis, doc, result, inputs()));
     const std::vector<SectionMark> with_heading = marks();
     EXPECT_EQ(with_heading.size(), before.size() + 1);
-    for (const float top : {3000.0f, 0.0f}) {
+    for (const double top : {3000.0, 0.0}) {
         request.viewport = {top, top + 400, 100};
         lay_out();
         EXPECT_EQ(marks().size(), with_heading.size()) << top;
@@ -302,8 +302,9 @@ TEST(GlyphRuns, EndAtALineEndAndAtAGlyphThatFailsTheTest)
 {
     LayoutResult layout;
     for (auto [code_point, x, y] :
-         {std::tuple{U'a', 0.f, 20.f}, {U'a', 10, 20}, {U'-', 20, 20}, {U'a', 30, 20}, {U'a', 0, 40}})
-        layout.glyphs.push_back({.code_point = code_point, .x = x, .y = y, .advance = 10});
+         {std::tuple{U'a', 0., 20.}, {U'a', 10, 20}, {U'-', 20, 20}, {U'a', 30, 20}, {U'a', 0, 40}})
+        layout.glyphs.push_back(
+            {.code_point = code_point, .x = static_cast<float>(x), .y = y, .advance = 10});
     const GlyphExtent extents[] = {{12, 4}};
 
     const auto runs = glyph_runs(layout, {}, extents,

@@ -62,12 +62,12 @@ protected:
         }
     }
 
-    void pick_width() { request.width = std::array{520.0f, 640.0f, 700.0f}[pick(3)]; }
+    void pick_width() { request.width = std::array{520.0, 640.0, 700.0}[pick(3)]; }
 
     DocStyle style = builtin_style();
     HeightHints hints;
     std::vector<Document> history;
-    float top = 0;
+    double top = 0;
     std::mt19937 random;
 };
 

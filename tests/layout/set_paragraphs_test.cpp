@@ -90,7 +90,7 @@ protected:
         case 7:
             engine.settings.justify = !engine.settings.justify;
             engine.settings.auto_links = pick(2) == 0;
-            engine.settings.line_spacing = pick(2) == 0 ? 1.3f : 1.5f;
+            engine.settings.line_spacing = pick(2) == 0 ? 1.3 : 1.5;
             break;
         case 8: canvas.fonts().set_sizes(pick(2) == 0 ? 16 : 17, font(FontRole::heading).size()); break;
         case 9: {
@@ -107,7 +107,7 @@ protected:
                     }
             break;
         }
-        default: top = std::array{0.0f, 37.5f, 400.0f, 1210.0f, 3000.0f}[pick(5)]; break;
+        default: top = std::array{0.0, 37.5, 400.0, 1210.0, 3000.0}[pick(5)]; break;
         }
     }
 

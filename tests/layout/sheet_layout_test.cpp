@@ -22,7 +22,7 @@ protected:
         }
     }
 
-    SheetLayout lay_out(const SheetSettings& settings, float width = 800) const
+    SheetLayout lay_out(const SheetSettings& settings, double width = 800) const
     {
         return layout_sheets(doc, sheet_pages(doc), settings, {.view_width = width, .view_height = 800});
     }
@@ -108,7 +108,7 @@ TEST_F(Sheets, ScrollingFindsPagesAndTheHeadingsBeforeThem)
 
     EXPECT_THAT(layout.boxes,
                 ElementsAre(_, _, FieldsAre(section, 0, 128, 800, 0), FieldsAre(closing, 0, 244, 800, 0)));
-    for (const auto& [y, slot] : {std::pair(0.0f, 0), {127, 0}, {128, 1}})
+    for (const auto& [y, slot] : {std::pair(0.0, 0), {127, 0}, {128, 1}})
         EXPECT_EQ(sheet_slot_at(layout, y), slot);
     EXPECT_EQ(sheet_current_page(layout, 15, 300), 0);
     EXPECT_EQ(sheet_current_page(layout, 16, 300), 1);

@@ -28,7 +28,7 @@ std::vector<std::string> stored_addresses()
 TEST(SheetMemories, SurviveTheirFile)
 {
     const SheetMemories memories{
-        {"a b.pdf", {{SheetMode::Spread, SheetFit::Zoom, 1.5f, true, false, 200}, 12}}};
+        {"a b.pdf", {{SheetMode::Spread, SheetFit::Zoom, 1.5, true, false, 200}, 12}}};
     const std::string text = format_sheet_memories(memories);
     EXPECT_THAT(text, testing::EndsWith("<TAB>address\nspread zoom 1.5 1 0 200 12\ta b.pdf\n"));
     EXPECT_EQ(parse_sheet_memories(text), memories);

@@ -110,7 +110,7 @@ protected:
         }
         case 5: undo(); break;
         case 6: pick_width(); break;
-        default: top = std::floor(static_cast<float>(pick(1000)) / 1000.0f * height); break;
+        default: top = std::floor(static_cast<double>(pick(1000)) / 1000.0 * height); break;
         }
     }
 
@@ -133,7 +133,7 @@ protected:
         std::multimap<NodeId, LayoutBox> boxes;
         for (const LayoutBox& box : expected.boxes)
             boxes.emplace(box.node, box);
-        const auto near = [](float a, float b) { return std::abs(a - b) < 0.01f; };
+        const auto near = [](double a, double b) { return std::abs(a - b) < 0.01; };
         ASSERT_TRUE(near(kept.height, expected.height)) << "step " << number;
         for (const LayoutBox& box : kept.boxes) {
             const auto [first, last] = boxes.equal_range(box.node);
@@ -161,7 +161,7 @@ protected:
 
     /// Lays the whole document out each time, with no hints.
     LayoutEngine whole_engine{canvas.fonts(), &images};
-    float height = 0;
+    double height = 0;
 };
 
 TEST_F(SteppedRuns, PlaceWhatAFullLayoutDoesAfterEveryChange)
@@ -176,7 +176,7 @@ TEST_F(SteppedRuns, AreKeptForTheBlocksOutOfSight)
     request.viewport = {30000, 30500, 100};
     const LayoutResult far = engine.layout(doc, request);
     ASSERT_TRUE(far.partial);
-    // The top of the flow was laid out, and then stepped over, in runs, but for the blocks beside the float.
+    // The top of the flow was laid out, and then stepped over, in runs, but for the blocks beside the double.
     const NodeIds& blocks = doc.get(root).children;
     EXPECT_GT(std::ranges::count_if(blocks, [&](NodeId block) { return hints.run(block) != nullptr; }), 2);
     EXPECT_FALSE(far.boxes.runs().empty());
@@ -300,7 +300,7 @@ TEST_F(SteppedRuns, LaidOutAfterAnEditInTheRoomOfTheLayoutBeforeAreThoseMadeAfre
     request.viewport = {top, top + 500, 100};
     LayoutResult shown = engine.layout(doc, request);
     const NodeIds& blocks = doc.get(root).children;
-    const auto paragraph_at = [&](float from, float to) {
+    const auto paragraph_at = [&](double from, double to) {
         for (const LayoutBox& box : shown.boxes)
             if (box.y >= from && box.y < to && doc.has(box.node) && doc.get(box.node).kind == Paragraph &&
                 doc.get(box.node).parent == root)
@@ -360,7 +360,7 @@ TEST_F(SteppedRuns, LaidOutAfterAnEditInTheRoomOfTheLayoutBeforeAreThoseMadeAfre
         EXPECT_EQ(next.stepped_over.size(), afresh.stepped_over.size()) << edit.name;
         EXPECT_EQ(next.height, afresh.height) << edit.name;
         // What lies level with the pointer is found in the boxes taken over as in those written.
-        for (float y = 0; y < afresh.height; y += 997) {
+        for (double y = 0; y < afresh.height; y += 997) {
             const std::size_t found = next.boxes.next_that_may_reach(0, next.boxes.size(), y, y + 1);
             const std::size_t expected = afresh.boxes.next_that_may_reach(0, afresh.boxes.size(), y, y + 1);
             EXPECT_LE(found, expected) << edit.name << " at " << y;

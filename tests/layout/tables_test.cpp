@@ -32,7 +32,7 @@ protected:
         return cells;
     }
 
-    float width() const { return box(doc.get(table).children.back()).w; }
+    double width() const { return box(doc.get(table).children.back()).w; }
 
     const NodeId table = add(root, Table);
 };
@@ -134,7 +134,7 @@ TEST_F(Tables, SqueezeCellsOfTheirOwnTextAsThoughEachWereMeasuredAtItsNarrowest)
             add(in_paragraphs.back(), Paragraph, text);
         }
     }
-    for (const float view : {150.0f, 220.0f, 300.0f}) {
+    for (const double view : {150.0, 220.0, 300.0}) {
         lay_out(view);
         EXPECT_THAT(shown(own[1]), testing::HasSubstr("|")) << view << ": squeezed";
         for (std::size_t index = 0; index < own.size(); ++index)
@@ -168,7 +168,7 @@ TEST_F(Tables, SqueezeAFewCellsThatMayBreakALineAsTheyWouldAmongMany)
         for (const std::string_view text : {"a b", "1", "a b"})
             add(many_row, Cell, text);
     }
-    for (const float view : {200.0f, 400.0f}) {
+    for (const double view : {200.0, 400.0}) {
         lay_out(view);
         EXPECT_THAT(shown(few_cells[4]), testing::HasSubstr("|")) << view << ": squeezed";
         for (std::size_t index = 0; index < few_cells.size(); ++index)
@@ -179,7 +179,7 @@ TEST_F(Tables, SqueezeAFewCellsThatMayBreakALineAsTheyWouldAmongMany)
 TEST_F(Tables, KeepShortColumnsOnOneLineWhileAWideOneCanWrap)
 {
     const NodeId counts = add_row({"V:919, I:999", repeated("a description of the package ", 12)})[0];
-    for (const float view : {600.0f, 1200.0f}) {
+    for (const double view : {600.0, 1200.0}) {
         lay_out(view);
         EXPECT_EQ(shown(counts), "V:919, I:999") << view;
         EXPECT_FLOAT_EQ(width(), view);
@@ -238,7 +238,7 @@ TEST_F(Tables, RuleOffTheHeadAndLeaveSpanningCellsWhole)
     const NodeId wide = add_row({"a cell across both of the columns"})[0];
     doc.edit(wide).set_colspan(2);
     lay_out();
-    const auto rules_of_height = [&](float h) {
+    const auto rules_of_height = [&](double h) {
         return std::ranges::count(result.table_rules, h, &LayoutBox::h);
     };
     EXPECT_EQ(rules_of_height(2), 2);
@@ -285,11 +285,11 @@ TEST_F(Tables, GiveColumnsTheShareOfTheirWidthThatTheirCellsAsk)
     const auto cells =
         add_row({"", "-c", "", "If the option is present, commands are read from the string."});
     const auto widths = [&] {
-        std::vector<float> edges;
+        std::vector<double> edges;
         for (const NodeId cell : cells)
             edges.push_back(box(cell).x);
         edges.push_back(box(cells.back()).x + box(cells.back()).w);
-        std::vector<float> sizes;
+        std::vector<double> sizes;
         for (std::size_t col = 0; col + 2 < edges.size(); ++col)
             sizes.push_back(edges[col + 1] - edges[col]);
         return sizes;
@@ -298,11 +298,11 @@ TEST_F(Tables, GiveColumnsTheShareOfTheirWidthThatTheirCellsAsk)
     for (const auto& [cell, percent] : {std::pair{0, 11}, {1, 3}, {2, 12}, {3, 74}})
         doc.edit(cells[cell]).set_width(percent);
     lay_out(800);
-    const std::vector<float> given = widths();
+    const std::vector<double> given = widths();
     EXPECT_NEAR(given[0], 88, 0.5);
     EXPECT_NEAR(given[2], 96, 0.5);
     // Three per cent is narrower than the option, which keeps its word whole.
-    EXPECT_GE(box(cells[1]).w + 0.5f, font().measure("-c"));
+    EXPECT_GE(box(cells[1]).w + 0.5, font().measure("-c"));
     EXPECT_EQ(glyphs(cells[1])[0].y, glyphs(cells[1])[1].y);
     EXPECT_NEAR(box(cells[3]).x + box(cells[3]).w + 6, 800, 0.5);
 
@@ -394,7 +394,7 @@ TEST_F(Tables, LineUpTheFirstBaselinesOfTheCellsOfARowSetOnThem)
 TEST_F(Tables, SeedWeightsThatKeepTheWidthsAndThenFollowThem)
 {
     const auto cells = add_row({"short", "a good deal longer"});
-    const float boundary = lay_out().column_handles.at(0).x;
+    const double boundary = lay_out().column_handles.at(0).x;
     seed_table_weights(doc, result, table);
     EXPECT_FLOAT_EQ(doc.get(cells[0]).scale() + doc.get(cells[1]).scale(), 2);
     EXPECT_NEAR(lay_out().column_handles.at(0).x, boundary, 0.01);
@@ -488,8 +488,8 @@ protected:
         for (const NodeId row : {rows.front(), rows[rows.size() / 2], rows.back()}) {
             const auto box = std::ranges::find(planned.boxes, row, &LayoutBox::node);
             ASSERT_NE(box, planned.boxes.end()) << edit;
-            const float x = box->x + box->w - 1;
-            const float y = box->y + box->h / 2;
+            const double x = box->x + box->w - 1;
+            const double y = box->y + box->h / 2;
             const auto under = [&](const LayoutResult& layout) {
                 return find_box_level_with(layout, y, y, [&](const LayoutBox& each) {
                     return doc.get(each.node).kind == NodeKind::Row && each.x <= x && x < each.x + each.w;

@@ -13,7 +13,7 @@ namespace quorvel::test {
 
 /// A document and a layout of it without fonts, in which every position can be told by counting.
 struct Typewriter {
-    static constexpr float kPitch = 10;
+    static constexpr double kPitch = 10;
 
     Document doc;
     LayoutResult layout;
@@ -22,7 +22,7 @@ struct Typewriter {
     Typewriter() { doc.create(NodeKind::Doc); }
 
     /// Appends a paragraph and sets it from x = 0 on `baseline`. A line feed goes on 20 pixels lower.
-    NodeId type(float baseline, std::initializer_list<InlineSpan> spans)
+    NodeId type(double baseline, std::initializer_list<InlineSpan> spans)
     {
         const NodeId id = doc.create(NodeKind::Paragraph, doc.root);
         PositionedGlyph glyph{
@@ -45,7 +45,7 @@ struct Typewriter {
         return id;
     }
 
-    NodeId type(float baseline, std::string_view text)
+    NodeId type(double baseline, std::string_view text)
     {
         return type(baseline, {{.text = std::string(text)}});
     }

@@ -24,12 +24,12 @@ class Viewport : public EngineFixture {
 protected:
     Viewport()
     {
-        engine.settings = {.margin_fraction = 0.05f, .justify = true, .auto_links = true};
+        engine.settings = {.margin_fraction = 0.05, .justify = true, .auto_links = true};
         request.height_hints = &hints;
     }
 
     /// Lays out 600 pixels from `top` on, and compares them with a fresh layout of the whole.
-    void expect_as_in_full_layout(float top, float width = 700)
+    void expect_as_in_full_layout(double top, double width = 700)
     {
         request.viewport = {top, top + 600, 100};
         lay_out(width);
@@ -76,8 +76,8 @@ TEST_F(Viewport, ShowsEveryKindOfBlockWhereTheFullLayoutDoes)
 
     for (const auto& [width, measure] : {std::pair{330, 0}, {1300, 70}}) {
         engine.settings.measure_chars = measure;
-        const float height = lay_out(width).height;
-        for (float top = 0; top < height; top += 550)
+        const double height = lay_out(width).height;
+        for (double top = 0; top < height; top += 550)
             expect_as_in_full_layout(top, width);
     }
 }
@@ -109,7 +109,7 @@ TEST_F(Viewport, LaysOutOnlyTheRowsOfALongTableThatAreInSight)
         if (number % 2 == 0)
             add(row, Cell, "x");
     }
-    for (float top : {0.0f, 3000.0f, 9000.0f})
+    for (double top : {0.0, 3000.0, 9000.0})
         expect_as_in_full_layout(top);
 
     EXPECT_TRUE(result.partial);
@@ -124,8 +124,8 @@ TEST_F(Viewport, LaysOutOnlyTheRowsOfALongTableThatAreInSight)
     EXPECT_EQ(shown(*in_sight), std::to_string(in_sight - first_cells.begin()));
 
     // What is under a point is found as in every box, though most rows are not read.
-    for (const float y : {9000.0f, 9100.5f, 9200.0f, 12000.0f, box(table).y + box(table).h}) {
-        for (const float reach : {0.0f, 1.0f}) {
+    for (const double y : {9000.0, 9100.5, 9200.0, 12000.0, box(table).y + box(table).h}) {
+        for (const double reach : {0.0, 1.0}) {
             const auto reaches = [&](const LayoutBox& each) {
                 return each.y <= y + reach && y - reach <= each.y + each.h && each.x > 0;
             };
@@ -153,13 +153,13 @@ TEST_F(Viewport, EstimatesTheBlocksNeverMeasuredUntilTheyComeIntoSight)
     }
     request.estimate_unmeasured = true;
     request.viewport = {0, 600, 100};
-    const float first_height = lay_out(700).height;
+    const double first_height = lay_out(700).height;
     EXPECT_TRUE(result.partial);
     // Only the band was set; a layout that measured everything would have set some 7,000 lines.
     EXPECT_LT(result.line_starts.size(), 200u);
     const NodeId far = blocks[2500];
     EXPECT_EQ(hints.height(far), 0);
-    const float estimated_y = box(far).y;
+    const double estimated_y = box(far).y;
 
     LayoutRequest everything = request;
     everything.viewport = {};
@@ -172,12 +172,12 @@ TEST_F(Viewport, EstimatesTheBlocksNeverMeasuredUntilTheyComeIntoSight)
     EXPECT_NEAR(first_height, full.height, 0.25 * full.height);
 
     // Each band is measured as it comes into sight, and once all have been, the estimates are gone.
-    for (float top = 0; top < result.height; top += 550) {
+    for (double top = 0; top < result.height; top += 550) {
         request.viewport = {top, top + 600, 100};
         lay_out(700);
     }
     EXPECT_GT(hints.height(far), 0);
-    for (const float top : {0.0f, 20000.0f, full.height / 2, full.height - 600})
+    for (const double top : {0.0, 20000.0, full.height / 2, full.height - 600})
         expect_as_in_full_layout(top);
 }
 
@@ -278,7 +278,7 @@ TEST_F(Viewport, ResumesALongParagraphInTheMiddle)
         const std::size_t lines_left_out = result.line_starts.size();
         expect_as_in_full_layout(1000);
         EXPECT_EQ(result.line_starts.size(), lines_left_out);
-        for (float top : {0.0f, result.height / 2, result.height - 500, result.height + 500})
+        for (double top : {0.0, result.height / 2, result.height - 500, result.height + 500})
             expect_as_in_full_layout(top);
 
         doc.edit(id).spans[0].text.insert(0, repeated("new ", 30));
@@ -295,7 +295,7 @@ TEST_F(Viewport, GivesBackTheCaretThatIsHitAtItsOwnPosition)
         for (const PositionedGlyph& glyph : glyphs(id)) {
             const Caret caret{id, glyph.span, glyph.offset};
             const CaretScreenPos at = caret_screen_pos(result, caret, 0, 16);
-            const auto hit = hit_test(result, at.x + 0.1f, at.y - 6, 0);
+            const auto hit = hit_test(result, at.x + 0.1, at.y - 6, 0);
             ASSERT_TRUE(hit);
             // The end of one span and the start of the next are one place.
             const CaretScreenPos again = caret_screen_pos(result, *hit, 0, 16);

@@ -27,7 +27,7 @@ constexpr RunLook kHoverLook{{40, 110, 220, 45}, {20, 80, 190}, 2};
 constexpr RunLook kPlayingLook{theme::kPalette.title_top.with_alpha(80), theme::kPalette.title_bottom, 2};
 constexpr RunLook kForwardLook{theme::kPalette.accent.with_alpha(58), theme::kPalette.accent.with_alpha(220),
                                1};
-constexpr float kUnderlineDrop = 3;
+constexpr double kUnderlineDrop = 3;
 
 std::vector<RunBounds> runs_of(const OverlayCanvas& canvas, const GlyphTest& test)
 {

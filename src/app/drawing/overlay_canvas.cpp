@@ -75,19 +75,19 @@ bool paint_picture_of(SDL_Renderer* sdl, TextureHandle& picture, bool fits, cons
     return true;
 }
 
-Band band_under(const Rect& rect, float scroll)
+Band band_under(const Rect& rect, double scroll)
 {
     constexpr int kTallestGlyph = 160;
-    return {scroll + static_cast<float>(rect.y - kTallestGlyph),
-            scroll + static_cast<float>(rect.bottom() + kTallestGlyph)};
+    return {scroll + static_cast<double>(rect.y - kTallestGlyph),
+            scroll + static_cast<double>(rect.bottom() + kTallestGlyph)};
 }
 
 OverlayCanvas::OverlayCanvas(App& owner, int slot)
     : app(owner), view(slot), pane(app.panes[slot]), layout(pane.layout),
       doc(doc_of(app, pane)), area{pane.view_x, pane.view_y, pane.view_w, pane.view_h},
-      origin_x(static_cast<float>(area.x)), origin_y(pane.scroll_y - static_cast<float>(area.y)),
+      origin_x(static_cast<double>(area.x)), origin_y(pane.scroll_y - static_cast<double>(area.y)),
       band(band_under(area, origin_y)), extents(app.renderer.glyph_extents(layout)),
-      line_height(static_cast<float>(body_font(app, pane).height()))
+      line_height(static_cast<double>(body_font(app, pane).height()))
 {
 }
 

@@ -33,15 +33,15 @@ bool paint_picture_of(SDL_Renderer* sdl, TextureHandle& picture, bool fits, cons
                       const std::function<void()>& draw);
 
 /// The baselines of all glyphs that can reach into a rectangle, when `scroll` is taken from every y.
-Band band_under(const Rect& rect, float scroll);
+Band band_under(const Rect& rect, double scroll);
 
 /// A view as the surface on which its overlays are drawn.
 struct OverlayCanvas {
     OverlayCanvas(App& owner, int slot);
 
     /// Where a place in the layout lies in the window.
-    int x_of(float x) const { return static_cast<int>(x + origin_x); }
-    int y_of(float y) const { return static_cast<int>(y - origin_y); }
+    int x_of(double x) const { return static_cast<int>(x + origin_x); }
+    int y_of(double y) const { return static_cast<int>(y - origin_y); }
     template <typename Box>
     Rect rect_of(const Box& box) const
     {
@@ -61,11 +61,11 @@ struct OverlayCanvas {
     const LayoutResult& layout;
     const Document& doc;
     Rect area;
-    float origin_x;
-    float origin_y;
+    double origin_x;
+    double origin_y;
     Band band;
     std::vector<GlyphExtent> extents;
-    float line_height;
+    double line_height;
 };
 
 }  // namespace quorvel::app

@@ -20,10 +20,10 @@ namespace {
 constexpr int kBleed = 4;
 
 /// Baselines this many heading lines outside the picture may still reach into it, as the renderer has it.
-constexpr float kOverhangLines = 4;
+constexpr double kOverhangLines = 4;
 
 /// How far beside its glyphs the patch behind inline code reaches, with a glyph's raster between pixels.
-constexpr float kCodeReach = 4;
+constexpr double kCodeReach = 4;
 
 /// How far below the baseline an underline is drawn, and its thickness.
 constexpr int kUnderlineReach = 3;
@@ -36,7 +36,7 @@ public:
         hash_ ^= hash_ >> 29;
         return *this;
     }
-    ItemHash& add(float value) { return add(std::uint64_t{std::bit_cast<std::uint32_t>(value)}); }
+    ItemHash& add(double value) { return add(std::bit_cast<std::uint64_t>(value)); }
     ItemHash& add(Rgba color)
     {
         return add(std::uint64_t{color.r} | std::uint64_t{color.g} << 8 | std::uint64_t{color.b} << 16 |
@@ -57,7 +57,7 @@ public:
     Printer(BandPrint& print) : print_(print) {}
 
     /// Folds an item into every band that the document rows from `top` to `bottom` reach.
-    void mark(float top, float bottom, std::uint64_t item)
+    void mark(double top, double bottom, std::uint64_t item)
     {
         const auto [from, to] = bands_of(top, bottom);
         for (int band = from; band <= to; ++band) {
@@ -68,7 +68,7 @@ public:
 
     /// Folds what is not glyphs into the bands, and apart from them too: where it changes, a band is painted
     /// again across the whole picture.
-    void mark_whole(float top, float bottom, std::uint64_t item)
+    void mark_whole(double top, double bottom, std::uint64_t item)
     {
         const auto [from, to] = bands_of(top, bottom);
         for (int band = from; band <= to; ++band) {
@@ -79,7 +79,7 @@ public:
     }
 
     /// Notes a part of what was marked, with the columns from `left` to `right` that its drawing reaches.
-    void note(float top, float bottom, std::uint64_t item, float left, float right)
+    void note(double top, double bottom, std::uint64_t item, double left, double right)
     {
         const auto [from, to] = bands_of(top, bottom);
         if (from <= to)
@@ -101,7 +101,7 @@ public:
 
 private:
     /// The bands that the document rows from `top` to `bottom` reach; none when `to` is below `from`.
-    std::pair<int, int> bands_of(float top, float bottom) const
+    std::pair<int, int> bands_of(double top, double bottom) const
     {
         const int first = static_cast<int>(std::floor(top - print_.scroll)) - kBleed;
         const int last = static_cast<int>(std::ceil(bottom - print_.scroll)) + kBleed;
@@ -116,16 +116,6 @@ private:
 std::uint64_t pair(std::uint32_t low, std::uint32_t high)
 {
     return std::uint64_t{low} | std::uint64_t{high} << 32;
-}
-std::uint64_t pair(float low, float high)
-{
-    return pair(std::bit_cast<std::uint32_t>(low), std::bit_cast<std::uint32_t>(high));
-}
-std::uint64_t pair(float low, Rgba high)
-{
-    return pair(std::bit_cast<std::uint32_t>(low), std::uint32_t{high.r} | std::uint32_t{high.g} << 8 |
-                                                       std::uint32_t{high.b} << 16 |
-                                                       std::uint32_t{high.a} << 24);
 }
 std::uint64_t pair(int low, int high)
 {
@@ -158,9 +148,9 @@ RoleReaches reach_of_roles(const FontSet& fonts)
     return reaches;
 }
 
-bool shows(const BandPrint& print, float top, float bottom)
+bool shows(const BandPrint& print, double top, double bottom)
 {
-    return bottom >= print.scroll - kBleed && top <= print.scroll + static_cast<float>(print.h) + kBleed;
+    return bottom >= print.scroll - kBleed && top <= print.scroll + static_cast<double>(print.h) + kBleed;
 }
 
 /// Glyphs of a line are hashed in pieces of this many, so that a change to some tells the columns it reaches.
@@ -177,14 +167,14 @@ const PositionedGlyph* joined_next(const LayoutResult& layout, std::uint32_t num
 
 /// How far right of its own place a glyph may draw: its ink, the patch behind inline code, and a line under
 /// or through it that runs on to the next glyph.
-float reach_right(const LayoutResult& layout, std::uint32_t number, const Glyph& cached)
+double reach_right(const LayoutResult& layout, std::uint32_t number, const Glyph& cached)
 {
     const PositionedGlyph& glyph = layout.glyphs[number];
-    float right =
-        glyph.x + std::max({glyph.advance, cached.advance_px(), static_cast<float>(cached.texture_w),
-                            static_cast<float>(cached.w + 1)});
+    double right =
+        glyph.x + std::max({glyph.advance, static_cast<double>(cached.advance_px()),
+                            static_cast<double>(cached.texture_w), static_cast<double>(cached.w + 1)});
     if (const PositionedGlyph* next = joined_next(layout, number))
-        right = std::max(right, next->x);
+        right = std::max<double>(right, next->x);
     return right + kCodeReach;
 }
 
@@ -195,8 +185,8 @@ BandPrint::Line print_line(const LayoutResult& layout, const RoleReaches& reache
 {
     BandPrint::Line printed{.first = line.first,
                             .end = line.end,
-                            .top = std::numeric_limits<float>::max(),
-                            .bottom = std::numeric_limits<float>::lowest(),
+                            .top = std::numeric_limits<double>::max(),
+                            .bottom = std::numeric_limits<double>::lowest(),
                             .pieces_first = static_cast<std::uint32_t>(pieces.size())};
     for (std::uint32_t number = line.first; number < line.end; ++number) {
         const PositionedGlyph& glyph = layout.glyphs[number];
@@ -206,7 +196,7 @@ BandPrint::Line print_line(const LayoutResult& layout, const RoleReaches& reache
         printed.visited = printed.visited || visited;
         if ((number - line.first) % kPieceGlyphs == 0)
             pieces.push_back(
-                {.left = std::numeric_limits<float>::max(), .right = std::numeric_limits<float>::lowest()});
+                {.left = std::numeric_limits<double>::max(), .right = std::numeric_limits<double>::lowest()});
         BandPrint::Piece& piece = pieces.back();
         // Code points take 21 bits, roles and kinds 4 each.
         const std::uint64_t look =
@@ -216,8 +206,10 @@ BandPrint::Line print_line(const LayoutResult& layout, const RoleReaches& reache
         piece.hash = ItemHash{}
                          .add(piece.hash)
                          .add(look)
-                         .add(pair(glyph.x, glyph.y))
-                         .add(pair(glyph.advance, glyph.color))
+                         .add(glyph.x)
+                         .add(glyph.y)
+                         .add(glyph.advance)
+                         .add(glyph.color)
                          .add(std::uint64_t{glyph.node} | std::uint64_t{glyph.link} << 32)
                          .add(pair(cached.top, cached.h))
                          .value();
@@ -227,7 +219,8 @@ BandPrint::Line print_line(const LayoutResult& layout, const RoleReaches& reache
             piece.hash =
                 ItemHash{}
                     .add(piece.hash)
-                    .add(pair(next->x, next->y))
+                    .add(next->x)
+                    .add(next->y)
                     .add(std::uint64_t{next->node} | std::uint64_t{static_cast<unsigned>(next->kind)} << 32 |
                          std::uint64_t{next->marks} << 40)
                     .value();
@@ -235,8 +228,8 @@ BandPrint::Line print_line(const LayoutResult& layout, const RoleReaches& reache
         piece.right = std::max(piece.right, reach_right(layout, number, cached));
         const int above = std::max(reach.above, cached.top);
         const int below = std::max(reach.below, cached.h - cached.top);
-        printed.top = std::min(printed.top, glyph.y - static_cast<float>(above));
-        printed.bottom = std::max(printed.bottom, glyph.y + static_cast<float>(below));
+        printed.top = std::min(printed.top, glyph.y - static_cast<double>(above));
+        printed.bottom = std::max(printed.bottom, glyph.y + static_cast<double>(below));
     }
     printed.pieces_end = static_cast<std::uint32_t>(pieces.size());
     printed.joined = joined_next(layout, line.end - 1) != nullptr;
@@ -312,7 +305,7 @@ const BandPrint::Line* printed_before(const BandPrint& earlier, const GlyphKinsh
 }  // namespace
 
 std::optional<BandPrint> band_print(const LayoutResult& layout, const DocStyle& style,
-                                    const Highlights& highlights, int w, int h, float scroll,
+                                    const Highlights& highlights, int w, int h, double scroll,
                                     const BandPrint* earlier)
 {
     // A tiled picture's pixels, like those of any other, depend on its load too.
@@ -333,7 +326,7 @@ std::optional<BandPrint> band_print(const LayoutResult& layout, const DocStyle& 
         if (shows(print, picture.y, picture.y + picture.h))
             return std::nullopt;
     const FontSet& fonts = *layout.fonts;
-    const float overhang = kOverhangLines * static_cast<float>(fonts.pick(FontRole::heading).height());
+    const double overhang = kOverhangLines * static_cast<double>(fonts.pick(FontRole::heading).height());
     for (const PositionedMath& formula : layout.math)
         if (shows(print, formula.y - overhang, formula.y + overhang))
             return std::nullopt;
@@ -382,7 +375,7 @@ std::optional<BandPrint> band_print(const LayoutResult& layout, const DocStyle& 
     }
 
     const RoleReaches reaches = reach_of_roles(fonts);
-    const Band band{scroll - overhang, scroll + static_cast<float>(h) + overhang};
+    const Band band{scroll - overhang, scroll + static_cast<double>(h) + overhang};
     // The glyphs of a line are one item over all the rows that any of them reaches, which spares marking
     // the same bands for each of them; a change to any glyph changes the whole line's bands.
     const std::optional<GlyphKinship> kinship =

@@ -25,8 +25,8 @@ struct BandPrint {
     struct Line {
         std::uint32_t first = 0;
         std::uint32_t end = 0;
-        float top = 0;
-        float bottom = 0;
+        double top = 0;
+        double bottom = 0;
         std::uint32_t pieces_first = 0;  ///< Its pieces in `pieces`.
         std::uint32_t pieces_end = 0;
         bool visited = false;  ///< Some glyph of it is of a visited link.
@@ -36,8 +36,8 @@ struct BandPrint {
     /// A few glyphs of a line, and the columns of document pixels that their drawing reaches.
     struct Piece {
         std::uint64_t hash = 0;
-        float left = 0;
-        float right = 0;
+        double left = 0;
+        double right = 0;
     };
 
     /// An item folded into a band, and the columns of the picture that its drawing reaches.
@@ -53,9 +53,9 @@ struct BandPrint {
 
     int w = 0;
     int h = 0;
-    float scroll = 0;
-    float page_left = 0;
-    float page_width = 0;
+    double scroll = 0;
+    double page_left = 0;
+    double page_width = 0;
     const FontSet* fonts = nullptr;
     std::uint64_t font_loads = 0;
     std::vector<int> font_sizes;
@@ -76,7 +76,7 @@ inline constexpr int kPrintBand = 8;
 /// pixels depend on more than the layout, and where style variants are in force. The lines whose glyphs the
 /// layout has from the one that `earlier` printed, as its kinship says, are taken from that print.
 std::optional<BandPrint> band_print(const LayoutResult& layout, const DocStyle& style,
-                                    const Highlights& highlights, int w, int h, float scroll,
+                                    const Highlights& highlights, int w, int h, double scroll,
                                     const BandPrint* earlier = nullptr);
 
 /// The parts of runs of whole bands whose drawing differs between two prints of one picture, across the

@@ -62,7 +62,7 @@ std::vector<NodeId> nodes_in(const LayoutResult& layout, Band band)
 
 /// What a view's picture shows over its layout, drawn from its key alone and from the caches that the key
 /// names by their generations.
-Highlights highlights_of(App& app, int view, const RasterKey& key, Band band, float scroll)
+Highlights highlights_of(App& app, int view, const RasterKey& key, Band band, double scroll)
 {
     Pane& pane = app.panes[view];
     const LayoutResult& layout = pane.layout;
@@ -186,7 +186,7 @@ void paint_picture_at(App& app, int view, SDL_Texture* picture, const PictureSta
     Pane& pane = app.panes[view];
     if (const DocBuffer* buffer = find_buf(app, pane.buffer))
         app.images.set_owner(buffer->id, buffer->edits);
-    const float kept = std::exchange(pane.scroll_y, stamp.scroll);
+    const double kept = std::exchange(pane.scroll_y, stamp.scroll);
     SDL_Renderer* sdl = app.sdl_renderer;
     SDL_Texture* window_target = SDL_GetRenderTarget(sdl);
     SDL_SetRenderTarget(sdl, picture);
@@ -264,11 +264,11 @@ std::optional<std::vector<Rect>> update_raster(App& app, int view, const RasterK
     PaneRaster& raster = pane.raster;
     SDL_Renderer* sdl = app.sdl_renderer;
     const bool same_content = raster.valid && raster.key == key;
-    const float distance = pane.scroll_y - raster.scroll;
+    const double distance = pane.scroll_y - raster.scroll;
     if (same_content && distance == 0)
         return std::vector<Rect>{};
 
-    const bool in_reach = same_content && std::abs(distance) < static_cast<float>(raster.h);
+    const bool in_reach = same_content && std::abs(distance) < static_cast<double>(raster.h);
     if (in_reach && !raster.spare)
         raster.spare = make_drawing_texture(sdl, raster.w, raster.h);
     const bool shift = in_reach && raster.spare;
@@ -324,8 +324,8 @@ bool paints_window_first(const App& app, int view)
     const PaneRaster& raster = app.panes[view].raster;
     if ((view != kMainView && view != kSplitView) || !app.window_copies.kept || !raster.texture)
         return false;
-    const float distance = std::abs(app.panes[view].scroll_y - raster.scroll);
-    return !raster.valid || 2 * distance >= static_cast<float>(raster.h);
+    const double distance = std::abs(app.panes[view].scroll_y - raster.scroll);
+    return !raster.valid || 2 * distance >= static_cast<double>(raster.h);
 }
 
 /// Paints the window where the view's picture goes, as the picture will show it.
@@ -397,9 +397,9 @@ void draw_document(App& app, int view, const Rect& area)
     set_clip(sdl, area);
 }
 
-float settled_scroll(App& app, const Pane& pane)
+double settled_scroll(App& app, const Pane& pane)
 {
-    const float scroll = std::min(pane.scroll_y, pane_max_scroll(app, pane));
+    const double scroll = std::min(pane.scroll_y, pane_max_scroll(app, pane));
     return pane.paged_live ? spread_scroll(pane, spread_at(pane, scroll + pane.pages.spread_height / 2))
                            : scroll;
 }
@@ -428,9 +428,9 @@ void draw_document_view(App& app, int view)
     Pane& pane = app.panes[view];
     const Rect area = document_area(pane);
     // Only whole pixels can be shifted exactly, but the fraction is kept for slow scrolling.
-    const float scroll = settled_scroll(app, pane);
+    const double scroll = settled_scroll(app, pane);
     pane.scroll_y = std::round(scroll);
-    const float y_offset = pane.scroll_y - static_cast<float>(area.y);
+    const double y_offset = pane.scroll_y - static_cast<double>(area.y);
 
     draw_document(app, view, area);
     draw_page_tiles(app, view, area, y_offset, 0);
@@ -460,7 +460,7 @@ void draw_document_view(App& app, int view)
 void draw_sheets(App& app, int view)
 {
     Pane& pane = app.panes[view];
-    pane.scroll_y = std::clamp(pane.scroll_y, 0.0f, pane_max_scroll(app, pane));
+    pane.scroll_y = std::clamp(pane.scroll_y, 0.0, pane_max_scroll(app, pane));
     draw_sheet_view(app, view);
     clear_clip(app.sdl_renderer);
     draw_pane_scrollbar(app, view);
@@ -535,7 +535,7 @@ void paint_page_ahead(App& app, int view)
         !raster.valid || raster.late || raster.scroll != std::round(settled_scroll(app, pane)))
         return;
     const RasterKey key = current_key(app, view);
-    const std::optional<float> scroll = page_ahead_scroll(app, pane);
+    const std::optional<double> scroll = page_ahead_scroll(app, pane);
     // A page beyond the band laid out would be painted from a layout that the key replaces; the frame's
     // layout step lays the band out around the view first.
     if (raster.key != key || !scroll || !band_holds(pane, *scroll))
@@ -631,7 +631,8 @@ void draw_panes(App& app)
         draw_pane(app, kSplitView);
 }
 
-void draw_pane_layer(App& app, int view, const RasterKey& key, const Rect& clip, float x_offset, float scroll)
+void draw_pane_layer(App& app, int view, const RasterKey& key, const Rect& clip, float x_offset,
+                     double scroll)
 {
     Pane& pane = app.panes[view];
     const GalleryStyleScope style(app, pane);

@@ -21,7 +21,7 @@ void show_view_first(App& app, int view);
 void draw_panes(App& app);
 /// Draws a view's document on the current target, with the highlights that its key names.
 void draw_pane_layer(App& app, int view, const RasterKey& key, const Rect& clip, float x_offset,
-                     float scroll);
+                     double scroll);
 /// Chooses the mouse cursor, draws the chrome over everything, and shows the frame.
 void present_frame(App& app);
 /// Paints the pictures of the views whose windows were painted first, once the frame is on the screen.

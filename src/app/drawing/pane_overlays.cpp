@@ -59,7 +59,7 @@ std::vector<FreshBar> bars_around(const Document& doc, const std::vector<NodeId>
         if (added)
             bars.push_back({node, box.x, box.y, box.h});
         FreshBar& bar = bars[entry->second];
-        const float bottom = std::max(bar.y + bar.h, box.y + box.h);
+        const double bottom = std::max(bar.y + bar.h, box.y + box.h);
         bar.x = std::min(bar.x, box.x);
         bar.y = std::min(bar.y, box.y);
         bar.h = bottom - bar.y;
@@ -129,7 +129,7 @@ void draw_pane_overlays(App& app, int view)
     draw_fresh_bars(canvas);
     draw_navigation_marks(canvas);
     draw_passage_marks(canvas);
-    if (draw_quote_marks(app, view, canvas.origin_x, static_cast<float>(canvas.area.y), -canvas.origin_y))
+    if (draw_quote_marks(app, view, canvas.origin_x, static_cast<double>(canvas.area.y), -canvas.origin_y))
         canvas.drew_anywhere();
     draw_trail_target(canvas);
     draw_hovered_link(canvas);

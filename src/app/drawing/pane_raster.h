@@ -36,7 +36,7 @@ struct RasterKey {
 /// What a picture was painted with, or is to be: the view's content and its scroll offset.
 struct PictureStamp {
     RasterKey key;
-    float scroll = 0;
+    double scroll = 0;
 
     bool operator==(const PictureStamp&) const = default;
 };
@@ -57,7 +57,7 @@ struct PaneRaster {
     int h = 0;
     bool valid = false;
     RasterKey key;
-    float scroll = 0;
+    double scroll = 0;
     /// Set while the window shows what the picture is yet to be painted with.
     std::optional<PictureStamp> late;
     /// Set while the spare holds the page that a page key would show next, painted while nothing happened.

@@ -32,10 +32,10 @@ constexpr Rgba kReplyMarkEdge{255, 178, 48};
 constexpr std::size_t kMaxFindMarks = 48;
 
 /// The height that the whole track stands for.
-float content_height(App& app, const Pane& pane)
+double content_height(App& app, const Pane& pane)
 {
     return std::max(pane.layout.height,
-                    static_cast<float>(std::max(pane.view_h, 1)) + pane_max_scroll(app, pane));
+                    static_cast<double>(std::max(pane.view_h, 1)) + pane_max_scroll(app, pane));
 }
 
 /// Finds the marks of one view on its track, in the order they are painted.
@@ -78,7 +78,7 @@ public:
     void passages(const PageMarks<Mark>& page_marks)
     {
         for (const Mark& each : page_marks.marks) {
-            std::optional<float> y = caret_y(each.passage.anchor);
+            std::optional<double> y = caret_y(each.passage.anchor);
             for (NodeId node = each.passage.anchor.node; !y && doc_.has(node); node = doc_.get(node).parent)
                 y = node_y(node);
             mark(y, app_.style.bookmark);
@@ -97,7 +97,7 @@ public:
 
     void reply_target()
     {
-        const std::optional<float> y =
+        const std::optional<double> y =
             app_.reply_anchor_y >= 0 ? app_.reply_anchor_y : node_y(app_.reply_node);
         if (!y)
             return;
@@ -161,16 +161,16 @@ private:
     SectionMarkInputs inputs() const
     {
         return {&pane_.height_hints, folded_sections_of(app_, pane_),
-                static_cast<float>(body_font(app_, pane_).height()), &pane_.section_memo};
+                static_cast<double>(body_font(app_, pane_).height()), &pane_.section_memo};
     }
 
-    std::optional<float> caret_y(const Caret& place) const
+    std::optional<double> caret_y(const Caret& place) const
     {
         const CaretScreenPos pos = caret_screen_pos(pane_.layout, place, 0, 1);
         return pos.valid ? std::optional(pos.y) : std::nullopt;
     }
 
-    std::optional<float> node_y(NodeId node)
+    std::optional<double> node_y(NodeId node)
     {
         if (!cache().positions)
             rebuild(&cache().positions.emplace());
@@ -178,14 +178,14 @@ private:
         return found == cache().positions->end() ? std::nullopt : std::optional(found->second);
     }
 
-    int row_of(float y) const
+    int row_of(double y) const
     {
         const auto row =
-            static_cast<int>(std::clamp(y / content_, 0.0f, 1.0f) * static_cast<float>(track_.h - 1));
+            static_cast<int>(std::clamp(y / content_, 0.0, 1.0) * static_cast<double>(track_.h - 1));
         return std::clamp(row, 1, std::max(track_.h - 2, 1));
     }
 
-    void mark(std::optional<float> y, Rgba color)
+    void mark(std::optional<double> y, Rgba color)
     {
         if (y)
             marks_.push_back({row_of(*y), color.with_alpha(Rgba::kOpaque)});
@@ -195,7 +195,7 @@ private:
     Pane& pane_;
     const Document& doc_;
     Rect track_;
-    float content_;
+    double content_;
     std::vector<TrackMark> marks_;
 };
 
@@ -336,16 +336,16 @@ Rect pane_scrollbar_track(const Pane& pane)
 
 theme::ScrollThumb pane_scrollbar_thumb(App& app, const Pane& pane)
 {
-    constexpr float kMinThumbHeight = 20;
+    constexpr double kMinThumbHeight = 20;
     const Rect track = pane_scrollbar_track(pane);
-    const auto height = static_cast<float>(track.h);
-    const float length =
+    const auto height = static_cast<double>(track.h);
+    const double length =
         std::min(std::max(height / content_height(app, pane) * height, kMinThumbHeight), height);
-    const float max_scroll = pane_max_scroll(app, pane);
-    const float share = max_scroll > 0 ? std::clamp(pane.scroll_y / max_scroll, 0.0f, 1.0f) : 0;
-    const float range = height - length;
+    const double max_scroll = pane_max_scroll(app, pane);
+    const double share = max_scroll > 0 ? std::clamp(pane.scroll_y / max_scroll, 0.0, 1.0) : 0;
+    const double range = height - length;
     return {{track.x + 1, track.y + static_cast<int>(share * range), track.w - 2, static_cast<int>(length)},
-            range};
+            static_cast<float>(range)};
 }
 
 void draw_pane_scrollbar(App& app, int view)

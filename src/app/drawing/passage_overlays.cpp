@@ -53,7 +53,7 @@ void draw_pin(const OverlayCanvas& canvas, const Caret& place)
         return;
     const Rgba color = canvas.app.style.bookmark.with_alpha(220);
     const int x = canvas.x_of(pos.x);
-    const auto top = static_cast<int>(pos.y - 0.8f * pos.height);
+    const auto top = static_cast<int>(pos.y - 0.8 * pos.height);
     canvas.fill({x - 1, top, 3, static_cast<int>(pos.height)}, color);
     canvas.fill({x - 4, top - 4, 9, 5}, color);
 }

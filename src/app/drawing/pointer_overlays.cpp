@@ -61,9 +61,9 @@ void draw_image_frame(const OverlayCanvas& canvas, const HoverState& hover)
 
 void draw_column_border(const OverlayCanvas& canvas)
 {
-    constexpr float kReach = 5;
-    const float x = canvas.app.pointer_x - canvas.origin_x;
-    const float y = canvas.app.pointer_y + canvas.origin_y;
+    constexpr double kReach = 5;
+    const double x = canvas.app.pointer_x - canvas.origin_x;
+    const double y = canvas.app.pointer_y + canvas.origin_y;
     for (const ColumnHandle& rule : canvas.layout.column_handles) {
         if (std::abs(rule.x - x) <= kReach && Band{rule.y, rule.y + rule.h}.holds(y)) {
             canvas.fill(rule_rect(canvas, rule, 9), kHandleBlue.with_alpha(90));
@@ -86,7 +86,7 @@ void draw_idle_grip(const OverlayCanvas& canvas)
     if (!canvas.area.contains(x, y))
         return;
     // The boxes' rectangles are cut to whole pixels, so those a pixel either side of the pointer are tried.
-    const float doc_y = static_cast<float>(y) + canvas.origin_y;
+    const double doc_y = static_cast<double>(y) + canvas.origin_y;
     const std::optional<LayoutBox> box =
         find_box_level_with(canvas.layout, doc_y - 1, doc_y + 1, [&](const LayoutBox& each) {
             const Rect rect = canvas.rect_of(each);

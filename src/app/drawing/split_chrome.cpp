@@ -27,7 +27,7 @@ Rgba gutter_color(const App& app)
 void draw_centered(App& app, const Rect& rect, int baseline, std::string_view text, Rgba color)
 {
     const int x = rect.x + (rect.w - app.ui_font.measure(text)) / 2;
-    app.renderer.draw_text(app.ui_font, static_cast<float>(x), static_cast<float>(baseline), text, color);
+    app.renderer.draw_text(app.ui_font, static_cast<double>(x), static_cast<double>(baseline), text, color);
 }
 
 void draw_divider(App& app, bool hot)
@@ -60,15 +60,15 @@ void draw_diff_lane(App& app, const Rect& track, int tile)
         return rows ? Rect{track.x + start, track.y + lane, size, width}
                     : Rect{track.x + lane, track.y + start, width, size};
     };
-    const auto along = [&](float share) {
-        return static_cast<int>(std::lround(std::clamp(share, 0.0f, 1.0f) * static_cast<float>(length - 1)));
+    const auto along = [&](double share) {
+        return static_cast<int>(std::lround(std::clamp(share, 0.0, 1.0) * static_cast<double>(length - 1)));
     };
-    for (float share : app.tile_diffs[tile].overview)
+    for (double share : app.tile_diffs[tile].overview)
         paint(app.sdl_renderer, piece(along(share), 2), {189, 100, 25, 210});
 
     const Pane& pane = app.panes[tile];
-    const auto height = static_cast<float>(pane.view_h);
-    const float content = std::max(pane.layout.height, height);
+    const auto height = static_cast<double>(pane.view_h);
+    const double content = std::max(pane.layout.height, height);
     const int start = along(pane.scroll_y / content);
     const int size = std::max(2, along((pane.scroll_y + height) / content) - start);
     paint_outline(app.sdl_renderer, piece(start, std::min(size, length - start)), {47, 104, 158, 180});
@@ -87,7 +87,7 @@ void draw_mode_button(App& app, bool hot)
 std::optional<SDL_Point> caret_in_window(const Pane& pane)
 {
     const CaretScreenPos pos = caret_screen_pos(pane.layout, pane.sel.active, pane.scroll_y, 1);
-    if (!pos.valid || pos.y < 0 || pos.y >= static_cast<float>(pane.view_h))
+    if (!pos.valid || pos.y < 0 || pos.y >= static_cast<double>(pane.view_h))
         return std::nullopt;
     return SDL_Point{pane.view_x + static_cast<int>(pos.x), pane.view_y + static_cast<int>(pos.y)};
 }
@@ -108,8 +108,8 @@ void draw_caret_link(App& app)
     SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_BLEND);
     SDL_SetRenderDrawColor(sdl, kColor.r, kColor.g, kColor.b, kColor.a);
     for (int row : {0, 1})
-        SDL_RenderLine(sdl, static_cast<float>(from->x), static_cast<float>(from->y + row),
-                       static_cast<float>(to->x), static_cast<float>(to->y + row));
+        SDL_RenderLine(sdl, static_cast<double>(from->x), static_cast<double>(from->y + row),
+                       static_cast<double>(to->x), static_cast<double>(to->y + row));
     for (const SDL_Point& end : {*from, *to})
         paint(sdl, {end.x - 3, end.y - 3, 7, 7}, kColor);
 }
@@ -138,7 +138,7 @@ void draw_split_chrome(App& app)
 
 void draw_dock_preview(App& app)
 {
-    constexpr float kTabStripHeight = 29;
+    constexpr double kTabStripHeight = 29;
     constexpr std::string_view kZoneLabels[] = {"",         "Dock left",   "Dock right",
                                                 "Dock top", "Dock bottom", "Maximize"};
     SDL_Renderer* sdl = app.sdl_renderer;

@@ -18,9 +18,9 @@ namespace quorvel::app {
 /// The extent of one fresh block, in the layout.
 struct FreshBar {
     NodeId node = kNoNode;
-    float x = 0;
-    float y = 0;
-    float h = 0;
+    double x = 0;
+    double y = 0;
+    double h = 0;
 };
 
 struct FreshBars {
@@ -38,7 +38,7 @@ struct SectionMarkCache {
     /// fall in one row, the last.
     std::vector<SectionMark> shown;
     int track_rows = 0;
-    float content = 0;
+    double content = 0;
     std::uint64_t shown_number = 0;  ///< Anew whenever `shown` is found; 0 before.
 };
 

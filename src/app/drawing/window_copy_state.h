@@ -12,7 +12,7 @@ namespace quorvel::app {
 /// whether the chrome changed it.
 struct ViewShownFirst {
     RasterKey key;
-    float scroll = 0;
+    double scroll = 0;
     Rect area;
     HoverState hover;
     float pointer_x = 0;

@@ -28,7 +28,7 @@ namespace {
 /// How deep a walk towards the root may go before the tree is taken to be broken.
 constexpr int kMaxDepth = 100'000;
 
-bool holds(const PositionedImage& image, float x, float y)
+bool holds(const PositionedImage& image, float x, double y)
 {
     return x >= image.x && x <= image.x + image.w && y >= image.y && y <= image.y + image.h;
 }

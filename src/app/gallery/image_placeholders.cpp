@@ -43,7 +43,7 @@ std::string label_of(const Image& image, bool remote, const ImageLoadState& stat
 
 }  // namespace
 
-void draw_image_loading(App& app, int view, const Rect& clip, float y_offset)
+void draw_image_loading(App& app, int view, const Rect& clip, double y_offset)
 {
     set_clip(app.sdl_renderer, clip);
     const Pane& pane = app.panes[view];

@@ -10,7 +10,7 @@ struct App;
 
 /// Draws what stands in for the view's pictures until they arrive, and leaves `clip` set. `y_offset` is the
 /// scroll offset less the view's top.
-void draw_image_loading(App& app, int view, const Rect& clip, float y_offset);
+void draw_image_loading(App& app, int view, const Rect& clip, double y_offset);
 
 void draw_image_progress_bar(App& app, const Rect& bar, const ImageLoadState& state, Rgba track);
 

@@ -71,14 +71,14 @@ bool nav_history_push(NavHistory& history, NavHistoryEntry entry, std::size_t li
 }
 
 void nav_history_capture(NavHistory& history, std::string_view address, const Selection& selection,
-                         float scroll)
+                         double scroll)
 {
     NavHistoryEntry* const entry = history.current_entry();
     if (history.pending != -1 || !entry || entry->address != address)
         return;
     entry->selection = selection;
     if (std::isfinite(scroll))
-        entry->scroll = std::max(scroll, 0.0f);
+        entry->scroll = std::max(scroll, 0.0);
 }
 
 void capture_view_position(App& app, int view)

@@ -19,7 +19,7 @@ bool nav_history_push(NavHistory& history, NavHistoryEntry entry, std::size_t li
 
 /// Stores the reading position in the current entry, if that is still the page shown.
 void nav_history_capture(NavHistory& history, std::string_view address, const Selection& selection,
-                         float scroll);
+                         double scroll);
 
 /// Does so with what a view shows now.
 void capture_view_position(App& app, int view);

@@ -29,7 +29,7 @@ struct VisitContext {
 struct NavHistoryEntry {
     std::string address;  ///< Canonical.
     Selection selection;
-    float scroll = 0;
+    double scroll = 0;
     LeftPlace left;
     NavLink link;
     std::int64_t visit_id = 0;

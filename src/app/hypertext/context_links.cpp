@@ -60,7 +60,7 @@ void scroll_to_anchor(App& app, const std::string& href)
     const CaretScreenPos pos =
         caret_screen_pos(panel.layout, *place, 0, static_cast<float>(fonts.body_size()));
     if (pos.valid)
-        app.tool(WindowKind::Context).scroll = std::max(pos.y - kAnchorMargin, 0.0F);
+        app.tool(WindowKind::Context).scroll = static_cast<float>(std::max(pos.y - kAnchorMargin, 0.0));
 }
 
 bool opens_inside(App& app, const std::string& address)

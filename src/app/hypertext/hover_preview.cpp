@@ -272,7 +272,7 @@ void adopt_scratch(App& app)
     PageObservation observation = std::move(scratch.observation);
     Pane& right = app.panes[kSplitView];
     const Selection selection = right.sel;
-    const float scroll = right.scroll_y;
+    const double scroll = right.scroll_y;
     if (find_buf(app, app.preview_saved_buffer))
         set_pane_view(app, kSplitView, app.preview_saved_buffer, {}, 0);
     show_doc_in_pane(app, kSplitView, std::move(doc), path, std::move(source), {}, std::move(observation));

@@ -19,7 +19,7 @@ struct SplitHistoryEntry {
     std::string href;       ///< The link that led to it, if one did.
     NodeId node = kNoNode;  ///< What that link aimed at.
     Selection selection;
-    float scroll = 0;
+    double scroll = 0;
     LeftPlace left;
 };
 
@@ -61,7 +61,7 @@ struct LinkPreviewState {
     /// What the right tile showed before.
     BufferId preview_saved_buffer = kNoBuffer;
     Selection preview_saved_selection;
-    float preview_saved_scroll = 0;
+    double preview_saved_scroll = 0;
 };
 
 /// What the Context window says about the link, quote or picture under the pointer.

@@ -21,26 +21,26 @@ namespace {
 
 /// How the icons of one kind are sized, and how they make room for each other.
 struct IconStyle {
-    float width = 0;
-    float left_gap = 0;  ///< Between the icon and what it marks.
-    float step = 0;      ///< Between an icon and the one that it moves aside.
+    double width = 0;
+    double left_gap = 0;  ///< Between the icon and what it marks.
+    double step = 0;      ///< Between an icon and the one that it moves aside.
 };
 
 constexpr IconStyle kBookmarkIcon{.width = 10, .left_gap = 18 + 10 + 2, .step = 10 + 3};
 constexpr IconStyle kNoteIcon{.width = 9, .left_gap = 9 + 2, .step = 9 + 3};
-constexpr float kMinIconX = 2;
+constexpr double kMinIconX = 2;
 
-float line_height(App& app, const Pane& pane)
+double line_height(App& app, const Pane& pane)
 {
     const FontSet& fonts = pane.layout.fonts ? *pane.layout.fonts : app.fonts;
-    return static_cast<float>(fonts.pick(FontRole::regular).height());
+    return static_cast<double>(fonts.pick(FontRole::regular).height());
 }
 
 /// Where a caret is drawn, when it is near enough to the view to matter.
-std::optional<CaretScreenPos> caret_near_view(const Pane& pane, const Caret& caret, float line)
+std::optional<CaretScreenPos> caret_near_view(const Pane& pane, const Caret& caret, double line)
 {
     const CaretScreenPos pos = caret_screen_pos(pane.layout, caret, pane.scroll_y, line);
-    if (!pos.valid || pos.y < -line || pos.y > static_cast<float>(pane.view_h) + line)
+    if (!pos.valid || pos.y < -line || pos.y > static_cast<double>(pane.view_h) + line)
         return std::nullopt;
     return pos;
 }
@@ -72,7 +72,7 @@ std::vector<MarginIcon> place_icons(App& app, const Pane& pane, const std::vecto
                                     IconFor icon_for, const IconStyle& style, Overlaps overlaps)
 {
     std::vector<MarginIcon> icons;
-    const float line = line_height(app, pane);
+    const double line = line_height(app, pane);
     for (std::size_t index = 0; index < marks.size(); ++index) {
         const std::optional<CaretScreenPos> pos = caret_near_view(pane, marks[index].passage.anchor, line);
         if (!pos)
@@ -88,7 +88,7 @@ std::vector<MarginIcon> place_icons(App& app, const Pane& pane, const std::vecto
 }
 
 /// The left edge of the block that holds a caret, or of the nearest block around it that was laid out.
-float block_left(App& app, Pane& pane, const Caret& caret, float fallback)
+double block_left(App& app, Pane& pane, const Caret& caret, double fallback)
 {
     const std::optional<LayoutBox> box = enclosing_block_box(doc_of(app, pane), pane.layout, caret.node);
     return box ? box->x : fallback;
@@ -113,9 +113,9 @@ std::vector<MarginIcon> bookmark_icons(App& app, Pane& pane)
         return {};
     const auto icon_for = [&](const BookmarkMark& mark,
                               const CaretScreenPos& pos) -> std::optional<MarginIcon> {
-        const float anchor = block_left(app, pane, mark.passage.anchor, pos.x);
-        return MarginIcon{0, std::max(kMinIconX, anchor - kBookmarkIcon.left_gap), pos.y - 0.8F * pos.height,
-                          kBookmarkIcon.width, std::max(12.0F, 0.8F * pos.height)};
+        const double anchor = block_left(app, pane, mark.passage.anchor, pos.x);
+        return MarginIcon{0, std::max(kMinIconX, anchor - kBookmarkIcon.left_gap), pos.y - 0.8 * pos.height,
+                          kBookmarkIcon.width, std::max(12.0, 0.8 * pos.height)};
     };
     return place_icons(app, pane, pane.bookmark_marks.marks, icon_for, kBookmarkIcon, bookmark_overlaps);
 }
@@ -128,13 +128,13 @@ std::vector<MarginIcon> annotation_icons(App& app, Pane& pane)
                              const CaretScreenPos& pos) -> std::optional<MarginIcon> {
         if (mark.motivation != "note" || mark.passage.empty())
             return std::nullopt;
-        return MarginIcon{0, std::max(kMinIconX, pos.x - kNoteIcon.left_gap), pos.y - 0.8F * pos.height,
+        return MarginIcon{0, std::max(kMinIconX, pos.x - kNoteIcon.left_gap), pos.y - 0.8 * pos.height,
                           kNoteIcon.width, 10};
     };
     return place_icons(app, pane, pane.annotation_marks.marks, icon_for, kNoteIcon, note_overlaps);
 }
 
-const BookmarkMark* bookmark_icon_at(App& app, Pane& pane, float x, float y)
+const BookmarkMark* bookmark_icon_at(App& app, Pane& pane, double x, double y)
 {
     for (const MarginIcon& icon : bookmark_icons(app, pane))
         if (x >= icon.x - 2 && x < icon.x + icon.w + 2 && y >= icon.y && y < icon.y + icon.h + 2)
@@ -142,7 +142,7 @@ const BookmarkMark* bookmark_icon_at(App& app, Pane& pane, float x, float y)
     return nullptr;
 }
 
-const AnnotationMark* annotation_icon_at(App& app, Pane& pane, float x, float y)
+const AnnotationMark* annotation_icon_at(App& app, Pane& pane, double x, double y)
 {
     for (const MarginIcon& icon : annotation_icons(app, pane))
         if (x >= icon.x - 2 && x <= icon.x + icon.w + 2 && y >= icon.y - 2 && y <= icon.y + icon.h + 2)

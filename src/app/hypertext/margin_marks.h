@@ -15,10 +15,10 @@ struct Pane;
 
 struct MarginIcon {
     std::size_t index = 0;  ///< Of its mark, in the view's list.
-    float x = 0;
-    float y = 0;
-    float w = 0;
-    float h = 0;
+    double x = 0;
+    double y = 0;
+    double w = 0;
+    double h = 0;
 };
 
 /// Whether the view's marks were found for its present buffer and layout.
@@ -29,8 +29,8 @@ std::vector<MarginIcon> bookmark_icons(App& app, Pane& pane);
 std::vector<MarginIcon> annotation_icons(App& app, Pane& pane);
 
 /// The mark whose icon is under the point, or null.
-const BookmarkMark* bookmark_icon_at(App& app, Pane& pane, float x, float y);
-const AnnotationMark* annotation_icon_at(App& app, Pane& pane, float x, float y);
+const BookmarkMark* bookmark_icon_at(App& app, Pane& pane, double x, double y);
+const AnnotationMark* annotation_icon_at(App& app, Pane& pane, double x, double y);
 
 /// Selects the passage of the bookmark with this address.
 void select_bookmark(App& app, int view, const std::string& address);

@@ -25,14 +25,14 @@ namespace quorvel::app {
 namespace {
 
 constexpr std::size_t kMaxReplyItems = 8;
-constexpr float kArrowWidth = 11;
+constexpr double kArrowWidth = 11;
 
 struct QuoteIcon {
     int link = -1;
-    float x = 0;
-    float y = 0;
-    float w = 0;
-    float h = 0;
+    double x = 0;
+    double y = 0;
+    double w = 0;
+    double h = 0;
 };
 
 using BoxMap = std::unordered_map<NodeId, LayoutBox>;
@@ -63,10 +63,10 @@ bool holds(const Document& doc, Caret start, Caret end, Caret caret)
     return caret_cmp(doc, start, caret) <= 0 && caret_cmp(doc, caret, end) <= 0;
 }
 
-float body_pixels(App& app, const Pane& pane)
+double body_pixels(App& app, const Pane& pane)
 {
     const FontSet& fonts = pane.layout.fonts ? *pane.layout.fonts : app.fonts;
-    return static_cast<float>(fonts.body_size());
+    return static_cast<double>(fonts.body_size());
 }
 
 std::vector<QuoteIcon> quote_icons(App& app, Pane& pane)
@@ -77,14 +77,14 @@ std::vector<QuoteIcon> quote_icons(App& app, Pane& pane)
         return icons;
     const Document& doc = doc_of(app, pane);
     const BoxMap boxes = box_map(pane.layout);
-    const float font = body_pixels(app, pane);
-    const auto view_h = static_cast<float>(pane.view_h);
+    const double font = body_pixels(app, pane);
+    const auto view_h = static_cast<double>(pane.view_h);
     for (std::size_t index = 0; index < links.size(); ++index) {
         const QuoteLink& link = links[index];
         const LayoutBox* const box = box_of(doc, boxes, link.quote_start.node);
         if (!box)
             continue;
-        const float top = box->y - pane.scroll_y;
+        const double top = box->y - pane.scroll_y;
         if (top + box->h < -font || top > view_h + font)
             continue;
         const CaretScreenPos pos = caret_screen_pos(pane.layout, link.quote_start, pane.scroll_y, font);
@@ -92,8 +92,8 @@ std::vector<QuoteIcon> quote_icons(App& app, Pane& pane)
             continue;
         QuoteIcon icon{
             static_cast<int>(index),
-            std::min(box->x + box->w + 4, static_cast<float>(pane.view_w - kSbW) - 4 - kArrowWidth),
-            pos.y - 0.75F * pos.height, kArrowWidth, std::max(0.7F * pos.height, kArrowWidth)};
+            std::min(box->x + box->w + 4, static_cast<double>(pane.view_w - kSbW) - 4 - kArrowWidth),
+            pos.y - 0.75 * pos.height, kArrowWidth, std::max(0.7 * pos.height, kArrowWidth)};
         for (const QuoteIcon& earlier : icons)
             if (std::abs(earlier.y - icon.y) < 2 && std::abs(earlier.x - icon.x) < 13)
                 icon.x = earlier.x - kArrowWidth - 3;
@@ -102,12 +102,12 @@ std::vector<QuoteIcon> quote_icons(App& app, Pane& pane)
     return icons;
 }
 
-void draw_source_underlines(App& app, Pane& pane, float x0, float y_offset, Rgba mark)
+void draw_source_underlines(App& app, Pane& pane, double x0, double y_offset, Rgba mark)
 {
     const Document& doc = doc_of(app, pane);
     const BoxMap boxes = box_map(pane.layout);
     const std::vector<GlyphExtent> extents = app.renderer.glyph_extents(pane.layout);
-    const auto view_h = static_cast<float>(pane.view_h);
+    const auto view_h = static_cast<double>(pane.view_h);
     SDL_SetRenderDrawColor(app.sdl_renderer, mark.r, mark.g, mark.b, 230);
     for (const QuoteLink& link : view_quote_links(app, pane)) {
         const LayoutBox* const box = box_of(doc, boxes, link.source_start.node);
@@ -116,14 +116,14 @@ void draw_source_underlines(App& app, Pane& pane, float x0, float y_offset, Rgba
         for (const SelRect& rect :
              selection_rects(doc, pane.layout, {link.source_start, link.source_end}, -y_offset, extents)) {
             const auto xb = static_cast<int>(x0 + rect.x + rect.w);
-            const auto y = static_cast<float>(static_cast<int>(rect.y + rect.h) - 1);
+            const auto y = static_cast<double>(static_cast<int>(rect.y + rect.h) - 1);
             for (auto xa = static_cast<int>(x0 + rect.x); xa < xb; xa += 4)
-                SDL_RenderLine(app.sdl_renderer, static_cast<float>(xa), y, static_cast<float>(xa + 1), y);
+                SDL_RenderLine(app.sdl_renderer, static_cast<double>(xa), y, static_cast<double>(xa + 1), y);
         }
     }
 }
 
-void wash(App& app, Pane& pane, float x0, float y_offset, const Selection& passage, Rgba color)
+void wash(App& app, Pane& pane, double x0, double y_offset, const Selection& passage, Rgba color)
 {
     const std::vector<SelRect> rects = selection_rects(doc_of(app, pane), pane.layout, passage, -y_offset,
                                                        app.renderer.glyph_extents(pane.layout));
@@ -131,7 +131,7 @@ void wash(App& app, Pane& pane, float x0, float y_offset, const Selection& passa
 }
 
 /// The two ends of the last jump stay washed for as long as the jump's target is shown as located.
-void draw_jump(App& app, Pane& pane, float x0, float y_offset, Rgba mark)
+void draw_jump(App& app, Pane& pane, double x0, double y_offset, Rgba mark)
 {
     const std::vector<QuoteLink>& links = view_quote_links(app, pane);
     if (app.jumped_quote_link < 0 || pane.buffer != app.jumped_quote_buf ||
@@ -153,7 +153,7 @@ void draw_jump(App& app, Pane& pane, float x0, float y_offset, Rgba mark)
 }
 
 /// An upward triangle on a stem: filled for an exact quote, outlined for an approximate one.
-void draw_arrow(App& app, const QuoteIcon& icon, bool exact, float x0, float y0)
+void draw_arrow(App& app, const QuoteIcon& icon, bool exact, double x0, double y0)
 {
     const auto x = static_cast<int>(x0 + icon.x);
     const auto y = static_cast<int>(y0 + icon.y);
@@ -162,9 +162,9 @@ void draw_arrow(App& app, const QuoteIcon& icon, bool exact, float x0, float y0)
     const int middle = x + w / 2;
     SDL_Renderer* const renderer = app.sdl_renderer;
     for (int row = 0; row <= half; ++row) {
-        const auto left = static_cast<float>(middle - row);
-        const auto right = static_cast<float>(middle + row);
-        const auto at = static_cast<float>(y + row);
+        const auto left = static_cast<double>(middle - row);
+        const auto right = static_cast<double>(middle + row);
+        const auto at = static_cast<double>(y + row);
         if (exact || row == 0 || row == half) {
             SDL_RenderLine(renderer, left, at, right, at);
         } else {
@@ -208,7 +208,7 @@ const std::vector<QuoteLink>& view_quote_links(App& app, Pane& pane)
     return eligible(app, pane) ? quote_links_of(buf(app, pane.buffer)) : none;
 }
 
-int quote_span_at(App& app, Pane& pane, float x, float y)
+int quote_span_at(App& app, Pane& pane, double x, double y)
 {
     const std::vector<QuoteLink>& links = view_quote_links(app, pane);
     if (links.empty())
@@ -226,7 +226,7 @@ int quote_span_at(App& app, Pane& pane, float x, float y)
     return -1;
 }
 
-int quote_icon_at(App& app, Pane& pane, float x, float y)
+int quote_icon_at(App& app, Pane& pane, double x, double y)
 {
     for (const QuoteIcon& icon : quote_icons(app, pane))
         if (x >= icon.x - 2 && x <= icon.x + icon.w + 2 && y >= icon.y - 2 && y <= icon.y + icon.h + 2)
@@ -234,13 +234,13 @@ int quote_icon_at(App& app, Pane& pane, float x, float y)
     return -1;
 }
 
-int quote_at(App& app, Pane& pane, float x, float y)
+int quote_at(App& app, Pane& pane, double x, double y)
 {
     const int icon = quote_icon_at(app, pane, x, y);
     return icon >= 0 ? icon : quote_span_at(app, pane, x, y);
 }
 
-bool draw_quote_marks(App& app, int view, float x0, float y0, float y_offset)
+bool draw_quote_marks(App& app, int view, double x0, double y0, double y_offset)
 {
     if (!is_view_slot(view))
         return false;

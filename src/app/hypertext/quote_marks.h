@@ -25,17 +25,17 @@ const std::vector<QuoteLink>& quote_links_of(DocBuffer& buffer);
 const std::vector<QuoteLink>& view_quote_links(App& app, Pane& pane);
 
 /// The link whose quoting or quoted passage is under the point.
-int quote_span_at(App& app, Pane& pane, float x, float y);
+int quote_span_at(App& app, Pane& pane, double x, double y);
 
 /// The link whose arrow in the margin is under the point.
-int quote_icon_at(App& app, Pane& pane, float x, float y);
+int quote_icon_at(App& app, Pane& pane, double x, double y);
 
 /// Either of the two, the arrow first.
-int quote_at(App& app, Pane& pane, float x, float y);
+int quote_at(App& app, Pane& pane, double x, double y);
 
 /// `x0` and `y0` are the view's corner in the window, and `y_offset` is `y0` less the scroll offset.
 /// Whether it drew anything.
-bool draw_quote_marks(App& app, int view, float x0, float y0, float y_offset);
+bool draw_quote_marks(App& app, int view, double x0, double y0, double y_offset);
 
 std::string quote_tooltip(App& app, int view, std::size_t link);
 

@@ -28,7 +28,7 @@ const std::string& tile_path(App& app, int view)
     return path_of(app, view_pane(app, view));
 }
 
-void set_pane_view(App& app, int view, BufferId buffer, Selection selection, float scroll)
+void set_pane_view(App& app, int view, BufferId buffer, Selection selection, double scroll)
 {
     Pane& pane = view_pane(app, view);
     pane.buffer = buffer;

@@ -16,7 +16,7 @@ struct SplitHistoryLevel;
 const std::string& tile_path(App& app, int view);
 
 /// Shows a buffer in a view at a reading position, without recording a navigation.
-void set_pane_view(App& app, int view, BufferId buffer, Selection selection, float scroll);
+void set_pane_view(App& app, int view, BufferId buffer, Selection selection, double scroll);
 
 /// Shows the page of one view in a tile as well, at the text at its top.
 void carry_page(App& app, int from, int to);

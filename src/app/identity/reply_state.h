@@ -16,8 +16,8 @@ struct ReplyState {
     std::string reply_label;  ///< The message's id.
     std::string reply_src;    ///< Its author.
     std::string reply_excerpt;
-    float reply_anchor_y = -1;  ///< Of its box in the page.
-    std::string reply_private;  ///< The recipient's key, when the answer is a private message.
+    double reply_anchor_y = -1;  ///< Of its box in the page.
+    std::string reply_private;   ///< The recipient's key, when the answer is a private message.
 
     std::string reply_text;
     std::uint64_t reply_serial = 0;  ///< Rises each time the box opens.

@@ -23,7 +23,7 @@ struct ContextTarget {
 
     BufferId message_buffer = kNoBuffer;
     NodeId message_node = kNoNode;
-    float message_y = -1;
+    double message_y = -1;
     std::string message_link;
     std::string message_web;
 

@@ -72,7 +72,7 @@ bool press_image_handle(App& app, const ViewPoint& at)
     app.image_drag = true;
     app.image_node = image->node;
     app.image_start_x = at.window_x;
-    app.image_start_w = std::max(image->w, 1.0f);
+    app.image_start_w = static_cast<float>(std::max(image->w, 1.0));
     app.image_start_scale = scale < kLeastImageScale ? 1 : scale;
     edit(app);
     return true;
@@ -88,7 +88,7 @@ bool press_column_border(App& app, const ViewPoint& at)
     app.column_left = border->left;
     app.column_right = border->right;
     app.column_start_x = at.window_x;
-    app.column_span_w = std::max(border->left_width + border->right_width, 1.0f);
+    app.column_span_w = static_cast<float>(std::max(border->left_width + border->right_width, 1.0));
     edit(app);
 
     Document& doc = doc_of(app, at.pane);

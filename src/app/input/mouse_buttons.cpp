@@ -59,7 +59,7 @@ void middle_press_in_view(App& app, int view, SDL_Point point)
 {
     Pane& pane = pane_of(app, view);
     const float x = local_x(app, point.x, view);
-    const float y = content_y(app, point.y, view);
+    const double y = content_y(app, point.y, view);
     if (in_footnote_overlay(app, view, x, y)) {
         const auto link = footnote_overlay_link(app, view, x, y);
         if (link && !link->href.empty())

@@ -29,9 +29,9 @@
 namespace quorvel::app {
 namespace {
 
-constexpr float kSameLineTolerance = 2;
-constexpr float kLandingLine = 0.15f;  ///< Where in the view the caret lands after a page step.
-constexpr float kLinesPerScroll = 2;
+constexpr double kSameLineTolerance = 2;
+constexpr double kLandingLine = 0.15;  ///< Where in the view the caret lands after a page step.
+constexpr double kLinesPerScroll = 2;
 
 Caret caret_before(const PositionedGlyph& glyph)
 {
@@ -81,7 +81,7 @@ public:
         const SDL_Point mouse = mouse_position();
         if (float_page_scroll(app_, mouse.x, mouse.y, direction < 0))
             return;
-        const auto height = static_cast<float>(pane_.view_h);
+        const auto height = static_cast<double>(pane_.view_h);
         if (pane_.paged_live) {
             // On the first or the last spread the page stays, and so does the caret, which is already on it.
             if (!page_turn(app_, pane_, direction))
@@ -115,7 +115,7 @@ public:
             move_content(direction);
         } else if (reads_by_scrolling() && !held_.shift) {
             scroll_view_to(app_, pane_,
-                           pane_.scroll_y + static_cast<float>(direction) * kLinesPerScroll * line_height());
+                           pane_.scroll_y + static_cast<double>(direction) * kLinesPerScroll * line_height());
         } else {
             if (!(direction < 0 ? move_up : move_down)(doc_, pane_.layout, caret_, pane_.goal_x))
                 move_to_neighbour_block(direction);
@@ -127,9 +127,9 @@ private:
     bool alt_without_ctrl() const { return held_.alt && !held_.ctrl; }
     bool reads_by_scrolling() const { return browsing(app_) && !pane_.paged_live; }
 
-    float line_height() const
+    double line_height() const
     {
-        return static_cast<float>(
+        return static_cast<double>(
             (pane_.layout.fonts ? *pane_.layout.fonts : app_.fonts).pick(FontRole::regular).height());
     }
 
@@ -151,7 +151,7 @@ private:
         (direction < 0 ? move_to_end_of_prev_node : move_to_next_node)(doc_, caret_);
     }
 
-    std::optional<float> caret_baseline() const
+    std::optional<double> caret_baseline() const
     {
         const CaretScreenPos position = caret_screen_pos(pane_.layout, caret_, 0, line_height());
         return position.valid ? std::optional(position.y) : std::nullopt;
@@ -159,7 +159,7 @@ private:
 
     /// Of the glyphs of the caret's block on a baseline, the one that no later one beats.
     template <typename Beats>
-    const PositionedGlyph* best_on_line(float baseline, Beats beats) const
+    const PositionedGlyph* best_on_line(double baseline, Beats beats) const
     {
         const PositionedGlyph* best = nullptr;
         for (const PositionedGlyph& glyph : pane_.layout.glyphs) {
@@ -197,7 +197,7 @@ private:
         }
     }
 
-    void move_to_height(float y)
+    void move_to_height(double y)
     {
         const PositionedGlyph* nearest = nullptr;
         for (const PositionedGlyph& glyph : pane_.layout.glyphs) {
@@ -267,9 +267,9 @@ bool is_navigation_key(SDL_Keycode key)
     return std::ranges::find(kNavigationKeys, key, &NavigationKey::key) != std::end(kNavigationKeys);
 }
 
-void scroll_view_to(App& app, Pane& pane, float y)
+void scroll_view_to(App& app, Pane& pane, double y)
 {
-    pane.scroll_y = std::max(std::min(y, pane_max_scroll(app, pane)), 0.0f);
+    pane.scroll_y = std::max(std::min(y, pane_max_scroll(app, pane)), 0.0);
     ensure_virtual_layout(app, pane);
 }
 

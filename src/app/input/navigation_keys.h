@@ -16,6 +16,6 @@ bool handle_nav_key(App& app, const KeyPress& press);
 bool is_navigation_key(SDL_Keycode key);
 
 /// Scrolls a view to an offset, or as near to it as the document allows.
-void scroll_view_to(App& app, Pane& pane, float y);
+void scroll_view_to(App& app, Pane& pane, double y);
 
 }  // namespace quorvel::app

@@ -20,7 +20,7 @@ namespace quorvel::app {
 struct HoverGround {
     int view = kNoView;
     BufferId buffer = kNoBuffer;
-    float scroll_y = 0;
+    double scroll_y = 0;
     std::uint64_t layout = 0;  ///< The generation of its layout.
 
     bool operator==(const HoverGround&) const = default;
@@ -106,7 +106,7 @@ struct PointerDrags {
     NodeId block_node = kNoNode;
     NodeId drop_target = kNoNode;
     bool drop_before = false;
-    float drop_y = -1;  ///< Of the marker, in the document; negative for none.
+    double drop_y = -1;  ///< Of the marker, in the document; negative for none.
 
     bool column_drag = false;
     NodeId column_left = kNoNode;

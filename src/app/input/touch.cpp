@@ -192,7 +192,7 @@ bool scroll_target(App& app, float dy)
         return window->scroll != before;
     }
     Pane& pane = app.panes[app.touch.view];
-    const float before = pane.scroll_y;
+    const double before = pane.scroll_y;
     if (!pane.paged_live)
         scroll_view_to(app, pane, before + dy);
     return pane.scroll_y != before;

@@ -10,9 +10,9 @@
 namespace quorvel::app {
 namespace {
 
-constexpr float kImageHandleSize = 12;
-constexpr float kBlockHandleWidth = 18;
-constexpr float kTaskBoxWidth = 26;
+constexpr double kImageHandleSize = 12;
+constexpr double kBlockHandleWidth = 18;
+constexpr double kTaskBoxWidth = 26;
 
 template <typename Predicate>
 NodeId first_block(const Document& doc, const ViewPoint& at, Predicate matches)
@@ -25,8 +25,8 @@ NodeId first_block(const Document& doc, const ViewPoint& at, Predicate matches)
 }  // namespace
 
 ViewPoint::ViewPoint(App& app, int slot, int point_x, int point_y)
-    : view(slot), pane(app.panes[slot]), layout(pane.layout), window_x(static_cast<float>(point_x)),
-      x(local_x(app, window_x, slot)), y(content_y(app, static_cast<float>(point_y), slot)),
+    : view(slot), pane(app.panes[slot]), layout(pane.layout), window_x(static_cast<double>(point_x)),
+      x(local_x(app, window_x, slot)), y(content_y(app, static_cast<double>(point_y), slot)),
       doc_y(y + pane.scroll_y)
 {
 }
@@ -63,7 +63,7 @@ bool on_resize_handle(const PositionedImage& image, const ViewPoint& at)
     return is_block_image(image) && image.thumb <= 0 && at.inside(handle);
 }
 
-const ColumnHandle* column_border_under(const ViewPoint& at, float reach)
+const ColumnHandle* column_border_under(const ViewPoint& at, double reach)
 {
     for (const ColumnHandle& border : at.layout.column_handles)
         if (at.level_with(border) && std::abs(at.x - border.x) <= reach)

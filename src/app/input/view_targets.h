@@ -20,10 +20,10 @@ struct ViewPoint {
     int view;
     Pane& pane;
     const LayoutResult& layout;
-    float window_x;
-    float x;      ///< From the left of the view.
-    float y;      ///< From its top.
-    float doc_y;  ///< From the top of the document.
+    double window_x;
+    double x;      ///< From the left of the view.
+    double y;      ///< From its top.
+    double doc_y;  ///< From the top of the document.
 
     /// Whether the point lies in the rows of a box, or in the box. Edges count.
     template <typename Box>
@@ -49,7 +49,7 @@ bool is_block_image(const PositionedImage& image);
 bool on_resize_handle(const PositionedImage& image, const ViewPoint& at);
 
 /// The border between two columns that is no further away than `reach`, or null.
-const ColumnHandle* column_border_under(const ViewPoint& at, float reach);
+const ColumnHandle* column_border_under(const ViewPoint& at, double reach);
 
 /// The block whose drag handle, the list item whose task box, and the inclusion under the point, if any.
 NodeId block_handle_under(const Document& doc, const ViewPoint& at);

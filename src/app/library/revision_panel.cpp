@@ -140,7 +140,7 @@ bool select_revision_in_view(App& app, const DocBuffer& buffer, const std::strin
         stored_revision_address({.key = revision_panel_key_for(buffer), .revision = revision});
     if (address == buffer.path)
         return true;
-    const float scroll = focused_pane(app).scroll_y;
+    const double scroll = focused_pane(app).scroll_y;
     const bool shown =
         read_only ? navigate_pane(app, app.focus, address, true, {}) : open_revision_as_tab(app, address);
     if (shown)

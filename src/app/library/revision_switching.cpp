@@ -41,7 +41,7 @@ bool show_version(App& app, int view, const std::string& address)
 void return_to_editing(App& app, RevisionRef viewed)
 {
     Pane& pane = focused_pane(app);
-    const float scroll = pane.scroll_y;
+    const double scroll = pane.scroll_y;
     const std::string revision(viewed.revision);
     if (!show_version(app, app.focus, stored_document_address(viewed.key)))
         return;
@@ -64,7 +64,7 @@ void view_working_revision(App& app, DocBuffer& buffer)
         return;
     }
     Pane& pane = focused_pane(app);
-    const float scroll = pane.scroll_y;
+    const double scroll = pane.scroll_y;
     if (!show_version(app, app.focus,
                       stored_revision_address({.key = buffer.doc_key, .revision = buffer.base_revision})))
         return;

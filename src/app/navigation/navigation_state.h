@@ -24,7 +24,7 @@ struct NavigationState {
     /// Rises whenever the set of visited pages may have changed.
     std::uint64_t visit_generation = 0;
     /// For each tile, a scroll offset that the next frame applies; negative for none.
-    std::array<float, kTileCount> pending_scroll{-1, -1};
+    std::array<double, kTileCount> pending_scroll{-1, -1};
     HistoryPanel history_panel;
 };
 

@@ -27,10 +27,10 @@
 namespace quorvel::app {
 namespace {
 
-constexpr float kMaxShareOfView = 0.4f;
-constexpr float kMinLayoutWidth = 40;
+constexpr double kMaxShareOfView = 0.4;
+constexpr double kMinLayoutWidth = 40;
 /// How near the caret may come to the strip before the strip gives way.
-constexpr float kCaretClearance = 4;
+constexpr double kCaretClearance = 4;
 constexpr int kShadowLines = 6;
 constexpr int kFadeLines = 12;
 constexpr Rgba kHoveredLinkUnderline{20, 80, 190};
@@ -79,8 +79,8 @@ VisibleNotes visible_notes(App& app, Pane& pane, const Document& doc, const Rect
 {
     if (!places_references(pane.footnotes, pane.layout))
         return {};
-    std::vector<FootnoteMark> marks =
-        visible_footnote_marks(doc, pane.layout, {pane.scroll_y, pane.scroll_y + static_cast<float>(rect.h)});
+    std::vector<FootnoteMark> marks = visible_footnote_marks(
+        doc, pane.layout, {pane.scroll_y, pane.scroll_y + static_cast<double>(rect.h)});
     std::ranges::stable_sort(marks, {}, &FootnoteMark::y);
     VisibleNotes notes;
     const FontSet& fonts = layout_fonts(app, pane.layout);
@@ -92,7 +92,7 @@ VisibleNotes visible_notes(App& app, Pane& pane, const Document& doc, const Rect
         const Font& font = fonts.pick(role);
         notes.keys.push_back(mark.key);
         notes.lines.push_back(
-            {mark.y - static_cast<float>(font.ascender()), mark.y - static_cast<float>(font.descender())});
+            {mark.y - static_cast<double>(font.ascender()), mark.y - static_cast<double>(font.descender())});
     }
     return notes;
 }
@@ -111,7 +111,7 @@ void build_overlay(App& app, Pane& pane, std::vector<std::string> keys, int widt
     FootnoteOverlay& overlay = pane.footnotes;
     FontSet& fonts = pane.layout.fonts ? *pane.layout.fonts : app.fonts;
     const FontScope scope(app, fonts);
-    overlay.strip = build_footnote_columns(app.layout, doc_of(app, pane), keys, static_cast<float>(width),
+    overlay.strip = build_footnote_columns(app.layout, doc_of(app, pane), keys, static_cast<double>(width),
                                            base_of(app, pane));
     overlay.generation = pane.layout.generation;
     overlay.layout_width = width;
@@ -122,13 +122,13 @@ bool caret_would_be_covered(App& app, int view, const Pane& pane, const Rect& re
 {
     if (browsing(app) || app.focus != view)
         return false;
-    const auto height = static_cast<float>(layout_fonts(app, pane.layout).pick(FontRole::regular).height());
+    const auto height = static_cast<double>(layout_fonts(app, pane.layout).pick(FontRole::regular).height());
     const CaretScreenPos caret =
-        caret_screen_pos(pane.layout, pane.sel.active, pane.scroll_y - static_cast<float>(rect.y), height);
+        caret_screen_pos(pane.layout, pane.sel.active, pane.scroll_y - static_cast<double>(rect.y), height);
     // A caret scrolled out of the view is not covered by anything drawn inside it.
     const bool in_view =
-        caret.y + caret.height > static_cast<float>(rect.y) && caret.y < static_cast<float>(rect.bottom());
-    return caret.valid && in_view && caret.y + kCaretClearance > static_cast<float>(strip_top);
+        caret.y + caret.height > static_cast<double>(rect.y) && caret.y < static_cast<double>(rect.bottom());
+    return caret.valid && in_view && caret.y + kCaretClearance > static_cast<double>(strip_top);
 }
 
 Rgba mixed(Rgba ground, Rgba ink, int ink_parts)
@@ -147,8 +147,8 @@ void fill(SDL_Renderer* sdl, const Rect& rect, Rgba color)
 void hline(SDL_Renderer* sdl, int x1, int x2, int y, Rgba color)
 {
     SDL_SetRenderDrawColor(sdl, color.r, color.g, color.b, color.a);
-    SDL_RenderLine(sdl, static_cast<float>(x1), static_cast<float>(y), static_cast<float>(x2),
-                   static_cast<float>(y));
+    SDL_RenderLine(sdl, static_cast<double>(x1), static_cast<double>(y), static_cast<double>(x2),
+                   static_cast<double>(y));
 }
 
 void draw_strip_ground(App& app, const Rect& rect, int top, int height)
@@ -176,7 +176,7 @@ struct StripPlace {
 };
 
 void underline_hovered_link(App& app, const FootnoteColumns& strip, const OverlayColumn& column, int view_x,
-                            float shift)
+                            double shift)
 {
     const HoverState& hover = app.hover;
     const FontSet& fonts = layout_fonts(app, strip.layout);
@@ -184,10 +184,10 @@ void underline_hovered_link(App& app, const FootnoteColumns& strip, const Overla
         if (glyph.node != hover.link_node || glyph.span != hover.link_span)
             continue;
         const Glyph& shape = fonts.pick(glyph.role).glyph(glyph.code_point);
-        long width = std::lroundf(static_cast<float>(shape.advance) / 64.0f);
+        long width = std::lroundf(static_cast<double>(shape.advance) / 64.0);
         if (width <= 0)
             width = shape.w + 1;
-        const auto x1 = static_cast<int>(static_cast<float>(view_x) + column.x + glyph.x);
+        const auto x1 = static_cast<int>(static_cast<double>(view_x) + column.x + glyph.x);
         const auto y = static_cast<int>(3 + glyph.y - shift);
         for (int line : {y, y + 1})
             hline(app.sdl_renderer, x1, x1 + static_cast<int>(width) - 1, line, kHoveredLinkUnderline);
@@ -201,7 +201,7 @@ void draw_column(App& app, int view, const Pane& pane, const Rect& rect, const S
     const FootnoteColumns& strip = overlay.strip;
     const OverlayColumn& column = strip.columns[index];
     const bool last = index + 1 == strip.columns.size();
-    const float half_gap = strip.gap / 2;
+    const double half_gap = strip.gap / 2;
     const int left =
         index == 0 ? rect.x : std::max(rect.x, pane.view_x + static_cast<int>(column.x - half_gap));
     const int right =
@@ -209,18 +209,18 @@ void draw_column(App& app, int view, const Pane& pane, const Rect& rect, const S
              : std::min(rect.right(),
                         pane.view_x + static_cast<int>(column.x + strip.column_width + half_gap));
     const Rect clip{left, place.top, right - left,
-                    std::min(place.height, static_cast<int>(column.height + 0.5f))};
+                    std::min(place.height, static_cast<int>(column.height + 0.5))};
     if (clip.w <= 0 || clip.h <= 0)
         return;
     set_clip(app.sdl_renderer, clip);
-    const float shift = column.top - strip.pad - static_cast<float>(place.top);
-    app.renderer.draw(strip.layout, shift, static_cast<float>(pane.view_x) + column.x);
+    const double shift = column.top - strip.pad - static_cast<double>(place.top);
+    app.renderer.draw(strip.layout, shift, static_cast<double>(pane.view_x) + column.x);
 
     const std::size_t end = last ? strip.shown : strip.columns[index + 1].first;
     if (place.hovered >= column.first && place.hovered < end && place.hovered < strip.notes.size()) {
-        const float u = app.ui_scale;
+        const double u = app.ui_scale;
         const OverlayNote& note = strip.notes[place.hovered];
-        const auto x = static_cast<int>(static_cast<float>(pane.view_x) + column.x - 2 * u);
+        const auto x = static_cast<int>(static_cast<double>(pane.view_x) + column.x - 2 * u);
         const auto y = static_cast<int>(note.top - shift - 2 * u);
         const auto bottom = static_cast<int>(note.bottom - shift + 2 * u);
         fill(app.sdl_renderer, {x, y, static_cast<int>(strip.column_width + 4 * u), bottom - y},
@@ -228,7 +228,7 @@ void draw_column(App& app, int view, const Pane& pane, const Rect& rect, const S
     }
     if (app.hover.link_view == view && app.hover.link_in_footnotes)
         underline_hovered_link(app, strip, column, pane.view_x, shift);
-    if (column.height > static_cast<float>(place.height)) {
+    if (column.height > static_cast<double>(place.height)) {
         const DocStyle& style = app.layout.style();
         const Rgba ground = mixed(style.background, style.color, 1);
         for (int j = 0; j < kFadeLines; ++j)
@@ -238,7 +238,7 @@ void draw_column(App& app, int view, const Pane& pane, const Rect& rect, const S
 }
 
 /// The column whose share of the strip holds x, which is relative to the view.
-const OverlayColumn& column_at(const FootnoteColumns& strip, float x)
+const OverlayColumn& column_at(const FootnoteColumns& strip, double x)
 {
     std::size_t found = 0;
     for (std::size_t i = 1; i < strip.columns.size(); ++i) {
@@ -277,12 +277,12 @@ void draw_footnote_overlay(App& app, int view, const Rect& rect)
     if (strip.strip_heights.size() < 2)
         return;
 
-    const float limit = kMaxShareOfView * static_cast<float>(rect.h);
-    std::vector<float> heights = strip.strip_heights;
-    for (float& height : heights)
+    const double limit = kMaxShareOfView * static_cast<double>(rect.h);
+    std::vector<double> heights = strip.strip_heights;
+    for (double& height : heights)
         height = std::min(height, limit);
     const StripFit fit =
-        fit_footnote_strip(notes.lines, heights, {pane.scroll_y + static_cast<float>(rect.h), limit});
+        fit_footnote_strip(notes.lines, heights, {pane.scroll_y + static_cast<double>(rect.h), limit});
     if (fit.count != strip.shown)
         arrange_columns(strip, fit.count);
     if (strip.arranged_height < 1)
@@ -306,12 +306,12 @@ void draw_footnote_overlay(App& app, int view, const Rect& rect)
         draw_column(app, view, pane, rect, place, column);
 
     set_clip(app.sdl_renderer, rect);
-    overlay.top = static_cast<float>(place.top - pane.view_y);
-    overlay.height = static_cast<float>(place.height);
-    overlay.strip_width = static_cast<float>(rect.w);
+    overlay.top = static_cast<double>(place.top - pane.view_y);
+    overlay.height = static_cast<double>(place.height);
+    overlay.strip_width = static_cast<double>(rect.w);
 }
 
-bool in_footnote_overlay(const App& app, int view, float x, float y)
+bool in_footnote_overlay(const App& app, int view, double x, double y)
 {
     if (view < 0 || view >= kViewCount)
         return false;
@@ -320,7 +320,7 @@ bool in_footnote_overlay(const App& app, int view, float x, float y)
            y < overlay.top + overlay.height;
 }
 
-std::optional<LinkHit> footnote_overlay_link(const App& app, int view, float x, float y)
+std::optional<LinkHit> footnote_overlay_link(const App& app, int view, double x, double y)
 {
     if (!in_footnote_overlay(app, view, x, y))
         return std::nullopt;
@@ -329,13 +329,13 @@ std::optional<LinkHit> footnote_overlay_link(const App& app, int view, float x, 
     if (strip.columns.empty())
         return std::nullopt;
     const OverlayColumn& column = column_at(strip, x);
-    const float ly = y - overlay.top;
+    const double ly = y - overlay.top;
     if (ly >= column.height || x - column.x < 0 || x - column.x > strip.column_width)
         return std::nullopt;
     return hit_test_link_ex(strip.doc, strip.layout, x - column.x, ly - strip.pad + column.top, 0);
 }
 
-bool click_footnote_overlay(App& app, int view, float x, float y)
+bool click_footnote_overlay(App& app, int view, double x, double y)
 {
     if (!in_footnote_overlay(app, view, x, y))
         return false;
@@ -344,7 +344,7 @@ bool click_footnote_overlay(App& app, int view, float x, float y)
     if (strip.columns.empty())
         return true;
     const OverlayColumn& column = column_at(strip, x);
-    const float at = column.top + (y - pane.footnotes.top - strip.pad);
+    const double at = column.top + (y - pane.footnotes.top - strip.pad);
     std::size_t pressed = column.first;
     const std::size_t end = column_end(strip, column);
     while (pressed + 1 < end && pressed + 1 < strip.notes.size() && strip.notes[pressed + 1].top <= at)

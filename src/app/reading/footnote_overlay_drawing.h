@@ -15,11 +15,11 @@ struct App;
 /// `rect` is the view's rectangle in the window, and is left set as the clip.
 void draw_footnote_overlay(App& app, int view, const Rect& rect);
 
-bool in_footnote_overlay(const App& app, int view, float x, float y);
-std::optional<LinkHit> footnote_overlay_link(const App& app, int view, float x, float y);
+bool in_footnote_overlay(const App& app, int view, double x, double y);
+std::optional<LinkHit> footnote_overlay_link(const App& app, int view, double x, double y);
 
 /// True when the point is in the strip.
-bool click_footnote_overlay(App& app, int view, float x, float y);
+bool click_footnote_overlay(App& app, int view, double x, double y);
 
 /// The footnote whose mark is under the pointer, if any.
 NodeId hovered_footnote(App& app, int view);

@@ -81,7 +81,7 @@ BarGeom bar_geom(App& app, const Pane& pane)
 /// How wide the zones at the view's sides are that turn the pages.
 int edge_width(const App& app, const Pane& pane)
 {
-    const auto scaled = [&app](float px) { return static_cast<int>(px * app.ui_scale); };
+    const auto scaled = [&app](double px) { return static_cast<int>(px * app.ui_scale); };
     return std::min(scaled(72), std::max(scaled(28), pane.view_w / 20));
 }
 
@@ -108,24 +108,24 @@ bool can_go_on(const Pane& pane)
 
 void apply_drag(App& app, Pane& pane, const BarGeom& geom, int x)
 {
-    const float share = std::clamp(
-        static_cast<float>(x - geom.track.x) / static_cast<float>(std::max(1, geom.track.w)), 0.0f, 1.0f);
+    const double share = std::clamp(
+        static_cast<double>(x - geom.track.x) / static_cast<double>(std::max(1, geom.track.w)), 0.0, 1.0);
     const unsigned last = std::max(spread_count(pane), 1u) - 1;
-    const auto target = static_cast<unsigned>(std::lroundf(share * static_cast<float>(last)));
+    const auto target = static_cast<unsigned>(std::lroundf(share * static_cast<double>(last)));
     page_goto_spread(app, pane, std::min(target, last));
 }
 
 void draw_gutters(App& app, const Pane& pane)
 {
-    const int margin = static_cast<int>(std::max(8.0f, app.layout.settings.margin_y));
+    const int margin = static_cast<int>(std::max(8.0, app.layout.settings.margin_y));
     for (int i = 1; i < pane.pages.spread_columns; ++i) {
         const int x =
-            pane.view_x + static_cast<int>(std::lroundf(static_cast<float>(i) * pane.pages.column_pitch));
+            pane.view_x + static_cast<int>(std::lroundf(static_cast<double>(i) * pane.pages.column_pitch));
         SDL_SetRenderDrawBlendMode(app.sdl_renderer, SDL_BLENDMODE_BLEND);
         const Rgba color = theme::palette().shadow;
         SDL_SetRenderDrawColor(app.sdl_renderer, color.r, color.g, color.b, 110);
-        SDL_RenderLine(app.sdl_renderer, static_cast<float>(x), static_cast<float>(pane.view_y + margin),
-                       static_cast<float>(x), static_cast<float>(pane.view_y + pane.view_h - margin));
+        SDL_RenderLine(app.sdl_renderer, static_cast<double>(x), static_cast<double>(pane.view_y + margin),
+                       static_cast<double>(x), static_cast<double>(pane.view_y + pane.view_h - margin));
     }
 }
 
@@ -161,12 +161,13 @@ void draw_labels(App& app, const Pane& pane, const BarGeom& geom)
 {
     const PageStatus status = page_status(pane);
     const Font& font = app.ui_font;
-    const auto baseline = static_cast<float>(geom.bar.y + font.ascender() + (geom.bar.h - font.height()) / 2);
+    const auto baseline =
+        static_cast<double>(geom.bar.y + font.ascender() + (geom.bar.h - font.height()) / 2);
     if (geom.page_label.w > 0)
-        app.renderer.draw_text(font, static_cast<float>(geom.page_label.x + 4), baseline,
+        app.renderer.draw_text(font, static_cast<double>(geom.page_label.x + 4), baseline,
                                page_label_text(status), theme::palette().text);
     if (geom.loc_label.w > 0)
-        app.renderer.draw_text(font, static_cast<float>(geom.loc_label.x + 4), baseline,
+        app.renderer.draw_text(font, static_cast<double>(geom.loc_label.x + 4), baseline,
                                loc_label_text(status), theme::palette().text_dim);
 }
 
@@ -177,9 +178,9 @@ void draw_track(App& app, int view, const Pane& pane, const BarGeom& geom)
     theme::fill(app.sdl_renderer, groove, theme::palette().face_dark);
     theme::bevel(app.sdl_renderer, groove, theme::Bevel::Sunken);
     const unsigned count = spread_count(pane);
-    const float share =
-        count > 1 ? static_cast<float>(nearest_spread(pane)) / static_cast<float>(count - 1) : 0.0f;
-    const int marker_x = track.x + static_cast<int>(share * static_cast<float>(track.w - kMarkerWidth));
+    const double share =
+        count > 1 ? static_cast<double>(nearest_spread(pane)) / static_cast<double>(count - 1) : 0.0;
+    const int marker_x = track.x + static_cast<int>(share * static_cast<double>(track.w - kMarkerWidth));
     theme::fill(app.sdl_renderer, {groove.x + 1, groove.y + 1, std::max(0, marker_x - groove.x), 4},
                 theme::palette().accent);
     theme::draw_button_face(app.sdl_renderer, {marker_x, track.y, kMarkerWidth, track.h},

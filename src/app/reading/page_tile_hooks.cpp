@@ -7,7 +7,7 @@ namespace quorvel::app {
 
 void pump_page_tiles(App&) {}
 
-void draw_page_tiles(App&, int, const Rect&, float, float) {}
+void draw_page_tiles(App&, int, const Rect&, double, double) {}
 
 void release_page_tiles(App&) {}
 

@@ -12,7 +12,7 @@ struct App;
 /// Takes in the tiles that have been rendered.
 void pump_page_tiles(App& app);
 
-void draw_page_tiles(App& app, int view, const Rect& view_rect, float y_offset, float x_offset);
+void draw_page_tiles(App& app, int view, const Rect& view_rect, double y_offset, double x_offset);
 void release_page_tiles(App& app);
 
 }  // namespace quorvel::app

@@ -21,12 +21,12 @@ constexpr int kPageBarHeight = 24;
 constexpr int kMaxPageColumns = 3;
 /// A page column is set at least this many body-font sizes wide.
 constexpr int kEmsPerPageColumn = 34;
-constexpr float kMinPageMargin = 8;
+constexpr double kMinPageMargin = 8;
 /// Room left below the last block of the long column, which no page needs.
-constexpr float kContentEndSlack = 24;
+constexpr double kContentEndSlack = 24;
 constexpr int kGlyphsPerLocation = 128;
 
-float vertical_margin(const App& app)
+double vertical_margin(const App& app)
 {
     return app.layout.settings.margin_y;
 }
@@ -40,8 +40,8 @@ unsigned last_spread(const Pane& pane)
 /// its top, and the nearest text to that corner would then be the next page's first line.
 std::optional<SDL_FPoint> first_line_of_spread(const Pane& pane)
 {
-    const float top = pane.scroll_y;
-    const float bottom = top + pane.pages.spread_height;
+    const double top = pane.scroll_y;
+    const double bottom = top + pane.pages.spread_height;
     const PositionedGlyph* first = nullptr;
     for (const PositionedGlyph& glyph : pane.layout.glyphs) {
         if (glyph.x >= pane.pages.column_pitch || glyph.y < top || glyph.y >= bottom)
@@ -51,7 +51,7 @@ std::optional<SDL_FPoint> first_line_of_spread(const Pane& pane)
     }
     if (!first)
         return std::nullopt;
-    return SDL_FPoint{first->x, first->y - top};
+    return SDL_FPoint{first->x, static_cast<float>(first->y - top)};
 }
 
 /// The line that the reader is at is the first that stands wholly in sight: one cut off by the top edge of
@@ -64,7 +64,7 @@ void keep_reading_place(App& app, Pane& pane)
     if (pane.paged_live) {
         line = first_line_of_spread(pane).value_or(line);
     } else {
-        const float top = pane.scroll_y + static_cast<float>(body_font(app, pane).ascender());
+        const double top = pane.scroll_y + static_cast<double>(body_font(app, pane).ascender());
         const auto& glyphs = pane.layout.glyphs;
         const auto first =
             std::ranges::find_if(glyphs, [top](const PositionedGlyph& glyph) { return glyph.y >= top; });
@@ -109,11 +109,11 @@ int pane_page_columns(App& app, Pane& pane)
     return std::clamp(pane.view_w / (kEmsPerPageColumn * em), 1, kMaxPageColumns);
 }
 
-void paginate_pane(App& app, Pane& pane, int columns, float column_pitch)
+void paginate_pane(App& app, Pane& pane, int columns, double column_pitch)
 {
-    const float margin = vertical_margin(app);
+    const double margin = vertical_margin(app);
     const PageSpec spec{
-        .page_height = static_cast<float>(std::max(1, pane.view_h)),
+        .page_height = static_cast<double>(std::max(1, pane.view_h)),
         .margin_top = std::max(margin, kMinPageMargin),
         .margin_bottom = std::max(margin, kMinPageMargin),
         .columns = columns,
@@ -130,9 +130,9 @@ void paginate_pane(App& app, Pane& pane, int columns, float column_pitch)
     pane.pages.spread_height = spec.page_height;
 }
 
-float spread_scroll(const Pane& pane, unsigned spread)
+double spread_scroll(const Pane& pane, unsigned spread)
 {
-    return static_cast<float>(spread) * pane.pages.spread_height;
+    return static_cast<double>(spread) * pane.pages.spread_height;
 }
 
 unsigned spread_count(const Pane& pane)
@@ -142,20 +142,20 @@ unsigned spread_count(const Pane& pane)
     return static_cast<unsigned>((pages + columns - 1) / columns);
 }
 
-unsigned spread_at(const Pane& pane, float y)
+unsigned spread_at(const Pane& pane, double y)
 {
     if (!pane.paged_live || pane.pages.spread_height <= 0)
         return 0;
-    const float spread = std::floor(std::max(y / pane.pages.spread_height, 0.0f));
-    return std::min(static_cast<unsigned>(std::min(spread, 4e9f)), last_spread(pane));
+    const double spread = std::floor(std::max(y / pane.pages.spread_height, 0.0));
+    return std::min(static_cast<unsigned>(std::min(spread, 4e9)), last_spread(pane));
 }
 
 unsigned nearest_spread(const Pane& pane)
 {
     if (pane.pages.spread_height <= 0)
         return 0;
-    const float spread = std::roundf(pane.scroll_y / pane.pages.spread_height);
-    return static_cast<unsigned>(std::clamp(spread, 0.0f, 4e9f));
+    const double spread = std::roundf(pane.scroll_y / pane.pages.spread_height);
+    return static_cast<unsigned>(std::clamp(spread, 0.0, 4e9));
 }
 
 std::optional<Caret> spread_first_caret(const Pane& pane)
@@ -166,8 +166,8 @@ std::optional<Caret> spread_first_caret(const Pane& pane)
     const unsigned spread = nearest_spread(pane);
     const auto columns = static_cast<std::size_t>(std::max(1, pane.pages.spread_columns));
     const PageBand& first = pages[std::min(columns * spread, pages.size() - 1)];
-    const float top = spread_scroll(pane, spread);
-    const float bottom = top + pane.pages.spread_height;
+    const double top = spread_scroll(pane, spread);
+    const double bottom = top + pane.pages.spread_height;
     const std::vector<PositionedGlyph>& glyphs = pane.layout.glyphs;
     // A page without glyphs names the first glyph of the page before it, so the scan passes over those.
     for (std::size_t i = first.first_glyph; i < glyphs.size() && glyphs[i].y < bottom; ++i)
@@ -234,11 +234,11 @@ void arrow_glyph(SDL_Renderer* renderer, const Rect& rect, bool right, Rgba colo
     SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
     SDL_SetRenderDrawColor(renderer, color.r, color.g, color.b, alpha);
     for (int shift : {0, 1}) {
-        const auto x = [shift](int at) { return static_cast<float>(at + shift); };
-        SDL_RenderLine(renderer, x(cx - depth), static_cast<float>(cy - arm), x(cx + depth),
-                       static_cast<float>(cy));
-        SDL_RenderLine(renderer, x(cx + depth), static_cast<float>(cy), x(cx - depth),
-                       static_cast<float>(cy + arm));
+        const auto x = [shift](int at) { return static_cast<double>(at + shift); };
+        SDL_RenderLine(renderer, x(cx - depth), static_cast<double>(cy - arm), x(cx + depth),
+                       static_cast<double>(cy));
+        SDL_RenderLine(renderer, x(cx + depth), static_cast<double>(cy), x(cx - depth),
+                       static_cast<double>(cy + arm));
     }
 }
 

@@ -26,11 +26,11 @@ int page_bar_h(const App& app);
 int pane_page_columns(App& app, Pane& pane);
 
 /// Cuts the view's fresh layout into pages.
-void paginate_pane(App& app, Pane& pane, int columns, float column_pitch);
+void paginate_pane(App& app, Pane& pane, int columns, double column_pitch);
 
 /// The scroll offset at which a spread begins, and the spread at an offset.
-float spread_scroll(const Pane& pane, unsigned spread);
-unsigned spread_at(const Pane& pane, float y);
+double spread_scroll(const Pane& pane, unsigned spread);
+unsigned spread_at(const Pane& pane, double y);
 
 void page_goto_spread(App& app, Pane& pane, unsigned spread);
 

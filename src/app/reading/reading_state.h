@@ -18,16 +18,16 @@ namespace quorvel::app {
 /// How a view is cut into pages, while `Pane::paged_live` is set.
 struct PagedView {
     int spread_columns = 1;
-    float column_pitch = 0;
-    float spread_height = 1;  ///< The scroll distance from one spread to the next.
+    double column_pitch = 0;
+    double spread_height = 1;  ///< The scroll distance from one spread to the next.
     PageMap page_map;
 };
 
 /// A point of a page image, in fractions of its box.
 struct SheetPoint {
     int page = kNoSheet;
-    float fx = 0;
-    float fy = 0;
+    double fx = 0;
+    double fy = 0;
 };
 
 /// A view of a document that consists of page images.
@@ -43,26 +43,26 @@ struct SheetViewState {
     /// What leaving the grid returns to.
     SheetMode saved_mode = SheetMode::Single;
     SheetFit saved_fit = SheetFit::Page;
-    float saved_zoom = 1;
+    double saved_zoom = 1;
     int grid_pick = kNoSheet;
 
     SheetLayout layout;
     SheetSettings last;  ///< With the size below, what `layout` was made for.
     int last_vw = -1;
     int last_vh = -1;
-    float scroll_x = 0;
+    double scroll_x = 0;
     int pending_page = kNoSheet;  ///< To show at the next layout.
     SheetPoint hold;              ///< To keep at the view point below through the next layout.
-    float hold_vx = 0;
-    float hold_vy = 0;
+    double hold_vx = 0;
+    double hold_vy = 0;
 
     std::string memory_key;
     SheetMemory remembered;
 
     SheetPoint pinch;
-    float pinch_base = 1;
-    float swipe_dx = 0;  ///< The part of a touch pan that scrolling did not take.
-    float swipe_dy = 0;
+    double pinch_base = 1;
+    double swipe_dx = 0;  ///< The part of a touch pan that scrolling did not take.
+    double swipe_dy = 0;
     bool pressed = false;
     bool dragging = false;
     int last_x = 0;
@@ -84,9 +84,9 @@ struct FootnoteOverlay {
     std::uint64_t references_generation = 0;
     std::size_t references_glyphs = 0;
     bool references = false;
-    float top = 0;     ///< As last drawn, from the top of the view.
-    float height = 0;  ///< 0 while no strip is shown.
-    float strip_width = 0;
+    double top = 0;     ///< As last drawn, from the top of the view.
+    double height = 0;  ///< 0 while no strip is shown.
+    double strip_width = 0;
 };
 
 struct ReadingState {

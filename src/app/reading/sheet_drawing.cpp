@@ -58,26 +58,26 @@ void draw_page_picture(App& app, const std::string& base, const PositionedImage&
     SDL_RenderTexture(app.sdl_renderer, image->texture, nullptr, &target);
 }
 
-void draw_caption(App& app, const SheetPage& page, const Rect& cell, float thumb, Rgba color)
+void draw_caption(App& app, const SheetPage& page, const Rect& cell, double thumb, Rgba color)
 {
     const Font& font = app.ui_font;
-    const int width = std::max(8, static_cast<int>(std::roundf(thumb * 0.78f)));
+    const int width = std::max(8, static_cast<int>(std::roundf(thumb * 0.78)));
     const std::string caption = fit_text(font, page.alt, width);
-    const float x = std::roundf(static_cast<float>(cell.x) + static_cast<float>(cell.w) / 2 -
-                                static_cast<float>(font.measure(caption)) / 2);
-    app.renderer.draw_text(font, x, static_cast<float>(cell.bottom() + font.ascender() + 4), caption, color);
+    const double x = std::roundf(static_cast<double>(cell.x) + static_cast<double>(cell.w) / 2 -
+                                 static_cast<double>(font.measure(caption)) / 2);
+    app.renderer.draw_text(font, x, static_cast<double>(cell.bottom() + font.ascender() + 4), caption, color);
 }
 
 void draw_horizontal_scrollbar(App& app, const Pane& pane, const Rect& view)
 {
-    const float content = pane.sheet.layout.width;
-    const float width = sheet_usable_width(pane);
-    if (content <= width + 0.5f)
+    const double content = pane.sheet.layout.width;
+    const double width = sheet_usable_width(pane);
+    if (content <= width + 0.5)
         return;
     const int thickness = std::max(3, static_cast<int>(std::lroundf(app.ui_scale * 5)));
     const int thumb = std::max(16, static_cast<int>(std::lroundf(width * (width / content))));
-    const auto at = static_cast<int>(std::lroundf((width - static_cast<float>(thumb)) * pane.sheet.scroll_x /
-                                                  std::max(content - width, 1.0f)));
+    const auto at = static_cast<int>(std::lroundf((width - static_cast<double>(thumb)) * pane.sheet.scroll_x /
+                                                  std::max(content - width, 1.0)));
     theme::fill(app.sdl_renderer, {view.x + at, view.bottom() - thickness - 2, thumb, thickness},
                 theme::palette().text_dim, 170);
 }
@@ -95,8 +95,8 @@ void draw_sheet_view(App& app, int view)
     set_clip(sdl, rect);
     fill(sdl, rect, colors.background);
 
-    const float sx = std::roundf(sheet.scroll_x);
-    const float sy = std::roundf(pane.scroll_y);
+    const double sx = std::roundf(sheet.scroll_x);
+    const double sy = std::roundf(pane.scroll_y);
     const bool grid = sheet.settings.mode == SheetMode::Grid;
     const int highlighted = grid ? sheet_current(app, pane) : kNoSheet;
     const int label = grid ? app.ui_font.height() + 8 : 0;
@@ -104,8 +104,8 @@ void draw_sheet_view(App& app, int view)
     const std::string base = base_of(app, pane);
     for (std::size_t i = 0; i < sheet.pages.size() && i < sheet.layout.images.size(); ++i) {
         const PositionedImage& box = sheet.layout.images[i];
-        const Rect cell{static_cast<int>(std::lroundf(static_cast<float>(rect.x) - sx + box.x)),
-                        static_cast<int>(std::lroundf(static_cast<float>(rect.y) - sy + box.y)),
+        const Rect cell{static_cast<int>(std::lroundf(static_cast<double>(rect.x) - sx + box.x)),
+                        static_cast<int>(std::lroundf(static_cast<double>(rect.y) - sy + box.y)),
                         std::max(1, static_cast<int>(std::lroundf(box.w))),
                         std::max(1, static_cast<int>(std::lroundf(box.h)))};
         if (cell.y > rect.bottom() || cell.bottom() + label < rect.y || cell.x > rect.right() ||
@@ -121,7 +121,7 @@ void draw_sheet_view(App& app, int view)
         if (grid)
             draw_caption(app, sheet.pages[i], cell, sheet.settings.thumb, colors.caption);
     }
-    draw_page_tiles(app, view, rect, sy - static_cast<float>(rect.y), sx);
+    draw_page_tiles(app, view, rect, sy - static_cast<double>(rect.y), sx);
     draw_horizontal_scrollbar(app, pane, rect);
 }
 

@@ -20,11 +20,11 @@
 namespace quorvel::app {
 namespace {
 
-constexpr float kLineStep = 48;
-constexpr float kScreenShare = 0.9f;
+constexpr double kLineStep = 48;
+constexpr double kScreenShare = 0.9;
 /// A press that moves further than this pans instead of clicking.
 constexpr int kDragSlop = 4;
-constexpr float kSwipe = 48;
+constexpr double kSwipe = 48;
 
 /// The number after "page:" or "zoom:": digits after an optional minus, up to the first other character.
 std::optional<long long> leading_number(std::string_view text)
@@ -85,8 +85,8 @@ void zoom_about_centre(App& app, Pane& pane, int steps)
 {
     if (!pane.sheet.laid_out)
         return;
-    zoom_sheets(app, pane, steps, static_cast<float>(pane.view_x) + sheet_usable_width(pane) / 2,
-                static_cast<float>(pane.view_y + pane.view_h / 2));
+    zoom_sheets(app, pane, steps, static_cast<double>(pane.view_x) + sheet_usable_width(pane) / 2,
+                static_cast<double>(pane.view_y + pane.view_h / 2));
 }
 
 void zoom_to_percent(App& app, Pane& pane, std::string_view number)
@@ -97,9 +97,9 @@ void zoom_to_percent(App& app, Pane& pane, std::string_view number)
     if (pane.sheet.settings.mode == SheetMode::Grid)
         leave_grid(app, pane);
     else if (pane.sheet.laid_out)
-        hold_sheet_point(pane, sheet_usable_width(pane) / 2, static_cast<float>(pane.view_h) / 2);
+        hold_sheet_point(pane, sheet_usable_width(pane) / 2, static_cast<double>(pane.view_h) / 2);
     pane.sheet.settings.fit = SheetFit::Zoom;
-    pane.sheet.settings.zoom = std::clamp(static_cast<float>(*percent) / 100, kMinSheetZoom, kMaxSheetZoom);
+    pane.sheet.settings.zoom = std::clamp(static_cast<double>(*percent) / 100, kMinSheetZoom, kMaxSheetZoom);
     app.relayout = true;
 }
 
@@ -120,16 +120,16 @@ void fit_to(App& app, Pane& pane, SheetFit fit)
 std::pair<int, int> sheet_click_at(const Pane& pane, int x, int y)
 {
     const SheetViewState& sheet = pane.sheet;
-    const float width = sheet_usable_width(pane);
-    const float vx = static_cast<float>(x - pane.view_x);
-    const float vy = static_cast<float>(y - pane.view_y);
-    if (!sheet.laid_out || vx < 0 || vx >= width || vy < 0 || vy >= static_cast<float>(pane.view_h))
+    const double width = sheet_usable_width(pane);
+    const double vx = static_cast<double>(x - pane.view_x);
+    const double vy = static_cast<double>(y - pane.view_y);
+    if (!sheet.laid_out || vx < 0 || vx >= width || vy < 0 || vy >= static_cast<double>(pane.view_h))
         return {kNoSheet, 0};
     switch (sheet.settings.mode) {
     case SheetMode::Single:
     case SheetMode::Spread: {
-        const float share = vx / width;
-        const int side = share < 0.25f ? -1 : share > 0.75f ? 1 : 0;
+        const double share = vx / width;
+        const int side = share < 0.25 ? -1 : share > 0.75 ? 1 : 0;
         return {kNoSheet, sheet.settings.rtl ? -side : side};
     }
     case SheetMode::Grid: return {sheet_page_at(sheet.layout, vx + sheet.scroll_x, vy + pane.scroll_y), 0};
@@ -143,8 +143,8 @@ bool sideways_key(App& app, Pane& pane, int direction)
     SheetViewState& sheet = pane.sheet;
     switch (sheet.settings.mode) {
     case SheetMode::Scroll:
-        if (sheet.layout.width > sheet_usable_width(pane) + 0.5f) {
-            sheet.scroll_x += static_cast<float>(direction) * kLineStep;
+        if (sheet.layout.width > sheet_usable_width(pane) + 0.5) {
+            sheet.scroll_x += static_cast<double>(direction) * kLineStep;
             clamp_sheet_scroll(app, pane);
         } else {
             turn_sheets(app, pane, direction);
@@ -161,7 +161,7 @@ bool mode_key(App& app, Pane& pane, std::uint32_t key, bool shift)
 {
     const SheetMode mode = pane.sheet.settings.mode;
     const bool one_screen = mode == SheetMode::Single || mode == SheetMode::Spread;
-    const auto height = static_cast<float>(pane.view_h);
+    const auto height = static_cast<double>(pane.view_h);
     switch (key) {
     case SDLK_PAGEUP:
     case SDLK_PAGEDOWN:
@@ -180,7 +180,7 @@ bool mode_key(App& app, Pane& pane, std::uint32_t key, bool shift)
         if (mode == SheetMode::Grid)
             turn_sheets(app, pane, direction * pane.sheet.layout.columns);
         else
-            scroll_or_turn(app, pane, static_cast<float>(direction) * kLineStep, false);
+            scroll_or_turn(app, pane, static_cast<double>(direction) * kLineStep, false);
         return true;
     }
     case SDLK_RIGHT: return sideways_key(app, pane, 1);
@@ -251,14 +251,14 @@ bool sheet_key(App& app, std::uint32_t keycode, bool ctrl, bool alt, bool shift)
     return handled;
 }
 
-bool sheet_wheel(App& app, int view, float dx, float dy, bool ctrl, bool shift, int x, int y)
+bool sheet_wheel(App& app, int view, double dx, double dy, bool ctrl, bool shift, int x, int y)
 {
     Pane* pane = laid_out_sheet(app, view);
     if (!pane)
         return false;
     if (ctrl) {
         if (dy != 0)
-            zoom_sheets(app, *pane, dy > 0 ? 1 : -1, static_cast<float>(x), static_cast<float>(y));
+            zoom_sheets(app, *pane, dy > 0 ? 1 : -1, static_cast<double>(x), static_cast<double>(y));
         return true;
     }
     if (shift && dx == 0) {
@@ -307,8 +307,8 @@ bool sheet_pointer_motion(App& app, int x, int y)
         if (std::abs(x - sheet.press_x) > kDragSlop || std::abs(y - sheet.press_y) > kDragSlop)
             sheet.dragging = true;
         if (sheet.dragging) {
-            pane.scroll_y -= static_cast<float>(y - sheet.last_y);
-            sheet.scroll_x -= static_cast<float>(x - sheet.last_x);
+            pane.scroll_y -= static_cast<double>(y - sheet.last_y);
+            sheet.scroll_x -= static_cast<double>(x - sheet.last_x);
             clamp_sheet_scroll(app, pane);
         }
         sheet.last_x = x;
@@ -344,29 +344,29 @@ SDL_Cursor* sheet_cursor_at(App& app, int x, int y)
     for (int view : live_views(app))
         if (app.panes[view].sheet.pressed && app.panes[view].sheet.dragging)
             return system_cursor(app, SystemCursor::Move);
-    const int view = pane_at(app, static_cast<float>(x), static_cast<float>(y));
+    const int view = pane_at(app, static_cast<double>(x), static_cast<double>(y));
     if (view == kNoView)
         return nullptr;
     const auto [page, side] = sheet_click_at(app.panes[view], x, y);
     return page != kNoSheet || side != 0 ? system_cursor(app, SystemCursor::Pointer) : nullptr;
 }
 
-bool sheet_touch_pan(App& app, int view, float dx, float dy)
+bool sheet_touch_pan(App& app, int view, double dx, double dy)
 {
     Pane* pane = laid_out_sheet(app, view);
     if (!pane)
         return false;
     SheetViewState& sheet = pane->sheet;
-    const float old_x = sheet.scroll_x;
+    const double old_x = sheet.scroll_x;
     sheet.scroll_x -= dx;
     clamp_sheet_scroll(app, *pane);
     sheet.swipe_dx += dx + (sheet.scroll_x - old_x);
     if (sheet.settings.mode == SheetMode::Scroll || sheet.settings.mode == SheetMode::Grid)
         return false;
-    const float old_y = pane->scroll_y;
-    if (const int index = sheet_slot_at(sheet.layout, pane->scroll_y + 0.5f); index != kNoSheet) {
+    const double old_y = pane->scroll_y;
+    if (const int index = sheet_slot_at(sheet.layout, pane->scroll_y + 0.5); index != kNoSheet) {
         const SheetSlot& slot = sheet.layout.slots[static_cast<std::size_t>(index)];
-        const float bottom = std::max(slot.y, slot.y + slot.h - static_cast<float>(pane->view_h));
+        const double bottom = std::max(slot.y, slot.y + slot.h - static_cast<double>(pane->view_h));
         pane->scroll_y = std::clamp(pane->scroll_y - dy, slot.y, bottom);
     }
     sheet.swipe_dy += dy + (pane->scroll_y - old_y);
@@ -379,27 +379,27 @@ void sheet_touch_end(App& app, int view)
     if (!pane)
         return;
     SheetViewState& sheet = pane->sheet;
-    const float dx = std::exchange(sheet.swipe_dx, 0.0f);
-    const float dy = std::exchange(sheet.swipe_dy, 0.0f);
+    const double dx = std::exchange(sheet.swipe_dx, 0.0);
+    const double dy = std::exchange(sheet.swipe_dy, 0.0);
     if (sheet.settings.mode != SheetMode::Single && sheet.settings.mode != SheetMode::Spread)
         return;
-    const float threshold = kSwipe * app.ui_scale;
+    const double threshold = kSwipe * app.ui_scale;
     if (std::abs(dx) >= std::abs(dy) && std::abs(dx) >= threshold) {
         const int forward = dx < 0 ? 1 : -1;
         turn_sheets(app, *pane, sheet.settings.rtl ? -forward : forward);
     } else if (std::abs(dy) > std::abs(dx) && std::abs(dy) >= threshold) {
-        scroll_or_turn(app, *pane, dy < 0 ? 1.0f : -1.0f, false);
+        scroll_or_turn(app, *pane, dy < 0 ? 1.0 : -1.0, false);
     }
 }
 
-bool sheet_pinch_begin(App& app, int view, float x, float y)
+bool sheet_pinch_begin(App& app, int view, double x, double y)
 {
     Pane* pane = laid_out_sheet(app, view);
     if (!pane)
         return false;
     SheetViewState& sheet = pane->sheet;
     sheet.swipe_dx = sheet.swipe_dy = 0;
-    hold_sheet_point(*pane, x - static_cast<float>(pane->view_x), y - static_cast<float>(pane->view_y));
+    hold_sheet_point(*pane, x - static_cast<double>(pane->view_x), y - static_cast<double>(pane->view_y));
     sheet.pinch = std::exchange(sheet.hold, {});
     sheet.pinch_base = sheet.settings.zoom;
     if (sheet.settings.mode == SheetMode::Grid) {
@@ -408,18 +408,18 @@ bool sheet_pinch_begin(App& app, int view, float x, float y)
                static_cast<std::size_t>(sheet.pinch.page) < sheet.layout.images.size()) {
         const PositionedImage& box = sheet.layout.images[static_cast<std::size_t>(sheet.pinch.page)];
         if (box.page_width > 0)
-            sheet.pinch_base = box.w / static_cast<float>(box.page_width);
+            sheet.pinch_base = box.w / static_cast<double>(box.page_width);
     }
     return true;
 }
 
-void sheet_pinch(App& app, int view, float scale, float x, float y)
+void sheet_pinch(App& app, int view, double scale, double x, double y)
 {
     Pane* pane = laid_out_sheet(app, view);
     if (!pane || pane->sheet.pinch.page < 0 || scale <= 0)
         return;
     SheetViewState& sheet = pane->sheet;
-    const float value = scale * sheet.pinch_base;
+    const double value = scale * sheet.pinch_base;
     if (sheet.settings.mode == SheetMode::Grid) {
         sheet.settings.thumb = std::clamp(value, kMinSheetThumb, kMaxSheetThumb);
     } else {
@@ -427,8 +427,8 @@ void sheet_pinch(App& app, int view, float scale, float x, float y)
         sheet.settings.zoom = std::clamp(value, kMinSheetZoom, kMaxSheetZoom);
     }
     sheet.hold = sheet.pinch;
-    sheet.hold_vx = x - static_cast<float>(pane->view_x);
-    sheet.hold_vy = y - static_cast<float>(pane->view_y);
+    sheet.hold_vx = x - static_cast<double>(pane->view_x);
+    sheet.hold_vy = y - static_cast<double>(pane->view_y);
     app.relayout = true;
 }
 

@@ -16,7 +16,7 @@ struct Pane;
 void sheet_command(App& app, Pane& pane, std::string_view word);
 
 bool sheet_key(App& app, std::uint32_t keycode, bool ctrl, bool alt, bool shift);
-bool sheet_wheel(App& app, int view, float dx, float dy, bool ctrl, bool shift, int x, int y);
+bool sheet_wheel(App& app, int view, double dx, double dy, bool ctrl, bool shift, int x, int y);
 
 bool sheet_pointer_down(App& app, int view, int x, int y);
 bool sheet_pointer_motion(App& app, int x, int y);
@@ -25,9 +25,9 @@ bool sheet_pointer_up(App& app, int x, int y);
 /// Null for the default cursor.
 SDL_Cursor* sheet_cursor_at(App& app, int x, int y);
 
-bool sheet_touch_pan(App& app, int view, float dx, float dy);
+bool sheet_touch_pan(App& app, int view, double dx, double dy);
 void sheet_touch_end(App& app, int view);
-bool sheet_pinch_begin(App& app, int view, float x, float y);
-void sheet_pinch(App& app, int view, float scale, float x, float y);
+bool sheet_pinch_begin(App& app, int view, double x, double y);
+void sheet_pinch(App& app, int view, double scale, double x, double y);
 
 }  // namespace quorvel::app

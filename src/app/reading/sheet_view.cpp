@@ -18,18 +18,18 @@
 namespace quorvel::app {
 namespace {
 
-constexpr float kSheetMargin = 16;
-constexpr float kSheetGap = 12;
-constexpr float kZoomStep = 1.25f;
+constexpr double kSheetMargin = 16;
+constexpr double kSheetGap = 12;
+constexpr double kZoomStep = 1.25;
 /// A zoom this near to 1 is taken for 1.
-constexpr float kZoomSnap = 0.04f;
-constexpr float kDefaultThumb = 200;
+constexpr double kZoomSnap = 0.04;
+constexpr double kDefaultThumb = 200;
 /// Turns that follow each other faster than this are one turn that a wheel or a key repeated.
 constexpr Ticks kTurnRepeat = 140;
 
-float view_height(const Pane& pane)
+double view_height(const Pane& pane)
 {
-    return static_cast<float>(std::max(1, pane.view_h));
+    return static_cast<double>(std::max(1, pane.view_h));
 }
 
 /// The box of a page in the layout, if it has one.
@@ -127,11 +127,11 @@ void place_after_layout(App& app, Pane& pane, bool same)
             const SheetSlot& slot = sheet.layout.slots[slot_index];
             const bool one_screen =
                 sheet.settings.mode == SheetMode::Single || sheet.settings.mode == SheetMode::Spread;
-            if (one_screen && view_height(pane) + 0.5f >= slot.h)
+            if (one_screen && view_height(pane) + 0.5 >= slot.h)
                 pane.scroll_y = slot.y;
         }
     } else if (!same) {
-        sheet.scroll_x = std::max(0.0f, (sheet.layout.width - sheet_usable_width(pane)) / 2);
+        sheet.scroll_x = std::max(0.0, (sheet.layout.width - sheet_usable_width(pane)) / 2);
         clamp_sheet_scroll(app, pane);
         return;
     }
@@ -142,10 +142,10 @@ void place_after_layout(App& app, Pane& pane, bool same)
 
 }  // namespace
 
-float sheet_usable_width(const Pane& pane)
+double sheet_usable_width(const Pane& pane)
 {
     const int width = pane.paged_live || pane.scrollbar_left ? pane.view_w : pane.view_w - kSbW;
-    return static_cast<float>(std::max(1, width));
+    return static_cast<double>(std::max(1, width));
 }
 
 bool pane_sheet_doc(App& app, Pane& pane)
@@ -170,8 +170,8 @@ bool layout_sheet_pane(App& app, Pane& pane)
     sheet.laid_out = false;
     if (!sheet.is_sheet || sheet.built_for != pane.buffer)
         return false;
-    const float width = sheet_usable_width(pane);
-    const float height = view_height(pane);
+    const double width = sheet_usable_width(pane);
+    const double height = view_height(pane);
     const int whole_width = static_cast<int>(width);
     const int whole_height = static_cast<int>(height);
     if (same && sheet.hold.page == kNoSheet && sheet.pending_page == kNoSheet &&
@@ -188,7 +188,7 @@ bool layout_sheet_pane(App& app, Pane& pane)
         .view_height = height,
         .margin = kSheetMargin,
         .gap = kSheetGap,
-        .label = sheet.settings.mode == SheetMode::Grid ? static_cast<float>(app.ui_font.height() + 8) : 0.0f,
+        .label = sheet.settings.mode == SheetMode::Grid ? static_cast<double>(app.ui_font.height() + 8) : 0.0,
     };
     const Document& doc = buf(app, pane.buffer).doc;
     sheet.layout = layout_sheets(doc, sheet.pages, sheet.settings, geometry);
@@ -220,7 +220,7 @@ int sheet_current(const App&, const Pane& pane)
     return sheet_current_page(sheet.layout, pane.scroll_y, view_height(pane));
 }
 
-void sheet_zoom(App& app, Pane& pane, int steps, float x, float y)
+void sheet_zoom(App& app, Pane& pane, int steps, double x, double y)
 {
     if (pane.sheet.laid_out)
         zoom_sheets(app, pane, steps, x, y);
@@ -228,9 +228,9 @@ void sheet_zoom(App& app, Pane& pane, int steps, float x, float y)
 
 void clamp_sheet_scroll(App& app, Pane& pane)
 {
-    pane.scroll_y = std::clamp(pane.scroll_y, 0.0f, std::max(0.0f, pane_max_scroll(app, pane)));
-    const float room = std::max(0.0f, pane.sheet.layout.width - sheet_usable_width(pane));
-    pane.sheet.scroll_x = std::clamp(pane.sheet.scroll_x, 0.0f, room);
+    pane.scroll_y = std::clamp(pane.scroll_y, 0.0, std::max(0.0, pane_max_scroll(app, pane)));
+    const double room = std::max(0.0, pane.sheet.layout.width - sheet_usable_width(pane));
+    pane.sheet.scroll_x = std::clamp(pane.sheet.scroll_x, 0.0, room);
 }
 
 void show_sheet_page(App& app, Pane& pane, int page)
@@ -249,7 +249,7 @@ void turn_sheets(App& app, Pane& pane, int delta)
     SheetViewState& sheet = pane.sheet;
     if (!sheet.laid_out || sheet.pages.empty())
         return;
-    const float height = view_height(pane);
+    const double height = view_height(pane);
     if (sheet.settings.mode == SheetMode::Grid) {
         const int page = std::clamp(sheet_current(app, pane) + delta, 0, page_count(pane) - 1);
         sheet.grid_pick = page;
@@ -274,7 +274,7 @@ void turn_sheets(App& app, Pane& pane, int delta)
     show_sheet_page(app, pane, sheet.layout.slots[static_cast<std::size_t>(slot)].first);
 }
 
-void scroll_or_turn(App& app, Pane& pane, float dy, bool repeat_guard)
+void scroll_or_turn(App& app, Pane& pane, double dy, bool repeat_guard)
 {
     SheetViewState& sheet = pane.sheet;
     const SheetMode mode = sheet.settings.mode;
@@ -283,15 +283,15 @@ void scroll_or_turn(App& app, Pane& pane, float dy, bool repeat_guard)
         clamp_sheet_scroll(app, pane);
         return;
     }
-    const int index = sheet_slot_at(sheet.layout, pane.scroll_y + 0.5f);
+    const int index = sheet_slot_at(sheet.layout, pane.scroll_y + 0.5);
     if (index == kNoSheet)
         return;
-    const float height = view_height(pane);
+    const double height = view_height(pane);
     const SheetSlot& slot = sheet.layout.slots[static_cast<std::size_t>(index)];
-    const float top = slot.y;
-    const float bottom = std::max(top, slot.y + slot.h - height);
+    const double top = slot.y;
+    const double bottom = std::max(top, slot.y + slot.h - height);
     const bool forward = dy > 0;
-    if (forward ? pane.scroll_y < bottom - 0.5f : pane.scroll_y > top + 0.5f) {
+    if (forward ? pane.scroll_y < bottom - 0.5 : pane.scroll_y > top + 0.5) {
         pane.scroll_y = std::clamp(pane.scroll_y + dy, top, bottom);
         return;
     }
@@ -307,13 +307,13 @@ void scroll_or_turn(App& app, Pane& pane, float dy, bool repeat_guard)
     clamp_sheet_scroll(app, pane);
 }
 
-void hold_sheet_point(Pane& pane, float vx, float vy)
+void hold_sheet_point(Pane& pane, double vx, double vy)
 {
     SheetViewState& sheet = pane.sheet;
     if (!sheet.laid_out)
         return;
-    const float cx = vx + sheet.scroll_x;
-    const float cy = vy + pane.scroll_y;
+    const double cx = vx + sheet.scroll_x;
+    const double cy = vy + pane.scroll_y;
     int page = sheet_page_at(sheet.layout, cx, cy);
     if (page == kNoSheet)
         page = sheet_current_page(sheet.layout, pane.scroll_y, view_height(pane));
@@ -350,19 +350,19 @@ void set_sheet_mode(App& app, Pane& pane, SheetMode mode)
     app.relayout = true;
 }
 
-void zoom_sheets(App& app, Pane& pane, int steps, float x, float y)
+void zoom_sheets(App& app, Pane& pane, int steps, double x, double y)
 {
-    hold_sheet_point(pane, x - static_cast<float>(pane.view_x), y - static_cast<float>(pane.view_y));
+    hold_sheet_point(pane, x - static_cast<double>(pane.view_x), y - static_cast<double>(pane.view_y));
     SheetSettings& settings = pane.sheet.settings;
-    const float factor = std::pow(kZoomStep, static_cast<float>(steps));
+    const double factor = std::pow(kZoomStep, static_cast<double>(steps));
     if (settings.mode == SheetMode::Grid) {
         settings.thumb =
             steps == 0 ? kDefaultThumb : std::clamp(settings.thumb * factor, kMinSheetThumb, kMaxSheetThumb);
     } else if (steps != 0) {
-        float scale = settings.zoom;
+        double scale = settings.zoom;
         const PositionedImage* box = page_box(pane, sheet_current(app, pane));
         if (box && box->page_width > 0)
-            scale = box->w / static_cast<float>(box->page_width);
+            scale = box->w / static_cast<double>(box->page_width);
         settings.fit = SheetFit::Zoom;
         settings.zoom = std::clamp(scale * factor, kMinSheetZoom, kMaxSheetZoom);
         if (std::abs(settings.zoom - 1) <= kZoomSnap)

@@ -20,6 +20,6 @@ int sheet_bar_h(const App& app, const Pane& pane);
 int sheet_current(const App& app, const Pane& pane);
 
 /// Zooms about a point of the window. No steps reset the zoom.
-void sheet_zoom(App& app, Pane& pane, int steps, float x, float y);
+void sheet_zoom(App& app, Pane& pane, int steps, double x, double y);
 
 }  // namespace quorvel::app

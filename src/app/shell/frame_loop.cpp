@@ -98,7 +98,7 @@ struct FocusedView {
     BufferId buffer = kNoBuffer;
     std::uint64_t edits = 0;
     Selection sel;
-    float scroll = 0;
+    double scroll = 0;
     bool keys_reach_document = false;
 };
 

@@ -37,7 +37,7 @@ void scroll_context_to(App& app, NodeId node, const Font& font)
         return;
     FloatWindow& window = app.tool(WindowKind::Context);
     const auto height = static_cast<float>(std::max(float_client_rect(app, window).h, 1));
-    window.scroll = std::max(place.y - height * kTargetShareFromTop, 0.0f);
+    window.scroll = static_cast<float>(std::max(place.y - height * kTargetShareFromTop, 0.0));
 }
 
 }  // namespace

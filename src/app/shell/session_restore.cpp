@@ -128,7 +128,7 @@ void restore_tile(App& app, const SessionValues& saved, int view, TabBuffers& ta
     if (tab)
         tabs[*tab] = pane.buffer;
     if (!pane_paged(app, pane)) {
-        app.pending_scroll[view] = saved.number(session_key("scroll", view)).value_or(-1);
+        app.pending_scroll[view] = saved.offset(session_key("scroll", view)).value_or(-1);
         app.pending_scroll_page[view] = locator.page;
     }
 }
@@ -138,8 +138,8 @@ void restore_entry_details(NavHistoryEntry& entry, const SessionValues& saved, s
 {
     const auto key = [&](std::string_view name) { return session_key(name, tab, number); };
     entry.visit_id = saved.id(key("tabnavvisit")).value_or(0);
-    if (const float scroll = saved.number(key("tabnavscroll")).value_or(0); std::isfinite(scroll))
-        entry.scroll = std::max(scroll, 0.0f);
+    if (const double scroll = saved.offset(key("tabnavscroll")).value_or(0); std::isfinite(scroll))
+        entry.scroll = std::max(scroll, 0.0);
     if (const std::string snapshot = saved.text(key("tabnavsnap")).value_or(""); is_snapshot_id(snapshot))
         entry.snapshot = snapshot;
     if (const std::optional<std::string> target = saved.text(key("tabnavvia"))) {
@@ -360,11 +360,11 @@ void apply_pending_scroll(App& app)
     for (const int view : {kMainView, kSplitView}) {
         if (!(app.pending_scroll[view] >= 0) || awaits_page(app, view))
             continue;
-        const float offset = std::exchange(app.pending_scroll[view], -1.0f);
+        const double offset = std::exchange(app.pending_scroll[view], -1.0);
         const std::string page = std::exchange(app.pending_scroll_page[view], {});
         Pane& pane = app.panes[view];
         if (laid_out && find_buf(app, pane.buffer) && same_page(path_of(app, pane), page)) {
-            pane.scroll_y = std::min(offset, std::max(pane_max_scroll(app, pane), 0.0f));
+            pane.scroll_y = std::min(offset, std::max(pane_max_scroll(app, pane), 0.0));
             app.relayout = true;
         }
     }

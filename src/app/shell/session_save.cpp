@@ -72,7 +72,7 @@ void write_tile(SessionWriter& out, App& app, int view)
     if (address.empty() || !fits_session_line(address))
         return;
     out.text(session_key("pane", view), address);
-    out.number(session_key("scroll", view), pane.scroll_y);
+    out.offset(session_key("scroll", view), pane.scroll_y);
     if (pane.reader)
         out.flag(session_key("reader", view), *pane.reader);
     if (pane.paged)
@@ -86,7 +86,7 @@ void write_history_entry(SessionWriter& out, const NavHistoryEntry& entry, std::
     out.text(session_key("tabnav", tab), entry.address);
     if (entry.visit_id != 0)
         out.integer(key("tabnavvisit"), entry.visit_id);
-    out.number(key("tabnavscroll"), entry.scroll);
+    out.offset(key("tabnavscroll"), entry.scroll);
     if (is_snapshot_id(entry.snapshot))
         out.text(key("tabnavsnap"), entry.snapshot);
 
@@ -201,7 +201,7 @@ bool session_settled(const App& app)
 {
     const auto is_preview = [](const FetchJob& job) { return job.purpose == FetchPurpose::Preview; };
     return std::ranges::all_of(app.fetches, is_preview) &&
-           std::ranges::none_of(app.pending_scroll, [](float offset) { return offset >= 0; });
+           std::ranges::none_of(app.pending_scroll, [](double offset) { return offset >= 0; });
 }
 
 }  // namespace

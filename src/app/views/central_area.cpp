@@ -223,7 +223,7 @@ float local_x(const App& app, float x, int slot)
     return x - static_cast<float>(app.panes[slot].view_x);
 }
 
-float content_y(const App& app, float y, int slot)
+double content_y(const App& app, float y, int slot)
 {
     return y - static_cast<float>(app.panes[slot].view_y);
 }

@@ -33,7 +33,7 @@ GutterPart gutter_part_at(const App& app, int x, int y);
 int pane_at(App& app, float x, float y);
 /// A window coordinate, measured from the corner of a view's document area.
 float local_x(const App& app, float x, int slot);
-float content_y(const App& app, float y, int slot);
+double content_y(const App& app, float y, int slot);
 
 /// Where the parts of an outline row lie, from the left of the client area.
 struct OutlineRowGeom {

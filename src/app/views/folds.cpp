@@ -102,7 +102,7 @@ void show_start_of(App& app, Pane& pane, NodeId stretch)
     if (!box)
         return;
     if (!pane.paged_live) {
-        pane.scroll_y = std::max(0.0f, std::min(pane.scroll_y, box->y - kRoomAbove));
+        pane.scroll_y = std::max(0.0, std::min(pane.scroll_y, box->y - kRoomAbove));
         pane.anchor.valid = false;
     } else if (pane.scroll_y > box->y) {
         page_goto_spread(app, pane, spread_at(pane, box->y));

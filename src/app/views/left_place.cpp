@@ -27,7 +27,7 @@ std::uint64_t text_print(const Document& doc, NodeId id)
 
 }  // namespace
 
-LeftPlace leave_place(App& app, Pane& pane, float scroll)
+LeftPlace leave_place(App& app, Pane& pane, double scroll)
 {
     // Taken as a view that stays in sight takes it when its size changes.
     const ViewAnchor place = text_at_top(app, pane);
@@ -37,7 +37,7 @@ LeftPlace leave_place(App& app, Pane& pane, float scroll)
             .text = place.valid ? text_print(doc_of(app, pane), place.caret.node) : 0};
 }
 
-ViewAnchor left_place_anchor(App& app, const Pane& pane, const LeftPlace& left, float scroll)
+ViewAnchor left_place_anchor(App& app, const Pane& pane, const LeftPlace& left, double scroll)
 {
     if (left.text == 0 || left.scroll != scroll ||
         left.text != text_print(doc_of(app, pane), left.caret.node))

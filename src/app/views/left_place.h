@@ -17,18 +17,18 @@ struct ViewAnchor;
 /// show other text.
 struct LeftPlace {
     Caret caret;
-    float offset = 0;  ///< Of its line, below the top of the view.
-    float scroll = 0;  ///< The record's scroll then: once that has moved on, so has the reader.
+    double offset = 0;  ///< Of its line, below the top of the view.
+    double scroll = 0;  ///< The record's scroll then: once that has moved on, so has the reader.
     /// Of the caret's node: a page read again holds the same node under the same id only while its text is
     /// as it was. 0 when there was no such text.
     std::uint64_t text = 0;
 };
 
 /// Takes it as the view leaves its page, whose record keeps `scroll` as its scroll offset.
-LeftPlace leave_place(App& app, Pane& pane, float scroll);
+LeftPlace leave_place(App& app, Pane& pane, double scroll);
 
 /// The anchor that brings the view back to that text, at whatever width or zoom it now has; invalid once the
 /// record's scroll offset is no longer `left.scroll`, or that text is no longer there.
-ViewAnchor left_place_anchor(App& app, const Pane& pane, const LeftPlace& left, float scroll);
+ViewAnchor left_place_anchor(App& app, const Pane& pane, const LeftPlace& left, double scroll);
 
 }  // namespace quorvel::app

@@ -32,7 +32,7 @@ namespace quorvel::app {
 struct ViewAnchor {
     BufferId buffer = kNoBuffer;
     Caret caret;
-    float offset = 0;  ///< Of its line, below the top of the view.
+    double offset = 0;  ///< Of its line, below the top of the view.
     bool valid = false;
 };
 
@@ -43,7 +43,7 @@ struct ViewAnchor {
 struct KeptPlace {
     ViewAnchor anchor;
     bool landed = false;  ///< A layout has brought the view to it; the rest is where that left the view.
-    float scroll_y = 0;
+    double scroll_y = 0;
     Selection sel;
     Stamp stamp = 0;
 };
@@ -80,7 +80,7 @@ struct SearchTextCache {
 struct Pane {
     BufferId buffer = kNoBuffer;
     Selection sel;
-    float scroll_y = 0;
+    double scroll_y = 0;
     float goal_x = 0;  ///< What the caret aims for when it moves up or down.
     NavHistory nav;    ///< Of a document window; the tiles use that of their buffer.
 

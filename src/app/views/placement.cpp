@@ -79,7 +79,7 @@ void OtherViewsSelections::follow_change(App& app) const
             *selection = selection_at(focused.sel.active);
 }
 
-void restore_position(App& app, Pane& pane, const Selection& selection, float scroll)
+void restore_position(App& app, Pane& pane, const Selection& selection, double scroll)
 {
     pane.sel = selection;
     ensure_valid_caret(doc_of(app, pane), pane.sel.active);

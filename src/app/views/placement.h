@@ -51,7 +51,7 @@ private:
 };
 
 /// Puts back a reading position, which may have been taken in an earlier state of the document.
-void restore_position(App& app, Pane& pane, const Selection& selection, float scroll);
+void restore_position(App& app, Pane& pane, const Selection& selection, double scroll);
 
 /// Unfolds what hides a place, and moves the view's caret and scroll there.
 void go_to_caret(App& app, int view, const Caret& caret);

@@ -25,8 +25,8 @@ bool holds_text(const Document& doc, NodeId id)
 /// The blocks with text of their own whose first lines the view shows, from the top down.
 std::vector<NodeId> blocks_in_sight(const Document& doc, const Pane& pane)
 {
-    const float top = pane.scroll_y;
-    const float bottom = top + usable_view_h(pane);
+    const double top = pane.scroll_y;
+    const double bottom = top + usable_view_h(pane);
     std::vector<LayoutBox> seen;
     for (const LayoutBox& box : pane.layout.boxes)
         if (box.y < bottom && box.y + box.h > top && holds_text(doc, box.node))
@@ -42,9 +42,9 @@ std::vector<NodeId> blocks_in_sight(const Document& doc, const Pane& pane)
 /// What to quote at the top of a view: the exact place there, then the whole of each block that begins in
 /// sight, which is found again however the text around it has changed. Each with the offset of its first
 /// line. A block that begins above the view counts only by the place at the top.
-std::vector<std::pair<Selection, float>> places_in_sight(App& app, Pane& pane)
+std::vector<std::pair<Selection, double>> places_in_sight(App& app, Pane& pane)
 {
-    std::vector<std::pair<Selection, float>> places;
+    std::vector<std::pair<Selection, double>> places;
     if (pane.layout_buf != pane.buffer)
         return places;
     if (const ViewAnchor top = view_anchor_at(app, pane, 0, 0); top.valid)
@@ -52,7 +52,7 @@ std::vector<std::pair<Selection, float>> places_in_sight(App& app, Pane& pane)
     const Document& doc = doc_of(app, pane);
     for (const NodeId block : blocks_in_sight(doc, pane)) {
         const Selection text = node_range(doc, block);
-        const std::optional<float> y = caret_doc_y(app, pane, text.anchor);
+        const std::optional<double> y = caret_doc_y(app, pane, text.anchor);
         if (y && *y >= pane.scroll_y && places.size() <= kMostBlocks)
             places.emplace_back(text, *y - pane.scroll_y);
     }
@@ -69,8 +69,8 @@ ReadingPlace reading_place(App& app, int view)
                        .caret_span = caret.span,
                        .caret_offset = caret.offset,
                        .scroll_y = pane.scroll_y};
-    const std::vector<std::pair<Selection, float>> sights =
-        pane.scroll_y > 0 ? places_in_sight(app, pane) : std::vector<std::pair<Selection, float>>{};
+    const std::vector<std::pair<Selection, double>> sights =
+        pane.scroll_y > 0 ? places_in_sight(app, pane) : std::vector<std::pair<Selection, double>>{};
     // One reading of the document quotes them all.
     std::vector<Selection> quoted{selection_at(caret), node_range(doc, caret.node)};
     for (const auto& [text, offset] : sights)
@@ -109,7 +109,7 @@ void return_to(App& app, const ReadingPlace& place)
     const auto first_landmark = found.begin() + 2;
     if (const auto seen = std::find_if(first_landmark, found.end(), [](const auto& text) { return text; });
         seen != found.end()) {
-        const float offset = place.landmarks[static_cast<std::size_t>(seen - first_landmark)].offset;
+        const double offset = place.landmarks[static_cast<std::size_t>(seen - first_landmark)].offset;
         pane.anchor = {pane.buffer, (*seen)->anchor, offset, true};
     }
     // The old caret names a node of the old document, which may be any other here.

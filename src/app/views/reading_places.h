@@ -17,7 +17,7 @@ struct App;
 /// Words that a view showed, and how far below the top of the view their line stood.
 struct Landmark {
     PlacedSelector text;
-    float offset = 0;
+    double offset = 0;
 };
 
 /// Where a view of a buffer was being read.
@@ -29,7 +29,7 @@ struct ReadingPlace {
         caret_block{};  ///< The whole of its block, for when the text next to the caret has changed.
     std::uint32_t caret_span = 0;  ///< Where in that block the caret stood.
     std::uint32_t caret_offset = 0;
-    float scroll_y = 0;
+    double scroll_y = 0;
     /// The text at the top of the view, then the blocks in sight from the top down; none at the top of the
     /// document. The first of them that is found again is the place.
     std::vector<Landmark> landmarks;

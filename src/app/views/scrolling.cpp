@@ -26,8 +26,8 @@ namespace quorvel::app {
 namespace {
 
 /// Kept between the caret and the edges of its view, and below the last line.
-constexpr float kScrollRoom = 40;
-constexpr float kPageShare = 0.85f;
+constexpr double kScrollRoom = 40;
+constexpr double kPageShare = 0.85;
 
 /// How many bands a caret is looked for in, a block deeper each time, before the whole is laid out.
 constexpr int kMostBandSteps = 16;
@@ -40,7 +40,7 @@ bool shows_own_line(const Pane& pane, const Caret& caret)
 }
 
 /// The y of a caret, after whatever layout it takes to know that exactly.
-std::optional<float> locate_caret(App& app, Pane& pane, Caret caret)
+std::optional<double> locate_caret(App& app, Pane& pane, Caret caret)
 {
     if (pane.layout_buf != pane.buffer || pane.facts.stamp != doc_of(app, pane).stamp()) {
         layout_panes(app);
@@ -55,10 +55,10 @@ std::optional<float> locate_caret(App& app, Pane& pane, Caret caret)
         // The band reaches further than the view moves to show the caret, or the move asks for the band
         // where the view goes, so the view's own layout is wanted again only after a layout of the whole,
         // which is no band.
-        std::optional<float> tried;
+        std::optional<double> tried;
         for (int step = 0; step < kMostBandSteps && pane.layout.partial && !shows_own_line(pane, caret);
              ++step) {
-            const std::optional<float> y = caret_doc_y(app, pane, caret);
+            const std::optional<double> y = caret_doc_y(app, pane, caret);
             if (!y || y == tried)
                 break;
             lay_out_band_at(app, pane, *y);
@@ -73,13 +73,13 @@ std::optional<float> locate_caret(App& app, Pane& pane, Caret caret)
 }
 
 /// A paged view goes to the spread that holds `y`; any other scrolls to `offset`.
-void move_view(App& app, Pane& pane, float y, float offset)
+void move_view(App& app, Pane& pane, double y, double offset)
 {
     if (pane.paged_live) {
-        page_goto_spread(app, pane, spread_at(pane, std::max(0.0f, y)));
+        page_goto_spread(app, pane, spread_at(pane, std::max(0.0, y)));
         return;
     }
-    offset = std::clamp(offset, 0.0f, pane_max_scroll(app, pane));
+    offset = std::clamp(offset, 0.0, pane_max_scroll(app, pane));
     if (offset != pane.scroll_y) {
         pane.scroll_y = offset;
         pane.anchor.valid = false;
@@ -87,7 +87,7 @@ void move_view(App& app, Pane& pane, float y, float offset)
     ensure_virtual_layout(app, pane);
 }
 
-float block_top(App& app, Pane& pane, float caret_y)
+double block_top(App& app, Pane& pane, double caret_y)
 {
     const Document& doc = doc_of(app, pane);
     const NodeId node = pane.sel.active.node;
@@ -96,7 +96,7 @@ float block_top(App& app, Pane& pane, float caret_y)
           enclosing_block_box(doc, pane.layout, node)})
         if (box)
             return box->y;
-    return std::max(0.0f, caret_y - static_cast<float>(body_font(app, pane).size()));
+    return std::max(0.0, caret_y - static_cast<double>(body_font(app, pane).size()));
 }
 
 void finish_caret_move(App& app, Pane& pane)
@@ -145,28 +145,28 @@ void jump_to_row(App& app, Pane& pane, OutlineEntry row)
 
 }  // namespace
 
-float pane_max_scroll(App& app, const Pane& pane)
+double pane_max_scroll(App& app, const Pane& pane)
 {
     if (pane.paged_live) {
         const auto pages = static_cast<int>(pane.pages.page_map.pages.size());
         return pages == 0 ? 0 : spread_scroll(pane, (pages - 1) / std::max(1, pane.pages.spread_columns));
     }
-    const auto height = static_cast<float>(pane.view_h);
-    float room = pane.sheet.is_sheet ? 0 : kScrollRoom;
+    const auto height = static_cast<double>(pane.view_h);
+    double room = pane.sheet.is_sheet ? 0 : kScrollRoom;
     // The last sentence, too, is spoken in the middle of the view.
     if (room > 0 && is_view_slot(app.speech.view) && &app.panes[app.speech.view] == &pane &&
         speech_following(app))
         room = std::max(room, height / 2);
-    return std::max(0.0f, pane.layout.height - height + room);
+    return std::max(0.0, pane.layout.height - height + room);
 }
 
 void scroll_caret_into_view(App& app, Pane& pane, const Caret& caret)
 {
-    const std::optional<float> y = locate_caret(app, pane, caret);
+    const std::optional<double> y = locate_caret(app, pane, caret);
     if (!y)
         return;
-    const float highest = *y - kScrollRoom;
-    const float lowest = *y - (usable_view_h(pane) - kScrollRoom);
+    const double highest = *y - kScrollRoom;
+    const double lowest = *y - (usable_view_h(pane) - kScrollRoom);
     move_view(app, pane, *y, std::min(std::max(pane.scroll_y, lowest), highest));
 }
 
@@ -177,40 +177,40 @@ void scroll_caret_into_view(App& app, Pane& pane)
 
 void scroll_caret_to_center(App& app, Pane& pane, const Caret& caret)
 {
-    constexpr float kBaselineToMiddle = 0.35f;
-    const std::optional<float> y = locate_caret(app, pane, caret);
+    constexpr double kBaselineToMiddle = 0.35;
+    const std::optional<double> y = locate_caret(app, pane, caret);
     if (!y)
         return;
-    const float middle = *y - kBaselineToMiddle * static_cast<float>(body_font(app, pane).size());
-    const float offset = middle - usable_view_h(pane) / 2;
+    const double middle = *y - kBaselineToMiddle * static_cast<double>(body_font(app, pane).size());
+    const double offset = middle - usable_view_h(pane) / 2;
     if (pane.paged_live || std::abs(offset - pane.scroll_y) >= 1)
         move_view(app, pane, *y, offset);
 }
 
 void scroll_caret_to_top(App& app, Pane& pane)
 {
-    constexpr float kTopGap = 8;
-    const std::optional<float> y = locate_caret(app, pane, pane.sel.active);
+    constexpr double kTopGap = 8;
+    const std::optional<double> y = locate_caret(app, pane, pane.sel.active);
     if (!y)
         return;
-    float top = block_top(app, pane, *y);
+    double top = block_top(app, pane, *y);
     // In a long block it is the caret's line that must show.
     if (*y - top > usable_view_h(pane) / 2)
-        top = *y - 2 * static_cast<float>(body_font(app, pane).size());
+        top = *y - 2 * static_cast<double>(body_font(app, pane).size());
     move_view(app, pane, top, top - kTopGap);
 }
 
-float page_step_scroll(App& app, const Pane& pane, bool up)
+double page_step_scroll(App& app, const Pane& pane, bool up)
 {
-    const float step = kPageShare * static_cast<float>(pane.view_h);
-    return std::max(std::min(pane.scroll_y + (up ? -step : step), pane_max_scroll(app, pane)), 0.0f);
+    const double step = kPageShare * static_cast<double>(pane.view_h);
+    return std::max(std::min(pane.scroll_y + (up ? -step : step), pane_max_scroll(app, pane)), 0.0);
 }
 
-std::optional<float> page_ahead_scroll(App& app, const Pane& pane)
+std::optional<double> page_ahead_scroll(App& app, const Pane& pane)
 {
-    const float now = std::round(std::min(pane.scroll_y, pane_max_scroll(app, pane)));
+    const double now = std::round(std::min(pane.scroll_y, pane_max_scroll(app, pane)));
     for (const bool up : {false, true})
-        if (const float next = std::round(page_step_scroll(app, pane, up)); next != now)
+        if (const double next = std::round(page_step_scroll(app, pane, up)); next != now)
             return next;
     return std::nullopt;
 }
@@ -222,8 +222,8 @@ void nav_page(App& app, bool up)
         page_turn(app, pane, up ? -1 : 1);
         return;
     }
-    const float step = kPageShare * static_cast<float>(pane.view_h);
-    const float offset = pane.scroll_y + (up ? -step : step);
+    const double step = kPageShare * static_cast<double>(pane.view_h);
+    const double offset = pane.scroll_y + (up ? -step : step);
     move_view(app, pane, offset, offset);
 }
 
@@ -271,12 +271,12 @@ bool scroll_diff_overview(App& app, int x, int y)
     const Rect track = tile_diff_track_rect(app);
     if (track.w <= 1 || track.h <= 1 || !track.contains(x, y))
         return false;
-    const float share = app.tile_axis == TileAxis::Rows
-                            ? static_cast<float>(x - track.x) / static_cast<float>(track.w)
-                            : static_cast<float>(y - track.y) / static_cast<float>(track.h);
+    const double share = app.tile_axis == TileAxis::Rows
+                             ? static_cast<double>(x - track.x) / static_cast<double>(track.w)
+                             : static_cast<double>(y - track.y) / static_cast<double>(track.h);
     for (int tile : {kMainView, kSplitView}) {
         Pane& pane = app.panes[tile];
-        const float offset = share * pane.layout.height - static_cast<float>(pane.view_h) / 2;
+        const double offset = share * pane.layout.height - static_cast<double>(pane.view_h) / 2;
         move_view(app, pane, offset, offset);
     }
     return true;

@@ -10,13 +10,13 @@ struct App;
 struct Pane;
 
 /// The largest `scroll_y` of a view.
-float pane_max_scroll(App& app, const Pane& pane);
+double pane_max_scroll(App& app, const Pane& pane);
 /// Where a page key takes the `scroll_y` of a view that is not paged: most of its height down, or up when
 /// `up`, within its range.
-float page_step_scroll(App& app, const Pane& pane, bool up);
+double page_step_scroll(App& app, const Pane& pane, bool up);
 /// The whole-pixel `scroll_y` that a page key would take a view that is not paged to from where it is: a
 /// page down, or up where it can go no further down; nothing where it can go neither way.
-std::optional<float> page_ahead_scroll(App& app, const Pane& pane);
+std::optional<double> page_ahead_scroll(App& app, const Pane& pane);
 
 /// Scrolls as little as brings a caret, by default the view's own, into sight.
 void scroll_caret_into_view(App& app, Pane& pane, const Caret& caret);

@@ -31,18 +31,18 @@
 namespace quorvel::app {
 namespace {
 
-constexpr float kMinColumnWidth = 40;
+constexpr double kMinColumnWidth = 40;
 constexpr int kMinPagedHeight = 120;
-constexpr float kMinBandMargin = 800;
-constexpr float kBandMarginInViews = 1.5f;
+constexpr double kMinBandMargin = 800;
+constexpr double kBandMarginInViews = 1.5;
 /// How near to the edge of its band a view may come.
-constexpr float kBandEdge = 64;
+constexpr double kBandEdge = 64;
 constexpr int kMaxAnchorAttempts = 4;
 
 /// The band of a view whose top is at `top`.
-LayoutViewport viewport_from(const Pane& pane, float top)
+LayoutViewport viewport_from(const Pane& pane, double top)
 {
-    const float height = usable_view_h(pane);
+    const double height = usable_view_h(pane);
     return {top, top + height, std::max(kBandMarginInViews * height, kMinBandMargin)};
 }
 
@@ -51,10 +51,11 @@ LayoutViewport viewport_of(const Pane& pane)
     return viewport_from(pane, pane.scroll_y);
 }
 
-float column_width(const Pane& pane, int columns)
+double column_width(const Pane& pane, int columns)
 {
     const int gutter = pane.paged_live ? 0 : kSbLayoutGutter - (pane.scrollbar_left ? kSbW : 0);
-    return std::max(kMinColumnWidth, static_cast<float>(pane.view_w - gutter) / static_cast<float>(columns));
+    return std::max(kMinColumnWidth,
+                    static_cast<double>(pane.view_w - gutter) / static_cast<double>(columns));
 }
 
 LayoutRequest request_for(App& app, Pane& pane)
@@ -139,16 +140,16 @@ void layout_view(App& app, Pane& pane)
 
 /// Whether the view at `scroll`, grown by `margin` at both ends, reaches beyond the band from `top` to
 /// `bottom`.
-bool reaches_beyond(const Pane& pane, float scroll, float margin, float top, float bottom)
+bool reaches_beyond(const Pane& pane, double scroll, double margin, double top, double bottom)
 {
     return scroll - margin < top || scroll + usable_view_h(pane) + margin > bottom;
 }
 
 /// Whether the view, grown by `margin` at both ends, reaches beyond what is laid out.
 /// The offset that a page key takes the view to is not yet whole pixels: a pixel more keeps to its side.
-constexpr float kPageAheadMargin = kBandEdge + 1;
+constexpr double kPageAheadMargin = kBandEdge + 1;
 
-bool leaves_band(const Pane& pane, float margin)
+bool leaves_band(const Pane& pane, double margin)
 {
     const LayoutResult& layout = pane.layout;
     return layout.partial && !pane.paged_live &&
@@ -157,21 +158,32 @@ bool leaves_band(const Pane& pane, float margin)
 
 /// Where the anchor's line now lies, and how far below the top of the view it is to stand.
 struct AnchorSpot {
-    float y = 0;
-    float offset = 0;
+    double y = 0;
+    double offset = 0;
 };
 
 std::optional<AnchorSpot> anchor_spot(App& app, Pane& pane, const ViewAnchor& anchor)
 {
     // A view that has grown shorter still shows the line.
-    const float lowest = usable_view_h(pane) - static_cast<float>(body_font(app, pane).height());
-    if (const std::optional<float> y = caret_doc_y(app, pane, anchor.caret))
-        return AnchorSpot{*y, std::min(anchor.offset, std::max(0.0f, lowest))};
+    const double lowest = usable_view_h(pane) - static_cast<double>(body_font(app, pane).height());
+    if (const std::optional<double> y = caret_doc_y(app, pane, anchor.caret))
+        return AnchorSpot{*y, std::min(anchor.offset, std::max(0.0, lowest))};
     // What was read is hidden now, as page chrome is in reader mode: the nearest block left comes to the top.
     if (const std::optional<LayoutBox> block =
             nearest_shown_block(doc_of(app, pane), pane.layout, anchor.caret.node))
         return AnchorSpot{block->y, 0};
     return std::nullopt;
+}
+
+/// The scroll offset that puts a line at a height in the view. A block stepped over adds its height in
+/// another order than one laid out, and so may stand a few billionths of a pixel elsewhere: a view that comes
+/// as near to its end stands at it.
+double scroll_to_spot(App& app, const Pane& pane, const AnchorSpot& spot)
+{
+    constexpr double kSliver = 1e-6;
+    const double max_scroll = pane_max_scroll(app, pane);
+    const double scroll = std::clamp(spot.y - spot.offset, 0.0, max_scroll);
+    return max_scroll - scroll < kSliver ? max_scroll : scroll;
 }
 
 void restore_anchor(App& app, Pane& pane, const ViewAnchor& anchor)
@@ -180,9 +192,8 @@ void restore_anchor(App& app, Pane& pane, const ViewAnchor& anchor)
         const std::optional<AnchorSpot> spot = anchor_spot(app, pane, anchor);
         if (!spot)
             return;
-        pane.scroll_y = pane.paged_live
-                            ? spread_scroll(pane, spread_at(pane, spot->y))
-                            : std::clamp(spot->y - spot->offset, 0.0f, pane_max_scroll(app, pane));
+        pane.scroll_y = pane.paged_live ? spread_scroll(pane, spread_at(pane, spot->y))
+                                        : scroll_to_spot(app, pane, *spot);
         if (!leaves_band(pane, 0))
             return;
         layout_view(app, pane);
@@ -225,7 +236,7 @@ ViewAnchor top_anchor(App& app, Pane& pane)
         if (const std::optional<Caret> caret = nearest_spread(pane) + 1 >= spread_count(pane)
                                                    ? last_text_caret(pane)
                                                    : spread_first_caret(pane))
-            if (const std::optional<float> y = caret_doc_y(app, pane, *caret))
+            if (const std::optional<double> y = caret_doc_y(app, pane, *caret))
                 return {pane.buffer, *caret, *y - pane.scroll_y, true};
     return view_anchor_at(app, pane, 0, 0);
 }
@@ -233,7 +244,7 @@ ViewAnchor top_anchor(App& app, Pane& pane)
 void layout_in_place(App& app, Pane& pane)
 {
     layout_view(app, pane);
-    if (const float max_scroll = pane_max_scroll(app, pane);
+    if (const double max_scroll = pane_max_scroll(app, pane);
         pane.layout.partial && pane.scroll_y > max_scroll) {
         pane.scroll_y = max_scroll;
         layout_view(app, pane);
@@ -254,10 +265,10 @@ void refill_orphaned_tiles(App& app)
 
 }  // namespace
 
-float usable_view_h(const Pane& pane)
+double usable_view_h(const Pane& pane)
 {
     constexpr int kMinHeight = 80;
-    return static_cast<float>(std::max(pane.view_h, kMinHeight));
+    return static_cast<double>(std::max(pane.view_h, kMinHeight));
 }
 
 const Font& body_font(const App& app, const Pane& pane)
@@ -331,12 +342,12 @@ void force_full_pane_layout(App& app, Pane& pane)
     }
 }
 
-void lay_out_band_at(App& app, Pane& pane, float y)
+void lay_out_band_at(App& app, Pane& pane, double y)
 {
     if (pane.paged_live || pane.sheet.is_sheet)
         return;
     try {
-        run_engine(app, pane, viewport_from(pane, std::max(0.0f, y - usable_view_h(pane) / 2)));
+        run_engine(app, pane, viewport_from(pane, std::max(0.0, y - usable_view_h(pane) / 2)));
     } catch (const std::exception& error) {
         std::cerr << "band layout failed: " << error.what() << '\n';
     }
@@ -358,7 +369,7 @@ bool awaits_page_ahead(const App& app, const Pane& pane)
            !pane.paged_live && !pane.sheet.is_sheet;
 }
 
-bool band_holds(const Pane& pane, float scroll)
+bool band_holds(const Pane& pane, double scroll)
 {
     const LayoutResult& layout = pane.layout;
     return !layout.partial ||
@@ -372,7 +383,7 @@ void lay_out_bands_ahead(App& app)
         if ((view == kSplitView && !app.split) || app.relayout || pane.layout.rough ||
             !awaits_page_ahead(app, pane))
             continue;
-        const std::optional<float> scroll = page_ahead_scroll(app, pane);
+        const std::optional<double> scroll = page_ahead_scroll(app, pane);
         const LayoutViewport around = viewport_of(pane);
         if (!scroll || band_holds(pane, *scroll) ||
             reaches_beyond(pane, *scroll, kPageAheadMargin, around.band_top(), around.band_bottom()))
@@ -413,26 +424,26 @@ ViewAnchor place_in_sight(App& app, Pane& pane)
     if (pane.layout_buf != pane.buffer)
         return {};
     const Caret caret = pane.sel.active;
-    if (const std::optional<float> y = caret_doc_y(app, pane, caret);
-        y && *y >= pane.scroll_y && *y < pane.scroll_y + static_cast<float>(pane.view_h))
+    if (const std::optional<double> y = caret_doc_y(app, pane, caret);
+        y && *y >= pane.scroll_y && *y < pane.scroll_y + static_cast<double>(pane.view_h))
         return {pane.buffer, caret, *y - pane.scroll_y, true};
     return text_at_top(app, pane);
 }
 
-ViewAnchor view_anchor_at(App& app, Pane& pane, float x, float y)
+ViewAnchor view_anchor_at(App& app, Pane& pane, double x, double y)
 {
     if (pane.layout_buf != pane.buffer)
         return {};
     const std::optional<Caret> caret = nearest_caret(pane.layout, x, y + pane.scroll_y);
-    const std::optional<float> caret_y = caret ? caret_doc_y(app, pane, *caret) : std::nullopt;
+    const std::optional<double> caret_y = caret ? caret_doc_y(app, pane, *caret) : std::nullopt;
     if (!caret_y)
         return {};
     return {pane.buffer, *caret, *caret_y - pane.scroll_y, true};
 }
 
-std::optional<float> caret_doc_y(App& app, Pane& pane, const Caret& caret)
+std::optional<double> caret_doc_y(App& app, Pane& pane, const Caret& caret)
 {
-    const auto height = static_cast<float>(body_font(app, pane).size());
+    const auto height = static_cast<double>(body_font(app, pane).size());
     if (const CaretScreenPos pos = caret_screen_pos(pane.layout, caret, 0, height); pos.valid)
         return pos.y;
     if (const std::optional<LayoutBox> box = enclosing_block_box(doc_of(app, pane), pane.layout, caret.node))

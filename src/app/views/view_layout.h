@@ -15,7 +15,7 @@ struct Pane;
 struct ViewAnchor;
 
 /// The height that a view counts as having when it is scrolled: never very small.
-float usable_view_h(const Pane& pane);
+double usable_view_h(const Pane& pane);
 /// The regular font of the view's layout.
 const Font& body_font(const App& app, const Pane& pane);
 
@@ -33,7 +33,7 @@ void take_first_page_counts(App& app);
 /// Lays out the whole of a view's document at once, unless it is paged.
 void force_full_pane_layout(App& app, Pane& pane);
 /// Lays out the band of a view's document that a view centred on `y` shows, unless the view is paged.
-void lay_out_band_at(App& app, Pane& pane, float y);
+void lay_out_band_at(App& app, Pane& pane, double y);
 /// Asks for a layout when the view has been scrolled near the edge of its band.
 void ensure_virtual_layout(App& app, Pane& pane);
 
@@ -46,7 +46,7 @@ inline constexpr Ticks kCalmBeforePageAheadMs = 100;
 bool awaits_page_ahead(const App& app, const Pane& pane);
 /// Whether the band that the view has laid out holds the view scrolled to `scroll`, with the margin that a
 /// layout keeps around it.
-bool band_holds(const Pane& pane, float scroll);
+bool band_holds(const Pane& pane, double scroll);
 /// Lays out again the band around each view that awaits a page ahead, keeping it where it stands, where
 /// that page would come near the edge of the band it has: the key would lay the band out again and find
 /// the page made ready from the layout before.
@@ -66,9 +66,9 @@ ViewAnchor text_at_top(App& app, Pane& pane);
 /// sight.
 ViewAnchor place_in_sight(App& app, Pane& pane);
 /// The anchor at a point of the view's document area.
-ViewAnchor view_anchor_at(App& app, Pane& pane, float x, float y);
+ViewAnchor view_anchor_at(App& app, Pane& pane, double x, double y);
 /// The document y of a caret's line, or else of the nearest block around it that is laid out.
-std::optional<float> caret_doc_y(App& app, Pane& pane, const Caret& caret);
+std::optional<double> caret_doc_y(App& app, Pane& pane, const Caret& caret);
 
 /// Forgets the measured heights of a block and of those around it.
 void invalidate_height_around(App& app, Pane& pane, NodeId node);

@@ -40,11 +40,11 @@ constexpr float kLinkRunGap = 2;
 struct Surface {
     const LayoutResult& layout;
     Rect area;
-    float scroll;
+    double scroll;
     std::vector<GlyphExtent> extents;
 
     float left() const { return static_cast<float>(area.x); }
-    float offset() const { return scroll - static_cast<float>(area.y); }
+    double offset() const { return scroll - static_cast<double>(area.y); }
     Rect rect_of(const LayoutBox& box) const
     {
         return {area.x + static_cast<int>(box.x), static_cast<int>(box.y - offset()), static_cast<int>(box.w),
@@ -53,7 +53,7 @@ struct Surface {
     float line_middle(const PositionedGlyph& glyph) const
     {
         const GlyphExtent extent = extent_of(extents, glyph.role);
-        return glyph.y - offset() + (extent.descent - extent.ascent) / 2;
+        return static_cast<float>(glyph.y - offset()) + (extent.descent - extent.ascent) / 2;
     }
     bool shows_row(float y) const
     {
@@ -130,8 +130,10 @@ void mark_quoted_passage(App& app, const Surface& preview)
     const auto quote = view.rects_of(doc_of(app, pane), {link->quote_start, link->quote_end});
     if (quote.empty())
         return;
-    const SDL_FPoint from{view.left() + quote[0].x + quote[0].w, quote[0].y + quote[0].h / 2};
-    const SDL_FPoint to{preview.left() + source[0].x, source[0].y + source[0].h / 2};
+    const SDL_FPoint from{view.left() + static_cast<float>(quote[0].x + quote[0].w),
+                          static_cast<float>(quote[0].y + quote[0].h / 2)};
+    const SDL_FPoint to{preview.left() + static_cast<float>(source[0].x),
+                        static_cast<float>(source[0].y + source[0].h / 2)};
     if (view.shows(from) && preview.shows(to))
         draw_connector(app, from.x, from.y, to.x, to.y);
 }
@@ -144,7 +146,7 @@ std::optional<LayoutBox> own_box(const LayoutResult& layout, NodeId node)
         std::find_if(bands.rbegin(), bands.rend(), [node](const MessageBand& b) { return b.node == node; });
     if (node == kNoNode || band == bands.rend())
         return std::nullopt;
-    float bottom = band->y + band->h;
+    double bottom = band->y + band->h;
     for (const MessageBand& other : bands)
         if (other.y > band->y)
             bottom = std::min(bottom, other.y);

@@ -68,7 +68,8 @@ void press_help(App& app, FloatWindow& window, int x, int y)
     if (!href || !href->starts_with('#'))
         return;
     if (const auto place = jump_to_href(app.help_doc, *href))
-        window.scroll = std::max(0.0f, caret_screen_pos(app.help_layout, *place, 0, 0).y - kHelpJumpMargin);
+        window.scroll = static_cast<float>(
+            std::max(0.0, caret_screen_pos(app.help_layout, *place, 0, 0).y - kHelpJumpMargin));
 }
 
 std::optional<int> list_row_at(App& app, const FloatWindow& window, int y, std::size_t rows)

@@ -9,13 +9,13 @@
 namespace quorvel::flow {
 namespace {
 
-constexpr float kDefaultFloatEm = 16;
-constexpr float kDefaultMarginBoxEm = 14;
-constexpr float kMinMarginColumnEm = 8;
-constexpr float kMarginGutterEm = 1.25f;
-constexpr float kOuterGapEm = 0.5f;
-constexpr float kMinBoxTextWidth = 20;
-constexpr float kMarginRuleWidth = 2;
+constexpr double kDefaultFloatEm = 16;
+constexpr double kDefaultMarginBoxEm = 14;
+constexpr double kMinMarginColumnEm = 8;
+constexpr double kMarginGutterEm = 1.25;
+constexpr double kOuterGapEm = 0.5;
+constexpr double kMinBoxTextWidth = 20;
+constexpr double kMarginRuleWidth = 2;
 
 BlockRole role_of(const Node& aside)
 {
@@ -28,9 +28,9 @@ FloatSide side_of(const Node& aside, const BlockStyle& style)
     return own != FloatSide::None ? own : style.side;
 }
 
-float asked_width(const Pass& pass, const BlockStyle& style, float default_em)
+double asked_width(const Pass& pass, const BlockStyle& style, double default_em)
 {
-    const float width = pass.px(style.width);
+    const double width = pass.px(style.width);
     return width < 1 ? default_em * pass.em() : width;
 }
 
@@ -53,8 +53,8 @@ BlockStyle effective_style(const Pass& pass, const Node& aside)
 /// Makes each margin column as wide as the widest aside of its side asks, if there is room.
 MarginColumns setup_margins(const Pass& pass)
 {
-    float left = 0;
-    float right = 0;
+    double left = 0;
+    double right = 0;
     for (const Node& node : pass.doc.nodes) {
         if ((node.kind != NodeKind::Aside && node.kind != NodeKind::Infobox) || node.parent == kNoNode)
             continue;
@@ -62,13 +62,13 @@ MarginColumns setup_margins(const Pass& pass)
         const FloatSide side = side_of(node, style);
         if (style.placement != Placement::Margin || side == FloatSide::None)
             continue;
-        float& widest = side == FloatSide::Left ? left : right;
+        double& widest = side == FloatSide::Left ? left : right;
         widest = std::max(widest, asked_width(pass, style, kDefaultMarginBoxEm));
     }
 
-    const float gutter = kMarginGutterEm * pass.em();
-    const auto fit = [&](float asked, float margin) {
-        const float room = margin - std::max(kOuterGapEm * pass.em(), pass.settings.min_margin) - gutter;
+    const double gutter = kMarginGutterEm * pass.em();
+    const auto fit = [&](double asked, double margin) {
+        const double room = margin - std::max(kOuterGapEm * pass.em(), pass.settings.min_margin) - gutter;
         return room >= kMinMarginColumnEm * pass.em() ? std::min(asked, room) : 0;
     };
     const Column text = pass.text_column;
@@ -87,15 +87,15 @@ MarginColumn& margin_column(Pass& pass, FloatSide side)
 /// An aside whose content is being laid out, and whose background is to go beneath that content's.
 class AsideBox {
 public:
-    AsideBox(Pass& pass, const Node& node, Column column, float top)
+    AsideBox(Pass& pass, const Node& node, Column column, double top)
         : pass_(pass), node_(node), role_(role_of(node)), column_(column), top_(top),
           first_fill_(pass.out->role_fills.size())
     {
     }
 
-    float padding() const { return pass_.indent(role_); }
+    double padding() const { return pass_.indent(role_); }
 
-    float layout_content(float min_width)
+    double layout_content(double min_width)
     {
         const ScopeGuard guard(pass_);
         pass_.scope.small_text = is_small_role(pass_.style(role_).font);
@@ -106,7 +106,7 @@ public:
     }
 
     /// Records the background, the outline and the box.
-    void close(float bottom)
+    void close(double bottom)
     {
         const RoleBox box = role_box(box_between(node_.id, column_, top_, bottom), role_);
         std::vector<RoleBox>& fills = pass_.out->role_fills;
@@ -118,12 +118,12 @@ public:
     }
 
     /// The same, but a border without a background is only a rule on the edge that faces the text.
-    void close_in_margin(float bottom, FloatSide side)
+    void close_in_margin(double bottom, FloatSide side)
     {
         const BlockStyle& style = pass_.style(role_);
         if (style.background.a != 0 || style.border.a == 0)
             return close(bottom);
-        const float width = std::max(pass_.scaled(kMarginRuleWidth), kMarginRuleWidth);
+        const double width = std::max(pass_.scaled(kMarginRuleWidth), kMarginRuleWidth);
         const Column rule{side == FloatSide::Left ? column_.right() - width : column_.x, width};
         pass_.out->role_rules.push_back(role_box(box_between(node_.id, rule, top_, bottom), role_));
         pass_.add_box(node_.id, column_, top_, bottom);
@@ -134,20 +134,20 @@ private:
     const Node& node_;
     BlockRole role_;
     Column column_;
-    float top_;
+    double top_;
     std::size_t first_fill_;
 };
 
-bool layout_margin_box(Pass& pass, const Node& node, FloatSide side, float y)
+bool layout_margin_box(Pass& pass, const Node& node, FloatSide side, double y)
 {
     MarginColumn& margin = margin_column(pass, side);
     if (margin.column.width <= 0)
         return false;
-    const float top = std::max(margin.bottom, y + pass.space_before(role_of(node)));
+    const double top = std::max(margin.bottom, y + pass.space_before(role_of(node)));
     const ScopeGuard guard(pass);
     pass.scope.in_margin = true;
     AsideBox box(pass, node, margin.column, top);
-    float bottom = box.layout_content(kMinBoxTextWidth);
+    double bottom = box.layout_content(kMinBoxTextWidth);
     if (!node.children.empty() && pass.doc.get(node.children.back()).kind == NodeKind::Paragraph)
         bottom -= std::min(pass.space_after(BlockRole::Paragraph), bottom - top);
     bottom += box.padding();
@@ -157,23 +157,23 @@ bool layout_margin_box(Pass& pass, const Node& node, FloatSide side, float y)
     return true;
 }
 
-bool try_float(Pass& pass, const Node& node, FloatSide side, Column column, float y)
+bool try_float(Pass& pass, const Node& node, FloatSide side, Column column, double y)
 {
     const BlockRole role = role_of(node);
-    const float width =
+    const double width =
         std::min(asked_width(pass, pass.style(role), kDefaultFloatEm), max_float_width(column));
     if (width < kMinFloatEm * pass.em() || !leaves_room_for_text(column, width, pass.em()))
         return false;
     const Column own = float_column(column, side, width);
-    const float top = pass.floats.free_top(own, y + pass.space_before(role));
+    const double top = pass.floats.free_top(own, y + pass.space_before(role));
     AsideBox box(pass, node, own, top);
-    const float bottom = box.layout_content(kMinBoxTextWidth) + box.padding() / 2;
+    const double bottom = box.layout_content(kMinBoxTextWidth) + box.padding() / 2;
     box.close(bottom);
     pass.floats.add(side, own, top, bottom + pass.space_after(role), pass.em());
     return true;
 }
 
-bool try_beside_text(Pass& pass, const Node& node, Column column, float y)
+bool try_beside_text(Pass& pass, const Node& node, Column column, double y)
 {
     const BlockStyle& style = pass.style(role_of(node));
     const FloatSide side = side_of(node, style);
@@ -186,12 +186,12 @@ bool try_beside_text(Pass& pass, const Node& node, Column column, float y)
 
 }  // namespace
 
-float layout_aside(Pass& pass, const Node& node, Column column, float y)
+double layout_aside(Pass& pass, const Node& node, Column column, double y)
 {
     if (try_beside_text(pass, node, column, y))
         return y;
     AsideBox box(pass, node, column, pass.floats.clear(column, y) + pass.space_before(role_of(node)));
-    const float bottom = box.layout_content(kMinTextWidth) + box.padding();
+    const double bottom = box.layout_content(kMinTextWidth) + box.padding();
     box.close(bottom);
     return bottom + pass.space_after(role_of(node));
 }

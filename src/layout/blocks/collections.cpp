@@ -11,17 +11,17 @@
 namespace quorvel::flow {
 namespace {
 
-constexpr float kTileGap = 12;
-constexpr float kMinThumb = 48;
-constexpr float kLabelGap = 4;
-constexpr float kListLabelDrop = 2;
+constexpr double kTileGap = 12;
+constexpr double kMinThumb = 48;
+constexpr double kLabelGap = 4;
+constexpr double kListLabelDrop = 2;
 
 /// The measures that all tiles of a collection share.
 struct Tiling {
     bool list = false;
     std::size_t columns = 1;
-    float gap = 0;
-    float tile_width = 0;
+    double gap = 0;
+    double tile_width = 0;
     Size picture{};  ///< The room for a picture.
 };
 
@@ -32,30 +32,30 @@ CollectionView view_of(const Pass& pass, const Node& collection)
                                                    : default_collection_view(collection);
 }
 
-Tiling tiling_for(const Pass& pass, CollectionView view, std::size_t items, float width)
+Tiling tiling_for(const Pass& pass, CollectionView view, std::size_t items, double width)
 {
-    const float gap = pass.scaled(kTileGap);
+    const double gap = pass.scaled(kTileGap);
     if (view.mode == CollectionMode::List) {
-        const float thumb = pass.scaled(std::max(view.thumb_size / 2, kMinThumb));
+        const double thumb = pass.scaled(std::max(view.thumb_size / 2, kMinThumb));
         return {.list = true, .gap = gap, .tile_width = width, .picture = {thumb, thumb}};
     }
-    const float thumb = pass.scaled(std::max(view.thumb_size, kMinThumb));
-    const float columns =
-        std::max(std::min(std::floor((width + gap) / (thumb + gap)), static_cast<float>(items)), 1.0f);
-    const float tile_width = (width - (columns - 1) * gap) / columns;
+    const double thumb = pass.scaled(std::max(view.thumb_size, kMinThumb));
+    const double columns =
+        std::max(std::min(std::floor((width + gap) / (thumb + gap)), static_cast<double>(items)), 1.0);
+    const double tile_width = (width - (columns - 1) * gap) / columns;
     return {.columns = static_cast<std::size_t>(columns),
             .gap = gap,
             .tile_width = tile_width,
             .picture = {tile_width, thumb}};
 }
 
-void place_tile_picture(Pass& pass, NodeId collection, const CollectionItem& item, Size room, float x,
-                        float y)
+void place_tile_picture(Pass& pass, NodeId collection, const CollectionItem& item, Size room, double x,
+                        double y)
 {
     const int thumb = static_cast<int>(std::max(room.w, room.h));
     Size size = room;
     if (const auto own = thumbnail_size(pass, item.src, thumb)) {
-        const float fit = std::min(room.w / own->w, room.h / own->h);
+        const double fit = std::min(room.w / own->w, room.h / own->h);
         size = {own->w * fit, own->h * fit};
     }
     const LayoutBox box{item.image, x + (room.w - size.w) / 2, y + (room.h - size.h) / 2, size.w, size.h};
@@ -64,7 +64,7 @@ void place_tile_picture(Pass& pass, NodeId collection, const CollectionItem& ite
     image.owner = collection;
 }
 
-float layout_tile_label(Pass& pass, const CollectionItem& item, Column column, float y)
+double layout_tile_label(Pass& pass, const CollectionItem& item, Column column, double y)
 {
     if (const NodeId caption = first_child_of_kind(pass.doc, item.node, NodeKind::Caption);
         caption != kNoNode)
@@ -76,16 +76,16 @@ float layout_tile_label(Pass& pass, const CollectionItem& item, Column column, f
     return text.lay_out(pass, BlockRole::Caption, column, y);
 }
 
-float layout_tile(Pass& pass, NodeId collection, const CollectionItem& item, const Tiling& tiling, float x,
-                  float top)
+double layout_tile(Pass& pass, NodeId collection, const CollectionItem& item, const Tiling& tiling, double x,
+                   double top)
 {
     if (item.image != kNoNode)
         place_tile_picture(pass, collection, item, tiling.picture, x, top);
 
     const Column tile{x, tiling.tile_width};
-    const float picture_bottom = top + tiling.picture.h;
+    const double picture_bottom = top + tiling.picture.h;
     const ScopeGuard guard(pass);
-    float label_bottom = 0;
+    double label_bottom = 0;
     if (tiling.list) {
         const Column beside = tile.indented(tiling.picture.w + tiling.gap);
         label_bottom = layout_tile_label(pass, item, wide_enough_or(beside, {beside.x, kMinTextWidth}),
@@ -97,7 +97,7 @@ float layout_tile(Pass& pass, NodeId collection, const CollectionItem& item, con
     return pass.add_box(item.node, tile, top, std::max(label_bottom, picture_bottom));
 }
 
-float layout_tiles(Pass& pass, const Node& collection, CollectionView view, Column column, float y)
+double layout_tiles(Pass& pass, const Node& collection, CollectionView view, Column column, double y)
 {
     for (NodeId id : collection.children) {
         if (const NodeKind kind = pass.doc.get(id).kind; kind != NodeKind::Image && kind != NodeKind::Figure)
@@ -105,12 +105,12 @@ float layout_tiles(Pass& pass, const Node& collection, CollectionView view, Colu
     }
     const std::vector<CollectionItem> items = collection_items(pass.doc, collection.id, view.sort);
     const Tiling tiling = tiling_for(pass, view, items.size(), column.width);
-    float row_top = y;
+    double row_top = y;
     for (std::size_t index = 0; index < items.size(); ++index) {
         const std::size_t place = index % tiling.columns;
         if (place == 0 && index > 0)
             row_top = y + tiling.gap;
-        const float x = column.x + place * (tiling.tile_width + tiling.gap);
+        const double x = column.x + place * (tiling.tile_width + tiling.gap);
         y = std::max(y, layout_tile(pass, collection.id, items[index], tiling, x, row_top));
     }
     return y;
@@ -118,10 +118,10 @@ float layout_tiles(Pass& pass, const Node& collection, CollectionView view, Colu
 
 }  // namespace
 
-float layout_collection(Pass& pass, const Node& node, Column column, float y)
+double layout_collection(Pass& pass, const Node& node, Column column, double y)
 {
     const CollectionView view = view_of(pass, node);
-    const float top = y + pass.space_before(BlockRole::Figure);
+    const double top = y + pass.space_before(BlockRole::Figure);
     y = view.mode == CollectionMode::Full ? layout_each(pass, node.children, column, top)
                                           : layout_tiles(pass, node, view, column, top);
     return pass.add_box(node.id, column, top, y + pass.space_after(BlockRole::Figure));

@@ -7,30 +7,30 @@
 namespace quorvel::flow {
 namespace {
 
-constexpr float kGutter = 16;
-constexpr float kSpaceAfter = 12;
+constexpr double kGutter = 16;
+constexpr double kSpaceAfter = 12;
 
 /// A weight below this counts as none given.
-constexpr float kLeastWeight = 0.1f;
+constexpr double kLeastWeight = 0.1;
 
-std::vector<float> share_out(const Document& doc, std::span<const NodeId> columns, float available)
+std::vector<double> share_out(const Document& doc, std::span<const NodeId> columns, double available)
 {
-    std::vector<float> widths;
-    float total = 0;
+    std::vector<double> widths;
+    double total = 0;
     for (NodeId id : columns) {
-        const float scale = doc.get(id).scale();
+        const double scale = doc.get(id).scale();
         total += widths.emplace_back(scale >= kLeastWeight ? scale : 1);
     }
-    for (float& width : widths)
-        width = std::clamp(width / total * available, 1.0f, available);
+    for (double& width : widths)
+        width = std::clamp(width / total * available, 1.0, available);
     return widths;
 }
 
-float layout_side_by_side(Pass& pass, const Node& node, std::span<const NodeId> columns,
-                          std::span<const float> widths, float x, float top)
+double layout_side_by_side(Pass& pass, const Node& node, std::span<const NodeId> columns,
+                           std::span<const double> widths, double x, double top)
 {
     std::vector<ColumnHandle> handles;
-    float bottom = top;
+    double bottom = top;
     for (std::size_t index = 0; index < columns.size(); ++index) {
         bottom = std::max(bottom, layout_node(pass, columns[index], {x, widths[index]}, top));
         x += widths[index] + kGutter;
@@ -53,19 +53,19 @@ float layout_side_by_side(Pass& pass, const Node& node, std::span<const NodeId> 
 
 }  // namespace
 
-float layout_columns(Pass& pass, const Node& node, Column column, float y)
+double layout_columns(Pass& pass, const Node& node, Column column, double y)
 {
     std::vector<NodeId> columns;
     std::vector<NodeId> others;
     for (NodeId id : node.children)
         (pass.doc.get(id).kind == NodeKind::Column ? columns : others).push_back(id);
 
-    const auto count = static_cast<float>(columns.size());
-    const float available = column.width - (count - 1) * kGutter;
+    const auto count = static_cast<double>(columns.size());
+    const double available = column.width - (count - 1) * kGutter;
     if (columns.empty() || available / count < kMinTextWidth) {
         y = layout_each(pass, columns, column, y);
     } else {
-        const float bottom =
+        const double bottom =
             layout_side_by_side(pass, node, columns, share_out(pass.doc, columns, available), column.x, y);
         y = pass.add_box(node.id, column, y, bottom) + kSpaceAfter;
     }

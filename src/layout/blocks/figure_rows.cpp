@@ -13,19 +13,19 @@
 namespace quorvel::flow {
 namespace {
 
-constexpr float kGapEm = 1.5f;
-constexpr float kDefaultWidthEm = 14;
+constexpr double kGapEm = 1.5;
+constexpr double kDefaultWidthEm = 14;
 
 /// A figure asks for an em of width for every so many characters of its caption.
-constexpr float kCaptionCharsPerEm = 8;
+constexpr double kCaptionCharsPerEm = 8;
 
 /// How far pictures shrink to share a row.
-constexpr float kMaxShrink = 0.75f;
+constexpr double kMaxShrink = 0.75;
 
 struct Candidate {
     NodeId node = kNoNode;
     std::optional<Size> picture;
-    float preferred = 0;
+    double preferred = 0;
 };
 
 bool figure_in_row(const Document& doc, const Node& block)
@@ -58,12 +58,12 @@ std::size_t caption_length(const Document& doc, const Node& figure)
     return length;
 }
 
-Candidate candidate(Pass& pass, const Node& block, float row_width)
+Candidate candidate(Pass& pass, const Node& block, double row_width)
 {
-    const float widest = row_width * pass.settings.image_fraction;
-    const float usual = kDefaultWidthEm * pass.em();
+    const double widest = row_width * pass.settings.image_fraction;
+    const double usual = kDefaultWidthEm * pass.em();
     const auto picture = fit_block_picture(pass, *picture_of(pass.doc, block), widest);
-    float preferred = picture ? picture->w : usual;
+    double preferred = picture ? picture->w : usual;
     if (block.kind == NodeKind::Figure)
         preferred =
             std::max({preferred, usual, caption_length(pass.doc, block) * pass.em() / kCaptionCharsPerEm});
@@ -71,17 +71,17 @@ Candidate candidate(Pass& pass, const Node& block, float row_width)
 }
 
 /// Gives the pictures one height, or if a size is unknown shrinks all widths alike until they fit.
-std::vector<RowMember> fit_row(std::span<const Candidate> row, float room)
+std::vector<RowMember> fit_row(std::span<const Candidate> row, double room)
 {
     const bool level =
         std::ranges::all_of(row, [](const Candidate& item) { return item.picture && item.picture->h > 0; });
     const auto share = [&](const Candidate& item) {
         return level ? item.picture->w / item.picture->h : item.preferred;
     };
-    float total = 0;
+    double total = 0;
     for (const Candidate& item : row)
         total += share(item);
-    float factor = total > 0 ? room / total : 1;
+    double factor = total > 0 ? room / total : 1;
     for (const Candidate& item : row)
         factor = std::min(factor, level ? item.picture->h : 1);
 
@@ -92,11 +92,11 @@ std::vector<RowMember> fit_row(std::span<const Candidate> row, float room)
 }
 
 /// Breaks a run into rows, and notes each under its first member.
-void break_into_rows(Pass& pass, std::span<const NodeId> run, float width)
+void break_into_rows(Pass& pass, std::span<const NodeId> run, double width)
 {
-    const float gap = kGapEm * pass.em();
+    const double gap = kGapEm * pass.em();
     std::vector<Candidate> row;
-    float preferred = 0;
+    double preferred = 0;
     const auto close_row = [&] {
         pass.memo.figure_rows[{row.front().node, width}] = fit_row(row, width - (row.size() - 1) * gap);
         row.clear();
@@ -113,17 +113,17 @@ void break_into_rows(Pass& pass, std::span<const NodeId> run, float width)
     close_row();
 }
 
-const std::vector<RowMember>& row_begun_by(Pass& pass, const Node& block, float width)
+const std::vector<RowMember>& row_begun_by(Pass& pass, const Node& block, double width)
 {
     if (!pass.memo.figure_rows.contains({block.id, width}))
         break_into_rows(pass, picture_run(pass, block), width);
     return pass.memo.figure_rows.at({block.id, width});
 }
 
-float place_row(Pass& pass, std::span<const RowMember> row, Column column, float top)
+double place_row(Pass& pass, std::span<const RowMember> row, Column column, double top)
 {
-    const float gap = kGapEm * pass.em();
-    float total = gap * (row.size() - 1);
+    const double gap = kGapEm * pass.em();
+    double total = gap * (row.size() - 1);
     for (const RowMember& member : row)
         total += member.width;
 
@@ -131,8 +131,8 @@ float place_row(Pass& pass, std::span<const RowMember> row, Column column, float
     pass.scope.in_figure = true;
     pass.scope.in_figure_row = true;
     std::vector<LayoutBox> boxes;
-    float x = column.x + std::max((column.width - total) / 2, 0.0f);
-    float bottom = top;
+    double x = column.x + std::max((column.width - total) / 2, 0.0);
+    double bottom = top;
     for (const auto [id, width] : row) {
         const Node& block = pass.doc.get(id);
         const auto content =
@@ -149,7 +149,7 @@ float place_row(Pass& pass, std::span<const RowMember> row, Column column, float
 
 }  // namespace
 
-std::optional<float> layout_figure_row(Pass& pass, const Node& block, Column column, float y)
+std::optional<double> layout_figure_row(Pass& pass, const Node& block, Column column, double y)
 {
     if (pass.scope.in_figure || pass.scope.in_margin || !figure_in_row(pass.doc, block))
         return std::nullopt;

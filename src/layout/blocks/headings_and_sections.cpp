@@ -11,8 +11,8 @@ namespace quorvel::flow {
 namespace {
 
 struct Gaps {
-    float before = 0;
-    float after = 0;
+    double before = 0;
+    double after = 0;
 };
 
 constexpr Gaps kTopHeadingGaps{12, 14};
@@ -24,7 +24,7 @@ bool is_sectioning_kind(NodeKind kind)
     return kind == NodeKind::Article || kind == NodeKind::Section;
 }
 
-float layout_children_if(Pass& pass, const Node& node, bool (*wanted)(NodeKind), Column column, float y)
+double layout_children_if(Pass& pass, const Node& node, bool (*wanted)(NodeKind), Column column, double y)
 {
     for (NodeId child : node.children) {
         if (wanted(pass.doc.get(child).kind))
@@ -33,7 +33,7 @@ float layout_children_if(Pass& pass, const Node& node, bool (*wanted)(NodeKind),
     return y;
 }
 
-float layout_chrome_notice(Pass& pass, Column column, float top)
+double layout_chrome_notice(Pass& pass, Column column, double top)
 {
     const std::string hidden = chrome_hidden_text(pass.doc, chrome_regions(pass.doc));
     if (hidden.empty())
@@ -41,9 +41,9 @@ float layout_chrome_notice(Pass& pass, Column column, float top)
     ComposedText text(pass.doc.root);
     text.add_words("Reader mode: " + hidden + " · ", InlineKind::Em);
     text.add_words("Show all", InlineKind::Link);
-    const float y =
+    const double y =
         text.lay_out(pass, BlockRole::Paragraph, column, top + pass.space_before(BlockRole::Paragraph));
-    const float bottom = y + pass.space_after(BlockRole::Paragraph);
+    const double bottom = y + pass.space_after(BlockRole::Paragraph);
     pass.out->notice_box = box_between(kNoNode, column, top, bottom);
     return bottom;
 }
@@ -75,38 +75,38 @@ Column section_body(const Pass& pass, const Node& node, Column column)
 }
 
 /// Of a section above the cut, only the headings show, and the sections that lead on.
-float layout_path_to_cut(Pass& pass, const Node& node, Column column, float top)
+double layout_path_to_cut(Pass& pass, const Node& node, Column column, double top)
 {
     const Column body = section_body(pass, node, column);
-    const float gap = pass.space_before(BlockRole::Section);
-    float y = layout_children_if(pass, node, is_heading_kind, body, top + gap);
+    const double gap = pass.space_before(BlockRole::Section);
+    double y = layout_children_if(pass, node, is_heading_kind, body, top + gap);
     y = layout_children_if(pass, node, is_sectioning_kind, body, y);
     return pass.add_box(node.id, column, top, y + gap);
 }
 
-float layout_section_content(Pass& pass, const Node& node, Column column, float top)
+double layout_section_content(Pass& pass, const Node& node, Column column, double top)
 {
     const Column body = section_body(pass, node, column);
-    const float gap = pass.space_before(BlockRole::Section);
+    const double gap = pass.space_before(BlockRole::Section);
     if (const auto* folded = pass.request.folded_sections; folded && folded->contains(node.id))
         return pass.add_box(node.id, column, top,
                             layout_children_if(pass, node, is_heading_kind, body, top + gap) + gap);
 
     const std::size_t outer_floats = pass.floats.size();
-    float y = layout_children_sequential(pass, node.children, body, top + gap);
+    double y = layout_children_sequential(pass, node.children, body, top + gap);
     if (node.kind == NodeKind::Article)
         y = pass.floats.contain(outer_floats, y);
     return pass.add_box(node.id, column, top, y + pass.space_after(BlockRole::Section));
 }
 
-float add_page_gap(Pass& pass, NodeId article, Column column, float y, float height)
+double add_page_gap(Pass& pass, NodeId article, Column column, double y, double height)
 {
     if (height > 0)
         pass.out->page_gaps.push_back({article, column.x, y, column.width, height});
     return y + height;
 }
 
-float layout_heading_text(Pass& pass, const Node& node, Column column, float y)
+double layout_heading_text(Pass& pass, const Node& node, Column column, double y)
 {
     if (node.src().empty() && node.tags().empty())
         return layout_role_text(pass, node, BlockRole::Heading, column, y);
@@ -121,7 +121,7 @@ float layout_heading_text(Pass& pass, const Node& node, Column column, float y)
 
 }  // namespace
 
-float layout_root(Pass& pass, const Node& node, Column column, float y)
+double layout_root(Pass& pass, const Node& node, Column column, double y)
 {
     const NodeId cut = pass.request.cut;
     if (cut != kNoNode && !pass.scope.in_cut) {
@@ -133,18 +133,18 @@ float layout_root(Pass& pass, const Node& node, Column column, float y)
     return layout_children_sequential(pass, node.children, column, y);
 }
 
-float layout_numbered_heading(Pass& pass, const Node& node, Column column, float y, Neighbours neighbours)
+double layout_numbered_heading(Pass& pass, const Node& node, Column column, double y, Neighbours neighbours)
 {
     const Gaps gaps = node.level == 1 ? kTopHeadingGaps : kSubheadingGaps;
     const FontRole font = node.level <= kLastLevelInHeadingFont ? FontRole::heading : FontRole::regular;
-    const float bottom = layout_text(pass, node, BlockRole::Heading, font, column, y + gaps.before);
+    const double bottom = layout_text(pass, node, BlockRole::Heading, font, column, y + gaps.before);
     return pass.add_box(node.id, column, y, neighbours.metadata_follows ? bottom : bottom + gaps.after);
 }
 
-float layout_heading(Pass& pass, const Node& node, Column column, float y, Neighbours neighbours)
+double layout_heading(Pass& pass, const Node& node, Column column, double y, Neighbours neighbours)
 {
-    const float text_top = y + pass.space_before(BlockRole::Heading);
-    float bottom = layout_heading_text(pass, node, column, text_top);
+    const double text_top = y + pass.space_before(BlockRole::Heading);
+    double bottom = layout_heading_text(pass, node, column, text_top);
     if (const Column band = pass.floats.band(column, text_top, bottom); band.width > 0)
         pass.add_role_band(BlockRole::Heading, node.id, band, text_top, bottom);
     if (!neighbours.metadata_follows)
@@ -152,7 +152,7 @@ float layout_heading(Pass& pass, const Node& node, Column column, float y, Neigh
     return pass.add_box(node.id, column, y, bottom);
 }
 
-float layout_section(Pass& pass, const Node& node, Column column, float y)
+double layout_section(Pass& pass, const Node& node, Column column, double y)
 {
     if (pass.request.cut != kNoNode && !pass.scope.in_cut)
         return leads_to_cut(pass, node.id) ? layout_path_to_cut(pass, node, column, y) : y;

@@ -9,15 +9,15 @@
 namespace quorvel::flow {
 namespace {
 
-constexpr float kMaxFloatEm = 20;
-constexpr float kPlaceholderHeight = 120;
-constexpr float kSpaceAfterImage = 14;
-constexpr float kCaptionPadding = 4;
+constexpr double kMaxFloatEm = 20;
+constexpr double kPlaceholderHeight = 120;
+constexpr double kSpaceAfterImage = 14;
+constexpr double kCaptionPadding = 4;
 
 /// A floated figure hugs its picture unless that is scaled down on purpose.
-constexpr float kFullScale = 0.99f;
+constexpr double kFullScale = 0.99;
 
-float picture_float_width(const Pass& pass, Column column)
+double picture_float_width(const Pass& pass, Column column)
 {
     return std::min(kMaxFloatEm * pass.em(), max_float_width(column));
 }
@@ -30,7 +30,7 @@ BlockAlign figure_content_align(const Pass& pass)
     return centred ? BlockAlign::Center : BlockAlign::Start;
 }
 
-float place_image(Pass& pass, const Node& image, BlockAlign align, Column band, float y)
+double place_image(Pass& pass, const Node& image, BlockAlign align, Column band, double y)
 {
     const bool remote = is_remote_image(image.src());
     const auto fitted = fit_block_picture(pass, image, band.width);
@@ -38,33 +38,33 @@ float place_image(Pass& pass, const Node& image, BlockAlign align, Column band, 
         return pass.add_box(image.id, band, y, y);
 
     const Size size = fitted.value_or(Size{band.width, kPlaceholderHeight});
-    const float slack = std::max(band.width - size.w, 0.0f);
-    const float shift = align == BlockAlign::Start ? 0 : align == BlockAlign::Center ? slack / 2 : slack;
+    const double slack = std::max(band.width - size.w, 0.0);
+    const double shift = align == BlockAlign::Start ? 0 : align == BlockAlign::Center ? slack / 2 : slack;
     const LayoutBox box{image.id, band.x + shift, y, size.w, size.h};
     add_picture(pass, box, image.src()).thumb = remote ? kBlockThumbSize : 0;
     pass.out->boxes.push_back(box);
     return y + size.h + (remote ? pass.scaled(kSpaceAfterImage) : kSpaceAfterImage);
 }
 
-bool try_float_image(Pass& pass, const Node& image, Column column, float y)
+bool try_float_image(Pass& pass, const Node& image, Column column, double y)
 {
     const FloatSide side = side_named(image.float_side());
-    const float width = picture_float_width(pass, column);
+    const double width = picture_float_width(pass, column);
     if (side == FloatSide::None || width < kMinFloatEm * pass.em() ||
         !leaves_room_for_text(column, width, pass.em()))
         return false;
     const Column band = float_column(column, side, width);
-    const float top = pass.floats.free_top(band, y);
-    const float bottom =
+    const double top = pass.floats.free_top(band, y);
+    const double bottom =
         place_image(pass, image, side == FloatSide::Right ? BlockAlign::End : BlockAlign::Start, band, top);
     if (const LayoutBox& placed = pass.out->boxes.back(); bottom > top)
         pass.floats.add(side, {placed.x, placed.w}, top, bottom, pass.em());
     return true;
 }
 
-float figure_float_width(Pass& pass, const Node& figure, Column column)
+double figure_float_width(Pass& pass, const Node& figure, Column column)
 {
-    const float widest = picture_float_width(pass, column);
+    const double widest = picture_float_width(pass, column);
     const Node* image = picture_of(pass.doc, figure);
     if (!image)
         return widest;
@@ -75,32 +75,32 @@ float figure_float_width(Pass& pass, const Node& figure, Column column)
     return size ? std::min(widest, size->w) : widest;
 }
 
-float place_figure(Pass& pass, const Node& figure, Column column, float y)
+double place_figure(Pass& pass, const Node& figure, Column column, double y)
 {
-    const float top = y + pass.space_before(BlockRole::Figure);
+    const double top = y + pass.space_before(BlockRole::Figure);
     const ScopeGuard guard(pass);
     pass.scope.in_figure = true;
     y = layout_each(pass, figure.children, column, top);
     return pass.add_box(figure.id, column, top, y + pass.space_after(BlockRole::Figure));
 }
 
-bool try_float_figure(Pass& pass, const Node& figure, FloatSide side, Column column, float y)
+bool try_float_figure(Pass& pass, const Node& figure, FloatSide side, Column column, double y)
 {
-    const float width = figure_float_width(pass, figure, column);
+    const double width = figure_float_width(pass, figure, column);
     if (width <= 0 || !leaves_room_for_text(column, width, pass.em()))
         return false;
     const Column own = float_column(column, side, width);
-    const float top = pass.floats.free_top(own, y);
+    const double top = pass.floats.free_top(own, y);
     const ScopeGuard guard(pass);
     pass.scope.in_floated_figure = true;
-    if (const float bottom = place_figure(pass, figure, own, top); bottom > top)
+    if (const double bottom = place_figure(pass, figure, own, top); bottom > top)
         pass.floats.add(side, own, top, bottom, pass.em());
     return true;
 }
 
 }  // namespace
 
-float layout_image(Pass& pass, const Node& node, Column column, float y)
+double layout_image(Pass& pass, const Node& node, Column column, double y)
 {
     if (pass.scope.in_figure || pass.scope.in_margin)
         return place_image(pass, node, figure_content_align(pass), column, y);
@@ -111,11 +111,11 @@ float layout_image(Pass& pass, const Node& node, Column column, float y)
         y = pass.floats.clear(column, y);
     if (const auto bottom = layout_figure_row(pass, node, column, y))
         return *bottom;
-    const float margin = wanted_to_float ? 0 : column.width * (1 - pass.settings.image_fraction) / 2;
+    const double margin = wanted_to_float ? 0 : column.width * (1 - pass.settings.image_fraction) / 2;
     return place_image(pass, node, BlockAlign::Center, column.inset(margin), y);
 }
 
-float layout_figure(Pass& pass, const Node& node, Column column, float y)
+double layout_figure(Pass& pass, const Node& node, Column column, double y)
 {
     const FloatSide side = side_named(node.float_side());
     if (side != FloatSide::None && !pass.scope.in_floated_figure && !pass.scope.in_margin) {
@@ -128,17 +128,17 @@ float layout_figure(Pass& pass, const Node& node, Column column, float y)
     return place_figure(pass, node, column, y);
 }
 
-float layout_caption(Pass& pass, const Node& node, Column column, float y)
+double layout_caption(Pass& pass, const Node& node, Column column, double y)
 {
     constexpr BlockRole role = BlockRole::Caption;
-    const float top = y + pass.space_before(role);
+    const double top = y + pass.space_before(role);
     const ScopeGuard guard(pass);
     pass.scope.line_align = figure_content_align(pass);
     y = layout_role_text(pass, node, role, column.inset(pass.indent(role) + kCaptionPadding), top);
     return pass.add_box(node.id, column, top, y + pass.space_after(role));
 }
 
-float layout_page(Pass& pass, const Node& node, Column column, float y)
+double layout_page(Pass& pass, const Node& node, Column column, double y)
 {
     if (node.width() < 1 || node.height() < 1)
         return y;

@@ -14,10 +14,10 @@ namespace {
 
 constexpr std::size_t kMinItemsPerColumn = 4;
 constexpr std::size_t kMaxColumns = 4;
-constexpr float kGapEm = 2;
-constexpr float kMinColumnEm = 14;
+constexpr double kGapEm = 2;
+constexpr double kMinColumnEm = 14;
 
-float column_width(const Pass& pass, Column whole, int count)
+double column_width(const Pass& pass, Column whole, int count)
 {
     return (whole.width - (count - 1) * kGapEm * pass.em()) / count;
 }
@@ -48,10 +48,10 @@ int text_width(const Pass& pass, const Node& item)
 }
 
 /// The width of a column in which no item wraps; nothing if one is not plain or needs more than `limit`.
-std::optional<float> needed_width(const Pass& pass, const Node& list, float limit)
+std::optional<double> needed_width(const Pass& pass, const Node& list, double limit)
 {
-    const float indent = pass.indent(BlockRole::ListItem);
-    float needed = std::max(indent + kMinTextWidth, kMinColumnEm * pass.em());
+    const double indent = pass.indent(BlockRole::ListItem);
+    double needed = std::max(indent + kMinTextWidth, kMinColumnEm * pass.em());
     for (NodeId id : list.children) {
         const Node& item = pass.doc.get(id);
         const int width = is_plain_bullet(pass, item) ? text_width(pass, item) : 0;
@@ -62,7 +62,7 @@ std::optional<float> needed_width(const Pass& pass, const Node& list, float limi
     return needed;
 }
 
-bool stands_free(const Pass& pass, const Node& list, Column column, float y)
+bool stands_free(const Pass& pass, const Node& list, Column column, double y)
 {
     return nearest_ancestor(pass.doc, list.id, NodeKind::Chrome) == kNoNode &&
            nearest_ancestor(pass.doc, list.id, NodeKind::ListItem) == kNoNode &&
@@ -71,7 +71,7 @@ bool stands_free(const Pass& pass, const Node& list, Column column, float y)
 
 }  // namespace
 
-int list_column_count(const Pass& pass, const Node& list, Column column, float y)
+int list_column_count(const Pass& pass, const Node& list, Column column, double y)
 {
     int count = static_cast<int>(std::min(kMaxColumns, list.children.size() / kMinItemsPerColumn));
     const bool allowed = pass.request.web_content && pass.settings.auto_list_columns;
@@ -85,11 +85,11 @@ int list_column_count(const Pass& pass, const Node& list, Column column, float y
     return count;
 }
 
-float layout_list_columns(Pass& pass, const Node& list, int count, Column column, float y)
+double layout_list_columns(Pass& pass, const Node& list, int count, Column column, double y)
 {
-    const float width = column_width(pass, column, count);
+    const double width = column_width(pass, column, count);
     std::span<const NodeId> items = list.children;
-    float bottom = y;
+    double bottom = y;
     for (int index = 0; index < count; ++index) {
         const std::size_t columns_left = count - index;
         const std::size_t share = (items.size() + columns_left - 1) / columns_left;

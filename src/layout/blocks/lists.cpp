@@ -14,12 +14,12 @@ constexpr char32_t kOpenArrow = U'▾';
 constexpr char32_t kFoldedArrow = U'▸';
 
 /// An arrow that follows a marker keeps clear of the strip in which a click ticks a task box.
-constexpr float kTaskBoxStrip = 26;
+constexpr double kTaskBoxStrip = 26;
 
 /// Where an item's text begins when its marker would leave too little room.
-constexpr float kNarrowItemIndent = 16;
+constexpr double kNarrowItemIndent = 16;
 /// How wide, in ems, the blocks of a nested item stay at the least.
-constexpr float kLeastNestedEms = 10;
+constexpr double kLeastNestedEms = 10;
 
 ListSlot common_slot(const Document& doc, const Node& list)
 {
@@ -57,34 +57,34 @@ std::string own_marker(const Node& item)
     return item.level > 0 ? std::to_string(item.level) + "." : "";
 }
 
-float marker_column_width(const Pass& pass, const Node& item, ListSlot slot)
+double marker_column_width(const Pass& pass, const Node& item, ListSlot slot)
 {
-    const float indent = pass.indent(BlockRole::ListItem);
+    const double indent = pass.indent(BlockRole::ListItem);
     if (item.level <= 0)
         return indent;
     const Font& font = pass.font(FontRole::regular);
     const std::size_t digits = std::to_string(std::max(item.level, slot.number)).size();
-    return std::max(indent, digits * font.glyph('0').advance_px() + font.glyph('.').advance_px() +
-                                font.glyph(' ').advance_px());
+    return std::max<double>(indent, digits * font.glyph('0').advance_px() + font.glyph('.').advance_px() +
+                                        font.glyph(' ').advance_px());
 }
 
 /// Sets an item's marker and fold arrow, and answers the width that they take.
-float place_item_marker(Pass& pass, const Node& item, bool folded, float x, float top)
+double place_item_marker(Pass& pass, const Node& item, bool folded, double x, double top)
 {
     const Font& font = pass.font(FontRole::regular);
-    const auto place = [&](std::string_view text, InlineKind colored_as, float at) {
+    const auto place = [&](std::string_view text, InlineKind colored_as, double at) {
         const MarkerStyle style{.font = FontRole::regular,
                                 .color = pass.color(BlockRole::ListItem, colored_as)};
         return place_marker(pass, text, style, at, top + font.ascender());
     };
-    const auto add_fold_marker = [&](float left, float right) {
+    const auto add_fold_marker = [&](double left, double right) {
         pass.out->fold_markers.push_back(
-            {item.id, left, top, right - left, static_cast<float>(font.height())});
+            {item.id, left, top, right - left, static_cast<double>(font.height())});
     };
     const ListSlot slot = list_slot(pass, item);
     const bool foldable = list_item_foldable(pass.doc, item.id);
     const std::string arrow = utf8_encode(folded ? kFoldedArrow : kOpenArrow);
-    const float width = marker_column_width(pass, item, slot);
+    const double width = marker_column_width(pass, item, slot);
     if (foldable && !slot.mixed) {
         place(arrow, InlineKind::Link, x);
         add_fold_marker(x, x + width);
@@ -92,14 +92,14 @@ float place_item_marker(Pass& pass, const Node& item, bool folded, float x, floa
     }
 
     const std::string marker = own_marker(item);
-    const float marker_end = place(marker.empty() ? "•" : marker, InlineKind::Text, x);
+    const double marker_end = place(marker.empty() ? "•" : marker, InlineKind::Text, x);
     if (!slot.mixed)
         return width;
-    const float space = font.glyph(' ').advance_px();
-    const float arrow_x = x + std::max({kTaskBoxStrip, marker_end - x + space, width});
-    const float end = arrow_x +
-                      std::max(font.glyph(kOpenArrow).advance_px(), font.glyph(kFoldedArrow).advance_px()) +
-                      space;
+    const double space = font.glyph(' ').advance_px();
+    const double arrow_x = x + std::max({kTaskBoxStrip, marker_end - x + space, width});
+    const double end = arrow_x +
+                       std::max(font.glyph(kOpenArrow).advance_px(), font.glyph(kFoldedArrow).advance_px()) +
+                       space;
     if (foldable) {
         place(arrow, InlineKind::Link, arrow_x);
         add_fold_marker(item.label().empty() ? x : arrow_x - space / 2, end);
@@ -124,7 +124,7 @@ bool needs_own_line(const Document& doc, const Node& item)
 /// it, or at last under it, so that items nested deeper than the column is wide still show their text.
 Column inner_column(const Pass& pass, Column room, Column marked)
 {
-    const float least = std::max(kMinTextWidth, kLeastNestedEms * pass.em());
+    const double least = std::max(kMinTextWidth, kLeastNestedEms * pass.em());
     if (marked.width >= least)
         return marked;
     const Column closer = room.indented(kNarrowItemIndent);
@@ -133,7 +133,7 @@ Column inner_column(const Pass& pass, Column room, Column marked)
 
 }  // namespace
 
-float layout_list(Pass& pass, const Node& node, Column column, float y)
+double layout_list(Pass& pass, const Node& node, Column column, double y)
 {
     y += pass.space_before(BlockRole::List);
     const int count = list_column_count(pass, node, column, y);
@@ -142,9 +142,9 @@ float layout_list(Pass& pass, const Node& node, Column column, float y)
     return y + pass.space_after(BlockRole::List);
 }
 
-float layout_list_item(Pass& pass, const Node& node, Column column, float y)
+double layout_list_item(Pass& pass, const Node& node, Column column, double y)
 {
-    const float top = y + pass.space_before(BlockRole::ListItem);
+    const double top = y + pass.space_before(BlockRole::ListItem);
     const Column room = pass.beside_left_floats(column, top);
     const bool folded = list_item_folded(pass.doc, node.id, pass.request.folds);
     const Column marked = room.indented(place_item_marker(pass, node, folded, room.x, top));
@@ -155,8 +155,8 @@ float layout_list_item(Pass& pass, const Node& node, Column column, float y)
     } else {
         const Column inner = inner_column(pass, room, marked);
         // Blocks that stand under the marker begin below it.
-        const float below_marker =
-            inner.x == room.x ? static_cast<float>(pass.font(FontRole::regular).height()) : 0;
+        const double below_marker =
+            inner.x == room.x ? static_cast<double>(pass.font(FontRole::regular).height()) : 0;
         y = needs_own_line(pass.doc, node) ? layout_role_text(pass, node, BlockRole::ListItem, text, top)
                                            : top + below_marker;
         y = layout_children_sequential(pass, node.children, inner, y);
@@ -164,25 +164,25 @@ float layout_list_item(Pass& pass, const Node& node, Column column, float y)
     return pass.add_box(node.id, room, top, y + pass.space_after(BlockRole::ListItem));
 }
 
-float layout_entry_list(Pass& pass, const Node& node, Column column, float y)
+double layout_entry_list(Pass& pass, const Node& node, Column column, double y)
 {
-    const float bottom = layout_children_sequential(pass, node.children, column, y);
+    const double bottom = layout_children_sequential(pass, node.children, column, y);
     return pass.add_box(node.id, column, y, bottom + pass.space_after(BlockRole::List));
 }
 
-float layout_definition(Pass& pass, const Node& node, Column column, float y)
+double layout_definition(Pass& pass, const Node& node, Column column, double y)
 {
     constexpr BlockRole role = BlockRole::Definition;
-    const float top = y + pass.space_before(role);
+    const double top = y + pass.space_before(role);
     const Column text = wide_enough_or(column.indented(pass.indent(role)), column.indented(kNarrowIndent));
     y = layout_text_and_children(pass, node, role, text, top);
     return pass.add_box(node.id, column, top, y + pass.space_after(role));
 }
 
-float layout_reference(Pass& pass, const Node& node, Column column, float y)
+double layout_reference(Pass& pass, const Node& node, Column column, double y)
 {
     constexpr BlockRole role = BlockRole::BibliographyEntry;
-    const float bottom =
+    const double bottom =
         layout_role_text(pass, node, role, column.indented(pass.indent(role)), y + pass.space_before(role));
     return pass.add_box(node.id, column, y, bottom + pass.space_after(role));
 }

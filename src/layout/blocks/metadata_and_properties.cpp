@@ -9,8 +9,8 @@
 namespace quorvel::flow {
 namespace {
 
-constexpr float kMinPropertyRowEm = 10;
-constexpr float kNameShare = 0.36f;
+constexpr double kMinPropertyRowEm = 10;
+constexpr double kNameShare = 0.36;
 
 ComposedText glued_record(const Node& record)
 {
@@ -34,24 +34,24 @@ bool is_name_and_value(const Document& doc, const Node& property)
 
 }  // namespace
 
-float layout_metadata(Pass& pass, const Node& node, Column column, float y)
+double layout_metadata(Pass& pass, const Node& node, Column column, double y)
 {
     constexpr BlockRole role = BlockRole::MetadataBlock;
     const Column text = column.indented(pass.indent(role));
-    const float text_top = y + pass.space_before(role);
-    const float bottom = metadata_is_record(node) ? glued_record(node).lay_out(pass, role, text, text_top)
-                                                  : layout_role_text(pass, node, role, text, text_top);
+    const double text_top = y + pass.space_before(role);
+    const double bottom = metadata_is_record(node) ? glued_record(node).lay_out(pass, role, text, text_top)
+                                                   : layout_role_text(pass, node, role, text, text_top);
     return pass.add_box(node.id, column, y, bottom + pass.space_after(role));
 }
 
-float layout_property(Pass& pass, const Node& node, Column column, float y)
+double layout_property(Pass& pass, const Node& node, Column column, double y)
 {
-    const float gap = pass.indent(BlockRole::PropertyName);
+    const double gap = pass.indent(BlockRole::PropertyName);
     if (column.width < gap + kMinPropertyRowEm * pass.em() || !is_name_and_value(pass.doc, node))
         return pass.add_box(node.id, column, y, layout_children_sequential(pass, node.children, column, y));
-    const float name_width = kNameShare * (column.width - gap);
-    const float name_bottom = layout_node(pass, node.children[0], {column.x, name_width}, y);
-    const float value_bottom = layout_node(pass, node.children[1], column.indented(name_width + gap), y);
+    const double name_width = kNameShare * (column.width - gap);
+    const double name_bottom = layout_node(pass, node.children[0], {column.x, name_width}, y);
+    const double value_bottom = layout_node(pass, node.children[1], column.indented(name_width + gap), y);
     return pass.add_box(node.id, column, y, std::max(name_bottom, value_bottom));
 }
 

@@ -12,27 +12,27 @@ namespace {
 
 constexpr std::string_view kUnfoldCue = "▸ Full Text";
 constexpr std::string_view kFoldCue = "▴ Summary";
-constexpr float kBodyIndentEm = 0.75f;
+constexpr double kBodyIndentEm = 0.75;
 
 /// The stretch's label as a link, which can be clicked across the whole column.
-float layout_label_line(Pass& pass, const Node& stretch, bool folded, Column column, float top)
+double layout_label_line(Pass& pass, const Node& stretch, bool folded, Column column, double top)
 {
     const std::string label = stretch.summary().empty() ? "…" : stretch.summary().str();
     ComposedText text(stretch.id);
     text.add({.kind = InlineKind::Link, .text = (folded ? "▸ " : "▾ ") + label}, {.span = 0});
-    const float bottom = text.lay_out(pass, BlockRole::Paragraph, column, top);
+    const double bottom = text.lay_out(pass, BlockRole::Paragraph, column, top);
     if (const Column band = pass.floats.band(column, top, bottom); band.width > 0)
         pass.out->fold_markers.push_back(box_between(stretch.id, band, top, bottom));
     return bottom;
 }
 
 /// A cue on a line of its own, which can be clicked as far as its words go.
-float layout_cue_line(Pass& pass, const Node& stretch, std::string_view cue, Column column, float top)
+double layout_cue_line(Pass& pass, const Node& stretch, std::string_view cue, Column column, double top)
 {
     ComposedText text(stretch.id);
     text.add_words(std::string(cue), InlineKind::Text, pass.color(BlockRole::Paragraph, InlineKind::Link));
     const std::size_t first_glyph = pass.out->glyphs.size();
-    const float bottom = text.lay_out(pass, BlockRole::Paragraph, column, top);
+    const double bottom = text.lay_out(pass, BlockRole::Paragraph, column, top);
 
     Column words{pass.floats.band(column, top, bottom).x, 0};
     for (const PositionedGlyph& glyph : added_since(pass.out->glyphs, first_glyph))
@@ -42,7 +42,7 @@ float layout_cue_line(Pass& pass, const Node& stretch, std::string_view cue, Col
     return bottom + pass.space_after(BlockRole::Paragraph);
 }
 
-float layout_short_form(Pass& pass, const Node& stretch, const Node& summary, Column column, float y)
+double layout_short_form(Pass& pass, const Node& stretch, const Node& summary, Column column, double y)
 {
     const std::size_t outer_floats = pass.floats.size();
     if (!stretch.summary().empty())
@@ -59,7 +59,7 @@ float layout_short_form(Pass& pass, const Node& stretch, const Node& summary, Co
     return pass.floats.contain(outer_floats, y);
 }
 
-float layout_long_form(Pass& pass, const Node& stretch, NodeId summary, Column column, float y)
+double layout_long_form(Pass& pass, const Node& stretch, NodeId summary, Column column, double y)
 {
     const std::size_t outer_floats = pass.floats.size();
     y = stretch.summary().empty()
@@ -72,7 +72,7 @@ float layout_long_form(Pass& pass, const Node& stretch, NodeId summary, Column c
 }
 
 /// A stretch without a short form is a label with its body below it.
-float layout_disclosure(Pass& pass, const Node& stretch, bool folded, Column column, float y)
+double layout_disclosure(Pass& pass, const Node& stretch, bool folded, Column column, double y)
 {
     if (folded || !stretch.summary().empty())
         y = layout_label_line(pass, stretch, folded, column, y);
@@ -83,25 +83,26 @@ float layout_disclosure(Pass& pass, const Node& stretch, bool folded, Column col
 
 }  // namespace
 
-float layout_stretch(Pass& pass, const Node& node, Column column, float y)
+double layout_stretch(Pass& pass, const Node& node, Column column, double y)
 {
     const NodeId summary = stretch_summary(pass.doc, node.id);
     const bool folded = stretch_folded(pass.doc, node.id, pass.request.folds);
     if (summary == kNoNode)
         return pass.add_box(node.id, column, y, layout_disclosure(pass, node, folded, column, y));
-    const float bottom = folded ? layout_short_form(pass, node, pass.doc.get(summary), column, y)
-                                : layout_long_form(pass, node, summary, column, y);
+    const double bottom = folded ? layout_short_form(pass, node, pass.doc.get(summary), column, y)
+                                 : layout_long_form(pass, node, summary, column, y);
     return pass.add_box(node.id, column, y, bottom);
 }
 
-float layout_prose(Pass& pass, const Node& node, Column column, float y)
+double layout_prose(Pass& pass, const Node& node, Column column, double y)
 {
     constexpr BlockRole role = BlockRole::Paragraph;
-    const float text_top = y + pass.space_before(role);
+    const double text_top = y + pass.space_before(role);
     const StretchCue cue = pass.scope.stretch_cue;
-    const float bottom = cue.paragraph == node.id
-                             ? layout_cued_text(pass, node, role, {kUnfoldCue, cue.stretch}, column, text_top)
-                             : layout_role_text(pass, node, role, column, text_top);
+    const double bottom =
+        cue.paragraph == node.id
+            ? layout_cued_text(pass, node, role, {kUnfoldCue, cue.stretch}, column, text_top)
+            : layout_role_text(pass, node, role, column, text_top);
     return pass.add_box(node.id, column, y, bottom + pass.space_after(role));
 }
 

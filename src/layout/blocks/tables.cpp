@@ -19,10 +19,10 @@ namespace {
 /// Every level of nesting multiplies the widths at which the innermost cells are measured.
 constexpr int kMaxPlannedDepth = 6;
 
-constexpr float kMinCaptionEm = 20;
-constexpr float kStrayCellPadding = 4;
-constexpr float kMinStrayCellWidth = 32;
-constexpr float kCellGap = 2;
+constexpr double kMinCaptionEm = 20;
+constexpr double kStrayCellPadding = 4;
+constexpr double kMinStrayCellWidth = 32;
+constexpr double kCellGap = 2;
 
 BlockAlign table_align(const Pass& pass, const Node& table)
 {
@@ -34,9 +34,9 @@ BlockAlign table_align(const Pass& pass, const Node& table)
     return align == "right" ? BlockAlign::End : pass.style(BlockRole::Table).align;
 }
 
-Column aligned_within(Column column, BlockAlign align, float width)
+Column aligned_within(Column column, BlockAlign align, double width)
 {
-    const float slack = column.width - width;
+    const double slack = column.width - width;
     if (align == BlockAlign::Start)
         return {column.x, width};
     return {column.x + (align == BlockAlign::Center ? std::round(slack / 2) : slack), width};
@@ -44,12 +44,12 @@ Column aligned_within(Column column, BlockAlign align, float width)
 
 Column caption_band(const Pass& pass, Column column, Column table)
 {
-    const float width = std::min(column.width, std::max(kMinCaptionEm * pass.em(), table.width));
-    const float centred = table.x + (table.width - width) / 2;
+    const double width = std::min(column.width, std::max(kMinCaptionEm * pass.em(), table.width));
+    const double centred = table.x + (table.width - width) / 2;
     return {std::max(column.x, std::min(centred, column.right() - width)), width};
 }
 
-float stack_cells(Pass& pass, const Node& table, Column column, float y)
+double stack_cells(Pass& pass, const Node& table, Column column, double y)
 {
     for (NodeId id : table.children) {
         const Node& child = pass.doc.get(id);
@@ -65,16 +65,16 @@ bool is_planned(const Pass& pass, const Node& table)
            first_child_of_kind(pass.doc, table.id, NodeKind::Row) != kNoNode;
 }
 
-bool runs_out_of_band(const Pass& pass, float top, float bottom)
+bool runs_out_of_band(const Pass& pass, double top, double bottom)
 {
     const LayoutViewport& viewport = pass.scope.viewport;
     return viewport.limited() && (top < viewport.band_top() || bottom > viewport.band_bottom());
 }
 
-float layout_table_in_flow(Pass& pass, const Node& table, Column column, float y)
+double layout_table_in_flow(Pass& pass, const Node& table, Column column, double y)
 {
-    const float top = y + pass.space_before(BlockRole::Table);
-    const float space_after = pass.space_after(BlockRole::Table);
+    const double top = y + pass.space_before(BlockRole::Table);
+    const double space_after = pass.space_after(BlockRole::Table);
     if (!is_planned(pass, table))
         return pass.add_box(table.id, column, top, stack_cells(pass, table, column, top) + space_after);
 
@@ -87,41 +87,41 @@ float layout_table_in_flow(Pass& pass, const Node& table, Column column, float y
         aligned_within(column, table_align(pass, table), std::min(plan.total_width, column.width));
     const Column captions = caption_band(pass, column, own);
     y = layout_each(pass, plan.captions, captions, top);
-    const float rows_top = y;
+    const double rows_top = y;
     y = place_table(pass, table, plan, own.x, y);
     // A table that runs out of view is laid out again as the view moves, and its plan is kept for that.
     if (key && !kept && pass.unsettled == unsettled && runs_out_of_band(pass, rows_top, y))
         pass.caches.table_plans.store(*key, std::move(fresh), pass.doc);
-    const float left = std::min(own.x, captions.x);
+    const double left = std::min(own.x, captions.x);
     return pass.add_box(table.id, {left, std::max(own.right(), captions.right()) - left}, top,
                         y + space_after);
 }
 
-bool try_float_table(Pass& pass, const Node& table, FloatSide side, Column column, float y)
+bool try_float_table(Pass& pass, const Node& table, FloatSide side, Column column, double y)
 {
-    const float least = kMinFloatEm * pass.em();
-    float width = std::min(pass.px(pass.style(BlockRole::Table).width), max_float_width(column));
+    const double least = kMinFloatEm * pass.em();
+    double width = std::min(pass.px(pass.style(BlockRole::Table).width), max_float_width(column));
     if (width < least || !leaves_room_for_text(column, width, pass.em()))
         return false;
-    if (const float planned = is_planned(pass, table) ? plan_table(pass, table, width).total_width : 0;
+    if (const double planned = is_planned(pass, table) ? plan_table(pass, table, width).total_width : 0;
         planned > 0)
         width = std::clamp(planned, least, width);
 
     const Column own = float_column(column, side, width);
-    const float top = pass.floats.free_top(own, y);
+    const double top = pass.floats.free_top(own, y);
     const ScopeGuard guard(pass);
     pass.scope.in_floated_table = true;
-    if (const float bottom = layout_table_in_flow(pass, table, own, top); bottom > top)
+    if (const double bottom = layout_table_in_flow(pass, table, own, top); bottom > top)
         pass.floats.add(side, own, top, bottom, pass.em());
     return true;
 }
 
 /// The cells of a table's first row give the weights to all its rows.
-std::vector<float> stray_row_weights(const Document& doc, const Node& row, std::size_t count)
+std::vector<double> stray_row_weights(const Document& doc, const Node& row, std::size_t count)
 {
     const bool in_table = doc.get(row.parent).kind == NodeKind::Table;
     const Node& model = in_table ? doc.get(first_child_of_kind(doc, row.parent, NodeKind::Row)) : row;
-    std::vector<float> weights;
+    std::vector<double> weights;
     for (NodeId cell : children_of_kind(doc, model, NodeKind::Cell))
         weights.push_back(column_weight(doc.get(cell)));
     weights.resize(count, 1);
@@ -138,7 +138,7 @@ bool has_block_children(const Document& doc, const Node& cell)
 
 }  // namespace
 
-float layout_table(Pass& pass, const Node& node, Column column, float y)
+double layout_table(Pass& pass, const Node& node, Column column, double y)
 {
     const FloatSide side = side_named(node.float_side());
     if (side != FloatSide::None && !pass.scope.in_floated_table && !pass.scope.in_margin) {
@@ -149,15 +149,15 @@ float layout_table(Pass& pass, const Node& node, Column column, float y)
     return layout_table_in_flow(pass, node, column, y);
 }
 
-float layout_stray_row(Pass& pass, const Node& node, Column column, float y)
+double layout_stray_row(Pass& pass, const Node& node, Column column, double y)
 {
     const std::vector<NodeId> cells = children_of_kind(pass.doc, node, NodeKind::Cell);
     if (cells.empty())
         return layout_each(pass, node.children, column, y);
-    const std::vector<float> weights = stray_row_weights(pass.doc, node, cells.size());
-    const float total = std::accumulate(weights.begin(), weights.end(), 0.0f);
-    float x = column.x;
-    float bottom = y;
+    const std::vector<double> weights = stray_row_weights(pass.doc, node, cells.size());
+    const double total = std::accumulate(weights.begin(), weights.end(), 0.0);
+    double x = column.x;
+    double bottom = y;
     for (std::size_t index = 0; index < cells.size(); ++index) {
         const Column cell{x, std::max(column.width * weights[index] / total, kMinStrayCellWidth)};
         bottom = std::max(
@@ -167,9 +167,9 @@ float layout_stray_row(Pass& pass, const Node& node, Column column, float y)
     return pass.add_box(node.id, column, y, bottom + kStrayCellPadding + kCellGap);
 }
 
-float layout_cell(Pass& pass, const Node& node, Column column, float y)
+double layout_cell(Pass& pass, const Node& node, Column column, double y)
 {
-    const float top = y;
+    const double top = y;
     const bool header = node.level > 0;
     const bool has_blocks = has_block_children(pass.doc, node);
     if (!has_blocks || !node.spans.empty())

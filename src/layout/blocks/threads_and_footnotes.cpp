@@ -18,15 +18,15 @@ constexpr std::string_view kSeparator = "  ·  ";
 constexpr std::string_view kLabelPrefix = "  ·  #";
 constexpr std::string_view kAboutPrefix = "about:";
 
-constexpr float kThreadHeaderGap = 8;
-constexpr float kMessagePadding = 6;
-constexpr float kMessageBarGap = 10;
-constexpr float kMessageHeaderGap = 4;
-constexpr float kMinMessageWidth = 48;
+constexpr double kThreadHeaderGap = 8;
+constexpr double kMessagePadding = 6;
+constexpr double kMessageBarGap = 10;
+constexpr double kMessageHeaderGap = 4;
+constexpr double kMinMessageWidth = 48;
 constexpr int kMaxReplySteps = 24;
 constexpr int kMaxReplyIndent = 8;
 
-constexpr float kMaxKeyColumnShare = 0.25f;
+constexpr double kMaxKeyColumnShare = 0.25;
 
 /// The spans of a message that may hold links for the fields of its header.
 enum MessageField : std::size_t { kAuthorField, kDateField, kParentField };
@@ -55,11 +55,11 @@ ComposedText untitled_header(const Node& thread)
     return text;
 }
 
-float layout_thread_header(Pass& pass, const Node& thread, NodeId title, Column column, float y)
+double layout_thread_header(Pass& pass, const Node& thread, NodeId title, Column column, double y)
 {
     if (title == kNoNode && thread.summary().empty() && thread.label().empty())
         return y;
-    const float top = y + pass.space_before(BlockRole::Thread);
+    const double top = y + pass.space_before(BlockRole::Thread);
     const ComposedText text =
         title == kNoNode ? untitled_header(thread) : titled_header(thread, pass.doc.get(title));
     y = text.lay_out(pass, BlockRole::Thread, column, top);
@@ -156,10 +156,10 @@ std::string footnote_marker(const Node& footnote)
 }
 
 /// The width of the widest key among a footnote and its siblings.
-float shared_key_width(Pass& pass, const Node& footnote, const Font& font)
+double shared_key_width(Pass& pass, const Node& footnote, const Font& font)
 {
     const auto key_width = [&](const Node& node) {
-        return static_cast<float>(font.measure(footnote_marker(node)));
+        return static_cast<double>(font.measure(footnote_marker(node)));
     };
     const auto [entry, is_new] = pass.memo.footnote_key_widths.try_emplace(footnote.parent);
     if (is_new) {
@@ -169,7 +169,7 @@ float shared_key_width(Pass& pass, const Node& footnote, const Font& font)
     return std::max(entry->second, key_width(footnote));
 }
 
-float layout_footnote_body(Pass& pass, const Node& footnote, Column column, float y)
+double layout_footnote_body(Pass& pass, const Node& footnote, Column column, double y)
 {
     for (NodeId id : footnote.children) {
         const Node& child = pass.doc.get(id);
@@ -185,10 +185,10 @@ float layout_footnote_body(Pass& pass, const Node& footnote, Column column, floa
 }
 
 /// The baseline of the first line of some text, whether or not that line is in view.
-std::optional<float> first_baseline(std::span<const PositionedGlyph> glyphs,
-                                    std::span<const LineStart> starts)
+std::optional<double> first_baseline(std::span<const PositionedGlyph> glyphs,
+                                     std::span<const LineStart> starts)
 {
-    std::optional<float> baseline;
+    std::optional<double> baseline;
     const auto text =
         std::ranges::find_if(glyphs, [](const PositionedGlyph& glyph) { return glyph.node != kNoNode; });
     if (text != glyphs.end())
@@ -200,21 +200,21 @@ std::optional<float> first_baseline(std::span<const PositionedGlyph> glyphs,
 
 }  // namespace
 
-float layout_thread(Pass& pass, const Node& node, Column column, float y)
+double layout_thread(Pass& pass, const Node& node, Column column, double y)
 {
     const NodeId title = thread_title(pass.doc, node.id);
-    const float body_top = layout_thread_header(pass, node, title, column, y);
+    const double body_top = layout_thread_header(pass, node, title, column, y);
     const ScopeGuard guard(pass);
     pass.scope.thread_author = pass.doc.get(first_child_of_kind(pass.doc, node.id, NodeKind::Message)).src();
-    const float bottom = layout_children_sequential(
+    const double bottom = layout_children_sequential(
         pass, std::span(node.children).subspan(title == kNoNode ? 0 : 1), column, body_top);
     return pass.add_box(node.id, column, y, bottom + pass.space_after(BlockRole::Thread));
 }
 
-float layout_message(Pass& pass, const Node& node, Column column, float y)
+double layout_message(Pass& pass, const Node& node, Column column, double y)
 {
     constexpr BlockRole role = BlockRole::Message;
-    const float top = y + pass.space_before(role);
+    const double top = y + pass.space_before(role);
     const int depth = reply_depth(pass, node);
     const Column band = column.indented(pass.indent(role) * std::min(depth, kMaxReplyIndent));
     Column text = band.indented(kBarWidth + kMessageBarGap);
@@ -233,22 +233,22 @@ float layout_message(Pass& pass, const Node& node, Column column, float y)
     return pass.add_box(node.id, band, top, y + pass.space_after(role));
 }
 
-float layout_footnote(Pass& pass, const Node& node, Column column, float y)
+double layout_footnote(Pass& pass, const Node& node, Column column, double y)
 {
     constexpr BlockRole role = BlockRole::Footnote;
     const Font& font = pass.font(role);
-    const float text_top = y + pass.space_before(role);
-    const float key_room = shared_key_width(pass, node, font) + font.glyph(' ').advance_px();
-    const float key_column =
+    const double text_top = y + pass.space_before(role);
+    const double key_room = shared_key_width(pass, node, font) + font.glyph(' ').advance_px();
+    const double key_column =
         std::max(std::min(key_room, kMaxKeyColumnShare * column.width), pass.indent(role));
 
     LayoutResult& out = *pass.out;
     const std::size_t first_glyph = out.glyphs.size();
     const std::size_t first_start = out.line_starts.size();
-    const float bottom = node.children.empty()
-                             ? text_top + font.height()
-                             : layout_footnote_body(pass, node, column.indented(key_column), text_top);
-    const float baseline =
+    const double bottom = node.children.empty()
+                              ? text_top + font.height()
+                              : layout_footnote_body(pass, node, column.indented(key_column), text_top);
+    const double baseline =
         first_baseline(added_since(out.glyphs, first_glyph), added_since(out.line_starts, first_start))
             .value_or(text_top + font.ascender());
     const MarkerStyle key{pass.style(role).font, InlineKind::FootnoteRef,

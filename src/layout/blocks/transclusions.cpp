@@ -15,7 +15,7 @@
 namespace quorvel::flow {
 namespace {
 
-constexpr float kHeaderGap = 4;
+constexpr double kHeaderGap = 4;
 constexpr int kMaxOpeningBlocks = 8;
 
 /// A run is cut down to an excerpt when it is more than this many times as long.
@@ -116,10 +116,10 @@ ComposedText body_of(const Pass& pass, const Node& include)
 
 }  // namespace
 
-float layout_include(Pass& pass, const Node& node, Column column, float y)
+double layout_include(Pass& pass, const Node& node, Column column, double y)
 {
     constexpr BlockRole role = BlockRole::Transclusion;
-    const float top = y + pass.space_before(role);
+    const double top = y + pass.space_before(role);
     const Column text = column.indented(kBarWidth + pass.indent(role));
     y = emphasised(node, "↗ " + (node.src().empty() ? "(no target)" : node.src().str()))
             .lay_out(pass, role, text, top);

@@ -30,7 +30,7 @@ std::optional<SDL_FRect> overlap(const SDL_FRect& a, const SDL_FRect& b)
 }
 
 /// The start of the tile that holds `position`, in a row of tiles one of which starts at `origin`.
-int tile_start(int position, float origin, int size)
+int tile_start(int position, double origin, int size)
 {
     const auto into_tile = static_cast<int>(std::fmod(static_cast<double>(position) - origin, size));
     return position - (into_tile < 0 ? into_tile + size : into_tile);
@@ -82,13 +82,15 @@ void draw_page_and_desk(const Scene& scene, const SDL_Rect& area)
     const Surface desk =
         surface_of(scene, colored_desk ? style.margin_background : style.background, style.margin_image);
     cover(canvas, view, desk);
-    const std::optional<SDL_FRect> column = overlap(
-        view, {std::floor(canvas.exact_x(layout.page_left)), view.y, std::trunc(layout.page_width), view.h});
+    const std::optional<SDL_FRect> column =
+        overlap(view, {std::floor(canvas.exact_x(layout.page_left)), view.y,
+                       static_cast<float>(std::trunc(layout.page_width)), view.h});
     if (!column)
         return;
     cover(canvas, *column, page);
     for (const LayoutBox& gap : layout.page_gaps) {
-        const SDL_FRect band{column->x, canvas.pixel_y(gap.y), column->w, std::max(1.0f, std::trunc(gap.h))};
+        const SDL_FRect band{column->x, canvas.pixel_y(gap.y), column->w,
+                             static_cast<float>(std::max(1.0, std::trunc(gap.h)))};
         if (const std::optional<SDL_FRect> shown = overlap(*column, band))
             cover(canvas, *shown, desk);
     }

@@ -12,18 +12,18 @@ std::optional<SDL_Rect> clip_rect(SDL_Renderer* sdl)
                                                                            : std::nullopt;
 }
 
-Canvas::Canvas(SDL_Renderer* sdl, float scroll, float x_offset, TranslucentTiles* tiles)
+Canvas::Canvas(SDL_Renderer* sdl, double scroll, double x_offset, TranslucentTiles* tiles)
     : sdl_(sdl), scroll_(scroll), x_offset_(x_offset), tiles_(tiles)
 {
     if (const std::optional<SDL_Rect> clip = clip_rect(sdl))
         SDL_RectToFRect(&*clip, &clip_.emplace());
 }
 
-Band Canvas::visible_band(float overhang) const
+Band Canvas::visible_band(double overhang) const
 {
     if (!clip_)
         return {};
-    const float top = scroll_ + clip_->y;
+    const double top = scroll_ + clip_->y;
     return {top - overhang, top + clip_->h + overhang};
 }
 

@@ -17,24 +17,26 @@ class TranslucentTiles;
 class Canvas {
 public:
     /// With `tiles`, translucent areas are filled by copying them.
-    Canvas(SDL_Renderer* sdl, float scroll, float x_offset, TranslucentTiles* tiles = nullptr);
+    Canvas(SDL_Renderer* sdl, double scroll, double x_offset, TranslucentTiles* tiles = nullptr);
 
     SDL_Renderer* sdl() const { return sdl_; }
 
     /// From document coordinates to those of the target: unrounded, and as whole pixels.
-    float exact_x(float x) const { return x + x_offset_; }
-    float pixel_x(float x) const { return std::trunc(exact_x(x)); }
-    float pixel_y(float y) const { return std::floor(y - scroll_); }
+    /// Document coordinates may lie far beyond what a float holds exactly; those of the target do not.
+    float exact_x(double x) const { return static_cast<float>(x + x_offset_); }
+    float pixel_x(double x) const { return std::trunc(exact_x(x)); }
+    float pixel_y(double y) const { return static_cast<float>(std::floor(y - scroll_)); }
 
     /// The whole pixels of anything that has `x`, `y`, `w` and `h` in the document.
     template <typename Box>
     SDL_FRect pixels(const Box& box) const
     {
-        return {pixel_x(box.x), pixel_y(box.y), std::trunc(box.w), std::trunc(box.h)};
+        return {pixel_x(box.x), pixel_y(box.y), static_cast<float>(std::trunc(box.w)),
+                static_cast<float>(std::trunc(box.h))};
     }
 
     /// The document's y that can be seen, and `overhang` more on either side.
-    Band visible_band(float overhang) const;
+    Band visible_band(double overhang) const;
 
     /// Whether a rectangle of the target meets or touches the clip rectangle.
     bool shows(const SDL_FRect& rect) const
@@ -58,8 +60,8 @@ private:
     SDL_FRect target() const;
 
     SDL_Renderer* sdl_;
-    float scroll_;
-    float x_offset_;
+    double scroll_;
+    double x_offset_;
     std::optional<SDL_FRect> clip_;
     TranslucentTiles* tiles_;
 };

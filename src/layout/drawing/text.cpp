@@ -36,7 +36,7 @@ float width_in_font(const Font& font, char32_t code_point)
 struct CodePatch {
     float left = 0;
     float right = 0;
-    float top = 0;
+    double top = 0;  ///< In the document.
     Rgba color;
 
     bool joins(const CodePatch& next) const
@@ -108,7 +108,7 @@ void draw_decorations(const Scene& scene, std::uint32_t number, const DocStyle& 
     if (!length)
         return;
 
-    const auto draw_line = [&](float y) {
+    const auto draw_line = [&](double y) {
         scene.canvas.fill({scene.canvas.pixel_x(glyph.x), scene.canvas.pixel_y(y), *length, 1},
                           color.with_alpha(Rgba::kOpaque));
     };
@@ -177,11 +177,12 @@ void draw_formulas(const Scene& scene)
         const MathBox& box = *formula.box;
         const float x = scene.canvas.pixel_x(formula.x);
         const float baseline = scene.canvas.pixel_y(formula.y);
-        const SDL_FRect bounds{x, baseline - formula.size * box.height - kFormulaOverhang,
-                               formula.size * box.width + kFormulaOverhang,
-                               formula.size * (box.height + box.depth) + 2 * kFormulaOverhang};
+        const auto size = static_cast<float>(formula.size);
+        const SDL_FRect bounds{x, baseline - size * box.height - kFormulaOverhang,
+                               size * box.width + kFormulaOverhang,
+                               size * (box.height + box.depth) + 2 * kFormulaOverhang};
         if (MathFont* font = scene.canvas.shows(bounds) ? scene.fonts.math_font() : nullptr)
-            draw_math(scene.canvas.sdl(), *font, box, x, baseline, formula.size, formula.color);
+            draw_math(scene.canvas.sdl(), *font, box, x, baseline, size, formula.color);
     }
 }
 

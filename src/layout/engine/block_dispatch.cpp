@@ -46,26 +46,26 @@ void enter_style(Pass& pass, const Node& node)
     pass.out->node_styles[node.id] = scope.style_number;
 }
 
-float layout_group(Pass& pass, const Node& node, Column column, float y)
+double layout_group(Pass& pass, const Node& node, Column column, double y)
 {
     return pass.add_box(node.id, column, y, layout_children_sequential(pass, node.children, column, y));
 }
 
-float layout_chrome(Pass& pass, const Node& node, Column column, float y)
+double layout_chrome(Pass& pass, const Node& node, Column column, double y)
 {
     if (pass.request.hide_chrome || (pass.request.chrome_in_panel && margin_chrome(pass.doc, node)))
         return y;
     return layout_group(pass, node, column, y);
 }
 
-float layout_spaced_text(Pass& pass, const Node& node, BlockRole role, Column column, float y)
+double layout_spaced_text(Pass& pass, const Node& node, BlockRole role, Column column, double y)
 {
-    const float top = y + pass.space_before(role);
+    const double top = y + pass.space_before(role);
     y = layout_role_text(pass, node, role, column, top);
     return pass.add_box(node.id, column, top, y + pass.space_after(role));
 }
 
-float layout_by_kind(Pass& pass, const Node& node, Column column, float y, Neighbours neighbours)
+double layout_by_kind(Pass& pass, const Node& node, Column column, double y, Neighbours neighbours)
 {
     using enum NodeKind;
     switch (node.kind) {
@@ -160,29 +160,35 @@ LayoutBox own_box(const LayoutBoxes& boxes, std::size_t first, const LayoutBox& 
     return whole;
 }
 
+/// The width of a column as hints keep it, which tells one column from another well enough.
+float kept_width(Column column)
+{
+    return static_cast<float>(column.width);
+}
+
 /// Whether a hint may stand for a block in a column, among the neighbours that it has there.
 bool fits(const HeightHints::Hint& hint, Column column, Neighbours neighbours)
 {
-    return hint.advance >= 1 && hint.width == column.width && hint.neighbours == as_bits(neighbours);
+    return hint.advance >= 1 && hint.width == kept_width(column) && hint.neighbours == as_bits(neighbours);
 }
 
 /// The box of a block stepped over on its hint, or on a run's copy of it, from `y`.
 template <typename Hint>
-LayoutBox stepped_box(NodeId id, const Hint& hint, Column column, float y)
+LayoutBox stepped_box(NodeId id, const Hint& hint, Column column, double y)
 {
     return {id, column.x + hint.box_x, y + hint.box_y, hint.box_w, hint.box_h};
 }
 
 /// Where a block stepped over on its hint from `y` ends.
 template <typename Hint>
-float stepped_bottom(const Hint& hint, float y)
+double stepped_bottom(const Hint& hint, double y)
 {
-    return static_cast<float>(y + hint.advance);
+    return static_cast<double>(y + hint.advance);
 }
 
 /// Records a block as stepped over on its hint, or on a run's copy of it, and answers where it ends.
 template <typename Hint>
-float step_over(Pass& pass, NodeId id, const Hint& hint, Column column, float y)
+double step_over(Pass& pass, NodeId id, const Hint& hint, Column column, double y)
 {
     pass.out->boxes.push_back(stepped_box(id, hint, column, y));
     return stepped_bottom(hint, y);
@@ -195,11 +201,11 @@ void note_stepped_over(Pass& pass, NodeId id, std::uint64_t measurement)
 }
 
 /// Steps over a block if its hint says that it is out of sight; else lays it out and renews the hint.
-float skip_or_lay_out(Pass& pass, NodeId id, Column column, float y, Neighbours neighbours)
+double skip_or_lay_out(Pass& pass, NodeId id, Column column, double y, Neighbours neighbours)
 {
     HeightHints& hints = *pass.request.height_hints;
     HeightHints::Hint& hint = hints[id];
-    if (fits(hint, column, neighbours) && !pass.in_band(y, static_cast<float>(y + hint.advance))) {
+    if (fits(hint, column, neighbours) && !pass.in_band(y, static_cast<double>(y + hint.advance))) {
         pass.out->partial = true;
         if (!pass.doc.get(id).children.empty())
             note_stepped_over(pass, id, hint.measurement);
@@ -209,25 +215,25 @@ float skip_or_lay_out(Pass& pass, NodeId id, Column column, float y, Neighbours 
     const LayoutBoxes& boxes = pass.out->boxes;
     const std::size_t first_box = boxes.size();
     const std::size_t unsettled = pass.unsettled;
-    const float bottom = layout_node(pass, id, column, y, neighbours);
+    const double bottom = layout_node(pass, id, column, y, neighbours);
     hints.drop_run_of(hint);
     hint = {};
     if (pass.unsettled == unsettled && !pass.floats.any_below(bottom)) {
         const LayoutBox box = own_box(boxes, first_box, box_between(id, column, y, bottom));
         hint = {.advance = static_cast<double>(bottom) - y,
-                .width = column.width,
-                .box_x = box.x - column.x,
-                .box_y = box.y - y,
-                .box_w = box.w,
-                .box_h = box.h,
+                .width = kept_width(column),
+                .box_x = static_cast<float>(box.x - column.x),
+                .box_y = static_cast<float>(box.y - y),
+                .box_w = static_cast<float>(box.w),
+                .box_h = static_cast<float>(box.h),
                 .neighbours = as_bits(neighbours),
                 .measurement = HeightHints::next_measurement()};
     }
     return bottom;
 }
 
-float lay_out_each(Pass& pass, std::span<const NodeId> ids, std::size_t begin, std::size_t end, Column column,
-                   float y)
+double lay_out_each(Pass& pass, std::span<const NodeId> ids, std::size_t begin, std::size_t end,
+                    Column column, double y)
 {
     const bool hinted = pass.request.height_hints && !pass.scope.measuring;
     for (std::size_t index = begin; index < end; ++index) {
@@ -237,7 +243,7 @@ float lay_out_each(Pass& pass, std::span<const NodeId> ids, std::size_t begin, s
         if (pass.floats.any_below(y) && clears_floats(pass.doc.get(id)))
             y = pass.floats.clear(column, y);
         const Neighbours neighbours = neighbours_of(pass.doc, ids, index);
-        // Beside a float, the height of a block depends on where it stands.
+        // Beside a double, the height of a block depends on where it stands.
         y = hinted && !pass.floats.any_below(y) ? skip_or_lay_out(pass, id, column, y, neighbours)
                                                 : layout_node(pass, id, column, y, neighbours);
     }
@@ -273,7 +279,7 @@ bool run_fits(const Pass& pass, HeightHints::KeptRun& kept, NodeId parent, std::
 {
     const HeightHints::Run& run = *kept.run;
     const std::size_t end = begin + run.ids.size();
-    if (end > ids.size() || run.width != column.width || run.plain_lines != pass.doc.plain_lines)
+    if (end > ids.size() || run.width != kept_width(column) || run.plain_lines != pass.doc.plain_lines)
         return false;
     // Estimates give way once their blocks have been laid out, though no run could be kept of them.
     if (!run.estimated.empty() && pass.request.height_hints->height(ids[begin]) > 0)
@@ -324,14 +330,14 @@ void make_room_for_flow(LayoutBoxes& boxes, std::size_t blocks)
 }
 
 /// Where the blocks of a run stepped over from `y` end.
-float run_bottom(const HeightHints::Run& run, float y)
+double run_bottom(const HeightHints::Run& run, double y)
 {
     if (run.estimated.empty()) {
         for (const HeightHints::Run::Member& member : run.members)
             y = stepped_bottom(member, y);
     } else {
-        for (const float advance : run.estimated)
-            y = static_cast<float>(y + static_cast<double>(advance));
+        for (const double advance : run.estimated)
+            y = static_cast<double>(y + static_cast<double>(advance));
     }
     return y;
 }
@@ -366,12 +372,12 @@ bool recorded_alike(const Pass& pass, const BoxRun& placed)
 /// recorded for the run: where the layout is written in the room of those boxes and they lie where the run
 /// is placed now, they are taken over unwritten; else the run's boxes are written, under a new stamp unless
 /// the view's last layout holds the same.
-std::optional<float> step_over_run(Pass& pass, const HeightHints::Run& run, Column column, float y,
-                                   std::uint64_t& boxes)
+std::optional<double> step_over_run(Pass& pass, const HeightHints::Run& run, Column column, double y,
+                                    std::uint64_t& boxes)
 {
     LayoutResult& out = *pass.out;
-    const float top = y;
-    const float bottom = run_bottom(run, top);
+    const double top = y;
+    const double bottom = run_bottom(run, top);
     // Most runs lie far out of the band, and the few that reach into it are laid out block by block.
     if (pass.in_band(top, bottom))
         return std::nullopt;
@@ -400,7 +406,7 @@ std::optional<float> step_over_run(Pass& pass, const HeightHints::Run& run, Colu
                 y = stepped_bottom(run.members[member], y);
             } else {
                 shared.advance = run.estimated[member];
-                shared.box_h = static_cast<float>(shared.advance - spacing);
+                shared.box_h = static_cast<double>(shared.advance - spacing);
                 batch[made] = stepped_box(run.ids[member], shared, column, y);
                 y = stepped_bottom(shared, y);
             }
@@ -418,10 +424,10 @@ std::optional<float> step_over_run(Pass& pass, const HeightHints::Run& run, Colu
 /// Keeps the hints of the blocks from `begin` to `end` as a run, if each of them stands for its block
 /// where it was just laid out or stepped over, from `top` down to `bottom`.
 void keep_as_run(Pass& pass, std::span<const NodeId> ids, std::size_t begin, std::size_t end, Column column,
-                 float top, float bottom)
+                 double top, double bottom)
 {
     HeightHints& hints = *pass.request.height_hints;
-    float y = top;
+    double y = top;
     for (std::size_t index = begin; index < end; ++index) {
         const NodeId id = ids[index];
         if (!pass.doc.has(id))
@@ -429,7 +435,7 @@ void keep_as_run(Pass& pass, std::span<const NodeId> ids, std::size_t begin, std
         const HeightHints::Hint& hint = hints[id];
         if (!fits(hint, column, neighbours_of(pass.doc, ids, index)))
             return;
-        y = static_cast<float>(y + hint.advance);
+        y = static_cast<double>(y + hint.advance);
     }
     if (y == bottom)
         hints.keep_run(pass.doc, ids.subspan(begin, end - begin), column.width, pass.doc.plain_lines);
@@ -441,7 +447,7 @@ struct Model {
     NodeKind kind = NodeKind::Paragraph;
     int level = 0;
     HeightHints::Run::Member measured;
-    float lines = 1;
+    double lines = 1;
 };
 
 /// The models of one flow, the latest of each kind.
@@ -477,26 +483,26 @@ public:
     }
 
     /// How far a block never measured is taken to move y.
-    float advance(const Model& model, const Node& node) const
+    double advance(const Model& model, const Node& node) const
     {
-        const float line = model.measured.box_h / model.lines;
-        return std::max(1.0f,
-                        static_cast<float>(model.measured.advance) + (lines_of(node) - model.lines) * line);
+        const double line = model.measured.box_h / model.lines;
+        return std::max(1.0,
+                        static_cast<double>(model.measured.advance) + (lines_of(node) - model.lines) * line);
     }
 
 private:
-    static float letters_per_line(const Pass& pass, Column column)
+    static double letters_per_line(const Pass& pass, Column column)
     {
         // Half an em is about the width of a letter of running text.
-        return std::max(1.0f, column.width / (0.5f * pass.em()));
+        return std::max(1.0, column.width / (0.5 * pass.em()));
     }
 
-    float lines_of(const Node& node) const
+    double lines_of(const Node& node) const
     {
         std::size_t letters = 0;
         for (const InlineSpan& span : node.spans)
             letters += span.text.size();
-        return std::max(1.0f, std::ceil(static_cast<float>(letters) / letters_per_line_));
+        return std::max(1.0, std::ceil(static_cast<double>(letters) / letters_per_line_));
     }
 
     Model& model_for(const Node& node)
@@ -507,20 +513,20 @@ private:
         return models_.emplace_back(Model{.kind = node.kind, .level = node.level});
     }
 
-    float letters_per_line_;
+    double letters_per_line_;
     std::vector<Model> models_;
 };
 
 /// Steps over the blocks from `begin` to `end` on their estimates, if none of them was measured, all have
 /// a model, and they lie out of the band at those estimates, and keeps them as a run; else records nothing.
-std::optional<float> step_over_estimated(Pass& pass, const Estimates& estimates, std::span<const NodeId> ids,
-                                         std::size_t begin, std::size_t end, Column column, float y)
+std::optional<double> step_over_estimated(Pass& pass, const Estimates& estimates, std::span<const NodeId> ids,
+                                          std::size_t begin, std::size_t end, Column column, double y)
 {
     const HeightHints& hints = *pass.request.height_hints;
-    HeightHints::Run run{.width = column.width, .plain_lines = pass.doc.plain_lines};
+    HeightHints::Run run{.width = kept_width(column), .plain_lines = pass.doc.plain_lines};
     run.estimated.reserve(end - begin);
     const Model* first = nullptr;
-    float bottom = y;
+    double bottom = y;
     for (std::size_t index = begin; index < end; ++index) {
         const NodeId id = ids[index];
         if (!pass.doc.has(id) || hints.height(id) > 0)
@@ -530,7 +536,7 @@ std::optional<float> step_over_estimated(Pass& pass, const Estimates& estimates,
         if (!model)
             return std::nullopt;
         first = first ? first : model;
-        const float advance = estimates.advance(*model, node);
+        const double advance = estimates.advance(*model, node);
         run.ids.push_back(id);
         run.estimated.push_back(advance);
         bottom += advance;
@@ -542,7 +548,7 @@ std::optional<float> step_over_estimated(Pass& pass, const Estimates& estimates,
     // The blocks of a run share the spacing about their boxes, so the first block's model stands for all.
     run.members.push_back(first->measured);
     std::uint64_t boxes = 0;
-    const std::optional<float> stepped = step_over_run(pass, run, column, y, boxes);
+    const std::optional<double> stepped = step_over_run(pass, run, column, y, boxes);
     if (stepped)
         pass.request.height_hints->keep_estimated_run(std::move(run), boxes);
     return stepped;
@@ -551,7 +557,7 @@ std::optional<float> step_over_estimated(Pass& pass, const Estimates& estimates,
 /// Whether the layout is a first look that has passed below the band, where the rest of a flow from the
 /// block `next` on may be guessed at once: the hints know nothing of it, so that no box is lost that they
 /// would place.
-bool may_guess_rest(const Pass& pass, NodeId next, float y)
+bool may_guess_rest(const Pass& pass, NodeId next, double y)
 {
     const LayoutViewport& viewport = pass.scope.viewport;
     const HeightHints& hints = *pass.request.height_hints;
@@ -561,20 +567,20 @@ bool may_guess_rest(const Pass& pass, NodeId next, float y)
 
 /// Steps over the blocks of a flow from `begin` on at once, each as high as those before it were on the
 /// whole, from `top` down to `y`, and answers where they end. They get no boxes: the layout is rough.
-float guess_rest(Pass& pass, std::size_t begin, std::size_t size, float top, float y)
+double guess_rest(Pass& pass, std::size_t begin, std::size_t size, double top, double y)
 {
     pass.out->partial = true;
     pass.out->rough = true;
     const double each = (static_cast<double>(y) - top) / static_cast<double>(begin);
-    return static_cast<float>(y + each * static_cast<double>(size - begin));
+    return static_cast<double>(y + each * static_cast<double>(size - begin));
 }
 
-float lay_out_in_runs(Pass& pass, std::span<const NodeId> ids, Column column, float y)
+double lay_out_in_runs(Pass& pass, std::span<const NodeId> ids, Column column, double y)
 {
     HeightHints& hints = *pass.request.height_hints;
     Estimates estimates(pass, column);
     const NodeId parent = pass.doc.has(ids.front()) ? pass.doc.get(ids.front()).parent : kNoNode;
-    const float flow_top = y;
+    const double flow_top = y;
     // Each block records a box at least; room for all at once spares a long flow's boxes being copied as
     // they grow, which would hold them twice over for a while. A first look makes those of the band alone.
     if (!pass.request.rough_tail)
@@ -586,7 +592,7 @@ float lay_out_in_runs(Pass& pass, std::span<const NodeId> ids, Column column, fl
         if (kept && run_fits(pass, *kept, parent, ids, begin, column)) {
             const HeightHints::Run& run = *kept->run;
             const std::size_t count = run.ids.size();
-            if (const std::optional<float> bottom = step_over_run(pass, run, column, y, kept->boxes)) {
+            if (const std::optional<double> bottom = step_over_run(pass, run, column, y, kept->boxes)) {
                 y = *bottom;
                 begin += count;
                 continue;
@@ -595,14 +601,14 @@ float lay_out_in_runs(Pass& pass, std::span<const NodeId> ids, Column column, fl
         const std::size_t end = run_end(ids, begin);
         const bool settled = !pass.floats.any_below(y);
         if (settled && pass.request.estimate_unmeasured) {
-            if (const std::optional<float> bottom =
+            if (const std::optional<double> bottom =
                     step_over_estimated(pass, estimates, ids, begin, end, column, y)) {
                 y = *bottom;
                 begin = end;
                 continue;
             }
         }
-        const float top = y;
+        const double top = y;
         y = lay_out_each(pass, ids, begin, end, column, y);
         if (settled && !pass.floats.any_below(y)) {
             keep_as_run(pass, ids, begin, end, column, top, y);
@@ -615,7 +621,7 @@ float lay_out_in_runs(Pass& pass, std::span<const NodeId> ids, Column column, fl
 
 }  // namespace
 
-float layout_node(Pass& pass, NodeId id, Column column, float y, Neighbours neighbours)
+double layout_node(Pass& pass, NodeId id, Column column, double y, Neighbours neighbours)
 {
     if (!pass.doc.has(id) || pass.scope.depth >= kMaxDepth)
         return y;
@@ -627,14 +633,14 @@ float layout_node(Pass& pass, NodeId id, Column column, float y, Neighbours neig
     return layout_by_kind(pass, node, column, y, neighbours);
 }
 
-float layout_children_sequential(Pass& pass, std::span<const NodeId> ids, Column column, float y)
+double layout_children_sequential(Pass& pass, std::span<const NodeId> ids, Column column, double y)
 {
     const bool hinted = pass.request.height_hints && !pass.scope.measuring;
     return hinted && ids.size() >= kLongFlow ? lay_out_in_runs(pass, ids, column, y)
                                              : lay_out_each(pass, ids, 0, ids.size(), column, y);
 }
 
-float layout_each(Pass& pass, std::span<const NodeId> ids, Column column, float y)
+double layout_each(Pass& pass, std::span<const NodeId> ids, Column column, double y)
 {
     for (NodeId id : ids)
         y = layout_node(pass, id, column, y);

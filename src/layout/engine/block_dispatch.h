@@ -14,13 +14,13 @@ struct Neighbours {
 };
 
 /// Lays out one node of any kind under its style variant.
-float layout_node(Pass& pass, NodeId id, Column column, float y, Neighbours neighbours = {});
+double layout_node(Pass& pass, NodeId id, Column column, double y, Neighbours neighbours = {});
 
 /// Lays out blocks one below the other, clearing floats for those that need the whole column and stepping
 /// over those out of sight.
-float layout_children_sequential(Pass& pass, std::span<const NodeId> ids, Column column, float y);
+double layout_children_sequential(Pass& pass, std::span<const NodeId> ids, Column column, double y);
 
 /// Lays out blocks one below the other and nothing more.
-float layout_each(Pass& pass, std::span<const NodeId> ids, Column column, float y);
+double layout_each(Pass& pass, std::span<const NodeId> ids, Column column, double y);
 
 }  // namespace quorvel::flow

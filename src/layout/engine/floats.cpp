@@ -4,7 +4,7 @@
 
 namespace quorvel::flow {
 
-void Floats::add(FloatSide side, Column column, float top, float bottom, float gap)
+void Floats::add(FloatSide side, Column column, double top, double bottom, double gap)
 {
     FloatBox box{top, bottom, column.x, column.right(), side};
     if (side == FloatSide::Right)
@@ -14,18 +14,18 @@ void Floats::add(FloatSide side, Column column, float top, float bottom, float g
     floats_.push_back({box, std::max(bottom, this->bottom())});
 }
 
-std::span<const Floats::Entry> Floats::reaching_below(float y) const
+std::span<const Floats::Entry> Floats::reaching_below(double y) const
 {
     return {std::ranges::upper_bound(floats_, y, {}, &Entry::lowest_so_far), floats_.end()};
 }
 
-bool Floats::any_below(float y, Column column) const
+bool Floats::any_below(double y, Column column) const
 {
     return std::ranges::any_of(reaching_below(y),
                                [&](const FloatBox& box) { return y < box.bottom && box.overlaps(column); });
 }
 
-Column Floats::band(Column column, float top, float bottom) const
+Column Floats::band(Column column, double top, double bottom) const
 {
     for (const FloatBox& box : reaching_below(top)) {
         if (!box.meets(top, bottom) || !box.overlaps(column))
@@ -35,12 +35,12 @@ Column Floats::band(Column column, float top, float bottom) const
         else
             column = {box.right, column.right() - box.right};
     }
-    return {column.x, std::max(column.width, 0.0f)};
+    return {column.x, std::max(column.width, 0.0)};
 }
 
-std::optional<float> Floats::first_end(Column column, float top, float bottom) const
+std::optional<double> Floats::first_end(Column column, double top, double bottom) const
 {
-    std::optional<float> end;
+    std::optional<double> end;
     for (const FloatBox& box : reaching_below(top)) {
         if (box.meets(top, bottom) && box.overlaps(column))
             end = std::min(end.value_or(box.bottom), box.bottom);
@@ -48,9 +48,9 @@ std::optional<float> Floats::first_end(Column column, float top, float bottom) c
     return end;
 }
 
-float Floats::clear(Column column, float y) const
+double Floats::clear(Column column, double y) const
 {
-    // A float that had to start below another begins where that one ends, so one step is not enough.
+    // A double that had to start below another begins where that one ends, so one step is not enough.
     for (const FloatBox& box : reaching_below(y)) {
         if (box.top <= y + kHalfPixel && box.overlaps(column))
             y = std::max(y, box.bottom);
@@ -58,7 +58,7 @@ float Floats::clear(Column column, float y) const
     return y;
 }
 
-float Floats::free_top(Column column, float y) const
+double Floats::free_top(Column column, double y) const
 {
     const auto covers = [&](const FloatBox& box) {
         return box.top <= y && y < box.bottom && box.overlaps(column);
@@ -72,7 +72,7 @@ float Floats::free_top(Column column, float y) const
     }
 }
 
-float Floats::contain(std::size_t mark, float y)
+double Floats::contain(std::size_t mark, double y)
 {
     for (; floats_.size() > mark; floats_.pop_back())
         y = std::max(y, floats_.back().bottom);
@@ -86,7 +86,7 @@ FloatSide side_named(std::string_view word)
     return word == "right" ? FloatSide::Right : FloatSide::None;
 }
 
-Column float_column(Column column, FloatSide side, float width)
+Column float_column(Column column, FloatSide side, double width)
 {
     return {side == FloatSide::Right ? column.right() - width : column.x, width};
 }

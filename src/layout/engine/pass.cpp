@@ -6,30 +6,30 @@
 namespace quorvel::flow {
 namespace {
 
-constexpr float kBandSideEm = 0.35f;
-constexpr float kBandEdgeEm = 0.2f;
+constexpr double kBandSideEm = 0.35;
+constexpr double kBandEdgeEm = 0.2;
 
 }  // namespace
 
-float Pass::add_box(NodeId id, Column column, float top, float bottom)
+double Pass::add_box(NodeId id, Column column, double top, double bottom)
 {
     out->boxes.push_back(box_between(id, column, top, bottom));
     return bottom;
 }
 
-void Pass::add_role_band(BlockRole role, NodeId id, Column column, float top, float bottom)
+void Pass::add_role_band(BlockRole role, NodeId id, Column column, double top, double bottom)
 {
-    const float edge = kBandEdgeEm * em();
+    const double edge = kBandEdgeEm * em();
     if (style(role).background.a != 0) {
         const Column band = column.inset(-kBandSideEm * em());
         out->role_fills.push_back(role_box(box_between(id, band, top - edge, bottom + edge), role));
     }
     if (style(role).border.a != 0)
         out->role_rules.push_back(
-            {id, column.x, bottom + edge, column.width, std::max(scaled(1), 1.0f), role});
+            {id, column.x, bottom + edge, column.width, std::max(scaled(1), 1.0), role});
 }
 
-Column Pass::beside_left_floats(Column column, float y) const
+Column Pass::beside_left_floats(Column column, double y) const
 {
     const Column band = floats.band(column, y, y + em());
     return band.x > column.x ? wide_enough_or(column.indented(band.x - column.x), column) : column;

@@ -22,7 +22,7 @@
 namespace quorvel::flow {
 
 /// An indent that would leave the text less than this gives way.
-inline constexpr float kMinTextWidth = 40;
+inline constexpr double kMinTextWidth = 40;
 
 /// The last paragraph of a folded stretch's short form, which ends in the cue to unfold it.
 struct StretchCue {
@@ -38,13 +38,13 @@ struct Scope {
     int depth = 0;
     int table_depth = 0;
     BlockAlign line_align = BlockAlign::Start;
-    float uncut_word_width = 0;            ///< A word up to this wide overruns the line rather than be cut.
+    double uncut_word_width = 0;           ///< A word up to this wide overruns the line rather than be cut.
     std::optional<BlockRole> container{};  ///< The aside whose text colour is inherited.
     bool small_text = false;
     bool measuring = false;  ///< Only the size of the result matters.
     bool in_cut = false;     ///< Inside the node that the view is narrowed to.
     bool in_figure =
-        false;  ///< Inside a figure or a floated image, where images neither float nor form rows.
+        false;  ///< Inside a figure or a floated image, where images neither double nor form rows.
     bool in_figure_row = false;
     bool in_floated_figure = false;
     bool in_floated_table = false;
@@ -57,7 +57,7 @@ struct Scope {
 /// Where the margin boxes of one side go, and how far down they reach. Without width there is none.
 struct MarginColumn {
     Column column{};
-    float bottom = 0;
+    double bottom = 0;
 };
 
 struct MarginColumns {
@@ -73,13 +73,13 @@ struct ListSlot {
 
 /// The size of a table cell's content at one width.
 struct CellMeasure {
-    float width = 0;
-    float height = 0;
-    float baseline = 0;  ///< Of the first glyph.
+    double width = 0;
+    double height = 0;
+    double baseline = 0;  ///< Of the first glyph.
     /// For one line of plain glyphs: where its decimal point is, and how far it goes on from there.
     bool one_line = false;
-    float anchor = 0;
-    float right_part = 0;
+    double anchor = 0;
+    double right_part = 0;
     /// The content has no place where a line may break, so that it is set alike in any column that does not
     /// cut its words, however narrow: its narrowest width with every word whole is this width.
     bool unbreakable = false;
@@ -88,11 +88,11 @@ struct CellMeasure {
 /// A picture block in a row of them.
 struct RowMember {
     NodeId node = kNoNode;
-    float width = 0;
+    double width = 0;
 };
 
 /// A node at one width.
-using NodeAtWidth = std::pair<NodeId, float>;
+using NodeAtWidth = std::pair<NodeId, double>;
 
 /// What one pass works out on first use and then looks up.
 struct Memo {
@@ -100,7 +100,7 @@ struct Memo {
     std::optional<std::unordered_map<std::string_view, NodeId>> messages_by_label;
     std::optional<std::unordered_set<NodeId>> cut_ancestors;
     std::unordered_map<NodeId, ListSlot> list_slots;
-    std::unordered_map<NodeId, float> footnote_key_widths;
+    std::unordered_map<NodeId, double> footnote_key_widths;
     std::map<NodeAtWidth, CellMeasure> cells;
     std::map<NodeAtWidth, std::vector<RowMember>> figure_rows;  ///< Empty for all but a row's first member.
 };
@@ -129,15 +129,15 @@ struct Pass {
     /// Counts what makes a height unfit to remember: pictures still awaited, and boxes put in the margin.
     std::size_t unsettled = 0;
 
-    float em() const { return static_cast<float>(fonts.body_size()); }
-    float scaled(float pixels) const { return pixels * settings.ui_scale; }
-    float px(Length length) const { return length.em ? length.value * em() : scaled(length.value); }
+    double em() const { return static_cast<double>(fonts.body_size()); }
+    double scaled(double pixels) const { return pixels * settings.ui_scale; }
+    double px(Length length) const { return length.em ? length.value * em() : scaled(length.value); }
 
     const DocStyle& style() const { return *scope.style; }
     const BlockStyle& style(BlockRole role) const { return scope.style->of(role); }
-    float space_before(BlockRole role) const { return px(style(role).space_before); }
-    float space_after(BlockRole role) const { return px(style(role).space_after); }
-    float indent(BlockRole role) const { return px(style(role).indent); }
+    double space_before(BlockRole role) const { return px(style(role).space_before); }
+    double space_after(BlockRole role) const { return px(style(role).space_after); }
+    double indent(BlockRole role) const { return px(style(role).indent); }
     const Font& font(FontRole role) const { return std::as_const(fonts).pick(role); }
     const Font& font(BlockRole role) const { return font(style(role).font); }
 
@@ -148,20 +148,20 @@ struct Pass {
     }
 
     /// Whether anything between two heights can come into view.
-    bool in_band(float top, float bottom) const
+    bool in_band(double top, double bottom) const
     {
         const LayoutViewport& viewport = scope.viewport;
         return !viewport.limited() || (bottom >= viewport.band_top() && top <= viewport.band_bottom());
     }
 
     /// Records the box of a block, and answers its bottom.
-    float add_box(NodeId id, Column column, float top, float bottom);
+    double add_box(NodeId id, Column column, double top, double bottom);
 
     /// Records the background and the rule of a role around a block, as far as the style gives them.
-    void add_role_band(BlockRole role, NodeId id, Column column, float top, float bottom);
+    void add_role_band(BlockRole role, NodeId id, Column column, double top, double bottom);
 
-    /// What is left of a column for a block whose bar or marker must not run through a float on its left.
-    Column beside_left_floats(Column column, float y) const;
+    /// What is left of a column for a block whose bar or marker must not run through a double on its left.
+    Column beside_left_floats(Column column, double y) const;
 };
 
 /// Puts the scope of a pass back as it was.
@@ -177,7 +177,7 @@ private:
     Scope saved_;
 };
 
-inline LayoutBox box_between(NodeId id, Column column, float top, float bottom)
+inline LayoutBox box_between(NodeId id, Column column, double top, double bottom)
 {
     return {id, column.x, top, column.width, bottom - top};
 }

@@ -11,13 +11,13 @@ namespace {
 constexpr Size kRemotePlaceholder{320, 180};
 
 /// An image's scale counts only above this.
-constexpr float kLeastScale = 0.05f;
+constexpr double kLeastScale = 0.05;
 
 std::optional<Size> size_of(const Image& image)
 {
     if (!image.ok || image.width < 1 || image.height < 1)
         return std::nullopt;
-    return Size{static_cast<float>(image.width), static_cast<float>(image.height)};
+    return Size{static_cast<double>(image.width), static_cast<double>(image.height)};
 }
 
 Image thumbnail(Pass& pass, const std::string& src, int thumb)
@@ -29,7 +29,7 @@ Image thumbnail(Pass& pass, const std::string& src, int thumb)
     return image;
 }
 
-Size operator*(Size size, float factor)
+Size operator*(Size size, double factor)
 {
     return {size.w * factor, size.h * factor};
 }
@@ -63,17 +63,17 @@ std::optional<Size> fit_remote_picture(Pass& pass, const std::string& src, int t
     return Size{std::min(room.w, pass.scaled(kRemotePlaceholder.w)), pass.scaled(kRemotePlaceholder.h)};
 }
 
-std::optional<Size> fit_local_picture(Pass& pass, const Node& image, float max_width)
+std::optional<Size> fit_local_picture(Pass& pass, const Node& image, double max_width)
 {
     const auto size = local_picture_size(pass, image.src());
     if (!size)
         return std::nullopt;
-    const float to_width = max_width / size->w;
-    const float fitted = std::min({1.0f, to_width, kMaxPictureHeight / size->h});
+    const double to_width = max_width / size->w;
+    const double fitted = std::min({1.0, to_width, kMaxPictureHeight / size->h});
     return *size * (image.scale() > kLeastScale ? std::min(fitted * image.scale(), to_width) : fitted);
 }
 
-std::optional<Size> fit_block_picture(Pass& pass, const Node& image, float max_width)
+std::optional<Size> fit_block_picture(Pass& pass, const Node& image, double max_width)
 {
     if (is_remote_image(image.src()))
         return fit_remote_picture(pass, image.src(), kBlockThumbSize,

@@ -12,11 +12,11 @@ inline constexpr int kInlineThumbSize = 512;
 inline constexpr int kBlockThumbSize = 1024;
 
 /// The tallest that a picture block gets.
-inline constexpr float kMaxPictureHeight = 480;
+inline constexpr double kMaxPictureHeight = 480;
 
 struct Size {
-    float w = 0;
-    float h = 0;
+    double w = 0;
+    double h = 0;
 };
 
 /// The size in pixels of a local picture, which is decoded if need be.
@@ -29,10 +29,10 @@ std::optional<Size> thumbnail_size(Pass& pass, const std::string& src, int thumb
 std::optional<Size> fit_remote_picture(Pass& pass, const std::string& src, int thumb, Size room);
 
 /// The size at which an image block with a local source is shown; nothing if it cannot be read.
-std::optional<Size> fit_local_picture(Pass& pass, const Node& image, float max_width);
+std::optional<Size> fit_local_picture(Pass& pass, const Node& image, double max_width);
 
 /// `fit_remote_picture` or `fit_local_picture`, whichever an image block calls for.
-std::optional<Size> fit_block_picture(Pass& pass, const Node& image, float max_width);
+std::optional<Size> fit_block_picture(Pass& pass, const Node& image, double max_width);
 
 /// The node itself or its first child that is an image with a source; null when there is none.
 const Node* picture_of(const Document& doc, const Node& block);

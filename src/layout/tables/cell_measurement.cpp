@@ -18,15 +18,15 @@ namespace quorvel::flow {
 namespace {
 
 /// Keeps rounding from wrapping a line in a column made to its measure.
-constexpr float kWidthAllowance = 2;
+constexpr double kWidthAllowance = 2;
 
 /// A longer word, most likely an address, may be cut rather than widen its column.
-constexpr float kLongestUncutWordEm = 10;
+constexpr double kLongestUncutWordEm = 10;
 
 /// The widths that stand for the narrowest forms among a cell's measurements: with its long words cut, and
 /// with every word whole.
-constexpr float kNarrowest = 0;
-constexpr float kNarrowestWhole = -1;
+constexpr double kNarrowest = 0;
+constexpr double kNarrowestWhole = -1;
 
 /// The most texts that the cells of one table remember their measures by: room for a table's repeated words
 /// and numbers, and few enough that looking one up stays in the processor's cache.
@@ -37,16 +37,16 @@ constexpr std::size_t kMostAlikeTexts = std::size_t{1} << 12;
 constexpr std::size_t kFewestAlikeInEvery = 8;
 
 /// How wide a word may be and still overrun the line rather than be cut, in a measurement of this width.
-float uncut_word_width(const Pass& pass, float width)
+double uncut_word_width(const Pass& pass, double width)
 {
     if (width == kNarrowestWhole)
-        return std::numeric_limits<float>::infinity();
+        return std::numeric_limits<double>::infinity();
     return width == kNarrowest ? kLongestUncutWordEm * pass.em() : 0;
 }
 
-float content_extent(const LayoutResult& content)
+double content_extent(const LayoutResult& content)
 {
-    float right = 0;
+    double right = 0;
     for (const PositionedGlyph& glyph : content.glyphs) {
         if (glyph.code_point != ' ')
             right = std::max(right, glyph.x + glyph.advance);
@@ -61,11 +61,11 @@ float content_extent(const LayoutResult& content)
 }
 
 /// Takes off the space that the last paragraph leaves below content that is only text.
-float tight_height(const Pass& pass, const LayoutResult& content, float height)
+double tight_height(const Pass& pass, const LayoutResult& content, double height)
 {
     if (content.glyphs.empty() || !content.images.empty() || !content.math.empty())
         return height;
-    float bottom = 0;
+    double bottom = 0;
     for (const PositionedGlyph& glyph : content.glyphs)
         bottom = std::max(bottom, glyph.y - pass.font(glyph.role).descender());
     for (const LayoutBox& rule : content.table_rules)
@@ -78,9 +78,9 @@ float tight_height(const Pass& pass, const LayoutResult& content, float height)
 /// as it does only at a space, or in a word that does not fit. A line's end ends the line at any width.
 void read_one_line(const LayoutResult& content, CellMeasure& measure)
 {
-    std::optional<float> point;
-    std::optional<float> digits_end;
-    float right = 0;
+    std::optional<double> point;
+    std::optional<double> digits_end;
+    double right = 0;
     bool breaks = false;
     for (const PositionedGlyph& glyph : content.glyphs) {
         if (std::abs(glyph.y - measure.baseline) > kHalfPixel)
@@ -102,17 +102,17 @@ void read_one_line(const LayoutResult& content, CellMeasure& measure)
 }
 
 struct CellContent {
-    float bottom = 0;
+    double bottom = 0;
     bool has_floats = false;
 };
 
-CellContent lay_out_content(Pass& pass, NodeId cell, BlockAlign align, Column column, float y)
+CellContent lay_out_content(Pass& pass, NodeId cell, BlockAlign align, Column column, double y)
 {
     const ScopeGuard guard(pass);
     pass.scope.line_align = align;
     ++pass.scope.table_depth;
     Floats outer = std::exchange(pass.floats, {});
-    const float bottom = layout_node(pass, cell, column, y);
+    const double bottom = layout_node(pass, cell, column, y);
     const Floats own = std::exchange(pass.floats, std::move(outer));
     return {std::max(bottom, own.bottom()), own.size() > 0};
 }
@@ -128,7 +128,7 @@ bool measures_by_its_text(const Pass& pass, const Node& cell)
 /// Whether a cell holds nothing but text of its own, as `measures_by_its_text` tells.
 enum class CellHolds : bool { More, OwnText };
 
-CellMeasure try_out(Pass& pass, NodeId cell, float width, CellHolds what)
+CellMeasure try_out(Pass& pass, NodeId cell, double width, CellHolds what)
 {
     const ScopeGuard guard(pass);
     pass.scope.measuring = true;
@@ -137,7 +137,7 @@ CellMeasure try_out(Pass& pass, NodeId cell, float width, CellHolds what)
     LayoutResult content;
     LayoutResult* const page = std::exchange(pass.out, &content);
     const auto [bottom, has_floats] =
-        lay_out_content(pass, cell, BlockAlign::Start, {0, std::max(width, 1.0f)}, 0);
+        lay_out_content(pass, cell, BlockAlign::Start, {0, std::max(width, 1.0)}, 0);
     pass.out = page;
 
     CellMeasure measure{.width = content_extent(content),
@@ -150,7 +150,7 @@ CellMeasure try_out(Pass& pass, NodeId cell, float width, CellHolds what)
     return measure;
 }
 
-CellMeasure recall_or_try_out(Pass& pass, NodeId cell, float width, CellHolds what)
+CellMeasure recall_or_try_out(Pass& pass, NodeId cell, double width, CellHolds what)
 {
     // The plan of a table that is in no cell asks for each width once; only a table inside another is
     // measured again with every measurement of the cell that holds it.
@@ -184,11 +184,11 @@ bool reads_alike(const Node& cell, const Node& other)
 std::size_t AlikeCells::KeyHash::operator()(const Key& key) const
 {
     std::size_t hash = key.text;
-    mix_hash(hash, std::bit_cast<std::uint32_t>(key.width));
+    mix_hash(hash, std::bit_cast<std::uint64_t>(key.width));
     return hash;
 }
 
-CellMeasure AlikeCells::measure(Pass& pass, NodeId cell, float width)
+CellMeasure AlikeCells::measure(Pass& pass, NodeId cell, double width)
 {
     const Node& node = pass.doc.get(cell);
     if (!measures_by_its_text(pass, node))
@@ -213,17 +213,17 @@ CellMeasure AlikeCells::measure(Pass& pass, NodeId cell, float width)
     return measure;
 }
 
-float layout_cell_alone(Pass& pass, NodeId cell, BlockAlign align, Column column, float y)
+double layout_cell_alone(Pass& pass, NodeId cell, BlockAlign align, Column column, double y)
 {
     return lay_out_content(pass, cell, align, column, y).bottom;
 }
 
-CellMeasure measure_cell(Pass& pass, NodeId cell, float width, AlikeCells& alike)
+CellMeasure measure_cell(Pass& pass, NodeId cell, double width, AlikeCells& alike)
 {
-    return alike.measure(pass, cell, std::max(width, 1.0f));
+    return alike.measure(pass, cell, std::max(width, 1.0));
 }
 
-float narrowest_width(Pass& pass, NodeId cell, WordCuts cuts, AlikeCells& alike)
+double narrowest_width(Pass& pass, NodeId cell, WordCuts cuts, AlikeCells& alike)
 {
     return alike.measure(pass, cell, cuts == WordCuts::LongOnes ? kNarrowest : kNarrowestWhole).width;
 }

@@ -12,11 +12,11 @@ namespace quorvel::flow {
 class AlikeCells {
 public:
     /// The size of a cell's content in a column of this width, measured or remembered.
-    CellMeasure measure(Pass& pass, NodeId cell, float width);
+    CellMeasure measure(Pass& pass, NodeId cell, double width);
 
 private:
     struct Key {
-        float width = 0;
+        double width = 0;
         std::size_t text = 0;  ///< A hash of the cell's runs and whether it is a header cell.
         bool operator==(const Key&) const = default;
     };
@@ -35,16 +35,16 @@ private:
 
 /// Lays a cell out at its place, untouched by the floats around its table and leaving none behind. Answers
 /// the bottom of its content.
-float layout_cell_alone(Pass& pass, NodeId cell, BlockAlign align, Column column, float y);
+double layout_cell_alone(Pass& pass, NodeId cell, BlockAlign align, Column column, double y);
 
 /// The size of a cell's content in a column of this width. A cell that reads as one in `alike` does is not
 /// laid out again; inside a table that is itself in a cell, each width is tried only once in a pass.
-CellMeasure measure_cell(Pass& pass, NodeId cell, float width, AlikeCells& alike);
+CellMeasure measure_cell(Pass& pass, NodeId cell, double width, AlikeCells& alike);
 
 /// Whether the narrowest form of a cell may cut a word longer than ten ems, most likely an address.
 enum class WordCuts : bool { LongOnes, None };
 
 /// The width of a cell's content with a line for every word.
-float narrowest_width(Pass& pass, NodeId cell, WordCuts cuts, AlikeCells& alike);
+double narrowest_width(Pass& pass, NodeId cell, WordCuts cuts, AlikeCells& alike);
 
 }  // namespace quorvel::flow

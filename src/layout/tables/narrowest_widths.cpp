@@ -11,7 +11,7 @@ void NarrowestWidths::expect(std::size_t cells, bool many)
         every_.assign(cells, 0);
 }
 
-float NarrowestWidths::of(std::size_t cell) const
+double NarrowestWidths::of(std::size_t cell) const
 {
     if (for_every_cell_)
         return cell < every_.size() ? every_[cell] : 0;
@@ -19,7 +19,7 @@ float NarrowestWidths::of(std::size_t cell) const
     return found == few_.end() ? 0 : found->second;
 }
 
-void NarrowestWidths::keep(std::size_t cell, float width)
+void NarrowestWidths::keep(std::size_t cell, double width)
 {
     if (!for_every_cell_)
         few_[static_cast<std::uint32_t>(cell)] = width;

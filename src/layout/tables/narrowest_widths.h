@@ -16,13 +16,13 @@ public:
     void expect(std::size_t cells, bool many);
 
     /// The width kept for `cell`; 0 for none.
-    float of(std::size_t cell) const;
+    double of(std::size_t cell) const;
 
-    void keep(std::size_t cell, float width);
+    void keep(std::size_t cell, double width);
 
 private:
-    std::unordered_map<std::uint32_t, float> few_;
-    std::vector<float> every_;
+    std::unordered_map<std::uint32_t, double> few_;
+    std::vector<double> every_;
     bool for_every_cell_ = false;  ///< Many are kept, in `every_`.
 };
 

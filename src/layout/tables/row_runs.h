@@ -24,7 +24,7 @@ std::uint64_t new_stamp();
 struct RowRunSource {
     NodeId table = kNoNode;
     std::uint64_t rows = 0;  ///< The version of the plan's rows.
-    float top = 0;
+    double top = 0;
 
     bool operator==(const RowRunSource&) const = default;
 };
@@ -58,8 +58,8 @@ private:
 /// The rows of a placed table: each row's box spans the table and reaches from its top to the next one's.
 struct PlacedRows {
     std::span<const NodeId> nodes;
-    std::span<const float> tops;  ///< From the table's top, and last where the rows end.
-    float top = 0;                ///< The table's on the page.
+    std::span<const double> tops;  ///< From the table's top, and last where the rows end.
+    double top = 0;                ///< The table's on the page.
     Column across;
     RowsMoved moved;  ///< By the latest version.
 

@@ -16,18 +16,18 @@ namespace quorvel::flow {
 namespace {
 
 /// What a row has beyond its padding, for the rules.
-constexpr float kRuleAllowance = 2;
+constexpr double kRuleAllowance = 2;
 
 using Cell = TablePlan::Cell;
 
-float least_row_height(const TablePlan& plan)
+double least_row_height(const TablePlan& plan)
 {
     return 2 * plan.pad_y + kRuleAllowance;
 }
 
-std::vector<float> edges_from(float start, std::span<const float> sizes)
+std::vector<double> edges_from(double start, std::span<const double> sizes)
 {
-    std::vector<float> edges(sizes.size() + 1, start);
+    std::vector<double> edges(sizes.size() + 1, start);
     for (std::size_t i = 0; i < sizes.size(); ++i)
         edges[i + 1] = edges[i] + sizes[i];
     return edges;
@@ -36,30 +36,31 @@ std::vector<float> edges_from(float start, std::span<const float> sizes)
 /// The edges of the rows, from their running sum, at a place on the page.
 class RowEdges {
 public:
-    RowEdges(float top, std::span<const float> tops) : top_(top), tops_(tops) {}
+    RowEdges(double top, std::span<const double> tops) : top_(top), tops_(tops) {}
 
-    float operator[](std::size_t row) const { return top_ + tops_[row]; }
-    float back() const { return (*this)[tops_.size() - 1]; }
-    float front() const { return top_; }
+    double operator[](std::size_t row) const { return top_ + tops_[row]; }
+    double back() const { return (*this)[tops_.size() - 1]; }
+    double front() const { return top_; }
 
     /// The first row whose bottom is at or below `y`.
-    std::size_t first_ending_at_or_below(float y) const
+    std::size_t first_ending_at_or_below(double y) const
     {
         const auto bottoms = tops_.subspan(1);
-        return std::ranges::lower_bound(bottoms, y, {}, [this](float bottom) { return top_ + bottom; }) -
+        return std::ranges::lower_bound(bottoms, y, {}, [this](double bottom) { return top_ + bottom; }) -
                bottoms.begin();
     }
 
     /// The first row whose top is below `y`.
-    std::size_t first_beginning_below(float y) const
+    std::size_t first_beginning_below(double y) const
     {
         const auto tops = tops_.first(tops_.size() - 1);
-        return std::ranges::upper_bound(tops, y, {}, [this](float top) { return top_ + top; }) - tops.begin();
+        return std::ranges::upper_bound(tops, y, {}, [this](double top) { return top_ + top; }) -
+               tops.begin();
     }
 
 private:
-    float top_;
-    std::span<const float> tops_;
+    double top_;
+    std::span<const double> tops_;
 };
 
 bool shares_baseline(const Cell& cell)
@@ -88,9 +89,9 @@ void reshape_own(LayoutBoxes& boxes, std::size_t first, const LayoutBox& shape)
             boxes.set(index, shape);
 }
 
-LayoutBox inset(const LayoutBox& box, float dx, float dy)
+LayoutBox inset(const LayoutBox& box, double dx, double dy)
 {
-    return {box.node, box.x + dx, box.y + dy, std::max(box.w - 2 * dx, 0.0f), std::max(box.h - 2 * dy, 0.0f)};
+    return {box.node, box.x + dx, box.y + dy, std::max(box.w - 2 * dx, 0.0), std::max(box.h - 2 * dy, 0.0)};
 }
 
 /// The lines that a table's `frame` and `rules` ask for; a word the table does not give, or that is not
@@ -125,14 +126,14 @@ TableLines lines_of(const Node& table)
 /// A planned table whose rows and columns have their places.
 class PlacedTable {
 public:
-    PlacedTable(Pass& pass, const Node& table, const TablePlan& plan, float x, float y)
+    PlacedTable(Pass& pass, const Node& table, const TablePlan& plan, double x, double y)
         : pass_(pass), table_(table.id), plan_(plan), grid_(plan.grid), xs_(edges_from(x, plan.widths)),
           ys_(y, plan.rows.tops), band_(rows_in_band()), lines_(lines_of(table)),
-          thickness_(std::max(1.0f, std::round(pass.settings.ui_scale)))
+          thickness_(std::max(1.0, std::round(pass.settings.ui_scale)))
     {
     }
 
-    float lay_out()
+    double lay_out()
     {
         // Rows out of sight keep their boxes, but neither their cells nor their rules are laid out.
         const auto [first, end] = cells_that_may_be_in_band();
@@ -187,16 +188,16 @@ private:
     /// Whether any of the rows from `first` up to `end` can come into view.
     bool in_band(std::size_t first, std::size_t end) const { return pass_.in_band(ys_[first], ys_[end]); }
 
-    float empty_row_height() const { return least_row_height(plan_); }
+    double empty_row_height() const { return least_row_height(plan_); }
 
-    float baseline_drop(const Cell& cell) const
+    double baseline_drop(const Cell& cell) const
     {
         return shares_baseline(cell) ? plan_.rows.baselines[plan_.row(cell)] - plan_.baseline(cell) : 0;
     }
 
-    float content_drop(const Cell& cell, float height) const
+    double content_drop(const Cell& cell, double height) const
     {
-        const float free = std::max(height - empty_row_height() - cell.height, 0.0f);
+        const double free = std::max(height - empty_row_height() - cell.height, 0.0);
         if (cell.valign == CellVAlign::Bottom)
             return free;
         return cell.valign == CellVAlign::Middle ? std::round(free / 2) : baseline_drop(cell);
@@ -205,9 +206,9 @@ private:
     /// The column that brings a number's decimal point into line with those above and below.
     Column decimal_column(const Cell& cell, const DecimalPart& part, Column inner) const
     {
-        const float room = std::max(inner.width - part.anchor - part.right_part, 0.0f);
-        const float shift =
-            std::clamp(inner.width - plan_.decimal_right[plan_.col(cell)] - part.anchor, 0.0f, room);
+        const double room = std::max(inner.width - part.anchor - part.right_part, 0.0);
+        const double shift =
+            std::clamp(inner.width - plan_.decimal_right[plan_.col(cell)] - part.anchor, 0.0, room);
         // The longest number ends on the very edge, where rounding must not wrap its last digit.
         return {inner.x + shift, inner.width - shift + kHalfPixel};
     }
@@ -218,7 +219,7 @@ private:
         const Column outer{xs_[place.col], xs_[place.col + place.colspan] - xs_[place.col]};
         const NodeId node = place.node;
         const LayoutBox box = box_between(node, outer, ys_[place.row], ys_[place.row + place.rowspan]);
-        const Column inner{outer.x + plan_.pad_x, std::max(outer.width - 2 * plan_.pad_x, 1.0f)};
+        const Column inner{outer.x + plan_.pad_x, std::max(outer.width - 2 * plan_.pad_x, 1.0)};
 
         LayoutResult& out = *pass_.out;
         const std::size_t first_box = out.boxes.size();
@@ -243,15 +244,15 @@ private:
         pass_.out->boxes.add_run(add_row_run(pass_, source, rows));
     }
 
-    void add_rule(float x, float y, float w, float h)
+    void add_rule(double x, double y, double w, double h)
     {
         pass_.out->table_rules.push_back({table_, x, y, w, h});
     }
 
     void add_border()
     {
-        const float width = xs_.back() - xs_.front();
-        const float height = ys_.back() - ys_.front();
+        const double width = xs_.back() - xs_.front();
+        const double height = ys_.back() - ys_.front();
         if (lines_.top)
             add_rule(xs_.front(), ys_.front(), width, thickness_);
         if (lines_.bottom)
@@ -272,7 +273,7 @@ private:
         const bool above_foot = is_foot(row) && !is_foot(row - 1);
         if (!lines_.rows && !(lines_.groups && (below_head || above_foot)))
             return;
-        const float thickness = below_head || above_foot ? 2 * thickness_ : thickness_;
+        const double thickness = below_head || above_foot ? 2 * thickness_ : thickness_;
         for (std::size_t col = 0; col < grid_.columns; ++col) {
             if (divides(grid_.slot(row - 1, col), grid_.slot(row, col)))
                 add_rule(xs_[col], ys_[row] - thickness / 2, plan_.widths[col], thickness);
@@ -308,20 +309,20 @@ private:
     NodeId table_;
     const TablePlan& plan_;
     const TableGrid& grid_;
-    std::vector<float> xs_;  ///< The edges of the columns.
-    RowEdges ys_;            ///< The edges of the rows.
+    std::vector<double> xs_;  ///< The edges of the columns.
+    RowEdges ys_;             ///< The edges of the rows.
     RowRange band_;
     TableLines lines_;
-    float thickness_;
+    double thickness_;
 };
 
 }  // namespace
 
 namespace {
 
-float height_needed(const TablePlan& plan, const Cell& cell)
+double height_needed(const TablePlan& plan, const Cell& cell)
 {
-    const float drop = shares_baseline(cell) ? plan.rows.baselines[plan.row(cell)] - plan.baseline(cell) : 0;
+    const double drop = shares_baseline(cell) ? plan.rows.baselines[plan.row(cell)] - plan.baseline(cell) : 0;
     return least_row_height(plan) + cell.height + drop;
 }
 
@@ -359,14 +360,14 @@ void settle_rows(TablePlan& plan)
     for (const Cell& cell : plan.cells) {
         rows.most_spanned = std::max<std::uint32_t>(rows.most_spanned, cell.rowspan);
         if (shares_baseline(cell)) {
-            float& baseline = rows.baselines[plan.row(cell)];
+            double& baseline = rows.baselines[plan.row(cell)];
             baseline = std::max(baseline, plan.baseline(cell));
         }
     }
     rows.heights.assign(plan.grid.rows.size(), least_row_height(plan));
     for (const Cell& cell : plan.cells) {
         if (cell.rowspan == 1) {
-            float& height = rows.heights[plan.row(cell)];
+            double& height = rows.heights[plan.row(cell)];
             height = std::max(height, height_needed(plan, cell));
         }
     }
@@ -386,15 +387,15 @@ void settle_rows(TablePlan& plan, std::span<const std::uint32_t> changed)
     for (const std::uint32_t row : changed) {
         const std::span<const Cell> cells = cells_of_row(plan, row);
         if (!plan.rows.baselines.empty()) {
-            float& baseline = plan.rows.baselines[row];
+            double& baseline = plan.rows.baselines[row];
             baseline = 0;
             for (const Cell& cell : cells) {
                 if (shares_baseline(cell))
                     baseline = std::max(baseline, plan.baseline(cell));
             }
         }
-        float& height = plan.rows.heights[row];
-        const float was = height;
+        double& height = plan.rows.heights[row];
+        const double was = height;
         height = least_row_height(plan);
         for (const Cell& cell : cells)
             height = std::max(height, height_needed(plan, cell));
@@ -404,7 +405,7 @@ void settle_rows(TablePlan& plan, std::span<const std::uint32_t> changed)
     sum_tops(plan.rows, first_moved);
 }
 
-float place_table(Pass& pass, const Node& table, const TablePlan& plan, float x, float y)
+double place_table(Pass& pass, const Node& table, const TablePlan& plan, double x, double y)
 {
     return plan.grid.columns == 0 ? y : PlacedTable(pass, table, plan, x, y).lay_out();
 }

@@ -22,12 +22,12 @@
 namespace quorvel::flow {
 namespace {
 
-constexpr float kMinPadding = 4;
-constexpr float kPadXEm = 0.4f;
-constexpr float kPadYEm = 0.3f;
-constexpr float kMinContentEm = 0.75f;
-constexpr float kMinWeight = 0.15f;
-constexpr float kMaxWeight = 20;
+constexpr double kMinPadding = 4;
+constexpr double kPadXEm = 0.4;
+constexpr double kPadYEm = 0.3;
+constexpr double kMinContentEm = 0.75;
+constexpr double kMinWeight = 0.15;
+constexpr double kMaxWeight = 20;
 constexpr int kFullWidthPercent = 100;
 
 /// Beyond so many cells that may break a line, finding their narrowest widths looks at every cell.
@@ -40,15 +40,15 @@ static_assert(kMaxColspan < 1u << 10);
 static_assert(kMaxRowspan <= std::numeric_limits<std::uint16_t>::max());
 static_assert(sizeof(Cell) == 16);
 
-float sum(std::span<const float> values)
+double sum(std::span<const double> values)
 {
-    return std::accumulate(values.begin(), values.end(), 0.0f);
+    return std::accumulate(values.begin(), values.end(), 0.0);
 }
 
-void scale_to(std::vector<float>& widths, float total)
+void scale_to(std::vector<double>& widths, double total)
 {
-    const float before = sum(widths);
-    for (float& width : widths)
+    const double before = sum(widths);
+    for (double& width : widths)
         width = before > 0 ? width * total / before : total / widths.size();
 }
 
@@ -199,7 +199,7 @@ void note_given_width(TablePlan& plan, const Node& cell, const GridCell& place)
 /// Places the cells of a table a row at a time, and reads the node of each while it is at hand, as those of a
 /// long table are too many to stay so: the cell's alignments, its vote on its column's being one of numbers,
 /// and its measure in a column of `width`. Answers which cells are data.
-std::vector<bool> read_cells(Pass& pass, const Node& table, TablePlan& plan, float width, AlikeCells& alike)
+std::vector<bool> read_cells(Pass& pass, const Node& table, TablePlan& plan, double width, AlikeCells& alike)
 {
     const Document& doc = pass.doc;
     TableGridBuilder grid(doc, table.id);
@@ -254,8 +254,8 @@ std::vector<bool> read_cells(Pass& pass, const Node& table, TablePlan& plan, flo
                                       .halign = halign,
                                       .valign = valign,
                                       .unbreakable = measure.unbreakable,
-                                      .width = measure.width,
-                                      .height = measure.height});
+                                      .width = static_cast<float>(measure.width),
+                                      .height = static_cast<float>(measure.height)});
         }
         placed.clear();
     }
@@ -282,9 +282,9 @@ void align_number_columns(TablePlan& plan, const std::vector<bool>& data)
     }
 }
 
-using WidthCounts = std::map<float, std::uint32_t>;
+using WidthCounts = std::map<double, std::uint32_t>;
 
-void count_width(WidthCounts& widths, float width, int by)
+void count_width(WidthCounts& widths, double width, int by)
 {
     if ((widths[width] += by) == 0)
         widths.erase(width);
@@ -298,7 +298,7 @@ void count_natural_width(TablePlan& plan, const Cell& cell, int by)
 
 /// The width of a cell with every word whole, once the plan knows it. A number keeps its natural width,
 /// which its column is made to hold.
-float narrowest_whole(const TablePlan& plan, const Cell& cell)
+double narrowest_whole(const TablePlan& plan, const Cell& cell)
 {
     return cell.unbreakable || cell.halign == CellAlign::Decimal ? cell.width
                                                                  : plan.facts.narrowest.of(plan.index(cell));
@@ -317,7 +317,7 @@ void note_natural_widths(TablePlan& plan)
 {
     ColumnFacts& facts = plan.facts;
     facts.natural_widths.assign(plan.grid.columns, {});
-    std::vector<float> number_widths(plan.grid.columns);
+    std::vector<double> number_widths(plan.grid.columns);
     plan.decimal_right.resize(plan.grid.columns);
     std::vector<DecimalPart> decimals;
     auto part = plan.decimals.begin();
@@ -355,7 +355,7 @@ std::vector<std::size_t> cells_spanning_columns(const TablePlan& plan)
     return cells;
 }
 
-float floor_width(const Pass& pass, const TablePlan& plan, float numbers)
+double floor_width(const Pass& pass, const TablePlan& plan, double numbers)
 {
     return std::max(numbers, kMinContentEm * pass.em()) + 2 * plan.pad_x;
 }
@@ -363,11 +363,11 @@ float floor_width(const Pass& pass, const TablePlan& plan, float numbers)
 /// The column widths that hold the numbers and every cell at the width that `counts` has of the cells that
 /// span one column, and `spanning_width` of the others.
 template <typename SpanningWidth>
-std::vector<float> counted_widths(const Pass& pass, const TablePlan& plan,
-                                  const std::vector<WidthCounts>& counts, SpanningWidth spanning_width)
+std::vector<double> counted_widths(const Pass& pass, const TablePlan& plan,
+                                   const std::vector<WidthCounts>& counts, SpanningWidth spanning_width)
 {
     const ColumnFacts& facts = plan.facts;
-    std::vector<float> widths(plan.grid.columns);
+    std::vector<double> widths(plan.grid.columns);
     for (std::size_t col = 0; col < widths.size(); ++col) {
         widths[col] = floor_width(pass, plan, facts.number_widths[col]);
         if (!counts[col].empty())
@@ -382,13 +382,13 @@ std::vector<float> counted_widths(const Pass& pass, const TablePlan& plan,
 }
 
 /// The column widths that hold the numbers and every cell at its natural width.
-std::vector<float> natural_widths(const Pass& pass, const TablePlan& plan)
+std::vector<double> natural_widths(const Pass& pass, const TablePlan& plan)
 {
     return counted_widths(pass, plan, plan.facts.natural_widths, [](const Cell& cell) { return cell.width; });
 }
 
 /// The column widths that hold the numbers and every cell at its narrowest with its words whole.
-std::vector<float> narrowest_widths(const Pass& pass, const TablePlan& plan)
+std::vector<double> narrowest_widths(const Pass& pass, const TablePlan& plan)
 {
     return counted_widths(pass, plan, plan.facts.narrowest_widths,
                           [&](const Cell& cell) { return narrowest_whole(plan, cell); });
@@ -396,7 +396,7 @@ std::vector<float> narrowest_widths(const Pass& pass, const TablePlan& plan)
 
 /// A number keeps its natural width, which its column is made to hold, and so does a cell that cannot
 /// break a line where no word is cut.
-float narrowest_of(Pass& pass, const TablePlan& plan, const Cell& cell, WordCuts cuts, AlikeCells& alike)
+double narrowest_of(Pass& pass, const TablePlan& plan, const Cell& cell, WordCuts cuts, AlikeCells& alike)
 {
     if (cell.halign == CellAlign::Decimal || (cell.unbreakable && cuts == WordCuts::None))
         return cell.width;
@@ -436,17 +436,17 @@ void note_narrowest_widths(Pass& pass, TablePlan& plan, AlikeCells& alike)
     facts.narrowest_known = true;
 }
 
-float available_width(const Node& table, float width)
+double available_width(const Node& table, double width)
 {
     const int percent = table.width() > 0 ? std::min(table.width(), kFullWidthPercent) : kFullWidthPercent;
-    return std::max(width, 0.0f) * percent / kFullWidthPercent;
+    return std::max(width, 0.0) * percent / kFullWidthPercent;
 }
 
 /// The column widths that hold the numbers, and of every cell as much as `content_width` says.
 template <typename ContentWidth>
-std::vector<float> widths_holding(const Pass& pass, const TablePlan& plan, ContentWidth content_width)
+std::vector<double> widths_holding(const Pass& pass, const TablePlan& plan, ContentWidth content_width)
 {
-    std::vector<float> widths(plan.grid.columns);
+    std::vector<double> widths(plan.grid.columns);
     for (std::size_t col = 0; col < widths.size(); ++col)
         widths[col] = floor_width(pass, plan, plan.facts.number_widths[col]);
     for (const Cell& cell : plan.cells) {
@@ -465,21 +465,22 @@ std::vector<float> widths_holding(const Pass& pass, const TablePlan& plan, Conte
 
 /// What the columns that cannot all have what they ask for get of a width.
 struct Shares {
-    std::vector<float> widths;
+    std::vector<double> widths;
     std::vector<bool> settled;  ///< Those that were given all they asked for.
-    float left = 0;             ///< What the others share.
+    double left = 0;            ///< What the others share.
 };
 
 /// Gives what they ask for to the columns that ask for no more than an even share of what is left, the
 /// most modest first, as long as the others can still have their `floor`. A short word or number then
 /// stays whole, and on one line, while a column with more in it gives way.
-Shares settle_modest_columns(const std::vector<float>& asks, const std::vector<float>& floor, float available)
+Shares settle_modest_columns(const std::vector<double>& asks, const std::vector<double>& floor,
+                             double available)
 {
     Shares shares{asks, std::vector<bool>(asks.size()), available};
     std::vector<std::size_t> order(asks.size());
     std::iota(order.begin(), order.end(), std::size_t{0});
     std::ranges::stable_sort(order, {}, [&](std::size_t col) { return asks[col]; });
-    float floor_of_others = sum(floor);
+    double floor_of_others = sum(floor);
     std::size_t open = order.size();
     for (const std::size_t col : order) {
         floor_of_others -= floor[col];
@@ -495,23 +496,24 @@ Shares settle_modest_columns(const std::vector<float>& asks, const std::vector<f
 /// Shares out a width too small for the natural widths: each column keeps at least its narrowest, and the
 /// columns that are not settled at their natural width take part of the way towards it. When even the
 /// narrowest widths do not fit, the widest give way, down below their narrowest.
-std::vector<float> squeeze(const std::vector<float>& natural, std::vector<float> least, float available)
+std::vector<double> squeeze(const std::vector<double>& natural, std::vector<double> least, double available)
 {
     std::ranges::transform(least, natural, least.begin(), std::ranges::min);
     const bool narrowest_fit = sum(least) < available;
-    Shares shares = narrowest_fit ? settle_modest_columns(natural, least, available)
-                                  : settle_modest_columns(least, std::vector<float>(least.size()), available);
-    float least_open = 0;
-    float natural_open = 0;
+    Shares shares = narrowest_fit
+                        ? settle_modest_columns(natural, least, available)
+                        : settle_modest_columns(least, std::vector<double>(least.size()), available);
+    double least_open = 0;
+    double natural_open = 0;
     for (std::size_t col = 0; col < least.size(); ++col) {
         if (!shares.settled[col]) {
             least_open += least[col];
             natural_open += natural[col];
         }
     }
-    const float share =
+    const double share =
         natural_open > least_open ? (shares.left - least_open) / (natural_open - least_open) : 0;
-    const float scale = least_open > 0 ? shares.left / least_open : 0;
+    const double scale = least_open > 0 ? shares.left / least_open : 0;
     for (std::size_t col = 0; col < least.size(); ++col) {
         if (shares.settled[col])
             continue;
@@ -523,11 +525,11 @@ std::vector<float> squeeze(const std::vector<float>& natural, std::vector<float>
 
 /// The column widths that follow from what the plan knows of its cells, where that is enough: where the
 /// natural widths do not fit, the narrowest must be known, and must fit with every word whole.
-std::optional<std::vector<float>> widths_from_facts(const Pass& pass, const Node& table, TablePlan& plan,
-                                                    float width)
+std::optional<std::vector<double>> widths_from_facts(const Pass& pass, const Node& table, TablePlan& plan,
+                                                     double width)
 {
-    std::vector<float> natural = natural_widths(pass, plan);
-    const float available = available_width(table, width);
+    std::vector<double> natural = natural_widths(pass, plan);
+    const double available = available_width(table, width);
     plan.facts.squeezed = sum(natural) > available;
     if (!plan.facts.squeezed) {
         if (table.width() > 0)
@@ -536,15 +538,15 @@ std::optional<std::vector<float>> widths_from_facts(const Pass& pass, const Node
     }
     if (!plan.facts.narrowest_known)
         return std::nullopt;
-    std::vector<float> least = narrowest_widths(pass, plan);
+    std::vector<double> least = narrowest_widths(pass, plan);
     if (sum(least) >= available)
         return std::nullopt;
     return squeeze(natural, std::move(least), available);
 }
 
 /// As `widths_from_facts`, measuring the narrowest width of every cell first where the plan needs them.
-std::optional<std::vector<float>> widths_from_cells(Pass& pass, const Node& table, TablePlan& plan,
-                                                    float width, AlikeCells& alike)
+std::optional<std::vector<double>> widths_from_cells(Pass& pass, const Node& table, TablePlan& plan,
+                                                     double width, AlikeCells& alike)
 {
     if (auto widths = widths_from_facts(pass, table, plan, width);
         widths || plan.facts.narrowest_known || !plan.facts.squeezed)
@@ -553,8 +555,8 @@ std::optional<std::vector<float>> widths_from_cells(Pass& pass, const Node& tabl
     return widths_from_facts(pass, table, plan, width);
 }
 
-std::vector<float> column_widths(Pass& pass, const Node& table, TablePlan& plan, float width,
-                                 AlikeCells& alike)
+std::vector<double> column_widths(Pass& pass, const Node& table, TablePlan& plan, double width,
+                                  AlikeCells& alike)
 {
     note_natural_widths(plan);
     plan.facts.spanning = cells_spanning_columns(plan);
@@ -562,9 +564,9 @@ std::vector<float> column_widths(Pass& pass, const Node& table, TablePlan& plan,
         return std::move(*widths);
     // Where the columns cannot hold every word whole, those with the widest words cut their long ones, one
     // column after the other, until the rest fit whole.
-    const float available = available_width(table, width);
-    std::vector<float> least = narrowest_widths(pass, plan);
-    const std::vector<float> cut = widths_holding(pass, plan, [&](const Cell& cell) {
+    const double available = available_width(table, width);
+    std::vector<double> least = narrowest_widths(pass, plan);
+    const std::vector<double> cut = widths_holding(pass, plan, [&](const Cell& cell) {
         return narrowest_of(pass, plan, cell, WordCuts::LongOnes, alike);
     });
     std::vector<std::size_t> widest(least.size());
@@ -581,39 +583,39 @@ std::vector<float> column_widths(Pass& pass, const Node& table, TablePlan& plan,
 /// Gives each column whose cells ask for a share of the table's width that share, but never less than its
 /// words need whole; the other columns share what is left as their content asks. Where even that is more
 /// than the table may take, all give way together.
-std::vector<float> honour_given_widths(Pass& pass, const Node& table, TablePlan& plan, float width,
-                                       std::vector<float> widths, AlikeCells& alike)
+std::vector<double> honour_given_widths(Pass& pass, const Node& table, TablePlan& plan, double width,
+                                        std::vector<double> widths, AlikeCells& alike)
 {
     const std::vector<int>& given = plan.given_widths;
     if (given.empty())
         return widths;
     if (!plan.facts.narrowest_known)
         note_narrowest_widths(pass, plan, alike);
-    const std::vector<float> natural = natural_widths(pass, plan);
-    std::vector<float> least = narrowest_widths(pass, plan);
+    const std::vector<double> natural = natural_widths(pass, plan);
+    std::vector<double> least = narrowest_widths(pass, plan);
     std::ranges::transform(least, natural, least.begin(), std::ranges::min);
-    const float available = available_width(table, width);
+    const double available = available_width(table, width);
     const int asked = std::accumulate(given.begin(), given.end(), 0);
-    const float per_percent = available / static_cast<float>(std::max(asked, kFullWidthPercent));
+    const double per_percent = available / static_cast<double>(std::max(asked, kFullWidthPercent));
 
     std::vector<std::size_t> free;
-    float left = available;
+    double left = available;
     for (std::size_t col = 0; col < widths.size(); ++col) {
         if (given[col] == 0) {
             free.push_back(col);
             continue;
         }
-        widths[col] = std::max(static_cast<float>(given[col]) * per_percent, least[col]);
+        widths[col] = std::max(static_cast<double>(given[col]) * per_percent, least[col]);
         left -= widths[col];
     }
-    std::vector<float> free_natural;
-    std::vector<float> free_least;
+    std::vector<double> free_natural;
+    std::vector<double> free_least;
     for (const std::size_t col : free) {
         free_natural.push_back(natural[col]);
         free_least.push_back(least[col]);
     }
-    left = std::max(left, 0.0f);
-    std::vector<float> shares =
+    left = std::max(left, 0.0);
+    std::vector<double> shares =
         sum(free_natural) <= left ? free_natural : squeeze(free_natural, std::move(free_least), left);
     if (table.width() > 0 && !shares.empty())
         scale_to(shares, left);
@@ -633,17 +635,17 @@ void apply_weights(const Document& doc, TablePlan& plan)
         cells[col] = plan.grid.slot(*plan.weight_row, col);
     if (std::ranges::none_of(cells, [&](NodeId id) { return has_column_weight(doc.get(id)); }))
         return;
-    const float total = sum(plan.widths);
+    const double total = sum(plan.widths);
     std::ranges::transform(cells, plan.widths.begin(), [&](NodeId id) { return column_weight(doc.get(id)); });
     scale_to(plan.widths, total);
 }
 
-float room_in(std::span<const float> widths, const TablePlan& plan, const Cell& cell)
+double room_in(std::span<const double> widths, const TablePlan& plan, const Cell& cell)
 {
     return sum(widths.subspan(plan.col(cell), cell.colspan)) - 2 * plan.pad_x;
 }
 
-float room_of(const TablePlan& plan, const Cell& cell)
+double room_of(const TablePlan& plan, const Cell& cell)
 {
     return room_in(plan.widths, plan, cell);
 }
@@ -685,8 +687,8 @@ void measure_wrapped_cells(Pass& pass, TablePlan& plan, AlikeCells& alike)
 
 /// Measures again the cells whose columns' widths have changed from `before` and that wrap now, or wrapped
 /// then and so lost their natural heights. The `edited` cells were measured afresh at their natural width.
-void rewrap_cells(Pass& pass, TablePlan& plan, std::span<const float> before, std::vector<Cell*> edited,
-                  float natural_room, AlikeCells& alike)
+void rewrap_cells(Pass& pass, TablePlan& plan, std::span<const double> before, std::vector<Cell*> edited,
+                  double natural_room, AlikeCells& alike)
 {
     std::ranges::sort(edited);
     auto next_edited = edited.begin();
@@ -697,7 +699,7 @@ void rewrap_cells(Pass& pass, TablePlan& plan, std::span<const float> before, st
             wrap_if_needed(pass, plan, cell, alike);
             continue;
         }
-        const float room_before = room_in(before, plan, cell);
+        const double room_before = room_in(before, plan, cell);
         if (room_before == room_of(plan, cell)) {
             plan.facts.wrapped += wraps(plan, cell);
             continue;
@@ -757,7 +759,7 @@ bool plans_alike(const Node& now, const Node& before)
 /// Measures one edited cell again in place of what the plan knew of it. False where the edit may change more
 /// than its own measure and its column's width.
 bool remeasure_cell(Pass& pass, const Node& table, const Document& earlier, TablePlan& plan, Cell& cell,
-                    float width, AlikeCells& alike)
+                    double width, AlikeCells& alike)
 {
     const Document& doc = pass.doc;
     const GridCell place = plan.place(cell);
@@ -790,7 +792,7 @@ bool remeasure_cell(Pass& pass, const Node& table, const Document& earlier, Tabl
 
 }  // namespace
 
-TablePlan plan_table(Pass& pass, const Node& table, float width)
+TablePlan plan_table(Pass& pass, const Node& table, double width)
 {
     const Document& doc = pass.doc;
     TablePlan plan{.captions = children_of_kind(doc, table, NodeKind::Caption),
@@ -814,7 +816,7 @@ TablePlan plan_table(Pass& pass, const Node& table, float width)
 }
 
 bool replan_cells(Pass& pass, const Node& table, std::span<const NodeId> cells, const Document& earlier,
-                  TablePlan& plan, float width)
+                  TablePlan& plan, double width)
 {
     if (plan.grid.columns == 0)
         return false;
@@ -826,10 +828,10 @@ bool replan_cells(Pass& pass, const Node& table, std::span<const NodeId> cells, 
             return false;
         edited.push_back(cell);
     }
-    std::optional<std::vector<float>> widths = widths_from_cells(pass, table, plan, width, alike);
+    std::optional<std::vector<double>> widths = widths_from_cells(pass, table, plan, width, alike);
     if (!widths)
         return false;
-    std::vector<float> before =
+    std::vector<double> before =
         std::exchange(plan.widths, honour_given_widths(pass, table, plan, width, std::move(*widths), alike));
     apply_weights(pass.doc, plan);
     plan.total_width = sum(plan.widths);
@@ -849,15 +851,15 @@ bool replan_cells(Pass& pass, const Node& table, std::span<const NodeId> cells, 
     return true;
 }
 
-float column_weight(const Node& cell)
+double column_weight(const Node& cell)
 {
-    return std::clamp(cell.scale(), kMinWeight, kMaxWeight);
+    return std::clamp<double>(cell.scale(), kMinWeight, kMaxWeight);
 }
 
-void grow_to_hold(std::span<float> sizes, float needed)
+void grow_to_hold(std::span<double> sizes, double needed)
 {
-    const float shortfall = std::max(needed - sum(sizes), 0.0f);
-    for (float& size : sizes)
+    const double shortfall = std::max(needed - sum(sizes), 0.0);
+    for (double& size : sizes)
         size += shortfall / sizes.size();
 }
 

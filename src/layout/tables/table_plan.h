@@ -30,18 +30,18 @@ struct NumberVotes {
 /// again without measuring the others.
 struct ColumnFacts {
     /// For each column, how many of the cells that span only it have each natural width.
-    std::vector<std::map<float, std::uint32_t>> natural_widths{};
+    std::vector<std::map<double, std::uint32_t>> natural_widths{};
     /// The same for the narrowest widths, once the natural ones have not fitted: then `narrowest_known`. A
     /// cell that cannot break a line is as narrow as it is by nature; where any other is, `narrowest` has
     /// the width of each with every word whole, by its index into `TablePlan::cells`.
-    std::vector<std::map<float, std::uint32_t>> narrowest_widths{};
+    std::vector<std::map<double, std::uint32_t>> narrowest_widths{};
     NarrowestWidths narrowest{};
     bool narrowest_known = false;
     /// Until then, the cells that may break a line, while they are few, as indices into `TablePlan::cells`:
     /// those whose narrowest widths are to be measured. Where they are many, every cell is looked at.
     std::vector<std::uint32_t> breakable{};
     bool many_breakable = false;
-    std::vector<float> number_widths{};  ///< For each column, the room that its decimal numbers need.
+    std::vector<double> number_widths{};  ///< For each column, the room that its decimal numbers need.
     std::vector<NumberVotes> votes{};
     /// The cells that span several columns, as indices into `TablePlan::cells`, those that span fewest
     /// first.
@@ -52,12 +52,12 @@ struct ColumnFacts {
 
 /// The heights of a planned table's rows, which follow from the measures of its cells.
 struct TableRows {
-    std::vector<float> heights{};
+    std::vector<double> heights{};
     /// Where each row begins below the first, and last where the rows end: their running sum, which a
     /// layout places from without adding up every row, and which an edit sums again from its row on.
-    std::vector<float> tops{};
+    std::vector<double> tops{};
     /// Of the cells in each row that share theirs; none where no cell is set on its baseline.
-    std::vector<float> baselines{};
+    std::vector<double> baselines{};
     std::uint32_t most_spanned = 1;  ///< The most rows that one cell spans.
     /// Another whenever a row's top or height has changed: the rows of one version, placed at one place,
     /// have the same boxes.
@@ -68,8 +68,8 @@ struct TableRows {
 /// The place of a number's decimal point in a cell of a column of numbers.
 struct DecimalPart {
     std::uint32_t cell = 0;  ///< An index into `TablePlan::cells`.
-    float anchor = 0;
-    float right_part = 0;
+    double anchor = 0;
+    double right_part = 0;
 };
 
 /// All that is decided about a table before it has a place.
@@ -98,17 +98,17 @@ struct TablePlan {
     /// The first baseline of each cell at its final width, in the order of `cells`, where any cell is set on
     /// it; else none, as no other reads its own.
     std::vector<float> cell_baselines{};
-    std::vector<float> widths{};
+    std::vector<double> widths{};
     /// For each column, the share of the table's width in per cent that its first cell to give one asks
     /// for, 0 where none does; empty where no cell gives one, as in most tables.
     std::vector<int> given_widths{};
-    std::vector<float> decimal_right{};  ///< For each column, the most that follows a decimal point.
+    std::vector<double> decimal_right{};  ///< For each column, the most that follows a decimal point.
     std::vector<bool> header_rows{};
     /// The first row with a plain cell in every column. Its cells hold the column weights.
     std::optional<std::size_t> weight_row{};
-    float pad_x = 0;
-    float pad_y = 0;
-    float total_width = 0;
+    double pad_x = 0;
+    double pad_y = 0;
+    double total_width = 0;
     ColumnFacts facts{};
     TableRows rows{};
 
@@ -126,11 +126,11 @@ struct TablePlan {
     /// The decimal point of a cell aligned on it; null for any other.
     const DecimalPart* decimal(const Cell& cell) const;
     /// The first baseline of a cell at its final width, where any cell is set on its baseline.
-    float baseline(const Cell& cell) const
+    double baseline(const Cell& cell) const
     {
         return cell_baselines.empty() ? 0 : cell_baselines[index(cell)];
     }
-    void keep_baseline(const Cell& cell, float baseline)
+    void keep_baseline(const Cell& cell, double baseline)
     {
         if (!cell_baselines.empty())
             cell_baselines[index(cell)] = baseline;
@@ -138,14 +138,14 @@ struct TablePlan {
 };
 
 /// Decides the alignments and column widths of a table that may be `width` wide.
-TablePlan plan_table(Pass& pass, const Node& table, float width);
+TablePlan plan_table(Pass& pass, const Node& table, double width);
 
 /// Plans again a table in which only the contents of some cells have changed since `plan` was made, measuring
 /// only those cells and the ones that wrap, or wrapped, in columns whose widths have changed. False, with
 /// `plan` spoilt, where the change asks for a fresh plan: a column of numbers won or lost, or columns that do
 /// not fit even at their narrowest with every word whole.
 bool replan_cells(Pass& pass, const Node& table, std::span<const NodeId> cells, const Document& earlier,
-                  TablePlan& plan, float width);
+                  TablePlan& plan, double width);
 
 /// Gives the rows of a plan the heights that its cells need: all of them, or those whose cells have
 /// changed.
@@ -153,13 +153,13 @@ void settle_rows(TablePlan& plan);
 void settle_rows(TablePlan& plan, std::span<const std::uint32_t> changed);
 
 /// Lays out the cells of a planned table, its rules and its column handles.
-float place_table(Pass& pass, const Node& table, const TablePlan& plan, float x, float y);
+double place_table(Pass& pass, const Node& table, const TablePlan& plan, double x, double y);
 
 /// The share of a row's width that a cell asks for.
-float column_weight(const Node& cell);
+double column_weight(const Node& cell);
 
 /// Enlarges neighbouring columns or rows equally, until together they have the size needed.
-void grow_to_hold(std::span<float> sizes, float needed);
+void grow_to_hold(std::span<double> sizes, double needed);
 
 /// The cells that span several rows, those that span fewest first.
 std::vector<const TablePlan::Cell*> cells_spanning_rows(const TablePlan& plan);

@@ -94,7 +94,7 @@ private:
 
 }  // namespace
 
-std::optional<TablePlanKey> table_plan_key(Pass& pass, const Node& table, float width)
+std::optional<TablePlanKey> table_plan_key(Pass& pass, const Node& table, double width)
 {
     // A table in a cell or in a measurement is planned again with the cell around it.
     if (pass.scope.table_depth > 0 || pass.scope.measuring)

@@ -16,14 +16,14 @@ struct TablePlanKey {
     const DocStyle* style = nullptr;
     std::uint32_t style_number = 0;
     LayoutSettings settings{};
-    float width = 0;
+    double width = 0;
 
     bool operator==(const TablePlanKey&) const = default;
 };
 
 /// The key of a table that is in no other and may be kept; nothing for one whose plan depends on more than
 /// the key and the document say.
-std::optional<TablePlanKey> table_plan_key(Pass& pass, const Node& table, float width);
+std::optional<TablePlanKey> table_plan_key(Pass& pass, const Node& table, double width);
 
 /// What an edit changed of a table's plan since an earlier state of its document.
 struct TableEdit {

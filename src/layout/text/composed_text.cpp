@@ -18,9 +18,9 @@ void add_fold_markers(Pass& pass, std::span<const PositionedGlyph> glyphs, const
         const auto line_end = std::ranges::find_if(
             glyphs, [&](const PositionedGlyph& glyph) { return std::abs(glyph.y - first.y) > kHalfPixel; });
         const PositionedGlyph& last = *(line_end - 1);
-        if (const float width = last.x + last.advance - first.x; width > 0) {
+        if (const double width = last.x + last.advance - first.x; width > 0) {
             pass.out->fold_markers.push_back(
-                {folds, first.x, first.y - font.ascender(), width, static_cast<float>(font.height())});
+                {folds, first.x, first.y - font.ascender(), width, static_cast<double>(font.height())});
         }
         glyphs = {line_end, glyphs.end()};
     }
@@ -45,7 +45,7 @@ void ComposedText::add_words(std::string text, InlineKind kind, std::optional<Rg
     add({.kind = kind, .text = std::move(text)}, {.color = color});
 }
 
-float ComposedText::lay_out(Pass& pass, BlockRole role, Column column, float y) const
+double ComposedText::lay_out(Pass& pass, BlockRole role, Column column, double y) const
 {
     LayoutResult& out = *pass.out;
     const std::size_t first_glyph = out.glyphs.size();
@@ -92,7 +92,7 @@ void ComposedText::trace_back(LineStart& start) const
     start.offset = next->offset + (next == own ? start.offset : 0);
 }
 
-float layout_cued_text(Pass& pass, const Node& node, BlockRole role, Cue cue, Column column, float y)
+double layout_cued_text(Pass& pass, const Node& node, BlockRole role, Cue cue, Column column, double y)
 {
     ComposedText text(node.id);
     text.add_own_spans(node);
@@ -108,7 +108,7 @@ float layout_cued_text(Pass& pass, const Node& node, BlockRole role, Cue cue, Co
     return y;
 }
 
-float place_marker(Pass& pass, std::string_view text, MarkerStyle style, float x, float baseline)
+double place_marker(Pass& pass, std::string_view text, MarkerStyle style, double x, double baseline)
 {
     const Font& font = pass.font(style.font);
     const bool visible = pass.in_band(baseline - font.ascender(), baseline + font.height());
@@ -118,7 +118,7 @@ float place_marker(Pass& pass, std::string_view text, MarkerStyle style, float x
         const Glyph& glyph = font.glyph(code_point);
         if (visible) {
             pass.out->glyphs.push_back({.code_point = code_point,
-                                        .x = x + glyph.left,
+                                        .x = static_cast<float>(x + glyph.left),
                                         .y = baseline,
                                         .advance = glyph.advance_px() - glyph.left,
                                         .kind = style.kind,

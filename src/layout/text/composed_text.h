@@ -30,7 +30,7 @@ public:
 
     bool empty() const { return spans_.empty(); }
 
-    float lay_out(Pass& pass, BlockRole role, Column column, float y) const;
+    double lay_out(Pass& pass, BlockRole role, Column column, double y) const;
 
 private:
     void trace_back(PositionedGlyph& glyph) const;
@@ -48,7 +48,7 @@ struct Cue {
 };
 
 /// Lays out a node's text with a cue after it.
-float layout_cued_text(Pass& pass, const Node& node, BlockRole role, Cue cue, Column column, float y);
+double layout_cued_text(Pass& pass, const Node& node, BlockRole role, Cue cue, Column column, double y);
 
 /// How the bullet, number or key before a block is drawn.
 struct MarkerStyle {
@@ -58,6 +58,6 @@ struct MarkerStyle {
 };
 
 /// Sets a marker on a baseline, and answers where it ends.
-float place_marker(Pass& pass, std::string_view text, MarkerStyle style, float x, float baseline);
+double place_marker(Pass& pass, std::string_view text, MarkerStyle style, double x, double baseline);
 
 }  // namespace quorvel::flow

@@ -17,10 +17,10 @@ namespace {
 constexpr std::size_t kMaxCachedFormulas = 2000;
 
 /// By how much a picture may be distorted or enlarged unnoticed.
-constexpr float kTolerance = 0.05f;
+constexpr double kTolerance = 0.05;
 
 /// Pictures with a shorter side than this are icons, and may be enlarged.
-constexpr float kIconSize = 64;
+constexpr double kIconSize = 64;
 
 bool would_spoil(Size asked, Size own)
 {
@@ -35,10 +35,10 @@ std::optional<Size> reconcile(Size asked, std::optional<Size> own)
     if (asked.w > 0 && asked.h > 0) {
         if (!own || !would_spoil(asked, *own))
             return asked;
-        const float fit = std::min({asked.w / own->w, asked.h / own->h, 1.0f});
+        const double fit = std::min({asked.w / own->w, asked.h / own->h, 1.0});
         return Size{own->w * fit, own->h * fit};
     }
-    const float ratio = own ? own->h / own->w : 1;
+    const double ratio = own ? own->h / own->w : 1;
     if (asked.w > 0)
         return Size{asked.w, asked.w * ratio};
     if (asked.h > 0)
@@ -63,14 +63,14 @@ Size inline_image_box(Size asked, std::optional<Size> own, InlineImageRoom room)
         size = {known->w * room.scale, known->h * room.scale};
     if (size.w > room.max_width && size.w > 0)
         size = {room.max_width, size.h * room.max_width / size.w};
-    return {std::max(size.w, 1.0f), std::max(size.h, 1.0f)};
+    return {std::max(size.w, 1.0), std::max(size.h, 1.0)};
 }
 
-Size inline_image_size(Pass& pass, const InlineSpan& span, float max_width)
+Size inline_image_size(Pass& pass, const InlineSpan& span, double max_width)
 {
     const auto own = is_remote_image(span.src()) ? thumbnail_size(pass, span.src(), kInlineThumbSize)
                                                  : local_picture_size(pass, span.src());
-    const Size asked{static_cast<float>(span.width), static_cast<float>(span.height)};
+    const Size asked{static_cast<double>(span.width), static_cast<double>(span.height)};
     return inline_image_box(asked, own, {pass.settings.ui_scale, pass.em(), max_width});
 }
 

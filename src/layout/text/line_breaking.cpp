@@ -12,11 +12,11 @@ bool is_word_char(const TextChar& ch)
 
 struct Word {
     std::size_t length = 0;
-    float width = 0;
+    double width = 0;
 };
 
 /// The word or object that the text begins with, measured only until it is wider than `limit`.
-Word measure_word(std::span<const TextChar> text, float limit)
+Word measure_word(std::span<const TextChar> text, double limit)
 {
     Word word{1, text.front().width};
     if (text.front().object != 0)
@@ -27,9 +27,9 @@ Word measure_word(std::span<const TextChar> text, float limit)
 }
 
 /// Takes as much of an overlong word as leaves room for the cut mark.
-LineBreak cut_word(const Pass& pass, std::span<const TextChar> word, float width)
+LineBreak cut_word(const Pass& pass, std::span<const TextChar> word, double width)
 {
-    float used = word.front().width;
+    double used = word.front().width;
     std::size_t length = 1;
     for (; length + 1 < word.size(); ++length) {
         const Font& font = pass.font(word[length - 1].role);
@@ -48,7 +48,7 @@ bool ends_its_line(std::span<const TextChar> text, std::size_t at)
     return at == text.size() || ends_line(text[at].code_point);
 }
 
-float mark_width(const Pass& pass, const TextChar& ch)
+double mark_width(const Pass& pass, const TextChar& ch)
 {
     const Font& font = pass.font(ch.role);
     return font.glyph(cut_mark(font)).advance_px();
@@ -61,11 +61,11 @@ std::size_t line_break_length(std::span<const TextChar> text)
 
 }  // namespace
 
-LineBreak break_line(const Pass& pass, std::span<const TextChar> text, float width, WrapMarks marks)
+LineBreak break_line(const Pass& pass, std::span<const TextChar> text, double width, WrapMarks marks)
 {
-    const float longest_word = std::max(width, pass.scope.uncut_word_width);
-    const float mark_room = marks == WrapMarks::AtEveryWrap ? mark_width(pass, text.front()) : 0;
-    float used = 0;
+    const double longest_word = std::max(width, pass.scope.uncut_word_width);
+    const double mark_room = marks == WrapMarks::AtEveryWrap ? mark_width(pass, text.front()) : 0;
+    double used = 0;
     for (std::size_t at = 0; at < text.size();) {
         const TextChar& ch = text[at];
         if (ends_line(ch.code_point))
@@ -79,7 +79,7 @@ LineBreak break_line(const Pass& pass, std::span<const TextChar> text, float wid
         }
 
         const Word word = measure_word(text.subspan(at), longest_word);
-        const float room = ends_its_line(text, at + word.length) ? width : width - mark_room;
+        const double room = ends_its_line(text, at + word.length) ? width : width - mark_room;
         if (used > 0 && used + word.width > room)
             return {at, LineEnding::Wrapped};
         if (word.width > std::max(room, pass.scope.uncut_word_width) && word.length > 1) {

@@ -27,7 +27,7 @@ struct LineBreak {
 
 /// How much of the text, which must not be empty, goes on a line of this width: at least one character. A
 /// line that is to end with a mark leaves room for it.
-LineBreak break_line(const Pass& pass, std::span<const TextChar> text, float width, WrapMarks marks);
+LineBreak break_line(const Pass& pass, std::span<const TextChar> text, double width, WrapMarks marks);
 
 /// Code marks every line that goes on in the next, since there a line break is part of the text; prose
 /// marks only the words that it cuts.

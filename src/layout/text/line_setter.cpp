@@ -10,8 +10,8 @@ namespace quorvel::flow {
 namespace {
 
 constexpr Rgba kWrapMarkColor{128, 128, 128, 190};
-constexpr float kMaxStretchInSpaces = 3;
-constexpr float kFallbackSpaceWidth = 4;
+constexpr double kMaxStretchInSpaces = 3;
+constexpr double kFallbackSpaceWidth = 4;
 
 /// Counts the gaps between words as a line is read from the left.
 class GapCounter {
@@ -63,8 +63,8 @@ LineSetter::LineSetter(Pass& pass, const Paragraph& paragraph, const std::vector
 void LineSetter::set(const Line& line)
 {
     const auto [start, stretch] = spacing(line);
-    float pen = start;
-    float text_end = start;  ///< Where the mark goes, after the last character that is not a space.
+    double pen = start;
+    double text_end = start;  ///< Where the mark goes, after the last character that is not a space.
     GapCounter gaps;
     std::size_t index = line.first;
     for (const TextChar& ch : line.chars) {
@@ -93,19 +93,19 @@ LineSetter::Spacing LineSetter::spacing(const Line& line) const
     if (align == BlockAlign::Start && !justifies(line))
         return {line.column.x};
 
-    float width = 0;
+    double width = 0;
     int gap_count = 0;
     GapCounter gaps;
     for (const TextChar& ch : visible) {
         width += ch.width;
         gap_count += gaps.step(ch);
     }
-    const float slack = std::max(line.column.width - width, 0.0f);
+    const double slack = std::max(line.column.width - width, 0.0);
     if (align != BlockAlign::Start)
         return {line.column.x + (align == BlockAlign::Center ? slack / 2 : slack)};
     if (gap_count == 0 || slack <= kHalfPixel)
         return {line.column.x};
-    const float space = base_font(pass_, paragraph_).glyph(' ').advance_px();
+    const double space = base_font(pass_, paragraph_).glyph(' ').advance_px();
     return {line.column.x,
             std::min(slack / gap_count, kMaxStretchInSpaces * (space < 1 ? kFallbackSpaceWidth : space))};
 }
@@ -157,7 +157,7 @@ Rgba LineSetter::color_of(const InlineSpan& span, InlineKind kind) const
     return style.text_color(paragraph_.role, kind, span.role, span.rel());
 }
 
-void LineSetter::place(const TextChar& ch, float pen, float baseline)
+void LineSetter::place(const TextChar& ch, double pen, double baseline)
 {
     PositionedGlyph& glyph = pass_.out->glyphs.emplace_back(pattern_);
     glyph.code_point = ch.code_point;
@@ -173,13 +173,13 @@ void LineSetter::place(const TextChar& ch, float pen, float baseline)
         if (ch.code_point == kEndOfCode)
             glyph.kind = InlineKind::Text;
     } else {
-        const auto bearing = static_cast<float>(font_->glyph(ch.code_point).left);
+        const auto bearing = static_cast<double>(font_->glyph(ch.code_point).left);
         glyph.x += bearing;
         glyph.advance -= bearing;
     }
 }
 
-void LineSetter::place_object(const TextChar& ch, float pen, float baseline)
+void LineSetter::place_object(const TextChar& ch, double pen, double baseline)
 {
     const InlineObject& object = objects_[ch.object - 1];
     const InlineSpan& span = paragraph_.spans[ch.span];
@@ -188,7 +188,7 @@ void LineSetter::place_object(const TextChar& ch, float pen, float baseline)
                                    .span = ch.span,
                                    .x = pen,
                                    .y = baseline,
-                                   .size = static_cast<float>(font_->size()),
+                                   .size = static_cast<double>(font_->size()),
                                    .display = span.display,
                                    .box = object.formula,
                                    .color = pattern_.color});
@@ -201,14 +201,14 @@ void LineSetter::place_object(const TextChar& ch, float pen, float baseline)
     image.span = ch.span;
 }
 
-void LineSetter::add_wrap_mark(const Line& line, float pen)
+void LineSetter::add_wrap_mark(const Line& line, double pen)
 {
     const char32_t mark = cut_mark(*font_);
     const Glyph& glyph = font_->glyph(mark);
     if (pen + glyph.advance_px() > line.column.right())
         return;
     pass_.out->glyphs.push_back({.code_point = mark,
-                                 .x = pen + glyph.left,
+                                 .x = static_cast<float>(pen + glyph.left),
                                  .y = pass_.out->glyphs.back().y,
                                  .advance = glyph.advance_px() - glyph.left,
                                  .role = pattern_.role,

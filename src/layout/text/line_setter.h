@@ -15,7 +15,7 @@ struct Line {
     std::size_t first = 0;  ///< The number of its first character in the paragraph.
     LineEnding ending = LineEnding::Final;
     Column column{};
-    float baseline = 0;
+    double baseline = 0;
 };
 
 /// Turns the lines of one paragraph, taken in order, into glyphs, pictures and formulas.
@@ -29,8 +29,8 @@ public:
 
 private:
     struct Spacing {
-        float start = 0;
-        float stretch = 0;  ///< Added to every gap between two words.
+        double start = 0;
+        double stretch = 0;  ///< Added to every gap between two words.
     };
 
     Spacing spacing(const Line& line) const;
@@ -38,9 +38,9 @@ private:
     void restyle(const TextChar& ch, std::uint32_t link);
     Rgba color_of(const InlineSpan& span, InlineKind kind) const;
     std::uint32_t link_at(std::size_t index);
-    void place(const TextChar& ch, float pen, float baseline);
-    void place_object(const TextChar& ch, float pen, float baseline);
-    void add_wrap_mark(const Line& line, float pen);
+    void place(const TextChar& ch, double pen, double baseline);
+    void place_object(const TextChar& ch, double pen, double baseline);
+    void add_wrap_mark(const Line& line, double pen);
 
     Pass& pass_;
     const Paragraph& paragraph_;

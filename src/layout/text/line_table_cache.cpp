@@ -46,7 +46,7 @@ void fill_byte_offsets(LineTable& table, const Paragraph& paragraph)
 
 }  // namespace
 
-LineTable::Key line_table_key(const Pass& pass, const Paragraph& paragraph, float width)
+LineTable::Key line_table_key(const Pass& pass, const Paragraph& paragraph, double width)
 {
     return {.node = paragraph.node,
             .stamp = paragraph.stamp,

@@ -14,8 +14,8 @@ struct LineTable {
         NodeId node = kNoNode;
         Stamp stamp = 0;
         std::size_t fonts_hash = 0;
-        float width = 0;
-        float line_spacing = 0;
+        double width = 0;
+        double line_spacing = 0;
         bool auto_links = false;
         BlockRole role = BlockRole::Paragraph;
         FontRole font{};
@@ -36,7 +36,7 @@ struct LineTable {
     double end = 0;  ///< The top of a line after the last.
 };
 
-LineTable::Key line_table_key(const Pass& pass, const Paragraph& paragraph, float width);
+LineTable::Key line_table_key(const Pass& pass, const Paragraph& paragraph, double width);
 
 /// The tables of the few paragraphs that were last seen to run out of view.
 class LineTableCache {

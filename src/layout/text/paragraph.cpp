@@ -24,8 +24,8 @@ constexpr std::size_t kMaxSpareChars = 1 << 16;
 
 /// How far the objects in a line reach beyond the font.
 struct Overhang {
-    float above = 0;
-    float below = 0;
+    double above = 0;
+    double below = 0;
 };
 
 bool is_cacheable(const Paragraph& paragraph)
@@ -39,7 +39,7 @@ bool is_cacheable(const Paragraph& paragraph)
 /// Stacks the lines of one paragraph.
 class LineFlow {
 public:
-    LineFlow(Pass& pass, const Paragraph& paragraph, Column column, float top)
+    LineFlow(Pass& pass, const Paragraph& paragraph, Column column, double top)
         : pass_(pass), paragraph_(paragraph), font_(base_font(pass, paragraph)), column_(column), top_(top),
           pitch_(font_.height() * pass.settings.line_spacing), text_{std::move(pass.caches.spare_chars)}
     {
@@ -57,7 +57,7 @@ public:
 
     /// Breaks the whole text into lines, and notes them in the table if there is one. The characters are
     /// read a window at a time, so that a long paragraph costs the memory of its lines, not of its text.
-    float run(LineTable* table, SetParagraph* record = nullptr)
+    double run(LineTable* table, SetParagraph* record = nullptr)
     {
         record_ = record;
         read_more();
@@ -98,7 +98,7 @@ public:
     }
 
     /// Sets the lines of a table that are in view, without reading the others.
-    float replay(const LineTable& table)
+    double replay(const LineTable& table)
     {
         LineSetter setter(pass_, paragraph_, text_.objects, table.links);
         for (const LineTable::Entry& entry : table.lines) {
@@ -140,8 +140,8 @@ private:
         return 0;
     }
 
-    float line_top() const { return static_cast<float>(top_ + depth_); }
-    float baseline() const { return baseline_at(top_, depth_, font_); }
+    double line_top() const { return static_cast<double>(top_ + depth_); }
+    double baseline() const { return baseline_at(top_, depth_, font_); }
 
     bool in_band(Overhang overhang) const
     {
@@ -152,8 +152,8 @@ private:
     Column make_room_beside_floats()
     {
         const Floats& floats = pass_.floats;
-        const float needed = std::min(column_.width, static_cast<float>(font_.size()));
-        for (float top = line_top(); floats.any_below(top);) {
+        const double needed = std::min(column_.width, static_cast<double>(font_.size()));
+        for (double top = line_top(); floats.any_below(top);) {
             const Column band = floats.band(column_, top, top + font_.height());
             const auto float_end = floats.first_end(column_, top, top + font_.height());
             if (band.width >= needed || !float_end)
@@ -203,7 +203,7 @@ private:
         left_lines_out_ = true;
     }
 
-    float finish()
+    double finish()
     {
         if (record_)
             record_->end = depth_;
@@ -236,8 +236,8 @@ private:
     const Paragraph& paragraph_;
     const Font& font_;
     Column column_;
-    float top_;
-    float pitch_;
+    double top_;
+    double pitch_;
     ParagraphText text_;
     /// Where the characters not yet read begin; nothing once all are.
     std::optional<TextPlace> unread_ = TextPlace{};
@@ -251,7 +251,7 @@ private:
 };
 
 /// Sets a paragraph that keeps no table of lines, or places it again as it was last set.
-float set_whole(Pass& pass, const Paragraph& paragraph, Column column, float y)
+double set_whole(Pass& pass, const Paragraph& paragraph, Column column, double y)
 {
     const std::optional<SetParagraph::Key> key = set_paragraph_key(pass, paragraph, column, y);
     if (!key)
@@ -263,13 +263,13 @@ float set_whole(Pass& pass, const Paragraph& paragraph, Column column, float y)
     const OutputMarks before(pass);
     SetParagraph record{*key};
     LineFlow lines(pass, paragraph, column, y);
-    const float bottom = lines.run(nullptr, &record);
+    const double bottom = lines.run(nullptr, &record);
     if (!lines.left_lines_out())
         keep_set_paragraph(pass, paragraph, std::move(record), y, before);
     return bottom;
 }
 
-float layout_lines(Pass& pass, const Paragraph& paragraph, Column column, float y)
+double layout_lines(Pass& pass, const Paragraph& paragraph, Column column, double y)
 {
     if (!pass.scope.viewport.limited() || pass.floats.any_below(y) || !is_cacheable(paragraph))
         return set_whole(pass, paragraph, column, y);
@@ -279,7 +279,7 @@ float layout_lines(Pass& pass, const Paragraph& paragraph, Column column, float 
     LineTable table{line_table_key(pass, paragraph, column.width)};
     if (const LineTable* known = pass.caches.line_tables.find(table.key))
         return lines.replay(*known);
-    const float bottom = lines.run(&table);
+    const double bottom = lines.run(&table);
     if (lines.left_lines_out())
         pass.caches.line_tables.store(std::move(table), paragraph);
     return bottom;
@@ -287,7 +287,7 @@ float layout_lines(Pass& pass, const Paragraph& paragraph, Column column, float 
 
 }  // namespace
 
-float layout_paragraph(Pass& pass, Paragraph paragraph, Column column, float y)
+double layout_paragraph(Pass& pass, Paragraph paragraph, Column column, double y)
 {
     if (pass.scope.small_text)
         paragraph.font = small_role(paragraph.font);
@@ -297,19 +297,19 @@ float layout_paragraph(Pass& pass, Paragraph paragraph, Column column, float y)
     return y;
 }
 
-float layout_text(Pass& pass, const Node& node, BlockRole role, FontRole font, Column column, float y)
+double layout_text(Pass& pass, const Node& node, BlockRole role, FontRole font, Column column, double y)
 {
     return layout_paragraph(pass, {node.id, node.spans, role, font, pass.doc.stamp(node.id)}, column, y);
 }
 
-float layout_role_text(Pass& pass, const Node& node, BlockRole role, Column column, float y)
+double layout_role_text(Pass& pass, const Node& node, BlockRole role, Column column, double y)
 {
     const FontRole font = pass.style(role).font;
     const bool header = pass.scope.in_header_cell && font == FontRole::regular;
     return layout_text(pass, node, role, header ? FontRole::bold : font, column, y);
 }
 
-float layout_text_and_children(Pass& pass, const Node& node, BlockRole role, Column column, float y)
+double layout_text_and_children(Pass& pass, const Node& node, BlockRole role, Column column, double y)
 {
     if (!node.spans.empty() || node.children.empty())
         y = layout_role_text(pass, node, role, column, y);

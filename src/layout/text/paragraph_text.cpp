@@ -17,10 +17,10 @@ constexpr char32_t kObjectChar = U'\uFFFC';
 constexpr int kSpacesPerTab = 4;
 
 /// Shares of the ascender by which a footnote reference is raised, and the comma between two superscripts.
-constexpr float kReferenceRaise = 0.4f;
-constexpr float kSuperscriptCommaRaise = 0.25f;
+constexpr double kReferenceRaise = 0.4;
+constexpr double kSuperscriptCommaRaise = 0.25;
 
-float char_width(const Font& font, char32_t code_point)
+double char_width(const Font& font, char32_t code_point)
 {
     if (code_point == '\t')
         return kSpacesPerTab * font.glyph(' ').advance_px();
@@ -38,7 +38,7 @@ std::optional<char32_t> superscript_form(const Font& font, char32_t code_point)
 /// Turns the spans of one paragraph into characters.
 class SpanReader {
 public:
-    SpanReader(Pass& pass, const Paragraph& paragraph, float width, ParagraphText& text)
+    SpanReader(Pass& pass, const Paragraph& paragraph, double width, ParagraphText& text)
         : pass_(pass), paragraph_(paragraph), width_(width), text_(text)
     {
     }
@@ -71,7 +71,7 @@ public:
     void end_code() { add(kEndOfCode, 0); }
 
 private:
-    TextChar& add(char32_t code_point, float width)
+    TextChar& add(char32_t code_point, double width)
     {
         TextChar& added = text_.chars.emplace_back(next_);
         added.code_point = code_point;
@@ -122,9 +122,9 @@ private:
     void read_formula(const InlineSpan& span)
     {
         if (const auto box = math_box(pass_, span)) {
-            const auto size = static_cast<float>(pass_.font(next_.role).size());
+            const auto size = static_cast<double>(pass_.font(next_.role).size());
             const std::uint32_t object = add_object({size * box->height, size * box->depth, box});
-            add(kObjectChar, std::max(size * box->width, 1.0f)).object = object;
+            add(kObjectChar, std::max(size * box->width, 1.0)).object = object;
             return;
         }
         next_.role = is_small_role(paragraph_.font) ? FontRole::small_mono : FontRole::mono;
@@ -139,7 +139,7 @@ private:
         const bool follows_another =
             next_.span > 0 && paragraph_.spans[next_.span - 1].kind == InlineKind::FootnoteRef;
         if (follows_another && !key.empty()) {
-            const float raise =
+            const double raise =
                 superscript_form(font, key.front()) ? kSuperscriptCommaRaise : kReferenceRaise;
             add(',', char_width(font, ',')).raise = raise * font.ascender();
         }
@@ -154,14 +154,14 @@ private:
 
     Pass& pass_;
     const Paragraph& paragraph_;
-    float width_;
+    double width_;
     ParagraphText& text_;
     TextChar next_{.role = paragraph_.font};
 };
 
 }  // namespace
 
-std::optional<TextPlace> read_text(Pass& pass, const Paragraph& paragraph, float width, ParagraphText& text,
+std::optional<TextPlace> read_text(Pass& pass, const Paragraph& paragraph, double width, ParagraphText& text,
                                    TextPlace from, std::size_t limit)
 {
     SpanReader reader(pass, paragraph, width, text);

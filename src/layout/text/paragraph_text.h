@@ -26,16 +26,16 @@ struct TextChar {
     char32_t code_point = 0;
     std::uint32_t span = 0;
     std::uint32_t offset = 0;
-    float width = 0;
-    float raise = 0;           ///< Above the baseline.
+    double width = 0;
+    double raise = 0;          ///< Above the baseline.
     std::uint32_t object = 0;  ///< Counts from 1 into `ParagraphText::objects`; 0 for a glyph.
     FontRole role{};
 };
 
 /// A picture or a formula that stands in a line like one character.
 struct InlineObject {
-    float ascent = 0;
-    float descent = 0;
+    double ascent = 0;
+    double descent = 0;
     std::shared_ptr<const MathBox> formula{};  ///< Null for a picture.
 };
 
@@ -73,7 +73,7 @@ struct ParagraphText {
 /// Appends characters from a place on until the text holds `limit` of them (a formula or a footnote mark
 /// is not cut). Pictures are made to fit `width`. Answers where the next would begin, or nothing when the
 /// paragraph is read to its end.
-std::optional<TextPlace> read_text(Pass& pass, const Paragraph& paragraph, float width, ParagraphText& text,
+std::optional<TextPlace> read_text(Pass& pass, const Paragraph& paragraph, double width, ParagraphText& text,
                                    TextPlace from = {}, std::size_t limit = SIZE_MAX);
 
 /// Appends the bare addresses in the runs of running text that begin among `chars`, which are the

@@ -61,7 +61,7 @@ OutputMarks::OutputMarks(const Pass& pass)
 // Only the paragraphs of a band, which are few, are kept. Floats shape lines by their height, and a style
 // variant is a style of the pass alone; pictures, formulas and notes have their own sizes and numbers.
 std::optional<SetParagraph::Key> set_paragraph_key(const Pass& pass, const Paragraph& paragraph,
-                                                   Column column, float y)
+                                                   Column column, double y)
 {
     if (paragraph.stamp == 0 || !pass.scope.viewport.limited() || pass.floats.any_below(y) ||
         pass.scope.measuring || pass.scope.style != &pass.base_style || has_objects(paragraph))
@@ -75,24 +75,24 @@ std::optional<SetParagraph::Key> set_paragraph_key(const Pass& pass, const Parag
                              .line_height = base_font(pass, paragraph).height()};
 }
 
-float baseline_at(float top, double depth, const Font& font)
+double baseline_at(double top, double depth, const Font& font)
 {
-    return static_cast<float>(top + depth + font.ascender());
+    return static_cast<double>(top + depth + font.ascender());
 }
 
-float closing_at(float top, double depth, const Font& font)
+double closing_at(double top, double depth, const Font& font)
 {
-    return static_cast<float>(top + depth + kClosingGap * font.height());
+    return static_cast<double>(top + depth + kClosingGap * font.height());
 }
 
-bool lies_in_band(const Pass& pass, const Paragraph& paragraph, const SetParagraph& set, float top)
+bool lies_in_band(const Pass& pass, const Paragraph& paragraph, const SetParagraph& set, double top)
 {
     const LayoutViewport& viewport = pass.scope.viewport;
     return top >= viewport.band_top() &&
            closing_at(top, set.end, base_font(pass, paragraph)) <= viewport.band_bottom();
 }
 
-void keep_set_paragraph(Pass& pass, const Paragraph& paragraph, SetParagraph record, float top,
+void keep_set_paragraph(Pass& pass, const Paragraph& paragraph, SetParagraph record, double top,
                         const OutputMarks& before)
 {
     // Raised or lowered text stands off its line's baseline, and is set again rather than worked back out.
@@ -104,7 +104,7 @@ void keep_set_paragraph(Pass& pass, const Paragraph& paragraph, SetParagraph rec
     const auto link_base = static_cast<std::uint32_t>(before.links);
     std::size_t from = first;
     for (SetParagraph::Line& line : record.lines) {
-        const float baseline = baseline_at(top, line.depth, font);
+        const double baseline = baseline_at(top, line.depth, font);
         for (std::size_t i = from; i < line.glyphs_end; ++i) {
             const PositionedGlyph& glyph = out.glyphs[i];
             if (glyph.y != baseline || (glyph.link != 0 && glyph.link <= link_base))
@@ -128,11 +128,11 @@ void keep_set_paragraph(Pass& pass, const Paragraph& paragraph, SetParagraph rec
 namespace {
 
 /// Moves the glyphs of a kept paragraph to a top and a first link of their own.
-void move_set_paragraph(SetParagraph& set, const Font& font, float top, std::uint32_t link_base)
+void move_set_paragraph(SetParagraph& set, const Font& font, double top, std::uint32_t link_base)
 {
     std::size_t from = 0;
     for (const SetParagraph::Line& line : set.lines) {
-        const float baseline = baseline_at(top, line.depth, font);
+        const double baseline = baseline_at(top, line.depth, font);
         for (PositionedGlyph& glyph : std::span(set.glyphs).subspan(from, line.glyphs_end - from)) {
             glyph.y = baseline;
             if (glyph.link != 0)
@@ -146,7 +146,7 @@ void move_set_paragraph(SetParagraph& set, const Font& font, float top, std::uin
 
 }  // namespace
 
-float place_again(Pass& pass, const Paragraph& paragraph, SetParagraph& set, float top)
+double place_again(Pass& pass, const Paragraph& paragraph, SetParagraph& set, double top)
 {
     LayoutResult& out = *pass.out;
     const Font& font = base_font(pass, paragraph);

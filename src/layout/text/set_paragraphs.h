@@ -21,8 +21,8 @@ struct SetParagraph {
     /// Everything of the pass, beyond its style and settings, that decides where and how the glyphs stand.
     struct Key {
         LineTable::Key breaks;
-        float x = 0;
-        float uncut_word_width = 0;
+        double x = 0;
+        double uncut_word_width = 0;
         BlockAlign line_align = BlockAlign::Start;
         std::optional<BlockRole> container;
         int table_depth = 0;
@@ -41,7 +41,7 @@ struct SetParagraph {
     /// As they were last placed: their baselines those of a paragraph whose top is `top`, their links
     /// counted from `link_base` + 1, where `links` began in that layout's.
     std::vector<PositionedGlyph> glyphs{};
-    float top = 0;
+    double top = 0;
     std::uint32_t link_base = 0;
     std::vector<Line> lines{};
     std::vector<std::string> links{};
@@ -86,16 +86,16 @@ bool has_objects(const Paragraph& paragraph);
 
 /// The key under which the glyphs of a paragraph beginning at `y` may be kept; nothing if they may not.
 std::optional<SetParagraph::Key> set_paragraph_key(const Pass& pass, const Paragraph& paragraph,
-                                                   Column column, float y);
+                                                   Column column, double y);
 
 /// Where a line whose top is `depth` below a paragraph's `top` has its baseline.
-float baseline_at(float top, double depth, const Font& font);
+double baseline_at(double top, double depth, const Font& font);
 
 /// Where the block after a paragraph begins whose closing gap is `depth` below its `top`.
-float closing_at(float top, double depth, const Font& font);
+double closing_at(double top, double depth, const Font& font);
 
 /// Whether every line of a kept paragraph that begins at `top` is in the band, as it was when it was set.
-bool lies_in_band(const Pass& pass, const Paragraph& paragraph, const SetParagraph& set, float top);
+bool lies_in_band(const Pass& pass, const Paragraph& paragraph, const SetParagraph& set, double top);
 
 /// How much a pass has put out: a paragraph that is set whole adds only glyphs, links and line starts.
 struct OutputMarks {
@@ -109,11 +109,11 @@ struct OutputMarks {
 
 /// Keeps what a paragraph at `top` added to the pass since `before`, with the depths of its lines in
 /// `record`, unless it added anything that cannot be placed again.
-void keep_set_paragraph(Pass& pass, const Paragraph& paragraph, SetParagraph record, float top,
+void keep_set_paragraph(Pass& pass, const Paragraph& paragraph, SetParagraph record, double top,
                         const OutputMarks& before);
 
 /// Adds a kept paragraph with its top at `top`, and answers where the next block begins. Its glyphs are
 /// moved only when it does not stand where it was last placed.
-float place_again(Pass& pass, const Paragraph& paragraph, SetParagraph& set, float top);
+double place_again(Pass& pass, const Paragraph& paragraph, SetParagraph& set, double top);
 
 }  // namespace quorvel::flow

@@ -12,8 +12,8 @@
 namespace quorvel::flow {
 namespace {
 
-constexpr float kGap = 6;
-constexpr float kMaxHeight = 360;
+constexpr double kGap = 6;
+constexpr double kMaxHeight = 360;
 
 bool may_hold_address(const InlineSpan& span)
 {
@@ -58,11 +58,11 @@ std::vector<TextImageUrl> text_image_urls(std::span<const InlineSpan> spans)
     return pictures;
 }
 
-float layout_text_images(Pass& pass, const Paragraph& paragraph, Column column, float y)
+double layout_text_images(Pass& pass, const Paragraph& paragraph, Column column, double y)
 {
-    const float gap = pass.scaled(kGap);
-    float x = column.x;
-    float row_top = y + gap;
+    const double gap = pass.scaled(kGap);
+    double x = column.x;
+    double row_top = y + gap;
     for (const TextImageUrl& address : text_image_urls(paragraph.spans)) {
         const auto size =
             fit_remote_picture(pass, address.url, kInlineThumbSize, {column.width, pass.scaled(kMaxHeight)});

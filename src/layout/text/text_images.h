@@ -20,6 +20,6 @@ struct TextImageUrl {
 std::vector<TextImageUrl> text_image_urls(std::span<const InlineSpan> spans);
 
 /// Shows those pictures in rows.
-float layout_text_images(Pass& pass, const Paragraph& paragraph, Column column, float y);
+double layout_text_images(Pass& pass, const Paragraph& paragraph, Column column, double y);
 
 }  // namespace quorvel::flow

@@ -170,7 +170,7 @@ TEST_F(Gallery, APictureThatWasMissingComesWithAReloadOfItsPage)
     run_frames(2);
     const auto box = [&] {
         const std::vector<PositionedImage>& images = pane().layout.images;
-        return images.empty() ? std::pair{0.f, 0.f} : std::pair{images[0].w, images[0].h};
+        return images.empty() ? std::pair{0.0, 0.0} : std::pair{images[0].w, images[0].h};
     };
     const auto missing = box();
     save_picture(dirs.path() + "/late.bmp", 50, 40);
@@ -179,7 +179,7 @@ TEST_F(Gallery, APictureThatWasMissingComesWithAReloadOfItsPage)
 
     press(SDLK_F5);
     run_frames(2);
-    EXPECT_EQ(box(), (std::pair{50.f, 40.f}));
+    EXPECT_EQ(box(), (std::pair{50.0, 40.0}));
 }
 
 class RemotePictures : public AppFixture {

@@ -45,7 +45,7 @@ protected:
             if (glyph.span < node.spans.size() && node.spans[glyph.span].kind == InlineKind::Link &&
                 node.spans[glyph.span].text == text && glyph.offset == 0)
                 return {static_cast<float>(left.view_x) + glyph.x + 2,
-                        static_cast<float>(left.view_y) + glyph.y - 4 - left.scroll_y};
+                        static_cast<float>(left.view_y) + static_cast<float>(glyph.y - left.scroll_y) - 4};
         }
         ADD_FAILURE() << "no link " << text;
         return {};

@@ -89,7 +89,7 @@ TEST_F(PagedReading, TurnsBySpreadsWithinTheDocument)
 
     page_goto_spread(app(), pane(), 99999);
     EXPECT_EQ(nearest_spread(pane()), spreads - 1);
-    const float last = pane().scroll_y;
+    const double last = pane().scroll_y;
     EXPECT_FALSE(page_turn(app(), pane(), 1));
     EXPECT_EQ(pane().scroll_y, last);
     EXPECT_EQ(page_status(pane()).percent, 100);
@@ -129,7 +129,7 @@ TEST_F(PagedReading, LeavingAndComingBackKeepsThePlace)
 /// The text that the spread's first page opens with.
 Caret first_text_in_sight(const Pane& pane)
 {
-    const float top = pane.scroll_y;
+    const double top = pane.scroll_y;
     const PositionedGlyph* first = nullptr;
     for (const PositionedGlyph& glyph : pane.layout.glyphs)
         if (glyph.node != kNoNode && glyph.y >= top && glyph.y < top + pane.pages.spread_height &&
@@ -215,7 +215,7 @@ TEST_F(PagedReading, AChangeOfSizeKeepsThePageAndTheLastPageStaysTheLast)
 /// right page does not; nullptr for any other spread.
 const PositionedGlyph* left_page_opening_below_a_sheet(const Pane& pane)
 {
-    const float top = pane.scroll_y;
+    const double top = pane.scroll_y;
     const float bottom = top + pane.pages.spread_height;
     const PositionedGlyph* left = nullptr;
     const PositionedGlyph* right = nullptr;
