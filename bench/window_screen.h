@@ -103,6 +103,30 @@ public:
         return false;
     }
 
+    /// How many times the screen was drawn on within `period` from now, whether or not its pixels changed.
+    int drawings_within(std::chrono::milliseconds period)
+    {
+        XSync(display_, False);
+        drain_damage();
+        const auto deadline = WindowClock::now() + period;
+        int drawings = 0;
+        for (auto left = period; left.count() > 0;
+             left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - WindowClock::now())) {
+            pollfd connection{ConnectionNumber(display_), POLLIN, 0};
+            ::poll(&connection, 1, static_cast<int>(left.count()));
+            XEventsQueued(display_, QueuedAfterReading);
+            // One frame reports its rectangles together; a pause between two reports parts the frames.
+            bool drawn = false;
+            while (XPending(display_) > 0) {
+                XEvent event{};
+                XNextEvent(display_, &event);
+                drawn = drawn || event.type == damage_event_ + XDamageNotify;
+            }
+            drawings += drawn;
+        }
+        return drawings;
+    }
+
     /// Presses and releases a key, with Control held when asked; answers the moment the press was sent.
     WindowClock::time_point press(KeySym key, bool control = false)
     {
