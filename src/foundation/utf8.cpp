@@ -189,6 +189,11 @@ std::size_t utf8_length_up_to(std::string_view text, std::size_t limit)
 
 std::size_t utf8_byte_offset(std::string_view text, std::size_t index)
 {
+    return utf8_place_of(text, index).value_or(text.size());
+}
+
+std::optional<std::size_t> utf8_place_of(std::string_view text, std::size_t index)
+{
     std::size_t at = 0;
     while (index > 0 && at < text.size()) {
         const std::size_t ascii = ascii_run(text, at, index);
@@ -199,6 +204,8 @@ std::size_t utf8_byte_offset(std::string_view text, std::size_t index)
             --index;
         }
     }
+    if (index > 0)
+        return std::nullopt;
     return at;
 }
 

@@ -86,6 +86,8 @@ TEST(Utf8, EveryWalkAgreesOnBoundariesEvenInBrokenText)
         EXPECT_EQ(index, 13 + 3 * run + 2) << run;
         EXPECT_EQ(utf8_length(text), index) << run;
         EXPECT_EQ(utf8_byte_offset(text, index + 5), text.size()) << run;
+        EXPECT_EQ(utf8_place_of(text, index), text.size()) << run;
+        EXPECT_EQ(utf8_place_of(text, index + 1), std::nullopt) << run;
         for (std::size_t limit = 0; limit < index + 3; ++limit)
             EXPECT_EQ(utf8_length_up_to(text, limit), std::min(limit, index)) << run << " " << limit;
     }
