@@ -11,7 +11,8 @@
 //   app_large_bench --finding SMALL-FILE PAGE             (a word typed into the find bar, key by key)
 //   app_large_bench --finding-peak SMALL-FILE FILE     (the peak of one input with a word found in it)
 //   app_large_bench --letters-after-pauses SMALL-FILE FILE start|end
-//                                       (letters 0.4 s apart at the start or the end: the first, the slowest after)
+//                                       (letters 0.4 s apart at the start or the end: the first, the slowest
+//                                       after)
 //
 // The program runs in the measuring process, on SDL's dummy driver with its software renderer, as its
 // tests drive it. To profile the keys alone:
@@ -50,9 +51,9 @@
 #include "app/shell/frame_pacing.h"
 #include "app/shell/status_message.h"
 #include "import/shown_part.h"
-#include "ordinary_markup.h"
 #include "large_inputs.h"
 #include "large_packages.h"
+#include "ordinary_markup.h"
 #include "support/temp_dir.h"
 #include "whole_app.h"
 
@@ -475,8 +476,8 @@ LargeFigures measure_large()
         const std::string path = scratch.path() + "/documents/" + file_name;
         if (const auto answer = output_of_own_process({"--letters-after-pauses", base, path, place})) {
             LettersAfterPauses read;
-            if (std::sscanf(answer->c_str(), "%lf %lf %lf", &read.first, &read.slowest_after,
-                            &read.median) == 3)
+            if (std::sscanf(answer->c_str(), "%lf %lf %lf", &read.first, &read.slowest_after, &read.median) ==
+                3)
                 letters = read;
         }
         figures.paused.push_back({name, letters});
@@ -530,10 +531,9 @@ void print_large_table(const LargeFigures& figures)
                     against(row.keys->pointer, kPointerStepMilliseconds).c_str());
     }
     // The yardstick is the median letter of the first row, an ordinary file, in the same run.
-    const std::optional<double> paused_goal =
-        figures.paused.empty() || !figures.paused.front().letters
-            ? std::nullopt
-            : std::optional(3 * figures.paused.front().letters->median);
+    const std::optional<double> paused_goal = figures.paused.empty() || !figures.paused.front().letters
+                                                  ? std::nullopt
+                                                  : std::optional(3 * figures.paused.front().letters->median);
     std::printf("\n%-34s  %s\n", "Letters 0.4 s apart, key to pixels",
                 "first ms  median ms  slowest after  at most (3 times the first row's median)");
     for (const PausedLettersRow& row : figures.paused) {

@@ -399,13 +399,14 @@ int measure_blocks(const std::string& program, const TempDir& scratch)
         {"one paragraph, 12 MB", scratch.write("documents/paragraph.md", long_paragraph(12 * kMegabyte))}};
     std::vector<std::unique_ptr<Session>> sessions;
     for (std::size_t i = 0; i < std::size(documents); ++i)
-        sessions.push_back(std::make_unique<Session>(program, documents[i].second, Renderer::Software, scratch,
-                                                     concat({"blocks-", std::to_string(i)})));
-    std::printf("Ten letters %lld ms apart in a real window with SDL's software renderer, key to pixels in ms:\n"
-                "the median and the slowest after the first, each goal three times the median letter of\n"
-                "the ordinary file; and the frames drawn in the %lld ms after the last letter.\n\n",
-                static_cast<long long>(kBetweenLetters.count()),
-                static_cast<long long>(kWatchedAfterLetters.count()));
+        sessions.push_back(std::make_unique<Session>(program, documents[i].second, Renderer::Software,
+                                                     scratch, concat({"blocks-", std::to_string(i)})));
+    std::printf(
+        "Ten letters %lld ms apart in a real window with SDL's software renderer, key to pixels in ms:\n"
+        "the median and the slowest after the first, each goal three times the median letter of\n"
+        "the ordinary file; and the frames drawn in the %lld ms after the last letter.\n\n",
+        static_cast<long long>(kBetweenLetters.count()),
+        static_cast<long long>(kWatchedAfterLetters.count()));
     std::printf("%-30s  %-6s  %8s  %8s  %6s  %s\n", "", "", "median", "slowest", "goal", "frames after");
     std::optional<double> goal;
     for (const auto& [place, key] : {std::pair{"end", XK_End}, std::pair{"start", XK_Home}}) {
@@ -419,7 +420,8 @@ int measure_blocks(const std::string& program, const TempDir& scratch)
             };
             std::printf("%-30s  %-6s  %8s  %7s%s  %6.2f  %d\n", documents[i].first, place,
                         shown(figures.median).c_str(), shown(figures.slowest_after_first).c_str(),
-                        goal && figures.slowest_after_first && *figures.slowest_after_first > *goal ? "*" : " ",
+                        goal && figures.slowest_after_first && *figures.slowest_after_first > *goal ? "*"
+                                                                                                    : " ",
                         goal.value_or(0), figures.drawings_after);
             if (figures.missed > 0)
                 std::printf("  the screen did not change within %lld ms of %d letters\n",
