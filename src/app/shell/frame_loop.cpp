@@ -349,7 +349,9 @@ void run_frame(App& app)
     const bool view_keyed = dispatch_events(app);
     collect_background_work(app);
     hold_off_screen_saver_for_video(app);
-    autosave(app);
+    // A key's picture does not wait for a draft that falls due with it: the next frame writes that.
+    if (!app.answering_input)
+        autosave(app);
     update_followers(app);
     lay_out_and_run_chrome(app, view_keyed);
     offer_primary_selection(app);
