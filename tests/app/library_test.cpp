@@ -166,13 +166,7 @@ TEST_F(Library, ADraftDueAsAKeyComesIsWrittenAfterTheKeyIsShown)
     start_with("saved\n");
     rewrite("changed\n");
     buffer().autosave_due = std::max<Ticks>(now_ticks(), 1);
-    SDL_Event key{};
-    key.type = SDL_EVENT_KEY_DOWN;
-    key.key.windowID = SDL_GetWindowID(app().window);
-    key.key.key = SDLK_END;
-    key.key.scancode = SDL_SCANCODE_END;
-    key.key.down = true;
-    send(key);
+    send(key_event(SDLK_END, true));
     EXPECT_TRUE(db->list_drafts().empty());
     run_frames();
     EXPECT_EQ(db->list_drafts().size(), 1u);
