@@ -175,9 +175,12 @@ void hold_off_screen_saver_for_video(App& app)
         SDL_EnableScreenSaver();
 }
 
+/// A key's picture does not wait for a draft or the session falling due with it: the next frame writes them.
 void autosave(App& app)
 {
     sync_nav_history(app);
+    if (app.answering_input)
+        return;
     autosave_drafts(app);
     refresh_drafts_pages(app);
     autosave_session(app);
@@ -349,9 +352,7 @@ void run_frame(App& app)
     const bool view_keyed = dispatch_events(app);
     collect_background_work(app);
     hold_off_screen_saver_for_video(app);
-    // A key's picture does not wait for a draft that falls due with it: the next frame writes that.
-    if (!app.answering_input)
-        autosave(app);
+    autosave(app);
     update_followers(app);
     lay_out_and_run_chrome(app, view_keyed);
     offer_primary_selection(app);
