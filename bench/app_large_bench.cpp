@@ -10,6 +10,9 @@
 //   app_large_bench --moving-keys SMALL-FILE FILE    (Page Down, Ctrl+Home, Ctrl+End and Ctrl+F from the top)
 //   app_large_bench --finding SMALL-FILE PAGE             (a word typed into the find bar, key by key)
 //   app_large_bench --finding-peak SMALL-FILE FILE     (the peak of one input with a word found in it)
+//   app_large_bench --letters-after-pauses SMALL-FILE FILE start|end
+//                                       (letters 0.4 s apart at the start or the end: the first, the slowest
+//                                       after)
 //
 // The program runs in the measuring process, on SDL's dummy driver with its software renderer, as its
 // tests drive it. To profile the keys alone:
@@ -21,24 +24,36 @@
 //   valgrind --tool=callgrind --toggle-collect='*timed_key*' --dump-before='quorvel::app::timed_key*'
 //            app_large_bench --first-key-past-room ...
 //
+// and the letters after pauses, each dumped apart, of which the first is not the one to look at:
+//
+//   valgrind --tool=callgrind --toggle-collect='*timed_key*' --dump-before='quorvel::app::timed_key*'
+//            app_large_bench --letters-after-pauses SMALL-FILE FILE end
+//
 // and the keys typed into the find bar, each dumped apart:
 //
 //   valgrind --tool=callgrind --toggle-collect='*timed_find_key*'
 //            --dump-before='quorvel::app::*timed_find_key*' app_large_bench --finding ...
 
 #include <algorithm>
+#include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <thread>
+#include <tuple>
 #include <utility>
 #include <vector>
 
+#include "app/shell/frame_pacing.h"
+#include "app/shell/status_message.h"
 #include "import/shown_part.h"
 #include "large_inputs.h"
 #include "large_packages.h"
+#include "ordinary_markup.h"
 #include "support/temp_dir.h"
 #include "whole_app.h"
 
@@ -272,6 +287,52 @@ void find_a_word(WholeApp& program)
     }
 }
 
+/// A person's pause between two letters, long enough for all that the program does once typing rests.
+constexpr auto kPauseBetweenLetters = std::chrono::milliseconds(400);
+constexpr int kLettersAfterPauses = 10;
+
+/// Runs frames for `pause` as the program's own loop paces them: at the display's rate while something
+/// moves, else asleep until the next change that it knows of.
+void rest_as_the_loop_does(WholeApp& program, std::chrono::milliseconds pause)
+{
+    constexpr auto kDisplayPeriod = std::chrono::microseconds(16'667);
+    const auto end = BenchClock::now() + pause;
+    for (auto now = BenchClock::now(); now < end; now = BenchClock::now()) {
+        program.run_frames();
+        const int rest = time_to_next_frame(program.app(), now_ticks());
+        const auto wait = rest == 0 ? kDisplayPeriod : std::chrono::microseconds(std::int64_t{rest} * 1000);
+        std::this_thread::sleep_for(std::min<std::chrono::nanoseconds>(wait, end - BenchClock::now()));
+    }
+}
+
+/// What letters typed after pauses take, from the key to its pixels, in milliseconds.
+struct LettersAfterPauses {
+    double first = 0;
+    double slowest_after = 0;  ///< The slowest of the letters after the first.
+    double median = 0;
+};
+
+/// Letters typed 0.4 s apart at the start or the end of a document, with the frames of each pause run as
+/// the program's loop runs them.
+LettersAfterPauses letters_after_pauses(const std::string& base_document, const std::string& document,
+                                        std::string_view place)
+{
+    WholeApp program;
+    program.open(base_document);
+    program.open(document);
+    program.run_frames(2);
+    program.press(place == "start" ? SDLK_HOME : SDLK_END, SDL_KMOD_CTRL);
+    rest_as_the_loop_does(program, kPauseBetweenLetters);
+    std::vector<double> samples;
+    for (int letter = 0; letter < kLettersAfterPauses; ++letter) {
+        samples.push_back(timed_key(program, "x"));
+        rest_as_the_loop_does(program, kPauseBetweenLetters);
+    }
+    return {.first = samples.front(),
+            .slowest_after = *std::max_element(samples.begin() + 1, samples.end()),
+            .median = median(samples)};
+}
+
 /// The figures of the one input named on a measuring process's command line.
 OpeningFigures measure_one(std::string_view measure, const std::string& base, const std::string& input)
 {
@@ -306,6 +367,11 @@ struct MovingRow {
     std::optional<MovingKeys> keys;
 };
 
+struct PausedLettersRow {
+    std::string name;
+    std::optional<LettersAfterPauses> letters;
+};
+
 struct FindingRow {
     std::string name;
     std::optional<std::pair<double, double>> milliseconds;  ///< The slowest key and the median.
@@ -315,11 +381,12 @@ struct LargeFigures {
     std::vector<LargeRow> opening;
     std::vector<TypingRow> typing;
     std::vector<MovingRow> moving;
+    std::vector<PausedLettersRow> paused;
     std::vector<FindingRow> finding;
 };
 
 /// A figure beside its target, marked when it is above it.
-std::string against(double figure, std::optional<double> target)
+std::string against(double figure, const std::optional<double>& target)
 {
     char cell[64];
     if (target)
@@ -397,6 +464,24 @@ LargeFigures measure_large()
         }
         figures.moving.push_back({name, keys});
     }
+    scratch.write("documents/ordinary.md", OrdinaryMarkupAuthor().write(kMegabyte));
+    scratch.write("documents/reference-table.md", reference_table(100'000));
+    for (const auto& [name, file_name, place] :
+         {std::tuple{"ordinary markup, 1 MB, at the end", "ordinary.md", "end"},
+          std::tuple{"reference table, 3.9 MB, last cell", "reference-table.md", "end"},
+          std::tuple{"reference table, first cell", "reference-table.md", "start"},
+          std::tuple{"one paragraph, 12 MB, at the end", "paragraph.md", "end"},
+          std::tuple{"one paragraph, 12 MB, at the start", "paragraph.md", "start"}}) {
+        std::optional<LettersAfterPauses> letters;
+        const std::string path = scratch.path() + "/documents/" + file_name;
+        if (const auto answer = output_of_own_process({"--letters-after-pauses", base, path, place})) {
+            LettersAfterPauses read;
+            if (std::sscanf(answer->c_str(), "%lf %lf %lf", &read.first, &read.slowest_after, &read.median) ==
+                3)
+                letters = read;
+        }
+        figures.paused.push_back({name, letters});
+    }
     const std::string page = scratch.write("documents/reference.html", reference_page(5'800'000));
     std::optional<std::pair<double, double>> find_keys;
     if (const auto answer = output_of_own_process({"--finding", base, page})) {
@@ -445,6 +530,19 @@ void print_large_table(const LargeFigures& figures)
                     against(row.keys->find_bar, kMovingKeyMilliseconds).c_str(),
                     against(row.keys->pointer, kPointerStepMilliseconds).c_str());
     }
+    // The yardstick is the median letter of the first row, an ordinary file, in the same run.
+    const std::optional<double> paused_goal = figures.paused.empty() || !figures.paused.front().letters
+                                                  ? std::nullopt
+                                                  : std::optional(3 * figures.paused.front().letters->median);
+    std::printf("\n%-34s  %s\n", "Letters 0.4 s apart, key to pixels",
+                "first ms  median ms  slowest after  at most (3 times the first row's median)");
+    for (const PausedLettersRow& row : figures.paused) {
+        if (row.letters)
+            std::printf("%-34s  %8.2f  %9.2f  %s\n", row.name.c_str(), row.letters->first,
+                        row.letters->median, against(row.letters->slowest_after, paused_goal).c_str());
+        else
+            std::printf("%-34s  failed\n", row.name.c_str());
+    }
     std::printf("\n%-34s  %s\n", "Find as you type, \"callback\"", "slowest key ms   at most  median ms");
     for (const FindingRow& row : figures.finding) {
         if (row.milliseconds)
@@ -476,6 +574,12 @@ int main(int argc, char** argv)
     if (argc == 4 && std::string_view(argv[1]) == "--first-key-past-room")
         return measure_then_print(
             "app_large_bench", [&] { return first_key_past_room(argv[2], argv[3]); }, print_milliseconds);
+    if (argc == 5 && std::string_view(argv[1]) == "--letters-after-pauses")
+        return measure_then_print(
+            "app_large_bench", [&] { return letters_after_pauses(argv[2], argv[3], argv[4]); },
+            [](const LettersAfterPauses& letters) {
+                std::printf("%f %f %f\n", letters.first, letters.slowest_after, letters.median);
+            });
     if (argc == 4 && std::string_view(argv[1]) == "--moving-keys")
         return measure_then_print(
             "app_large_bench", [&] { return moving_keys(argv[2], argv[3]); },

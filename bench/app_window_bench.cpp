@@ -8,8 +8,12 @@
 // left the view, as a reader paging through does, and has the same goal.
 //
 //   app_window_bench --program PATH-OF-THE-REAL-PROGRAM [--tries N] [--software-only] [--page-down-only]
+//   app_window_bench --program PATH-OF-THE-REAL-PROGRAM --blocks
 //
-// The last two leave out the default renderer and the typed letters, for a quicker look at one figure.
+// The last two of the first form leave out the default renderer and the typed letters, for a quicker look
+// at one figure. The second types ten letters 0.4 s apart at the end and at the start of a long table and
+// of one long paragraph, beside a file of ordinary markup of 1 MB, with the software renderer, and counts
+// the frames drawn in the pause after the last of them.
 
 #include <algorithm>
 #include <array>
@@ -29,6 +33,7 @@
 #include "e2e/child_process.h"
 #include "foundation/files.h"
 #include "foundation/text.h"
+#include "large_inputs.h"
 #include "ordinary_markup.h"
 #include "support/temp_dir.h"
 #include "window_screen.h"
@@ -177,6 +182,13 @@ public:
     std::optional<double> time_in_a_run(KeySym key)
     {
         std::this_thread::sleep_for(milliseconds(std::uniform_int_distribution(60, 200)(random_)));
+        return time_key(key, false);
+    }
+
+    /// Sends a key `pause` after the last one, and answers as `time_after_pause` does.
+    std::optional<double> time_after(milliseconds pause, KeySym key)
+    {
+        std::this_thread::sleep_until(last_key_ + pause);
         return time_key(key, false);
     }
 
@@ -348,6 +360,78 @@ void print_table(const char* renderer, const std::vector<SizeFigures>& sizes, bo
                         kSizes[i].name, static_cast<long long>(kPatience.count()), sizes[i].missed);
 }
 
+/// A person typing with pauses between the letters.
+constexpr milliseconds kBetweenLetters{400};
+constexpr int kLettersAfterPauses = 10;
+
+/// After the last letter, a person who reads what they wrote.
+constexpr milliseconds kWatchedAfterLetters{2000};
+
+struct BlockFigures {
+    std::optional<double> median;
+    std::optional<double> slowest_after_first;
+    int missed = 0;
+    int drawings_after = 0;  ///< Frames drawn in the pause after the last letter.
+};
+
+BlockFigures letters_after_pauses(Session& session)
+{
+    std::vector<std::optional<double>> tries;
+    for (int letter = 0; letter < kLettersAfterPauses; ++letter)
+        tries.push_back(session.time_after(kBetweenLetters, XK_x));
+    BlockFigures figures{.median = median_of(tries)};
+    for (std::size_t i = 1; i < tries.size(); ++i)
+        if (tries[i])
+            figures.slowest_after_first = std::max(figures.slowest_after_first.value_or(0), *tries[i]);
+    figures.missed = static_cast<int>(std::ranges::count_if(tries, [](const auto& taken) { return !taken; }));
+    figures.drawings_after = session.screen().drawings_within(kWatchedAfterLetters);
+    return figures;
+}
+
+/// A table of 100,000 rows in four columns, some of whose cells wrap, and one paragraph of 12 MB, beside
+/// ordinary markup of 1 MB, whose letters are the yardstick.
+int measure_blocks(const std::string& program, const TempDir& scratch)
+{
+    const std::pair<const char*, std::string> documents[] = {
+        {"ordinary markup, 1 MB", scratch.write("documents/ordinary.md", markup_with_middle_mark(kMegabyte))},
+        {"table of 100,000 rows, 3.9 MB",
+         scratch.write("documents/reference-table.md", reference_table(100'000))},
+        {"one paragraph, 12 MB", scratch.write("documents/paragraph.md", long_paragraph(12 * kMegabyte))}};
+    std::vector<std::unique_ptr<Session>> sessions;
+    for (std::size_t i = 0; i < std::size(documents); ++i)
+        sessions.push_back(std::make_unique<Session>(program, documents[i].second, Renderer::Software,
+                                                     scratch, concat({"blocks-", std::to_string(i)})));
+    std::printf(
+        "Ten letters %lld ms apart in a real window with SDL's software renderer, key to pixels in ms:\n"
+        "the median and the slowest after the first, each goal three times the median letter of\n"
+        "the ordinary file; and the frames drawn in the %lld ms after the last letter.\n\n",
+        static_cast<long long>(kBetweenLetters.count()),
+        static_cast<long long>(kWatchedAfterLetters.count()));
+    std::printf("%-30s  %-6s  %8s  %8s  %6s  %s\n", "", "", "median", "slowest", "goal", "frames after");
+    std::optional<double> goal;
+    for (const auto& [place, key] : {std::pair{"end", XK_End}, std::pair{"start", XK_Home}}) {
+        for (std::size_t i = 0; i < sessions.size(); ++i) {
+            sessions[i]->key(key, true);
+            const BlockFigures figures = letters_after_pauses(*sessions[i]);
+            if (i == 0 && !goal && figures.median)
+                goal = 3 * *figures.median;
+            const auto shown = [](std::optional<double> figure) {
+                return figure ? std::to_string(*figure).substr(0, 7) : std::string("none");
+            };
+            std::printf("%-30s  %-6s  %8s  %7s%s  %6.2f  %d\n", documents[i].first, place,
+                        shown(figures.median).c_str(), shown(figures.slowest_after_first).c_str(),
+                        goal && figures.slowest_after_first && *figures.slowest_after_first > *goal ? "*"
+                                                                                                    : " ",
+                        goal.value_or(0), figures.drawings_after);
+            if (figures.missed > 0)
+                std::printf("  the screen did not change within %lld ms of %d letters\n",
+                            static_cast<long long>(kPatience.count()), figures.missed);
+            std::fflush(stdout);
+        }
+    }
+    return 0;
+}
+
 std::optional<std::string> argument_after(std::span<char*> arguments, std::string_view name)
 {
     for (std::size_t i = 1; i + 1 < arguments.size(); ++i)
@@ -386,6 +470,8 @@ int run(std::span<char*> arguments)
         }
     const int tries = std::max(1, std::stoi(argument_after(arguments, "--tries").value_or("5")));
     const TempDir scratch;
+    if (flag("--blocks"))
+        return measure_blocks(*program, scratch);
     std::vector<std::string> documents;
     for (const Size& size : kSizes)
         documents.push_back(scratch.write(concat({"documents/", std::to_string(size.bytes), ".md"}),

@@ -105,6 +105,35 @@ inline std::string long_table(std::size_t rows, TableFormat format)
     return text;
 }
 
+/// A table in the manner of a library's reference in four columns, `| # | name | value | note |`: a row for
+/// each entry, of a word or two a cell, and every thousandth a name, a value and a note of 30 to 57
+/// characters that wrap in their columns, as a long signature and its description do.
+inline std::string reference_table(std::size_t rows)
+{
+    std::string text = "| # | name | value | note |\n|---|---|---|---|\n";
+    text.reserve(rows * 40 + 64);
+    const auto words = [](std::size_t first, std::size_t least) {
+        std::string cell;
+        for (std::size_t word = first; cell.size() < least; ++word) {
+            cell += cell.empty() ? "" : " ";
+            cell += kLargeWords[word * 5 % std::size(kLargeWords)];
+        }
+        return cell;
+    };
+    for (std::size_t row = 0; row < rows; ++row) {
+        const bool long_row = row % 1000 == 999;
+        const std::size_t least = 30 + row / 1000 % 28;
+        text += "| " + std::to_string(row) + " | ";
+        text += long_row ? words(row, least) : std::string(kLargeWords[row % std::size(kLargeWords)]);
+        text += " | ";
+        text += long_row ? words(row + 3, least) : std::to_string(row % 97);
+        text += " | ";
+        text += long_row ? words(row + 7, least) : words(row + 1, 8);
+        text += " |\n";
+    }
+    return text;
+}
+
 /// A bookmarks file whose bookmarks lie in a tree of folders `depth` levels deep: a few top-level folders
 /// that branch for ten levels, with a folder of its own from there down for every twenty bookmarks.
 inline std::string deep_bookmarks(std::size_t count, int depth)

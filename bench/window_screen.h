@@ -103,6 +103,34 @@ public:
         return false;
     }
 
+    /// How many times the screen was drawn on within `period` from now, whether or not its pixels changed:
+    /// the damage that comes in one burst, as a frame's rectangles do, counts once.
+    int drawings_within(std::chrono::milliseconds period)
+    {
+        constexpr int kBurstMs = 4;
+        XSync(display_, False);
+        drain_damage();
+        const auto deadline = WindowClock::now() + period;
+        int drawings = 0;
+        for (bool in_burst = false;;) {
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - WindowClock::now()).count();
+            if (left <= 0)
+                return drawings;
+            pollfd connection{ConnectionNumber(display_), POLLIN, 0};
+            const bool woken = ::poll(&connection, 1, static_cast<int>(in_burst ? kBurstMs : left)) > 0;
+            XEventsQueued(display_, QueuedAfterReading);
+            bool damaged = false;
+            while (XPending(display_) > 0) {
+                XEvent event{};
+                XNextEvent(display_, &event);
+                damaged = damaged || event.type == damage_event_ + XDamageNotify;
+            }
+            drawings += damaged && !in_burst;
+            in_burst = woken && (damaged || in_burst);
+        }
+    }
+
     /// Presses and releases a key, with Control held when asked; answers the moment the press was sent.
     WindowClock::time_point press(KeySym key, bool control = false)
     {

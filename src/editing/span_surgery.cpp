@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <iterator>
+#include <optional>
 #include <span>
 #include <utility>
 
@@ -58,9 +59,15 @@ bool outlives_its_text(const InlineSpan& span)
 void insert_in_span(Node& node, Caret& caret, std::string_view text)
 {
     std::string& target = node.spans[caret.span].text;
-    const std::size_t at = utf8_byte_offset(target, caret.offset);
+    const std::optional<std::size_t> place = utf8_place_of(target, caret.offset);
+    const std::size_t at = place.value_or(target.size());
     target.insert(at, text);
-    caret.offset = static_cast<std::uint32_t>(utf8_char_index(target, at + text.size()));
+    // Whole characters put in where one began leave those before them as they were, so that the caret need
+    // not count them again, which in a long paragraph would take a while.
+    if (place && is_valid_utf8(text))
+        caret.offset += static_cast<std::uint32_t>(utf8_length(text));
+    else
+        caret.offset = static_cast<std::uint32_t>(utf8_char_index(target, at + text.size()));
 }
 
 std::size_t split_span(Node& node, Caret caret)

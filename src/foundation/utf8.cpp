@@ -43,6 +43,20 @@ std::size_t character_size(std::string_view text, std::size_t at)
     return complete ? announced : 1;
 }
 
+/// How many of the bytes from `at` on, up to `most`, are ASCII, taken eight at a time where they all are, as
+/// in most text; the count stops short of the eight that hold the first other byte.
+std::size_t ascii_run(std::string_view text, std::size_t at, std::size_t most)
+{
+    const std::size_t start = at;
+    const std::size_t end = at + std::min(most, text.size() - at);
+    for (std::uint64_t word = 0; end - at >= sizeof word; at += sizeof word) {
+        std::memcpy(&word, text.data() + at, sizeof word);
+        if ((word & kHighBitOfEachByte) != 0)
+            break;
+    }
+    return at - start;
+}
+
 std::string mark_if_shortened(std::string_view kept, std::size_t full_size, std::string_view mark)
 {
     return concat({kept, kept.size() < full_size ? mark : ""});
@@ -155,25 +169,43 @@ std::string_view without_bom(std::string_view text)
 
 std::size_t utf8_length(std::string_view text)
 {
-    std::size_t length = 0;
-    for (std::size_t at = 0; at < text.size(); ++length)
-        at += is_ascii(text[at]) ? 1 : character_size(text, at);
-    return length;
+    return utf8_length_up_to(text, text.size());
 }
 
 std::size_t utf8_length_up_to(std::string_view text, std::size_t limit)
 {
     std::size_t length = 0;
-    for (std::size_t at = 0; at < text.size() && length < limit; at += character_size(text, at))
-        ++length;
+    for (std::size_t at = 0; at < text.size() && length < limit;) {
+        const std::size_t ascii = ascii_run(text, at, limit - length);
+        at += ascii;
+        length += ascii;
+        if (ascii == 0) {
+            at += character_size(text, at);
+            ++length;
+        }
+    }
     return length;
 }
 
 std::size_t utf8_byte_offset(std::string_view text, std::size_t index)
 {
+    return utf8_place_of(text, index).value_or(text.size());
+}
+
+std::optional<std::size_t> utf8_place_of(std::string_view text, std::size_t index)
+{
     std::size_t at = 0;
-    for (; index > 0 && at < text.size(); --index)
-        at += character_size(text, at);
+    while (index > 0 && at < text.size()) {
+        const std::size_t ascii = ascii_run(text, at, index);
+        at += ascii;
+        index -= ascii;
+        if (ascii == 0) {
+            at += character_size(text, at);
+            --index;
+        }
+    }
+    if (index > 0)
+        return std::nullopt;
     return at;
 }
 

@@ -86,6 +86,8 @@ std::size_t utf8_length_up_to(std::string_view text, std::size_t limit);
 
 /// The byte at which character `index` starts; the size of the text when there is no such character.
 std::size_t utf8_byte_offset(std::string_view text, std::size_t index);
+/// The same, but nothing where the text has fewer than `index` characters.
+std::optional<std::size_t> utf8_place_of(std::string_view text, std::size_t index);
 
 /// The index of the character that holds byte `at`; the length of the text past its end.
 std::size_t utf8_char_index(std::string_view text, std::size_t at);

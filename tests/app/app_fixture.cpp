@@ -111,18 +111,23 @@ void AppFixture::send(SDL_Event event)
     run_frames();
 }
 
+SDL_Event AppFixture::key_event(SDL_Keycode key, bool down, SDL_Keymod modifiers)
+{
+    SDL_Event event{};
+    event.type = down ? SDL_EVENT_KEY_DOWN : SDL_EVENT_KEY_UP;
+    event.key.windowID = SDL_GetWindowID(window_.get());
+    event.key.key = key;
+    event.key.scancode = SDL_GetScancodeFromKey(key, nullptr);
+    event.key.mod = modifiers;
+    event.key.down = down;
+    return event;
+}
+
 void AppFixture::press(SDL_Keycode key, SDL_Keymod modifiers)
 {
     SDL_SetModState(modifiers);
     for (const bool down : {true, false}) {
-        SDL_Event event{};
-        event.type = down ? SDL_EVENT_KEY_DOWN : SDL_EVENT_KEY_UP;
-        event.key.windowID = SDL_GetWindowID(window_.get());
-        event.key.key = key;
-        event.key.scancode = SDL_GetScancodeFromKey(key, nullptr);
-        event.key.mod = down ? modifiers : SDL_Keymod{SDL_KMOD_NONE};
-        event.key.down = down;
-        send(event);
+        send(key_event(key, down, down ? modifiers : SDL_Keymod{SDL_KMOD_NONE}));
         SDL_SetModState(SDL_KMOD_NONE);
     }
 }

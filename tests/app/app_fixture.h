@@ -40,6 +40,8 @@ protected:
     /// Queues an event for the window and runs a frame.
     void send(SDL_Event event);
     void press(SDL_Keycode key, SDL_Keymod modifiers = SDL_KMOD_NONE);
+    /// A key's press or release, for the window, to be sent.
+    SDL_Event key_event(SDL_Keycode key, bool down, SDL_Keymod modifiers = SDL_KMOD_NONE);
     void type(const std::string& text);
     void move_mouse(float x, float y);
     void click(float x, float y, Uint8 button = SDL_BUTTON_LEFT);

@@ -159,6 +159,19 @@ TEST_F(Library, TheDraftsPageFollowsTheTabsWithUnsavedEdits)
     EXPECT_THAT(markup(), testing::HasSubstr("No open document has unsaved edits."));
 }
 
+// The frame that answers a key shows it first; a draft that falls due then is written by the frame after.
+TEST_F(Library, ADraftDueAsAKeyComesIsWrittenAfterTheKeyIsShown)
+{
+    const test::ScopedDatabase<> db;
+    start_with("saved\n");
+    rewrite("changed\n");
+    buffer().autosave_due = std::max<Ticks>(now_ticks(), 1);
+    send(key_event(SDLK_END, true));
+    EXPECT_TRUE(db->list_drafts().empty());
+    run_frames();
+    EXPECT_EQ(db->list_drafts().size(), 1u);
+}
+
 // Without a store nothing is kept for later and Ctrl+S saves nothing, so the page says neither.
 TEST_F(Library, TheDraftsPageSaysWhereUnsavedEditsAreKept)
 {

@@ -613,11 +613,6 @@ TEST_F(WindowCopy, APageDownShowsNoPagePaintedAheadThatNoLongerMatches)
         const std::string shown = window_pixels();
         release_pane_rasters(app());
         EXPECT_TRUE(shown == whole_frame()) << "after " << name;
-        if (std::string(name).find("page turned") != std::string::npos) {
-            SDL_Surface* s = SDL_RenderReadPixels(app().sdl_renderer, nullptr);
-            SDL_SaveBMP(s, "/tmp/cc/pagedw.bmp");
-            SDL_DestroySurface(s);
-        }
     }
 }
 

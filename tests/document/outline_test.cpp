@@ -1,5 +1,7 @@
+#include <cstdint>
 #include <string>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include <gmock/gmock.h>
@@ -95,6 +97,25 @@ TEST_F(Outline, StatsCountCodePointsAndWordsAcrossSpansButNotBlocks)
     doc.add_child(root, heading);
     EXPECT_EQ(document_stats(doc), (DocumentStats{.words = 3, .chars = 15, .blocks = 2, .headings = 1}));
     EXPECT_TRUE(document_has_headings(doc));
+}
+
+TEST_F(Outline, StatsCountTheWordsOfLongTextWhereverTheyBeginAndEnd)
+{
+    const std::pair<std::vector<std::string>, std::uint32_t> cases[] = {
+        {{"sevenby eightbyte\tnine\r\nten"}, 4},
+        {{"        sixteen b"}, 2},
+        {{"a b c d e f g h i j k l m n o p q"}, 17},
+        {{"word\n\n\n\n\n\n\n\nword  "}, 2},
+        {{"eight by", "tes then more"}, 4},
+        {{"a span that ends ", " and one that begins after it"}, 10},
+        {{"abcdefg", "hijklmnopq rst"}, 2},
+    };
+    for (const auto& [spans, words] : cases) {
+        const NodeId paragraph = add(root, NodeKind::Paragraph, spans.front());
+        for (std::size_t span = 1; span < spans.size(); ++span)
+            doc.append_text(paragraph, spans[span], InlineKind::Em);
+        EXPECT_EQ(node_text_stats(doc.get(paragraph)).words, words) << spans.front();
+    }
 }
 
 }  // namespace

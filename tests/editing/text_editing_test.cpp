@@ -33,6 +33,23 @@ TEST(Typing, GoesIntoTheCaretsSpanUnlessThatIsAnObject)
                  });
 }
 
+// Whole characters leave those around them as they were, but bytes that join a broken one before them make
+// one character of it.
+TEST(Typing, PutsTheCaretAfterWhatItTypedAmongBrokenCharacters)
+{
+    const auto typing = [](std::string_view text) {
+        return [=](Document& doc, Caret& caret) { insert_text(doc, caret, text); };
+    };
+    expect_edits(typing("é"),
+                 {
+                     {"p(\"\xE2|\x82\")", "p(\"\xE2é|\x82\")"},
+                     {"p(\"long enough for eight at a time|\")", "p(\"long enough for eight at a timeé|\")"},
+                 });
+    expect_edits(typing("\x82\xAC"), {
+                                         {"p(\"a\xE2|\")", "p(\"a€|\")"},
+                                     });
+}
+
 TEST(Typing, StyledTextCutsItsSpanInTwo)
 {
     expect_edits([](Document& doc, Caret& caret) { insert_styled(doc, caret, "X", InlineKind::Strong); },

@@ -66,23 +66,31 @@ TEST(Utf8, RepairKeepsWhatFollowsABrokenSequence)
 
 TEST(Utf8, EveryWalkAgreesOnBoundariesEvenInBrokenText)
 {
-    const std::string_view text = "\x80é\x80\xE2\x82z😀\x80\x80\xC0\x80€\xF0\x9F";
-    std::size_t index = 0;
-    for (std::size_t next = 0; next < text.size(); ++index) {
-        const std::size_t start = next;
-        utf8_next(text, next);
-        EXPECT_EQ(utf8_byte_offset(text, index), start);
-        EXPECT_EQ(utf8_previous(text, next), start);
-        for (std::size_t inside = start; inside < next; ++inside) {
-            EXPECT_EQ(utf8_floor(text, inside), start);
-            EXPECT_EQ(utf8_ceil(text, inside), inside == start ? start : next);
-            EXPECT_EQ(utf8_char_index(text, inside), index);
+    const std::string_view broken = "\x80é\x80\xE2\x82z😀\x80\x80\xC0\x80€\xF0\x9F";
+    // Runs of ASCII around the broken text, shorter and longer than the eight bytes that are read at once.
+    for (const std::size_t run : {0, 3, 7, 8, 9, 17}) {
+        const std::string ascii(run, 'a');
+        const std::string text = ascii + std::string(broken) + ascii + "\xE2\x82" + ascii;
+        std::size_t index = 0;
+        for (std::size_t next = 0; next < text.size(); ++index) {
+            const std::size_t start = next;
+            utf8_next(text, next);
+            EXPECT_EQ(utf8_byte_offset(text, index), start) << run;
+            EXPECT_EQ(utf8_previous(text, next), start) << run;
+            for (std::size_t inside = start; inside < next; ++inside) {
+                EXPECT_EQ(utf8_floor(text, inside), start);
+                EXPECT_EQ(utf8_ceil(text, inside), inside == start ? start : next);
+                EXPECT_EQ(utf8_char_index(text, inside), index) << run;
+            }
         }
+        EXPECT_EQ(index, 13 + 3 * run + 2) << run;
+        EXPECT_EQ(utf8_length(text), index) << run;
+        EXPECT_EQ(utf8_byte_offset(text, index + 5), text.size()) << run;
+        EXPECT_EQ(utf8_place_of(text, index), text.size()) << run;
+        EXPECT_EQ(utf8_place_of(text, index + 1), std::nullopt) << run;
+        for (std::size_t limit = 0; limit < index + 3; ++limit)
+            EXPECT_EQ(utf8_length_up_to(text, limit), std::min(limit, index)) << run << " " << limit;
     }
-    EXPECT_EQ(index, 13u);
-    EXPECT_EQ(utf8_length(text), index);
-    for (std::size_t limit = 0; limit < 16; ++limit)
-        EXPECT_EQ(utf8_length_up_to(text, limit), std::min(limit, index)) << limit;
 }
 
 TEST(Utf8, CutsBetweenCharacters)

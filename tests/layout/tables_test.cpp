@@ -703,6 +703,15 @@ TEST_F(EditedTables, FollowACellTypedPastItsColumnsRoomAndBack)
          [&] { set_text(cells[20][2], repeated("other words ", 12)); }},
         {"beside a cell of its own column that wraps",
          [&] { set_text(cells[50][1], repeated("more ", 30)); }},
+        {"beside wrapped cells of every column, alike and not, and one across two",
+         [&] {
+             for (const int row : {10, 40, 55})
+                 set_text(cells[row][2], repeated("alike ", 9));
+             set_text(cells[45][2], repeated("unlike ", 11));
+             set_text(cells[15][0], repeated("first ", 10));
+             doc.edit(cells[25][1]).set_colspan(2);
+             set_text(cells[25][1], repeated("across two columns ", 6));
+         }},
         {"beside a column of numbers", [&] { doc.edit(table).set_cols("rll"); }},
     };
     for (const auto& [what, change] : tables) {

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <optional>
 #include <set>
 #include <stdexcept>
@@ -284,6 +285,54 @@ TEST_F(Viewport, ResumesALongParagraphInTheMiddle)
         doc.edit(id).spans[0].text.insert(0, repeated("new ", 30));
         expect_as_in_full_layout(1000);
         expect_as_in_full_layout(1000, 500);
+    }
+}
+
+// An edit in a long paragraph breaks again only the lines around it, and the lines out of sight stand
+// where a layout that breaks them all would put them.
+TEST_F(Viewport, BreaksALongParagraphAgainAroundEachEditAsAWholeBreakingWould)
+{
+    request.height_hints = nullptr;
+    const NodeId id = add(root, Paragraph, repeated("a few words of a long paragraph, ", 400));
+    // Taken anew for each edit, as the engine may share the text of the paragraph as it was.
+    const auto text = [&]() -> std::string& { return doc.edit(id).spans[0].text; };
+    const std::size_t middle = text().size() / 2;
+    const auto put = [&](std::size_t place, const std::string& typed) { text().insert(place, typed); };
+    const struct {
+        const char* edit;
+        std::function<void()> change;
+    } edits[] = {
+        {"a letter at the start", [&] { put(0, "x"); }},
+        {"a letter in the middle", [&] { put(middle, "y"); }},
+        {"a letter in sight", [&] { put(middle * 4 / 5, "w"); }},
+        {"a letter at the end", [&] { text() += "z"; }},
+        {"a word taken out", [&] { text().erase(middle - 20, 6); }},
+        {"a word longer than a line", [&] { put(middle, " " + repeated("m", 120) + " "); }},
+        {"that word made short", [&] { text().erase(middle + 1, 117); }},
+        {"a break of line", [&] { put(middle + 40, "\n"); }},
+        {"letters beyond the first byte", [&] { put(middle, "déjà "); }},
+        {"a bare address", [&] { put(middle, " https://example.org/page "); }},
+        {"the address taken out again", [&] { text().erase(middle, 26); }},
+    };
+    expect_as_in_full_layout(1000);
+    for (const auto& [edit, change] : edits) {
+        SCOPED_TRACE(edit);
+        change();
+        expect_as_in_full_layout(1000);
+        LayoutEngine fresh{canvas.fonts(), &images};
+        fresh.settings = engine.settings;
+        const LayoutResult broken = fresh.layout(doc, request);
+        ASSERT_EQ(result.line_starts.size(), broken.line_starts.size());
+        for (std::size_t line = 0; line < broken.line_starts.size(); ++line) {
+            const LineStart& a = result.line_starts[line];
+            const LineStart& b = broken.line_starts[line];
+            // The lines moved below an edit stand where they stood plus what it moved, which doubles add up
+            // in another order than line after line: a billionth of a pixel apart at most.
+            ASSERT_EQ(std::tie(a.node, a.span, a.offset, a.x), std::tie(b.node, b.span, b.offset, b.x))
+                << line;
+            ASSERT_NEAR(a.y, b.y, 1e-6) << line;
+        }
+        EXPECT_NEAR(result.height, broken.height, 1e-6);
     }
 }
 

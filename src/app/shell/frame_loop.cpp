@@ -148,8 +148,10 @@ bool dispatch_events(App& app)
             scale_to_pixels(event, density);
         app.last_event = now_ticks();
         const bool text = event.type == SDL_EVENT_TEXT_INPUT;
-        keys_alone =
-            keys_alone && (text || event.type == SDL_EVENT_KEY_DOWN || event.type == SDL_EVENT_KEY_UP);
+        const bool key = text || event.type == SDL_EVENT_KEY_DOWN || event.type == SDL_EVENT_KEY_UP;
+        if (!key)
+            app.last_other_than_key = app.last_event;
+        keys_alone = keys_alone && key;
         typed = typed || text;
         handle_event(app, event);
     }
@@ -189,9 +191,12 @@ void hold_off_screen_saver_for_video(App& app)
         SDL_EnableScreenSaver();
 }
 
+/// A key's picture does not wait for a draft or the session falling due with it: the next frame writes them.
 void autosave(App& app)
 {
     sync_nav_history(app);
+    if (app.answering_input)
+        return;
     autosave_drafts(app);
     refresh_drafts_pages(app);
     autosave_session(app);
@@ -375,7 +380,7 @@ void run_frame(App& app)
 
 void run_main_loop(App& app)
 {
-    app.last_event = now_ticks();
+    app.last_event = app.last_other_than_key = now_ticks();
     while (app.running) {
         const Uint64 frame_start_ns = SDL_GetTicksNS();
         run_frame(app);

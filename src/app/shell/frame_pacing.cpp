@@ -20,7 +20,13 @@ namespace {
 /// After an event, the chrome needs a few frames to settle and its menus to open under the pointer.
 constexpr Ticks kSettleMs = 350;
 
-/// For this long after an event, a tooltip, a link preview or a long press may still fall due.
+/// After a key, what it opened in the chrome, such as a bar, takes a few frames to find its size, and a frame
+/// after input has paused for a tenth of a second paints the page that a page key would show next; whatever
+/// else the key set going keeps the loop awake by its own account.
+constexpr Ticks kSettleAfterKeysMs = 150;
+
+/// For this long after an event of the pointer, a tooltip, a link preview or a long press may still fall
+/// due; none follows from a key.
 constexpr Ticks kDelayedEffectsMs = 1500;
 
 /// How often work on other threads is looked at while it may end at any moment.
@@ -83,10 +89,12 @@ bool has_clockwork(const App& app)
 
 int time_to_next_frame(const App& app, Ticks now)
 {
+    // A view typed into is left with only its caret's blink to come, which is no reason to draw frames.
     const Ticks quiet_for = now - app.last_event;
-    if (quiet_for < kSettleMs || is_in_motion(app))
+    const Ticks pointer_quiet_for = now - app.last_other_than_key;
+    if (quiet_for < kSettleAfterKeysMs || pointer_quiet_for < kSettleMs || is_in_motion(app))
         return 0;
-    if (quiet_for < kDelayedEffectsMs || awaits_other_threads(app))
+    if (pointer_quiet_for < kDelayedEffectsMs || awaits_other_threads(app))
         return kBackgroundStepMs;
 
     // What nobody sees can wait: a view that shows no caret is not woken to blink it.

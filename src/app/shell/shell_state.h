@@ -22,7 +22,8 @@ struct FrameState {
     bool input_seen = false;  ///< A key or button event has arrived since the last frame.
     /// A key, a button or the wheel has come in this frame, whose picture the person is waiting for.
     bool answering_input = false;
-    Ticks last_event = 0;  ///< When an event of any kind last arrived.
+    Ticks last_event = 0;           ///< When an event of any kind last arrived.
+    Ticks last_other_than_key = 0;  ///< When an event last arrived that was no key and no typed text.
     bool screensaver_off = false;
 
     /// The selection last seen in the focused view, whose changes become the primary selection.

@@ -313,9 +313,39 @@ void count_narrowest_width(TablePlan& plan, const Cell& cell, int by)
 /// Counts the natural widths of the cells, and keeps the room that each column's numbers need. A cell to be
 /// aligned on its decimal point that is not one line of text is set right, and only the decimal points of
 /// those that are stay in the plan.
+void note_widest_first(TablePlan& plan)
+{
+    std::vector<std::vector<WidthOfCell>>& columns = plan.facts.widest_first;
+    columns.assign(plan.grid.columns, {});
+    for (const Cell& cell : plan.cells) {
+        if (cell.colspan == 1)
+            columns[plan.col(cell)].push_back({cell.width, static_cast<std::uint32_t>(plan.index(cell))});
+    }
+    for (std::vector<WidthOfCell>& column : columns)
+        std::ranges::sort(column, wider_first);
+}
+
+/// Gives a cell another natural width, keeping its column's cells widest first.
+void set_natural_width(TablePlan& plan, Cell& cell, float width)
+{
+    if (cell.width == width)
+        return;
+    if (cell.colspan == 1 && !plan.facts.widest_first.empty()) {
+        std::vector<WidthOfCell>& column = plan.facts.widest_first[plan.col(cell)];
+        const auto index = static_cast<std::uint32_t>(plan.index(cell));
+        const auto was = std::ranges::lower_bound(column, WidthOfCell{cell.width, index}, wider_first);
+        if (was != column.end() && *was == WidthOfCell{cell.width, index})
+            column.erase(was);
+        const WidthOfCell now{width, index};
+        column.insert(std::ranges::lower_bound(column, now, wider_first), now);
+    }
+    cell.width = width;
+}
+
 void note_natural_widths(TablePlan& plan)
 {
     ColumnFacts& facts = plan.facts;
+    note_widest_first(plan);
     facts.natural_widths.assign(plan.grid.columns, {});
     std::vector<double> number_widths(plan.grid.columns);
     plan.decimal_right.resize(plan.grid.columns);
@@ -662,7 +692,7 @@ void take_measure(TablePlan& plan, Cell& cell, const CellMeasure& measure)
     if (!plan.facts.narrowest_known && cell.unbreakable != measure.unbreakable)
         note_breakable(plan.facts, plan.index(cell), !measure.unbreakable);
     cell.unbreakable = measure.unbreakable;
-    cell.width = measure.width;
+    set_natural_width(plan, cell, measure.width);
     cell.height = measure.height;
     plan.keep_baseline(cell, measure.baseline);
 }
@@ -685,30 +715,68 @@ void measure_wrapped_cells(Pass& pass, TablePlan& plan, AlikeCells& alike)
         wrap_if_needed(pass, plan, cell, alike);
 }
 
-/// Measures again the cells whose columns' widths have changed from `before` and that wrap now, or wrapped
-/// then and so lost their natural heights. The `edited` cells were measured afresh at their natural width.
-void rewrap_cells(Pass& pass, TablePlan& plan, std::span<const double> before, std::vector<Cell*> edited,
-                  double natural_room, AlikeCells& alike)
+/// Measures again a cell that is not among those edited, whose room has changed from `room_before`: at its
+/// room where it wraps now, at its natural width where it wrapped then and so lost its natural height.
+/// Answers whether it did.
+bool rewrap_cell(Pass& pass, TablePlan& plan, Cell& cell, double room_before, double natural_room,
+                 AlikeCells& alike)
 {
-    std::ranges::sort(edited);
-    auto next_edited = edited.begin();
-    plan.facts.wrapped = 0;
-    for (Cell& cell : plan.cells) {
-        if (next_edited != edited.end() && *next_edited == &cell) {
-            ++next_edited;
-            wrap_if_needed(pass, plan, cell, alike);
-            continue;
-        }
-        const double room_before = room_in(before, plan, cell);
-        if (room_before == room_of(plan, cell)) {
-            plan.facts.wrapped += wraps(plan, cell);
-            continue;
-        }
-        if (wraps(plan, cell))
-            wrap_if_needed(pass, plan, cell, alike);
-        else if (cell.width > room_before + kHalfPixel)
-            take_measure(plan, cell, measure_cell(pass, plan.node(cell), natural_room, alike));
+    const bool wrapped_before = cell.width > room_before + kHalfPixel;
+    plan.facts.wrapped -= wrapped_before;
+    if (wraps(plan, cell)) {
+        wrap_if_needed(pass, plan, cell, alike);
+        return true;
     }
+    if (wrapped_before)
+        take_measure(plan, cell, measure_cell(pass, plan.node(cell), natural_room, alike));
+    return wrapped_before;
+}
+
+/// Measures again the cells whose columns' widths have changed from `before` and that wrap now, or wrapped
+/// then and so lost their natural heights. The `edited` cells were measured afresh at their natural width,
+/// and the plan's count of wrapped cells has left them out. Only the cells wider than their room was or is
+/// are looked at, the widest first in each column, so that a long table whose columns change costs the
+/// cells that wrap. Answers the rows of the cells measured.
+std::vector<std::uint32_t> rewrap_cells(Pass& pass, TablePlan& plan, std::span<const double> before,
+                                        std::span<Cell* const> edited, double natural_room, AlikeCells& alike)
+{
+    std::vector<std::uint32_t> rows;
+    const auto was_edited = [&](const Cell& cell) {
+        return std::ranges::find(edited, &cell) != edited.end();
+    };
+    for (Cell* cell : edited) {
+        wrap_if_needed(pass, plan, *cell, alike);
+        rows.push_back(plan.row(*cell));
+    }
+    for (std::uint32_t col = 0; col < plan.grid.columns; ++col) {
+        if (before[col] == plan.widths[col])
+            continue;
+        const double least_room = std::min(before[col], plan.widths[col]) - 2 * plan.pad_x;
+        // Taken by index, as a cell measured again moves in its column's order only if its width changes.
+        const std::vector<WidthOfCell> wide = [&] {
+            const std::vector<WidthOfCell>& column = plan.facts.widest_first[col];
+            const auto end = std::ranges::find_if(
+                column, [&](const WidthOfCell& entry) { return entry.width <= least_room + kHalfPixel; });
+            return std::vector<WidthOfCell>(column.begin(), end);
+        }();
+        for (const WidthOfCell& entry : wide) {
+            Cell& cell = plan.cells[entry.cell];
+            if (!was_edited(cell) &&
+                rewrap_cell(pass, plan, cell, before[col] - 2 * plan.pad_x, natural_room, alike))
+                rows.push_back(plan.row(cell));
+        }
+    }
+    for (const std::size_t index : plan.facts.spanning) {
+        Cell& cell = plan.cells[index];
+        const double room_before = room_in(before, plan, cell);
+        if (room_before != room_of(plan, cell) && !was_edited(cell) &&
+            rewrap_cell(pass, plan, cell, room_before, natural_room, alike))
+            rows.push_back(plan.row(cell));
+    }
+    std::ranges::sort(rows);
+    const auto [end, last] = std::ranges::unique(rows);
+    rows.erase(end, last);
+    return rows;
 }
 
 /// Where a row is among the plan's rows. The rows of a table read from a file have ascending ids, in
@@ -846,8 +914,7 @@ bool replan_cells(Pass& pass, const Node& table, std::span<const NodeId> cells, 
         settle_rows(plan, rows);
         return true;
     }
-    rewrap_cells(pass, plan, before, std::move(edited), width - 2 * plan.pad_x, alike);
-    settle_rows(plan);
+    settle_rows(plan, rewrap_cells(pass, plan, before, edited, width - 2 * plan.pad_x, alike));
     return true;
 }
 

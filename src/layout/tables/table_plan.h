@@ -26,6 +26,20 @@ struct NumberVotes {
     bool numeric() const { return numbers > 0 && others == 0; }
 };
 
+/// A cell of a column by its natural width, which orders them.
+struct WidthOfCell {
+    float width = 0;
+    std::uint32_t cell = 0;  ///< An index into `TablePlan::cells`.
+
+    bool operator==(const WidthOfCell&) const = default;
+};
+
+/// The widest first, and of those alike, the first cell first.
+inline bool wider_first(const WidthOfCell& one, const WidthOfCell& other)
+{
+    return one.width != other.width ? one.width > other.width : one.cell < other.cell;
+}
+
 /// What a plan knows of its columns beyond their widths, so that an edit in a few cells can be planned
 /// again without measuring the others.
 struct ColumnFacts {
@@ -46,6 +60,10 @@ struct ColumnFacts {
     /// The cells that span several columns, as indices into `TablePlan::cells`, those that span fewest
     /// first.
     std::vector<std::size_t> spanning{};
+    /// For each column, the cells that span only it, as their natural widths and indices into
+    /// `TablePlan::cells`, widest first: where a column's width changes, only those wider than it was or is
+    /// can wrap, or have wrapped.
+    std::vector<std::vector<WidthOfCell>> widest_first{};
     bool squeezed = false;    ///< The natural widths did not fit.
     std::size_t wrapped = 0;  ///< The cells measured again at a width below their natural one.
 };

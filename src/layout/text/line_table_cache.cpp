@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <bitset>
+#include <cstring>
 #include <functional>
+#include <optional>
 #include <string_view>
 
 #include "foundation/hash_mix.h"
@@ -44,6 +46,50 @@ void fill_byte_offsets(LineTable& table, const Paragraph& paragraph)
     }
 }
 
+/// How many bytes the two texts share from their starts on, compared a page at a time.
+std::size_t common_start(std::string_view one, std::string_view other)
+{
+    constexpr std::size_t kPage = 4096;
+    const std::size_t most = std::min(one.size(), other.size());
+    std::size_t at = 0;
+    while (most - at >= kPage && std::memcmp(one.data() + at, other.data() + at, kPage) == 0)
+        at += kPage;
+    while (at < most && one[at] == other[at])
+        ++at;
+    return at;
+}
+
+/// How many bytes the two texts share at their ends, no more than `most`.
+std::size_t common_end(std::string_view one, std::string_view other, std::size_t most)
+{
+    constexpr std::size_t kPage = 4096;
+    std::size_t shared = 0;
+    while (most - shared >= kPage && std::memcmp(one.data() + one.size() - shared - kPage,
+                                                 other.data() + other.size() - shared - kPage, kPage) == 0)
+        shared += kPage;
+    while (shared < most && one[one.size() - shared - 1] == other[other.size() - shared - 1])
+        ++shared;
+    return shared;
+}
+
+/// The edit that makes `now` of `before`, from the first character in which they part to the last; nothing
+/// where they read alike.
+std::optional<TextEdit> text_edit(std::string_view before, std::string_view now)
+{
+    if (before == now)
+        return std::nullopt;
+    const std::size_t from = utf8_floor(now, common_start(before, now));
+    const std::size_t shared_end = common_end(before, now, std::min(before.size(), now.size()) - from);
+    const std::size_t end = utf8_ceil(now, now.size() - shared_end);
+    const std::size_t before_end = before.size() - (now.size() - end);
+    return TextEdit{.from = from,
+                    .end = end,
+                    .bytes_added = static_cast<std::ptrdiff_t>(end) - static_cast<std::ptrdiff_t>(before_end),
+                    .chars_added =
+                        static_cast<std::ptrdiff_t>(utf8_length(now.substr(from, end - from))) -
+                        static_cast<std::ptrdiff_t>(utf8_length(before.substr(from, before_end - from)))};
+}
+
 }  // namespace
 
 LineTable::Key line_table_key(const Pass& pass, const Paragraph& paragraph, double width)
@@ -60,22 +106,50 @@ LineTable::Key line_table_key(const Pass& pass, const Paragraph& paragraph, doub
 
 const LineTable* LineTableCache::find(const LineTable::Key& key)
 {
-    const auto found = std::ranges::find(tables_, key, &LineTable::key);
+    const auto found = std::ranges::find(tables_, key, [](const Kept& kept) { return kept.table.key; });
     if (found == tables_.end())
         return nullptr;
     std::rotate(found, found + 1, tables_.end());
-    return &tables_.back();
+    return &tables_.back().table;
 }
 
-void LineTableCache::store(LineTable table, const Paragraph& paragraph)
+std::optional<EditedLines> LineTableCache::find_edited(const LineTable::Key& key, const Paragraph& paragraph)
+{
+    LineTable::Key earlier_key = key;
+    const auto found = std::ranges::find_if(tables_, [&](const Kept& kept) {
+        earlier_key.stamp = kept.table.key.stamp;
+        return kept.table.key == earlier_key;
+    });
+    if (found == tables_.end() || !found->table.links.empty())
+        return std::nullopt;
+    const InlineSpans& before = found->doc.get(key.node).spans;
+    if (before.size() != 1 || paragraph.spans.size() != 1)
+        return std::nullopt;
+    const InlineSpan& was = before.front();
+    const InlineSpan& now = paragraph.spans.front();
+    if (was.kind != now.kind || was.role != now.role || was.marks != now.marks)
+        return std::nullopt;
+    const std::optional<TextEdit> edit = text_edit(was.text, now.text);
+    if (!edit)
+        return std::nullopt;
+    std::rotate(found, found + 1, tables_.end());
+    return EditedLines{&tables_.back().table, *edit};
+}
+
+void LineTableCache::store(LineTable table, const Paragraph& paragraph, const Document& doc)
 {
     fill_byte_offsets(table, paragraph);
-    std::erase_if(tables_, [&](const LineTable& old) {
-        return old.key.node == table.key.node && old.key.stamp != table.key.stamp;
+    store_filled(std::move(table), doc);
+}
+
+void LineTableCache::store_filled(LineTable table, const Document& doc)
+{
+    std::erase_if(tables_, [&](const Kept& old) {
+        return old.table.key.node == table.key.node && old.table.key.stamp != table.key.stamp;
     });
     if (tables_.size() == kMaxTables)
         tables_.erase(tables_.begin());
-    tables_.push_back(std::move(table));
+    tables_.push_back({std::move(table), doc});
 }
 
 }  // namespace quorvel::flow

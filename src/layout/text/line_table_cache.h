@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <vector>
 
 #include "layout/text/line_breaking.h"
@@ -38,17 +39,45 @@ struct LineTable {
 
 LineTable::Key line_table_key(const Pass& pass, const Paragraph& paragraph, double width);
 
+/// What an edit changed in the text of a paragraph of one run: the bytes from `from` on to `end` are new,
+/// and those after them were there before, moved on by `bytes_added` bytes and `chars_added` characters.
+struct TextEdit {
+    std::size_t from = 0;
+    std::size_t end = 0;
+    std::ptrdiff_t bytes_added = 0;
+    std::ptrdiff_t chars_added = 0;
+};
+
+/// The table of an earlier state of a paragraph, and the edit that made the paragraph of that state.
+struct EditedLines {
+    const LineTable* earlier = nullptr;
+    TextEdit edit;
+};
+
 /// The tables of the few paragraphs that were last seen to run out of view.
 class LineTableCache {
 public:
     /// Null when there is none; else valid until the next call.
     const LineTable* find(const LineTable::Key& key);
 
-    /// Keeps a table whose places still lack their byte offsets, in place of the one used longest ago.
-    void store(LineTable table, const Paragraph& paragraph);
+    /// The table of the paragraph as it was before an edit in the text of its one run, laid out as `key`
+    /// says but for the paragraph's stamp, and without bare addresses, which may set letters otherwise;
+    /// nothing where there is none. Valid until the next call.
+    std::optional<EditedLines> find_edited(const LineTable::Key& key, const Paragraph& paragraph);
+
+    /// Keeps a table of a paragraph of `doc` whose places still lack their byte offsets, in place of the
+    /// one used longest ago.
+    void store(LineTable table, const Paragraph& paragraph, const Document& doc);
+    /// The same of a table whose places have their byte offsets.
+    void store_filled(LineTable table, const Document& doc);
 
 private:
-    std::vector<LineTable> tables_;  ///< The one used last is at the end.
+    struct Kept {
+        LineTable table;
+        Document doc;  ///< Whose paragraph the table is of, for the next edit to be told from.
+    };
+
+    std::vector<Kept> tables_;  ///< The one used last is at the end.
 };
 
 }  // namespace quorvel::flow

@@ -269,6 +269,125 @@ double set_whole(Pass& pass, const Paragraph& paragraph, Column column, double y
     return bottom;
 }
 
+/// The first of an earlier table's lines whose break an edit from byte `from` on may change: the line before
+/// the one the edit is in, which may take back the edited word, and all the lines of a word cut across
+/// them, whose cuts follow from its length.
+std::size_t first_line_changed(const LineTable& earlier, std::size_t from)
+{
+    const auto after = std::ranges::upper_bound(
+        earlier.lines, from, {}, [](const LineTable::Entry& entry) { return entry.place.byte; });
+    std::size_t line = static_cast<std::size_t>(after - earlier.lines.begin());
+    line = line > 1 ? line - 2 : 0;
+    while (line > 0 && earlier.lines[line - 1].extent.ending == LineEnding::Cut)
+        --line;
+    return line > 0 ? line - 1 : 0;
+}
+
+/// Lays the lines of `earlier` from `first` on down, as the edit moved them, below a line that ends at
+/// `depth`; answers where the paragraph now ends.
+double take_moved_lines(LineTable& table, const LineTable& earlier, std::size_t first, double depth,
+                        const TextEdit& edit)
+{
+    const double moved = depth - earlier.lines[first].top;
+    for (auto entry = earlier.lines.begin() + static_cast<std::ptrdiff_t>(first);
+         entry != earlier.lines.end(); ++entry) {
+        LineTable::Entry line = *entry;
+        line.first = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(line.first) + edit.chars_added);
+        line.place.offset =
+            static_cast<std::uint32_t>(static_cast<std::ptrdiff_t>(line.place.offset) + edit.chars_added);
+        line.place.byte =
+            static_cast<std::size_t>(static_cast<std::ptrdiff_t>(line.place.byte) + edit.bytes_added);
+        line.top += moved;
+        table.lines.push_back(line);
+    }
+    return earlier.end + moved;
+}
+
+/// The table of lines of a paragraph of one run after an edit in it, from the table before: the lines
+/// before the edit are kept, those from a line or two before it are broken again as `LineFlow::run` breaks
+/// them, until one begins where an earlier line began in the text after the edit, and the rest are the
+/// earlier ones, moved. Nothing where the lines broken again hold a bare address.
+std::optional<LineTable> break_after_edit(Pass& pass, const Paragraph& paragraph, double width,
+                                          const EditedLines& edited, const LineTable::Key& key)
+{
+    constexpr std::size_t kWindow = 1 << 14;
+    constexpr std::size_t kLookahead = 1 << 12;
+    const LineTable& earlier = *edited.earlier;
+    const TextEdit& edit = edited.edit;
+    const std::string_view text = paragraph.spans.front().text;
+    if (earlier.lines.empty())
+        return std::nullopt;
+    const std::size_t start = first_line_changed(earlier, edit.from);
+    const LineTable::Entry& resume = earlier.lines[start];
+    // The characters before the edit are those of the text before it.
+    const std::size_t edit_end =
+        resume.first + utf8_length(text.substr(resume.place.byte, edit.end - resume.place.byte));
+
+    LineTable table{key};
+    table.lines.assign(earlier.lines.begin(), earlier.lines.begin() + static_cast<std::ptrdiff_t>(start));
+    const double pitch = base_font(pass, paragraph).height() * pass.settings.line_spacing;
+    const bool finds_links = pass.settings.auto_links && !is_mono_role(paragraph.font);
+    ParagraphText chars;
+    std::vector<TextLink> links;
+    std::optional<TextPlace> unread = resume.place;
+    std::size_t window_start = resume.first;
+    double depth = resume.top;
+    TextPlace known = resume.place;
+    const auto read_more = [&](std::size_t count) {
+        const std::size_t before = chars.chars.size();
+        unread = read_text(pass, paragraph, width, chars, *unread, before + count);
+        if (finds_links)
+            add_text_links(paragraph, std::span(chars.chars).subspan(before), window_start + before, links);
+        return links.empty();
+    };
+    const auto drop_lines_before = [&](std::size_t first) {
+        chars.chars.erase(chars.chars.begin(), chars.chars.begin() + static_cast<std::ptrdiff_t>(first));
+        window_start += first;
+        return std::size_t{0};
+    };
+    if (!read_more(kWindow))
+        return std::nullopt;
+    for (std::size_t first = 0; first < chars.chars.size() || unread;) {
+        if (unread && chars.chars.size() - first < kLookahead) {
+            first = drop_lines_before(first);
+            if (!read_more(kWindow))
+                return std::nullopt;
+        }
+        if (first == chars.chars.size())
+            break;
+        const LineBreak extent =
+            break_line(pass, std::span(chars.chars).subspan(first), width, wrap_marks(paragraph));
+        if (unread && first + extent.length + 1 >= chars.chars.size()) {
+            first = drop_lines_before(first);
+            if (!read_more(std::max(kWindow, chars.chars.size())))
+                return std::nullopt;
+            continue;
+        }
+        const TextChar& head = chars.chars[first];
+        TextPlace place{head.span, head.offset};
+        place.byte = known.byte + utf8_byte_offset(text.substr(known.byte), place.offset - known.offset);
+        known = place;
+        table.lines.push_back({window_start + first, extent, place, depth});
+        if (paragraph.is_code() || !ends_line(head.code_point))
+            depth += pitch;
+        first += extent.length;
+        const std::size_t next = window_start + first;
+        if (next < edit_end)
+            continue;
+        const auto same = std::ranges::lower_bound(
+            earlier.lines, static_cast<std::ptrdiff_t>(next) - edit.chars_added, {},
+            [](const LineTable::Entry& entry) { return static_cast<std::ptrdiff_t>(entry.first); });
+        if (same != earlier.lines.end() && static_cast<std::ptrdiff_t>(same->first) + edit.chars_added ==
+                                               static_cast<std::ptrdiff_t>(next)) {
+            table.end = take_moved_lines(table, earlier,
+                                         static_cast<std::size_t>(same - earlier.lines.begin()), depth, edit);
+            return table;
+        }
+    }
+    table.end = depth;
+    return table;
+}
+
 double layout_lines(Pass& pass, const Paragraph& paragraph, Column column, double y)
 {
     if (!pass.scope.viewport.limited() || pass.floats.any_below(y) || !is_cacheable(paragraph))
@@ -277,11 +396,22 @@ double layout_lines(Pass& pass, const Paragraph& paragraph, Column column, doubl
     LineFlow lines(pass, paragraph, column, y);
 
     LineTable table{line_table_key(pass, paragraph, column.width)};
-    if (const LineTable* known = pass.caches.line_tables.find(table.key))
+    LineTableCache& cache = pass.caches.line_tables;
+    if (const LineTable* known = cache.find(table.key))
         return lines.replay(*known);
+    // After a letter typed into a long paragraph, only the lines around it are broken again.
+    if (const std::optional<EditedLines> edited = cache.find_edited(table.key, paragraph)) {
+        if (std::optional<LineTable> carried =
+                break_after_edit(pass, paragraph, column.width, *edited, table.key)) {
+            const double bottom = lines.replay(*carried);
+            if (lines.left_lines_out())
+                cache.store_filled(std::move(*carried), pass.doc);
+            return bottom;
+        }
+    }
     const double bottom = lines.run(&table);
     if (lines.left_lines_out())
-        pass.caches.line_tables.store(std::move(table), paragraph);
+        cache.store(std::move(table), paragraph, pass.doc);
     return bottom;
 }
 

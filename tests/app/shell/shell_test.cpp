@@ -232,7 +232,7 @@ TEST_F(Shell, TheLoopRestsUntilTheNextThingDue)
 {
     App& program = start_with("text");
     program.relayout = false;
-    program.last_event = program.blink_start = program.status_until = 0;
+    program.last_event = program.last_other_than_key = program.blink_start = program.status_until = 0;
     EXPECT_EQ(time_to_next_frame(program, 100), 0);
     EXPECT_EQ(time_to_next_frame(program, 5100), 500);
     program.status_until = 5200;
@@ -241,12 +241,39 @@ TEST_F(Shell, TheLoopRestsUntilTheNextThingDue)
     EXPECT_EQ(time_to_next_frame(program, 5100), 0);
 }
 
+// What may fall due a while after an event, a tooltip or a long press, follows the pointer; after keys
+// typed into a view, the loop draws a few frames for the chrome and then rests until the caret blinks.
+TEST_F(Shell, AfterKeysTheLoopRestsUntilTheCaretBlinksButAfterThePointerAWhileLonger)
+{
+    App& program = start_with("text");
+    program.relayout = false;
+    program.last_event = program.last_other_than_key = program.blink_start = program.status_until = 0;
+    const struct {
+        const char* event;
+        Ticks other_than_key;
+        int at_100;
+        int at_400;
+        int at_1600;
+    } cases[] = {
+        {"a key", 0, 0, 200, 400},
+        {"the pointer", 10'000, 0, 50, 400},
+    };
+    for (const auto& each : cases) {
+        program.last_event = 10'000;
+        program.last_other_than_key = each.other_than_key;
+        program.blink_start = 10'000;
+        EXPECT_EQ(time_to_next_frame(program, 10'100), each.at_100) << each.event;
+        EXPECT_EQ(time_to_next_frame(program, 10'400), each.at_400) << each.event;
+        EXPECT_EQ(time_to_next_frame(program, 11'600), each.at_1600) << each.event;
+    }
+}
+
 TEST_F(Shell, AViewWithoutACaretRestsUntilSomethingIsDueOrAnotherThreadMayAnswer)
 {
     App& program = start(dirs.make_dir("folder"));
     ASSERT_TRUE(browsing(program));
     program.relayout = false;
-    program.last_event = program.blink_start = program.status_until = 0;
+    program.last_event = program.last_other_than_key = program.blink_start = program.status_until = 0;
     const int one_hour = 3'600'000;
     EXPECT_GT(time_to_next_frame(program, 5100), one_hour);
     program.status_until = 5200;
@@ -264,7 +291,7 @@ TEST_F(Shell, TheLoopDoesNotRestWhileTheChromeStillHoldsKeys)
 {
     App& program = start_with("text");
     program.relayout = false;
-    program.last_event = program.blink_start = program.status_until = 0;
+    program.last_event = program.last_other_than_key = program.blink_start = program.status_until = 0;
     SDL_Event typed{};
     typed.text = {.type = SDL_EVENT_TEXT_INPUT, .text = "x"};
     program.ui->process_event(typed);
