@@ -30,16 +30,6 @@ std::optional<std::uint32_t> glyph_at_or_before(const LayoutResult& layout, Care
     return before;
 }
 
-const LineStart* line_start_at_or_before(const LayoutResult& layout, Caret caret)
-{
-    const auto place = [](const auto& item) { return std::pair(item.span, item.offset); };
-    const LineStart* last = nullptr;
-    for (const LineStart& line : layout.line_starts)
-        if (line.node == caret.node && place(line) <= place(caret) && (!last || place(*last) < place(line)))
-            last = &line;
-    return last;
-}
-
 /// Up to the next glyph even if that is of another span, since justifying widens the space between them.
 double right_edge(const LayoutResult& layout, std::uint32_t number)
 {

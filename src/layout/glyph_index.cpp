@@ -6,6 +6,7 @@
 #include <numeric>
 #include <ranges>
 #include <span>
+#include <utility>
 
 namespace quorvel {
 namespace {
@@ -148,6 +149,28 @@ bool is_indexed(const LayoutResult& layout)
            (layout.glyph_order.empty() || layout.glyph_order.size() == layout.glyphs.size());
 }
 
+/// Where a line start stands in its node's text.
+std::pair<std::uint32_t, std::uint32_t> text_place(const LineStart& start)
+{
+    return {start.span, start.offset};
+}
+
+/// Where the node changes or the places stop rising, as they rise through each paragraph's lines.
+std::vector<GlyphRun> line_start_runs(const std::vector<LineStart>& starts)
+{
+    std::vector<GlyphRun> runs;
+    for (std::uint32_t number = 0; number < starts.size(); ++number) {
+        const LineStart& start = starts[number];
+        const bool goes_on = number > 0 && starts[number - 1].node == start.node &&
+                             text_place(starts[number - 1]) <= text_place(start);
+        if (goes_on)
+            runs.back().end = number + 1;
+        else
+            runs.push_back({static_cast<std::uint32_t>(start.node), number, number + 1});
+    }
+    return runs;
+}
+
 }  // namespace
 
 void note_kinship(LayoutResult& layout, const LayoutResult& earlier)
@@ -164,6 +187,7 @@ void note_kinship(LayoutResult& layout, const LayoutResult& earlier)
 
 void index_glyphs(LayoutResult& layout, const LayoutResult* earlier)
 {
+    layout.line_start_runs = line_start_runs(layout.line_starts);
     if (earlier && (layout.kinship.earlier == 0 || layout.kinship.earlier != earlier->generation ||
                     !is_indexed(*earlier)))
         earlier = nullptr;
@@ -229,6 +253,32 @@ std::vector<GlyphRun> glyphs_of_node(const LayoutResult& layout, NodeId node)
 std::vector<GlyphRun> link_runs_of(const LayoutResult& layout)
 {
     return is_indexed(layout) ? layout.link_runs : Runs<OfLinks>(layout.glyphs, OfLinks{}).read_all();
+}
+
+const LineStart* line_start_at_or_before(const LayoutResult& layout, Caret caret)
+{
+    const NodeId node = caret.node;
+    const std::pair wanted{caret.span, caret.offset};
+    const LineStart* last = nullptr;
+    const auto consider = [&](const LineStart& start) {
+        if (start.node == node && text_place(start) <= wanted &&
+            (!last || text_place(*last) < text_place(start)))
+            last = &start;
+    };
+    const std::vector<GlyphRun>& runs = layout.line_start_runs;
+    if (runs.empty() || runs.back().end != layout.line_starts.size()) {
+        std::ranges::for_each(layout.line_starts, consider);
+        return last;
+    }
+    for (const GlyphRun& run : runs) {
+        if (run.node != static_cast<std::uint32_t>(node))
+            continue;
+        const std::span stretch(layout.line_starts.data() + run.first, run.end - run.first);
+        const auto after = std::ranges::upper_bound(stretch, wanted, {}, text_place);
+        if (after != stretch.begin())
+            consider(*std::prev(after));
+    }
+    return last;
 }
 
 }  // namespace quorvel

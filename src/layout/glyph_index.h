@@ -4,6 +4,7 @@
 #include <limits>
 #include <vector>
 
+#include "document/caret.h"
 #include "layout/layout_result.h"
 
 namespace quorvel {
@@ -41,5 +42,9 @@ std::vector<GlyphRun> glyphs_of_node(const LayoutResult& layout, NodeId node);
 
 /// The stretches of glyphs of links, ascending.
 std::vector<GlyphRun> link_runs_of(const LayoutResult& layout);
+
+/// The last of the caret's node's line starts at or before the caret, if any: by halving the stretches in
+/// which its line starts rise, as a long paragraph lays out a hundred thousand of them.
+const LineStart* line_start_at_or_before(const LayoutResult& layout, Caret caret);
 
 }  // namespace quorvel

@@ -153,6 +153,8 @@ struct LayoutResult {
     GlyphKinship kinship;
     std::vector<std::string> links;  ///< Addresses found in the text.
     std::vector<LineStart> line_starts;
+    /// The line starts, cut where the node changes or their places stop rising; see `index_glyphs`.
+    std::vector<GlyphRun> line_start_runs;
     LayoutBoxes boxes;  ///< Of the blocks, each after those inside it.
     std::vector<PositionedImage> images;
     std::vector<PositionedMath> math;

@@ -725,6 +725,21 @@ TEST_F(Input, WhatATileTypesLandsWhereItsCaretIsShownAfterTheOtherTileEditedBefo
     EXPECT_EQ(third.sel, selection_at(caret_at_end(buffer().doc.get(third.sel.active.node))));
 }
 
+TEST_F(Input, ALayoutTakesOnlyTheCaretThatTypingLeftAsLyingInTheText)
+{
+    start_with("alpha\n");
+    hit({SDLK_END});
+    enter("!");
+    const NodeId block = pane().sel.active.node;
+    ASSERT_EQ(pane().sel, selection_at({block, 0, 6}));
+    for (const Caret stale : {Caret{block, 0, 40}, Caret{block, 3, 0}}) {
+        pane().sel = selection_at(stale);
+        app().relayout = true;
+        run_frames(1);
+        EXPECT_EQ(pane().sel, selection_at({block, 0, 6}));
+    }
+}
+
 TEST_F(Input, ArrowsStopInAnEmptyBlockAndLeftGoesToTheEndOfTheBlockBefore)
 {
     start_with("start\n\n```\nf(x)\n```\n");

@@ -50,6 +50,26 @@ TEST(Typing, PutsTheCaretAfterWhatItTypedAmongBrokenCharacters)
                                      });
 }
 
+// What types into a document leaves the caret's offset to these, which put text meant past a run's end at
+// its end, so that it need not count a long paragraph first.
+TEST(Typing, TextMeantPastARunsEndGoesAtItsEnd)
+{
+    const auto past_the_end = [](auto insert) {
+        return [=](Document& doc, Caret& caret) {
+            caret.offset += 5;
+            insert(doc, caret);
+        };
+    };
+    const auto typing = [](Document& doc, Caret& caret) { insert_text(doc, caret, "é"); };
+    const auto styled = [](Document& doc, Caret& caret) { insert_styled(doc, caret, "X", InlineKind::Em); };
+    expect_edits(past_the_end(typing), {
+                                           {R"(p("ab|"))", R"(p("abé|"))"},
+                                           {R"(p(| img[src=i]))", R"(p(img[src=i] "é|"))"},
+                                       });
+    expect_edits(past_the_end(pasting("x\n\ny")), {{R"(p("ab|"))", R"(p("abx") p("y|"))"}});
+    expect_edits(past_the_end(styled), {{R"(p("ab|"))", R"(p("ab" em"X|"))"}});
+}
+
 TEST(Typing, StyledTextCutsItsSpanInTwo)
 {
     expect_edits([](Document& doc, Caret& caret) { insert_styled(doc, caret, "X", InlineKind::Strong); },

@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 
 #include "layout/caret_geometry.h"
+#include "layout/glyph_index.h"
 #include "layout/typewriter.h"
 #include "layout/vertical_motion.h"
 
@@ -41,6 +42,37 @@ TEST(CaretGeometry, FallsBackFromGlyphsToLineStartsToTheBox)
     EXPECT_THAT(at({empty, 0, 0}), FieldsAre(7, 185, 20, true));
     EXPECT_FALSE(at({99, 0, 0}).valid);
     EXPECT_FALSE(at({}).valid);
+}
+
+TEST(CaretGeometry, LineStartsFoundByHalvingAreThoseThatReadingThemAllFinds)
+{
+    // Two paragraphs' lines before the band, a third node between them, and one whose places fall, as
+    // nothing lays out but a reader may write.
+    LayoutResult layout;
+    for (std::uint32_t line = 0; line < 40; ++line)
+        layout.line_starts.push_back({1, line / 20, line % 20 * 7, 0, 10.0 * line});
+    layout.line_starts.push_back({3, 0, 0, 0, 500});
+    for (std::uint32_t line = 0; line < 30; ++line)
+        layout.line_starts.push_back({2, 0, line * 5, 0, 600.0 + 10 * line});
+    layout.line_starts.push_back({1, 2, 4, 0, 1000});
+    layout.line_starts.push_back({1, 2, 0, 0, 1010});
+    LayoutResult unindexed = layout;
+    index_glyphs(layout);
+    ASSERT_GT(layout.line_start_runs.size(), 3u);
+    ASSERT_TRUE(unindexed.line_start_runs.empty());
+
+    for (const NodeId node : {NodeId{1}, NodeId{2}, NodeId{3}, NodeId{4}})
+        for (std::uint32_t span = 0; span < 4; ++span)
+            for (std::uint32_t offset = 0; offset < 160; ++offset) {
+                const Caret caret{node, span, offset};
+                EXPECT_EQ(line_start_at_or_before(layout, caret),
+                          [&]() -> const LineStart* {
+                              const LineStart* found = line_start_at_or_before(unindexed, caret);
+                              return found ? &layout.line_starts[found - unindexed.line_starts.data()]
+                                           : nullptr;
+                          }())
+                    << node << " " << span << " " << offset;
+            }
 }
 
 TEST(CaretGeometry, TheNearestCaretIsOnTheNearestLineHoweverFar)

@@ -19,13 +19,26 @@ using Insertion = void (*)(Document&, Caret&, std::string_view);
 
 void replace_selection(App& app, Insertion insert, std::string_view text)
 {
+    bool inserted = false;
     edit_focused(app, [&](Document& doc, Selection& selection) {
         if (!selection.empty())
             delete_selection(doc, selection);
-        ensure_valid_caret(doc, selection.active);
+        // The insertions put text meant past a run's end at its end, so the caret's offset is not
+        // counted here, which in a long paragraph would read all of it before each letter.
+        if (!is_caret_in_tree(doc, selection.active) ||
+            selection.active.span >= doc.get(selection.active.node).spans.size())
+            ensure_valid_caret(doc, selection.active);
+        const Stamp before = doc.stamp();
         insert(doc, selection.active, text);
+        inserted = doc.stamp() != before;
         return true;
     });
+    // An insertion leaves the caret in the text that it wrote, which the layout then need not count.
+    if (inserted) {
+        Pane& pane = focused_pane(app);
+        const Document& doc = doc_of(app, pane);
+        pane.sel_checked = {doc.stamp(), doc.root, pane.sel};
+    }
 }
 
 }  // namespace

@@ -48,6 +48,19 @@ struct KeptPlace {
     Stamp stamp = 0;
 };
 
+/// A selection known to lie in the text of a document in one state, so that a layout in that state need
+/// not count the caret's paragraph again to find out, which in a long one reads all of it.
+struct CheckedSelection {
+    Stamp stamp = 0;  ///< Of the document; an empty one, which has none, is never taken as checked.
+    NodeId root = kNoNode;
+    Selection sel;
+
+    bool holds(const Document& doc, const Selection& now) const
+    {
+        return stamp != 0 && stamp == doc.stamp() && root == doc.root && sel == now;
+    }
+};
+
 /// Ranges of a view that are highlighted for a text, and what they were found in.
 struct RangeCache {
     std::string key;
@@ -80,6 +93,7 @@ struct SearchTextCache {
 struct Pane {
     BufferId buffer = kNoBuffer;
     Selection sel;
+    CheckedSelection sel_checked;
     double scroll_y = 0;
     float goal_x = 0;  ///< What the caret aims for when it moves up or down.
     NavHistory nav;    ///< Of a document window; the tiles use that of their buffer.

@@ -121,12 +121,15 @@ void layout_view(App& app, Pane& pane)
 {
     Document& doc = doc_of(app, pane);
     // A caret with no selection is counted once, as counting may read all of a long paragraph.
-    const bool collapsed = pane.sel.anchor == pane.sel.active;
-    ensure_valid_caret(doc, pane.sel.active);
-    if (collapsed)
-        pane.sel.anchor = pane.sel.active;
-    else
-        ensure_valid_caret(doc, pane.sel.anchor);
+    if (!pane.sel_checked.holds(doc, pane.sel)) {
+        const bool collapsed = pane.sel.anchor == pane.sel.active;
+        ensure_valid_caret(doc, pane.sel.active);
+        if (collapsed)
+            pane.sel.anchor = pane.sel.active;
+        else
+            ensure_valid_caret(doc, pane.sel.anchor);
+        pane.sel_checked = {doc.stamp(), doc.root, pane.sel};
+    }
     if (layout_sheet_pane(app, pane))
         return;
     pane.paged_live = pane_paged(app, pane) && pane.view_h >= kMinPagedHeight;
