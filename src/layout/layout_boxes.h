@@ -303,6 +303,9 @@ private:
     }
     /// Measures anew the reach of the stretch that holds the box numbered `first` and of all after it.
     void reach_again_from(std::size_t first);
+    /// Widens the reach of the stretches by the boxes from `first` up to `end`, which follow the boxes before
+    /// them and one another down the page without overlapping, as a table's rows do.
+    void reach_over_rows(std::size_t first, std::size_t end);
 
     /// The boxes, and past the first `size_`, while a layout is written in their room, those of the one
     /// before, which may be taken over where `written_` has not reached.
