@@ -333,11 +333,20 @@ void set_natural_width(TablePlan& plan, Cell& cell, float width)
     if (cell.colspan == 1 && !plan.facts.widest_first.empty()) {
         std::vector<WidthOfCell>& column = plan.facts.widest_first[plan.col(cell)];
         const auto index = static_cast<std::uint32_t>(plan.index(cell));
-        const auto was = std::ranges::lower_bound(column, WidthOfCell{cell.width, index}, wider_first);
-        if (was != column.end() && *was == WidthOfCell{cell.width, index})
-            column.erase(was);
         const WidthOfCell now{width, index};
-        column.insert(std::ranges::lower_bound(column, now, wider_first), now);
+        const auto was = std::ranges::lower_bound(column, WidthOfCell{cell.width, index}, wider_first);
+        const auto place = std::ranges::lower_bound(column, now, wider_first);
+        if (was == column.end() || *was != WidthOfCell{cell.width, index}) {
+            column.insert(place, now);
+        } else if (place <= was) {
+            // Only the cells between its old place and its new one move, which for a letter are few, where
+            // taking it out and putting it in again would move all those after either.
+            std::rotate(place, was, was + 1);
+            *place = now;
+        } else {
+            std::rotate(was, was + 1, place);
+            *(place - 1) = now;
+        }
     }
     cell.width = width;
 }
