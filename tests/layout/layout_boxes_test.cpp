@@ -260,11 +260,11 @@ TEST(LayoutBoxes, AreFoundLevelWithRowsAsAWalkOverEveryBoxFindsThemThoughFewAreR
         boxes.push_back(box);
     boxes.take_over(std::move(earlier), {.first = 300, .end = 900, .spans = true}, 250);
     const std::vector<LayoutBox> rows = stacked(9001, 600, y - 6000);
-    for (std::size_t row = 250; row < rows.size(); ++row) {
-        LayoutBox moved = rows[row];
+    boxes.set_rows(40 + 250, rows.size() - 250, [&](std::size_t row) {
+        LayoutBox moved = rows[250 + row];
         moved.y += 45;
-        boxes.set(40 + row, moved);
-    }
+        return moved;
+    });
     y += 45;
     check("with some rows taken over and the rest moved");
 }
