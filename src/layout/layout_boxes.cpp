@@ -53,14 +53,7 @@ bool LayoutBoxes::take_over_run(const BoxRun& run)
     if (kept.stamp == 0 || kept.spans || kept.stamp != run.stamp || kept.first != run.first ||
         kept.end != run.end || kept.top != run.top || kept.across != run.across || kept.end > stored_.size())
         return false;
-    // The boxes of a run follow one another down the page, so the first and the last of each stretch that
-    // it reaches into tell how far it reaches there.
-    for (std::size_t first = kept.first; first < kept.end;) {
-        const std::size_t end = std::min<std::size_t>(kept.end, (first / kStretch + 1) * kStretch);
-        widen_reach(first, stored_[first]);
-        widen_reach(end - 1, stored_[end - 1]);
-        first = end;
-    }
+    reach_over_rows(kept.first, kept.end);
     size_ = kept.end;
     written_ = size_;
     ++next_earlier_;
@@ -85,6 +78,18 @@ void LayoutBoxes::reach_again_from(std::size_t first)
     reach_.resize(from / kStretch);
     for (std::size_t index = from; index < size_; ++index)
         widen_reach(index, stored_[index]);
+}
+
+void LayoutBoxes::reach_over_rows(std::size_t first, std::size_t end)
+{
+    // The rows follow one another down the page, so the first and the last of each stretch that they reach
+    // into tell how far they reach there.
+    while (first < end) {
+        const std::size_t last = std::min(end, (first / kStretch + 1) * kStretch) - 1;
+        widen_reach(first, stored_[first]);
+        widen_reach(last, stored_[last]);
+        first = last + 1;
+    }
 }
 
 void LayoutBoxes::add_run(const BoxRun& run)
@@ -124,7 +129,9 @@ void LayoutBoxes::take_over(LayoutBoxes&& earlier, const BoxRun& run, std::size_
     stored_ = std::move(taken);
     size_ = stored_.size();
     written_ = size_;
-    reach_again_from(first);
+    // The reach of the boxes before the run is known already, and the rows that are not kept widen theirs
+    // as they are set.
+    reach_over_rows(first, first + kept);
 }
 
 }  // namespace quorvel

@@ -232,13 +232,24 @@ public:
         stored_[index] = box;
         widen_reach(index, stored_[index]);
     }
+    /// Writes anew the `count` boxes numbered from `first` on as `box_of` gives them, by their number from
+    /// `first`: boxes that follow those before them and one another down the page without overlapping, as a
+    /// table's rows do, so that the first and the last of each stretch tell how far they reach.
+    template <typename BoxOf>
+    void set_rows(std::size_t first, std::size_t count, BoxOf box_of)
+    {
+        for (std::size_t row = 0; row < count; ++row)
+            stored_[first + row] = box_of(row);
+        reach_over_rows(first, first + count);
+    }
     /// Leaves the first `count` boxes, and the runs among them.
     void truncate(std::size_t count);
     /// Makes the boxes from `run.first` up to `run.end`, all of them there already, a run.
     void add_run(const BoxRun& run);
 
     /// Takes over from `earlier` the boxes of its `run`, to follow these: the first `kept` of them as they
-    /// were there, and room for the rest, each of which must then be `set`. `earlier` is left empty.
+    /// were there, and room for the rest, each of which must then be written, by `set` or `set_rows`.
+    /// `earlier` is left empty.
     void take_over(LayoutBoxes&& earlier, const BoxRun& run, std::size_t kept);
 
     /// The first box numbered from `from` up to `end` that lies in a stretch of boxes where one may reach
@@ -293,7 +304,9 @@ private:
     void widen_reach(std::size_t index, const Kept& box)
     {
         const std::size_t stretch = index / kStretch;
-        if (stretch == reach_.size()) {
+        if (stretch >= reach_.size()) {
+            // A stretch passed over, whose boxes taken over are yet to be written, widens as they are.
+            reach_.resize(stretch, {box.y, box.y});
             reach_.push_back({box.y, box.y + box.h});
             return;
         }
@@ -303,6 +316,9 @@ private:
     }
     /// Measures anew the reach of the stretch that holds the box numbered `first` and of all after it.
     void reach_again_from(std::size_t first);
+    /// Widens the reach of the stretches by the boxes from `first` up to `end`, which follow the boxes before
+    /// them and one another down the page without overlapping, as a table's rows do.
+    void reach_over_rows(std::size_t first, std::size_t end);
 
     /// The boxes, and past the first `size_`, while a layout is written in their room, those of the one
     /// before, which may be taken over where `written_` has not reached.

@@ -159,17 +159,23 @@ TEST_F(Library, TheDraftsPageFollowsTheTabsWithUnsavedEdits)
     EXPECT_THAT(markup(), testing::HasSubstr("No open document has unsaved edits."));
 }
 
-// The frame that answers a key shows it first; a draft that falls due then is written by the frame after.
+// The frame that answers a key, or text that an input method sends without one, shows it first; a draft
+// that falls due then is written by the frame after.
 TEST_F(Library, ADraftDueAsAKeyComesIsWrittenAfterTheKeyIsShown)
 {
-    const test::ScopedDatabase<> db;
-    start_with("saved\n");
-    rewrite("changed\n");
-    buffer().autosave_due = std::max<Ticks>(now_ticks(), 1);
-    send(key_event(SDLK_END, true));
-    EXPECT_TRUE(db->list_drafts().empty());
-    run_frames();
-    EXPECT_EQ(db->list_drafts().size(), 1u);
+    for (const bool text_alone : {false, true}) {
+        const test::ScopedDatabase<> db;
+        start_with("saved\n");
+        rewrite("changed\n");
+        buffer().autosave_due = std::max<Ticks>(now_ticks(), 1);
+        if (text_alone)
+            type("x");
+        else
+            send(key_event(SDLK_END, true));
+        EXPECT_TRUE(db->list_drafts().empty()) << text_alone;
+        run_frames();
+        EXPECT_EQ(db->list_drafts().size(), 1u) << text_alone;
+    }
 }
 
 // Without a store nothing is kept for later and Ctrl+S saves nothing, so the page says neither.

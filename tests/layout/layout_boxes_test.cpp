@@ -253,6 +253,20 @@ TEST(LayoutBoxes, AreFoundLevelWithRowsAsAWalkOverEveryBoxFindsThemThoughFewAreR
         boxes.push_back(box);
     boxes.take_over(std::move(earlier), {.first = first, .end = first + 600, .spans = true}, 600);
     check("with rows taken over");
+    // Fewer boxes before the rows now, and the rows from the 250th on moved down by a row that grew.
+    earlier = boxes;
+    boxes = {};
+    for (const LayoutBox& box : stacked(7001, 40, 0))
+        boxes.push_back(box);
+    boxes.take_over(std::move(earlier), {.first = 300, .end = 900, .spans = true}, 250);
+    const std::vector<LayoutBox> rows = stacked(9001, 600, y - 6000);
+    boxes.set_rows(40 + 250, rows.size() - 250, [&](std::size_t row) {
+        LayoutBox moved = rows[250 + row];
+        moved.y += 45;
+        return moved;
+    });
+    y += 45;
+    check("with some rows taken over and the rest moved");
 }
 }  // namespace
 }  // namespace quorvel

@@ -33,9 +33,10 @@
 namespace quorvel::app {
 namespace {
 
-constexpr Uint32 kDeliberateInput[] = {SDL_EVENT_KEY_DOWN, SDL_EVENT_MOUSE_BUTTON_DOWN,
-                                       SDL_EVENT_MOUSE_BUTTON_UP, SDL_EVENT_GAMEPAD_BUTTON_DOWN,
-                                       SDL_EVENT_FINGER_UP};
+/// Text comes on its own, without a key, from an input method or a keyboard on the screen.
+constexpr Uint32 kDeliberateInput[] = {
+    SDL_EVENT_KEY_DOWN,        SDL_EVENT_TEXT_INPUT,          SDL_EVENT_MOUSE_BUTTON_DOWN,
+    SDL_EVENT_MOUSE_BUTTON_UP, SDL_EVENT_GAMEPAD_BUTTON_DOWN, SDL_EVENT_FINGER_UP};
 
 constexpr Uint32 kEventsPastPopups[] = {SDL_EVENT_QUIT, SDL_EVENT_WINDOW_CLOSE_REQUESTED,
                                         SDL_EVENT_WINDOW_RESIZED, SDL_EVENT_RENDER_TARGETS_RESET,

@@ -118,8 +118,7 @@ BoxRun add_row_run(Pass& pass, const RowRunSource& source, const PlacedRows& row
     boxes.take_over(std::move(pass.earlier->boxes), run, moved);
     *pass.earlier = {};
     pass.earlier = nullptr;
-    for (std::size_t row = moved; row < count; ++row)
-        boxes.set(first + row, rows.box(row));
+    boxes.set_rows(first + moved, count - moved, [&](std::size_t row) { return rows.box(moved + row); });
     return spanning(first, boxes.size(), in_place ? run.stamp : runs.stamp(source), rows.across);
 }
 

@@ -18,6 +18,8 @@
 #include "foundation/text.h"
 #include "layout/handles.h"
 #include "layout/tables/cell_measurement.h"
+#include "layout/tables/column_facts.h"
+#include "layout/tables/column_widths.h"
 
 namespace quorvel::flow {
 namespace {
@@ -25,10 +27,8 @@ namespace {
 constexpr double kMinPadding = 4;
 constexpr double kPadXEm = 0.4;
 constexpr double kPadYEm = 0.3;
-constexpr double kMinContentEm = 0.75;
 constexpr double kMinWeight = 0.15;
 constexpr double kMaxWeight = 20;
-constexpr int kFullWidthPercent = 100;
 
 /// Beyond so many cells that may break a line, finding their narrowest widths looks at every cell.
 constexpr std::size_t kMostBreakableListed = 4096;
@@ -39,18 +39,6 @@ using Cell = TablePlan::Cell;
 static_assert(kMaxColspan < 1u << 10);
 static_assert(kMaxRowspan <= std::numeric_limits<std::uint16_t>::max());
 static_assert(sizeof(Cell) == 16);
-
-double sum(std::span<const double> values)
-{
-    return std::accumulate(values.begin(), values.end(), 0.0);
-}
-
-void scale_to(std::vector<double>& widths, double total)
-{
-    const double before = sum(widths);
-    for (double& width : widths)
-        width = before > 0 ? width * total / before : total / widths.size();
-}
 
 bool is_header_cell(const Node& cell)
 {
@@ -296,14 +284,6 @@ void count_natural_width(TablePlan& plan, const Cell& cell, int by)
         count_width(plan.facts.natural_widths[plan.col(cell)], cell.width, by);
 }
 
-/// The width of a cell with every word whole, once the plan knows it. A number keeps its natural width,
-/// which its column is made to hold.
-double narrowest_whole(const TablePlan& plan, const Cell& cell)
-{
-    return cell.unbreakable || cell.halign == CellAlign::Decimal ? cell.width
-                                                                 : plan.facts.narrowest.of(plan.index(cell));
-}
-
 void count_narrowest_width(TablePlan& plan, const Cell& cell, int by)
 {
     if (cell.colspan == 1)
@@ -333,11 +313,20 @@ void set_natural_width(TablePlan& plan, Cell& cell, float width)
     if (cell.colspan == 1 && !plan.facts.widest_first.empty()) {
         std::vector<WidthOfCell>& column = plan.facts.widest_first[plan.col(cell)];
         const auto index = static_cast<std::uint32_t>(plan.index(cell));
-        const auto was = std::ranges::lower_bound(column, WidthOfCell{cell.width, index}, wider_first);
-        if (was != column.end() && *was == WidthOfCell{cell.width, index})
-            column.erase(was);
         const WidthOfCell now{width, index};
-        column.insert(std::ranges::lower_bound(column, now, wider_first), now);
+        const auto was = std::ranges::lower_bound(column, WidthOfCell{cell.width, index}, wider_first);
+        const auto place = std::ranges::lower_bound(column, now, wider_first);
+        if (was == column.end() || *was != WidthOfCell{cell.width, index}) {
+            column.insert(place, now);
+        } else if (place <= was) {
+            // Only the cells between its old place and its new one move, which for a letter are few, where
+            // taking it out and putting it in again would move all those after either.
+            std::rotate(place, was, was + 1);
+            *place = now;
+        } else {
+            std::rotate(was, was + 1, place);
+            *(place - 1) = now;
+        }
     }
     cell.width = width;
 }
@@ -385,275 +374,10 @@ std::vector<std::size_t> cells_spanning_columns(const TablePlan& plan)
     return cells;
 }
 
-double floor_width(const Pass& pass, const TablePlan& plan, double numbers)
-{
-    return std::max(numbers, kMinContentEm * pass.em()) + 2 * plan.pad_x;
-}
-
-/// The column widths that hold the numbers and every cell at the width that `counts` has of the cells that
-/// span one column, and `spanning_width` of the others.
-template <typename SpanningWidth>
-std::vector<double> counted_widths(const Pass& pass, const TablePlan& plan,
-                                   const std::vector<WidthCounts>& counts, SpanningWidth spanning_width)
-{
-    const ColumnFacts& facts = plan.facts;
-    std::vector<double> widths(plan.grid.columns);
-    for (std::size_t col = 0; col < widths.size(); ++col) {
-        widths[col] = floor_width(pass, plan, facts.number_widths[col]);
-        if (!counts[col].empty())
-            widths[col] = std::max(widths[col], counts[col].rbegin()->first + 2 * plan.pad_x);
-    }
-    for (const std::size_t index : facts.spanning) {
-        const Cell& cell = plan.cells[index];
-        grow_to_hold(std::span(widths).subspan(plan.col(cell), cell.colspan),
-                     spanning_width(cell) + 2 * plan.pad_x);
-    }
-    return widths;
-}
-
-/// The column widths that hold the numbers and every cell at its natural width.
-std::vector<double> natural_widths(const Pass& pass, const TablePlan& plan)
-{
-    return counted_widths(pass, plan, plan.facts.natural_widths, [](const Cell& cell) { return cell.width; });
-}
-
-/// The column widths that hold the numbers and every cell at its narrowest with its words whole.
-std::vector<double> narrowest_widths(const Pass& pass, const TablePlan& plan)
-{
-    return counted_widths(pass, plan, plan.facts.narrowest_widths,
-                          [&](const Cell& cell) { return narrowest_whole(plan, cell); });
-}
-
-/// A number keeps its natural width, which its column is made to hold, and so does a cell that cannot
-/// break a line where no word is cut.
-double narrowest_of(Pass& pass, const TablePlan& plan, const Cell& cell, WordCuts cuts, AlikeCells& alike)
-{
-    if (cell.halign == CellAlign::Decimal || (cell.unbreakable && cuts == WordCuts::None))
-        return cell.width;
-    return narrowest_width(pass, plan.node(cell), cuts, alike);
-}
-
 /// Measures the narrowest width of a cell that may break a line.
 void measure_narrowest(Pass& pass, TablePlan& plan, const Cell& cell, AlikeCells& alike)
 {
     plan.facts.narrowest.keep(plan.index(cell), narrowest_of(pass, plan, cell, WordCuts::None, alike));
-}
-
-/// Only the cells that may break a line are measured: the others count as narrow as they are by nature.
-void note_narrowest_widths(Pass& pass, TablePlan& plan, AlikeCells& alike)
-{
-    ColumnFacts& facts = plan.facts;
-    facts.narrowest.expect(plan.cells.size(), facts.many_breakable);
-    if (facts.many_breakable) {
-        facts.narrowest_widths.assign(plan.grid.columns, {});
-        for (const Cell& cell : plan.cells) {
-            if (!cell.unbreakable)
-                measure_narrowest(pass, plan, cell, alike);
-            count_narrowest_width(plan, cell, 1);
-        }
-    } else {
-        facts.narrowest_widths = facts.natural_widths;
-        for (const std::uint32_t index : facts.breakable) {
-            const Cell& cell = plan.cells[index];
-            if (cell.colspan == 1)
-                count_width(facts.narrowest_widths[plan.col(cell)], cell.width, -1);
-            measure_narrowest(pass, plan, cell, alike);
-            count_narrowest_width(plan, cell, 1);
-        }
-    }
-    facts.breakable = {};
-    facts.many_breakable = false;
-    facts.narrowest_known = true;
-}
-
-double available_width(const Node& table, double width)
-{
-    const int percent = table.width() > 0 ? std::min(table.width(), kFullWidthPercent) : kFullWidthPercent;
-    return std::max(width, 0.0) * percent / kFullWidthPercent;
-}
-
-/// The column widths that hold the numbers, and of every cell as much as `content_width` says.
-template <typename ContentWidth>
-std::vector<double> widths_holding(const Pass& pass, const TablePlan& plan, ContentWidth content_width)
-{
-    std::vector<double> widths(plan.grid.columns);
-    for (std::size_t col = 0; col < widths.size(); ++col)
-        widths[col] = floor_width(pass, plan, plan.facts.number_widths[col]);
-    for (const Cell& cell : plan.cells) {
-        if (cell.colspan == 1) {
-            const std::uint32_t col = plan.col(cell);
-            widths[col] = std::max(widths[col], content_width(cell) + 2 * plan.pad_x);
-        }
-    }
-    for (const std::size_t index : plan.facts.spanning) {
-        const Cell& cell = plan.cells[index];
-        grow_to_hold(std::span(widths).subspan(plan.col(cell), cell.colspan),
-                     content_width(cell) + 2 * plan.pad_x);
-    }
-    return widths;
-}
-
-/// What the columns that cannot all have what they ask for get of a width.
-struct Shares {
-    std::vector<double> widths;
-    std::vector<bool> settled;  ///< Those that were given all they asked for.
-    double left = 0;            ///< What the others share.
-};
-
-/// Gives what they ask for to the columns that ask for no more than an even share of what is left, the
-/// most modest first, as long as the others can still have their `floor`. A short word or number then
-/// stays whole, and on one line, while a column with more in it gives way.
-Shares settle_modest_columns(const std::vector<double>& asks, const std::vector<double>& floor,
-                             double available)
-{
-    Shares shares{asks, std::vector<bool>(asks.size()), available};
-    std::vector<std::size_t> order(asks.size());
-    std::iota(order.begin(), order.end(), std::size_t{0});
-    std::ranges::stable_sort(order, {}, [&](std::size_t col) { return asks[col]; });
-    double floor_of_others = sum(floor);
-    std::size_t open = order.size();
-    for (const std::size_t col : order) {
-        floor_of_others -= floor[col];
-        if (asks[col] * open > shares.left || shares.left - asks[col] < floor_of_others)
-            break;
-        shares.settled[col] = true;
-        shares.left -= asks[col];
-        --open;
-    }
-    return shares;
-}
-
-/// Shares out a width too small for the natural widths: each column keeps at least its narrowest, and the
-/// columns that are not settled at their natural width take part of the way towards it. When even the
-/// narrowest widths do not fit, the widest give way, down below their narrowest.
-std::vector<double> squeeze(const std::vector<double>& natural, std::vector<double> least, double available)
-{
-    std::ranges::transform(least, natural, least.begin(), std::ranges::min);
-    const bool narrowest_fit = sum(least) < available;
-    Shares shares = narrowest_fit
-                        ? settle_modest_columns(natural, least, available)
-                        : settle_modest_columns(least, std::vector<double>(least.size()), available);
-    double least_open = 0;
-    double natural_open = 0;
-    for (std::size_t col = 0; col < least.size(); ++col) {
-        if (!shares.settled[col]) {
-            least_open += least[col];
-            natural_open += natural[col];
-        }
-    }
-    const double share =
-        natural_open > least_open ? (shares.left - least_open) / (natural_open - least_open) : 0;
-    const double scale = least_open > 0 ? shares.left / least_open : 0;
-    for (std::size_t col = 0; col < least.size(); ++col) {
-        if (shares.settled[col])
-            continue;
-        shares.widths[col] =
-            narrowest_fit ? least[col] + share * (natural[col] - least[col]) : least[col] * scale;
-    }
-    return shares.widths;
-}
-
-/// The column widths that follow from what the plan knows of its cells, where that is enough: where the
-/// natural widths do not fit, the narrowest must be known, and must fit with every word whole.
-std::optional<std::vector<double>> widths_from_facts(const Pass& pass, const Node& table, TablePlan& plan,
-                                                     double width)
-{
-    std::vector<double> natural = natural_widths(pass, plan);
-    const double available = available_width(table, width);
-    plan.facts.squeezed = sum(natural) > available;
-    if (!plan.facts.squeezed) {
-        if (table.width() > 0)
-            scale_to(natural, available);
-        return natural;
-    }
-    if (!plan.facts.narrowest_known)
-        return std::nullopt;
-    std::vector<double> least = narrowest_widths(pass, plan);
-    if (sum(least) >= available)
-        return std::nullopt;
-    return squeeze(natural, std::move(least), available);
-}
-
-/// As `widths_from_facts`, measuring the narrowest width of every cell first where the plan needs them.
-std::optional<std::vector<double>> widths_from_cells(Pass& pass, const Node& table, TablePlan& plan,
-                                                     double width, AlikeCells& alike)
-{
-    if (auto widths = widths_from_facts(pass, table, plan, width);
-        widths || plan.facts.narrowest_known || !plan.facts.squeezed)
-        return widths;
-    note_narrowest_widths(pass, plan, alike);
-    return widths_from_facts(pass, table, plan, width);
-}
-
-std::vector<double> column_widths(Pass& pass, const Node& table, TablePlan& plan, double width,
-                                  AlikeCells& alike)
-{
-    note_natural_widths(plan);
-    plan.facts.spanning = cells_spanning_columns(plan);
-    if (auto widths = widths_from_cells(pass, table, plan, width, alike))
-        return std::move(*widths);
-    // Where the columns cannot hold every word whole, those with the widest words cut their long ones, one
-    // column after the other, until the rest fit whole.
-    const double available = available_width(table, width);
-    std::vector<double> least = narrowest_widths(pass, plan);
-    const std::vector<double> cut = widths_holding(pass, plan, [&](const Cell& cell) {
-        return narrowest_of(pass, plan, cell, WordCuts::LongOnes, alike);
-    });
-    std::vector<std::size_t> widest(least.size());
-    std::iota(widest.begin(), widest.end(), std::size_t{0});
-    std::ranges::stable_sort(widest, std::ranges::greater{}, [&](std::size_t col) { return least[col]; });
-    for (const std::size_t col : widest) {
-        if (sum(least) < available)
-            break;
-        least[col] = cut[col];
-    }
-    return squeeze(natural_widths(pass, plan), std::move(least), available);
-}
-
-/// Gives each column whose cells ask for a share of the table's width that share, but never less than its
-/// words need whole; the other columns share what is left as their content asks. Where even that is more
-/// than the table may take, all give way together.
-std::vector<double> honour_given_widths(Pass& pass, const Node& table, TablePlan& plan, double width,
-                                        std::vector<double> widths, AlikeCells& alike)
-{
-    const std::vector<int>& given = plan.given_widths;
-    if (given.empty())
-        return widths;
-    if (!plan.facts.narrowest_known)
-        note_narrowest_widths(pass, plan, alike);
-    const std::vector<double> natural = natural_widths(pass, plan);
-    std::vector<double> least = narrowest_widths(pass, plan);
-    std::ranges::transform(least, natural, least.begin(), std::ranges::min);
-    const double available = available_width(table, width);
-    const int asked = std::accumulate(given.begin(), given.end(), 0);
-    const double per_percent = available / static_cast<double>(std::max(asked, kFullWidthPercent));
-
-    std::vector<std::size_t> free;
-    double left = available;
-    for (std::size_t col = 0; col < widths.size(); ++col) {
-        if (given[col] == 0) {
-            free.push_back(col);
-            continue;
-        }
-        widths[col] = std::max(static_cast<double>(given[col]) * per_percent, least[col]);
-        left -= widths[col];
-    }
-    std::vector<double> free_natural;
-    std::vector<double> free_least;
-    for (const std::size_t col : free) {
-        free_natural.push_back(natural[col]);
-        free_least.push_back(least[col]);
-    }
-    left = std::max(left, 0.0);
-    std::vector<double> shares =
-        sum(free_natural) <= left ? free_natural : squeeze(free_natural, std::move(free_least), left);
-    if (table.width() > 0 && !shares.empty())
-        scale_to(shares, left);
-    for (std::size_t index = 0; index < free.size(); ++index)
-        widths[free[index]] = shares[index];
-    if (free.empty() && table.width() > 0 && sum(widths) < available)
-        scale_to(widths, available);
-    return sum(widths) > available + kHalfPixel ? squeeze(widths, std::move(least), available) : widths;
 }
 
 void apply_weights(const Document& doc, TablePlan& plan)
@@ -860,6 +584,58 @@ bool remeasure_cell(Pass& pass, const Node& table, const Document& earlier, Tabl
 
 }  // namespace
 
+double sum(std::span<const double> values)
+{
+    return std::accumulate(values.begin(), values.end(), 0.0);
+}
+
+void scale_to(std::vector<double>& widths, double total)
+{
+    const double before = sum(widths);
+    for (double& width : widths)
+        width = before > 0 ? width * total / before : total / widths.size();
+}
+
+double narrowest_whole(const TablePlan& plan, const TablePlan::Cell& cell)
+{
+    return cell.unbreakable || cell.halign == CellAlign::Decimal ? cell.width
+                                                                 : plan.facts.narrowest.of(plan.index(cell));
+}
+
+double narrowest_of(Pass& pass, const TablePlan& plan, const TablePlan::Cell& cell, WordCuts cuts,
+                    AlikeCells& alike)
+{
+    if (cell.halign == CellAlign::Decimal || (cell.unbreakable && cuts == WordCuts::None))
+        return cell.width;
+    return narrowest_width(pass, plan.node(cell), cuts, alike);
+}
+
+void note_narrowest_widths(Pass& pass, TablePlan& plan, AlikeCells& alike)
+{
+    ColumnFacts& facts = plan.facts;
+    facts.narrowest.expect(plan.cells.size(), facts.many_breakable);
+    if (facts.many_breakable) {
+        facts.narrowest_widths.assign(plan.grid.columns, {});
+        for (const TablePlan::Cell& cell : plan.cells) {
+            if (!cell.unbreakable)
+                measure_narrowest(pass, plan, cell, alike);
+            count_narrowest_width(plan, cell, 1);
+        }
+    } else {
+        facts.narrowest_widths = facts.natural_widths;
+        for (const std::uint32_t index : facts.breakable) {
+            const TablePlan::Cell& cell = plan.cells[index];
+            if (cell.colspan == 1)
+                count_width(facts.narrowest_widths[plan.col(cell)], cell.width, -1);
+            measure_narrowest(pass, plan, cell, alike);
+            count_narrowest_width(plan, cell, 1);
+        }
+    }
+    facts.breakable = {};
+    facts.many_breakable = false;
+    facts.narrowest_known = true;
+}
+
 TablePlan plan_table(Pass& pass, const Node& table, double width)
 {
     const Document& doc = pass.doc;
@@ -874,6 +650,8 @@ TablePlan plan_table(Pass& pass, const Node& table, double width)
     plan.header_rows = find_header_rows(doc, plan.grid.rows);
     plan.weight_row = find_weight_row(plan);
     align_number_columns(plan, data);
+    note_natural_widths(plan);
+    plan.facts.spanning = cells_spanning_columns(plan);
     plan.widths =
         honour_given_widths(pass, table, plan, width, column_widths(pass, table, plan, width, alike), alike);
     apply_weights(doc, plan);

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <span>
+#include <vector>
+
+#include "layout/tables/cell_measurement.h"
+#include "layout/tables/table_plan.h"
+
+// What a table's plan and the choice of its column widths share of what the plan knows of its columns.
+
+namespace quorvel::flow {
+
+double sum(std::span<const double> values);
+
+/// Scales the widths to sum to `total`, evenly where they sum to nothing.
+void scale_to(std::vector<double>& widths, double total);
+
+/// The width of a cell with every word whole, once the plan knows it. A number keeps its natural width,
+/// which its column is made to hold.
+double narrowest_whole(const TablePlan& plan, const TablePlan::Cell& cell);
+
+/// A number keeps its natural width, which its column is made to hold, and so does a cell that cannot
+/// break a line where no word is cut.
+double narrowest_of(Pass& pass, const TablePlan& plan, const TablePlan::Cell& cell, WordCuts cuts,
+                    AlikeCells& alike);
+
+/// Measures the narrowest widths of the cells, with every word whole. Only the cells that may break a line
+/// are measured: the others count as narrow as they are by nature.
+void note_narrowest_widths(Pass& pass, TablePlan& plan, AlikeCells& alike);
+
+}  // namespace quorvel::flow
