@@ -57,6 +57,10 @@ constexpr milliseconds kBlinkSeen{1100};
 
 constexpr milliseconds kPatience{1000};
 
+/// A program's frames after its answer to a key come a display's period apart: what it draws closer
+/// together than this is one answer.
+constexpr milliseconds kOneAnswer{5};
+
 enum class Renderer { Software, ProgramsChoice };
 
 struct Size {
@@ -172,10 +176,23 @@ public:
     /// screen showed its effect; nothing when it showed none.
     std::optional<double> time_after_pause(KeySym key, bool control = false)
     {
-        std::this_thread::sleep_until(last_key_ + kPause);
-        screen_->remember();
-        screen_->await_change(kBlinkSeen);
+        pause_after_last_key();
         return time_key(key, control);
+    }
+
+    /// As `time_after_pause`, with the milliseconds until the whole change was shown beside those until
+    /// its first drawing.
+    std::array<std::optional<double>, 2> whole_after_pause(KeySym key)
+    {
+        pause_after_last_key();
+        const WindowClock::time_point sent = send(key, false);
+        const auto shown = screen_->await_whole_change(kPatience, kOneAnswer);
+        if (!shown)
+            return {};
+        const auto since_sent = [sent](WindowClock::time_point at) {
+            return std::optional(std::chrono::duration<double, std::milli>(at - sent).count());
+        };
+        return {since_sent(shown->first), since_sent(shown->second)};
     }
 
     /// Sends a key a moment after the last one showed, as in a run of typing.
@@ -199,15 +216,28 @@ public:
     }
 
 private:
-    std::optional<double> time_key(KeySym key, bool control)
+    void pause_after_last_key()
+    {
+        std::this_thread::sleep_until(last_key_ + kPause);
+        screen_->remember();
+        screen_->await_change(kBlinkSeen);
+    }
+
+    /// Sends the key against the screen as it is now, and answers when it was sent.
+    WindowClock::time_point send(KeySym key, bool control)
     {
         if (!program_->running())
             throw std::runtime_error("the program ended during the run: " + program_->output());
         // Somewhere in the display's period, as a person's key falls.
         std::this_thread::sleep_for(milliseconds(std::uniform_int_distribution(20, 140)(random_)));
         screen_->remember();
-        const auto sent = screen_->press(key, control);
-        last_key_ = sent;
+        last_key_ = screen_->press(key, control);
+        return last_key_;
+    }
+
+    std::optional<double> time_key(KeySym key, bool control)
+    {
+        const WindowClock::time_point sent = send(key, control);
         const std::optional<WindowClock::time_point> shown = screen_->await_change(kPatience);
         if (!shown)
             return std::nullopt;
@@ -240,7 +270,9 @@ struct SizeFigures {
     std::optional<double> middle_in_a_run;
     std::optional<double> end;
     std::optional<double> page_down;
+    std::optional<double> page_down_whole;
     std::optional<double> next_page_down;
+    std::optional<double> next_page_down_whole;
     /// Tries after whose key the screen did not change within the bench's patience.
     int missed = 0;
 
@@ -304,14 +336,17 @@ std::vector<SizeFigures> measure_sizes(std::span<const std::unique_ptr<Session>>
     std::vector<SizeFigures> figures(sessions.size());
     if (!page_down_only)
         measure_typing(sessions, tries, figures);
-    const std::array<Tries, 2> pages = take_in_turn<2>(sessions, tries, [](Session& session) {
+    const std::array<Tries, 4> pages = take_in_turn<4>(sessions, tries, [](Session& session) {
         session.key(XK_Home, true);
-        const std::optional<double> first = session.time_after_pause(XK_Page_Down);
-        return std::array{first, session.time_after_pause(XK_Page_Down)};
+        const std::array<std::optional<double>, 2> first = session.whole_after_pause(XK_Page_Down);
+        const std::array<std::optional<double>, 2> next = session.whole_after_pause(XK_Page_Down);
+        return std::array{first[0], first[1], next[0], next[1]};
     });
     for (std::size_t s = 0; s < sessions.size(); ++s) {
         figures[s].take(&SizeFigures::page_down, pages[0][s]);
-        figures[s].take(&SizeFigures::next_page_down, pages[1][s]);
+        figures[s].page_down_whole = median_of(pages[1][s]);
+        figures[s].take(&SizeFigures::next_page_down, pages[2][s]);
+        figures[s].next_page_down_whole = median_of(pages[3][s]);
     }
     return figures;
 }
@@ -352,7 +387,9 @@ void print_table(const char* renderer, const std::vector<SizeFigures>& sizes, bo
         row("a letter typed at the end, ms", &SizeFigures::end, &kEndGoal);
     }
     row("Page Down, ms", &SizeFigures::page_down, &kPageDownGoal);
+    row("  until its whole change is shown", &SizeFigures::page_down_whole, nullptr);
     row("  the next one after a pause", &SizeFigures::next_page_down, &kPageDownGoal);
+    row("  until its whole change is shown", &SizeFigures::next_page_down_whole, nullptr);
     for (std::size_t i = 0; i < sizes.size(); ++i)
         if (sizes[i].missed > 0)
             std::printf("At %s the screen did not change within %lld ms of the key in %d tries, which the "
@@ -480,8 +517,9 @@ int run(std::span<char*> arguments)
     std::printf("Key to pixels in a real window: the program maximised on a 1024x768 X server of its own,\n"
                 "a key sent through XTest, the time until the server's framebuffer changes; medians of %d\n"
                 "tries, in ms. Each goal is 1.5 times the quickest other program's time on this kind of\n"
-                "machine, and a * marks a figure above it.\n",
-                tries);
+                "machine, and a * marks a figure above it. A whole change ends with the last drawing that\n"
+                "left the screen changed, of those that came less than %lld ms apart.\n",
+                tries, static_cast<long long>(kOneAnswer.count()));
     std::fflush(stdout);
     for (const auto& [renderer, title] :
          {std::pair(Renderer::Software, "with SDL's software renderer"),

@@ -7,6 +7,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <X11/Xlib.h>
@@ -67,29 +68,43 @@ public:
     /// `patience` runs out. The picture it then shows is remembered.
     std::optional<WindowClock::time_point> await_change(std::chrono::milliseconds patience)
     {
-        const auto deadline = WindowClock::now() + patience;
-        for (;;) {
+        const std::optional<WindowClock::time_point> seen = await_first_difference(patience);
+        // Whatever else is being drawn at this moment belongs to the same change.
+        if (seen)
+            remember();
+        return seen;
+    }
+
+    /// The first change, as `await_change` tells it, and the last drawing after it that left the screen
+    /// other than it was before the key: the moment the whole change is shown. A program that draws a page
+    /// in pieces shows its first long before its last. The drawings that follow the first are only noted
+    /// until the screen rests for `quiet`, and told apart afterwards, so that reading pixels delays none.
+    std::optional<std::pair<WindowClock::time_point, WindowClock::time_point>>
+    await_whole_change(std::chrono::milliseconds patience, std::chrono::milliseconds quiet)
+    {
+        const std::optional<WindowClock::time_point> first = await_first_difference(patience);
+        if (!first)
+            return std::nullopt;
+        std::vector<std::pair<XRectangle, WindowClock::time_point>> drawings;
+        for (auto last = *first; WindowClock::now() - last < quiet;) {
+            pollfd connection{ConnectionNumber(display_), POLLIN, 0};
+            ::poll(&connection, 1, 1);
+            XEventsQueued(display_, QueuedAfterReading);
             while (XPending(display_) > 0) {
                 XEvent event{};
                 XNextEvent(display_, &event);
                 if (event.type != damage_event_ + XDamageNotify)
                     continue;
-                const auto seen = WindowClock::now();
-                const auto& damage = reinterpret_cast<const XDamageNotifyEvent&>(event);
-                if (differs(damage.area)) {
-                    // Whatever else is being drawn at this moment belongs to the same change.
-                    remember();
-                    return seen;
-                }
+                last = WindowClock::now();
+                drawings.emplace_back(reinterpret_cast<const XDamageNotifyEvent&>(event).area, last);
             }
-            const auto left =
-                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - WindowClock::now());
-            if (left.count() <= 0)
-                return std::nullopt;
-            pollfd connection{ConnectionNumber(display_), POLLIN, 0};
-            ::poll(&connection, 1, static_cast<int>(left.count()));
-            XEventsQueued(display_, QueuedAfterReading);
         }
+        auto whole = *first;
+        for (const auto& [area, when] : drawings)
+            if (when > whole && differs(area))
+                whole = when;
+        remember();
+        return std::pair{*first, whole};
     }
 
     /// Waits until nothing has changed for `quiet`, or `patience` has run out; true in the first case.
@@ -176,6 +191,31 @@ public:
     }
 
 private:
+    /// The time of the first drawing that shows something other than the screen remembered; the screen
+    /// is not remembered anew.
+    std::optional<WindowClock::time_point> await_first_difference(std::chrono::milliseconds patience)
+    {
+        const auto deadline = WindowClock::now() + patience;
+        for (;;) {
+            while (XPending(display_) > 0) {
+                XEvent event{};
+                XNextEvent(display_, &event);
+                if (event.type != damage_event_ + XDamageNotify)
+                    continue;
+                const auto seen = WindowClock::now();
+                if (differs(reinterpret_cast<const XDamageNotifyEvent&>(event).area))
+                    return seen;
+            }
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - WindowClock::now());
+            if (left.count() <= 0)
+                return std::nullopt;
+            pollfd connection{ConnectionNumber(display_), POLLIN, 0};
+            ::poll(&connection, 1, static_cast<int>(left.count()));
+            XEventsQueued(display_, QueuedAfterReading);
+        }
+    }
+
     std::vector<std::uint32_t> pixels(int x, int y, int w, int h)
     {
         std::vector<std::uint32_t> rows(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
