@@ -184,7 +184,7 @@ using InlineSpans = CompactVector<InlineSpan, 1>;
 ///
 /// The attributes that most blocks lack are kept apart, so that a block without them, such as a cell of a
 /// long table, pays one pointer for all of them. Each is read by its name and written by `set_` and its name.
-/// Its children are a vector of two words, and its first run is held in it, so that a block of one short
+/// Its children are a vector of one word, and its first run is held in it, so that a block of one short
 /// run, such as a paragraph or a cell, asks for no room of its own.
 struct Node {
     NodeId id = kNoNode;
@@ -237,6 +237,6 @@ struct Node {
 
     bool operator==(const Node&) const = default;
 };
-static_assert(sizeof(Node) == 104, "a long table holds a node for each cell");
+static_assert(sizeof(Node) == 96, "a long table holds a node for each cell, a long page one for each block");
 
 }  // namespace quorvel
