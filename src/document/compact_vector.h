@@ -17,11 +17,13 @@
 
 namespace quorvel {
 
-/// A vector in two words rather than three: its elements' address, and 32-bit counts of them and of the room
-/// for them. A document holds two in every node, and a long table has hundreds of thousands of nodes.
+/// A vector in one word rather than three: its elements' address, with 32-bit counts of them and of the room
+/// for them at the head of that room, so that a vector without room, such as the children of a paragraph,
+/// is a null address. A document holds two in every node, and a long one has millions of nodes.
 ///
-/// With `InPlace` 1 it holds room for one element in itself, where the address would be, and asks for room
-/// elsewhere only for a second: most blocks hold one run, which then costs no allocation of its own.
+/// With `InPlace` 1 it holds room for one element in itself, where the address would be, and the counts
+/// beside it, in two words and the element's room: most blocks hold one run, which then costs no allocation
+/// of its own.
 ///
 /// It reads and writes as `std::vector` does, with plain pointers for iterators, and is made from and
 /// compared with one. Appending to it or inserting into it moves its elements as `std::vector` does, so
@@ -93,7 +95,7 @@ public:
     {
         if constexpr (counted_ahead<Iterator, Sentinel>) {
             const size_type count = checked_count(static_cast<size_type>(std::ranges::distance(first, last)));
-            if (count > capacity_) {
+            if (count > capacity()) {
                 // Made in new room with only the count to bound them, as a new node's runs are read in.
                 Room room(count);
                 std::ranges::uninitialized_copy_n(std::move(first),
@@ -101,7 +103,7 @@ public:
                                                   room.data, std::unreachable_sentinel);
                 clear();
                 adopt(room);
-                size_ = static_cast<std::uint32_t>(count);
+                set_count(count);
                 return;
             }
         }
@@ -115,24 +117,27 @@ public:
         const T copy(value);
         clear();
         reserve(count);
-        while (size_ < count)
+        while (size() < count)
             emplace_back(copy);
     }
 
-    size_type size() const noexcept { return size_; }
-    size_type capacity() const noexcept { return capacity_; }
-    bool empty() const noexcept { return size_ == 0; }
+    size_type size() const noexcept { return count(); }
+    size_type capacity() const noexcept { return room(); }
+    bool empty() const noexcept { return size() == 0; }
     static constexpr size_type max_size() noexcept { return std::numeric_limits<std::uint32_t>::max(); }
 
-    T* data() noexcept { return in_place() ? place() : storage_.heap; }
+    T* data() noexcept { return in_place() ? place() : heap(); }
     const T* data() const noexcept { return const_cast<CompactVector*>(this)->data(); }
     iterator begin() noexcept { return data(); }
-    iterator end() noexcept { return data() + size_; }
+    iterator end() noexcept { return data() + size(); }
     const_iterator begin() const noexcept { return data(); }
-    const_iterator end() const noexcept { return data() + size_; }
+    const_iterator end() const noexcept { return data() + size(); }
 
     /// The bytes of the room asked for elsewhere; 0 while the elements are held in place.
-    size_type allocated_bytes() const noexcept { return in_place() ? 0 : std::size_t{capacity_} * sizeof(T); }
+    size_type allocated_bytes() const noexcept
+    {
+        return in_place() || !heap() ? 0 : kCountsBytes + std::size_t{room()} * sizeof(T);
+    }
     const_iterator cbegin() const noexcept { return begin(); }
     const_iterator cend() const noexcept { return end(); }
     reverse_iterator rbegin() noexcept { return reverse_iterator(end()); }
@@ -146,81 +151,81 @@ public:
     const T& at(size_type index) const { return data()[checked(index)]; }
     T& front() { return data()[0]; }
     const T& front() const { return data()[0]; }
-    T& back() { return data()[size_ - 1]; }
-    const T& back() const { return data()[size_ - 1]; }
+    T& back() { return data()[size() - 1]; }
+    const T& back() const { return data()[size() - 1]; }
 
     void reserve(size_type count)
     {
-        if (count > capacity_)
+        if (count > capacity())
             move_to_room(checked_count(count));
     }
 
     /// Gives back the room beyond the elements.
     void shrink_to_fit()
     {
-        if (capacity_ > size_)
-            move_to_room(size_);
+        if (capacity() > size())
+            move_to_room(size());
     }
 
     void clear() noexcept
     {
         std::destroy(begin(), end());
-        size_ = 0;
+        set_count(0);
     }
 
     template <class... Arguments>
     T& emplace_back(Arguments&&... arguments)
     {
         if constexpr (kResizedWhereItLies) {
-            if (size_ == capacity_) {
+            if (size() == capacity()) {
                 // Made before the room moves, as an argument may be an element of this vector.
                 T value(std::forward<Arguments>(arguments)...);
-                move_to_room(grown(size_ + 1));
-                std::construct_at(data() + size_, std::move(value));
-                return data()[size_++];
+                move_to_room(grown(size() + 1));
+                std::construct_at(data() + size(), std::move(value));
+                return counted_last();
             }
         }
-        if (size_ == capacity_) {
+        if (size() == capacity()) {
             // Made first in the new room, as an argument may be an element of this vector.
-            Room room(grown(size_ + 1));
-            std::construct_at(room.data + size_, std::forward<Arguments>(arguments)...);
-            relocate(data(), size_, room.data);
+            Room room(grown(size() + 1));
+            std::construct_at(room.data + size(), std::forward<Arguments>(arguments)...);
+            relocate(data(), size(), room.data);
             adopt(room);
         } else {
-            std::construct_at(data() + size_, std::forward<Arguments>(arguments)...);
+            std::construct_at(data() + size(), std::forward<Arguments>(arguments)...);
         }
-        return data()[size_++];
+        return counted_last();
     }
     void push_back(const T& value) { emplace_back(value); }
     void push_back(T&& value) { emplace_back(std::move(value)); }
     void pop_back()
     {
-        std::destroy_at(data() + size_ - 1);
-        --size_;
+        std::destroy_at(data() + size() - 1);
+        set_count(size() - 1);
     }
 
     template <class... Arguments>
     iterator emplace(const_iterator position, Arguments&&... arguments)
     {
         const size_type index = offset(position);
-        if (index == size_) {
+        if (index == size()) {
             emplace_back(std::forward<Arguments>(arguments)...);
             return data() + index;
         }
         T value(std::forward<Arguments>(arguments)...);
-        if (size_ == capacity_) {
-            Room room(grown(size_ + 1));
+        if (size() == capacity()) {
+            Room room(grown(size() + 1));
             std::construct_at(room.data + index, std::move(value));
             relocate(data(), index, room.data);
-            relocate(data() + index, size_ - index, room.data + index + 1);
+            relocate(data() + index, size() - index, room.data + index + 1);
             adopt(room);
         } else {
             T* const elements = data();
-            std::construct_at(elements + size_, std::move(back()));
-            std::move_backward(elements + index, elements + size_ - 1, elements + size_);
+            std::construct_at(elements + size(), std::move(back()));
+            std::move_backward(elements + index, elements + size() - 1, elements + size());
             elements[index] = std::move(value);
         }
-        ++size_;
+        set_count(size() + 1);
         return data() + index;
     }
     iterator insert(const_iterator position, const T& value) { return emplace(position, value); }
@@ -235,13 +240,13 @@ public:
             if (count == 0)
                 return data() + index;
             // The new elements are made in new room before any old one moves, as they may be copies of them.
-            Room room(std::max(grown(size_ + count), size_ + count));
+            Room room(std::max(grown(size() + count), size() + count));
             std::ranges::uninitialized_copy(first, last, room.data + index, room.data + index + count);
             relocate(data(), index, room.data);
-            relocate(data() + index, size_ - index, room.data + index + count);
-            const size_type total = size_ + count;
+            relocate(data() + index, size() - index, room.data + index + count);
+            const size_type total = size() + count;
             adopt(room);
-            size_ = static_cast<std::uint32_t>(total);
+            set_count(total);
         } else {
             for (size_type at = index; first != last; ++first, ++at)
                 emplace(begin() + at, *first);
@@ -261,30 +266,30 @@ public:
         if (from != to) {
             T* const kept_end = std::move(to, end(), from);
             std::destroy(kept_end, end());
-            size_ = static_cast<std::uint32_t>(kept_end - data());
+            set_count(static_cast<size_type>(kept_end - data()));
         }
         return from;
     }
 
     void resize(size_type count)
     {
-        if (count < size_) {
+        if (count < size()) {
             erase(begin() + count, end());
             return;
         }
         reserve(count);
-        while (size_ < count)
+        while (size() < count)
             emplace_back();
     }
     void resize(size_type count, const T& value)
     {
-        if (count < size_) {
+        if (count < size()) {
             erase(begin() + count, end());
             return;
         }
         const T copy(value);
         reserve(count);
-        while (size_ < count)
+        while (size() < count)
             emplace_back(copy);
     }
 
@@ -298,11 +303,11 @@ public:
 
     bool operator==(const CompactVector& other) const
     {
-        return size_ == other.size_ && std::equal(begin(), end(), other.begin());
+        return size() == other.size() && std::equal(begin(), end(), other.begin());
     }
     bool operator==(const std::vector<T>& other) const
     {
-        return size_ == other.size() && std::equal(begin(), end(), other.begin());
+        return size() == other.size() && std::equal(begin(), end(), other.begin());
     }
 
     template <class Predicate>
@@ -319,28 +324,55 @@ public:
     }
 
 private:
+    /// Whether the counts lie at the head of the room elsewhere, so that the vector is its address alone and
+    /// one without room is a null address: a leaf of a document, such as a paragraph, has no children.
+    static constexpr bool kCountsApart = InPlace == 0;
+
+    /// The counts, where they lie at the head of the room.
+    struct Counts {
+        std::uint32_t size = 0;
+        std::uint32_t capacity = 0;
+    };
+    /// The bytes before the elements in the room elsewhere, which keep them aligned.
+    static constexpr std::size_t kCountsBytes = kCountsApart ? std::max(sizeof(Counts), alignof(T)) : 0;
+    static_assert(alignof(T) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__, "the room is asked for as bytes");
+
     /// Whether the room is asked of `malloc`, so that `realloc` may grow or shrink it without copying.
     static constexpr bool kResizedWhereItLies =
         std::is_trivially_copyable_v<T> && alignof(T) <= alignof(std::max_align_t);
 
+    /// Room for `count` elements, after the counts where they lie apart.
     static T* allocate(size_type count)
     {
+        const std::size_t bytes = kCountsBytes + count * sizeof(T);
+        void* room = nullptr;
         if constexpr (kResizedWhereItLies) {
-            if (void* room = std::malloc(count * sizeof(T)))
-                return static_cast<T*>(room);
-            throw std::bad_alloc();
+            room = std::malloc(bytes);
+            if (!room)
+                throw std::bad_alloc();
         } else {
-            return std::allocator<T>().allocate(count);
+            room = ::operator new(bytes);
         }
+        return elements_in(room);
     }
 
-    static void deallocate(T* room, size_type count) noexcept
+    static void deallocate(T* elements) noexcept
     {
         if constexpr (kResizedWhereItLies)
-            std::free(room);
+            std::free(head_of(elements));
         else
-            std::allocator<T>().deallocate(room, count);
+            ::operator delete(head_of(elements));
     }
+
+    static T* elements_in(void* room) noexcept
+    {
+        return reinterpret_cast<T*>(static_cast<std::byte*>(room) + kCountsBytes);
+    }
+    static void* head_of(T* elements) noexcept
+    {
+        return reinterpret_cast<std::byte*>(elements) - kCountsBytes;
+    }
+    static Counts* counts_of(T* elements) noexcept { return static_cast<Counts*>(head_of(elements)); }
 
     /// Whether a range's length is known before it is read, as that of moved elements is.
     template <class Iterator, class Sentinel>
@@ -355,7 +387,7 @@ private:
         ~Room()
         {
             if (data)
-                deallocate(data, capacity);
+                deallocate(data);
         }
 
         T* data;
@@ -371,7 +403,7 @@ private:
 
     size_type checked(size_type index) const
     {
-        if (index >= size_)
+        if (index >= size())
             throw std::out_of_range("CompactVector: index out of range");
         return index;
     }
@@ -381,7 +413,7 @@ private:
     /// Room for at least `count`, doubling as `std::vector` does.
     size_type grown(size_type count) const
     {
-        const size_type doubled = std::min<size_type>(std::size_t{capacity_} * 2, max_size());
+        const size_type doubled = std::min<size_type>(std::size_t{room()} * 2, max_size());
         return std::max(checked_count(count), doubled);
     }
 
@@ -398,71 +430,141 @@ private:
         }
     }
 
+    std::uint32_t count() const noexcept
+    {
+        if constexpr (kCountsApart)
+            return layout_.heap ? counts_of(layout_.heap)->size : 0;
+        else
+            return layout_.size;
+    }
+    /// Only a vector with room elsewhere or in place counts elements, so a count above 0 needs room.
+    void set_count(size_type count) noexcept
+    {
+        if constexpr (kCountsApart) {
+            if (layout_.heap)
+                counts_of(layout_.heap)->size = static_cast<std::uint32_t>(count);
+        } else {
+            layout_.size = static_cast<std::uint32_t>(count);
+        }
+    }
+    std::uint32_t room() const noexcept
+    {
+        if constexpr (kCountsApart)
+            return layout_.heap ? counts_of(layout_.heap)->capacity : 0;
+        else
+            return layout_.capacity;
+    }
+    /// The elements elsewhere, or null.
+    T* heap() const noexcept
+    {
+        if constexpr (kCountsApart)
+            return layout_.heap;
+        else
+            return in_place() ? nullptr : layout_.storage.heap;
+    }
+    /// Takes `elements` as the room elsewhere, of `capacity`, keeping the count where it lies in the room.
+    void set_heap(T* elements, size_type capacity) noexcept
+    {
+        if constexpr (kCountsApart) {
+            layout_.heap = elements;
+            if (layout_.heap)
+                counts_of(layout_.heap)->capacity = static_cast<std::uint32_t>(capacity);
+        } else {
+            layout_.storage.heap = elements;
+            layout_.capacity = static_cast<std::uint32_t>(capacity);
+        }
+    }
+
+    /// Counts the element just made after the others, and answers it.
+    T& counted_last() noexcept
+    {
+        set_count(size() + 1);
+        return back();
+    }
+
     /// Whether the elements are held in the vector itself. Its room is then `InPlace`, never less, so that
     /// room asked for elsewhere is always for more.
-    bool in_place() const noexcept { return InPlace != 0 && capacity_ == InPlace; }
-    T* place() noexcept { return std::launder(reinterpret_cast<T*>(storage_.place)); }
+    bool in_place() const noexcept
+    {
+        if constexpr (kCountsApart)
+            return false;
+        else
+            return layout_.capacity == InPlace;
+    }
+    T* place() noexcept
+    {
+        if constexpr (kCountsApart)
+            return nullptr;
+        else
+            return std::launder(reinterpret_cast<T*>(layout_.storage.place));
+    }
 
     /// Gives back the room asked for elsewhere, whose elements have ended or moved, leaving the room in
-    /// place.
+    /// place. Where the counts lie in the room, they go with it.
     void give_back_room() noexcept
     {
-        if (!in_place() && storage_.heap)
-            deallocate(storage_.heap, capacity_);
-        storage_.heap = nullptr;
-        capacity_ = InPlace;
+        if (T* const elements = heap())
+            deallocate(elements);
+        if constexpr (kCountsApart)
+            layout_.heap = nullptr;
+        else
+            set_heap(nullptr, InPlace);
     }
 
     /// Takes the room over, whose elements have been made in it, giving back the old, whose have ended.
     void adopt(Room& room) noexcept
     {
+        const size_type elements = size();
         give_back_room();
-        storage_.heap = std::exchange(room.data, nullptr);
-        capacity_ = static_cast<std::uint32_t>(room.capacity);
+        set_heap(std::exchange(room.data, nullptr), room.capacity);
+        set_count(elements);
     }
 
     /// Takes the elements of `other` into this empty vector, which holds no room elsewhere.
     void take(CompactVector& other) noexcept
     {
-        if (other.in_place()) {
-            relocate(other.place(), other.size_, place());
+        if constexpr (kCountsApart) {
+            layout_.heap = std::exchange(other.layout_.heap, nullptr);
         } else {
-            storage_.heap = std::exchange(other.storage_.heap, nullptr);
-            capacity_ = std::exchange(other.capacity_, InPlace);
+            if (other.in_place()) {
+                relocate(other.place(), other.layout_.size, place());
+            } else {
+                layout_.storage.heap = std::exchange(other.layout_.storage.heap, nullptr);
+                layout_.capacity = std::exchange(other.layout_.capacity, InPlace);
+            }
+            layout_.size = std::exchange(other.layout_.size, 0);
         }
-        size_ = std::exchange(other.size_, 0);
     }
 
     /// Moves the elements into room for `count`, no fewer than them.
     void move_to_room(size_type count)
     {
         if constexpr (kResizedWhereItLies) {
-            if (count > InPlace && !in_place() && storage_.heap) {
-                void* room = std::realloc(storage_.heap, count * sizeof(T));
+            if (count > InPlace && heap()) {
+                void* moved = std::realloc(head_of(heap()), kCountsBytes + count * sizeof(T));
                 // Room that could not shrink is still the elements' own.
-                if (!room && count < capacity_)
+                if (!moved && count < room())
                     return;
-                if (!room)
+                if (!moved)
                     throw std::bad_alloc();
-                storage_.heap = static_cast<T*>(room);
-                capacity_ = static_cast<std::uint32_t>(count);
+                // The counts came along at the room's head.
+                set_heap(elements_in(moved), count);
                 return;
             }
         }
         if (count > InPlace) {
             Room room(count);
-            relocate(data(), size_, room.data);
+            relocate(data(), size(), room.data);
             adopt(room);
-        } else if constexpr (InPlace == 0) {
+        } else if constexpr (kCountsApart) {
             give_back_room();
         } else if (!in_place()) {
-            T* const elements = storage_.heap;
-            const std::uint32_t room = capacity_;
-            storage_.heap = nullptr;
-            capacity_ = InPlace;
-            relocate(elements, size_, data());
+            T* const elements = layout_.storage.heap;
+            layout_.storage.heap = nullptr;
+            layout_.capacity = InPlace;
+            relocate(elements, layout_.size, data());
             if (elements)
-                deallocate(elements, room);
+                deallocate(elements);
         }
     }
 
@@ -478,9 +580,17 @@ private:
         alignas(T) std::byte place[InPlace == 0 ? 1 : sizeof(T)];
     };
 
-    Storage storage_{};
-    std::uint32_t size_ = 0;
-    std::uint32_t capacity_ = InPlace;
+    /// With the counts apart the vector is the address of its elements alone; else it holds room in place,
+    /// or that address, and the counts beside it.
+    struct CountsApart {
+        T* heap = nullptr;
+    };
+    struct CountsBeside {
+        Storage storage{};
+        std::uint32_t size = 0;
+        std::uint32_t capacity = InPlace;
+    };
+    std::conditional_t<kCountsApart, CountsApart, CountsBeside> layout_{};
 };
 
 }  // namespace quorvel

@@ -32,6 +32,10 @@ Node& Document::edit(NodeId id)
 NodeId Document::create(NodeKind kind, NodeId parent)
 {
     const NodeId id = next_id();
+    // Past what a node keeps of an id, a node made would be another's; none is made, as no memory holds so
+    // many anyway.
+    if (id > NodeIdField::kMax)
+        return kNoNode;
     // Asked before the node exists, so that it can never become its own child.
     const bool has_parent = has(parent);
 

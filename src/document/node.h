@@ -16,6 +16,27 @@ namespace quorvel {
 using NodeId = std::uint64_t;
 inline constexpr NodeId kNoNode = 0;
 
+/// A node's id as the node keeps its own and its parent's, in 32 bits: a document keeps a record of more
+/// than eighty bytes for every id it has made, so none reaches four billion, and a long one has millions.
+/// It reads and is written as a `NodeId`.
+class NodeIdField {
+public:
+    static constexpr NodeId kMax = 0xFFFF'FFFF;
+
+    constexpr NodeIdField() = default;
+    // Made from an id only by name, so that where it meets an id, as in a choice of the two, it reads as one.
+    constexpr explicit NodeIdField(NodeId id) : value_(static_cast<std::uint32_t>(id)) {}
+    constexpr NodeIdField& operator=(NodeId id)
+    {
+        value_ = static_cast<std::uint32_t>(id);
+        return *this;
+    }
+    constexpr operator NodeId() const { return value_; }
+
+private:
+    std::uint32_t value_ = 0;
+};
+
 /// What a block is. Stored documents hold these numbers, so the order is fixed.
 enum class NodeKind : std::uint8_t {
     Doc,
@@ -184,11 +205,11 @@ using InlineSpans = CompactVector<InlineSpan, 1>;
 ///
 /// The attributes that most blocks lack are kept apart, so that a block without them, such as a cell of a
 /// long table, pays one pointer for all of them. Each is read by its name and written by `set_` and its name.
-/// Its children are a vector of two words, and its first run is held in it, so that a block of one short
+/// Its children are a vector of one word, and its first run is held in it, so that a block of one short
 /// run, such as a paragraph or a cell, asks for no room of its own.
 struct Node {
-    NodeId id = kNoNode;
-    NodeId parent = kNoNode;
+    NodeIdField id{};
+    NodeIdField parent{};
     NodeIds children{};
     InlineSpans spans{};
 
@@ -237,6 +258,6 @@ struct Node {
 
     bool operator==(const Node&) const = default;
 };
-static_assert(sizeof(Node) == 104, "a long table holds a node for each cell");
+static_assert(sizeof(Node) == 88, "a long table holds a node for each cell, a long page one for each block");
 
 }  // namespace quorvel

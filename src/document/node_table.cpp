@@ -1,6 +1,11 @@
 #include "document/node_table.h"
 
+#include <algorithm>
+#include <array>
 #include <atomic>
+#include <cstdint>
+#include <limits>
+#include <optional>
 #include <utility>
 
 namespace quorvel {
@@ -18,7 +23,54 @@ Stamp new_stamp()
     return next++;
 }
 
+/// What `stamp` lies from `base`, where 32 bits hold it.
+std::optional<std::int32_t> offset_from(Stamp base, Stamp stamp)
+{
+    const auto offset = static_cast<std::int64_t>(stamp - base);
+    if (offset < std::numeric_limits<std::int32_t>::min() ||
+        offset > std::numeric_limits<std::int32_t>::max())
+        return std::nullopt;
+    return static_cast<std::int32_t>(offset);
+}
+
 }  // namespace
+
+void NodeTable::Leaf::stamp_write(std::size_t slot, std::size_t live, Stamp written)
+{
+    stamp = written;
+    if (const std::optional<std::int32_t> offset = offset_from(base, written)) {
+        offsets[slot] = *offset;
+        return;
+    }
+    // A stamp far from the base, from a thread whose block lies far or long after the leaf's first, moves
+    // the base to it. A node whose stamp lies too far from the new base is given a fresh one: that tells a
+    // reader the node changed when it did not, which costs it a look and is never wrong, whereas two contents
+    // under one stamp would be.
+    const Stamp old_base = std::exchange(base, written);
+    bool far = false;
+    for (std::size_t other = 0; other < live; ++other) {
+        const std::optional<std::int32_t> offset =
+            offset_from(base, old_base + static_cast<Stamp>(std::int64_t{offsets[other]}));
+        far |= other != slot && !offset;
+        offsets[other] = offset.value_or(0);
+    }
+    offsets[slot] = 0;
+    // Fresh stamps drawn one after another lie close together, unless other threads drew billions between.
+    // The written node's is drawn last, as it is the leaf's.
+    while (far) {
+        far = false;
+        std::array<Stamp, kNodesPerLeaf> fresh{};
+        for (std::size_t other = 0; other < live; ++other)
+            fresh[other] = new_stamp();
+        stamp = base = new_stamp();
+        for (std::size_t other = 0; other < live; ++other) {
+            const std::optional<std::int32_t> offset = offset_from(base, fresh[other]);
+            far |= other != slot && !offset;
+            offsets[other] = offset.value_or(0);
+        }
+        offsets[slot] = 0;
+    }
+}
 
 NodeTable::NodeTable(NodeTable&& other) noexcept
     : branches_(std::move(other.branches_)), size_(std::exchange(other.size_, 0)),
@@ -38,9 +90,10 @@ Node& NodeTable::edit(std::size_t index)
 {
     Branch& branch = branches_[index / kNodesPerBranch].write();
     Leaf& leaf = branch.leaves[index / kNodesPerLeaf % kLeavesPerBranch].write();
-    latest_stamp_ = new_stamp();
-    leaf.stamps[index % kNodesPerLeaf] = latest_stamp_;
-    leaf.stamp = latest_stamp_;
+    const std::size_t first = index - index % kNodesPerLeaf;
+    leaf.stamp_write(index % kNodesPerLeaf, std::min(std::max(size_, index + 1) - first, kNodesPerLeaf),
+                     new_stamp());
+    latest_stamp_ = leaf.stamp;
     branch.stamp = latest_stamp_;
     return leaf.nodes[index % kNodesPerLeaf];
 }

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -47,7 +48,8 @@ public:
     /// Adds a default node at the end.
     Node& append();
 
-    Stamp stamp(std::size_t index) const { return leaf(index).stamps[index % kNodesPerLeaf]; }
+    /// That of a node below `size()`.
+    Stamp stamp(std::size_t index) const { return leaf(index).stamp_of(index % kNodesPerLeaf); }
 
     /// The stamp of the latest write to any node.
     Stamp stamp() const { return latest_stamp_; }
@@ -74,14 +76,25 @@ private:
     static constexpr std::size_t kNodesPerBranch = kNodesPerLeaf * kLeavesPerBranch;
     /// A piece's stamp is that of the latest write below it, and so names its contents as a node's does.
     /// The nodes' own stamps stay beside the nodes rather than in them, so that a reader catching up reads
-    /// no node.
+    /// no node; each is kept as what it lies from a base of the leaf's in 32 bits, which a long document,
+    /// with a leaf for every sixteen paragraphs, would otherwise pay for in megabytes.
     struct Leaf {
         // Provided, so that a new leaf is made member by member rather than cleared whole first: each of its
         // nodes is then written once, and a long document makes a leaf for every sixteen of them.
         Leaf() {}
 
+        /// Of the nodes made, which are the first `live` of the leaf: those past the table's end have none.
+        Stamp stamp_of(std::size_t slot) const
+        {
+            return base + static_cast<Stamp>(static_cast<std::int64_t>(offsets[slot]));
+        }
+        /// Gives the node in `slot` the stamp `written`, which becomes the leaf's; the first `live` nodes,
+        /// `slot` among them, have been made.
+        void stamp_write(std::size_t slot, std::size_t live, Stamp written);
+
         Stamp stamp = 0;
-        std::array<Stamp, kNodesPerLeaf> stamps{};
+        Stamp base = 0;
+        std::array<std::int32_t, kNodesPerLeaf> offsets{};
         std::array<Node, kNodesPerLeaf> nodes;
     };
     struct Branch {
@@ -169,7 +182,7 @@ bool NodeTable::differences(const NodeTable& other, Changed changed) const
             if (leaf_end <= common && same(leaf, other.branches_[b]->leaves[l % kLeavesPerBranch]))
                 continue;
             for (std::size_t index = l * kNodesPerLeaf; index < leaf_end; ++index) {
-                if ((index >= common || other.stamp(index) != leaf->stamps[index % kNodesPerLeaf]) &&
+                if ((index >= common || other.stamp(index) != leaf->stamp_of(index % kNodesPerLeaf)) &&
                     !changed(index))
                     return false;
             }

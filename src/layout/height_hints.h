@@ -63,7 +63,7 @@ public:
 
     /// Neighbouring blocks of one long flow whose hints are kept side by side, so that a layout steps
     /// over all of them reading nothing else. A change to any of their hints drops the run. A long document
-    /// keeps one for every few dozen blocks, so its lists are vectors of two words.
+    /// keeps one for every few dozen blocks, so its lists are vectors of one word.
     struct Run {
         /// What stepping over one of the blocks needs of its hint.
         struct Member {

@@ -1,5 +1,6 @@
 #include "store/binary_document.h"
 
+#include <array>
 #include <bit>
 #include <concepts>
 #include <cstddef>
@@ -93,6 +94,8 @@ private:
         bytes_ += text;
     }
 
+    void put(NodeIdField id) { put(NodeId{id}); }
+
     void put(const InlineSpan& span) { span_fields(*this, span, span.attributes.get()); }
 
     template <typename Item, std::size_t InPlace>
@@ -166,6 +169,14 @@ private:
 
     void take(float& value) { value = std::bit_cast<float>(in_.little_endian<std::uint32_t>()); }
 
+    /// An id names one of the nodes, whose count is well within what the field holds.
+    void take(NodeIdField& id)
+    {
+        const std::uint64_t value = number();
+        in_.require(value <= node_count_);
+        id = value;
+    }
+
     void take(std::string& value) { value = text(); }
     void take(SharedString& value) { value = text(); }
 
@@ -209,13 +220,13 @@ std::span<const NodeId> child_links(const Node& node)
     return node.children;
 }
 
-std::span<const NodeId> parent_link(const Node& node)
+std::array<NodeId, 1> parent_link(const Node& node)
 {
-    return {&node.parent, 1};
+    return {node.parent};
 }
 
 /// Peels off the nodes that nothing links to, over and over: only a cycle keeps any from being reached.
-bool has_cycle(const Document& doc, std::span<const NodeId> (*links)(const Node&))
+bool has_cycle(const Document& doc, auto links)
 {
     std::vector<std::size_t> incoming(doc.next_id());
     for (const Node& node : doc.nodes)

@@ -126,9 +126,10 @@ TYPED_TEST(EveryCompactVector, DoesWhatAStandardVectorDoesAfterEveryChange)
     }
 }
 
-TEST(CompactVector, TakesTwoWordsAndNoMoreRoomThanItIsGiven)
+TEST(CompactVector, TakesOneWordAndNoMoreRoomThanItIsGiven)
 {
-    static_assert(sizeof(CompactVector<std::uint64_t>) == 2 * sizeof(void*));
+    static_assert(sizeof(CompactVector<std::uint64_t>) == sizeof(void*));
+    static_assert(sizeof(CompactVector<std::string, 1>) == sizeof(std::string) + 8);
     std::vector<std::string> words = {word(1), word(2), word(3)};
     CompactVector<std::string> moved;
     moved.assign(std::make_move_iterator(words.begin()), std::make_move_iterator(words.end()));

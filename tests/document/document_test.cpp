@@ -229,6 +229,24 @@ TEST(Document, NeverGivesTwoStatesOneStamp)
     std::thread(edit_and_check).join();
 }
 
+TEST(Document, KeepsTheStampsOfNodesWhoseNeighboursAreWrittenOnOtherThreads)
+{
+    // Each thread draws stamps from a block of its own, so a write may stamp lower than one before it.
+    Document doc = numbered_paragraphs(16);
+    const Stamp untouched = doc.stamp(2);
+    std::thread([&doc] { doc.edit(3).level = 1; }).join();
+    const Stamp on_the_thread = doc.stamp(3);
+    doc.edit(4).level = 1;
+    std::thread([&doc] { doc.edit(5).level = 1; }).join();
+    doc.edit(6).level = 1;
+
+    EXPECT_EQ(doc.stamp(2), untouched);
+    EXPECT_EQ(doc.stamp(3), on_the_thread);
+    EXPECT_EQ(doc.stamp(), doc.stamp(6));
+    const std::set<Stamp> written = {doc.stamp(2), doc.stamp(3), doc.stamp(4), doc.stamp(5), doc.stamp(6)};
+    EXPECT_EQ(written.size(), 5u);
+}
+
 TEST(Document, CanBeBuiltAnewAfterAMove)
 {
     Document doc = numbered_paragraphs(3);

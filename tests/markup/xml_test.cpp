@@ -110,7 +110,7 @@ TEST(XmlWriter, LeavesOutATargetThatIsNotInTheTree)
     Draft draft;
     const NodeId gone = draft.add(NodeKind::Paragraph).id;
     Node& paragraph = draft.add(NodeKind::Paragraph);
-    for (const NodeId target : {gone, NodeId{99}, paragraph.id}) {
+    for (const NodeId target : {gone, NodeId{99}, NodeId{paragraph.id}}) {
         InlineSpan link{.kind = InlineKind::Link, .text = "x"};
         link.set_target(target);
         paragraph.spans.push_back(link);

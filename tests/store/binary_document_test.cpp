@@ -24,8 +24,8 @@ protected:
         doc.meta = {"title", "en", "author", "front"};
         constexpr int kLeast = std::numeric_limits<int>::min();
         constexpr int kMost = std::numeric_limits<int>::max();
-        doc.edit(last) = {last,
-                          middle,
+        doc.edit(last) = {NodeIdField{last},
+                          NodeIdField{middle},
                           {},
                           {},
                           NodeKind::Value,

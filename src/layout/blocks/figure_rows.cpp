@@ -34,13 +34,14 @@ bool figure_in_row(const Document& doc, const Node& block)
            side_named(block.float_side()) == FloatSide::None && picture_of(doc, block);
 }
 
-/// The siblings around a block, itself included, that may share rows with it.
-std::span<const NodeId> picture_run(const Pass& pass, const Node& block)
+/// The siblings around a block, itself included, that may share rows with it; `alone` is its id, for a run of
+/// the block alone.
+std::span<const NodeId> picture_run(const Pass& pass, const Node& block, const NodeId& alone)
 {
     const NodeIds& siblings = pass.doc.get(block.parent).children;
     const auto own = std::ranges::find(siblings, block.id);
     if (own == siblings.end() || block.id == pass.request.cut)
-        return {&block.id, 1};
+        return {&alone, 1};
     const auto joins = [&](NodeId id) { return figure_in_row(pass.doc, pass.doc.get(id)); };
     return {std::find_if_not(std::reverse_iterator(own), siblings.rend(), joins).base(),
             std::find_if_not(own, siblings.end(), joins)};
@@ -115,8 +116,10 @@ void break_into_rows(Pass& pass, std::span<const NodeId> run, double width)
 
 const std::vector<RowMember>& row_begun_by(Pass& pass, const Node& block, double width)
 {
-    if (!pass.memo.figure_rows.contains({block.id, width}))
-        break_into_rows(pass, picture_run(pass, block), width);
+    if (!pass.memo.figure_rows.contains({block.id, width})) {
+        const NodeId alone = block.id;
+        break_into_rows(pass, picture_run(pass, block, alone), width);
+    }
     return pass.memo.figure_rows.at({block.id, width});
 }
 
@@ -136,7 +139,7 @@ double place_row(Pass& pass, std::span<const RowMember> row, Column column, doub
     for (const auto [id, width] : row) {
         const Node& block = pass.doc.get(id);
         const auto content =
-            block.kind == NodeKind::Image ? std::span(&block.id, 1) : std::span(block.children);
+            block.kind == NodeKind::Image ? std::span<const NodeId>(&id, 1) : std::span(block.children);
         bottom = std::max(bottom, layout_each(pass, content, {x, width}, top));
         boxes.push_back({id, x, top, width, 0});
         x += width + gap;
