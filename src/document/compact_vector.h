@@ -368,9 +368,11 @@ private:
     {
         return reinterpret_cast<T*>(static_cast<std::byte*>(room) + kCountsBytes);
     }
+    /// Steps back through an address rather than a pointer: the head lies before the first element, which
+    /// the optimiser would otherwise read as an index out of the elements' bounds.
     static void* head_of(T* elements) noexcept
     {
-        return reinterpret_cast<std::byte*>(elements) - kCountsBytes;
+        return reinterpret_cast<void*>(reinterpret_cast<std::uintptr_t>(elements) - kCountsBytes);
     }
     static Counts* counts_of(T* elements) noexcept { return static_cast<Counts*>(head_of(elements)); }
 
