@@ -487,11 +487,19 @@ std::string many_pages()
 
 // The frames after a key, in which the chrome settles and a reader's next page is painted ahead, paint
 // again what looks as it did, such as the caret's line and the bars' soft edges: none of it goes to the
-// screen, which is sent nothing more until the caret blinks.
+// screen, which is sent nothing more until the caret blinks. The band laid out around the page ahead
+// leaves the scrollbar's marks of the sections where they stood.
 TEST_F(ScreenCopy, SendsNothingAfterAKeysFrameUntilTheCaretBlinks)
 {
     test::HeldClock clock;
-    start_with(many_pages());
+    std::string text;
+    for (int chapter = 1; chapter <= 12; ++chapter) {
+        text += "# Chapter " + std::to_string(chapter) + "\n\n## Its first part\n\n";
+        for (int paragraph = 0; paragraph < 6; ++paragraph)
+            text += "A paragraph among many, some with `code` and a [link](x.md), to page through.\n\n";
+        text += "## Its second part\n\nThe last paragraph of the chapter.\n\n";
+    }
+    start_with(text);
     click(view_middle_x(), view_y(20));
     type("x");
     const Steps keys = {
