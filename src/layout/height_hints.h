@@ -59,6 +59,9 @@ public:
         /// were measured with it: no two measurements anywhere share a number. 0 for none.
         std::uint64_t measurement = 0;
         NodeId run = kNoNode;  ///< The first block of the run that holds a copy of this hint; 0 for none.
+        /// Where the first block inside it began, from the y at which it began, so that what lies inside a
+        /// block stepped over can be placed where a layout would put it.
+        float inner_y = 0;
     };
 
     /// Neighbouring blocks of one long flow whose hints are kept side by side, so that a layout steps

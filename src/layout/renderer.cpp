@@ -1,6 +1,13 @@
 #include "layout/renderer.h"
 
 #include <cmath>
+#include <cstddef>
+#include <utility>
+
+#include <SDL3/SDL_render.h>
+#include <SDL3/SDL_stdinc.h>
+#include <SDL3/SDL_surface.h>
+#include <SDL3/SDL_video.h>
 
 #include "foundation/utf8.h"
 #include "layout/drawing/scene.h"
@@ -36,10 +43,40 @@ void draw_washes(const Canvas& canvas, const Highlights& highlights)
         fill_rects(canvas, wash->rects, wash->color);
 }
 
+/// The pixels of a window that its renderer draws into, held still while it is alive; none without it.
+class WindowSurface {
+public:
+    explicit WindowSurface(SDL_Window* window) : surface_(window ? SDL_GetWindowSurface(window) : nullptr)
+    {
+        if (surface_ && !SDL_LockSurface(surface_))
+            surface_ = nullptr;
+    }
+    ~WindowSurface()
+    {
+        if (surface_)
+            SDL_UnlockSurface(surface_);
+    }
+    WindowSurface(const WindowSurface&) = delete;
+    WindowSurface& operator=(const WindowSurface&) = delete;
+
+    WindowPixels pixels() const
+    {
+        if (!surface_ || !surface_->pixels)
+            return {};
+        return {static_cast<const std::byte*>(surface_->pixels), surface_->w, surface_->h, surface_->pitch,
+                SDL_BYTESPERPIXEL(surface_->format)};
+    }
+
+private:
+    SDL_Surface* surface_;
+};
+
 }  // namespace
 
 Renderer::Renderer(SDL_Renderer* sdl, FontSet& fonts, ImageCache* images)
-    : sdl_(sdl), fonts_(fonts), images_(images), tiles_(std::make_unique<TranslucentTiles>(sdl))
+    : sdl_(sdl), fonts_(fonts), images_(images), tiles_(std::make_unique<TranslucentTiles>(sdl)),
+      draws_into_window_(sdl && SDL_GetRenderWindow(sdl) &&
+                         SDL_strcmp(SDL_GetRendererName(sdl), SDL_SOFTWARE_RENDERER) == 0)
 {
 }
 
@@ -51,23 +88,58 @@ void Renderer::clear(Rgba color)
     SDL_RenderClear(sdl_);
 }
 
-void Renderer::present(const std::optional<std::vector<Rect>>& parts)
+void Renderer::present(const std::optional<std::vector<Rect>>& parts, Sending sending)
 {
+    if (std::exchange(frame_ended_, sending == Sending::WhatChanged))
+        sent_ = {};
     SDL_Window* const window = SDL_GetRenderWindow(sdl_);
     if (!parts || !window || SDL_GetRenderTarget(sdl_)) {
-        SDL_RenderPresent(sdl_);
+        present_whole();
         return;
     }
     // The software renderer's present would send the whole window to the screen.
     SDL_FlushRenderer(sdl_);
-    if (parts->empty())
+    if (sending == Sending::AsPainted) {
+        send(window, *parts);
+        unchecked_.insert(unchecked_.end(), parts->begin(), parts->end());
+        return;
+    }
+    const WindowSurface surface(draws_into_window_ ? window : nullptr);
+    const WindowPixels pixels = surface.pixels();
+    send(window, screen_.differing(pixels, *parts, unchecked_));
+    // The screen now shows the window wherever this frame sent it, which is all that it painted.
+    if (!sent_.whole) {
+        screen_.take(pixels, sent_.parts);
+        unchecked_.clear();
+    }
+}
+
+void Renderer::send(SDL_Window* window, const std::vector<Rect>& parts)
+{
+    if (parts.empty())
         return;
     std::vector<SDL_Rect> rects;
-    rects.reserve(parts->size());
-    for (const Rect& part : *parts)
+    rects.reserve(parts.size());
+    for (const Rect& part : parts)
         rects.push_back({part.x, part.y, part.w, part.h});
-    if (!SDL_UpdateWindowSurfaceRects(window, rects.data(), static_cast<int>(rects.size())))
-        SDL_RenderPresent(sdl_);
+    if (!SDL_UpdateWindowSurfaceRects(window, rects.data(), static_cast<int>(rects.size()))) {
+        present_whole();
+        return;
+    }
+    sent_.parts.insert(sent_.parts.end(), parts.begin(), parts.end());
+}
+
+void Renderer::present_whole()
+{
+    SDL_RenderPresent(sdl_);
+    sent_ = {.whole = true};
+    unchecked_.clear();
+    frame_ended_ = true;
+    const WindowSurface surface(draws_into_window_ ? SDL_GetRenderWindow(sdl_) : nullptr);
+    if (const WindowPixels pixels = surface.pixels(); pixels.data)
+        screen_.take_whole(pixels);
+    else
+        screen_.forget();
 }
 
 void Renderer::draw_backdrop(const LayoutResult& layout, const SDL_Rect& area, double scroll, float x_offset)

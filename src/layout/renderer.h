@@ -10,11 +10,13 @@
 #include "foundation/rect.h"
 #include "foundation/rgba.h"
 #include "layout/caret_geometry.h"
+#include "layout/drawing/screen_copy.h"
 #include "layout/highlight_rects.h"
 #include "layout/layout_result.h"
 
 struct SDL_Rect;
 struct SDL_Renderer;
+struct SDL_Window;
 
 namespace quorvel {
 
@@ -54,10 +56,26 @@ public:
     const DocStyle& style() const { return *style_; }
     Rgba selection_color() const { return style_->selection; }
 
+    /// How the parts of a frame go to the screen.
+    enum class Sending {
+        /// Only the rows of them that look otherwise than the screen shows, which ends the frame.
+        WhatChanged,
+        /// All of them at once, as the first of a frame's sends, whose rows the frame's end takes in.
+        AsPainted,
+    };
+
+    /// What the presents of the latest frame sent to the screen.
+    struct Sent {
+        bool whole = false;
+        std::vector<Rect> parts;
+    };
+
     void clear(Rgba color);
     /// Shows the frame: all of it, or only the parts given, where the renderer draws into the window's own
     /// pixels and the window keeps them from frame to frame.
-    void present(const std::optional<std::vector<Rect>>& parts = std::nullopt);
+    void present(const std::optional<std::vector<Rect>>& parts = std::nullopt,
+                 Sending sending = Sending::WhatChanged);
+    const Sent& sent() const { return sent_; }
 
     /// Fills an area with the page, and with the desk around it if the style has one.
     void draw_backdrop(const LayoutResult& layout, const SDL_Rect& area, double scroll, float x_offset);
@@ -79,12 +97,20 @@ public:
 
 private:
     FontSet& fonts_of(const LayoutResult& layout) const { return layout.fonts ? *layout.fonts : fonts_; }
+    void send(SDL_Window* window, const std::vector<Rect>& parts);
+    void present_whole();
 
     SDL_Renderer* sdl_;
     FontSet& fonts_;
     ImageCache* images_;
     const DocStyle* style_ = &default_style();
     std::unique_ptr<TranslucentTiles> tiles_;
+    /// Whether the renderer draws into the window's own pixels, which the screen is sent from.
+    bool draws_into_window_ = false;
+    ScreenCopy screen_;
+    std::vector<Rect> unchecked_;  ///< Sent as painted in this frame, and not yet taken in.
+    Sent sent_;
+    bool frame_ended_ = true;  ///< Whether the latest present ended a frame.
 };
 
 }  // namespace quorvel

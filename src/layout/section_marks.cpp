@@ -162,8 +162,15 @@ private:
             visit_children(node, context, 0);
             return y;
         }
+        // A block placed from its hint begins where the block before it ended; its box, where a layout puts
+        // it, and the first block inside it lie as far below that as they did when it was measured.
+        const HeightHints::Hint* hint = measured(id);
+        const double start = box ? box->y - origin_ - (hint ? static_cast<double>(hint->box_y) : 0) : y;
         if (box)
             y = box->y - origin_;
+        else if (hint)
+            y += static_cast<double>(hint->box_y);
+        const double inside = hint ? start + static_cast<double>(hint->inner_y) : y;
         // A box that holds no section or heading ends where it ends, whatever is inside it.
         if (box && outline_ && outline_->of(doc_, id) == 0)
             return box->y + box->h - origin_;
@@ -179,15 +186,22 @@ private:
         const bool stepped_over = box && !estimated && context.estimate && !node.children.empty();
         const bool folded = inputs_.folded_sections && inputs_.folded_sections->contains(id);
         if (stepped_over && !folded) {
-            visit_stepped_over(node, context, y);
+            visit_stepped_over(node, context, inside);
             return box->y + box->h - origin_;
         }
-        const double children_end = folded ? y : visit_children(node, context, y);
+        const double children_end = folded ? y : visit_children(node, context, inside);
         if (box)
             return box->y + box->h - origin_;
-        if (const double height = inputs_.heights ? inputs_.heights->height(id) : 0; height > 0)
-            return y + height;
+        if (hint)
+            return start + hint->advance;
         return children_end > y ? children_end : y + inputs_.line_height;
+    }
+
+    /// The hint of a block that has been measured, by which it is placed.
+    const HeightHints::Hint* measured(NodeId id) const
+    {
+        const HeightHints::Hint* hint = inputs_.heights ? inputs_.heights->known(id) : nullptr;
+        return hint && hint->advance > 0 ? hint : nullptr;
     }
 
     double visit_children(const Node& node, Context context, double y)
@@ -199,8 +213,8 @@ private:
 
     /// The inside of a block that the layout stepped over depends on nothing that its height hint does
     /// not: a change to it, or to any hint inside it, has renewed the block's own. Where the block lies
-    /// does not change it either, so its inside is placed from its top, which is added last; then what a
-    /// build keeps of it is the same wherever the block has moved since.
+    /// does not change it either, so its inside is placed from where it begins, `top`, which is added last;
+    /// then what a build keeps of it is the same wherever the block has moved since.
     void visit_stepped_over(const Node& node, Context context, double top)
     {
         const std::uint64_t measurement = inputs_.heights ? inputs_.heights->measurement(node.id) : 0;

@@ -58,7 +58,8 @@ class RepaintWalk : public AppFixture, public testing::WithParamInterface<std::u
 protected:
     void after_frame() override
     {
-        if (test::take_sent_parts(screen_, window_pixels(), app().window_copies))
+        const std::string window = window_pixels();
+        if (test::take_sent_parts(screen_, window, width_, app().renderer.sent()))
             ++frames_sent_in_part_;
     }
 

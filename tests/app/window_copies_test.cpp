@@ -24,6 +24,9 @@
 namespace quorvel::app {
 namespace {
 
+/// A frame of a display that refreshes 60 times a second.
+constexpr Ticks kFrameMs = 16;
+
 constexpr std::string_view kNotes =
     "# Notes\n\n"
     "A first paragraph that is long enough to wrap onto a second line in the window, with `some code` and "
@@ -327,7 +330,8 @@ class ScreenCopy : public WindowCopy {
 protected:
     void after_frame() override
     {
-        if (test::take_sent_parts(screen, window_pixels(), app().window_copies))
+        if (test::take_sent_parts(screen, window_pixels(), app().window_copies.window_w,
+                                  app().renderer.sent()))
             ++frames_sent_in_part;
     }
 
@@ -479,6 +483,56 @@ std::string many_pages()
     for (int copy = 0; copy < 60; ++copy)
         text += "\nA paragraph among many, some with `code` and a [link](x.md), to page through.\n";
     return text;
+}
+
+// The frames after a key, in which the chrome settles and a reader's next page is painted ahead, paint
+// again what looks as it did, such as the caret's line and the bars' soft edges: none of it goes to the
+// screen, which is sent nothing more until the caret blinks. The band laid out around the page ahead
+// leaves the scrollbar's marks of the sections where they stood.
+TEST_F(ScreenCopy, SendsNothingAfterAKeysFrameUntilTheCaretBlinks)
+{
+    test::HeldClock clock;
+    std::string text;
+    for (int chapter = 1; chapter <= 12; ++chapter) {
+        text += "# Chapter " + std::to_string(chapter) + "\n\n## Its first part\n\n";
+        for (int paragraph = 0; paragraph < 6; ++paragraph)
+            text += "A paragraph among many, some with `code` and a [link](x.md), to page through.\n\n";
+        text += "## Its second part\n\nThe last paragraph of the chapter.\n\n";
+    }
+    start_with(text);
+    click(view_middle_x(), view_y(20));
+    type("x");
+    const Steps keys = {
+        {"a letter", [this] { type("y"); }},
+        {"a line break", [this] { press(SDLK_RETURN); }},
+        {"a page down", [this] { press(SDLK_PAGEDOWN); }},
+        {"another page down", [this] { press(SDLK_PAGEDOWN); }},
+        {"a page up", [this] { press(SDLK_PAGEUP); }},
+    };
+    for (const auto& [name, key] : keys) {
+        // Long enough for all that the pointer and the keys before may still set off.
+        clock.advance(3000);
+        run_frames(3);
+        key();
+        const Ticks pressed = now_ticks();
+        const auto caret_shown = [this] {
+            return (now_ticks() - app().blink_start) % kBlinkPeriodMs < kBlinkShownMs;
+        };
+        const bool shown = caret_shown();
+        // Frames come at the display's rate while the chrome settles, and the loop rests after.
+        while (true) {
+            clock.advance(kFrameMs);
+            run_frames();
+            const Renderer::Sent& sent = app().renderer.sent();
+            if (caret_shown() != shown)
+                break;
+            EXPECT_TRUE(!sent.whole && sent.parts.empty())
+                << "after " << name << ", " << now_ticks() - pressed << " ms on: "
+                << (sent.whole ? "the whole window" : std::to_string(sent.parts.size()) + " parts");
+        }
+        EXPECT_FALSE(app().renderer.sent().parts.empty()) << "the caret's blink, after " << name;
+        EXPECT_TRUE(screen == window_pixels()) << "after " << name;
+    }
 }
 
 // Once a reader's page keys pause, the page that the next Page Down would show is painted ahead, and the

@@ -132,6 +132,30 @@ TEST_F(RememberedSectionMarks, OfBlocksThatOnlyMovedDownAreNotReadAgain)
     EXPECT_EQ(memo.blocks_read, 1u);
 }
 
+// What a band steps over is placed where a layout of it would put it: a heading at its box, below the
+// spacing above it, so that its mark does not move when the band comes to it.
+TEST_F(RememberedSectionMarks, StandWhereALayoutOfTheWholeDocumentPutsThem)
+{
+    const SectionMarkInputs inputs{&hints, &folded, 18};
+    lay_out();
+    NodePositions laid_out;
+    const std::vector<SectionMark> whole = build_section_marks(doc, result, inputs, &laid_out);
+    for (const double top : {0.0, result.height / 2}) {
+        request.viewport = {top, top + 400, 100};
+        lay_out();
+        ASSERT_TRUE(result.partial);
+        NodePositions positions;
+        const std::vector<SectionMark> marks = build_section_marks(doc, result, inputs, &positions);
+        ASSERT_EQ(marks.size(), whole.size());
+        for (std::size_t mark = 0; mark < marks.size(); ++mark) {
+            EXPECT_EQ(marks[mark].level, whole[mark].level);
+            EXPECT_NEAR(marks[mark].y, whole[mark].y, 1e-6) << "mark " << mark << ", band from " << top;
+        }
+        for (const auto& [node, y] : laid_out)
+            EXPECT_NEAR(positions.at(node), y, 1e-6) << "node " << node << ", band from " << top;
+    }
+}
+
 TEST_F(RememberedSectionMarks, StandOnTheirBasisWhileEveryBlockStaysWhereItWas)
 {
     struct Step {

@@ -588,10 +588,11 @@ bool may_show_first(App& app, int view)
 void show_view_first(App& app, int view)
 {
     draw_pane(app, view);
-    // Where the view's rows cannot be sent alone, the whole frame goes at its end, as ever.
+    // Where the view's rows cannot be sent alone, the whole frame goes at its end, as ever. They go as they
+    // are, without being told apart from what the screen shows, which would hold the key's picture back.
     const std::optional<std::vector<Rect>> rows = parts_unsent(app.window_copies);
     if (rows) {
-        app.renderer.present(rows);
+        app.renderer.present(rows, Renderer::Sending::AsPainted);
         note_sent(app.window_copies);
     }
     app.view_shown_first = view_as_drawn(app, view);

@@ -205,6 +205,8 @@ double skip_or_lay_out(Pass& pass, NodeId id, Column column, double y, Neighbour
 {
     HeightHints& hints = *pass.request.height_hints;
     HeightHints::Hint& hint = hints[id];
+    if (!pass.first_inside)
+        pass.first_inside = y;
     if (fits(hint, column, neighbours) && !pass.in_band(y, static_cast<double>(y + hint.advance))) {
         pass.out->partial = true;
         if (!pass.doc.get(id).children.empty())
@@ -215,7 +217,10 @@ double skip_or_lay_out(Pass& pass, NodeId id, Column column, double y, Neighbour
     const LayoutBoxes& boxes = pass.out->boxes;
     const std::size_t first_box = boxes.size();
     const std::size_t unsettled = pass.unsettled;
+    const std::optional<double> outer_first = std::exchange(pass.first_inside, std::nullopt);
     const double bottom = layout_node(pass, id, column, y, neighbours);
+    const double inner_y = pass.first_inside.value_or(y) - y;
+    pass.first_inside = outer_first;
     hints.drop_run_of(hint);
     hint = {};
     if (pass.unsettled == unsettled && !pass.floats.any_below(bottom)) {
@@ -227,7 +232,8 @@ double skip_or_lay_out(Pass& pass, NodeId id, Column column, double y, Neighbour
                 .box_w = static_cast<float>(box.w),
                 .box_h = static_cast<float>(box.h),
                 .neighbours = as_bits(neighbours),
-                .measurement = HeightHints::next_measurement()};
+                .measurement = HeightHints::next_measurement(),
+                .inner_y = static_cast<float>(inner_y)};
     }
     return bottom;
 }
@@ -377,6 +383,8 @@ std::optional<double> step_over_run(Pass& pass, const HeightHints::Run& run, Col
 {
     LayoutResult& out = *pass.out;
     const double top = y;
+    if (!pass.first_inside)
+        pass.first_inside = top;
     const double bottom = run_bottom(run, top);
     // Most runs lie far out of the band, and the few that reach into it are laid out block by block.
     if (pass.in_band(top, bottom))

@@ -128,6 +128,8 @@ struct Pass {
     Memo memo{};
     /// Counts what makes a height unfit to remember: pictures still awaited, and boxes put in the margin.
     std::size_t unsettled = 0;
+    /// Where the first block inside the one being laid out began, once it has; for its hint.
+    std::optional<double> first_inside{};
 
     double em() const { return static_cast<double>(fonts.body_size()); }
     double scaled(double pixels) const { return pixels * settings.ui_scale; }
