@@ -721,5 +721,30 @@ TEST_F(EditedTables, FollowACellTypedPastItsColumnsRoomAndBack)
     }
 }
 
+TEST_F(EditedTables, FollowTheFirstCellTypedWiderWhileWrappedCellsOfTheOtherColumnsNarrow)
+{
+    fill(60);
+    // Some of them lose a line at one key and keep their lines over the next few; two read alike.
+    for (const auto& [row, col, text] :
+         {std::tuple{10, 1, repeated("short words ", 9)}, std::tuple{25, 2, repeated("a few more words ", 7)},
+          std::tuple{40, 2, repeated("a few more words ", 7)}, std::tuple{55, 1, repeated("w ", 40)}})
+        set_text(cells[row][col], text);
+    doc.edit(cells[45][2]).set_align("right");
+    set_text(cells[45][2], repeated("set to the right ", 6));
+    const NodeId first = doc.get(doc.get(table).children.front()).children.front();
+    lay_out();
+    std::string typed = "n";
+    for (const char key : std::string_view("umberedrowsofthetablewiderthanitwas")) {
+        typed += key;
+        set_text(first, typed);
+        expect_as_planned_afresh(typed);
+    }
+    while (typed.size() > 1) {
+        typed.pop_back();
+        set_text(first, typed);
+        expect_as_planned_afresh("taken back to " + typed);
+    }
+}
+
 }  // namespace
 }  // namespace quorvel

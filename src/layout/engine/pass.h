@@ -83,6 +83,9 @@ struct CellMeasure {
     /// The content has no place where a line may break, so that it is set alike in any column that does not
     /// cut its words, however narrow: its narrowest width with every word whole is this width.
     bool unbreakable = false;
+    /// Nothing but the cell's own text, whose lines the line setter fills with what fits: in any narrower
+    /// column down to this width, each line holds what it holds in this one.
+    bool text_alone = false;
 };
 
 /// A picture block in a row of them.

@@ -145,8 +145,9 @@ CellMeasure try_out(Pass& pass, NodeId cell, double width, CellHolds what)
                         .baseline = content.glyphs.empty() ? 0 : content.glyphs.front().y};
     read_one_line(content, measure);
     // Only a cell's own text, and nothing else, is set from the line's start whatever the width.
-    measure.unbreakable = measure.unbreakable && what == CellHolds::OwnText && !has_floats &&
-                          content.images.empty() && content.math.empty() && content.table_rules.empty();
+    measure.text_alone = what == CellHolds::OwnText && !has_floats && content.images.empty() &&
+                         content.math.empty() && content.table_rules.empty();
+    measure.unbreakable = measure.unbreakable && measure.text_alone;
     return measure;
 }
 

@@ -33,6 +33,9 @@ constexpr double kMaxWeight = 20;
 /// Beyond so many cells that may break a line, finding their narrowest widths looks at every cell.
 constexpr std::size_t kMostBreakableListed = 4096;
 
+/// Beyond so many wrapped cells, those without kept breaks are measured again whenever their rooms change.
+constexpr std::size_t kMostKeptBreaks = 4096;
+
 using Cell = TablePlan::Cell;
 
 // A plan keeps a cell's column span in 10 bits and its row span in 16.
@@ -413,6 +416,8 @@ bool wraps(const TablePlan& plan, const Cell& cell)
 /// only measured again as it was, or planned afresh.
 void take_measure(TablePlan& plan, Cell& cell, const CellMeasure& measure)
 {
+    if (!plan.facts.kept_breaks.empty())
+        plan.facts.kept_breaks.erase(static_cast<std::uint32_t>(plan.index(cell)));
     if (!plan.facts.narrowest_known && cell.unbreakable != measure.unbreakable)
         note_breakable(plan.facts, plan.index(cell), !measure.unbreakable);
     cell.unbreakable = measure.unbreakable;
@@ -421,15 +426,32 @@ void take_measure(TablePlan& plan, Cell& cell, const CellMeasure& measure)
     plan.keep_baseline(cell, measure.baseline);
 }
 
-/// Measures again, at the width it has, a cell that is wider than that by nature.
-void wrap_if_needed(Pass& pass, TablePlan& plan, Cell& cell, AlikeCells& alike)
+/// Whether a cell's content is as it was when the plan last measured it.
+enum class Content : bool { Edited, AsMeasured };
+
+/// Measures again, at the width it has, a cell that is wider than that by nature; unless its content is as
+/// measured and its lines break in its room as they did. Answers whether it was measured.
+bool wrap_if_needed(Pass& pass, TablePlan& plan, Cell& cell, AlikeCells& alike,
+                    Content content = Content::Edited)
 {
     if (!wraps(plan, cell))
-        return;
-    const CellMeasure wrapped = measure_cell(pass, plan.node(cell), room_of(plan, cell), alike);
+        return false;
+    ++plan.facts.wrapped;
+    std::unordered_map<std::uint32_t, KeptBreaks>& kept = plan.facts.kept_breaks;
+    const auto index = static_cast<std::uint32_t>(plan.index(cell));
+    const double room = std::max(room_of(plan, cell), 1.0);
+    if (content == Content::AsMeasured) {
+        if (const auto found = kept.find(index); found != kept.end() && found->second.hold_in(room))
+            return false;
+    }
+    const CellMeasure wrapped = measure_cell(pass, plan.node(cell), room, alike);
     cell.height = wrapped.height;
     plan.keep_baseline(cell, wrapped.baseline);
-    ++plan.facts.wrapped;
+    if (wrapped.text_alone && (kept.size() < kMostKeptBreaks || kept.contains(index)))
+        kept.insert_or_assign(index, KeptBreaks{.least = wrapped.width, .room = room});
+    else
+        kept.erase(index);
+    return true;
 }
 
 void measure_wrapped_cells(Pass& pass, TablePlan& plan, AlikeCells& alike)
@@ -440,17 +462,15 @@ void measure_wrapped_cells(Pass& pass, TablePlan& plan, AlikeCells& alike)
 }
 
 /// Measures again a cell that is not among those edited, whose room has changed from `room_before`: at its
-/// room where it wraps now, at its natural width where it wrapped then and so lost its natural height.
-/// Answers whether it did.
+/// room where it wraps now, unless its lines break there as they did, at its natural width where it wrapped
+/// then and so lost its natural height. Answers whether it did.
 bool rewrap_cell(Pass& pass, TablePlan& plan, Cell& cell, double room_before, double natural_room,
                  AlikeCells& alike)
 {
     const bool wrapped_before = cell.width > room_before + kHalfPixel;
     plan.facts.wrapped -= wrapped_before;
-    if (wraps(plan, cell)) {
-        wrap_if_needed(pass, plan, cell, alike);
-        return true;
-    }
+    if (wraps(plan, cell))
+        return wrap_if_needed(pass, plan, cell, alike, Content::AsMeasured);
     if (wrapped_before)
         take_measure(plan, cell, measure_cell(pass, plan.node(cell), natural_room, alike));
     return wrapped_before;

@@ -5,6 +5,7 @@
 #include <map>
 #include <optional>
 #include <span>
+#include <unordered_map>
 #include <vector>
 
 #include "document/table_grid.h"
@@ -40,6 +41,17 @@ inline bool wider_first(const WidthOfCell& one, const WidthOfCell& other)
     return one.width != other.width ? one.width > other.width : one.cell < other.cell;
 }
 
+/// The rooms in which the lines of a wrapped cell of text alone break as they do in its measure: from the
+/// width that its content takes up to the room it was measured in. The line setter fills each line with
+/// what fits, so in any room between the two every line holds the same words, and the cell keeps its
+/// height and baseline. Where its lines sit across the cell is for its placing to say.
+struct KeptBreaks {
+    double least = 0;
+    double room = 0;
+
+    bool hold_in(double other) const { return least <= other && other <= room; }
+};
+
 /// What a plan knows of its columns beyond their widths, so that an edit in a few cells can be planned
 /// again without measuring the others.
 struct ColumnFacts {
@@ -64,6 +76,9 @@ struct ColumnFacts {
     /// `TablePlan::cells`, widest first: where a column's width changes, only those wider than it was or is
     /// can wrap, or have wrapped.
     std::vector<std::vector<WidthOfCell>> widest_first{};
+    /// Of the wrapped cells of text alone, while they are few, the rooms in which their measures hold, by
+    /// their index into `TablePlan::cells`: a column that narrows a little measures none of them again.
+    std::unordered_map<std::uint32_t, KeptBreaks> kept_breaks{};
     bool squeezed = false;    ///< The natural widths did not fit.
     std::size_t wrapped = 0;  ///< The cells measured again at a width below their natural one.
 };
