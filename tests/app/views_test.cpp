@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <tuple>
@@ -13,6 +14,7 @@
 #include "app/drawing/pane_drawing.h"
 #include "app/drawing/status_line.h"
 #include "app/drawing/status_pictures.h"
+#include "app/drawing/text_count_job.h"
 #include "app/drawing/ui_scale.h"
 #include "app/held_clock.h"
 #include "app/navigation/open_address.h"
@@ -709,8 +711,14 @@ TEST_F(Views, CountALongDocumentApartAndThenFollowItsEdits)
     for (int paragraph = 0; paragraph < 250'000; ++paragraph)
         text += "word\n\n";
     start_with(text);
-    // The first frame shows the text without waiting for the count, which follows.
+    // A frame shows the text without waiting for the first count, which is made apart: while it is being
+    // made, the status line shows no count. A job that is never finished stands for one still counting, so
+    // that a count which the first frames' thread already finished does not decide the check.
+    pane().status_counts = {};
+    pane().status_counts.counting = std::make_shared<TextCountJob>();
+    pane().status_counts.counting->buffer = pane().buffer;
     EXPECT_EQ(compute_status(app()).right, "");
+    pane().status_counts = {};
     ASSERT_TRUE(run_frames_until([&] { return !compute_status(app()).right.empty(); }));
     EXPECT_TRUE(compute_status(app()).right.starts_with("250000 words · ")) << compute_status(app()).right;
 
