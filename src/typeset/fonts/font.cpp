@@ -208,6 +208,8 @@ bool Font::load(const FontFace& face, int size, SDL_Renderer* renderer)
     drop_cache();
     faces_.reset();
     renderer_ = renderer;
+    white_pages_ = GlyphAtlas(renderer);
+    tinted_pages_ = GlyphAtlas(renderer);
     face_ = face;
 
     LibraryHandle library = open_freetype();
@@ -248,6 +250,8 @@ void Font::drop_cache()
     tints_.clear();
     direct_ = {};
     glyphs_.clear();
+    white_pages_.clear();
+    tinted_pages_.clear();
 }
 
 const Glyph& Font::raster(char32_t cp, float x, bool light, int* x_out) const
@@ -287,14 +291,16 @@ const Glyph& Font::make_tinted(Tint& tint, char32_t cp, int variant) const
         return white;
     const std::uint64_t key = std::uint64_t{cp} * kVariants + variant;
     const auto [place, is_new] = tint.glyphs.try_emplace(key);
-    auto& [glyph, texture, coverage] = place->second;
+    Glyph& glyph = place->second;
     if (is_new) {
         glyph = white;
         const std::vector<std::uint8_t>& alpha = glyphs_.at(key).coverage;
-        texture = make_texture(renderer_, tinted_bitmap(alpha, white.texture_w, white.h, tint.color).view(),
-                               TextureScaling::Nearest);
-        if (texture) {
-            glyph.texture = texture.get();
+        const AtlasPlace kept =
+            tinted_pages_.add(tinted_bitmap(alpha, white.texture_w, white.h, tint.color).view());
+        if (kept.texture) {
+            glyph.texture = kept.texture;
+            glyph.texture_x = kept.x;
+            glyph.texture_y = kept.y;
             glyph.tinted = true;
         }
     }
@@ -332,15 +338,17 @@ int Font::measure(std::string_view utf8) const
 const Glyph& Font::find_or_render(char32_t cp, int variant) const
 {
     const auto [place, is_new] = glyphs_.try_emplace(std::uint64_t{cp} * kVariants + variant);
-    auto& [glyph, texture, coverage] = place->second;
+    auto& [glyph, coverage] = place->second;
     if (is_new && loaded()) {
         const RenderedGlyph rendered = faces_->render(*this, cp, variant);
         const RgbaBitmap padded = padded_to_blend_runs(rendered.bitmap);
-        texture = make_texture(renderer_, padded.view(), TextureScaling::Nearest);
-        if (texture && !rendered.glyph.color)
+        const AtlasPlace kept = white_pages_.add(padded.view());
+        if (kept.texture && !rendered.glyph.color)
             coverage = alpha_of(padded);
         glyph = rendered.glyph;
-        glyph.texture = texture.get();
+        glyph.texture = kept.texture;
+        glyph.texture_x = kept.x;
+        glyph.texture_y = kept.y;
         glyph.w = rendered.bitmap.width;
         glyph.h = rendered.bitmap.height;
         glyph.texture_w = padded.width;
