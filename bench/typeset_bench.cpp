@@ -14,6 +14,7 @@ namespace quorvel {
 namespace {
 
 constexpr std::u32string_view kProse = U"Żółta łódź drifts past the naïve café, quick as a brown fox jumps. ";
+constexpr Rgba kInk{28, 28, 32};
 
 void look_up_advances(benchmark::State& state)
 {
@@ -38,11 +39,14 @@ void draw_line(SDL_Renderer* renderer, const Font& font, int baseline, int width
         pen += glyph.advance_px();
         if (!glyph.texture)
             continue;
-        const SDL_Rect pixels{left, baseline - glyph.top, glyph.w, glyph.h};
+        const SDL_Rect pixels{left, baseline - glyph.top, glyph.texture_w, glyph.h};
+        const SDL_Rect part{glyph.texture_x, glyph.texture_y, glyph.texture_w, glyph.h};
         SDL_FRect area;
+        SDL_FRect source;
         SDL_RectToFRect(&pixels, &area);
+        SDL_RectToFRect(&part, &source);
         SDL_SetTextureColorMod(glyph.texture, 30, 30, 30);
-        SDL_RenderTexture(renderer, glyph.texture, nullptr, &area);
+        SDL_RenderTexture(renderer, glyph.texture, &source, &area);
     }
 }
 
@@ -61,6 +65,28 @@ void draw_screenful_in_software(benchmark::State& state)
     }
 }
 BENCHMARK(draw_screenful_in_software)->Unit(benchmark::kMillisecond);
+
+// A column that a letter moves by a fraction of a pixel asks for its glyphs at new quarter pixels: here
+// a line of them in a colour at each of the four, from an empty cache, the cost of each character.
+void make_glyphs_at_new_places(benchmark::State& state)
+{
+    const SurfaceHandle screen(SDL_CreateSurface(64, 64, SDL_PIXELFORMAT_XRGB8888));
+    const RendererHandle renderer(SDL_CreateSoftwareRenderer(screen.get()));
+    Font font;
+    if (!font.load(ui_font_face(false), 16, renderer.get()))
+        return state.SkipWithError("no font is installed");
+    for (auto _ : state) {
+        font.drop_cache();
+        for (int quarter = 0; quarter < Font::kPhases; ++quarter) {
+            for (const char32_t cp : kProse) {
+                int left = 0;
+                benchmark::DoNotOptimize(font.raster(cp, 0.25f * static_cast<float>(quarter), kInk, &left));
+            }
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * Font::kPhases * std::ssize(kProse));
+}
+BENCHMARK(make_glyphs_at_new_places)->Unit(benchmark::kMicrosecond);
 
 void set_formula(benchmark::State& state)
 {
