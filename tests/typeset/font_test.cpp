@@ -156,7 +156,8 @@ TEST_F(Fonts, KeepsGlyphsInAFewColoursAndLeavesTheRestAndColourGlyphsToBeTinted)
 TEST_F(Fonts, AGlyphAmongManyPaintsAsTheSameGlyphMadeAlone)
 {
     const auto kept_shade = [](std::size_t shade) {
-        return Rgba{static_cast<std::uint8_t>(16 * shade), 20, 40, shade % 2 == 0 ? Rgba::kOpaque : 128};
+        const std::uint8_t alpha = shade % 2 == 0 ? Rgba::kOpaque : 128;
+        return Rgba{static_cast<std::uint8_t>(16 * shade), 20, 40, alpha};
     };
     const std::u32string_view text = U"Tabular figures 0123456789, jiggly quills (Wq) & more.";
     int left = 0;
