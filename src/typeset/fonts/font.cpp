@@ -31,6 +31,10 @@ constexpr CodePointRange kDefaultIgnorable[] = {
 
 constexpr CodePointRange kDeleteAndC1Controls{0x7F, 0x9F};
 
+/// A text of many characters, such as Chinese, would otherwise keep an outline of each while only those
+/// of the moment are asked for again at another phase.
+constexpr std::size_t kKeptOutlines = 2048;
+
 /// Whether text of this colour is brighter than mid grey, by the luminance weights of sRGB.
 bool is_light(Rgba color)
 {
@@ -251,6 +255,8 @@ private:
     {
         if (source.allow_color && FT_HAS_COLOR(source.face))
             return render_glyph(source, cp, variant);
+        if (outlines_.size() >= kKeptOutlines && !outlines_.contains(cp))
+            outlines_.clear();
         const auto [place, is_new] = outlines_.try_emplace(cp);
         if (is_new)
             place->second = load_outline(source.face, cp);
