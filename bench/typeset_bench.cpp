@@ -50,18 +50,32 @@ void draw_line(SDL_Renderer* renderer, const Font& font, int baseline, int width
     }
 }
 
+/// A screen of SDL's software renderer, and the interface's font on it at 16 pixels.
+struct SoftwareScreen {
+    SoftwareScreen(int width, int height)
+        : pixels(SDL_CreateSurface(width, height, SDL_PIXELFORMAT_XRGB8888)),
+          renderer(SDL_CreateSoftwareRenderer(pixels.get()))
+    {
+        loaded = font.load(ui_font_face(false), 16, renderer.get());
+    }
+
+    SurfaceHandle pixels;
+    RendererHandle renderer;
+    Font font;  ///< Its glyphs go before the renderer that holds them.
+    bool loaded = false;
+};
+
 void draw_screenful_in_software(benchmark::State& state)
 {
-    const SurfaceHandle screen(SDL_CreateSurface(1024, 768, SDL_PIXELFORMAT_XRGB8888));
-    const RendererHandle renderer(SDL_CreateSoftwareRenderer(screen.get()));
-    Font font;
-    if (!font.load(ui_font_face(false), 16, renderer.get()))
+    SoftwareScreen screen(1024, 768);
+    if (!screen.loaded)
         return state.SkipWithError("no font is installed");
     for (auto _ : state) {
-        SDL_RenderClear(renderer.get());
-        for (int baseline = font.ascender(); baseline < screen->h; baseline += font.height())
-            draw_line(renderer.get(), font, baseline, screen->w);
-        SDL_FlushRenderer(renderer.get());
+        SDL_RenderClear(screen.renderer.get());
+        for (int baseline = screen.font.ascender(); baseline < screen.pixels->h;
+             baseline += screen.font.height())
+            draw_line(screen.renderer.get(), screen.font, baseline, screen.pixels->w);
+        SDL_FlushRenderer(screen.renderer.get());
     }
 }
 BENCHMARK(draw_screenful_in_software)->Unit(benchmark::kMillisecond);
@@ -70,10 +84,9 @@ BENCHMARK(draw_screenful_in_software)->Unit(benchmark::kMillisecond);
 // a line of them in a colour at each of the four, from an empty cache, the cost of each character.
 void make_glyphs_at_new_places(benchmark::State& state)
 {
-    const SurfaceHandle screen(SDL_CreateSurface(64, 64, SDL_PIXELFORMAT_XRGB8888));
-    const RendererHandle renderer(SDL_CreateSoftwareRenderer(screen.get()));
-    Font font;
-    if (!font.load(ui_font_face(false), 16, renderer.get()))
+    SoftwareScreen screen(64, 64);
+    Font& font = screen.font;
+    if (!screen.loaded)
         return state.SkipWithError("no font is installed");
     for (auto _ : state) {
         font.drop_cache();
