@@ -1,3 +1,5 @@
+#include <set>
+
 #include <gmock/gmock.h>
 #include <sys/stat.h>
 
@@ -15,6 +17,13 @@ using testing::EndsWith;
 
 constexpr char32_t kUnassigned = 0xE1234;
 
+/// The rectangle of its texture that a glyph is drawn from.
+SDL_FRect source_of(const Glyph& glyph)
+{
+    return {static_cast<float>(glyph.texture_x), static_cast<float>(glyph.texture_y),
+            static_cast<float>(glyph.texture_w), static_cast<float>(glyph.h)};
+}
+
 class Fonts : public testing::Test {
 protected:
     Font& regular() { return canvas.fonts().pick(FontRole::regular); }
@@ -25,7 +34,8 @@ protected:
         const Glyph& glyph = regular().glyph(cp);
         const SDL_FRect area{0, 0, static_cast<float>(glyph.texture_w), static_cast<float>(glyph.h)};
         canvas.clear({0, 0, 0});
-        SDL_RenderTexture(canvas.renderer(), glyph.texture, nullptr, &area);
+        const SDL_FRect source = source_of(glyph);
+        SDL_RenderTexture(canvas.renderer(), glyph.texture, &source, &area);
         return glyph;
     }
 
@@ -91,7 +101,8 @@ std::vector<Rgba> paint_glyph(const test::SoftwareCanvas& sheet, const Glyph& gl
         SDL_SetTextureAlphaMod(glyph.texture, color.a);
     }
     const SDL_FRect area{2, 2, static_cast<float>(glyph.texture_w), static_cast<float>(glyph.h)};
-    SDL_RenderTexture(sheet.renderer(), glyph.texture, nullptr, &area);
+    const SDL_FRect source = source_of(glyph);
+    SDL_RenderTexture(sheet.renderer(), glyph.texture, &source, &area);
     std::vector<Rgba> pixels;
     for (int y = 0; y < sheet.height(); ++y)
         for (int x = 0; x < sheet.width(); ++x)
@@ -137,6 +148,68 @@ TEST_F(Fonts, KeepsGlyphsInAFewColoursAndLeavesTheRestAndColourGlyphsToBeTinted)
     EXPECT_EQ(&beyond, &regular().glyph(U'a'));
     EXPECT_TRUE(regular().raster(U'a', 0, Rgba{0, 0, 0}, &left).tinted) << "a kept colour stays";
     EXPECT_FALSE(regular().raster(U'🍎', 0, Rgba{0, 0, 0}, &left).tinted);
+}
+
+// Glyphs share their textures with others; one drawn from among hundreds must paint as one drawn by a
+// font that has made nothing else, in a kept colour, a light one, a translucent one and one tinted on
+// the way.
+TEST_F(Fonts, AGlyphAmongManyPaintsAsTheSameGlyphMadeAlone)
+{
+    const auto kept_shade = [](std::size_t shade) {
+        const std::uint8_t alpha = shade % 2 == 0 ? Rgba::kOpaque : 128;
+        return Rgba{static_cast<std::uint8_t>(16 * shade), 20, 40, alpha};
+    };
+    const std::u32string_view text = U"Tabular figures 0123456789, jiggly quills (Wq) & more.";
+    int left = 0;
+    for (std::size_t shade = 0; shade < Font::kTints; ++shade)
+        for (const char32_t cp : text)
+            for (int quarter = 0; quarter < Font::kPhases; ++quarter)
+                regular().raster(cp, 0.25f * quarter, kept_shade(shade), &left);
+    ASSERT_GT(regular().texture_pages(), 2u);
+
+    const struct {
+        char32_t cp;
+        float x;
+        Rgba color;
+    } cases[] = {{U'g', 3.25f, kept_shade(2)},
+                 {U'W', 0.5f, kept_shade(14)},
+                 {U'q', 7.75f, kept_shade(3)},
+                 {U'&', 1.0f, {0, 0, 99}},
+                 {U'7', 2.5f, {250, 250, 250}}};
+    for (const auto& [cp, x, color] : cases) {
+        const std::vector<Rgba> among_many =
+            paint_glyph(canvas, regular().raster(cp, x, color, &left), color);
+        // The same colours are kept alone, by spaces, which make no glyph.
+        Font alone;
+        ASSERT_TRUE(alone.load(regular().face(), regular().size(), canvas.renderer()));
+        for (std::size_t shade = 0; shade < Font::kTints; ++shade)
+            alone.raster(U' ', 0, kept_shade(shade), &left);
+        const std::vector<Rgba> made_alone = paint_glyph(canvas, alone.raster(cp, x, color, &left), color);
+        EXPECT_TRUE(among_many == made_alone) << static_cast<char>(cp);
+        EXPECT_GT(std::ranges::count_if(made_alone, [](Rgba pixel) { return pixel != kGrey; }), 10);
+    }
+}
+
+// A column that moves by a fraction of a pixel at every key draws its glyphs at ever new places; the
+// font keeps no more than the four places within a pixel of each.
+TEST_F(Fonts, KeepsAGlyphInFourPlacesWhereverItIsDrawn)
+{
+    const std::u32string_view text = U"name value note";
+    const Rgba colors[] = {{28, 28, 32}, {240, 220, 90}};
+    std::set<const Glyph*> kept;
+    int left = 0;
+    for (const Rgba color : colors)
+        for (const char32_t cp : text)
+            for (int quarter = 0; quarter < Font::kPhases; ++quarter)
+                kept.insert(&regular().raster(cp, 0.25f * quarter, color, &left));
+    const std::size_t pages = regular().texture_pages();
+    int strays = 0;
+    for (int step = 0; step < 2000; ++step)
+        for (const Rgba color : colors)
+            for (const char32_t cp : text)
+                strays += kept.contains(&regular().raster(cp, 0.0371f * step, color, &left)) ? 0 : 1;
+    EXPECT_EQ(strays, 0);
+    EXPECT_EQ(regular().texture_pages(), pages);
 }
 
 TEST_F(Fonts, MeasuresWholeCharactersAndRoundsUp)

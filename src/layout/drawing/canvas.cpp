@@ -72,7 +72,9 @@ float Canvas::character(const Font& font, char32_t code_point, SDL_FPoint pen, R
             SDL_SetTextureColorMod(raster.texture, tint.r, tint.g, tint.b);
             SDL_SetTextureAlphaMod(raster.texture, color.a);
         }
-        SDL_RenderTexture(sdl_, raster.texture, nullptr, &place);
+        const SDL_FRect source{static_cast<float>(raster.texture_x), static_cast<float>(raster.texture_y),
+                               place.w, place.h};
+        SDL_RenderTexture(sdl_, raster.texture, &source, &place);
     }
     return raster.advance_px();
 }

@@ -4,9 +4,11 @@
 #include <cmath>
 #include <iostream>
 #include <string>
+#include <unordered_map>
 #include <utility>
 
 #include <freetype/freetype.h>
+#include <freetype/ftglyph.h>
 #include <freetype/ftmodapi.h>
 #include <freetype/ftoutln.h>
 
@@ -28,6 +30,10 @@ constexpr CodePointRange kDefaultIgnorable[] = {
 };
 
 constexpr CodePointRange kDeleteAndC1Controls{0x7F, 0x9F};
+
+/// A text of many characters, such as Chinese, would otherwise keep an outline of each while only those
+/// of the moment are asked for again at another phase.
+constexpr std::size_t kKeptOutlines = 2048;
 
 /// Whether text of this colour is brighter than mid grey, by the luminance weights of sRGB.
 bool is_light(Rgba color)
@@ -121,12 +127,59 @@ RenderedGlyph color_glyph(const FT_GlyphSlotRec& slot, float scale)
             color_glyph_bitmap(slot.bitmap, scale)};
 }
 
-RenderedGlyph coverage_glyph(const FT_GlyphSlotRec& slot, bool light)
+/// How far the pen moves past a glyph just loaded into its face's slot.
+int pen_advance(const FT_GlyphSlotRec& slot)
 {
     // The unhinted advance, in 16.16 fixed point, keeps the spacing even at every size.
-    const FT_Pos advance = FT_IS_SCALABLE(slot.face) ? (slot.linearHoriAdvance + 512) >> 10 : slot.advance.x;
-    return {{.left = slot.bitmap_left, .top = slot.bitmap_top, .advance = static_cast<int>(advance)},
+    return static_cast<int>(FT_IS_SCALABLE(slot.face) ? (slot.linearHoriAdvance + 512) >> 10
+                                                      : slot.advance.x);
+}
+
+RenderedGlyph coverage_glyph(const FT_GlyphSlotRec& slot, bool light)
+{
+    return {{.left = slot.bitmap_left, .top = slot.bitmap_top, .advance = pen_advance(slot)},
             coverage_glyph_bitmap(slot.bitmap, coverage_curve(light))};
+}
+
+/// How far right of the pen a phase draws, in 64ths of a pixel.
+FT_Pos phase_shift(int variant)
+{
+    return variant % Font::kPhases * kAdvanceUnitsPerPixel / Font::kPhases;
+}
+
+/// A character's outline as its face loaded and hinted it. Hinting and loading are the same for every
+/// phase, so each phase only moves a copy of the outline before rendering it.
+struct LoadedOutline {
+    GlyphHandle outline;  ///< Null where the face gave none, as for a bitmap or on an error.
+    int advance = 0;
+};
+
+LoadedOutline load_outline(FT_Face face, char32_t cp)
+{
+    if (FT_Load_Char(face, cp, FT_LOAD_TARGET_LIGHT) != FT_Err_Ok ||
+        face->glyph->format != FT_GLYPH_FORMAT_OUTLINE)
+        return {};
+    FT_Glyph outline = nullptr;
+    if (FT_Get_Glyph(face->glyph, &outline) != FT_Err_Ok)
+        return {};
+    return {GlyphHandle(outline), pen_advance(*face->glyph)};
+}
+
+RenderedGlyph render_outline(const LoadedOutline& loaded, int variant)
+{
+    FT_Glyph copy = nullptr;
+    if (FT_Glyph_Copy(loaded.outline.get(), &copy) != FT_Err_Ok)
+        return {};
+    const GlyphHandle moved(copy);
+    FT_Vector shift{phase_shift(variant), 0};
+    FT_Glyph_Transform(moved.get(), nullptr, &shift);
+    FT_Glyph rendered = moved.get();
+    if (FT_Glyph_To_Bitmap(&rendered, FT_RENDER_MODE_LIGHT, nullptr, false) != FT_Err_Ok)
+        return {};
+    const GlyphHandle bitmap_glyph(rendered);
+    const auto& bitmap = *reinterpret_cast<const FT_BitmapGlyphRec*>(rendered);
+    return {{.left = bitmap.left, .top = bitmap.top, .advance = loaded.advance},
+            coverage_glyph_bitmap(bitmap.bitmap, coverage_curve(variant >= Font::kPhases))};
 }
 
 /// The face from which a character is taken, and how.
@@ -143,8 +196,7 @@ RenderedGlyph render_glyph(GlyphSource source, char32_t cp, int variant)
         return {};
     FT_GlyphSlotRec& slot = *source.face->glyph;
     if (slot.format == FT_GLYPH_FORMAT_OUTLINE)
-        FT_Outline_Translate(&slot.outline, variant % Font::kPhases * kAdvanceUnitsPerPixel / Font::kPhases,
-                             0);
+        FT_Outline_Translate(&slot.outline, phase_shift(variant), 0);
     if (slot.format != FT_GLYPH_FORMAT_BITMAP && FT_Render_Glyph(&slot, FT_RENDER_MODE_LIGHT) != FT_Err_Ok)
         return {};
     if (slot.bitmap.pixel_mode == FT_PIXEL_MODE_BGRA)
@@ -184,20 +236,38 @@ public:
     RenderedGlyph render(const Font& font, char32_t cp, int variant)
     {
         if (cp < U' ' || has_glyph(cp))
-            return render_glyph({own_.get()}, cp, variant);
+            return render_from({own_.get()}, cp, variant);
         if (is_default_ignorable(cp))
             return {};
         if (const FallbackFace* fallback = fallbacks_.find(cp))
-            return render_glyph({fallback->face.get(), fallback->scale, !fallback->svg_only}, cp, variant);
+            return render_from({fallback->face.get(), fallback->scale, !fallback->svg_only}, cp, variant);
         if (kDeleteAndC1Controls.contains(cp))
-            return render_glyph({own_.get()}, cp, variant);
+            return render_from({own_.get()}, cp, variant);
         return missing_glyph(font, cp);
     }
 
+    /// Outlines change with the size.
+    void forget_outlines() { outlines_.clear(); }
+
 private:
+    /// A character always comes from the same face, so its outline is kept under the character alone.
+    RenderedGlyph render_from(GlyphSource source, char32_t cp, int variant)
+    {
+        if (source.allow_color && FT_HAS_COLOR(source.face))
+            return render_glyph(source, cp, variant);
+        if (outlines_.size() >= kKeptOutlines && !outlines_.contains(cp))
+            outlines_.clear();
+        const auto [place, is_new] = outlines_.try_emplace(cp);
+        if (is_new)
+            place->second = load_outline(source.face, cp);
+        return place->second.outline ? render_outline(place->second, variant)
+                                     : render_glyph(source, cp, variant);
+    }
+
     LibraryHandle library_;
     FaceHandle own_;
     FallbackFaces fallbacks_;
+    std::unordered_map<char32_t, LoadedOutline> outlines_;
 };
 
 Font::Font() = default;
@@ -208,6 +278,8 @@ bool Font::load(const FontFace& face, int size, SDL_Renderer* renderer)
     drop_cache();
     faces_.reset();
     renderer_ = renderer;
+    white_pages_ = GlyphAtlas(renderer);
+    tinted_pages_ = GlyphAtlas(renderer);
     face_ = face;
 
     LibraryHandle library = open_freetype();
@@ -245,9 +317,13 @@ bool Font::has_glyph(char32_t cp) const
 
 void Font::drop_cache()
 {
+    if (faces_)
+        faces_->forget_outlines();
     tints_.clear();
     direct_ = {};
     glyphs_.clear();
+    white_pages_.clear();
+    tinted_pages_.clear();
 }
 
 const Glyph& Font::raster(char32_t cp, float x, bool light, int* x_out) const
@@ -287,14 +363,16 @@ const Glyph& Font::make_tinted(Tint& tint, char32_t cp, int variant) const
         return white;
     const std::uint64_t key = std::uint64_t{cp} * kVariants + variant;
     const auto [place, is_new] = tint.glyphs.try_emplace(key);
-    auto& [glyph, texture, coverage] = place->second;
+    Glyph& glyph = place->second;
     if (is_new) {
         glyph = white;
         const std::vector<std::uint8_t>& alpha = glyphs_.at(key).coverage;
-        texture = make_texture(renderer_, tinted_bitmap(alpha, white.texture_w, white.h, tint.color).view(),
-                               TextureScaling::Nearest);
-        if (texture) {
-            glyph.texture = texture.get();
+        const AtlasPlace kept =
+            tinted_pages_.add(tinted_bitmap(alpha, white.texture_w, white.h, tint.color).view());
+        if (kept.texture) {
+            glyph.texture = kept.texture;
+            glyph.texture_x = kept.x;
+            glyph.texture_y = kept.y;
             glyph.tinted = true;
         }
     }
@@ -332,15 +410,17 @@ int Font::measure(std::string_view utf8) const
 const Glyph& Font::find_or_render(char32_t cp, int variant) const
 {
     const auto [place, is_new] = glyphs_.try_emplace(std::uint64_t{cp} * kVariants + variant);
-    auto& [glyph, texture, coverage] = place->second;
+    auto& [glyph, coverage] = place->second;
     if (is_new && loaded()) {
         const RenderedGlyph rendered = faces_->render(*this, cp, variant);
         const RgbaBitmap padded = padded_to_blend_runs(rendered.bitmap);
-        texture = make_texture(renderer_, padded.view(), TextureScaling::Nearest);
-        if (texture && !rendered.glyph.color)
+        const AtlasPlace kept = white_pages_.add(padded.view());
+        if (kept.texture && !rendered.glyph.color)
             coverage = alpha_of(padded);
         glyph = rendered.glyph;
-        glyph.texture = texture.get();
+        glyph.texture = kept.texture;
+        glyph.texture_x = kept.x;
+        glyph.texture_y = kept.y;
         glyph.w = rendered.bitmap.width;
         glyph.h = rendered.bitmap.height;
         glyph.texture_w = padded.width;

@@ -9,6 +9,7 @@
 
 #include "foundation/rgba.h"
 #include "typeset/fonts/font_face.h"
+#include "typeset/fonts/glyph_atlas.h"
 #include "typeset/sdl_handles.h"
 
 namespace quorvel {
@@ -21,10 +22,12 @@ inline constexpr int kBlendRun = 8;
 
 /// One rendered character. The default glyph draws nothing and leaves the pen where it is.
 struct Glyph {
-    SDL_Texture* texture = nullptr;  ///< Owned by the font; null when there is nothing to draw.
-    int w = 0;                       ///< Of the ink.
+    SDL_Texture* texture = nullptr;  ///< Owned by the font and shared; null when there is nothing to draw.
+    int texture_x = 0;               ///< Where the glyph's rectangle lies in the texture.
+    int texture_y = 0;
+    int w = 0;  ///< Of the ink.
     int h = 0;
-    int texture_w = 0;   ///< Of the texture, which clear columns widen to whole runs of `kBlendRun`.
+    int texture_w = 0;   ///< Of the rectangle, which clear columns widen to whole runs of `kBlendRun`.
     int left = 0;        ///< From the pen to the bitmap's left edge.
     int top = 0;         ///< From the baseline up to the bitmap's top edge.
     int advance = 0;     ///< In 64ths of a pixel.
@@ -100,12 +103,14 @@ public:
     /// The advance width of a text, rounded up to whole pixels. Bytes that are not UTF-8 take no room.
     int measure(std::string_view utf8) const;
 
+    /// The textures that the glyphs kept so far are drawn from.
+    std::size_t texture_pages() const { return white_pages_.pages() + tinted_pages_.pages(); }
+
 private:
     class Faces;
 
     struct CachedGlyph {
         Glyph glyph;
-        TextureHandle texture;
         std::vector<std::uint8_t> coverage;  ///< The alpha of a white glyph, from which tints are made.
     };
 
@@ -117,7 +122,7 @@ private:
     /// The glyphs in one colour.
     struct Tint {
         Rgba color;
-        std::unordered_map<std::uint64_t, CachedGlyph> glyphs;
+        std::unordered_map<std::uint64_t, Glyph> glyphs;
         std::array<std::array<const Glyph*, kDirectTintedCodePoints>, kVariants> direct{};
     };
 
@@ -137,6 +142,10 @@ private:
     mutable std::array<std::array<const Glyph*, kDirectCodePoints>, kVariants> direct_{};
     mutable std::vector<std::unique_ptr<Tint>> tints_;
     mutable std::size_t last_tint_ = 0;
+    /// White glyphs are drawn with a colour of the moment, and tinted ones as they are, so the two
+    /// never share a texture.
+    mutable GlyphAtlas white_pages_{nullptr};
+    mutable GlyphAtlas tinted_pages_{nullptr};
 };
 
 /// Loads the face, if there is one, and tells standard error which face now serves `role`.

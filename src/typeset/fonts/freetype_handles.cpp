@@ -7,6 +7,7 @@
 
 #include <fcntl.h>
 #include <freetype/freetype.h>
+#include <freetype/ftglyph.h>
 #include <freetype/ftsystem.h>
 #include <freetype/tttables.h>
 #include <sys/stat.h>
@@ -94,6 +95,11 @@ void FreeTypeDeleter::operator()(FT_Library library) const
 void FreeTypeDeleter::operator()(FT_Face face) const
 {
     FT_Done_Face(face);
+}
+
+void FreeTypeDeleter::operator()(FT_Glyph glyph) const
+{
+    FT_Done_Glyph(glyph);
 }
 
 LibraryHandle open_freetype()

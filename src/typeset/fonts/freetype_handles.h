@@ -9,18 +9,23 @@
 
 struct FT_LibraryRec_;
 struct FT_FaceRec_;
+struct FT_GlyphRec_;
 
 namespace quorvel {
 
 struct FreeTypeDeleter {
     void operator()(FT_LibraryRec_* library) const;
     void operator()(FT_FaceRec_* face) const;
+    void operator()(FT_GlyphRec_* glyph) const;
 };
 
 using LibraryHandle = std::unique_ptr<FT_LibraryRec_, FreeTypeDeleter>;
 
 /// Must be released before the library that opened it.
 using FaceHandle = std::unique_ptr<FT_FaceRec_, FreeTypeDeleter>;
+
+/// A glyph taken out of its face's slot. Must be released before the library that made it.
+using GlyphHandle = std::unique_ptr<FT_GlyphRec_, FreeTypeDeleter>;
 
 /// A new FreeType library; null on failure.
 LibraryHandle open_freetype();

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+#include "typeset/sdl_handles.h"
+
+// Glyphs are drawn from rectangles of a few large textures rather than from a texture each: a texture
+// costs the renderer far more to make than its pixels cost to copy, and a line that moves by a fraction
+// of a pixel asks for a new glyph at every character.
+
+namespace quorvel {
+
+/// Where a glyph's pixels lie: a rectangle of a texture.
+struct AtlasPlace {
+    SDL_Texture* texture = nullptr;  ///< Null when the pixels could not be kept.
+    int x = 0;
+    int y = 0;
+};
+
+/// Textures of one renderer, filled with glyphs shelf by shelf. What it hands out lasts until `clear`.
+class GlyphAtlas {
+public:
+    explicit GlyphAtlas(SDL_Renderer* renderer) : renderer_(renderer) {}
+
+    /// Copies the pixels into a free rectangle of a page, making a page when none has room.
+    AtlasPlace add(RgbaView pixels);
+
+    /// Destroys every page.
+    void clear() { pages_.clear(); }
+
+    /// The textures made so far.
+    std::size_t pages() const { return pages_.size(); }
+
+private:
+    /// A page is filled in rows as high as the tallest glyph in them, from the left; only the last
+    /// row takes glyphs.
+    struct Page {
+        TextureHandle texture;
+        int width = 0;
+        int height = 0;
+        int shelf_top = 0;
+        int shelf_height = 0;
+        int shelf_end = 0;  ///< Where the next glyph of the last row goes.
+    };
+
+    static bool make_room(Page& page, int width, int height);
+    Page* new_page(int width, int height);
+
+    SDL_Renderer* renderer_ = nullptr;
+    std::vector<Page> pages_;
+};
+
+}  // namespace quorvel
