@@ -68,7 +68,7 @@ void LayoutBoxes::truncate(std::size_t count)
     run_count_ = static_cast<std::size_t>(
         std::ranges::remove_if(runs, [&](const BoxRun& run) { return past(run, count); }).begin() -
         runs.begin());
-    std::erase_if(spanning_, [&](const BoxRun& run) { return past(run, count); });
+    std::erase_if(spanning_, [&](const Spanning& each) { return past(each.run, count); });
     reach_again_from(size_ / kStretch * kStretch);
 }
 
@@ -86,24 +86,45 @@ void LayoutBoxes::reach_over_rows(std::size_t first, std::size_t end)
     // into tell how far they reach there.
     while (first < end) {
         const std::size_t last = std::min(end, (first / kStretch + 1) * kStretch) - 1;
-        widen_reach(first, stored_[first]);
-        widen_reach(last, stored_[last]);
+        widen_reach(first, (*this)[first]);
+        widen_reach(last, (*this)[last]);
         first = last + 1;
     }
 }
 
-void LayoutBoxes::add_run(const BoxRun& run)
+void LayoutBoxes::add_run(const BoxRun& run, std::shared_ptr<const RowTops> tops)
 {
     if (run_count_ < runs_.size())
         runs_[run_count_] = run;
     else
         runs_.push_back(run);
     ++run_count_;
-    if (run.spans)
-        spanning_.push_back(run);
+    if (!run.spans)
+        return;
+    const bool placed_by_tops = tops != nullptr;
+    spanning_.push_back({run, std::move(tops)});
+    // What was written for them is not where they lie.
+    if (placed_by_tops)
+        reach_over_rows(run.first, run.end);
 }
 
 void LayoutBoxes::take_over(LayoutBoxes&& earlier, const BoxRun& run, std::size_t kept)
+{
+    const std::size_t first = size_;
+    take_room(std::move(earlier), run, kept);
+    // The reach of the boxes before the run is known already, and the rows that are not kept widen theirs
+    // as they are set.
+    reach_over_rows(first, first + kept);
+}
+
+void LayoutBoxes::take_over_rows(LayoutBoxes&& earlier, const BoxRun& was, const BoxRun& now,
+                                 std::shared_ptr<const RowTops> tops)
+{
+    take_room(std::move(earlier), was, was.end - was.first);
+    add_run(now, std::move(tops));
+}
+
+void LayoutBoxes::take_room(LayoutBoxes&& earlier, const BoxRun& run, std::size_t kept)
 {
     const std::size_t first = size_;
     const std::size_t rows = run.end - run.first;
@@ -129,9 +150,6 @@ void LayoutBoxes::take_over(LayoutBoxes&& earlier, const BoxRun& run, std::size_
     stored_ = std::move(taken);
     size_ = stored_.size();
     written_ = size_;
-    // The reach of the boxes before the run is known already, and the rows that are not kept widen theirs
-    // as they are set.
-    reach_over_rows(first, first + kept);
 }
 
 }  // namespace quorvel

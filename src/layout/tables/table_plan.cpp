@@ -677,6 +677,7 @@ TablePlan plan_table(Pass& pass, const Node& table, double width)
     apply_weights(doc, plan);
     plan.total_width = sum(plan.widths);
     measure_wrapped_cells(pass, plan, alike);
+    plan.rows.list = new_stamp();
     settle_rows(plan);
     return plan;
 }

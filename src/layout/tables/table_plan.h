@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <span>
 #include <unordered_map>
@@ -10,6 +11,7 @@
 
 #include "document/table_grid.h"
 #include "layout/engine/pass.h"
+#include "layout/row_tops.h"
 #include "layout/tables/narrowest_widths.h"
 #include "layout/tables/row_runs.h"
 
@@ -87,15 +89,16 @@ struct ColumnFacts {
 struct TableRows {
     std::vector<double> heights{};
     /// Where each row begins below the first, and last where the rows end: their running sum, which a
-    /// layout places from without adding up every row, and which an edit sums again from its row on.
-    std::vector<double> tops{};
+    /// layout places from without adding up every row. An edit that changes some heights makes another,
+    /// which sums again only around them, so that the layouts placed from this one keep it.
+    std::shared_ptr<const RowTops> tops = std::make_shared<const RowTops>();
     /// Of the cells in each row that share theirs; none where no cell is set on its baseline.
     std::vector<double> baselines{};
     std::uint32_t most_spanned = 1;  ///< The most rows that one cell spans.
     /// Another whenever a row's top or height has changed: the rows of one version, placed at one place,
     /// have the same boxes.
     std::uint64_t version = 0;
-    RowsMoved moved{};  ///< Since the version before.
+    std::uint64_t list = 0;  ///< Another for each list of rows.
 };
 
 /// The place of a number's decimal point in a cell of a column of numbers.
