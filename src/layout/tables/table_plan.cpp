@@ -308,6 +308,36 @@ void note_widest_first(TablePlan& plan)
         std::ranges::sort(column, wider_first);
 }
 
+/// The cells of a column that are `width` wide.
+std::ranges::subrange<std::vector<WidthOfCell>::iterator> alike_in(std::vector<WidthOfCell>& column,
+                                                                   float width)
+{
+    return std::ranges::equal_range(column, width, std::ranges::greater{}, &WidthOfCell::width);
+}
+
+/// Moves the cell at `at` of a column kept widest first to where a cell `now` wide belongs, passing each
+/// width between its place and that one at a step: as cells alike may stand in any order, it changes
+/// places with the first or last of them, however many there are.
+void move_among(std::vector<WidthOfCell>& column, std::vector<WidthOfCell>::iterator at, WidthOfCell now)
+{
+    const auto wider = [&](float width) { return width > now.width; };
+    const auto narrower = [&](float width) { return width < now.width; };
+    // The cell keeps its old width until it stands in its place, and so is found in none of the widths
+    // that it passes, which are all on its way.
+    const auto to = [&](std::vector<WidthOfCell>::iterator place) {
+        std::iter_swap(at, place);
+        at = place;
+    };
+    if (narrower(at->width)) {
+        for (to(alike_in(column, at->width).begin()); at != column.begin() && narrower((at - 1)->width);)
+            to(alike_in(column, (at - 1)->width).begin());
+    } else if (wider(at->width)) {
+        for (to(alike_in(column, at->width).end() - 1); at + 1 != column.end() && wider((at + 1)->width);)
+            to(alike_in(column, (at + 1)->width).end() - 1);
+    }
+    *at = now;
+}
+
 /// Gives a cell another natural width, keeping its column's cells widest first.
 void set_natural_width(TablePlan& plan, Cell& cell, float width)
 {
@@ -317,19 +347,11 @@ void set_natural_width(TablePlan& plan, Cell& cell, float width)
         std::vector<WidthOfCell>& column = plan.facts.widest_first[plan.col(cell)];
         const auto index = static_cast<std::uint32_t>(plan.index(cell));
         const WidthOfCell now{width, index};
-        const auto was = std::ranges::lower_bound(column, WidthOfCell{cell.width, index}, wider_first);
-        const auto place = std::ranges::lower_bound(column, now, wider_first);
-        if (was == column.end() || *was != WidthOfCell{cell.width, index}) {
-            column.insert(place, now);
-        } else if (place <= was) {
-            // Only the cells between its old place and its new one move, which for a letter are few, where
-            // taking it out and putting it in again would move all those after either.
-            std::rotate(place, was, was + 1);
-            *place = now;
-        } else {
-            std::rotate(was, was + 1, place);
-            *(place - 1) = now;
-        }
+        const auto alike = alike_in(column, cell.width);
+        if (const auto was = std::ranges::find(alike, index, &WidthOfCell::cell); was != alike.end())
+            move_among(column, was, now);
+        else
+            column.insert(alike_in(column, width).end(), now);
     }
     cell.width = width;
 }

@@ -37,7 +37,8 @@ struct WidthOfCell {
     bool operator==(const WidthOfCell&) const = default;
 };
 
-/// The widest first, and of those alike, the first cell first.
+/// The widest first, and of those alike, the first cell first. A plan kept up to date with edits keeps its
+/// cells widest first, but those alike in any order.
 inline bool wider_first(const WidthOfCell& one, const WidthOfCell& other)
 {
     return one.width != other.width ? one.width > other.width : one.cell < other.cell;
@@ -75,8 +76,8 @@ struct ColumnFacts {
     /// first.
     std::vector<std::size_t> spanning{};
     /// For each column, the cells that span only it, as their natural widths and indices into
-    /// `TablePlan::cells`, widest first: where a column's width changes, only those wider than it was or is
-    /// can wrap, or have wrapped.
+    /// `TablePlan::cells`, widest first, those alike in any order: where a column's width changes, only
+    /// those wider than it was or is can wrap, or have wrapped.
     std::vector<std::vector<WidthOfCell>> widest_first{};
     /// Of the wrapped cells of text alone, while they are few, the rooms in which their measures hold, by
     /// their index into `TablePlan::cells`: a column that narrows a little measures none of them again.
