@@ -84,10 +84,15 @@ void LayoutBoxes::reach_over_rows(std::size_t first, std::size_t end)
 {
     // The rows follow one another down the page, so the first and the last of each stretch that they reach
     // into tell how far they reach there.
+    const std::size_t spanning = spanning_from(first);
+    const auto widen_by = [&](std::size_t index) {
+        const LayoutBox box = read(index, spanning);
+        widen_reach(index, box.y, box.y + box.h);
+    };
     while (first < end) {
         const std::size_t last = std::min(end, (first / kStretch + 1) * kStretch) - 1;
-        widen_reach(first, (*this)[first]);
-        widen_reach(last, (*this)[last]);
+        widen_by(first);
+        widen_by(last);
         first = last + 1;
     }
 }

@@ -324,18 +324,19 @@ private:
     };
     static constexpr std::size_t kStretch = 256;
 
-    void widen_reach(std::size_t index, const Kept& box)
+    void widen_reach(std::size_t index, const Kept& box) { widen_reach(index, box.y, box.y + box.h); }
+    void widen_reach(std::size_t index, double top, double bottom)
     {
         const std::size_t stretch = index / kStretch;
         if (stretch >= reach_.size()) {
             // A stretch passed over, whose boxes taken over are yet to be written, widens as they are.
-            reach_.resize(stretch, {box.y, box.y});
-            reach_.push_back({box.y, box.y + box.h});
+            reach_.resize(stretch, {top, top});
+            reach_.push_back({top, bottom});
             return;
         }
         Reach& reach = reach_[stretch];
-        reach.top = std::min(reach.top, box.y);
-        reach.bottom = std::max(reach.bottom, box.y + box.h);
+        reach.top = std::min(reach.top, top);
+        reach.bottom = std::max(reach.bottom, bottom);
     }
     /// Takes over the room of `earlier`'s boxes of its `run` for as many to follow these, the first `kept`
     /// of them as they are there.
