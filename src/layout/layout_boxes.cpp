@@ -97,7 +97,7 @@ void LayoutBoxes::reach_over_rows(std::size_t first, std::size_t end)
     }
 }
 
-void LayoutBoxes::add_run(const BoxRun& run, std::shared_ptr<const RowTops> tops)
+void LayoutBoxes::add_run(const BoxRun& run, RowSource rows)
 {
     if (run_count_ < runs_.size())
         runs_[run_count_] = run;
@@ -106,10 +106,10 @@ void LayoutBoxes::add_run(const BoxRun& run, std::shared_ptr<const RowTops> tops
     ++run_count_;
     if (!run.spans)
         return;
-    const bool placed_by_tops = tops != nullptr;
-    spanning_.push_back({run, std::move(tops)});
-    // What was written for them is not where they lie.
-    if (placed_by_tops)
+    const bool sourced = rows.nodes != nullptr;
+    spanning_.push_back({run, std::move(rows)});
+    // What was written for them is not what they are.
+    if (sourced)
         reach_over_rows(run.first, run.end);
 }
 
@@ -122,11 +122,10 @@ void LayoutBoxes::take_over(LayoutBoxes&& earlier, const BoxRun& run, std::size_
     reach_over_rows(first, first + kept);
 }
 
-void LayoutBoxes::take_over_rows(LayoutBoxes&& earlier, const BoxRun& was, const BoxRun& now,
-                                 std::shared_ptr<const RowTops> tops)
+void LayoutBoxes::take_over_rows(LayoutBoxes&& earlier, const BoxRun& was, const BoxRun& now, RowSource rows)
 {
-    take_room(std::move(earlier), was, was.end - was.first);
-    add_run(now, std::move(tops));
+    take_room(std::move(earlier), was, 0);
+    add_run(now, std::move(rows));
 }
 
 void LayoutBoxes::take_room(LayoutBoxes&& earlier, const BoxRun& run, std::size_t kept)

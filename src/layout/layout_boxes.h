@@ -53,11 +53,19 @@ struct BoxRun {
     double top = 0;
 };
 
+/// What the boxes of a run of rows are and where they lie down the page, by their number, held apart from
+/// the boxes and shared with what placed them: the rows of a long table, which an edit may move without
+/// any of them written again.
+struct RowSource {
+    std::shared_ptr<const std::vector<NodeId>> nodes;
+    std::shared_ptr<const RowTops> tops;  ///< From the run's `top`.
+};
+
 /// The block boxes of a layout, in order. The boxes of a run that spans (`BoxRun::spans`) take their x and
 /// width from the run, so that a table that widens changes one record, not one for each row, and may take
-/// their tops and heights from the running sum of the rows' heights that they were placed from, so that a
-/// row that grows moves the rows below it without a record written for any; so a box is only ever read
-/// whole, through `operator[]` or an iterator, which give it with its run's.
+/// the rest from the rows that they were placed from (`RowSource`), so that a row that grows moves the rows
+/// below it without a record written for any; so a box is only ever read whole, through `operator[]` or an
+/// iterator, which give it with its run's.
 class LayoutBoxes {
 public:
     /// Walks the boxes in order, each read whole.
@@ -169,7 +177,14 @@ public:
     bool empty() const { return size_ == 0; }
     LayoutBox operator[](std::size_t index) const { return read(index, spanning_from(index)); }
     /// The node of the box numbered `index`, which is its own in a run too.
-    NodeId node(std::size_t index) const { return stored_[index].node; }
+    NodeId node(std::size_t index) const
+    {
+        const std::size_t spanning = spanning_from(index);
+        if (spanning < spanning_.size() && spanning_[spanning].run.first <= index &&
+            spanning_[spanning].rows.nodes)
+            return (*spanning_[spanning].rows.nodes)[index - spanning_[spanning].run.first];
+        return stored_[index].node;
+    }
     LayoutBox front() const { return (*this)[0]; }
     LayoutBox back() const { return (*this)[size() - 1]; }
     iterator begin() const { return {this, 0}; }
@@ -250,18 +265,16 @@ public:
     /// Leaves the first `count` boxes, and the runs among them.
     void truncate(std::size_t count);
     /// Makes the boxes from `run.first` up to `run.end`, all of them there already, a run. The boxes of a
-    /// run that spans and is given `tops` lie where those place them, from the run's `top`, whatever y and
-    /// height were written for them: only their nodes are read.
-    void add_run(const BoxRun& run, std::shared_ptr<const RowTops> tops = nullptr);
+    /// run that spans and is given `rows` are what those say, whatever was written for them.
+    void add_run(const BoxRun& run, RowSource rows = {});
 
     /// Takes over from `earlier` the boxes of its `run`, to follow these: the first `kept` of them as they
     /// were there, and room for the rest, each of which must then be written, by `set` or `set_rows`.
     /// `earlier` is left empty.
     void take_over(LayoutBoxes&& earlier, const BoxRun& run, std::size_t kept);
-    /// Takes over from `earlier` the boxes of its run `was`, of the same nodes, as the run `now` that follows
-    /// these boxes, whose tops `tops` gives: none of them is written. `earlier` is left empty.
-    void take_over_rows(LayoutBoxes&& earlier, const BoxRun& was, const BoxRun& now,
-                        std::shared_ptr<const RowTops> tops);
+    /// Takes over from `earlier` the room of the boxes of its run `was`, of as many rows, for the run `now`
+    /// that follows these boxes and is what `rows` say: none of them is written. `earlier` is left empty.
+    void take_over_rows(LayoutBoxes&& earlier, const BoxRun& was, const BoxRun& now, RowSource rows);
 
     /// The first box numbered from `from` up to `end` that lies in a stretch of boxes where one may reach
     /// into the rows from `top` down to `bottom`; `end` where none does. Those it passes over reach none of
@@ -288,7 +301,7 @@ private:
     /// A run whose boxes span the same, and where they lie down the page when they are not read as written.
     struct Spanning {
         BoxRun run;
-        std::shared_ptr<const RowTops> tops;
+        RowSource rows;
     };
 
     /// The first spanning run that ends after the box numbered `index`.
@@ -304,13 +317,14 @@ private:
     {
         LayoutBox box = stored_[index].box();
         if (spanning < spanning_.size() && spanning_[spanning].run.first <= index) {
-            const Spanning& rows = spanning_[spanning];
-            box.x = rows.run.across.x;
-            box.w = rows.run.across.w;
-            if (rows.tops) {
-                const std::size_t row = index - rows.run.first;
-                box.y = rows.run.top + (*rows.tops)[row];
-                box.h = rows.run.top + (*rows.tops)[row + 1] - box.y;
+            const Spanning& run = spanning_[spanning];
+            box.x = run.run.across.x;
+            box.w = run.run.across.w;
+            if (const RowSource& rows = run.rows; rows.nodes) {
+                const std::size_t row = index - run.run.first;
+                box.node = (*rows.nodes)[row];
+                box.y = run.run.top + (*rows.tops)[row];
+                box.h = run.run.top + (*rows.tops)[row + 1] - box.y;
             }
         }
         return box;

@@ -696,6 +696,14 @@ TEST_F(EditedTables, PlaceRowsFarApartThatGrowAsAFreshPlanWouldAndLeaveAnEarlier
         {"rows far apart made taller at once",
          [&] { set_text(cells[10][1], tall), set_text(cells[150][2], tall), set_text(cells[298][1], tall); }},
         {"the last row made taller", [&] { set_text(cells[299][2], tall); }},
+        {"a row far down replaced by another",
+         [&] {
+             const NodeId row = doc.get(add_row({"1", "new", "row"}).front()).parent;
+             const NodeId replaced = doc.get(cells[100][0]).parent;
+             doc.detach(row);
+             doc.insert_after(replaced, row);
+             doc.detach(replaced);
+         }},
         {"one of them as it was", [&] { set_text(cells[150][2], "x"); }},
         {"the rest as they were",
          [&] {

@@ -12,18 +12,17 @@ namespace {
 /// Enough for the long tables of a few views.
 constexpr std::size_t kRecentRuns = 8;
 
-/// The run of the pass's earlier layout that holds the boxes of the rows of `source`'s table, of the same
-/// list of rows; null for none.
-const BoxRun* earlier_run(const Pass& pass, const RowRunSource& source, std::size_t rows)
+/// The run of the pass's earlier layout that holds the boxes of as many rows of `table`; null for none.
+const BoxRun* earlier_run(const Pass& pass, NodeId table, std::size_t rows)
 {
     const LayoutResult* const earlier = pass.earlier;
     if (!earlier || pass.out != pass.whole)
         return nullptr;
     const std::span<const BoxRun> runs = earlier->boxes.runs();
     const auto run = std::ranges::find_if(runs, [&](const BoxRun& each) {
-        const RowRunSource* const was = pass.caches.row_runs.source_of(each.stamp);
-        return was && was->table == source.table && was->list == source.list &&
-               each.end - each.first == rows && each.end <= earlier->boxes.size();
+        const RowRunSource* const source = pass.caches.row_runs.source_of(each.stamp);
+        return source && source->table == table && each.end - each.first == rows &&
+               each.end <= earlier->boxes.size();
     });
     return run == runs.end() ? nullptr : &*run;
 }
@@ -78,27 +77,28 @@ void add_row_run(Pass& pass, const RowRunSource& source, const PlacedRows& rows)
 {
     LayoutBoxes& boxes = pass.out->boxes;
     const std::size_t first = boxes.size();
-    const std::size_t count = rows.nodes.size();
+    const std::vector<NodeId>& nodes = *rows.rows.nodes;
+    const std::size_t count = nodes.size();
     RowRuns& runs = pass.caches.row_runs;
-    const BoxRun* const earlier = earlier_run(pass, source, count);
+    const BoxRun* const earlier = earlier_run(pass, source.table, count);
     if (!earlier) {
         // With room to spare, so that the boxes after the table do not move the whole list again.
         if (const std::size_t needed = first + count; boxes.capacity() < needed)
             boxes.reserve(needed + needed / 2);
-        const RowTops& tops = *rows.tops;
+        const RowTops& tops = *rows.rows.tops;
         for (std::size_t row = 0; row < count; ++row)
             boxes.push_back(
-                box_between(rows.nodes[row], rows.across, rows.top + tops[row], rows.top + tops[row + 1]));
-        boxes.add_run(spanning(first, boxes.size(), runs.stamp(source), rows), rows.tops);
+                box_between(nodes[row], rows.across, rows.top + tops[row], rows.top + tops[row + 1]));
+        boxes.add_run(spanning(first, boxes.size(), runs.stamp(source), rows), rows.rows);
         return;
     }
-    // The kept rows are not written at all: the new run gives them the table's place across the page, which
-    // typing in a cell may have changed, and down it. What is left of the earlier layout no longer fits
-    // together.
+    // The rows are not written at all: the new run gives them the table's place across the page, which
+    // typing in a cell may have changed, and reads the rest from the plan. What is left of the earlier layout
+    // no longer fits together.
     const BoxRun was = *earlier;
     const std::uint64_t stamp = runs.written_from(was.stamp, source) ? was.stamp : runs.stamp(source);
     boxes.take_over_rows(std::move(pass.earlier->boxes), was, spanning(first, first + count, stamp, rows),
-                         rows.tops);
+                         rows.rows);
     *pass.earlier = {};
     pass.earlier = nullptr;
 }

@@ -9,12 +9,12 @@
 
 #include "layout/engine/pass.h"
 
-// A long table has a box for each of its rows in every layout. The new layout takes the boxes of the
-// view's last one over instead where that placed the same table's rows, and writes none of them: their run
-// holds where they all lie across the page, and reads where each lies down the page from the running sum of
-// the rows' heights that the plan keeps, so that a row that has grown moves those below it without a box
-// written again. A reader that kept where the run's boxes lay can tell by its stamp that they lie there
-// still.
+// A long table has a box for each of its rows in every layout. The new layout takes the room of the boxes
+// of the view's last one over instead where that placed the same table's rows, and writes none of them:
+// their run holds where they all lie across the page, and reads their nodes and where each lies down the
+// page from the plan's list of rows and the running sum of their heights, so that a row that has grown
+// moves those below it without a box written again. A reader that kept where the run's boxes lay can tell
+// by its stamp that they lie there still.
 
 namespace quorvel::flow {
 
@@ -53,9 +53,8 @@ private:
 
 /// The rows of a placed table: each row's box spans the table and reaches from its top to the next one's.
 struct PlacedRows {
-    std::span<const NodeId> nodes;
-    std::shared_ptr<const RowTops> tops;  ///< From the table's top, and last where the rows end.
-    double top = 0;                       ///< The table's on the page.
+    RowSource rows;  ///< Their tops from the table's top, and last where the rows end.
+    double top = 0;  ///< The table's on the page.
     Column across;
 };
 

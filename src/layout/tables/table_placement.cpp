@@ -250,8 +250,7 @@ private:
         const RowRunSource source{
             .table = table_, .list = plan_.rows.list, .rows = plan_.rows.version, .top = ys_.front()};
         add_row_run(pass_, source,
-                    {.nodes = grid_.rows,
-                     .tops = plan_.rows.tops,
+                    {.rows = {.nodes = plan_.rows.nodes, .tops = plan_.rows.tops},
                      .top = ys_.front(),
                      .across = {xs_.front(), xs_.back() - xs_.front()}});
     }

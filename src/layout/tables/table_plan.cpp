@@ -699,6 +699,7 @@ TablePlan plan_table(Pass& pass, const Node& table, double width)
     apply_weights(doc, plan);
     plan.total_width = sum(plan.widths);
     measure_wrapped_cells(pass, plan, alike);
+    plan.rows.nodes = std::make_shared<const std::vector<NodeId>>(plan.grid.rows);
     plan.rows.list = new_stamp();
     settle_rows(plan);
     return plan;

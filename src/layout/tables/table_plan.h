@@ -99,6 +99,8 @@ struct TableRows {
     /// Another whenever a row's top or height has changed: the rows of one version, placed at one place,
     /// have the same boxes.
     std::uint64_t version = 0;
+    /// The rows' nodes, as the grid lists them, shared with the layouts placed from them.
+    std::shared_ptr<const std::vector<NodeId>> nodes = std::make_shared<const std::vector<NodeId>>();
     std::uint64_t list = 0;  ///< Another for each list of rows.
 };
 
