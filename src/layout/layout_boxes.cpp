@@ -68,6 +68,13 @@ void LayoutBoxes::truncate(std::size_t count)
     run_count_ = static_cast<std::size_t>(
         std::ranges::remove_if(runs, [&](const BoxRun& run) { return past(run, count); }).begin() -
         runs.begin());
+    // The rows left of a run cut short are kept as they read, for what was written for them is not.
+    for (const Spanning& each : spanning_) {
+        if (past(each.run, count) && each.rows.nodes) {
+            for (std::size_t index = each.run.first; index < size_; ++index)
+                stored_[index] = read(index, static_cast<std::size_t>(&each - spanning_.data()));
+        }
+    }
     std::erase_if(spanning_, [&](const Spanning& each) { return past(each.run, count); });
     reach_again_from(size_ / kStretch * kStretch);
 }
