@@ -113,11 +113,21 @@ void LayoutBoxes::add_run(const BoxRun& run, RowSource rows)
     ++run_count_;
     if (!run.spans)
         return;
-    const bool sourced = rows.nodes != nullptr;
+    if (!rows.nodes) {
+        spanning_.push_back({run, {}});
+        return;
+    }
+    // What was written for them is not what they are: each stretch reaches from the top of its first row to
+    // the bottom of its last, read as their boxes are.
+    const RowTops& tops = *rows.tops;
+    for (std::size_t first = run.first; first < run.end;) {
+        const std::size_t last = std::min<std::size_t>(run.end, (first / kStretch + 1) * kStretch) - 1;
+        const double last_top = run.top + tops[last - run.first];
+        const double last_height = run.top + tops[last + 1 - run.first] - last_top;
+        widen_reach(first, run.top + tops[first - run.first], last_top + last_height);
+        first = last + 1;
+    }
     spanning_.push_back({run, std::move(rows)});
-    // What was written for them is not what they are.
-    if (sourced)
-        reach_over_rows(run.first, run.end);
 }
 
 void LayoutBoxes::take_over(LayoutBoxes&& earlier, const BoxRun& run, std::size_t kept)
