@@ -103,7 +103,8 @@ TEST(LayoutBoxes, ReadRowsFromWhatTheyWerePlacedFromHoweverTheyWereWrittenAndKee
         expected.push_back({(*rows.nodes)[row], 20, y, 5, heights[row]});
         y += heights[row];
     }
-    expected.push_back({30, 0, y, 50, 8});
+    // A box after them back up the page, as the first of a column is, widens the reach of none of them.
+    expected.push_back({30, 0, 0, 50, 8});
     LayoutBoxes boxes;
     for (const LayoutBox& box : stacked(1, 2, 80))
         boxes.push_back(box);
