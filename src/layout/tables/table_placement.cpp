@@ -160,7 +160,7 @@ public:
         add_row_boxes();
         add_border();
         for (std::size_t row = std::max<std::size_t>(band_.first, 1);
-             row < band_.end + 1 && row < grid_.rows.size(); ++row) {
+             row < band_.end + 1 && row < plan_.row_ids().size(); ++row) {
             if (in_band(row - 1, row + 1))
                 add_rule_above(row);
         }
@@ -182,7 +182,7 @@ private:
     {
         const LayoutViewport& viewport = pass_.scope.viewport;
         if (!viewport.limited())
-            return {0, grid_.rows.size()};
+            return {0, plan_.row_ids().size()};
         const std::size_t first = ys_.first_ending_at_or_below(viewport.band_top());
         return {first, std::max(ys_.first_beginning_below(viewport.band_bottom()), first)};
     }
@@ -276,7 +276,7 @@ private:
 
     static bool divides(NodeId before, NodeId after) { return before == kNoNode || before != after; }
 
-    bool is_foot(std::size_t row) const { return pass_.doc.get(grid_.rows[row]).level == kFootRow; }
+    bool is_foot(std::size_t row) const { return pass_.doc.get(plan_.row_ids()[row]).level == kFootRow; }
 
     void add_rule_above(std::size_t row)
     {
@@ -358,7 +358,7 @@ std::span<const Cell> cells_of_row(const TablePlan& plan, std::uint32_t row)
 void settle_rows(TablePlan& plan)
 {
     TableRows& rows = plan.rows;
-    rows.baselines.assign(plan.cell_baselines.empty() ? 0 : plan.grid.rows.size(), 0);
+    rows.baselines.assign(plan.cell_baselines.empty() ? 0 : plan.row_ids().size(), 0);
     rows.most_spanned = 1;
     for (const Cell& cell : plan.cells) {
         rows.most_spanned = std::max<std::uint32_t>(rows.most_spanned, cell.rowspan);
@@ -367,7 +367,7 @@ void settle_rows(TablePlan& plan)
             baseline = std::max(baseline, plan.baseline(cell));
         }
     }
-    std::vector<double> heights(plan.grid.rows.size(), least_row_height(plan));
+    std::vector<double> heights(plan.row_ids().size(), least_row_height(plan));
     for (const Cell& cell : plan.cells) {
         if (cell.rowspan == 1) {
             double& height = heights[plan.row(cell)];

@@ -56,7 +56,7 @@ bool has_only_header_cells(const Document& doc, NodeId row)
 }
 
 /// The rows marked as head; if none is marked at all, the leading rows of header cells above a body.
-std::vector<bool> find_header_rows(const Document& doc, const std::vector<NodeId>& rows)
+std::vector<bool> find_header_rows(const Document& doc, std::span<const NodeId> rows)
 {
     std::vector<bool> header(rows.size());
     if (std::ranges::any_of(rows, [&](NodeId row) { return doc.get(row).level != 0; })) {
@@ -73,7 +73,7 @@ std::vector<bool> find_header_rows(const Document& doc, const std::vector<NodeId
 
 std::optional<std::size_t> find_weight_row(const TablePlan& plan)
 {
-    std::vector<std::uint32_t> plain_cells(plan.grid.rows.size());
+    std::vector<std::uint32_t> plain_cells(plan.row_ids().size());
     for (const Cell& cell : plan.cells) {
         if (cell.colspan == 1 && cell.rowspan == 1 && ++plain_cells[plan.row(cell)] == plan.grid.columns)
             return plan.row(cell);
@@ -568,7 +568,7 @@ std::optional<std::uint32_t> row_index_of(std::span<const NodeId> rows, NodeId r
 
 Cell* planned_cell(const Document& doc, TablePlan& plan, NodeId id)
 {
-    const std::optional<std::uint32_t> row = row_index_of(plan.grid.rows, doc.get(id).parent);
+    const std::optional<std::uint32_t> row = row_index_of(plan.row_ids(), doc.get(id).parent);
     if (!row)
         return nullptr;
     const std::uint32_t row_index = *row;
@@ -600,7 +600,7 @@ bool remeasure_cell(Pass& pass, const Node& table, const Document& earlier, Tabl
     const Node& node = doc.get(place.node);
     if (!plans_alike(node, earlier.get(place.node)) || plan.facts.votes[place.col].numeric())
         return false;
-    const CellAlign align = horizontal_align(table, doc.get(plan.grid.rows[place.row]), node, place);
+    const CellAlign align = horizontal_align(table, doc.get(plan.row_ids()[place.row]), node, place);
     if (align == CellAlign::Decimal)
         return false;
     NumberVotes& votes = plan.facts.votes[place.col];
@@ -687,9 +687,10 @@ TablePlan plan_table(Pass& pass, const Node& table, double width)
     AlikeCells alike;
     // A cell's measure does not depend on its alignment, so it is taken while the node is at hand.
     const std::vector<bool> data = read_cells(pass, table, plan, width - 2 * plan.pad_x, alike);
+    plan.rows.nodes = std::make_shared<const std::vector<NodeId>>(std::exchange(plan.grid.rows, {}));
     if (plan.grid.columns == 0)
         return plan;
-    plan.header_rows = find_header_rows(doc, plan.grid.rows);
+    plan.header_rows = find_header_rows(doc, plan.row_ids());
     plan.weight_row = find_weight_row(plan);
     align_number_columns(plan, data);
     note_natural_widths(plan);
@@ -699,7 +700,6 @@ TablePlan plan_table(Pass& pass, const Node& table, double width)
     apply_weights(doc, plan);
     plan.total_width = sum(plan.widths);
     measure_wrapped_cells(pass, plan, alike);
-    plan.rows.nodes = std::make_shared<const std::vector<NodeId>>(plan.grid.rows);
     plan.rows.list = new_stamp();
     settle_rows(plan);
     return plan;

@@ -99,7 +99,7 @@ struct TableRows {
     /// Another whenever a row's top or height has changed: the rows of one version, placed at one place,
     /// have the same boxes.
     std::uint64_t version = 0;
-    /// The rows' nodes, as the grid lists them, shared with the layouts placed from them.
+    /// The ids of the rows, as the grid lists them, shared with the layouts placed from them.
     std::shared_ptr<const std::vector<NodeId>> nodes = std::make_shared<const std::vector<NodeId>>();
     std::uint64_t list = 0;  ///< Another for each list of rows.
 };
@@ -130,7 +130,9 @@ struct TablePlan {
     };
 
     std::vector<NodeId> captions{};
-    TableGrid grid;  ///< Without its cells, which `cells` holds with what the plan adds to each.
+    /// Without its cells, which `cells` holds with what the plan adds to each, nor its rows, which `rows`
+    /// holds.
+    TableGrid grid;
     std::vector<Cell> cells{};
     /// Of the cells aligned on the decimal point, in the order of `cells`; a cell with none is set right.
     std::vector<DecimalPart> decimals{};
@@ -150,6 +152,9 @@ struct TablePlan {
     double total_width = 0;
     ColumnFacts facts{};
     TableRows rows{};
+
+    /// The ids of the rows, in order.
+    std::span<const NodeId> row_ids() const { return *rows.nodes; }
 
     // Each of these is asked of a cell of `cells`.
     std::uint32_t row(const Cell& cell) const { return cell.slot / grid.columns; }
