@@ -68,7 +68,14 @@ void LayoutBoxes::truncate(std::size_t count)
     run_count_ = static_cast<std::size_t>(
         std::ranges::remove_if(runs, [&](const BoxRun& run) { return past(run, count); }).begin() -
         runs.begin());
-    std::erase_if(spanning_, [&](const BoxRun& run) { return past(run, count); });
+    // The rows left of a run cut short are kept as they read, for what was written for them is not.
+    for (const Spanning& each : spanning_) {
+        if (past(each.run, count) && each.rows.nodes) {
+            for (std::size_t index = each.run.first; index < size_; ++index)
+                stored_[index] = read(index, static_cast<std::size_t>(&each - spanning_.data()));
+        }
+    }
+    std::erase_if(spanning_, [&](const Spanning& each) { return past(each.run, count); });
     reach_again_from(size_ / kStretch * kStretch);
 }
 
@@ -84,26 +91,61 @@ void LayoutBoxes::reach_over_rows(std::size_t first, std::size_t end)
 {
     // The rows follow one another down the page, so the first and the last of each stretch that they reach
     // into tell how far they reach there.
+    const std::size_t spanning = spanning_from(first);
+    const auto widen_by = [&](std::size_t index) {
+        const LayoutBox box = read(index, spanning);
+        widen_reach(index, box.y, box.y + box.h);
+    };
     while (first < end) {
         const std::size_t last = std::min(end, (first / kStretch + 1) * kStretch) - 1;
-        widen_reach(first, stored_[first]);
-        widen_reach(last, stored_[last]);
+        widen_by(first);
+        widen_by(last);
         first = last + 1;
     }
 }
 
-void LayoutBoxes::add_run(const BoxRun& run)
+void LayoutBoxes::add_run(const BoxRun& run, RowSource rows)
 {
     if (run_count_ < runs_.size())
         runs_[run_count_] = run;
     else
         runs_.push_back(run);
     ++run_count_;
-    if (run.spans)
-        spanning_.push_back(run);
+    if (!run.spans)
+        return;
+    if (!rows.nodes) {
+        spanning_.push_back({run, {}});
+        return;
+    }
+    // What was written for them is not what they are: each stretch reaches from the top of its first row to
+    // the bottom of its last, read as their boxes are.
+    const RowTops& tops = *rows.tops;
+    for (std::size_t first = run.first; first < run.end;) {
+        const std::size_t last = std::min<std::size_t>(run.end, (first / kStretch + 1) * kStretch) - 1;
+        const double last_top = run.top + tops[last - run.first];
+        const double last_height = run.top + tops[last + 1 - run.first] - last_top;
+        widen_reach(first, run.top + tops[first - run.first], last_top + last_height);
+        first = last + 1;
+    }
+    spanning_.push_back({run, std::move(rows)});
 }
 
 void LayoutBoxes::take_over(LayoutBoxes&& earlier, const BoxRun& run, std::size_t kept)
+{
+    const std::size_t first = size_;
+    take_room(std::move(earlier), run, kept);
+    // The reach of the boxes before the run is known already, and the rows that are not kept widen theirs
+    // as they are set.
+    reach_over_rows(first, first + kept);
+}
+
+void LayoutBoxes::take_over_rows(LayoutBoxes&& earlier, const BoxRun& was, const BoxRun& now, RowSource rows)
+{
+    take_room(std::move(earlier), was, 0);
+    add_run(now, std::move(rows));
+}
+
+void LayoutBoxes::take_room(LayoutBoxes&& earlier, const BoxRun& run, std::size_t kept)
 {
     const std::size_t first = size_;
     const std::size_t rows = run.end - run.first;
@@ -129,9 +171,6 @@ void LayoutBoxes::take_over(LayoutBoxes&& earlier, const BoxRun& run, std::size_
     stored_ = std::move(taken);
     size_ = stored_.size();
     written_ = size_;
-    // The reach of the boxes before the run is known already, and the rows that are not kept widen theirs
-    // as they are set.
-    reach_over_rows(first, first + kept);
 }
 
 }  // namespace quorvel

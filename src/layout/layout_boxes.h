@@ -5,10 +5,12 @@
 #include <cstdint>
 #include <initializer_list>
 #include <iterator>
+#include <memory>
 #include <span>
 #include <vector>
 
 #include "document/node.h"
+#include "layout/row_tops.h"
 
 namespace quorvel {
 
@@ -46,13 +48,24 @@ struct BoxRun {
     /// were placed in.
     RunAcross across{};
     /// Of blocks stepped over, the y from which they were placed; with `across` and the stamp, it tells a
-    /// layout made in the room of these boxes that they lie where it would place them.
+    /// layout made in the room of these boxes that they lie where it would place them. Of rows whose tops
+    /// the run reads from their running sum, where the sum begins.
     double top = 0;
 };
 
+/// What the boxes of a run of rows are and where they lie down the page, by their number, held apart from
+/// the boxes and shared with what placed them: the rows of a long table, which an edit may move without
+/// any of them written again.
+struct RowSource {
+    std::shared_ptr<const std::vector<NodeId>> nodes;
+    std::shared_ptr<const RowTops> tops;  ///< From the run's `top`.
+};
+
 /// The block boxes of a layout, in order. The boxes of a run that spans (`BoxRun::spans`) take their x and
-/// width from the run, so that a table that widens changes one record, not one for each row; so a box is
-/// only ever read whole, through `operator[]` or an iterator, which give it with its run's.
+/// width from the run, so that a table that widens changes one record, not one for each row, and may take
+/// the rest from the rows that they were placed from (`RowSource`), so that a row that grows moves the rows
+/// below it without a record written for any; so a box is only ever read whole, through `operator[]` or an
+/// iterator, which give it with its run's.
 class LayoutBoxes {
 public:
     /// Walks the boxes in order, each read whole.
@@ -83,8 +96,8 @@ public:
         iterator& operator++()
         {
             ++index_;
-            const std::vector<BoxRun>& spanning = boxes_->spanning_;
-            if (spanning_ < spanning.size() && index_ >= spanning[spanning_].end)
+            const std::vector<Spanning>& spanning = boxes_->spanning_;
+            if (spanning_ < spanning.size() && index_ >= spanning[spanning_].run.end)
                 ++spanning_;
             return *this;
         }
@@ -164,7 +177,14 @@ public:
     bool empty() const { return size_ == 0; }
     LayoutBox operator[](std::size_t index) const { return read(index, spanning_from(index)); }
     /// The node of the box numbered `index`, which is its own in a run too.
-    NodeId node(std::size_t index) const { return stored_[index].node; }
+    NodeId node(std::size_t index) const
+    {
+        const std::size_t spanning = spanning_from(index);
+        if (spanning < spanning_.size() && spanning_[spanning].run.first <= index &&
+            spanning_[spanning].rows.nodes)
+            return (*spanning_[spanning].rows.nodes)[index - spanning_[spanning].run.first];
+        return stored_[index].node;
+    }
     LayoutBox front() const { return (*this)[0]; }
     LayoutBox back() const { return (*this)[size() - 1]; }
     iterator begin() const { return {this, 0}; }
@@ -179,7 +199,7 @@ public:
     {
         const std::size_t spanning = spanning_from(first);
         if (spanning < spanning_.size())
-            end = std::min(end, std::max<std::size_t>(first, spanning_[spanning].first));
+            end = std::min(end, std::max<std::size_t>(first, spanning_[spanning].run.first));
         return std::span(stored_).subspan(first, std::min(end, size_) - first);
     }
 
@@ -244,13 +264,17 @@ public:
     }
     /// Leaves the first `count` boxes, and the runs among them.
     void truncate(std::size_t count);
-    /// Makes the boxes from `run.first` up to `run.end`, all of them there already, a run.
-    void add_run(const BoxRun& run);
+    /// Makes the boxes from `run.first` up to `run.end`, all of them there already, a run. The boxes of a
+    /// run that spans and is given `rows` are what those say, whatever was written for them.
+    void add_run(const BoxRun& run, RowSource rows = {});
 
     /// Takes over from `earlier` the boxes of its `run`, to follow these: the first `kept` of them as they
     /// were there, and room for the rest, each of which must then be written, by `set` or `set_rows`.
     /// `earlier` is left empty.
     void take_over(LayoutBoxes&& earlier, const BoxRun& run, std::size_t kept);
+    /// Takes over from `earlier` the room of the boxes of its run `was`, of as many rows, for the run `now`
+    /// that follows these boxes and is what `rows` say: none of them is written. `earlier` is left empty.
+    void take_over_rows(LayoutBoxes&& earlier, const BoxRun& was, const BoxRun& now, RowSource rows);
 
     /// The first box numbered from `from` up to `end` that lies in a stretch of boxes where one may reach
     /// into the rows from `top` down to `bottom`; `end` where none does. Those it passes over reach none of
@@ -274,21 +298,34 @@ public:
     bool operator==(const LayoutBoxes& other) const { return std::ranges::equal(*this, other); }
 
 private:
+    /// A run whose boxes span the same, and where they lie down the page when they are not read as written.
+    struct Spanning {
+        BoxRun run;
+        RowSource rows;
+    };
+
     /// The first spanning run that ends after the box numbered `index`.
     std::size_t spanning_from(std::size_t index) const
     {
         if (spanning_.empty())
             return 0;
-        const auto after =
-            std::ranges::upper_bound(spanning_, static_cast<std::uint32_t>(index), {}, &BoxRun::end);
+        const auto after = std::ranges::upper_bound(spanning_, static_cast<std::uint32_t>(index), {},
+                                                    [](const Spanning& each) { return each.run.end; });
         return static_cast<std::size_t>(after - spanning_.begin());
     }
     LayoutBox read(std::size_t index, std::size_t spanning) const
     {
         LayoutBox box = stored_[index].box();
-        if (spanning < spanning_.size() && spanning_[spanning].first <= index) {
-            box.x = spanning_[spanning].across.x;
-            box.w = spanning_[spanning].across.w;
+        if (spanning < spanning_.size() && spanning_[spanning].run.first <= index) {
+            const Spanning& run = spanning_[spanning];
+            box.x = run.run.across.x;
+            box.w = run.run.across.w;
+            if (const RowSource& rows = run.rows; rows.nodes) {
+                const std::size_t row = index - run.run.first;
+                box.node = (*rows.nodes)[row];
+                box.y = run.run.top + (*rows.tops)[row];
+                box.h = run.run.top + (*rows.tops)[row + 1] - box.y;
+            }
         }
         return box;
     }
@@ -301,23 +338,27 @@ private:
     };
     static constexpr std::size_t kStretch = 256;
 
-    void widen_reach(std::size_t index, const Kept& box)
+    void widen_reach(std::size_t index, const Kept& box) { widen_reach(index, box.y, box.y + box.h); }
+    void widen_reach(std::size_t index, double top, double bottom)
     {
         const std::size_t stretch = index / kStretch;
         if (stretch >= reach_.size()) {
             // A stretch passed over, whose boxes taken over are yet to be written, widens as they are.
-            reach_.resize(stretch, {box.y, box.y});
-            reach_.push_back({box.y, box.y + box.h});
+            reach_.resize(stretch, {top, top});
+            reach_.push_back({top, bottom});
             return;
         }
         Reach& reach = reach_[stretch];
-        reach.top = std::min(reach.top, box.y);
-        reach.bottom = std::max(reach.bottom, box.y + box.h);
+        reach.top = std::min(reach.top, top);
+        reach.bottom = std::max(reach.bottom, bottom);
     }
+    /// Takes over the room of `earlier`'s boxes of its `run` for as many to follow these, the first `kept`
+    /// of them as they are there.
+    void take_room(LayoutBoxes&& earlier, const BoxRun& run, std::size_t kept);
     /// Measures anew the reach of the stretch that holds the box numbered `first` and of all after it.
     void reach_again_from(std::size_t first);
-    /// Widens the reach of the stretches by the boxes from `first` up to `end`, which follow the boxes before
-    /// them and one another down the page without overlapping, as a table's rows do.
+    /// Widens the reach of the stretches by the boxes from `first` up to `end`, read whole, which follow the
+    /// boxes before them and one another down the page without overlapping, as a table's rows do.
     void reach_over_rows(std::size_t first, std::size_t end);
 
     /// The boxes, and past the first `size_`, while a layout is written in their room, those of the one
@@ -331,8 +372,8 @@ private:
     std::vector<BoxRun> runs_;
     std::size_t run_count_ = 0;
     std::size_t next_earlier_ = 0;
-    std::vector<BoxRun> spanning_;  ///< Those of `runs_` that span.
-    std::vector<Reach> reach_;      ///< Of each stretch of the boxes, in order.
+    std::vector<Spanning> spanning_;  ///< Those of `runs_` that span.
+    std::vector<Reach> reach_;        ///< Of each stretch of the boxes, in order.
 };
 
 }  // namespace quorvel

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <random>
 #include <ranges>
@@ -88,6 +89,40 @@ TEST(LayoutBoxes, ReadTheBoxesOfASpanningRunWithItsPlaceAcrossWhicheverWayTheyAr
             backwards.push_back(*--at);
         EXPECT_TRUE(std::ranges::equal(backwards | std::views::reverse, whole)) << layout;
     }
+}
+
+TEST(LayoutBoxes, ReadRowsFromWhatTheyWerePlacedFromHoweverTheyWereWrittenAndKeepThemAsReadWhenCutShort)
+{
+    const std::vector<double> heights = {3, 4.5, 6, 2, 7};
+    const RowSource rows{
+        .nodes = std::make_shared<const std::vector<NodeId>>(std::vector<NodeId>{11, 12, 13, 14, 15}),
+        .tops = std::make_shared<const RowTops>(heights)};
+    std::vector<LayoutBox> expected = stacked(1, 2, 80);
+    double y = 100;
+    for (std::size_t row = 0; row < heights.size(); ++row) {
+        expected.push_back({(*rows.nodes)[row], 20, y, 5, heights[row]});
+        y += heights[row];
+    }
+    // A box after them back up the page, as the first of a column is, widens the reach of none of them.
+    expected.push_back({30, 0, 0, 50, 8});
+    LayoutBoxes boxes;
+    for (const LayoutBox& box : stacked(1, 2, 80))
+        boxes.push_back(box);
+    for (std::size_t row = 0; row < heights.size(); ++row)
+        boxes.push_back({.node = 99, .y = 100});
+    boxes.add_run({.first = 2, .end = 7, .spans = true, .across = {20, 5}, .top = 100}, rows);
+    boxes.push_back(expected.back());
+    EXPECT_TRUE(std::ranges::equal(boxes, expected));
+    for (std::size_t index = 0; index < expected.size(); ++index) {
+        EXPECT_EQ(boxes[index], expected[index]) << index;
+        EXPECT_EQ(boxes.node(index), expected[index].node) << index;
+        const double middle = expected[index].y + expected[index].h / 2;
+        EXPECT_EQ(boxes.next_that_may_reach(0, boxes.size(), middle, middle), 0u) << index;
+    }
+    EXPECT_EQ(boxes.next_that_may_reach(0, boxes.size(), 400, 600), boxes.size());
+    boxes.truncate(5);
+    EXPECT_TRUE(boxes.runs().empty());
+    EXPECT_TRUE(std::ranges::equal(boxes, std::span(expected).first(5)));
 }
 
 TEST(LayoutBoxes, KeepTheRunsOfWhatIsLeftWhenCutShort)

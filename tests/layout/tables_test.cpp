@@ -680,6 +680,45 @@ TEST_F(EditedTables, PlaceTheRowsThatMovedAsAFreshPlanWouldWhereTheRestStay)
     }
 }
 
+TEST_F(EditedTables, PlaceRowsFarApartThatGrowAsAFreshPlanWouldAndLeaveAnEarlierLayoutsRowsWhereTheyLay)
+{
+    fill(300);
+    lay_out();
+    LayoutRequest other = request;
+    other.earlier = nullptr;
+    const LayoutResult other_view = engine.layout(doc, other);
+    const std::vector<LayoutBox> other_boxes(other_view.boxes.begin(), other_view.boxes.end());
+    const std::string tall = repeated("words that wrap in their column ", 8);
+    const std::vector<std::pair<std::string_view, std::function<void()>>> edits = {
+        {"a row far down made taller", [&] { set_text(cells[200][1], tall); }},
+        {"rows side by side made taller",
+         [&] { set_text(cells[62][1], tall), set_text(cells[63][2], tall); }},
+        {"rows far apart made taller at once",
+         [&] { set_text(cells[10][1], tall), set_text(cells[150][2], tall), set_text(cells[298][1], tall); }},
+        {"the last row made taller", [&] { set_text(cells[299][2], tall); }},
+        {"a row far down replaced by another",
+         [&] {
+             const NodeId row = doc.get(add_row({"1", "new", "row"}).front()).parent;
+             const NodeId replaced = doc.get(cells[100][0]).parent;
+             doc.detach(row);
+             doc.insert_after(replaced, row);
+             doc.detach(replaced);
+         }},
+        {"one of them as it was", [&] { set_text(cells[150][2], "x"); }},
+        {"the rest as they were",
+         [&] {
+             for (const std::size_t row : {10, 62, 63, 200, 298, 299})
+                 for (const std::size_t col : {1, 2})
+                     set_text(cells[row][col], "x");
+         }},
+    };
+    for (const auto& [what, edit] : edits) {
+        edit();
+        expect_as_planned_afresh(what);
+    }
+    EXPECT_TRUE(std::ranges::equal(other_view.boxes, other_boxes));
+}
+
 TEST_F(EditedTables, FollowARowsWorthOfTypingIntoACellOfAShortTable)
 {
     fill(10);

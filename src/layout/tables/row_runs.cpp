@@ -12,7 +12,7 @@ namespace {
 /// Enough for the long tables of a few views.
 constexpr std::size_t kRecentRuns = 8;
 
-/// The run of the pass's earlier layout that holds the boxes of `table`'s `rows` rows; null for none.
+/// The run of the pass's earlier layout that holds the boxes of as many rows of `table`; null for none.
 const BoxRun* earlier_run(const Pass& pass, NodeId table, std::size_t rows)
 {
     const LayoutResult* const earlier = pass.earlier;
@@ -27,28 +27,15 @@ const BoxRun* earlier_run(const Pass& pass, NodeId table, std::size_t rows)
     return run == runs.end() ? nullptr : &*run;
 }
 
-/// The first row whose box is not of its node from its top down to the next row's.
-std::size_t first_moved(const LayoutBoxes& earlier, const BoxRun& run, const PlacedRows& rows)
-{
-    const std::size_t count = run.end - run.first;
-    auto kept = earlier.begin() + run.first;
-    for (std::size_t row = 0; row < count; ++row, ++kept) {
-        const LayoutBox was = *kept;
-        const LayoutBox now = rows.box(row);
-        if (was.node != now.node || was.y != now.y || was.h != now.h)
-            return row;
-    }
-    return count;
-}
-
-/// The run of the boxes from `first` to `end`, all of which span the table.
-BoxRun spanning(std::size_t first, std::size_t end, std::uint64_t stamp, Column across)
+/// The run of the boxes from `first` to `end`, all of which span the table from its top.
+BoxRun spanning(std::size_t first, std::size_t end, std::uint64_t stamp, const PlacedRows& rows)
 {
     return {.first = static_cast<std::uint32_t>(first),
             .end = static_cast<std::uint32_t>(end),
             .stamp = stamp,
             .spans = true,
-            .across = {.x = across.x, .w = across.width}};
+            .across = {.x = rows.across.x, .w = rows.across.width},
+            .top = rows.top};
 }
 
 }  // namespace
@@ -86,40 +73,34 @@ bool RowRuns::any_among(const LayoutBoxes& boxes) const
     return std::ranges::any_of(boxes.runs(), [&](const BoxRun& run) { return source_of(run.stamp); });
 }
 
-LayoutBox PlacedRows::box(std::size_t row) const
-{
-    return box_between(nodes[row], across, top + tops[row], top + tops[row + 1]);
-}
-
-BoxRun add_row_run(Pass& pass, const RowRunSource& source, const PlacedRows& rows)
+void add_row_run(Pass& pass, const RowRunSource& source, const PlacedRows& rows)
 {
     LayoutBoxes& boxes = pass.out->boxes;
-    const auto first = static_cast<std::uint32_t>(boxes.size());
-    const std::size_t count = rows.nodes.size();
+    const std::size_t first = boxes.size();
+    const std::vector<NodeId>& nodes = *rows.rows.nodes;
+    const std::size_t count = nodes.size();
     RowRuns& runs = pass.caches.row_runs;
     const BoxRun* const earlier = earlier_run(pass, source.table, count);
     if (!earlier) {
         // With room to spare, so that the boxes after the table do not move the whole list again.
         if (const std::size_t needed = first + count; boxes.capacity() < needed)
             boxes.reserve(needed + needed / 2);
+        const RowTops& tops = *rows.rows.tops;
         for (std::size_t row = 0; row < count; ++row)
-            boxes.push_back(rows.box(row));
-        return spanning(first, boxes.size(), runs.stamp(source), rows.across);
+            boxes.push_back(
+                box_between(nodes[row], rows.across, rows.top + tops[row], rows.top + tops[row + 1]));
+        boxes.add_run(spanning(first, boxes.size(), runs.stamp(source), rows), rows.rows);
+        return;
     }
-    const BoxRun run = *earlier;
-    const bool in_place = runs.written_from(run.stamp, source);
-    const RowRunSource before{.table = source.table, .rows = rows.moved.since, .top = source.top};
-    const std::size_t moved = in_place ? count
-                              : runs.written_from(run.stamp, before)
-                                  ? std::min(rows.moved.first, count)
-                                  : first_moved(pass.earlier->boxes, run, rows);
-    // The kept rows are not written at all: the new run gives them the table's place across the page, which
-    // typing in a cell may have changed. What is left of the earlier layout no longer fits together.
-    boxes.take_over(std::move(pass.earlier->boxes), run, moved);
+    // The rows are not written at all: the new run gives them the table's place across the page, which
+    // typing in a cell may have changed, and reads the rest from the plan. What is left of the earlier layout
+    // no longer fits together.
+    const BoxRun was = *earlier;
+    const std::uint64_t stamp = runs.written_from(was.stamp, source) ? was.stamp : runs.stamp(source);
+    boxes.take_over_rows(std::move(pass.earlier->boxes), was, spanning(first, first + count, stamp, rows),
+                         rows.rows);
     *pass.earlier = {};
     pass.earlier = nullptr;
-    boxes.set_rows(first + moved, count - moved, [&](std::size_t row) { return rows.box(moved + row); });
-    return spanning(first, boxes.size(), in_place ? run.stamp : runs.stamp(source), rows.across);
 }
 
 }  // namespace quorvel::flow

@@ -2,17 +2,19 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <utility>
 #include <vector>
 
 #include "layout/engine/pass.h"
 
-// A long table writes a box for each of its rows in every layout. The new layout takes the boxes of the
-// view's last one over instead where that placed the same table's rows: where the rows have not moved down
-// the page since, it writes none of them, as their run holds where they all lie across the page, and a
-// reader that kept where the run's boxes lay can tell by its stamp that they lie there still; where some
-// have moved, as below a row that has grown, it writes again those from the first that moved on.
+// A long table has a box for each of its rows in every layout. The new layout takes the room of the boxes
+// of the view's last one over instead where that placed the same table's rows, and writes none of them:
+// their run holds where they all lie across the page, and reads their nodes and where each lies down the
+// page from the plan's list of rows and the running sum of their heights, so that a row that has grown
+// moves those below it without a box written again. A reader that kept where the run's boxes lay can tell
+// by its stamp that they lie there still.
 
 namespace quorvel::flow {
 
@@ -23,17 +25,11 @@ std::uint64_t new_stamp();
 /// boxes of the same rows at the same heights.
 struct RowRunSource {
     NodeId table = kNoNode;
-    std::uint64_t rows = 0;  ///< The version of the plan's rows.
+    std::uint64_t list = 0;  ///< The version of the plan's list of rows.
+    std::uint64_t rows = 0;  ///< The version of the plan's row heights.
     double top = 0;
 
     bool operator==(const RowRunSource&) const = default;
-};
-
-/// What a new version of a table's rows moved: the rows from `first` on lie elsewhere than in the version
-/// `since`, and those above where they did.
-struct RowsMoved {
-    std::uint64_t since = 0;  ///< 0 for none: the rows are new.
-    std::size_t first = 0;
 };
 
 /// The sources of the runs of row boxes that an engine wrote last, under their stamps.
@@ -57,17 +53,12 @@ private:
 
 /// The rows of a placed table: each row's box spans the table and reaches from its top to the next one's.
 struct PlacedRows {
-    std::span<const NodeId> nodes;
-    std::span<const double> tops;  ///< From the table's top, and last where the rows end.
-    double top = 0;                ///< The table's on the page.
+    RowSource rows;  ///< Their tops from the table's top, and last where the rows end.
+    double top = 0;  ///< The table's on the page.
     Column across;
-    RowsMoved moved;  ///< By the latest version.
-
-    LayoutBox box(std::size_t row) const;
 };
 
-/// Writes the boxes of `rows`, placed from `source`, at the end of the pass's result as one run, and
-/// answers it.
-BoxRun add_row_run(Pass& pass, const RowRunSource& source, const PlacedRows& rows);
+/// Adds the boxes of `rows`, placed from `source`, at the end of the pass's result as one run.
+void add_row_run(Pass& pass, const RowRunSource& source, const PlacedRows& rows);
 
 }  // namespace quorvel::flow

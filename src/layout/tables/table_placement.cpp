@@ -36,31 +36,43 @@ std::vector<double> edges_from(double start, std::span<const double> sizes)
 /// The edges of the rows, from their running sum, at a place on the page.
 class RowEdges {
 public:
-    RowEdges(double top, std::span<const double> tops) : top_(top), tops_(tops) {}
+    RowEdges(double top, const RowTops& tops) : top_(top), tops_(tops) {}
 
     double operator[](std::size_t row) const { return top_ + tops_[row]; }
-    double back() const { return (*this)[tops_.size() - 1]; }
+    double back() const { return (*this)[tops_.rows()]; }
     double front() const { return top_; }
 
     /// The first row whose bottom is at or below `y`.
     std::size_t first_ending_at_or_below(double y) const
     {
-        const auto bottoms = tops_.subspan(1);
-        return std::ranges::lower_bound(bottoms, y, {}, [this](double bottom) { return top_ + bottom; }) -
-               bottoms.begin();
+        return first_row_where([&](std::size_t row) { return (*this)[row + 1] >= y; });
     }
 
     /// The first row whose top is below `y`.
     std::size_t first_beginning_below(double y) const
     {
-        const auto tops = tops_.first(tops_.size() - 1);
-        return std::ranges::upper_bound(tops, y, {}, [this](double top) { return top_ + top; }) -
-               tops.begin();
+        return first_row_where([&](std::size_t row) { return (*this)[row] > y; });
     }
 
 private:
+    /// The first row of which `holds` is true, where it is true of every row after it too.
+    template <typename Holds>
+    std::size_t first_row_where(Holds holds) const
+    {
+        std::size_t first = 0;
+        std::size_t end = tops_.rows();
+        while (first < end) {
+            const std::size_t middle = first + (end - first) / 2;
+            if (holds(middle))
+                end = middle;
+            else
+                first = middle + 1;
+        }
+        return first;
+    }
+
     double top_;
-    std::span<const double> tops_;
+    const RowTops& tops_;
 };
 
 bool shares_baseline(const Cell& cell)
@@ -128,7 +140,7 @@ class PlacedTable {
 public:
     PlacedTable(Pass& pass, const Node& table, const TablePlan& plan, double x, double y)
         : pass_(pass), table_(table.id), plan_(plan), grid_(plan.grid), xs_(edges_from(x, plan.widths)),
-          ys_(y, plan.rows.tops), band_(rows_in_band()), lines_(lines_of(table)),
+          ys_(y, *plan.rows.tops), band_(rows_in_band()), lines_(lines_of(table)),
           thickness_(std::max(1.0, std::round(pass.settings.ui_scale)))
     {
     }
@@ -148,7 +160,7 @@ public:
         add_row_boxes();
         add_border();
         for (std::size_t row = std::max<std::size_t>(band_.first, 1);
-             row < band_.end + 1 && row < grid_.rows.size(); ++row) {
+             row < band_.end + 1 && row < plan_.row_ids().size(); ++row) {
             if (in_band(row - 1, row + 1))
                 add_rule_above(row);
         }
@@ -170,7 +182,7 @@ private:
     {
         const LayoutViewport& viewport = pass_.scope.viewport;
         if (!viewport.limited())
-            return {0, grid_.rows.size()};
+            return {0, plan_.row_ids().size()};
         const std::size_t first = ys_.first_ending_at_or_below(viewport.band_top());
         return {first, std::max(ys_.first_beginning_below(viewport.band_bottom()), first)};
     }
@@ -235,13 +247,12 @@ private:
     /// Every row has a box, in sight or not, so that the table has its whole height and a row can be found.
     void add_row_boxes()
     {
-        const RowRunSource source{.table = table_, .rows = plan_.rows.version, .top = ys_.front()};
-        const PlacedRows rows{.nodes = grid_.rows,
-                              .tops = plan_.rows.tops,
-                              .top = ys_.front(),
-                              .across = {xs_.front(), xs_.back() - xs_.front()},
-                              .moved = plan_.rows.moved};
-        pass_.out->boxes.add_run(add_row_run(pass_, source, rows));
+        const RowRunSource source{
+            .table = table_, .list = plan_.rows.list, .rows = plan_.rows.version, .top = ys_.front()};
+        add_row_run(pass_, source,
+                    {.rows = {.nodes = plan_.rows.nodes, .tops = plan_.rows.tops},
+                     .top = ys_.front(),
+                     .across = {xs_.front(), xs_.back() - xs_.front()}});
     }
 
     void add_rule(double x, double y, double w, double h)
@@ -265,7 +276,7 @@ private:
 
     static bool divides(NodeId before, NodeId after) { return before == kNoNode || before != after; }
 
-    bool is_foot(std::size_t row) const { return pass_.doc.get(grid_.rows[row]).level == kFootRow; }
+    bool is_foot(std::size_t row) const { return pass_.doc.get(plan_.row_ids()[row]).level == kFootRow; }
 
     void add_rule_above(std::size_t row)
     {
@@ -326,21 +337,13 @@ double height_needed(const TablePlan& plan, const Cell& cell)
     return least_row_height(plan) + cell.height + drop;
 }
 
-/// Sums the heights again from the row `from` on, each row from the one above, as a sum from the first
-/// would, so that a kept plan places its rows where a fresh one does; and notes the first row that has moved.
-void sum_tops(TableRows& rows, std::size_t from)
+/// Gives the rows the heights that their tops are summed from, where any differs from what it was.
+void take_heights(TableRows& rows, std::vector<double> heights)
 {
-    const std::size_t count = rows.heights.size();
-    const bool same_rows = rows.tops.size() == count + 1;
-    rows.tops.resize(count + 1, 0);
-    std::size_t moved = same_rows ? from : 0;
-    while (same_rows && moved < count && rows.tops[moved] + rows.heights[moved] == rows.tops[moved + 1])
-        ++moved;
-    for (std::size_t row = moved; row < count; ++row)
-        rows.tops[row + 1] = rows.tops[row] + rows.heights[row];
-    if (moved == count && rows.version != 0)
+    if (rows.version != 0 && heights == rows.heights)
         return;
-    rows.moved = {.since = same_rows ? rows.version : 0, .first = moved};
+    rows.heights = std::move(heights);
+    rows.tops = std::make_shared<const RowTops>(rows.heights);
     rows.version = new_stamp();
 }
 
@@ -355,7 +358,7 @@ std::span<const Cell> cells_of_row(const TablePlan& plan, std::uint32_t row)
 void settle_rows(TablePlan& plan)
 {
     TableRows& rows = plan.rows;
-    rows.baselines.assign(plan.cell_baselines.empty() ? 0 : plan.grid.rows.size(), 0);
+    rows.baselines.assign(plan.cell_baselines.empty() ? 0 : plan.row_ids().size(), 0);
     rows.most_spanned = 1;
     for (const Cell& cell : plan.cells) {
         rows.most_spanned = std::max<std::uint32_t>(rows.most_spanned, cell.rowspan);
@@ -364,17 +367,16 @@ void settle_rows(TablePlan& plan)
             baseline = std::max(baseline, plan.baseline(cell));
         }
     }
-    rows.heights.assign(plan.grid.rows.size(), least_row_height(plan));
+    std::vector<double> heights(plan.row_ids().size(), least_row_height(plan));
     for (const Cell& cell : plan.cells) {
         if (cell.rowspan == 1) {
-            double& height = rows.heights[plan.row(cell)];
+            double& height = heights[plan.row(cell)];
             height = std::max(height, height_needed(plan, cell));
         }
     }
     for (const Cell* cell : cells_spanning_rows(plan))
-        grow_to_hold(std::span(rows.heights).subspan(plan.row(*cell), cell->rowspan),
-                     height_needed(plan, *cell));
-    sum_tops(rows, 0);
+        grow_to_hold(std::span(heights).subspan(plan.row(*cell), cell->rowspan), height_needed(plan, *cell));
+    take_heights(rows, std::move(heights));
 }
 
 void settle_rows(TablePlan& plan, std::span<const std::uint32_t> changed)
@@ -383,7 +385,7 @@ void settle_rows(TablePlan& plan, std::span<const std::uint32_t> changed)
         settle_rows(plan);
         return;
     }
-    std::size_t first_moved = plan.rows.heights.size();
+    std::vector<std::uint32_t> resized;
     for (const std::uint32_t row : changed) {
         const std::span<const Cell> cells = cells_of_row(plan, row);
         if (!plan.rows.baselines.empty()) {
@@ -400,9 +402,13 @@ void settle_rows(TablePlan& plan, std::span<const std::uint32_t> changed)
         for (const Cell& cell : cells)
             height = std::max(height, height_needed(plan, cell));
         if (height != was)
-            first_moved = std::min<std::size_t>(first_moved, row);
+            resized.push_back(row);
     }
-    sum_tops(plan.rows, first_moved);
+    if (resized.empty())
+        return;
+    TableRows& rows = plan.rows;
+    rows.tops = std::make_shared<const RowTops>(rows.tops->resummed(rows.heights, resized));
+    rows.version = new_stamp();
 }
 
 double place_table(Pass& pass, const Node& table, const TablePlan& plan, double x, double y)

@@ -56,7 +56,7 @@ bool has_only_header_cells(const Document& doc, NodeId row)
 }
 
 /// The rows marked as head; if none is marked at all, the leading rows of header cells above a body.
-std::vector<bool> find_header_rows(const Document& doc, const std::vector<NodeId>& rows)
+std::vector<bool> find_header_rows(const Document& doc, std::span<const NodeId> rows)
 {
     std::vector<bool> header(rows.size());
     if (std::ranges::any_of(rows, [&](NodeId row) { return doc.get(row).level != 0; })) {
@@ -73,7 +73,7 @@ std::vector<bool> find_header_rows(const Document& doc, const std::vector<NodeId
 
 std::optional<std::size_t> find_weight_row(const TablePlan& plan)
 {
-    std::vector<std::uint32_t> plain_cells(plan.grid.rows.size());
+    std::vector<std::uint32_t> plain_cells(plan.row_ids().size());
     for (const Cell& cell : plan.cells) {
         if (cell.colspan == 1 && cell.rowspan == 1 && ++plain_cells[plan.row(cell)] == plan.grid.columns)
             return plan.row(cell);
@@ -308,6 +308,36 @@ void note_widest_first(TablePlan& plan)
         std::ranges::sort(column, wider_first);
 }
 
+/// The cells of a column that are `width` wide.
+std::ranges::subrange<std::vector<WidthOfCell>::iterator> alike_in(std::vector<WidthOfCell>& column,
+                                                                   float width)
+{
+    return std::ranges::equal_range(column, width, std::ranges::greater{}, &WidthOfCell::width);
+}
+
+/// Moves the cell at `at` of a column kept widest first to where a cell `now` wide belongs, passing each
+/// width between its place and that one at a step: as cells alike may stand in any order, it changes
+/// places with the first or last of them, however many there are.
+void move_among(std::vector<WidthOfCell>& column, std::vector<WidthOfCell>::iterator at, WidthOfCell now)
+{
+    const auto wider = [&](float width) { return width > now.width; };
+    const auto narrower = [&](float width) { return width < now.width; };
+    // The cell keeps its old width until it stands in its place, and so is found in none of the widths
+    // that it passes, which are all on its way.
+    const auto to = [&](std::vector<WidthOfCell>::iterator place) {
+        std::iter_swap(at, place);
+        at = place;
+    };
+    if (narrower(at->width)) {
+        for (to(alike_in(column, at->width).begin()); at != column.begin() && narrower((at - 1)->width);)
+            to(alike_in(column, (at - 1)->width).begin());
+    } else if (wider(at->width)) {
+        for (to(alike_in(column, at->width).end() - 1); at + 1 != column.end() && wider((at + 1)->width);)
+            to(alike_in(column, (at + 1)->width).end() - 1);
+    }
+    *at = now;
+}
+
 /// Gives a cell another natural width, keeping its column's cells widest first.
 void set_natural_width(TablePlan& plan, Cell& cell, float width)
 {
@@ -317,19 +347,11 @@ void set_natural_width(TablePlan& plan, Cell& cell, float width)
         std::vector<WidthOfCell>& column = plan.facts.widest_first[plan.col(cell)];
         const auto index = static_cast<std::uint32_t>(plan.index(cell));
         const WidthOfCell now{width, index};
-        const auto was = std::ranges::lower_bound(column, WidthOfCell{cell.width, index}, wider_first);
-        const auto place = std::ranges::lower_bound(column, now, wider_first);
-        if (was == column.end() || *was != WidthOfCell{cell.width, index}) {
-            column.insert(place, now);
-        } else if (place <= was) {
-            // Only the cells between its old place and its new one move, which for a letter are few, where
-            // taking it out and putting it in again would move all those after either.
-            std::rotate(place, was, was + 1);
-            *place = now;
-        } else {
-            std::rotate(was, was + 1, place);
-            *(place - 1) = now;
-        }
+        const auto alike = alike_in(column, cell.width);
+        if (const auto was = std::ranges::find(alike, index, &WidthOfCell::cell); was != alike.end())
+            move_among(column, was, now);
+        else
+            column.insert(alike_in(column, width).end(), now);
     }
     cell.width = width;
 }
@@ -546,7 +568,7 @@ std::optional<std::uint32_t> row_index_of(std::span<const NodeId> rows, NodeId r
 
 Cell* planned_cell(const Document& doc, TablePlan& plan, NodeId id)
 {
-    const std::optional<std::uint32_t> row = row_index_of(plan.grid.rows, doc.get(id).parent);
+    const std::optional<std::uint32_t> row = row_index_of(plan.row_ids(), doc.get(id).parent);
     if (!row)
         return nullptr;
     const std::uint32_t row_index = *row;
@@ -578,7 +600,7 @@ bool remeasure_cell(Pass& pass, const Node& table, const Document& earlier, Tabl
     const Node& node = doc.get(place.node);
     if (!plans_alike(node, earlier.get(place.node)) || plan.facts.votes[place.col].numeric())
         return false;
-    const CellAlign align = horizontal_align(table, doc.get(plan.grid.rows[place.row]), node, place);
+    const CellAlign align = horizontal_align(table, doc.get(plan.row_ids()[place.row]), node, place);
     if (align == CellAlign::Decimal)
         return false;
     NumberVotes& votes = plan.facts.votes[place.col];
@@ -665,9 +687,10 @@ TablePlan plan_table(Pass& pass, const Node& table, double width)
     AlikeCells alike;
     // A cell's measure does not depend on its alignment, so it is taken while the node is at hand.
     const std::vector<bool> data = read_cells(pass, table, plan, width - 2 * plan.pad_x, alike);
+    plan.rows.nodes = std::make_shared<const std::vector<NodeId>>(std::exchange(plan.grid.rows, {}));
     if (plan.grid.columns == 0)
         return plan;
-    plan.header_rows = find_header_rows(doc, plan.grid.rows);
+    plan.header_rows = find_header_rows(doc, plan.row_ids());
     plan.weight_row = find_weight_row(plan);
     align_number_columns(plan, data);
     note_natural_widths(plan);
@@ -677,6 +700,7 @@ TablePlan plan_table(Pass& pass, const Node& table, double width)
     apply_weights(doc, plan);
     plan.total_width = sum(plan.widths);
     measure_wrapped_cells(pass, plan, alike);
+    plan.rows.list = new_stamp();
     settle_rows(plan);
     return plan;
 }

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <span>
 #include <unordered_map>
@@ -10,6 +11,7 @@
 
 #include "document/table_grid.h"
 #include "layout/engine/pass.h"
+#include "layout/row_tops.h"
 #include "layout/tables/narrowest_widths.h"
 #include "layout/tables/row_runs.h"
 
@@ -35,7 +37,8 @@ struct WidthOfCell {
     bool operator==(const WidthOfCell&) const = default;
 };
 
-/// The widest first, and of those alike, the first cell first.
+/// The widest first, and of those alike, the first cell first. A plan kept up to date with edits keeps its
+/// cells widest first, but those alike in any order.
 inline bool wider_first(const WidthOfCell& one, const WidthOfCell& other)
 {
     return one.width != other.width ? one.width > other.width : one.cell < other.cell;
@@ -73,8 +76,8 @@ struct ColumnFacts {
     /// first.
     std::vector<std::size_t> spanning{};
     /// For each column, the cells that span only it, as their natural widths and indices into
-    /// `TablePlan::cells`, widest first: where a column's width changes, only those wider than it was or is
-    /// can wrap, or have wrapped.
+    /// `TablePlan::cells`, widest first, those alike in any order: where a column's width changes, only
+    /// those wider than it was or is can wrap, or have wrapped.
     std::vector<std::vector<WidthOfCell>> widest_first{};
     /// Of the wrapped cells of text alone, while they are few, the rooms in which their measures hold, by
     /// their index into `TablePlan::cells`: a column that narrows a little measures none of them again.
@@ -87,15 +90,18 @@ struct ColumnFacts {
 struct TableRows {
     std::vector<double> heights{};
     /// Where each row begins below the first, and last where the rows end: their running sum, which a
-    /// layout places from without adding up every row, and which an edit sums again from its row on.
-    std::vector<double> tops{};
+    /// layout places from without adding up every row. An edit that changes some heights makes another,
+    /// which sums again only around them, so that the layouts placed from this one keep it.
+    std::shared_ptr<const RowTops> tops = std::make_shared<const RowTops>();
     /// Of the cells in each row that share theirs; none where no cell is set on its baseline.
     std::vector<double> baselines{};
     std::uint32_t most_spanned = 1;  ///< The most rows that one cell spans.
     /// Another whenever a row's top or height has changed: the rows of one version, placed at one place,
     /// have the same boxes.
     std::uint64_t version = 0;
-    RowsMoved moved{};  ///< Since the version before.
+    /// The ids of the rows, as the grid lists them, shared with the layouts placed from them.
+    std::shared_ptr<const std::vector<NodeId>> nodes = std::make_shared<const std::vector<NodeId>>();
+    std::uint64_t list = 0;  ///< Another for each list of rows.
 };
 
 /// The place of a number's decimal point in a cell of a column of numbers.
@@ -124,7 +130,9 @@ struct TablePlan {
     };
 
     std::vector<NodeId> captions{};
-    TableGrid grid;  ///< Without its cells, which `cells` holds with what the plan adds to each.
+    /// Without its cells, which `cells` holds with what the plan adds to each, nor its rows, which `rows`
+    /// holds.
+    TableGrid grid;
     std::vector<Cell> cells{};
     /// Of the cells aligned on the decimal point, in the order of `cells`; a cell with none is set right.
     std::vector<DecimalPart> decimals{};
@@ -144,6 +152,9 @@ struct TablePlan {
     double total_width = 0;
     ColumnFacts facts{};
     TableRows rows{};
+
+    /// The ids of the rows, in order.
+    std::span<const NodeId> row_ids() const { return *rows.nodes; }
 
     // Each of these is asked of a cell of `cells`.
     std::uint32_t row(const Cell& cell) const { return cell.slot / grid.columns; }

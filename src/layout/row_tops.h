@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
+
+namespace quorvel {
+
+/// Where each of a long list of rows begins, by its number, and last where they end: the running sum of
+/// their heights from 0. The sum is kept in blocks of rows, each summed from its own top, and the tops of
+/// the blocks, so that a row that changes its height sums again its block and the blocks' tops rather than
+/// every row below it; a sum made again shares with the one before the blocks that neither changed, so a
+/// layout may keep the one it was placed from while the next is made. Two sums of the same heights hold the
+/// same numbers, however they were made.
+class RowTops {
+public:
+    RowTops() = default;
+    explicit RowTops(std::span<const double> heights);
+
+    /// The sum of `heights`, of as many rows, where only the rows numbered in `changed` differ from the
+    /// heights that this one sums.
+    RowTops resummed(std::span<const double> heights, std::span<const std::uint32_t> changed) const;
+
+    std::size_t rows() const { return rows_; }
+    /// Where the row numbered `row` begins; `rows()` gives where the last ends.
+    double operator[](std::size_t row) const
+    {
+        const std::size_t block = row / kBlock;
+        const std::size_t within = row % kBlock;
+        return within == 0 ? block_tops_[block] : block_tops_[block] + (*bottoms_[block])[within - 1];
+    }
+    double back() const { return block_tops_.back(); }
+
+private:
+    static constexpr std::size_t kBlock = 64;
+    using Block = std::vector<double>;
+
+    void sum_block(std::size_t block, std::span<const double> heights);
+    void sum_block_tops_from(std::size_t block);
+
+    /// For each block, the bottom of each of its rows from the block's top.
+    std::vector<std::shared_ptr<const Block>> bottoms_;
+    /// Where each block begins, and last where the rows end.
+    std::vector<double> block_tops_{0};
+    std::size_t rows_ = 0;
+};
+
+}  // namespace quorvel
