@@ -37,11 +37,11 @@ namespace quorvel {
 ///
 /// With `SharedFrom` above 0, copies share room for that many elements or more until one of them writes,
 /// which then copies the elements into room of its own: a node is copied with its neighbours whenever one
-/// of them is written after the document was copied, and the children of a long table are megabytes of ids.
-/// Such room keeps a count of its owners before the counts, which copies on other threads may change, and
-/// every access that can write, such as `begin` on a vector that is not constant, first makes the room the
-/// vector's own. As with any vector, what that access answers is for writing this vector alone: do not write
-/// through it once the vector has been copied.
+/// of them is written after the document was copied, and the rows of a long table or the blocks of a long
+/// document run to megabytes of ids. Such room keeps a count of its owners before the counts, which copies on
+/// other threads may change, and every access that can write, such as `begin` on a vector that is not
+/// constant, first makes the room the vector's own. As with any vector, what that access answers is for
+/// writing this vector alone: do not write through it once the vector has been copied.
 template <class T, std::size_t InPlace = 0, std::size_t SharedFrom = 0>
 class CompactVector {
     static_assert(std::is_nothrow_move_constructible_v<T>, "elements are moved when the room grows");
