@@ -254,23 +254,23 @@ public:
         own();
         if (index == size()) {
             emplace_back(std::forward<Arguments>(arguments)...);
-            return data() + index;
+            return elements() + index;
         }
         T value(std::forward<Arguments>(arguments)...);
         if (size() == capacity()) {
             Room room(grown(size() + 1));
             std::construct_at(room.data + index, std::move(value));
-            relocate(data(), index, room.data);
-            relocate(data() + index, size() - index, room.data + index + 1);
+            relocate(elements(), index, room.data);
+            relocate(elements() + index, size() - index, room.data + index + 1);
             adopt(room);
         } else {
-            T* const held = data();
+            T* const held = elements();
             std::construct_at(held + size(), std::move(back()));
             std::move_backward(held + index, held + size() - 1, held + size());
             held[index] = std::move(value);
         }
         set_count(size() + 1);
-        return data() + index;
+        return elements() + index;
     }
     iterator insert(const_iterator position, const T& value) { return emplace(position, value); }
     iterator insert(const_iterator position, T&& value) { return emplace(position, std::move(value)); }
@@ -283,12 +283,12 @@ public:
         if constexpr (counted_ahead<Iterator, Sentinel>) {
             const auto count = static_cast<size_type>(std::ranges::distance(first, last));
             if (count == 0)
-                return data() + index;
+                return elements() + index;
             // The new elements are made in new room before any old one moves, as they may be copies of them.
             Room room(std::max(grown(size() + count), size() + count));
             std::ranges::uninitialized_copy(first, last, room.data + index, room.data + index + count);
-            relocate(data(), index, room.data);
-            relocate(data() + index, size() - index, room.data + index + count);
+            relocate(elements(), index, room.data);
+            relocate(elements() + index, size() - index, room.data + index + count);
             const size_type total = size() + count;
             adopt(room);
             set_count(total);
@@ -296,7 +296,7 @@ public:
             for (size_type at = index; first != last; ++first, ++at)
                 emplace(begin() + at, *first);
         }
-        return data() + index;
+        return elements() + index;
     }
     iterator insert(const_iterator position, std::initializer_list<T> values)
     {
@@ -309,12 +309,12 @@ public:
         const size_type first_index = offset(first);
         const size_type last_index = offset(last);
         own();
-        T* const from = data() + first_index;
-        T* const to = data() + last_index;
+        T* const from = elements() + first_index;
+        T* const to = elements() + last_index;
         if (from != to) {
             T* const kept_end = std::move(to, end(), from);
             std::destroy(kept_end, end());
-            set_count(static_cast<size_type>(kept_end - data()));
+            set_count(static_cast<size_type>(kept_end - elements()));
         }
         return from;
     }
@@ -568,7 +568,7 @@ private:
     T& counted_last() noexcept
     {
         set_count(size() + 1);
-        return back();
+        return elements()[size() - 1];
     }
 
     /// Whether the elements are held in the vector itself. Its room is then `InPlace`, never less, so that
@@ -633,7 +633,9 @@ private:
     bool let_go_of_shared_room() noexcept
     {
         if constexpr (kShares) {
-            if (shareable() && owners_of(heap()).fetch_sub(1, std::memory_order_acq_rel) > 1) {
+            // A sole owner has no one to race with, and spares the write.
+            if (shareable() && owners_of(heap()).load(std::memory_order_acquire) > 1 &&
+                owners_of(heap()).fetch_sub(1, std::memory_order_acq_rel) > 1) {
                 layout_.heap = nullptr;
                 return true;
             }
@@ -718,11 +720,22 @@ private:
 
     void release() noexcept
     {
-        if (let_go_of_shared_room())
-            return;
-        std::destroy(elements(), elements() + size());
-        set_count(0);
-        give_back_room();
+        if constexpr (kShares) {
+            // Every node ends its list this way, most of them short or none, so the room's head is read once.
+            T* const held = layout_.heap;
+            if (!held)
+                return;
+            const Counts counts = *counts_of(held);
+            if (shared_kind(counts.capacity) && let_go_of_shared_room())
+                return;
+            std::destroy(held, held + counts.size);
+            deallocate(held, counts.capacity);
+            layout_.heap = nullptr;
+        } else {
+            std::destroy(elements(), elements() + size());
+            set_count(0);
+            give_back_room();
+        }
     }
 
     /// The address of the room elsewhere, or in its place the room for one element.
