@@ -57,6 +57,24 @@ void keystroke_with_snapshot(benchmark::State& state)
     }
 }
 
+/// A letter in the first cell of a long table after an undo snapshot, which writes a neighbour of the
+/// table's node: the same as in any other cell, however many rows the table has.
+void letter_beside_a_long_table(benchmark::State& state)
+{
+    constexpr int kRows = 100'000;
+    Document doc;
+    doc.create(NodeKind::Doc);
+    const NodeId table = doc.create(NodeKind::Table, doc.root);
+    for (int row = 0; row < kRows; ++row)
+        doc.append_text(doc.create(NodeKind::Cell, doc.create(NodeKind::Row, table)), kSentence);
+    const NodeId first_cell = doc.get(doc.get(table).children.front()).children.front();
+    for (auto _ : state) {
+        const Document snapshot = doc;
+        doc.edit(first_cell).spans.front().text.back() = 'x';
+        benchmark::DoNotOptimize(snapshot);
+    }
+}
+
 void walk(benchmark::State& state)
 {
     const Document doc = sections_of_paragraphs();
@@ -87,6 +105,7 @@ void same_tree_after_a_block_taken_out(benchmark::State& state)
 BENCHMARK(build)->Unit(benchmark::kMicrosecond);
 BENCHMARK(copy_and_change_one_node)->Unit(benchmark::kMicrosecond);
 BENCHMARK(keystroke_with_snapshot)->Unit(benchmark::kMicrosecond);
+BENCHMARK(letter_beside_a_long_table)->Unit(benchmark::kMicrosecond);
 BENCHMARK(walk)->Unit(benchmark::kMicrosecond);
 BENCHMARK(same_tree_after_one_edit)->Unit(benchmark::kMicrosecond);
 BENCHMARK(same_tree_after_a_block_taken_out)->Unit(benchmark::kMicrosecond);

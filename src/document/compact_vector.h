@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -33,10 +34,19 @@ namespace quorvel {
 /// Elements that are plain bytes, such as the ids of a node's children, have their room grown and shrunk
 /// where it lies when the allocator can do so: the room of the top of a long document, megabytes of ids, then
 /// keeps its pages as it doubles rather than copying them into new ones, each touched for the first time.
-template <class T, std::size_t InPlace = 0>
+///
+/// With `SharedFrom` above 0, copies share room for that many elements or more until one of them writes,
+/// which then copies the elements into room of its own: a node is copied with its neighbours whenever one
+/// of them is written after the document was copied, and the rows of a long table or the blocks of a long
+/// document run to megabytes of ids. Such room keeps a count of its owners before the counts, which copies on
+/// other threads may change, and every access that can write, such as `begin` on a vector that is not
+/// constant, first makes the room the vector's own. As with any vector, what that access answers is for
+/// writing this vector alone: do not write through it once the vector has been copied.
+template <class T, std::size_t InPlace = 0, std::size_t SharedFrom = 0>
 class CompactVector {
     static_assert(std::is_nothrow_move_constructible_v<T>, "elements are moved when the room grows");
     static_assert(InPlace <= 1, "room for one element in place, or none");
+    static_assert(SharedFrom == 0 || InPlace == 0, "only room elsewhere is shared");
 
 public:
     using value_type = T;
@@ -65,13 +75,25 @@ public:
     {
         assign(std::make_move_iterator(values.begin()), std::make_move_iterator(values.end()));
     }
-    CompactVector(const CompactVector& other) { assign(other.begin(), other.end()); }
+    CompactVector(const CompactVector& other)
+    {
+        if (other.shareable())
+            share(other);
+        else
+            assign(other.begin(), other.end());
+    }
     CompactVector(CompactVector&& other) noexcept { take(other); }
 
     CompactVector& operator=(const CompactVector& other)
     {
-        if (this != &other)
+        if (this == &other)
+            return *this;
+        if (other.shareable()) {
+            release();
+            share(other);
+        } else {
             assign(other.begin(), other.end());
+        }
         return *this;
     }
     CompactVector& operator=(CompactVector&& other) noexcept
@@ -93,6 +115,9 @@ public:
     template <std::input_iterator Iterator, std::sentinel_for<Iterator> Sentinel>
     void assign(Iterator first, Sentinel last)
     {
+        // The elements are all replaced, so shared room is let go rather than copied first.
+        if (shared_with_another())
+            release();
         if constexpr (counted_ahead<Iterator, Sentinel>) {
             const size_type count = checked_count(static_cast<size_type>(std::ranges::distance(first, last)));
             if (count > capacity()) {
@@ -126,22 +151,33 @@ public:
     bool empty() const noexcept { return size() == 0; }
     static constexpr size_type max_size() noexcept { return std::numeric_limits<std::uint32_t>::max(); }
 
-    T* data() noexcept { return in_place() ? place() : heap(); }
-    const T* data() const noexcept { return const_cast<CompactVector*>(this)->data(); }
-    iterator begin() noexcept { return data(); }
-    iterator end() noexcept { return data() + size(); }
+    /// For writing, so that shared room is first made this vector's own.
+    T* data() noexcept(!kShares)
+    {
+        own();
+        return elements();
+    }
+    const T* data() const noexcept { return elements(); }
+    iterator begin() noexcept(!kShares) { return data(); }
+    iterator end() noexcept(!kShares) { return data() + size(); }
     const_iterator begin() const noexcept { return data(); }
     const_iterator end() const noexcept { return data() + size(); }
 
-    /// The bytes of the room asked for elsewhere; 0 while the elements are held in place.
+    /// The bytes of the room asked for elsewhere, also where copies share it; 0 while the elements are held
+    /// in place.
     size_type allocated_bytes() const noexcept
     {
-        return in_place() || !heap() ? 0 : kCountsBytes + std::size_t{room()} * sizeof(T);
+        return in_place() || !heap() ? 0 : head_bytes(room()) + std::size_t{room()} * sizeof(T);
+    }
+    /// Whether this vector and `other` hold their elements in the one room, as copies of a long one do.
+    bool shares_room_with(const CompactVector& other) const noexcept
+    {
+        return heap() != nullptr && heap() == other.heap();
     }
     const_iterator cbegin() const noexcept { return begin(); }
     const_iterator cend() const noexcept { return end(); }
-    reverse_iterator rbegin() noexcept { return reverse_iterator(end()); }
-    reverse_iterator rend() noexcept { return reverse_iterator(begin()); }
+    reverse_iterator rbegin() noexcept(!kShares) { return reverse_iterator(end()); }
+    reverse_iterator rend() noexcept(!kShares) { return reverse_iterator(begin()); }
     const_reverse_iterator rbegin() const noexcept { return const_reverse_iterator(end()); }
     const_reverse_iterator rend() const noexcept { return const_reverse_iterator(begin()); }
 
@@ -160,28 +196,34 @@ public:
             move_to_room(checked_count(count));
     }
 
-    /// Gives back the room beyond the elements.
+    /// Gives back the room beyond the elements, unless other copies hold it too.
     void shrink_to_fit()
     {
-        if (capacity() > size())
+        if (capacity() > size() && !shared_with_another())
             move_to_room(size());
     }
 
     void clear() noexcept
     {
-        std::destroy(begin(), end());
+        // Elements that other copies hold stay theirs.
+        if (shared_with_another()) {
+            release();
+            return;
+        }
+        std::destroy(elements(), elements() + size());
         set_count(0);
     }
 
     template <class... Arguments>
     T& emplace_back(Arguments&&... arguments)
     {
+        own();
         if constexpr (kResizedWhereItLies) {
             if (size() == capacity()) {
                 // Made before the room moves, as an argument may be an element of this vector.
                 T value(std::forward<Arguments>(arguments)...);
                 move_to_room(grown(size() + 1));
-                std::construct_at(data() + size(), std::move(value));
+                std::construct_at(elements() + size(), std::move(value));
                 return counted_last();
             }
         }
@@ -189,10 +231,10 @@ public:
             // Made first in the new room, as an argument may be an element of this vector.
             Room room(grown(size() + 1));
             std::construct_at(room.data + size(), std::forward<Arguments>(arguments)...);
-            relocate(data(), size(), room.data);
+            relocate(elements(), size(), room.data);
             adopt(room);
         } else {
-            std::construct_at(data() + size(), std::forward<Arguments>(arguments)...);
+            std::construct_at(elements() + size(), std::forward<Arguments>(arguments)...);
         }
         return counted_last();
     }
@@ -200,7 +242,8 @@ public:
     void push_back(T&& value) { emplace_back(std::move(value)); }
     void pop_back()
     {
-        std::destroy_at(data() + size() - 1);
+        own();
+        std::destroy_at(elements() + size() - 1);
         set_count(size() - 1);
     }
 
@@ -208,25 +251,26 @@ public:
     iterator emplace(const_iterator position, Arguments&&... arguments)
     {
         const size_type index = offset(position);
+        own();
         if (index == size()) {
             emplace_back(std::forward<Arguments>(arguments)...);
-            return data() + index;
+            return elements() + index;
         }
         T value(std::forward<Arguments>(arguments)...);
         if (size() == capacity()) {
             Room room(grown(size() + 1));
             std::construct_at(room.data + index, std::move(value));
-            relocate(data(), index, room.data);
-            relocate(data() + index, size() - index, room.data + index + 1);
+            relocate(elements(), index, room.data);
+            relocate(elements() + index, size() - index, room.data + index + 1);
             adopt(room);
         } else {
-            T* const elements = data();
-            std::construct_at(elements + size(), std::move(back()));
-            std::move_backward(elements + index, elements + size() - 1, elements + size());
-            elements[index] = std::move(value);
+            T* const held = elements();
+            std::construct_at(held + size(), std::move(back()));
+            std::move_backward(held + index, held + size() - 1, held + size());
+            held[index] = std::move(value);
         }
         set_count(size() + 1);
-        return data() + index;
+        return elements() + index;
     }
     iterator insert(const_iterator position, const T& value) { return emplace(position, value); }
     iterator insert(const_iterator position, T&& value) { return emplace(position, std::move(value)); }
@@ -235,15 +279,16 @@ public:
     iterator insert(const_iterator position, Iterator first, Sentinel last)
     {
         const size_type index = offset(position);
+        own();
         if constexpr (counted_ahead<Iterator, Sentinel>) {
             const auto count = static_cast<size_type>(std::ranges::distance(first, last));
             if (count == 0)
-                return data() + index;
+                return elements() + index;
             // The new elements are made in new room before any old one moves, as they may be copies of them.
             Room room(std::max(grown(size() + count), size() + count));
             std::ranges::uninitialized_copy(first, last, room.data + index, room.data + index + count);
-            relocate(data(), index, room.data);
-            relocate(data() + index, size() - index, room.data + index + count);
+            relocate(elements(), index, room.data);
+            relocate(elements() + index, size() - index, room.data + index + count);
             const size_type total = size() + count;
             adopt(room);
             set_count(total);
@@ -251,7 +296,7 @@ public:
             for (size_type at = index; first != last; ++first, ++at)
                 emplace(begin() + at, *first);
         }
-        return data() + index;
+        return elements() + index;
     }
     iterator insert(const_iterator position, std::initializer_list<T> values)
     {
@@ -261,16 +306,18 @@ public:
     iterator erase(const_iterator position) { return erase(position, position + 1); }
     iterator erase(const_iterator first, const_iterator last)
     {
-        T* const from = data() + offset(first);
-        T* const to = data() + offset(last);
+        const size_type first_index = offset(first);
+        const size_type last_index = offset(last);
+        own();
+        T* const from = elements() + first_index;
+        T* const to = elements() + last_index;
         if (from != to) {
             T* const kept_end = std::move(to, end(), from);
             std::destroy(kept_end, end());
-            set_count(static_cast<size_type>(kept_end - data()));
+            set_count(static_cast<size_type>(kept_end - elements()));
         }
         return from;
     }
-
     void resize(size_type count)
     {
         if (count < size()) {
@@ -303,7 +350,8 @@ public:
 
     bool operator==(const CompactVector& other) const
     {
-        return size() == other.size() && std::equal(begin(), end(), other.begin());
+        return size() == other.size() &&
+               (shares_room_with(other) || std::equal(begin(), end(), other.begin()));
     }
     bool operator==(const std::vector<T>& other) const
     {
@@ -337,14 +385,31 @@ private:
     static constexpr std::size_t kCountsBytes = kCountsApart ? std::max(sizeof(Counts), alignof(T)) : 0;
     static_assert(alignof(T) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__, "the room is asked for as bytes");
 
+    /// Whether copies share long room. Its count of owners lies before the counts, which lie right before
+    /// the elements in all room, so that the room's capacity, read first, tells whether it has one.
+    static constexpr bool kShares = SharedFrom > 0;
+    using Owners = std::atomic<std::size_t>;
+    static_assert(!kShares || (alignof(T) <= sizeof(Counts) && sizeof(Owners) == 8),
+                  "the counts lie before the elements");
+    static constexpr bool shared_kind(size_type capacity) noexcept
+    {
+        return kShares && capacity >= SharedFrom;
+    }
+    /// The bytes before the elements in room for `capacity`.
+    static constexpr std::size_t head_bytes(size_type capacity) noexcept
+    {
+        return kCountsBytes + (shared_kind(capacity) ? sizeof(Owners) : 0);
+    }
+
     /// Whether the room is asked of `malloc`, so that `realloc` may grow or shrink it without copying.
     static constexpr bool kResizedWhereItLies =
         std::is_trivially_copyable_v<T> && alignof(T) <= alignof(std::max_align_t);
 
-    /// Room for `count` elements, after the counts where they lie apart.
+    /// Room for `count` elements, after the counts where they lie apart, and after a count of one owner where
+    /// copies share it.
     static T* allocate(size_type count)
     {
-        const std::size_t bytes = kCountsBytes + count * sizeof(T);
+        const std::size_t bytes = head_bytes(count) + count * sizeof(T);
         void* room = nullptr;
         if constexpr (kResizedWhereItLies) {
             room = std::malloc(bytes);
@@ -353,28 +418,50 @@ private:
         } else {
             room = ::operator new(bytes);
         }
-        return elements_in(room);
+        return elements_in(room, count);
     }
 
-    static void deallocate(T* elements) noexcept
+    /// Gives back room for `capacity` elements.
+    static void deallocate(T* elements, size_type capacity) noexcept
     {
         if constexpr (kResizedWhereItLies)
-            std::free(head_of(elements));
+            std::free(head_of(elements, capacity));
         else
-            ::operator delete(head_of(elements));
+            ::operator delete(head_of(elements, capacity));
     }
 
-    static T* elements_in(void* room) noexcept
+    /// The elements of new room for `capacity` that starts at `room`, whose counts, and count of owners where
+    /// it has one, are made here.
+    static T* elements_in(void* room, size_type capacity) noexcept
     {
-        return reinterpret_cast<T*>(static_cast<std::byte*>(room) + kCountsBytes);
+        if (shared_kind(capacity))
+            std::construct_at(static_cast<Owners*>(room), 1);
+        T* const elements = elements_after_head(room, capacity);
+        if constexpr (kCountsApart)
+            std::construct_at(counts_of(elements),
+                              Counts{.size = 0, .capacity = static_cast<std::uint32_t>(capacity)});
+        return elements;
+    }
+    static T* elements_after_head(void* room, size_type capacity) noexcept
+    {
+        return reinterpret_cast<T*>(static_cast<std::byte*>(room) + head_bytes(capacity));
     }
     /// Steps back through an address rather than a pointer: the head lies before the first element, which
     /// the optimiser would otherwise read as an index out of the elements' bounds.
-    static void* head_of(T* elements) noexcept
+    static void* head_of(T* elements, size_type capacity) noexcept
     {
-        return reinterpret_cast<void*>(reinterpret_cast<std::uintptr_t>(elements) - kCountsBytes);
+        return reinterpret_cast<void*>(reinterpret_cast<std::uintptr_t>(elements) - head_bytes(capacity));
     }
-    static Counts* counts_of(T* elements) noexcept { return static_cast<Counts*>(head_of(elements)); }
+    static Counts* counts_of(T* elements) noexcept
+    {
+        return reinterpret_cast<Counts*>(reinterpret_cast<std::uintptr_t>(elements) - kCountsBytes);
+    }
+    /// The count of owners of shared room.
+    static Owners& owners_of(T* elements) noexcept
+    {
+        return *reinterpret_cast<Owners*>(reinterpret_cast<std::uintptr_t>(elements) -
+                                          head_bytes(SharedFrom));
+    }
 
     /// Whether a range's length is known before it is read, as that of moved elements is.
     template <class Iterator, class Sentinel>
@@ -389,7 +476,7 @@ private:
         ~Room()
         {
             if (data)
-                deallocate(data);
+                deallocate(data, capacity);
         }
 
         T* data;
@@ -410,7 +497,7 @@ private:
         return index;
     }
 
-    size_type offset(const_iterator position) const { return static_cast<size_type>(position - data()); }
+    size_type offset(const_iterator position) const { return static_cast<size_type>(position - elements()); }
 
     /// Room for at least `count`, doubling as `std::vector` does.
     size_type grown(size_type count) const
@@ -481,7 +568,7 @@ private:
     T& counted_last() noexcept
     {
         set_count(size() + 1);
-        return back();
+        return elements()[size() - 1];
     }
 
     /// Whether the elements are held in the vector itself. Its room is then `InPlace`, never less, so that
@@ -493,20 +580,75 @@ private:
         else
             return layout_.capacity == InPlace;
     }
-    T* place() noexcept
+    T* place() const noexcept
     {
         if constexpr (kCountsApart)
             return nullptr;
         else
-            return std::launder(reinterpret_cast<T*>(layout_.storage.place));
+            return std::launder(reinterpret_cast<T*>(const_cast<std::byte*>(layout_.storage.place)));
+    }
+    /// The elements, without making shared room this vector's own.
+    T* elements() const noexcept { return in_place() ? place() : heap(); }
+
+    /// Whether copies of this vector would share its room.
+    bool shareable() const noexcept { return kShares && heap() && shared_kind(room()); }
+    /// Whether another vector holds this one's room too, so that it must not be written.
+    bool shared_with_another() const noexcept
+    {
+        if constexpr (kShares)
+            return shareable() && owners_of(heap()).load(std::memory_order_acquire) > 1;
+        else
+            return false;
+    }
+    /// Takes a share of the room of `other` into this vector, which holds no room.
+    void share(const CompactVector& other) noexcept
+    {
+        if constexpr (kShares) {
+            layout_.heap = other.layout_.heap;
+            owners_of(layout_.heap).fetch_add(1, std::memory_order_relaxed);
+        }
+    }
+    /// Makes the room this vector's own, copying the elements first if another vector holds them too.
+    void own()
+    {
+        if (shared_with_another())
+            copy_to_room(room());
+    }
+    /// Copies the elements, which another vector holds too, into room of this vector's own for `count`.
+    void copy_to_room(size_type count)
+    {
+        const size_type held = size();
+        if (count == 0) {
+            release();
+            return;
+        }
+        Room room(count);
+        std::uninitialized_copy_n(elements(), held, room.data);
+        release();
+        set_heap(std::exchange(room.data, nullptr), room.capacity);
+        set_count(held);
+    }
+    /// Lets go of room that another vector still holds, leaving this one without room; answers whether it
+    /// did. Whoever lets go last ends the elements.
+    bool let_go_of_shared_room() noexcept
+    {
+        if constexpr (kShares) {
+            // A sole owner has no one to race with, and spares the write.
+            if (shareable() && owners_of(heap()).load(std::memory_order_acquire) > 1 &&
+                owners_of(heap()).fetch_sub(1, std::memory_order_acq_rel) > 1) {
+                layout_.heap = nullptr;
+                return true;
+            }
+        }
+        return false;
     }
 
-    /// Gives back the room asked for elsewhere, whose elements have ended or moved, leaving the room in
-    /// place. Where the counts lie in the room, they go with it.
+    /// Gives back the room asked for elsewhere, which is this vector's alone and whose elements have ended or
+    /// moved, leaving the room in place. Where the counts lie in the room, they go with it.
     void give_back_room() noexcept
     {
-        if (T* const elements = heap())
-            deallocate(elements);
+        if (T* const held = heap())
+            deallocate(held, room());
         if constexpr (kCountsApart)
             layout_.heap = nullptr;
         else
@@ -516,10 +658,10 @@ private:
     /// Takes the room over, whose elements have been made in it, giving back the old, whose have ended.
     void adopt(Room& room) noexcept
     {
-        const size_type elements = size();
+        const size_type count = size();
         give_back_room();
         set_heap(std::exchange(room.data, nullptr), room.capacity);
-        set_count(elements);
+        set_count(count);
     }
 
     /// Takes the elements of `other` into this empty vector, which holds no room elsewhere.
@@ -541,39 +683,59 @@ private:
     /// Moves the elements into room for `count`, no fewer than them.
     void move_to_room(size_type count)
     {
+        if (shared_with_another()) {
+            copy_to_room(count);
+            return;
+        }
         if constexpr (kResizedWhereItLies) {
-            if (count > InPlace && heap()) {
-                void* moved = std::realloc(head_of(heap()), kCountsBytes + count * sizeof(T));
+            // Room whose head grows by a count of owners, or loses it, is made anew.
+            if (count > InPlace && heap() && shared_kind(count) == shared_kind(room())) {
+                void* moved = std::realloc(head_of(heap(), room()), head_bytes(count) + count * sizeof(T));
                 // Room that could not shrink is still the elements' own.
                 if (!moved && count < room())
                     return;
                 if (!moved)
                     throw std::bad_alloc();
                 // The counts came along at the room's head.
-                set_heap(elements_in(moved), count);
+                set_heap(elements_after_head(moved, count), count);
                 return;
             }
         }
         if (count > InPlace) {
             Room room(count);
-            relocate(data(), size(), room.data);
+            relocate(elements(), size(), room.data);
             adopt(room);
         } else if constexpr (kCountsApart) {
             give_back_room();
         } else if (!in_place()) {
-            T* const elements = layout_.storage.heap;
+            T* const held = layout_.storage.heap;
+            const size_type capacity = layout_.capacity;
             layout_.storage.heap = nullptr;
             layout_.capacity = InPlace;
-            relocate(elements, layout_.size, data());
-            if (elements)
-                deallocate(elements);
+            relocate(held, layout_.size, place());
+            if (held)
+                deallocate(held, capacity);
         }
     }
 
     void release() noexcept
     {
-        clear();
-        give_back_room();
+        if constexpr (kShares) {
+            // Every node ends its list this way, most of them short or none, so the room's head is read once.
+            T* const held = layout_.heap;
+            if (!held)
+                return;
+            const Counts counts = *counts_of(held);
+            if (shared_kind(counts.capacity) && let_go_of_shared_room())
+                return;
+            std::destroy(held, held + counts.size);
+            deallocate(held, counts.capacity);
+            layout_.heap = nullptr;
+        } else {
+            std::destroy(elements(), elements() + size());
+            set_count(0);
+            give_back_room();
+        }
     }
 
     /// The address of the room elsewhere, or in its place the room for one element.

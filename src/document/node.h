@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -196,8 +197,11 @@ struct NodeAttributes {
     bool operator==(const NodeAttributes&) const = default;
 };
 
-/// The children of a block, in document order.
-using NodeIds = CompactVector<NodeId>;
+/// The children of a block, in document order. A long list, such as the rows of a long table, is shared by
+/// the copies of its node until one of them changes it, so that a write to a neighbour of the node after
+/// the document was copied, as each letter typed is, does not copy it.
+inline constexpr std::size_t kSharedChildrenFrom = 64;
+using NodeIds = CompactVector<NodeId, 0, kSharedChildrenFrom>;
 /// The runs of a block, in reading order. Most blocks hold one, which is kept in the node itself.
 using InlineSpans = CompactVector<InlineSpan, 1>;
 

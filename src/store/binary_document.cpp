@@ -98,8 +98,8 @@ private:
 
     void put(const InlineSpan& span) { span_fields(*this, span, span.attributes.get()); }
 
-    template <typename Item, std::size_t InPlace>
-    void put(const CompactVector<Item, InPlace>& items)
+    template <typename Item, std::size_t InPlace, std::size_t SharedFrom>
+    void put(const CompactVector<Item, InPlace, SharedFrom>& items)
     {
         put(items.size());
         for (const Item& item : items)

@@ -30,12 +30,14 @@ Element element(std::uint32_t number)
         return number;
 }
 
-/// Both forms, all room elsewhere and room for one in place, of both kinds of element.
+/// Every form, all room elsewhere, room for one in place and room elsewhere that copies share from a few
+/// elements on, of both kinds of element.
 template <class Vector>
 class EveryCompactVector : public testing::Test {
 };
 using CompactVectors = testing::Types<CompactVector<std::string>, CompactVector<std::string, 1>,
-                                      CompactVector<std::uint64_t>, CompactVector<std::uint64_t, 1>>;
+                                      CompactVector<std::string, 0, 5>, CompactVector<std::uint64_t>,
+                                      CompactVector<std::uint64_t, 1>, CompactVector<std::uint64_t, 0, 5>>;
 TYPED_TEST_SUITE(EveryCompactVector, CompactVectors);
 
 TYPED_TEST(EveryCompactVector, DoesWhatAStandardVectorDoesAfterEveryChange)
@@ -47,6 +49,10 @@ TYPED_TEST(EveryCompactVector, DoesWhatAStandardVectorDoesAfterEveryChange)
     for (int round = 0; round < 40; ++round) {
         std::vector<Element> expected;
         Vector vector;
+        // A copy taken now and then, which no later change to the vector may reach, nor its own changes the
+        // vector.
+        Vector copy;
+        std::vector<Element> copied;
         for (int change = 0; change < 200; ++change) {
             const std::size_t size = expected.size();
             const std::size_t at = size == 0 ? 0 : random() % (size + 1);
@@ -90,12 +96,24 @@ TYPED_TEST(EveryCompactVector, DoesWhatAStandardVectorDoesAfterEveryChange)
                 vector.resize(number % (size + 3));
                 break;
             case 7: {
-                // Copies and moves keep the elements, and leave the source of a move empty.
-                Vector copy = vector;
-                vector = std::move(copy);
-                EXPECT_TRUE(copy.empty());
-                vector.shrink_to_fit();
-                EXPECT_EQ(vector.capacity(), std::max<std::size_t>(vector.size(), Vector{}.capacity()));
+                // Copies and moves keep the elements, and leave the source of a move empty. Room that a copy
+                // shares is not shrunk, so the copy of before goes first.
+                copy = {};
+                copied.clear();
+                Vector moved = vector;
+                vector = std::move(moved);
+                EXPECT_TRUE(moved.empty());
+                if (number % 2 == 0) {
+                    vector.shrink_to_fit();
+                    EXPECT_EQ(vector.capacity(), std::max<std::size_t>(vector.size(), Vector{}.capacity()));
+                }
+                copy = vector;
+                copied = expected;
+                // Either of the two goes on changing, the copy as much as the vector it was made from.
+                if (number % 4 < 2) {
+                    std::swap(copy, vector);
+                    ASSERT_EQ(copy, copied);
+                }
                 break;
             }
             case 9: {
@@ -122,6 +140,7 @@ TYPED_TEST(EveryCompactVector, DoesWhatAStandardVectorDoesAfterEveryChange)
             }
             }
             ASSERT_EQ(vector, expected) << "round " << round << ", change " << change;
+            ASSERT_EQ(copy, copied) << "round " << round << ", change " << change;
         }
     }
 }

@@ -166,6 +166,44 @@ TEST(Document, ACopySharesAllButTheFewNodesBesideTheOneItChanged)
     EXPECT_EQ(original.get(kChanged).level, 0);
 }
 
+/// A table of `rows` rows of one cell each, whose text is the row's number, and whose first cell lies
+/// beside the table among the nodes that are copied together.
+Document long_table(int rows)
+{
+    Document doc;
+    doc.create(NodeKind::Doc);
+    const NodeId table = doc.create(NodeKind::Table, doc.root);
+    for (int row = 0; row < rows; ++row)
+        doc.append_text(doc.create(NodeKind::Cell, doc.create(NodeKind::Row, table)), std::to_string(row));
+    return doc;
+}
+
+TEST(Document, ALongListOfChildrenIsSharedByCopiesUntilOneOfThemChangesIt)
+{
+    constexpr NodeId kTable = 2;
+    constexpr NodeId kFirstCell = 4;
+    const Document original = long_table(100);
+    Document copy = original;
+
+    // A letter in the first cell copies the table's node with it, but not its rows.
+    copy.append_text(kFirstCell, "!");
+    ASSERT_NE(&copy.get(kTable), &original.get(kTable));
+    EXPECT_TRUE(copy.get(kTable).children.shares_room_with(original.get(kTable).children));
+    EXPECT_EQ(copy.get(kTable), original.get(kTable));
+
+    // Rows added to and taken from the copy stay in it, and the other way round.
+    Document later = copy;
+    const NodeId added = copy.create(NodeKind::Row);
+    ASSERT_TRUE(copy.insert_child(kTable, 0, added));
+    later.detach(later.get(kTable).children.back());
+    EXPECT_EQ(copy.get(kTable).children.size(), 101u);
+    EXPECT_EQ(copy.get(kTable).children.front(), added);
+    EXPECT_EQ(later.get(kTable).children.size(), 99u);
+    EXPECT_EQ(original.get(kTable), long_table(100).get(kTable));
+    EXPECT_EQ(document_outline(original), document_outline(long_table(100)));
+    EXPECT_FALSE(copy.get(kTable).children.shares_room_with(original.get(kTable).children));
+}
+
 /// The nodes whose stamps differ between two tables, the new ones among them, by a full comparison.
 std::vector<std::size_t> differing_nodes(const std::vector<Stamp>& before, const Document& now)
 {
@@ -268,11 +306,19 @@ TEST(Document, CopiesChangeOnSeveralThreadsAtOnce)
                 // One past the end as well: the threads must not meet on a bad id either.
                 for (NodeId id = 2; id <= kLast + 1; ++id)
                     copy.append_text(id, "!");
+                // The root's long list of children, which all the copies share, changes in each of them.
+                copy.detach(2);
+                copy.create(NodeKind::Rule, copy.root);
             });
     }
-    for (const Document& copy : copies)
+    for (const Document& copy : copies) {
         for (NodeId id = 2; id <= kLast; ++id)
             ASSERT_EQ(plain_text(copy, id), std::to_string(id) + "!");
+        const NodeIds& children = copy.get(copy.root).children;
+        ASSERT_EQ(children.size(), kLast - 1);
+        EXPECT_EQ(children.front(), 3u);
+        EXPECT_EQ(children.back(), kLast + 1);
+    }
 }
 
 }  // namespace

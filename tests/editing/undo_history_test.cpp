@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "editing/table_editing.h"
+#include "editing/text_editing.h"
 #include "editing/undo_history.h"
 #include "support/outline_reader.h"
 
@@ -28,6 +30,43 @@ TEST(History, RestoresSelectionsAndForgetsRedoAtTheNextChange)
     history.undo(doc, selection);
     history.push(doc, selection);
     EXPECT_FALSE(history.redo(doc, selection));
+}
+
+TEST(History, UndoesAndRedoesTheRowsOfALongTable)
+{
+    std::string outline = R"(table(tr(td("|0")))";
+    for (int row = 1; row < 100; ++row)
+        outline += R"( tr(td(")" + std::to_string(row) + R"(")))";
+    outline += ")";
+    auto [doc, selection] = read_outline(outline);
+    const NodeId table = doc.get(doc.root).children.front();
+    History history;
+    history.reset(doc, selection);
+
+    // Letters in the first cell, whose states share the table's rows, then a row below it.
+    for (const char* letter : {"a", "b"}) {
+        history.push(doc, selection);
+        insert_text(doc, selection.active, letter);
+        selection.anchor = selection.active;
+    }
+    const std::string typed = marked_outline(doc, selection);
+    history.push(doc, selection);
+    ASSERT_TRUE(insert_row_below(doc, selection.active));
+    selection.anchor = selection.active;
+    const std::string with_row = marked_outline(doc, selection);
+    ASSERT_EQ(doc.get(table).children.size(), 101u);
+
+    ASSERT_TRUE(history.undo(doc, selection));
+    EXPECT_EQ(marked_outline(doc, selection), typed);
+    ASSERT_TRUE(history.undo(doc, selection));
+    ASSERT_TRUE(history.undo(doc, selection));
+    EXPECT_EQ(marked_outline(doc, selection), outline);
+    ASSERT_TRUE(history.redo(doc, selection));
+    ASSERT_TRUE(history.redo(doc, selection));
+    ASSERT_TRUE(history.redo(doc, selection));
+    EXPECT_EQ(marked_outline(doc, selection), with_row);
+    ASSERT_TRUE(history.undo(doc, selection));
+    EXPECT_EQ(doc.get(table).children.size(), 100u);
 }
 
 /// How many of 200 changes to a document can be undone.
