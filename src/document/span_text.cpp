@@ -1,0 +1,262 @@
+#include "document/span_text.h"
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <new>
+#include <ostream>
+#include <stdexcept>
+#include <utility>
+
+#include "document/text_scanning.h"
+#include "foundation/utf8.h"
+
+namespace quorvel {
+
+struct SpanText::Long {
+    PieceText pieces;
+
+    Long() = default;
+    explicit Long(PieceText text) : pieces(std::move(text)) {}
+    // A copy is made to be edited, which would leave the joined text behind.
+    Long(const Long& other) : pieces(other.pieces) {}
+    Long& operator=(const Long&) = delete;
+
+    std::string_view joined() const
+    {
+        const std::scoped_lock lock(mutex);
+        if (!whole)
+            whole = pieces.str();
+        return *whole;
+    }
+
+    void edited() { whole.reset(); }
+
+private:
+    // Documents are read by jobs on other threads, which may read one text at once.
+    mutable std::mutex mutex;
+    mutable std::optional<std::string> whole;
+};
+
+SpanText::SpanText(const SpanText& other) : form_(other.form_)
+{
+    if (other.form_ == kPieces) {
+        new (bytes_) CopyOnWrite<Long>(other.held());
+    } else if (other.form_ == kHeap) {
+        new (bytes_) Heap{new char[other.heap().size + 1], other.heap().size, other.heap().size};
+        std::memcpy(heap().data, other.heap().data, other.heap().size + 1);
+    } else {
+        std::memcpy(bytes_, other.bytes_, sizeof bytes_);
+    }
+}
+
+SpanText::SpanText(SpanText&& other) noexcept
+{
+    take(other);
+}
+
+SpanText& SpanText::operator=(const SpanText& other)
+{
+    if (this != &other)
+        *this = SpanText(other);
+    return *this;
+}
+
+SpanText& SpanText::operator=(SpanText&& other) noexcept
+{
+    if (this != &other) {
+        release();
+        take(other);
+    }
+    return *this;
+}
+
+void SpanText::take(SpanText& other) noexcept
+{
+    if (other.form_ == kPieces)
+        new (bytes_) CopyOnWrite<Long>(std::move(other.held()));
+    else if (other.form_ == kHeap)
+        new (bytes_) Heap(other.heap());
+    else
+        std::memcpy(bytes_, other.bytes_, sizeof bytes_);
+    form_ = std::exchange(other.form_, other.form_ == kPieces ? kPieces : 0);
+    other.release();
+}
+
+void SpanText::release() noexcept
+{
+    if (form_ == kPieces)
+        held().~CopyOnWrite<Long>();
+    else if (form_ == kHeap)
+        delete[] heap().data;
+    form_ = 0;
+    bytes_[0] = '\0';
+}
+
+const PieceText& SpanText::pieces() const
+{
+    return held()->pieces;
+}
+
+std::size_t SpanText::size() const
+{
+    switch (form_) {
+    case kPieces: return pieces().size();
+    case kHeap: return heap().size;
+    default: return form_;
+    }
+}
+
+std::string_view SpanText::flat_view() const
+{
+    return form_ == kHeap ? std::string_view(heap().data, heap().size) : std::string_view(bytes_, form_);
+}
+
+std::string_view SpanText::view() const
+{
+    return form_ == kPieces ? held()->joined() : flat_view();
+}
+
+char SpanText::operator[](std::size_t at) const
+{
+    return form_ == kPieces ? pieces()[at] : flat_view()[at];
+}
+
+std::size_t SpanText::length() const
+{
+    return form_ == kPieces ? pieces().length() : utf8_length(flat_view());
+}
+
+std::size_t SpanText::words(bool& after_space) const
+{
+    return form_ == kPieces ? pieces().words(after_space) : count_words(flat_view(), after_space);
+}
+
+std::optional<std::size_t> SpanText::place_of(std::size_t index) const
+{
+    return form_ == kPieces ? pieces().place_of(index) : utf8_place_of(flat_view(), index);
+}
+
+std::size_t SpanText::char_index(std::size_t at) const
+{
+    return form_ == kPieces ? pieces().char_index(at) : utf8_char_index(flat_view(), at);
+}
+
+std::size_t SpanText::piece_count() const
+{
+    return form_ == kPieces ? pieces().piece_count() : (empty() ? 0 : 1);
+}
+
+std::string_view SpanText::piece(std::size_t index) const
+{
+    return form_ == kPieces ? pieces().piece(index) : flat_view();
+}
+
+std::size_t SpanText::piece_start(std::size_t index) const
+{
+    return form_ == kPieces ? pieces().piece_start(index) : 0;
+}
+
+std::size_t SpanText::piece_at(std::size_t at) const
+{
+    return form_ == kPieces ? pieces().piece_at(at) : 0;
+}
+
+void SpanText::become_pieces(PieceText text)
+{
+    release();
+    new (bytes_) CopyOnWrite<Long>(Long(std::move(text)));
+    form_ = kPieces;
+}
+
+void SpanText::replace(std::size_t at, std::size_t count, std::string_view text)
+{
+    const std::size_t old_size = size();
+    if (at > old_size)
+        throw std::out_of_range("SpanText::replace");
+    count = std::min(count, old_size - at);
+    const std::size_t new_size = old_size - count + text.size();
+
+    if (form_ == kPieces) {
+        if (new_size >= kOutOfPieces) {
+            Long& text_in_pieces = held().write();
+            text_in_pieces.pieces.replace(at, count, text);
+            text_in_pieces.edited();
+        } else {
+            std::string whole = pieces().str();
+            whole.replace(at, count, text);
+            release();
+            replace_flat(0, 0, whole);
+        }
+    } else if (new_size >= kInPieces) {
+        PieceText text_in_pieces(flat_view());
+        text_in_pieces.replace(at, count, text);
+        become_pieces(std::move(text_in_pieces));
+    } else {
+        replace_flat(at, count, text);
+    }
+}
+
+void SpanText::replace_flat(std::size_t at, std::size_t count, std::string_view text)
+{
+    const std::string_view old = flat_view();
+    const std::size_t new_size = old.size() - count + text.size();
+    const bool overlaps = std::less_equal<>()(old.data(), text.data()) &&
+                          std::less<>()(text.data(), old.data() + old.size() + 1);
+    const std::size_t room = form_ == kHeap ? heap().capacity : kInPlace;
+
+    if (new_size > room || overlaps) {
+        // Into a block of its own, grown as a string grows, so that text typed at the end copies the whole
+        // only now and then.
+        const std::size_t capacity = new_size <= kInPlace ? kInPlace
+                                     : new_size <= room   ? room
+                                                          : std::max(new_size, 2 * room);
+        const bool in_place = capacity == kInPlace;
+        auto fresh = std::make_unique<char[]>(capacity + 1);
+        std::memcpy(fresh.get(), old.data(), at);
+        std::memcpy(fresh.get() + at, text.data(), text.size());
+        std::memcpy(fresh.get() + at + text.size(), old.data() + at + count, old.size() - at - count);
+        fresh[new_size] = '\0';
+        release();
+        if (in_place) {
+            std::memcpy(bytes_, fresh.get(), new_size + 1);
+            form_ = static_cast<std::uint8_t>(new_size);
+        } else {
+            new (bytes_) Heap{fresh.release(), new_size, capacity};
+            form_ = kHeap;
+        }
+        return;
+    }
+
+    char* bytes = flat_data();
+    std::memmove(bytes + at + text.size(), bytes + at + count, old.size() - at - count);
+    std::memcpy(bytes + at, text.data(), text.size());
+    bytes[new_size] = '\0';
+    if (form_ == kHeap)
+        heap().size = new_size;
+    else
+        form_ = static_cast<std::uint8_t>(new_size);
+}
+
+bool operator==(const SpanText& left, const SpanText& right)
+{
+    if (left.form_ == SpanText::kPieces && right.form_ == SpanText::kPieces)
+        return left.held().shares_with(right.held()) || left.pieces() == right.pieces();
+    if (left.form_ == SpanText::kPieces || right.form_ == SpanText::kPieces) {
+        const SpanText& held = left.form_ == SpanText::kPieces ? left : right;
+        const SpanText& flat = left.form_ == SpanText::kPieces ? right : left;
+        return held.pieces() == flat.flat_view();
+    }
+    return left.flat_view() == right.flat_view();
+}
+
+std::ostream& operator<<(std::ostream& out, const SpanText& text)
+{
+    for (std::size_t i = 0; i < text.piece_count(); ++i)
+        out << text.piece(i);
+    return out;
+}
+
+}  // namespace quorvel

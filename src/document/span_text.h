@@ -1,0 +1,137 @@
+#pragma once
+
+#include <concepts>
+#include <cstddef>
+#include <cstdint>
+#include <iosfwd>
+#include <new>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "document/copy_on_write.h"
+#include "document/piece_text.h"
+
+namespace quorvel {
+
+/// The text of a run: a short one in the object itself, a longer one in one block of its own, and a very
+/// long one, such as a whole book set as one paragraph, in shared pieces with their counts.
+///
+/// It is read as a `std::string_view` or copied to a `std::string`, as a string would be, and edited by
+/// `replace` and its kin. Reading a text held in pieces that way joins them once, until the next edit; the
+/// work of a letter, which edits, counts, and finds a character's byte, reads the pieces in place instead,
+/// through `piece` or the counts, which a text in one block answers as a text of one piece.
+class SpanText {
+public:
+    /// A text of this many bytes or more is held in pieces.
+    static constexpr std::size_t kInPieces = 64 * 1024;
+    /// One held in pieces that shrinks below this is joined into one block again. Apart from `kInPieces`,
+    /// so that typing and erasing at the edge does not join and cut the text at each key.
+    static constexpr std::size_t kOutOfPieces = kInPieces / 2;
+
+    SpanText() = default;
+    SpanText(std::string_view text) { assign(text); }
+    SpanText(const std::string& text) : SpanText(std::string_view(text)) {}
+    SpanText(const char* text) : SpanText(std::string_view(text)) {}
+    SpanText(const SpanText& other);
+    SpanText(SpanText&& other) noexcept;
+    SpanText& operator=(const SpanText& other);
+    SpanText& operator=(SpanText&& other) noexcept;
+    ~SpanText() { release(); }
+
+    std::size_t size() const;
+    bool empty() const { return size() == 0; }
+    /// The whole text; joins the pieces of one held in them, until the next edit.
+    std::string_view view() const;
+    operator std::string_view() const { return view(); }
+    explicit operator std::string() const { return str(); }
+    std::string str() const { return std::string(view()); }
+    const char* data() const { return view().data(); }
+    char operator[](std::size_t at) const;
+    bool starts_with(std::string_view prefix) const { return view().starts_with(prefix); }
+    bool ends_with(std::string_view suffix) const { return view().ends_with(suffix); }
+
+    /// The characters, as `utf8_length` counts them.
+    std::size_t length() const;
+    /// The words that begin in the text, as `count_words` counts them, and likewise leaves `after_space`.
+    std::size_t words(bool& after_space) const;
+    /// The byte at which character `index` starts, as `utf8_place_of` finds it.
+    std::optional<std::size_t> place_of(std::size_t index) const;
+    /// The character that holds byte `at`, as `utf8_char_index` finds it.
+    std::size_t char_index(std::size_t at) const;
+
+    /// The text in order, in one piece unless it is held in pieces; none when it is empty.
+    std::size_t piece_count() const;
+    std::string_view piece(std::size_t index) const;
+    /// The byte at which a piece begins.
+    std::size_t piece_start(std::size_t index) const;
+    /// The piece that holds byte `at`; the last one past the end.
+    std::size_t piece_at(std::size_t at) const;
+    /// Whether the text is held in pieces.
+    bool in_pieces() const { return form_ == kPieces; }
+
+    /// Puts `text` in place of up to `count` bytes from byte `at` on, which must not lie past the end.
+    void replace(std::size_t at, std::size_t count, std::string_view text);
+    void insert(std::size_t at, std::string_view text) { replace(at, 0, text); }
+    void erase(std::size_t at = 0, std::size_t count = std::string::npos) { replace(at, count, {}); }
+    void append(std::string_view text) { replace(size(), 0, text); }
+    void assign(std::string_view text) { replace(0, size(), text); }
+    void clear() { *this = SpanText(); }
+    SpanText& operator+=(std::string_view more)
+    {
+        append(more);
+        return *this;
+    }
+    SpanText& operator+=(char more) { return *this += std::string_view(&more, 1); }
+
+    friend bool operator==(const SpanText& left, const SpanText& right);
+    template <std::convertible_to<std::string_view> Text>
+    bool operator==(const Text& other) const requires(!std::same_as<Text, SpanText>)
+    {
+        return view() == std::string_view(other);
+    }
+
+    friend std::ostream& operator<<(std::ostream& out, const SpanText& text);
+    /// Lets fmt print it.
+    friend std::string_view format_as(const SpanText& text) { return text.view(); }
+
+private:
+    /// The pieces, and the whole text joined from them when someone reads it so.
+    struct Long;
+    struct Heap {
+        char* data;
+        std::size_t size;
+        std::size_t capacity;  ///< Not counting the zero byte after the text.
+    };
+
+    /// The last byte says which form holds the text: the size of a text kept in place, or one of these.
+    static constexpr std::uint8_t kHeap = 0xFE;
+    static constexpr std::uint8_t kPieces = 0xFF;
+    /// A text kept in place ends in a zero byte, as the others do.
+    static constexpr std::size_t kInPlace = 30;
+
+    const PieceText& pieces() const;
+    char* flat_data() { return form_ == kHeap ? heap().data : bytes_; }
+    std::string_view flat_view() const;
+    void replace_flat(std::size_t at, std::size_t count, std::string_view text);
+    void become_pieces(PieceText pieces);
+    /// Takes the text of another, which is left empty; this one must hold nothing.
+    void take(SpanText& other) noexcept;
+    void release() noexcept;
+
+    Heap& heap() { return *std::launder(reinterpret_cast<Heap*>(bytes_)); }
+    const Heap& heap() const { return *std::launder(reinterpret_cast<const Heap*>(bytes_)); }
+    CopyOnWrite<Long>& held() { return *std::launder(reinterpret_cast<CopyOnWrite<Long>*>(bytes_)); }
+    const CopyOnWrite<Long>& held() const
+    {
+        return *std::launder(reinterpret_cast<const CopyOnWrite<Long>*>(bytes_));
+    }
+
+    /// A text kept in place, a `Heap` or a `CopyOnWrite<Long>`, as `form_` says: a union would round the
+    /// size of the three up to a word before the byte that tells them apart.
+    alignas(Heap) char bytes_[kInPlace + 1] = {};
+    std::uint8_t form_ = 0;
+};
+static_assert(sizeof(SpanText) == 32, "a run's text is the size of a string");
+
+}  // namespace quorvel
