@@ -103,8 +103,8 @@ void count_block(DocumentStats& stats, const Node& block)
 
     bool after_space = true;
     for (const InlineSpan& span : block.spans) {
-        stats.chars += static_cast<std::uint32_t>(utf8_length(span.text));
-        stats.words += count_words(span.text, after_space);
+        stats.chars += static_cast<std::uint32_t>(span.text.length());
+        stats.words += static_cast<std::uint32_t>(span.text.words(after_space));
     }
 }
 

@@ -181,6 +181,58 @@ void PieceText::replace(std::size_t at, std::size_t count, std::string_view text
     sum_from(first);
 }
 
+std::size_t PieceText::common_start(const PieceText& other) const
+{
+    const std::size_t most = std::min(size(), other.size());
+    std::size_t at = 0;
+    while (at < most) {
+        const std::size_t ours = piece_at(at);
+        const std::size_t theirs = other.piece_at(at);
+        if (pieces_[ours] == other.pieces_[theirs] && piece_start(ours) == at &&
+            other.piece_start(theirs) == at) {
+            at += piece(ours).size();
+            continue;
+        }
+        const std::string_view left = piece(ours).substr(at - piece_start(ours));
+        const std::string_view right = other.piece(theirs).substr(at - other.piece_start(theirs));
+        const std::size_t both = std::min({left.size(), right.size(), most - at});
+        const std::size_t same = static_cast<std::size_t>(
+            std::mismatch(left.begin(), left.begin() + both, right.begin()).first - left.begin());
+        at += same;
+        if (same < both)
+            break;
+    }
+    return at;
+}
+
+std::size_t PieceText::common_end(const PieceText& other, std::size_t most) const
+{
+    most = std::min({most, size(), other.size()});
+    std::size_t shared = 0;
+    while (shared < most) {
+        const std::size_t our_end = size() - shared;
+        const std::size_t their_end = other.size() - shared;
+        const std::size_t ours = piece_at(our_end - 1);
+        const std::size_t theirs = other.piece_at(their_end - 1);
+        const std::string_view left = piece(ours).substr(0, our_end - piece_start(ours));
+        const std::string_view right = other.piece(theirs).substr(0, their_end - other.piece_start(theirs));
+        if (pieces_[ours] == other.pieces_[theirs] && left.size() == piece(ours).size() &&
+            right.size() == left.size() && left.size() <= most - shared) {
+            shared += left.size();
+            continue;
+        }
+        const std::size_t both = std::min({left.size(), right.size(), most - shared});
+        const std::size_t same = static_cast<std::size_t>(
+            std::mismatch(left.rbegin(), left.rbegin() + static_cast<std::ptrdiff_t>(both), right.rbegin())
+                .first -
+            left.rbegin());
+        shared += same;
+        if (same < both)
+            break;
+    }
+    return shared;
+}
+
 bool operator==(const PieceText& left, std::string_view right)
 {
     if (left.size() != right.size())
@@ -193,21 +245,7 @@ bool operator==(const PieceText& left, std::string_view right)
 
 bool operator==(const PieceText& left, const PieceText& right)
 {
-    if (left.size() != right.size())
-        return false;
-    // The two may be cut in other places: compare the overlaps of their pieces.
-    std::size_t at = 0;
-    for (std::size_t l = 0, r = 0; at < left.size();) {
-        const std::string_view ours = left.piece(l).substr(at - left.piece_start(l));
-        const std::string_view theirs = right.piece(r).substr(at - right.piece_start(r));
-        const std::size_t both = std::min(ours.size(), theirs.size());
-        if (ours.substr(0, both) != theirs.substr(0, both))
-            return false;
-        at += both;
-        l += both == ours.size() ? 1 : 0;
-        r += both == theirs.size() ? 1 : 0;
-    }
-    return true;
+    return left.size() == right.size() && left.common_start(right) == left.size();
 }
 
 }  // namespace quorvel

@@ -56,6 +56,11 @@ public:
     /// The piece that holds byte `at`; the last one past the end.
     std::size_t piece_at(std::size_t at) const;
 
+    /// How many bytes the two share from their starts on; pieces that they share are not read.
+    std::size_t common_start(const PieceText& other) const;
+    /// How many bytes the two share at their ends, no more than `most`; likewise.
+    std::size_t common_end(const PieceText& other, std::size_t most) const;
+
     /// Whether both hold the same bytes, however they are cut.
     friend bool operator==(const PieceText& left, const PieceText& right);
     friend bool operator==(const PieceText& left, std::string_view right);

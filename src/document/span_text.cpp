@@ -134,6 +134,11 @@ std::size_t SpanText::words(bool& after_space) const
     return form_ == kPieces ? pieces().words(after_space) : count_words(flat_view(), after_space);
 }
 
+std::size_t SpanText::length_up_to(std::size_t limit) const
+{
+    return form_ == kPieces ? std::min(pieces().length(), limit) : utf8_length_up_to(flat_view(), limit);
+}
+
 std::optional<std::size_t> SpanText::place_of(std::size_t index) const
 {
     return form_ == kPieces ? pieces().place_of(index) : utf8_place_of(flat_view(), index);
@@ -142,6 +147,56 @@ std::optional<std::size_t> SpanText::place_of(std::size_t index) const
 std::size_t SpanText::char_index(std::size_t at) const
 {
     return form_ == kPieces ? pieces().char_index(at) : utf8_char_index(flat_view(), at);
+}
+
+std::string SpanText::substr(std::size_t at, std::size_t count) const
+{
+    return form_ == kPieces ? pieces().substr(at, count) : std::string(flat_view().substr(at, count));
+}
+
+std::size_t SpanText::character_start(std::size_t at) const
+{
+    if (at >= size())
+        return size();
+    if (form_ != kPieces)
+        return utf8_floor(flat_view(), at);
+    // No character lies across two pieces.
+    const std::size_t holder = pieces().piece_at(at);
+    const std::size_t start = pieces().piece_start(holder);
+    return start + utf8_floor(pieces().piece(holder), at - start);
+}
+
+std::size_t SpanText::character_end(std::size_t at) const
+{
+    if (at >= size())
+        return size();
+    if (form_ != kPieces)
+        return utf8_ceil(flat_view(), at);
+    const std::size_t holder = pieces().piece_at(at);
+    const std::size_t start = pieces().piece_start(holder);
+    return start + utf8_ceil(pieces().piece(holder), at - start);
+}
+
+std::size_t SpanText::common_start(const SpanText& other) const
+{
+    if (form_ == kPieces && other.form_ == kPieces)
+        return pieces().common_start(other.pieces());
+    const std::string_view left = view();
+    const std::string_view right = other.view();
+    const std::size_t both = std::min(left.size(), right.size());
+    return static_cast<std::size_t>(std::mismatch(left.begin(), left.begin() + both, right.begin()).first -
+                                    left.begin());
+}
+
+std::size_t SpanText::common_end(const SpanText& other, std::size_t most) const
+{
+    if (form_ == kPieces && other.form_ == kPieces)
+        return pieces().common_end(other.pieces(), most);
+    const std::string_view left = view();
+    const std::string_view right = other.view();
+    const auto both = static_cast<std::ptrdiff_t>(std::min({left.size(), right.size(), most}));
+    return static_cast<std::size_t>(std::mismatch(left.rbegin(), left.rbegin() + both, right.rbegin()).first -
+                                    left.rbegin());
 }
 
 std::size_t SpanText::piece_count() const
@@ -216,7 +271,7 @@ void SpanText::replace_flat(std::size_t at, std::size_t count, std::string_view 
         const bool in_place = capacity == kInPlace;
         auto fresh = std::make_unique<char[]>(capacity + 1);
         std::memcpy(fresh.get(), old.data(), at);
-        std::memcpy(fresh.get() + at, text.data(), text.size());
+        text.copy(fresh.get() + at, text.size());
         std::memcpy(fresh.get() + at + text.size(), old.data() + at + count, old.size() - at - count);
         fresh[new_size] = '\0';
         release();
@@ -232,12 +287,20 @@ void SpanText::replace_flat(std::size_t at, std::size_t count, std::string_view 
 
     char* bytes = flat_data();
     std::memmove(bytes + at + text.size(), bytes + at + count, old.size() - at - count);
-    std::memcpy(bytes + at, text.data(), text.size());
+    text.copy(bytes + at, text.size());
     bytes[new_size] = '\0';
     if (form_ == kHeap)
         heap().size = new_size;
     else
         form_ = static_cast<std::uint8_t>(new_size);
+}
+
+void SpanText::resize(std::size_t count, char fill)
+{
+    if (count < size())
+        erase(count);
+    else
+        append(std::string(count - size(), fill));
 }
 
 bool operator==(const SpanText& left, const SpanText& right)

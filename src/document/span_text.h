@@ -48,17 +48,52 @@ public:
     std::string str() const { return std::string(view()); }
     const char* data() const { return view().data(); }
     char operator[](std::size_t at) const;
+    std::string_view::const_iterator begin() const { return view().begin(); }
+    std::string_view::const_iterator end() const { return view().end(); }
+    char front() const { return (*this)[0]; }
+    char back() const { return (*this)[size() - 1]; }
     bool starts_with(std::string_view prefix) const { return view().starts_with(prefix); }
+    bool starts_with(char first) const { return !empty() && front() == first; }
     bool ends_with(std::string_view suffix) const { return view().ends_with(suffix); }
+    bool ends_with(char last) const { return !empty() && back() == last; }
+    std::size_t find(std::string_view part, std::size_t from = 0) const { return view().find(part, from); }
+    std::size_t find(char byte, std::size_t from = 0) const { return view().find(byte, from); }
+    std::size_t find_first_of(std::string_view bytes, std::size_t from = 0) const
+    {
+        return view().find_first_of(bytes, from);
+    }
+    std::size_t find_first_not_of(std::string_view bytes, std::size_t from = 0) const
+    {
+        return view().find_first_not_of(bytes, from);
+    }
+    std::size_t find_first_not_of(char byte, std::size_t from = 0) const
+    {
+        return view().find_first_not_of(byte, from);
+    }
+    std::string substr(std::size_t at, std::size_t count = std::string::npos) const;
 
     /// The characters, as `utf8_length` counts them.
     std::size_t length() const;
     /// The words that begin in the text, as `count_words` counts them, and likewise leaves `after_space`.
     std::size_t words(bool& after_space) const;
+    /// The characters, or `limit` if there are more, as `utf8_length_up_to` counts them.
+    std::size_t length_up_to(std::size_t limit) const;
     /// The byte at which character `index` starts, as `utf8_place_of` finds it.
     std::optional<std::size_t> place_of(std::size_t index) const;
+    /// The same, but the size of the text when there is no such character, as `utf8_byte_offset` says.
+    std::size_t byte_offset(std::size_t index) const { return place_of(index).value_or(size()); }
     /// The character that holds byte `at`, as `utf8_char_index` finds it.
     std::size_t char_index(std::size_t at) const;
+
+    /// The byte at which the character holding byte `at` starts, as `utf8_floor` finds it.
+    std::size_t character_start(std::size_t at) const;
+    /// The byte at which it ends, unless one starts there, as `utf8_ceil` finds it.
+    std::size_t character_end(std::size_t at) const;
+
+    /// How many bytes the two share from their starts on; pieces that they share are not read.
+    std::size_t common_start(const SpanText& other) const;
+    /// How many bytes the two share at their ends, no more than `most`; likewise.
+    std::size_t common_end(const SpanText& other, std::size_t most) const;
 
     /// The text in order, in one piece unless it is held in pieces; none when it is empty.
     std::size_t piece_count() const;
@@ -75,8 +110,12 @@ public:
     void insert(std::size_t at, std::string_view text) { replace(at, 0, text); }
     void erase(std::size_t at = 0, std::size_t count = std::string::npos) { replace(at, count, {}); }
     void append(std::string_view text) { replace(size(), 0, text); }
+    void append(std::size_t count, char byte) { append(std::string(count, byte)); }
     void assign(std::string_view text) { replace(0, size(), text); }
     void clear() { *this = SpanText(); }
+    /// Cuts the text to `count` bytes, or adds `fill` up to them.
+    void resize(std::size_t count, char fill = '\0');
+    void push_back(char byte) { *this += byte; }
     SpanText& operator+=(std::string_view more)
     {
         append(more);

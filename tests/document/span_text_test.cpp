@@ -47,6 +47,11 @@ void expect_same(const SpanText& text, const std::string& plain)
         EXPECT_EQ(text.char_index(at), utf8_char_index(plain, at));
         const std::size_t index = utf8_char_index(plain, at);
         EXPECT_EQ(text.place_of(index), utf8_place_of(plain, index));
+        for (const std::size_t near : {at, at + 1, at + 2}) {
+            EXPECT_EQ(text.character_start(near), utf8_floor(plain, near)) << "byte " << near;
+            EXPECT_EQ(text.character_end(near), utf8_ceil(plain, near)) << "byte " << near;
+        }
+        EXPECT_EQ(text.substr(at, 700), plain.substr(at, 700));
         if (at < plain.size()) {
             EXPECT_EQ(text[at], plain[at]);
         }
@@ -138,6 +143,55 @@ TEST(SpanText, CopiesAndMovesInEveryFormAreTheirOwn)
         expect_same(grown, plain + plain);
         grown.insert(3, std::string_view(grown.data(), 4));
         expect_same(grown, (plain + plain).insert(3, plain.substr(0, 4)));
+    }
+}
+
+std::size_t plain_common_start(std::string_view one, std::string_view other)
+{
+    std::size_t at = 0;
+    while (at < one.size() && at < other.size() && one[at] == other[at])
+        ++at;
+    return at;
+}
+
+std::size_t plain_common_end(std::string_view one, std::string_view other, std::size_t most)
+{
+    std::size_t shared = 0;
+    while (shared < std::min({most, one.size(), other.size()}) &&
+           one[one.size() - 1 - shared] == other[other.size() - 1 - shared])
+        ++shared;
+    return shared;
+}
+
+TEST(SpanText, WhatTwoStatesOfATextShareIsFoundAsInTheirBytes)
+{
+    const std::string plain = words_of(2 * SpanText::kInPieces);
+    struct Edit {
+        const char* name;
+        std::size_t at;
+        std::size_t count;
+        std::string text;
+    };
+    const std::vector<Edit> edits = {
+        {"a letter in the middle", plain.size() / 2, 0, "x"},
+        {"a letter at the start", 0, 0, "x"},
+        {"a letter at the end", plain.size(), 0, "x"},
+        {"the same byte again, which an edit need not change", 0, 1, plain.substr(0, 1)},
+        {"a long stretch erased", 1000, 50000, ""},
+        {"the text doubled", plain.size(), 0, plain},
+        {"so much erased that the text is one block again", 10, plain.size() - 20, ""},
+    };
+    const SpanText before(plain);
+    for (const Edit& edit : edits) {
+        SCOPED_TRACE(edit.name);
+        SpanText now = before;
+        now.replace(edit.at, edit.count, edit.text);
+        const std::string now_plain = now.str();
+        EXPECT_EQ(now.common_start(before), plain_common_start(now_plain, plain));
+        EXPECT_EQ(before.common_start(now), plain_common_start(now_plain, plain));
+        for (const std::size_t most : {std::size_t{0}, std::size_t{7}, plain.size()})
+            EXPECT_EQ(now.common_end(before, most), plain_common_end(now_plain, plain, most)) << most;
+        EXPECT_EQ(now == before, now_plain == plain);
     }
 }
 
