@@ -14,6 +14,19 @@
 #include "foundation/utf8.h"
 
 namespace quorvel {
+namespace {
+
+/// What `find` says of a byte of the text, read in the piece that holds it alone, as no character lies
+/// across two pieces.
+std::size_t in_holding_piece(const PieceText& text, std::size_t at,
+                             std::size_t (*find)(std::string_view, std::size_t))
+{
+    const std::size_t holder = text.piece_at(at);
+    const std::size_t start = text.piece_start(holder);
+    return start + find(text.piece(holder), at - start);
+}
+
+}  // namespace
 
 struct SpanText::Long {
     PieceText pieces;
@@ -158,23 +171,14 @@ std::size_t SpanText::character_start(std::size_t at) const
 {
     if (at >= size())
         return size();
-    if (form_ != kPieces)
-        return utf8_floor(flat_view(), at);
-    // No character lies across two pieces.
-    const std::size_t holder = pieces().piece_at(at);
-    const std::size_t start = pieces().piece_start(holder);
-    return start + utf8_floor(pieces().piece(holder), at - start);
+    return form_ == kPieces ? in_holding_piece(pieces(), at, utf8_floor) : utf8_floor(flat_view(), at);
 }
 
 std::size_t SpanText::character_end(std::size_t at) const
 {
     if (at >= size())
         return size();
-    if (form_ != kPieces)
-        return utf8_ceil(flat_view(), at);
-    const std::size_t holder = pieces().piece_at(at);
-    const std::size_t start = pieces().piece_start(holder);
-    return start + utf8_ceil(pieces().piece(holder), at - start);
+    return form_ == kPieces ? in_holding_piece(pieces(), at, utf8_ceil) : utf8_ceil(flat_view(), at);
 }
 
 std::size_t SpanText::common_start(const SpanText& other) const

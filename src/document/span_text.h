@@ -146,8 +146,9 @@ private:
     /// The last byte says which form holds the text: the size of a text kept in place, or one of these.
     static constexpr std::uint8_t kHeap = 0xFE;
     static constexpr std::uint8_t kPieces = 0xFF;
-    /// A text kept in place ends in a zero byte, as the others do.
-    static constexpr std::size_t kInPlace = 30;
+    /// A text kept in place ends in a zero byte, as the others do. No more than a string keeps in itself,
+    /// as readers may hold a view of a longer text while the run that holds it moves.
+    static constexpr std::size_t kInPlace = 15;
 
     const PieceText& pieces() const;
     char* flat_data() { return form_ == kHeap ? heap().data : bytes_; }
@@ -168,7 +169,7 @@ private:
 
     /// A text kept in place, a `Heap` or a `CopyOnWrite<Long>`, as `form_` says: a union would round the
     /// size of the three up to a word before the byte that tells them apart.
-    alignas(Heap) char bytes_[kInPlace + 1] = {};
+    alignas(Heap) char bytes_[sizeof(std::string) - 1] = {};
     std::uint8_t form_ = 0;
 };
 static_assert(sizeof(SpanText) == 32, "a run's text is the size of a string");

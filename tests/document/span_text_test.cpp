@@ -47,7 +47,7 @@ void expect_same(const SpanText& text, const std::string& plain)
         EXPECT_EQ(text.char_index(at), utf8_char_index(plain, at));
         const std::size_t index = utf8_char_index(plain, at);
         EXPECT_EQ(text.place_of(index), utf8_place_of(plain, index));
-        for (const std::size_t near : {at, at + 1, at + 2}) {
+        for (const std::size_t near : {at, std::min(at + 1, plain.size()), std::min(at + 2, plain.size())}) {
             EXPECT_EQ(text.character_start(near), utf8_floor(plain, near)) << "byte " << near;
             EXPECT_EQ(text.character_end(near), utf8_ceil(plain, near)) << "byte " << near;
         }
