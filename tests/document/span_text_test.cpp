@@ -230,5 +230,32 @@ TEST(SpanText, ATextInPiecesIsReadOnManyThreadsAtOnce)
     EXPECT_EQ(right, std::vector<int>(4, 1));
 }
 
+TEST(SpanText, CopiesReadOnOtherThreadsKeepTheirTextWhileTheOriginalIsEdited)
+{
+    const std::string plain = words_of(3 * SpanText::kInPieces);
+    SpanText edited(plain);
+    std::vector<SpanText> copies(3, edited);
+    std::vector<int> right(copies.size(), 0);
+    std::vector<std::thread> readers;
+    for (std::size_t i = 0; i < copies.size(); ++i)
+        readers.emplace_back([&copy = copies[i], &plain, &verdict = right[i]] {
+            bool after_space = true;
+            verdict = copy.view() == plain && copy.length() == utf8_length(plain) &&
+                              copy.words(after_space) > 0 && copy.substr(5000, 10) == plain.substr(5000, 10)
+                          ? 1
+                          : 0;
+        });
+    std::string expected = plain;
+    for (std::size_t at = 0; at < plain.size(); at += 9000) {
+        edited.insert(at, "x");
+        expected.insert(at, "x");
+        EXPECT_EQ(edited.view().substr(at, 1), "x");
+    }
+    for (std::thread& reader : readers)
+        reader.join();
+    EXPECT_EQ(right, std::vector<int>(copies.size(), 1));
+    EXPECT_EQ(edited, expected);
+}
+
 }  // namespace
 }  // namespace quorvel
