@@ -16,6 +16,7 @@
 #include "markup/markup.h"
 #include "markup/org.h"
 #include "markup/plain_text.h"
+#include "markup/sexpr_document.h"
 #include "markup/xml.h"
 #include "random_document.h"
 
@@ -138,6 +139,16 @@ std::string long_line_of_words(std::size_t at_least)
     return text;
 }
 
+/// The one block of a document read back, which holds `line` in pieces.
+void expect_one_long_block(const Document& doc, const std::string& line)
+{
+    const std::vector<NodeId> blocks = text_nodes(doc, doc.root);
+    ASSERT_EQ(blocks.size(), 1u);
+    const Node& block = doc.get(blocks.front());
+    EXPECT_EQ(trimmed(plain_text(block), "\n"), line);
+    EXPECT_TRUE(block.spans.front().text.in_pieces());
+}
+
 TEST(RoundTrip, AParagraphHeldInPiecesReadsBackWholeInEachFormat)
 {
     const std::string line = long_line_of_words(3 * SpanText::kInPieces);
@@ -151,13 +162,11 @@ TEST(RoundTrip, AParagraphHeldInPiecesReadsBackWholeInEachFormat)
           Format{serialize_plain_text, plain_text_document}}) {
         const std::string written = write(draft.doc);
         const Document read_back = read(written);
-        const std::vector<NodeId> blocks = text_nodes(read_back, read_back.root);
-        ASSERT_EQ(blocks.size(), 1u) << written.substr(0, 200);
-        const Node& block = read_back.get(blocks.front());
-        EXPECT_EQ(trimmed(plain_text(block), "\n"), line);
-        EXPECT_TRUE(block.spans.front().text.in_pieces());
+        expect_one_long_block(read_back, line);
         EXPECT_EQ(write(read_back), written);
     }
+    // The S-expression form is only read.
+    expect_one_long_block(parse_sexpr("(doc (p \"" + line + "\"))"), line);
 }
 
 }  // namespace
