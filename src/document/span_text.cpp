@@ -53,15 +53,14 @@ private:
     mutable std::optional<std::string> whole;
 };
 
-SpanText::SpanText(const SpanText& other) : form_(other.form_)
+void SpanText::copy_held(const SpanText& other)
 {
+    form_ = other.form_;
     if (other.form_ == kPieces) {
         new (bytes_) CopyOnWrite<Long>(other.held());
-    } else if (other.form_ == kHeap) {
+    } else {
         new (bytes_) Heap{new char[other.heap().size + 1], other.heap().size, other.heap().size};
         std::memcpy(heap().data, other.heap().data, other.heap().size + 1);
-    } else {
-        std::memcpy(bytes_, other.bytes_, sizeof bytes_);
     }
 }
 
@@ -273,7 +272,7 @@ void SpanText::replace_flat(std::size_t at, std::size_t count, std::string_view 
                                      : new_size <= room   ? room
                                                           : std::max(new_size, 2 * room);
         const bool in_place = capacity == kInPlace;
-        auto fresh = std::make_unique<char[]>(capacity + 1);
+        auto fresh = std::make_unique_for_overwrite<char[]>(capacity + 1);
         std::memcpy(fresh.get(), old.data(), at);
         text.copy(fresh.get() + at, text.size());
         std::memcpy(fresh.get() + at + text.size(), old.data() + at + count, old.size() - at - count);

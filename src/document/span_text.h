@@ -3,6 +3,7 @@
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <iosfwd>
 #include <new>
 #include <optional>
@@ -33,11 +34,22 @@ public:
     SpanText(std::string_view text) { assign(text); }
     SpanText(const std::string& text) : SpanText(std::string_view(text)) {}
     SpanText(const char* text) : SpanText(std::string_view(text)) {}
-    SpanText(const SpanText& other);
+    // A text kept in place is copied and dropped here, as most runs' are, where a call would cost more.
+    SpanText(const SpanText& other)
+    {
+        if (other.form_ <= kInPlace)
+            std::memcpy(static_cast<void*>(this), &other, sizeof *this);
+        else
+            copy_held(other);
+    }
     SpanText(SpanText&& other) noexcept;
     SpanText& operator=(const SpanText& other);
     SpanText& operator=(SpanText&& other) noexcept;
-    ~SpanText() { release(); }
+    ~SpanText()
+    {
+        if (form_ > kInPlace)
+            release();
+    }
 
     std::size_t size() const;
     bool empty() const { return size() == 0; }
@@ -157,6 +169,8 @@ private:
     void become_pieces(PieceText pieces);
     /// Takes the text of another, which is left empty; this one must hold nothing.
     void take(SpanText& other) noexcept;
+    /// Copies a text that is not kept in place into this one, which holds nothing.
+    void copy_held(const SpanText& other);
     void release() noexcept;
 
     Heap& heap() { return *std::launder(reinterpret_cast<Heap*>(bytes_)); }
