@@ -112,23 +112,14 @@ const PieceText& SpanText::pieces() const
     return held()->pieces;
 }
 
-std::size_t SpanText::size() const
+std::size_t SpanText::pieces_size() const
 {
-    switch (form_) {
-    case kPieces: return pieces().size();
-    case kHeap: return heap().size;
-    default: return form_;
-    }
+    return pieces().size();
 }
 
-std::string_view SpanText::flat_view() const
+std::string_view SpanText::joined() const
 {
-    return form_ == kHeap ? std::string_view(heap().data, heap().size) : std::string_view(bytes_, form_);
-}
-
-std::string_view SpanText::view() const
-{
-    return form_ == kPieces ? held()->joined() : flat_view();
+    return held()->joined();
 }
 
 char SpanText::operator[](std::size_t at) const

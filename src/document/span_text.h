@@ -51,10 +51,11 @@ public:
             release();
     }
 
-    std::size_t size() const;
+    // Most texts are not in pieces, and are read here without a call.
+    std::size_t size() const { return form_ == kPieces ? pieces_size() : flat_view().size(); }
     bool empty() const { return size() == 0; }
     /// The whole text; joins the pieces of one held in them, until the next edit.
-    std::string_view view() const;
+    std::string_view view() const { return form_ == kPieces ? joined() : flat_view(); }
     operator std::string_view() const { return view(); }
     explicit operator std::string() const { return str(); }
     std::string str() const { return std::string(view()); }
@@ -164,7 +165,12 @@ private:
 
     const PieceText& pieces() const;
     char* flat_data() { return form_ == kHeap ? heap().data : bytes_; }
-    std::string_view flat_view() const;
+    std::size_t pieces_size() const;
+    std::string_view joined() const;
+    std::string_view flat_view() const
+    {
+        return form_ == kHeap ? std::string_view(heap().data, heap().size) : std::string_view(bytes_, form_);
+    }
     void replace_flat(std::size_t at, std::size_t count, std::string_view text);
     void become_pieces(PieceText pieces);
     /// Takes the text of another, which is left empty; this one must hold nothing.
