@@ -53,7 +53,8 @@ void keystroke_with_snapshot(benchmark::State& state)
     std::size_t keystrokes = 0;
     for (auto _ : state) {
         history[keystrokes++ % kUndoDepth] = doc;
-        doc.edit(kNodeCount / 2).spans.front().text.back() = 'x';
+        SpanText& text = doc.edit(kNodeCount / 2).spans.front().text;
+        text.replace(text.size() - 1, 1, "x");
     }
 }
 

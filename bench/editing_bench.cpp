@@ -8,6 +8,7 @@
 #include "editing/text_editing.h"
 #include "editing/text_search.h"
 #include "editing/undo_history.h"
+#include "large_inputs.h"
 #include "markup/markup.h"
 #include "ordinary_markup.h"
 
@@ -25,6 +26,22 @@ void type_with_snapshot(benchmark::State& state)
     std::size_t typed = 0;
     for (auto _ : state) {
         Caret caret = caret_at_end(doc.get(blocks[typed++ % blocks.size()]));
+        history.push(doc, selection_at(caret));
+        insert_text(doc, caret, "x");
+    }
+}
+
+/// The editor's part of a letter in one paragraph of 12 MB, at its start (0) or its end (1): the undo
+/// snapshot, which lets the oldest give way as it does for so long a block, and the letter typed. What
+/// follows it on the screen is the layout's.
+void type_into_a_long_paragraph(benchmark::State& state)
+{
+    Document doc = parse_markup(app::long_paragraph(12 * kMegabyte));
+    const NodeId block = text_nodes(doc, doc.root).front();
+    History history;
+    history.reset(doc, {});
+    Caret caret = state.range(0) == 0 ? Caret{block} : caret_at_end(doc.get(block));
+    for (auto _ : state) {
         history.push(doc, selection_at(caret));
         insert_text(doc, caret, "x");
     }
@@ -49,6 +66,7 @@ void compare_after_one_edit(benchmark::State& state)
 
 BENCHMARK(cmark_yardstick)->Unit(benchmark::kMicrosecond);
 BENCHMARK(type_with_snapshot)->Unit(benchmark::kMicrosecond);
+BENCHMARK(type_into_a_long_paragraph)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(search_in_vain)->Unit(benchmark::kMicrosecond);
 BENCHMARK(compare_after_one_edit)->Unit(benchmark::kMicrosecond);
 

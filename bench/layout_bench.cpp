@@ -74,8 +74,8 @@ void keystroke(benchmark::State& state)
     const std::vector<PositionedGlyph> glyphs = view.show(middle).glyphs;
     const NodeId edited = std::ranges::find_if(glyphs, &PositionedGlyph::node)->node;
     for (auto _ : state) {
-        char& letter = view.doc.edit(edited).spans.front().text.front();
-        letter = letter == 'T' ? 'W' : 'T';
+        SpanText& text = view.doc.edit(edited).spans.front().text;
+        text.replace(0, 1, text.front() == 'T' ? "W" : "T");
         benchmark::DoNotOptimize(view.show(middle).height);
     }
 }
@@ -154,7 +154,7 @@ void first_key_past_room_of_long_table(benchmark::State& state)
         });
         const NodeId cell = in_cell->node;
         state.ResumeTiming();
-        std::string& text = view->doc.edit(cell).spans.front().text;
+        SpanText& text = view->doc.edit(cell).spans.front().text;
         for (int word = 0; word < 40; ++word)
             text += " word";
         benchmark::DoNotOptimize(view->show(middle).height);

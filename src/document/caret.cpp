@@ -92,7 +92,7 @@ CaretRange ordered_range(const Document& doc, const Selection& selection)
 
 std::uint32_t span_length(const InlineSpan& span)
 {
-    return static_cast<std::uint32_t>(utf8_length(span.text));
+    return static_cast<std::uint32_t>(span.text.length());
 }
 
 Caret caret_at_end(const Node& node)
@@ -121,8 +121,7 @@ void ensure_valid_caret(Document& doc, Caret& caret)
     const Node& node = doc.get(caret.node);
     // Counting stops at the caret, which is most often near the start of a long paragraph.
     if (caret.span < node.spans.size())
-        caret.offset =
-            static_cast<std::uint32_t>(utf8_length_up_to(node.spans[caret.span].text, caret.offset));
+        caret.offset = static_cast<std::uint32_t>(node.spans[caret.span].text.length_up_to(caret.offset));
     else
         caret = caret_at_end(node);
 }

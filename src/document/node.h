@@ -10,6 +10,7 @@
 #include "document/compact_vector.h"
 #include "document/rare_fields.h"
 #include "document/shared_string.h"
+#include "document/span_text.h"
 
 namespace quorvel {
 
@@ -134,7 +135,7 @@ struct InlineSpan {
     bool display = false;      ///< A formula is set in display style.
     std::uint16_t width = 0;   ///< Of an image, in pixels; 0 when not given.
     std::uint16_t height = 0;  ///< Likewise.
-    std::string text{};
+    SpanText text{};
     RareFields<SpanAttributes> attributes{};
 
     const SharedString& href() const { return attributes.get().href; }

@@ -11,6 +11,7 @@
 #include "document/kinds.h"
 #include "document/node_building.h"
 #include "document/text_queries.h"
+#include "document/text_scanning.h"
 #include "document/tree_walk.h"
 #include "foundation/ascii.h"
 #include "foundation/utf8.h"
@@ -93,47 +94,6 @@ OutlineEntry section_row(const Document& doc, const Node& section, std::size_t e
     };
 }
 
-/// Which bytes of eight, read as a little-endian number, are spaces of XML: the high bit of each that is.
-std::uint64_t space_bytes(std::uint64_t bytes)
-{
-    constexpr std::uint64_t kEach = 0x0101010101010101;
-    constexpr std::uint64_t kLowBits = 0x7F7F7F7F7F7F7F7F;
-    constexpr std::uint64_t kHighBits = 0x8080808080808080;
-    const auto equal = [&](unsigned char wanted) {
-        const std::uint64_t differ = bytes ^ (kEach * wanted);
-        return ~(((differ & kLowBits) + kLowBits) | differ) & kHighBits;
-    };
-    return equal(' ') | equal('\t') | equal('\n') | equal('\r');
-}
-
-/// The words that begin in `text`, after a space or not; eight bytes at a time, as a long paragraph is
-/// counted again after each letter typed into it.
-std::uint32_t count_words(std::string_view text, bool& after_space)
-{
-    constexpr std::uint64_t kEach = 0x0101010101010101;
-    constexpr std::uint64_t kHighBits = 0x8080808080808080;
-    std::uint32_t words = 0;
-    std::size_t at = 0;
-    if constexpr (std::endian::native == std::endian::little) {
-        for (std::uint64_t bytes = 0; text.size() - at >= sizeof bytes; at += sizeof bytes) {
-            std::memcpy(&bytes, text.data() + at, sizeof bytes);
-            const std::uint64_t spaces = space_bytes(bytes);
-            const std::uint64_t spaces_before = spaces << 8 | (after_space ? 0x80 : 0);
-            // The high bits of the bytes that begin words, added up by a multiplication, which needs no
-            // instruction that every processor lacks.
-            const std::uint64_t starts = (~spaces & spaces_before & kHighBits) >> 7;
-            words += static_cast<std::uint32_t>(starts * kEach >> 56);
-            after_space = (spaces >> 56) != 0;
-        }
-    }
-    for (; at < text.size(); ++at) {
-        const bool space = is_xml_space(text[at]);
-        words += static_cast<std::uint32_t>(after_space && !space);
-        after_space = space;
-    }
-    return words;
-}
-
 /// A word may run across spans, but not across blocks.
 void count_block(DocumentStats& stats, const Node& block)
 {
@@ -143,8 +103,8 @@ void count_block(DocumentStats& stats, const Node& block)
 
     bool after_space = true;
     for (const InlineSpan& span : block.spans) {
-        stats.chars += static_cast<std::uint32_t>(utf8_length(span.text));
-        stats.words += count_words(span.text, after_space);
+        stats.chars += static_cast<std::uint32_t>(span.text.length());
+        stats.words += static_cast<std::uint32_t>(span.text.words(after_space));
     }
 }
 

@@ -1,7 +1,10 @@
 #include "document/text_scanning.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 
 #include "foundation/ascii.h"
 #include "foundation/text.h"
@@ -9,6 +12,19 @@
 
 namespace quorvel {
 namespace {
+
+/// Which bytes of eight, read as a little-endian number, are spaces of XML: the high bit of each that is.
+std::uint64_t space_bytes(std::uint64_t bytes)
+{
+    constexpr std::uint64_t kEach = 0x0101010101010101;
+    constexpr std::uint64_t kLowBits = 0x7F7F7F7F7F7F7F7F;
+    constexpr std::uint64_t kHighBits = 0x8080808080808080;
+    const auto equal = [&](unsigned char wanted) {
+        const std::uint64_t differ = bytes ^ (kEach * wanted);
+        return ~(((differ & kLowBits) + kLowBits) | differ) & kHighBits;
+    };
+    return equal(' ') | equal('\t') | equal('\n') | equal('\r');
+}
 
 /// What a number may hold beside its digits: signs, separators, currency symbols and narrow spaces.
 constexpr std::u32string_view kNumberPunctuation = U"\t $%'+,-.\u2212\u20AC\u00A3\u2009\u202F\u00A0";
@@ -112,6 +128,32 @@ std::vector<UrlRange> find_urls(std::u32string_view text)
         start = end;
     }
     return urls;
+}
+
+std::uint32_t count_words(std::string_view text, bool& after_space)
+{
+    constexpr std::uint64_t kEach = 0x0101010101010101;
+    constexpr std::uint64_t kHighBits = 0x8080808080808080;
+    std::uint32_t words = 0;
+    std::size_t at = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        for (std::uint64_t bytes = 0; text.size() - at >= sizeof bytes; at += sizeof bytes) {
+            std::memcpy(&bytes, text.data() + at, sizeof bytes);
+            const std::uint64_t spaces = space_bytes(bytes);
+            const std::uint64_t spaces_before = spaces << 8 | (after_space ? 0x80 : 0);
+            // The high bits of the bytes that begin words, added up by a multiplication, which needs no
+            // instruction that every processor lacks.
+            const std::uint64_t starts = (~spaces & spaces_before & kHighBits) >> 7;
+            words += static_cast<std::uint32_t>(starts * kEach >> 56);
+            after_space = (spaces >> 56) != 0;
+        }
+    }
+    for (; at < text.size(); ++at) {
+        const bool space = is_xml_space(text[at]);
+        words += static_cast<std::uint32_t>(after_space && !space);
+        after_space = space;
+    }
+    return words;
 }
 
 }  // namespace quorvel

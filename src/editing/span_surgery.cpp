@@ -58,8 +58,8 @@ bool outlives_its_text(const InlineSpan& span)
 
 void insert_in_span(Node& node, Caret& caret, std::string_view text)
 {
-    std::string& target = node.spans[caret.span].text;
-    const std::optional<std::size_t> place = utf8_place_of(target, caret.offset);
+    SpanText& target = node.spans[caret.span].text;
+    const std::optional<std::size_t> place = target.place_of(caret.offset);
     const std::size_t at = place.value_or(target.size());
     target.insert(at, text);
     // Whole characters put in where one began leave those before them as they were, so that the caret need
@@ -67,7 +67,7 @@ void insert_in_span(Node& node, Caret& caret, std::string_view text)
     if (place && is_valid_utf8(text))
         caret.offset += static_cast<std::uint32_t>(utf8_length(text));
     else
-        caret.offset = static_cast<std::uint32_t>(utf8_char_index(target, at + text.size()));
+        caret.offset = static_cast<std::uint32_t>(target.char_index(at + text.size()));
 }
 
 std::size_t split_span(Node& node, Caret caret)
@@ -78,7 +78,7 @@ std::size_t split_span(Node& node, Caret caret)
         return caret.span;
 
     InlineSpan& head = node.spans[caret.span];
-    const std::size_t cut = utf8_byte_offset(head.text, caret.offset);
+    const std::size_t cut = head.text.byte_offset(caret.offset);
     if (cut < head.text.size() && !is_object(head)) {
         InlineSpan tail = head;
         tail.text.erase(0, cut);
@@ -107,8 +107,8 @@ void erase_range_in_node(Node& node, CaretRange range)
     const auto [start, end] = range;
     for (std::size_t index = start.span; index <= end.span && index < node.spans.size(); ++index) {
         InlineSpan& span = node.spans[index];
-        const std::size_t from = index == start.span ? utf8_byte_offset(span.text, start.offset) : 0;
-        const std::size_t to = index == end.span ? utf8_byte_offset(span.text, end.offset) : span.text.size();
+        const std::size_t from = index == start.span ? span.text.byte_offset(start.offset) : 0;
+        const std::size_t to = index == end.span ? span.text.byte_offset(end.offset) : span.text.size();
         if (from >= to)
             continue;
         span.text.erase(from, to - from);

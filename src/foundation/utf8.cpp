@@ -226,6 +226,8 @@ std::size_t utf8_floor(std::string_view text, std::size_t at)
 
 std::size_t utf8_ceil(std::string_view text, std::size_t at)
 {
+    if (at >= text.size())
+        return text.size();
     const std::size_t lead = utf8_floor(text, at);
     return lead == at ? at : lead + character_size(text, lead);
 }

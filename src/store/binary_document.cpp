@@ -96,6 +96,14 @@ private:
 
     void put(NodeIdField id) { put(NodeId{id}); }
 
+    // A text held in pieces is written from them, not joined first.
+    void put(const std::same_as<SpanText> auto& text)
+    {
+        put(text.size());
+        for (std::size_t i = 0; i < text.piece_count(); ++i)
+            bytes_ += text.piece(i);
+    }
+
     void put(const InlineSpan& span) { span_fields(*this, span, span.attributes.get()); }
 
     template <typename Item, std::size_t InPlace, std::size_t SharedFrom>
@@ -179,6 +187,7 @@ private:
 
     void take(std::string& value) { value = text(); }
     void take(SharedString& value) { value = text(); }
+    void take(SpanText& value) { value.assign(text()); }
 
     void take(NodeIds& children)
     {

@@ -2,6 +2,7 @@
 #include <functional>
 #include <regex>
 #include <set>
+#include <string>
 #include <variant>
 #include <vector>
 
@@ -28,6 +29,8 @@
 #include "app/views/view_modes.h"
 #include "app/views/view_slots.h"
 #include "app/windows/document_windows.h"
+#include "document/caret.h"
+#include "document/span_text.h"
 #include "document/text_queries.h"
 #include "document/tree_walk.h"
 #include "editing/selecting.h"
@@ -1116,6 +1119,26 @@ TEST_F(FindBar, SearchesTheDocumentAsItStandsWhenAKeyComes)
     EXPECT_EQ(find_status(app()).count, 1u);
     enter("s");
     EXPECT_EQ(find_status(app()).count, 0u);
+}
+
+TEST_F(FindBar, FindsInAParagraphHeldInPiecesThatIsEditedWhileTheBarReadsIt)
+{
+    std::string paragraph;
+    while (paragraph.size() < 3 * SpanText::kInPieces)
+        paragraph += "na\u00EFve words and \u6F22\u5B57 ";
+    start_with(paragraph + "needle\n");
+    ASSERT_TRUE(
+        buffer().doc.get(text_nodes(buffer().doc, buffer().doc.root).front()).spans.front().text.in_pieces());
+    open_search(app(), PromptKind::Find, SearchFocus::Take);
+    ASSERT_TRUE(pane().find_text.reading);
+    edit_focused(app(), [](Document& doc, Selection& selection) {
+        selection.active = {selection.active.node};
+        insert_text(doc, selection.active, "needle ");
+        return true;
+    });
+    enter("needle");
+    EXPECT_EQ(selected(), "needle");
+    EXPECT_EQ(find_status(app()).count, 2u);
 }
 
 TEST_F(FindBar, LooksInWhatReaderModeShowsBeforeThePageChromeItHides)

@@ -123,7 +123,7 @@ SeenBlocks seen_blocks(const Document& doc)
     };
     for (const Node& node : TreeWalk(doc, doc.root)) {
         if (node.kind == NodeKind::Stretch && !is_blank(node.summary()))
-            add(node, std::string(trimmed(marked({.text = node.summary()}), " ")));
+            add(node, std::string(trimmed(marked({.text = node.summary().view()}), " ")));
         std::string characters;
         for (const InlineSpan& span : node.spans)
             characters += marked(span);

@@ -93,6 +93,16 @@ TEST(Utf8, EveryWalkAgreesOnBoundariesEvenInBrokenText)
     }
 }
 
+TEST(Utf8, BytesPastTheEndAreAtTheEndWithoutReadingThere)
+{
+    // The bytes after the view begin a character, which neither may take for part of the text.
+    const std::string_view text = std::string_view("ab\u00E9").substr(0, 2);
+    for (const std::size_t past : {2, 3, 4, 100}) {
+        EXPECT_EQ(utf8_floor(text, past), 2u) << past;
+        EXPECT_EQ(utf8_ceil(text, past), 2u) << past;
+    }
+}
+
 TEST(Utf8, CutsBetweenCharacters)
 {
     EXPECT_EQ(utf8_substr(kOneOfEachSize, 1, 2), "é€");

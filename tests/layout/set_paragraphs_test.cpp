@@ -66,14 +66,14 @@ protected:
         case 2: {
             before_edit();
             Node& node = doc.edit(random_text_node());
-            std::string& text = node.spans[pick(node.spans.size())].text;
+            SpanText& text = node.spans[pick(node.spans.size())].text;
             text.insert(pick(text.size() + 1), pick(4) == 0 ? " " : "x");
             break;
         }
         case 3: {
             before_edit();
             Node& node = doc.edit(random_text_node());
-            std::string& text = node.spans[pick(node.spans.size())].text;
+            SpanText& text = node.spans[pick(node.spans.size())].text;
             if (!text.empty())
                 text.erase(pick(text.size()), 1);
             break;

@@ -86,7 +86,7 @@ protected:
             before_edit();
             const std::vector<NodeId> nodes = text_nodes(doc, root);
             Node& node = doc.edit(nodes[pick(nodes.size())]);
-            std::string& text = node.spans[pick(node.spans.size())].text;
+            SpanText& text = node.spans[pick(node.spans.size())].text;
             // Enough letters to take a line more, now and then.
             text.insert(pick(text.size() + 1), pick(3) == 0 ? std::string(40, 'x') : "x");
             break;

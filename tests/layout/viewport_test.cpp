@@ -295,7 +295,7 @@ TEST_F(Viewport, BreaksALongParagraphAgainAroundEachEditAsAWholeBreakingWould)
     request.height_hints = nullptr;
     const NodeId id = add(root, Paragraph, repeated("a few words of a long paragraph, ", 400));
     // Taken anew for each edit, as the engine may share the text of the paragraph as it was.
-    const auto text = [&]() -> std::string& { return doc.edit(id).spans[0].text; };
+    const auto text = [&]() -> SpanText& { return doc.edit(id).spans[0].text; };
     const std::size_t middle = text().size() / 2;
     const auto put = [&](std::size_t place, const std::string& typed) { text().insert(place, typed); };
     const struct {

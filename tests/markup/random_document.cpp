@@ -139,9 +139,10 @@ private:
             span = inline_image(pick(kAddresses), "a \"picture\"", 20);
         else if (kind == InlineKind::Math)
             span = inline_math(text(), false);
-        else if (kind == InlineKind::FootnoteRef)
-            span.set_href(span.text = "1");
-        else
+        else if (kind == InlineKind::FootnoteRef) {
+            span.text = "1";
+            span.set_href("1");
+        } else
             span.text = text();
 
         if (kind == InlineKind::Link || kind == InlineKind::Cite)

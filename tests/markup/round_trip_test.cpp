@@ -1,17 +1,22 @@
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "document/kinds.h"
+#include "document/span_text.h"
 #include "document/text_queries.h"
 #include "format_cases.h"
 #include "markup/gemtext.h"
 #include "markup/markup.h"
 #include "markup/org.h"
 #include "markup/plain_text.h"
+#include "markup/sexpr_document.h"
 #include "markup/xml.h"
 #include "random_document.h"
 
@@ -120,6 +125,48 @@ TEST(RoundTrip, ALongTableReadsBackAsItWasWrittenInEachFormatThatHoldsTables)
         EXPECT_EQ(document_outline(read_back), outline);
         EXPECT_EQ(write(read_back), written);
     }
+}
+
+/// Far more than a run keeps in one block, with characters of every length and some that the formats
+/// escape, on one line.
+std::string long_line_of_words(std::size_t at_least)
+{
+    constexpr std::string_view kWords[] = {"word",       "na\u00EFve,", "\u6F22\u5B57",
+                                           "\U0001D11E", "a<b&c>d",     "[x]"};
+    std::string text;
+    for (std::size_t i = 0; text.size() < at_least; ++i)
+        append_separated(text, " ", kWords[(i * 5) % std::size(kWords)]);
+    return text;
+}
+
+/// The one block of a document read back, which holds `line` in pieces.
+void expect_one_long_block(const Document& doc, const std::string& line)
+{
+    const std::vector<NodeId> blocks = text_nodes(doc, doc.root);
+    ASSERT_EQ(blocks.size(), 1u);
+    const Node& block = doc.get(blocks.front());
+    EXPECT_EQ(trimmed(plain_text(block), "\n"), line);
+    EXPECT_TRUE(block.spans.front().text.in_pieces());
+}
+
+TEST(RoundTrip, AParagraphHeldInPiecesReadsBackWholeInEachFormat)
+{
+    const std::string line = long_line_of_words(3 * SpanText::kInPieces);
+    Draft draft;
+    draft.add(NodeKind::Paragraph, line);
+    ASSERT_TRUE(draft.doc.get(draft.doc.get(draft.doc.root).children.front()).spans.front().text.in_pieces());
+    for (const auto& [write, read] :
+         {Format{serialize_markup, parse_markup}, Format{serialize_org, parse_org},
+          Format{serialize_gemtext, parse_gemtext},
+          Format{[](const Document& doc) { return serialize_xml(doc); }, parse_xml},
+          Format{serialize_plain_text, plain_text_document}}) {
+        const std::string written = write(draft.doc);
+        const Document read_back = read(written);
+        expect_one_long_block(read_back, line);
+        EXPECT_EQ(write(read_back), written);
+    }
+    // The S-expression form is only read.
+    expect_one_long_block(parse_sexpr("(doc (p \"" + line + "\"))"), line);
 }
 
 }  // namespace

@@ -93,7 +93,7 @@ TEST(GopherMenu, KeepsEveryLinkWhateverItsDisplayText)
     for (const Node& node : TreeWalk(doc, doc.root))
         for (const InlineSpan& span : node.spans)
             if (span.kind == InlineKind::Link)
-                texts.push_back(span.text);
+                texts.push_back(span.text.str());
     EXPECT_THAT(texts, ElementsAre("a]b [text]", "[x](y) [menu]", "*not* `code` \\ [text]"));
 }
 

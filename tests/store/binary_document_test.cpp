@@ -7,6 +7,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "document/span_text.h"
 #include "store/binary_document.h"
 #include "support/document_fixture.h"
 
@@ -82,6 +83,25 @@ TEST_F(BinaryDocument, ReadsBackALongTableAndWritesItAgainByteForByte)
     const std::string bytes = encode_document(doc);
     const Document decoded = decode_document(bytes).value();
     EXPECT_TRUE(std::ranges::equal(decoded.nodes, doc.nodes));
+    EXPECT_EQ(encode_document(decoded), bytes);
+}
+
+TEST_F(BinaryDocument, ReadsBackAParagraphHeldInPiecesAndWritesItAgainByteForByte)
+{
+    std::string text;
+    for (int word = 0; text.size() < 3 * SpanText::kInPieces; ++word)
+        text += word % 3 == 0 ? "na\u00EFve " : word % 3 == 1 ? "\U0001D11E\u6F22 " : "word ";
+    const NodeId paragraph = add(root, NodeKind::Paragraph, text);
+    SpanText& held = doc.edit(paragraph).spans.front().text;
+    held.insert(held.piece_start(2), "\u00E9");
+    text.insert(held.piece_start(2), "\u00E9");
+    ASSERT_TRUE(held.in_pieces());
+
+    const std::string bytes = encode_document(doc);
+    EXPECT_NE(bytes.find(text), std::string::npos);
+    const Document decoded = decode_document(bytes).value();
+    EXPECT_TRUE(std::ranges::equal(decoded.nodes, doc.nodes));
+    EXPECT_EQ(decoded.get(paragraph).spans.front().text, text);
     EXPECT_EQ(encode_document(decoded), bytes);
 }
 

@@ -143,8 +143,8 @@ inline std::string marked_outline(Document doc, const Selection& selection)
         Node& node = doc.edit(caret.node);
         if (node.spans.empty())
             node.spans.emplace_back();
-        std::string& text = node.spans.at(caret.span).text;
-        text.insert(utf8_byte_offset(text, caret.offset), sign);
+        SpanText& text = node.spans.at(caret.span).text;
+        text.insert(text.byte_offset(caret.offset), sign);
     };
     // The later end comes first, so that it does not move the other.
     const auto [start, end] = ordered_range(doc, selection);

@@ -57,7 +57,7 @@ int utf16_caret_column(const Node& node, const Caret& caret)
     std::string text;
     std::size_t at = 0;
     for (std::uint32_t span = 0; span < node.spans.size(); ++span) {
-        const std::string& piece = node.spans[span].text;
+        const std::string_view piece = node.spans[span].text;
         if (span == caret.span)
             at = text.size() + utf8_byte_offset(piece, caret.offset);
         text += piece;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <bitset>
-#include <cstring>
 #include <functional>
 #include <optional>
 #include <string_view>
@@ -46,41 +45,15 @@ void fill_byte_offsets(LineTable& table, const Paragraph& paragraph)
     }
 }
 
-/// How many bytes the two texts share from their starts on, compared a page at a time.
-std::size_t common_start(std::string_view one, std::string_view other)
-{
-    constexpr std::size_t kPage = 4096;
-    const std::size_t most = std::min(one.size(), other.size());
-    std::size_t at = 0;
-    while (most - at >= kPage && std::memcmp(one.data() + at, other.data() + at, kPage) == 0)
-        at += kPage;
-    while (at < most && one[at] == other[at])
-        ++at;
-    return at;
-}
-
-/// How many bytes the two texts share at their ends, no more than `most`.
-std::size_t common_end(std::string_view one, std::string_view other, std::size_t most)
-{
-    constexpr std::size_t kPage = 4096;
-    std::size_t shared = 0;
-    while (most - shared >= kPage && std::memcmp(one.data() + one.size() - shared - kPage,
-                                                 other.data() + other.size() - shared - kPage, kPage) == 0)
-        shared += kPage;
-    while (shared < most && one[one.size() - shared - 1] == other[other.size() - shared - 1])
-        ++shared;
-    return shared;
-}
-
 /// The edit that makes `now` of `before`, from the first character in which they part to the last; nothing
 /// where they read alike.
-std::optional<TextEdit> text_edit(std::string_view before, std::string_view now)
+std::optional<TextEdit> text_edit(const SpanText& before, const SpanText& now)
 {
     if (before == now)
         return std::nullopt;
-    const std::size_t from = utf8_floor(now, common_start(before, now));
-    const std::size_t shared_end = common_end(before, now, std::min(before.size(), now.size()) - from);
-    const std::size_t end = utf8_ceil(now, now.size() - shared_end);
+    const std::size_t from = now.character_start(now.common_start(before));
+    const std::size_t shared_end = now.common_end(before, std::min(before.size(), now.size()) - from);
+    const std::size_t end = now.character_end(now.size() - shared_end);
     const std::size_t before_end = before.size() - (now.size() - end);
     return TextEdit{.from = from,
                     .end = end,

@@ -222,12 +222,12 @@ private:
     /// After a line break that ends the text, the caret stands on a line that has no glyph yet.
     void mark_place_after_closing_break()
     {
-        const std::string& text = paragraph_.spans.back().text;
+        const SpanText& text = paragraph_.spans.back().text;
         if (text.empty() || (text.back() != '\n' && text.back() != '\r'))
             return;
         pass_.out->line_starts.push_back({.node = paragraph_.node,
                                           .span = static_cast<std::uint32_t>(paragraph_.spans.size() - 1),
-                                          .offset = static_cast<std::uint32_t>(utf8_length(text)),
+                                          .offset = static_cast<std::uint32_t>(text.length()),
                                           .x = column_.x,
                                           .y = baseline()});
     }

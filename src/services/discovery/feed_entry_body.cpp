@@ -81,11 +81,11 @@ NodeId append_body(Document& doc, NodeId parent, std::string_view source, const 
     return first;
 }
 
-void trim_trailing_spaces(std::string& text)
+void trim_trailing_spaces(SpanText& text)
 {
     for (;;) {
         if (!text.empty() && is_ascii_space(text.back()))
-            text.pop_back();
+            text.resize(text.size() - 1);
         else if (text.ends_with(kNoBreakSpace))
             text.resize(text.size() - kNoBreakSpace.size());
         else
@@ -194,7 +194,7 @@ std::string lead_image(const Document& doc, NodeId first)
             has_image = true;
             if (src.empty())
                 src = span.src().str();
-        } else if (!trimmed(span.text).empty()) {
+        } else if (!feed::trimmed(span.text).empty()) {
             return {};
         }
     }

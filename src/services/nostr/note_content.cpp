@@ -315,9 +315,9 @@ private:
         if (paragraph_ != kNoNode) {
             InlineSpans& spans = doc_.edit(paragraph_).spans;
             if (!spans.empty() && spans.back().kind == InlineKind::Text) {
-                std::string& text = spans.back().text;
+                SpanText& text = spans.back().text;
                 while (!text.empty() && is_ascii_space(text.back()))
-                    text.pop_back();
+                    text.resize(text.size() - 1);
             }
         }
         for (const auto& [address, description] : images_) {

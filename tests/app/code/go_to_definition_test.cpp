@@ -38,7 +38,7 @@ protected:
     {
         for (const Node& node : buffer().doc.nodes)
             for (std::uint32_t span = 0; span < node.spans.size(); ++span) {
-                const std::string& text = node.spans[span].text;
+                const SpanText& text = node.spans[span].text;
                 const std::size_t after = text.find(from);
                 if (after == std::string::npos)
                     continue;

@@ -1,9 +1,13 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "document/caret.h"
+#include "document/span_text.h"
+#include "document/text_queries.h"
 #include "import/html/page_import.h"
 #include "import/html/page_title.h"
 #include "support/document_outline.h"
@@ -28,6 +32,28 @@ TEST(HtmlPage, FoldsWhatSurroundsTheMainContent)
     EXPECT_EQ(page(html), R"(chrome[summary=page header](p("H")) section(h("T") p("x") aside(p("s"))) )"
                           R"(chrome[summary=page footer](p("F")))");
     EXPECT_EQ(page(html, HtmlOrigin::Converter), R"(section(h("T") p("x") aside(p("s"))))");
+}
+
+TEST(HtmlPage, AParagraphLongerThanARunKeepsInOneBlockReadsWhole)
+{
+    std::string text;
+    std::string html = "<body><article><p>";
+    for (int word = 0; text.size() < 3 * SpanText::kInPieces; ++word) {
+        const bool escaped = word % 4 == 3;
+        text += word % 4 == 0   ? "na\u00EFve "
+                : word % 4 == 1 ? "\U0001D11E\u6F22 "
+                : escaped       ? "a&b "
+                                : "word ";
+        html += escaped ? "a&amp;b " : text.substr(text.rfind(' ', text.size() - 2) + 1);
+    }
+    text.pop_back();
+    const Document doc =
+        parse_html_page(html + "</p></article></body>", kAddress, HtmlOrigin::Converter, nullptr);
+    const std::vector<NodeId> blocks = text_nodes(doc, doc.root);
+    ASSERT_EQ(blocks.size(), 1u);
+    const Node& block = doc.get(blocks.front());
+    EXPECT_EQ(plain_text(block), text);
+    EXPECT_TRUE(block.spans.front().text.in_pieces());
 }
 
 TEST(HtmlPage, EndsTheBodyAtItsOwnEndTag)

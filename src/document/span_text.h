@@ -1,0 +1,197 @@
+#pragma once
+
+#include <concepts>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <iosfwd>
+#include <new>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "document/copy_on_write.h"
+#include "document/piece_text.h"
+
+namespace quorvel {
+
+/// The text of a run: a short one in the object itself, a longer one in one block of its own, and a very
+/// long one, such as a whole book set as one paragraph, in shared pieces with their counts.
+///
+/// It is read as a `std::string_view` or copied to a `std::string`, as a string would be, and edited by
+/// `replace` and its kin. Reading a text held in pieces that way joins them once, until the next edit; the
+/// work of a letter, which edits, counts, and finds a character's byte, reads the pieces in place instead,
+/// through `piece` or the counts, which a text in one block answers as a text of one piece.
+class SpanText {
+public:
+    /// A text of this many bytes or more is held in pieces.
+    static constexpr std::size_t kInPieces = 64 * 1024;
+    /// One held in pieces that shrinks below this is joined into one block again. Apart from `kInPieces`,
+    /// so that typing and erasing at the edge does not join and cut the text at each key.
+    static constexpr std::size_t kOutOfPieces = kInPieces / 2;
+
+    SpanText() = default;
+    SpanText(std::string_view text) { assign(text); }
+    SpanText(const std::string& text) : SpanText(std::string_view(text)) {}
+    SpanText(const char* text) : SpanText(std::string_view(text)) {}
+    // A text kept in place is copied and dropped here, as most runs' are, where a call would cost more.
+    SpanText(const SpanText& other)
+    {
+        if (other.form_ <= kInPlace)
+            std::memcpy(static_cast<void*>(this), &other, sizeof *this);
+        else
+            copy_held(other);
+    }
+    SpanText(SpanText&& other) noexcept;
+    SpanText& operator=(const SpanText& other);
+    SpanText& operator=(SpanText&& other) noexcept;
+    ~SpanText()
+    {
+        if (form_ > kInPlace)
+            release();
+    }
+
+    // Most texts are not in pieces, and are read here without a call.
+    std::size_t size() const { return form_ == kPieces ? pieces_size() : flat_view().size(); }
+    bool empty() const { return size() == 0; }
+    /// The whole text; joins the pieces of one held in them, until the next edit.
+    std::string_view view() const { return form_ == kPieces ? joined() : flat_view(); }
+    operator std::string_view() const { return view(); }
+    explicit operator std::string() const { return str(); }
+    std::string str() const { return std::string(view()); }
+    const char* data() const { return view().data(); }
+    char operator[](std::size_t at) const;
+    std::string_view::const_iterator begin() const { return view().begin(); }
+    std::string_view::const_iterator end() const { return view().end(); }
+    char front() const { return (*this)[0]; }
+    char back() const { return (*this)[size() - 1]; }
+    bool starts_with(std::string_view prefix) const { return view().starts_with(prefix); }
+    bool starts_with(char first) const { return !empty() && front() == first; }
+    bool ends_with(std::string_view suffix) const { return view().ends_with(suffix); }
+    bool ends_with(char last) const { return !empty() && back() == last; }
+    std::size_t find(std::string_view part, std::size_t from = 0) const { return view().find(part, from); }
+    std::size_t find(char byte, std::size_t from = 0) const { return view().find(byte, from); }
+    std::size_t find_first_of(std::string_view bytes, std::size_t from = 0) const
+    {
+        return view().find_first_of(bytes, from);
+    }
+    std::size_t find_first_not_of(std::string_view bytes, std::size_t from = 0) const
+    {
+        return view().find_first_not_of(bytes, from);
+    }
+    std::size_t find_first_not_of(char byte, std::size_t from = 0) const
+    {
+        return view().find_first_not_of(byte, from);
+    }
+    std::string substr(std::size_t at, std::size_t count = std::string::npos) const;
+
+    /// The characters, as `utf8_length` counts them.
+    std::size_t length() const;
+    /// The words that begin in the text, as `count_words` counts them, and likewise leaves `after_space`.
+    std::size_t words(bool& after_space) const;
+    /// The characters, or `limit` if there are more, as `utf8_length_up_to` counts them.
+    std::size_t length_up_to(std::size_t limit) const;
+    /// The byte at which character `index` starts, as `utf8_place_of` finds it.
+    std::optional<std::size_t> place_of(std::size_t index) const;
+    /// The same, but the size of the text when there is no such character, as `utf8_byte_offset` says.
+    std::size_t byte_offset(std::size_t index) const { return place_of(index).value_or(size()); }
+    /// The character that holds byte `at`, as `utf8_char_index` finds it.
+    std::size_t char_index(std::size_t at) const;
+
+    /// The byte at which the character holding byte `at` starts, as `utf8_floor` finds it.
+    std::size_t character_start(std::size_t at) const;
+    /// The byte at which it ends, unless one starts there, as `utf8_ceil` finds it.
+    std::size_t character_end(std::size_t at) const;
+
+    /// How many bytes the two share from their starts on; pieces that they share are not read.
+    std::size_t common_start(const SpanText& other) const;
+    /// How many bytes the two share at their ends, no more than `most`; likewise.
+    std::size_t common_end(const SpanText& other, std::size_t most) const;
+
+    /// The text in order, in one piece unless it is held in pieces; none when it is empty.
+    std::size_t piece_count() const;
+    std::string_view piece(std::size_t index) const;
+    /// The byte at which a piece begins.
+    std::size_t piece_start(std::size_t index) const;
+    /// The piece that holds byte `at`; the last one past the end.
+    std::size_t piece_at(std::size_t at) const;
+    /// Whether the text is held in pieces.
+    bool in_pieces() const { return form_ == kPieces; }
+
+    /// Puts `text` in place of up to `count` bytes from byte `at` on, which must not lie past the end.
+    void replace(std::size_t at, std::size_t count, std::string_view text);
+    void insert(std::size_t at, std::string_view text) { replace(at, 0, text); }
+    void erase(std::size_t at = 0, std::size_t count = std::string::npos) { replace(at, count, {}); }
+    void append(std::string_view text) { replace(size(), 0, text); }
+    void append(std::size_t count, char byte) { append(std::string(count, byte)); }
+    void assign(std::string_view text) { replace(0, size(), text); }
+    void clear() { *this = SpanText(); }
+    /// Cuts the text to `count` bytes, or adds `fill` up to them.
+    void resize(std::size_t count, char fill = '\0');
+    void push_back(char byte) { *this += byte; }
+    SpanText& operator+=(std::string_view more)
+    {
+        append(more);
+        return *this;
+    }
+    SpanText& operator+=(char more) { return *this += std::string_view(&more, 1); }
+
+    friend bool operator==(const SpanText& left, const SpanText& right);
+    template <std::convertible_to<std::string_view> Text>
+    bool operator==(const Text& other) const requires(!std::same_as<Text, SpanText>)
+    {
+        return view() == std::string_view(other);
+    }
+
+    friend std::ostream& operator<<(std::ostream& out, const SpanText& text);
+    /// Lets fmt print it.
+    friend std::string_view format_as(const SpanText& text) { return text.view(); }
+
+private:
+    /// The pieces, and the whole text joined from them when someone reads it so.
+    struct Long;
+    struct Heap {
+        char* data;
+        std::size_t size;
+        std::size_t capacity;  ///< Not counting the zero byte after the text.
+    };
+
+    /// The last byte says which form holds the text: the size of a text kept in place, or one of these.
+    static constexpr std::uint8_t kHeap = 0xFE;
+    static constexpr std::uint8_t kPieces = 0xFF;
+    /// A text kept in place ends in a zero byte, as the others do. No more than a string keeps in itself,
+    /// as readers may hold a view of a longer text while the run that holds it moves.
+    static constexpr std::size_t kInPlace = 15;
+
+    const PieceText& pieces() const;
+    char* flat_data() { return form_ == kHeap ? heap().data : bytes_; }
+    std::size_t pieces_size() const;
+    std::string_view joined() const;
+    std::string_view flat_view() const
+    {
+        return form_ == kHeap ? std::string_view(heap().data, heap().size) : std::string_view(bytes_, form_);
+    }
+    void replace_flat(std::size_t at, std::size_t count, std::string_view text);
+    void become_pieces(PieceText pieces);
+    /// Takes the text of another, which is left empty; this one must hold nothing.
+    void take(SpanText& other) noexcept;
+    /// Copies a text that is not kept in place into this one, which holds nothing.
+    void copy_held(const SpanText& other);
+    void release() noexcept;
+
+    Heap& heap() { return *std::launder(reinterpret_cast<Heap*>(bytes_)); }
+    const Heap& heap() const { return *std::launder(reinterpret_cast<const Heap*>(bytes_)); }
+    CopyOnWrite<Long>& held() { return *std::launder(reinterpret_cast<CopyOnWrite<Long>*>(bytes_)); }
+    const CopyOnWrite<Long>& held() const
+    {
+        return *std::launder(reinterpret_cast<const CopyOnWrite<Long>*>(bytes_));
+    }
+
+    /// A text kept in place, a `Heap` or a `CopyOnWrite<Long>`, as `form_` says: a union would round the
+    /// size of the three up to a word before the byte that tells them apart.
+    alignas(Heap) char bytes_[sizeof(std::string) - 1] = {};
+    std::uint8_t form_ = 0;
+};
+static_assert(sizeof(SpanText) == 32, "a run's text is the size of a string");
+
+}  // namespace quorvel
