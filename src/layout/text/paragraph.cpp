@@ -6,6 +6,7 @@
 #include <span>
 #include <vector>
 
+#include "foundation/text.h"
 #include "layout/engine/block_dispatch.h"
 #include "layout/engine/caches.h"
 #include "layout/text/font_roles.h"
@@ -27,6 +28,14 @@ struct Overhang {
     double above = 0;
     double below = 0;
 };
+
+/// Whether a run of the paragraph may hold a bare address, or be a link that a picture may be shown for.
+bool marks_addresses(const Paragraph& paragraph)
+{
+    return std::ranges::any_of(paragraph.spans, [](const InlineSpan& span) {
+        return span.kind == InlineKind::Link || (is_running_text(span.kind) && holds_scheme_mark(span.text));
+    });
+}
 
 bool is_cacheable(const Paragraph& paragraph)
 {
@@ -93,6 +102,7 @@ public:
         if (table) {
             table->links = std::move(links_);
             table->end = depth_;
+            table->marks_addresses = marks_addresses(paragraph_);
         }
         return finish();
     }
@@ -101,16 +111,16 @@ public:
     double replay(const LineTable& table)
     {
         LineSetter setter(pass_, paragraph_, text_.objects, table.links);
-        for (const LineTable::Entry& entry : table.lines) {
+        table.lines.each([&](const LineTable::Entry& entry) {
             depth_ = entry.top;
             if (!in_band({})) {
                 add_line_start(entry.place, column_);
-                continue;
+                return;
             }
             text_.chars.clear();
             read_text(pass_, paragraph_, column_.width, text_, entry.place, entry.extent.length);
             setter.set({text_.chars, entry.first, entry.extent.ending, column_, baseline()});
-        }
+        });
         depth_ = table.end;
         return finish();
     }
@@ -274,9 +284,8 @@ double set_whole(Pass& pass, const Paragraph& paragraph, Column column, double y
 /// them, whose cuts follow from its length.
 std::size_t first_line_changed(const LineTable& earlier, std::size_t from)
 {
-    const auto after = std::ranges::upper_bound(
-        earlier.lines, from, {}, [](const LineTable::Entry& entry) { return entry.place.byte; });
-    std::size_t line = static_cast<std::size_t>(after - earlier.lines.begin());
+    std::size_t line = earlier.lines.partition_point(
+        [from](const LineTable::Entry& entry) { return entry.place.byte > from; });
     line = line > 1 ? line - 2 : 0;
     while (line > 0 && earlier.lines[line - 1].extent.ending == LineEnding::Cut)
         --line;
@@ -289,18 +298,19 @@ double take_moved_lines(LineTable& table, const LineTable& earlier, std::size_t 
                         const TextEdit& edit)
 {
     const double moved = depth - earlier.lines[first].top;
-    for (auto entry = earlier.lines.begin() + static_cast<std::ptrdiff_t>(first);
-         entry != earlier.lines.end(); ++entry) {
-        LineTable::Entry line = *entry;
-        line.first = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(line.first) + edit.chars_added);
-        line.place.offset =
-            static_cast<std::uint32_t>(static_cast<std::ptrdiff_t>(line.place.offset) + edit.chars_added);
-        line.place.byte =
-            static_cast<std::size_t>(static_cast<std::ptrdiff_t>(line.place.byte) + edit.bytes_added);
-        line.top += moved;
-        table.lines.push_back(line);
-    }
+    table.lines.append_moved(earlier.lines, first, earlier.lines.size(),
+                             {.chars = edit.chars_added, .bytes = edit.bytes_added, .depth = moved});
     return earlier.end + moved;
+}
+
+/// Whether an edit leaves a paragraph that held no "://" without one still; the mark may begin up to two
+/// bytes before the edit and end two after it.
+bool still_marks_no_address(const LineTable& earlier, const SpanText& text, const TextEdit& edit)
+{
+    if (earlier.marks_addresses)
+        return false;
+    const std::size_t from = edit.from - std::min<std::size_t>(edit.from, 2);
+    return !contains(text.substr(from, edit.end + 2 - from), "://");
 }
 
 /// The table of lines of a paragraph of one run after an edit in it, from the table before: the lines
@@ -314,19 +324,21 @@ std::optional<LineTable> break_after_edit(Pass& pass, const Paragraph& paragraph
     constexpr std::size_t kLookahead = 1 << 12;
     const LineTable& earlier = *edited.earlier;
     const TextEdit& edit = edited.edit;
-    const std::string_view text = paragraph.spans.front().text;
+    const SpanText& text = paragraph.spans.front().text;
     if (earlier.lines.empty())
         return std::nullopt;
     const std::size_t start = first_line_changed(earlier, edit.from);
-    const LineTable::Entry& resume = earlier.lines[start];
+    const LineTable::Entry resume = earlier.lines[start];
     // The characters before the edit are those of the text before it.
     const std::size_t edit_end =
         resume.first + utf8_length(text.substr(resume.place.byte, edit.end - resume.place.byte));
 
     LineTable table{key};
-    table.lines.assign(earlier.lines.begin(), earlier.lines.begin() + static_cast<std::ptrdiff_t>(start));
+    table.lines.append_moved(earlier.lines, 0, start, {});
+    table.marks_addresses = !still_marks_no_address(earlier, text, edit);
     const double pitch = base_font(pass, paragraph).height() * pass.settings.line_spacing;
-    const bool finds_links = pass.settings.auto_links && !is_mono_role(paragraph.font);
+    const bool finds_links =
+        table.marks_addresses && pass.settings.auto_links && !is_mono_role(paragraph.font);
     ParagraphText chars;
     std::vector<TextLink> links;
     std::optional<TextPlace> unread = resume.place;
@@ -365,7 +377,7 @@ std::optional<LineTable> break_after_edit(Pass& pass, const Paragraph& paragraph
         }
         const TextChar& head = chars.chars[first];
         TextPlace place{head.span, head.offset};
-        place.byte = known.byte + utf8_byte_offset(text.substr(known.byte), place.offset - known.offset);
+        place.byte = byte_after_chars(text, known.byte, place.offset - known.offset);
         known = place;
         table.lines.push_back({window_start + first, extent, place, depth});
         if (paragraph.is_code() || !ends_line(head.code_point))
@@ -374,13 +386,11 @@ std::optional<LineTable> break_after_edit(Pass& pass, const Paragraph& paragraph
         const std::size_t next = window_start + first;
         if (next < edit_end)
             continue;
-        const auto same = std::ranges::lower_bound(
-            earlier.lines, static_cast<std::ptrdiff_t>(next) - edit.chars_added, {},
-            [](const LineTable::Entry& entry) { return static_cast<std::ptrdiff_t>(entry.first); });
-        if (same != earlier.lines.end() && static_cast<std::ptrdiff_t>(same->first) + edit.chars_added ==
-                                               static_cast<std::ptrdiff_t>(next)) {
-            table.end = take_moved_lines(table, earlier,
-                                         static_cast<std::size_t>(same - earlier.lines.begin()), depth, edit);
+        const std::ptrdiff_t was = static_cast<std::ptrdiff_t>(next) - edit.chars_added;
+        const std::size_t same = earlier.lines.partition_point(
+            [was](const LineTable::Entry& entry) { return static_cast<std::ptrdiff_t>(entry.first) >= was; });
+        if (same < earlier.lines.size() && static_cast<std::ptrdiff_t>(earlier.lines[same].first) == was) {
+            table.end = take_moved_lines(table, earlier, same, depth, edit);
             return table;
         }
     }
@@ -388,31 +398,37 @@ std::optional<LineTable> break_after_edit(Pass& pass, const Paragraph& paragraph
     return table;
 }
 
-double layout_lines(Pass& pass, const Paragraph& paragraph, Column column, double y)
+/// Where the lines of a paragraph end, and whether its text may write the address of a picture to show.
+struct SetLines {
+    double bottom = 0;
+    bool marks_addresses = true;
+};
+
+SetLines layout_lines(Pass& pass, const Paragraph& paragraph, Column column, double y)
 {
     if (!pass.scope.viewport.limited() || pass.floats.any_below(y) || !is_cacheable(paragraph))
-        return set_whole(pass, paragraph, column, y);
+        return {set_whole(pass, paragraph, column, y)};
 
     LineFlow lines(pass, paragraph, column, y);
 
     LineTable table{line_table_key(pass, paragraph, column.width)};
     LineTableCache& cache = pass.caches.line_tables;
     if (const LineTable* known = cache.find(table.key))
-        return lines.replay(*known);
+        return {lines.replay(*known), known->marks_addresses};
     // After a letter typed into a long paragraph, only the lines around it are broken again.
     if (const std::optional<EditedLines> edited = cache.find_edited(table.key, paragraph)) {
         if (std::optional<LineTable> carried =
                 break_after_edit(pass, paragraph, column.width, *edited, table.key)) {
-            const double bottom = lines.replay(*carried);
+            const SetLines set{lines.replay(*carried), carried->marks_addresses};
             if (lines.left_lines_out())
                 cache.store_filled(std::move(*carried), pass.doc);
-            return bottom;
+            return set;
         }
     }
-    const double bottom = lines.run(&table);
+    const SetLines set{lines.run(&table), table.marks_addresses};
     if (lines.left_lines_out())
         cache.store(std::move(table), paragraph, pass.doc);
-    return bottom;
+    return set;
 }
 
 }  // namespace
@@ -421,8 +437,11 @@ double layout_paragraph(Pass& pass, Paragraph paragraph, Column column, double y
 {
     if (pass.scope.small_text)
         paragraph.font = small_role(paragraph.font);
-    y = layout_lines(pass, paragraph, column, y);
-    if (pass.settings.auto_images && !paragraph.is_code() && !is_mono_role(paragraph.font))
+    const SetLines lines = layout_lines(pass, paragraph, column, y);
+    y = lines.bottom;
+    // A text without an address names no picture, and a long one is not read through again to learn so.
+    if (lines.marks_addresses && pass.settings.auto_images && !paragraph.is_code() &&
+        !is_mono_role(paragraph.font))
         y = layout_text_images(pass, paragraph, column, y);
     return y;
 }
