@@ -103,17 +103,6 @@ void LineTable::Lines::append_moved(const Lines& other, std::size_t first, std::
     }
 }
 
-// Only the lines of one run are ever moved, so a line's place in its run moves with its number.
-LineTable::Entry LineTable::Lines::moved(Entry line, Shift shift)
-{
-    line.first = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(line.first) + shift.chars);
-    line.place.offset =
-        static_cast<std::uint32_t>(static_cast<std::ptrdiff_t>(line.place.offset) + shift.chars);
-    line.place.byte = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(line.place.byte) + shift.bytes);
-    line.top += shift.depth;
-    return line;
-}
-
 // Two short stretches side by side are copied into one, so that a table keeps about as many stretches as
 // its lines fill, however many edits it went through.
 void LineTable::Lines::add(Stretch stretch)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <memory>
 #include <optional>
@@ -60,9 +61,23 @@ struct LineTable {
         template <typename Visit>
         void each(Visit&& visit) const
         {
-            for (const Stretch& stretch : stretches_)
-                for (std::size_t at = stretch.first; at < stretch.first + stretch.count; ++at)
-                    visit(moved((*stretch.lines)[at], stretch.shift));
+            each(0, size(), visit);
+        }
+
+        /// The same of lines `first` to `end`.
+        template <typename Visit>
+        void each(std::size_t first, std::size_t end, Visit&& visit) const
+        {
+            std::size_t start = 0;
+            for (const Stretch& stretch : stretches_) {
+                const std::size_t from = std::max(first, start);
+                const std::size_t to = std::min(end, start + stretch.count);
+                for (std::size_t at = from; at < to; ++at)
+                    visit(moved((*stretch.lines)[stretch.first + at - start], stretch.shift));
+                start += stretch.count;
+                if (start >= end)
+                    break;
+            }
         }
 
         /// The first line for which `is_past` holds, where it holds for every line after one for which it
@@ -90,7 +105,17 @@ struct LineTable {
             Shift shift{};
         };
 
-        static Entry moved(Entry line, Shift shift);
+        // Only the lines of one run are ever moved, so a line's place in its run moves with its number.
+        static Entry moved(Entry line, Shift shift)
+        {
+            line.first = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(line.first) + shift.chars);
+            line.place.offset =
+                static_cast<std::uint32_t>(static_cast<std::ptrdiff_t>(line.place.offset) + shift.chars);
+            line.place.byte =
+                static_cast<std::size_t>(static_cast<std::ptrdiff_t>(line.place.byte) + shift.bytes);
+            line.top += shift.depth;
+            return line;
+        }
         void add(Stretch stretch);
         /// Whether the last stretch is this table's own, so that lines may be added to it in place.
         bool owns_last() const;

@@ -110,17 +110,25 @@ public:
     /// Sets the lines of a table that are in view, without reading the others.
     double replay(const LineTable& table)
     {
-        LineSetter setter(pass_, paragraph_, text_.objects, table.links);
-        table.lines.each([&](const LineTable::Entry& entry) {
+        // The lines stand in order down the page, so those in the band are found by halving.
+        const LineTable::Lines& lines = table.lines;
+        const std::size_t first_in = lines.partition_point([&](const LineTable::Entry& entry) {
             depth_ = entry.top;
-            if (!in_band({})) {
-                add_line_start(entry.place, column_);
-                return;
-            }
+            return baseline() + pitch_ >= pass_.scope.viewport.band_top();
+        });
+        const std::size_t first_below = lines.partition_point([&](const LineTable::Entry& entry) {
+            depth_ = entry.top;
+            return line_top() > pass_.scope.viewport.band_bottom();
+        });
+        add_line_starts(lines, 0, first_in);
+        LineSetter setter(pass_, paragraph_, text_.objects, table.links);
+        lines.each(first_in, std::max(first_in, first_below), [&](const LineTable::Entry& entry) {
+            depth_ = entry.top;
             text_.chars.clear();
             read_text(pass_, paragraph_, column_.width, text_, entry.place, entry.extent.length);
             setter.set({text_.chars, entry.first, entry.extent.ending, column_, baseline()});
         });
+        add_line_starts(lines, std::max(first_in, first_below), lines.size());
         depth_ = table.end;
         return finish();
     }
@@ -204,6 +212,25 @@ private:
         // Outside code, line breaks in a row make no empty lines.
         if (paragraph_.is_code() || !ends_line(first.code_point))
             depth_ += overhang.below + pitch_;
+    }
+
+    /// Notes lines `first` to `end` of a table as left out.
+    void add_line_starts(const LineTable::Lines& lines, std::size_t first, std::size_t end)
+    {
+        if (first == end)
+            return;
+        std::vector<LineStart>& starts = pass_.out->line_starts;
+        starts.reserve(starts.size() + (end - first));
+        const NodeId node = paragraph_.node;
+        const double x = column_.x;
+        const double top = top_;
+        const double ascender = font_.ascender();
+        lines.each(first, end, [&](const LineTable::Entry& entry) {
+            // As `baseline_at` finds it, to the last bit.
+            starts.push_back({node, entry.place.span, entry.place.offset, x, top + entry.top + ascender});
+        });
+        pass_.out->partial = true;
+        left_lines_out_ = true;
     }
 
     void add_line_start(TextPlace place, Column column)
