@@ -60,10 +60,12 @@ protected:
         LayoutEngine fresh{canvas.fonts(), &images};
         fresh.settings = engine.settings;
         const LayoutResult broken = fresh.layout(doc, request);
-        ASSERT_EQ(result.line_starts.size(), broken.line_starts.size());
-        for (std::size_t line = 0; line < broken.line_starts.size(); ++line) {
-            const LineStart& a = result.line_starts[line];
-            const LineStart& b = broken.line_starts[line];
+        const std::vector<LineStart> seen = every_line_start(result);
+        const std::vector<LineStart> expected = every_line_start(broken);
+        ASSERT_EQ(seen.size(), expected.size());
+        for (std::size_t line = 0; line < expected.size(); ++line) {
+            const LineStart& a = seen[line];
+            const LineStart& b = expected[line];
             // The lines moved below an edit stand where they stood plus what it moved, which doubles add up
             // in another order than line after line: a billionth of a pixel apart at most.
             ASSERT_EQ(std::tie(a.node, a.span, a.offset, a.x), std::tie(b.node, b.span, b.offset, b.x))
@@ -296,9 +298,9 @@ TEST_F(Viewport, ResumesALongParagraphInTheMiddle)
         doc.append_text(id, text + "\n", InlineKind::Strong);
         request.cut = id;
         expect_as_in_full_layout(1000);
-        const std::size_t lines_left_out = result.line_starts.size();
+        const std::size_t lines_left_out = every_line_start(result).size();
         expect_as_in_full_layout(1000);
-        EXPECT_EQ(result.line_starts.size(), lines_left_out);
+        EXPECT_EQ(every_line_start(result).size(), lines_left_out);
         for (double top : {0.0, result.height / 2, result.height - 500, result.height + 500})
             expect_as_in_full_layout(top);
 

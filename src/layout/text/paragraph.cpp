@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <span>
 #include <vector>
@@ -44,6 +45,40 @@ bool is_cacheable(const Paragraph& paragraph)
         bytes += span.text.size();
     return paragraph.stamp != 0 && bytes >= kMinCachedBytes && !has_objects(paragraph);
 }
+
+/// Lines of a paragraph's table that a layout left out, read as line starts from the table itself.
+class TableLineStarts final : public KeptLineStarts {
+public:
+    /// Where the paragraph stands.
+    struct Place {
+        NodeId node = kNoNode;
+        double x = 0;
+        double top = 0;
+        double ascender = 0;
+    };
+
+    TableLineStarts(std::shared_ptr<const LineTable::Lines> lines, std::size_t first, std::size_t end,
+                    Place place)
+        : lines_(std::move(lines)), first_(first), end_(end), place_(place)
+    {
+    }
+
+    NodeId node() const override { return place_.node; }
+    std::size_t size() const override { return end_ - first_; }
+    LineStart operator[](std::size_t index) const override
+    {
+        const LineTable::Entry entry = (*lines_)[first_ + index];
+        // The baseline as `baseline_at` finds it, to the last bit.
+        return {place_.node, entry.place.span, entry.place.offset, place_.x,
+                place_.top + entry.top + place_.ascender};
+    }
+
+private:
+    std::shared_ptr<const LineTable::Lines> lines_;
+    std::size_t first_;
+    std::size_t end_;
+    Place place_;
+};
 
 /// Stacks the lines of one paragraph.
 class LineFlow {
@@ -120,7 +155,8 @@ public:
             depth_ = entry.top;
             return line_top() > pass_.scope.viewport.band_bottom();
         });
-        add_line_starts(lines, 0, first_in);
+        const auto lent = std::make_shared<const LineTable::Lines>(lines);
+        keep_line_starts(lent, 0, first_in);
         LineSetter setter(pass_, paragraph_, text_.objects, table.links);
         lines.each(first_in, std::max(first_in, first_below), [&](const LineTable::Entry& entry) {
             depth_ = entry.top;
@@ -128,7 +164,7 @@ public:
             read_text(pass_, paragraph_, column_.width, text_, entry.place, entry.extent.length);
             setter.set({text_.chars, entry.first, entry.extent.ending, column_, baseline()});
         });
-        add_line_starts(lines, std::max(first_in, first_below), lines.size());
+        keep_line_starts(lent, std::max(first_in, first_below), lines.size());
         depth_ = table.end;
         return finish();
     }
@@ -214,21 +250,14 @@ private:
             depth_ += overhang.below + pitch_;
     }
 
-    /// Notes lines `first` to `end` of a table as left out.
-    void add_line_starts(const LineTable::Lines& lines, std::size_t first, std::size_t end)
+    /// Lends the result lines `first` to `end` of a table as left out, rather than noting each.
+    void keep_line_starts(const std::shared_ptr<const LineTable::Lines>& lines, std::size_t first,
+                          std::size_t end)
     {
         if (first == end)
             return;
-        std::vector<LineStart>& starts = pass_.out->line_starts;
-        starts.reserve(starts.size() + (end - first));
-        const NodeId node = paragraph_.node;
-        const double x = column_.x;
-        const double top = top_;
-        const double ascender = font_.ascender();
-        lines.each(first, end, [&](const LineTable::Entry& entry) {
-            // As `baseline_at` finds it, to the last bit.
-            starts.push_back({node, entry.place.span, entry.place.offset, x, top + entry.top + ascender});
-        });
+        pass_.out->kept_line_starts.push_back(std::make_shared<const TableLineStarts>(
+            lines, first, end, TableLineStarts::Place{paragraph_.node, column_.x, top_, font_.ascender()}));
         pass_.out->partial = true;
         left_lines_out_ = true;
     }
