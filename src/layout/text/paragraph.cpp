@@ -376,8 +376,10 @@ bool still_marks_no_address(const LineTable& earlier, const SpanText& text, cons
 std::optional<LineTable> break_after_edit(Pass& pass, const Paragraph& paragraph, double width,
                                           const EditedLines& edited, const LineTable::Key& key)
 {
-    constexpr std::size_t kWindow = 1 << 14;
+    // Only the few lines around the edit are broken again, so the text is read in smaller windows than a
+    // whole breaking reads, with as much ahead of each line as there.
     constexpr std::size_t kLookahead = 1 << 12;
+    constexpr std::size_t kWindow = kLookahead + (1 << 10);
     const LineTable& earlier = *edited.earlier;
     const TextEdit& edit = edited.edit;
     const SpanText& text = paragraph.spans.front().text;
@@ -413,7 +415,7 @@ std::optional<LineTable> break_after_edit(Pass& pass, const Paragraph& paragraph
         window_start += first;
         return std::size_t{0};
     };
-    if (!read_more(kWindow))
+    if (!read_more(kWindow + (edit_end - resume.first)))
         return std::nullopt;
     for (std::size_t first = 0; first < chars.chars.size() || unread;) {
         if (unread && chars.chars.size() - first < kLookahead) {
