@@ -147,14 +147,12 @@ public:
     {
         // The lines stand in order down the page, so those in the band are found by halving.
         const LineTable::Lines& lines = table.lines;
+        const LayoutViewport& band = pass_.scope.viewport;
         const std::size_t first_in = lines.partition_point([&](const LineTable::Entry& entry) {
-            depth_ = entry.top;
-            return baseline() + pitch_ >= pass_.scope.viewport.band_top();
+            return baseline_at(top_, entry.top, font_) + pitch_ >= band.band_top();
         });
-        const std::size_t first_below = lines.partition_point([&](const LineTable::Entry& entry) {
-            depth_ = entry.top;
-            return line_top() > pass_.scope.viewport.band_bottom();
-        });
+        const std::size_t first_below = lines.partition_point(
+            [&](const LineTable::Entry& entry) { return top_ + entry.top > band.band_bottom(); });
         const auto lent = std::make_shared<const LineTable::Lines>(lines);
         keep_line_starts(lent, 0, first_in);
         LineSetter setter(pass_, paragraph_, text_.objects, table.links);
@@ -361,7 +359,7 @@ double take_moved_lines(LineTable& table, const LineTable& earlier, std::size_t 
 
 /// Whether an edit leaves a paragraph that held no "://" without one still; the mark may begin up to two
 /// bytes before the edit and end two after it.
-bool still_marks_no_address(const LineTable& earlier, const SpanText& text, const TextEdit& edit)
+bool stays_without_address_mark(const LineTable& earlier, const SpanText& text, const TextEdit& edit)
 {
     if (earlier.marks_addresses)
         return false;
@@ -393,7 +391,7 @@ std::optional<LineTable> break_after_edit(Pass& pass, const Paragraph& paragraph
 
     LineTable table{key};
     table.lines.append_moved(earlier.lines, 0, start, {});
-    table.marks_addresses = !still_marks_no_address(earlier, text, edit);
+    table.marks_addresses = !stays_without_address_mark(earlier, text, edit);
     const double pitch = base_font(pass, paragraph).height() * pass.settings.line_spacing;
     const bool finds_links =
         table.marks_addresses && pass.settings.auto_links && !is_mono_role(paragraph.font);
