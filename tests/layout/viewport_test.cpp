@@ -73,6 +73,14 @@ protected:
             ASSERT_NEAR(a.y, b.y, 1e-6) << line;
         }
         EXPECT_NEAR(result.height, broken.height, 1e-6);
+        // A caret out of sight is found where its line stands, whether its line start is kept apart or not.
+        for (std::size_t line = 0; line < expected.size(); line += 37) {
+            const Caret caret{expected[line].node, expected[line].span, expected[line].offset + 3};
+            const CaretScreenPos a = caret_screen_pos(result, caret, 0, 16);
+            const CaretScreenPos b = caret_screen_pos(broken, caret, 0, 16);
+            ASSERT_EQ(std::tie(a.x, a.valid), std::tie(b.x, b.valid)) << line;
+            ASSERT_NEAR(a.y, b.y, 1e-6) << line;
+        }
     }
 
     void add_sections(int count)
