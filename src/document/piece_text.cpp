@@ -185,9 +185,14 @@ std::size_t PieceText::common_start(const PieceText& other) const
 {
     const std::size_t most = std::min(size(), other.size());
     std::size_t at = 0;
+    // The pieces that hold `at`, found by stepping on rather than by halving at each piece.
+    std::size_t ours = 0;
+    std::size_t theirs = 0;
     while (at < most) {
-        const std::size_t ours = piece_at(at);
-        const std::size_t theirs = other.piece_at(at);
+        while (ours + 1 < pieces_.size() && byte_ends_[ours] <= at)
+            ++ours;
+        while (theirs + 1 < other.pieces_.size() && other.byte_ends_[theirs] <= at)
+            ++theirs;
         if (pieces_[ours] == other.pieces_[theirs] && piece_start(ours) == at &&
             other.piece_start(theirs) == at) {
             at += piece(ours).size();
@@ -209,11 +214,16 @@ std::size_t PieceText::common_end(const PieceText& other, std::size_t most) cons
 {
     most = std::min({most, size(), other.size()});
     std::size_t shared = 0;
+    // The pieces that hold the byte before each end, found by stepping back rather than by halving.
+    std::size_t ours = pieces_.size();
+    std::size_t theirs = other.pieces_.size();
     while (shared < most) {
         const std::size_t our_end = size() - shared;
         const std::size_t their_end = other.size() - shared;
-        const std::size_t ours = piece_at(our_end - 1);
-        const std::size_t theirs = other.piece_at(their_end - 1);
+        while (ours > 0 && (ours == pieces_.size() || piece_start(ours) >= our_end))
+            --ours;
+        while (theirs > 0 && (theirs == other.pieces_.size() || other.piece_start(theirs) >= their_end))
+            --theirs;
         const std::string_view left = piece(ours).substr(0, our_end - piece_start(ours));
         const std::string_view right = other.piece(theirs).substr(0, their_end - other.piece_start(theirs));
         if (pieces_[ours] == other.pieces_[theirs] && left.size() == piece(ours).size() &&

@@ -65,7 +65,7 @@ CaretScreenPos caret_screen_pos(const LayoutResult& layout, Caret caret, double 
     if (glyph && glyph->offset == caret.offset)
         return at(glyph->x, glyph->y);
 
-    const LineStart* line = line_start_at_or_before(layout, caret);
+    const std::optional<LineStart> line = line_start_at_or_before(layout, caret);
     if (line && (!glyph || (line->span == caret.span && line->offset > glyph->offset)))
         return at(line->x, line->y);
     if (glyph)

@@ -255,16 +255,31 @@ std::vector<GlyphRun> link_runs_of(const LayoutResult& layout)
     return is_indexed(layout) ? layout.link_runs : Runs<OfLinks>(layout.glyphs, OfLinks{}).read_all();
 }
 
-const LineStart* line_start_at_or_before(const LayoutResult& layout, Caret caret)
+std::optional<LineStart> line_start_at_or_before(const LayoutResult& layout, Caret caret)
 {
     const NodeId node = caret.node;
     const std::pair wanted{caret.span, caret.offset};
-    const LineStart* last = nullptr;
+    std::optional<LineStart> last;
     const auto consider = [&](const LineStart& start) {
         if (start.node == node && text_place(start) <= wanted &&
             (!last || text_place(*last) < text_place(start)))
-            last = &start;
+            last = start;
     };
+    for (const auto& kept : layout.kept_line_starts) {
+        if (kept->node() != node)
+            continue;
+        std::size_t low = 0;
+        std::size_t high = kept->size();
+        while (low < high) {
+            const std::size_t middle = low + (high - low) / 2;
+            if (text_place((*kept)[middle]) <= wanted)
+                low = middle + 1;
+            else
+                high = middle;
+        }
+        if (low > 0)
+            consider((*kept)[low - 1]);
+    }
     const std::vector<GlyphRun>& runs = layout.line_start_runs;
     if (runs.empty() || runs.back().end != layout.line_starts.size()) {
         std::ranges::for_each(layout.line_starts, consider);

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <vector>
 
 #include "document/caret.h"
@@ -44,7 +45,8 @@ std::vector<GlyphRun> glyphs_of_node(const LayoutResult& layout, NodeId node);
 std::vector<GlyphRun> link_runs_of(const LayoutResult& layout);
 
 /// The last of the caret's node's line starts at or before the caret, if any: by halving the stretches in
-/// which its line starts rise, as a long paragraph lays out a hundred thousand of them.
-const LineStart* line_start_at_or_before(const LayoutResult& layout, Caret caret);
+/// which its line starts rise, and those that the layout keeps apart, as a long paragraph has a hundred
+/// thousand of them.
+std::optional<LineStart> line_start_at_or_before(const LayoutResult& layout, Caret caret);
 
 }  // namespace quorvel

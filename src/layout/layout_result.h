@@ -63,6 +63,16 @@ struct LineStart {
     double y = 0;  ///< The baseline.
 };
 
+/// Line starts of one node that a layout reads from a table the engine keeps, rather than noting each, as
+/// those of a long paragraph's lines out of the band: in order, their places rising.
+class KeptLineStarts {
+public:
+    virtual ~KeptLineStarts() = default;
+    virtual NodeId node() const = 0;
+    virtual std::size_t size() const = 0;
+    virtual LineStart operator[](std::size_t index) const = 0;
+};
+
 /// A picture, or the room kept for one.
 struct PositionedImage {
     NodeId node = kNoNode;
@@ -153,6 +163,8 @@ struct LayoutResult {
     GlyphKinship kinship;
     std::vector<std::string> links;  ///< Addresses found in the text.
     std::vector<LineStart> line_starts;
+    /// More line starts, which those above do not repeat.
+    std::vector<std::shared_ptr<const KeptLineStarts>> kept_line_starts;
     /// The line starts, cut where the node changes or their places stop rising; see `index_glyphs`.
     std::vector<GlyphRun> line_start_runs;
     LayoutBoxes boxes;  ///< Of the blocks, each after those inside it.

@@ -65,13 +65,13 @@ TEST(CaretGeometry, LineStartsFoundByHalvingAreThoseThatReadingThemAllFinds)
         for (std::uint32_t span = 0; span < 4; ++span)
             for (std::uint32_t offset = 0; offset < 160; ++offset) {
                 const Caret caret{node, span, offset};
-                EXPECT_EQ(line_start_at_or_before(layout, caret),
-                          [&]() -> const LineStart* {
-                              const LineStart* found = line_start_at_or_before(unindexed, caret);
-                              return found ? &layout.line_starts[found - unindexed.line_starts.data()]
-                                           : nullptr;
-                          }())
-                    << node << " " << span << " " << offset;
+                const auto halved = line_start_at_or_before(layout, caret);
+                const auto read = line_start_at_or_before(unindexed, caret);
+                ASSERT_EQ(halved.has_value(), read.has_value()) << node << " " << span << " " << offset;
+                if (halved)
+                    EXPECT_EQ(std::tie(halved->node, halved->span, halved->offset, halved->y),
+                              std::tie(read->node, read->span, read->offset, read->y))
+                        << node << " " << span << " " << offset;
             }
 }
 

@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include <gmock/gmock.h>
@@ -15,6 +16,18 @@
 #include "typeset/images/image_cache.h"
 
 namespace quorvel {
+
+/// Every line start of a layout, those it keeps apart too, by node and place.
+inline std::vector<LineStart> every_line_start(const LayoutResult& layout)
+{
+    std::vector<LineStart> starts = layout.line_starts;
+    for (const auto& kept : layout.kept_line_starts)
+        for (std::size_t index = 0; index < kept->size(); ++index)
+            starts.push_back((*kept)[index]);
+    std::ranges::stable_sort(
+        starts, {}, [](const LineStart& start) { return std::tuple(start.node, start.span, start.offset); });
+    return starts;
+}
 
 /// An empty document and an engine with real fonts at 16 pixels, whose text column fills the view.
 class EngineFixture : public DocumentFixture {

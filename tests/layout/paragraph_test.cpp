@@ -145,6 +145,25 @@ TEST_F(Paragraphs, LinkBareAddressesOutsideCodeAndShowThePicturesTheyName)
     EXPECT_FLOAT_EQ(result.images[1].y, result.images[0].y + 180 + 6);
 }
 
+TEST_F(Paragraphs, LinkABareAddressWhoseMarkLiesAcrossTwoPiecesOfALongText)
+{
+    engine.settings.auto_links = engine.settings.auto_images = true;
+    std::string text = repeated("x ", 40'000);
+    // Pieces are cut by the size of a text alone, so the address put in over as many bytes is cut there too.
+    const std::size_t seam = SpanText(text).piece_start(3);
+    const std::string address = "https://example.org/p.png";
+    text.replace(seam - 6, address.size(), address);
+    const NodeId id = add(root, Paragraph, text);
+    ASSERT_TRUE(doc.get(id).spans[0].text.piece(2).ends_with("https:"));
+    lay_out(500);
+    std::vector<PositionedGlyph> link = glyphs(id);
+    std::erase_if(link, [](const PositionedGlyph& glyph) { return glyph.link == 0; });
+    ASSERT_FALSE(link.empty());
+    EXPECT_EQ(text_of(link), address);
+    EXPECT_EQ(result.links[link.front().link - 1], address);
+    EXPECT_EQ(result.images.size(), 1u);
+}
+
 /// The lines of a node's glyphs, as `text_of` bars them.
 std::vector<std::string> lines_of(const std::string& shown)
 {

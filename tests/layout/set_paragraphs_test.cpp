@@ -132,9 +132,11 @@ protected:
         for (std::size_t i = 0; i < kept.glyphs.size(); ++i)
             ASSERT_EQ(glyph_fields(kept, kept.glyphs[i]), glyph_fields(expected, expected.glyphs[i]))
                 << "step " << number << ", glyph " << i;
-        ASSERT_EQ(kept.line_starts.size(), expected.line_starts.size()) << "step " << number;
-        for (std::size_t i = 0; i < kept.line_starts.size(); ++i)
-            ASSERT_EQ(start_fields(kept.line_starts[i]), start_fields(expected.line_starts[i]))
+        const std::vector<LineStart> kept_starts = every_line_start(kept);
+        const std::vector<LineStart> expected_starts = every_line_start(expected);
+        ASSERT_EQ(kept_starts.size(), expected_starts.size()) << "step " << number;
+        for (std::size_t i = 0; i < kept_starts.size(); ++i)
+            ASSERT_EQ(start_fields(kept_starts[i]), start_fields(expected_starts[i]))
                 << "step " << number << ", line start " << i;
         // The index is taken over from the layout before where their glyphs are the same.
         ASSERT_EQ(kept.lines, expected.lines) << "step " << number;

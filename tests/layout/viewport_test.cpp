@@ -53,6 +53,36 @@ protected:
         }
     }
 
+    /// The same, and the lines out of sight stand where a fresh engine, which breaks them all, puts them.
+    void expect_as_broken_whole(double top)
+    {
+        expect_as_in_full_layout(top);
+        LayoutEngine fresh{canvas.fonts(), &images};
+        fresh.settings = engine.settings;
+        const LayoutResult broken = fresh.layout(doc, request);
+        const std::vector<LineStart> seen = every_line_start(result);
+        const std::vector<LineStart> expected = every_line_start(broken);
+        ASSERT_EQ(seen.size(), expected.size());
+        for (std::size_t line = 0; line < expected.size(); ++line) {
+            const LineStart& a = seen[line];
+            const LineStart& b = expected[line];
+            // The lines moved below an edit stand where they stood plus what it moved, which doubles add up
+            // in another order than line after line: a billionth of a pixel apart at most.
+            ASSERT_EQ(std::tie(a.node, a.span, a.offset, a.x), std::tie(b.node, b.span, b.offset, b.x))
+                << line;
+            ASSERT_NEAR(a.y, b.y, 1e-6) << line;
+        }
+        EXPECT_NEAR(result.height, broken.height, 1e-6);
+        // A caret out of sight is found where its line stands, whether its line start is kept apart or not.
+        for (std::size_t line = 0; line < expected.size(); line += 37) {
+            const Caret caret{expected[line].node, expected[line].span, expected[line].offset + 3};
+            const CaretScreenPos a = caret_screen_pos(result, caret, 0, 16);
+            const CaretScreenPos b = caret_screen_pos(broken, caret, 0, 16);
+            ASSERT_EQ(std::tie(a.x, a.valid), std::tie(b.x, b.valid)) << line;
+            ASSERT_NEAR(a.y, b.y, 1e-6) << line;
+        }
+    }
+
     void add_sections(int count)
     {
         while (count-- > 0) {
@@ -276,9 +306,9 @@ TEST_F(Viewport, ResumesALongParagraphInTheMiddle)
         doc.append_text(id, text + "\n", InlineKind::Strong);
         request.cut = id;
         expect_as_in_full_layout(1000);
-        const std::size_t lines_left_out = result.line_starts.size();
+        const std::size_t lines_left_out = every_line_start(result).size();
         expect_as_in_full_layout(1000);
-        EXPECT_EQ(result.line_starts.size(), lines_left_out);
+        EXPECT_EQ(every_line_start(result).size(), lines_left_out);
         for (double top : {0.0, result.height / 2, result.height - 500, result.height + 500})
             expect_as_in_full_layout(top);
 
@@ -318,21 +348,44 @@ TEST_F(Viewport, BreaksALongParagraphAgainAroundEachEditAsAWholeBreakingWould)
     for (const auto& [edit, change] : edits) {
         SCOPED_TRACE(edit);
         change();
-        expect_as_in_full_layout(1000);
-        LayoutEngine fresh{canvas.fonts(), &images};
-        fresh.settings = engine.settings;
-        const LayoutResult broken = fresh.layout(doc, request);
-        ASSERT_EQ(result.line_starts.size(), broken.line_starts.size());
-        for (std::size_t line = 0; line < broken.line_starts.size(); ++line) {
-            const LineStart& a = result.line_starts[line];
-            const LineStart& b = broken.line_starts[line];
-            // The lines moved below an edit stand where they stood plus what it moved, which doubles add up
-            // in another order than line after line: a billionth of a pixel apart at most.
-            ASSERT_EQ(std::tie(a.node, a.span, a.offset, a.x), std::tie(b.node, b.span, b.offset, b.x))
-                << line;
-            ASSERT_NEAR(a.y, b.y, 1e-6) << line;
-        }
-        EXPECT_NEAR(result.height, broken.height, 1e-6);
+        expect_as_broken_whole(1000);
+    }
+}
+
+// The same of a paragraph long enough to be held in pieces: edits where two pieces meet, letters of more
+// than one byte, a word that moves the breaks of the lines after it, many letters in a row, and an undo.
+TEST_F(Viewport, BreaksAParagraphHeldInPiecesAgainAroundEachEditAsAWholeBreakingWould)
+{
+    request.height_hints = nullptr;
+    const NodeId id = add(root, Paragraph, repeated("some words of a paragraph that goes on, ", 2500));
+    const auto text = [&]() -> SpanText& { return doc.edit(id).spans[0].text; };
+    ASSERT_TRUE(text().in_pieces());
+    const auto seam = [&](std::size_t piece) { return text().piece_start(piece); };
+    const auto put = [&](std::size_t place, const std::string& typed) { text().insert(place, typed); };
+    constexpr double kTop = 6000;
+    expect_as_broken_whole(kTop);
+    const Document before = doc;
+    const struct {
+        const char* edit;
+        std::function<void()> change;
+    } edits[] = {
+        {"a letter where two pieces meet, above the band", [&] { put(seam(2), "x"); }},
+        {"a letter of two bytes before a seam, in the band", [&] { put(seam(6) - 1, "é"); }},
+        {"a letter of four bytes after a seam, below the band", [&] { put(seam(9), "\U0001F600"); }},
+        {"a word that moves the breaks of the lines after it", [&] { put(seam(4) + 7, repeated("m", 30)); }},
+        {"that word taken out", [&] { text().erase(seam(4) + 7, 30); }},
+        {"a stretch taken out across a seam", [&] { text().erase(seam(3) - 100, 300); }},
+        {"the edits undone", [&] { doc = before; }},
+    };
+    for (const auto& [edit, change] : edits) {
+        SCOPED_TRACE(edit);
+        change();
+        expect_as_broken_whole(kTop);
+    }
+    for (std::size_t letter = 0; letter < 60; ++letter) {
+        SCOPED_TRACE(letter);
+        put(seam(1 + letter % 12) + letter, letter % 3 == 0 ? " " : "q");
+        expect_as_broken_whole(kTop);
     }
 }
 

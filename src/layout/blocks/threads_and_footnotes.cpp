@@ -186,15 +186,20 @@ double layout_footnote_body(Pass& pass, const Node& footnote, Column column, dou
 
 /// The baseline of the first line of some text, whether or not that line is in view.
 std::optional<double> first_baseline(std::span<const PositionedGlyph> glyphs,
-                                     std::span<const LineStart> starts)
+                                     std::span<const LineStart> starts,
+                                     std::span<const std::shared_ptr<const KeptLineStarts>> kept)
 {
     std::optional<double> baseline;
+    const auto lower = [&](double y) { baseline = std::min(baseline.value_or(y), y); };
     const auto text =
         std::ranges::find_if(glyphs, [](const PositionedGlyph& glyph) { return glyph.node != kNoNode; });
     if (text != glyphs.end())
         baseline = text->y;
     if (!starts.empty())
-        baseline = std::min(baseline.value_or(starts.front().y), starts.front().y);
+        lower(starts.front().y);
+    // The first of a paragraph's lines kept apart is its highest.
+    for (const auto& lines : kept)
+        lower((*lines)[0].y);
     return baseline;
 }
 
@@ -245,11 +250,13 @@ double layout_footnote(Pass& pass, const Node& node, Column column, double y)
     LayoutResult& out = *pass.out;
     const std::size_t first_glyph = out.glyphs.size();
     const std::size_t first_start = out.line_starts.size();
+    const std::size_t first_kept = out.kept_line_starts.size();
     const double bottom = node.children.empty()
                               ? text_top + font.height()
                               : layout_footnote_body(pass, node, column.indented(key_column), text_top);
     const double baseline =
-        first_baseline(added_since(out.glyphs, first_glyph), added_since(out.line_starts, first_start))
+        first_baseline(added_since(out.glyphs, first_glyph), added_since(out.line_starts, first_start),
+                       added_since(out.kept_line_starts, first_kept))
             .value_or(text_top + font.ascender());
     const MarkerStyle key{pass.style(role).font, InlineKind::FootnoteRef,
                           pass.color(role, InlineKind::FootnoteRef)};

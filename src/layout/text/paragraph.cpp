@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <span>
 #include <vector>
 
+#include "foundation/text.h"
 #include "layout/engine/block_dispatch.h"
 #include "layout/engine/caches.h"
 #include "layout/text/font_roles.h"
@@ -28,6 +30,14 @@ struct Overhang {
     double below = 0;
 };
 
+/// Whether a run of the paragraph may hold a bare address, or be a link that a picture may be shown for.
+bool marks_addresses(const Paragraph& paragraph)
+{
+    return std::ranges::any_of(paragraph.spans, [](const InlineSpan& span) {
+        return span.kind == InlineKind::Link || (is_running_text(span.kind) && holds_scheme_mark(span.text));
+    });
+}
+
 bool is_cacheable(const Paragraph& paragraph)
 {
     std::size_t bytes = 0;
@@ -35,6 +45,40 @@ bool is_cacheable(const Paragraph& paragraph)
         bytes += span.text.size();
     return paragraph.stamp != 0 && bytes >= kMinCachedBytes && !has_objects(paragraph);
 }
+
+/// Lines of a paragraph's table that a layout left out, read as line starts from the table itself.
+class TableLineStarts final : public KeptLineStarts {
+public:
+    /// Where the paragraph stands.
+    struct Place {
+        NodeId node = kNoNode;
+        double x = 0;
+        double top = 0;
+        double ascender = 0;
+    };
+
+    TableLineStarts(std::shared_ptr<const LineTable::Lines> lines, std::size_t first, std::size_t end,
+                    Place place)
+        : lines_(std::move(lines)), first_(first), end_(end), place_(place)
+    {
+    }
+
+    NodeId node() const override { return place_.node; }
+    std::size_t size() const override { return end_ - first_; }
+    LineStart operator[](std::size_t index) const override
+    {
+        const LineTable::Entry entry = (*lines_)[first_ + index];
+        // The baseline as `baseline_at` finds it, to the last bit.
+        return {place_.node, entry.place.span, entry.place.offset, place_.x,
+                place_.top + entry.top + place_.ascender};
+    }
+
+private:
+    std::shared_ptr<const LineTable::Lines> lines_;
+    std::size_t first_;
+    std::size_t end_;
+    Place place_;
+};
 
 /// Stacks the lines of one paragraph.
 class LineFlow {
@@ -93,6 +137,7 @@ public:
         if (table) {
             table->links = std::move(links_);
             table->end = depth_;
+            table->marks_addresses = marks_addresses(paragraph_);
         }
         return finish();
     }
@@ -100,17 +145,24 @@ public:
     /// Sets the lines of a table that are in view, without reading the others.
     double replay(const LineTable& table)
     {
+        // The lines stand in order down the page, so those in the band are found by halving.
+        const LineTable::Lines& lines = table.lines;
+        const LayoutViewport& band = pass_.scope.viewport;
+        const std::size_t first_in = lines.partition_point([&](const LineTable::Entry& entry) {
+            return baseline_at(top_, entry.top, font_) + pitch_ >= band.band_top();
+        });
+        const std::size_t first_below = lines.partition_point(
+            [&](const LineTable::Entry& entry) { return top_ + entry.top > band.band_bottom(); });
+        const auto lent = std::make_shared<const LineTable::Lines>(lines);
+        keep_line_starts(lent, 0, first_in);
         LineSetter setter(pass_, paragraph_, text_.objects, table.links);
-        for (const LineTable::Entry& entry : table.lines) {
+        lines.each(first_in, std::max(first_in, first_below), [&](const LineTable::Entry& entry) {
             depth_ = entry.top;
-            if (!in_band({})) {
-                add_line_start(entry.place, column_);
-                continue;
-            }
             text_.chars.clear();
             read_text(pass_, paragraph_, column_.width, text_, entry.place, entry.extent.length);
             setter.set({text_.chars, entry.first, entry.extent.ending, column_, baseline()});
-        }
+        });
+        keep_line_starts(lent, std::max(first_in, first_below), lines.size());
         depth_ = table.end;
         return finish();
     }
@@ -196,6 +248,18 @@ private:
             depth_ += overhang.below + pitch_;
     }
 
+    /// Lends the result lines `first` to `end` of a table as left out, rather than noting each.
+    void keep_line_starts(const std::shared_ptr<const LineTable::Lines>& lines, std::size_t first,
+                          std::size_t end)
+    {
+        if (first == end)
+            return;
+        pass_.out->kept_line_starts.push_back(std::make_shared<const TableLineStarts>(
+            lines, first, end, TableLineStarts::Place{paragraph_.node, column_.x, top_, font_.ascender()}));
+        pass_.out->partial = true;
+        left_lines_out_ = true;
+    }
+
     void add_line_start(TextPlace place, Column column)
     {
         pass_.out->line_starts.push_back({paragraph_.node, place.span, place.offset, column.x, baseline()});
@@ -274,9 +338,8 @@ double set_whole(Pass& pass, const Paragraph& paragraph, Column column, double y
 /// them, whose cuts follow from its length.
 std::size_t first_line_changed(const LineTable& earlier, std::size_t from)
 {
-    const auto after = std::ranges::upper_bound(
-        earlier.lines, from, {}, [](const LineTable::Entry& entry) { return entry.place.byte; });
-    std::size_t line = static_cast<std::size_t>(after - earlier.lines.begin());
+    std::size_t line = earlier.lines.partition_point(
+        [from](const LineTable::Entry& entry) { return entry.place.byte > from; });
     line = line > 1 ? line - 2 : 0;
     while (line > 0 && earlier.lines[line - 1].extent.ending == LineEnding::Cut)
         --line;
@@ -289,18 +352,19 @@ double take_moved_lines(LineTable& table, const LineTable& earlier, std::size_t 
                         const TextEdit& edit)
 {
     const double moved = depth - earlier.lines[first].top;
-    for (auto entry = earlier.lines.begin() + static_cast<std::ptrdiff_t>(first);
-         entry != earlier.lines.end(); ++entry) {
-        LineTable::Entry line = *entry;
-        line.first = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(line.first) + edit.chars_added);
-        line.place.offset =
-            static_cast<std::uint32_t>(static_cast<std::ptrdiff_t>(line.place.offset) + edit.chars_added);
-        line.place.byte =
-            static_cast<std::size_t>(static_cast<std::ptrdiff_t>(line.place.byte) + edit.bytes_added);
-        line.top += moved;
-        table.lines.push_back(line);
-    }
+    table.lines.append_moved(earlier.lines, first, earlier.lines.size(),
+                             {.chars = edit.chars_added, .bytes = edit.bytes_added, .depth = moved});
     return earlier.end + moved;
+}
+
+/// Whether an edit leaves a paragraph that held no "://" without one still; the mark may begin up to two
+/// bytes before the edit and end two after it.
+bool stays_without_address_mark(const LineTable& earlier, const SpanText& text, const TextEdit& edit)
+{
+    if (earlier.marks_addresses)
+        return false;
+    const std::size_t from = edit.from - std::min<std::size_t>(edit.from, 2);
+    return !contains(text.substr(from, edit.end + 2 - from), "://");
 }
 
 /// The table of lines of a paragraph of one run after an edit in it, from the table before: the lines
@@ -310,23 +374,27 @@ double take_moved_lines(LineTable& table, const LineTable& earlier, std::size_t 
 std::optional<LineTable> break_after_edit(Pass& pass, const Paragraph& paragraph, double width,
                                           const EditedLines& edited, const LineTable::Key& key)
 {
-    constexpr std::size_t kWindow = 1 << 14;
+    // Only the few lines around the edit are broken again, so the text is read in smaller windows than a
+    // whole breaking reads, with as much ahead of each line as there.
     constexpr std::size_t kLookahead = 1 << 12;
+    constexpr std::size_t kWindow = kLookahead + (1 << 10);
     const LineTable& earlier = *edited.earlier;
     const TextEdit& edit = edited.edit;
-    const std::string_view text = paragraph.spans.front().text;
+    const SpanText& text = paragraph.spans.front().text;
     if (earlier.lines.empty())
         return std::nullopt;
     const std::size_t start = first_line_changed(earlier, edit.from);
-    const LineTable::Entry& resume = earlier.lines[start];
+    const LineTable::Entry resume = earlier.lines[start];
     // The characters before the edit are those of the text before it.
     const std::size_t edit_end =
         resume.first + utf8_length(text.substr(resume.place.byte, edit.end - resume.place.byte));
 
     LineTable table{key};
-    table.lines.assign(earlier.lines.begin(), earlier.lines.begin() + static_cast<std::ptrdiff_t>(start));
+    table.lines.append_moved(earlier.lines, 0, start, {});
+    table.marks_addresses = !stays_without_address_mark(earlier, text, edit);
     const double pitch = base_font(pass, paragraph).height() * pass.settings.line_spacing;
-    const bool finds_links = pass.settings.auto_links && !is_mono_role(paragraph.font);
+    const bool finds_links =
+        table.marks_addresses && pass.settings.auto_links && !is_mono_role(paragraph.font);
     ParagraphText chars;
     std::vector<TextLink> links;
     std::optional<TextPlace> unread = resume.place;
@@ -345,7 +413,7 @@ std::optional<LineTable> break_after_edit(Pass& pass, const Paragraph& paragraph
         window_start += first;
         return std::size_t{0};
     };
-    if (!read_more(kWindow))
+    if (!read_more(kWindow + (edit_end - resume.first)))
         return std::nullopt;
     for (std::size_t first = 0; first < chars.chars.size() || unread;) {
         if (unread && chars.chars.size() - first < kLookahead) {
@@ -365,7 +433,7 @@ std::optional<LineTable> break_after_edit(Pass& pass, const Paragraph& paragraph
         }
         const TextChar& head = chars.chars[first];
         TextPlace place{head.span, head.offset};
-        place.byte = known.byte + utf8_byte_offset(text.substr(known.byte), place.offset - known.offset);
+        place.byte = byte_after_chars(text, known.byte, place.offset - known.offset);
         known = place;
         table.lines.push_back({window_start + first, extent, place, depth});
         if (paragraph.is_code() || !ends_line(head.code_point))
@@ -374,13 +442,11 @@ std::optional<LineTable> break_after_edit(Pass& pass, const Paragraph& paragraph
         const std::size_t next = window_start + first;
         if (next < edit_end)
             continue;
-        const auto same = std::ranges::lower_bound(
-            earlier.lines, static_cast<std::ptrdiff_t>(next) - edit.chars_added, {},
-            [](const LineTable::Entry& entry) { return static_cast<std::ptrdiff_t>(entry.first); });
-        if (same != earlier.lines.end() && static_cast<std::ptrdiff_t>(same->first) + edit.chars_added ==
-                                               static_cast<std::ptrdiff_t>(next)) {
-            table.end = take_moved_lines(table, earlier,
-                                         static_cast<std::size_t>(same - earlier.lines.begin()), depth, edit);
+        const std::ptrdiff_t was = static_cast<std::ptrdiff_t>(next) - edit.chars_added;
+        const std::size_t same = earlier.lines.partition_point(
+            [was](const LineTable::Entry& entry) { return static_cast<std::ptrdiff_t>(entry.first) >= was; });
+        if (same < earlier.lines.size() && static_cast<std::ptrdiff_t>(earlier.lines[same].first) == was) {
+            table.end = take_moved_lines(table, earlier, same, depth, edit);
             return table;
         }
     }
@@ -388,31 +454,37 @@ std::optional<LineTable> break_after_edit(Pass& pass, const Paragraph& paragraph
     return table;
 }
 
-double layout_lines(Pass& pass, const Paragraph& paragraph, Column column, double y)
+/// Where the lines of a paragraph end, and whether its text may write the address of a picture to show.
+struct SetLines {
+    double bottom = 0;
+    bool marks_addresses = true;
+};
+
+SetLines layout_lines(Pass& pass, const Paragraph& paragraph, Column column, double y)
 {
     if (!pass.scope.viewport.limited() || pass.floats.any_below(y) || !is_cacheable(paragraph))
-        return set_whole(pass, paragraph, column, y);
+        return {set_whole(pass, paragraph, column, y)};
 
     LineFlow lines(pass, paragraph, column, y);
 
     LineTable table{line_table_key(pass, paragraph, column.width)};
     LineTableCache& cache = pass.caches.line_tables;
     if (const LineTable* known = cache.find(table.key))
-        return lines.replay(*known);
+        return {lines.replay(*known), known->marks_addresses};
     // After a letter typed into a long paragraph, only the lines around it are broken again.
     if (const std::optional<EditedLines> edited = cache.find_edited(table.key, paragraph)) {
         if (std::optional<LineTable> carried =
                 break_after_edit(pass, paragraph, column.width, *edited, table.key)) {
-            const double bottom = lines.replay(*carried);
+            const SetLines set{lines.replay(*carried), carried->marks_addresses};
             if (lines.left_lines_out())
                 cache.store_filled(std::move(*carried), pass.doc);
-            return bottom;
+            return set;
         }
     }
-    const double bottom = lines.run(&table);
+    const SetLines set{lines.run(&table), table.marks_addresses};
     if (lines.left_lines_out())
         cache.store(std::move(table), paragraph, pass.doc);
-    return bottom;
+    return set;
 }
 
 }  // namespace
@@ -421,8 +493,11 @@ double layout_paragraph(Pass& pass, Paragraph paragraph, Column column, double y
 {
     if (pass.scope.small_text)
         paragraph.font = small_role(paragraph.font);
-    y = layout_lines(pass, paragraph, column, y);
-    if (pass.settings.auto_images && !paragraph.is_code() && !is_mono_role(paragraph.font))
+    const SetLines lines = layout_lines(pass, paragraph, column, y);
+    y = lines.bottom;
+    // A text without an address names no picture, and a long one is not read through again to learn so.
+    if (lines.marks_addresses && pass.settings.auto_images && !paragraph.is_code() &&
+        !is_mono_role(paragraph.font))
         y = layout_text_images(pass, paragraph, column, y);
     return y;
 }

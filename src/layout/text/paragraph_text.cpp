@@ -59,13 +59,12 @@ public:
             return std::nullopt;
         }
         const std::size_t first = text_.chars.size();
-        const std::string_view rest = std::string_view(span.text).substr(from.byte);
-        const std::size_t read = read_plain(rest, limit);
+        const std::size_t end = read_pieces(span.text, from.byte, limit);
         if (span.kind == InlineKind::Image)
             turn_into_pictures(span, added_since(text_.chars, first));
-        if (read == rest.size())
+        if (end == span.text.size())
             return std::nullopt;
-        return TextPlace{.span = from.span, .offset = next_.offset, .byte = from.byte + read};
+        return TextPlace{.span = from.span, .offset = next_.offset, .byte = end};
     }
 
     void end_code() { add(kEndOfCode, 0); }
@@ -83,6 +82,21 @@ private:
     {
         text_.objects.push_back(std::move(object));
         return static_cast<std::uint32_t>(text_.objects.size());
+    }
+
+    /// Reads a text from byte `from` on, a piece at a time, so that a long one is never joined. Answers the
+    /// byte where it stopped.
+    std::size_t read_pieces(const SpanText& text, std::size_t from, std::size_t limit)
+    {
+        std::size_t at = from;
+        for (std::size_t piece = text.piece_at(from); piece < text.piece_count(); ++piece) {
+            const std::string_view bytes = text.piece(piece).substr(at - text.piece_start(piece));
+            const std::size_t read = read_plain(bytes, limit);
+            at += read;
+            if (read < bytes.size())
+                break;
+        }
+        return at;
     }
 
     /// Answers the number of bytes read.
@@ -161,6 +175,35 @@ private:
 
 }  // namespace
 
+std::size_t byte_after_chars(const SpanText& text, std::size_t from, std::size_t count)
+{
+    for (std::size_t piece = text.piece_at(from); piece < text.piece_count(); ++piece) {
+        const std::size_t start = text.piece_start(piece);
+        const std::string_view rest = text.piece(piece).substr(from - start);
+        if (const std::optional<std::size_t> within = utf8_place_of(rest, count))
+            return from + *within;
+        count -= utf8_length(rest);
+        from += rest.size();
+    }
+    return text.size();
+}
+
+bool holds_scheme_mark(const SpanText& text)
+{
+    constexpr std::string_view kMark = "://";
+    std::string seam;
+    for (std::size_t piece = 0; piece < text.piece_count(); ++piece) {
+        const std::string_view bytes = text.piece(piece);
+        // The mark may lie across the seam between two pieces.
+        if (contains(bytes, kMark) || contains(seam + std::string(bytes.substr(0, kMark.size() - 1)), kMark))
+            return true;
+        seam += bytes.substr(bytes.size() - std::min(bytes.size(), kMark.size() - 1));
+        if (seam.size() >= kMark.size())
+            seam.erase(0, seam.size() - (kMark.size() - 1));
+    }
+    return false;
+}
+
 std::optional<TextPlace> read_text(Pass& pass, const Paragraph& paragraph, double width, ParagraphText& text,
                                    TextPlace from, std::size_t limit)
 {
@@ -188,7 +231,7 @@ void add_text_links(const Paragraph& paragraph, std::span<const TextChar> chars,
         if (ch.offset != 0 || ch.span >= paragraph.spans.size())
             continue;
         const InlineSpan& span = paragraph.spans[ch.span];
-        if (!is_running_text(span.kind) || !contains(span.text, "://"))
+        if (!is_running_text(span.kind) || !holds_scheme_mark(span.text))
             continue;
         const std::size_t start_of_run = first + index;
         const std::u32string run = utf8_code_points(span.text);

@@ -76,6 +76,13 @@ struct ParagraphText {
 std::optional<TextPlace> read_text(Pass& pass, const Paragraph& paragraph, double width, ParagraphText& text,
                                    TextPlace from = {}, std::size_t limit = SIZE_MAX);
 
+/// The byte that lies `count` characters after byte `from` of a run's text, or its size where the text ends
+/// before; read a piece at a time, so that a long text is not joined.
+std::size_t byte_after_chars(const SpanText& text, std::size_t from, std::size_t count);
+
+/// Whether a run's text holds the "://" that every bare address has, read a piece at a time.
+bool holds_scheme_mark(const SpanText& text);
+
 /// Appends the bare addresses in the runs of running text that begin among `chars`, which are the
 /// paragraph's characters from number `first` on.
 void add_text_links(const Paragraph& paragraph, std::span<const TextChar> chars, std::size_t first,
