@@ -71,7 +71,8 @@ void letter_beside_a_long_table(benchmark::State& state)
     const NodeId first_cell = doc.get(doc.get(table).children.front()).children.front();
     for (auto _ : state) {
         const Document snapshot = doc;
-        doc.edit(first_cell).spans.front().text.back() = 'x';
+        SpanText& text = doc.edit(first_cell).spans.front().text;
+        text.replace(text.size() - 1, 1, "x");
         benchmark::DoNotOptimize(snapshot);
     }
 }

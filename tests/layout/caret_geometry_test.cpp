@@ -68,10 +68,11 @@ TEST(CaretGeometry, LineStartsFoundByHalvingAreThoseThatReadingThemAllFinds)
                 const auto halved = line_start_at_or_before(layout, caret);
                 const auto read = line_start_at_or_before(unindexed, caret);
                 ASSERT_EQ(halved.has_value(), read.has_value()) << node << " " << span << " " << offset;
-                if (halved)
+                if (halved) {
                     EXPECT_EQ(std::tie(halved->node, halved->span, halved->offset, halved->y),
                               std::tie(read->node, read->span, read->offset, read->y))
                         << node << " " << span << " " << offset;
+                }
             }
 }
 

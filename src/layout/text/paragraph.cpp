@@ -255,7 +255,8 @@ private:
         if (first == end)
             return;
         pass_.out->kept_line_starts.push_back(std::make_shared<const TableLineStarts>(
-            lines, first, end, TableLineStarts::Place{paragraph_.node, column_.x, top_, font_.ascender()}));
+            lines, first, end,
+            TableLineStarts::Place{paragraph_.node, column_.x, top_, static_cast<double>(font_.ascender())}));
         pass_.out->partial = true;
         left_lines_out_ = true;
     }
