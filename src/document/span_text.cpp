@@ -258,9 +258,11 @@ void SpanText::replace_flat(std::size_t at, std::size_t count, std::string_view 
 
     if (new_size > room || overlaps) {
         // Into a block of its own, grown as a string grows, so that text typed at the end copies the whole
-        // only now and then.
+        // only now and then; a text given whole, as a reader gives each run, takes no more than it needs.
+        const bool whole = at == 0 && count == old.size();
         const std::size_t capacity = new_size <= kInPlace ? kInPlace
                                      : new_size <= room   ? room
+                                     : whole              ? new_size
                                                           : std::max(new_size, 2 * room);
         const bool in_place = capacity == kInPlace;
         auto fresh = std::make_unique_for_overwrite<char[]>(capacity + 1);

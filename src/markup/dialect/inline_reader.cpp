@@ -168,9 +168,15 @@ private:
     /// Appends the plain text that precedes the construct at hand, and goes on at `end`.
     void finish_plain_text(std::size_t end)
     {
-        unescaped_ += between(text_, plain_from_, at_);
-        if (!unescaped_.empty())
+        // Plain text without escapes goes into its run straight from the source, with no string between
+        // them: a paragraph of many megabytes would otherwise be held three times at once.
+        const std::string_view plain = between(text_, plain_from_, at_);
+        if (!unescaped_.empty()) {
+            unescaped_ += plain;
             spans_.push_back({.text = std::exchange(unescaped_, {})});
+        } else if (!plain.empty()) {
+            spans_.push_back({.text = plain});
+        }
         plain_from_ = at_ = end;
     }
 
