@@ -15,11 +15,11 @@
 #include <linux/filter.h>
 #include <linux/seccomp.h>
 #include <sys/syscall.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include "foundation/atomic_file.h"
 #include "foundation/temporary_siblings.h"
+#include "support/ended_process.h"
 #include "support/system_call_filters.h"
 #include "support/temp_dir.h"
 
@@ -28,6 +28,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::string_literals;
+using test::ended_process;
 using test::TempDir;
 using testing::ElementsAre;
 using testing::IsEmpty;
@@ -262,16 +263,6 @@ TEST(NewFileDeathTest, WithoutUnnamedFilesOrLinksTakesOnlyAFreeNameAndOnlyWhole)
                                : 1),
                 testing::KilledBySignal(SIGSYS), "");
     EXPECT_FALSE(fs::exists(target)) << "a kill leaves no part of the file under its name";
-}
-
-/// The id of a process that has just ended.
-pid_t ended_process()
-{
-    const pid_t child = ::fork();
-    if (child == 0)
-        std::_Exit(0);
-    ::waitpid(child, nullptr, 0);
-    return child;
 }
 
 std::string sibling(std::string_view target, std::int64_t process, std::uint32_t serial = 0)
