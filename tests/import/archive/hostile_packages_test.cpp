@@ -149,7 +149,6 @@ std::string long_book(std::size_t chapters, BookShape shape)
 // directory for each of them.
 TEST(HostilePackages, ABookOfManyChaptersOpensInWorkThatGrowsWithIt)
 {
-    // With a picture for each, as many as the fixture's archives can hold.
     constexpr std::size_t kChapters = 32'000;
     for (const BookShape shape :
          {BookShape::InOrder, BookShape::Shuffled, BookShape::WithoutSpine, BookShape::WithPictures,

@@ -2,6 +2,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -44,6 +45,20 @@ TEST(ZipArchive, FindsEachNameExactlyAndTheFirstOfTwoAlike)
         EXPECT_EQ(read_zip_entry(*archive, name, &error), content) << name;
     for (const std::string_view missing : {"a/", "B", "aa", "b/", "a/b/c"})
         EXPECT_FALSE(find_zip_entry(*archive, missing)) << missing;
+}
+
+// More files than the end record's count can hold are counted in the larger record before it.
+TEST(ZipArchive, ReadsADirectoryOfMoreFilesThanTheShortCountHolds)
+{
+    constexpr std::size_t kFiles = 70'000;
+    std::vector<test::ZipFile> files;
+    for (std::size_t i = 0; i < kFiles; ++i)
+        files.push_back({"f" + std::to_string(i), std::to_string(i)});
+    std::optional<ZipArchive> archive = open_zip(zip_of(files), nullptr);
+    ASSERT_TRUE(archive);
+    EXPECT_EQ(archive->entries.size(), kFiles);
+    std::string error;
+    EXPECT_EQ(read_zip_entry(*archive, "f69999", &error), "69999");
 }
 
 TEST(ZipArchive, ReadsRepeatsAtAnyDistance)
