@@ -19,14 +19,15 @@
 namespace quorvel {
 namespace {
 
-namespace fs = std::filesystem;
-
+/// A sibling's name is its target's, then these around its writer and its serial number.
 constexpr std::string_view kProgramMark = ".quorvel-";
 constexpr std::string_view kEnd = ".tmp";
 constexpr std::size_t kMachineDigits = 16;
 /// How many entries a clean-up reads at most, so that a folder of a person's thousands of files costs a start
 /// little; what lies past them waits for a later one.
 constexpr std::size_t kMostEntries = 100'000;
+
+namespace fs = std::filesystem;
 
 std::string machine_identity()
 {
