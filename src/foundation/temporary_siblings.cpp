@@ -1,6 +1,7 @@
 #include "foundation/temporary_siblings.h"
 
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstddef>
 #include <filesystem>
@@ -15,6 +16,8 @@
 #include "foundation/files.h"
 #include "foundation/numbers.h"
 #include "foundation/sha256.h"
+#include "foundation/text.h"
+#include "foundation/utf8.h"
 
 namespace quorvel {
 namespace {
@@ -23,6 +26,8 @@ namespace {
 constexpr std::string_view kProgramMark = ".quorvel-";
 constexpr std::string_view kEnd = ".tmp";
 constexpr std::size_t kMachineDigits = 16;
+/// The most bytes that a file system takes in one name.
+constexpr std::size_t kLongestName = NAME_MAX;
 /// How many entries a clean-up reads at most, so that a folder of a person's thousands of files costs a start
 /// little; what lies past them waits for a later one.
 constexpr std::size_t kMostEntries = 100'000;
@@ -109,7 +114,13 @@ SiblingWriter this_writer()
 
 std::string temporary_sibling_name(std::string_view target, const SiblingWriter& writer, std::uint32_t serial)
 {
-    return fmt::format("{}{}{}-{}-{}{}", target, kProgramMark, writer.machine, writer.process, serial, kEnd);
+    const std::string tail =
+        fmt::format("{}{}-{}-{}{}", kProgramMark, writer.machine, writer.process, serial, kEnd);
+    // A long file name gives the sibling only its beginning, so that the sibling's name is one that the file
+    // system takes.
+    const std::size_t name_at = target.rfind('/') + 1;
+    const std::size_t room = tail.size() < kLongestName ? kLongestName - tail.size() : 0;
+    return concat({target.substr(0, name_at), utf8_cut(target.substr(name_at), room), tail});
 }
 
 std::optional<SiblingWriter> writer_of_sibling(std::string_view file_name)

@@ -23,8 +23,9 @@ const std::string& this_machine();
 SiblingWriter this_writer();
 
 /// The name under which `writer` writes the new content of `target` beside it: the target, then
-/// ".quorvel-", the machine, "-", the process, "-", the writer's serial number and ".tmp". No person writes
-/// such a name, nor does any other program.
+/// ".quorvel-", the machine, "-", the process, "-", the writer's serial number and ".tmp", the target's file
+/// name cut short where the whole would be longer than a file system takes. No person writes such a name,
+/// nor does any other program.
 std::string temporary_sibling_name(std::string_view target, const SiblingWriter& writer,
                                    std::uint32_t serial);
 

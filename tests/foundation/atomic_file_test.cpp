@@ -19,6 +19,7 @@
 
 #include "foundation/atomic_file.h"
 #include "foundation/temporary_siblings.h"
+#include "foundation/utf8.h"
 #include "support/ended_process.h"
 #include "support/system_call_filters.h"
 #include "support/temp_dir.h"
@@ -79,6 +80,29 @@ TEST(AtomicFile, CreatesDirectoriesAndReplacesTheWholeContent)
         EXPECT_TRUE(write_file_atomic(dir.path("a/b/file"), data));
         EXPECT_EQ(dir.read("a/b/file"), data);
         EXPECT_THAT(dir.names("a/b"), ElementsAre("file"));
+    }
+}
+
+// A sibling's name takes only the beginning of a long one, cut where a character begins, so that a file is
+// replaced whatever name the file system took for it.
+TEST(AtomicFile, ReplacesAFileWhoseNameIsAsLongAsAFileSystemTakes)
+{
+    const TempDir dir;
+    std::string accented;
+    while (accented.size() + 2 <= 255)
+        accented += "é";
+    for (const std::string& name : {std::string(255, 'n'), accented}) {
+        for (const std::string& data : {"one"s, "two"s})
+            EXPECT_TRUE(write_file_atomic(dir.path(name), data)) << name;
+        EXPECT_EQ(dir.read(name), "two");
+        EXPECT_THAT(dir.names(), ElementsAre(name));
+        fs::remove(dir.path(name));
+
+        const SiblingWriter writer = this_writer();
+        const std::string sibling = fs::path(temporary_sibling_name(dir.path(name), writer, 7)).filename();
+        EXPECT_LE(sibling.size(), 255u);
+        EXPECT_TRUE(is_valid_utf8(sibling)) << sibling;
+        EXPECT_EQ(writer_of_sibling(sibling), writer) << sibling;
     }
 }
 
