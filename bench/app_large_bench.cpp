@@ -437,6 +437,8 @@ LargeFigures measure_large()
     add_package("EPUB, 4 chapters of 63 MB", "book.epub", large_epub(4, 63 * kMegabyte));
     add_package("EPUB, 1 chapter of 63 MB", "chapter.epub", large_epub(1, 63 * kMegabyte));
     add_package("DOCX, a body of 63 MB", "report.docx", large_docx(63 * kMegabyte));
+    // Each chapter is found in the archive's directory, which holds them all.
+    add_package("EPUB, 100,000 chapters", "chapters.epub", large_epub(100'000, 300));
     const std::string bookmarks = scratch.write("bookmarks", deep_bookmarks(20'000, 50));
     rows.push_back({.name = "20,000 bookmarks 50 folders deep",
                     .figures = opening_in_own_process({"--bookmarks", base, bookmarks}),

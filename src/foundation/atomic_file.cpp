@@ -2,7 +2,6 @@
 
 #include <atomic>
 #include <cerrno>
-#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -16,7 +15,7 @@
 #include <unistd.h>
 
 #include "foundation/files.h"
-#include "foundation/numbers.h"
+#include "foundation/temporary_siblings.h"
 
 namespace quorvel {
 namespace {
@@ -26,12 +25,10 @@ namespace fs = std::filesystem;
 constexpr mode_t kOwnerOnlyMode = S_IRUSR | S_IWUSR;
 constexpr mode_t kOrdinaryMode = kOwnerOnlyMode | S_IRGRP | S_IWGRP | S_IROTH | S_IWOTH;
 
-constexpr std::string_view kSiblingMark = ".tmp";
-
 std::string temporary_sibling(const std::string& target)
 {
     static std::atomic<std::uint32_t> serial = 0;
-    return fmt::format("{}{}.{}.{}", target, kSiblingMark, ::getpid(), serial++);
+    return temporary_sibling_name(target, this_writer(), serial++);
 }
 
 mode_t creation_mode(FileAccess access)
@@ -176,43 +173,6 @@ void report(const ReplaceFailure& failure)
 ReplaceFailure failure_of(ReplaceStep step, const std::string& path, int error)
 {
     return {step, path, error == 0 ? std::string() : std::generic_category().message(error)};
-}
-
-/// The process that wrote this sibling, where the name is one that `temporary_sibling` makes: the target's
-/// name, ".tmp.", the process id and a serial number.
-std::optional<pid_t> writer_of_sibling(std::string_view name)
-{
-    const std::size_t serial_dot = name.rfind('.');
-    if (serial_dot == std::string_view::npos || !parse_digits<std::uint32_t>(name.substr(serial_dot + 1)))
-        return std::nullopt;
-    const std::string_view rest = name.substr(0, serial_dot);
-    const std::size_t pid_dot = rest.rfind('.');
-    if (pid_dot == std::string_view::npos)
-        return std::nullopt;
-    const std::string_view target_and_mark = rest.substr(0, pid_dot);
-    if (!target_and_mark.ends_with(kSiblingMark) || target_and_mark.size() == kSiblingMark.size())
-        return std::nullopt;
-    const std::optional<pid_t> pid = parse_digits<pid_t>(rest.substr(pid_dot + 1));
-    return pid && *pid > 0 ? pid : std::nullopt;
-}
-
-bool process_is_gone(pid_t pid)
-{
-    return pid != ::getpid() && ::kill(pid, 0) != 0 && errno == ESRCH;
-}
-
-/// Removes the siblings that a writer killed halfway left in `directory`: only regular files of our own
-/// naming, never what a link leads to, and only where their writer is no longer running.
-void remove_abandoned_siblings(const std::string& directory)
-{
-    std::error_code error;
-    for (fs::directory_iterator entry(directory, error), end; !error && entry != end;
-         entry.increment(error)) {
-        const std::optional<pid_t> writer = writer_of_sibling(entry->path().filename().string());
-        if (writer && entry->symlink_status(error).type() == fs::file_type::regular && !error &&
-            process_is_gone(*writer))
-            remove_file(entry->path().string());
-    }
 }
 
 }  // namespace

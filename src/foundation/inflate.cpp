@@ -139,7 +139,10 @@ BlockCodes make_fixed_codes()
     std::array<std::uint8_t, kMatchDistances.size()> distances{};
     distances.fill(5);
 
-    return {HuffmanCode::from_lengths(literals).value(), HuffmanCode::from_lengths(distances).value()};
+    BlockCodes codes;
+    codes.literals.assign(literals);
+    codes.distances.assign(distances);
+    return codes;
 }
 
 const BlockCodes& fixed_codes()
@@ -148,13 +151,13 @@ const BlockCodes& fixed_codes()
     return codes;
 }
 
-std::optional<HuffmanCode> read_length_code(BitReader& bits)
+bool read_length_code(BitReader& bits, HuffmanCode& length_code)
 {
     std::array<std::uint8_t, kLengthCodeOrder.size()> lengths{};
     const std::size_t given = 4 + bits.take(4);
     for (const std::uint8_t symbol : std::span(kLengthCodeOrder).first(given))
         lengths[symbol] = static_cast<std::uint8_t>(bits.take(3));
-    return HuffmanCode::from_lengths(lengths);
+    return length_code.assign(lengths);
 }
 
 bool read_code_lengths(BitReader& bits, const HuffmanCode& length_code, std::span<std::uint8_t> lengths)
@@ -178,25 +181,23 @@ bool read_code_lengths(BitReader& bits, const HuffmanCode& length_code, std::spa
     return true;
 }
 
-std::optional<BlockCodes> read_dynamic_codes(BitReader& bits)
+/// Reads the codes of a block into `codes`, where they are used.
+bool read_dynamic_codes(BitReader& bits, BlockCodes& codes)
 {
     const std::size_t literal_count = kFirstMatchSymbol + bits.take(5);
     const std::size_t distance_count = 1 + bits.take(5);
     if (literal_count > kMaxLiteralSymbols || distance_count > kMatchDistances.size())
-        return std::nullopt;
+        return false;
 
     // Both codes are read as one sequence, because a run may cross from one into the other.
     std::array<std::uint8_t, kMaxLiteralSymbols + kMatchDistances.size()> storage{};
     const auto lengths = std::span(storage).first(literal_count + distance_count);
-    const auto length_code = read_length_code(bits);
-    if (!length_code || !read_code_lengths(bits, *length_code, lengths) || lengths[kEndOfBlock] == 0)
-        return std::nullopt;
-
-    const auto literals = HuffmanCode::from_lengths(lengths.first(literal_count));
-    const auto distances = HuffmanCode::from_lengths(lengths.last(distance_count));
-    if (!literals || !distances)
-        return std::nullopt;
-    return BlockCodes{*literals, *distances};
+    HuffmanCode length_code;
+    if (!read_length_code(bits, length_code) || !read_code_lengths(bits, length_code, lengths) ||
+        lengths[kEndOfBlock] == 0)
+        return false;
+    return codes.literals.assign(lengths.first(literal_count)) &&
+           codes.distances.assign(lengths.last(distance_count));
 }
 
 bool inflate_match(BitReader& bits, unsigned symbol, const HuffmanCode& distances, Output& output)
@@ -241,8 +242,8 @@ bool inflate_block(BitReader& bits, Output& output)
     case BlockType::Stored: return inflate_stored_block(bits, output);
     case BlockType::Fixed: return inflate_compressed_block(bits, fixed_codes(), output);
     case BlockType::Dynamic: {
-        const auto codes = read_dynamic_codes(bits);
-        return codes && inflate_compressed_block(bits, *codes, output);
+        BlockCodes codes;
+        return read_dynamic_codes(bits, codes) && inflate_compressed_block(bits, codes, output);
     }
     case BlockType::Reserved: break;
     }

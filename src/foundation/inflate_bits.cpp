@@ -1,5 +1,6 @@
 #include "foundation/inflate_bits.h"
 
+#include <algorithm>
 #include <numeric>
 
 namespace quorvel::inflate_detail {
@@ -26,18 +27,22 @@ std::optional<std::string_view> BitReader::take_bytes(std::size_t count)
     return input_.substr(start, count);
 }
 
-std::optional<HuffmanCode> HuffmanCode::from_lengths(std::span<const std::uint8_t> lengths)
+bool HuffmanCode::assign(std::span<const std::uint8_t> lengths)
 {
-    HuffmanCode code;
+    count_of_length_.fill(0);
     for (const std::uint8_t length : lengths) {
         if (length != 0)
-            ++code.count_of_length_[length];
+            ++count_of_length_[length];
     }
-    if (code.is_oversubscribed())
-        return std::nullopt;
-    code.sort_symbols(lengths);
-    code.fill_table();
-    return code;
+    if (is_oversubscribed()) {
+        count_of_length_.fill(0);
+        table_mask_ = 0;
+        table_[0] = {};
+        return false;
+    }
+    sort_symbols(lengths);
+    fill_table();
+    return true;
 }
 
 bool HuffmanCode::is_oversubscribed() const
@@ -60,12 +65,18 @@ void HuffmanCode::sort_symbols(std::span<const std::uint8_t> lengths)
 
 void HuffmanCode::fill_table()
 {
+    unsigned longest = kMaxLength;
+    while (longest > 0 && count_of_length_[longest] == 0)
+        --longest;
+    const unsigned table_size = 1u << std::min(longest, kTableBits);
+    table_mask_ = table_size - 1;
+    std::fill_n(table_.begin(), table_size, Entry{});
     unsigned code = 0;
     auto symbol = symbols_in_code_order_.begin();
     for (std::uint16_t length = 1; length <= kTableBits; ++length, code *= 2) {
         for (unsigned left = count_of_length_[length]; left > 0; --left, ++code, ++symbol) {
             // A code arrives high bit first, and the bits that follow it may be anything.
-            for (unsigned slot = reverse_bits(code, length); slot < table_.size(); slot += 1u << length)
+            for (unsigned slot = reverse_bits(code, length); slot < table_size; slot += 1u << length)
                 table_[slot] = {*symbol, length};
         }
     }

@@ -76,7 +76,9 @@ private:
     unsigned held_ = 0;
 };
 
-/// A canonical Huffman code. Short codes are found by one table lookup, the rare long ones by counting.
+/// A canonical Huffman code. Short codes are found by one table lookup, the rare long ones by counting. The
+/// table is as long as the code's longest length needs, up to a limit, so that the small codes of a short
+/// stream cost little to make; a code is made where it is kept, never copied from one made elsewhere.
 class HuffmanCode {
 public:
     static constexpr std::size_t kMaxSymbols = 288;
@@ -84,14 +86,17 @@ public:
     /// What `decode` answers for bits that are no symbol's code; it is above every symbol.
     static constexpr unsigned kNoSymbol = 0xFFFF;
 
-    /// The code in which symbol i is `lengths[i]` bits long, or unused for 0.
-    /// It may leave bit patterns unassigned, but is absent when it needs more than there are.
-    static std::optional<HuffmanCode> from_lengths(std::span<const std::uint8_t> lengths);
+    /// A code without symbols.
+    HuffmanCode() { table_[0] = {}; }
+
+    /// Makes this the code in which symbol i is `lengths[i]` bits long, or unused for 0. It may leave bit
+    /// patterns unassigned; false, leaving a code without symbols, when it needs more than there are.
+    bool assign(std::span<const std::uint8_t> lengths);
 
     unsigned decode(BitReader& bits) const
     {
         const unsigned window = bits.peek(kMaxLength);
-        Entry entry = table_[window % table_.size()];
+        Entry entry = table_[window & table_mask_];
         if (entry.length == 0)
             entry = find_by_counting(window);
         bits.drop(entry.length);
@@ -113,8 +118,10 @@ private:
     Entry find_by_counting(unsigned window) const;
 
     std::array<std::uint16_t, kMaxLength + 1> count_of_length_{};
-    std::array<std::uint16_t, kMaxSymbols> symbols_in_code_order_{};
-    std::array<Entry, std::size_t{1} << kTableBits> table_{};
+    unsigned table_mask_ = 0;  ///< The table's length less one; entries beyond it are not set.
+    // Neither is set ahead: the symbols are written before they are read, and so is the table's used part.
+    std::array<std::uint16_t, kMaxSymbols> symbols_in_code_order_;
+    std::array<Entry, std::size_t{1} << kTableBits> table_;
 };
 
 }  // namespace quorvel::inflate_detail

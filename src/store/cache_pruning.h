@@ -7,7 +7,12 @@ namespace quorvel {
 /// touched.
 void prune_caches();
 
-/// Runs `prune_caches` on a thread that nothing waits for, if there is a cache directory.
+/// Runs `prune_caches` on a thread that nothing waits for, if there is a cache directory, and removes there
+/// the temporary siblings that a killed run of the program left.
 void prune_image_caches();
+
+/// Removes the temporary siblings that a killed run of the program left in its configuration, state and
+/// user data folders, unless nothing may be deleted there (`no_save`).
+void remove_abandoned_state_siblings();
 
 }  // namespace quorvel

@@ -1,6 +1,7 @@
 #include <array>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <random>
 #include <set>
 #include <string>
@@ -16,6 +17,7 @@
 #include "e2e/state_files.h"
 #include "e2e/virtual_screen.h"
 #include "foundation/files.h"
+#include "foundation/temporary_siblings.h"
 #include "foundation/text.h"
 #include "support/build_tree.h"
 #include "support/temp_dir.h"
@@ -27,6 +29,7 @@
 namespace quorvel::test {
 namespace {
 
+namespace fs = std::filesystem;
 using testing::IsEmpty;
 using Clock = std::chrono::steady_clock;
 using Milliseconds = std::chrono::milliseconds;
@@ -151,6 +154,23 @@ private:
     std::string notes_;
 };
 
+/// The start-up report is printed once the program has cleared its folders of what killed runs left.
+bool got_past_the_clean_up(const std::string& output)
+{
+    return contains(output, "\nfeatures: ");
+}
+
+/// The siblings in the report that a writer other than the run `process` left.
+std::vector<std::string> left_by_earlier_runs(const StateReport& report, pid_t process)
+{
+    const SiblingWriter last_run{this_machine(), process};
+    std::vector<std::string> earlier;
+    for (const std::string& sibling : report.leftover)
+        if (writer_of_sibling(fs::path(sibling).filename().string()) != last_run)
+            earlier.push_back(sibling);
+    return earlier;
+}
+
 class KillCheck : public testing::Test {
 protected:
     ChildProcess start(std::size_t round) const
@@ -211,8 +231,11 @@ TEST_F(KillCheck, LeavesEveryKeptFileAsItWasOrWholeAfterAKillAtAnyMoment)
         EXPECT_FALSE(contains(output, "unreadable")) << output;
         const StateReport report = check_state_files(dirs);
         ASSERT_THAT(report.faults, IsEmpty());
-        // A replacement's sibling gets its name only once it is whole, just before it takes the target's.
-        EXPECT_THAT(report.leftover, IsEmpty());
+        // A replacement's sibling gets its name only once it is whole, just before it takes the target's, so
+        // a kill may leave it; the next start removes it before it reads its files.
+        if (got_past_the_clean_up(output)) {
+            EXPECT_THAT(left_by_earlier_runs(report, program.pid()), IsEmpty());
+        }
         seen.insert(report.files.begin(), report.files.end());
     }
     fmt::print("{} rounds, {} of them killed; files kept: {}\n", rounds, kills, fmt::join(seen, " "));

@@ -10,6 +10,7 @@
 #include <fmt/core.h>
 
 #include "foundation/files.h"
+#include "foundation/temporary_siblings.h"
 #include "foundation/text.h"
 #include "foundation/user_dirs.h"
 #include "foundation/view_settings.h"
@@ -203,9 +204,10 @@ Fault check_one(const Found& file)
     return ends_with_its_last_line(file);
 }
 
+/// A sibling of this program's naming, or one of the names that earlier versions gave theirs.
 bool is_cut_short_sibling(const std::string& name)
 {
-    return name.find(".tmp.") != std::string::npos;
+    return writer_of_sibling(name) || name.find(".tmp.") != std::string::npos;
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -14,10 +15,12 @@
 #include <linux/filter.h>
 #include <linux/seccomp.h>
 #include <sys/syscall.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include "foundation/atomic_file.h"
+#include "foundation/temporary_siblings.h"
+#include "foundation/utf8.h"
+#include "support/ended_process.h"
 #include "support/system_call_filters.h"
 #include "support/temp_dir.h"
 
@@ -26,6 +29,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::string_literals;
+using test::ended_process;
 using test::TempDir;
 using testing::ElementsAre;
 using testing::IsEmpty;
@@ -79,13 +83,37 @@ TEST(AtomicFile, CreatesDirectoriesAndReplacesTheWholeContent)
     }
 }
 
+// A sibling's name takes only the beginning of a long one, cut where a character begins, so that a file is
+// replaced whatever name the file system took for it.
+TEST(AtomicFile, ReplacesAFileWhoseNameIsAsLongAsAFileSystemTakes)
+{
+    const TempDir dir;
+    std::string accented;
+    while (accented.size() + 2 <= 255)
+        accented += "é";
+    for (const std::string& name : {std::string(255, 'n'), accented}) {
+        for (const std::string& data : {"one"s, "two"s})
+            EXPECT_TRUE(write_file_atomic(dir.path(name), data)) << name;
+        EXPECT_EQ(dir.read(name), "two");
+        EXPECT_THAT(dir.names(), ElementsAre(name));
+        fs::remove(dir.path(name));
+
+        const SiblingWriter writer = this_writer();
+        const std::string sibling = fs::path(temporary_sibling_name(dir.path(name), writer, 7)).filename();
+        EXPECT_LE(sibling.size(), 255u);
+        EXPECT_TRUE(is_valid_utf8(sibling)) << sibling;
+        EXPECT_EQ(writer_of_sibling(sibling), writer) << sibling;
+    }
+}
+
 TEST(AtomicFileDeathTest, KeepsTheOldFileWhenWritingSyncingOrClosingFails)
 {
     const TempDir dir;
     const std::string target = dir.write("file", "old");
     for (std::uint32_t call : {SYS_write, SYS_fsync, SYS_close}) {
         EXPECT_EXIT(std::_Exit(break_system_call(call) && !write_file_atomic(target, "new") ? 0 : 1),
-                    testing::ExitedWithCode(0), "quorvel: cannot write .*/file(\\.tmp\\.[0-9]+\\.[0-9]+)?\n")
+                    testing::ExitedWithCode(0),
+                    "quorvel: cannot write .*/file(\\.quorvel-[0-9a-f]+-[0-9]+-[0-9]+\\.tmp)?\n")
             << call;
         EXPECT_EQ(dir.read("file"), "old") << call;
         EXPECT_THAT(dir.names(), ElementsAre("file")) << call;
@@ -261,52 +289,87 @@ TEST(NewFileDeathTest, WithoutUnnamedFilesOrLinksTakesOnlyAFreeNameAndOnlyWhole)
     EXPECT_FALSE(fs::exists(target)) << "a kill leaves no part of the file under its name";
 }
 
-/// The id of a process that has just ended.
-pid_t ended_process()
+std::string sibling(std::string_view target, std::int64_t process, std::uint32_t serial = 0)
 {
-    const pid_t child = ::fork();
-    if (child == 0)
-        std::_Exit(0);
-    ::waitpid(child, nullptr, 0);
-    return child;
+    return temporary_sibling_name(target, {this_machine(), process}, serial);
 }
 
-// What a killed writer left where the file system makes no unnamed files goes at the next new file there,
-// and nothing else: not a sibling whose writer still runs, nor one of this process, nor what is not a
-// regular file, nor a name of another pattern, nor anything in another folder.
-TEST(NewFileDeathTest, TheNextNewFileRemovesTheSiblingsOfWritersThatAreGone)
+// What a killed writer of this machine left where the file system makes no unnamed files goes at the next
+// new file there, and nothing else: not a person's file of the pattern that earlier versions gave their
+// siblings, not a sibling whose writer still runs here or may run on another machine that shares the folder,
+// nor one of this process, nor what is not a regular file, nor a name of another pattern, nor anything in
+// another folder.
+TEST(NewFileDeathTest, TheNextNewFileRemovesOnlyTheSiblingsOfWritersThatAreGone)
 {
     const TempDir dir;
-    const std::string dead = std::to_string(ended_process());
-    const std::string alive = std::to_string(::getpid());
-    dir.write("killed.md.tmp." + dead + ".0", "half");
-    dir.write("other.org.tmp." + dead + ".17", "half");
+    const pid_t dead = ended_process();
+    const std::string old_dead = std::to_string(dead);
+    dir.write(sibling("killed.md", dead), "half");
+    dir.write(sibling("other.org", dead, 17), "half");
     const std::vector<std::string> kept = {
-        dir.write("running.md.tmp." + alive + ".0", "half"),
-        dir.write("notes.md.tmp." + dead, "not ours"),
-        dir.write(".tmp." + dead + ".0", "not ours"),
-        dir.write("notes.md.tmp.1x.0", "not ours"),
-        dir.write("notes.md.tmp." + dead + ".0.bak", "not ours"),
-        dir.write("folder/inner.md.tmp." + dead + ".0", "elsewhere"),
-        dir.make_dir("dir.md.tmp." + dead + ".0"),
+        dir.write("minutes.tmp." + old_dead + ".5", "a person's"),
+        dir.write("killed.md.tmp." + old_dead + ".0", "a person's, or an earlier version's"),
+        dir.write(sibling("running.md", ::getpid()), "half"),
+        dir.write(temporary_sibling_name("shared.md", {"0123456789abcdef", dead}, 0), "another machine's"),
+        dir.write(sibling("notes.md", dead) + ".bak", "not ours"),
+        dir.write("folder/" + sibling("inner.md", dead), "elsewhere"),
+        dir.make_dir(sibling("dir.md", dead)),
     };
     const std::string linked = dir.write("linked-to", "kept");
-    fs::create_symlink(linked, dir.path("link.md.tmp." + dead + ".0"));
+    fs::create_symlink(linked, dir.path(sibling("link.md", dead)));
 
     const auto written_beside_own_sibling = [&] {
-        const std::string own = dir.path("own.md.tmp." + std::to_string(::getpid()) + ".5");
+        const std::string own = dir.path(sibling("own.md", ::getpid(), 5));
         return write_new_file(own, "in the making") && refuse_unnamed_files() && refuse_links() &&
                write_new_file(dir.path("next.md"), "next") && fs::exists(own);
     };
     EXPECT_EXIT(std::_Exit(written_beside_own_sibling() ? 0 : 1), testing::ExitedWithCode(0), "");
 
     EXPECT_EQ(dir.read("next.md"), "next");
-    EXPECT_FALSE(fs::exists(dir.path("killed.md.tmp." + dead + ".0")));
-    EXPECT_FALSE(fs::exists(dir.path("other.org.tmp." + dead + ".17")));
+    EXPECT_FALSE(fs::exists(dir.path(sibling("killed.md", dead))));
+    EXPECT_FALSE(fs::exists(dir.path(sibling("other.org", dead, 17))));
     for (const std::string& path : kept)
         EXPECT_TRUE(fs::exists(path)) << path;
-    EXPECT_TRUE(fs::is_symlink(dir.path("link.md.tmp." + dead + ".0")));
+    EXPECT_TRUE(fs::is_symlink(dir.path(sibling("link.md", dead))));
     EXPECT_EQ(dir.read("linked-to"), "kept");
+}
+
+// A kill between a sibling's link and its rename leaves it whole beside its target; the program's start
+// clears its folders of those, as deep as it is asked to look.
+TEST(TemporarySiblings, AreRemovedFromFoldersAsDeepAsAsked)
+{
+    const TempDir dir;
+    const pid_t dead = ended_process();
+    const std::string top = dir.write(sibling("view.conf", dead), "whole");
+    const std::string below = dir.write("styles/" + sibling("mine.qss", dead), "whole");
+    const std::string deeper = dir.write("a/b/" + sibling("deep.md", dead), "whole");
+    const std::string person = dir.write("styles/minutes.tmp.2019.5", "a person's");
+
+    remove_abandoned_siblings(dir.path(), 0);
+    EXPECT_FALSE(fs::exists(top));
+    EXPECT_TRUE(fs::exists(below));
+    remove_abandoned_siblings(dir.path(), 1);
+    EXPECT_FALSE(fs::exists(below));
+    EXPECT_TRUE(fs::exists(deeper));
+    remove_abandoned_siblings(dir.path(), 2);
+    EXPECT_FALSE(fs::exists(deeper));
+    EXPECT_TRUE(fs::exists(person));
+}
+
+TEST(TemporarySiblings, TellTheirWriterAndNothingElseDoes)
+{
+    const SiblingWriter writer{this_machine(), 812};
+    EXPECT_EQ(writer_of_sibling(temporary_sibling_name("view.conf", writer, 5)), writer);
+    EXPECT_EQ(writer_of_sibling(temporary_sibling_name("a.quorvel-x.tmp", writer, 0)), writer);
+    EXPECT_EQ(this_writer().process, ::getpid());
+    const std::string machine = this_machine();
+    for (const std::string& name :
+         {"view.conf.tmp.812.5"s, "minutes.tmp.2019.5"s, ".quorvel-" + machine + "-812-5.tmp",
+          "a.quorvel-" + machine + "-812-5.tmp.bak", "a.quorvel-" + machine + "-812.tmp",
+          "a.quorvel-" + machine + "-0-5.tmp", "a.quorvel-" + machine + "-x1-5.tmp",
+          "a.quorvel-" + machine + "-812--5.tmp", "a.quorvel-" + machine.substr(1) + "-812-5.tmp",
+          "a.quorvel-0123456789ABCDEF-812-5.tmp"s, "a.quorvel-" + machine + "-99999999999-5.tmp"})
+        EXPECT_FALSE(writer_of_sibling(name)) << name;
 }
 
 // The person is told why an export failed, in the system's words.

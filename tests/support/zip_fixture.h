@@ -61,10 +61,28 @@ inline std::string zip_of(const std::vector<ZipFile>& files)
     }
     const std::size_t directory_at = archive.size();
     archive += directory;
+    // As archivers do, a count that does not fit its field is given in the larger record before the end.
+    constexpr std::uint64_t kMostCounted = 0xFFFF;
+    if (files.size() >= kMostCounted) {
+        const std::size_t record_at = archive.size();
+        archive += "PK\x06\x06";
+        put_le(archive, 44, 8);
+        put_le(archive, 45, 2);
+        put_le(archive, 45, 2);
+        put_le(archive, 0, 8);
+        put_le(archive, files.size(), 8);
+        put_le(archive, files.size(), 8);
+        put_le(archive, directory.size(), 8);
+        put_le(archive, directory_at, 8);
+        archive += "PK\x06\x07";
+        put_le(archive, 0, 4);
+        put_le(archive, record_at, 8);
+        put_le(archive, 1, 4);
+    }
     archive += "PK\x05\x06";
     put_le(archive, 0, 4);
-    put_le(archive, files.size(), 2);
-    put_le(archive, files.size(), 2);
+    put_le(archive, std::min(files.size(), kMostCounted), 2);
+    put_le(archive, std::min(files.size(), kMostCounted), 2);
     put_le(archive, directory.size(), 4);
     put_le(archive, directory_at, 4);
     put_le(archive, 0, 2);

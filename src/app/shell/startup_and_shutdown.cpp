@@ -199,6 +199,8 @@ void report_unsaved_drafts(App& app)
 
 bool app_init(App& app)
 {
+    // Before anything is read or written there, so that what a kill left is gone once the program is up.
+    remove_abandoned_state_siblings();
     load_settings(app);
     print_startup_report(app);
     scale_default_sizes(app);

@@ -1,7 +1,9 @@
 #include "import/archive/zip_archive.h"
 
 #include <algorithm>
+#include <functional>
 #include <limits>
+#include <numeric>
 
 #include "foundation/byte_reader.h"
 #include "foundation/checksums.h"
@@ -162,6 +164,15 @@ std::optional<std::string> unpack(std::string_view packed, const ZipEntry& entry
     return std::nullopt;
 }
 
+void index_by_name(ZipArchive& archive)
+{
+    archive.by_name.resize(archive.entries.size());
+    std::iota(archive.by_name.begin(), archive.by_name.end(), std::uint32_t{0});
+    std::ranges::stable_sort(archive.by_name, std::less<>(), [&](std::uint32_t place) {
+        return std::string_view(archive.entries[place].name);
+    });
+}
+
 }  // namespace
 
 std::optional<ZipArchive> open_zip(std::string bytes, std::string* error)
@@ -182,13 +193,19 @@ std::optional<ZipArchive> open_zip(std::string bytes, std::string* error)
         archive.entries.push_back(std::move(*entry));
     }
     archive.bytes = std::move(bytes);
+    index_by_name(archive);
     return archive;
 }
 
 const ZipEntry* find_zip_entry(const ZipArchive& archive, std::string_view name)
 {
-    const auto found = std::ranges::find(archive.entries, name, &ZipEntry::name);
-    return found == archive.entries.end() ? nullptr : &*found;
+    const auto found =
+        std::ranges::lower_bound(archive.by_name, name, std::less<>(), [&](std::uint32_t place) {
+            return std::string_view(archive.entries[place].name);
+        });
+    if (found == archive.by_name.end() || archive.entries[*found].name != name)
+        return nullptr;
+    return &archive.entries[*found];
 }
 
 std::optional<std::string> read_zip_entry(ZipArchive& archive, const ZipEntry& entry, std::string* error)

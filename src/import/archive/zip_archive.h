@@ -36,6 +36,9 @@ struct ZipEntry {
 struct ZipArchive {
     std::string bytes;
     std::vector<ZipEntry> entries;
+    /// The places of `entries` in the order of their names, those of one name in the archive's order, so that
+    /// a look-up halves rather than reads them all.
+    std::vector<std::uint32_t> by_name;
     /// How much more its files may unpack to.
     std::size_t unpack_budget = kMaxZipUnpackedTotal;
     /// How much more text `read_zip_text` may give; the rest is left out.
@@ -47,7 +50,7 @@ struct ZipArchive {
 /// Reads the directory of an archive. Nothing, with the reason in `error`, for what is no readable archive.
 std::optional<ZipArchive> open_zip(std::string bytes, std::string* error);
 
-/// The entry of this exact name.
+/// The entry of this exact name, the first in the archive where several have it.
 const ZipEntry* find_zip_entry(const ZipArchive& archive, std::string_view name);
 
 /// The unpacked bytes of an entry. Nothing, with the reason in `error`, for a damaged, encrypted or too

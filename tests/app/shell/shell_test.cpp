@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -18,12 +19,16 @@
 #include "app/shell/window_renderer.h"
 #include "app/views/edit_permission.h"
 #include "app/views/view_slots.h"
+#include "foundation/temporary_siblings.h"
+#include "foundation/user_dirs.h"
+#include "support/ended_process.h"
 #include "support/temp_dir.h"
 #include "ui/ui.h"
 
 namespace quorvel::app {
 namespace {
 
+namespace fs = std::filesystem;
 using testing::ElementsAre;
 using testing::HasSubstr;
 using testing::Not;
@@ -53,6 +58,34 @@ protected:
         return dirs.write(name, text);
     }
 };
+
+// A kill between a sibling's link and its rename leaves it whole beside its target; the next start removes
+// it from the program's folders, and only it: not a file of the name that earlier versions gave their
+// siblings, which a person's may have, nor one of a writer that may run on another machine.
+TEST_F(Shell, AStartRemovesTheSiblingsThatAKilledRunLeftInItsOwnFolders)
+{
+    const SiblingWriter killed{this_machine(), test::ended_process()};
+    const std::string history = user_path(DirKind::State, "minibuf-url.history");
+    const std::vector<std::string> left = {
+        dirs.write(temporary_sibling_name(history, killed, 2), "whole"),
+        dirs.write(temporary_sibling_name(user_path(DirKind::UserData, "styles/mine-2.qss"), killed, 6),
+                   "whole"),
+        dirs.write(temporary_sibling_name(user_path(DirKind::Config, "view.conf"), killed, 0), "whole"),
+        dirs.write(temporary_sibling_name(user_path(DirKind::Cache, "import/a1/book.md"), killed, 0),
+                   "whole"),
+    };
+    const std::vector<std::string> kept = {
+        dirs.write(history + ".tmp." + std::to_string(killed.process) + ".2", "an earlier version's"),
+        dirs.write(user_path(DirKind::State, "minutes.tmp.2019.5"), "a person's"),
+        dirs.write(temporary_sibling_name(history, {"0123456789abcdef", killed.process}, 2), "elsewhere"),
+    };
+    start();
+    EXPECT_TRUE(run_frames_until([&] {
+        return std::ranges::none_of(left, [](const std::string& path) { return fs::exists(path); });
+    }));
+    for (const std::string& path : kept)
+        EXPECT_TRUE(fs::exists(path)) << path;
+}
 
 TEST_F(Shell, TwoFilesOpenSideBySide)
 {

@@ -1,5 +1,8 @@
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -26,6 +29,36 @@ TEST(ZipArchive, ReadsStoredAndDeflatedFiles)
     EXPECT_EQ(read_zip_entry(*archive, "dir/zeros", &error), std::string(1000, '\0'));
     EXPECT_FALSE(read_zip_entry(*archive, "b.txt", &error));
     EXPECT_EQ(error, "missing from the archive: b.txt");
+}
+
+// Names are looked up by halving, whatever order the archive keeps them in; of two files of one name, the
+// first in the archive is the one found, as a reader that reads the directory in order finds it.
+TEST(ZipArchive, FindsEachNameExactlyAndTheFirstOfTwoAlike)
+{
+    std::optional<ZipArchive> archive = open_zip(
+        zip_of({{"b", "1"}, {"a/b", "2"}, {"a", "3"}, {"ab", "4"}, {"a", "5"}, {"", "6"}, {"A", "7"}}),
+        nullptr);
+    ASSERT_TRUE(archive);
+    std::string error;
+    for (const auto& [name, content] : {std::pair{"b", "1"}, std::pair{"a/b", "2"}, std::pair{"a", "3"},
+                                        std::pair{"ab", "4"}, std::pair{"", "6"}, std::pair{"A", "7"}})
+        EXPECT_EQ(read_zip_entry(*archive, name, &error), content) << name;
+    for (const std::string_view missing : {"a/", "B", "aa", "b/", "a/b/c"})
+        EXPECT_FALSE(find_zip_entry(*archive, missing)) << missing;
+}
+
+// More files than the end record's count can hold are counted in the larger record before it.
+TEST(ZipArchive, ReadsADirectoryOfMoreFilesThanTheShortCountHolds)
+{
+    constexpr std::size_t kFiles = 70'000;
+    std::vector<test::ZipFile> files;
+    for (std::size_t i = 0; i < kFiles; ++i)
+        files.push_back({"f" + std::to_string(i), std::to_string(i)});
+    std::optional<ZipArchive> archive = open_zip(zip_of(files), nullptr);
+    ASSERT_TRUE(archive);
+    EXPECT_EQ(archive->entries.size(), kFiles);
+    std::string error;
+    EXPECT_EQ(read_zip_entry(*archive, "f69999", &error), "69999");
 }
 
 TEST(ZipArchive, ReadsRepeatsAtAnyDistance)
