@@ -146,6 +146,12 @@ void layout_view(App& app, Pane& pane)
     }
 }
 
+/// Whether the view's layout is the pages of its buffer: they are never less than a page tall.
+bool has_own_pages(const Pane& pane)
+{
+    return pane.layout_buf == pane.buffer && pane.layout.height > 0;
+}
+
 /// Whether the view at `scroll`, grown by `margin` at both ends, reaches beyond the band from `top` to
 /// `bottom`.
 bool reaches_beyond(const Pane& pane, double scroll, double margin, double top, double bottom)
@@ -341,8 +347,15 @@ void finish_first_screens(App& app)
 
 void force_full_pane_layout(App& app, Pane& pane)
 {
-    if (pane.paged_live || pane.sheet.is_sheet)
+    if (pane.sheet.is_sheet)
         return;
+    if (pane.paged_live) {
+        // Pages are laid out whole. A view whose pages were dropped, as a jump to a place in the page drops
+        // them, is paged again: its place is found only in its pages.
+        if (!has_own_pages(pane))
+            layout_view(app, pane);
+        return;
+    }
     try {
         run_engine(app, pane, {});
     } catch (const std::exception& error) {

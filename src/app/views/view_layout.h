@@ -30,7 +30,8 @@ void finish_first_screens(App& app);
 /// Hands each first count of a long document that is done to its buffer and to the views that show it,
 /// whose page facts are then found again.
 void take_first_page_counts(App& app);
-/// Lays out the whole of a view's document at once, unless it is paged.
+/// Lays out the whole of a view's document at once. A paged view is laid out whole already, and is laid out
+/// again only where its pages were dropped.
 void force_full_pane_layout(App& app, Pane& pane);
 /// Lays out the band of a view's document that a view centred on `y` shows, unless the view is paged.
 void lay_out_band_at(App& app, Pane& pane, double y);
