@@ -59,8 +59,9 @@ void keep_views(App& app);
 /// Takes the anchor for a zoom step or a change of the view's size: the place that the changes before kept
 /// while the reader has not moved the view since, else the text at the top.
 void keep_view_through_change(App& app, Pane& pane);
-/// The place that a view keeps through a change of its size, shown or not: the text at its top, in pages
-/// the first text of the spread shown. None at the top of the document, where the view stays.
+/// The place that a view keeps through a change of its size, shown or not: the text at its top; in pages
+/// the caret while it is on the spread shown, else the first text of the spread. None at the top of the
+/// document, where the view stays.
 ViewAnchor text_at_top(App& app, Pane& pane);
 /// The place that both tiles of a new split keep, and a page handed to the other tile: the caret's line
 /// while it is in sight, else the text at the top. None at the top of the document with the caret out of
