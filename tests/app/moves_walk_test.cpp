@@ -161,7 +161,8 @@ protected:
         const std::string word = find_word(paragraph);
         const Document& doc = doc_of(app(), pane());
         for (const Node& block : TreeWalk(doc, doc.root))
-            if (const std::size_t at = plain_text(block).find(" " + word + " "); at != std::string::npos)
+            if (const std::size_t at = plain_text(block).find(" " + word + " ");
+                !block.spans.empty() && at != std::string::npos)
                 return {block.id, 0, static_cast<std::uint32_t>(at + 1)};
         return {};
     }
@@ -243,6 +244,7 @@ TEST_P(MovesWalk, EveryMoveReachesWhatAFreshWindowShowsAndBackReturnsToThePlaceL
     std::vector<Place> left(1);
     int current = 0;
     std::vector<Target> targets;
+    int last_found = -1;
     const bool has_history = walk.source == Source::File;
 
     // Links and Back come often, so that pages of the history are left and returned to after every kind of
@@ -298,11 +300,17 @@ TEST_P(MovesWalk, EveryMoveReachesWhatAFreshWindowShowsAndBackReturnsToThePlaceL
             break;
         }
         case Move::Find: {
-            const int paragraph = std::uniform_int_distribution(0, made.paragraphs - 1)(random);
+            // The bar opens with the words it found last, and the same words typed again are no new search.
+            int paragraph = std::uniform_int_distribution(0, made.paragraphs - 1)(random);
+            if (paragraph == last_found)
+                paragraph = (paragraph + 1) % made.paragraphs;
+            last_found = paragraph;
             press(SDLK_F, SDL_KMOD_CTRL);
             type(find_word(paragraph) + " ");
             run_frames();
             ASSERT_EQ(find_status(app()).count, 1u) << what << ": find " << find_word(paragraph);
+            ASSERT_EQ(pane().sel.active.node, match_of(paragraph).node)
+                << what << ": find " << find_word(paragraph);
             EXPECT_TRUE(in_sight(pane().sel.active)) << what << ": the match, with the find bar open";
             press(SDLK_ESCAPE);
             run_frames(2);
@@ -336,7 +344,7 @@ TEST_P(MovesWalk, EveryMoveReachesWhatAFreshWindowShowsAndBackReturnsToThePlaceL
 std::vector<Walk> walks()
 {
     std::vector<Walk> all;
-    for (std::uint32_t seed = 1; seed <= 8; ++seed)
+    for (std::uint32_t seed = 1; seed <= 12; ++seed)
         for (const Reading reading : {Reading::Scrolled, Reading::Paged})
             for (const Source source : {Source::File, Source::NewDocument})
                 all.push_back({seed, reading, source});
