@@ -184,6 +184,39 @@ TEST_F(Navigation, ALinkWithinThePageScrollsToItsTarget)
     }
 }
 
+// A click drops the place that the page was opened at from its address, and what moves the view after it
+// (find, the keys) moves the place that Back is to return to.
+TEST_F(Navigation, BackReturnsWhereALinkWasFollowedAfterAClickDroppedThePlaceOpenedAt)
+{
+    std::string text = "# Top\n\n";
+    for (int i = 0; i < 150; ++i)
+        text += "Filler " + std::to_string(i) + ".\n\n";
+    text += ":::section id=far\nFar away.\n:::\n\n";
+    for (int i = 0; i < 150; ++i)
+        text += "More.\n\n";
+    text += "[onward](next.md)\n";
+    const std::string page = write("far.md", text);
+    ASSERT_TRUE(navigate_to_url(app(), page + "#far"));
+    run_frames();
+    ASSERT_THAT(pane_address(app(), pane()), EndsWith("#far"));
+
+    click(static_cast<float>(pane().view_x + 100), static_cast<float>(pane().view_y + 100));
+    run_frames();
+    ASSERT_THAT(pane().sel.active.node, testing::Ne(kNoNode));
+    EXPECT_THAT(pane_address(app(), pane()), EndsWith("far.md"));
+    pane().scroll_y += 500;
+    run_frames(2);
+    const double followed_at = pane().scroll_y;
+
+    ASSERT_TRUE(navigate_to_url(app(), resolve_link(app(), kMainView, "next.md").address, true,
+                                {.target = "next.md"}));
+    run_frames();
+    ASSERT_TRUE(nav_step(app(), -1));
+    run_frames(2);
+    EXPECT_THAT(pane_address(app(), pane()), EndsWith("far.md"));
+    EXPECT_NEAR(pane().scroll_y, followed_at, 0.5);
+}
+
 TEST_F(Navigation, ATrailMovesTheRightPageLeftAndStepsBack)
 {
     write("last.md", "Last.\n");

@@ -44,6 +44,12 @@ void finish_step_if_arrived(App& app, int view, NavHistory& history)
     }
 }
 
+bool names_same_page(std::string_view entry, std::string_view shown)
+{
+    return entry == shown ||
+           (!entry.empty() && !shown.empty() && parse_locator(entry).page == parse_locator(shown).page);
+}
+
 bool has_own_history(const App& app, int view)
 {
     return is_view_slot(view) && !follows_split_history(app, view);
@@ -74,8 +80,12 @@ void nav_history_capture(NavHistory& history, std::string_view address, const Se
                          double scroll)
 {
     NavHistoryEntry* const entry = history.current_entry();
-    if (history.pending != -1 || !entry || entry->address != address)
+    if (history.pending != -1 || !entry || !names_same_page(entry->address, address))
         return;
+    // The address changed within the page without a navigation, as a click drops the place that the page
+    // was opened at: the entry names what the view shows, so that the place it keeps is still the view's.
+    if (entry->address != address)
+        entry->address = address;
     entry->selection = selection;
     if (std::isfinite(scroll))
         entry->scroll = std::max(scroll, 0.0);

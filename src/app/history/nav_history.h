@@ -17,7 +17,8 @@ inline constexpr std::size_t kNavHistoryLimit = 100;
 /// entry is not added again. True when it was added.
 bool nav_history_push(NavHistory& history, NavHistoryEntry entry, std::size_t limit, bool force);
 
-/// Stores the reading position in the current entry, if that is still the page shown.
+/// Stores the reading position in the current entry, if that is still the page shown. An address that
+/// changed within that page without a navigation becomes the entry's.
 void nav_history_capture(NavHistory& history, std::string_view address, const Selection& selection,
                          double scroll);
 

@@ -193,6 +193,11 @@ void scroll_caret_to_top(App& app, Pane& pane)
     const std::optional<double> y = locate_caret(app, pane, pane.sel.active);
     if (!y)
         return;
+    // Pages are cut on lines, and a block's box starts where its first line stood before: a heading kept
+    // with what follows it, or a line that did not fit at the foot of a page, begins the next page while the
+    // box stays behind. The caret's line is on the page that shows the block.
+    if (pane.paged_live)
+        return move_view(app, pane, *y, *y);
     double top = block_top(app, pane, *y);
     // In a long block it is the caret's line that must show.
     if (*y - top > usable_view_h(pane) / 2)

@@ -146,6 +146,12 @@ void layout_view(App& app, Pane& pane)
     }
 }
 
+/// Whether the view's layout is the pages of its buffer: they are never less than a page tall.
+bool has_own_pages(const Pane& pane)
+{
+    return pane.layout_buf == pane.buffer && pane.layout.height > 0;
+}
+
 /// Whether the view at `scroll`, grown by `margin` at both ends, reaches beyond the band from `top` to
 /// `bottom`.
 bool reaches_beyond(const Pane& pane, double scroll, double margin, double top, double bottom)
@@ -235,17 +241,33 @@ bool at_kept_place(App& app, const Pane& pane)
            place.stamp == doc_of(app, pane).stamp();
 }
 
-/// The anchor of the text at the top. In pages that is the first text of the spread shown: the point at the
-/// spread's top edge lies as near to the last line of the spread before. On the last spread it is the last
-/// text, so that the last page stays the last however the pages are cut again, with what was written there.
+/// The caret's anchor while its line is on the spread shown.
+ViewAnchor caret_on_spread(App& app, Pane& pane)
+{
+    const Caret caret = pane.sel.active;
+    if (const std::optional<double> y = caret_doc_y(app, pane, caret);
+        y && spread_at(pane, *y) == nearest_spread(pane))
+        return {pane.buffer, caret, *y - pane.scroll_y, true};
+    return {};
+}
+
+/// The anchor of the text at the top. Pages cut anew begin elsewhere, and what one page showed may then
+/// lie on two: in pages it is the caret while it is on the spread shown, for the reader or what moved the
+/// view put it there (a match found, a link's target, a click), else the first text of the spread: the point
+/// at the spread's top edge lies as near to the last line of the spread before. On the last spread that is
+/// the last text, so that the last page stays the last however the pages are cut again, with what was
+/// written there.
 ViewAnchor top_anchor(App& app, Pane& pane)
 {
-    if (pane.paged_live && pane.layout_buf == pane.buffer)
+    if (pane.paged_live && pane.layout_buf == pane.buffer) {
+        if (const ViewAnchor caret = caret_on_spread(app, pane); caret.valid)
+            return caret;
         if (const std::optional<Caret> caret = nearest_spread(pane) + 1 >= spread_count(pane)
                                                    ? last_text_caret(pane)
                                                    : spread_first_caret(pane))
             if (const std::optional<double> y = caret_doc_y(app, pane, *caret))
                 return {pane.buffer, *caret, *y - pane.scroll_y, true};
+    }
     return view_anchor_at(app, pane, 0, 0);
 }
 
@@ -341,8 +363,15 @@ void finish_first_screens(App& app)
 
 void force_full_pane_layout(App& app, Pane& pane)
 {
-    if (pane.paged_live || pane.sheet.is_sheet)
+    if (pane.sheet.is_sheet)
         return;
+    if (pane.paged_live) {
+        // Pages are laid out whole. A view whose pages were dropped, as a jump to a place in the page drops
+        // them, is paged again: its place is found only in its pages.
+        if (!has_own_pages(pane))
+            layout_view(app, pane);
+        return;
+    }
     try {
         run_engine(app, pane, {});
     } catch (const std::exception& error) {

@@ -30,7 +30,8 @@ void finish_first_screens(App& app);
 /// Hands each first count of a long document that is done to its buffer and to the views that show it,
 /// whose page facts are then found again.
 void take_first_page_counts(App& app);
-/// Lays out the whole of a view's document at once, unless it is paged.
+/// Lays out the whole of a view's document at once. A paged view is laid out whole already, and is laid out
+/// again only where its pages were dropped.
 void force_full_pane_layout(App& app, Pane& pane);
 /// Lays out the band of a view's document that a view centred on `y` shows, unless the view is paged.
 void lay_out_band_at(App& app, Pane& pane, double y);
@@ -58,8 +59,9 @@ void keep_views(App& app);
 /// Takes the anchor for a zoom step or a change of the view's size: the place that the changes before kept
 /// while the reader has not moved the view since, else the text at the top.
 void keep_view_through_change(App& app, Pane& pane);
-/// The place that a view keeps through a change of its size, shown or not: the text at its top, in pages
-/// the first text of the spread shown. None at the top of the document, where the view stays.
+/// The place that a view keeps through a change of its size, shown or not: the text at its top; in pages
+/// the caret while it is on the spread shown, else the first text of the spread. None at the top of the
+/// document, where the view stays.
 ViewAnchor text_at_top(App& app, Pane& pane);
 /// The place that both tiles of a new split keep, and a page handed to the other tile: the caret's line
 /// while it is in sight, else the text at the top. None at the top of the document with the caret out of
