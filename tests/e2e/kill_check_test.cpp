@@ -16,6 +16,7 @@
 #include "e2e/running_program.h"
 #include "e2e/state_files.h"
 #include "e2e/virtual_screen.h"
+#include "foundation/atomic_file.h"
 #include "foundation/files.h"
 #include "foundation/temporary_siblings.h"
 #include "foundation/text.h"
@@ -36,6 +37,7 @@ using Milliseconds = std::chrono::milliseconds;
 
 constexpr std::size_t kSuiteRounds = 4;
 constexpr int kStartKillChance = 4;  ///< One round in this many is killed before its window shows.
+constexpr int kSiblingChance = 4;    ///< One kill in this many is taken to leave a sibling behind.
 constexpr Milliseconds kLongestStart{1500};
 constexpr Milliseconds kShortestUse{200};
 constexpr Milliseconds kLongestUse{4000};
@@ -206,12 +208,22 @@ protected:
 
     long random_between(long low, long high) { return std::uniform_int_distribution(low, high)(random); }
 
+    /// A whole copy of the kept file `relative` beside it, under the name that the run `process` gave it.
+    void leave_sibling_as_a_kill_would(const std::string& relative, pid_t process) const
+    {
+        const std::string target = dirs.root + "/" + relative;
+        const std::string sibling = temporary_sibling_name(target, {this_machine(), process}, 0);
+        ASSERT_TRUE(write_new_file(sibling, read_file(target).bytes)) << sibling;
+    }
+
     VirtualScreen screen;
     TempDir home;
     const StateDirs dirs{home.path("user")};
     const std::string notes = home.write("notes.md", kNotes);
     const std::size_t seed = number_from_environment("QUORVEL_KILL_SEED", std::random_device()());
     std::mt19937 random{static_cast<std::mt19937::result_type>(seed)};
+    /// Apart from `random`, so that a seed repeats the same steps and kill times as it did before.
+    std::mt19937 moments{static_cast<std::mt19937::result_type>(seed + 1)};
 };
 
 TEST_F(KillCheck, LeavesEveryKeptFileAsItWasOrWholeAfterAKillAtAnyMoment)
@@ -219,6 +231,7 @@ TEST_F(KillCheck, LeavesEveryKeptFileAsItWasOrWholeAfterAKillAtAnyMoment)
     const std::size_t rounds = number_from_environment("QUORVEL_KILL_ROUNDS", kSuiteRounds);
     std::set<std::string> seen;
     std::size_t kills = 0;
+    std::size_t left_by_kills = 0;
     for (std::size_t round = 0; round < rounds; ++round) {
         SCOPED_TRACE(fmt::format("round {} of QUORVEL_KILL_SEED={}", round, seed));
         const bool during_start = round > 0 && random_between(1, kStartKillChance) == 1;
@@ -236,9 +249,16 @@ TEST_F(KillCheck, LeavesEveryKeptFileAsItWasOrWholeAfterAKillAtAnyMoment)
         if (got_past_the_clean_up(output)) {
             EXPECT_THAT(left_by_earlier_runs(report, program.pid()), IsEmpty());
         }
+        left_by_kills += report.leftover.size() - left_by_earlier_runs(report, program.pid()).size();
+        // Kills seldom land in that moment, so now and then one is taken to have, as it would leave it.
+        if (!report.files.empty() && std::uniform_int_distribution(1, kSiblingChance)(moments) == 1) {
+            leave_sibling_as_a_kill_would(report.files[moments() % report.files.size()], program.pid());
+            ++left_by_kills;
+        }
         seen.insert(report.files.begin(), report.files.end());
     }
-    fmt::print("{} rounds, {} of them killed; files kept: {}\n", rounds, kills, fmt::join(seen, " "));
+    fmt::print("{} rounds, {} of them killed, {} siblings left as by a kill; files kept: {}\n", rounds, kills,
+               left_by_kills, fmt::join(seen, " "));
     EXPECT_TRUE(seen.contains("state/session.conf"));
 }
 

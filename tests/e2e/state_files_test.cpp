@@ -1,6 +1,9 @@
+#include <string>
+
 #include <gmock/gmock.h>
 
 #include "e2e/state_files.h"
+#include "foundation/temporary_siblings.h"
 #include "foundation/view_settings.h"
 #include "layout/sheet_memories.h"
 #include "store/bookmarks_file.h"
@@ -17,6 +20,7 @@ namespace {
 using testing::ElementsAre;
 using testing::IsEmpty;
 using testing::SizeIs;
+using testing::UnorderedElementsAre;
 
 /// The files of one run, each written by the program's own writer.
 void write_one_of_each(const ScopedUserDirs& user)
@@ -62,10 +66,12 @@ TEST(StateFiles, AcceptsWhatTheWritersWroteAndNothingCutShort)
 TEST(StateFiles, CountsTheSiblingOfACutReplacementApart)
 {
     const ScopedUserDirs user;
-    write_test_file(user.path("config/view.conf.tmp.4242.0"), "line_spac");
+    const std::string sibling = temporary_sibling_name("config/view.conf", {this_machine(), 4242}, 0);
+    write_test_file(user.path(sibling), "line_spac");
+    write_test_file(user.path("state/session.conf.tmp.4242.0"), "[tab");
     const StateReport report = check_state_files({user.path()});
     EXPECT_THAT(report.faults, IsEmpty());
-    EXPECT_THAT(report.leftover, ElementsAre("config/view.conf.tmp.4242.0"));
+    EXPECT_THAT(report.leftover, UnorderedElementsAre(sibling, "state/session.conf.tmp.4242.0"));
 }
 
 }  // namespace
