@@ -62,6 +62,13 @@ public:
         /// Where the first block inside it began, from the y at which it began, so that what lies inside a
         /// block stepped over can be placed where a layout would put it.
         float inner_y = 0;
+        /// Of a block that its parent placed itself rather than below the block before it, as a thread its
+        /// title and columns side by side: where it began, from the y at which its parent began.
+        float placed_y = 0;
+
+        /// The bit of `neighbours` that marks a block placed by its parent, which no flow steps over.
+        static constexpr std::uint8_t kPlacedByParent = 0x80;
+        bool placed_by_parent() const { return (neighbours & kPlacedByParent) != 0; }
     };
 
     /// Neighbouring blocks of one long flow whose hints are kept side by side, so that a layout steps
