@@ -66,9 +66,12 @@ public:
         /// title and columns side by side: where it began, from the y at which its parent began.
         float placed_y = 0;
 
-        /// The bit of `neighbours` that marks a block placed by its parent, which no flow steps over.
+        /// The bits of `neighbours` that mark a block placed by its parent, and one that its parent does
+        /// not show, as a stretch the form that is folded away: no flow steps over either.
         static constexpr std::uint8_t kPlacedByParent = 0x80;
+        static constexpr std::uint8_t kHiddenByParent = 0x40;
         bool placed_by_parent() const { return (neighbours & kPlacedByParent) != 0; }
+        bool hidden_by_parent() const { return (neighbours & kHiddenByParent) != 0; }
     };
 
     /// Neighbouring blocks of one long flow whose hints are kept side by side, so that a layout steps

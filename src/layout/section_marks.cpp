@@ -166,6 +166,8 @@ private:
         // A block placed from its hint begins where the block before it ended, or where its parent placed
         // it; its box, where a layout puts it, and the first block inside it lie as far below that as they
         // did when it was measured.
+        if (!box && hidden_by_parent(id))
+            return y;
         const HeightHints::Hint* hint = measured(id);
         if (!box && hint && hint->placed_by_parent())
             y = parent_top + static_cast<double>(hint->placed_y);
@@ -199,6 +201,13 @@ private:
         if (hint)
             return start + hint->advance;
         return children_end > y ? children_end : y + inputs_.line_height;
+    }
+
+    /// Whether a block's parent showed nothing of it when it was last laid out.
+    bool hidden_by_parent(NodeId id) const
+    {
+        const HeightHints::Hint* hint = inputs_.heights ? inputs_.heights->known(id) : nullptr;
+        return hint && hint->hidden_by_parent();
     }
 
     /// The hint of a block that has been measured, by which it is placed.

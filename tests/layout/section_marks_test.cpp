@@ -185,6 +185,24 @@ TEST_F(EngineFixture, MarksOfHeadingsPlacedByTheirParentStandWhereALayoutOfTheWh
              }
              heading(columns, "After the columns", 3);
          }},
+        {"an open stretch with a short form",
+         [&](NodeId chapter) {
+             const NodeId stretch = add(chapter, Stretch);
+             doc.edit(stretch).expanded = true;
+             add(add(stretch, Summary), Paragraph, "In short.");
+             heading(stretch, "At length", 2);
+             add(stretch, Paragraph, "The long form, which the short one stands for when folded.");
+         }},
+        {"a folded stretch with a short form",
+         [&](NodeId chapter) {
+             const NodeId stretch = add(chapter, Stretch);
+             doc.edit(stretch).set_summary("Read more");
+             const NodeId summary = add(stretch, Summary);
+             heading(summary, "In short", 2);
+             add(summary, Paragraph, "The short form.");
+             heading(stretch, "At length", 2);
+             add(stretch, Paragraph, "The long form, folded away.");
+         }},
     };
     for (const auto& [shape, make] : shapes) {
         doc = Document{};

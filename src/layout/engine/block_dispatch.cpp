@@ -668,6 +668,17 @@ void note_placed_block(Pass& pass, NodeId id, Column column, PlacedBlock place)
     hint.placed_y = static_cast<float>(place.top - place.parent_top);
 }
 
+void note_hidden_blocks(Pass& pass, std::span<const NodeId> ids)
+{
+    if (!pass.request.height_hints || pass.scope.measuring)
+        return;
+    for (NodeId id : ids) {
+        HeightHints::Hint& hint = (*pass.request.height_hints)[id];
+        pass.request.height_hints->drop_run_of(hint);
+        hint = {.neighbours = HeightHints::Hint::kHiddenByParent};
+    }
+}
+
 double layout_each(Pass& pass, std::span<const NodeId> ids, Column column, double y)
 {
     for (NodeId id : ids)

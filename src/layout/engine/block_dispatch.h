@@ -34,6 +34,10 @@ struct PlacedBlock {
 /// placed where the layout put it.
 void note_placed_block(Pass& pass, NodeId id, Column column, PlacedBlock place);
 
+/// Notes blocks that their parent does not show, as a stretch the form that is folded away, so that what
+/// lies inside the parent, where a layout steps over it, is not placed in them.
+void note_hidden_blocks(Pass& pass, std::span<const NodeId> ids);
+
 /// Lays out blocks one below the other and nothing more.
 double layout_each(Pass& pass, std::span<const NodeId> ids, Column column, double y);
 
