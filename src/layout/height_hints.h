@@ -62,6 +62,16 @@ public:
         /// Where the first block inside it began, from the y at which it began, so that what lies inside a
         /// block stepped over can be placed where a layout would put it.
         float inner_y = 0;
+        /// Of a block that its parent placed itself rather than below the block before it, as a thread its
+        /// title and columns side by side: where it began, from the y at which its parent began.
+        float placed_y = 0;
+
+        /// The bits of `neighbours` that mark a block placed by its parent, and one that its parent does
+        /// not show, as a stretch the form that is folded away: no flow steps over either.
+        static constexpr std::uint8_t kPlacedByParent = 0x80;
+        static constexpr std::uint8_t kHiddenByParent = 0x40;
+        bool placed_by_parent() const { return (neighbours & kPlacedByParent) != 0; }
+        bool hidden_by_parent() const { return (neighbours & kHiddenByParent) != 0; }
     };
 
     /// Neighbouring blocks of one long flow whose hints are kept side by side, so that a layout steps

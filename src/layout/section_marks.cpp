@@ -131,7 +131,7 @@ public:
 
     std::vector<SectionMark> run() &&
     {
-        visit(doc_.root, {}, 0);
+        visit(doc_.root, {}, 0, 0);
         if (memo_) {
             memo_->blocks = std::move(kept_);
             memo_->blocks_read = blocks_read_;
@@ -151,20 +151,26 @@ private:
     /// Whether the layout stepped over a block that holds others; known only where the memo is kept.
     bool was_stepped_over(NodeId id) const { return id < stepped_over_.size() && stepped_over_[id]; }
 
-    /// Places a node that would begin at `y`, measured from `origin_`, and answers where it ends.
-    double visit(NodeId id, Context context, double y)
+    /// Places a node that would begin at `y`, in a parent that began at `parent_top`, both measured from
+    /// `origin_`, and answers where it ends.
+    double visit(NodeId id, Context context, double y, double parent_top)
     {
         if (!doc_.has(id) || ++context.nesting > kMaxNesting)
             return y;
         const Node& node = doc_.get(id);
         const std::optional<LayoutBox> box = box_of(id);
         if (!box && !context.estimate) {
-            visit_children(node, context, 0);
+            visit_children(node, context, 0, 0);
             return y;
         }
-        // A block placed from its hint begins where the block before it ended; its box, where a layout puts
-        // it, and the first block inside it lie as far below that as they did when it was measured.
+        // A block placed from its hint begins where the block before it ended, or where its parent placed
+        // it; its box, where a layout puts it, and the first block inside it lie as far below that as they
+        // did when it was measured.
+        if (!box && hidden_by_parent(id))
+            return y;
         const HeightHints::Hint* hint = measured(id);
+        if (!box && hint && hint->placed_by_parent())
+            y = parent_top + static_cast<double>(hint->placed_y);
         const double start = box ? box->y - origin_ - (hint ? static_cast<double>(hint->box_y) : 0) : y;
         if (box)
             y = box->y - origin_;
@@ -186,15 +192,22 @@ private:
         const bool stepped_over = box && !estimated && context.estimate && !node.children.empty();
         const bool folded = inputs_.folded_sections && inputs_.folded_sections->contains(id);
         if (stepped_over && !folded) {
-            visit_stepped_over(node, context, inside);
+            visit_stepped_over(node, context, {.top = inside, .own_top = start});
             return box->y + box->h - origin_;
         }
-        const double children_end = folded ? y : visit_children(node, context, inside);
+        const double children_end = folded ? y : visit_children(node, context, inside, start);
         if (box)
             return box->y + box->h - origin_;
         if (hint)
             return start + hint->advance;
         return children_end > y ? children_end : y + inputs_.line_height;
+    }
+
+    /// Whether a block's parent showed nothing of it when it was last laid out.
+    bool hidden_by_parent(NodeId id) const
+    {
+        const HeightHints::Hint* hint = inputs_.heights ? inputs_.heights->known(id) : nullptr;
+        return hint && hint->hidden_by_parent();
     }
 
     /// The hint of a block that has been measured, by which it is placed.
@@ -204,19 +217,26 @@ private:
         return hint && hint->advance > 0 ? hint : nullptr;
     }
 
-    double visit_children(const Node& node, Context context, double y)
+    double visit_children(const Node& node, Context context, double y, double parent_top)
     {
         for (NodeId child : node.children)
-            y = visit(child, context, y);
+            y = visit(child, context, y, parent_top);
         return y;
     }
 
+    /// Where the inside of a block begins, and where the block itself began.
+    struct Inside {
+        double top = 0;
+        double own_top = 0;
+    };
+
     /// The inside of a block that the layout stepped over depends on nothing that its height hint does
     /// not: a change to it, or to any hint inside it, has renewed the block's own. Where the block lies
-    /// does not change it either, so its inside is placed from where it begins, `top`, which is added last;
-    /// then what a build keeps of it is the same wherever the block has moved since.
-    void visit_stepped_over(const Node& node, Context context, double top)
+    /// does not change it either, so its inside is placed from where it begins, `inside.top`, which is added
+    /// last; then what a build keeps of it is the same wherever the block has moved since.
+    void visit_stepped_over(const Node& node, Context context, Inside inside)
     {
+        const double top = inside.top;
         const std::uint64_t measurement = inputs_.heights ? inputs_.heights->measurement(node.id) : 0;
         const bool kept = memo_ && measurement != 0 && was_stepped_over(node.id);
         const SectionMarkMemo::Block wanted{.measurement = measurement,
@@ -237,7 +257,7 @@ private:
         const std::size_t first_mark = marks_.size();
         recording_ = &block.positions;
         origin_ = top;
-        visit_children(node, context, 0);
+        visit_children(node, context, 0, inside.own_top - top);
         origin_ = 0;
         recording_ = nullptr;
         block.marks.assign(marks_.begin() + static_cast<std::ptrdiff_t>(first_mark), marks_.end());

@@ -1,16 +1,24 @@
 #include <cstdlib>
+#include <fstream>
 #include <functional>
+#include <random>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "app/app_fixture.h"
+#include "app/drawing/pane_drawing.h"
 #include "app/drawing/pane_scrollbar.h"
 #include "app/drawing/status_line.h"
 #include "app/shell/document_buffers.h"
+#include "app/views/view_layout.h"
 #include "app/views/view_slots.h"
 #include "document/text_queries.h"
+#include "held_clock.h"
+#include "support/build_tree.h"
 #include "support/system_call_filters.h"
+#include "typeset/sdl_handles.h"
 
 namespace quorvel::app {
 namespace {
@@ -122,5 +130,190 @@ TEST_F(ScrollbarMarks, AfterAnEditAreThoseOfAFreshStartOnTheEditedText)
     }
 }
 
+/// The shipped tour, without its pictures, whose loading is not the subject here, and once more with its
+/// threads, sections and headings repeated, as a longer document of the same blocks.
+std::string tour_without_pictures(int copies)
+{
+    std::ifstream file(test::staged_data_dir() / "examples" / "tour.md");
+    std::string text;
+    for (std::string line; std::getline(file, line);)
+        if (!line.starts_with("![") && !line.starts_with(":::page"))
+            text += line + "\n";
+    std::string all;
+    for (int copy = 0; copy < copies; ++copy)
+        all += text + "\n";
+    return all;
+}
+
+/// Chapters of blocks in which a layout places headings other than one block below another: the title of
+/// a thread, and headings in columns side by side, besides plain sections and lists.
+std::string placed_headings(std::mt19937& random)
+{
+    std::string text = "# Placed headings\n\n";
+    for (int chapter = 1; chapter <= 30; ++chapter) {
+        const std::string number = std::to_string(chapter);
+        text += "## Chapter " + number + "\n\n";
+        for (int line = static_cast<int>(random() % 4); line >= 0; --line)
+            text += "A paragraph of a few words, some of them long enough to wrap at times.\n\n";
+        switch (random() % 3) {
+        case 0:
+            text += ":::thread subject=\"Talk " + number + "\"\n:::message id=m" + number +
+                    " from=Maren\nA question.\n:::\n:::message from=Tobias in-reply-to=m" + number +
+                    "\nAn answer.\n:::\n:::\n\n";
+            break;
+        case 1:
+            text += ":::columns\n:::column\n### Left " + number +
+                    "\n\nOne side.\n:::\n:::column\n### Right " + number +
+                    "\n\nThe other side, which is longer than the first.\n:::\n:::\n\n";
+            break;
+        default: text += "### Part " + number + "\n\n- an item\n- another item\n\n"; break;
+        }
+    }
+    return text;
+}
+
+/// The heading marks that each row of a view's track shows: 'T' for a top one, 's' for the others, 'C' for
+/// the caret's mark over them.
+std::string heading_rows(App& app, int view)
+{
+    SDL_SetRenderDrawColor(app.sdl_renderer, 255, 0, 255, 255);
+    SDL_RenderClear(app.sdl_renderer);
+    draw_panes(app);
+    const SurfaceHandle shot(SDL_RenderReadPixels(app.sdl_renderer, nullptr));
+    const Rect track = pane_scrollbar_track(app.panes[view]);
+    std::string rows;
+    for (int y = track.y; y < track.bottom(); ++y) {
+        Uint8 r = 0;
+        Uint8 g = 0;
+        Uint8 b = 0;
+        SDL_ReadSurfacePixel(shot.get(), track.x + track.w / 2, y, &r, &g, &b, nullptr);
+        rows += r == 25 && g == 90 && b == 170     ? 'T'
+                : r == 140 && g == 160 && b == 190 ? 's'
+                : r == 40 && g == 140 && b == 70   ? 'C'
+                                                   : '.';
+    }
+    return rows;
+}
+
+/// The rows of a track with those that the caret's mark covers in either of two left out: where a caret
+/// stands is not the subject.
+std::string without_caret(std::string rows, const std::string& other)
+{
+    for (std::size_t row = 0; row < rows.size(); ++row)
+        if (rows[row] == 'C' || (row < other.size() && other[row] == 'C'))
+            rows[row] = '?';
+    return rows;
+}
+
+// Whatever sizes, edits, pages and tiles a view went through, its track shows the marks that a window
+// started afresh on the same text, at the same size and places, shows: those inside blocks that a layout
+// stepped over stand where the layout put them when it measured those blocks.
+TEST_F(ScrollbarMarks, AfterResizesEditsPagesAndSplitsAreThoseOfAFreshWindowInTheSameState)
+{
+    test::HeldClock clock;
+    const CliOptions window;
+    struct Step {
+        const char* name;
+        std::function<void()> take;
+    };
+    const auto resize = [&](int w, int h) { return [&, w, h] { SDL_SetWindowSize(app().window, w, h); }; };
+    const auto split = [&] {
+        if (app().split) {
+            command(UiCommand::JoinKeepLeft);
+        } else {
+            command(UiCommand::SideBySide);
+            command(UiCommand::IndependentTiles);
+        }
+    };
+    const std::vector<Step> steps = {
+        {"a pixel taller", resize(window.width, window.height + 1)},
+        {"the first size", resize(window.width, window.height)},
+        {"800x600", resize(800, 600)},
+        {"typed at the start of the title",
+         [&] {
+             press(SDLK_HOME, SDL_KMOD_CTRL);
+             type("ZZZ ");
+         }},
+        {"typed where the caret is", [&] { type("x"); }},
+        {"Page Down", [&] { press(SDLK_PAGEDOWN); }},
+        {"Page Down twice",
+         [&] {
+             press(SDLK_PAGEDOWN);
+             press(SDLK_PAGEDOWN);
+         }},
+        {"the split opened or closed", split},
+    };
+    // Page ahead, drafts and the rest that wait for the keys to calm down have their turn.
+    const auto settle = [&] {
+        run_frames(2);
+        clock.advance(kCalmBeforePageAheadMs * 3);
+        run_frames(3);
+        ASSERT_TRUE(run_frames_until([&] { return buffer().first_counts == nullptr; }));
+        run_frames(2);
+    };
+    const auto caret_at_start = [&] {
+        for (const int view : live_views(app()))
+            app().panes[view].sel = selection_at({text_nodes(buffer().doc, buffer().doc.root).front(), 0, 0});
+        run_frames();
+    };
+    start_with("x");
+    std::mt19937 random(57);
+    // A pixel taller and back, a word typed before the title, in one tile and in a split, and pages down a
+    // longer document; then sequences of any steps.
+    const std::vector<std::vector<std::size_t>> chosen = {{0, 1}, {3}, {7, 3}, {5, 5, 6}};
+    const std::vector<std::string> documents = {tour_without_pictures(1), tour_without_pictures(6),
+                                                placed_headings(random)};
+    for (std::size_t document = 0; document < documents.size(); ++document) {
+        for (std::size_t sequence = 0; sequence < chosen.size() + 12; ++sequence) {
+            std::vector<std::size_t> order =
+                sequence < chosen.size() ? chosen[sequence] : std::vector<std::size_t>{};
+            for (std::size_t count = order.empty() ? 1 + random() % 4 : 0; count > 0; --count)
+                order.push_back(random() % steps.size());
+            SDL_SetWindowSize(app().window, window.width, window.height);
+            start_with(documents[document]);
+            settle();
+            std::string taken;
+            for (const std::size_t index : order) {
+                steps[index].take();
+                settle();
+                taken += std::string(steps[index].name) + "; ";
+            }
+            caret_at_start();
+            const bool was_split = app().split;
+            const int focus = app().focus;
+            std::vector<std::pair<int, double>> places;
+            std::vector<std::string> walked;
+            for (const int view : live_views(app())) {
+                places.emplace_back(view, app().panes[view].scroll_y);
+                walked.push_back(heading_rows(app(), view));
+            }
+
+            start_with(markup());
+            settle();
+            if (was_split)
+                split();
+            app().focus = focus;
+            settle();
+            // The first layout at a place far down lays out what it had only stepped over, and keeps the
+            // text at the top where it stood; at the place again, it has all it needs around.
+            for (int round = 0; round < 2; ++round) {
+                for (const auto& [view, scroll] : places) {
+                    app().panes[view].scroll_y = scroll;
+                    ensure_virtual_layout(app(), app().panes[view]);
+                }
+                settle();
+            }
+            caret_at_start();
+            for (std::size_t index = 0; index < places.size(); ++index) {
+                const int view = places[index].first;
+                ASSERT_EQ(app().panes[view].scroll_y, places[index].second)
+                    << "document " << document << ": " << taken;
+                EXPECT_EQ(without_caret(heading_rows(app(), view), walked[index]),
+                          without_caret(walked[index], heading_rows(app(), view)))
+                    << "document " << document << ", view " << view << ": " << taken;
+            }
+        }
+    }
+}
 }  // namespace
 }  // namespace quorvel::app

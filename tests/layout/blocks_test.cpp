@@ -10,6 +10,7 @@
 #include "layout/handles.h"
 #include "layout/included_documents.h"
 #include "layout/page_chrome.h"
+#include "markup/sexpr_document.h"
 #include "support/temp_dir.h"
 
 namespace quorvel {
@@ -206,6 +207,28 @@ TEST_F(Blocks, ItemsNestedDeeperThanTheColumnIsWideStillShowTheirText)
     EXPECT_LE(text_right(innermost), 600);
     // Under its item's marker, not over it.
     EXPECT_GE(glyphs(innermost).front().y, box(doc.get(innermost).parent).y + font().height());
+}
+
+// Read from the format whose reader keeps the deepest nesting, so that depths past what it keeps are tried
+// too.
+TEST_F(Blocks, SectionsNestedDeeperThanTheColumnIsWideStillShowTheirText)
+{
+    for (int depth = 1; depth <= 250; ++depth) {
+        std::string text;
+        for (int level = 0; level < depth; ++level)
+            text += "(section ";
+        text += "\"the innermost text\"" + std::string(depth, ')');
+        doc = parse_sexpr(text);
+        NodeId innermost = kNoNode;
+        for (NodeId id = 1; id < doc.next_id(); ++id)
+            if (doc.has(id) && !doc.get(id).spans.empty())
+                innermost = id;
+        ASSERT_NE(innermost, kNoNode) << depth;
+        lay_out(600);
+        ASSERT_EQ(shown(innermost), "the innermost text") << depth;
+        EXPECT_GE(text_left(innermost), 0) << depth;
+        EXPECT_LE(text_right(innermost), 600) << depth;
+    }
 }
 
 TEST_F(Blocks, AFoldedItemCountsWhatItHides)

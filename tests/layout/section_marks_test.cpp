@@ -156,6 +156,87 @@ TEST_F(RememberedSectionMarks, StandWhereALayoutOfTheWholeDocumentPutsThem)
     }
 }
 
+// The same of headings that their parent places itself: the title of a thread, above its messages, and
+// headings in columns side by side, and in the blocks after the columns.
+TEST_F(EngineFixture, MarksOfHeadingsPlacedByTheirParentStandWhereALayoutOfTheWholeDocumentPutsThem)
+{
+    using enum NodeKind;
+    HeightHints hints;
+    request.height_hints = &hints;
+    const auto heading = [&](NodeId parent, const char* text, int level) {
+        doc.edit(add(parent, Heading, text)).level = level;
+    };
+    const std::vector<std::pair<const char*, std::function<void(NodeId)>>> shapes = {
+        {"a thread",
+         [&](NodeId chapter) {
+             const NodeId thread = add(chapter, Thread);
+             heading(thread, "Talk", 2);
+             for (int message = 0; message < 2; ++message)
+                 add(add(thread, Message), Paragraph, "A message of a few words.");
+         }},
+        {"columns",
+         [&](NodeId chapter) {
+             const NodeId columns = add(chapter, Columns);
+             for (const char* side : {"Left", "Right"}) {
+                 const NodeId column = add(columns, Column);
+                 add(column, Paragraph, side[0] == 'L' ? "Short." : "A longer side that runs over lines.");
+                 heading(column, side, 3);
+                 add(column, Paragraph, "More.");
+             }
+             heading(columns, "After the columns", 3);
+         }},
+        {"an open stretch with a short form",
+         [&](NodeId chapter) {
+             const NodeId stretch = add(chapter, Stretch);
+             doc.edit(stretch).expanded = true;
+             add(add(stretch, Summary), Paragraph, "In short.");
+             heading(stretch, "At length", 2);
+             add(stretch, Paragraph, "The long form, which the short one stands for when folded.");
+         }},
+        {"a folded stretch with a short form",
+         [&](NodeId chapter) {
+             const NodeId stretch = add(chapter, Stretch);
+             doc.edit(stretch).set_summary("Read more");
+             const NodeId summary = add(stretch, Summary);
+             heading(summary, "In short", 2);
+             add(summary, Paragraph, "The short form.");
+             heading(stretch, "At length", 2);
+             add(stretch, Paragraph, "The long form, folded away.");
+         }},
+    };
+    for (const auto& [shape, make] : shapes) {
+        doc = Document{};
+        doc.create(Doc);
+        hints = {};
+        request.viewport = {};
+        for (int chapter = 0; chapter < 140; ++chapter) {
+            const NodeId section = add(root, Section);
+            heading(section, "Chapter", 1);
+            make(section);
+        }
+        const SectionMarkInputs inputs{&hints, nullptr, 18};
+        // A hint keeps where a block lies in its parent as a float, as it keeps its box.
+        constexpr double kFloatPlaces = 1e-4;
+        lay_out(400);
+        NodePositions laid_out;
+        const std::vector<SectionMark> whole = build_section_marks(doc, result, inputs, &laid_out);
+        for (const double top : {0.0, result.height / 2}) {
+            request.viewport = {top, top + 400, 100};
+            lay_out(400);
+            ASSERT_TRUE(result.partial) << shape;
+            NodePositions positions;
+            const std::vector<SectionMark> marks = build_section_marks(doc, result, inputs, &positions);
+            ASSERT_EQ(marks.size(), whole.size()) << shape;
+            for (std::size_t mark = 0; mark < marks.size(); ++mark)
+                EXPECT_NEAR(marks[mark].y, whole[mark].y, kFloatPlaces)
+                    << shape << ", mark " << mark << ", from " << top;
+            for (const auto& [node, y] : laid_out)
+                EXPECT_NEAR(positions.at(node), y, kFloatPlaces)
+                    << shape << ", node " << node << ", from " << top;
+        }
+    }
+}
+
 TEST_F(RememberedSectionMarks, StandOnTheirBasisWhileEveryBlockStaysWhereItWas)
 {
     struct Step {

@@ -379,8 +379,11 @@ void Builder::pop()
         settle_table();
     if (frame.kind == FrameKind::Container)
         fit_children(frame.node);
-    if (frame.kind == FrameKind::TextBlock)
+    if (frame.kind == FrameKind::TextBlock) {
         finalize(frame.node);
+        if (const NodeId after = text_of_block(frame.node); after != frame.node && after != kNoNode)
+            finalize(after);
+    }
     if (frame.continues_definition && doc_.get(frame.node).spans.empty() &&
         doc_.get(frame.node).children.empty())
         doc_.detach(frame.node);
@@ -526,6 +529,9 @@ void Builder::open_item()
         block_boundary();
         push({"li"});
         emit("• ");
+        if (const NodeId node = target(); node != kNoNode && !doc_.get(node).spans.empty())
+            bullet_end_ = {frames_.size(), node, doc_.get(node).spans.size(),
+                           doc_.get(node).spans.back().text.size()};
         return;
     }
     Frame& list = frames_.back();
@@ -588,10 +594,20 @@ void Builder::note_code_language(std::string_view attrs)
 
 void Builder::add_rule()
 {
-    if (text_frame_node() != kNoNode)
-        add_break();
-    else
+    const NodeId text_block = text_frame_node();
+    if (text_block == kNoNode)
         create_block(NodeKind::Rule);
+    else if (doc_.get(text_block).kind == NodeKind::Cell)
+        add_rule_in_cell(text_block);
+    else
+        add_break();
+}
+
+void Builder::add_rule_in_cell(NodeId cell)
+{
+    if (const NodeId before = target(); before != kNoNode)
+        finalize(before);
+    doc_.create(NodeKind::Rule, cell);
 }
 
 }  // namespace quorvel

@@ -156,10 +156,14 @@ private:
     void open_caption(std::string_view name);
     void note_code_language(std::string_view attrs);
     void add_rule();
+    /// A rule within a cell stands between the cell's text before it and the text after it.
+    void add_rule_in_cell(NodeId cell);
 
     // Text.
     NodeId text_frame_node() const;
     NodeId target() const;
+    /// Where the text of a text block goes: the block itself, or the paragraph that follows a rule in a cell.
+    NodeId text_of_block(NodeId block) const;
     NodeId ensure_target();
     bool is_preformatted() const;
     char last_char(NodeId node) const;
@@ -167,6 +171,8 @@ private:
     void emit(std::string_view text);
     void push_text(NodeId node, InlineSpan&& run);
     void add_break();
+    /// Whether a block's text ends with the bullet of an item and nothing after it.
+    bool is_right_after_bullet(NodeId node) const;
     void add_written_break();
     void block_boundary();
     void finish_paragraph();
@@ -230,6 +236,14 @@ private:
     bool id_taken_ = false;
     /// A line feed right after the start of preformatted text is not part of it.
     bool skip_newline_ = false;
+    /// Where the bullet of an item made lines of a text block ends, while nothing has followed it: the
+    /// item's text stays on the bullet's line, whatever block it comes in, until the item ends.
+    struct BulletEnd {
+        std::size_t item_frames = 0;  ///< The number of frames while the item is open, its own the last.
+        NodeId node = kNoNode;
+        std::size_t runs = 0;
+        std::size_t bytes = 0;
+    } bullet_end_;
     /// The text at hand, decoded, before it goes into a run.
     std::string text_buffer_;
 

@@ -166,13 +166,25 @@ NodeId Builder::text_frame_node() const
 NodeId Builder::target() const
 {
     const NodeId text_block = text_frame_node();
-    return text_block != kNoNode ? text_block : paragraph_;
+    return text_block != kNoNode ? text_of_block(text_block) : paragraph_;
+}
+
+NodeId Builder::text_of_block(NodeId block) const
+{
+    // Only a rule gives a cell blocks of its own; nested lists and tables become its lines.
+    const Node& node = doc_.get(block);
+    if (node.kind != NodeKind::Cell || node.children.empty())
+        return block;
+    const NodeId last = node.children.back();
+    return doc_.get(last).kind == NodeKind::Paragraph ? last : kNoNode;
 }
 
 NodeId Builder::ensure_target()
 {
     if (const NodeId existing = target(); existing != kNoNode)
         return existing;
+    if (const NodeId cell = text_frame_node(); cell != kNoNode)
+        return doc_.create(NodeKind::Paragraph, cell);
 
     const NodeKind around = doc_.get(container()).kind;
     if (around == NodeKind::Table || around == NodeKind::Row)
@@ -244,10 +256,19 @@ void Builder::add_break()
 {
     const NodeId node = target();
     const char before = last_char(node);
-    if (before == '\0' || before == '\n')
+    if (before == '\0' || before == '\n' || is_right_after_bullet(node))
         return;
     trim_end(doc_.edit(node).spans, " ");
     push_text(node, {.text = "\n"});
+}
+
+bool Builder::is_right_after_bullet(NodeId node) const
+{
+    const std::size_t item = bullet_end_.item_frames;
+    if (node != bullet_end_.node || item == 0 || frames_.size() < item || frames_[item - 1].tag != "li")
+        return false;
+    const InlineSpans& spans = doc_.get(node).spans;
+    return spans.size() == bullet_end_.runs && spans.back().text.size() == bullet_end_.bytes;
 }
 
 void Builder::add_written_break()

@@ -55,4 +55,8 @@ inline constexpr double kBarWidth = 3;
 /// The indent that stands in for one that leaves too little room.
 inline constexpr double kNarrowIndent = 8;
 
+/// How wide the blocks nested in an item or a section stay at the least, so that blocks nested deeper than
+/// the column is wide still show their text.
+double least_nested_width(const Pass& pass);
+
 }  // namespace quorvel::flow

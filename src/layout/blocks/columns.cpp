@@ -32,7 +32,11 @@ double layout_side_by_side(Pass& pass, const Node& node, std::span<const NodeId>
     std::vector<ColumnHandle> handles;
     double bottom = top;
     for (std::size_t index = 0; index < columns.size(); ++index) {
-        bottom = std::max(bottom, layout_node(pass, columns[index], {x, widths[index]}, top));
+        const Column room{x, widths[index]};
+        const std::size_t first_box = pass.out->boxes.size();
+        const double end = layout_node(pass, columns[index], room, top);
+        note_placed_block(pass, columns[index], room, {top, top, end, first_box});
+        bottom = std::max(bottom, end);
         x += widths[index] + kGutter;
         if (index + 1 < columns.size()) {
             handles.push_back({.node = node.id,
@@ -51,10 +55,22 @@ double layout_side_by_side(Pass& pass, const Node& node, std::span<const NodeId>
     return bottom;
 }
 
+/// Lays out blocks one below the other, each noted as placed from the top of their parent.
+double place_each(Pass& pass, std::span<const NodeId> ids, Column column, double parent_top, double y)
+{
+    for (NodeId id : ids) {
+        const PlacedBlock place{.parent_top = parent_top, .top = y, .first_box = pass.out->boxes.size()};
+        y = layout_node(pass, id, column, y);
+        note_placed_block(pass, id, column, {place.parent_top, place.top, y, place.first_box});
+    }
+    return y;
+}
+
 }  // namespace
 
 double layout_columns(Pass& pass, const Node& node, Column column, double y)
 {
+    const double top = y;
     std::vector<NodeId> columns;
     std::vector<NodeId> others;
     for (NodeId id : node.children)
@@ -63,13 +79,13 @@ double layout_columns(Pass& pass, const Node& node, Column column, double y)
     const auto count = static_cast<double>(columns.size());
     const double available = column.width - (count - 1) * kGutter;
     if (columns.empty() || available / count < kMinTextWidth) {
-        y = layout_each(pass, columns, column, y);
+        y = place_each(pass, columns, column, top, y);
     } else {
         const double bottom =
             layout_side_by_side(pass, node, columns, share_out(pass.doc, columns, available), column.x, y);
         y = pass.add_box(node.id, column, y, bottom) + kSpaceAfter;
     }
-    return layout_each(pass, others, column, y);
+    return place_each(pass, others, column, top, y);
 }
 
 }  // namespace quorvel::flow

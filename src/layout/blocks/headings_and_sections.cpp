@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <string>
 #include <unordered_set>
 
@@ -69,9 +70,14 @@ bool leads_to_cut(Pass& pass, NodeId id)
     return ancestors->contains(id);
 }
 
+/// A section's blocks stand indented while that leaves room to read them; deeper ones stand where their
+/// section does.
 Column section_body(const Pass& pass, const Node& node, Column column)
 {
-    return node.kind == NodeKind::Section ? column.indented(pass.indent(BlockRole::Section)) : column;
+    if (node.kind != NodeKind::Section)
+        return column;
+    const Column indented = column.indented(pass.indent(BlockRole::Section));
+    return indented.width >= least_nested_width(pass) ? indented : column;
 }
 
 /// Of a section above the cut, only the headings show, and the sections that lead on.
@@ -120,6 +126,13 @@ double layout_heading_text(Pass& pass, const Node& node, Column column, double y
 }
 
 }  // namespace
+
+double least_nested_width(const Pass& pass)
+{
+    // Ten ems: a few words to a line.
+    constexpr double kLeastNestedEms = 10;
+    return std::max(kMinTextWidth, kLeastNestedEms * pass.em());
+}
 
 double layout_root(Pass& pass, const Node& node, Column column, double y)
 {

@@ -18,8 +18,6 @@ constexpr double kTaskBoxStrip = 26;
 
 /// Where an item's text begins when its marker would leave too little room.
 constexpr double kNarrowItemIndent = 16;
-/// How wide, in ems, the blocks of a nested item stay at the least.
-constexpr double kLeastNestedEms = 10;
 
 ListSlot common_slot(const Document& doc, const Node& list)
 {
@@ -124,7 +122,7 @@ bool needs_own_line(const Document& doc, const Node& item)
 /// it, or at last under it, so that items nested deeper than the column is wide still show their text.
 Column inner_column(const Pass& pass, Column room, Column marked)
 {
-    const double least = std::max(kMinTextWidth, kLeastNestedEms * pass.em());
+    const double least = least_nested_width(pass);
     if (marked.width >= least)
         return marked;
     const Column closer = room.indented(kNarrowItemIndent);

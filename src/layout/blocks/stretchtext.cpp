@@ -44,9 +44,14 @@ double layout_cue_line(Pass& pass, const Node& stretch, std::string_view cue, Co
 
 double layout_short_form(Pass& pass, const Node& stretch, const Node& summary, Column column, double y)
 {
+    const double stretch_top = y;
     const std::size_t outer_floats = pass.floats.size();
     if (!stretch.summary().empty())
         y = layout_label_line(pass, stretch, true, column, y);
+    std::vector<NodeId> body(stretch.children.begin(), stretch.children.end());
+    std::erase(body, summary.id);
+    note_hidden_blocks(pass, body);
+    const PlacedBlock place{.parent_top = stretch_top, .top = y, .first_box = pass.out->boxes.size()};
 
     const bool ends_in_paragraph =
         !summary.children.empty() && pass.doc.get(summary.children.back()).kind == NodeKind::Paragraph;
@@ -54,6 +59,7 @@ double layout_short_form(Pass& pass, const Node& stretch, const Node& summary, C
     pass.scope.stretch_cue =
         ends_in_paragraph ? StretchCue{summary.children.back(), stretch.id} : StretchCue{};
     y = layout_children_sequential(pass, summary.children, column, y);
+    note_placed_block(pass, summary.id, column, {place.parent_top, place.top, y, place.first_box});
     if (!ends_in_paragraph)
         y = layout_cue_line(pass, stretch, kUnfoldCue, column, y);
     return pass.floats.contain(outer_floats, y);
@@ -67,6 +73,7 @@ double layout_long_form(Pass& pass, const Node& stretch, NodeId summary, Column 
             : layout_label_line(pass, stretch, false, column, y) + pass.space_after(BlockRole::Paragraph);
     std::vector<NodeId> body(stretch.children.begin(), stretch.children.end());
     std::erase(body, summary);
+    note_hidden_blocks(pass, std::span(&summary, 1));
     y = pass.floats.contain(outer_floats, layout_children_sequential(pass, body, column, y));
     return layout_cue_line(pass, stretch, kFoldCue, column, y);
 }

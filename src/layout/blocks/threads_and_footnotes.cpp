@@ -62,11 +62,15 @@ double layout_thread_header(Pass& pass, const Node& thread, NodeId title, Column
     const double top = y + pass.space_before(BlockRole::Thread);
     const ComposedText text =
         title == kNoNode ? untitled_header(thread) : titled_header(thread, pass.doc.get(title));
-    y = text.lay_out(pass, BlockRole::Thread, column, top);
+    const double bottom = text.lay_out(pass, BlockRole::Thread, column, top);
+    const std::size_t title_box = pass.out->boxes.size();
     if (title != kNoNode)
-        pass.add_box(title, column, top, y);
-    pass.add_role_band(BlockRole::Thread, thread.id, column, top, y);
-    return y + kThreadHeaderGap;
+        pass.add_box(title, column, top, bottom);
+    pass.add_role_band(BlockRole::Thread, thread.id, column, top, bottom);
+    // The title is the first block of the thread, where what lies in a thread stepped over is placed.
+    if (title != kNoNode)
+        note_placed_block(pass, title, column, {y, y, bottom + kThreadHeaderGap, title_box});
+    return bottom + kThreadHeaderGap;
 }
 
 /// The message that this one answers, or `kNoNode`. Of two with one label, the older is meant.

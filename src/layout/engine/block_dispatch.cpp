@@ -200,6 +200,20 @@ void note_stepped_over(Pass& pass, NodeId id, std::uint64_t measurement)
     pass.out->stepped_over.push_back({id, measurement});
 }
 
+/// The hint of a block just laid out from `y` to `bottom`, whose boxes begin at `first_box`.
+HeightHints::Hint measured_hint(const Pass& pass, NodeId id, Column column, double y, double bottom,
+                                std::size_t first_box)
+{
+    const LayoutBox box = own_box(pass.out->boxes, first_box, box_between(id, column, y, bottom));
+    return {.advance = static_cast<double>(bottom) - y,
+            .width = kept_width(column),
+            .box_x = static_cast<float>(box.x - column.x),
+            .box_y = static_cast<float>(box.y - y),
+            .box_w = static_cast<float>(box.w),
+            .box_h = static_cast<float>(box.h),
+            .measurement = HeightHints::next_measurement()};
+}
+
 /// Steps over a block if its hint says that it is out of sight; else lays it out and renews the hint.
 double skip_or_lay_out(Pass& pass, NodeId id, Column column, double y, Neighbours neighbours)
 {
@@ -224,16 +238,9 @@ double skip_or_lay_out(Pass& pass, NodeId id, Column column, double y, Neighbour
     hints.drop_run_of(hint);
     hint = {};
     if (pass.unsettled == unsettled && !pass.floats.any_below(bottom)) {
-        const LayoutBox box = own_box(boxes, first_box, box_between(id, column, y, bottom));
-        hint = {.advance = static_cast<double>(bottom) - y,
-                .width = kept_width(column),
-                .box_x = static_cast<float>(box.x - column.x),
-                .box_y = static_cast<float>(box.y - y),
-                .box_w = static_cast<float>(box.w),
-                .box_h = static_cast<float>(box.h),
-                .neighbours = as_bits(neighbours),
-                .measurement = HeightHints::next_measurement(),
-                .inner_y = static_cast<float>(inner_y)};
+        hint = measured_hint(pass, id, column, y, bottom, first_box);
+        hint.neighbours = as_bits(neighbours);
+        hint.inner_y = static_cast<float>(inner_y);
     }
     return bottom;
 }
@@ -646,6 +653,30 @@ double layout_children_sequential(Pass& pass, std::span<const NodeId> ids, Colum
     const bool hinted = pass.request.height_hints && !pass.scope.measuring;
     return hinted && ids.size() >= kLongFlow ? lay_out_in_runs(pass, ids, column, y)
                                              : lay_out_each(pass, ids, 0, ids.size(), column, y);
+}
+
+void note_placed_block(Pass& pass, NodeId id, Column column, PlacedBlock place)
+{
+    if (!pass.request.height_hints || pass.scope.measuring)
+        return;
+    if (!pass.first_inside)
+        pass.first_inside = place.top;
+    HeightHints::Hint& hint = (*pass.request.height_hints)[id];
+    pass.request.height_hints->drop_run_of(hint);
+    hint = measured_hint(pass, id, column, place.top, place.bottom, place.first_box);
+    hint.neighbours = HeightHints::Hint::kPlacedByParent;
+    hint.placed_y = static_cast<float>(place.top - place.parent_top);
+}
+
+void note_hidden_blocks(Pass& pass, std::span<const NodeId> ids)
+{
+    if (!pass.request.height_hints || pass.scope.measuring)
+        return;
+    for (NodeId id : ids) {
+        HeightHints::Hint& hint = (*pass.request.height_hints)[id];
+        pass.request.height_hints->drop_run_of(hint);
+        hint = {.neighbours = HeightHints::Hint::kHiddenByParent};
+    }
 }
 
 double layout_each(Pass& pass, std::span<const NodeId> ids, Column column, double y)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <span>
 
 #include "layout/engine/pass.h"
@@ -19,6 +20,23 @@ double layout_node(Pass& pass, NodeId id, Column column, double y, Neighbours ne
 /// Lays out blocks one below the other, clearing floats for those that need the whole column and stepping
 /// over those out of sight.
 double layout_children_sequential(Pass& pass, std::span<const NodeId> ids, Column column, double y);
+
+/// Where a block that its parent placed itself lies down the page.
+struct PlacedBlock {
+    double parent_top = 0;      ///< Where the parent began.
+    double top = 0;             ///< Where the block began, its spacing included.
+    double bottom = 0;          ///< Where the block after it may begin.
+    std::size_t first_box = 0;  ///< The number of boxes that the layout held before the block's own.
+};
+
+/// Notes a block that its parent placed itself rather than in a flow of blocks: it is measured with its
+/// parent as a block of a flow is, so that what lies inside the parent, where a layout steps over it, is
+/// placed where the layout put it.
+void note_placed_block(Pass& pass, NodeId id, Column column, PlacedBlock place);
+
+/// Notes blocks that their parent does not show, as a stretch the form that is folded away, so that what
+/// lies inside the parent, where a layout steps over it, is not placed in them.
+void note_hidden_blocks(Pass& pass, std::span<const NodeId> ids);
 
 /// Lays out blocks one below the other and nothing more.
 double layout_each(Pass& pass, std::span<const NodeId> ids, Column column, double y);

@@ -1,8 +1,12 @@
+#include <random>
+#include <ranges>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "document/text_queries.h"
 #include "html_outline.h"
 #include "import/html/fragment_import.h"
 
@@ -93,6 +97,122 @@ TEST(HtmlFragment, MakesBlocks)
         });
     expect_imports({.gt_quotes = true},
                    {{"<p>&gt;  quoted<p><b>&gt;</b>", R"(quote("quoted") p(strong">"))"}});
+}
+
+/// The lines of every block's own text, in the order of the tree.
+std::vector<std::string> text_lines(const Document& doc)
+{
+    std::vector<std::string> lines;
+    for (NodeId id = 1; id < doc.next_id(); ++id) {
+        if (!doc.has(id))
+            continue;
+        for (const auto part : std::views::split(plain_text(doc, id), '\n'))
+            lines.emplace_back(part.begin(), part.end());
+    }
+    return lines;
+}
+
+TEST(HtmlFragment, KeepsAnItemOfAQuotationOnItsBulletsLine)
+{
+    expect_imports({},
+                   {
+                       {"<blockquote><ul><li><p>text</p></li></ul></blockquote>", R"(quote("• text"))"},
+                       {"<blockquote><ol><li><p>a</p><p>b</p><li><div><p>c</div></ol></blockquote>",
+                        R"(quote("• a\nb\n• c"))"},
+                       {"<blockquote><ul><li></li><li><p>x</p></li></ul></blockquote>", R"(quote("•\n• x"))"},
+                   });
+    // Items of every shape, in lists nested in quotations and in lists around them.
+    std::mt19937 random(57);
+    const auto pick = [&](std::initializer_list<std::string_view> choices) {
+        return std::string(choices.begin()[random() % choices.size()]);
+    };
+    for (int round = 0; round < 300; ++round) {
+        std::string html;
+        int items = 0;
+        const auto item = [&] {
+            return "<li>" + pick({"", "<p>", "<div><p>", "<p><b>", "<h4>", "<div>"}) + "word" +
+                   std::to_string(items++) + pick({"", "</p>", "</b></p>", "</div>"}) +
+                   pick({"", "<p>more</p>"}) + pick({"</li>", ""});
+        };
+        const int depth = 1 + static_cast<int>(random() % 3);
+        const bool in_list = random() % 2 == 0;
+        if (in_list)
+            html += "<ul><li>outer";
+        html += "<blockquote>" + pick({"", "lead", "<p>lead</p>"});
+        for (int level = 0; level < depth; ++level) {
+            const std::string list = pick({"ul", "ol"});
+            html += "<" + list + ">" + item() + item();
+            if (level + 1 == depth)
+                for (int open = 0; open < depth; ++open)
+                    html += "</ul>";
+        }
+        html += "</blockquote>";
+        if (in_list)
+            html += "</ul>";
+        const Document doc = test::imported(html);
+        int words = 0;
+        for (const std::string& line : text_lines(doc)) {
+            EXPECT_NE(line, "•") << html;
+            words += line.find("word") != std::string::npos;
+        }
+        EXPECT_EQ(words, items) << html;
+    }
+}
+
+TEST(HtmlFragment, DrawsARuleWithinACellBetweenItsTexts)
+{
+    expect_imports(
+        {}, {
+                {"<table><tr><td colspan=4> <hr></td></tr><tr><td>x</td></tr></table>",
+                 R"(table(tr(td[colspan=4](hr)) tr(td("x"))))"},
+                {"<table><td>a <hr> b<hr></table>", R"(table(tr(td("a" hr p("b") hr))))"},
+                {"<table><td>a<table><td>b<hr>c</table>d</table>", R"(table(tr(td("a\nb" hr p("c\nd")))))"},
+                {"<ul><li>a<hr>b</ul><blockquote>c<hr>d</blockquote>", R"(ul(li("a\nb")) quote("c\nd"))"},
+            });
+    // Rules anywhere in the cells of tables one after another: each stands in its cell, between the texts
+    // around it in their order.
+    std::mt19937 random(58);
+    for (int round = 0; round < 200; ++round) {
+        std::string html;
+        int rules = 0;
+        int texts = 0;
+        for (int table = 1 + static_cast<int>(random() % 3); table > 0; --table) {
+            html += "<table>";
+            for (int row = 1 + static_cast<int>(random() % 3); row > 0; --row) {
+                html += "<tr>";
+                for (int cell = 1 + static_cast<int>(random() % 3); cell > 0; --cell) {
+                    html += random() % 2 ? "<td>" : "<th>";
+                    for (int piece = static_cast<int>(random() % 4); piece > 0; --piece) {
+                        if (random() % 2) {
+                            html += " <hr> ";
+                            ++rules;
+                        } else {
+                            html += "t" + std::to_string(texts++) + " ";
+                        }
+                    }
+                }
+            }
+            html += "</table>";
+        }
+        const Document doc = test::imported(html);
+        int rules_in_cells = 0;
+        std::string order;
+        for (NodeId id = 1; id < doc.next_id(); ++id) {
+            if (!doc.has(id))
+                continue;
+            if (doc.get(id).kind == NodeKind::Rule) {
+                EXPECT_EQ(doc.get(doc.get(id).parent).kind, NodeKind::Cell) << html;
+                ++rules_in_cells;
+            }
+        }
+        EXPECT_EQ(rules_in_cells, rules) << html;
+        int next = 0;
+        for (const std::string& line : text_lines(doc))
+            for (const auto word : std::views::split(line, ' '))
+                if (!word.empty())
+                    EXPECT_EQ(std::string(word.begin(), word.end()), "t" + std::to_string(next++)) << html;
+        EXPECT_EQ(next, texts) << html;
+    }
 }
 
 TEST(HtmlFragment, MakesDefinitionLists)
