@@ -1,4 +1,5 @@
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -268,6 +269,26 @@ TEST_F(Commands, ExportSuggestsAFileThatCanBeWritten)
         EXPECT_EQ(app().prompt.text, suggestion);
         command(ClosePrompt);
     }
+}
+
+// Where a document keeps no text that it was read from, the raw source says what the document is.
+TEST_F(Commands, TheRawSourceOfADocumentWithoutOneSaysWhatItIs)
+{
+    start_with("Words\n");
+    const std::string file = buffer().path;
+    command(RawSource);
+    EXPECT_THAT(markup(), HasSubstr("Words"));
+    command(RenderedDocument);
+
+    std::filesystem::remove(file);
+    command(RawSource);
+    EXPECT_THAT(markup(), HasSubstr("Its file cannot be read: "));
+    command(RenderedDocument);
+
+    command(NewDocument);
+    command(RawSource);
+    EXPECT_THAT(markup(), HasSubstr("It is a local document, begun here"));
+    EXPECT_THAT(markup(), testing::Not(HasSubstr("importer")));
 }
 
 TEST_F(Commands, TabsAreSortedReorderedAndClosedUpToUnsavedEdits)
