@@ -49,10 +49,14 @@ bool edit_focused(App& app, const EditOperation& operation, AfterEdit after)
         flash_status(app, no_edit_notice(app));
         return false;
     }
-    edit(app);
+    // An edit that comes to nothing, such as Backspace at the start of the document, takes no undo step
+    // and leaves the document unchanged in name too.
+    const EditStart start = begin_edit(app);
     const OtherViewsSelections others(app);
     Pane& pane = focused_pane(app);
-    if (!operation(doc_of(app, pane), pane.sel))
+    const bool done = operation(doc_of(app, pane), pane.sel);
+    finish_edit(app, start);
+    if (!done)
         return false;
 
     if (after == AfterEdit::Collapse)
