@@ -22,9 +22,8 @@ std::string no_raw_source_text(const NoRawSource& missing)
 {
     switch (missing.gap) {
     case RawSourceGap::LocalDocument:
-        return concat({kNoRawSource,
-                       "It is a local document, begun here and kept by the program rather than in a "
-                       "file: it was never read from a source.\n"});
+        return concat(
+            {kNoRawSource, "It is a local document, begun here and not read from a file or a page.\n"});
     case RawSourceGap::UnreadableFile:
         return concat({kNoRawSource, "Its file cannot be read: ", missing.reason, "\n"});
     case RawSourceGap::Generated: break;
