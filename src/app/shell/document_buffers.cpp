@@ -219,16 +219,16 @@ void preserve_before_first_edit(App& app)
         preserve_source(app, *buffer);
 }
 
-void note_focused_edit(App& app)
+/// Marks the focused view's buffer as changed around the node at which the edit began.
+void note_focused_edit(App& app, NodeId around)
 {
-    const Pane& focused = focused_pane(app);
-    DocBuffer* const buffer = find_buf(app, focused.buffer);
+    DocBuffer* const buffer = find_buf(app, focused_pane(app).buffer);
     if (!buffer)
         return;
     note_edit(app, *buffer);
     for (const int view : live_views(app))
         if (app.panes[view].buffer == buffer->id)
-            invalidate_height_around(app, app.panes[view], focused.sel.active.node);
+            invalidate_height_around(app, app.panes[view], around);
 }
 
 }  // namespace
@@ -236,7 +236,7 @@ void note_focused_edit(App& app)
 void mark_dirty(App& app)
 {
     preserve_before_first_edit(app);
-    note_focused_edit(app);
+    note_focused_edit(app, focused_pane(app).sel.active.node);
 }
 
 void edit(App& app)
@@ -259,7 +259,7 @@ bool finish_edit(App& app, const EditStart& start)
     if (same_tree(start.doc, doc_of(app, pane)))
         return false;
     buf(app, pane.buffer).history.push(start.doc, start.selection);
-    note_focused_edit(app);
+    note_focused_edit(app, start.selection.active.node);
     return true;
 }
 
