@@ -253,12 +253,12 @@ EditStart begin_edit(App& app)
     return {doc_of(app, pane), pane.sel};
 }
 
-bool finish_edit(App& app, const EditStart& start)
+bool finish_edit(App& app, EditStart start)
 {
     Pane& pane = focused_pane(app);
     if (same_tree(start.doc, doc_of(app, pane)))
         return false;
-    buf(app, pane.buffer).history.push(start.doc, start.selection);
+    buf(app, pane.buffer).history.push(std::move(start.doc), start.selection);
     note_focused_edit(app, start.selection.active.node);
     return true;
 }

@@ -82,7 +82,7 @@ EditStart begin_edit(App& app);
 
 /// Records the undo step and marks the buffer changed, only where the edit changed the focused view's
 /// document; answers whether it did.
-bool finish_edit(App& app, const EditStart& start);
+bool finish_edit(App& app, EditStart start);
 
 /// Marks one buffer as changed, and schedules its draft.
 void note_edit(App& app, DocBuffer& buffer);
