@@ -204,6 +204,47 @@ TEST_F(Input, NoKeyPasteOrDropChangesALockedDocument)
     EXPECT_FALSE(buffer().history.can_undo());
 }
 
+// Backspace at the start, Delete at the end and moves that cannot be made change nothing in any kind of
+// block, so they take no undo step, leave what can be redone, and mark nothing.
+TEST_F(Input, AnEditThatChangesNothingTakesNoStepAndMarksNothing)
+{
+    // So many nodes that only 4 states are kept.
+    std::string long_table = "| a | b |\n|---|---|\n";
+    for (int row = 0; row < 27'000; ++row)
+        long_table += "| c | d |\n";
+    for (const std::string text :
+         {"Words\n", "# Title\n", "- item\n- next\n", "> quote\n", "```\ncode\n```\n",
+          "Term\n: Its meaning\n", "| a | b |\n|---|---|\n| c | d |\n", long_table.c_str()}) {
+        SCOPED_TRACE(text.substr(0, 40));
+        start_with(text);
+        const std::string read = markup();
+        const auto expect_unchanged = [&](const char* after) {
+            EXPECT_EQ(markup(), read) << after;
+            EXPECT_FALSE(buffer().dirty) << after;
+            EXPECT_FALSE(buffer().history.can_undo()) << after;
+            EXPECT_THAT(buffer_tab_label(app(), buffer().id), Not(StartsWith("*"))) << after;
+        };
+        hit({SDLK_HOME, SDL_KMOD_CTRL});
+        hit({SDLK_BACKSPACE});
+        expect_unchanged("Backspace at the start");
+        command(UiCommand::MoveBlockUp);
+        command(UiCommand::OutdentListItem);
+        expect_unchanged("a move and an outdent that cannot be made");
+        hit({SDLK_END, SDL_KMOD_CTRL});
+        hit({SDLK_DELETE});
+        hit({SDLK_DELETE});
+        expect_unchanged("Delete at the end");
+
+        hit({SDLK_HOME, SDL_KMOD_CTRL});
+        enter("x");
+        hit({SDLK_Z, SDL_KMOD_CTRL});
+        ASSERT_TRUE(buffer().history.can_redo());
+        hit({SDLK_BACKSPACE});
+        hit({SDLK_BACKSPACE});
+        EXPECT_TRUE(buffer().history.can_redo()) << "what was undone can still be redone";
+    }
+}
+
 TEST_F(Input, ALockedPageStillTakesTheKeysThatOnlyReadIt)
 {
     start_with("# Title\n\nwords\n");

@@ -17,6 +17,7 @@
 #include "app/views/view_layout.h"
 #include "app/views/view_slots.h"
 #include "document/caret.h"
+#include "document/document_comparison.h"
 #include "foundation/files.h"
 #include "foundation/paths.h"
 #include "foundation/text.h"
@@ -208,25 +209,58 @@ void checkpoint(App& app)
     buf(app, pane.buffer).history.push(doc_of(app, pane), pane.sel);
 }
 
-void mark_dirty(App& app)
+namespace {
+
+/// Before the first edit of a file, where there is no copy of it yet; trying once is enough, and spares
+/// every later keystroke the file system.
+void preserve_before_first_edit(App& app)
 {
-    const Pane& focused = focused_pane(app);
-    DocBuffer* const buffer = find_buf(app, focused.buffer);
+    if (DocBuffer* const buffer = find_buf(app, focused_pane(app).buffer); buffer && !buffer->dirty)
+        preserve_source(app, *buffer);
+}
+
+/// Marks the focused view's buffer as changed around the node at which the edit began.
+void note_focused_edit(App& app, NodeId around)
+{
+    DocBuffer* const buffer = find_buf(app, focused_pane(app).buffer);
     if (!buffer)
         return;
-    // Trying once is enough, and spares every later keystroke the file system.
-    if (!buffer->dirty)
-        preserve_source(app, *buffer);
     note_edit(app, *buffer);
     for (const int view : live_views(app))
         if (app.panes[view].buffer == buffer->id)
-            invalidate_height_around(app, app.panes[view], focused.sel.active.node);
+            invalidate_height_around(app, app.panes[view], around);
+}
+
+}  // namespace
+
+void mark_dirty(App& app)
+{
+    preserve_before_first_edit(app);
+    note_focused_edit(app, focused_pane(app).sel.active.node);
 }
 
 void edit(App& app)
 {
     checkpoint(app);
     mark_dirty(app);
+}
+
+EditStart begin_edit(App& app)
+{
+    commit_preview_before_edit(app);
+    preserve_before_first_edit(app);
+    Pane& pane = focused_pane(app);
+    return {doc_of(app, pane), pane.sel};
+}
+
+bool finish_edit(App& app, EditStart start)
+{
+    Pane& pane = focused_pane(app);
+    if (same_tree(start.doc, doc_of(app, pane)))
+        return false;
+    buf(app, pane.buffer).history.push(std::move(start.doc), start.selection);
+    note_focused_edit(app, start.selection.active.node);
+    return true;
 }
 
 void note_edit(App& app, DocBuffer& buffer)

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "app/shell/ids.h"
+#include "document/caret.h"
 #include "document/document.h"
 #include "layout/page_chrome.h"
 
@@ -69,6 +70,19 @@ void mark_dirty(App& app);
 
 /// Called by every editing command before it changes the focused document: `checkpoint` and `mark_dirty`.
 void edit(App& app);
+
+/// The focused view's document and selection as an edit found them.
+struct EditStart {
+    Document doc;
+    Selection selection;
+};
+
+/// Readies the focused view for an edit whose outcome is not known yet, and notes what it starts from.
+EditStart begin_edit(App& app);
+
+/// Records the undo step and marks the buffer changed, only where the edit changed the focused view's
+/// document; answers whether it did.
+bool finish_edit(App& app, EditStart start);
 
 /// Marks one buffer as changed, and schedules its draft.
 void note_edit(App& app, DocBuffer& buffer);

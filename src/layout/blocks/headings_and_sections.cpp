@@ -49,6 +49,20 @@ double layout_chrome_notice(Pass& pass, Column column, double top)
     return bottom;
 }
 
+/// What the program says of the document's source stands above it, in glyphs of no node, so that no caret,
+/// selection or count takes it for the document's text.
+double layout_source_notices(Pass& pass, Column column, double top)
+{
+    for (const SourceNotice& notice : pass.doc.notices) {
+        ComposedText text(pass.doc.root);
+        text.add_words(notice.text, InlineKind::Em);
+        const double y =
+            text.lay_out(pass, BlockRole::Paragraph, column, top + pass.space_before(BlockRole::Paragraph));
+        top = y + pass.space_after(BlockRole::Paragraph);
+    }
+    return top;
+}
+
 /// Whether a node is a section that only other sections separate from the root.
 bool is_in_outline(const Document& doc, NodeId id)
 {
@@ -141,6 +155,7 @@ double layout_root(Pass& pass, const Node& node, Column column, double y)
         return is_in_outline(pass.doc, cut) ? layout_children_if(pass, node, is_sectioning_kind, column, y)
                                             : layout_node(pass, cut, column, y);
     }
+    y = layout_source_notices(pass, column, y);
     if (pass.request.hide_chrome)
         y = layout_chrome_notice(pass, column, y);
     return layout_children_sequential(pass, node.children, column, y);

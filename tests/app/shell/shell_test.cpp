@@ -21,6 +21,7 @@
 #include "app/views/view_slots.h"
 #include "foundation/temporary_siblings.h"
 #include "foundation/user_dirs.h"
+#include "foundation/utf8.h"
 #include "support/ended_process.h"
 #include "support/temp_dir.h"
 #include "ui/ui.h"
@@ -35,6 +36,16 @@ using testing::Not;
 
 class Shell : public AppFixture {
 protected:
+    /// The text that the focused view shows of no node, where it shows nothing else of none.
+    std::string shown_notices()
+    {
+        std::string text;
+        for (const PositionedGlyph& glyph : focused_pane(app()).layout.glyphs)
+            if (glyph.node == kNoNode)
+                utf8_append(text, glyph.code_point);
+        return text;
+    }
+
     BufferId open_tab(const std::string& path, BufferId opener = kNoBuffer)
     {
         const BufferId id = add_buffer(app(), Document(buffer().doc), path);
@@ -127,18 +138,19 @@ TEST_F(Shell, AUtf8FileWithAStrayByteKeepsItsCharactersAndSaysSo)
 {
     for (const std::string_view name : {"stray.md", "stray.html"}) {
         start(dirs.write(name, "<meta charset=\"utf-8\">\n\nCaf\xC3\xA9 cr\xC3\xA8me \x96 na\xC3\xAFve\n"));
-        const std::string shown = markup();
-        EXPECT_THAT(shown, HasSubstr("Café crème – naïve")) << name;
-        EXPECT_THAT(shown, HasSubstr("UTF-8 but for 1 byte, which is shown as the Windows-1252 character"))
+        EXPECT_THAT(markup(), HasSubstr("Café crème – naïve")) << name;
+        EXPECT_THAT(shown_notices(),
+                    HasSubstr("UTF-8 but for 1 byte, which is shown as the Windows-1252 character"))
             << name;
+        EXPECT_THAT(markup(), Not(HasSubstr("UTF-8 but for"))) << "the notice is none of the file's text";
     }
     // A file wholly in a legacy charset reads as it always has, without a note, as does one that says so.
     start(dirs.write("latin.md", "Caf\xE9 cr\xE8me\n"));
     EXPECT_THAT(markup(), HasSubstr("Café crème"));
-    EXPECT_THAT(markup(), Not(HasSubstr("UTF-8 but for")));
+    EXPECT_EQ(shown_notices(), "");
     start(dirs.write("declared.html", "<meta charset=\"windows-1252\"><p>Caf\xC3\xA9 \x96</p>\n"));
     EXPECT_THAT(markup(), HasSubstr("CafÃ© –"));
-    EXPECT_THAT(markup(), Not(HasSubstr("UTF-8 but for")));
+    EXPECT_EQ(shown_notices(), "");
 }
 
 TEST_F(Shell, AFileTooLargeToOpenShowsItsFirstPartAndSaysSo)
@@ -150,12 +162,12 @@ TEST_F(Shell, AFileTooLargeToOpenShowsItsFirstPartAndSaysSo)
     // The rest reads as zeros, and takes no room on the disk.
     std::filesystem::resize_file(path, std::uintmax_t{300} << 20);
     start(path);
+    EXPECT_THAT(shown_notices(), HasSubstr("Only the first "));
+    EXPECT_THAT(shown_notices(), HasSubstr("of this 300.0 MiB file are shown"));
     const std::string shown = markup();
-    EXPECT_THAT(shown, HasSubstr("Only the first "));
-    EXPECT_THAT(shown, HasSubstr("of this 300.0 MiB file are shown"));
-    EXPECT_THAT(shown, HasSubstr("# Log"));
-    EXPECT_THAT(shown, HasSubstr("A whole line of the log."));
-    EXPECT_THAT(shown, Not(HasSubstr("A line cut short")));
+    EXPECT_TRUE(shown.starts_with("# Log\n\nA whole line of the log.")) << shown.substr(0, 100);
+    EXPECT_EQ(shown.find("Only the first"), std::string::npos);
+    EXPECT_EQ(shown.find("A line cut short"), std::string::npos);
 }
 
 TEST_F(Shell, APlaceholderRefusesEditsAndALockHoldsForItsPath)

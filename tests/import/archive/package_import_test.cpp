@@ -13,6 +13,7 @@
 #include "hypertext/text_selector.h"
 #include "import/archive/package_formats.h"
 #include "import/pandoc.h"
+#include "import/shown_part.h"
 #include "markup/markup.h"
 #include "support/scoped_user_dirs.h"
 #include "support/zip_fixture.h"
@@ -20,6 +21,8 @@
 namespace quorvel {
 namespace {
 
+using test::deflated_repeats;
+using test::repeated_text;
 using test::zip_of;
 using test::ZipFile;
 
@@ -256,7 +259,29 @@ TEST_F(PackageImport, ReadsAWordProcessingDocument)
         EXPECT_EQ(markup.find(part), std::string::npos) << part << "\n" << markup;
 }
 
-TEST(PackageText, IsBoundedWithANoteOnThePage)
+// The notice that only part of the text is shown is kept beside the converted markup, not in it, and is read
+// again with the markup that the cache holds.
+TEST_F(PackageImport, KeepsTheNoticeOfAPartShownBesideTheMarkup)
+{
+    const std::size_t words = kShownPartBytes + 4096;
+    const std::string head = "<office:text><text:p>";
+    const std::string tail = "</text:p></office:text>";
+    const std::string content = concat({head, repeated_text("word ", words), tail});
+    const std::string markup = converted(
+        "long.odt", zip_of({{"content.xml", content, deflated_repeats(head, "word ", words, tail)}}));
+    EXPECT_EQ(markup.find("Only the first"), std::string::npos);
+    for (int reading = 0; reading < 2; ++reading) {
+        const ImportResult again = import_via_pandoc(dirs_.path("long.odt"));
+        ASSERT_TRUE(again.ok) << again.error;
+        const std::vector<SourceNotice> notices = import_notices(again.markdown_path);
+        ASSERT_EQ(notices.size(), 1u);
+        EXPECT_TRUE(notices[0].shows_part);
+        EXPECT_TRUE(notices[0].text.starts_with("Only the first ")) << notices[0].text;
+        EXPECT_THAT(notices[0].text, testing::HasSubstr(" of text in this file are shown"));
+    }
+}
+
+TEST(PackageText, IsBoundedWithANoticeAboveThePage)
 {
     const struct {
         std::string_view name;
@@ -297,11 +322,14 @@ TEST(PackageText, IsBoundedWithANoteOnThePage)
         const std::optional<ConvertedDocument> converted = convert(*archive, &error);
         ASSERT_TRUE(converted) << name << ": " << error;
         const std::string markup = serialize_markup(converted->doc);
-        EXPECT_TRUE(
-            markup.starts_with(concat({"Only the first ", format_byte_size(archive->text_given), " of the ",
-                                       format_byte_size(whole), " of text in this file are shown"})))
-            << name << "\n"
-            << markup;
+        const std::string notice =
+            concat({"Only the first ", format_byte_size(archive->text_given), " of the ",
+                    format_byte_size(whole), " of text in this file are shown"});
+        ASSERT_EQ(converted->doc.notices.size(), 1u) << name;
+        EXPECT_TRUE(converted->doc.notices[0].text.starts_with(notice)) << name;
+        EXPECT_TRUE(converted->doc.notices[0].shows_part) << name;
+        EXPECT_EQ(markup.find("Only the first"), std::string::npos) << "the notice is none of the text\n"
+                                                                    << markup;
         EXPECT_LE(archive->text_given, whole - 100) << name;
         EXPECT_NE(markup.find("alpha"), std::string::npos) << name << "\n" << markup;
         EXPECT_EQ(markup.find("omega"), std::string::npos) << name << "\n" << markup;
