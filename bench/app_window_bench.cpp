@@ -224,6 +224,10 @@ public:
     std::optional<double> time_in_series(milliseconds gap, KeySym key)
     {
         std::this_thread::sleep_until(last_key_ + gap);
+        // The screen is read before the key goes. Read after it, on a busy machine, it may already show the
+        // answer, for the server woken by the key can take the bench's core and the program answer before
+        // the bench reads on: the key would then seem to show only with the next change, the caret's blink,
+        // or on a page without a caret not at all.
         screen_->remember();
         const WindowClock::time_point sent = screen_->press(key, false);
         last_key_ = sent;
