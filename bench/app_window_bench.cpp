@@ -36,6 +36,7 @@
 #include <vector>
 
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -506,6 +507,8 @@ public:
         for (unsigned i = 0; i + 1 < cores; ++i) {
             const pid_t child = ::fork();
             if (child == 0) {
+                // Ended with the bench, however it ends.
+                ::prctl(PR_SET_PDEATHSIG, SIGKILL);
                 ::setpriority(PRIO_PROCESS, 0, kNiceness);
                 for (std::atomic<std::uint64_t> spin = 0;;)
                     spin.fetch_add(1, std::memory_order_relaxed);
@@ -594,7 +597,7 @@ std::optional<double> print_series(const char* name, const SeriesTimes& times, s
             late_ones += text;
         }
     }
-    std::printf("%-34s %5zu  %8s  %8.1f  %7s  %4d  %5d  %7d%s%s\n", name, times.size(),
+    std::printf("%-38s %5zu  %8s  %8.1f  %7s  %4d  %5d  %7d%s%s\n", name, times.size(),
                 median ? std::to_string(*median).substr(0, 6).c_str() : "none", slowest,
                 goal ? std::to_string(*goal).substr(0, 6).c_str() : "-", late, at_blink, unshown,
                 late_ones.empty() ? "" : "   late (ms):", late_ones.c_str());
@@ -630,7 +633,7 @@ int measure_series(const std::string& program, const std::optional<std::string>&
             std::printf("\nbeside %zu busy loops at nice %d\n", busy->count(), BusyCores::kNiceness);
         else
             std::printf("\nquiet\n");
-        std::printf("%-34s %5s  %8s  %8s  %7s  %4s  %5s  %7s\n", "", "keys", "median", "slowest", "goal",
+        std::printf("%-38s %5s  %8s  %8s  %7s  %4s  %5s  %7s\n", "", "keys", "median", "slowest", "goal",
                     "late", "blink", "unshown");
         const std::array<SeriesTimes, 3> taken = take_series(session, keys, random);
         for (std::size_t i = 0; i < kKinds.size(); ++i) {
