@@ -218,6 +218,23 @@ TEST_F(Images, SizesAPictureFromItsHeaderAndDecodesItOnlyWhenDrawn)
     EXPECT_EQ(cache.measure(dir.write("broken.bmp", "BM"), "")->error, "unknown or unsupported image format");
 }
 
+TEST_F(Images, PutsADecodeOffWhileTheProgramIsAskedToEnd)
+{
+    bool ending = true;
+    cache.set_stop_asked([&] { return ending; });
+    const std::string path = dir.write("late.bmp", striped_bmp(4, 4));
+    for (const Image* image : {cache.get(path, ""), cache.get(path, "")}) {
+        EXPECT_EQ(image->texture, nullptr);
+        EXPECT_TRUE(image->pending);
+        EXPECT_THAT(image->error, IsEmpty());
+    }
+    // A picture that waits is not taken for one that failed, and is decoded once the program goes on.
+    ending = false;
+    const Image* drawn = cache.get(path, "");
+    EXPECT_NE(drawn->texture, nullptr);
+    EXPECT_FALSE(drawn->pending);
+}
+
 TEST_F(Images, RequestsARemotePictureOnceAndLoadsItWhenItHasCome)
 {
     EXPECT_TRUE(cache.get(kRemote, "")->pending);

@@ -11,6 +11,10 @@ void run_frame(App& app);
 /// what the window system has sent.
 bool input_waits();
 
+/// Whether the program has been asked to end, as by SIGTERM or the window's close, and the frame should
+/// hurry to its end. Takes in what the window system has sent.
+bool ending_asked();
+
 /// Runs frames until the program is told to quit, and sleeps between them while there is nothing to do.
 void run_main_loop(App& app);
 

@@ -171,6 +171,11 @@ void ImageCache::retry_failed_loads()
         entry.retry = entry.failed();
 }
 
+void ImageCache::set_stop_asked(std::function<bool()> asked)
+{
+    stop_asked_ = std::move(asked);
+}
+
 void ImageCache::set_owner(std::uint32_t id, std::uint64_t stamp)
 {
     owner_id_ = id;
@@ -268,6 +273,12 @@ void ImageCache::retry_other_sizes(const std::string& key)
 
 void ImageCache::load(Entry& entry, const std::string& path)
 {
+    if (stop_asked_ && stop_asked_()) {
+        // Tried again at its next use, should the program go on after all.
+        entry.retry = true;
+        entry.image.pending = true;
+        return;
+    }
     entry.retry = false;
     DecodedImage decoded = decode_and_report(path);
     const RgbaPixels pixels = decoded.writable();

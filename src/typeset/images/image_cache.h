@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -61,6 +62,10 @@ public:
     /// the page that shows it is read again. Failed fetches stay failed.
     void retry_failed_loads();
 
+    /// Asked before a picture is decoded, which holds up the frame it is drawn in: while it answers true,
+    /// as when the program has been asked to end, the decode is put off and the picture waits.
+    void set_stop_asked(std::function<bool()> asked);
+
     /// Charges the textures used from now on to one state of a document buffer; id 0 is nobody.
     void set_owner(std::uint32_t id, std::uint64_t stamp);
 
@@ -114,6 +119,7 @@ private:
 
     SDL_Renderer* renderer_;
     std::uint64_t texture_budget_;
+    std::function<bool()> stop_asked_;
     std::string base_dir_;
     StringMap<Entry> entries_;
     std::uint64_t use_clock_ = 0;
