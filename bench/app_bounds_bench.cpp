@@ -253,6 +253,15 @@ std::string striped_png(int side, int seed)
     return png;
 }
 
+/// Sends SIGTERM and answers the seconds until the program has ended.
+double seconds_to_end(ChildProcess& process)
+{
+    const auto asked = std::chrono::steady_clock::now();
+    process.terminate();
+    process.wait();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - asked).count();
+}
+
 struct PictureFigures {
     int pictures = 0;
     double pictures_size = 0;  ///< Their pixels, decoded, in MiB.
@@ -260,7 +269,8 @@ struct PictureFigures {
     double resting_share = 0;  ///< Of a core, over the seconds after that.
     double peak = 0;
     double rest = 0;
-    double ends_in = 0;  ///< Seconds from SIGTERM until it has ended.
+    double ends_in = 0;              ///< Seconds from SIGTERM until it has ended, at rest.
+    double ends_while_decoding = 0;  ///< The same with SIGTERM a second after the start.
 };
 
 /// The program on a page of `count` pictures of 8000 × 8000 in a row, of which more than one stand in
@@ -299,10 +309,10 @@ PictureFigures measure_pictures(const std::string& program, const TempDir& scrat
     figures.peak = peak(quorvel);
     figures.rest = resident(quorvel);
 
-    const auto asked = std::chrono::steady_clock::now();
-    quorvel.terminate();
-    quorvel.wait();
-    figures.ends_in = std::chrono::duration<double>(std::chrono::steady_clock::now() - asked).count();
+    figures.ends_in = seconds_to_end(quorvel);
+    ChildProcess early = start_program(program, path, screen, scratch, name + "-early");
+    std::this_thread::sleep_for(seconds(1));
+    figures.ends_while_decoding = seconds_to_end(early);
     return figures;
 }
 
@@ -369,12 +379,12 @@ void print_table(const Figures& figures)
                 megabytes(memory.paragraphs_found).c_str(), memory.paragraphs_found / file);
 
     std::printf("\nPictures of 8000 x 8000 in sight; the texture budget is %.0f MiB.\n", kTextureBudget);
-    std::printf("%-10s  %12s  %10s  %14s  %10s  %10s  %12s\n", "pictures", "their pixels", "busy for",
-                "core at rest", "peak", "rest", "SIGTERM");
+    std::printf("%-10s  %12s  %10s  %14s  %10s  %10s  %12s  %18s\n", "pictures", "their pixels", "busy for",
+                "core at rest", "peak", "rest", "SIGTERM", "SIGTERM at 1 s");
     for (const PictureFigures& row : figures.pictures)
-        std::printf("%-10d  %8.0f MiB  %8.1f s  %13.0f%%  %6.0f MiB  %6.0f MiB  %10.2f s\n", row.pictures,
-                    row.pictures_size, row.busy_for, row.resting_share * 100, row.peak, row.rest,
-                    row.ends_in);
+        std::printf("%-10d  %8.0f MiB  %8.1f s  %13.0f%%  %6.0f MiB  %6.0f MiB  %10.2f s  %16.2f s\n",
+                    row.pictures, row.pictures_size, row.busy_for, row.resting_share * 100, row.peak,
+                    row.rest, row.ends_in, row.ends_while_decoding);
 
     std::printf("\nCtrl+End in 2.6 million short paragraphs.\n");
     std::printf("%-52s  %10s  %10s\n", "", "peak", "rest");
