@@ -46,6 +46,7 @@
 #include "foundation/text.h"
 #include "large_inputs.h"
 #include "ordinary_markup.h"
+#include "private_display.h"
 #include "support/temp_dir.h"
 #include "window_screen.h"
 
@@ -99,34 +100,6 @@ std::string markup_with_middle_mark(std::size_t bytes)
     text += ordinary_markup(bytes / 2);
     return text;
 }
-
-/// The display number that a server prints once it takes clients.
-std::string await_display(ChildProcess& server)
-{
-    std::string name;
-    const bool announced = test::eventually([&] {
-        const std::string output = server.output();
-        for (const std::string_view line : split_lines(output))
-            if (all_digits(line) && output.ends_with('\n'))
-                name = concat({":", line});
-        return !name.empty() || !server.running();
-    });
-    if (!announced || name.empty())
-        throw std::runtime_error("Xvfb did not start: " + server.output());
-    return name;
-}
-
-/// Openbox with no key bindings, which would otherwise keep some keys for itself, and every window
-/// maximised.
-constexpr std::string_view kWindowManagerConfig = R"(<?xml version="1.0" encoding="UTF-8"?>
-<openbox_config xmlns="http://openbox.org/3.4/rc">
-  <keyboard></keyboard>
-  <mouse></mouse>
-  <applications>
-    <application class="*"><maximized>yes</maximized></application>
-  </applications>
-</openbox_config>
-)";
 
 /// A server, its window manager and the program on one document, ended in reverse order.
 class Session {

@@ -96,10 +96,14 @@ public:
         /// One for each block; or, for blocks never measured, one that all share: their spacing about
         /// their boxes, beside `estimated`.
         CompactVector<Member> members;
-        /// The estimated advance of each block, where none of them was measured; else empty.
+        /// The estimated advance of each block, where none of them was measured, or one alone that all of
+        /// them share, as blocks of a kind and length do; else empty.
         CompactVector<float> estimated;
         /// The members, by their place, that hold blocks of their own.
         CompactVector<std::uint32_t> holders;
+
+        /// The estimated advance of one of the blocks.
+        float estimate(std::size_t member) const { return estimated[estimated.size() == 1 ? 0 : member]; }
     };
 
     /// What all hints depend on.

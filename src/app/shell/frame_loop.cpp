@@ -363,6 +363,12 @@ bool input_waits()
            SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_EVENT_MOUSE_BUTTON_DOWN, SDL_EVENT_MOUSE_WHEEL) > 0;
 }
 
+bool ending_asked()
+{
+    SDL_PumpEvents();
+    return SDL_HasEvent(SDL_EVENT_QUIT);
+}
+
 void run_frame(App& app)
 {
     finish_first_screens(app);

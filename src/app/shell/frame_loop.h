@@ -14,6 +14,10 @@ void run_frame(App& app);
 /// what the window system has sent.
 bool input_waits();
 
+/// Whether the program has been asked to end, as by SIGTERM or the window's close, and the frame should
+/// hurry to its end. Takes in what the window system has sent.
+bool ending_asked();
+
 /// The clock that the main loop keeps to and the waits it sleeps in. The program's are SDL's own; a test
 /// holds a clock of its own and chooses what arrives during each wait.
 struct LoopWaits {

@@ -349,8 +349,8 @@ double run_bottom(const HeightHints::Run& run, double y)
         for (const HeightHints::Run::Member& member : run.members)
             y = stepped_bottom(member, y);
     } else {
-        for (const double advance : run.estimated)
-            y = static_cast<double>(y + static_cast<double>(advance));
+        for (std::size_t member = 0; member < run.ids.size(); ++member)
+            y = static_cast<double>(y + static_cast<double>(run.estimate(member)));
     }
     return y;
 }
@@ -420,7 +420,7 @@ std::optional<double> step_over_run(Pass& pass, const HeightHints::Run& run, Col
                 batch[made] = stepped_box(run.ids[member], run.members[member], column, y);
                 y = stepped_bottom(run.members[member], y);
             } else {
-                shared.advance = run.estimated[member];
+                shared.advance = run.estimate(member);
                 shared.box_h = static_cast<double>(shared.advance - spacing);
                 batch[made] = stepped_box(run.ids[member], shared, column, y);
                 y = stepped_bottom(shared, y);
@@ -532,6 +532,20 @@ private:
     std::vector<Model> models_;
 };
 
+/// Adds the estimated advance of the block at `member` of a run, keeping one alone while every block so far
+/// shares it: a long document's blocks of a kind and length, estimated alike, take no room each.
+void add_estimate(CompactVector<float>& estimated, std::size_t member, float advance)
+{
+    if (estimated.size() == 1 && member > 0) {
+        if (estimated[0] == advance)
+            return;
+        const float shared = estimated[0];
+        for (std::size_t alike = 1; alike < member; ++alike)
+            estimated.push_back(shared);
+    }
+    estimated.push_back(advance);
+}
+
 /// Steps over the blocks from `begin` to `end` on their estimates, if none of them was measured, all have
 /// a model, and they lie out of the band at those estimates, and keeps them as a run; else records nothing.
 std::optional<double> step_over_estimated(Pass& pass, const Estimates& estimates, std::span<const NodeId> ids,
@@ -539,7 +553,6 @@ std::optional<double> step_over_estimated(Pass& pass, const Estimates& estimates
 {
     const HeightHints& hints = *pass.request.height_hints;
     HeightHints::Run run{.width = kept_width(column), .plain_lines = pass.doc.plain_lines};
-    run.estimated.reserve(end - begin);
     const Model* first = nullptr;
     double bottom = y;
     for (std::size_t index = begin; index < end; ++index) {
@@ -552,8 +565,8 @@ std::optional<double> step_over_estimated(Pass& pass, const Estimates& estimates
             return std::nullopt;
         first = first ? first : model;
         const double advance = estimates.advance(*model, node);
+        add_estimate(run.estimated, index - begin, static_cast<float>(advance));
         run.ids.push_back(id);
-        run.estimated.push_back(advance);
         bottom += advance;
     }
     if (!first || pass.in_band(y, bottom))
