@@ -84,21 +84,40 @@ bool leads_to_cut(Pass& pass, NodeId id)
     return ancestors->contains(id);
 }
 
+/// A section that holds nothing but one section, as documents that programs write nest them, stands apart
+/// only by the one inside: the spaces and indents of a deep nest would otherwise add up to screens above
+/// its text, or push it to the edge.
+bool only_wraps_a_section(const Pass& pass, const Node& node)
+{
+    return node.kind == NodeKind::Section && node.children.size() == 1 &&
+           pass.doc.get(node.children[0]).kind == NodeKind::Section;
+}
+
 /// A section's blocks stand indented while that leaves room to read them; deeper ones stand where their
 /// section does.
 Column section_body(const Pass& pass, const Node& node, Column column)
 {
-    if (node.kind != NodeKind::Section)
+    if (node.kind != NodeKind::Section || only_wraps_a_section(pass, node))
         return column;
     const Column indented = column.indented(pass.indent(BlockRole::Section));
     return indented.width >= least_nested_width(pass) ? indented : column;
+}
+
+double space_before_section(const Pass& pass, const Node& node)
+{
+    return only_wraps_a_section(pass, node) ? 0 : pass.space_before(BlockRole::Section);
+}
+
+double space_after_section(const Pass& pass, const Node& node)
+{
+    return only_wraps_a_section(pass, node) ? 0 : pass.space_after(BlockRole::Section);
 }
 
 /// Of a section above the cut, only the headings show, and the sections that lead on.
 double layout_path_to_cut(Pass& pass, const Node& node, Column column, double top)
 {
     const Column body = section_body(pass, node, column);
-    const double gap = pass.space_before(BlockRole::Section);
+    const double gap = space_before_section(pass, node);
     double y = layout_children_if(pass, node, is_heading_kind, body, top + gap);
     y = layout_children_if(pass, node, is_sectioning_kind, body, y);
     return pass.add_box(node.id, column, top, y + gap);
@@ -107,7 +126,7 @@ double layout_path_to_cut(Pass& pass, const Node& node, Column column, double to
 double layout_section_content(Pass& pass, const Node& node, Column column, double top)
 {
     const Column body = section_body(pass, node, column);
-    const double gap = pass.space_before(BlockRole::Section);
+    const double gap = space_before_section(pass, node);
     if (const auto* folded = pass.request.folded_sections; folded && folded->contains(node.id))
         return pass.add_box(node.id, column, top,
                             layout_children_if(pass, node, is_heading_kind, body, top + gap) + gap);
@@ -116,7 +135,7 @@ double layout_section_content(Pass& pass, const Node& node, Column column, doubl
     double y = layout_children_sequential(pass, node.children, body, top + gap);
     if (node.kind == NodeKind::Article)
         y = pass.floats.contain(outer_floats, y);
-    return pass.add_box(node.id, column, top, y + pass.space_after(BlockRole::Section));
+    return pass.add_box(node.id, column, top, y + space_after_section(pass, node));
 }
 
 double add_page_gap(Pass& pass, NodeId article, Column column, double y, double height)
