@@ -167,6 +167,11 @@ LayoutBoxes LayoutEngine::room_for_boxes(LayoutResult* earlier)
     return room;
 }
 
+std::size_t LayoutEngine::cells_measured() const
+{
+    return caches_->cells_measured;
+}
+
 void LayoutEngine::recycle(LayoutResult&& spent)
 {
     if (spent.boxes.capacity() > spare_boxes_.capacity())

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <unordered_set>
@@ -86,6 +87,10 @@ public:
     /// where it cannot fill the room of the view's last one: in a long document a layout records a box for
     /// every block, which is tens of megabytes.
     void recycle(LayoutResult&& spent);
+
+    /// How many times a table's cell has been laid out alone to be measured since the engine was made: what
+    /// planning its tables has cost.
+    std::size_t cells_measured() const;
 
 private:
     /// The room into which a new layout writes its boxes.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -23,6 +24,7 @@ struct Caches {
     StringMap<std::shared_ptr<const MathBox>> math_boxes;  ///< Null for a formula that failed.
     std::unordered_map<NodeId, CodeClasses> code_classes;
     std::vector<TextChar> spare_chars;  ///< Lent to each paragraph in turn, to save it the allocation.
+    std::size_t cells_measured = 0;     ///< The times a cell was laid out alone to be measured.
 };
 
 }  // namespace quorvel::flow
