@@ -40,6 +40,7 @@ void HeightHints::clear()
 {
     pages_.clear();
     runs_.clear();
+    tails_.clear();
     size_ = 0;
     seen_.clear();
     refreshed_from_ = 0;
@@ -79,7 +80,37 @@ void HeightHints::keep_run(const Document& doc, std::span<const NodeId> ids, dou
         run->members.push_back(
             {hint.advance, hint.box_x, hint.box_y, hint.box_w, hint.box_h, hint.measurement});
     }
+    drop_run(ids.front());
     runs_.insert(ids.front()) = {std::move(run), {}};
+}
+
+void HeightHints::drop_run(NodeId first)
+{
+    if (const KeptRun* kept = runs_.find(first)) {
+        forget_tails_at(*kept);
+        runs_.erase(first);
+    }
+}
+
+void HeightHints::forget_tails_at(const KeptRun& kept)
+{
+    // A run that never fitted was never stepped over, and so is in no tail. The block before a tail is
+    // looked at as the tail is taken over, as a run's neighbours are.
+    const Fit& fit = kept.fitted;
+    if (fit.document == 0)
+        return;
+    std::erase_if(tails_, [&](const Tail& tail) {
+        return fit.flow_size == tail.fitted.flow_size && fit.begin + kept.run->ids.size() > tail.fitted.begin;
+    });
+}
+
+void HeightHints::keep_tail(const Tail& tail)
+{
+    constexpr std::size_t kMostTails = 4;
+    forget_tail(tail.parent);
+    if (tails_.size() == kMostTails)
+        tails_.erase(tails_.begin());
+    tails_.push_back(tail);
 }
 
 void HeightHints::forget(const Document& doc, NodeId id)
@@ -129,8 +160,10 @@ void HeightHints::refresh(const Document& doc, const Conditions& conditions)
 void HeightHints::resize(std::size_t size)
 {
     // A node that is made again under the number of one that went is another block.
-    if (size < size_)
+    if (size < size_) {
         runs_.clear();
+        tails_.clear();
+    }
     pages_.resize((size + kPageSize - 1) / kPageSize);
     // The nodes that a longer table brings later are new, and start without hints.
     if (size < size_ && size % kPageSize != 0 && pages_.back()) {

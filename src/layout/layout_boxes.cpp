@@ -1,6 +1,7 @@
 #include "layout/layout_boxes.h"
 
 #include <algorithm>
+#include <atomic>
 #include <span>
 #include <utility>
 
@@ -24,7 +25,16 @@ LayoutBoxes& LayoutBoxes::operator=(LayoutBoxes&& other) noexcept
     next_earlier_ = std::exchange(other.next_earlier_, 0);
     spanning_ = std::exchange(other.spanning_, {});
     reach_ = std::exchange(other.reach_, {});
+    earlier_reach_ = std::exchange(other.earlier_reach_, {});
+    earlier_layout_ = std::exchange(other.earlier_layout_, 0);
+    layout_ = std::exchange(other.layout_, new_layout());
     return *this;
+}
+
+std::uint64_t LayoutBoxes::new_layout()
+{
+    static std::atomic<std::uint64_t> latest{0};
+    return latest.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
 void LayoutBoxes::begin_again()
@@ -36,7 +46,32 @@ void LayoutBoxes::begin_again()
     run_count_ = 0;
     next_earlier_ = 0;
     spanning_.clear();
-    reach_.clear();
+    earlier_reach_ = std::exchange(reach_, {});
+    earlier_layout_ = std::exchange(layout_, new_layout());
+}
+
+bool LayoutBoxes::take_over_tail(BoxTail& tail)
+{
+    if (tail.layout == 0 || tail.layout != earlier_layout_ || tail.first != size_ || size_ < written_ ||
+        tail.end > stored_.size() || tail.runs == 0 || tail.first_run < run_count_ ||
+        tail.first_run + tail.runs > runs_.size() || (tail.end - 1) / kStretch >= earlier_reach_.size())
+        return false;
+    const auto taken = std::span(runs_).subspan(tail.first_run, tail.runs);
+    if (taken.front().first != tail.first || taken.back().end != tail.end)
+        return false;
+    // The runs before it in the room are gone, as this layout has passed their boxes.
+    std::ranges::copy(taken, runs_.begin() + static_cast<std::ptrdiff_t>(run_count_));
+    // A stretch that the tail shares with the boxes before it reaches at least as far as those did there.
+    for (std::size_t stretch = tail.first / kStretch; stretch <= (tail.end - 1) / kStretch; ++stretch)
+        widen_reach(std::max<std::size_t>(stretch * kStretch, tail.first), earlier_reach_[stretch].top,
+                    earlier_reach_[stretch].bottom);
+    tail.first_run = static_cast<std::uint32_t>(run_count_);
+    tail.layout = layout_;
+    run_count_ += tail.runs;
+    next_earlier_ = run_count_;
+    size_ = tail.end;
+    written_ = size_;
+    return true;
 }
 
 bool LayoutBoxes::take_over_run(const BoxRun& run)

@@ -167,9 +167,9 @@ LayoutBoxes LayoutEngine::room_for_boxes(LayoutResult* earlier)
     return room;
 }
 
-std::size_t LayoutEngine::cells_measured() const
+const LayoutWork& LayoutEngine::work() const
 {
-    return caches_->cells_measured;
+    return caches_->work;
 }
 
 void LayoutEngine::recycle(LayoutResult&& spent)

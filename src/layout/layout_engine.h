@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstddef>
 #include <memory>
 #include <string>
 #include <unordered_set>
@@ -13,6 +12,7 @@
 #include "layout/height_hints.h"
 #include "layout/layout_result.h"
 #include "layout/layout_settings.h"
+#include "layout/layout_work.h"
 
 namespace quorvel {
 
@@ -88,9 +88,7 @@ public:
     /// every block, which is tens of megabytes.
     void recycle(LayoutResult&& spent);
 
-    /// How many times a table's cell has been laid out alone to be measured since the engine was made: what
-    /// planning its tables has cost.
-    std::size_t cells_measured() const;
+    const LayoutWork& work() const;
 
 private:
     /// The room into which a new layout writes its boxes.

@@ -847,7 +847,7 @@ protected:
         LayoutRequest afresh = request;
         afresh.earlier = nullptr;
         fresh.layout(doc, afresh);
-        return fresh.cells_measured();
+        return fresh.work().cells_measured;
     }
 
     const test::TableShape shape = GetParam() == 0 ? test::reference_shape(1'500)
@@ -869,11 +869,11 @@ TEST_P(ShapedTables, FollowLettersTypedInFourOfTheirCellsAsAFreshPlanWould)
         const std::size_t planned_afresh = measured_by_a_fresh_plan();
         for (const char letter : std::string_view("xyz")) {
             type_at_end(cell, letter);
-            const std::size_t before = engine.cells_measured();
+            const std::size_t before = engine.work().cells_measured;
             const std::string what = std::string(place) + ", letter " + letter;
             expect_as_planned_afresh(what);
             // The cell, and those that wrap in the columns that its letter made wider or narrower.
-            EXPECT_LT((engine.cells_measured() - before) * 8, planned_afresh) << what;
+            EXPECT_LT((engine.work().cells_measured - before) * 8, planned_afresh) << what;
         }
     }
 }

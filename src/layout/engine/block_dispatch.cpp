@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "layout/blocks/blocks.h"
+#include "layout/engine/caches.h"
 #include "layout/page_chrome.h"
 #include "layout/tables/row_runs.h"
 #include "layout/text/paragraph.h"
@@ -381,6 +382,7 @@ bool recorded_alike(const Pass& pass, const BoxRun& placed)
 std::optional<double> step_over_run(Pass& pass, const HeightHints::Run& run, Column column, double y,
                                     std::uint64_t& boxes)
 {
+    ++pass.caches.work.runs_stepped;
     LayoutResult& out = *pass.out;
     const double top = y;
     if (!pass.first_inside)
@@ -583,24 +585,110 @@ double guess_rest(Pass& pass, std::size_t begin, std::size_t size, double top, d
     return static_cast<double>(y + each * static_cast<double>(size - begin));
 }
 
+/// Takes over at once the boxes of a flow's blocks from `begin` to its end, as the tail kept for it has them,
+/// if they would all be stepped over in the runs it names as they were; answers whether it did.
+bool take_over_tail(Pass& pass, HeightHints::Tail& tail, std::span<const NodeId> ids, std::size_t begin,
+                    Column column, double y)
+{
+    const HeightHints& hints = *pass.request.height_hints;
+    const HeightHints::Fit here{.document = pass.doc.stamp(),
+                                .begin = static_cast<std::uint32_t>(begin),
+                                .flow_size = static_cast<std::uint32_t>(ids.size())};
+    // Each of its runs, unless it has been dropped since, fits again where it did in a flow whose parent
+    // is as it was, as `run_fits` finds, and lies out of the band from the same place.
+    const Stamp before = tail.fitted.document;
+    const bool same_flow =
+        tail.fitted.begin == here.begin && tail.fitted.flow_size == here.flow_size &&
+        (before == here.document || (hints.unchanged_since(before, tail.parent) &&
+                                     (begin == 0 || hints.unchanged_since(before, ids[begin - 1]))));
+    if (!same_flow || here.document == 0 || tail.top != y || tail.x != static_cast<float>(column.x) ||
+        tail.width != kept_width(column) || tail.plain_lines != pass.doc.plain_lines ||
+        pass.floats.any_below(y) || pass.in_band(tail.top, tail.bottom) ||
+        !pass.out->boxes.take_over_tail(tail.boxes))
+        return false;
+    if (!pass.first_inside)
+        pass.first_inside = y;
+    pass.out->partial = true;
+    tail.fitted = here;
+    return true;
+}
+
+/// Where a flow has been stepped over in kept runs of blocks that hold no others, from `begin` on, once it
+/// has.
+struct TailSoFar {
+    bool found = false;
+    std::size_t begin = 0;
+    double top = 0;
+    BoxTail boxes;
+};
+
+/// A tail that would begin with the block `begin`, at `y`.
+TailSoFar tail_from(const Pass& pass, std::size_t begin, double y)
+{
+    const LayoutBoxes& boxes = pass.out->boxes;
+    return {.found = true,
+            .begin = begin,
+            .top = y,
+            .boxes = {.first = static_cast<std::uint32_t>(boxes.size()),
+                      .first_run = static_cast<std::uint32_t>(boxes.runs().size())}};
+}
+
+/// Keeps the tail of a flow, where its blocks from some on were all stepped over in kept runs, down to
+/// `bottom`; else forgets the one kept.
+void keep_tail(Pass& pass, NodeId parent, const TailSoFar& tail, std::size_t flow_size, Column column,
+               double bottom)
+{
+    HeightHints& hints = *pass.request.height_hints;
+    const LayoutBoxes& boxes = pass.out->boxes;
+    if (!tail.found || pass.doc.stamp() == 0) {
+        hints.forget_tail(parent);
+        return;
+    }
+    BoxTail recorded = tail.boxes;
+    recorded.end = static_cast<std::uint32_t>(boxes.size());
+    recorded.runs = static_cast<std::uint32_t>(boxes.runs().size()) - recorded.first_run;
+    recorded.layout = boxes.layout();
+    hints.keep_tail({.parent = parent,
+                     .fitted = {.document = pass.doc.stamp(),
+                                .begin = static_cast<std::uint32_t>(tail.begin),
+                                .flow_size = static_cast<std::uint32_t>(flow_size)},
+                     .top = tail.top,
+                     .bottom = bottom,
+                     .x = static_cast<float>(column.x),
+                     .width = kept_width(column),
+                     .plain_lines = pass.doc.plain_lines,
+                     .boxes = recorded});
+}
+
 double lay_out_in_runs(Pass& pass, std::span<const NodeId> ids, Column column, double y)
 {
     HeightHints& hints = *pass.request.height_hints;
     Estimates estimates(pass, column);
     const NodeId parent = pass.doc.has(ids.front()) ? pass.doc.get(ids.front()).parent : kNoNode;
     const double flow_top = y;
+    TailSoFar tail;
     // Each block records a box at least; room for all at once spares a long flow's boxes being copied as
     // they grow, which would hold them twice over for a while. A first look makes those of the band alone.
     if (!pass.request.rough_tail)
         make_room_for_flow(pass.out->boxes, ids.size());
     for (std::size_t begin = 0; begin < ids.size();) {
-        if (begin > 0 && may_guess_rest(pass, ids[begin], y))
+        if (begin > 0 && may_guess_rest(pass, ids[begin], y)) {
+            hints.forget_tail(parent);
             return guess_rest(pass, begin, ids.size(), flow_top, y);
+        }
+        if (HeightHints::Tail* kept = hints.tail(parent);
+            kept && take_over_tail(pass, *kept, ids, begin, column, y))
+            return kept->bottom;
         HeightHints::KeptRun* kept = pass.floats.any_below(y) ? nullptr : hints.kept_run(ids[begin]);
         if (kept && run_fits(pass, *kept, parent, ids, begin, column)) {
             const HeightHints::Run& run = *kept->run;
             const std::size_t count = run.ids.size();
+            const TailSoFar from = tail_from(pass, begin, y);
             if (const std::optional<double> bottom = step_over_run(pass, run, column, y, kept->boxes)) {
+                if (!run.holders.empty())
+                    tail = {};
+                else if (!tail.found)
+                    tail = from;
                 y = *bottom;
                 begin += count;
                 continue;
@@ -609,13 +697,17 @@ double lay_out_in_runs(Pass& pass, std::span<const NodeId> ids, Column column, d
         const std::size_t end = run_end(ids, begin);
         const bool settled = !pass.floats.any_below(y);
         if (settled && pass.request.estimate_unmeasured) {
+            const TailSoFar from = tail_from(pass, begin, y);
             if (const std::optional<double> bottom =
                     step_over_estimated(pass, estimates, ids, begin, end, column, y)) {
+                if (!tail.found)
+                    tail = from;
                 y = *bottom;
                 begin = end;
                 continue;
             }
         }
+        tail = {};
         const double top = y;
         y = lay_out_each(pass, ids, begin, end, column, y);
         if (settled && !pass.floats.any_below(y)) {
@@ -624,6 +716,7 @@ double lay_out_in_runs(Pass& pass, std::span<const NodeId> ids, Column column, d
         }
         begin = end;
     }
+    keep_tail(pass, parent, tail, ids.size(), column, y);
     return y;
 }
 

@@ -131,7 +131,7 @@ enum class CellHolds : bool { More, OwnText };
 
 CellMeasure try_out(Pass& pass, NodeId cell, double width, CellHolds what)
 {
-    ++pass.caches.cells_measured;
+    ++pass.caches.work.cells_measured;
     const ScopeGuard guard(pass);
     pass.scope.measuring = true;
     pass.scope.viewport = {};
