@@ -11,9 +11,9 @@
 //   app_window_bench --program PATH-OF-THE-REAL-PROGRAM --blocks
 //
 // The last two of the first form leave out the default renderer and the typed letters, for a quicker look
-// at one figure. The second types ten letters 0.4 s apart at the end and at the start of a long table and
-// of one long paragraph, beside a file of ordinary markup of 1 MB, with the software renderer, and counts
-// the frames drawn in the pause after the last of them.
+// at one figure. The second types ten letters 0.4 s apart at the end and at the start of two long tables,
+// one long paragraph and many short ones, beside a file of ordinary markup of 1 MB, with the software
+// renderer, and counts the frames drawn in the pause after the last of them.
 
 #include <algorithm>
 #include <array>
@@ -35,6 +35,7 @@
 #include "foundation/text.h"
 #include "large_inputs.h"
 #include "ordinary_markup.h"
+#include "support/shaped_tables.h"
 #include "support/temp_dir.h"
 #include "window_screen.h"
 
@@ -425,15 +426,21 @@ BlockFigures letters_after_pauses(Session& session)
     return figures;
 }
 
-/// A table of 100,000 rows in four columns, some of whose cells wrap, and one paragraph of 12 MB, beside
-/// ordinary markup of 1 MB, whose letters are the yardstick.
+/// A table of 100,000 rows in four columns, some of whose cells wrap, another whose cells hold words longer
+/// than their columns can show here and there, one paragraph of 12 MB and 2.6 million short paragraphs,
+/// beside ordinary markup of 1 MB, whose letters are the yardstick.
 int measure_blocks(const std::string& program, const TempDir& scratch)
 {
     const std::pair<const char*, std::string> documents[] = {
         {"ordinary markup, 1 MB", scratch.write("documents/ordinary.md", markup_with_middle_mark(kMegabyte))},
         {"table of 100,000 rows, 3.9 MB",
          scratch.write("documents/reference-table.md", reference_table(100'000))},
-        {"one paragraph, 12 MB", scratch.write("documents/paragraph.md", long_paragraph(12 * kMegabyte))}};
+        {"one paragraph, 12 MB", scratch.write("documents/paragraph.md", long_paragraph(12 * kMegabyte))},
+        {"table, long words, 100,000 rows",
+         scratch.write("documents/long-words.md",
+                       test::shaped_table_markdown(test::reference_shape(100'000)))},
+        {"2.6 million paragraphs, 44 MB",
+         scratch.write("documents/paragraphs.md", numbered_paragraphs(2'600'000))}};
     std::vector<std::unique_ptr<Session>> sessions;
     for (std::size_t i = 0; i < std::size(documents); ++i)
         sessions.push_back(std::make_unique<Session>(program, documents[i].second, Renderer::Software,
