@@ -50,26 +50,26 @@ void LayoutBoxes::begin_again()
     earlier_layout_ = std::exchange(layout_, new_layout());
 }
 
-bool LayoutBoxes::take_over_tail(BoxTail& tail)
+bool LayoutBoxes::take_over_stepped(SteppedBoxes& part)
 {
-    if (tail.layout == 0 || tail.layout != earlier_layout_ || tail.first != size_ || size_ < written_ ||
-        tail.end > stored_.size() || tail.runs == 0 || tail.first_run < run_count_ ||
-        tail.first_run + tail.runs > runs_.size() || (tail.end - 1) / kStretch >= earlier_reach_.size())
+    if (part.layout == 0 || part.layout != earlier_layout_ || part.first != size_ || size_ < written_ ||
+        part.end > stored_.size() || part.runs == 0 || part.first_run < run_count_ ||
+        part.first_run + part.runs > runs_.size() || (part.end - 1) / kStretch >= earlier_reach_.size())
         return false;
-    const auto taken = std::span(runs_).subspan(tail.first_run, tail.runs);
-    if (taken.front().first != tail.first || taken.back().end != tail.end)
+    const auto taken = std::span(runs_).subspan(part.first_run, part.runs);
+    if (taken.front().first != part.first || taken.back().end != part.end)
         return false;
     // The runs before it in the room are gone, as this layout has passed their boxes.
     std::ranges::copy(taken, runs_.begin() + static_cast<std::ptrdiff_t>(run_count_));
-    // A stretch that the tail shares with the boxes before it reaches at least as far as those did there.
-    for (std::size_t stretch = tail.first / kStretch; stretch <= (tail.end - 1) / kStretch; ++stretch)
-        widen_reach(std::max<std::size_t>(stretch * kStretch, tail.first), earlier_reach_[stretch].top,
+    // A stretch that the part shares with the boxes around it reaches at least as far as those did there.
+    for (std::size_t stretch = part.first / kStretch; stretch <= (part.end - 1) / kStretch; ++stretch)
+        widen_reach(std::max<std::size_t>(stretch * kStretch, part.first), earlier_reach_[stretch].top,
                     earlier_reach_[stretch].bottom);
-    tail.first_run = static_cast<std::uint32_t>(run_count_);
-    tail.layout = layout_;
-    run_count_ += tail.runs;
+    part.first_run = static_cast<std::uint32_t>(run_count_);
+    part.layout = layout_;
+    run_count_ += part.runs;
     next_earlier_ = run_count_;
-    size_ = tail.end;
+    size_ = part.end;
     written_ = size_;
     return true;
 }

@@ -53,9 +53,9 @@ struct BoxRun {
     double top = 0;
 };
 
-/// The boxes and runs that a layout recorded for the end of a long flow, where every block was stepped over
-/// in a run, by which a later layout written in their room takes them all over at once.
-struct BoxTail {
+/// The boxes and runs that a layout recorded for a part of a long flow whose blocks it all stepped over in
+/// runs, by which a later layout written in their room takes them all over at once.
+struct SteppedBoxes {
     std::uint32_t first = 0;  ///< The first of the boxes, and up to `end`.
     std::uint32_t end = 0;
     std::uint32_t first_run = 0;  ///< The number of the first of the runs, and how many there are.
@@ -240,10 +240,10 @@ public:
     }
     /// A number for the layout written in these boxes, which no other layout's boxes share but a copy's.
     std::uint64_t layout() const { return layout_; }
-    /// Takes over, as the next boxes, those of `tail` kept since `begin_again`, if the layout written here
+    /// Takes over, as the next boxes, those of `part` kept since `begin_again`, if the layout written here
     /// before recorded them, they begin where these boxes now end, and none of them has been written over;
     /// answers whether it did, and then names them as they are now held.
-    bool take_over_tail(BoxTail& tail);
+    bool take_over_stepped(SteppedBoxes& part);
     /// Takes over, as the next boxes, those of the run kept since `begin_again` that is `run` in all but its
     /// `spans`, if it begins where these boxes now end and none of it has been written over; answers whether
     /// it did. A stamp names the boxes of one run placed from one place, so the boxes are those `run` names.

@@ -428,6 +428,25 @@ protected:
         return stepped_one_at_a_time;
     }
 
+    struct Edit {
+        std::string_view edit;
+        std::function<void()> apply;
+        /// Whether the layout before stepped over every run out of the band on this side, as this one then
+        /// may at once, without a look at any of them.
+        bool steps_over_none;
+    };
+
+    void follow(std::span<const Edit> edits, bool estimated)
+    {
+        for (const auto& [edit, apply, steps_over_none] : edits) {
+            apply();
+            const std::size_t stepped = expect_as_laid_out_afresh(edit);
+            if (steps_over_none) {
+                EXPECT_LT(stepped, 4u) << edit << (estimated ? ", estimated" : "");
+            }
+        }
+    }
+
     HeightHints hints;
     LayoutResult shown;
 };
@@ -446,13 +465,7 @@ TEST_F(ShortParagraphs, TakeOverTheRunsBelowALetterThatMovesNoneOfThemAtOnceAndP
             doc.edit(id).spans.front().text.insert(0, letters);
         };
         const std::size_t below = first_below_band();
-        // Whether the layout before stepped over every run below the band, as this one then may at once,
-        // without a look at any of them.
-        const struct {
-            std::string_view edit;
-            std::function<void()> apply;
-            bool steps_over_none;
-        } edits[] = {
+        const Edit edits[] = {
             {"a letter at the start", [&] { type_into(block(0), "x"); }, true},
             {"another", [&] { type_into(block(0), "y"); }, true},
             {"nothing", [] {}, true},
@@ -472,13 +485,35 @@ TEST_F(ShortParagraphs, TakeOverTheRunsBelowALetterThatMovesNoneOfThemAtOnceAndP
             {"a letter at the start at last", [&] { type_into(block(0), "x"); }, false},
             {"and another", [&] { type_into(block(0), "x"); }, true},
         };
-        for (const auto& [edit, apply, steps_over_none] : edits) {
-            apply();
-            const std::size_t stepped = expect_as_laid_out_afresh(edit);
-            if (steps_over_none) {
-                EXPECT_LT(stepped, 4u) << edit << (estimated ? ", estimated" : "");
-            }
-        }
+        follow(edits, estimated);
+    }
+}
+
+TEST_F(ShortParagraphs, TakeOverTheRunsAboveALetterAtTheirFootAtOnceAndPlaceTheRestAsAfresh)
+{
+    for (const bool estimated : {false, true}) {
+        request.estimate_unmeasured = estimated;
+        hints.clear();
+        request.viewport = {0, 500, 100};
+        const double height = engine.layout(doc, request).height;
+        request.viewport = {height - 500, height, 100};
+        engine.layout(doc, request);
+        shown = engine.layout(doc, request);
+        const std::size_t last = doc.get(root).children.size() - 1;
+        const auto type_into = [&](NodeId id, std::string_view letters) {
+            doc.edit(id).spans.front().text.append(letters);
+        };
+        const Edit edits[] = {
+            {"a letter at the end", [&] { type_into(block(last), "x"); }, true},
+            {"another", [&] { type_into(block(last), "y"); }, true},
+            {"a letter far above", [&] { type_into(block(5'000), "x"); }, false},
+            {"a letter at the end after it", [&] { type_into(block(last), "x"); }, false},
+            {"another after it", [&] { type_into(block(last), "x"); }, true},
+            {"a line more far above", [&] { type_into(block(8'000), std::string(90, 'z')); }, false},
+            {"a letter at the end at last", [&] { type_into(block(last), "x"); }, false},
+            {"and another", [&] { type_into(block(last), "x"); }, true},
+        };
+        follow(edits, estimated);
     }
 }
 

@@ -585,45 +585,48 @@ double guess_rest(Pass& pass, std::size_t begin, std::size_t size, double top, d
     return static_cast<double>(y + each * static_cast<double>(size - begin));
 }
 
-/// Takes over at once the boxes of a flow's blocks from `begin` to its end, as the tail kept for it has them,
-/// if they would all be stepped over in the runs it names as they were; answers whether it did.
-bool take_over_tail(Pass& pass, HeightHints::Tail& tail, std::span<const NodeId> ids, std::size_t begin,
-                    Column column, double y)
+/// Takes over at once the boxes of a part of a flow from the block `begin` on, as the part kept for it has
+/// them, if its blocks would all be stepped over in the runs it names as they were; answers whether it did.
+bool take_over_part(Pass& pass, HeightHints::SteppedPart& part, std::span<const NodeId> ids,
+                    std::size_t begin, Column column, double y)
 {
     const HeightHints& hints = *pass.request.height_hints;
     const HeightHints::Fit here{.document = pass.doc.stamp(),
                                 .begin = static_cast<std::uint32_t>(begin),
                                 .flow_size = static_cast<std::uint32_t>(ids.size())};
     // Each of its runs, unless it has been dropped since, fits again where it did in a flow whose parent
-    // is as it was, as `run_fits` finds, and lies out of the band from the same place.
-    const Stamp before = tail.fitted.document;
-    const bool same_flow =
-        tail.fitted.begin == here.begin && tail.fitted.flow_size == here.flow_size &&
-        (before == here.document || (hints.unchanged_since(before, tail.parent) &&
-                                     (begin == 0 || hints.unchanged_since(before, ids[begin - 1]))));
-    if (!same_flow || here.document == 0 || tail.top != y || tail.x != static_cast<float>(column.x) ||
-        tail.width != kept_width(column) || tail.plain_lines != pass.doc.plain_lines ||
-        pass.floats.any_below(y) || pass.in_band(tail.top, tail.bottom) ||
-        !pass.out->boxes.take_over_tail(tail.boxes))
+    // is as it was, between the blocks it fitted between, as `run_fits` finds, and lies out of the band
+    // from the same place.
+    const Stamp before = part.fitted.document;
+    const auto unchanged = [&](std::size_t index) {
+        return index >= ids.size() || hints.unchanged_since(before, ids[index]);
+    };
+    const bool same_flow = part.fitted.flow_size == here.flow_size &&
+                           (before == here.document || (hints.unchanged_since(before, part.parent) &&
+                                                        unchanged(begin - 1) && unchanged(part.end)));
+    if (!same_flow || here.document == 0 || part.end > ids.size() || part.top != y ||
+        part.x != static_cast<float>(column.x) || part.width != kept_width(column) ||
+        part.plain_lines != pass.doc.plain_lines || pass.floats.any_below(y) ||
+        pass.in_band(part.top, part.bottom) || !pass.out->boxes.take_over_stepped(part.boxes))
         return false;
     if (!pass.first_inside)
         pass.first_inside = y;
     pass.out->partial = true;
-    tail.fitted = here;
+    part.fitted = here;
     return true;
 }
 
-/// Where a flow has been stepped over in kept runs of blocks that hold no others, from `begin` on, once it
-/// has.
-struct TailSoFar {
+/// The part of a flow being stepped over in kept runs of blocks that hold no others, from `begin` on, once
+/// there is one.
+struct PartSoFar {
     bool found = false;
     std::size_t begin = 0;
     double top = 0;
-    BoxTail boxes;
+    SteppedBoxes boxes;
 };
 
-/// A tail that would begin with the block `begin`, at `y`.
-TailSoFar tail_from(const Pass& pass, std::size_t begin, double y)
+/// A part that would begin with the block `begin`, at `y`.
+PartSoFar part_from(const Pass& pass, std::size_t begin, double y)
 {
     const LayoutBoxes& boxes = pass.out->boxes;
     return {.found = true,
@@ -633,32 +636,65 @@ TailSoFar tail_from(const Pass& pass, std::size_t begin, double y)
                       .first_run = static_cast<std::uint32_t>(boxes.runs().size())}};
 }
 
-/// Keeps the tail of a flow, where its blocks from some on were all stepped over in kept runs, down to
-/// `bottom`; else forgets the one kept.
-void keep_tail(Pass& pass, NodeId parent, const TailSoFar& tail, std::size_t flow_size, Column column,
-               double bottom)
-{
-    HeightHints& hints = *pass.request.height_hints;
-    const LayoutBoxes& boxes = pass.out->boxes;
-    if (!tail.found || pass.doc.stamp() == 0) {
-        hints.forget_tail(parent);
-        return;
+/// Fewer runs than this are as quickly stepped over one by one.
+constexpr std::uint32_t kFewestRunsInPart = 8;
+
+/// The parts of one flow that a layout stepped over, to keep for the next one.
+class SteppedParts {
+public:
+    SteppedParts(const Pass& pass, NodeId parent, std::size_t flow_size, Column column)
+        : parent_(parent), flow_size_(flow_size), column_(column), plain_lines_(pass.doc.plain_lines)
+    {
     }
-    BoxTail recorded = tail.boxes;
-    recorded.end = static_cast<std::uint32_t>(boxes.size());
-    recorded.runs = static_cast<std::uint32_t>(boxes.runs().size()) - recorded.first_run;
-    recorded.layout = boxes.layout();
-    hints.keep_tail({.parent = parent,
-                     .fitted = {.document = pass.doc.stamp(),
-                                .begin = static_cast<std::uint32_t>(tail.begin),
-                                .flow_size = static_cast<std::uint32_t>(flow_size)},
-                     .top = tail.top,
-                     .bottom = bottom,
-                     .x = static_cast<float>(column.x),
-                     .width = kept_width(column),
-                     .plain_lines = pass.doc.plain_lines,
-                     .boxes = recorded});
-}
+
+    /// A run from `begin` on stepped over from `from`, which may add to the part so far.
+    void stepped(const PartSoFar& from, bool holds_blocks)
+    {
+        if (holds_blocks)
+            so_far_ = {};
+        else if (!so_far_.found)
+            so_far_ = from;
+    }
+
+    /// The blocks from `begin` to `end` were laid out, or the part kept from `begin` taken over: the part so
+    /// far ends at `begin`, where it is kept if it is long enough.
+    void ends(const Pass& pass, std::size_t begin, double y)
+    {
+        if (!so_far_.found)
+            return;
+        SteppedBoxes boxes = so_far_.boxes;
+        const LayoutBoxes& now = pass.out->boxes;
+        boxes.end = static_cast<std::uint32_t>(now.size());
+        boxes.runs = static_cast<std::uint32_t>(now.runs().size()) - boxes.first_run;
+        boxes.layout = now.layout();
+        if (boxes.runs >= kFewestRunsInPart && pass.doc.stamp() != 0)
+            parts_.push_back({.parent = parent_,
+                              .fitted = {.document = pass.doc.stamp(),
+                                         .begin = static_cast<std::uint32_t>(so_far_.begin),
+                                         .flow_size = static_cast<std::uint32_t>(flow_size_)},
+                              .end = static_cast<std::uint32_t>(begin),
+                              .top = so_far_.top,
+                              .bottom = y,
+                              .x = static_cast<float>(column_.x),
+                              .width = kept_width(column_),
+                              .plain_lines = plain_lines_,
+                              .boxes = boxes});
+        so_far_ = {};
+    }
+
+    /// A part kept from before, taken over as it is.
+    void taken_over(const HeightHints::SteppedPart& part) { parts_.push_back(part); }
+
+    void keep(HeightHints& hints) const { hints.keep_stepped_parts(parent_, parts_); }
+
+private:
+    NodeId parent_;
+    std::size_t flow_size_;
+    Column column_;
+    bool plain_lines_;
+    PartSoFar so_far_;
+    std::vector<HeightHints::SteppedPart> parts_;
+};
 
 double lay_out_in_runs(Pass& pass, std::span<const NodeId> ids, Column column, double y)
 {
@@ -666,29 +702,32 @@ double lay_out_in_runs(Pass& pass, std::span<const NodeId> ids, Column column, d
     Estimates estimates(pass, column);
     const NodeId parent = pass.doc.has(ids.front()) ? pass.doc.get(ids.front()).parent : kNoNode;
     const double flow_top = y;
-    TailSoFar tail;
+    SteppedParts parts(pass, parent, ids.size(), column);
     // Each block records a box at least; room for all at once spares a long flow's boxes being copied as
     // they grow, which would hold them twice over for a while. A first look makes those of the band alone.
     if (!pass.request.rough_tail)
         make_room_for_flow(pass.out->boxes, ids.size());
     for (std::size_t begin = 0; begin < ids.size();) {
         if (begin > 0 && may_guess_rest(pass, ids[begin], y)) {
-            hints.forget_tail(parent);
+            hints.keep_stepped_parts(parent, {});
             return guess_rest(pass, begin, ids.size(), flow_top, y);
         }
-        if (HeightHints::Tail* kept = hints.tail(parent);
-            kept && take_over_tail(pass, *kept, ids, begin, column, y))
-            return kept->bottom;
+        if (HeightHints::SteppedPart* part = hints.stepped_part(parent, begin)) {
+            parts.ends(pass, begin, y);
+            if (take_over_part(pass, *part, ids, begin, column, y)) {
+                parts.taken_over(*part);
+                y = part->bottom;
+                begin = part->end;
+                continue;
+            }
+        }
         HeightHints::KeptRun* kept = pass.floats.any_below(y) ? nullptr : hints.kept_run(ids[begin]);
         if (kept && run_fits(pass, *kept, parent, ids, begin, column)) {
             const HeightHints::Run& run = *kept->run;
             const std::size_t count = run.ids.size();
-            const TailSoFar from = tail_from(pass, begin, y);
+            const PartSoFar from = part_from(pass, begin, y);
             if (const std::optional<double> bottom = step_over_run(pass, run, column, y, kept->boxes)) {
-                if (!run.holders.empty())
-                    tail = {};
-                else if (!tail.found)
-                    tail = from;
+                parts.stepped(from, !run.holders.empty());
                 y = *bottom;
                 begin += count;
                 continue;
@@ -697,17 +736,16 @@ double lay_out_in_runs(Pass& pass, std::span<const NodeId> ids, Column column, d
         const std::size_t end = run_end(ids, begin);
         const bool settled = !pass.floats.any_below(y);
         if (settled && pass.request.estimate_unmeasured) {
-            const TailSoFar from = tail_from(pass, begin, y);
+            const PartSoFar from = part_from(pass, begin, y);
             if (const std::optional<double> bottom =
                     step_over_estimated(pass, estimates, ids, begin, end, column, y)) {
-                if (!tail.found)
-                    tail = from;
+                parts.stepped(from, false);
                 y = *bottom;
                 begin = end;
                 continue;
             }
         }
-        tail = {};
+        parts.ends(pass, begin, y);
         const double top = y;
         y = lay_out_each(pass, ids, begin, end, column, y);
         if (settled && !pass.floats.any_below(y)) {
@@ -716,7 +754,8 @@ double lay_out_in_runs(Pass& pass, std::span<const NodeId> ids, Column column, d
         }
         begin = end;
     }
-    keep_tail(pass, parent, tail, ids.size(), column, y);
+    parts.ends(pass, ids.size(), y);
+    parts.keep(hints);
     return y;
 }
 
