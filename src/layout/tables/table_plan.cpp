@@ -33,8 +33,9 @@ constexpr double kMaxWeight = 20;
 /// Beyond so many cells that may break a line, finding their narrowest widths looks at every cell.
 constexpr std::size_t kMostBreakableListed = 4096;
 
-/// Beyond so many wrapped cells, those without kept breaks are measured again whenever their rooms change.
-constexpr std::size_t kMostKeptBreaks = 4096;
+/// Beyond so many wrapped cells, those without kept breaks are measured again whenever their rooms change: a
+/// long table whose wide column wraps in most of its rows keeps them all.
+constexpr std::size_t kMostKeptBreaks = std::size_t{1} << 17;
 
 using Cell = TablePlan::Cell;
 
