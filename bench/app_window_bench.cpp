@@ -12,14 +12,14 @@
 //   app_window_bench --program PATH-OF-THE-REAL-PROGRAM --series [--document PATH] [--keys N] [--load]
 //
 // The last two of the first form leave out the default renderer and the typed letters, for a quicker look
-// at one figure. The second types ten letters 0.4 s apart at the end and at the start of a long table and
-// of one long paragraph, beside a file of ordinary markup of 1 MB, with the software renderer, and counts
-// the frames drawn in the pause after the last of them. The third, with the renderer the program takes
-// by default, sends series of keys 0.4 to 0.6 s apart, as a person pages and types: Page Downs from the
-// top, letters at the end and near the top, and Page Downs again on the locked page, and tells of every
-// key that the screen showed late or not at all; with --load it takes the same series again beside busy
-// loops at a lower priority on every core but one, as a build running beside a person does, against
-// three times the figures of the quiet run.
+// at one figure. The second types ten letters 0.4 s apart at the end and at the start of two long tables,
+// one long paragraph and many short ones, beside a file of ordinary markup of 1 MB, with the software
+// renderer, and counts the frames drawn in the pause after the last of them. The third, with the renderer
+// the program takes by default, sends series of keys 0.4 to 0.6 s apart, as a person pages and types: Page
+// Downs from the top, letters at the end and near the top, and Page Downs again on the locked page, and
+// tells of every key that the screen showed late or not at all; with --load it takes the same series again
+// beside busy loops at a lower priority on every core but one, as a build running beside a person does,
+// against three times the figures of the quiet run.
 
 #include <algorithm>
 #include <array>
@@ -47,6 +47,7 @@
 #include "large_inputs.h"
 #include "ordinary_markup.h"
 #include "private_display.h"
+#include "support/shaped_tables.h"
 #include "support/temp_dir.h"
 #include "window_screen.h"
 
@@ -427,15 +428,21 @@ BlockFigures letters_after_pauses(Session& session)
     return figures;
 }
 
-/// A table of 100,000 rows in four columns, some of whose cells wrap, and one paragraph of 12 MB, beside
-/// ordinary markup of 1 MB, whose letters are the yardstick.
+/// A table of 100,000 rows in four columns, some of whose cells wrap, another whose cells hold words longer
+/// than their columns can show here and there, one paragraph of 12 MB and 2.6 million short paragraphs,
+/// beside ordinary markup of 1 MB, whose letters are the yardstick.
 int measure_blocks(const std::string& program, const TempDir& scratch)
 {
     const std::pair<const char*, std::string> documents[] = {
         {"ordinary markup, 1 MB", scratch.write("documents/ordinary.md", markup_with_middle_mark(kMegabyte))},
         {"table of 100,000 rows, 3.9 MB",
          scratch.write("documents/reference-table.md", reference_table(100'000))},
-        {"one paragraph, 12 MB", scratch.write("documents/paragraph.md", long_paragraph(12 * kMegabyte))}};
+        {"one paragraph, 12 MB", scratch.write("documents/paragraph.md", long_paragraph(12 * kMegabyte))},
+        {"table, long words, 100,000 rows",
+         scratch.write("documents/long-words.md",
+                       test::shaped_table_markdown(test::reference_shape(100'000)))},
+        {"2.6 million paragraphs, 44 MB",
+         scratch.write("documents/paragraphs.md", numbered_paragraphs(2'600'000))}};
     std::vector<std::unique_ptr<Session>> sessions;
     for (std::size_t i = 0; i < std::size(documents); ++i)
         sessions.push_back(std::make_unique<Session>(program, documents[i].second, Renderer::Software,
