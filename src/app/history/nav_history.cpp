@@ -39,7 +39,7 @@ void finish_step_if_arrived(App& app, int view, NavHistory& history)
                !shows_placeholder(app, view)) {
         Pane& pane = view_pane(app, view);
         restore_position(app, pane, entry->selection, entry->scroll);
-        pane.anchor = left_place_anchor(app, pane, entry->left, entry->scroll);
+        return_to_left_place(app, pane, entry->left, entry->scroll);
         history.pending = -1;
     }
 }
