@@ -201,7 +201,7 @@ TEST_F(TabPlaceWalk, EveryWayOfMovingKeepsThePlaceThatTheReaderLeft)
     constexpr int kSteps = 10;
     for (int seed = 1; seed <= kWalks; ++seed) {
         std::mt19937 rng(static_cast<std::uint32_t>(seed));
-        const Subject subject = Subject::File;
+        const Subject subject = seed % 2 ? Subject::File : Subject::NewDocument;
         const Mode mode = seed / 2 % 2 ? Mode::Paged : Mode::Scrolled;
         zoom_ = 0;
         outline_ = false;
@@ -233,6 +233,36 @@ TEST_F(TabPlaceWalk, EveryWayOfMovingKeepsThePlaceThatTheReaderLeft)
         EXPECT_NEAR(shown(main_pane(), place).below, left.below, 1) << walk << ", and home again";
         EXPECT_EQ(shown(main_pane(), place).spread, left.spread) << walk << ", and home again";
     }
+}
+
+/// What is typed into a new document after its tab was left goes where its caret was.
+TEST_F(TabPlaceWalk, ANewDocumentKeepsItsCaretAndItsPlaceThroughATabSwitch)
+{
+    std::string other;
+    for (int line = 0; line < 80; ++line)
+        other += "A line of another file, number " + std::to_string(line) + ".\n\n";
+    start_with(other, "other.md");
+    press(SDLK_N, SDL_KMOD_CTRL);
+    ASSERT_TRUE(path_of(app(), main_pane()).empty());
+    type("Draft");
+    for (int line = 0; line < 30; ++line) {
+        press(SDLK_RETURN);
+        type("Line " + std::to_string(line));
+    }
+    run_frames(2);
+    ASSERT_GT(main_pane().scroll_y, 0);
+    const double scroll = main_pane().scroll_y;
+    const Selection sel = main_pane().sel;
+
+    press(SDLK_PAGEUP, SDL_KMOD_CTRL);
+    ASSERT_NE(path_of(app(), main_pane()), "");
+    press(SDLK_PAGEDOWN, SDL_KMOD_CTRL);
+    run_frames(2);
+    EXPECT_EQ(main_pane().sel, sel);
+    EXPECT_NEAR(main_pane().scroll_y, scroll, 1);
+    type("z");
+    EXPECT_TRUE(markup().ends_with("Line 29z\n")) << markup();
+    EXPECT_TRUE(markup().starts_with("# Draft")) << markup();
 }
 
 }  // namespace

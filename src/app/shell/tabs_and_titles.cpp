@@ -88,8 +88,13 @@ void return_to_place(App& app, int view)
         // A tab that is shown for the first time has no position yet, and stays where its address leads.
         if (entry.selection.active.node != kNoNode || entry.scroll > 0)
             take_up(app, pane, entry.selection, entry.scroll, entry.left);
-    } else if (nav.current < 0 && !path_of(app, pane).empty()) {
-        push_nav_history(app, view, pane_address(app, pane));
+    } else if (nav.current < 0) {
+        DocBuffer* const buffer = find_buf(app, pane.buffer);
+        if (const std::optional<UnrecordedPlace> place =
+                buffer ? std::exchange(buffer->unrecorded_place, {}) : std::nullopt)
+            take_up(app, pane, place->selection, place->scroll, place->left);
+        if (!path_of(app, pane).empty())
+            push_nav_history(app, view, pane_address(app, pane));
     }
     ensure_valid_caret(doc_of(app, pane), pane.sel.active);
     ensure_valid_caret(doc_of(app, pane), pane.sel.anchor);

@@ -24,6 +24,14 @@ struct LeftPlace {
     std::uint64_t text = 0;
 };
 
+/// Where a view left a page that its history holds no entry for, as a new document that has no address yet
+/// leaves it: its buffer keeps it.
+struct UnrecordedPlace {
+    Selection selection;
+    double scroll = 0;
+    LeftPlace left;
+};
+
 /// Takes it as the view leaves its page, whose record keeps `scroll` as its scroll offset. A view that the
 /// changes of size or zoom since the reader last moved it kept at a place leaves that place, not the text
 /// that has come to its top.
