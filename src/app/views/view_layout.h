@@ -56,9 +56,12 @@ void lay_out_bands_ahead(App& app);
 /// Takes the reading anchor for the next layout, unless one is waiting or the view is at its top.
 void keep_view(App& app, Pane& pane);
 void keep_views(App& app);
-/// Takes the anchor for a zoom step or a change of the view's size: the place that the changes before kept
-/// while the reader has not moved the view since, else the text at the top.
+/// Takes the anchor for a zoom step or a change of the view's size: the place to keep, unless one is waiting.
 void keep_view_through_change(App& app, Pane& pane);
+/// The place that a change of the view's size or zoom keeps, and that a page the view leaves keeps: the
+/// place that the changes before kept while the reader has not moved the view since, else the text at the
+/// top.
+ViewAnchor place_to_keep(App& app, Pane& pane);
 /// The place that a view keeps through a change of its size, shown or not: the text at its top; in pages
 /// the caret while it is on the spread shown, else the first text of the spread. None at the top of the
 /// document, where the view stays.
