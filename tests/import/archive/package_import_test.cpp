@@ -343,6 +343,52 @@ TEST(PackageText, IsBoundedWithANoticeAboveThePage)
     EXPECT_EQ(convert_odt(*archive, nullptr)->doc.meta.title, "Letter");
 }
 
+// A part whose one paragraph runs past the budget still shows most of the budget's text, and the notice
+// counts what was given.
+TEST(PackageText, ShowsMostOfAParagraphLongerThanTheBudget)
+{
+    const std::string words = test::repeated_text("word ", 5 * 4000);
+    const struct {
+        std::string_view name;
+        std::optional<ConvertedDocument> (*convert)(ZipArchive&, std::string*);
+        std::vector<ZipFile> files;
+    } cases[] = {
+        {"epub",
+         convert_epub,
+         {{"META-INF/container.xml",
+           R"(<container><rootfiles><rootfile full-path="p.opf"/></rootfiles></container>)"},
+          {"p.opf", R"(<package><manifest><item id="a" href="a.xhtml" media-type="application/xhtml+xml"/>)"
+                    R"(</manifest><spine><itemref idref="a"/></spine></package>)"},
+          {"a.xhtml", "<html><body><p>" + words + "</p></body></html>"}}},
+        {"docx",
+         convert_docx,
+         {{"word/document.xml", "<w:body><w:p><w:r><w:t>" + words + "</w:t></w:r></w:p></w:body>"}}},
+        {"odt", convert_odt, {{"content.xml", "<office:text><text:p>" + words + "</text:p></office:text>"}}},
+    };
+    for (const auto& [name, convert, files] : cases) {
+        std::optional<ZipArchive> archive = open_zip(zip_of(files), nullptr);
+        ASSERT_TRUE(archive) << name;
+        std::uint64_t whole = 0;
+        for (const ZipFile& file : files)
+            whole += file.content.size();
+        archive->text_budget = whole - words.size() / 2;
+        const std::optional<ConvertedDocument> converted = convert(*archive, nullptr);
+        ASSERT_TRUE(converted) << name;
+        const std::string markup = serialize_markup(converted->doc);
+        std::size_t shown = 0;
+        for (std::size_t at = markup.find("word"); at != std::string::npos; at = markup.find("word", at + 4))
+            ++shown;
+        EXPECT_GE(shown, 4000u / 2 - 100) << name;
+        EXPECT_LT(shown, 4000u) << name;
+        ASSERT_EQ(converted->doc.notices.size(), 1u) << name;
+        EXPECT_GE(archive->text_given, whole - words.size() / 2 - 100) << name;
+        EXPECT_TRUE(converted->doc.notices[0].text.starts_with(
+            concat({"Only the first ", format_byte_size(archive->text_given), " of the ",
+                    format_byte_size(whole), " of text in this file are shown"})))
+            << name << ": " << converted->doc.notices[0].text;
+    }
+}
+
 TEST_F(PackageImport, KnowsWhichFormatsNeedTheOutsideConverter)
 {
     EXPECT_FALSE(pandoc_available());
