@@ -68,6 +68,7 @@ void return_to_start(App& app, Document& doc)
             doc.edit(id) = start.get(id);
             note_drag_change(app, id);
         }
+    app.column_seeded = false;
 }
 
 void set_scale(App& app, Document& doc, NodeId node, float scale)
@@ -79,16 +80,24 @@ void set_scale(App& app, Document& doc, NodeId node, float scale)
     app.relayout = true;
 }
 
-void drag_image(App& app)
+/// The document that the drag changes; none where it changes nothing, as when it has come back to where it
+/// began.
+Document* document_to_change(App& app, float start_x)
 {
     Document* const doc = browsing(app) ? nullptr : drag_edit_document(app);
-    if (!doc)
-        return;
-    if (app.pointer_x == app.image_start_x) {
+    if (doc && app.pointer_x == start_x) {
         return_to_start(app, *doc);
         app.relayout = true;
-        return;
+        return nullptr;
     }
+    return doc;
+}
+
+void drag_image(App& app)
+{
+    Document* const doc = document_to_change(app, app.image_start_x);
+    if (!doc)
+        return;
     const float width = app.image_start_w + app.pointer_x - app.image_start_x;
     const float scale = width * app.image_start_scale / app.image_start_w;
     set_scale(app, *doc, app.image_node, std::clamp(scale, kMinImageScale, kMaxImageScale));
@@ -96,15 +105,9 @@ void drag_image(App& app)
 
 void drag_column(App& app)
 {
-    Document* const doc = browsing(app) ? nullptr : drag_edit_document(app);
+    Document* const doc = document_to_change(app, app.column_start_x);
     if (!doc)
         return;
-    if (app.pointer_x == app.column_start_x) {
-        return_to_start(app, *doc);
-        app.column_seeded = false;
-        app.relayout = true;
-        return;
-    }
     if (!std::exchange(app.column_seeded, true))
         for (const auto& [cell, weight] : app.column_seeds)
             set_scale(app, *doc, cell, weight);
