@@ -281,22 +281,46 @@ TEST_F(PackageImport, KeepsTheNoticeOfAPartShownBesideTheMarkup)
     }
 }
 
+/// A package of one format and the converter that reads it.
+struct PackageCase {
+    std::string_view name;
+    std::optional<ConvertedDocument> (*convert)(ZipArchive&, std::string*);
+    std::vector<ZipFile> files;
+};
+
+/// A book of two chapters, in this order.
+std::vector<ZipFile> book_of(std::string first, std::string second)
+{
+    return {{"META-INF/container.xml",
+             R"(<container><rootfiles><rootfile full-path="p.opf"/></rootfiles></container>)"},
+            {"p.opf", R"(<package><manifest><item id="a" href="a.xhtml" media-type="application/xhtml+xml"/>)"
+                      R"(<item id="b" href="b.xhtml" media-type="application/xhtml+xml"/></manifest>)"
+                      R"(<spine><itemref idref="a"/><itemref idref="b"/></spine></package>)"},
+            {"a.xhtml", std::move(first)},
+            {"b.xhtml", std::move(second)}};
+}
+
+std::uint64_t text_size(const std::vector<ZipFile>& files)
+{
+    std::uint64_t whole = 0;
+    for (const ZipFile& file : files)
+        whole += file.content.size();
+    return whole;
+}
+
+/// How the notice of a package shown in part begins.
+std::string part_notice(const ZipArchive& archive, std::uint64_t whole)
+{
+    return concat({"Only the first ", format_byte_size(archive.text_given), " of the ",
+                   format_byte_size(whole), " of text in this file are shown"});
+}
+
 TEST(PackageText, IsBoundedWithANoticeAboveThePage)
 {
-    const struct {
-        std::string_view name;
-        std::optional<ConvertedDocument> (*convert)(ZipArchive&, std::string*);
-        std::vector<ZipFile> files;
-    } cases[] = {
-        {"epub",
-         convert_epub,
-         {{"META-INF/container.xml",
-           R"(<container><rootfiles><rootfile full-path="p.opf"/></rootfiles></container>)"},
-          {"p.opf", R"(<package><manifest><item id="a" href="a.xhtml" media-type="application/xhtml+xml"/>)"
-                    R"(<item id="b" href="b.xhtml" media-type="application/xhtml+xml"/></manifest>)"
-                    R"(<spine><itemref idref="a"/><itemref idref="b"/></spine></package>)"},
-          {"a.xhtml", "<html><body><p>alpha</p><p>" + std::string(400, 'x') + "</p></body></html>"},
-          {"b.xhtml", "<html><body><p>omega</p></body></html>"}}},
+    const PackageCase cases[] = {
+        {"epub", convert_epub,
+         book_of("<html><body><p>alpha</p><p>" + std::string(400, 'x') + "</p></body></html>",
+                 "<html><body><p>omega</p></body></html>")},
         {"docx",
          convert_docx,
          {{"word/styles.xml",
@@ -314,17 +338,13 @@ TEST(PackageText, IsBoundedWithANoticeAboveThePage)
     for (const auto& [name, convert, files] : cases) {
         std::optional<ZipArchive> archive = open_zip(zip_of(files), nullptr);
         ASSERT_TRUE(archive) << name;
-        std::uint64_t whole = 0;
-        for (const ZipFile& file : files)
-            whole += file.content.size();
+        const std::uint64_t whole = text_size(files);
         archive->text_budget = whole - 100;
         std::string error;
         const std::optional<ConvertedDocument> converted = convert(*archive, &error);
         ASSERT_TRUE(converted) << name << ": " << error;
         const std::string markup = serialize_markup(converted->doc);
-        const std::string notice =
-            concat({"Only the first ", format_byte_size(archive->text_given), " of the ",
-                    format_byte_size(whole), " of text in this file are shown"});
+        const std::string notice = part_notice(*archive, whole);
         ASSERT_EQ(converted->doc.notices.size(), 1u) << name;
         EXPECT_TRUE(converted->doc.notices[0].text.starts_with(notice)) << name;
         EXPECT_TRUE(converted->doc.notices[0].shows_part) << name;
@@ -348,18 +368,9 @@ TEST(PackageText, IsBoundedWithANoticeAboveThePage)
 TEST(PackageText, ShowsMostOfAParagraphLongerThanTheBudget)
 {
     const std::string words = test::repeated_text("word ", 5 * 4000);
-    const struct {
-        std::string_view name;
-        std::optional<ConvertedDocument> (*convert)(ZipArchive&, std::string*);
-        std::vector<ZipFile> files;
-    } cases[] = {
-        {"epub",
-         convert_epub,
-         {{"META-INF/container.xml",
-           R"(<container><rootfiles><rootfile full-path="p.opf"/></rootfiles></container>)"},
-          {"p.opf", R"(<package><manifest><item id="a" href="a.xhtml" media-type="application/xhtml+xml"/>)"
-                    R"(</manifest><spine><itemref idref="a"/></spine></package>)"},
-          {"a.xhtml", "<html><body><p>" + words + "</p></body></html>"}}},
+    const PackageCase cases[] = {
+        {"epub", convert_epub,
+         book_of("<html><body><p>" + words + "</p></body></html>", "<html><body><p>omega</p></body></html>")},
         {"docx",
          convert_docx,
          {{"word/document.xml", "<w:body><w:p><w:r><w:t>" + words + "</w:t></w:r></w:p></w:body>"}}},
@@ -368,9 +379,7 @@ TEST(PackageText, ShowsMostOfAParagraphLongerThanTheBudget)
     for (const auto& [name, convert, files] : cases) {
         std::optional<ZipArchive> archive = open_zip(zip_of(files), nullptr);
         ASSERT_TRUE(archive) << name;
-        std::uint64_t whole = 0;
-        for (const ZipFile& file : files)
-            whole += file.content.size();
+        const std::uint64_t whole = text_size(files);
         archive->text_budget = whole - words.size() / 2;
         const std::optional<ConvertedDocument> converted = convert(*archive, nullptr);
         ASSERT_TRUE(converted) << name;
@@ -382,9 +391,7 @@ TEST(PackageText, ShowsMostOfAParagraphLongerThanTheBudget)
         EXPECT_LT(shown, 4000u) << name;
         ASSERT_EQ(converted->doc.notices.size(), 1u) << name;
         EXPECT_GE(archive->text_given, whole - words.size() / 2 - 100) << name;
-        EXPECT_TRUE(converted->doc.notices[0].text.starts_with(
-            concat({"Only the first ", format_byte_size(archive->text_given), " of the ",
-                    format_byte_size(whole), " of text in this file are shown"})))
+        EXPECT_TRUE(converted->doc.notices[0].text.starts_with(part_notice(*archive, whole)))
             << name << ": " << converted->doc.notices[0].text;
     }
 }
