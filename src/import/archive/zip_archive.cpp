@@ -180,11 +180,11 @@ std::size_t whole_text_within(std::string_view text, std::size_t budget)
 {
     // A reference is a few letters or digits between "&" and ";".
     constexpr std::size_t kLongestReference = 32;
-    const std::string_view fits = utf8_cut(text, budget);
+    const std::string_view fits = text.substr(0, shown_part_end(text, budget, '>'));
+    if (fits.ends_with('>'))
+        return fits.size();
     const std::size_t tag_end = fits.rfind('>');
     const std::size_t after_tag = tag_end == std::string_view::npos ? 0 : tag_end + 1;
-    if (after_tag > 0 && after_tag >= fits.size() / 2)
-        return after_tag;
     if (const std::size_t tag_start = fits.find('<', after_tag); tag_start != std::string_view::npos)
         return tag_start;
     const std::size_t ampersand = fits.rfind('&');
