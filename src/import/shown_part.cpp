@@ -4,8 +4,20 @@
 
 #include "foundation/numbers.h"
 #include "foundation/text.h"
+#include "foundation/utf8.h"
 
 namespace quorvel {
+
+std::size_t shown_part_end(std::string_view text, std::size_t budget, char boundary)
+{
+    if (text.size() <= budget)
+        return text.size();
+    const std::string_view fits = utf8_cut(text, budget);
+    const std::size_t last = fits.rfind(boundary);
+    if (last != std::string_view::npos && last + 1 >= fits.size() / 2)
+        return last + 1;
+    return fits.size();
+}
 
 SourceNotice shown_part_notice(std::uint64_t shown, std::string_view whole)
 {

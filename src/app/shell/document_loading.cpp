@@ -101,15 +101,17 @@ Document parse_file_text(BuffersState& state, const std::string& path, std::stri
     }
 }
 
-/// The beginning of a file too large to open, to its last whole line, with a notice that says so.
+/// The beginning of a file too large to open, to its last whole line where that keeps most of what may be
+/// shown, else to its last whole character, with a notice that says so.
 Document first_part_page(BuffersState& state, const std::string& path)
 {
-    const FileContents head = read_file_head(path, kShownPartBytes);
+    // The bytes of a character past what may be shown tell whether its last character ends there.
+    constexpr std::size_t kLongestCharacter = 4;
+    const FileContents head = read_file_head(path, kShownPartBytes + kLongestCharacter);
     if (!head)
         return unread_file_page(state, path, head);
-    std::string_view text = head.bytes;
-    if (const std::size_t line_end = text.rfind('\n'); line_end != std::string_view::npos)
-        text = text.substr(0, line_end + 1);
+    const std::string_view text =
+        std::string_view(head.bytes).substr(0, shown_part_end(head.bytes, kShownPartBytes, '\n'));
     Document doc = parse_file_text(state, path, text);
     const std::optional<FileStamp> stamp = file_stamp(path);
     doc.notices.insert(

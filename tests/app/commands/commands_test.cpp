@@ -301,7 +301,8 @@ TEST_F(Commands, NoExportCountOrEditTakesTheNoticesOfAFile)
                     testing::Contains(testing::Field(&SourceNotice::text, HasSubstr(notice))));
         const std::string read = markup();
         EXPECT_THAT(read, testing::Not(HasSubstr(notice)));
-        EXPECT_EQ(document_stats(buffer().doc).words, document_stats(parse_document(text, "notes.md")).words);
+        // Of a file shown in part, the part read is all the count may take.
+        EXPECT_EQ(document_stats(buffer().doc).words, document_stats(parse_document(read, "notes.md")).words);
 
         const std::string copy = dirs.path("copy.md");
         std::filesystem::remove(copy);

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -22,6 +23,7 @@
 #include "foundation/temporary_siblings.h"
 #include "foundation/user_dirs.h"
 #include "foundation/utf8.h"
+#include "import/shown_part.h"
 #include "support/ended_process.h"
 #include "support/temp_dir.h"
 #include "ui/ui.h"
@@ -153,21 +155,45 @@ TEST_F(Shell, AUtf8FileWithAStrayByteKeepsItsCharactersAndSaysSo)
     EXPECT_EQ(shown_notices(), "");
 }
 
+// Whatever the file holds where what may be shown ends, it shows as much of it as may be shown, cut where the
+// text is whole: after its last line where that keeps most of it, else between two characters.
 TEST_F(Shell, AFileTooLargeToOpenShowsItsFirstPartAndSaysSo)
 {
-    std::string text = "# Log\n\n";
-    while (text.size() < 10'000)
-        text += "A whole line of the log.\n";
-    const std::string path = dirs.write("huge.md", text + "A line cut short");
-    // The rest reads as zeros, and takes no room on the disk.
-    std::filesystem::resize_file(path, std::uintmax_t{300} << 20);
-    start(path);
-    EXPECT_THAT(shown_notices(), HasSubstr("Only the first "));
-    EXPECT_THAT(shown_notices(), HasSubstr("of this 300.0 MiB file are shown"));
-    const std::string shown = markup();
-    EXPECT_TRUE(shown.starts_with("# Log\n\nA whole line of the log.")) << shown.substr(0, 100);
-    EXPECT_EQ(shown.find("Only the first"), std::string::npos);
-    EXPECT_EQ(shown.find("A line cut short"), std::string::npos);
+    constexpr std::size_t kPast = std::size_t{33} << 20;
+    const auto repeated = [](std::string_view period, std::size_t bytes) {
+        std::string text;
+        while (text.size() < bytes)
+            text += period;
+        return text;
+    };
+    const struct {
+        std::string name;
+        std::string text;
+        std::string_view ends_with;  ///< What the part shown ends with.
+    } cases[] = {
+        {"lines", "# Log\n\n" + repeated("A whole line of the log.\n", kPast), "A whole line of the log."},
+        {"one long line after a short one", "# Log\n" + repeated("word ", kPast), "word w"},
+        {"characters of several bytes across the end", "x" + repeated("é😀ß", kPast), "😀"},
+    };
+    for (const auto& [name, text, ends_with] : cases) {
+        SCOPED_TRACE(name);
+        const std::string path = dirs.write("huge.md", text);
+        // The rest reads as zeros, and takes no room on the disk.
+        std::filesystem::resize_file(path, std::uintmax_t{300} << 20);
+        start(path);
+        const std::string notices = shown_notices();
+        EXPECT_THAT(notices, HasSubstr("Only the first "));
+        EXPECT_THAT(notices, HasSubstr("of this 300.0 MiB file are shown"));
+        EXPECT_THAT(notices, Not(HasSubstr("UTF-8 but for"))) << "no character is cut in two";
+        const std::string shown = markup();
+        EXPECT_TRUE(shown.starts_with(text.substr(0, 5))) << shown.substr(0, 100);
+        EXPECT_GE(shown.size(), kShownPartBytes / 2);
+        EXPECT_LE(shown.size(), kShownPartBytes + 100);
+        EXPECT_TRUE(is_valid_utf8(shown));
+        EXPECT_EQ(shown.find("Only the first"), std::string::npos);
+        const std::string_view last = std::string_view(shown).substr(0, shown.find_last_not_of(" \n") + 1);
+        EXPECT_TRUE(last.ends_with(ends_with)) << last.substr(last.size() - 40);
+    }
 }
 
 TEST_F(Shell, APlaceholderRefusesEditsAndALockHoldsForItsPath)

@@ -281,22 +281,46 @@ TEST_F(PackageImport, KeepsTheNoticeOfAPartShownBesideTheMarkup)
     }
 }
 
+/// A package of one format and the converter that reads it.
+struct PackageCase {
+    std::string_view name;
+    std::optional<ConvertedDocument> (*convert)(ZipArchive&, std::string*);
+    std::vector<ZipFile> files;
+};
+
+/// A book of two chapters, in this order.
+std::vector<ZipFile> book_of(std::string first, std::string second)
+{
+    return {{"META-INF/container.xml",
+             R"(<container><rootfiles><rootfile full-path="p.opf"/></rootfiles></container>)"},
+            {"p.opf", R"(<package><manifest><item id="a" href="a.xhtml" media-type="application/xhtml+xml"/>)"
+                      R"(<item id="b" href="b.xhtml" media-type="application/xhtml+xml"/></manifest>)"
+                      R"(<spine><itemref idref="a"/><itemref idref="b"/></spine></package>)"},
+            {"a.xhtml", std::move(first)},
+            {"b.xhtml", std::move(second)}};
+}
+
+std::uint64_t text_size(const std::vector<ZipFile>& files)
+{
+    std::uint64_t whole = 0;
+    for (const ZipFile& file : files)
+        whole += file.content.size();
+    return whole;
+}
+
+/// How the notice of a package shown in part begins.
+std::string part_notice(const ZipArchive& archive, std::uint64_t whole)
+{
+    return concat({"Only the first ", format_byte_size(archive.text_given), " of the ",
+                   format_byte_size(whole), " of text in this file are shown"});
+}
+
 TEST(PackageText, IsBoundedWithANoticeAboveThePage)
 {
-    const struct {
-        std::string_view name;
-        std::optional<ConvertedDocument> (*convert)(ZipArchive&, std::string*);
-        std::vector<ZipFile> files;
-    } cases[] = {
-        {"epub",
-         convert_epub,
-         {{"META-INF/container.xml",
-           R"(<container><rootfiles><rootfile full-path="p.opf"/></rootfiles></container>)"},
-          {"p.opf", R"(<package><manifest><item id="a" href="a.xhtml" media-type="application/xhtml+xml"/>)"
-                    R"(<item id="b" href="b.xhtml" media-type="application/xhtml+xml"/></manifest>)"
-                    R"(<spine><itemref idref="a"/><itemref idref="b"/></spine></package>)"},
-          {"a.xhtml", "<html><body><p>alpha</p><p>" + std::string(400, 'x') + "</p></body></html>"},
-          {"b.xhtml", "<html><body><p>omega</p></body></html>"}}},
+    const PackageCase cases[] = {
+        {"epub", convert_epub,
+         book_of("<html><body><p>alpha</p><p>" + std::string(400, 'x') + "</p></body></html>",
+                 "<html><body><p>omega</p></body></html>")},
         {"docx",
          convert_docx,
          {{"word/styles.xml",
@@ -314,17 +338,13 @@ TEST(PackageText, IsBoundedWithANoticeAboveThePage)
     for (const auto& [name, convert, files] : cases) {
         std::optional<ZipArchive> archive = open_zip(zip_of(files), nullptr);
         ASSERT_TRUE(archive) << name;
-        std::uint64_t whole = 0;
-        for (const ZipFile& file : files)
-            whole += file.content.size();
+        const std::uint64_t whole = text_size(files);
         archive->text_budget = whole - 100;
         std::string error;
         const std::optional<ConvertedDocument> converted = convert(*archive, &error);
         ASSERT_TRUE(converted) << name << ": " << error;
         const std::string markup = serialize_markup(converted->doc);
-        const std::string notice =
-            concat({"Only the first ", format_byte_size(archive->text_given), " of the ",
-                    format_byte_size(whole), " of text in this file are shown"});
+        const std::string notice = part_notice(*archive, whole);
         ASSERT_EQ(converted->doc.notices.size(), 1u) << name;
         EXPECT_TRUE(converted->doc.notices[0].text.starts_with(notice)) << name;
         EXPECT_TRUE(converted->doc.notices[0].shows_part) << name;
@@ -341,6 +361,39 @@ TEST(PackageText, IsBoundedWithANoticeAboveThePage)
     archive = open_zip(zip_of(cases[2].files), nullptr);
     archive->text_budget = 120;
     EXPECT_EQ(convert_odt(*archive, nullptr)->doc.meta.title, "Letter");
+}
+
+// A part whose one paragraph runs past the budget still shows most of the budget's text, and the notice
+// counts what was given.
+TEST(PackageText, ShowsMostOfAParagraphLongerThanTheBudget)
+{
+    const std::string words = test::repeated_text("word ", 5 * 4000);
+    const PackageCase cases[] = {
+        {"epub", convert_epub,
+         book_of("<html><body><p>" + words + "</p></body></html>", "<html><body><p>omega</p></body></html>")},
+        {"docx",
+         convert_docx,
+         {{"word/document.xml", "<w:body><w:p><w:r><w:t>" + words + "</w:t></w:r></w:p></w:body>"}}},
+        {"odt", convert_odt, {{"content.xml", "<office:text><text:p>" + words + "</text:p></office:text>"}}},
+    };
+    for (const auto& [name, convert, files] : cases) {
+        std::optional<ZipArchive> archive = open_zip(zip_of(files), nullptr);
+        ASSERT_TRUE(archive) << name;
+        const std::uint64_t whole = text_size(files);
+        archive->text_budget = whole - words.size() / 2;
+        const std::optional<ConvertedDocument> converted = convert(*archive, nullptr);
+        ASSERT_TRUE(converted) << name;
+        const std::string markup = serialize_markup(converted->doc);
+        std::size_t shown = 0;
+        for (std::size_t at = markup.find("word"); at != std::string::npos; at = markup.find("word", at + 4))
+            ++shown;
+        EXPECT_GE(shown, 4000u / 2 - 100) << name;
+        EXPECT_LT(shown, 4000u) << name;
+        ASSERT_EQ(converted->doc.notices.size(), 1u) << name;
+        EXPECT_GE(archive->text_given, whole - words.size() / 2 - 100) << name;
+        EXPECT_TRUE(converted->doc.notices[0].text.starts_with(part_notice(*archive, whole)))
+            << name << ": " << converted->doc.notices[0].text;
+    }
 }
 
 TEST_F(PackageImport, KnowsWhichFormatsNeedTheOutsideConverter)
