@@ -1,8 +1,9 @@
 // A seeded walk over the ways in which a view is moved without the reader moving it: a tab switch, a zoom
-// step, the outline docked or closed and the window resized, each taken while the reader's tab is shown or
-// while another is, in the scrolled and in the paged view, in a file and in a new document. Wherever the
-// walk shows the reader's tab, it must stand where a view that never showed it stands once put at the place
-// that the reader left, under the same size, zoom and mode.
+// step, the outline docked or closed, the window resized, the tab bar shown or hidden, another scale of the
+// chrome, the outline's dock hidden or shown and another width of text, each taken while the reader's tab is
+// shown or while another is, in the scrolled and in the paged view, in a file and in a new document. Wherever
+// the walk shows the reader's tab, it must stand where a view that never showed it stands once put at the
+// place that the reader left, under the same size, zoom and mode.
 
 #include <cstdint>
 #include <random>
@@ -17,6 +18,7 @@
 #include "app/views/text_zoom.h"
 #include "app/views/view_layout.h"
 #include "app/views/view_slots.h"
+#include "app/windows/dock_layout.h"
 #include "document/text_queries.h"
 #include "editing/caret_motion.h"
 #include "import/format_choice.h"
@@ -55,7 +57,8 @@ std::string generated_document(std::mt19937& rng)
 
 enum class Subject { File, NewDocument };
 enum class Mode { Scrolled, Paged };
-enum class Step { SwitchTab, ZoomIn, ZoomOut, Outline, Resize };
+enum class Step { SwitchTab, ZoomIn, ZoomOut, Outline, Resize, TabBar, UiScale, Dock, TextWidth };
+constexpr int kStepKinds = 9;
 
 /// The sizes the walk gives the window, the first being the one it starts at.
 struct Size {
@@ -159,6 +162,19 @@ protected:
             SDL_SetWindowSize(app().window, kSizes[size_].width, kSizes[size_].height);
             break;
         }
+        case Step::TabBar:
+            command(UiCommand::ToggleTabBar);
+            tab_bar_ = !tab_bar_;
+            break;
+        case Step::UiScale:
+            scaled_ = !scaled_;
+            command(UiCommand::SetUiScale, scaled_ ? "1.5" : std::to_string(base_ui_scale_));
+            break;
+        case Step::Dock: set_dock_hidden(app(), Dock::Left, !dock_hidden(app(), Dock::Left)); break;
+        case Step::TextWidth:
+            narrow_ = !narrow_;
+            command(UiCommand::SetTextWidth, std::to_string(narrow_ ? 50 : base_text_width_));
+            break;
         }
         run_frames(2);
         zoom_ = view_zoom(app(), main_pane());
@@ -168,7 +184,7 @@ protected:
     Step next_step(std::mt19937& rng, bool homeward)
     {
         if (!homeward)
-            return static_cast<Step>(rng() % 5);
+            return static_cast<Step>(rng() % kStepKinds);
         std::vector<Step> home{Step::SwitchTab};
         if (zoom_ > 0)
             home.push_back(Step::ZoomOut);
@@ -178,20 +194,49 @@ protected:
             home.push_back(Step::Outline);
         if (size_ != 0)
             home.push_back(Step::Resize);
+        if (tab_bar_)
+            home.push_back(Step::TabBar);
+        if (scaled_)
+            home.push_back(Step::UiScale);
+        if (dock_hidden(app(), Dock::Left))
+            home.push_back(Step::Dock);
+        if (narrow_)
+            home.push_back(Step::TextWidth);
         return home[rng() % home.size()];
     }
 
-    bool at_home() const { return zoom_ == 0 && !outline_ && size_ == 0; }
+    bool at_home()
+    {
+        return zoom_ == 0 && !outline_ && size_ == 0 && !tab_bar_ && !scaled_ && !narrow_ &&
+               !dock_hidden(app(), Dock::Left);
+    }
+
+    /// Starts a walk with the chrome and the settings as the program starts with them.
+    void start_at_home()
+    {
+        zoom_ = 0;
+        outline_ = false;
+        size_ = 0;
+        tab_bar_ = false;
+        scaled_ = false;
+        narrow_ = false;
+    }
 
     BufferId reader_ = kNoBuffer;
     int zoom_ = 0;
     bool outline_ = false;
     std::size_t size_ = 0;
+    bool tab_bar_ = false;  ///< Toggled from how it started.
+    bool scaled_ = false;
+    bool narrow_ = false;
+    float base_ui_scale_ = 1;
+    int base_text_width_ = 0;
 };
 
 std::string step_name(Step step)
 {
-    constexpr const char* kNames[] = {"switch", "zoom in", "zoom out", "outline", "resize"};
+    constexpr const char* kNames[] = {"switch",  "zoom in",  "zoom out", "outline",   "resize",
+                                      "tab bar", "ui scale", "dock",     "text width"};
     return kNames[static_cast<int>(step)];
 }
 
@@ -203,10 +248,10 @@ TEST_F(TabPlaceWalk, EveryWayOfMovingKeepsThePlaceThatTheReaderLeft)
         std::mt19937 rng(static_cast<std::uint32_t>(seed));
         const Subject subject = seed % 2 ? Subject::File : Subject::NewDocument;
         const Mode mode = seed / 2 % 2 ? Mode::Paged : Mode::Scrolled;
-        zoom_ = 0;
-        outline_ = false;
-        size_ = 0;
+        start_at_home();
         open_tabs(rng, subject, mode);
+        base_ui_scale_ = app().view_settings.ui_scale;
+        base_text_width_ = app().view_settings.measure_chars;
         if (HasFatalFailure())
             return;
         const ViewAnchor place = text_at_top(app(), main_pane());

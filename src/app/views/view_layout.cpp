@@ -444,7 +444,16 @@ ViewAnchor text_at_top(App& app, Pane& pane)
 void keep_views(App& app)
 {
     for (int view : live_views(app))
-        keep_view(app, app.panes[view]);
+        keep_view_through_change(app, app.panes[view]);
+}
+
+void keep_views_afresh(App& app)
+{
+    for (int view : live_views(app)) {
+        Pane& pane = app.panes[view];
+        keep_view(app, pane);
+        pane.kept_place = {.anchor = pane.anchor};
+    }
 }
 
 void keep_view_through_change(App& app, Pane& pane)
