@@ -765,10 +765,14 @@ TEST_F(EditedTables, FollowACellTypedPastItsColumnsRoomAndBack)
 TEST_F(EditedTables, FollowTheFirstCellTypedWiderWhileWrappedCellsOfTheOtherColumnsNarrow)
 {
     fill(60);
-    // Some of them lose a line at one key and keep their lines over the next few; two read alike.
+    // Some of them lose a line at one key and keep their lines over the next few; two read alike; in others
+    // a line ends in a run of spaces, at a line break, or in a word cut for want of room.
     for (const auto& [row, col, text] :
          {std::tuple{10, 1, repeated("short words ", 9)}, std::tuple{25, 2, repeated("a few more words ", 7)},
-          std::tuple{40, 2, repeated("a few more words ", 7)}, std::tuple{55, 1, repeated("w ", 40)}})
+          std::tuple{40, 2, repeated("a few more words ", 7)}, std::tuple{55, 1, repeated("w ", 40)},
+          std::tuple{15, 1, repeated("runs  of   spaces ", 8)},
+          std::tuple{20, 2, repeated("broken\nlines ", 9)},
+          std::tuple{35, 1, "a " + repeated("unbrokenword", 12) + " after"}})
         set_text(cells[row][col], text);
     doc.edit(cells[45][2]).set_align("right");
     set_text(cells[45][2], repeated("set to the right ", 6));

@@ -136,6 +136,8 @@ CellMeasure try_out(Pass& pass, NodeId cell, double width, CellHolds what)
     pass.scope.measuring = true;
     pass.scope.viewport = {};
     pass.scope.uncut_word_width = uncut_word_width(pass, width);
+    BreakRooms breaks;
+    pass.scope.break_rooms = &breaks;
     LayoutResult content;
     LayoutResult* const page = std::exchange(pass.out, &content);
     const auto [bottom, has_floats] =
@@ -150,6 +152,7 @@ CellMeasure try_out(Pass& pass, NodeId cell, double width, CellHolds what)
     measure.text_alone = what == CellHolds::OwnText && !has_floats && content.images.empty() &&
                          content.math.empty() && content.table_rules.empty();
     measure.unbreakable = measure.unbreakable && measure.text_alone;
+    measure.breaks = breaks;
     return measure;
 }
 

@@ -33,10 +33,6 @@ constexpr double kMaxWeight = 20;
 /// Beyond so many cells that may break a line, finding their narrowest widths looks at every cell.
 constexpr std::size_t kMostBreakableListed = 4096;
 
-/// Beyond so many wrapped cells, those without kept breaks are measured again whenever their rooms change: a
-/// long table whose wide column wraps in most of its rows keeps them all.
-constexpr std::size_t kMostKeptBreaks = std::size_t{1} << 17;
-
 using Cell = TablePlan::Cell;
 
 // A plan keeps a cell's column span in 10 bits and its row span in 16.
@@ -441,75 +437,114 @@ bool wraps(const TablePlan& plan, const Cell& cell)
     return cell.width > room_of(plan, cell) + kHalfPixel;
 }
 
+/// Where the plan keeps the rooms in which a cell's lines break as they do: beside its natural width among
+/// its column's, or apart for a cell that spans several columns.
+KeptRooms& kept_rooms(TablePlan& plan, const Cell& cell)
+{
+    const auto index = static_cast<std::uint32_t>(plan.index(cell));
+    if (cell.colspan == 1 && !plan.facts.widest_first.empty()) {
+        const auto alike = alike_in(plan.facts.widest_first[plan.col(cell)], cell.width);
+        if (const auto entry = std::ranges::find(alike, index, &WidthOfCell::cell); entry != alike.end())
+            return entry->kept;
+    }
+    return plan.facts.spanning_breaks[index];
+}
+
 /// Keeps a cell's natural measure. Its decimal point, if it has one, stays as it was: a cell aligned on it is
 /// only measured again as it was, or planned afresh.
 void take_measure(TablePlan& plan, Cell& cell, const CellMeasure& measure)
 {
-    if (!plan.facts.kept_breaks.empty())
-        plan.facts.kept_breaks.erase(static_cast<std::uint32_t>(plan.index(cell)));
     if (!plan.facts.narrowest_known && cell.unbreakable != measure.unbreakable)
         note_breakable(plan.facts, plan.index(cell), !measure.unbreakable);
     cell.unbreakable = measure.unbreakable;
     set_natural_width(plan, cell, measure.width);
     cell.height = measure.height;
     plan.keep_baseline(cell, measure.baseline);
+    // Its rooms were those of its content as it was.
+    if (cell.colspan > 1)
+        plan.facts.spanning_breaks.erase(static_cast<std::uint32_t>(plan.index(cell)));
+    else
+        kept_rooms(plan, cell) = {};
 }
 
-/// Whether a cell's content is as it was when the plan last measured it.
-enum class Content : bool { Edited, AsMeasured };
-
-/// Measures again, at the width it has, a cell that is wider than that by nature; unless its content is as
-/// measured and its lines break in its room as they did. Answers whether it was measured.
-bool wrap_if_needed(Pass& pass, TablePlan& plan, Cell& cell, AlikeCells& alike,
-                    Content content = Content::Edited)
+/// Measures again, at the width it has, a cell that is wider than that by nature, and keeps in `kept` the
+/// rooms in which its lines break as they do there. Answers whether it was measured.
+bool wrap_if_needed(Pass& pass, TablePlan& plan, Cell& cell, AlikeCells& alike, KeptRooms& kept)
 {
     if (!wraps(plan, cell))
         return false;
     ++plan.facts.wrapped;
-    std::unordered_map<std::uint32_t, KeptBreaks>& kept = plan.facts.kept_breaks;
-    const auto index = static_cast<std::uint32_t>(plan.index(cell));
-    const double room = std::max(room_of(plan, cell), 1.0);
-    if (content == Content::AsMeasured) {
-        if (const auto found = kept.find(index); found != kept.end() && found->second.hold_in(room))
-            return false;
-    }
-    const CellMeasure wrapped = measure_cell(pass, plan.node(cell), room, alike);
+    const CellMeasure wrapped =
+        measure_cell(pass, plan.node(cell), std::max(room_of(plan, cell), 1.0), alike);
     cell.height = wrapped.height;
     plan.keep_baseline(cell, wrapped.baseline);
-    if (wrapped.text_alone && (kept.size() < kMostKeptBreaks || kept.contains(index)))
-        kept.insert_or_assign(index, KeptBreaks{.least = wrapped.width, .room = room});
-    else
-        kept.erase(index);
+    kept = wrapped.text_alone ? KeptRooms::within(wrapped.breaks) : KeptRooms{};
     return true;
 }
 
-void measure_wrapped_cells(Pass& pass, TablePlan& plan, AlikeCells& alike)
+bool wrap_if_needed(Pass& pass, TablePlan& plan, Cell& cell, AlikeCells& alike)
 {
-    plan.facts.wrapped = 0;
-    for (Cell& cell : plan.cells)
-        wrap_if_needed(pass, plan, cell, alike);
+    return wraps(plan, cell) && wrap_if_needed(pass, plan, cell, alike, kept_rooms(plan, cell));
 }
 
-/// Measures again a cell that is not among those edited, whose room has changed from `room_before`: at its
-/// room where it wraps now, unless its lines break there as they did, at its natural width where it wrapped
-/// then and so lost its natural height. Answers whether it did.
-bool rewrap_cell(Pass& pass, TablePlan& plan, Cell& cell, double room_before, double natural_room,
-                 AlikeCells& alike)
+/// Measures the cells that wrap in their columns: in each column, those wider than its room, and the cells
+/// that span several.
+void measure_wrapped_cells(Pass& pass, TablePlan& plan, AlikeCells& alike)
 {
-    const bool wrapped_before = cell.width > room_before + kHalfPixel;
-    plan.facts.wrapped -= wrapped_before;
-    if (wraps(plan, cell))
-        return wrap_if_needed(pass, plan, cell, alike, Content::AsMeasured);
-    if (wrapped_before)
+    ColumnFacts& facts = plan.facts;
+    facts.wrapped = 0;
+    facts.spanning_breaks = {};
+    for (std::uint32_t col = 0; col < plan.grid.columns; ++col) {
+        for (WidthOfCell& entry : facts.widest_first[col]) {
+            if (!wrap_if_needed(pass, plan, plan.cells[entry.cell], alike, entry.kept))
+                break;
+        }
+    }
+    for (const std::size_t index : facts.spanning)
+        wrap_if_needed(pass, plan, plan.cells[index], alike);
+}
+
+/// What a cell that is not among those edited needs when its room changes.
+enum class Rewrap {
+    Kept,     ///< Nothing: it wraps in both rooms, and its lines break in the new one as they did.
+    AtRoom,   ///< To be measured again at its room, where it wraps now.
+    Natural,  ///< To be measured again at its natural width, where it wrapped only before.
+    Neither,  ///< Nothing: it wraps in neither room.
+};
+
+Rewrap rewrap_of(float width, const KeptRooms& kept, double room_before, double room_now)
+{
+    const bool wrapped_before = width > room_before + kHalfPixel;
+    if (width > room_now + kHalfPixel)
+        return wrapped_before && kept.hold(std::max(room_now, 1.0)) ? Rewrap::Kept : Rewrap::AtRoom;
+    return wrapped_before ? Rewrap::Natural : Rewrap::Neither;
+}
+
+/// Measures again a cell that spans several columns and is not among those edited, whose room has changed
+/// from `room_before`, as `rewrap_of` tells. Answers whether it was.
+bool rewrap_spanning_cell(Pass& pass, TablePlan& plan, Cell& cell, double room_before, double natural_room,
+                          AlikeCells& alike)
+{
+    KeptRooms& kept = kept_rooms(plan, cell);
+    const Rewrap rewrap = rewrap_of(cell.width, kept, room_before, room_of(plan, cell));
+    plan.facts.wrapped -= cell.width > room_before + kHalfPixel;
+    if (rewrap == Rewrap::Kept) {
+        ++plan.facts.wrapped;
+        return false;
+    }
+    if (rewrap == Rewrap::AtRoom)
+        return wrap_if_needed(pass, plan, cell, alike, kept);
+    if (rewrap == Rewrap::Natural)
         take_measure(plan, cell, measure_cell(pass, plan.node(cell), natural_room, alike));
-    return wrapped_before;
+    return rewrap == Rewrap::Natural;
 }
 
 /// Measures again the cells whose columns' widths have changed from `before` and that wrap now, or wrapped
 /// then and so lost their natural heights. The `edited` cells were measured afresh at their natural width,
 /// and the plan's count of wrapped cells has left them out. Only the cells wider than their room was or is
 /// are looked at, the widest first in each column, so that a long table whose columns change costs the
-/// cells that wrap. Answers the rows of the cells measured.
+/// cells that wrap; and of those, only the ones whose lines the change breaks otherwise are read. Answers
+/// the rows of the cells measured.
 std::vector<std::uint32_t> rewrap_cells(Pass& pass, TablePlan& plan, std::span<const double> before,
                                         std::span<Cell* const> edited, double natural_room, AlikeCells& alike)
 {
@@ -521,29 +556,45 @@ std::vector<std::uint32_t> rewrap_cells(Pass& pass, TablePlan& plan, std::span<c
         wrap_if_needed(pass, plan, *cell, alike);
         rows.push_back(plan.row(*cell));
     }
+    // Measured at their natural widths once the columns have been read, as that may move them in theirs.
+    std::vector<std::uint32_t> unwrapped;
     for (std::uint32_t col = 0; col < plan.grid.columns; ++col) {
         if (before[col] == plan.widths[col])
             continue;
-        const double least_room = std::min(before[col], plan.widths[col]) - 2 * plan.pad_x;
-        // Taken by index, as a cell measured again moves in its column's order only if its width changes.
-        const std::vector<WidthOfCell> wide = [&] {
-            const std::vector<WidthOfCell>& column = plan.facts.widest_first[col];
-            const auto end = std::ranges::find_if(
-                column, [&](const WidthOfCell& entry) { return entry.width <= least_room + kHalfPixel; });
-            return std::vector<WidthOfCell>(column.begin(), end);
-        }();
-        for (const WidthOfCell& entry : wide) {
+        const double room_before = before[col] - 2 * plan.pad_x;
+        const double room_now = plan.widths[col] - 2 * plan.pad_x;
+        const double least_room = std::min(room_before, room_now);
+        for (WidthOfCell& entry : plan.facts.widest_first[col]) {
+            if (entry.width <= least_room + kHalfPixel)
+                break;
             Cell& cell = plan.cells[entry.cell];
-            if (!was_edited(cell) &&
-                rewrap_cell(pass, plan, cell, before[col] - 2 * plan.pad_x, natural_room, alike))
+            if (was_edited(cell))
+                continue;
+            switch (rewrap_of(entry.width, entry.kept, room_before, room_now)) {
+            case Rewrap::Kept:
+            case Rewrap::Neither: break;
+            case Rewrap::AtRoom:
+                plan.facts.wrapped -= entry.width > room_before + kHalfPixel;
+                wrap_if_needed(pass, plan, cell, alike, entry.kept);
                 rows.push_back(plan.row(cell));
+                break;
+            case Rewrap::Natural:
+                --plan.facts.wrapped;
+                unwrapped.push_back(entry.cell);
+                break;
+            }
         }
+    }
+    for (const std::uint32_t index : unwrapped) {
+        Cell& cell = plan.cells[index];
+        take_measure(plan, cell, measure_cell(pass, plan.node(cell), natural_room, alike));
+        rows.push_back(plan.row(cell));
     }
     for (const std::size_t index : plan.facts.spanning) {
         Cell& cell = plan.cells[index];
         const double room_before = room_in(before, plan, cell);
         if (room_before != room_of(plan, cell) && !was_edited(cell) &&
-            rewrap_cell(pass, plan, cell, room_before, natural_room, alike))
+            rewrap_spanning_cell(pass, plan, cell, room_before, natural_room, alike))
             rows.push_back(plan.row(cell));
     }
     std::ranges::sort(rows);
@@ -789,6 +840,16 @@ void grow_to_hold(std::span<double> sizes, double needed)
     const double shortfall = std::max(needed - sum(sizes), 0.0);
     for (double& size : sizes)
         size += shortfall / sizes.size();
+}
+
+KeptRooms KeptRooms::within(const BreakRooms& rooms)
+{
+    KeptRooms kept{static_cast<float>(rooms.least), static_cast<float>(rooms.beyond)};
+    if (kept.least < rooms.least)
+        kept.least = std::nextafter(kept.least, std::numeric_limits<float>::infinity());
+    if (kept.beyond > rooms.beyond)
+        kept.beyond = std::nextafter(kept.beyond, 0.0f);
+    return kept;
 }
 
 const DecimalPart* TablePlan::decimal(const Cell& cell) const

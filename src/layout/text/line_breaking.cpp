@@ -13,6 +13,7 @@ bool is_word_char(const TextChar& ch)
 struct Word {
     std::size_t length = 0;
     double width = 0;
+    double before_last = 0;  ///< Of all but its last character.
 };
 
 /// The word or object that the text begins with, measured only until it is wider than `limit`.
@@ -21,21 +22,39 @@ Word measure_word(std::span<const TextChar> text, double limit)
     Word word{1, text.front().width};
     if (text.front().object != 0)
         return word;
-    while (word.length < text.size() && word.width <= limit && is_word_char(text[word.length]))
+    while (word.length < text.size() && word.width <= limit && is_word_char(text[word.length])) {
+        word.before_last = word.width;
         word.width += text[word.length++].width;
+    }
     return word;
 }
 
+/// Narrows `rooms` to the widths of line in which a word is measured as it was with this `limit`: where each
+/// width that the measure went on from was within the limit, and the last, if it stopped there, beyond.
+void hold_measure(BreakRooms& rooms, const Word& word, double limit, double uncut_word_width)
+{
+    if (word.length > 1 && word.before_last > uncut_word_width)
+        rooms.hold_from(word.before_last);
+    if (word.width > limit)
+        rooms.hold_below(word.width);
+}
+
 /// Takes as much of an overlong word as leaves room for the cut mark.
-LineBreak cut_word(const Pass& pass, std::span<const TextChar> word, double width)
+LineBreak cut_word(const Pass& pass, std::span<const TextChar> word, double width, BreakRooms* rooms)
 {
     double used = word.front().width;
     std::size_t length = 1;
     for (; length + 1 < word.size(); ++length) {
         const Font& font = pass.font(word[length - 1].role);
         used += word[length].width;
-        if (used + font.glyph(cut_mark(font)).advance_px() > width)
+        const double needed = used + font.glyph(cut_mark(font)).advance_px();
+        if (needed > width) {
+            if (rooms)
+                rooms->hold_below(needed);
             break;
+        }
+        if (rooms)
+            rooms->hold_from(needed);
     }
     return {length, LineEnding::Cut};
 }
@@ -61,10 +80,17 @@ std::size_t line_break_length(std::span<const TextChar> text)
 
 }  // namespace
 
-LineBreak break_line(const Pass& pass, std::span<const TextChar> text, double width, WrapMarks marks)
+LineBreak break_line(const Pass& pass, std::span<const TextChar> text, double width, WrapMarks marks,
+                     BreakRooms* rooms)
 {
-    const double longest_word = std::max(width, pass.scope.uncut_word_width);
+    const double uncut = pass.scope.uncut_word_width;
+    const double longest_word = std::max(width, uncut);
     const double mark_room = marks == WrapMarks::AtEveryWrap ? mark_width(pass, text.front()) : 0;
+    // Where a line may be one mark narrower, its breaks are not followed from one width to another.
+    if (rooms && mark_room > 0)
+        rooms->hold_below(rooms->least);
+    BreakRooms ignored;
+    BreakRooms& held = rooms ? *rooms : ignored;
     double used = 0;
     for (std::size_t at = 0; at < text.size();) {
         const TextChar& ch = text[at];
@@ -73,18 +99,33 @@ LineBreak break_line(const Pass& pass, std::span<const TextChar> text, double wi
         if (ch.code_point == ' ') {
             used += ch.width;
             ++at;
-            if (used > width && at < text.size() && !ends_line(text[at].code_point))
+            if (at == text.size() || ends_line(text[at].code_point))
+                continue;
+            if (used > width) {
+                held.hold_below(used);
                 return {at, LineEnding::Wrapped};
+            }
+            held.hold_from(used);
             continue;
         }
 
         const Word word = measure_word(text.subspan(at), longest_word);
+        hold_measure(held, word, longest_word, uncut);
         const double room = ends_its_line(text, at + word.length) ? width : width - mark_room;
-        if (used > 0 && used + word.width > room)
-            return {at, LineEnding::Wrapped};
-        if (word.width > std::max(room, pass.scope.uncut_word_width) && word.length > 1) {
-            const LineBreak cut = cut_word(pass, text.subspan(at, word.length), width);
-            return {at + cut.length, cut.ending};
+        if (used > 0) {
+            if (used + word.width > room) {
+                held.hold_below(used + word.width);
+                return {at, LineEnding::Wrapped};
+            }
+            held.hold_from(used + word.width);
+        }
+        if (word.length > 1 && word.width > uncut) {
+            if (word.width > std::max(room, uncut)) {
+                held.hold_below(word.width);
+                const LineBreak cut = cut_word(pass, text.subspan(at, word.length), width, rooms);
+                return {at + cut.length, cut.ending};
+            }
+            held.hold_from(word.width);
         }
         used += word.width;
         at += word.length;
