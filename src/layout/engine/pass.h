@@ -37,6 +37,21 @@ struct BreakRooms {
     void hold_below(double width) { beyond = std::min(beyond, width); }
 };
 
+/// How far down the glyphs of a measure reach, where only that is wanted of it and no glyph is made.
+struct TextSize {
+    bool any = false;           ///< Whether any glyph would have been made.
+    double first_baseline = 0;  ///< Of the first glyph, moved as it is for raised text.
+    double bottom = 0;          ///< The lowest that a glyph's font reaches, or 0.
+
+    void note(double baseline, double descender)
+    {
+        if (!any)
+            first_baseline = baseline;
+        any = true;
+        bottom = std::max(bottom, baseline - descender);
+    }
+};
+
 /// The last paragraph of a folded stretch's short form, which ends in the cue to unfold it.
 struct StretchCue {
     NodeId paragraph = kNoNode;
@@ -54,6 +69,9 @@ struct Scope {
     double uncut_word_width = 0;  ///< A word up to this wide overruns the line rather than be cut.
     /// While a cell is measured, narrowed by each line broken to the widths in which it breaks where it did.
     BreakRooms* break_rooms = nullptr;
+    /// Where set, the lines of text are sized into it rather than set in glyphs, but for their pictures and
+    /// formulas.
+    TextSize* text_size = nullptr;
     std::optional<BlockRole> container{};  ///< The aside whose text colour is inherited.
     bool small_text = false;
     bool measuring = false;  ///< Only the size of the result matters.

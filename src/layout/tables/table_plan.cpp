@@ -475,7 +475,7 @@ bool wrap_if_needed(Pass& pass, TablePlan& plan, Cell& cell, AlikeCells& alike, 
         return false;
     ++plan.facts.wrapped;
     const CellMeasure wrapped =
-        measure_cell(pass, plan.node(cell), std::max(room_of(plan, cell), 1.0), alike);
+        measure_cell(pass, plan.node(cell), std::max(room_of(plan, cell), 1.0), alike, Wanted::Height);
     cell.height = wrapped.height;
     plan.keep_baseline(cell, wrapped.baseline);
     kept = wrapped.text_alone ? KeptRooms::within(wrapped.breaks) : KeptRooms{};
