@@ -875,8 +875,13 @@ std::vector<const Cell*> cells_spanning_rows(const TablePlan& plan)
 std::vector<Cell>::const_iterator TablePlan::first_at_or_below(std::size_t row) const
 {
     const std::size_t slot = row * grid.columns;
-    return std::ranges::lower_bound(cells, slot, {},
-                                    [](const Cell& cell) -> std::size_t { return cell.slot; });
+    // Each cell takes a slot of its own at least, so the one sought is at most as far in as its slot, and in
+    // a table with a cell in every slot, as most are, just there.
+    const std::size_t guess = std::min(slot, cells.size());
+    if ((guess == cells.size() || cells[guess].slot >= slot) && (guess == 0 || cells[guess - 1].slot < slot))
+        return cells.begin() + static_cast<std::ptrdiff_t>(guess);
+    return std::ranges::lower_bound(cells.begin(), cells.begin() + static_cast<std::ptrdiff_t>(guess), slot,
+                                    {}, [](const Cell& cell) -> std::size_t { return cell.slot; });
 }
 
 }  // namespace quorvel::flow
