@@ -44,10 +44,16 @@ LineBreak cut_word(const Pass& pass, std::span<const TextChar> word, double widt
 {
     double used = word.front().width;
     std::size_t length = 1;
+    // The mark is set in the font of the character before it, which a word seldom changes.
+    const Font* font = nullptr;
+    double mark = 0;
     for (; length + 1 < word.size(); ++length) {
-        const Font& font = pass.font(word[length - 1].role);
+        if (const Font& before = pass.font(word[length - 1].role); &before != font) {
+            font = &before;
+            mark = before.glyph(cut_mark(before)).advance_px();
+        }
         used += word[length].width;
-        const double needed = used + font.glyph(cut_mark(font)).advance_px();
+        const double needed = used + mark;
         if (needed > width) {
             if (rooms)
                 rooms->hold_below(needed);
