@@ -1,6 +1,7 @@
 #include "layout/text/line_breaking.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace quorvel::flow {
 namespace {
@@ -13,7 +14,6 @@ bool is_word_char(const TextChar& ch)
 struct Word {
     std::size_t length = 0;
     double width = 0;
-    double before_last = 0;  ///< Of all but its last character.
 };
 
 /// The word or object that the text begins with, measured only until it is wider than `limit`.
@@ -22,21 +22,15 @@ Word measure_word(std::span<const TextChar> text, double limit)
     Word word{1, text.front().width};
     if (text.front().object != 0)
         return word;
-    while (word.length < text.size() && word.width <= limit && is_word_char(text[word.length])) {
-        word.before_last = word.width;
+    while (word.length < text.size() && word.width <= limit && is_word_char(text[word.length]))
         word.width += text[word.length++].width;
-    }
     return word;
 }
 
-/// Narrows `rooms` to the widths of line in which a word is measured as it was with this `limit`: where each
-/// width that the measure went on from was within the limit, and the last, if it stopped there, beyond.
-void hold_measure(BreakRooms& rooms, const Word& word, double limit, double uncut_word_width)
+/// The width of the word or object that the text begins with, measured whole.
+double whole_width(std::span<const TextChar> text)
 {
-    if (word.length > 1 && word.before_last > uncut_word_width)
-        rooms.hold_from(word.before_last);
-    if (word.width > limit)
-        rooms.hold_below(word.width);
+    return measure_word(text, std::numeric_limits<double>::infinity()).width;
 }
 
 /// Takes as much of an overlong word as leaves room for the cut mark.
@@ -107,32 +101,41 @@ LineBreak break_line(const Pass& pass, std::span<const TextChar> text, double wi
             ++at;
             if (at == text.size() || ends_line(text[at].code_point))
                 continue;
+            // Before a word the line breaks where the word does not fit, whether the space does or not.
+            const bool word_follows = text[at].code_point != ' ';
             if (used > width) {
-                held.hold_below(used);
+                held.hold_below(word_follows && rooms ? used + whole_width(text.subspan(at)) : used);
                 return {at, LineEnding::Wrapped};
             }
-            held.hold_from(used);
+            if (!word_follows)
+                held.hold_from(used);
             continue;
         }
 
         const Word word = measure_word(text.subspan(at), longest_word);
-        hold_measure(held, word, longest_word, uncut);
+        // A word measured only until it was too wide for the line is too wide for a wider one until it fits
+        // whole: its decisions hold below its whole width.
+        const auto whole = [&] {
+            return word.width > longest_word && rooms ? whole_width(text.subspan(at)) : word.width;
+        };
         const double room = ends_its_line(text, at + word.length) ? width : width - mark_room;
-        if (used > 0) {
-            if (used + word.width > room) {
-                held.hold_below(used + word.width);
-                return {at, LineEnding::Wrapped};
-            }
-            held.hold_from(used + word.width);
+        if (used > 0 && used + word.width > room) {
+            held.hold_below(used + whole());
+            return {at, LineEnding::Wrapped};
         }
+        if (used > 0)
+            held.hold_from(used + word.width);
         if (word.length > 1 && word.width > uncut) {
             if (word.width > std::max(room, uncut)) {
-                held.hold_below(word.width);
+                held.hold_below(whole());
                 const LineBreak cut = cut_word(pass, text.subspan(at, word.length), width, rooms);
                 return {at + cut.length, cut.ending};
             }
             held.hold_from(word.width);
         }
+        // A character too wide for the line is a word of its own while it is.
+        if (word.width > longest_word)
+            held.hold_below(word.width);
         used += word.width;
         at += word.length;
     }
