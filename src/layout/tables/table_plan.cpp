@@ -184,10 +184,19 @@ void note_given_width(TablePlan& plan, const Node& cell, const GridCell& place)
         given[place.col] = cell.width();
 }
 
+/// The rooms in which the lines of a cell break as they do in a measure of it; none where its lines are not
+/// the line setter's alone.
+KeptRooms kept_rooms_of(const CellMeasure& measure)
+{
+    return measure.text_alone ? KeptRooms::within(measure.breaks) : KeptRooms{};
+}
+
 /// Places the cells of a table a row at a time, and reads the node of each while it is at hand, as those of a
 /// long table are too many to stay so: the cell's alignments, its vote on its column's being one of numbers,
-/// and its measure in a column of `width`. Answers which cells are data.
-std::vector<bool> read_cells(Pass& pass, const Node& table, TablePlan& plan, double width, AlikeCells& alike)
+/// and its measure in a column of `width`. Answers which cells are data, and the rooms in which the lines of
+/// each break as they do in that measure.
+std::vector<bool> read_cells(Pass& pass, const Node& table, TablePlan& plan, double width, AlikeCells& alike,
+                             std::vector<KeptRooms>& rooms)
 {
     const Document& doc = pass.doc;
     TableGridBuilder grid(doc, table.id);
@@ -209,6 +218,7 @@ std::vector<bool> read_cells(Pass& pass, const Node& table, TablePlan& plan, dou
             plan.given_widths.clear();
             votes.clear();
             data.clear();
+            rooms.clear();
         }
         std::vector<GridCell>& placed = grid.placed();
         if (placed.empty())
@@ -236,6 +246,7 @@ std::vector<bool> read_cells(Pass& pass, const Node& table, TablePlan& plan, dou
                     {static_cast<std::uint32_t>(plan.cells.size()), measure.anchor, measure.right_part});
             if (!measure.unbreakable)
                 list_breakable(plan.facts, plan.cells.size());
+            rooms.push_back(kept_rooms_of(measure));
             plan.cells.push_back(Cell{.slot = place.col,
                                       .rowspan = static_cast<std::uint16_t>(place.rowspan),
                                       .colspan = static_cast<std::uint16_t>(place.colspan),
@@ -299,13 +310,16 @@ void count_cut_width(TablePlan& plan, const Cell& cell, int by)
 /// Counts the natural widths of the cells, and keeps the room that each column's numbers need. A cell to be
 /// aligned on its decimal point that is not one line of text is set right, and only the decimal points of
 /// those that are stay in the plan.
-void note_widest_first(TablePlan& plan)
+void note_widest_first(TablePlan& plan, std::span<const KeptRooms> rooms)
 {
     std::vector<std::vector<WidthOfCell>>& columns = plan.facts.widest_first;
     columns.assign(plan.grid.columns, {});
     for (const Cell& cell : plan.cells) {
+        const std::size_t index = plan.index(cell);
         if (cell.colspan == 1)
-            columns[plan.col(cell)].push_back({cell.width, static_cast<std::uint32_t>(plan.index(cell))});
+            columns[plan.col(cell)].push_back({cell.width, static_cast<std::uint32_t>(index), rooms[index]});
+        else if (rooms[index] != KeptRooms{})
+            plan.facts.spanning_breaks.emplace(static_cast<std::uint32_t>(index), rooms[index]);
     }
     for (std::vector<WidthOfCell>& column : columns)
         std::ranges::sort(column, wider_first);
@@ -359,10 +373,10 @@ void set_natural_width(TablePlan& plan, Cell& cell, float width)
     cell.width = width;
 }
 
-void note_natural_widths(TablePlan& plan)
+void note_natural_widths(TablePlan& plan, std::span<const KeptRooms> rooms)
 {
     ColumnFacts& facts = plan.facts;
-    note_widest_first(plan);
+    note_widest_first(plan, rooms);
     facts.natural_widths.assign(plan.grid.columns, {});
     std::vector<double> number_widths(plan.grid.columns);
     plan.decimal_right.resize(plan.grid.columns);
@@ -460,25 +474,24 @@ void take_measure(TablePlan& plan, Cell& cell, const CellMeasure& measure)
     set_natural_width(plan, cell, measure.width);
     cell.height = measure.height;
     plan.keep_baseline(cell, measure.baseline);
-    // Its rooms were those of its content as it was.
-    if (cell.colspan > 1)
-        plan.facts.spanning_breaks.erase(static_cast<std::uint32_t>(plan.index(cell)));
-    else
-        kept_rooms(plan, cell) = {};
+    kept_rooms(plan, cell) = kept_rooms_of(measure);
 }
 
-/// Measures again, at the width it has, a cell that is wider than that by nature, and keeps in `kept` the
-/// rooms in which its lines break as they do there. Answers whether it was measured.
+/// Measures again, at the width it has, a cell that is wider than that by nature, unless its lines break
+/// there as in the measure that its height comes from, whose rooms `kept` holds; and keeps the rooms of the
+/// new measure there. Answers whether it was measured.
 bool wrap_if_needed(Pass& pass, TablePlan& plan, Cell& cell, AlikeCells& alike, KeptRooms& kept)
 {
     if (!wraps(plan, cell))
         return false;
     ++plan.facts.wrapped;
-    const CellMeasure wrapped =
-        measure_cell(pass, plan.node(cell), std::max(room_of(plan, cell), 1.0), alike, Wanted::Height);
+    const double room = std::max(room_of(plan, cell), 1.0);
+    if (kept.hold(room))
+        return false;
+    const CellMeasure wrapped = measure_cell(pass, plan.node(cell), room, alike, Wanted::Height);
     cell.height = wrapped.height;
     plan.keep_baseline(cell, wrapped.baseline);
-    kept = wrapped.text_alone ? KeptRooms::within(wrapped.breaks) : KeptRooms{};
+    kept = kept_rooms_of(wrapped);
     return true;
 }
 
@@ -493,31 +506,45 @@ void measure_wrapped_cells(Pass& pass, TablePlan& plan, AlikeCells& alike)
 {
     ColumnFacts& facts = plan.facts;
     facts.wrapped = 0;
-    facts.spanning_breaks = {};
     for (std::uint32_t col = 0; col < plan.grid.columns; ++col) {
         for (WidthOfCell& entry : facts.widest_first[col]) {
-            if (!wrap_if_needed(pass, plan, plan.cells[entry.cell], alike, entry.kept))
+            Cell& cell = plan.cells[entry.cell];
+            if (!wraps(plan, cell))
                 break;
+            wrap_if_needed(pass, plan, cell, alike, entry.kept);
         }
     }
     for (const std::size_t index : facts.spanning)
         wrap_if_needed(pass, plan, plan.cells[index], alike);
 }
 
-/// What a cell that is not among those edited needs when its room changes.
+/// What a cell that is not among those edited needs when its room changes. Its height comes from a measure
+/// whose rooms it keeps, so where its lines break in the room it is to be measured in as in that one, it
+/// keeps its height.
 enum class Rewrap {
-    Kept,     ///< Nothing: it wraps in both rooms, and its lines break in the new one as they did.
+    Kept,     ///< Nothing.
     AtRoom,   ///< To be measured again at its room, where it wraps now.
     Natural,  ///< To be measured again at its natural width, where it wrapped only before.
-    Neither,  ///< Nothing: it wraps in neither room.
 };
 
-Rewrap rewrap_of(float width, const KeptRooms& kept, double room_before, double room_now)
+/// Whether a cell wraps in its room before and after a change of the room.
+struct Wrapping {
+    bool before = false;
+    bool now = false;
+};
+
+Wrapping wrapping_of(float width, double room_before, double room_now)
 {
-    const bool wrapped_before = width > room_before + kHalfPixel;
-    if (width > room_now + kHalfPixel)
-        return wrapped_before && kept.hold(std::max(room_now, 1.0)) ? Rewrap::Kept : Rewrap::AtRoom;
-    return wrapped_before ? Rewrap::Natural : Rewrap::Neither;
+    return {width > room_before + kHalfPixel, width > room_now + kHalfPixel};
+}
+
+Rewrap rewrap_of(Wrapping wrapping, const KeptRooms& kept, double room_now, double natural_room)
+{
+    if (wrapping.now)
+        return kept.hold(std::max(room_now, 1.0)) ? Rewrap::Kept : Rewrap::AtRoom;
+    if (wrapping.before)
+        return kept.hold(std::max(natural_room, 1.0)) ? Rewrap::Kept : Rewrap::Natural;
+    return Rewrap::Kept;
 }
 
 /// Measures again a cell that spans several columns and is not among those edited, whose room has changed
@@ -526,17 +553,17 @@ bool rewrap_spanning_cell(Pass& pass, TablePlan& plan, Cell& cell, double room_b
                           AlikeCells& alike)
 {
     KeptRooms& kept = kept_rooms(plan, cell);
-    const Rewrap rewrap = rewrap_of(cell.width, kept, room_before, room_of(plan, cell));
-    plan.facts.wrapped -= cell.width > room_before + kHalfPixel;
-    if (rewrap == Rewrap::Kept) {
-        ++plan.facts.wrapped;
-        return false;
-    }
-    if (rewrap == Rewrap::AtRoom)
-        return wrap_if_needed(pass, plan, cell, alike, kept);
-    if (rewrap == Rewrap::Natural)
+    const double room_now = room_of(plan, cell);
+    const Wrapping wrapping = wrapping_of(cell.width, room_before, room_now);
+    plan.facts.wrapped -= wrapping.before;
+    switch (rewrap_of(wrapping, kept, room_now, natural_room)) {
+    case Rewrap::Kept: plan.facts.wrapped += wrapping.now; return false;
+    case Rewrap::AtRoom: return wrap_if_needed(pass, plan, cell, alike, kept);
+    case Rewrap::Natural:
         take_measure(plan, cell, measure_cell(pass, plan.node(cell), natural_room, alike));
-    return rewrap == Rewrap::Natural;
+        return true;
+    }
+    return false;
 }
 
 /// Measures again the cells whose columns' widths have changed from `before` and that wrap now, or wrapped
@@ -570,18 +597,15 @@ std::vector<std::uint32_t> rewrap_cells(Pass& pass, TablePlan& plan, std::span<c
             Cell& cell = plan.cells[entry.cell];
             if (was_edited(cell))
                 continue;
-            switch (rewrap_of(entry.width, entry.kept, room_before, room_now)) {
-            case Rewrap::Kept:
-            case Rewrap::Neither: break;
+            const Wrapping wrapping = wrapping_of(entry.width, room_before, room_now);
+            plan.facts.wrapped -= wrapping.before;
+            switch (rewrap_of(wrapping, entry.kept, room_now, natural_room)) {
+            case Rewrap::Kept: plan.facts.wrapped += wrapping.now; break;
             case Rewrap::AtRoom:
-                plan.facts.wrapped -= entry.width > room_before + kHalfPixel;
                 wrap_if_needed(pass, plan, cell, alike, entry.kept);
                 rows.push_back(plan.row(cell));
                 break;
-            case Rewrap::Natural:
-                --plan.facts.wrapped;
-                unwrapped.push_back(entry.cell);
-                break;
+            case Rewrap::Natural: unwrapped.push_back(entry.cell); break;
             }
         }
     }
@@ -778,14 +802,16 @@ TablePlan plan_table(Pass& pass, const Node& table, double width)
                    .pad_y = std::max(kMinPadding, std::round(kPadYEm * pass.em()))};
     AlikeCells alike;
     // A cell's measure does not depend on its alignment, so it is taken while the node is at hand.
-    const std::vector<bool> data = read_cells(pass, table, plan, width - 2 * plan.pad_x, alike);
+    std::vector<KeptRooms> rooms;
+    const std::vector<bool> data = read_cells(pass, table, plan, width - 2 * plan.pad_x, alike, rooms);
     plan.rows.nodes = std::make_shared<const std::vector<NodeId>>(std::exchange(plan.grid.rows, {}));
     if (plan.grid.columns == 0)
         return plan;
     plan.header_rows = find_header_rows(doc, plan.row_ids());
     plan.weight_row = find_weight_row(plan);
     align_number_columns(plan, data);
-    note_natural_widths(plan);
+    note_natural_widths(plan, rooms);
+    rooms = {};
     plan.facts.spanning = cells_spanning_columns(plan);
     plan.widths =
         honour_given_widths(pass, table, plan, width, column_widths(pass, table, plan, width, alike), alike);
