@@ -30,9 +30,9 @@ struct NumberVotes {
     bool numeric() const { return numbers > 0 && others == 0; }
 };
 
-/// The rooms in which the lines of a wrapped cell of text alone break as they do in its measure, so that it
-/// keeps its height and baseline there; none for any other cell. They are kept to a float's precision, from
-/// no less and up to no more than the line setter found them.
+/// The rooms in which the lines of a cell of text alone break as they do in the measure that gave it its
+/// height, natural or wrapped, so that it keeps its height and baseline there; none for any other cell. They
+/// are kept to a float's precision, from no less and up to no more than the line breaker found them.
 struct KeptRooms {
     float least = std::numeric_limits<float>::infinity();
     float beyond = 0;
@@ -43,7 +43,7 @@ struct KeptRooms {
 };
 
 /// A cell of a column by its natural width, which orders them, with the rooms in which its lines break as
-/// they do where it wraps, which a column whose width changes reads as it reads the widths.
+/// they do in its measure, which a column whose width changes reads as it reads the widths.
 struct WidthOfCell {
     float width = 0;
     std::uint32_t cell = 0;  ///< An index into `TablePlan::cells`.
@@ -90,8 +90,8 @@ struct ColumnFacts {
     /// those wider than it was or is can wrap, or have wrapped, and of those only the ones whose lines it
     /// breaks otherwise are measured again.
     std::vector<std::vector<WidthOfCell>> widest_first{};
-    /// The rooms in which the lines of the wrapped cells that span several columns break as they do, by
-    /// their index into `TablePlan::cells`; those of the others are kept in `widest_first`.
+    /// The rooms in which the lines of the cells that span several columns break as they do in their
+    /// measures, by their index into `TablePlan::cells`; those of the others are kept in `widest_first`.
     std::unordered_map<std::uint32_t, KeptRooms> spanning_breaks{};
     bool squeezed = false;    ///< The natural widths did not fit.
     std::size_t wrapped = 0;  ///< The cells measured again at a width below their natural one.
