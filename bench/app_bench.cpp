@@ -276,14 +276,6 @@ IdleFigures measure_idle(const std::string& program, const std::string& document
             .editing_scaled = by_default(document, "2", "idle-editing-scaled")};
 }
 
-std::optional<std::string> program_argument(std::span<char*> arguments)
-{
-    for (std::size_t i = 1; i + 1 < arguments.size(); ++i)
-        if (std::string_view(arguments[i]) == "--program")
-            return arguments[i + 1];
-    return std::nullopt;
-}
-
 Figures measure(std::span<char*> arguments)
 {
     const test::TempDir scratch;

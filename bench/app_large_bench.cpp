@@ -10,9 +10,10 @@
 //   app_large_bench --moving-keys SMALL-FILE FILE    (Page Down, Ctrl+Home, Ctrl+End and Ctrl+F from the top)
 //   app_large_bench --finding SMALL-FILE PAGE             (a word typed into the find bar, key by key)
 //   app_large_bench --finding-peak SMALL-FILE FILE     (the peak of one input with a word found in it)
-//   app_large_bench --letters-after-pauses SMALL-FILE FILE start|end
-//                                       (letters 0.4 s apart at the start or the end: the first, the slowest
-//                                       after)
+//   app_large_bench --letters-after-pauses SMALL-FILE FILE start|end|middle|at:TEXT
+//                                       (letters 0.4 s apart at the start, the end, a cell in the middle or
+//                                       the end of the block that reads TEXT: the first, the slowest after)
+//   app_large_bench --letters           (the table of letters after pauses alone)
 //
 // The program runs in the measuring process, on SDL's dummy driver with its software renderer, as its
 // tests drive it. To profile the keys alone:
@@ -38,6 +39,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <stdexcept>
@@ -50,10 +52,14 @@
 
 #include "app/shell/frame_pacing.h"
 #include "app/shell/status_message.h"
+#include "app/views/placement.h"
+#include "app/views/scrolling.h"
+#include "foundation/utf8.h"
 #include "import/shown_part.h"
 #include "large_inputs.h"
 #include "large_packages.h"
 #include "ordinary_markup.h"
+#include "support/shaped_tables.h"
 #include "support/temp_dir.h"
 #include "whole_app.h"
 
@@ -305,6 +311,34 @@ void rest_as_the_loop_does(WholeApp& program, std::chrono::milliseconds pause)
     }
 }
 
+/// Puts the caret at the start or the end of the document, in a cell in the middle of it, or at the end of
+/// the text that `place` names after "at:".
+void go_to_place(WholeApp& program, std::string_view place)
+{
+    if (place == "start" || place == "end") {
+        program.press(place == "start" ? SDLK_HOME : SDLK_END, SDL_KMOD_CTRL);
+        return;
+    }
+    if (place == "middle") {
+        program.go_to_middle();
+        return;
+    }
+    if (!place.starts_with("at:"))
+        throw std::invalid_argument("no such place: " + std::string(place));
+    const std::string_view text = place.substr(3);
+    Document& doc = program.buffer().doc;
+    for (NodeId id = 1; id < doc.next_id(); ++id) {
+        const Node& node = doc.get(id);
+        if (node.id != id || node.spans.size() != 1 || node.spans.front().text.view() != text)
+            continue;
+        place_caret(program.pane(), doc, {id, 0, static_cast<std::uint32_t>(utf8_length(text))});
+        scroll_caret_into_view(program.app(), program.pane());
+        program.run_frames(2);
+        return;
+    }
+    throw std::runtime_error("no block reads " + std::string(text));
+}
+
 /// What letters typed after pauses take, from the key to its pixels, in milliseconds.
 struct LettersAfterPauses {
     double first = 0;
@@ -321,7 +355,7 @@ LettersAfterPauses letters_after_pauses(const std::string& base_document, const 
     program.open(base_document);
     program.open(document);
     program.run_frames(2);
-    program.press(place == "start" ? SDLK_HOME : SDLK_END, SDL_KMOD_CTRL);
+    go_to_place(program, place);
     rest_as_the_loop_does(program, kPauseBetweenLetters);
     std::vector<double> samples;
     for (int letter = 0; letter < kLettersAfterPauses; ++letter) {
@@ -396,6 +430,79 @@ std::string against(double figure, const std::optional<double>& target)
     return cell;
 }
 
+/// The shapes of the tables that letters are typed into after pauses, in each of their places.
+std::vector<test::TableShape> typed_table_shapes()
+{
+    std::vector<test::TableShape> shapes = {test::reference_shape(100'000), test::reference_shape(50'000),
+                                            test::reference_shape(10'000)};
+    // Of 3 to 8 columns and then 2, as the seeds give them.
+    for (const auto& [seed, rows] :
+         {std::pair{1, 1'000}, std::pair{2, 5'000}, std::pair{3, 20'000}, std::pair{4, 50'000},
+          std::pair{5, 100'000}, std::pair{6, 100'000}, std::pair{7, 100'000}})
+        shapes.push_back(test::table_shape(seed, rows));
+    return shapes;
+}
+
+std::string shape_name(const test::TableShape& shape)
+{
+    char name[64];
+    std::snprintf(name, sizeof name, "%s%zu cols, %zu rows%s%s", shape.seed == 0 ? "reference, " : "",
+                  shape.columns, shape.rows, shape.wide_first ? ", wide 1st" : "",
+                  shape.wide_last ? ", wide last" : "");
+    return name;
+}
+
+/// Letters 0.4 s apart in an ordinary file, a long paragraph and tables of many shapes, each in a process
+/// of its own; the ordinary file first, as the others' yardstick.
+void measure_paused_letters(const test::TempDir& scratch, const std::string& base, LargeFigures& figures)
+{
+    const auto letters_in = [&](std::string name, const std::string& file_name, const std::string& place) {
+        std::optional<LettersAfterPauses> letters;
+        const std::string path = scratch.path() + "/documents/" + file_name;
+        if (const auto answer = output_of_own_process({"--letters-after-pauses", base, path, place})) {
+            LettersAfterPauses read;
+            if (std::sscanf(answer->c_str(), "%lf %lf %lf", &read.first, &read.slowest_after, &read.median) ==
+                3)
+                letters = read;
+        }
+        figures.paused.push_back({std::move(name), letters});
+    };
+    scratch.write("documents/ordinary.md", OrdinaryMarkupAuthor().write(kMegabyte));
+    if (!std::filesystem::exists(scratch.path() + "/documents/paragraph.md"))
+        scratch.write("documents/paragraph.md", long_paragraph(12 * kMegabyte));
+    scratch.write("documents/reference-table.md", reference_table(100'000));
+    scratch.write("documents/numbered-paragraphs.md", numbered_paragraphs(kShortParagraphs));
+    for (const auto& [name, file_name, place] :
+         {std::tuple{"ordinary markup, 1 MB, at the end", "ordinary.md", "end"},
+          std::tuple{"reference table, 3.9 MB, last cell", "reference-table.md", "end"},
+          std::tuple{"reference table, first cell", "reference-table.md", "start"},
+          std::tuple{"one paragraph, 12 MB, at the end", "paragraph.md", "end"},
+          std::tuple{"one paragraph, 12 MB, at the start", "paragraph.md", "start"},
+          std::tuple{"2.6 million paragraphs, at the start", "numbered-paragraphs.md", "start"}})
+        letters_in(name, file_name, place);
+    for (const test::TableShape& shape : typed_table_shapes()) {
+        const std::string file_name =
+            "shaped-" + std::to_string(shape.seed) + "-" + std::to_string(shape.rows) + ".md";
+        scratch.write("documents/" + file_name, test::shaped_table_markdown(shape));
+        const std::string name = shape_name(shape);
+        const std::string widest = test::shaped_cell(shape, test::widest_word_cell(shape)).text;
+        for (const auto& [where, place] :
+             {std::pair{"last cell", std::string("end")}, std::pair{"first cell", std::string("start")},
+              std::pair{"a middle row", std::string("middle")}, std::pair{"widest word", "at:" + widest}})
+            letters_in(name + ", " + where, file_name, place);
+    }
+}
+
+/// The letters after pauses alone.
+LargeFigures measure_letters()
+{
+    const test::TempDir scratch;
+    const std::string base = scratch.write("documents/base.md", "# A note\n\nA line or two.\n");
+    LargeFigures figures;
+    measure_paused_letters(scratch, base, figures);
+    return figures;
+}
+
 LargeFigures measure_large()
 {
     const test::TempDir scratch;
@@ -466,24 +573,7 @@ LargeFigures measure_large()
         }
         figures.moving.push_back({name, keys});
     }
-    scratch.write("documents/ordinary.md", OrdinaryMarkupAuthor().write(kMegabyte));
-    scratch.write("documents/reference-table.md", reference_table(100'000));
-    for (const auto& [name, file_name, place] :
-         {std::tuple{"ordinary markup, 1 MB, at the end", "ordinary.md", "end"},
-          std::tuple{"reference table, 3.9 MB, last cell", "reference-table.md", "end"},
-          std::tuple{"reference table, first cell", "reference-table.md", "start"},
-          std::tuple{"one paragraph, 12 MB, at the end", "paragraph.md", "end"},
-          std::tuple{"one paragraph, 12 MB, at the start", "paragraph.md", "start"}}) {
-        std::optional<LettersAfterPauses> letters;
-        const std::string path = scratch.path() + "/documents/" + file_name;
-        if (const auto answer = output_of_own_process({"--letters-after-pauses", base, path, place})) {
-            LettersAfterPauses read;
-            if (std::sscanf(answer->c_str(), "%lf %lf %lf", &read.first, &read.slowest_after, &read.median) ==
-                3)
-                letters = read;
-        }
-        figures.paused.push_back({name, letters});
-    }
+    measure_paused_letters(scratch, base, figures);
     const std::string page = scratch.write("documents/reference.html", reference_page(5'800'000));
     std::optional<std::pair<double, double>> find_keys;
     if (const auto answer = output_of_own_process({"--finding", base, page})) {
@@ -592,5 +682,7 @@ int main(int argc, char** argv)
     if (argc == 4)
         return measure_then_print(
             "app_large_bench", [&] { return measure_one(argv[1], argv[2], argv[3]); }, print_figures);
+    if (argc == 2 && std::string_view(argv[1]) == "--letters")
+        return measure_then_print("app_large_bench", measure_letters, print_large_table);
     return measure_then_print("app_large_bench", measure_large, print_large_table);
 }

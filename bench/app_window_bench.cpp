@@ -9,14 +9,21 @@
 //
 //   app_window_bench --program PATH-OF-THE-REAL-PROGRAM [--tries N] [--software-only] [--page-down-only]
 //   app_window_bench --program PATH-OF-THE-REAL-PROGRAM --blocks
+//   app_window_bench --program PATH-OF-THE-REAL-PROGRAM --series [--document PATH] [--keys N] [--load]
 //
 // The last two of the first form leave out the default renderer and the typed letters, for a quicker look
-// at one figure. The second types ten letters 0.4 s apart at the end and at the start of a long table and
-// of one long paragraph, beside a file of ordinary markup of 1 MB, with the software renderer, and counts
-// the frames drawn in the pause after the last of them.
+// at one figure. The second types ten letters 0.4 s apart at the end and at the start of two long tables,
+// one long paragraph and many short ones, beside a file of ordinary markup of 1 MB, with the software
+// renderer, and counts the frames drawn in the pause after the last of them. The third, with the renderer
+// the program takes by default, sends series of keys 0.4 to 0.6 s apart, as a person pages and types: Page
+// Downs from the top, letters at the end and near the top, and Page Downs again on the locked page, and
+// tells of every key that the screen showed late or not at all; with --load it takes the same series again
+// beside busy loops at a lower priority on every core but one, as a build running beside a person does,
+// against three times the figures of the quiet run.
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -28,6 +35,10 @@
 #include <thread>
 #include <vector>
 
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "e2e/child_process.h"
@@ -35,6 +46,8 @@
 #include "foundation/text.h"
 #include "large_inputs.h"
 #include "ordinary_markup.h"
+#include "private_display.h"
+#include "support/shaped_tables.h"
 #include "support/temp_dir.h"
 #include "window_screen.h"
 
@@ -88,34 +101,6 @@ std::string markup_with_middle_mark(std::size_t bytes)
     text += ordinary_markup(bytes / 2);
     return text;
 }
-
-/// The display number that a server prints once it takes clients.
-std::string await_display(ChildProcess& server)
-{
-    std::string name;
-    const bool announced = test::eventually([&] {
-        const std::string output = server.output();
-        for (const std::string_view line : split_lines(output))
-            if (all_digits(line) && output.ends_with('\n'))
-                name = concat({":", line});
-        return !name.empty() || !server.running();
-    });
-    if (!announced || name.empty())
-        throw std::runtime_error("Xvfb did not start: " + server.output());
-    return name;
-}
-
-/// Openbox with no key bindings, which would otherwise keep some keys for itself, and every window
-/// maximised.
-constexpr std::string_view kWindowManagerConfig = R"(<?xml version="1.0" encoding="UTF-8"?>
-<openbox_config xmlns="http://openbox.org/3.4/rc">
-  <keyboard></keyboard>
-  <mouse></mouse>
-  <applications>
-    <application class="*"><maximized>yes</maximized></application>
-  </applications>
-</openbox_config>
-)";
 
 /// A server, its window manager and the program on one document, ended in reverse order.
 class Session {
@@ -207,6 +192,24 @@ public:
     {
         std::this_thread::sleep_until(last_key_ + pause);
         return time_key(key, false);
+    }
+
+    /// Sends a key `gap` after the last one was sent, whether or not that one showed, and answers as
+    /// `time_after_pause` does.
+    std::optional<double> time_in_series(milliseconds gap, KeySym key)
+    {
+        std::this_thread::sleep_until(last_key_ + gap);
+        // The screen is read before the key goes. Read after it, on a busy machine, it may already show the
+        // answer, for the server woken by the key can take the bench's core and the program answer before
+        // the bench reads on: the key would then seem to show only with the next change, the caret's blink,
+        // or on a page without a caret not at all.
+        screen_->remember();
+        const WindowClock::time_point sent = screen_->press(key, false);
+        last_key_ = sent;
+        const std::optional<WindowClock::time_point> shown = screen_->await_change(kPatience);
+        if (!shown)
+            return std::nullopt;
+        return std::chrono::duration<double, std::milli>(*shown - sent).count();
     }
 
     void key(KeySym key, bool control = false)
@@ -425,15 +428,21 @@ BlockFigures letters_after_pauses(Session& session)
     return figures;
 }
 
-/// A table of 100,000 rows in four columns, some of whose cells wrap, and one paragraph of 12 MB, beside
-/// ordinary markup of 1 MB, whose letters are the yardstick.
+/// A table of 100,000 rows in four columns, some of whose cells wrap, another whose cells hold words longer
+/// than their columns can show here and there, one paragraph of 12 MB and 2.6 million short paragraphs,
+/// beside ordinary markup of 1 MB, whose letters are the yardstick.
 int measure_blocks(const std::string& program, const TempDir& scratch)
 {
     const std::pair<const char*, std::string> documents[] = {
         {"ordinary markup, 1 MB", scratch.write("documents/ordinary.md", markup_with_middle_mark(kMegabyte))},
         {"table of 100,000 rows, 3.9 MB",
          scratch.write("documents/reference-table.md", reference_table(100'000))},
-        {"one paragraph, 12 MB", scratch.write("documents/paragraph.md", long_paragraph(12 * kMegabyte))}};
+        {"one paragraph, 12 MB", scratch.write("documents/paragraph.md", long_paragraph(12 * kMegabyte))},
+        {"table, long words, 100,000 rows",
+         scratch.write("documents/long-words.md",
+                       test::shaped_table_markdown(test::reference_shape(100'000)))},
+        {"2.6 million paragraphs, 44 MB",
+         scratch.write("documents/paragraphs.md", numbered_paragraphs(2'600'000))}};
     std::vector<std::unique_ptr<Session>> sessions;
     for (std::size_t i = 0; i < std::size(documents); ++i)
         sessions.push_back(std::make_unique<Session>(program, documents[i].second, Renderer::Software,
@@ -469,6 +478,155 @@ int measure_blocks(const std::string& program, const TempDir& scratch)
     return 0;
 }
 
+/// Busy loops on every core but one, at a lower priority than the program's, as a build beside it runs.
+class BusyCores {
+public:
+    BusyCores()
+    {
+        const unsigned cores = std::max(2U, std::thread::hardware_concurrency());
+        for (unsigned i = 0; i + 1 < cores; ++i) {
+            const pid_t child = ::fork();
+            if (child == 0) {
+                // Ended with the bench, however it ends.
+                ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+                ::setpriority(PRIO_PROCESS, 0, kNiceness);
+                for (std::atomic<std::uint64_t> spin = 0;;)
+                    spin.fetch_add(1, std::memory_order_relaxed);
+            }
+            if (child > 0)
+                children_.push_back(child);
+        }
+        // The loops reach their cores before the first key.
+        std::this_thread::sleep_for(milliseconds(300));
+    }
+    ~BusyCores()
+    {
+        for (const pid_t child : children_)
+            ::kill(child, SIGKILL);
+        for (const pid_t child : children_)
+            ::waitpid(child, nullptr, 0);
+    }
+    BusyCores(const BusyCores&) = delete;
+    BusyCores& operator=(const BusyCores&) = delete;
+
+    std::size_t count() const { return children_.size(); }
+
+    static constexpr int kNiceness = 5;
+
+private:
+    std::vector<pid_t> children_;
+};
+
+/// A person paging or typing keeps 0.4 to 0.6 s between keys.
+constexpr int kSeriesGapMinMs = 400;
+constexpr int kSeriesGapMaxMs = 600;
+
+/// What a series of keys showed: the time to each key's first change of the screen, nothing for one
+/// that changed nothing within the bench's patience.
+using SeriesTimes = std::vector<std::optional<double>>;
+
+/// The series on one session: Page Downs from the top, letters at the end and near the top, then Page
+/// Downs from the top of the locked page; the page is unlocked again at the end.
+std::array<SeriesTimes, 3> take_series(Session& session, int keys, std::mt19937& random)
+{
+    const auto run = [&](KeySym key, int count) {
+        SeriesTimes times;
+        std::uniform_int_distribution gap(kSeriesGapMinMs, kSeriesGapMaxMs);
+        for (int i = 0; i < count; ++i)
+            times.push_back(session.time_in_series(milliseconds(gap(random)), key));
+        return times;
+    };
+    std::array<SeriesTimes, 3> taken;
+    session.key(XK_Home, true);
+    taken[0] = run(XK_Page_Down, keys);
+    session.key(XK_End, true);
+    taken[1] = run(XK_x, keys / 2);
+    session.key(XK_Home, true);
+    for (int line = 0; line < 3; ++line)
+        session.key(XK_Down);
+    SeriesTimes near_top = run(XK_x, keys - keys / 2);
+    taken[1].insert(taken[1].end(), near_top.begin(), near_top.end());
+    session.key(XK_F2);
+    session.key(XK_Home, true);
+    taken[2] = run(XK_Page_Down, keys);
+    session.key(XK_F2);
+    return taken;
+}
+
+/// Prints one series against its goal, and answers its median.
+std::optional<double> print_series(const char* name, const SeriesTimes& times, std::optional<double> goal)
+{
+    const std::optional<double> median = median_of(times);
+    double slowest = 0;
+    int late = 0;
+    int at_blink = 0;
+    int unshown = 0;
+    std::string late_ones;
+    for (const std::optional<double>& time : times) {
+        if (!time) {
+            ++unshown;
+            continue;
+        }
+        slowest = std::max(slowest, *time);
+        // The caret's blink falls 600 ms after a key, and the next after that a second later.
+        at_blink += *time >= 590 && *time <= 1010;
+        if (goal && *time > *goal) {
+            ++late;
+            char text[16];
+            std::snprintf(text, sizeof text, " %.0f", *time);
+            late_ones += text;
+        }
+    }
+    std::printf("%-38s %5zu  %8s  %8.1f  %7s  %4d  %5d  %7d%s%s\n", name, times.size(),
+                median ? std::to_string(*median).substr(0, 6).c_str() : "none", slowest,
+                goal ? std::to_string(*goal).substr(0, 6).c_str() : "-", late, at_blink, unshown,
+                late_ones.empty() ? "" : "   late (ms):", late_ones.c_str());
+    std::fflush(stdout);
+    return median;
+}
+
+/// Series of keys on a document of 1 MB, or the one given, with the renderer taken by default; with
+/// `load` again beside busy cores, against three times the quiet figures.
+int measure_series(const std::string& program, const std::optional<std::string>& document, int keys,
+                   bool load, const TempDir& scratch)
+{
+    const std::string path =
+        document ? *document : scratch.write("documents/series.md", markup_with_middle_mark(kMegabyte));
+    static constexpr std::array<const char*, 3> kKinds = {
+        "Page Down", "a letter, at the end and near the top", "Page Down, locked"};
+    std::printf("Series of keys %d to %d ms apart in a real window with the renderer taken by default,\n"
+                "key to the screen's first change in ms; a key counts late past three times the quiet\n"
+                "median, at the blink when it first showed 590 to 1010 ms after the key, and unshown\n"
+                "when nothing changed within %lld ms.\n",
+                kSeriesGapMinMs, kSeriesGapMaxMs, static_cast<long long>(kPatience.count()));
+    std::mt19937 random(11);
+    std::array<std::optional<double>, 3> quiet{};
+    for (const bool loaded : {false, true}) {
+        if (loaded && !load)
+            break;
+        Session session(program, path, Renderer::ProgramsChoice, scratch,
+                        loaded ? "series-loaded" : "series-quiet");
+        std::optional<BusyCores> busy;
+        if (loaded)
+            busy.emplace();
+        if (loaded)
+            std::printf("\nbeside %zu busy loops at nice %d\n", busy->count(), BusyCores::kNiceness);
+        else
+            std::printf("\nquiet\n");
+        std::printf("%-38s %5s  %8s  %8s  %7s  %4s  %5s  %7s\n", "", "keys", "median", "slowest", "goal",
+                    "late", "blink", "unshown");
+        const std::array<SeriesTimes, 3> taken = take_series(session, keys, random);
+        for (std::size_t i = 0; i < kKinds.size(); ++i) {
+            const std::optional<double> goal =
+                loaded && quiet[i] ? std::optional(3 * *quiet[i]) : std::nullopt;
+            const std::optional<double> median = print_series(kKinds[i], taken[i], goal);
+            if (!loaded)
+                quiet[i] = median;
+        }
+    }
+    return 0;
+}
+
 std::optional<std::string> argument_after(std::span<char*> arguments, std::string_view name)
 {
     for (std::size_t i = 1; i + 1 < arguments.size(); ++i)
@@ -497,7 +655,9 @@ int run(std::span<char*> arguments)
     if (!program) {
         std::fprintf(
             stderr,
-            "usage: app_window_bench --program PATH [--tries N] [--software-only] [--page-down-only]\n");
+            "usage: app_window_bench --program PATH [--tries N] [--software-only] [--page-down-only]\n"
+            "       app_window_bench --program PATH --blocks\n"
+            "       app_window_bench --program PATH --series [--document PATH] [--keys N] [--load]\n");
         return 2;
     }
     for (const char* needed : {"Xvfb", "openbox"})
@@ -509,6 +669,10 @@ int run(std::span<char*> arguments)
     const TempDir scratch;
     if (flag("--blocks"))
         return measure_blocks(*program, scratch);
+    if (flag("--series"))
+        return measure_series(*program, argument_after(arguments, "--document"),
+                              std::max(2, std::stoi(argument_after(arguments, "--keys").value_or("50"))),
+                              flag("--load"), scratch);
     std::vector<std::string> documents;
     for (const Size& size : kSizes)
         documents.push_back(scratch.write(concat({"documents/", std::to_string(size.bytes), ".md"}),

@@ -57,6 +57,19 @@ inline std::string short_paragraphs(std::size_t count, ParagraphFormat format)
     return text;
 }
 
+/// `count` paragraphs of a numbered word and two short ones, `w0000000 abc de`.
+inline std::string numbered_paragraphs(std::size_t count)
+{
+    std::string text;
+    text.reserve(count * 17);
+    char paragraph[32];
+    for (std::size_t number = 0; number < count; ++number) {
+        std::snprintf(paragraph, sizeof paragraph, "w%07zu abc de\n\n", number);
+        text += paragraph;
+    }
+    return text;
+}
+
 /// The formats in which a long table is written.
 enum class TableFormat { Markdown, Org, Html, Jats };
 

@@ -3,7 +3,9 @@
 #include <chrono>
 #include <fstream>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -20,6 +22,15 @@ struct WindowRun {
     std::string scratch;  ///< Holds its configuration, state, data and cache, and what it prints.
     std::chrono::seconds settle{4};
 };
+
+/// What follows "--program" on a bench's command line: the real program to run.
+inline std::optional<std::string> program_argument(std::span<char*> arguments)
+{
+    for (std::size_t i = 1; i + 1 < arguments.size(); ++i)
+        if (std::string_view(arguments[i]) == "--program")
+            return arguments[i + 1];
+    return std::nullopt;
+}
 
 /// A line of `/proc/PID/status`, such as "VmRSS", in mebibytes; nothing once the process has gone.
 inline std::optional<double> status_mebibytes(pid_t pid, std::string_view field)

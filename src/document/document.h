@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "document/node.h"
 #include "document/node_table.h"
@@ -18,6 +19,15 @@ struct DocumentMeta {
     std::string native_url;    ///< Our own address for an imported page that was known by its content.
 
     bool operator==(const DocumentMeta&) const = default;
+};
+
+/// What the program says of the source that a document was read from, such as a file shown only in part. It
+/// is shown above the document but is none of its text, so that nothing written, counted or edited takes it.
+struct SourceNotice {
+    std::string text;
+    bool shows_part = false;  ///< The document holds only the beginning of its source.
+
+    bool operator==(const SourceNotice&) const = default;
 };
 
 /// A tree of blocks linked by id. Nothing here fails: a bad id reads as an empty paragraph, and what is
@@ -37,6 +47,7 @@ struct Document {
     DocumentMeta meta;
     /// The document is plain text or source code, held as code blocks that form one body of lines.
     bool plain_lines = false;
+    std::vector<SourceNotice> notices;
 
     /// The id that the next node created will have.
     NodeId next_id() const { return nodes.size() + 1; }

@@ -64,11 +64,12 @@ void History::reset(const Document& doc, const Selection& selection)
     undo_stack_ = {{doc, selection}};
 }
 
-void History::push(const Document& doc, const Selection& selection)
+void History::push(Document doc, const Selection& selection)
 {
     redo_stack_.clear();
-    undo_stack_.push_back({doc, selection});
-    while (undo_stack_.size() > depth_limit(doc, capacity_))
+    const std::size_t limit = depth_limit(doc, capacity_);
+    undo_stack_.push_back({std::move(doc), selection});
+    while (undo_stack_.size() > limit)
         undo_stack_.pop_front();
 }
 

@@ -28,7 +28,7 @@ public:
     void reset(const Document& doc, const Selection& selection);
 
     /// Records the state before a change, after which nothing can be redone.
-    void push(const Document& doc, const Selection& selection);
+    void push(Document doc, const Selection& selection);
 
     /// The oldest state kept is the base of the history, and is never taken off.
     bool can_undo() const { return undo_stack_.size() > 1; }

@@ -26,9 +26,15 @@ constexpr std::string_view kImportExtensions[] = {
 /// Records the stamp of the file that the markup beside it was converted from.
 constexpr std::string_view kSourceStampFile = "source-stamp";
 
+/// Holds what the program says of the converted file, which is no text of its markup: a notice a line, after
+/// the word that tells whether it says that only part of the file is shown.
+constexpr std::string_view kNoticesFile = "notices";
+constexpr std::string_view kPartNotice = "part";
+constexpr std::string_view kOtherNotice = "note";
+
 /// Raised whenever the same file would now convert to other markup, so that what was converted before is
 /// converted again.
-constexpr int kConversionEdition = 3;
+constexpr int kConversionEdition = 4;
 
 /// The converters of our own, by extension.
 using Converter = std::optional<ConvertedDocument> (*)(ZipArchive&, std::string*);
@@ -94,6 +100,15 @@ std::string front_matter(const DocumentMeta& meta)
     return lines;
 }
 
+std::string notices_text(const std::vector<SourceNotice>& notices)
+{
+    std::string text;
+    for (const SourceNotice& notice : notices)
+        text += concat(
+            {notice.shows_part ? kPartNotice : kOtherNotice, " ", replace_all(notice.text, "\n", " "), "\n"});
+    return text;
+}
+
 /// Writes the markup and its pictures into a fresh folder, which then takes the place of the old one, so
 /// that nobody meets half a conversion.
 bool write_import(ConvertedDocument& converted, ZipArchive& archive, const std::string& folder,
@@ -121,6 +136,7 @@ bool write_import(ConvertedDocument& converted, ZipArchive& archive, const std::
     }
     converted.doc.meta.front_matter = front_matter(converted.doc.meta);
     if (!write_new_file(concat({building, "/", markdown_name}), serialize_markup(converted.doc)) ||
+        !write_new_file(concat({building, "/", kNoticesFile}), notices_text(converted.doc.notices)) ||
         !write_new_file(concat({building, "/", kSourceStampFile}), stamp_text(stamp)))
         return give_up("cannot write the converted markup");
 
@@ -202,6 +218,21 @@ std::string import_markdown_path(const std::string& path)
         return {};
     const std::string stem = std::filesystem::path(path).stem().string();
     return concat({folder, "/", stem.empty() || stem.starts_with('.') ? "document" : stem, ".md"});
+}
+
+std::vector<SourceNotice> import_notices(const std::string& markdown_path)
+{
+    const FileContents file = read_file(
+        concat({std::filesystem::path(markdown_path).parent_path().string(), "/", kNoticesFile}), kMebibyte);
+    std::vector<SourceNotice> notices;
+    for (const std::string_view line : split_lines(file.bytes)) {
+        const std::size_t space = line.find(' ');
+        if (space == std::string_view::npos || line.substr(space + 1).empty())
+            continue;
+        notices.push_back({.text = std::string(line.substr(space + 1)),
+                           .shows_part = line.substr(0, space) == kPartNotice});
+    }
+    return notices;
 }
 
 ImportResult import_via_pandoc(const std::string& path)

@@ -31,6 +31,9 @@ struct ImportResult {
 /// A failure leaves the cache as it was.
 ImportResult import_via_pandoc(const std::string& path);
 
+/// What the program says of a converted file, kept beside the markup converted from it at `markdown_path`.
+std::vector<SourceNotice> import_notices(const std::string& markdown_path);
+
 /// What the status line says when the import of a file failed with this error. The formats converted here
 /// failed on the file itself; any other needs the outside converter, which is absent.
 std::string import_failure_message(std::string_view path, std::string_view error);

@@ -4,33 +4,34 @@
 
 #include "foundation/numbers.h"
 #include "foundation/text.h"
+#include "foundation/utf8.h"
 
 namespace quorvel {
 
-namespace {
-
-void put_note_on_top(Document& doc, std::string_view text)
+std::size_t shown_part_end(std::string_view text, std::size_t budget, char boundary)
 {
-    const NodeId note = doc.create(NodeKind::Paragraph);
-    doc.append_text(note, text);
-    doc.insert_child(doc.root, 0, note);
+    if (text.size() <= budget)
+        return text.size();
+    const std::string_view fits = utf8_cut(text, budget);
+    const std::size_t last = fits.rfind(boundary);
+    if (last != std::string_view::npos && last + 1 >= fits.size() / 2)
+        return last + 1;
+    return fits.size();
 }
 
-}  // namespace
-
-void note_shown_part(Document& doc, std::uint64_t shown, std::string_view whole)
+SourceNotice shown_part_notice(std::uint64_t shown, std::string_view whole)
 {
-    put_note_on_top(doc, concat({"Only the first ", format_byte_size(shown), " of ", whole,
-                                 " are shown: the whole is too large to open."}));
+    return {.text = concat({"Only the first ", format_byte_size(shown), " of ", whole,
+                            " are shown: the whole is too large to open."}),
+            .shows_part = true};
 }
 
-void note_stray_bytes(Document& doc, std::size_t stray)
+SourceNotice stray_bytes_notice(std::size_t stray)
 {
     const bool one = stray == 1;
-    put_note_on_top(doc,
-                    concat({"This file is UTF-8 but for ", std::to_string(stray), one ? " byte" : " bytes",
+    return {.text = concat({"This file is UTF-8 but for ", std::to_string(stray), one ? " byte" : " bytes",
                             one ? ", which is shown as the Windows-1252 character it stands for."
-                                : ", which are shown as the Windows-1252 characters they stand for."}));
+                                : ", which are shown as the Windows-1252 characters they stand for."})};
 }
 
 }  // namespace quorvel

@@ -12,12 +12,15 @@ namespace quorvel {
 /// text of a package.
 inline constexpr std::size_t kShownPartBytes = std::size_t{32} << 20;
 
-/// Puts the note that only the first `shown` bytes are shown at the top of the document; `whole` says of
-/// what, such as "this 300.0 MiB file".
-void note_shown_part(Document& doc, std::uint64_t shown, std::string_view whole);
+/// How much of a text to show within `budget` bytes: all of it if it fits; else up to its last `boundary`
+/// within the budget, such as a line's end, where that keeps most of the budget; else as many whole
+/// characters as fit.
+std::size_t shown_part_end(std::string_view text, std::size_t budget, char boundary);
 
-/// Puts the note that the file is UTF-8 but for `stray` bytes, read as windows-1252, at the top of the
-/// document.
-void note_stray_bytes(Document& doc, std::size_t stray);
+/// That only the first `shown` bytes are shown; `whole` says of what, such as "this 300.0 MiB file".
+SourceNotice shown_part_notice(std::uint64_t shown, std::string_view whole);
+
+/// That the file is UTF-8 but for `stray` bytes, read as windows-1252.
+SourceNotice stray_bytes_notice(std::size_t stray);
 
 }  // namespace quorvel

@@ -44,22 +44,31 @@ std::optional<NodeId> hit_test_fold(const LayoutResult& result, double x, double
     return std::nullopt;
 }
 
-void seed_table_weights(Document& doc, const LayoutResult& result, NodeId table)
+std::vector<CellWeight> measured_table_weights(const Document& doc, const LayoutResult& result, NodeId table)
 {
     if (doc.get(table).kind != NodeKind::Table)
-        return;
+        return {};
     const std::vector<SizedCell> row = weight_row(result, table);
     double total = 0;
     for (const auto& [cell, width] : row) {
         if (has_column_weight(doc.get(cell)))
-            return;
+            return {};
         total += width;
     }
     if (total <= 0)
-        return;
+        return {};
     const double mean = total / row.size();
+    std::vector<CellWeight> weights;
     for (const auto& [cell, width] : row)
-        doc.edit(cell).set_scale(std::clamp(width / mean, kMinSeededWeight, kMaxSeededWeight));
+        weights.push_back(
+            {cell, static_cast<float>(std::clamp(width / mean, kMinSeededWeight, kMaxSeededWeight))});
+    return weights;
+}
+
+void seed_table_weights(Document& doc, const LayoutResult& result, NodeId table)
+{
+    for (const auto& [cell, weight] : measured_table_weights(doc, result, table))
+        doc.edit(cell).set_scale(weight);
 }
 
 bool has_column_weight(const Node& cell)

@@ -40,6 +40,7 @@ void HeightHints::clear()
 {
     pages_.clear();
     runs_.clear();
+    stepped_.clear();
     size_ = 0;
     seen_.clear();
     refreshed_from_ = 0;
@@ -79,7 +80,40 @@ void HeightHints::keep_run(const Document& doc, std::span<const NodeId> ids, dou
         run->members.push_back(
             {hint.advance, hint.box_x, hint.box_y, hint.box_w, hint.box_h, hint.measurement});
     }
+    drop_run(ids.front());
     runs_.insert(ids.front()) = {std::move(run), {}};
+}
+
+void HeightHints::drop_run(NodeId first)
+{
+    if (const KeptRun* kept = runs_.find(first)) {
+        forget_parts_at(*kept);
+        runs_.erase(first);
+    }
+}
+
+void HeightHints::forget_parts_at(const KeptRun& kept)
+{
+    // A run that never fitted was never stepped over, and so is in no part. The blocks beside a part are
+    // looked at as it is taken over, as a run's neighbours are.
+    const Fit& fit = kept.fitted;
+    if (fit.document == 0)
+        return;
+    std::erase_if(stepped_, [&](const SteppedPart& part) {
+        return fit.flow_size == part.fitted.flow_size && fit.begin < part.end &&
+               fit.begin + kept.run->ids.size() > part.fitted.begin;
+    });
+}
+
+void HeightHints::keep_stepped_parts(NodeId parent, std::span<const SteppedPart> parts)
+{
+    constexpr std::size_t kMostParts = 8;
+    std::erase_if(stepped_, [&](const SteppedPart& part) { return part.parent == parent; });
+    for (const SteppedPart& part : parts) {
+        if (stepped_.size() == kMostParts)
+            stepped_.erase(stepped_.begin());
+        stepped_.push_back(part);
+    }
 }
 
 void HeightHints::forget(const Document& doc, NodeId id)
@@ -129,8 +163,10 @@ void HeightHints::refresh(const Document& doc, const Conditions& conditions)
 void HeightHints::resize(std::size_t size)
 {
     // A node that is made again under the number of one that went is another block.
-    if (size < size_)
+    if (size < size_) {
         runs_.clear();
+        stepped_.clear();
+    }
     pages_.resize((size + kPageSize - 1) / kPageSize);
     // The nodes that a longer table brings later are new, and start without hints.
     if (size < size_ && size % kPageSize != 0 && pages_.back()) {

@@ -96,10 +96,14 @@ public:
         /// One for each block; or, for blocks never measured, one that all share: their spacing about
         /// their boxes, beside `estimated`.
         CompactVector<Member> members;
-        /// The estimated advance of each block, where none of them was measured; else empty.
+        /// The estimated advance of each block, where none of them was measured, or one alone that all of
+        /// them share, as blocks of a kind and length do; else empty.
         CompactVector<float> estimated;
         /// The members, by their place, that hold blocks of their own.
         CompactVector<std::uint32_t> holders;
+
+        /// The estimated advance of one of the blocks.
+        float estimate(std::size_t member) const { return estimated[estimated.size() == 1 ? 0 : member]; }
     };
 
     /// What all hints depend on.
@@ -167,6 +171,34 @@ public:
     /// The run that begins with a block as it is kept, for noting where it fits; null where there is none.
     KeptRun* kept_run(NodeId first) { return runs_.find(first); }
 
+    /// A part of a long flow whose blocks a layout last stepped over all in runs that it kept, of blocks that
+    /// hold no others, and the boxes that it recorded for them. While none of those runs is dropped, a layout
+    /// that comes to the same block of the same flow at the same place, between blocks as they were, in the
+    /// room of those boxes, takes them all over at once.
+    struct SteppedPart {
+        NodeId parent = kNoNode;
+        Fit fitted;             ///< In which state of the document, from which block of a flow how long.
+        std::uint32_t end = 0;  ///< The block after the last.
+        double top = 0;
+        double bottom = 0;
+        float x = 0;  ///< Of the column that they stood in.
+        float width = 0;
+        bool plain_lines = false;
+        SteppedBoxes boxes;
+    };
+
+    /// The part kept of the flow of a block's children that begins with its child numbered `begin`; null
+    /// for none.
+    SteppedPart* stepped_part(NodeId parent, std::size_t begin)
+    {
+        const auto found = std::ranges::find_if(stepped_, [&](const SteppedPart& part) {
+            return part.parent == parent && part.fitted.begin == begin;
+        });
+        return found == stepped_.end() ? nullptr : &*found;
+    }
+    /// Keeps the parts of a flow in place of those before.
+    void keep_stepped_parts(NodeId parent, std::span<const SteppedPart> parts);
+
     /// Keeps a copy of the hints of neighbouring blocks, which must all be known, as a run.
     void keep_run(const Document& doc, std::span<const NodeId> ids, double width, bool plain_lines);
 
@@ -175,6 +207,7 @@ public:
     void keep_estimated_run(Run run, std::uint64_t boxes)
     {
         const NodeId first = run.ids.front();
+        drop_run(first);
         runs_.insert(first) = {std::make_shared<const Run>(std::move(run)), {}, boxes};
     }
 
@@ -185,7 +218,7 @@ public:
     void drop_run_of(const Hint& hint)
     {
         if (hint.run != kNoNode)
-            runs_.erase(hint.run);
+            drop_run(hint.run);
     }
 
     /// Whether the hints have been refreshed for this very state of the document, so that a change to
@@ -216,13 +249,17 @@ private:
     }
     void reset(NodeId id);
     void resize(std::size_t size);
+    /// Drops a run, and the stepped parts of flows that it lies in.
+    void drop_run(NodeId first);
+    void forget_parts_at(const KeptRun& kept);
     void forget_changed(const Document& doc, NodeId id);
 
     std::vector<CopyOnWrite<Page>> pages_;
     /// By their first block. A long document's ids rise with their places, so that a layout that steps over
     /// its runs in order reads these in order too.
     SparseArray<KeptRun> runs_;
-    std::size_t size_ = 0;  ///< The nodes that there is room for.
+    std::vector<SteppedPart> stepped_;  ///< Of the few long flows laid out last.
+    std::size_t size_ = 0;              ///< The nodes that there is room for.
     SeenStamps seen_;
     Stamp document_stamp_ = 0;
     /// The state that the last refresh came from, and the nodes that changed since; 0 where it came from

@@ -1,6 +1,7 @@
 #include "layout/layout_boxes.h"
 
 #include <algorithm>
+#include <atomic>
 #include <span>
 #include <utility>
 
@@ -24,7 +25,16 @@ LayoutBoxes& LayoutBoxes::operator=(LayoutBoxes&& other) noexcept
     next_earlier_ = std::exchange(other.next_earlier_, 0);
     spanning_ = std::exchange(other.spanning_, {});
     reach_ = std::exchange(other.reach_, {});
+    earlier_reach_ = std::exchange(other.earlier_reach_, {});
+    earlier_layout_ = std::exchange(other.earlier_layout_, 0);
+    layout_ = std::exchange(other.layout_, new_layout());
     return *this;
+}
+
+std::uint64_t LayoutBoxes::new_layout()
+{
+    static std::atomic<std::uint64_t> latest{0};
+    return latest.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
 void LayoutBoxes::begin_again()
@@ -36,7 +46,32 @@ void LayoutBoxes::begin_again()
     run_count_ = 0;
     next_earlier_ = 0;
     spanning_.clear();
-    reach_.clear();
+    earlier_reach_ = std::exchange(reach_, {});
+    earlier_layout_ = std::exchange(layout_, new_layout());
+}
+
+bool LayoutBoxes::take_over_stepped(SteppedBoxes& part)
+{
+    if (part.layout == 0 || part.layout != earlier_layout_ || part.first != size_ || size_ < written_ ||
+        part.end > stored_.size() || part.runs == 0 || part.first_run < run_count_ ||
+        part.first_run + part.runs > runs_.size() || (part.end - 1) / kStretch >= earlier_reach_.size())
+        return false;
+    const auto taken = std::span(runs_).subspan(part.first_run, part.runs);
+    if (taken.front().first != part.first || taken.back().end != part.end)
+        return false;
+    // The runs before it in the room are gone, as this layout has passed their boxes.
+    std::ranges::copy(taken, runs_.begin() + static_cast<std::ptrdiff_t>(run_count_));
+    // A stretch that the part shares with the boxes around it reaches at least as far as those did there.
+    for (std::size_t stretch = part.first / kStretch; stretch <= (part.end - 1) / kStretch; ++stretch)
+        widen_reach(std::max<std::size_t>(stretch * kStretch, part.first), earlier_reach_[stretch].top,
+                    earlier_reach_[stretch].bottom);
+    part.first_run = static_cast<std::uint32_t>(run_count_);
+    part.layout = layout_;
+    run_count_ += part.runs;
+    next_earlier_ = run_count_;
+    size_ = part.end;
+    written_ = size_;
+    return true;
 }
 
 bool LayoutBoxes::take_over_run(const BoxRun& run)

@@ -53,6 +53,16 @@ struct BoxRun {
     double top = 0;
 };
 
+/// The boxes and runs that a layout recorded for a part of a long flow whose blocks it all stepped over in
+/// runs, by which a later layout written in their room takes them all over at once.
+struct SteppedBoxes {
+    std::uint32_t first = 0;  ///< The first of the boxes, and up to `end`.
+    std::uint32_t end = 0;
+    std::uint32_t first_run = 0;  ///< The number of the first of the runs, and how many there are.
+    std::uint32_t runs = 0;
+    std::uint64_t layout = 0;  ///< The layout that recorded them, as `LayoutBoxes::layout` names it.
+};
+
 /// What the boxes of a run of rows are and where they lie down the page, by their number, held apart from
 /// the boxes and shared with what placed them: the rows of a long table, which an edit may move without
 /// any of them written again.
@@ -225,7 +235,15 @@ public:
         stored_.resize(size_);
         runs_.resize(run_count_);
         next_earlier_ = 0;
+        earlier_reach_ = {};
+        earlier_layout_ = 0;
     }
+    /// A number for the layout written in these boxes, which no other layout's boxes share but a copy's.
+    std::uint64_t layout() const { return layout_; }
+    /// Takes over, as the next boxes, those of `part` kept since `begin_again`, if the layout written here
+    /// before recorded them, they begin where these boxes now end, and none of them has been written over;
+    /// answers whether it did, and then names them as they are now held.
+    bool take_over_stepped(SteppedBoxes& part);
     /// Takes over, as the next boxes, those of the run kept since `begin_again` that is `run` in all but its
     /// `spans`, if it begins where these boxes now end and none of it has been written over; answers whether
     /// it did. A stamp names the boxes of one run placed from one place, so the boxes are those `run` names.
@@ -374,6 +392,12 @@ private:
     std::size_t next_earlier_ = 0;
     std::vector<Spanning> spanning_;  ///< Those of `runs_` that span.
     std::vector<Reach> reach_;        ///< Of each stretch of the boxes, in order.
+    /// While a layout is written in the room of another, that one's reach and number.
+    std::vector<Reach> earlier_reach_;
+    std::uint64_t earlier_layout_ = 0;
+    std::uint64_t layout_ = new_layout();
+
+    static std::uint64_t new_layout();
 };
 
 }  // namespace quorvel

@@ -167,6 +167,11 @@ LayoutBoxes LayoutEngine::room_for_boxes(LayoutResult* earlier)
     return room;
 }
 
+const LayoutWork& LayoutEngine::work() const
+{
+    return caches_->work;
+}
+
 void LayoutEngine::recycle(LayoutResult&& spent)
 {
     if (spent.boxes.capacity() > spare_boxes_.capacity())

@@ -12,6 +12,7 @@
 #include "layout/height_hints.h"
 #include "layout/layout_result.h"
 #include "layout/layout_settings.h"
+#include "layout/layout_work.h"
 
 namespace quorvel {
 
@@ -86,6 +87,8 @@ public:
     /// where it cannot fill the room of the view's last one: in a long document a layout records a box for
     /// every block, which is tens of megabytes.
     void recycle(LayoutResult&& spent);
+
+    const LayoutWork& work() const;
 
 private:
     /// The room into which a new layout writes its boxes.

@@ -8,7 +8,8 @@
 
 namespace quorvel {
 
-/// A compact form of the whole node table and the metadata, but for `native_url` and `plain_lines`.
+/// A compact form of the whole node table and the metadata, but for `native_url` and `plain_lines`, and
+/// without the notices, which speak of the file that a document was read from, not of a stored copy.
 std::string encode_document(const Document& doc);
 
 /// Absent unless the bytes are exactly one encoded document whose links form a tree. Takes no more memory

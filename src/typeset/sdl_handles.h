@@ -41,6 +41,15 @@ struct RgbaBitmap {
     RgbaView view() const { return {bytes, width, height}; }
 };
 
+/// Pixels laid out as in `RgbaView` that their owner gives up to a texture, which may reorder them.
+struct RgbaPixels {
+    std::span<std::uint8_t> bytes;
+    int width = 0;
+    int height = 0;
+
+    RgbaView view() const { return {bytes, width, height}; }
+};
+
 /// A surface for reading the pixels, which must outlive it; null on failure.
 SurfaceHandle wrap_surface(RgbaView pixels);
 
@@ -49,6 +58,11 @@ enum class TextureScaling { Nearest, Smooth };
 
 /// An alpha-blended texture of the pixels; null without a renderer, without pixels or on failure.
 TextureHandle make_texture(SDL_Renderer* renderer, RgbaView pixels, TextureScaling scaling);
+
+/// As `make_texture`, but where the renderer keeps its textures in another byte order the pixels are put
+/// in that order where they lie, so that no converted copy of the whole picture is made; they are left in
+/// either order.
+TextureHandle make_texture_in_place(SDL_Renderer* renderer, RgbaPixels pixels, TextureScaling scaling);
 
 /// An opaque texture to draw into and copy from, pixel for pixel and without blending. It has the
 /// renderer's own pixel format where it can, so that the copy converts nothing. Null on failure.

@@ -63,8 +63,14 @@ App& AppFixture::start(const std::string& path, const std::string& second_path)
 
 App& AppFixture::start_first_frame(const std::string& path)
 {
-    launch(path, {});
+    start_before_first_frame(path);
     run_frames(1);
+    return *app_;
+}
+
+App& AppFixture::start_before_first_frame(const std::string& path)
+{
+    launch(path, {});
     return *app_;
 }
 

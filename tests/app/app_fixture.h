@@ -26,6 +26,8 @@ protected:
     /// Starts the program on a file and runs its first frame alone, in which the views may show no more
     /// than their first screen.
     App& start_first_frame(const std::string& path);
+    /// Starts the program on a file and runs no frame, so that input queued now is taken in its first.
+    App& start_before_first_frame(const std::string& path);
 
     /// Starts the program on a new file with this text.
     App& start_with(std::string_view text, std::string_view name = "notes.md");

@@ -1,18 +1,21 @@
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "app/app_fixture.h"
 #include "app/input/navigation_keys.h"
 #include "app/views/scrolling.h"
+#include "app/views/view_layout.h"
 #include "app/views/view_slots.h"
 
 namespace quorvel::app {
 namespace {
 
 /// Short paragraphs, far more than a screen holds, the last of them told apart.
-std::string many_paragraphs()
+std::string many_paragraphs(int count = 20'000)
 {
     std::string text;
-    for (int paragraph = 0; paragraph < 20'000; ++paragraph)
+    for (int paragraph = 0; paragraph < count; ++paragraph)
         text += "Paragraph " + std::to_string(paragraph) + ".\n\n";
     return text + "The last words.\n";
 }
@@ -27,6 +30,12 @@ protected:
             if (box.node == node)
                 return true;
         return false;
+    }
+
+    bool glyphs_show(NodeId node)
+    {
+        return std::ranges::any_of(pane().layout.glyphs,
+                                   [&](const PositionedGlyph& glyph) { return glyph.node == node; });
     }
 };
 
@@ -47,10 +56,32 @@ TEST_F(FirstScreen, OfALongDocumentIsShownBeforeTheRestIsSteppedOver)
     EXPECT_TRUE(boxes_hold(last));
     EXPECT_NEAR(pane().layout.height, guessed, 0.1 * guessed);
     EXPECT_EQ(pane().scroll_y, pane_max_scroll(app(), pane()));
-    bool last_shown = false;
-    for (const PositionedGlyph& glyph : pane().layout.glyphs)
-        last_shown |= glyph.node == last;
-    EXPECT_TRUE(last_shown);
+    EXPECT_TRUE(glyphs_show(last));
+}
+
+// A key that comes before the first frame, as when a person presses it while the document is read, finds
+// a layout of the first screen alone, which places nothing below it. The caret's place is found as after
+// that frame, in a band around it, and the whole is never laid out.
+TEST_F(FirstScreen, FindsACaretFarDownBeforeTheFirstFrameWithoutALayoutOfTheWhole)
+{
+    for (const int paragraphs : {2'000, 20'000}) {
+        const std::string path = dirs.write("long.md", many_paragraphs(paragraphs));
+        for (const double share : {1.0, 0.5, 0.9}) {
+            start_before_first_frame(path);
+            layout_panes(app());
+            ASSERT_TRUE(pane().layout.rough);
+            const auto& blocks = buffer().doc.get(buffer().doc.root).children;
+            const NodeId goal =
+                blocks[static_cast<std::size_t>(share * static_cast<double>(blocks.size() - 1))];
+            pane().sel = {Caret{goal, 0, 0}, Caret{goal, 0, 0}};
+
+            scroll_caret_into_view(app(), pane());
+            EXPECT_TRUE(pane().layout.partial) << paragraphs << " at " << share;
+            EXPECT_TRUE(boxes_hold(goal)) << paragraphs << " at " << share;
+            run_frames(2);
+            EXPECT_TRUE(glyphs_show(goal)) << paragraphs << " at " << share;
+        }
+    }
 }
 
 // A view of a document scrolled down, or one that the view has measured before, is not guessed at.

@@ -1,5 +1,9 @@
 #include <algorithm>
+#include <fstream>
 #include <functional>
+#include <iterator>
+#include <optional>
+#include <random>
 #include <regex>
 #include <set>
 #include <string>
@@ -15,6 +19,8 @@
 #include "app/input/event_dispatch.h"
 #include "app/input/focused_edit.h"
 #include "app/input/gamepad.h"
+#include "app/input/pointer_drag.h"
+#include "app/input/pointer_press.h"
 #include "app/navigation/open_address.h"
 #include "app/prompts/commit_prompt.h"
 #include "app/prompts/file_dialog.h"
@@ -30,6 +36,7 @@
 #include "app/views/view_slots.h"
 #include "app/windows/document_windows.h"
 #include "document/caret.h"
+#include "document/document_comparison.h"
 #include "document/span_text.h"
 #include "document/text_queries.h"
 #include "document/tree_walk.h"
@@ -38,6 +45,7 @@
 #include "foundation/files.h"
 #include "foundation/text.h"
 #include "import/format_choice.h"
+#include "support/build_tree.h"
 #include "support/scoped_full_disk.h"
 #include "ui/ui.h"
 
@@ -202,6 +210,131 @@ TEST_F(Input, NoKeyPasteOrDropChangesALockedDocument)
     EXPECT_EQ(buffer().doc.stamp(), before);
     EXPECT_FALSE(buffer().dirty);
     EXPECT_FALSE(buffer().history.can_undo());
+}
+
+// Backspace at the start, Delete at the end and moves that cannot be made change nothing in any kind of
+// block, so they take no undo step, leave what can be redone, and mark nothing.
+TEST_F(Input, AnEditThatChangesNothingTakesNoStepAndMarksNothing)
+{
+    // So many nodes that only 4 states are kept.
+    std::string long_table = "| a | b |\n|---|---|\n";
+    for (int row = 0; row < 27'000; ++row)
+        long_table += "| c | d |\n";
+    for (const std::string text :
+         {"Words\n", "# Title\n", "- item\n- next\n", "> quote\n", "```\ncode\n```\n",
+          "Term\n: Its meaning\n", "| a | b |\n|---|---|\n| c | d |\n", long_table.c_str()}) {
+        SCOPED_TRACE(text.substr(0, 40));
+        start_with(text);
+        const std::string read = markup();
+        const auto expect_unchanged = [&](const char* after) {
+            EXPECT_EQ(markup(), read) << after;
+            EXPECT_FALSE(buffer().dirty) << after;
+            EXPECT_FALSE(buffer().history.can_undo()) << after;
+            EXPECT_THAT(buffer_tab_label(app(), buffer().id), Not(StartsWith("*"))) << after;
+        };
+        hit({SDLK_HOME, SDL_KMOD_CTRL});
+        hit({SDLK_BACKSPACE});
+        expect_unchanged("Backspace at the start");
+        command(UiCommand::MoveBlockUp);
+        command(UiCommand::OutdentListItem);
+        expect_unchanged("a move and an outdent that cannot be made");
+        hit({SDLK_END, SDL_KMOD_CTRL});
+        hit({SDLK_DELETE});
+        hit({SDLK_DELETE});
+        expect_unchanged("Delete at the end");
+
+        hit({SDLK_HOME, SDL_KMOD_CTRL});
+        enter("x");
+        hit({SDLK_Z, SDL_KMOD_CTRL});
+        ASSERT_TRUE(buffer().history.can_redo());
+        hit({SDLK_BACKSPACE});
+        hit({SDLK_BACKSPACE});
+        EXPECT_TRUE(buffer().history.can_redo()) << "what was undone can still be redone";
+    }
+}
+
+// A picture's corner and a column's border take an undo step and mark the document changed only where the
+// drag leaves the document other than it was: not for a press in place, nor for a drag that comes back to
+// where it began, whatever it did on the way; a key typed meanwhile is a step of its own after the drag's.
+TEST_F(Input, ADragTakesAStepOnlyWhereItEndsWithTheDocumentChanged)
+{
+    std::ifstream picture(test::staged_data_dir() / "examples" / "pictures" / "noon.png", std::ios::binary);
+    dirs.write("picture.png", std::string(std::istreambuf_iterator<char>(picture), {}));
+    const std::string text =
+        "Words\n\n![a picture](picture.png)\n\n| a | b | c |\n|---|---|---|\n| one | two | three |\n";
+    const auto corner = [this]() -> std::optional<SDL_Point> {
+        if (pane().layout.images.empty())
+            return std::nullopt;
+        const PositionedImage& image = pane().layout.images.front();
+        return SDL_Point{pane().view_x + static_cast<int>(image.x + image.w) - 4,
+                         pane().view_y + static_cast<int>(image.y + image.h - pane().scroll_y) - 4};
+    };
+    const auto border = [this]() -> std::optional<SDL_Point> {
+        if (pane().layout.column_handles.empty())
+            return std::nullopt;
+        const ColumnHandle& handle = pane().layout.column_handles.front();
+        return SDL_Point{pane().view_x + static_cast<int>(handle.x),
+                         pane().view_y + static_cast<int>(handle.y + handle.h / 2 - pane().scroll_y)};
+    };
+    struct Path {
+        std::string name;
+        std::vector<int> moves;  ///< Across from the press, one after another; the release is at the last.
+        bool typed = false;      ///< A letter is typed before the release.
+    };
+    std::vector<Path> paths = {{"a press in place", {}},
+                               {"a release in place", {0}},
+                               {"there and back", {30, -20, 0}},
+                               {"for real", {25}},
+                               {"for real, back and out again", {25, 0, -15}},
+                               {"for real with a letter typed", {25}, true},
+                               {"there and back with a letter typed", {25, 0}, true}};
+    std::mt19937 random(58);
+    for (int trial = 0; trial < 12; ++trial) {
+        Path path{"random path " + std::to_string(trial), {}};
+        const int moves = std::uniform_int_distribution(1, 6)(random);
+        for (int move = 0; move < moves; ++move)
+            path.moves.push_back(std::uniform_int_distribution(-60, 60)(random));
+        if (trial % 2 == 0)
+            path.moves.back() = 0;
+        paths.push_back(path);
+    }
+    for (const auto& [grip_name, grip] : {std::pair{"a picture's corner", std::function(corner)},
+                                          std::pair{"a column's border", std::function(border)}}) {
+        for (const Path& path : paths) {
+            SCOPED_TRACE(testing::Message() << grip_name << ", " << path.name);
+            start_with(text);
+            run_frames(2);
+            const Document before = buffer().doc;
+            const std::optional<SDL_Point> at = grip();
+            ASSERT_TRUE(at);
+            pointer_left_down(app(), at->x, at->y, false);
+            ASSERT_TRUE(app().image_drag || app().column_drag);
+            for (const int across : path.moves) {
+                pointer_motion(app(), at->x + across, at->y, false);
+                run_frames();
+            }
+            if (path.typed)
+                enter("x");
+            const int end = path.moves.empty() ? 0 : path.moves.back();
+            pointer_left_up(app(), at->x + end, at->y);
+            run_frames();
+
+            const bool moved = end != 0;
+            EXPECT_EQ(!same_tree(before, buffer().doc), moved || path.typed);
+            EXPECT_EQ(buffer().dirty, moved || path.typed);
+            EXPECT_EQ(buffer_tab_label(app(), buffer().id).starts_with("*"), moved || path.typed);
+            const int steps = (moved ? 1 : 0) + (path.typed ? 1 : 0);
+            for (int step = 0; step < steps; ++step) {
+                ASSERT_TRUE(buffer().history.can_undo());
+                command(UiCommand::Undo);
+                if (path.typed && moved && step == 0) {
+                    EXPECT_FALSE(same_tree(before, buffer().doc)) << "the letter is undone before the drag";
+                }
+            }
+            EXPECT_FALSE(buffer().history.can_undo());
+            EXPECT_TRUE(same_tree(before, buffer().doc));
+        }
+    }
 }
 
 TEST_F(Input, ALockedPageStillTakesTheKeysThatOnlyReadIt)

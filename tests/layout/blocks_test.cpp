@@ -211,23 +211,51 @@ TEST_F(Blocks, ItemsNestedDeeperThanTheColumnIsWideStillShowTheirText)
 
 // Read from the format whose reader keeps the deepest nesting, so that depths past what it keeps are tried
 // too.
+/// A nest of `depth` sections around one text, each with a heading of its own or none; answers the text's
+/// node.
+NodeId nest_sections(Document& doc, int depth, bool headed)
+{
+    std::string text;
+    for (int level = 0; level < depth; ++level)
+        text += headed ? "(section (h \"Level\") " : "(section ";
+    text += "(p \"the innermost text\")" + std::string(depth, ')');
+    doc = parse_sexpr(text);
+    NodeId innermost = kNoNode;
+    for (NodeId id = 1; id < doc.next_id(); ++id)
+        if (doc.has(id) && doc.get(id).kind == NodeKind::Paragraph)
+            innermost = id;
+    return innermost;
+}
+
 TEST_F(Blocks, SectionsNestedDeeperThanTheColumnIsWideStillShowTheirText)
 {
-    for (int depth = 1; depth <= 250; ++depth) {
-        std::string text;
-        for (int level = 0; level < depth; ++level)
-            text += "(section ";
-        text += "\"the innermost text\"" + std::string(depth, ')');
-        doc = parse_sexpr(text);
-        NodeId innermost = kNoNode;
-        for (NodeId id = 1; id < doc.next_id(); ++id)
-            if (doc.has(id) && !doc.get(id).spans.empty())
-                innermost = id;
-        ASSERT_NE(innermost, kNoNode) << depth;
-        lay_out(600);
-        ASSERT_EQ(shown(innermost), "the innermost text") << depth;
-        EXPECT_GE(text_left(innermost), 0) << depth;
-        EXPECT_LE(text_right(innermost), 600) << depth;
+    for (const bool headed : {true, false}) {
+        double first_left = 0;
+        double first_top = 0;
+        double first_height = 0;
+        // Past what the reader keeps, the deepest headings and texts run together in one paragraph.
+        const int deepest = headed ? 190 : 250;
+        for (int depth = 1; depth <= deepest; ++depth) {
+            const NodeId innermost = nest_sections(doc, depth, headed);
+            ASSERT_NE(innermost, kNoNode) << depth;
+            lay_out(600);
+            ASSERT_EQ(shown(innermost), "the innermost text") << depth << headed;
+            EXPECT_GE(text_left(innermost), 0) << depth << headed;
+            EXPECT_LE(text_right(innermost), 600) << depth << headed;
+            if (headed)
+                continue;
+            // Sections that only hold the next one add no space or indent of their own: the text stands on
+            // the first screen where one section would put it, however deep the nest. The outermost list is
+            // the document.
+            if (depth <= 2) {
+                first_left = text_left(innermost);
+                first_top = glyphs(innermost).front().y;
+                first_height = result.height;
+            }
+            EXPECT_DOUBLE_EQ(text_left(innermost), first_left) << depth;
+            EXPECT_DOUBLE_EQ(glyphs(innermost).front().y, first_top) << depth;
+            EXPECT_DOUBLE_EQ(result.height, first_height) << depth;
+        }
     }
 }
 

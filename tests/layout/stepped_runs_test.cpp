@@ -6,6 +6,7 @@
 #include <set>
 #include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -374,6 +375,145 @@ TEST_F(SteppedRuns, LaidOutAfterAnEditInTheRoomOfTheLayoutBeforeAreThoseMadeAfre
         check(0);
         request.height_hints = &hints;
         ASSERT_FALSE(HasFatalFailure()) << edit.name;
+    }
+}
+
+/// A long flow of short paragraphs, as a reader makes them, laid out at its top after each edit in the room
+/// of the layout before, as a view lays it out.
+class ShortParagraphs : public EngineFixture {
+protected:
+    ShortParagraphs()
+    {
+        request.height_hints = &hints;
+        request.width = 640;
+        request.viewport = {0, 500, 100};
+        for (int number = 0; number < 20'000; ++number)
+            add(root, Paragraph, "w" + std::to_string(1'000'000 + number) + " abc de");
+    }
+
+    NodeId block(std::size_t index) const { return doc.get(root).children[index]; }
+
+    /// The first block whose box begins below the band.
+    std::size_t first_below_band() const
+    {
+        const NodeIds& blocks = doc.get(root).children;
+        for (std::size_t index = 0; index < blocks.size(); ++index)
+            if (const LayoutBox box = shown.boxes[index]; box.node == blocks[index] && box.y > 600)
+                return index;
+        return blocks.size();
+    }
+
+    /// Lays the flow out in the room of the layout before and afresh, on a copy of the hints, and compares
+    /// the two; answers the runs stepped over one at a time.
+    std::size_t expect_as_laid_out_afresh(std::string_view edit)
+    {
+        HeightHints apart = hints;
+        const std::size_t stepped = engine.work().runs_stepped;
+        request.earlier = &shown;
+        LayoutResult next = engine.layout(doc, request);
+        const std::size_t stepped_one_at_a_time = engine.work().runs_stepped - stepped;
+        request.earlier = nullptr;
+        request.height_hints = &apart;
+        const LayoutResult afresh = engine.layout(doc, request);
+        request.height_hints = &hints;
+        EXPECT_EQ(next.boxes, afresh.boxes) << edit;
+        EXPECT_EQ(next.height, afresh.height) << edit;
+        EXPECT_EQ(next.stepped_over.size(), afresh.stepped_over.size()) << edit;
+        for (double y = 0; y < afresh.height; y += 4999) {
+            EXPECT_LE(next.boxes.next_that_may_reach(0, next.boxes.size(), y, y + 1),
+                      afresh.boxes.next_that_may_reach(0, afresh.boxes.size(), y, y + 1))
+                << edit << " at " << y;
+        }
+        engine.recycle(std::exchange(shown, std::move(next)));
+        return stepped_one_at_a_time;
+    }
+
+    struct Edit {
+        std::string_view edit;
+        std::function<void()> apply;
+        /// Whether the layout before stepped over every run out of the band on this side, as this one then
+        /// may at once, without a look at any of them.
+        bool steps_over_none;
+    };
+
+    void follow(std::span<const Edit> edits, bool estimated)
+    {
+        for (const auto& [edit, apply, steps_over_none] : edits) {
+            apply();
+            const std::size_t stepped = expect_as_laid_out_afresh(edit);
+            if (steps_over_none) {
+                EXPECT_LT(stepped, 4u) << edit << (estimated ? ", estimated" : "");
+            }
+        }
+    }
+
+    HeightHints hints;
+    LayoutResult shown;
+};
+
+TEST_F(ShortParagraphs, TakeOverTheRunsBelowALetterThatMovesNoneOfThemAtOnceAndPlaceTheRestAsAfresh)
+{
+    for (const bool estimated : {false, true}) {
+        request.estimate_unmeasured = estimated;
+        hints.clear();
+        // The second layout keeps the runs that the first measured.
+        engine.layout(doc, request);
+        shown = engine.layout(doc, request);
+        const std::size_t runs = shown.boxes.runs().size();
+        ASSERT_GT(runs, 500u);
+        const auto type_into = [&](NodeId id, std::string_view letters) {
+            doc.edit(id).spans.front().text.insert(0, letters);
+        };
+        const std::size_t below = first_below_band();
+        const Edit edits[] = {
+            {"a letter at the start", [&] { type_into(block(0), "x"); }, true},
+            {"another", [&] { type_into(block(0), "y"); }, true},
+            {"nothing", [] {}, true},
+            {"a line more at the start", [&] { type_into(block(0), std::string(90, 'z')); }, false},
+            {"a letter after it", [&] { type_into(block(0), "x"); }, true},
+            {"the line taken back", [&] { doc.edit(block(0)).spans.front().text.erase(0, 91); }, false},
+            {"a letter in a run far below", [&] { type_into(block(15'000), "x"); }, false},
+            // The block laid out there recorded boxes of its own, which the runs that follow did not.
+            {"a letter at the start after it", [&] { type_into(block(0), "x"); }, false},
+            {"another after it", [&] { type_into(block(0), "x"); }, true},
+            {"a letter in the last block in the band", [&] { type_into(block(below - 1), "x"); }, false},
+            {"a letter in the first block below it", [&] { type_into(block(below), "x"); }, false},
+            {"a block before the runs below made a heading",
+             [&] { doc.edit(block(below - 1)).kind = NodeKind::Heading; }, false},
+            {"a paragraph put in far below",
+             [&] { doc.insert_child(root, 12'000, doc.create(NodeKind::Paragraph)); }, false},
+            {"a letter at the start at last", [&] { type_into(block(0), "x"); }, false},
+            {"and another", [&] { type_into(block(0), "x"); }, true},
+        };
+        follow(edits, estimated);
+    }
+}
+
+TEST_F(ShortParagraphs, TakeOverTheRunsAboveALetterAtTheirFootAtOnceAndPlaceTheRestAsAfresh)
+{
+    for (const bool estimated : {false, true}) {
+        request.estimate_unmeasured = estimated;
+        hints.clear();
+        request.viewport = {0, 500, 100};
+        const double height = engine.layout(doc, request).height;
+        request.viewport = {height - 500, height, 100};
+        engine.layout(doc, request);
+        shown = engine.layout(doc, request);
+        const std::size_t last = doc.get(root).children.size() - 1;
+        const auto type_into = [&](NodeId id, std::string_view letters) {
+            doc.edit(id).spans.front().text.append(letters);
+        };
+        const Edit edits[] = {
+            {"a letter at the end", [&] { type_into(block(last), "x"); }, true},
+            {"another", [&] { type_into(block(last), "y"); }, true},
+            {"a letter far above", [&] { type_into(block(5'000), "x"); }, false},
+            {"a letter at the end after it", [&] { type_into(block(last), "x"); }, false},
+            {"another after it", [&] { type_into(block(last), "x"); }, true},
+            {"a line more far above", [&] { type_into(block(8'000), std::string(90, 'z')); }, false},
+            {"a letter at the end at last", [&] { type_into(block(last), "x"); }, false},
+            {"and another", [&] { type_into(block(last), "x"); }, true},
+        };
+        follow(edits, estimated);
     }
 }
 

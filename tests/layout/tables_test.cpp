@@ -13,6 +13,7 @@
 #include "engine_fixture.h"
 #include "layout/boxes_level_with.h"
 #include "layout/handles.h"
+#include "support/shaped_tables.h"
 
 namespace quorvel {
 namespace {
@@ -454,7 +455,7 @@ protected:
 
     void expect_as_planned_afresh(std::string_view edit)
     {
-        lay_out();
+        lay_out(view_width);
         LayoutEngine fresh{canvas.fonts(), &images};
         fresh.settings = engine.settings;
         LayoutRequest afresh = request;
@@ -531,6 +532,7 @@ protected:
     }
 
     std::vector<std::vector<NodeId>> cells;
+    double view_width = 600;
 };
 
 TEST_F(EditedTables, DrawAsAFreshPlanWouldAfterEachEdit)
@@ -784,6 +786,100 @@ TEST_F(EditedTables, FollowTheFirstCellTypedWiderWhileWrappedCellsOfTheOtherColu
         expect_as_planned_afresh("taken back to " + typed);
     }
 }
+
+/// Seeded tables of many shapes, from a library's reference of four columns to others of two to eight, with
+/// empty cells, short ones, cells that wrap, code, links and words that no column can show, at several
+/// widths.
+class ShapedTables : public EditedTables, public testing::WithParamInterface<std::uint64_t> {
+protected:
+    ShapedTables()
+    {
+        view_width = 450 + static_cast<double>(GetParam() % 3) * 250;
+        const NodeId head = add(table, Row);
+        for (const std::string& text : test::shaped_head(shape))
+            doc.edit(add(head, Cell, text)).level = 1;
+        for (std::size_t row = 0; row < shape.rows; ++row) {
+            const NodeId row_node = add(table, Row);
+            cells.emplace_back();
+            for (std::size_t col = 0; col < shape.columns; ++col) {
+                cells.back().push_back(add(row_node, Cell));
+                put(cells.back().back(), test::shaped_cell(shape, {row, col}));
+            }
+        }
+    }
+
+    void put(NodeId cell, const test::ShapedCell& content)
+    {
+        using enum test::ShapedCellKind;
+        if (content.kind == Empty)
+            return;
+        const InlineKind kind = content.kind == Code   ? InlineKind::Code
+                                : content.kind == Link ? InlineKind::Link
+                                                       : InlineKind::Text;
+        InlineSpan& span = doc.append_text(cell, content.text, kind);
+        if (kind == InlineKind::Link)
+            span.set_href("https://example.org/" + content.text);
+    }
+
+    /// Types a letter at the end of a cell, into its last run as a person's key would.
+    void type_at_end(NodeId cell, char letter)
+    {
+        if (doc.get(cell).spans.empty()) {
+            doc.append_text(cell, std::string(1, letter));
+            return;
+        }
+        SpanText& text = doc.edit(cell).spans.back().text;
+        text = std::string(text.view()) + letter;
+    }
+
+    /// Lays the table out with the view on the row of `cell`.
+    void look_at(NodeId cell)
+    {
+        const LayoutBox row = box(doc.get(cell).parent);
+        request.viewport = {row.y - 150, row.y + 150, 100};
+        lay_out(view_width);
+    }
+
+    std::size_t measured_by_a_fresh_plan()
+    {
+        LayoutEngine fresh{canvas.fonts(), &images};
+        fresh.settings = engine.settings;
+        LayoutRequest afresh = request;
+        afresh.earlier = nullptr;
+        fresh.layout(doc, afresh);
+        return fresh.work().cells_measured;
+    }
+
+    const test::TableShape shape = GetParam() == 0 ? test::reference_shape(1'500)
+                                                   : test::table_shape(GetParam(), 1'000 + GetParam() * 200);
+};
+
+TEST_P(ShapedTables, FollowLettersTypedInFourOfTheirCellsAsAFreshPlanWould)
+{
+    lay_out(view_width);
+    const test::ShapedPlace widest = test::widest_word_cell(shape);
+    const std::pair<std::string_view, NodeId> places[] = {
+        {"the last cell", cells.back().back()},
+        {"the first cell", doc.get(doc.get(table).children.front()).children.front()},
+        {"a middle row's cell", cells[shape.rows / 2][shape.columns / 2]},
+        {"the cell of the widest word", cells[widest.row][widest.col]},
+    };
+    for (const auto& [place, cell] : places) {
+        look_at(cell);
+        const std::size_t planned_afresh = measured_by_a_fresh_plan();
+        for (const char letter : std::string_view("xyz")) {
+            type_at_end(cell, letter);
+            const std::size_t before = engine.work().cells_measured;
+            const std::string what = std::string(place) + ", letter " + letter;
+            expect_as_planned_afresh(what);
+            // The cell, and those that wrap in the columns that its letter made wider or narrower.
+            EXPECT_LT((engine.work().cells_measured - before) * 8, planned_afresh) << what;
+        }
+    }
+}
+
+// The reference's four columns, then from 3 to 8 and from 2 to 6.
+INSTANTIATE_TEST_SUITE_P(Seeded, ShapedTables, testing::Range<std::uint64_t>(0, 12));
 
 }  // namespace
 }  // namespace quorvel

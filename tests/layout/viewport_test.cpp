@@ -2,10 +2,12 @@
 #include <cmath>
 #include <functional>
 #include <optional>
+#include <random>
 #include <set>
 #include <stdexcept>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "document/text_queries.h"
@@ -210,6 +212,38 @@ TEST_F(Viewport, EstimatesTheBlocksNeverMeasuredUntilTheyComeIntoSight)
     EXPECT_GT(hints.height(far), 0);
     for (const double top : {0.0, 20000.0, full.height / 2, full.height - 600})
         expect_as_in_full_layout(top);
+}
+
+// Blocks of a kind and length are estimated alike, and a run of them keeps one estimate for all; where one
+// block of a run differs, early or late in it, each keeps its own.
+TEST_F(Viewport, EstimatesEachBlockByItsLengthWhereARunKeepsOneForAll)
+{
+    const std::string shorter = repeated("word ", 2);
+    const std::string longer = repeated("word ", 300);
+    std::vector<std::pair<NodeId, bool>> blocks;
+    std::mt19937 random(59);
+    for (int block = 0; block < 3000; ++block) {
+        // Long stretches alike, and stretches where a long block comes now and then.
+        const bool alike_stretch = block / 200 % 2 == 0;
+        const bool is_long = !alike_stretch && random() % 7 == 0;
+        blocks.emplace_back(add(root, Paragraph, is_long ? longer : shorter), is_long);
+    }
+    request.estimate_unmeasured = true;
+    request.viewport = {0, 600, 100};
+    lay_out(700);
+    std::optional<double> short_height;
+    std::optional<double> long_height;
+    for (std::size_t at = 1000; at < blocks.size(); ++at) {
+        const auto [id, is_long] = blocks[at];
+        ASSERT_EQ(hints.height(id), 0) << at;
+        std::optional<double>& height = is_long ? long_height : short_height;
+        const double h = box(id).h;
+        if (!height)
+            height = h;
+        EXPECT_EQ(h, *height) << at << (is_long ? " long" : " short");
+    }
+    ASSERT_TRUE(short_height && long_height);
+    EXPECT_GT(*long_height, 4 * *short_height);
 }
 
 TEST_F(Viewport, AFirstLookStepsOverTheRestOfALongFlowAtOnce)

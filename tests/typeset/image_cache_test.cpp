@@ -1,5 +1,8 @@
+#include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <string>
+#include <vector>
 
 #include <gmock/gmock.h>
 #include <sys/stat.h>
@@ -131,6 +134,7 @@ TEST_F(Images, TrimsTheLeastRecentlyUsedAndReloadsThemSilently)
     small.set_owner(1, 7);
     const Image* first = small.get(dir.write("1.bmp", striped_bmp(4, 4)), "");
     const Image* second = small.get(dir.write("2.bmp", striped_bmp(4, 4)), "");
+    small.trim();
     small.set_owner(2, 7);
     small.get(dir.path("1.bmp"), "");
     small.get(dir.write("3.bmp", striped_bmp(4, 4)), "");
@@ -144,6 +148,91 @@ TEST_F(Images, TrimsTheLeastRecentlyUsedAndReloadsThemSilently)
     EXPECT_EQ(small.texture_bytes(2, 8), 0u);
     EXPECT_NE(small.get(dir.path("2.bmp"), "")->texture, nullptr);
     EXPECT_FALSE(small.poll());
+}
+
+/// Frames that each draw some of the pictures and end with a trim, as the frame loop runs them. The files
+/// are gone after the first frame, so a picture decoded again fails.
+TEST_F(Images, KeepsWhatAFrameDrawsAndTrimsTheRestToTheBudget)
+{
+    constexpr std::uint64_t kBytesEach = 4 * 4 * 4;
+    struct Case {
+        int pictures;
+        int budget_in_pictures;
+        int drawn_later;  ///< How many of the first pictures the later frames draw.
+    };
+    for (const Case& c : {Case{2, 1, 2}, Case{6, 1, 6}, Case{6, 1, 2}, Case{6, 3, 1}, Case{3, 0, 3}}) {
+        ImageCache small(canvas.renderer(), c.budget_in_pictures * kBytesEach);
+        std::vector<std::string> paths;
+        for (int i = 0; i < c.pictures; ++i)
+            paths.push_back(dir.write(std::to_string(i) + ".bmp", striped_bmp(4, 4)));
+        std::vector<const Image*> shown;
+        for (const std::string& path : paths)
+            shown.push_back(small.get(path, ""));
+        small.trim();
+        for (const std::string& path : paths)
+            std::remove(path.c_str());
+
+        for (int frame = 0; frame < 5; ++frame) {
+            for (int i = 0; i < c.drawn_later; ++i)
+                EXPECT_NE(small.get(paths[i], "")->texture, nullptr) << c.pictures << " frame " << frame;
+            small.trim();
+        }
+        int kept = 0;
+        for (int i = 0; i < c.pictures; ++i) {
+            EXPECT_TRUE(shown[i]->ok);
+            kept += shown[i]->texture != nullptr;
+        }
+        EXPECT_EQ(kept, std::max(c.drawn_later, std::min(c.pictures, c.budget_in_pictures))) << c.pictures;
+        // A layout that asks for a trimmed picture's size has it without a decode.
+        for (int i = c.drawn_later; i < c.pictures; ++i)
+            EXPECT_EQ(size_of(*small.measure(paths[i], "")), (ThumbSize{4, 4}));
+    }
+}
+
+/// The software renderer keeps no textures in the decoder's byte order, so the decoded bytes are reordered.
+TEST_F(Images, DrawsAPictureInItsOwnColoursWhateverOrderTheRendererKeeps)
+{
+    const Image* image = cache.get(dir.write("striped.bmp", striped_bmp(4, 4)), "");
+    ASSERT_NE(image->texture, nullptr);
+    const SDL_FRect whole{0, 0, 4, 4};
+    SDL_RenderTexture(canvas.renderer(), image->texture, nullptr, &whole);
+    SDL_RenderPresent(canvas.renderer());
+    EXPECT_EQ(canvas.pixel(0, 0), (Rgba{255, 0, 0, 255}));
+    EXPECT_EQ(canvas.pixel(1, 2), (Rgba{0, 0, 0, 255}));
+}
+
+TEST_F(Images, SizesAPictureFromItsHeaderAndDecodesItOnlyWhenDrawn)
+{
+    const std::string path = dir.write("wide.bmp", striped_bmp(8, 4));
+    const Image* measured = cache.measure(path, "");
+    EXPECT_EQ(size_of(*measured), (ThumbSize{8, 4}));
+    EXPECT_TRUE(measured->ok);
+    EXPECT_EQ(measured->texture, nullptr);
+    EXPECT_FALSE(cache.poll());
+
+    const Image* drawn = cache.get(path, "");
+    EXPECT_EQ(drawn, measured);
+    EXPECT_NE(drawn->texture, nullptr);
+    EXPECT_EQ(size_of(*drawn), (ThumbSize{8, 4}));
+    // What the header cannot tell is decoded at once, so that a failure is known as the layout places it.
+    EXPECT_EQ(cache.measure(dir.write("broken.bmp", "BM"), "")->error, "unknown or unsupported image format");
+}
+
+TEST_F(Images, PutsADecodeOffWhileTheProgramIsAskedToEnd)
+{
+    bool ending = true;
+    cache.set_stop_asked([&] { return ending; });
+    const std::string path = dir.write("late.bmp", striped_bmp(4, 4));
+    for (const Image* image : {cache.get(path, ""), cache.get(path, "")}) {
+        EXPECT_EQ(image->texture, nullptr);
+        EXPECT_TRUE(image->pending);
+        EXPECT_THAT(image->error, IsEmpty());
+    }
+    // A picture that waits is not taken for one that failed, and is decoded once the program goes on.
+    ending = false;
+    const Image* drawn = cache.get(path, "");
+    EXPECT_NE(drawn->texture, nullptr);
+    EXPECT_FALSE(drawn->pending);
 }
 
 TEST_F(Images, RequestsARemotePictureOnceAndLoadsItWhenItHasCome)

@@ -27,6 +27,8 @@ constexpr std::string_view kNoWebAddress = "No web address for this page";
 
 void step_through_edits(App& app, bool (History::*step)(Document&, Selection&))
 {
+    // A drag that changed the document is a step of its own, the latest.
+    finish_drag_edit(app);
     Pane& pane = focused_pane(app);
     DocBuffer& buffer = buf(app, pane.buffer);
     const OtherViewsSelections others(app);

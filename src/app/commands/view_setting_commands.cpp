@@ -145,7 +145,7 @@ void toggle_auto_updates(App& app)
 /// Flips a setting that holds for every view that has made no choice of its own, and answers its new value.
 bool flip_default(App& app, bool& setting, std::optional<bool> Pane::*own_choice)
 {
-    keep_views(app);
+    keep_views_afresh(app);
     flip(setting);
     save_view_settings(app.view_settings);
     for (Pane& pane : app.panes)

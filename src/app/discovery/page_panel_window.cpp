@@ -191,7 +191,7 @@ void update_page_panel(App& app)
         app.page_chrome_in_panel = wanted;
         for (const int view : live_views(app))
             app.panes[view].height_hints.clear();
-        keep_views(app);
+        keep_views_afresh(app);
         app.relayout = true;
     }
     if (wanted)

@@ -228,7 +228,7 @@ void collection_command(App& app, const std::string& word)
         app.collection_views.try_emplace(collection, default_collection_view(doc.get(collection)));
     if (!apply_word(entry->second, word))
         return;
-    keep_views(app);
+    keep_views_afresh(app);
     for (Pane& pane : app.panes)
         pane.height_hints.clear();
     app.relayout = true;

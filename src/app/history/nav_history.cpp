@@ -39,7 +39,7 @@ void finish_step_if_arrived(App& app, int view, NavHistory& history)
                !shows_placeholder(app, view)) {
         Pane& pane = view_pane(app, view);
         restore_position(app, pane, entry->selection, entry->scroll);
-        pane.anchor = left_place_anchor(app, pane, entry->left, entry->scroll);
+        return_to_left_place(app, pane, entry->left, entry->scroll);
         history.pending = -1;
     }
 }
@@ -104,8 +104,14 @@ void remember_left_place(App& app, int view)
     capture_view_position(app, view);
     NavHistory& history = view_nav(app, view);
     NavHistoryEntry* const entry = history.current_entry();
-    if (history.pending == -1 && entry && entry->address == address_shown(app, view))
-        entry->left = leave_place(app, view_pane(app, view), entry->scroll);
+    Pane& pane = view_pane(app, view);
+    if (history.pending == -1 && entry && entry->address == address_shown(app, view)) {
+        entry->left = leave_place(app, pane, entry->scroll);
+    } else if (DocBuffer* const buffer = find_buf(app, pane.buffer); buffer && !entry) {
+        // A new document has no address for its history to keep a place under.
+        const double scroll = std::max(pane.scroll_y, 0.0);
+        buffer->unrecorded_place = {pane.sel, scroll, leave_place(app, pane, scroll)};
+    }
 }
 
 bool follows_split_history(const App& app, int view)

@@ -18,8 +18,10 @@
 #include "document/text_queries.h"
 #include "document/tree_walk.h"
 #include "foundation/files.h"
+#include "foundation/paths.h"
 #include "foundation/text.h"
 #include "foundation/user_dirs.h"
+#include "store/stored_addresses.h"
 
 namespace quorvel::app {
 namespace {
@@ -37,21 +39,34 @@ bool names_gallery(const Locator& locator)
     return std::ranges::find(locator.cuts, SelectorKind::Gallery, &Selector::kind) != locator.cuts.end();
 }
 
-std::optional<std::string> raw_text(const DocBuffer& buffer)
+/// The text that a buffer's document was read from, or what the buffer is where there is none.
+struct RawText {
+    std::optional<std::string> text;
+    NoRawSource missing;
+};
+
+RawText raw_text(const DocBuffer& buffer)
 {
     if (buffer.raw_source)
-        return buffer.raw_source;
-    FileContents file =
-        read_file(buffer.path.starts_with(kDataScheme) ? data_address_path(buffer.path) : buffer.path);
-    return file ? std::optional(std::move(file.bytes)) : std::nullopt;
+        return {.text = buffer.raw_source};
+    if (buffer.path.empty() || is_stored_document_address(buffer.path) ||
+        is_stored_revision_address(buffer.path))
+        return {.missing = {.gap = RawSourceGap::LocalDocument}};
+    const std::string file =
+        buffer.path.starts_with(kDataScheme) ? data_address_path(buffer.path) : buffer.path;
+    FileContents contents = read_file(file);
+    if (contents)
+        return {.text = std::move(contents.bytes)};
+    if (looks_like_local_path(file) && !directory_exists(file))
+        return {.missing = {.gap = RawSourceGap::UnreadableFile, .reason = contents.error}};
+    return {};
 }
 
 Document build_source_view(const DocBuffer& buffer, SelectorKind kind)
 {
     try {
-        const std::optional<std::string> raw =
-            kind == SelectorKind::SourceRaw ? raw_text(buffer) : std::nullopt;
-        return source_view_document(source_view_text(buffer.doc, kind, raw));
+        const RawText raw = kind == SelectorKind::SourceRaw ? raw_text(buffer) : RawText{};
+        return source_view_document(source_view_text(buffer.doc, kind, raw.text, raw.missing));
     } catch (const std::exception& fault) {
         return source_view_document(
             {concat({"Could not produce source view:\n", fault.what(), "\n"}), "text"});

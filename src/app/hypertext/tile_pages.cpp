@@ -79,7 +79,7 @@ void return_to_tile_place(App& app, int view, const SplitHistoryEntry& entry)
 {
     Pane& pane = view_pane(app, view);
     restore_position(app, pane, entry.selection, entry.scroll);
-    pane.anchor = left_place_anchor(app, pane, entry.left, entry.scroll);
+    return_to_left_place(app, pane, entry.left, entry.scroll);
 }
 
 SplitHistoryLevel* current_split_level(App& app)

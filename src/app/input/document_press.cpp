@@ -74,7 +74,7 @@ bool press_image_handle(App& app, const ViewPoint& at)
     app.image_start_x = at.window_x;
     app.image_start_w = static_cast<float>(std::max(image->w, 1.0));
     app.image_start_scale = scale < kLeastImageScale ? 1 : scale;
-    edit(app);
+    begin_drag_edit(app);
     return true;
 }
 
@@ -89,12 +89,17 @@ bool press_column_border(App& app, const ViewPoint& at)
     app.column_right = border->right;
     app.column_start_x = at.window_x;
     app.column_span_w = static_cast<float>(std::max(border->left_width + border->right_width, 1.0));
-    edit(app);
+    begin_drag_edit(app);
 
-    Document& doc = doc_of(app, at.pane);
-    seed_table_weights(doc, at.layout, table);
-    const auto weight = [&doc](NodeId cell) {
-        return doc.get(cell).scale() < kLeastColumnWeight ? 1 : doc.get(cell).scale();
+    // The table takes the weights measured here only once the border moves, so that a press alone changes
+    // nothing.
+    const Document& doc = doc_of(app, at.pane);
+    app.column_seeds = measured_table_weights(doc, at.layout, table);
+    app.column_seeded = false;
+    const auto weight = [&](NodeId cell) {
+        const auto seed = std::ranges::find(app.column_seeds, cell, &CellWeight::cell);
+        const float scale = seed != app.column_seeds.end() ? seed->weight : doc.get(cell).scale();
+        return scale < kLeastColumnWeight ? 1 : scale;
     };
     app.column_left_weight = weight(app.column_left);
     app.column_right_weight = weight(app.column_right);

@@ -1,5 +1,7 @@
 #include "app/input/focused_edit.h"
 
+#include <utility>
+
 #include "app/input/cursor_and_blink.h"
 #include "app/shell/app.h"
 #include "app/shell/document_buffers.h"
@@ -49,10 +51,14 @@ bool edit_focused(App& app, const EditOperation& operation, AfterEdit after)
         flash_status(app, no_edit_notice(app));
         return false;
     }
-    edit(app);
+    // An edit that comes to nothing, such as Backspace at the start of the document, takes no undo step
+    // and leaves the document unchanged in name too.
+    EditStart start = begin_edit(app);
     const OtherViewsSelections others(app);
     Pane& pane = focused_pane(app);
-    if (!operation(doc_of(app, pane), pane.sel))
+    const bool done = operation(doc_of(app, pane), pane.sel);
+    finish_edit(app, std::move(start));
+    if (!done)
         return false;
 
     if (after == AfterEdit::Collapse)

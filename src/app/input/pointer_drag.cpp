@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <utility>
+#include <vector>
 
 #include "app/drawing/pane_scrollbar.h"
 #include "app/gallery/gallery_view.h"
@@ -53,31 +54,69 @@ void drag_divider(App& app, int x, int y)
     app.relayout = true;
 }
 
-/// The undo step was taken at the press.
-void set_scale(App& app, NodeId node, float scale)
+/// A drag back to where it began leaves the document as it began, which then takes no undo step.
+void return_to_start(App& app, Document& doc)
 {
-    if (browsing(app))
+    const Document& start = app.drag_edit->start.doc;
+    std::vector<NodeId> changed;
+    doc.nodes.differences(start.nodes, [&](std::size_t index) {
+        changed.push_back(index + 1);
+        return true;
+    });
+    for (const NodeId id : changed)
+        if (doc.has(id) && start.has(id) && doc.get(id) != start.get(id)) {
+            doc.edit(id) = start.get(id);
+            note_drag_change(app, id);
+        }
+    app.column_seeded = false;
+}
+
+void set_scale(App& app, Document& doc, NodeId node, float scale)
+{
+    if (doc.get(node).scale() == scale)
         return;
-    doc_of(app, focused_pane(app)).edit(node).set_scale(scale);
-    mark_dirty(app);
+    doc.edit(node).set_scale(scale);
+    note_drag_change(app, node);
     app.relayout = true;
+}
+
+/// The document that the drag changes; none where it changes nothing, as when it has come back to where it
+/// began.
+Document* document_to_change(App& app, float start_x)
+{
+    Document* const doc = browsing(app) ? nullptr : drag_edit_document(app);
+    if (doc && app.pointer_x == start_x) {
+        return_to_start(app, *doc);
+        app.relayout = true;
+        return nullptr;
+    }
+    return doc;
 }
 
 void drag_image(App& app)
 {
+    Document* const doc = document_to_change(app, app.image_start_x);
+    if (!doc)
+        return;
     const float width = app.image_start_w + app.pointer_x - app.image_start_x;
     const float scale = width * app.image_start_scale / app.image_start_w;
-    set_scale(app, app.image_node, std::clamp(scale, kMinImageScale, kMaxImageScale));
+    set_scale(app, *doc, app.image_node, std::clamp(scale, kMinImageScale, kMaxImageScale));
 }
 
 void drag_column(App& app)
 {
+    Document* const doc = document_to_change(app, app.column_start_x);
+    if (!doc)
+        return;
+    if (!std::exchange(app.column_seeded, true))
+        for (const auto& [cell, weight] : app.column_seeds)
+            set_scale(app, *doc, cell, weight);
     const float sum = app.column_left_weight + app.column_right_weight;
     const float wanted =
         app.column_left_weight + (app.pointer_x - app.column_start_x) / app.column_span_w * sum;
     const float left = std::min(std::max(wanted, kMinColumnWeight), sum - kMinColumnWeight);
-    set_scale(app, app.column_left, left);
-    set_scale(app, app.column_right, sum - left);
+    set_scale(app, *doc, app.column_left, left);
+    set_scale(app, *doc, app.column_right, sum - left);
 }
 
 void drag_block(App& app, const ViewPoint& at)
@@ -217,6 +256,7 @@ void move_pane_thumb(App& app, Pane& pane, float top)
 
 void cancel_pointer_drags(App& app)
 {
+    finish_drag_edit(app);
     static_cast<PointerDrags&>(app) = {};
     dock_split_release(app);
     page_pointer_up(app);

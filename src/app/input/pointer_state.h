@@ -3,12 +3,16 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "app/input/touch_state.h"
+#include "app/shell/edit_start.h"
 #include "app/shell/ids.h"
 #include "document/node.h"
 #include "document/node_table.h"
+#include "layout/handles.h"
 #include "ui/core/system_cursor.h"
 
 struct SDL_Cursor;
@@ -115,6 +119,13 @@ struct PointerDrags {
     float column_span_w = 1;  ///< Of both columns together.
     float column_left_weight = 1;
     float column_right_weight = 1;
+    /// The weights that the columns were measured to have at the press, which the table takes once the
+    /// border moves; none where it had weights already.
+    std::vector<CellWeight> column_seeds;
+    bool column_seeded = false;
+
+    /// The state before a drag that changes the document, whose undo step is taken when it ends.
+    std::optional<DragEdit> drag_edit;
 
     QuotePress quote_press;
 

@@ -127,7 +127,7 @@ void replace_document(App& app, DocBuffer& buffer, Document doc)
 void load_into_buffers(App& app, const StoredDocument& stored, const Document& doc, std::string_view markup)
 {
     clear_interaction_hover(app);
-    keep_views(app);
+    keep_views_afresh(app);
     for (DocBuffer& buffer : app.buffers) {
         if (buffer.doc_key != stored.key || !is_stored_document_address(buffer.path))
             continue;

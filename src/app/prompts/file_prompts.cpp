@@ -131,7 +131,11 @@ bool export_document(App& app, const std::string& path)
         console_line(stderr, "{}\n", failure);
         return false;
     }
-    flash_status(app, "Exported " + path);
+    // What was written is what is shown, and where that is only the beginning of the file, the copy is too.
+    const std::vector<SourceNotice>& notices = buf(app, focused_pane(app).buffer).doc.notices;
+    const bool in_part = std::ranges::any_of(notices, &SourceNotice::shows_part);
+    flash_status(app, concat({"Exported ", path,
+                              in_part ? " — only the part that is shown, not the whole file" : ""}));
     console_line(stdout, "Exported: {}\n", path);
     return true;
 }

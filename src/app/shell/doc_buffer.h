@@ -68,6 +68,8 @@ struct DocBuffer {
     mutable PathVerdict path_verdict;
 
     NavHistory nav;
+    /// Where a view left the buffer while its history held no entry to keep that in.
+    std::optional<UnrecordedPlace> unrecorded_place;
     std::string tab_identity;
     BufferId parent = kNoBuffer;  ///< The tab from which this one was opened.
     TabOrigin tab_origin;

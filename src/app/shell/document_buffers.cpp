@@ -17,6 +17,7 @@
 #include "app/views/view_layout.h"
 #include "app/views/view_slots.h"
 #include "document/caret.h"
+#include "document/document_comparison.h"
 #include "foundation/files.h"
 #include "foundation/paths.h"
 #include "foundation/text.h"
@@ -203,30 +204,110 @@ std::string base_of(App& app, const Pane& pane)
 
 void checkpoint(App& app)
 {
+    finish_drag_edit(app);
     commit_preview_before_edit(app);
     Pane& pane = focused_pane(app);
     buf(app, pane.buffer).history.push(doc_of(app, pane), pane.sel);
 }
 
-void mark_dirty(App& app)
+namespace {
+
+/// Before the first edit of a file, where there is no copy of it yet; trying once is enough, and spares
+/// every later keystroke the file system.
+void preserve_before_first_edit(App& app)
 {
-    const Pane& focused = focused_pane(app);
-    DocBuffer* const buffer = find_buf(app, focused.buffer);
+    if (DocBuffer* const buffer = find_buf(app, focused_pane(app).buffer); buffer && !buffer->dirty)
+        preserve_source(app, *buffer);
+}
+
+/// Has the views of a buffer measure again around a node that changed.
+void remeasure_around(App& app, BufferId buffer, NodeId around)
+{
+    for (const int view : live_views(app))
+        if (app.panes[view].buffer == buffer)
+            invalidate_height_around(app, app.panes[view], around);
+}
+
+/// Marks the focused view's buffer as changed around the node at which the edit began.
+void note_focused_edit(App& app, NodeId around)
+{
+    DocBuffer* const buffer = find_buf(app, focused_pane(app).buffer);
     if (!buffer)
         return;
-    // Trying once is enough, and spares every later keystroke the file system.
-    if (!buffer->dirty)
-        preserve_source(app, *buffer);
     note_edit(app, *buffer);
-    for (const int view : live_views(app))
-        if (app.panes[view].buffer == buffer->id)
-            invalidate_height_around(app, app.panes[view], focused.sel.active.node);
+    remeasure_around(app, buffer->id, around);
+}
+
+}  // namespace
+
+void mark_dirty(App& app)
+{
+    preserve_before_first_edit(app);
+    note_focused_edit(app, focused_pane(app).sel.active.node);
 }
 
 void edit(App& app)
 {
     checkpoint(app);
     mark_dirty(app);
+}
+
+EditStart begin_edit(App& app)
+{
+    finish_drag_edit(app);
+    commit_preview_before_edit(app);
+    preserve_before_first_edit(app);
+    Pane& pane = focused_pane(app);
+    return {doc_of(app, pane), pane.sel};
+}
+
+bool finish_edit(App& app, EditStart start)
+{
+    Pane& pane = focused_pane(app);
+    if (same_tree(start.doc, doc_of(app, pane)))
+        return false;
+    buf(app, pane.buffer).history.push(std::move(start.doc), start.selection);
+    note_focused_edit(app, start.selection.active.node);
+    return true;
+}
+
+void begin_drag_edit(App& app)
+{
+    EditStart start = begin_edit(app);
+    // A source view shows a document of its own, which no drag changes.
+    if (!shows_source_view(focused_pane(app)))
+        app.drag_edit = DragEdit{.buffer = focused_pane(app).buffer, .start = std::move(start)};
+}
+
+Document* drag_edit_document(App& app)
+{
+    Pane& pane = focused_pane(app);
+    if (!app.drag_edit || pane.buffer != app.drag_edit->buffer || shows_source_view(pane))
+        return nullptr;
+    return &doc_of(app, pane);
+}
+
+void note_drag_change(App& app, NodeId around)
+{
+    DocBuffer* const buffer = app.drag_edit ? find_buf(app, app.drag_edit->buffer) : nullptr;
+    if (!buffer)
+        return;
+    ++buffer->edits;
+    remeasure_around(app, buffer->id, around);
+}
+
+void finish_drag_edit(App& app)
+{
+    std::optional<DragEdit> drag = std::exchange(app.drag_edit, std::nullopt);
+    if (!drag)
+        return;
+    app.image_drag = app.column_drag = false;
+    DocBuffer* const buffer = find_buf(app, drag->buffer);
+    if (!buffer || same_tree(drag->start.doc, buffer->doc))
+        return;
+    // Each move of the drag had the views measure again where it changed the document.
+    buffer->history.push(std::move(drag->start.doc), drag->start.selection);
+    note_edit(app, *buffer);
 }
 
 void note_edit(App& app, DocBuffer& buffer)

@@ -3,7 +3,9 @@
 #include <string>
 #include <string_view>
 
+#include "app/shell/edit_start.h"
 #include "app/shell/ids.h"
+#include "document/caret.h"
 #include "document/document.h"
 #include "layout/page_chrome.h"
 
@@ -69,6 +71,27 @@ void mark_dirty(App& app);
 
 /// Called by every editing command before it changes the focused document: `checkpoint` and `mark_dirty`.
 void edit(App& app);
+
+/// Readies the focused view for an edit whose outcome is not known yet, and notes what it starts from.
+EditStart begin_edit(App& app);
+
+/// Records the undo step and marks the buffer changed, only where the edit changed the focused view's
+/// document; answers whether it did.
+bool finish_edit(App& app, EditStart start);
+
+/// Readies the focused view for a drag that may change its document, such as a picture's corner or a column's
+/// border, and notes what it starts from; the drag's end records the undo step where the document changed.
+void begin_drag_edit(App& app);
+
+/// The document that such a drag changes, while it lasts and its view still has the focus; else none.
+Document* drag_edit_document(App& app);
+
+/// Notes a change that such a drag made, for the views to measure again around the node.
+void note_drag_change(App& app, NodeId around);
+
+/// Ends such a drag, with the undo step and the mark of a change where it changed the document. Every other
+/// edit ends it first, so that its step comes before theirs.
+void finish_drag_edit(App& app);
 
 /// Marks one buffer as changed, and schedules its draft.
 void note_edit(App& app, DocBuffer& buffer);

@@ -1,7 +1,9 @@
 #include "app/shell/document_loading.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <iostream>
+#include <iterator>
 #include <optional>
 #include <stdexcept>
 #include <string_view>
@@ -90,7 +92,7 @@ Document parse_file_text(BuffersState& state, const std::string& path, std::stri
         Document doc = parse_document(text, path);
         if (!is_valid_utf8(text))
             if (const std::size_t stray = stray_utf8_bytes(text, detect_charset("", text)))
-                note_stray_bytes(doc, stray);
+                doc.notices.push_back(stray_bytes_notice(stray));
         return doc;
     } catch (const std::invalid_argument& fault) {
         state.xml_failed_paths.insert(path);
@@ -99,19 +101,23 @@ Document parse_file_text(BuffersState& state, const std::string& path, std::stri
     }
 }
 
-/// The beginning of a file too large to open, to its last whole line, under a note that says so.
+/// The beginning of a file too large to open, to its last whole line where that keeps most of what may be
+/// shown, else to its last whole character, with a notice that says so.
 Document first_part_page(BuffersState& state, const std::string& path)
 {
-    const FileContents head = read_file_head(path, kShownPartBytes);
+    // The bytes of a character past what may be shown tell whether its last character ends there.
+    constexpr std::size_t kLongestCharacter = 4;
+    const FileContents head = read_file_head(path, kShownPartBytes + kLongestCharacter);
     if (!head)
         return unread_file_page(state, path, head);
-    std::string_view text = head.bytes;
-    if (const std::size_t line_end = text.rfind('\n'); line_end != std::string_view::npos)
-        text = text.substr(0, line_end + 1);
+    const std::string_view text =
+        std::string_view(head.bytes).substr(0, shown_part_end(head.bytes, kShownPartBytes, '\n'));
     Document doc = parse_file_text(state, path, text);
     const std::optional<FileStamp> stamp = file_stamp(path);
-    note_shown_part(doc, text.size(),
-                    stamp ? concat({"this ", format_byte_size(stamp->size), " file"}) : "this file");
+    doc.notices.insert(
+        doc.notices.begin(),
+        shown_part_notice(text.size(),
+                          stamp ? concat({"this ", format_byte_size(stamp->size), " file"}) : "this file"));
     std::cout << "Opened the first part of: " << path << '\n';
     return doc;
 }
@@ -171,7 +177,12 @@ Document load_doc(App& app, const std::string& path)
         return import_failure_page(local, error);
     if (is_fixed_layout_path(file))
         return load_fixed_layout(file);
-    return directory_exists(file) ? load_folder(file, path) : load_file(app, file);
+    if (directory_exists(file))
+        return load_folder(file, path);
+    Document doc = load_file(app, file);
+    if (file != local)
+        std::ranges::move(import_notices(file), std::back_inserter(doc.notices));
+    return doc;
 }
 
 Document load_doc_or_placeholder(App& app, const std::string& path)

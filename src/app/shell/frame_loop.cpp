@@ -332,25 +332,25 @@ void draw_frame(App& app)
 
 /// Keeps to the display's rate where presenting does not wait for it, but not past a person's input,
 /// which starts the next frame at once.
-void wait_out_refresh(const App& app, Uint64 frame_start_ns)
+void wait_out_refresh(const App& app, const LoopWaits& waits, std::uint64_t frame_start_ns)
 {
     constexpr float kUsualRefreshHz = 60;
-    constexpr Uint64 kLookEveryNs = SDL_NS_PER_MS;
+    constexpr std::uint64_t kLookEveryNs = SDL_NS_PER_MS;
     const SDL_DisplayMode* const mode = SDL_GetCurrentDisplayMode(SDL_GetDisplayForWindow(app.window));
     const float rate = mode && mode->refresh_rate > 0 ? mode->refresh_rate : kUsualRefreshHz;
-    const auto period_ns = static_cast<Uint64>(static_cast<float>(SDL_NS_PER_SECOND) / rate);
+    const auto period_ns = static_cast<std::uint64_t>(static_cast<float>(SDL_NS_PER_SECOND) / rate);
     // A millisecond is left over, lest the sleep overshoot a vertical blank that would have paced the frame.
-    const Uint64 end_ns = frame_start_ns + period_ns - SDL_NS_PER_MS;
-    for (Uint64 now = SDL_GetTicksNS(); now < end_ns && !input_waits(); now = SDL_GetTicksNS()) {
+    const std::uint64_t end_ns = frame_start_ns + period_ns - SDL_NS_PER_MS;
+    for (std::uint64_t now = waits.now_ns(); now < end_ns && !input_waits(); now = waits.now_ns()) {
         // A wait on the queue ends the moment a key comes, where a sleep would hold it to the sleep's end;
         // but an event already queued, which is not input, would end every such wait at once.
-        const auto whole_ms = static_cast<Sint32>((end_ns - now) / SDL_NS_PER_MS);
+        const auto whole_ms = static_cast<std::int32_t>((end_ns - now) / SDL_NS_PER_MS);
         const bool queue_empty =
             SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_EVENT_FIRST, SDL_EVENT_LAST) == 0;
         if (whole_ms > 0 && queue_empty)
-            SDL_WaitEventTimeout(nullptr, whole_ms);
+            waits.wait_for_event(whole_ms);
         else
-            SDL_DelayNS(std::min(end_ns - now, kLookEveryNs));
+            waits.delay(std::min(end_ns - now, kLookEveryNs));
     }
 }
 
@@ -361,6 +361,12 @@ bool input_waits()
     SDL_PumpEvents();
     return SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_EVENT_KEY_DOWN, SDL_EVENT_TEXT_INPUT) > 0 ||
            SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_EVENT_MOUSE_BUTTON_DOWN, SDL_EVENT_MOUSE_WHEEL) > 0;
+}
+
+bool ending_asked()
+{
+    SDL_PumpEvents();
+    return SDL_HasEvent(SDL_EVENT_QUIT);
 }
 
 void run_frame(App& app)
@@ -378,15 +384,25 @@ void run_frame(App& app)
     app.images.trim();
 }
 
-void run_main_loop(App& app)
+LoopWaits system_waits()
+{
+    return {
+        .now_ns = [] { return SDL_GetTicksNS(); },
+        .wait_for_event = [](std::int32_t ms) { return SDL_WaitEventTimeout(nullptr, ms); },
+        .delay = [](std::uint64_t ns) { SDL_DelayNS(ns); },
+    };
+}
+
+void run_main_loop(App& app, const LoopWaits& waits)
 {
     app.last_event = app.last_other_than_key = now_ticks();
     while (app.running) {
-        const Uint64 frame_start_ns = SDL_GetTicksNS();
+        const std::uint64_t frame_start_ns = waits.now_ns();
         run_frame(app);
-        wait_out_refresh(app, frame_start_ns);
+        waits.frame_ended();
+        wait_out_refresh(app, waits, frame_start_ns);
         if (const int rest = time_to_next_frame(app, now_ticks()); app.running && rest > 0)
-            SDL_WaitEventTimeout(nullptr, rest);
+            waits.wait_for_event(rest);
     }
 }
 

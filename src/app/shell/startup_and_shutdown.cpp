@@ -20,6 +20,7 @@
 #include "app/reading/sheet_memory_flush.h"
 #include "app/search/search_bar.h"
 #include "app/shell/app.h"
+#include "app/shell/frame_loop.h"
 #include "app/shell/platform_hooks.h"
 #include "app/shell/session.h"
 #include "app/shell/start_documents.h"
@@ -203,6 +204,9 @@ bool app_init(App& app)
     remove_abandoned_state_siblings();
     load_settings(app);
     print_startup_report(app);
+    // A frame that decodes large pictures would otherwise hold an ending program up for seconds, also the
+    // frame that has taken the request to end and goes on to draw.
+    app.images.set_stop_asked([&app] { return !app.running || ending_asked(); });
     scale_default_sizes(app);
 
     app.font_path = existing_font_file(app.options.font);

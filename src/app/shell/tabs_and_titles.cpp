@@ -70,6 +70,13 @@ void start_afresh(App& app, int view, BufferId id)
     reset_split_view(app);
 }
 
+void take_up(App& app, Pane& pane, const Selection& selection, double scroll, const LeftPlace& left)
+{
+    pane.sel = selection;
+    pane.scroll_y = scroll;
+    return_to_left_place(app, pane, left, scroll);
+}
+
 void return_to_place(App& app, int view)
 {
     Pane& pane = app.panes[view];
@@ -79,13 +86,15 @@ void return_to_place(App& app, int view)
         if (const Locator locator = parse_locator(entry.address); !locator.cuts.empty() || locator.point)
             apply_locator(app, view, locator);
         // A tab that is shown for the first time has no position yet, and stays where its address leads.
-        if (entry.selection.active.node != kNoNode || entry.scroll > 0) {
-            pane.sel = entry.selection;
-            pane.scroll_y = entry.scroll;
-            pane.anchor = left_place_anchor(app, pane, entry.left, entry.scroll);
-        }
-    } else if (nav.current < 0 && !path_of(app, pane).empty()) {
-        push_nav_history(app, view, pane_address(app, pane));
+        if (entry.selection.active.node != kNoNode || entry.scroll > 0)
+            take_up(app, pane, entry.selection, entry.scroll, entry.left);
+    } else if (nav.current < 0) {
+        DocBuffer* const buffer = find_buf(app, pane.buffer);
+        if (const std::optional<UnrecordedPlace> place =
+                buffer ? std::exchange(buffer->unrecorded_place, {}) : std::nullopt)
+            take_up(app, pane, place->selection, place->scroll, place->left);
+        if (!path_of(app, pane).empty())
+            push_nav_history(app, view, pane_address(app, pane));
     }
     ensure_valid_caret(doc_of(app, pane), pane.sel.active);
     ensure_valid_caret(doc_of(app, pane), pane.sel.anchor);

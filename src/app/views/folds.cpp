@@ -183,21 +183,21 @@ void toggle_fold(App& app, int slot, NodeId node)
 
 void set_list_folds(App& app, int slot, NodeId node, bool folded)
 {
-    keep_views(app);
+    keep_views_afresh(app);
     const Document& doc = doc_of(app, app.panes[slot]);
     apply_folds(app, slot, foldable_list_items(doc, outermost_list(doc, node)), folded);
 }
 
 void set_stretch_folds(App& app, int slot, bool folded)
 {
-    keep_views(app);
+    keep_views_afresh(app);
     const Document& doc = doc_of(app, app.panes[slot]);
     apply_folds(app, slot, stretches(doc, doc.root, StretchFilter::WithSummary), folded);
 }
 
 void collapse_or_expand_all(App& app, bool expand)
 {
-    keep_views(app);
+    keep_views_afresh(app);
     const Document& doc = doc_of(app, focused_pane(app));
     std::vector<NodeId> nodes = stretches(doc, doc.root);
     const std::vector<NodeId> items = foldable_list_items(doc, doc.root);

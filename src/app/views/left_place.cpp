@@ -30,19 +30,21 @@ std::uint64_t text_print(const Document& doc, NodeId id)
 LeftPlace leave_place(App& app, Pane& pane, double scroll)
 {
     // Taken as a view that stays in sight takes it when its size changes.
-    const ViewAnchor place = text_at_top(app, pane);
+    const ViewAnchor place = place_to_keep(app, pane);
     return {.caret = place.caret,
             .offset = place.offset,
             .scroll = scroll,
             .text = place.valid ? text_print(doc_of(app, pane), place.caret.node) : 0};
 }
 
-ViewAnchor left_place_anchor(App& app, const Pane& pane, const LeftPlace& left, double scroll)
+void return_to_left_place(App& app, Pane& pane, const LeftPlace& left, double scroll)
 {
-    if (left.text == 0 || left.scroll != scroll ||
-        left.text != text_print(doc_of(app, pane), left.caret.node))
-        return {};
-    return {pane.buffer, left.caret, left.offset, true};
+    const bool there = left.text != 0 && left.scroll == scroll &&
+                       left.text == text_print(doc_of(app, pane), left.caret.node);
+    pane.anchor = there ? ViewAnchor{pane.buffer, left.caret, left.offset, true} : ViewAnchor{};
+    // The next change of size or zoom keeps this place again, not the line that this width or zoom puts
+    // at the top.
+    pane.kept_place = {.anchor = pane.anchor};
 }
 
 }  // namespace quorvel::app

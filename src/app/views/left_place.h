@@ -24,11 +24,22 @@ struct LeftPlace {
     std::uint64_t text = 0;
 };
 
-/// Takes it as the view leaves its page, whose record keeps `scroll` as its scroll offset.
+/// Where a view left a page that its history holds no entry for, as a new document that has no address yet
+/// leaves it: its buffer keeps it.
+struct UnrecordedPlace {
+    Selection selection;
+    double scroll = 0;
+    LeftPlace left;
+};
+
+/// Takes it as the view leaves its page, whose record keeps `scroll` as its scroll offset. A view that the
+/// changes of size or zoom since the reader last moved it kept at a place leaves that place, not the text
+/// that has come to its top.
 LeftPlace leave_place(App& app, Pane& pane, double scroll);
 
-/// The anchor that brings the view back to that text, at whatever width or zoom it now has; invalid once the
-/// record's scroll offset is no longer `left.scroll`, or that text is no longer there.
-ViewAnchor left_place_anchor(App& app, const Pane& pane, const LeftPlace& left, double scroll);
+/// Brings the view back to that text, at whatever width or zoom it now has, and keeps it there through the
+/// changes that follow while the reader does not move it; nothing once the record's scroll offset is no
+/// longer `left.scroll`, or that text is no longer there.
+void return_to_left_place(App& app, Pane& pane, const LeftPlace& left, double scroll);
 
 }  // namespace quorvel::app

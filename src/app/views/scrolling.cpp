@@ -47,6 +47,10 @@ std::optional<double> locate_caret(App& app, Pane& pane, Caret caret)
         // The rest of the frame's layout step is still to be done.
         app.relayout = true;
     }
+    // A first screen places nothing below its band, not even in runs, so a caret there would be found only
+    // by a layout of the whole; the view is laid out as the next frame would lay it out first.
+    if (pane.layout.rough)
+        finish_first_screens(app);
     if (pane.layout.partial && !shows_own_line(pane, caret)) {
         // A layout that leaves the caret's line out still says where it is, or its block: the band there
         // shows it in a long document at the cost of one view. Where only a long block around it is placed,

@@ -444,16 +444,30 @@ ViewAnchor text_at_top(App& app, Pane& pane)
 void keep_views(App& app)
 {
     for (int view : live_views(app))
-        keep_view(app, app.panes[view]);
+        keep_view_through_change(app, app.panes[view]);
+}
+
+void keep_views_afresh(App& app)
+{
+    for (int view : live_views(app)) {
+        Pane& pane = app.panes[view];
+        keep_view(app, pane);
+        pane.kept_place = {.anchor = pane.anchor};
+    }
 }
 
 void keep_view_through_change(App& app, Pane& pane)
 {
-    if (!pane.anchor.valid && at_kept_place(app, pane))
-        pane.anchor = pane.kept_place.anchor;
-    else
-        keep_view(app, pane);
+    if (!pane.anchor.valid)
+        pane.anchor = place_to_keep(app, pane);
     pane.kept_place = {.anchor = pane.anchor};
+}
+
+ViewAnchor place_to_keep(App& app, Pane& pane)
+{
+    // Taken again from the text at the top, the place would creep a line at each change: the line that holds
+    // it at one width or zoom begins before it at another.
+    return at_kept_place(app, pane) ? pane.kept_place.anchor : text_at_top(app, pane);
 }
 
 ViewAnchor place_in_sight(App& app, Pane& pane)

@@ -55,10 +55,19 @@ void lay_out_bands_ahead(App& app);
 
 /// Takes the reading anchor for the next layout, unless one is waiting or the view is at its top.
 void keep_view(App& app, Pane& pane);
+/// Takes the anchor of each view shown for a change to the chrome, the settings or the style, which leave
+/// its text as it was: the place to keep, as through a change of size or zoom.
 void keep_views(App& app);
-/// Takes the anchor for a zoom step or a change of the view's size: the place that the changes before kept
-/// while the reader has not moved the view since, else the text at the top.
+/// Takes the text at the top of each view shown as the place to keep from now on, for a change to the text
+/// that it shows (folds, another revision, reader mode, the page's regions moved to the panel), in which
+/// the place that the changes before kept may no longer stand.
+void keep_views_afresh(App& app);
+/// Takes the anchor for a zoom step or a change of the view's size: the place to keep, unless one is waiting.
 void keep_view_through_change(App& app, Pane& pane);
+/// The place that a change of the view's size or zoom keeps, and that a page the view leaves keeps: the
+/// place that the changes before kept while the reader has not moved the view since, else the text at the
+/// top.
+ViewAnchor place_to_keep(App& app, Pane& pane);
 /// The place that a view keeps through a change of its size, shown or not: the text at its top; in pages
 /// the caret while it is on the spread shown, else the first text of the spread. None at the top of the
 /// document, where the view stays.

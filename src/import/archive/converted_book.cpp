@@ -81,9 +81,10 @@ public:
         html_link_footnotes(result_.doc);
         quote_lost_anchors();
         if (archive_.text_left_out > 0)
-            note_shown_part(result_.doc, archive_.text_given,
-                            concat({"the ", format_byte_size(archive_.text_given + archive_.text_left_out),
-                                    " of text in this file"}));
+            result_.doc.notices.push_back(shown_part_notice(
+                archive_.text_given,
+                concat({"the ", format_byte_size(archive_.text_given + archive_.text_left_out),
+                        " of text in this file"})));
         return std::move(result_);
     }
 

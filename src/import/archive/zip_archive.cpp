@@ -173,6 +173,27 @@ void index_by_name(ZipArchive& archive)
     });
 }
 
+/// Where a text of markup longer than `budget` ends as a beginning with nothing broken in it: after its last
+/// whole tag where that keeps most of the budget, so that a part ends where one of its elements does; else
+/// before a tag that the budget ends in, or between two characters of the text, not within a reference.
+std::size_t whole_text_within(std::string_view text, std::size_t budget)
+{
+    // A reference is a few letters or digits between "&" and ";".
+    constexpr std::size_t kLongestReference = 32;
+    const std::string_view fits = text.substr(0, shown_part_end(text, budget, '>'));
+    if (fits.ends_with('>'))
+        return fits.size();
+    const std::size_t tag_end = fits.rfind('>');
+    const std::size_t after_tag = tag_end == std::string_view::npos ? 0 : tag_end + 1;
+    if (const std::size_t tag_start = fits.find('<', after_tag); tag_start != std::string_view::npos)
+        return tag_start;
+    const std::size_t ampersand = fits.rfind('&');
+    if (ampersand != std::string_view::npos && ampersand >= after_tag &&
+        fits.size() - ampersand <= kLongestReference && fits.find(';', ampersand) == std::string_view::npos)
+        return ampersand;
+    return fits.size();
+}
+
 }  // namespace
 
 std::optional<ZipArchive> open_zip(std::string bytes, std::string* error)
@@ -258,10 +279,7 @@ std::optional<std::string> read_zip_text(ZipArchive& archive, std::string_view n
         archive.text_given += text->size();
         return text;
     }
-    // The text given stops here, so that what is shown is a beginning with nothing missing from it.
-    const std::string_view fits = utf8_cut(*text, archive.text_budget);
-    const std::size_t tag_end = fits.rfind('>');
-    text->resize(tag_end == std::string_view::npos ? fits.size() : tag_end + 1);
+    text->resize(whole_text_within(*text, archive.text_budget));
     archive.text_left_out += entry->size - text->size();
     archive.text_given += text->size();
     archive.text_budget = 0;

@@ -60,9 +60,10 @@ std::optional<std::string> read_zip_entry(ZipArchive& archive, const ZipEntry& e
 /// The same for the entry of this name.
 std::optional<std::string> read_zip_entry(ZipArchive& archive, std::string_view name, std::string* error);
 
-/// The text of the entry of this name, as `read_zip_entry` reads it, cut at the end of its last whole tag, or
-/// else character, that fits in what is left of the archive's `text_budget`; an entry beyond the budget is
-/// not unpacked at all and reads as empty.
+/// The text of the entry of this name, as `read_zip_entry` reads it, cut to what is left of the archive's
+/// `text_budget` where the text is still whole: at the end of its last whole tag where that keeps most of the
+/// budget, else before a tag cut in two or between two characters; an entry beyond the budget is not unpacked
+/// at all and reads as empty.
 std::optional<std::string> read_zip_text(ZipArchive& archive, std::string_view name, std::string* error);
 
 /// The name of an entry that `reference` points at, relative to the folder of `from`: "." and ".." are

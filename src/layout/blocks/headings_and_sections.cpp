@@ -49,6 +49,20 @@ double layout_chrome_notice(Pass& pass, Column column, double top)
     return bottom;
 }
 
+/// What the program says of the document's source stands above it, in glyphs of no node, so that no caret,
+/// selection or count takes it for the document's text.
+double layout_source_notices(Pass& pass, Column column, double top)
+{
+    for (const SourceNotice& notice : pass.doc.notices) {
+        ComposedText text(pass.doc.root);
+        text.add_words(notice.text, InlineKind::Em);
+        const double y =
+            text.lay_out(pass, BlockRole::Paragraph, column, top + pass.space_before(BlockRole::Paragraph));
+        top = y + pass.space_after(BlockRole::Paragraph);
+    }
+    return top;
+}
+
 /// Whether a node is a section that only other sections separate from the root.
 bool is_in_outline(const Document& doc, NodeId id)
 {
@@ -70,21 +84,40 @@ bool leads_to_cut(Pass& pass, NodeId id)
     return ancestors->contains(id);
 }
 
+/// A section that holds nothing but one section, as documents that programs write nest them, stands apart
+/// only by the one inside: the spaces and indents of a deep nest would otherwise add up to screens above
+/// its text, or push it to the edge.
+bool only_wraps_a_section(const Pass& pass, const Node& node)
+{
+    return node.kind == NodeKind::Section && node.children.size() == 1 &&
+           pass.doc.get(node.children[0]).kind == NodeKind::Section;
+}
+
 /// A section's blocks stand indented while that leaves room to read them; deeper ones stand where their
 /// section does.
 Column section_body(const Pass& pass, const Node& node, Column column)
 {
-    if (node.kind != NodeKind::Section)
+    if (node.kind != NodeKind::Section || only_wraps_a_section(pass, node))
         return column;
     const Column indented = column.indented(pass.indent(BlockRole::Section));
     return indented.width >= least_nested_width(pass) ? indented : column;
+}
+
+double space_before_section(const Pass& pass, const Node& node)
+{
+    return only_wraps_a_section(pass, node) ? 0 : pass.space_before(BlockRole::Section);
+}
+
+double space_after_section(const Pass& pass, const Node& node)
+{
+    return only_wraps_a_section(pass, node) ? 0 : pass.space_after(BlockRole::Section);
 }
 
 /// Of a section above the cut, only the headings show, and the sections that lead on.
 double layout_path_to_cut(Pass& pass, const Node& node, Column column, double top)
 {
     const Column body = section_body(pass, node, column);
-    const double gap = pass.space_before(BlockRole::Section);
+    const double gap = space_before_section(pass, node);
     double y = layout_children_if(pass, node, is_heading_kind, body, top + gap);
     y = layout_children_if(pass, node, is_sectioning_kind, body, y);
     return pass.add_box(node.id, column, top, y + gap);
@@ -93,7 +126,7 @@ double layout_path_to_cut(Pass& pass, const Node& node, Column column, double to
 double layout_section_content(Pass& pass, const Node& node, Column column, double top)
 {
     const Column body = section_body(pass, node, column);
-    const double gap = pass.space_before(BlockRole::Section);
+    const double gap = space_before_section(pass, node);
     if (const auto* folded = pass.request.folded_sections; folded && folded->contains(node.id))
         return pass.add_box(node.id, column, top,
                             layout_children_if(pass, node, is_heading_kind, body, top + gap) + gap);
@@ -102,7 +135,7 @@ double layout_section_content(Pass& pass, const Node& node, Column column, doubl
     double y = layout_children_sequential(pass, node.children, body, top + gap);
     if (node.kind == NodeKind::Article)
         y = pass.floats.contain(outer_floats, y);
-    return pass.add_box(node.id, column, top, y + pass.space_after(BlockRole::Section));
+    return pass.add_box(node.id, column, top, y + space_after_section(pass, node));
 }
 
 double add_page_gap(Pass& pass, NodeId article, Column column, double y, double height)
@@ -141,6 +174,7 @@ double layout_root(Pass& pass, const Node& node, Column column, double y)
         return is_in_outline(pass.doc, cut) ? layout_children_if(pass, node, is_sectioning_kind, column, y)
                                             : layout_node(pass, cut, column, y);
     }
+    y = layout_source_notices(pass, column, y);
     if (pass.request.hide_chrome)
         y = layout_chrome_notice(pass, column, y);
     return layout_children_sequential(pass, node.children, column, y);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "layout/blocks/blocks.h"
+#include "layout/engine/caches.h"
 #include "layout/page_chrome.h"
 #include "layout/tables/row_runs.h"
 #include "layout/text/paragraph.h"
@@ -349,8 +350,8 @@ double run_bottom(const HeightHints::Run& run, double y)
         for (const HeightHints::Run::Member& member : run.members)
             y = stepped_bottom(member, y);
     } else {
-        for (const double advance : run.estimated)
-            y = static_cast<double>(y + static_cast<double>(advance));
+        for (std::size_t member = 0; member < run.ids.size(); ++member)
+            y = static_cast<double>(y + static_cast<double>(run.estimate(member)));
     }
     return y;
 }
@@ -388,6 +389,7 @@ bool recorded_alike(const Pass& pass, const BoxRun& placed)
 std::optional<double> step_over_run(Pass& pass, const HeightHints::Run& run, Column column, double y,
                                     std::uint64_t& boxes)
 {
+    ++pass.caches.work.runs_stepped;
     LayoutResult& out = *pass.out;
     const double top = y;
     if (!pass.first_inside)
@@ -420,7 +422,7 @@ std::optional<double> step_over_run(Pass& pass, const HeightHints::Run& run, Col
                 batch[made] = stepped_box(run.ids[member], run.members[member], column, y);
                 y = stepped_bottom(run.members[member], y);
             } else {
-                shared.advance = run.estimated[member];
+                shared.advance = run.estimate(member);
                 shared.box_h = static_cast<double>(shared.advance - spacing);
                 batch[made] = stepped_box(run.ids[member], shared, column, y);
                 y = stepped_bottom(shared, y);
@@ -532,6 +534,20 @@ private:
     std::vector<Model> models_;
 };
 
+/// Adds the estimated advance of the block at `member` of a run, keeping one alone while every block so far
+/// shares it: a long document's blocks of a kind and length, estimated alike, take no room each.
+void add_estimate(CompactVector<float>& estimated, std::size_t member, float advance)
+{
+    if (estimated.size() == 1 && member > 0) {
+        if (estimated[0] == advance)
+            return;
+        const float shared = estimated[0];
+        for (std::size_t alike = 1; alike < member; ++alike)
+            estimated.push_back(shared);
+    }
+    estimated.push_back(advance);
+}
+
 /// Steps over the blocks from `begin` to `end` on their estimates, if none of them was measured, all have
 /// a model, and they lie out of the band at those estimates, and keeps them as a run; else records nothing.
 std::optional<double> step_over_estimated(Pass& pass, const Estimates& estimates, std::span<const NodeId> ids,
@@ -539,7 +555,6 @@ std::optional<double> step_over_estimated(Pass& pass, const Estimates& estimates
 {
     const HeightHints& hints = *pass.request.height_hints;
     HeightHints::Run run{.width = kept_width(column), .plain_lines = pass.doc.plain_lines};
-    run.estimated.reserve(end - begin);
     const Model* first = nullptr;
     double bottom = y;
     for (std::size_t index = begin; index < end; ++index) {
@@ -552,8 +567,8 @@ std::optional<double> step_over_estimated(Pass& pass, const Estimates& estimates
             return std::nullopt;
         first = first ? first : model;
         const double advance = estimates.advance(*model, node);
+        add_estimate(run.estimated, index - begin, static_cast<float>(advance));
         run.ids.push_back(id);
-        run.estimated.push_back(advance);
         bottom += advance;
     }
     if (!first || pass.in_band(y, bottom))
@@ -590,24 +605,149 @@ double guess_rest(Pass& pass, std::size_t begin, std::size_t size, double top, d
     return static_cast<double>(y + each * static_cast<double>(size - begin));
 }
 
+/// Takes over at once the boxes of a part of a flow from the block `begin` on, as the part kept for it has
+/// them, if its blocks would all be stepped over in the runs it names as they were; answers whether it did.
+bool take_over_part(Pass& pass, HeightHints::SteppedPart& part, std::span<const NodeId> ids,
+                    std::size_t begin, Column column, double y)
+{
+    const HeightHints& hints = *pass.request.height_hints;
+    const HeightHints::Fit here{.document = pass.doc.stamp(),
+                                .begin = static_cast<std::uint32_t>(begin),
+                                .flow_size = static_cast<std::uint32_t>(ids.size())};
+    // Each of its runs, unless it has been dropped since, fits again where it did in a flow whose parent
+    // is as it was, between the blocks it fitted between, as `run_fits` finds, and lies out of the band
+    // from the same place.
+    const Stamp before = part.fitted.document;
+    const auto unchanged = [&](std::size_t index) {
+        return index >= ids.size() || hints.unchanged_since(before, ids[index]);
+    };
+    const bool same_flow = part.fitted.flow_size == here.flow_size &&
+                           (before == here.document || (hints.unchanged_since(before, part.parent) &&
+                                                        unchanged(begin - 1) && unchanged(part.end)));
+    if (!same_flow || here.document == 0 || part.end > ids.size() || part.top != y ||
+        part.x != static_cast<float>(column.x) || part.width != kept_width(column) ||
+        part.plain_lines != pass.doc.plain_lines || pass.floats.any_below(y) ||
+        pass.in_band(part.top, part.bottom) || !pass.out->boxes.take_over_stepped(part.boxes))
+        return false;
+    if (!pass.first_inside)
+        pass.first_inside = y;
+    pass.out->partial = true;
+    part.fitted = here;
+    return true;
+}
+
+/// The part of a flow being stepped over in kept runs of blocks that hold no others, from `begin` on, once
+/// there is one.
+struct PartSoFar {
+    bool found = false;
+    std::size_t begin = 0;
+    double top = 0;
+    SteppedBoxes boxes;
+};
+
+/// A part that would begin with the block `begin`, at `y`.
+PartSoFar part_from(const Pass& pass, std::size_t begin, double y)
+{
+    const LayoutBoxes& boxes = pass.out->boxes;
+    return {.found = true,
+            .begin = begin,
+            .top = y,
+            .boxes = {.first = static_cast<std::uint32_t>(boxes.size()),
+                      .first_run = static_cast<std::uint32_t>(boxes.runs().size())}};
+}
+
+/// Fewer runs than this are as quickly stepped over one by one.
+constexpr std::uint32_t kFewestRunsInPart = 8;
+
+/// The parts of one flow that a layout stepped over, to keep for the next one.
+class SteppedParts {
+public:
+    SteppedParts(const Pass& pass, NodeId parent, std::size_t flow_size, Column column)
+        : parent_(parent), flow_size_(flow_size), column_(column), plain_lines_(pass.doc.plain_lines)
+    {
+    }
+
+    /// A run from `begin` on stepped over from `from`, which may add to the part so far.
+    void stepped(const PartSoFar& from, bool holds_blocks)
+    {
+        if (holds_blocks)
+            so_far_ = {};
+        else if (!so_far_.found)
+            so_far_ = from;
+    }
+
+    /// The blocks from `begin` to `end` were laid out, or the part kept from `begin` taken over: the part so
+    /// far ends at `begin`, where it is kept if it is long enough.
+    void ends(const Pass& pass, std::size_t begin, double y)
+    {
+        if (!so_far_.found)
+            return;
+        SteppedBoxes boxes = so_far_.boxes;
+        const LayoutBoxes& now = pass.out->boxes;
+        boxes.end = static_cast<std::uint32_t>(now.size());
+        boxes.runs = static_cast<std::uint32_t>(now.runs().size()) - boxes.first_run;
+        boxes.layout = now.layout();
+        if (boxes.runs >= kFewestRunsInPart && pass.doc.stamp() != 0)
+            parts_.push_back({.parent = parent_,
+                              .fitted = {.document = pass.doc.stamp(),
+                                         .begin = static_cast<std::uint32_t>(so_far_.begin),
+                                         .flow_size = static_cast<std::uint32_t>(flow_size_)},
+                              .end = static_cast<std::uint32_t>(begin),
+                              .top = so_far_.top,
+                              .bottom = y,
+                              .x = static_cast<float>(column_.x),
+                              .width = kept_width(column_),
+                              .plain_lines = plain_lines_,
+                              .boxes = boxes});
+        so_far_ = {};
+    }
+
+    /// A part kept from before, taken over as it is.
+    void taken_over(const HeightHints::SteppedPart& part) { parts_.push_back(part); }
+
+    void keep(HeightHints& hints) const { hints.keep_stepped_parts(parent_, parts_); }
+
+private:
+    NodeId parent_;
+    std::size_t flow_size_;
+    Column column_;
+    bool plain_lines_;
+    PartSoFar so_far_;
+    std::vector<HeightHints::SteppedPart> parts_;
+};
+
 double lay_out_in_runs(Pass& pass, std::span<const NodeId> ids, Column column, double y)
 {
     HeightHints& hints = *pass.request.height_hints;
     Estimates estimates(pass, column);
     const NodeId parent = pass.doc.has(ids.front()) ? pass.doc.get(ids.front()).parent : kNoNode;
     const double flow_top = y;
+    SteppedParts parts(pass, parent, ids.size(), column);
     // Each block records a box at least; room for all at once spares a long flow's boxes being copied as
     // they grow, which would hold them twice over for a while. A first look makes those of the band alone.
     if (!pass.request.rough_tail)
         make_room_for_flow(pass.out->boxes, ids.size());
     for (std::size_t begin = 0; begin < ids.size();) {
-        if (begin > 0 && may_guess_rest(pass, ids[begin], y))
+        if (begin > 0 && may_guess_rest(pass, ids[begin], y)) {
+            hints.keep_stepped_parts(parent, {});
             return guess_rest(pass, begin, ids.size(), flow_top, y);
+        }
+        if (HeightHints::SteppedPart* part = hints.stepped_part(parent, begin)) {
+            parts.ends(pass, begin, y);
+            if (take_over_part(pass, *part, ids, begin, column, y)) {
+                parts.taken_over(*part);
+                y = part->bottom;
+                begin = part->end;
+                continue;
+            }
+        }
         HeightHints::KeptRun* kept = pass.floats.any_below(y) ? nullptr : hints.kept_run(ids[begin]);
         if (kept && run_fits(pass, *kept, parent, ids, begin, column)) {
             const HeightHints::Run& run = *kept->run;
             const std::size_t count = run.ids.size();
+            const PartSoFar from = part_from(pass, begin, y);
             if (const std::optional<double> bottom = step_over_run(pass, run, column, y, kept->boxes)) {
+                parts.stepped(from, !run.holders.empty());
                 y = *bottom;
                 begin += count;
                 continue;
@@ -616,13 +756,16 @@ double lay_out_in_runs(Pass& pass, std::span<const NodeId> ids, Column column, d
         const std::size_t end = run_end(ids, begin);
         const bool settled = !pass.floats.any_below(y);
         if (settled && pass.request.estimate_unmeasured) {
+            const PartSoFar from = part_from(pass, begin, y);
             if (const std::optional<double> bottom =
                     step_over_estimated(pass, estimates, ids, begin, end, column, y)) {
+                parts.stepped(from, false);
                 y = *bottom;
                 begin = end;
                 continue;
             }
         }
+        parts.ends(pass, begin, y);
         const double top = y;
         y = lay_out_each(pass, ids, begin, end, column, y);
         if (settled && !pass.floats.any_below(y)) {
@@ -631,6 +774,8 @@ double lay_out_in_runs(Pass& pass, std::span<const NodeId> ids, Column column, d
         }
         begin = end;
     }
+    parts.ends(pass, ids.size(), y);
+    parts.keep(hints);
     return y;
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "foundation/string_map.h"
+#include "layout/layout_work.h"
 #include "layout/tables/row_runs.h"
 #include "layout/tables/table_plan_cache.h"
 #include "layout/text/code_colors.h"
@@ -23,6 +24,7 @@ struct Caches {
     StringMap<std::shared_ptr<const MathBox>> math_boxes;  ///< Null for a formula that failed.
     std::unordered_map<NodeId, CodeClasses> code_classes;
     std::vector<TextChar> spare_chars;  ///< Lent to each paragraph in turn, to save it the allocation.
+    LayoutWork work;
 };
 
 }  // namespace quorvel::flow

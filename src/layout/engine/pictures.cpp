@@ -45,7 +45,7 @@ std::optional<Size> local_picture_size(Pass& pass, const std::string& src)
 {
     if (!pass.images || src.empty())
         return std::nullopt;
-    return size_of(*pass.images->get(src, pass.request.base_path));
+    return size_of(*pass.images->measure(src, pass.request.base_path));
 }
 
 std::optional<Size> thumbnail_size(Pass& pass, const std::string& src, int thumb)

@@ -12,6 +12,7 @@
 
 #include "foundation/hash_mix.h"
 #include "layout/engine/block_dispatch.h"
+#include "layout/engine/caches.h"
 #include "typeset/math/math_layout.h"
 
 namespace quorvel::flow {
@@ -130,6 +131,7 @@ enum class CellHolds : bool { More, OwnText };
 
 CellMeasure try_out(Pass& pass, NodeId cell, double width, CellHolds what)
 {
+    ++pass.caches.work.cells_measured;
     const ScopeGuard guard(pass);
     pass.scope.measuring = true;
     pass.scope.viewport = {};

@@ -66,25 +66,11 @@ double available_width(const Node& table, double width)
     return std::max(width, 0.0) * percent / kFullWidthPercent;
 }
 
-/// The column widths that hold the numbers, and of every cell as much as `content_width` says.
-template <typename ContentWidth>
-std::vector<double> widths_holding(const Pass& pass, const TablePlan& plan, ContentWidth content_width)
+/// The column widths that hold the numbers and every cell at its narrowest with its long words cut.
+std::vector<double> cut_widths(const Pass& pass, const TablePlan& plan)
 {
-    std::vector<double> widths(plan.grid.columns);
-    for (std::size_t col = 0; col < widths.size(); ++col)
-        widths[col] = floor_width(pass, plan, plan.facts.number_widths[col]);
-    for (const Cell& cell : plan.cells) {
-        if (cell.colspan == 1) {
-            const std::uint32_t col = plan.col(cell);
-            widths[col] = std::max(widths[col], content_width(cell) + 2 * plan.pad_x);
-        }
-    }
-    for (const std::size_t index : plan.facts.spanning) {
-        const Cell& cell = plan.cells[index];
-        grow_to_hold(std::span(widths).subspan(plan.col(cell), cell.colspan),
-                     content_width(cell) + 2 * plan.pad_x);
-    }
-    return widths;
+    return counted_widths(pass, plan, plan.facts.cut_widths,
+                          [&](const Cell& cell) { return narrowest_cut(plan, cell); });
 }
 
 /// What the columns that cannot all have what they ask for get of a width.
@@ -168,8 +154,6 @@ std::optional<std::vector<double>> widths_from_facts(const Pass& pass, const Nod
     return squeeze(natural, std::move(least), available);
 }
 
-}  // namespace
-
 std::optional<std::vector<double>> widths_from_cells(Pass& pass, const Node& table, TablePlan& plan,
                                                      double width, AlikeCells& alike)
 {
@@ -180,6 +164,8 @@ std::optional<std::vector<double>> widths_from_cells(Pass& pass, const Node& tab
     return widths_from_facts(pass, table, plan, width);
 }
 
+}  // namespace
+
 std::vector<double> column_widths(Pass& pass, const Node& table, TablePlan& plan, double width,
                                   AlikeCells& alike)
 {
@@ -188,10 +174,10 @@ std::vector<double> column_widths(Pass& pass, const Node& table, TablePlan& plan
     // Where the columns cannot hold every word whole, those with the widest words cut their long ones, one
     // column after the other, until the rest fit whole.
     const double available = available_width(table, width);
+    if (!plan.facts.cut_known)
+        note_cut_widths(pass, plan, alike);
     std::vector<double> least = narrowest_widths(pass, plan);
-    const std::vector<double> cut = widths_holding(pass, plan, [&](const Cell& cell) {
-        return narrowest_of(pass, plan, cell, WordCuts::LongOnes, alike);
-    });
+    const std::vector<double> cut = cut_widths(pass, plan);
     std::vector<std::size_t> widest(least.size());
     std::iota(widest.begin(), widest.end(), std::size_t{0});
     std::ranges::stable_sort(widest, std::ranges::greater{}, [&](std::size_t col) { return least[col]; });

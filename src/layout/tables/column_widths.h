@@ -1,6 +1,5 @@
 #pragma once
 
-#include <optional>
 #include <vector>
 
 #include "layout/tables/cell_measurement.h"
@@ -13,14 +12,10 @@
 namespace quorvel::flow {
 
 /// The column widths of a plan whose natural widths and cells across columns are noted, measuring the
-/// narrowest widths of the cells where they are needed.
+/// narrowest widths of the cells, whole and then with their long words cut, the first time that they are
+/// needed; a plan kept up to date with edits keeps them counted by column.
 std::vector<double> column_widths(Pass& pass, const Node& table, TablePlan& plan, double width,
                                   AlikeCells& alike);
-
-/// As `column_widths`, but nothing where the columns do not fit even at their narrowest with every word
-/// whole: there a long word is cut, which only a fresh plan does.
-std::optional<std::vector<double>> widths_from_cells(Pass& pass, const Node& table, TablePlan& plan,
-                                                     double width, AlikeCells& alike);
 
 /// Gives each column whose cells ask for a share of the table's width that share, but never less than its
 /// words need whole; the other columns share what is left as their content asks. Where even that is more

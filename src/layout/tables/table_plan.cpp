@@ -33,8 +33,9 @@ constexpr double kMaxWeight = 20;
 /// Beyond so many cells that may break a line, finding their narrowest widths looks at every cell.
 constexpr std::size_t kMostBreakableListed = 4096;
 
-/// Beyond so many wrapped cells, those without kept breaks are measured again whenever their rooms change.
-constexpr std::size_t kMostKeptBreaks = 4096;
+/// Beyond so many wrapped cells, those without kept breaks are measured again whenever their rooms change: a
+/// long table whose wide column wraps in most of its rows keeps them all.
+constexpr std::size_t kMostKeptBreaks = std::size_t{1} << 17;
 
 using Cell = TablePlan::Cell;
 
@@ -291,6 +292,12 @@ void count_narrowest_width(TablePlan& plan, const Cell& cell, int by)
 {
     if (cell.colspan == 1)
         count_width(plan.facts.narrowest_widths[plan.col(cell)], narrowest_whole(plan, cell), by);
+}
+
+void count_cut_width(TablePlan& plan, const Cell& cell, int by)
+{
+    if (cell.colspan == 1)
+        count_width(plan.facts.cut_widths[plan.col(cell)], narrowest_cut(plan, cell), by);
 }
 
 /// Counts the natural widths of the cells, and keeps the room that each column's numbers need. A cell to be
@@ -612,6 +619,8 @@ bool remeasure_cell(Pass& pass, const Node& table, const Document& earlier, Tabl
     if (wraps(plan, cell))
         --facts.wrapped;
     count_natural_width(plan, cell, -1);
+    if (facts.cut_known)
+        count_cut_width(plan, cell, -1);
     if (facts.narrowest_known)
         count_narrowest_width(plan, cell, -1);
     take_measure(plan, cell, measure_cell(pass, place.node, width - 2 * plan.pad_x, alike));
@@ -620,6 +629,10 @@ bool remeasure_cell(Pass& pass, const Node& table, const Document& earlier, Tabl
         if (!cell.unbreakable)
             measure_narrowest(pass, plan, cell, alike);
         count_narrowest_width(plan, cell, 1);
+    }
+    if (facts.cut_known) {
+        measure_cut(pass, plan, cell, alike);
+        count_cut_width(plan, cell, 1);
     }
     return true;
 }
@@ -650,6 +663,34 @@ double narrowest_of(Pass& pass, const TablePlan& plan, const TablePlan::Cell& ce
     if (cell.halign == CellAlign::Decimal || (cell.unbreakable && cuts == WordCuts::None))
         return cell.width;
     return narrowest_width(pass, plan.node(cell), cuts, alike);
+}
+
+double narrowest_cut(const TablePlan& plan, const TablePlan::Cell& cell)
+{
+    const auto found = plan.facts.cut.find(static_cast<std::uint32_t>(plan.index(cell)));
+    return found == plan.facts.cut.end() ? narrowest_whole(plan, cell) : found->second;
+}
+
+void measure_cut(Pass& pass, TablePlan& plan, const TablePlan::Cell& cell, AlikeCells& alike)
+{
+    const double cut = narrowest_of(pass, plan, cell, WordCuts::LongOnes, alike);
+    const auto index = static_cast<std::uint32_t>(plan.index(cell));
+    if (cut == narrowest_whole(plan, cell))
+        plan.facts.cut.erase(index);
+    else
+        plan.facts.cut.insert_or_assign(index, cut);
+}
+
+void note_cut_widths(Pass& pass, TablePlan& plan, AlikeCells& alike)
+{
+    ColumnFacts& facts = plan.facts;
+    facts.cut_widths.assign(plan.grid.columns, {});
+    facts.cut = {};
+    for (const TablePlan::Cell& cell : plan.cells) {
+        measure_cut(pass, plan, cell, alike);
+        count_cut_width(plan, cell, 1);
+    }
+    facts.cut_known = true;
 }
 
 void note_narrowest_widths(Pass& pass, TablePlan& plan, AlikeCells& alike)
@@ -718,11 +759,9 @@ bool replan_cells(Pass& pass, const Node& table, std::span<const NodeId> cells, 
             return false;
         edited.push_back(cell);
     }
-    std::optional<std::vector<double>> widths = widths_from_cells(pass, table, plan, width, alike);
-    if (!widths)
-        return false;
-    std::vector<double> before =
-        std::exchange(plan.widths, honour_given_widths(pass, table, plan, width, std::move(*widths), alike));
+    std::vector<double> before = std::exchange(
+        plan.widths,
+        honour_given_widths(pass, table, plan, width, column_widths(pass, table, plan, width, alike), alike));
     apply_weights(pass.doc, plan);
     plan.total_width = sum(plan.widths);
     // Cells that fitted their columns still fit them where no column has become narrower.

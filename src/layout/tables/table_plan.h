@@ -70,6 +70,12 @@ struct ColumnFacts {
     /// those whose narrowest widths are to be measured. Where they are many, every cell is looked at.
     std::vector<std::uint32_t> breakable{};
     bool many_breakable = false;
+    /// The same for the narrowest widths with the words longer than ten ems cut, once even the narrowest with
+    /// every word whole have not fitted: then `cut_known`. A cell whose words are all shorter is as narrow
+    /// cut as whole; only the others keep their width cut in `cut`, by their index into `TablePlan::cells`.
+    std::vector<std::map<double, std::uint32_t>> cut_widths{};
+    std::unordered_map<std::uint32_t, double> cut{};
+    bool cut_known = false;
     std::vector<double> number_widths{};  ///< For each column, the room that its decimal numbers need.
     std::vector<NumberVotes> votes{};
     /// The cells that span several columns, as indices into `TablePlan::cells`, those that span fewest
@@ -186,8 +192,7 @@ TablePlan plan_table(Pass& pass, const Node& table, double width);
 
 /// Plans again a table in which only the contents of some cells have changed since `plan` was made, measuring
 /// only those cells and the ones that wrap, or wrapped, in columns whose widths have changed. False, with
-/// `plan` spoilt, where the change asks for a fresh plan: a column of numbers won or lost, or columns that do
-/// not fit even at their narrowest with every word whole.
+/// `plan` spoilt, where the change asks for a fresh plan: a column of numbers won or lost.
 bool replan_cells(Pass& pass, const Node& table, std::span<const NodeId> cells, const Document& earlier,
                   TablePlan& plan, double width);
 

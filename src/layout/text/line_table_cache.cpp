@@ -51,16 +51,22 @@ void fill_byte_offsets(LineTable& table, const Paragraph& paragraph)
     table.lines = std::move(filled);
 }
 
-/// The edit that makes `now` of `before`, from the first character in which they part to the last; nothing
-/// where they read alike.
+}  // namespace
+
 std::optional<TextEdit> text_edit(const SpanText& before, const SpanText& now)
 {
     if (before == now)
         return std::nullopt;
-    const std::size_t from = now.character_start(now.common_start(before));
+    const std::size_t shared_start = now.common_start(before);
+    // A byte that starts a character in one text may end one in the other, where a lead byte meets other
+    // continuation bytes: the edit starts and ends where both texts start a character.
+    const std::size_t from =
+        std::min(now.character_start(shared_start), before.character_start(shared_start));
     const std::size_t shared_end = now.common_end(before, std::min(before.size(), now.size()) - from);
-    const std::size_t end = now.character_end(now.size() - shared_end);
-    const std::size_t before_end = before.size() - (now.size() - end);
+    const std::size_t after = std::min(now.size() - now.character_end(now.size() - shared_end),
+                                       before.size() - before.character_end(before.size() - shared_end));
+    const std::size_t end = now.size() - after;
+    const std::size_t before_end = before.size() - after;
     return TextEdit{.from = from,
                     .end = end,
                     .bytes_added = static_cast<std::ptrdiff_t>(end) - static_cast<std::ptrdiff_t>(before_end),
@@ -68,8 +74,6 @@ std::optional<TextEdit> text_edit(const SpanText& before, const SpanText& now)
                         static_cast<std::ptrdiff_t>(utf8_length(now.substr(from, end - from))) -
                         static_cast<std::ptrdiff_t>(utf8_length(before.substr(from, before_end - from)))};
 }
-
-}  // namespace
 
 LineTable::Entry LineTable::Lines::operator[](std::size_t index) const
 {

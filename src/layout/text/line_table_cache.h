@@ -143,6 +143,10 @@ struct TextEdit {
     std::ptrdiff_t chars_added = 0;
 };
 
+/// The edit that makes `now` of `before`, from the first character in which they part to the last; nothing
+/// where they read alike.
+std::optional<TextEdit> text_edit(const SpanText& before, const SpanText& now);
+
 /// The table of an earlier state of a paragraph, and the edit that made the paragraph of that state.
 struct EditedLines {
     const LineTable* earlier = nullptr;

@@ -77,6 +77,23 @@ const Image* ImageCache::get(const std::string& src, const std::string& base)
     return touch(entry);
 }
 
+const Image* ImageCache::measure(const std::string& src, const std::string& base)
+{
+    const std::string key = entry_key(src, base);
+    if (const Entry* known = find_in(entries_, key); known && known->image.ok)
+        return &known->image;
+    // A picture that the layout places out of sight need not be decoded until it is drawn: its header
+    // tells its size, and it waits as a trimmed one does.
+    const std::optional<PictureSize> size = is_remote_image(src) ? std::nullopt : read_picture_size(key);
+    if (!size)
+        return get(src, base);
+    Entry& entry = entries_[key];
+    entry.retry = false;
+    entry.image = {.width = size->width, .height = size->height, .ok = true};
+    retry_other_sizes(key);
+    return &entry.image;
+}
+
 const Image* ImageCache::thumb(const std::string& src, const std::string& base, int size)
 {
     const std::string key = entry_key(src, base);
@@ -123,11 +140,12 @@ bool ImageCache::poll()
 
 void ImageCache::trim()
 {
+    const std::uint64_t last_frame_began = std::exchange(used_before_last_trim_, use_clock_);
     if (texture_total_ <= texture_budget_)
         return;
     std::vector<Entry*> live;
     for (auto& [key, entry] : entries_)
-        if (entry.texture)
+        if (entry.texture && entry.last_use <= last_frame_began)
             live.push_back(&entry);
     std::ranges::sort(live, {}, &Entry::last_use);
 
@@ -151,6 +169,11 @@ void ImageCache::retry_failed_loads()
 {
     for (auto& [key, entry] : entries_)
         entry.retry = entry.failed();
+}
+
+void ImageCache::set_stop_asked(std::function<bool()> asked)
+{
+    stop_asked_ = std::move(asked);
 }
 
 void ImageCache::set_owner(std::uint32_t id, std::uint64_t stamp)
@@ -250,9 +273,16 @@ void ImageCache::retry_other_sizes(const std::string& key)
 
 void ImageCache::load(Entry& entry, const std::string& path)
 {
+    if (stop_asked_ && stop_asked_()) {
+        // Tried again at its next use, should the program go on after all.
+        entry.retry = true;
+        entry.image.pending = true;
+        return;
+    }
     entry.retry = false;
-    const DecodedImage decoded = decode_and_report(path);
-    store(entry, decoded.view());
+    DecodedImage decoded = decode_and_report(path);
+    const RgbaPixels pixels = decoded.writable();
+    store(entry, make_texture_in_place(renderer_, pixels, TextureScaling::Smooth), pixels.view());
     entry.image.error = decoded.error;
 }
 
@@ -271,7 +301,12 @@ void ImageCache::load_thumb(Entry& entry, const std::string& path, int bucket)
 
 void ImageCache::store(Entry& entry, RgbaView pixels)
 {
-    entry.texture = make_texture(renderer_, pixels, TextureScaling::Smooth);
+    store(entry, make_texture(renderer_, pixels, TextureScaling::Smooth), pixels);
+}
+
+void ImageCache::store(Entry& entry, TextureHandle texture, RgbaView pixels)
+{
+    entry.texture = std::move(texture);
     entry.image = entry.texture ? Image{entry.texture.get(), pixels.width, pixels.height, true} : Image{};
     texture_total_ += byte_size(entry.image);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -37,6 +38,10 @@ public:
     /// The full-size picture, decoded now if need be. Never null, and valid until `clear`.
     const Image* get(const std::string& src, const std::string& base);
 
+    /// The picture for its size alone: one decoded before answers as it is, even trimmed, and does not
+    /// count as used; any other is read as `get` reads it.
+    const Image* measure(const std::string& src, const std::string& base);
+
     /// The picture shrunk to a longer side of at least `size`, up to 1024. Never null, valid until `clear`.
     const Image* thumb(const std::string& src, const std::string& base, int size);
 
@@ -46,7 +51,8 @@ public:
     /// Whether a picture has become available since the last call.
     bool poll();
 
-    /// Destroys the least recently used textures until the rest fit the budget.
+    /// Destroys the least recently used textures until the rest fit the budget, but none used since the
+    /// last trim: what a frame draws stays for the next, which would only decode it again.
     void trim();
 
     /// Forgets every picture, but neither the requests nor the failed fetches.
@@ -55,6 +61,10 @@ public:
     /// Lets each picture that could not be read from its file be tried once more on its next use, as when
     /// the page that shows it is read again. Failed fetches stay failed.
     void retry_failed_loads();
+
+    /// Asked before a picture is decoded, which holds up the frame it is drawn in: while it answers true,
+    /// as when the program has been asked to end, the decode is put off and the picture waits.
+    void set_stop_asked(std::function<bool()> asked);
 
     /// Charges the textures used from now on to one state of a document buffer; id 0 is nobody.
     void set_owner(std::uint32_t id, std::uint64_t stamp);
@@ -103,13 +113,17 @@ private:
     void load(Entry& entry, const std::string& path);
     void load_thumb(Entry& entry, const std::string& path, int bucket);
     void store(Entry& entry, RgbaView pixels);
+    /// Takes a texture made of the pixels, whose size alone is read.
+    void store(Entry& entry, TextureHandle texture, RgbaView pixels);
     const Image* touch(Entry& entry);
 
     SDL_Renderer* renderer_;
     std::uint64_t texture_budget_;
+    std::function<bool()> stop_asked_;
     std::string base_dir_;
     StringMap<Entry> entries_;
     std::uint64_t use_clock_ = 0;
+    std::uint64_t used_before_last_trim_ = 0;  ///< The use clock when `trim` last ran.
     std::uint64_t texture_total_ = 0;
     std::uint32_t owner_id_ = 0;
     std::uint64_t owner_stamp_ = 0;

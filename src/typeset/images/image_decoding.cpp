@@ -121,6 +121,23 @@ RgbaView DecodedImage::view() const
     return {{pixels.get(), static_cast<std::size_t>(width) * height * kRgbaChannels}, width, height};
 }
 
+RgbaPixels DecodedImage::writable()
+{
+    if (!pixels)
+        return {};
+    return {{pixels.get(), static_cast<std::size_t>(width) * height * kRgbaChannels}, width, height};
+}
+
+std::optional<PictureSize> read_picture_size(const std::string& path)
+{
+    const FileHandle file = file_exists(path) ? open_file(path, "rb") : nullptr;
+    Dimensions size;
+    if (!file || !stbi_info_from_file(file.get(), &size.width, &size.height, nullptr) || size.width < 1 ||
+        size.height < 1 || size.pixels() > kMaxImagePixels)
+        return std::nullopt;
+    return PictureSize{size.width, size.height};
+}
+
 DecodedImage load_rgba(const std::string& path)
 {
     // Opening a pipe or reading a device could hold up the frame for ever.

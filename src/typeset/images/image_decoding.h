@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "typeset/sdl_handles.h"
@@ -25,7 +26,18 @@ struct DecodedImage {
 
     explicit operator bool() const { return pixels != nullptr; }
     RgbaView view() const;
+    /// The same pixels, for a texture to take over.
+    RgbaPixels writable();
 };
+
+struct PictureSize {
+    int width = 0;
+    int height = 0;
+};
+
+/// The size that `load_rgba` would decode a regular file at, read from its header alone; nothing where the
+/// header does not tell it plainly or the picture is too large to decode. Safe on any thread.
+std::optional<PictureSize> read_picture_size(const std::string& path);
 
 /// Decodes a regular file of PNG, JPEG, BMP or GIF, or the largest picture of an icon file.
 /// Safe on any thread.

@@ -95,6 +95,8 @@ bool add_font(const FontFace& face, float pixels)
     config.OversampleV = 1;
     config.PixelSnapH = true;
     ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
+    // The atlas's texture holds the glyphs' rows and no more, rather than as many as the next power of two.
+    atlas.Flags |= ImFontAtlasFlags_NoPowerOfTwoHeight;
     return atlas.AddFontFromFileTTF(face.path.c_str(), pixels, &config, kRanges) && atlas.Build();
 }
 

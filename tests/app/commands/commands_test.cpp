@@ -1,4 +1,5 @@
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -10,13 +11,16 @@
 #include "app/commands/command_dispatch.h"
 #include "app/commands/command_families.h"
 #include "app/commands/command_steps.h"
+#include "app/prompts/file_prompts.h"
 #include "app/prompts/prompt.h"
 #include "app/shell/document_buffers.h"
 #include "app/shell/tabs_and_titles.h"
 #include "app/views/edit_permission.h"
 #include "app/views/view_slots.h"
+#include "document/outline.h"
 #include "document/text_queries.h"
 #include "editing/selecting.h"
+#include "foundation/files.h"
 #include "import/format_choice.h"
 #include "markup/markup.h"
 #include "support/memory_database.h"
@@ -268,6 +272,71 @@ TEST_F(Commands, ExportSuggestsAFileThatCanBeWritten)
         EXPECT_EQ(app().prompt.text, suggestion);
         command(ClosePrompt);
     }
+}
+
+// What the program says of a file is shown with it, but no export, count or edit takes it for the file's
+// text.
+TEST_F(Commands, NoExportCountOrEditTakesTheNoticesOfAFile)
+{
+    std::string log = "First words of it.\n";
+    while (log.size() < 10'000)
+        log += "More of the same.\n";
+    const struct {
+        std::string text;
+        std::uintmax_t size;  ///< Of the file, whose rest reads as zeros.
+        const char* notice;
+        const char* exported;
+    } files[] = {
+        {"First words of it.\n\nCaf\xC3\xA9 \x96 cr\xC3\xA8me\n", 0, "UTF-8 but for 1 byte", "Exported "},
+        {log, std::uintmax_t{300} << 20, "Only the first ",
+         "only the part that is shown, not the whole file"},
+    };
+    for (const auto& [text, size, notice, exported] : files) {
+        SCOPED_TRACE(notice);
+        start_with(text);
+        if (size > 0)
+            std::filesystem::resize_file(buffer().path, size);
+        command(Reload);
+        ASSERT_THAT(buffer().doc.notices,
+                    testing::Contains(testing::Field(&SourceNotice::text, HasSubstr(notice))));
+        const std::string read = markup();
+        EXPECT_THAT(read, testing::Not(HasSubstr(notice)));
+        // Of a file shown in part, the part read is all the count may take.
+        EXPECT_EQ(document_stats(buffer().doc).words, document_stats(parse_document(read, "notes.md")).words);
+
+        const std::string copy = dirs.path("copy.md");
+        std::filesystem::remove(copy);
+        ASSERT_TRUE(export_document(app(), copy));
+        EXPECT_THAT(app().status_text, HasSubstr(exported));
+        const std::string written = read_file(copy).bytes;
+        EXPECT_TRUE(written.starts_with("First words of it.")) << written.substr(0, 100);
+        EXPECT_EQ(written.find(notice), std::string::npos);
+
+        press(SDLK_HOME, SDL_KMOD_CTRL);
+        command(TypeText, "X");
+        EXPECT_THAT(markup(), StartsWith("XFirst words"));
+        EXPECT_EQ(buffer().doc.notices.size(), 1u) << "the notice stays as it was";
+    }
+}
+
+// Where a document keeps no text that it was read from, the raw source says what the document is.
+TEST_F(Commands, TheRawSourceOfADocumentWithoutOneSaysWhatItIs)
+{
+    start_with("Words\n");
+    const std::string file = buffer().path;
+    command(RawSource);
+    EXPECT_THAT(markup(), HasSubstr("Words"));
+    command(RenderedDocument);
+
+    std::filesystem::remove(file);
+    command(RawSource);
+    EXPECT_THAT(markup(), HasSubstr("Its file cannot be read: "));
+    command(RenderedDocument);
+
+    command(NewDocument);
+    command(RawSource);
+    EXPECT_THAT(markup(), HasSubstr("It is a local document, begun here"));
+    EXPECT_THAT(markup(), testing::Not(HasSubstr("importer")));
 }
 
 TEST_F(Commands, TabsAreSortedReorderedAndClosedUpToUnsavedEdits)

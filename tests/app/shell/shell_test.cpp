@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -21,6 +22,8 @@
 #include "app/views/view_slots.h"
 #include "foundation/temporary_siblings.h"
 #include "foundation/user_dirs.h"
+#include "foundation/utf8.h"
+#include "import/shown_part.h"
 #include "support/ended_process.h"
 #include "support/temp_dir.h"
 #include "ui/ui.h"
@@ -35,6 +38,16 @@ using testing::Not;
 
 class Shell : public AppFixture {
 protected:
+    /// The text that the focused view shows of no node, where it shows nothing else of none.
+    std::string shown_notices()
+    {
+        std::string text;
+        for (const PositionedGlyph& glyph : focused_pane(app()).layout.glyphs)
+            if (glyph.node == kNoNode)
+                utf8_append(text, glyph.code_point);
+        return text;
+    }
+
     BufferId open_tab(const std::string& path, BufferId opener = kNoBuffer)
     {
         const BufferId id = add_buffer(app(), Document(buffer().doc), path);
@@ -127,35 +140,60 @@ TEST_F(Shell, AUtf8FileWithAStrayByteKeepsItsCharactersAndSaysSo)
 {
     for (const std::string_view name : {"stray.md", "stray.html"}) {
         start(dirs.write(name, "<meta charset=\"utf-8\">\n\nCaf\xC3\xA9 cr\xC3\xA8me \x96 na\xC3\xAFve\n"));
-        const std::string shown = markup();
-        EXPECT_THAT(shown, HasSubstr("Café crème – naïve")) << name;
-        EXPECT_THAT(shown, HasSubstr("UTF-8 but for 1 byte, which is shown as the Windows-1252 character"))
+        EXPECT_THAT(markup(), HasSubstr("Café crème – naïve")) << name;
+        EXPECT_THAT(shown_notices(),
+                    HasSubstr("UTF-8 but for 1 byte, which is shown as the Windows-1252 character"))
             << name;
+        EXPECT_THAT(markup(), Not(HasSubstr("UTF-8 but for"))) << "the notice is none of the file's text";
     }
     // A file wholly in a legacy charset reads as it always has, without a note, as does one that says so.
     start(dirs.write("latin.md", "Caf\xE9 cr\xE8me\n"));
     EXPECT_THAT(markup(), HasSubstr("Café crème"));
-    EXPECT_THAT(markup(), Not(HasSubstr("UTF-8 but for")));
+    EXPECT_EQ(shown_notices(), "");
     start(dirs.write("declared.html", "<meta charset=\"windows-1252\"><p>Caf\xC3\xA9 \x96</p>\n"));
     EXPECT_THAT(markup(), HasSubstr("CafÃ© –"));
-    EXPECT_THAT(markup(), Not(HasSubstr("UTF-8 but for")));
+    EXPECT_EQ(shown_notices(), "");
 }
 
+// Whatever the file holds where what may be shown ends, it shows as much of it as may be shown, cut where the
+// text is whole: after its last line where that keeps most of it, else between two characters.
 TEST_F(Shell, AFileTooLargeToOpenShowsItsFirstPartAndSaysSo)
 {
-    std::string text = "# Log\n\n";
-    while (text.size() < 10'000)
-        text += "A whole line of the log.\n";
-    const std::string path = dirs.write("huge.md", text + "A line cut short");
-    // The rest reads as zeros, and takes no room on the disk.
-    std::filesystem::resize_file(path, std::uintmax_t{300} << 20);
-    start(path);
-    const std::string shown = markup();
-    EXPECT_THAT(shown, HasSubstr("Only the first "));
-    EXPECT_THAT(shown, HasSubstr("of this 300.0 MiB file are shown"));
-    EXPECT_THAT(shown, HasSubstr("# Log"));
-    EXPECT_THAT(shown, HasSubstr("A whole line of the log."));
-    EXPECT_THAT(shown, Not(HasSubstr("A line cut short")));
+    constexpr std::size_t kPast = std::size_t{33} << 20;
+    const auto repeated = [](std::string_view period, std::size_t bytes) {
+        std::string text;
+        while (text.size() < bytes)
+            text += period;
+        return text;
+    };
+    const struct {
+        std::string name;
+        std::string text;
+        std::string_view ends_with;  ///< What the part shown ends with.
+    } cases[] = {
+        {"lines", "# Log\n\n" + repeated("A whole line of the log.\n", kPast), "A whole line of the log."},
+        {"one long line after a short one", "# Log\n" + repeated("word ", kPast), "word w"},
+        {"characters of several bytes across the end", "x" + repeated("é😀ß", kPast), "😀"},
+    };
+    for (const auto& [name, text, ends_with] : cases) {
+        SCOPED_TRACE(name);
+        const std::string path = dirs.write("huge.md", text);
+        // The rest reads as zeros, and takes no room on the disk.
+        std::filesystem::resize_file(path, std::uintmax_t{300} << 20);
+        start(path);
+        const std::string notices = shown_notices();
+        EXPECT_THAT(notices, HasSubstr("Only the first "));
+        EXPECT_THAT(notices, HasSubstr("of this 300.0 MiB file are shown"));
+        EXPECT_THAT(notices, Not(HasSubstr("UTF-8 but for"))) << "no character is cut in two";
+        const std::string shown = markup();
+        EXPECT_TRUE(shown.starts_with(text.substr(0, 5))) << shown.substr(0, 100);
+        EXPECT_GE(shown.size(), kShownPartBytes / 2);
+        EXPECT_LE(shown.size(), kShownPartBytes + 100);
+        EXPECT_TRUE(is_valid_utf8(shown));
+        EXPECT_EQ(shown.find("Only the first"), std::string::npos);
+        const std::string_view last = std::string_view(shown).substr(0, shown.find_last_not_of(" \n") + 1);
+        EXPECT_TRUE(last.ends_with(ends_with)) << last.substr(last.size() - 40);
+    }
 }
 
 TEST_F(Shell, APlaceholderRefusesEditsAndALockHoldsForItsPath)

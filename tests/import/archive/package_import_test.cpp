@@ -13,6 +13,7 @@
 #include "hypertext/text_selector.h"
 #include "import/archive/package_formats.h"
 #include "import/pandoc.h"
+#include "import/shown_part.h"
 #include "markup/markup.h"
 #include "support/scoped_user_dirs.h"
 #include "support/zip_fixture.h"
@@ -20,6 +21,8 @@
 namespace quorvel {
 namespace {
 
+using test::deflated_repeats;
+using test::repeated_text;
 using test::zip_of;
 using test::ZipFile;
 
@@ -256,22 +259,68 @@ TEST_F(PackageImport, ReadsAWordProcessingDocument)
         EXPECT_EQ(markup.find(part), std::string::npos) << part << "\n" << markup;
 }
 
-TEST(PackageText, IsBoundedWithANoteOnThePage)
+// The notice that only part of the text is shown is kept beside the converted markup, not in it, and is read
+// again with the markup that the cache holds.
+TEST_F(PackageImport, KeepsTheNoticeOfAPartShownBesideTheMarkup)
 {
-    const struct {
-        std::string_view name;
-        std::optional<ConvertedDocument> (*convert)(ZipArchive&, std::string*);
-        std::vector<ZipFile> files;
-    } cases[] = {
-        {"epub",
-         convert_epub,
-         {{"META-INF/container.xml",
-           R"(<container><rootfiles><rootfile full-path="p.opf"/></rootfiles></container>)"},
-          {"p.opf", R"(<package><manifest><item id="a" href="a.xhtml" media-type="application/xhtml+xml"/>)"
-                    R"(<item id="b" href="b.xhtml" media-type="application/xhtml+xml"/></manifest>)"
-                    R"(<spine><itemref idref="a"/><itemref idref="b"/></spine></package>)"},
-          {"a.xhtml", "<html><body><p>alpha</p><p>" + std::string(400, 'x') + "</p></body></html>"},
-          {"b.xhtml", "<html><body><p>omega</p></body></html>"}}},
+    const std::size_t words = kShownPartBytes + 4096;
+    const std::string head = "<office:text><text:p>";
+    const std::string tail = "</text:p></office:text>";
+    const std::string content = concat({head, repeated_text("word ", words), tail});
+    const std::string markup = converted(
+        "long.odt", zip_of({{"content.xml", content, deflated_repeats(head, "word ", words, tail)}}));
+    EXPECT_EQ(markup.find("Only the first"), std::string::npos);
+    for (int reading = 0; reading < 2; ++reading) {
+        const ImportResult again = import_via_pandoc(dirs_.path("long.odt"));
+        ASSERT_TRUE(again.ok) << again.error;
+        const std::vector<SourceNotice> notices = import_notices(again.markdown_path);
+        ASSERT_EQ(notices.size(), 1u);
+        EXPECT_TRUE(notices[0].shows_part);
+        EXPECT_TRUE(notices[0].text.starts_with("Only the first ")) << notices[0].text;
+        EXPECT_THAT(notices[0].text, testing::HasSubstr(" of text in this file are shown"));
+    }
+}
+
+/// A package of one format and the converter that reads it.
+struct PackageCase {
+    std::string_view name;
+    std::optional<ConvertedDocument> (*convert)(ZipArchive&, std::string*);
+    std::vector<ZipFile> files;
+};
+
+/// A book of two chapters, in this order.
+std::vector<ZipFile> book_of(std::string first, std::string second)
+{
+    return {{"META-INF/container.xml",
+             R"(<container><rootfiles><rootfile full-path="p.opf"/></rootfiles></container>)"},
+            {"p.opf", R"(<package><manifest><item id="a" href="a.xhtml" media-type="application/xhtml+xml"/>)"
+                      R"(<item id="b" href="b.xhtml" media-type="application/xhtml+xml"/></manifest>)"
+                      R"(<spine><itemref idref="a"/><itemref idref="b"/></spine></package>)"},
+            {"a.xhtml", std::move(first)},
+            {"b.xhtml", std::move(second)}};
+}
+
+std::uint64_t text_size(const std::vector<ZipFile>& files)
+{
+    std::uint64_t whole = 0;
+    for (const ZipFile& file : files)
+        whole += file.content.size();
+    return whole;
+}
+
+/// How the notice of a package shown in part begins.
+std::string part_notice(const ZipArchive& archive, std::uint64_t whole)
+{
+    return concat({"Only the first ", format_byte_size(archive.text_given), " of the ",
+                   format_byte_size(whole), " of text in this file are shown"});
+}
+
+TEST(PackageText, IsBoundedWithANoticeAboveThePage)
+{
+    const PackageCase cases[] = {
+        {"epub", convert_epub,
+         book_of("<html><body><p>alpha</p><p>" + std::string(400, 'x') + "</p></body></html>",
+                 "<html><body><p>omega</p></body></html>")},
         {"docx",
          convert_docx,
          {{"word/styles.xml",
@@ -289,19 +338,18 @@ TEST(PackageText, IsBoundedWithANoteOnThePage)
     for (const auto& [name, convert, files] : cases) {
         std::optional<ZipArchive> archive = open_zip(zip_of(files), nullptr);
         ASSERT_TRUE(archive) << name;
-        std::uint64_t whole = 0;
-        for (const ZipFile& file : files)
-            whole += file.content.size();
+        const std::uint64_t whole = text_size(files);
         archive->text_budget = whole - 100;
         std::string error;
         const std::optional<ConvertedDocument> converted = convert(*archive, &error);
         ASSERT_TRUE(converted) << name << ": " << error;
         const std::string markup = serialize_markup(converted->doc);
-        EXPECT_TRUE(
-            markup.starts_with(concat({"Only the first ", format_byte_size(archive->text_given), " of the ",
-                                       format_byte_size(whole), " of text in this file are shown"})))
-            << name << "\n"
-            << markup;
+        const std::string notice = part_notice(*archive, whole);
+        ASSERT_EQ(converted->doc.notices.size(), 1u) << name;
+        EXPECT_TRUE(converted->doc.notices[0].text.starts_with(notice)) << name;
+        EXPECT_TRUE(converted->doc.notices[0].shows_part) << name;
+        EXPECT_EQ(markup.find("Only the first"), std::string::npos) << "the notice is none of the text\n"
+                                                                    << markup;
         EXPECT_LE(archive->text_given, whole - 100) << name;
         EXPECT_NE(markup.find("alpha"), std::string::npos) << name << "\n" << markup;
         EXPECT_EQ(markup.find("omega"), std::string::npos) << name << "\n" << markup;
@@ -313,6 +361,39 @@ TEST(PackageText, IsBoundedWithANoteOnThePage)
     archive = open_zip(zip_of(cases[2].files), nullptr);
     archive->text_budget = 120;
     EXPECT_EQ(convert_odt(*archive, nullptr)->doc.meta.title, "Letter");
+}
+
+// A part whose one paragraph runs past the budget still shows most of the budget's text, and the notice
+// counts what was given.
+TEST(PackageText, ShowsMostOfAParagraphLongerThanTheBudget)
+{
+    const std::string words = test::repeated_text("word ", 5 * 4000);
+    const PackageCase cases[] = {
+        {"epub", convert_epub,
+         book_of("<html><body><p>" + words + "</p></body></html>", "<html><body><p>omega</p></body></html>")},
+        {"docx",
+         convert_docx,
+         {{"word/document.xml", "<w:body><w:p><w:r><w:t>" + words + "</w:t></w:r></w:p></w:body>"}}},
+        {"odt", convert_odt, {{"content.xml", "<office:text><text:p>" + words + "</text:p></office:text>"}}},
+    };
+    for (const auto& [name, convert, files] : cases) {
+        std::optional<ZipArchive> archive = open_zip(zip_of(files), nullptr);
+        ASSERT_TRUE(archive) << name;
+        const std::uint64_t whole = text_size(files);
+        archive->text_budget = whole - words.size() / 2;
+        const std::optional<ConvertedDocument> converted = convert(*archive, nullptr);
+        ASSERT_TRUE(converted) << name;
+        const std::string markup = serialize_markup(converted->doc);
+        std::size_t shown = 0;
+        for (std::size_t at = markup.find("word"); at != std::string::npos; at = markup.find("word", at + 4))
+            ++shown;
+        EXPECT_GE(shown, 4000u / 2 - 100) << name;
+        EXPECT_LT(shown, 4000u) << name;
+        ASSERT_EQ(converted->doc.notices.size(), 1u) << name;
+        EXPECT_GE(archive->text_given, whole - words.size() / 2 - 100) << name;
+        EXPECT_TRUE(converted->doc.notices[0].text.starts_with(part_notice(*archive, whole)))
+            << name << ": " << converted->doc.notices[0].text;
+    }
 }
 
 TEST_F(PackageImport, KnowsWhichFormatsNeedTheOutsideConverter)

@@ -1,4 +1,5 @@
 #include <optional>
+#include <random>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -6,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "foundation/utf8.h"
 #include "import/archive/zip_archive.h"
 #include "support/work_growth.h"
 #include "support/zip_fixture.h"
@@ -99,6 +101,60 @@ TEST(ZipArchive, GivesTextUpToItsBudgetAndThenNone)
     archive->text_budget = 11;
     EXPECT_EQ(read_zip_text(*archive, "c", &error), "plain café");
     EXPECT_EQ(archive->text_budget, 0u);
+}
+
+// Whatever the entry holds where its budget ends, it gives as much of its text as the budget holds, cut where
+// the text is whole: after a tag where one ends late enough, else between characters and outside any tag or
+// reference, and its counts add up to the entry.
+TEST(ZipArchive, GivesMostOfItsBudgetWhereverTheTextIsCut)
+{
+    const std::string long_words = repeated_text("the tide comes in ", 18 * 200);
+    const std::string accents = repeated_text("é😀ß", 600);
+    std::string small_paragraphs;
+    for (int i = 0; i < 300; ++i)
+        small_paragraphs += "<p>line " + std::to_string(i) + "</p>";
+    const std::vector<std::string> entries = {
+        "<p>" + long_words + "</p>",
+        "<html><body><p class=\"a\">" + accents + "</p></body></html>",
+        small_paragraphs,
+        "<p>" + long_words + "<img src=\"" + std::string(3000, 'q') + "\"> and on</p>",
+        "<p>few words<img src=\"" + std::string(3000, 'q') + "\"> and on</p>",
+        "<p>" + repeated_text("fish &amp; chips &#233; ", 24 * 10) + "</p>",
+    };
+    std::mt19937 random(1234);
+    for (std::size_t e = 0; e < entries.size(); ++e) {
+        const std::string& entry = entries[e];
+        for (int trial = 0; trial < 200; ++trial) {
+            const std::size_t budget =
+                std::uniform_int_distribution<std::size_t>(40, entry.size() - 1)(random);
+            std::optional<ZipArchive> archive = open_zip(zip_of({{"t", entry}}), nullptr);
+            ASSERT_TRUE(archive);
+            archive->text_budget = budget;
+            std::string error;
+            const std::optional<std::string> text = read_zip_text(*archive, "t", &error);
+            ASSERT_TRUE(text) << error;
+            SCOPED_TRACE(testing::Message() << "entry " << e << ", budget " << budget);
+            EXPECT_TRUE(entry.starts_with(*text));
+            EXPECT_TRUE(is_valid_utf8(*text));
+            EXPECT_LE(text->size(), budget);
+            const std::size_t last_tag_start = text->rfind('<');
+            EXPECT_TRUE(last_tag_start == std::string::npos ||
+                        text->find('>', last_tag_start) != std::string::npos)
+                << "a tag cut in two: "
+                << text->substr(text->size() - std::min<std::size_t>(text->size(), 40));
+            const std::size_t last_ampersand = text->rfind('&');
+            EXPECT_TRUE(last_ampersand == std::string::npos ||
+                        text->find(';', last_ampersand) != std::string::npos)
+                << "a reference cut in two";
+            // A tag longer than the text before it holds no text to give.
+            if (e == 4 && budget < entry.find(">", 3))
+                EXPECT_EQ(*text, "<p>few words");
+            else
+                EXPECT_GE(text->size(), budget / 2);
+            EXPECT_EQ(archive->text_given, text->size());
+            EXPECT_EQ(archive->text_given + archive->text_left_out, entry.size());
+        }
+    }
 }
 
 TEST(ZipArchive, RefusesWhatIsNoArchive)

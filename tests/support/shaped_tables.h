@@ -1,0 +1,60 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Long tables of many shapes, each drawn from a seed, for the tests and the benchmarks of typing into them:
+// cells empty, short, of words that wrap over several lines, of one word longer than its column can show,
+// of inline code and of links, and a first or a last column wider than the others.
+
+namespace quorvel::test {
+
+enum class ShapedCellKind { Empty, Words, Number, Wrapping, LongWord, Code, Link };
+
+/// A cell's content: its words, or the text of its code or its link.
+struct ShapedCell {
+    ShapedCellKind kind = ShapedCellKind::Empty;
+    std::string text{};
+};
+
+struct TableShape {
+    std::uint64_t seed = 1;
+    std::size_t columns = 4;
+    std::size_t rows = 1000;
+    bool wide_first = false;  ///< The first column holds text that wraps, where the others mostly number.
+    bool wide_last = false;
+    /// One cell in so many holds a word of 40 to 60 letters; 0 for none.
+    std::size_t long_word_every = 100;
+    bool row_numbers = true;  ///< The first column numbers the rows, unless it is a wide one.
+};
+
+/// A shape of `rows` rows, drawn from `seed`, which also gives its columns: 2 to 8, one more for each seed
+/// of seven in a row.
+TableShape table_shape(std::uint64_t seed, std::size_t rows);
+
+/// The table of a library's reference, `| # | name | value | note |`, with an identifier of 40 to 60 letters
+/// without a space in a cell here and there.
+TableShape reference_shape(std::size_t rows);
+
+/// The place of a cell among the table's body rows, below its head.
+struct ShapedPlace {
+    std::size_t row = 0;
+    std::size_t col = 0;
+};
+
+/// The cell of the table that holds its widest word, which is longer than any other.
+ShapedPlace widest_word_cell(const TableShape& shape);
+
+/// The cell at a place of the table's body.
+ShapedCell shaped_cell(const TableShape& shape, ShapedPlace place);
+
+/// The words of the table's head.
+std::vector<std::string> shaped_head(const TableShape& shape);
+
+/// The table in Markdown, its head first.
+std::string shaped_table_markdown(const TableShape& shape);
+
+}  // namespace quorvel::test
