@@ -99,12 +99,17 @@ public:
 
     void caret(const Caret& place)
     {
+        TextPlace& kept = cache().caret_place;
         if (cache().caret_layout != pane_.layout.generation || !(cache().caret == place)) {
-            cache().caret_place = place_of(place);
+            kept = {.line = caret_y(place)};
             cache().caret_layout = pane_.layout.generation;
             cache().caret = place;
         }
-        mark(shown_y(cache().caret_place), kCaretMark);
+        // A line in the view lies in a block that reaches into it, so its block is looked for only when the
+        // line lies out of the view, as it seldom does while the caret moves.
+        if (!kept.block_found && !(kept.line && in_view(*kept.line, *kept.line)))
+            find_block(place, kept);
+        mark(shown_y(kept), kCaretMark);
     }
 
     void reply_target()
@@ -182,23 +187,27 @@ private:
         return pos.valid ? std::optional(pos.y) : std::nullopt;
     }
 
-    /// Both places that the caret's mark may stand at.
-    TextPlace place_of(const Caret& place)
+    /// The block that holds a place, or the nearest around it, as the marks place it.
+    void find_block(const Caret& place, TextPlace& found)
     {
-        const LayoutResult& layout = pane_.layout;
-        TextPlace found;
-        found.line = caret_y(place);
+        found.block_found = true;
         // The box of the block, where the layout has one, is where the marks' walk places it; the walk is
         // made only for a block without one.
-        if (const std::optional<LayoutBox> box = block_box(layout, place.node)) {
+        if (const std::optional<LayoutBox> box = block_box(pane_.layout, place.node)) {
             found.block = box->y;
             found.block_bottom = box->y + box->h;
-            return found;
+            return;
         }
         for (NodeId node = place.node; !found.block && doc_.has(node); node = doc_.get(node).parent)
             found.block = node_y(node);
         found.block_bottom = found.block.value_or(0);
-        return found;
+    }
+
+    /// Whether something from `top` to `bottom` reaches into the view.
+    bool in_view(double top, double bottom) const
+    {
+        return bottom >= pane_.scroll_y &&
+               top <= pane_.scroll_y + static_cast<double>(std::max(pane_.view_h, 1));
     }
 
     /// At its line where its block reaches into the view, whose lines every layout of the view sets; else at
@@ -206,9 +215,7 @@ private:
     /// it, or over a block around it, depends on what the view laid out before, and so would the mark.
     std::optional<double> shown_y(const TextPlace& place) const
     {
-        const double top = pane_.scroll_y;
-        const double bottom = top + static_cast<double>(std::max(pane_.view_h, 1));
-        if (place.line && place.block && place.block_bottom >= top && *place.block <= bottom)
+        if (place.line && (!place.block_found || (place.block && in_view(*place.block, place.block_bottom))))
             return place.line;
         return place.block ? place.block : place.line;
     }

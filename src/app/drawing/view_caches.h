@@ -33,7 +33,8 @@ struct TextPlace {
     std::optional<double> line;  ///< Of its line, where the layout sets lines of its block.
     /// The top of its block, or of the nearest block around it, as the marks place it.
     std::optional<double> block;
-    double block_bottom = 0;  ///< Where the layout has a box for its own block; else the top.
+    double block_bottom = 0;   ///< Where the layout has a box for its own block; else the top.
+    bool block_found = false;  ///< Whether `block` was looked for: only a line out of the view needs it.
 };
 
 struct SectionMarkCache {
