@@ -23,6 +23,7 @@
 #include "foundation/files.h"
 #include "foundation/inflate.h"
 #include "idle_share.h"
+#include "large_inputs.h"
 #include "private_display.h"
 #include "support/temp_dir.h"
 #include "support/zip_fixture.h"
@@ -191,13 +192,7 @@ MemoryFigures measure_memory(const std::string& program, const TempDir& scratch)
         beside.join();
     }
 
-    std::string text;
-    text.reserve(kShortParagraphs * 17);
-    char line[32];
-    for (std::size_t paragraph = 0; paragraph < kShortParagraphs; ++paragraph) {
-        std::snprintf(line, sizeof line, "w%07zu abc de\n\n", paragraph);
-        text += line;
-    }
+    std::string text = numbered_paragraphs(kShortParagraphs);
     figures.paragraphs_file = static_cast<double>(text.size()) / kMebibyte;
     const std::string path = scratch.write("paragraphs.md", text);
     text = {};
