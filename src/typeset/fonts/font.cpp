@@ -320,7 +320,7 @@ void Font::drop_cache()
     if (faces_)
         faces_->forget_outlines();
     tints_.clear();
-    direct_ = {};
+    direct_.clear();
     glyphs_.clear();
     white_pages_.clear();
     tinted_pages_.clear();
@@ -347,12 +347,10 @@ const Glyph& Font::in_color(char32_t cp, int variant, Rgba color) const
     Tint* tint = tint_of(color);
     if (!tint)
         return white(cp, variant);
-    const Glyph** direct = cp < kDirectTintedCodePoints ? &tint->direct[variant][cp] : nullptr;
-    if (direct && *direct)
-        return **direct;
+    if (const Glyph* known = tint->direct.find(cp, variant))
+        return *known;
     const Glyph& glyph = make_tinted(*tint, cp, variant);
-    if (direct)
-        *direct = &glyph;
+    tint->direct.keep(cp, variant, &glyph);
     return glyph;
 }
 
@@ -448,8 +446,7 @@ const Glyph& Font::find_or_render(char32_t cp, int variant) const
         glyph.h = rendered.bitmap.height;
         glyph.texture_w = padded.width;
     }
-    if (cp < kDirectCodePoints)
-        direct_[variant][cp] = &glyph;
+    direct_.keep(cp, variant, &glyph);
     return glyph;
 }
 

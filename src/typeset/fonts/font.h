@@ -91,7 +91,7 @@ public:
     /// The glyph in one of the `kVariants`.
     const Glyph& variant(char32_t cp, int variant) const
     {
-        const Glyph* known = cp < kDirectCodePoints ? direct_[variant][cp] : nullptr;
+        const Glyph* known = direct_.find(cp, variant);
         return known ? *known : find_or_render(cp, variant);
     }
 
@@ -127,11 +127,38 @@ private:
     /// Of the glyphs in a colour, only ASCII.
     static constexpr char32_t kDirectTintedCodePoints = 0x80;
 
+    /// The glyphs of the first `Count` code points, found without hashing. A variant's table is made when
+    /// it is first needed: most fonts of a set draw few variants, and some none.
+    template <char32_t Count>
+    class DirectGlyphs {
+    public:
+        const Glyph* find(char32_t cp, int variant) const
+        {
+            const auto& table = tables_[variant];
+            return cp < Count && table ? (*table)[cp] : nullptr;
+        }
+
+        void keep(char32_t cp, int variant, const Glyph* glyph)
+        {
+            if (cp >= Count)
+                return;
+            auto& table = tables_[variant];
+            if (!table)
+                table = std::make_unique<std::array<const Glyph*, Count>>();
+            (*table)[cp] = glyph;
+        }
+
+        void clear() { tables_ = {}; }
+
+    private:
+        std::array<std::unique_ptr<std::array<const Glyph*, Count>>, kVariants> tables_;
+    };
+
     /// The glyphs in one colour.
     struct Tint {
         Rgba color;
         std::unordered_map<std::uint64_t, Glyph> glyphs;
-        std::array<std::array<const Glyph*, kDirectTintedCodePoints>, kVariants> direct{};
+        DirectGlyphs<kDirectTintedCodePoints> direct;
     };
 
     const Glyph& find_or_render(char32_t cp, int variant) const;
@@ -151,7 +178,7 @@ private:
     int ascender_ = 0;
     int descender_ = 0;
     mutable std::unordered_map<std::uint64_t, CachedGlyph> glyphs_;
-    mutable std::array<std::array<const Glyph*, kDirectCodePoints>, kVariants> direct_{};
+    mutable DirectGlyphs<kDirectCodePoints> direct_;
     mutable std::vector<std::unique_ptr<Tint>> tints_;
     mutable std::size_t last_tint_ = 0;
     /// White glyphs are drawn with a colour of the moment, and tinted ones as they are, so the two
