@@ -166,6 +166,12 @@ std::optional<double> dillo_resident(const std::string& page, const TempDir& scr
         dillo.running() ? status_mebibytes(dillo.pid(), "VmRSS") : std::optional<double>{};
     dillo.terminate();
     dillo.wait();
+    // Dillo starts a server of its own for files, which outlives it and would answer the next run's Dillo
+    // from this one's home.
+    ChildProcess stop({{"/usr/libexec/dillo/dpidc", "stop"},
+                       {"DISPLAY=" + screen.display(), "HOME=" + scratch.path("dillo")},
+                       scratch.path("dpidc.log")});
+    stop.wait();
     return figure;
 }
 
