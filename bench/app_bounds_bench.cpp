@@ -3,7 +3,9 @@
 // pictures in sight and how much it holds of them, and what Ctrl+End costs before its first frame against
 // after it.
 //
-//   app_bounds_bench --program build/quorvel
+//   app_bounds_bench --program build/quorvel [--node-only]
+//
+// `--node-only` measures the 1 MB of Node's API Markdown beside Dillo and nothing else.
 
 #include <algorithm>
 #include <chrono>
@@ -23,6 +25,7 @@
 #include "foundation/files.h"
 #include "foundation/inflate.h"
 #include "idle_share.h"
+#include "large_inputs.h"
 #include "private_display.h"
 #include "support/temp_dir.h"
 #include "support/zip_fixture.h"
@@ -163,6 +166,12 @@ std::optional<double> dillo_resident(const std::string& page, const TempDir& scr
         dillo.running() ? status_mebibytes(dillo.pid(), "VmRSS") : std::optional<double>{};
     dillo.terminate();
     dillo.wait();
+    // Dillo starts a server of its own for files, which outlives it and would answer the next run's Dillo
+    // from this one's home.
+    ChildProcess stop({{"/usr/libexec/dillo/dpidc", "stop"},
+                       {"DISPLAY=" + screen.display(), "HOME=" + scratch.path("dillo")},
+                       scratch.path("dpidc.log")});
+    stop.wait();
     return figure;
 }
 
@@ -174,7 +183,7 @@ struct MemoryFigures {
     double paragraphs_file = 0;
 };
 
-MemoryFigures measure_memory(const std::string& program, const TempDir& scratch)
+MemoryFigures measure_node(const std::string& program, const TempDir& scratch)
 {
     MemoryFigures figures;
     if (const std::string node = node_markdown(); !node.empty()) {
@@ -190,14 +199,13 @@ MemoryFigures measure_memory(const std::string& program, const TempDir& scratch)
         }
         beside.join();
     }
+    return figures;
+}
 
-    std::string text;
-    text.reserve(kShortParagraphs * 17);
-    char line[32];
-    for (std::size_t paragraph = 0; paragraph < kShortParagraphs; ++paragraph) {
-        std::snprintf(line, sizeof line, "w%07zu abc de\n\n", paragraph);
-        text += line;
-    }
+MemoryFigures measure_memory(const std::string& program, const TempDir& scratch)
+{
+    MemoryFigures figures = measure_node(program, scratch);
+    std::string text = numbered_paragraphs(kShortParagraphs);
     figures.paragraphs_file = static_cast<double>(text.size()) / kMebibyte;
     const std::string path = scratch.write("paragraphs.md", text);
     text = {};
@@ -343,10 +351,14 @@ struct Figures {
     KeyFigures after_first_frame;
 };
 
-Figures measure(const std::string& program)
+Figures measure(const std::string& program, bool node_only)
 {
     const TempDir scratch;
     Figures figures;
+    if (node_only) {
+        figures.memory = measure_node(program, scratch);
+        return figures;
+    }
     figures.memory = measure_memory(program, scratch);
     for (const int count : {1, 2, 6})
         figures.pictures.push_back(measure_pictures(program, scratch, count));
@@ -363,6 +375,14 @@ std::string megabytes(std::optional<double> figure)
         return "-";
     std::snprintf(text, sizeof text, "%.0f MiB", *figure);
     return text;
+}
+
+void print_node(const Figures& figures)
+{
+    std::printf("Resident memory in a window of 1024 x 768, with SDL's software renderer.\n");
+    std::printf("%-52s  %10s  %10s\n", "", "quorvel", "Dillo");
+    std::printf("%-52s  %6.1f MiB  %6.1f MiB\n", "1 MB of Node's API Markdown (Dillo: cmark's HTML)",
+                figures.memory.node.value_or(0), figures.memory.dillo.value_or(0));
 }
 
 void print_table(const Figures& figures)
@@ -405,6 +425,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "app_bounds_bench: --program names the program to run\n");
         return 1;
     }
+    const std::span<char*> arguments{argv, static_cast<std::size_t>(argc)};
+    const bool node_only = std::ranges::any_of(
+        arguments, [](const char* argument) { return std::string_view(argument) == "--node-only"; });
     return quorvel::app::measure_then_print(
-        "app_bounds_bench", [&] { return quorvel::app::measure(*program); }, quorvel::app::print_table);
+        "app_bounds_bench", [&] { return quorvel::app::measure(*program, node_only); },
+        node_only ? quorvel::app::print_node : quorvel::app::print_table);
 }

@@ -35,6 +35,7 @@
 #include <thread>
 #include <vector>
 
+#include <sched.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
@@ -478,12 +479,23 @@ int measure_blocks(const std::string& program, const TempDir& scratch)
     return 0;
 }
 
-/// Busy loops on every core but one, at a lower priority than the program's, as a build beside it runs.
+/// The cores that the bench, and so the program and its server, may run on.
+unsigned cores_to_run_on()
+{
+    cpu_set_t cores;
+    CPU_ZERO(&cores);
+    if (::sched_getaffinity(0, sizeof cores, &cores) == 0)
+        return static_cast<unsigned>(CPU_COUNT(&cores));
+    return std::thread::hardware_concurrency();
+}
+
+/// Busy loops on every core but one of those the bench runs on, at a lower priority than the program's, as
+/// a build beside it runs.
 class BusyCores {
 public:
     BusyCores()
     {
-        const unsigned cores = std::max(2U, std::thread::hardware_concurrency());
+        const unsigned cores = std::max(2U, cores_to_run_on());
         for (unsigned i = 0; i + 1 < cores; ++i) {
             const pid_t child = ::fork();
             if (child == 0) {

@@ -195,19 +195,11 @@ std::string heading_rows(App& app, int view)
     return rows;
 }
 
-/// The rows of a track with those that the caret's mark covers in either of two left out: where a caret
-/// stands is not the subject.
-std::string without_caret(std::string rows, const std::string& other)
-{
-    for (std::size_t row = 0; row < rows.size(); ++row)
-        if (rows[row] == 'C' || (row < other.size() && other[row] == 'C'))
-            rows[row] = '?';
-    return rows;
-}
-
 // Whatever sizes, edits, pages and tiles a view went through, its track shows the marks that a window
 // started afresh on the same text, at the same size and places, shows: those inside blocks that a layout
-// stepped over stand where the layout put them when it measured those blocks.
+// stepped over stand where the layout put them when it measured those blocks, and the caret's where its
+// block stands, far from the band too: at the start, above a view paged down, and at the end, below a view
+// that has not gone so far.
 TEST_F(ScrollbarMarks, AfterResizesEditsPagesAndSplitsAreThoseOfAFreshWindowInTheSameState)
 {
     test::HeldClock clock;
@@ -251,9 +243,11 @@ TEST_F(ScrollbarMarks, AfterResizesEditsPagesAndSplitsAreThoseOfAFreshWindowInTh
         ASSERT_TRUE(run_frames_until([&] { return buffer().first_counts == nullptr; }));
         run_frames(2);
     };
-    const auto caret_at_start = [&] {
+    // The carets are told by their text nodes' numbers, which the same text gives in both windows.
+    const auto caret_at = [&](std::size_t text_node) {
+        const std::vector<NodeId> texts = text_nodes(buffer().doc, buffer().doc.root);
         for (const int view : live_views(app()))
-            app().panes[view].sel = selection_at({text_nodes(buffer().doc, buffer().doc.root).front(), 0, 0});
+            app().panes[view].sel = selection_at({texts[text_node % texts.size()], 0, 0});
         run_frames();
     };
     start_with("x");
@@ -278,14 +272,19 @@ TEST_F(ScrollbarMarks, AfterResizesEditsPagesAndSplitsAreThoseOfAFreshWindowInTh
                 settle();
                 taken += std::string(steps[index].name) + "; ";
             }
-            caret_at_start();
+            const std::size_t texts = text_nodes(buffer().doc, buffer().doc.root).size();
+            const std::vector<std::size_t> carets = {0, texts - 1};
             const bool was_split = app().split;
             const int focus = app().focus;
             std::vector<std::pair<int, double>> places;
-            std::vector<std::string> walked;
-            for (const int view : live_views(app())) {
+            for (const int view : live_views(app()))
                 places.emplace_back(view, app().panes[view].scroll_y);
-                walked.push_back(heading_rows(app(), view));
+            std::vector<std::vector<std::string>> walked;
+            for (const std::size_t caret : carets) {
+                caret_at(caret);
+                walked.emplace_back();
+                for (const auto& place : places)
+                    walked.back().push_back(heading_rows(app(), place.first));
             }
 
             start_with(markup());
@@ -303,14 +302,16 @@ TEST_F(ScrollbarMarks, AfterResizesEditsPagesAndSplitsAreThoseOfAFreshWindowInTh
                 }
                 settle();
             }
-            caret_at_start();
-            for (std::size_t index = 0; index < places.size(); ++index) {
-                const int view = places[index].first;
-                ASSERT_EQ(app().panes[view].scroll_y, places[index].second)
-                    << "document " << document << ": " << taken;
-                EXPECT_EQ(without_caret(heading_rows(app(), view), walked[index]),
-                          without_caret(walked[index], heading_rows(app(), view)))
-                    << "document " << document << ", view " << view << ": " << taken;
+            for (std::size_t caret = 0; caret < carets.size(); ++caret) {
+                caret_at(carets[caret]);
+                for (std::size_t index = 0; index < places.size(); ++index) {
+                    const int view = places[index].first;
+                    ASSERT_EQ(app().panes[view].scroll_y, places[index].second)
+                        << "document " << document << ": " << taken;
+                    EXPECT_EQ(heading_rows(app(), view), walked[caret][index])
+                        << "document " << document << ", view " << view << ", caret in text node "
+                        << carets[caret] << " of " << texts << ": " << taken;
+                }
             }
         }
     }

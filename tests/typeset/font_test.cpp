@@ -31,7 +31,8 @@ protected:
     /// Draws one glyph on an empty sheet.
     const Glyph& draw(char32_t cp)
     {
-        const Glyph& glyph = regular().glyph(cp);
+        int left = 0;
+        const Glyph& glyph = regular().raster(cp, 0, false, &left);
         const SDL_FRect area{0, 0, static_cast<float>(glyph.texture_w), static_cast<float>(glyph.h)};
         canvas.clear({0, 0, 0});
         const SDL_FRect source = source_of(glyph);
@@ -148,6 +149,34 @@ TEST_F(Fonts, KeepsGlyphsInAFewColoursAndLeavesTheRestAndColourGlyphsToBeTinted)
     EXPECT_EQ(&beyond, &regular().glyph(U'a'));
     EXPECT_TRUE(regular().raster(U'a', 0, Rgba{0, 0, 0}, &left).tinted) << "a kept colour stays";
     EXPECT_FALSE(regular().raster(U'🍎', 0, Rgba{0, 0, 0}, &left).tinted);
+}
+
+// Text is measured far more than it is drawn, and drawn in a kept colour far more than white: a white
+// glyph's picture is made when it is first drawn white, and paints as one drawn white at once.
+TEST_F(Fonts, MakesAWhiteGlyphsPictureOnlyWhenItIsFirstDrawnWhite)
+{
+    const std::size_t pages = regular().texture_pages();
+    regular().measure("Quills & figures 0123456789");
+    const Glyph& measured = regular().glyph(U'Q');
+    EXPECT_TRUE(measured.inked());
+    EXPECT_EQ(measured.texture, nullptr);
+    EXPECT_EQ(regular().texture_pages(), pages);
+
+    const Rgba color{28, 28, 32};
+    int left = 0;
+    EXPECT_TRUE(regular().raster(U'Q', 0.5f, color, &left).tinted);
+    EXPECT_EQ(regular().variant(U'Q', 2).texture, nullptr) << "the tint is made from the coverage";
+
+    const Glyph& white = regular().raster(U'Q', 0.5f, false, &left);
+    ASSERT_NE(white.texture, nullptr);
+    EXPECT_EQ(&white, &regular().variant(U'Q', 2));
+    const std::vector<Rgba> drawn_late = paint_glyph(canvas, white, color);
+    Font fresh;
+    ASSERT_TRUE(fresh.load(regular().face(), regular().size(), canvas.renderer()));
+    const std::vector<Rgba> drawn_at_once =
+        paint_glyph(canvas, fresh.raster(U'Q', 0.5f, false, &left), color);
+    EXPECT_TRUE(drawn_late == drawn_at_once);
+    EXPECT_GT(std::ranges::count_if(drawn_late, [](Rgba pixel) { return pixel != kGrey; }), 20);
 }
 
 // Glyphs share their textures with others; one drawn from among hundreds must paint as one drawn by a

@@ -17,7 +17,9 @@
 #include "app/views/view_layout.h"
 #include "app/views/view_slots.h"
 #include "app/windows/window_stack.h"
+#include "layout/caret_geometry.h"
 #include "layout/drawing/window_copies.h"
+#include "layout/glyph_runs.h"
 #include "ui/core/chrome_metrics.h"
 
 namespace quorvel::app {
@@ -93,7 +95,22 @@ public:
         mark(node_y(node), app_.style.fresh_mark);
     }
 
-    void caret(const Caret& place, Rgba color) { mark(caret_y(place), color); }
+    void find_hit(const Caret& place) { mark(caret_y(place), kFindMark); }
+
+    void caret(const Caret& place)
+    {
+        TextPlace& kept = cache().caret_place;
+        if (cache().caret_layout != pane_.layout.generation || !(cache().caret == place)) {
+            kept = {.line = caret_y(place)};
+            cache().caret_layout = pane_.layout.generation;
+            cache().caret = place;
+        }
+        // A line in the view lies in a block that reaches into it, so its block is looked for only when the
+        // line lies out of the view, as it seldom does while the caret moves.
+        if (!kept.block_found && !(kept.line && in_view(*kept.line, *kept.line)))
+            find_block(place, kept);
+        mark(shown_y(kept), kCaretMark);
+    }
 
     void reply_target()
     {
@@ -170,6 +187,39 @@ private:
         return pos.valid ? std::optional(pos.y) : std::nullopt;
     }
 
+    /// The block that holds a place, or the nearest around it, as the marks place it.
+    void find_block(const Caret& place, TextPlace& found)
+    {
+        found.block_found = true;
+        // The box of the block, where the layout has one, is where the marks' walk places it; the walk is
+        // made only for a block without one.
+        if (const std::optional<LayoutBox> box = block_box(pane_.layout, place.node)) {
+            found.block = box->y;
+            found.block_bottom = box->y + box->h;
+            return;
+        }
+        for (NodeId node = place.node; !found.block && doc_.has(node); node = doc_.get(node).parent)
+            found.block = node_y(node);
+        found.block_bottom = found.block.value_or(0);
+    }
+
+    /// Whether something from `top` to `bottom` reaches into the view.
+    bool in_view(double top, double bottom) const
+    {
+        return bottom >= pane_.scroll_y &&
+               top <= pane_.scroll_y + static_cast<double>(std::max(pane_.view_h, 1));
+    }
+
+    /// At its line where its block reaches into the view, whose lines every layout of the view sets; else at
+    /// the top of its block. Out of the view, whether a layout set the lines of a block or only stepped over
+    /// it, or over a block around it, depends on what the view laid out before, and so would the mark.
+    std::optional<double> shown_y(const TextPlace& place) const
+    {
+        if (place.line && (!place.block_found || (place.block && in_view(*place.block, place.block_bottom))))
+            return place.line;
+        return place.block ? place.block : place.line;
+    }
+
     std::optional<double> node_y(NodeId node)
     {
         if (!cache().positions)
@@ -214,9 +264,9 @@ void find_marks(App& app, int view, TrackMarks& marks)
         return;
     if (is_find_prompt(app.prompt.kind) && !app.prompt.text.empty()) {
         for (const Selection& hit : find_hits(app, pane, 0, kMaxFindMarks))
-            marks.caret(hit.anchor, kFindMark);
+            marks.find_hit(hit.anchor);
     }
-    marks.caret(pane.sel.active, kCaretMark);
+    marks.caret(pane.sel.active);
 }
 
 ScrollbarLook scrollbar_look(App& app, int view)

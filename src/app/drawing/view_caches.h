@@ -28,6 +28,15 @@ struct FreshBars {
     std::vector<FreshBar> bars;
 };
 
+/// Where a place in the text stands, for its mark on the scrollbar.
+struct TextPlace {
+    std::optional<double> line;  ///< Of its line, where the layout sets lines of its block.
+    /// The top of its block, or of the nearest block around it, as the marks place it.
+    std::optional<double> block;
+    double block_bottom = 0;   ///< Where the layout has a box for its own block; else the top.
+    bool block_found = false;  ///< Whether `block` was looked for: only a line out of the view needs it.
+};
+
 struct SectionMarkCache {
     std::uint64_t layout = 0;
     SectionMarkBasis basis;  ///< What the marks were found from, which a later layout may leave as it was.
@@ -40,6 +49,11 @@ struct SectionMarkCache {
     int track_rows = 0;
     double content = 0;
     std::uint64_t shown_number = 0;  ///< Anew whenever `shown` is found; 0 before.
+    /// Where the caret stands in the layout of generation `caret_layout`, which a frame that moved neither
+    /// finds again: out of the band, that may take a look along every box.
+    std::uint64_t caret_layout = 0;
+    Caret caret;
+    TextPlace caret_place;
 };
 
 /// The counts of the status line.

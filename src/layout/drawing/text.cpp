@@ -122,7 +122,7 @@ void draw_character(const Scene& scene, const PositionedGlyph& glyph, Rgba color
 {
     const Font& font = scene.fonts.pick(glyph.role);
     const Glyph& cached = font.glyph(glyph.code_point);
-    if (!cached.texture)
+    if (!cached.inked())
         return;
     const SDL_FPoint pen{scene.canvas.exact_x(glyph.x) - static_cast<float>(cached.left),
                          scene.canvas.pixel_y(glyph.y)};

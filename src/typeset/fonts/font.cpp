@@ -320,7 +320,7 @@ void Font::drop_cache()
     if (faces_)
         faces_->forget_outlines();
     tints_.clear();
-    direct_ = {};
+    direct_.clear();
     glyphs_.clear();
     white_pages_.clear();
     tinted_pages_.clear();
@@ -329,7 +329,7 @@ void Font::drop_cache()
 const Glyph& Font::raster(char32_t cp, float x, bool light, int* x_out) const
 {
     const PenPlace pen = pen_place(x, light);
-    const Glyph& glyph = variant(cp, pen.variant);
+    const Glyph& glyph = white(cp, pen.variant);
     *x_out = saturating_add(pen.whole, glyph.left);
     return glyph;
 }
@@ -346,29 +346,27 @@ const Glyph& Font::in_color(char32_t cp, int variant, Rgba color) const
 {
     Tint* tint = tint_of(color);
     if (!tint)
-        return this->variant(cp, variant);
-    const Glyph** direct = cp < kDirectTintedCodePoints ? &tint->direct[variant][cp] : nullptr;
-    if (direct && *direct)
-        return **direct;
+        return white(cp, variant);
+    if (const Glyph* known = tint->direct.find(cp, variant))
+        return *known;
     const Glyph& glyph = make_tinted(*tint, cp, variant);
-    if (direct)
-        *direct = &glyph;
+    tint->direct.keep(cp, variant, &glyph);
     return glyph;
 }
 
 const Glyph& Font::make_tinted(Tint& tint, char32_t cp, int variant) const
 {
-    const Glyph& white = this->variant(cp, variant);
-    if (!white.texture || white.color)
-        return white;
+    const Glyph& measured = this->variant(cp, variant);
+    if (!paints_from_coverage(measured))
+        return measured;
     const std::uint64_t key = std::uint64_t{cp} * kVariants + variant;
     const auto [place, is_new] = tint.glyphs.try_emplace(key);
     Glyph& glyph = place->second;
     if (is_new) {
-        glyph = white;
-        const std::vector<std::uint8_t>& alpha = glyphs_.at(key).coverage;
-        const AtlasPlace kept =
-            tinted_pages_.add(tinted_bitmap(alpha, white.texture_w, white.h, tint.color).view());
+        const AtlasPlace kept = tinted_pages_.add(
+            tinted_bitmap(glyphs_.at(key).coverage, measured.texture_w, measured.h, tint.color).view());
+        // Where the tint cannot be kept, the white glyph is tinted on the way.
+        glyph = kept.texture ? measured : white(cp, variant);
         if (kept.texture) {
             glyph.texture = kept.texture;
             glyph.texture_x = kept.x;
@@ -376,6 +374,25 @@ const Glyph& Font::make_tinted(Tint& tint, char32_t cp, int variant) const
             glyph.tinted = true;
         }
     }
+    return glyph;
+}
+
+bool Font::paints_from_coverage(const Glyph& glyph) const
+{
+    return renderer_ && !glyph.color && glyph.texture_w > 0 && glyph.h > 0;
+}
+
+const Glyph& Font::white(char32_t cp, int variant) const
+{
+    const Glyph& measured = this->variant(cp, variant);
+    if (measured.texture || !paints_from_coverage(measured))
+        return measured;
+    auto& [glyph, coverage] = glyphs_.at(std::uint64_t{cp} * kVariants + variant);
+    const AtlasPlace kept =
+        white_pages_.add(tinted_bitmap(coverage, glyph.texture_w, glyph.h, Rgba{255, 255, 255}).view());
+    glyph.texture = kept.texture;
+    glyph.texture_x = kept.x;
+    glyph.texture_y = kept.y;
     return glyph;
 }
 
@@ -414,19 +431,22 @@ const Glyph& Font::find_or_render(char32_t cp, int variant) const
     if (is_new && loaded()) {
         const RenderedGlyph rendered = faces_->render(*this, cp, variant);
         const RgbaBitmap padded = padded_to_blend_runs(rendered.bitmap);
-        const AtlasPlace kept = white_pages_.add(padded.view());
-        if (kept.texture && !rendered.glyph.color)
-            coverage = alpha_of(padded);
         glyph = rendered.glyph;
-        glyph.texture = kept.texture;
-        glyph.texture_x = kept.x;
-        glyph.texture_y = kept.y;
+        // A colour glyph is drawn as it is, and is kept at once; a white one is kept as its coverage, from
+        // which its white and tinted pictures are made when it is first drawn so.
+        if (rendered.glyph.color) {
+            const AtlasPlace kept = white_pages_.add(padded.view());
+            glyph.texture = kept.texture;
+            glyph.texture_x = kept.x;
+            glyph.texture_y = kept.y;
+        } else if (renderer_ && !padded.bytes.empty()) {
+            coverage = alpha_of(padded);
+        }
         glyph.w = rendered.bitmap.width;
         glyph.h = rendered.bitmap.height;
         glyph.texture_w = padded.width;
     }
-    if (cp < kDirectCodePoints)
-        direct_[variant][cp] = &glyph;
+    direct_.keep(cp, variant, &glyph);
     return glyph;
 }
 

@@ -22,8 +22,10 @@ inline constexpr int kBlendRun = 8;
 
 /// One rendered character. The default glyph draws nothing and leaves the pen where it is.
 struct Glyph {
-    SDL_Texture* texture = nullptr;  ///< Owned by the font and shared; null when there is nothing to draw.
-    int texture_x = 0;               ///< Where the glyph's rectangle lies in the texture.
+    /// Owned by the font and shared; null when there is nothing to draw, and in a white glyph until it is
+    /// first drawn white (`Font::raster`).
+    SDL_Texture* texture = nullptr;
+    int texture_x = 0;  ///< Where the glyph's rectangle lies in the texture.
     int texture_y = 0;
     int w = 0;  ///< Of the ink.
     int h = 0;
@@ -35,6 +37,9 @@ struct Glyph {
     bool tinted = false;  ///< Its texture is already in the text's colour, and is drawn as it is.
 
     float advance_px() const { return static_cast<float>(advance) / kAdvanceUnitsPerPixel; }
+
+    /// Whether it has any pixels to draw.
+    bool inked() const { return w > 0 && h > 0; }
 };
 
 /// One face at one pixel size, which renders and keeps its glyphs as they are asked for.
@@ -79,17 +84,19 @@ public:
     /// Whether the face itself, rather than a fallback, has the character.
     bool has_glyph(char32_t cp) const;
 
-    /// The glyph from this face, else from a fallback face, else a box that shows the code point.
+    /// The glyph from this face, else from a fallback face, else a box that shows the code point. It is
+    /// measured and rendered, but a white glyph gets its texture only when `raster` first draws it.
     const Glyph& glyph(char32_t cp) const { return variant(cp, 0); }
 
     /// The glyph in one of the `kVariants`.
     const Glyph& variant(char32_t cp, int variant) const
     {
-        const Glyph* known = cp < kDirectCodePoints ? direct_[variant][cp] : nullptr;
+        const Glyph* known = direct_.find(cp, variant);
         return known ? *known : find_or_render(cp, variant);
     }
 
-    /// The glyph to draw with the pen at `x`, heavier if the text is `light`. `x_out` gets its left edge.
+    /// The glyph to draw with the pen at `x`, heavier if the text is `light`, with its texture. `x_out` gets
+    /// its left edge.
     const Glyph& raster(char32_t cp, float x, bool light, int* x_out) const;
 
     /// The same for text in a colour, heavier if the colour is light. The glyph comes `tinted` unless it
@@ -111,7 +118,8 @@ private:
 
     struct CachedGlyph {
         Glyph glyph;
-        std::vector<std::uint8_t> coverage;  ///< The alpha of a white glyph, from which tints are made.
+        std::vector<std::uint8_t>
+            coverage;  ///< The alpha of a white glyph, from which its pictures are made.
     };
 
     /// ASCII, Latin-1 and Latin Extended-A and -B are found without hashing.
@@ -119,16 +127,47 @@ private:
     /// Of the glyphs in a colour, only ASCII.
     static constexpr char32_t kDirectTintedCodePoints = 0x80;
 
+    /// The glyphs of the first `Count` code points, found without hashing. A variant's table is made when
+    /// it is first needed: most fonts of a set draw few variants, and some none.
+    template <char32_t Count>
+    class DirectGlyphs {
+    public:
+        const Glyph* find(char32_t cp, int variant) const
+        {
+            const auto& table = tables_[variant];
+            return cp < Count && table ? (*table)[cp] : nullptr;
+        }
+
+        void keep(char32_t cp, int variant, const Glyph* glyph)
+        {
+            if (cp >= Count)
+                return;
+            auto& table = tables_[variant];
+            if (!table)
+                table = std::make_unique<std::array<const Glyph*, Count>>();
+            (*table)[cp] = glyph;
+        }
+
+        void clear() { tables_ = {}; }
+
+    private:
+        std::array<std::unique_ptr<std::array<const Glyph*, Count>>, kVariants> tables_;
+    };
+
     /// The glyphs in one colour.
     struct Tint {
         Rgba color;
         std::unordered_map<std::uint64_t, Glyph> glyphs;
-        std::array<std::array<const Glyph*, kDirectTintedCodePoints>, kVariants> direct{};
+        DirectGlyphs<kDirectTintedCodePoints> direct;
     };
 
     const Glyph& find_or_render(char32_t cp, int variant) const;
     const Glyph& in_color(char32_t cp, int variant, Rgba color) const;
     const Glyph& make_tinted(Tint& tint, char32_t cp, int variant) const;
+    /// A white glyph with pixels, whose pictures are made from its coverage.
+    bool paints_from_coverage(const Glyph& glyph) const;
+    /// The glyph with its white texture, made now if it has none yet.
+    const Glyph& white(char32_t cp, int variant) const;
     Tint* tint_of(Rgba color) const;
 
     std::unique_ptr<Faces> faces_;
@@ -139,7 +178,7 @@ private:
     int ascender_ = 0;
     int descender_ = 0;
     mutable std::unordered_map<std::uint64_t, CachedGlyph> glyphs_;
-    mutable std::array<std::array<const Glyph*, kDirectCodePoints>, kVariants> direct_{};
+    mutable DirectGlyphs<kDirectCodePoints> direct_;
     mutable std::vector<std::unique_ptr<Tint>> tints_;
     mutable std::size_t last_tint_ = 0;
     /// White glyphs are drawn with a colour of the moment, and tinted ones as they are, so the two

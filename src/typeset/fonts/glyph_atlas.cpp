@@ -7,8 +7,13 @@
 namespace quorvel {
 namespace {
 
-/// Of a page, unless a glyph is larger: room for a few hundred glyphs of text, a quarter of a megabyte.
+/// Of the largest page, unless a glyph is larger: room for a few hundred glyphs of text, a quarter of a
+/// megabyte.
 constexpr int kPageSide = 256;
+
+/// Of the first page. Each next one is twice as wide and high, up to `kPageSide`: most fonts draw a few
+/// dozen glyphs, in one or two of a few colours, and a large page would lie empty but for them.
+constexpr int kFirstPageSide = 64;
 
 /// Clear pixels between neighbours, so that nothing of one is ever sampled with another.
 constexpr int kGap = 1;
@@ -44,7 +49,8 @@ bool GlyphAtlas::make_room(Page& page, int width, int height)
 
 GlyphAtlas::Page* GlyphAtlas::new_page(int width, int height)
 {
-    Page page{.width = std::max(width, kPageSide), .height = std::max(height, kPageSide)};
+    const int side = pages_.empty() ? kFirstPageSide : std::min(2 * pages_.back().side, kPageSide);
+    Page page{.width = std::max(width, side), .height = std::max(height, side), .side = side};
     page.texture.reset(SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
                                          page.width, page.height));
     if (!page.texture)

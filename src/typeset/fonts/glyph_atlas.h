@@ -42,6 +42,7 @@ private:
         int shelf_top = 0;
         int shelf_height = 0;
         int shelf_end = 0;  ///< Where the next glyph of the last row goes.
+        int side = 0;       ///< Its size in the run of sizes, which a larger glyph may exceed.
     };
 
     static bool make_room(Page& page, int width, int height);
