@@ -2,6 +2,7 @@
 #include <functional>
 #include <initializer_list>
 #include <iterator>
+#include <map>
 #include <optional>
 #include <span>
 #include <string>
@@ -765,10 +766,14 @@ TEST_F(EditedTables, FollowACellTypedPastItsColumnsRoomAndBack)
 TEST_F(EditedTables, FollowTheFirstCellTypedWiderWhileWrappedCellsOfTheOtherColumnsNarrow)
 {
     fill(60);
-    // Some of them lose a line at one key and keep their lines over the next few; two read alike.
+    // Some of them lose a line at one key and keep their lines over the next few; two read alike; in others
+    // a line ends in a run of spaces, at a line break, or in a word cut for want of room.
     for (const auto& [row, col, text] :
          {std::tuple{10, 1, repeated("short words ", 9)}, std::tuple{25, 2, repeated("a few more words ", 7)},
-          std::tuple{40, 2, repeated("a few more words ", 7)}, std::tuple{55, 1, repeated("w ", 40)}})
+          std::tuple{40, 2, repeated("a few more words ", 7)}, std::tuple{55, 1, repeated("w ", 40)},
+          std::tuple{15, 1, repeated("runs  of   spaces ", 8)},
+          std::tuple{20, 2, repeated("broken\nlines ", 9)},
+          std::tuple{35, 1, "a " + repeated("unbrokenword", 12) + " after"}})
         set_text(cells[row][col], text);
     doc.edit(cells[45][2]).set_align("right");
     set_text(cells[45][2], repeated("set to the right ", 6));
@@ -850,6 +855,25 @@ protected:
         return fresh.work().cells_measured;
     }
 
+    /// Where the lines of each cell begin, in a fresh layout of the whole table.
+    std::map<std::uint32_t, std::vector<std::pair<std::uint32_t, std::uint32_t>>> lines_of_cells()
+    {
+        LayoutEngine fresh{canvas.fonts(), &images};
+        fresh.settings = engine.settings;
+        LayoutRequest whole = request;
+        whole.earlier = nullptr;
+        whole.viewport = {};
+        std::map<std::uint32_t, std::vector<std::pair<std::uint32_t, std::uint32_t>>> lines;
+        std::map<std::uint32_t, double> last_baseline;
+        for (const PositionedGlyph& glyph : fresh.layout(doc, whole).glyphs) {
+            const auto [last, first] = last_baseline.try_emplace(glyph.node, glyph.y);
+            if (glyph.node != 0 && (first || last->second != glyph.y))
+                lines[glyph.node].emplace_back(glyph.span, glyph.offset);
+            last->second = glyph.y;
+        }
+        return lines;
+    }
+
     const test::TableShape shape = GetParam() == 0 ? test::reference_shape(1'500)
                                                    : test::table_shape(GetParam(), 1'000 + GetParam() * 200);
 };
@@ -875,6 +899,30 @@ TEST_P(ShapedTables, FollowLettersTypedInFourOfTheirCellsAsAFreshPlanWould)
             // The cell, and those that wrap in the columns that its letter made wider or narrower.
             EXPECT_LT((engine.work().cells_measured - before) * 8, planned_afresh) << what;
         }
+    }
+}
+
+TEST_P(ShapedTables, MeasureAgainOnlyTheCellsWhoseLinesALetterChanges)
+{
+    lay_out(view_width);
+    // Its letters move every column a little, and the cells that wrap with them.
+    const test::ShapedPlace widest = test::widest_word_cell(shape);
+    const NodeId cell = cells[widest.row][widest.col];
+    look_at(cell);
+    auto lines_before = lines_of_cells();
+    for (const char letter : std::string_view("xyz")) {
+        type_at_end(cell, letter);
+        const std::size_t before = engine.work().cells_measured;
+        lay_out(view_width);
+        const std::size_t measured = engine.work().cells_measured - before;
+        const auto lines = lines_of_cells();
+        const auto changed = std::ranges::count_if(lines, [&](const auto& entry) {
+            return entry.first != cell && lines_before[entry.first] != entry.second;
+        });
+        // Its own cell is measured for each of its widths: natural, narrowest, with its long words cut, and
+        // in its room.
+        EXPECT_LE(measured, static_cast<std::size_t>(changed) + 4) << letter;
+        lines_before = lines;
     }
 }
 

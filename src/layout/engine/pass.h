@@ -1,8 +1,10 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <limits>
 #include <map>
 #include <optional>
 #include <span>
@@ -24,6 +26,32 @@ namespace quorvel::flow {
 /// An indent that would leave the text less than this gives way.
 inline constexpr double kMinTextWidth = 40;
 
+/// The widths of line in which a text breaks as it did: from `least` on, and below `beyond`.
+struct BreakRooms {
+    double least = 0;
+    double beyond = std::numeric_limits<double>::infinity();
+
+    bool hold(double width) const { return least <= width && width < beyond; }
+    /// What was decided holds only where the line is at least, or is less than, so wide.
+    void hold_from(double width) { least = std::max(least, width); }
+    void hold_below(double width) { beyond = std::min(beyond, width); }
+};
+
+/// How far down the glyphs of a measure reach, where only that is wanted of it and no glyph is made.
+struct TextSize {
+    bool any = false;           ///< Whether any glyph would have been made.
+    double first_baseline = 0;  ///< Of the first glyph, moved as it is for raised text.
+    double bottom = 0;          ///< The lowest that a glyph's font reaches, or 0.
+
+    void note(double baseline, double descender)
+    {
+        if (!any)
+            first_baseline = baseline;
+        any = true;
+        bottom = std::max(bottom, baseline - descender);
+    }
+};
+
 /// The last paragraph of a folded stretch's short form, which ends in the cue to unfold it.
 struct StretchCue {
     NodeId paragraph = kNoNode;
@@ -38,7 +66,12 @@ struct Scope {
     int depth = 0;
     int table_depth = 0;
     BlockAlign line_align = BlockAlign::Start;
-    double uncut_word_width = 0;           ///< A word up to this wide overruns the line rather than be cut.
+    double uncut_word_width = 0;  ///< A word up to this wide overruns the line rather than be cut.
+    /// While a cell is measured, narrowed by each line broken to the widths in which it breaks where it did.
+    BreakRooms* break_rooms = nullptr;
+    /// Where set, the lines of text are sized into it rather than set in glyphs, but for their pictures and
+    /// formulas.
+    TextSize* text_size = nullptr;
     std::optional<BlockRole> container{};  ///< The aside whose text colour is inherited.
     bool small_text = false;
     bool measuring = false;  ///< Only the size of the result matters.
@@ -83,9 +116,11 @@ struct CellMeasure {
     /// The content has no place where a line may break, so that it is set alike in any column that does not
     /// cut its words, however narrow: its narrowest width with every word whole is this width.
     bool unbreakable = false;
-    /// Nothing but the cell's own text, whose lines the line setter fills with what fits: in any narrower
-    /// column down to this width, each line holds what it holds in this one.
+    /// Nothing but the cell's own text, whose lines the line setter fills with what fits: in a column of any
+    /// width among `breaks`, each line holds what it holds in this one, and the height and the baseline are
+    /// these.
     bool text_alone = false;
+    BreakRooms breaks{};
 };
 
 /// A picture block in a row of them.

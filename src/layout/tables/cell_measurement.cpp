@@ -61,14 +61,21 @@ double content_extent(const LayoutResult& content)
     return right > 0 ? std::ceil(right) + kWidthAllowance : 0;
 }
 
-/// Takes off the space that the last paragraph leaves below content that is only text.
-double tight_height(const Pass& pass, const LayoutResult& content, double height)
+/// How far down the glyphs of a measure reach.
+TextSize size_of_glyphs(const Pass& pass, const LayoutResult& content)
 {
-    if (content.glyphs.empty() || !content.images.empty() || !content.math.empty())
-        return height;
-    double bottom = 0;
+    TextSize size;
     for (const PositionedGlyph& glyph : content.glyphs)
-        bottom = std::max(bottom, glyph.y - pass.font(glyph.role).descender());
+        size.note(glyph.y, pass.font(glyph.role).descender());
+    return size;
+}
+
+/// Takes off the space that the last paragraph leaves below content that is only text.
+double tight_height(const TextSize& text, const LayoutResult& content, double height)
+{
+    if (!text.any || !content.images.empty() || !content.math.empty())
+        return height;
+    double bottom = text.bottom;
     for (const LayoutBox& rule : content.table_rules)
         bottom = std::max(bottom, rule.y + rule.h);
     return bottom > 0 ? std::min(height, std::ceil(bottom) + 1) : height;
@@ -129,40 +136,51 @@ bool measures_by_its_text(const Pass& pass, const Node& cell)
 /// Whether a cell holds nothing but text of its own, as `measures_by_its_text` tells.
 enum class CellHolds : bool { More, OwnText };
 
-CellMeasure try_out(Pass& pass, NodeId cell, double width, CellHolds what)
+CellMeasure try_out(Pass& pass, NodeId cell, double width, CellHolds what, Wanted wanted)
 {
     ++pass.caches.work.cells_measured;
     const ScopeGuard guard(pass);
     pass.scope.measuring = true;
     pass.scope.viewport = {};
     pass.scope.uncut_word_width = uncut_word_width(pass, width);
+    BreakRooms breaks;
+    pass.scope.break_rooms = &breaks;
+    // Only the lines of a cell's own text are sized without glyphs, as nothing else sets glyphs among them.
+    const bool sized = wanted == Wanted::Height && what == CellHolds::OwnText;
+    TextSize text;
+    pass.scope.text_size = sized ? &text : nullptr;
     LayoutResult content;
     LayoutResult* const page = std::exchange(pass.out, &content);
     const auto [bottom, has_floats] =
         lay_out_content(pass, cell, BlockAlign::Start, {0, std::max(width, 1.0)}, 0);
     pass.out = page;
 
-    CellMeasure measure{.width = content_extent(content),
-                        .height = has_floats ? bottom : tight_height(pass, content, bottom),
-                        .baseline = content.glyphs.empty() ? 0 : content.glyphs.front().y};
-    read_one_line(content, measure);
+    if (!sized)
+        text = size_of_glyphs(pass, content);
+    CellMeasure measure{.height = has_floats ? bottom : tight_height(text, content, bottom),
+                        .baseline = text.any ? text.first_baseline : 0};
+    if (!sized) {
+        measure.width = content_extent(content);
+        read_one_line(content, measure);
+    }
     // Only a cell's own text, and nothing else, is set from the line's start whatever the width.
     measure.text_alone = what == CellHolds::OwnText && !has_floats && content.images.empty() &&
                          content.math.empty() && content.table_rules.empty();
     measure.unbreakable = measure.unbreakable && measure.text_alone;
+    measure.breaks = breaks;
     return measure;
 }
 
-CellMeasure recall_or_try_out(Pass& pass, NodeId cell, double width, CellHolds what)
+CellMeasure recall_or_try_out(Pass& pass, NodeId cell, double width, CellHolds what, Wanted wanted)
 {
     // The plan of a table that is in no cell asks for each width once; only a table inside another is
-    // measured again with every measurement of the cell that holds it.
+    // measured again with every measurement of the cell that holds it, and wants all of each.
     if (pass.scope.table_depth == 0)
-        return try_out(pass, cell, width, what);
+        return try_out(pass, cell, width, what, wanted);
     const NodeAtWidth key{cell, width};
     if (const auto known = pass.memo.cells.find(key); known != pass.memo.cells.end())
         return known->second;
-    const CellMeasure measure = try_out(pass, cell, width, what);
+    const CellMeasure measure = try_out(pass, cell, width, what, Wanted::All);
     pass.memo.cells.emplace(key, measure);
     return measure;
 }
@@ -188,29 +206,30 @@ std::size_t AlikeCells::KeyHash::operator()(const Key& key) const
 {
     std::size_t hash = key.text;
     mix_hash(hash, std::bit_cast<std::uint64_t>(key.width));
+    mix_hash(hash, static_cast<std::size_t>(key.wanted));
     return hash;
 }
 
-CellMeasure AlikeCells::measure(Pass& pass, NodeId cell, double width)
+CellMeasure AlikeCells::measure(Pass& pass, NodeId cell, double width, Wanted wanted)
 {
     const Node& node = pass.doc.get(cell);
     if (!measures_by_its_text(pass, node))
-        return recall_or_try_out(pass, cell, width, CellHolds::More);
+        return recall_or_try_out(pass, cell, width, CellHolds::More, wanted);
     if (measured_.size() == kMostAlikeTexts && found_ * kFewestAlikeInEvery < looked_up_)
-        return recall_or_try_out(pass, cell, width, CellHolds::OwnText);
+        return recall_or_try_out(pass, cell, width, CellHolds::OwnText, wanted);
     ++looked_up_;
-    const Key key{width, text_hash(node)};
+    const Key key{width, text_hash(node), wanted};
     if (const auto known = measured_.find(key); known != measured_.end()) {
         // Texts that only share a hash are measured each on its own.
         if (reads_alike(node, pass.doc.get(known->second.cell))) {
             ++found_;
             return known->second.measure;
         }
-        return recall_or_try_out(pass, cell, width, CellHolds::OwnText);
+        return recall_or_try_out(pass, cell, width, CellHolds::OwnText, wanted);
     }
     // A measure that awaits a picture is taken again by the next layout, and not lent to others before.
     const std::size_t unsettled = pass.unsettled;
-    const CellMeasure measure = recall_or_try_out(pass, cell, width, CellHolds::OwnText);
+    const CellMeasure measure = recall_or_try_out(pass, cell, width, CellHolds::OwnText, wanted);
     if (pass.unsettled == unsettled && measured_.size() < kMostAlikeTexts)
         measured_.emplace(key, Measured{cell, measure});
     return measure;
@@ -221,14 +240,15 @@ double layout_cell_alone(Pass& pass, NodeId cell, BlockAlign align, Column colum
     return lay_out_content(pass, cell, align, column, y).bottom;
 }
 
-CellMeasure measure_cell(Pass& pass, NodeId cell, double width, AlikeCells& alike)
+CellMeasure measure_cell(Pass& pass, NodeId cell, double width, AlikeCells& alike, Wanted wanted)
 {
-    return alike.measure(pass, cell, std::max(width, 1.0));
+    return alike.measure(pass, cell, std::max(width, 1.0), wanted);
 }
 
 double narrowest_width(Pass& pass, NodeId cell, WordCuts cuts, AlikeCells& alike)
 {
-    return alike.measure(pass, cell, cuts == WordCuts::LongOnes ? kNarrowest : kNarrowestWhole).width;
+    return alike.measure(pass, cell, cuts == WordCuts::LongOnes ? kNarrowest : kNarrowestWhole, Wanted::All)
+        .width;
 }
 
 }  // namespace quorvel::flow

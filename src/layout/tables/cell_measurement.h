@@ -7,17 +7,22 @@
 
 namespace quorvel::flow {
 
+/// What is wanted of a cell's measure: all of it, or only its height and first baseline, as of a cell that
+/// wraps in its column, of which nothing else is read.
+enum class Wanted : bool { All, Height };
+
 /// The measures taken while one table is planned of the cells that hold nothing but text of their own, by
 /// that text: in a long table many cells read alike, and each such text is laid out once at each width.
 class AlikeCells {
 public:
     /// The size of a cell's content in a column of this width, measured or remembered.
-    CellMeasure measure(Pass& pass, NodeId cell, double width);
+    CellMeasure measure(Pass& pass, NodeId cell, double width, Wanted wanted);
 
 private:
     struct Key {
         double width = 0;
         std::size_t text = 0;  ///< A hash of the cell's runs and whether it is a header cell.
+        Wanted wanted = Wanted::All;
         bool operator==(const Key&) const = default;
     };
     struct KeyHash {
@@ -39,7 +44,8 @@ double layout_cell_alone(Pass& pass, NodeId cell, BlockAlign align, Column colum
 
 /// The size of a cell's content in a column of this width. A cell that reads as one in `alike` does is not
 /// laid out again; inside a table that is itself in a cell, each width is tried only once in a pass.
-CellMeasure measure_cell(Pass& pass, NodeId cell, double width, AlikeCells& alike);
+CellMeasure measure_cell(Pass& pass, NodeId cell, double width, AlikeCells& alike,
+                         Wanted wanted = Wanted::All);
 
 /// Whether the narrowest form of a cell may cut a word longer than ten ems, most likely an address.
 enum class WordCuts : bool { LongOnes, None };

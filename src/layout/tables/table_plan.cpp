@@ -33,10 +33,6 @@ constexpr double kMaxWeight = 20;
 /// Beyond so many cells that may break a line, finding their narrowest widths looks at every cell.
 constexpr std::size_t kMostBreakableListed = 4096;
 
-/// Beyond so many wrapped cells, those without kept breaks are measured again whenever their rooms change: a
-/// long table whose wide column wraps in most of its rows keeps them all.
-constexpr std::size_t kMostKeptBreaks = std::size_t{1} << 17;
-
 using Cell = TablePlan::Cell;
 
 // A plan keeps a cell's column span in 10 bits and its row span in 16.
@@ -188,10 +184,19 @@ void note_given_width(TablePlan& plan, const Node& cell, const GridCell& place)
         given[place.col] = cell.width();
 }
 
+/// The rooms in which the lines of a cell break as they do in a measure of it; none where its lines are not
+/// the line setter's alone.
+KeptRooms kept_rooms_of(const CellMeasure& measure)
+{
+    return measure.text_alone ? KeptRooms::within(measure.breaks) : KeptRooms{};
+}
+
 /// Places the cells of a table a row at a time, and reads the node of each while it is at hand, as those of a
 /// long table are too many to stay so: the cell's alignments, its vote on its column's being one of numbers,
-/// and its measure in a column of `width`. Answers which cells are data.
-std::vector<bool> read_cells(Pass& pass, const Node& table, TablePlan& plan, double width, AlikeCells& alike)
+/// and its measure in a column of `width`. Answers which cells are data, and the rooms in which the lines of
+/// each break as they do in that measure.
+std::vector<bool> read_cells(Pass& pass, const Node& table, TablePlan& plan, double width, AlikeCells& alike,
+                             std::vector<KeptRooms>& rooms)
 {
     const Document& doc = pass.doc;
     TableGridBuilder grid(doc, table.id);
@@ -213,6 +218,7 @@ std::vector<bool> read_cells(Pass& pass, const Node& table, TablePlan& plan, dou
             plan.given_widths.clear();
             votes.clear();
             data.clear();
+            rooms.clear();
         }
         std::vector<GridCell>& placed = grid.placed();
         if (placed.empty())
@@ -240,6 +246,7 @@ std::vector<bool> read_cells(Pass& pass, const Node& table, TablePlan& plan, dou
                     {static_cast<std::uint32_t>(plan.cells.size()), measure.anchor, measure.right_part});
             if (!measure.unbreakable)
                 list_breakable(plan.facts, plan.cells.size());
+            rooms.push_back(kept_rooms_of(measure));
             plan.cells.push_back(Cell{.slot = place.col,
                                       .rowspan = static_cast<std::uint16_t>(place.rowspan),
                                       .colspan = static_cast<std::uint16_t>(place.colspan),
@@ -303,13 +310,16 @@ void count_cut_width(TablePlan& plan, const Cell& cell, int by)
 /// Counts the natural widths of the cells, and keeps the room that each column's numbers need. A cell to be
 /// aligned on its decimal point that is not one line of text is set right, and only the decimal points of
 /// those that are stay in the plan.
-void note_widest_first(TablePlan& plan)
+void note_widest_first(TablePlan& plan, std::span<const KeptRooms> rooms)
 {
     std::vector<std::vector<WidthOfCell>>& columns = plan.facts.widest_first;
     columns.assign(plan.grid.columns, {});
     for (const Cell& cell : plan.cells) {
+        const std::size_t index = plan.index(cell);
         if (cell.colspan == 1)
-            columns[plan.col(cell)].push_back({cell.width, static_cast<std::uint32_t>(plan.index(cell))});
+            columns[plan.col(cell)].push_back({cell.width, static_cast<std::uint32_t>(index), rooms[index]});
+        else if (rooms[index] != KeptRooms{})
+            plan.facts.spanning_breaks.emplace(static_cast<std::uint32_t>(index), rooms[index]);
     }
     for (std::vector<WidthOfCell>& column : columns)
         std::ranges::sort(column, wider_first);
@@ -363,10 +373,10 @@ void set_natural_width(TablePlan& plan, Cell& cell, float width)
     cell.width = width;
 }
 
-void note_natural_widths(TablePlan& plan)
+void note_natural_widths(TablePlan& plan, std::span<const KeptRooms> rooms)
 {
     ColumnFacts& facts = plan.facts;
-    note_widest_first(plan);
+    note_widest_first(plan, rooms);
     facts.natural_widths.assign(plan.grid.columns, {});
     std::vector<double> number_widths(plan.grid.columns);
     plan.decimal_right.resize(plan.grid.columns);
@@ -441,75 +451,127 @@ bool wraps(const TablePlan& plan, const Cell& cell)
     return cell.width > room_of(plan, cell) + kHalfPixel;
 }
 
+/// Where the plan keeps the rooms in which a cell's lines break as they do: beside its natural width among
+/// its column's, or apart for a cell that spans several columns.
+KeptRooms& kept_rooms(TablePlan& plan, const Cell& cell)
+{
+    const auto index = static_cast<std::uint32_t>(plan.index(cell));
+    if (cell.colspan == 1 && !plan.facts.widest_first.empty()) {
+        const auto alike = alike_in(plan.facts.widest_first[plan.col(cell)], cell.width);
+        if (const auto entry = std::ranges::find(alike, index, &WidthOfCell::cell); entry != alike.end())
+            return entry->kept;
+    }
+    return plan.facts.spanning_breaks[index];
+}
+
 /// Keeps a cell's natural measure. Its decimal point, if it has one, stays as it was: a cell aligned on it is
 /// only measured again as it was, or planned afresh.
 void take_measure(TablePlan& plan, Cell& cell, const CellMeasure& measure)
 {
-    if (!plan.facts.kept_breaks.empty())
-        plan.facts.kept_breaks.erase(static_cast<std::uint32_t>(plan.index(cell)));
     if (!plan.facts.narrowest_known && cell.unbreakable != measure.unbreakable)
         note_breakable(plan.facts, plan.index(cell), !measure.unbreakable);
     cell.unbreakable = measure.unbreakable;
     set_natural_width(plan, cell, measure.width);
     cell.height = measure.height;
     plan.keep_baseline(cell, measure.baseline);
+    kept_rooms(plan, cell) = kept_rooms_of(measure);
 }
 
-/// Whether a cell's content is as it was when the plan last measured it.
-enum class Content : bool { Edited, AsMeasured };
-
-/// Measures again, at the width it has, a cell that is wider than that by nature; unless its content is as
-/// measured and its lines break in its room as they did. Answers whether it was measured.
-bool wrap_if_needed(Pass& pass, TablePlan& plan, Cell& cell, AlikeCells& alike,
-                    Content content = Content::Edited)
+/// Measures again, at the width it has, a cell that is wider than that by nature, unless its lines break
+/// there as in the measure that its height comes from, whose rooms `kept` holds; and keeps the rooms of the
+/// new measure there. Answers whether it was measured.
+bool wrap_if_needed(Pass& pass, TablePlan& plan, Cell& cell, AlikeCells& alike, KeptRooms& kept)
 {
     if (!wraps(plan, cell))
         return false;
     ++plan.facts.wrapped;
-    std::unordered_map<std::uint32_t, KeptBreaks>& kept = plan.facts.kept_breaks;
-    const auto index = static_cast<std::uint32_t>(plan.index(cell));
     const double room = std::max(room_of(plan, cell), 1.0);
-    if (content == Content::AsMeasured) {
-        if (const auto found = kept.find(index); found != kept.end() && found->second.hold_in(room))
-            return false;
-    }
-    const CellMeasure wrapped = measure_cell(pass, plan.node(cell), room, alike);
+    if (kept.hold(room))
+        return false;
+    const CellMeasure wrapped = measure_cell(pass, plan.node(cell), room, alike, Wanted::Height);
     cell.height = wrapped.height;
     plan.keep_baseline(cell, wrapped.baseline);
-    if (wrapped.text_alone && (kept.size() < kMostKeptBreaks || kept.contains(index)))
-        kept.insert_or_assign(index, KeptBreaks{.least = wrapped.width, .room = room});
-    else
-        kept.erase(index);
+    kept = kept_rooms_of(wrapped);
     return true;
 }
 
-void measure_wrapped_cells(Pass& pass, TablePlan& plan, AlikeCells& alike)
+bool wrap_if_needed(Pass& pass, TablePlan& plan, Cell& cell, AlikeCells& alike)
 {
-    plan.facts.wrapped = 0;
-    for (Cell& cell : plan.cells)
-        wrap_if_needed(pass, plan, cell, alike);
+    return wraps(plan, cell) && wrap_if_needed(pass, plan, cell, alike, kept_rooms(plan, cell));
 }
 
-/// Measures again a cell that is not among those edited, whose room has changed from `room_before`: at its
-/// room where it wraps now, unless its lines break there as they did, at its natural width where it wrapped
-/// then and so lost its natural height. Answers whether it did.
-bool rewrap_cell(Pass& pass, TablePlan& plan, Cell& cell, double room_before, double natural_room,
-                 AlikeCells& alike)
+/// Measures the cells that wrap in their columns: in each column, those wider than its room, and the cells
+/// that span several.
+void measure_wrapped_cells(Pass& pass, TablePlan& plan, AlikeCells& alike)
 {
-    const bool wrapped_before = cell.width > room_before + kHalfPixel;
-    plan.facts.wrapped -= wrapped_before;
-    if (wraps(plan, cell))
-        return wrap_if_needed(pass, plan, cell, alike, Content::AsMeasured);
-    if (wrapped_before)
+    ColumnFacts& facts = plan.facts;
+    facts.wrapped = 0;
+    for (std::uint32_t col = 0; col < plan.grid.columns; ++col) {
+        for (WidthOfCell& entry : facts.widest_first[col]) {
+            Cell& cell = plan.cells[entry.cell];
+            if (!wraps(plan, cell))
+                break;
+            wrap_if_needed(pass, plan, cell, alike, entry.kept);
+        }
+    }
+    for (const std::size_t index : facts.spanning)
+        wrap_if_needed(pass, plan, plan.cells[index], alike);
+}
+
+/// What a cell that is not among those edited needs when its room changes. Its height comes from a measure
+/// whose rooms it keeps, so where its lines break in the room it is to be measured in as in that one, it
+/// keeps its height.
+enum class Rewrap {
+    Kept,     ///< Nothing.
+    AtRoom,   ///< To be measured again at its room, where it wraps now.
+    Natural,  ///< To be measured again at its natural width, where it wrapped only before.
+};
+
+/// Whether a cell wraps in its room before and after a change of the room.
+struct Wrapping {
+    bool before = false;
+    bool now = false;
+};
+
+Wrapping wrapping_of(float width, double room_before, double room_now)
+{
+    return {width > room_before + kHalfPixel, width > room_now + kHalfPixel};
+}
+
+Rewrap rewrap_of(Wrapping wrapping, const KeptRooms& kept, double room_now, double natural_room)
+{
+    if (wrapping.now)
+        return kept.hold(std::max(room_now, 1.0)) ? Rewrap::Kept : Rewrap::AtRoom;
+    if (wrapping.before)
+        return kept.hold(std::max(natural_room, 1.0)) ? Rewrap::Kept : Rewrap::Natural;
+    return Rewrap::Kept;
+}
+
+/// Measures again a cell that spans several columns and is not among those edited, whose room has changed
+/// from `room_before`, as `rewrap_of` tells. Answers whether it was.
+bool rewrap_spanning_cell(Pass& pass, TablePlan& plan, Cell& cell, double room_before, double natural_room,
+                          AlikeCells& alike)
+{
+    KeptRooms& kept = kept_rooms(plan, cell);
+    const double room_now = room_of(plan, cell);
+    const Wrapping wrapping = wrapping_of(cell.width, room_before, room_now);
+    plan.facts.wrapped -= wrapping.before;
+    switch (rewrap_of(wrapping, kept, room_now, natural_room)) {
+    case Rewrap::Kept: plan.facts.wrapped += wrapping.now; return false;
+    case Rewrap::AtRoom: return wrap_if_needed(pass, plan, cell, alike, kept);
+    case Rewrap::Natural:
         take_measure(plan, cell, measure_cell(pass, plan.node(cell), natural_room, alike));
-    return wrapped_before;
+        return true;
+    }
+    return false;
 }
 
 /// Measures again the cells whose columns' widths have changed from `before` and that wrap now, or wrapped
 /// then and so lost their natural heights. The `edited` cells were measured afresh at their natural width,
 /// and the plan's count of wrapped cells has left them out. Only the cells wider than their room was or is
 /// are looked at, the widest first in each column, so that a long table whose columns change costs the
-/// cells that wrap. Answers the rows of the cells measured.
+/// cells that wrap; and of those, only the ones whose lines the change breaks otherwise are read. Answers
+/// the rows of the cells measured.
 std::vector<std::uint32_t> rewrap_cells(Pass& pass, TablePlan& plan, std::span<const double> before,
                                         std::span<Cell* const> edited, double natural_room, AlikeCells& alike)
 {
@@ -521,29 +583,42 @@ std::vector<std::uint32_t> rewrap_cells(Pass& pass, TablePlan& plan, std::span<c
         wrap_if_needed(pass, plan, *cell, alike);
         rows.push_back(plan.row(*cell));
     }
+    // Measured at their natural widths once the columns have been read, as that may move them in theirs.
+    std::vector<std::uint32_t> unwrapped;
     for (std::uint32_t col = 0; col < plan.grid.columns; ++col) {
         if (before[col] == plan.widths[col])
             continue;
-        const double least_room = std::min(before[col], plan.widths[col]) - 2 * plan.pad_x;
-        // Taken by index, as a cell measured again moves in its column's order only if its width changes.
-        const std::vector<WidthOfCell> wide = [&] {
-            const std::vector<WidthOfCell>& column = plan.facts.widest_first[col];
-            const auto end = std::ranges::find_if(
-                column, [&](const WidthOfCell& entry) { return entry.width <= least_room + kHalfPixel; });
-            return std::vector<WidthOfCell>(column.begin(), end);
-        }();
-        for (const WidthOfCell& entry : wide) {
+        const double room_before = before[col] - 2 * plan.pad_x;
+        const double room_now = plan.widths[col] - 2 * plan.pad_x;
+        const double least_room = std::min(room_before, room_now);
+        for (WidthOfCell& entry : plan.facts.widest_first[col]) {
+            if (entry.width <= least_room + kHalfPixel)
+                break;
             Cell& cell = plan.cells[entry.cell];
-            if (!was_edited(cell) &&
-                rewrap_cell(pass, plan, cell, before[col] - 2 * plan.pad_x, natural_room, alike))
+            if (was_edited(cell))
+                continue;
+            const Wrapping wrapping = wrapping_of(entry.width, room_before, room_now);
+            plan.facts.wrapped -= wrapping.before;
+            switch (rewrap_of(wrapping, entry.kept, room_now, natural_room)) {
+            case Rewrap::Kept: plan.facts.wrapped += wrapping.now; break;
+            case Rewrap::AtRoom:
+                wrap_if_needed(pass, plan, cell, alike, entry.kept);
                 rows.push_back(plan.row(cell));
+                break;
+            case Rewrap::Natural: unwrapped.push_back(entry.cell); break;
+            }
         }
+    }
+    for (const std::uint32_t index : unwrapped) {
+        Cell& cell = plan.cells[index];
+        take_measure(plan, cell, measure_cell(pass, plan.node(cell), natural_room, alike));
+        rows.push_back(plan.row(cell));
     }
     for (const std::size_t index : plan.facts.spanning) {
         Cell& cell = plan.cells[index];
         const double room_before = room_in(before, plan, cell);
         if (room_before != room_of(plan, cell) && !was_edited(cell) &&
-            rewrap_cell(pass, plan, cell, room_before, natural_room, alike))
+            rewrap_spanning_cell(pass, plan, cell, room_before, natural_room, alike))
             rows.push_back(plan.row(cell));
     }
     std::ranges::sort(rows);
@@ -727,14 +802,16 @@ TablePlan plan_table(Pass& pass, const Node& table, double width)
                    .pad_y = std::max(kMinPadding, std::round(kPadYEm * pass.em()))};
     AlikeCells alike;
     // A cell's measure does not depend on its alignment, so it is taken while the node is at hand.
-    const std::vector<bool> data = read_cells(pass, table, plan, width - 2 * plan.pad_x, alike);
+    std::vector<KeptRooms> rooms;
+    const std::vector<bool> data = read_cells(pass, table, plan, width - 2 * plan.pad_x, alike, rooms);
     plan.rows.nodes = std::make_shared<const std::vector<NodeId>>(std::exchange(plan.grid.rows, {}));
     if (plan.grid.columns == 0)
         return plan;
     plan.header_rows = find_header_rows(doc, plan.row_ids());
     plan.weight_row = find_weight_row(plan);
     align_number_columns(plan, data);
-    note_natural_widths(plan);
+    note_natural_widths(plan, rooms);
+    rooms = {};
     plan.facts.spanning = cells_spanning_columns(plan);
     plan.widths =
         honour_given_widths(pass, table, plan, width, column_widths(pass, table, plan, width, alike), alike);
@@ -791,6 +868,16 @@ void grow_to_hold(std::span<double> sizes, double needed)
         size += shortfall / sizes.size();
 }
 
+KeptRooms KeptRooms::within(const BreakRooms& rooms)
+{
+    KeptRooms kept{static_cast<float>(rooms.least), static_cast<float>(rooms.beyond)};
+    if (kept.least < rooms.least)
+        kept.least = std::nextafter(kept.least, std::numeric_limits<float>::infinity());
+    if (kept.beyond > rooms.beyond)
+        kept.beyond = std::nextafter(kept.beyond, 0.0f);
+    return kept;
+}
+
 const DecimalPart* TablePlan::decimal(const Cell& cell) const
 {
     if (cell.halign != CellAlign::Decimal)
@@ -814,8 +901,13 @@ std::vector<const Cell*> cells_spanning_rows(const TablePlan& plan)
 std::vector<Cell>::const_iterator TablePlan::first_at_or_below(std::size_t row) const
 {
     const std::size_t slot = row * grid.columns;
-    return std::ranges::lower_bound(cells, slot, {},
-                                    [](const Cell& cell) -> std::size_t { return cell.slot; });
+    // Each cell takes a slot of its own at least, so the one sought is at most as far in as its slot, and in
+    // a table with a cell in every slot, as most are, just there.
+    const std::size_t guess = std::min(slot, cells.size());
+    if ((guess == cells.size() || cells[guess].slot >= slot) && (guess == 0 || cells[guess - 1].slot < slot))
+        return cells.begin() + static_cast<std::ptrdiff_t>(guess);
+    return std::ranges::lower_bound(cells.begin(), cells.begin() + static_cast<std::ptrdiff_t>(guess), slot,
+                                    {}, [](const Cell& cell) -> std::size_t { return cell.slot; });
 }
 
 }  // namespace quorvel::flow

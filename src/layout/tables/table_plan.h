@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
@@ -29,10 +30,24 @@ struct NumberVotes {
     bool numeric() const { return numbers > 0 && others == 0; }
 };
 
-/// A cell of a column by its natural width, which orders them.
+/// The rooms in which the lines of a cell of text alone break as they do in the measure that gave it its
+/// height, natural or wrapped, so that it keeps its height and baseline there; none for any other cell. They
+/// are kept to a float's precision, from no less and up to no more than the line breaker found them.
+struct KeptRooms {
+    float least = std::numeric_limits<float>::infinity();
+    float beyond = 0;
+
+    static KeptRooms within(const BreakRooms& rooms);
+    bool hold(double room) const { return least <= room && room < beyond; }
+    bool operator==(const KeptRooms&) const = default;
+};
+
+/// A cell of a column by its natural width, which orders them, with the rooms in which its lines break as
+/// they do in its measure, which a column whose width changes reads as it reads the widths.
 struct WidthOfCell {
     float width = 0;
     std::uint32_t cell = 0;  ///< An index into `TablePlan::cells`.
+    KeptRooms kept{};
 
     bool operator==(const WidthOfCell&) const = default;
 };
@@ -43,17 +58,6 @@ inline bool wider_first(const WidthOfCell& one, const WidthOfCell& other)
 {
     return one.width != other.width ? one.width > other.width : one.cell < other.cell;
 }
-
-/// The rooms in which the lines of a wrapped cell of text alone break as they do in its measure: from the
-/// width that its content takes up to the room it was measured in. The line setter fills each line with
-/// what fits, so in any room between the two every line holds the same words, and the cell keeps its
-/// height and baseline. Where its lines sit across the cell is for its placing to say.
-struct KeptBreaks {
-    double least = 0;
-    double room = 0;
-
-    bool hold_in(double other) const { return least <= other && other <= room; }
-};
 
 /// What a plan knows of its columns beyond their widths, so that an edit in a few cells can be planned
 /// again without measuring the others.
@@ -83,11 +87,12 @@ struct ColumnFacts {
     std::vector<std::size_t> spanning{};
     /// For each column, the cells that span only it, as their natural widths and indices into
     /// `TablePlan::cells`, widest first, those alike in any order: where a column's width changes, only
-    /// those wider than it was or is can wrap, or have wrapped.
+    /// those wider than it was or is can wrap, or have wrapped, and of those only the ones whose lines it
+    /// breaks otherwise are measured again.
     std::vector<std::vector<WidthOfCell>> widest_first{};
-    /// Of the wrapped cells of text alone, while they are few, the rooms in which their measures hold, by
-    /// their index into `TablePlan::cells`: a column that narrows a little measures none of them again.
-    std::unordered_map<std::uint32_t, KeptBreaks> kept_breaks{};
+    /// The rooms in which the lines of the cells that span several columns break as they do in their
+    /// measures, by their index into `TablePlan::cells`; those of the others are kept in `widest_first`.
+    std::unordered_map<std::uint32_t, KeptRooms> spanning_breaks{};
     bool squeezed = false;    ///< The natural widths did not fit.
     std::size_t wrapped = 0;  ///< The cells measured again at a width below their natural one.
 };

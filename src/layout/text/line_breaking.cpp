@@ -1,6 +1,7 @@
 #include "layout/text/line_breaking.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace quorvel::flow {
 namespace {
@@ -26,16 +27,34 @@ Word measure_word(std::span<const TextChar> text, double limit)
     return word;
 }
 
+/// The width of the word or object that the text begins with, measured whole.
+double whole_width(std::span<const TextChar> text)
+{
+    return measure_word(text, std::numeric_limits<double>::infinity()).width;
+}
+
 /// Takes as much of an overlong word as leaves room for the cut mark.
-LineBreak cut_word(const Pass& pass, std::span<const TextChar> word, double width)
+LineBreak cut_word(const Pass& pass, std::span<const TextChar> word, double width, BreakRooms* rooms)
 {
     double used = word.front().width;
     std::size_t length = 1;
+    // The mark is set in the font of the character before it, which a word seldom changes.
+    const Font* font = nullptr;
+    double mark = 0;
     for (; length + 1 < word.size(); ++length) {
-        const Font& font = pass.font(word[length - 1].role);
+        if (const Font& before = pass.font(word[length - 1].role); &before != font) {
+            font = &before;
+            mark = before.glyph(cut_mark(before)).advance_px();
+        }
         used += word[length].width;
-        if (used + font.glyph(cut_mark(font)).advance_px() > width)
+        const double needed = used + mark;
+        if (needed > width) {
+            if (rooms)
+                rooms->hold_below(needed);
             break;
+        }
+        if (rooms)
+            rooms->hold_from(needed);
     }
     return {length, LineEnding::Cut};
 }
@@ -61,10 +80,17 @@ std::size_t line_break_length(std::span<const TextChar> text)
 
 }  // namespace
 
-LineBreak break_line(const Pass& pass, std::span<const TextChar> text, double width, WrapMarks marks)
+LineBreak break_line(const Pass& pass, std::span<const TextChar> text, double width, WrapMarks marks,
+                     BreakRooms* rooms)
 {
-    const double longest_word = std::max(width, pass.scope.uncut_word_width);
+    const double uncut = pass.scope.uncut_word_width;
+    const double longest_word = std::max(width, uncut);
     const double mark_room = marks == WrapMarks::AtEveryWrap ? mark_width(pass, text.front()) : 0;
+    // Where a line may be one mark narrower, its breaks are not followed from one width to another.
+    if (rooms && mark_room > 0)
+        rooms->hold_below(rooms->least);
+    BreakRooms ignored;
+    BreakRooms& held = rooms ? *rooms : ignored;
     double used = 0;
     for (std::size_t at = 0; at < text.size();) {
         const TextChar& ch = text[at];
@@ -73,19 +99,43 @@ LineBreak break_line(const Pass& pass, std::span<const TextChar> text, double wi
         if (ch.code_point == ' ') {
             used += ch.width;
             ++at;
-            if (used > width && at < text.size() && !ends_line(text[at].code_point))
+            if (at == text.size() || ends_line(text[at].code_point))
+                continue;
+            // Before a word the line breaks where the word does not fit, whether the space does or not.
+            const bool word_follows = text[at].code_point != ' ';
+            if (used > width) {
+                held.hold_below(word_follows && rooms ? used + whole_width(text.subspan(at)) : used);
                 return {at, LineEnding::Wrapped};
+            }
+            if (!word_follows)
+                held.hold_from(used);
             continue;
         }
 
         const Word word = measure_word(text.subspan(at), longest_word);
+        // A word measured only until it was too wide for the line is too wide for a wider one until it fits
+        // whole: its decisions hold below its whole width.
+        const auto whole = [&] {
+            return word.width > longest_word && rooms ? whole_width(text.subspan(at)) : word.width;
+        };
         const double room = ends_its_line(text, at + word.length) ? width : width - mark_room;
-        if (used > 0 && used + word.width > room)
+        if (used > 0 && used + word.width > room) {
+            held.hold_below(used + whole());
             return {at, LineEnding::Wrapped};
-        if (word.width > std::max(room, pass.scope.uncut_word_width) && word.length > 1) {
-            const LineBreak cut = cut_word(pass, text.subspan(at, word.length), width);
-            return {at + cut.length, cut.ending};
         }
+        if (used > 0)
+            held.hold_from(used + word.width);
+        if (word.length > 1 && word.width > uncut) {
+            if (word.width > std::max(room, uncut)) {
+                held.hold_below(whole());
+                const LineBreak cut = cut_word(pass, text.subspan(at, word.length), width, rooms);
+                return {at + cut.length, cut.ending};
+            }
+            held.hold_from(word.width);
+        }
+        // A character too wide for the line is a word of its own while it is.
+        if (word.width > longest_word)
+            held.hold_below(word.width);
         used += word.width;
         at += word.length;
     }

@@ -26,8 +26,10 @@ struct LineBreak {
 };
 
 /// How much of the text, which must not be empty, goes on a line of this width: at least one character. A
-/// line that is to end with a mark leaves room for it.
-LineBreak break_line(const Pass& pass, std::span<const TextChar> text, double width, WrapMarks marks);
+/// line that is to end with a mark leaves room for it. Where `rooms` is given, it is narrowed to the widths
+/// of line in which the line breaks at the same place.
+LineBreak break_line(const Pass& pass, std::span<const TextChar> text, double width, WrapMarks marks,
+                     BreakRooms* rooms = nullptr);
 
 /// Code marks every line that goes on in the next, since there a line break is part of the text; prose
 /// marks only the words that it cuts.

@@ -62,6 +62,12 @@ LineSetter::LineSetter(Pass& pass, const Paragraph& paragraph, const std::vector
 
 void LineSetter::set(const Line& line)
 {
+    if (TextSize* const size = pass_.scope.text_size) {
+        note_size(line, *size);
+        // Pictures and formulas are set still, so that the measure knows of them.
+        if (std::ranges::none_of(line.chars, [](const TextChar& ch) { return ch.object != 0; }))
+            return;
+    }
     const auto [start, stretch] = spacing(line);
     double pen = start;
     double text_end = start;  ///< Where the mark goes, after the last character that is not a space.
@@ -81,6 +87,21 @@ void LineSetter::set(const Line& line)
     }
     if (shows_wrap_mark(line.ending, wrap_marks(paragraph_)))
         add_wrap_mark(line, text_end);
+}
+
+void LineSetter::note_size(const Line& line, TextSize& size) const
+{
+    // A glyph is set in the font of its run, which is that of its span; a mark after the line stands on the
+    // baseline of its last glyph, in its font, and so reaches no lower.
+    const Font* font = nullptr;
+    FontRole role = FontRole::regular;
+    for (const TextChar& ch : line.chars) {
+        if (!font || ch.role != role) {
+            role = ch.role;
+            font = &pass_.font(role);
+        }
+        size.note(line.baseline - ch.raise, font->descender());
+    }
 }
 
 LineSetter::Spacing LineSetter::spacing(const Line& line) const

@@ -33,6 +33,8 @@ private:
         double stretch = 0;  ///< Added to every gap between two words.
     };
 
+    /// How far down the glyphs of a line would reach, where the pass sizes lines rather than sets them.
+    void note_size(const Line& line, TextSize& size) const;
     Spacing spacing(const Line& line) const;
     bool justifies(const Line& line) const;
     void restyle(const TextChar& ch, std::uint32_t link);

@@ -120,8 +120,8 @@ public:
                 break;
             const std::span<const TextChar> chars = text_.chars;
             const Column column = make_room_beside_floats();
-            const LineBreak extent =
-                break_line(pass_, chars.subspan(first), column.width, wrap_marks(paragraph_));
+            const LineBreak extent = break_line(pass_, chars.subspan(first), column.width,
+                                                wrap_marks(paragraph_), pass_.scope.break_rooms);
             // A line that takes all that has been read may go on in what has not: read more and break again.
             if (unread_ && first + extent.length + 1 >= chars.size()) {
                 first = drop_lines_before(first);
