@@ -208,9 +208,11 @@ TEST(HtmlFragment, DrawsARuleWithinACellBetweenItsTexts)
         EXPECT_EQ(rules_in_cells, rules) << html;
         int next = 0;
         for (const std::string& line : text_lines(doc))
-            for (const auto word : std::views::split(line, ' '))
-                if (!word.empty())
-                    EXPECT_EQ(std::string(word.begin(), word.end()), "t" + std::to_string(next++)) << html;
+            for (const auto word : std::views::split(line, ' ')) {
+                if (word.empty())
+                    continue;
+                EXPECT_EQ(std::string(word.begin(), word.end()), "t" + std::to_string(next++)) << html;
+            }
         EXPECT_EQ(next, texts) << html;
     }
 }
