@@ -2,22 +2,18 @@
 
 #include <algorithm>
 #include <cmath>
-#include <initializer_list>
 #include <limits>
 #include <map>
 #include <numeric>
 #include <optional>
 #include <span>
-#include <string>
-#include <string_view>
 #include <utility>
 
-#include "document/node_building.h"
 #include "document/text_queries.h"
-#include "document/text_scanning.h"
 #include "foundation/text.h"
 #include "layout/handles.h"
 #include "layout/tables/cell_measurement.h"
+#include "layout/tables/cell_reading.h"
 #include "layout/tables/column_facts.h"
 #include "layout/tables/column_widths.h"
 
@@ -40,34 +36,6 @@ static_assert(kMaxColspan < 1u << 10);
 static_assert(kMaxRowspan <= std::numeric_limits<std::uint16_t>::max());
 static_assert(sizeof(Cell) == 16);
 
-bool is_header_cell(const Node& cell)
-{
-    return cell.level != 0;
-}
-
-bool has_only_header_cells(const Document& doc, NodeId row)
-{
-    const std::vector<NodeId> cells = children_of_kind(doc, doc.get(row), NodeKind::Cell);
-    return !cells.empty() &&
-           std::ranges::all_of(cells, [&](NodeId id) { return is_header_cell(doc.get(id)); });
-}
-
-/// The rows marked as head; if none is marked at all, the leading rows of header cells above a body.
-std::vector<bool> find_header_rows(const Document& doc, std::span<const NodeId> rows)
-{
-    std::vector<bool> header(rows.size());
-    if (std::ranges::any_of(rows, [&](NodeId row) { return doc.get(row).level != 0; })) {
-        for (std::size_t index = 0; index < rows.size(); ++index)
-            header[index] = doc.get(rows[index]).level == kHeadRow;
-        return header;
-    }
-    const auto body =
-        std::ranges::find_if_not(rows, [&](NodeId row) { return has_only_header_cells(doc, row); });
-    if (body != rows.end())
-        std::fill_n(header.begin(), body - rows.begin(), true);
-    return header;
-}
-
 std::optional<std::size_t> find_weight_row(const TablePlan& plan)
 {
     std::vector<std::uint32_t> plain_cells(plan.row_ids().size());
@@ -76,70 +44,6 @@ std::optional<std::size_t> find_weight_row(const TablePlan& plan)
             return plan.row(cell);
     }
     return std::nullopt;
-}
-
-std::string first_known(std::string (*canonical)(std::string_view),
-                        std::initializer_list<std::string_view> words)
-{
-    for (std::string_view word : words) {
-        if (std::string known = word.empty() ? "" : canonical(word); !known.empty())
-            return known;
-    }
-    return {};
-}
-
-CellAlign horizontal_align(const Node& table, const Node& row, const Node& cell, const GridCell& place)
-{
-    const std::string_view letter =
-        place.col < table.cols().size() ? table.cols().view().substr(place.col, 1) : "";
-    // Most cells of a long table are given no alignment at all.
-    if (cell.align().empty() && row.align().empty() && letter.empty())
-        return CellAlign::Left;
-    const std::string align = first_known(canonical_align, {cell.align(), row.align(), letter});
-    if (align == "decimal") {
-        const bool is_datum = !is_header_cell(cell) && place.colspan == 1;
-        return is_datum || !cell.align().empty() ? CellAlign::Decimal : CellAlign::Center;
-    }
-    if (align == "center")
-        return CellAlign::Center;
-    return align == "right" ? CellAlign::Right : CellAlign::Left;
-}
-
-CellVAlign vertical_align(const Node& table, const Node& row, const Node& cell)
-{
-    if (cell.valign().empty() && row.valign().empty() && table.valign().empty())
-        return is_header_cell(cell) ? CellVAlign::Bottom : CellVAlign::Top;
-    const std::string align = first_known(canonical_valign, {cell.valign(), row.valign(), table.valign()});
-    if (align == "middle")
-        return CellVAlign::Middle;
-    if (align == "baseline")
-        return CellVAlign::Baseline;
-    return align == "bottom" || (align.empty() && is_header_cell(cell)) ? CellVAlign::Bottom
-                                                                        : CellVAlign::Top;
-}
-
-/// Whether a cell is a plain one of data, which a column of numbers aligns on the decimal point.
-bool is_datum(const Node& cell, const GridCell& place)
-{
-    return place.colspan == 1 && !is_header_cell(cell);
-}
-
-enum class NumberVote { None, Number, Other };
-
-/// A plain cell's say in whether its column is one of numbers, as its text and its own alignment give it.
-NumberVote number_vote(const Node& cell, const GridCell& place, CellAlign align)
-{
-    if (!is_datum(cell, place))
-        return NumberVote::None;
-    const std::string text = plain_text(cell);
-    if (is_blank(text))
-        return NumberVote::None;
-    return align == CellAlign::Right && numeric_text(text) ? NumberVote::Number : NumberVote::Other;
-}
-
-NumberVote number_vote(const Document& doc, const GridCell& place, CellAlign align)
-{
-    return number_vote(doc.get(place.node), place, align);
 }
 
 /// Lists a cell that may break a line, read in the order of the plan's cells.
@@ -163,14 +67,6 @@ void note_breakable(ColumnFacts& facts, std::size_t index, bool breakable)
         facts.breakable.erase(listed);
     if (breakable && listed == facts.breakable.end())
         list_breakable(facts, index);
-}
-
-void count_vote(NumberVotes& votes, NumberVote vote, int by)
-{
-    if (vote == NumberVote::Number)
-        votes.numbers += by;
-    else if (vote == NumberVote::Other)
-        votes.others += by;
 }
 
 /// Keeps the share of the table's width that a cell of one column asks for, when no cell above did.
