@@ -373,14 +373,11 @@ void take_measure(TablePlan& plan, Cell& cell, const CellMeasure& measure)
     kept_rooms(plan, cell) = kept_rooms_of(measure);
 }
 
-/// Measures again, at the width it has, a cell that is wider than that by nature, unless its lines break
-/// there as in the measure that its height comes from, whose rooms `kept` holds; and keeps the rooms of the
-/// new measure there. Answers whether it was measured.
-bool wrap_if_needed(Pass& pass, TablePlan& plan, Cell& cell, AlikeCells& alike, KeptRooms& kept)
+/// Measures again, at the width it has, a cell that wraps there, unless its lines break there as in the
+/// measure that its height comes from, whose rooms `kept` holds; and keeps the rooms of the new measure
+/// there. Answers whether it was measured.
+bool measure_at_room(Pass& pass, TablePlan& plan, Cell& cell, AlikeCells& alike, KeptRooms& kept)
 {
-    if (!wraps(plan, cell))
-        return false;
-    ++plan.facts.wrapped;
     const double room = std::max(room_of(plan, cell), 1.0);
     if (kept.hold(room))
         return false;
@@ -389,6 +386,15 @@ bool wrap_if_needed(Pass& pass, TablePlan& plan, Cell& cell, AlikeCells& alike, 
     plan.keep_baseline(cell, wrapped.baseline);
     kept = kept_rooms_of(wrapped);
     return true;
+}
+
+/// The same for a cell that is wider by nature than its room, which is then counted among those that wrap.
+bool wrap_if_needed(Pass& pass, TablePlan& plan, Cell& cell, AlikeCells& alike, KeptRooms& kept)
+{
+    if (!wraps(plan, cell))
+        return false;
+    ++plan.facts.wrapped;
+    return measure_at_room(pass, plan, cell, alike, kept);
 }
 
 bool wrap_if_needed(Pass& pass, TablePlan& plan, Cell& cell, AlikeCells& alike)
@@ -486,22 +492,40 @@ std::vector<std::uint32_t> rewrap_cells(Pass& pass, TablePlan& plan, std::span<c
             continue;
         const double room_before = before[col] - 2 * plan.pad_x;
         const double room_now = plan.widths[col] - 2 * plan.pad_x;
-        const double least_room = std::min(room_before, room_now);
-        for (WidthOfCell& entry : plan.facts.widest_first[col]) {
-            if (entry.width <= least_room + kHalfPixel)
-                break;
+        std::vector<WidthOfCell>& column = plan.facts.widest_first[col];
+        // The cells that wrap, or wrapped, lead their column; those that wrap now keep their count, and of
+        // the others only those whose lines the change breaks otherwise are looked at again, each of which
+        // is read in a quick pass over the column's rooms alone.
+        const auto wrapping_in = [&](double room) {
+            return static_cast<std::size_t>(
+                std::ranges::partition_point(
+                    column, [&](const WidthOfCell& entry) { return entry.width > room + kHalfPixel; }) -
+                column.begin());
+        };
+        const std::size_t wrap_now = wrapping_in(room_now);
+        const std::size_t wrapped_before = wrapping_in(room_before);
+        plan.facts.wrapped += wrap_now;
+        plan.facts.wrapped -= wrapped_before;
+        const auto others_held = [&](std::size_t from, std::size_t to, double room, auto&& otherwise) {
+            const double held_room = std::max(room, 1.0);
+            for (std::size_t at = from; at < to; ++at) {
+                if (!column[at].kept.hold(held_room) && !was_edited(plan.cells[column[at].cell]))
+                    otherwise(column[at]);
+            }
+        };
+        others_held(0, wrap_now, room_now, [&](WidthOfCell& entry) {
             Cell& cell = plan.cells[entry.cell];
-            if (was_edited(cell))
-                continue;
-            const Wrapping wrapping = wrapping_of(entry.width, room_before, room_now);
-            plan.facts.wrapped -= wrapping.before;
-            switch (rewrap_of(wrapping, entry.kept, room_now, natural_room)) {
-            case Rewrap::Kept: plan.facts.wrapped += wrapping.now; break;
-            case Rewrap::AtRoom:
-                wrap_if_needed(pass, plan, cell, alike, entry.kept);
-                rows.push_back(plan.row(cell));
-                break;
-            case Rewrap::Natural: unwrapped.push_back(entry.cell); break;
+            measure_at_room(pass, plan, cell, alike, entry.kept);
+            rows.push_back(plan.row(cell));
+        });
+        others_held(wrap_now, wrapped_before, natural_room,
+                    [&](const WidthOfCell& entry) { unwrapped.push_back(entry.cell); });
+        // The edited cells were left out of the count, and are counted as they wrap on their own.
+        for (const Cell* cell : edited) {
+            if (cell->colspan == 1 && plan.col(*cell) == col) {
+                const Wrapping wrapping = wrapping_of(cell->width, room_before, room_now);
+                plan.facts.wrapped -= wrapping.now;
+                plan.facts.wrapped += wrapping.before;
             }
         }
     }
