@@ -8,7 +8,9 @@ namespace quorvel {
 /// an edit cost can be judged by more than the time it took.
 struct LayoutWork {
     std::size_t cells_measured = 0;  ///< The times a table's cell was laid out alone to be measured.
-    std::size_t runs_stepped = 0;    ///< The runs of blocks out of sight stepped over one at a time.
+    /// The times a cell whose lines a change of its room broke otherwise was broken again from its words.
+    std::size_t cells_broken_again = 0;
+    std::size_t runs_stepped = 0;  ///< The runs of blocks out of sight stepped over one at a time.
 };
 
 }  // namespace quorvel

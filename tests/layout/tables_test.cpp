@@ -929,5 +929,86 @@ TEST_P(ShapedTables, MeasureAgainOnlyTheCellsWhoseLinesALetterChanges)
 // The reference's four columns, then from 3 to 8 and from 2 to 6.
 INSTANTIATE_TEST_SUITE_P(Seeded, ShapedTables, testing::Range<std::uint64_t>(0, 12));
 
+/// A narrow first column whose one long word a person lengthens, beside a column of cells that wrap, of every
+/// kind of text that a column's small moves may break otherwise: plain words, words cut across lines, runs
+/// of other fonts, spaces in a row, a line break, a lone letter on a line.
+class RewrappedCells : public EditedTables, public testing::WithParamInterface<std::uint64_t> {
+protected:
+    RewrappedCells()
+    {
+        std::uint64_t state = GetParam() * 0x9E3779B97F4A7C15ull + 1;
+        const auto next = [&](std::uint64_t below) {
+            state = state * 6364136223846793005ull + 1442695040888963407ull;
+            return (state >> 33) % below;
+        };
+        const auto word = [&] {
+            static constexpr std::string_view kWords[] = {
+                "a", "of", "the", "stream", "harbour", "window", "understanding", "x", "café", "morning"};
+            return std::string(kWords[next(std::size(kWords))]);
+        };
+        typed = add_row({"typedIdentifierThatIsLongerThanItsColumn", ""}).front();
+        for (int row = 0; row < 160; ++row) {
+            const NodeId cell = add_row({std::to_string(row), ""})[1];
+            const auto words = [&](std::size_t count) {
+                std::string text;
+                for (std::size_t at = 0; at < count; ++at)
+                    text += (at ? " " : "") + word();
+                return text;
+            };
+            switch (next(9)) {
+            case 0:
+                doc.append_text(cell, words(4 + next(20)) +
+                                          " anIdentifierLongerThanAnyLineOfTheColumnCanHold " + words(3));
+                break;
+            case 1:
+                doc.append_text(cell, words(3 + next(6)) + " ");
+                doc.append_text(cell, words(2 + next(5)), InlineKind::Strong);
+                doc.append_text(cell, " " + words(3 + next(6)), InlineKind::Em);
+                break;
+            case 2:
+                doc.append_text(cell, words(3 + next(6)) + " ");
+                doc.append_text(cell, words(1 + next(3)), InlineKind::Code);
+                doc.append_text(cell, " " + words(3 + next(8)));
+                break;
+            case 3: doc.append_text(cell, words(3 + next(6)) + "  " + words(3 + next(9))); break;
+            case 4: doc.append_text(cell, words(3 + next(6)) + "\n" + words(3 + next(9))); break;
+            case 5: doc.append_text(cell, " " + words(5 + next(12)) + " "); break;
+            case 6: {
+                std::string identifier;
+                for (std::size_t length = 30 + next(170); identifier.size() < length;)
+                    identifier += word();
+                doc.append_text(cell, words(next(3)) + (identifier.size() % 2 ? " " : "") + identifier);
+                break;
+            }
+            default: doc.append_text(cell, words(6 + next(30))); break;
+            }
+        }
+    }
+
+    NodeId typed = kNoNode;
+};
+
+TEST_P(RewrappedCells, FollowAColumnMovedByEachLetterAsAFreshPlanWould)
+{
+    view_width = 420 + static_cast<double>(GetParam() % 4) * 60;
+    lay_out(view_width);
+    // The first letter may find the columns' narrowest widths, which the later ones keep.
+    const auto type_a_letter = [&](int letter) {
+        SpanText& text = doc.edit(typed).spans.back().text;
+        text = std::string(text.view()) + static_cast<char>('a' + letter % 26);
+        expect_as_planned_afresh("letter " + std::to_string(letter));
+    };
+    type_a_letter(0);
+    const LayoutWork before = engine.work();
+    for (int letter = 1; letter < 24; ++letter)
+        type_a_letter(letter);
+    // Of the cells whose lines the letters broke otherwise, most were broken again from their words, and
+    // only those that gained or lost a line, or whose text has no words to break, were measured again.
+    EXPECT_GT(engine.work().cells_broken_again - before.cells_broken_again,
+              engine.work().cells_measured - before.cells_measured);
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeded, RewrappedCells, testing::Range<std::uint64_t>(0, 8));
+
 }  // namespace
 }  // namespace quorvel

@@ -6,6 +6,7 @@
 #include <deque>
 #include <limits>
 #include <map>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -22,6 +23,9 @@
 // which to begin, appends to the pass's result, and answers the y at which the next block begins.
 
 namespace quorvel::flow {
+
+class LineWords;
+struct LineWordsAsked;
 
 /// An indent that would leave the text less than this gives way.
 inline constexpr double kMinTextWidth = 40;
@@ -72,6 +76,8 @@ struct Scope {
     /// Where set, the lines of text are sized into it rather than set in glyphs, but for their pictures and
     /// formulas.
     TextSize* text_size = nullptr;
+    /// Where set, the words of the paragraph that is read, if it is the only one and has them.
+    LineWordsAsked* line_words = nullptr;
     std::optional<BlockRole> container{};  ///< The aside whose text colour is inherited.
     bool small_text = false;
     bool measuring = false;  ///< Only the size of the result matters.
@@ -121,6 +127,8 @@ struct CellMeasure {
     /// these.
     bool text_alone = false;
     BreakRooms breaks{};
+    /// The words of such a text, where only its height was wanted and its number of lines tells it.
+    std::shared_ptr<const LineWords> words{};
 };
 
 /// A picture block in a row of them.

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -13,6 +14,7 @@
 #include "foundation/hash_mix.h"
 #include "layout/engine/block_dispatch.h"
 #include "layout/engine/caches.h"
+#include "layout/text/line_breaking.h"
 #include "typeset/math/math_layout.h"
 
 namespace quorvel::flow {
@@ -149,6 +151,8 @@ CellMeasure try_out(Pass& pass, NodeId cell, double width, CellHolds what, Wante
     const bool sized = wanted == Wanted::Height && what == CellHolds::OwnText;
     TextSize text;
     pass.scope.text_size = sized ? &text : nullptr;
+    LineWordsAsked words{.width = std::max(width, 1.0)};
+    pass.scope.line_words = sized ? &words : nullptr;
     LayoutResult content;
     LayoutResult* const page = std::exchange(pass.out, &content);
     const auto [bottom, has_floats] =
@@ -168,6 +172,8 @@ CellMeasure try_out(Pass& pass, NodeId cell, double width, CellHolds what, Wante
                          content.math.empty() && content.table_rules.empty();
     measure.unbreakable = measure.unbreakable && measure.text_alone;
     measure.breaks = breaks;
+    if (measure.text_alone && words.words)
+        measure.words = std::make_shared<const LineWords>(std::move(*words.words));
     return measure;
 }
 

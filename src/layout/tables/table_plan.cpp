@@ -11,6 +11,7 @@
 
 #include "document/text_queries.h"
 #include "foundation/text.h"
+#include "layout/engine/caches.h"
 #include "layout/handles.h"
 #include "layout/tables/cell_measurement.h"
 #include "layout/tables/cell_reading.h"
@@ -371,6 +372,48 @@ void take_measure(TablePlan& plan, Cell& cell, const CellMeasure& measure)
     cell.height = measure.height;
     plan.keep_baseline(cell, measure.baseline);
     kept_rooms(plan, cell) = kept_rooms_of(measure);
+    plan.facts.words.erase(static_cast<std::uint32_t>(plan.index(cell)));
+}
+
+/// Keeps the words of a cell measured in its room, with the number of lines of the height it has there,
+/// and that height for the cells like it of as many lines.
+void keep_words(Pass& pass, TablePlan& plan, const Cell& cell, const CellMeasure& measure, double room)
+{
+    const auto index = static_cast<std::uint32_t>(plan.index(cell));
+    const std::optional<LineWords::Broken> broken =
+        measure.words ? measure.words->break_at(room) : std::nullopt;
+    if (!broken) {
+        plan.facts.words.erase(index);
+        return;
+    }
+    const int level = pass.doc.get(plan.node(cell)).level;
+    plan.facts.words.insert_or_assign(index, WordsOfCell{measure.words, broken->lines, level});
+    plan.facts.heights.try_emplace({level, measure.words->descender(), broken->lines},
+                                   CellHeight{measure.height, measure.baseline});
+}
+
+/// Whether the words of a cell tell what it needs in `room`, where its lines break otherwise than its rooms
+/// tell: the height it has, or one that a cell like it of as many lines was measured to. Then the cell takes
+/// it, and the rooms of its lines there.
+bool height_from_words(TablePlan& plan, Cell& cell, double room, KeptRooms& kept)
+{
+    const auto known = plan.facts.words.find(static_cast<std::uint32_t>(plan.index(cell)));
+    if (known == plan.facts.words.end())
+        return false;
+    WordsOfCell& words = known->second;
+    const std::optional<LineWords::Broken> broken = words.words->break_at(room);
+    if (!broken)
+        return false;
+    if (broken->lines != words.lines) {
+        const auto height = plan.facts.heights.find({words.level, words.words->descender(), broken->lines});
+        if (height == plan.facts.heights.end())
+            return false;
+        cell.height = static_cast<float>(height->second.height);
+        plan.keep_baseline(cell, height->second.baseline);
+        words.lines = broken->lines;
+    }
+    kept = KeptRooms::within(broken->rooms);
+    return true;
 }
 
 /// Measures again, at the width it has, a cell that wraps there, unless its lines break there as in the
@@ -381,10 +424,15 @@ bool measure_at_room(Pass& pass, TablePlan& plan, Cell& cell, AlikeCells& alike,
     const double room = std::max(room_of(plan, cell), 1.0);
     if (kept.hold(room))
         return false;
+    if (height_from_words(plan, cell, room, kept)) {
+        ++pass.caches.work.cells_broken_again;
+        return true;
+    }
     const CellMeasure wrapped = measure_cell(pass, plan.node(cell), room, alike, Wanted::Height);
     cell.height = wrapped.height;
     plan.keep_baseline(cell, wrapped.baseline);
     kept = kept_rooms_of(wrapped);
+    keep_words(pass, plan, cell, wrapped, room);
     return true;
 }
 

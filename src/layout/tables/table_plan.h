@@ -15,6 +15,7 @@
 #include "layout/row_tops.h"
 #include "layout/tables/narrowest_widths.h"
 #include "layout/tables/row_runs.h"
+#include "layout/text/line_breaking.h"
 
 namespace quorvel::flow {
 
@@ -59,6 +60,28 @@ inline bool wider_first(const WidthOfCell& one, const WidthOfCell& other)
     return one.width != other.width ? one.width > other.width : one.cell < other.cell;
 }
 
+/// The words of a cell that wraps, and the number of lines that its height has.
+struct WordsOfCell {
+    std::shared_ptr<const LineWords> words{};
+    std::size_t lines = 0;
+    int level = 0;  ///< Of its node, which makes it a header cell or not.
+};
+
+/// What the height of a cell of such words follows from: its kind, the reach of its fonts below the
+/// baseline, and its number of lines.
+struct LinesOfCell {
+    int level = 0;
+    int descender = 0;
+    std::size_t lines = 0;
+    auto operator<=>(const LinesOfCell&) const = default;
+};
+
+/// The height and the first baseline of a cell.
+struct CellHeight {
+    double height = 0;
+    double baseline = 0;
+};
+
 /// What a plan knows of its columns beyond their widths, so that an edit in a few cells can be planned
 /// again without measuring the others.
 struct ColumnFacts {
@@ -93,6 +116,12 @@ struct ColumnFacts {
     /// The rooms in which the lines of the cells that span several columns break as they do in their
     /// measures, by their index into `TablePlan::cells`; those of the others are kept in `widest_first`.
     std::unordered_map<std::uint32_t, KeptRooms> spanning_breaks{};
+    /// The words of the cells whose heights come from measures in their rooms, where their numbers of lines
+    /// tell their heights, by their index into `TablePlan::cells`: where a change of the room breaks the
+    /// lines of such a cell otherwise, only one that gains or loses a line is measured again.
+    std::unordered_map<std::uint32_t, WordsOfCell> words{};
+    /// The heights of such cells, as measured, by what they follow from; in a table, few.
+    std::map<LinesOfCell, CellHeight> heights{};
     bool squeezed = false;    ///< The natural widths did not fit.
     std::size_t wrapped = 0;  ///< The cells measured again at a width below their natural one.
 };

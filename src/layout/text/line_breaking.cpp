@@ -1,7 +1,10 @@
 #include "layout/text/line_breaking.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
+
+#include "foundation/text.h"
 
 namespace quorvel::flow {
 namespace {
@@ -140,6 +143,176 @@ LineBreak break_line(const Pass& pass, std::span<const TextChar> text, double wi
         at += word.length;
     }
     return {text.size(), LineEnding::Final};
+}
+
+namespace {
+
+constexpr double kMostUnits = std::numeric_limits<std::uint16_t>::max();
+constexpr double kUnit = 1.0 / kAdvanceUnitsPerPixel;
+/// The width of a word too wide for its width to be kept as one, whose characters are kept.
+constexpr std::uint16_t kSummed = std::numeric_limits<std::uint16_t>::max();
+
+/// A width in the font's advance units, where it is a whole number of them that a word may have.
+std::optional<std::uint16_t> advance_units(double width)
+{
+    const double scaled = width * kAdvanceUnitsPerPixel;
+    if (scaled < 0 || scaled >= kMostUnits || scaled != std::floor(scaled))
+        return std::nullopt;
+    return static_cast<std::uint16_t>(scaled);
+}
+
+}  // namespace
+
+std::optional<LineWords> LineWords::of(const Pass& pass, std::span<const TextChar> text, double width)
+{
+    if (text.empty() || text.front().code_point == ' ')
+        return std::nullopt;
+    LineWords words;
+    const int descender = pass.font(text.front().role).descender();
+    words.descender_ = descender;
+    // A word wider than half the line may come to be cut, where it is set in one font, whose mark it takes.
+    const auto keep_characters = [&](std::span<const TextChar> word) {
+        const FontRole role = word.front().role;
+        if (std::ranges::any_of(word, [&](const TextChar& ch) { return ch.role != role; }))
+            return;
+        const Font& font = pass.font(role);
+        const std::optional<std::uint16_t> mark = advance_units(font.glyph(cut_mark(font)).advance_px());
+        if (!mark)
+            return;
+        words.cuts_.push_back({static_cast<std::uint32_t>(words.words_.size()),
+                               static_cast<std::uint32_t>(words.characters_.size()), *mark});
+        for (const TextChar& ch : word)
+            words.characters_.push_back(*advance_units(ch.width));
+    };
+    std::size_t start = 0;
+    double word_width = 0;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        const TextChar& ch = text[at];
+        if (ch.object != 0 || ch.raise != 0 || ends_line(ch.code_point) || !advance_units(ch.width) ||
+            pass.font(ch.role).descender() != descender)
+            return std::nullopt;
+        const bool space = ch.code_point == ' ';
+        if (!space)
+            word_width += ch.width;
+        if (!space && at + 1 < text.size())
+            continue;
+        const std::size_t end = space ? at : at + 1;
+        const std::optional<std::uint16_t> units = advance_units(word_width);
+        const std::optional<std::uint16_t> after = advance_units(space ? ch.width : 0);
+        // Spaces in a row may break a line between them.
+        if (!after || *after > kMostUnits / 2 ||
+            (space && at + 1 < text.size() && text[at + 1].code_point == ' '))
+            return std::nullopt;
+        if (end - start > 1 && 2 * word_width > width)
+            keep_characters(text.subspan(start, end - start));
+        // A word too wide for its width to be kept as one is the sum of its characters, which are kept.
+        const bool kept = !words.cuts_.empty() && words.cuts_.back().word == words.words_.size();
+        if (!units && !kept)
+            return std::nullopt;
+        words.words_.push_back(
+            {.width = units.value_or(kSummed), .space_after = *after, .one_char = end - start == 1});
+        word_width = 0;
+        start = at + 1;
+    }
+    return words;
+}
+
+std::optional<LineWords::Broken> LineWords::break_at(double width) const
+{
+    if (words_.empty())
+        return std::nullopt;
+    Broken broken;
+    BreakRooms& held = broken.rooms;
+    // The word that a line begins with, and how many of its characters lines before it took.
+    std::size_t at = 0;
+    std::size_t taken = 0;
+    while (at < words_.size()) {
+        ++broken.lines;
+        double used = 0;
+        for (;;) {
+            const Word& word = words_[at];
+            const std::span<const std::uint16_t> characters = characters_of(at);
+            const double word_width = width_from(at, taken);
+            const bool one_char = taken > 0 ? characters.size() - taken == 1 : word.one_char;
+            if (used > 0 && used + word_width > width) {
+                held.hold_below(used + word_width);
+                break;
+            }
+            if (used > 0)
+                held.hold_from(used + word_width);
+            if (word_width > width) {
+                // A word too wide for a line of its own is cut, unless a character of it is.
+                if (one_char || characters.empty())
+                    return std::nullopt;
+                const std::size_t cut = cut_length(characters.subspan(taken), cut_mark_of(at), width, held);
+                if (cut == 0)
+                    return std::nullopt;
+                held.hold_below(word_width);
+                taken += cut;
+                break;
+            }
+            if (!one_char && word_width > 0)
+                held.hold_from(word_width);
+            used += word_width;
+            taken = 0;
+            if (++at == words_.size())
+                break;
+            used += word.space_after * kUnit;
+            if (used > width) {
+                held.hold_below(used + width_from(at, 0));
+                break;
+            }
+        }
+    }
+    return broken;
+}
+
+double LineWords::width_from(std::size_t word, std::size_t taken) const
+{
+    if (taken == 0 && words_[word].width != kSummed)
+        return words_[word].width * kUnit;
+    double width = 0;
+    for (const std::uint16_t character : characters_of(word).subspan(taken))
+        width += character * kUnit;
+    return width;
+}
+
+std::span<const std::uint16_t> LineWords::characters_of(std::size_t word) const
+{
+    const auto cut = std::ranges::lower_bound(cuts_, word, {}, &CutWord::word);
+    if (cut == cuts_.end() || cut->word != word)
+        return {};
+    const std::size_t end = cut + 1 == cuts_.end() ? characters_.size() : (cut + 1)->first;
+    return std::span(characters_).subspan(cut->first, end - cut->first);
+}
+
+double LineWords::cut_mark_of(std::size_t word) const
+{
+    return std::ranges::lower_bound(cuts_, word, {}, &CutWord::word)->mark * kUnit;
+}
+
+std::size_t LineWords::cut_length(std::span<const std::uint16_t> characters, double mark, double width,
+                                  BreakRooms& held)
+{
+    // As `break_line` reads the word: until it is wider than the line, or whole.
+    std::size_t read = 0;
+    for (double sum = 0; read < characters.size() && sum <= width;)
+        sum += characters[read++] * kUnit;
+    if (read < 2)
+        return 0;
+    // As `cut_word` takes of what was read.
+    double used = characters[0] * kUnit;
+    std::size_t length = 1;
+    for (; length + 1 < read; ++length) {
+        used += characters[length] * kUnit;
+        const double needed = used + mark;
+        if (needed > width) {
+            held.hold_below(needed);
+            break;
+        }
+        held.hold_from(needed);
+    }
+    return length;
 }
 
 WrapMarks wrap_marks(const Paragraph& paragraph)

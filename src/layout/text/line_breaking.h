@@ -2,7 +2,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
+#include <vector>
 
 #include "layout/text/paragraph_text.h"
 
@@ -30,6 +32,69 @@ struct LineBreak {
 /// of line in which the line breaks at the same place.
 LineBreak break_line(const Pass& pass, std::span<const TextChar> text, double width, WrapMarks marks,
                      BreakRooms* rooms = nullptr);
+
+/// The words of a text that breaks only at single spaces between words and holds nothing but glyphs of fonts
+/// that reach alike below the baseline: such a text is as high as its number of lines, which its words'
+/// widths alone decide. A table keeps them for its cells that wrap, so that a cell whose lines a change of
+/// its column's width breaks otherwise is broken again without reading its text, and measured again only
+/// where it gains or loses a line.
+class LineWords {
+public:
+    /// The lines of the text in a line of one width, broken as `break_line` breaks them, with the widths of
+    /// line in which they break alike.
+    struct Broken {
+        std::size_t lines = 0;
+        BreakRooms rooms{};
+    };
+
+    /// The words of a whole text as `LineFlow` reads it, which prose breaks with no mark, and the widths of
+    /// the characters of the words wider than half a line `width` wide; nothing where it is not such a text.
+    static std::optional<LineWords> of(const Pass& pass, std::span<const TextChar> text, double width);
+
+    /// Nothing where a character is wider than the line, which `break_line` lets overrun it, or a word is
+    /// that is to be cut and whose characters were not kept.
+    std::optional<Broken> break_at(double width) const;
+
+    /// How far below the baseline the fonts of its glyphs reach.
+    int descender() const { return descender_; }
+
+private:
+    /// Widths in the font's advance units, which add up to what the characters' widths add up to, exactly.
+    struct Word {
+        std::uint16_t width = 0;
+        std::uint16_t space_after : 15 = 0;
+        bool one_char : 1 = false;  ///< A single character is never cut, and holds no width of its own.
+    };
+    /// A word whose characters are kept, from `first` on in `characters_`, with the width of the mark that
+    /// ends a line that cuts it.
+    struct CutWord {
+        std::uint32_t word = 0;
+        std::uint32_t first = 0;
+        std::uint16_t mark = 0;
+    };
+
+    /// The width of a word without the characters that lines before took of it.
+    double width_from(std::size_t word, std::size_t taken) const;
+    std::span<const std::uint16_t> characters_of(std::size_t word) const;
+    double cut_mark_of(std::size_t word) const;
+    /// How many of the characters of a word too wide for the line `break_line` leaves on it; none where it
+    /// would take one alone, which it does not cut.
+    static std::size_t cut_length(std::span<const std::uint16_t> characters, double mark, double width,
+                                  BreakRooms& held);
+
+    std::vector<Word> words_;
+    std::vector<CutWord> cuts_;
+    std::vector<std::uint16_t> characters_;
+    int descender_ = 0;
+};
+
+/// What a measure asks of the one paragraph of a cell's text, broken in lines `width` wide: its words, if
+/// it has them.
+struct LineWordsAsked {
+    double width = 0;
+    bool read = false;
+    std::optional<LineWords> words{};
+};
 
 /// Code marks every line that goes on in the next, since there a line break is part of the text; prose
 /// marks only the words that it cuts.

@@ -105,6 +105,12 @@ public:
     {
         record_ = record;
         read_more();
+        if (LineWordsAsked* const asked = pass_.scope.line_words) {
+            asked->words = !asked->read && !unread_ && column_.width == asked->width && !paragraph_.is_code()
+                               ? LineWords::of(pass_, text_.chars, column_.width)
+                               : std::nullopt;
+            asked->read = true;
+        }
         if (text_.chars.empty()) {
             mark_place_of_empty_text();
             return top_ + font_.height();
@@ -179,7 +185,8 @@ private:
     {
         const std::size_t before = text_.chars.size();
         unread_ = read_text(pass_, paragraph_, column_.width, text_, *unread_, before + count);
-        if (pass_.settings.auto_links && !is_mono_role(paragraph_.font))
+        // Where lines are only sized, nothing of them is drawn, and no link is made.
+        if (pass_.settings.auto_links && !is_mono_role(paragraph_.font) && !pass_.scope.text_size)
             add_text_links(paragraph_, std::span(text_.chars).subspan(before), window_start_ + before,
                            links_);
     }
