@@ -116,16 +116,17 @@ DocumentFigures measure_document(WholeApp& program, const std::string& path, Tri
     figures.start = median_time(tries.starts, yardstick, [&] { return program.open(path); });
     // Frames come between keys, as they do when a person types.
     const auto keystroke = [&] {
-        const double taken = program.type("x");
+        const double taken = program.type("x").to_pixels;
         program.run_frames(2);
         return taken;
     };
-    figures.scroll_step = median_time(tries.keystrokes, yardstick, [&] { return program.scroll_down(); });
+    figures.scroll_step =
+        median_time(tries.keystrokes, yardstick, [&] { return program.scroll_down().to_pixels; });
     // Each Page Down starts from the top, so that even the shortest document has a page to go down.
     figures.page_down = median_time(tries.keystrokes, yardstick, [&] {
         program.press(SDLK_HOME, SDL_KMOD_CTRL);
         program.run_frames(2);
-        return program.page_down();
+        return program.page_down().to_pixels;
     });
     program.go_to_middle();
     figures.keystroke_in_middle = median_time(tries.keystrokes, yardstick, keystroke);

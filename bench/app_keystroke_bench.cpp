@@ -1,6 +1,7 @@
 // Types into the middle of a short document of ordinary markup, a frame between keys as a person types,
-// and prints the median time from a key to the frame that shows it: the cost that every frame pays, with
-// little of the edit or the layout in it. Meant to be run under a profiler.
+// and prints the median time from a key to the pixels that show it: the cost that every frame pays before
+// it sends them, with little of the edit or the layout in it. Meant to be run under a profiler, which counts
+// each key's frame whole, with what it does after sending.
 //
 //   app_keystroke_bench [KEYS] [--between] [--bytes BYTES] [--at-end] [--undo]
 //
@@ -9,7 +10,7 @@
 // rather than 10 KB, to find what a key costs more in a longer one; the longest frame of the pause after
 // the typing, while the edits are put aside, is printed too. With --at-end, the keys go at the end of the
 // document rather than in its middle. With --undo, every key that the history keeps is then undone, and the
-// median and the longest time from an undo to the frame that shows it are printed too: the last undo brings
+// median and the longest time from an undo to the pixels that show it are printed too: the last undo brings
 // back the text as read.
 //
 //   valgrind --tool=callgrind --toggle-collect='*timed_key*' app_keystroke_bench 100
@@ -62,7 +63,7 @@ struct Options {
     std::vector<double> samples;
     samples.reserve(static_cast<std::size_t>(options.keys));
     for (int key = 0; key < options.keys; ++key) {
-        samples.push_back(timed_key(program, "x"));
+        samples.push_back(timed_key(program, "x").to_pixels);
         program.run_frames(2);
         for (int parse = 0; options.between && parse < kParsesBetween; ++parse)
             parse_with_cmark(text);
@@ -74,7 +75,7 @@ struct Options {
 {
     std::vector<double> samples;
     while (program.can_undo()) {
-        samples.push_back(program.press_shown(SDLK_Z, SDL_KMOD_CTRL));
+        samples.push_back(program.press_shown(SDLK_Z, SDL_KMOD_CTRL).to_pixels);
         program.run_frames(2);
     }
     return samples;

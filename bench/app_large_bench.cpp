@@ -12,7 +12,8 @@
 //   app_large_bench --finding-peak SMALL-FILE FILE     (the peak of one input with a word found in it)
 //   app_large_bench --letters-after-pauses SMALL-FILE FILE start|end|middle|at:TEXT
 //                                       (letters 0.4 s apart at the start, the end, a cell in the middle or
-//                                       the end of the block that reads TEXT: the first, the slowest after)
+//                                       the end of the block that reads TEXT: the first, the slowest after
+//                                       and the median, to the pixels and then to the frame's end)
 //   app_large_bench --letters           (the table of letters after pauses alone)
 //
 // The program runs in the measuring process, on SDL's dummy driver with its software renderer, as its
@@ -155,7 +156,7 @@ double typing_in_table(const std::string& base_document, const std::string& tabl
     open_in_a_cell(program, base_document, table);
     std::vector<double> samples;
     for (int key = 0; key < kKeystrokesTimed; ++key) {
-        samples.push_back(timed_key(program, "x"));
+        samples.push_back(timed_key(program, "x").to_pixels);
         program.run_frames(2);
     }
     return median(std::move(samples));
@@ -174,7 +175,7 @@ double typing_past_room(const std::string& base_document, const std::string& tab
     open_in_a_cell(program, base_document, table);
     std::vector<double> samples;
     for (std::size_t key = 0; key < kSentence.size(); ++key) {
-        const double milliseconds = timed_key(program, std::string(1, kSentence[key]));
+        const double milliseconds = timed_key(program, std::string(1, kSentence[key])).to_pixels;
         if (key >= kKeysBeforeTiming)
             samples.push_back(milliseconds);
         program.run_frames(2);
@@ -204,7 +205,7 @@ double first_key_past_room(const std::string& base_document, const std::string& 
     WholeApp program;
     open_in_a_cell(program, base_document, table);
     for (const char key : kSentence) {
-        const double milliseconds = timed_key(program, std::string(1, key));
+        const double milliseconds = timed_key(program, std::string(1, key)).to_pixels;
         program.run_frames(2);
         if (caret_cell_wraps(program))
             return milliseconds;
@@ -239,11 +240,11 @@ MovingKeys moving_keys(const std::string& base_document, const std::string& docu
         // The band laid out around the view reaches past the first step or two.
         double slowest_page_down = 0;
         for (int step = 0; step < kPageDownsInARow; ++step)
-            slowest_page_down = std::max(slowest_page_down, program.page_down());
+            slowest_page_down = std::max(slowest_page_down, program.page_down().to_pixels);
         page_down.push_back(slowest_page_down);
-        end.push_back(program.press_shown(SDLK_END, SDL_KMOD_CTRL));
-        home.push_back(program.press_shown(SDLK_HOME, SDL_KMOD_CTRL));
-        find_bar.push_back(program.press_shown(SDLK_F, SDL_KMOD_CTRL));
+        end.push_back(program.press_shown(SDLK_END, SDL_KMOD_CTRL).to_pixels);
+        home.push_back(program.press_shown(SDLK_HOME, SDL_KMOD_CTRL).to_pixels);
+        find_bar.push_back(program.press_shown(SDLK_F, SDL_KMOD_CTRL).to_pixels);
         program.press(SDLK_ESCAPE);
         program.run_frames(2);
     }
@@ -339,12 +340,25 @@ void go_to_place(WholeApp& program, std::string_view place)
     throw std::runtime_error("no block reads " + std::string(text));
 }
 
-/// What letters typed after pauses take, from the key to its pixels, in milliseconds.
-struct LettersAfterPauses {
+/// What letters typed after pauses take, in milliseconds.
+struct LetterTimes {
     double first = 0;
     double slowest_after = 0;  ///< The slowest of the letters after the first.
     double median = 0;
 };
+
+/// From the key to its pixels, and to the end of its frame.
+struct LettersAfterPauses {
+    LetterTimes to_pixels;
+    LetterTimes to_frame_end;
+};
+
+LetterTimes letter_times(const std::vector<double>& samples)
+{
+    return {.first = samples.front(),
+            .slowest_after = *std::max_element(samples.begin() + 1, samples.end()),
+            .median = median(samples)};
+}
 
 /// Letters typed 0.4 s apart at the start or the end of a document, with the frames of each pause run as
 /// the program's loop runs them.
@@ -357,14 +371,14 @@ LettersAfterPauses letters_after_pauses(const std::string& base_document, const 
     program.run_frames(2);
     go_to_place(program, place);
     rest_as_the_loop_does(program, kPauseBetweenLetters);
-    std::vector<double> samples;
+    std::vector<double> to_pixels, to_frame_end;
     for (int letter = 0; letter < kLettersAfterPauses; ++letter) {
-        samples.push_back(timed_key(program, "x"));
+        const Shown shown = timed_key(program, "x");
+        to_pixels.push_back(shown.to_pixels);
+        to_frame_end.push_back(shown.to_frame_end);
         rest_as_the_loop_does(program, kPauseBetweenLetters);
     }
-    return {.first = samples.front(),
-            .slowest_after = *std::max_element(samples.begin() + 1, samples.end()),
-            .median = median(samples)};
+    return {.to_pixels = letter_times(to_pixels), .to_frame_end = letter_times(to_frame_end)};
 }
 
 /// The figures of the one input named on a measuring process's command line.
@@ -461,8 +475,11 @@ void measure_paused_letters(const test::TempDir& scratch, const std::string& bas
         const std::string path = scratch.path() + "/documents/" + file_name;
         if (const auto answer = output_of_own_process({"--letters-after-pauses", base, path, place})) {
             LettersAfterPauses read;
-            if (std::sscanf(answer->c_str(), "%lf %lf %lf", &read.first, &read.slowest_after, &read.median) ==
-                3)
+            LetterTimes& pixels = read.to_pixels;
+            LetterTimes& frame_end = read.to_frame_end;
+            if (std::sscanf(answer->c_str(), "%lf %lf %lf %lf %lf %lf", &pixels.first, &pixels.slowest_after,
+                            &pixels.median, &frame_end.first, &frame_end.slowest_after,
+                            &frame_end.median) == 6)
                 letters = read;
         }
         figures.paused.push_back({std::move(name), letters});
@@ -609,7 +626,8 @@ void print_large_table(const LargeFigures& figures)
             std::printf("%-34s  failed\n", row.name.c_str());
     }
     std::printf("\n%-34s  %-20s  %-20s  %-20s  %-20s  %s\n", "Keys, key to pixels ms", "Page Down at most",
-                "Ctrl+Home at most", "Ctrl+End at most", "Ctrl+F at most", "pointer step at most");
+                "Ctrl+Home at most", "Ctrl+End at most", "Ctrl+F at most",
+                "pointer step to its frame's end, at most");
     for (const MovingRow& row : figures.moving) {
         if (!row.keys) {
             std::printf("%-34s  failed\n", row.name.c_str());
@@ -623,18 +641,26 @@ void print_large_table(const LargeFigures& figures)
                     against(row.keys->pointer, kPointerStepMilliseconds).c_str());
     }
     // The yardstick is the median letter of the first row, an ordinary file, in the same run.
-    const std::optional<double> paused_goal = figures.paused.empty() || !figures.paused.front().letters
-                                                  ? std::nullopt
-                                                  : std::optional(3 * figures.paused.front().letters->median);
+    const std::optional<double> paused_goal =
+        figures.paused.empty() || !figures.paused.front().letters
+            ? std::nullopt
+            : std::optional(3 * figures.paused.front().letters->to_pixels.median);
     std::printf("\n%-34s  %s\n", "Letters 0.4 s apart, key to pixels",
-                "first ms  median ms  slowest after  at most (3 times the first row's median)");
+                "first ms  median ms  slowest after  at most  frame end ms: first  median  slowest");
     for (const PausedLettersRow& row : figures.paused) {
-        if (row.letters)
-            std::printf("%-34s  %8.2f  %9.2f  %s\n", row.name.c_str(), row.letters->first,
-                        row.letters->median, against(row.letters->slowest_after, paused_goal).c_str());
-        else
+        if (!row.letters) {
             std::printf("%-34s  failed\n", row.name.c_str());
+            continue;
+        }
+        const LetterTimes& pixels = row.letters->to_pixels;
+        const LetterTimes& frame_end = row.letters->to_frame_end;
+        std::printf("%-34s  %8.2f  %9.2f  %s%24.2f  %6.2f  %7.2f\n", row.name.c_str(), pixels.first,
+                    pixels.median, against(pixels.slowest_after, paused_goal).c_str(), frame_end.first,
+                    frame_end.median, frame_end.slowest_after);
     }
+    std::printf(
+        "At most is 3 times the first row's median. Frame end is from the key to the end of its frame,\n"
+        "which goes on after the frame's pixels are sent.\n");
     std::printf("\n%-34s  %s\n", "Find as you type, \"callback\"", "slowest key ms   at most  median ms");
     for (const FindingRow& row : figures.finding) {
         if (row.milliseconds)
@@ -670,7 +696,10 @@ int main(int argc, char** argv)
         return measure_then_print(
             "app_large_bench", [&] { return letters_after_pauses(argv[2], argv[3], argv[4]); },
             [](const LettersAfterPauses& letters) {
-                std::printf("%f %f %f\n", letters.first, letters.slowest_after, letters.median);
+                const LetterTimes& pixels = letters.to_pixels;
+                const LetterTimes& frame_end = letters.to_frame_end;
+                std::printf("%f %f %f %f %f %f\n", pixels.first, pixels.slowest_after, pixels.median,
+                            frame_end.first, frame_end.slowest_after, frame_end.median);
             });
     if (argc == 4 && std::string_view(argv[1]) == "--moving-keys")
         return measure_then_print(

@@ -1,5 +1,6 @@
 // One Page Down from the top of ordinary markup to its pixels, again and again, as `app_bench` times it
-// once: the measure to profile. Beside it, a frame in which nothing changes, the floor under every input.
+// once: the measure to profile, which a profiler counts to the end of the key's frame. Beside it, a frame in
+// which nothing changes, timed whole: the floor under every frame.
 //
 //   app_page_down_bench [--benchmark_filter=...]
 //   valgrind --tool=callgrind --toggle-collect='*timed_page_down*' app_page_down_bench ...
@@ -37,7 +38,7 @@ public:
 /// Apart, so that a profiler can be told to look only inside it.
 [[gnu::noinline]] double timed_page_down(WholeApp& program)
 {
-    return program.press_page_down();
+    return program.press_page_down().to_pixels;
 }
 
 void page_down(benchmark::State& state)

@@ -1,10 +1,13 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <exception>
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include <SDL3/SDL.h>
 #include <unistd.h>
@@ -21,10 +24,22 @@ namespace quorvel::app {
 
 using BenchClock = std::chrono::steady_clock;
 
+inline double milliseconds_between(BenchClock::time_point start, BenchClock::time_point end)
+{
+    return std::chrono::duration<double, std::milli>(end - start).count();
+}
+
 inline double milliseconds_since(BenchClock::time_point start)
 {
-    return std::chrono::duration<double, std::milli>(BenchClock::now() - start).count();
+    return milliseconds_between(start, BenchClock::now());
 }
+
+/// The milliseconds from an input's event to the first frame that shows its effect: to the renderer's first
+/// send to the screen in that frame, and to the frame's end, after the work that none of its pixels wait for.
+struct Shown {
+    double to_pixels = 0;
+    double to_frame_end = 0;
+};
 
 /// Runs `measure` with what the program says sent to standard error, then `print` with its answer, so that
 /// standard output holds only what `print` writes. Answers the exit code.
@@ -45,7 +60,7 @@ int measure_then_print(const char* bench, Measure measure, Print print)
     }
 }
 
-/// Each input answers the milliseconds from its event to the first presented frame that shows its effect.
+/// Each input answers how soon the first frame that shows its effect showed it.
 class WholeApp : public AppFixture {
 public:
     using AppFixture::app;
@@ -77,7 +92,7 @@ public:
     /// Whether the focused document has an edit left to undo.
     bool can_undo() { return buffer().history.can_undo(); }
 
-    double type(const std::string& text)
+    Shown type(const std::string& text)
     {
         return until_shown([&] { AppFixture::type(text); });
     }
@@ -87,7 +102,7 @@ public:
     void type_into_chrome(const std::string& text) { AppFixture::type(text); }
 
     /// One notch of the wheel down, over the middle of the focused view.
-    double scroll_down()
+    Shown scroll_down()
     {
         const float x = static_cast<float>(pane().view_x + pane().view_w / 2);
         const float y = static_cast<float>(pane().view_y + pane().view_h / 2);
@@ -125,22 +140,23 @@ public:
     }
 
     /// One press of Page Down, timed to its first frame; the key comes up after the clock stops.
-    double page_down()
+    Shown page_down()
     {
-        const double taken = press_page_down();
+        const Shown taken = press_page_down();
         release_page_down();
         return taken;
     }
 
-    double press_page_down()
+    Shown press_page_down()
     {
         return until_shown([&] { send(page_down_key(true)); });
     }
 
     void release_page_down() { send(page_down_key(false)); }
 
-    /// A key with modifiers, pressed and released, timed to the first frame that shows its effect.
-    double press_shown(SDL_Keycode key, SDL_Keymod modifiers = SDL_KMOD_NONE)
+    /// A key with modifiers, pressed and released, timed to the first frame that shows its effect, which is
+    /// the press's; the release's frame runs after it.
+    Shown press_shown(SDL_Keycode key, SDL_Keymod modifiers = SDL_KMOD_NONE)
     {
         return until_shown([&] { press(key, modifiers); });
     }
@@ -149,7 +165,31 @@ private:
     /// More frames than any input needs to show; beyond them the program is stuck.
     static constexpr int kPatience = 600;
 
+    /// The view as it was before an input, until a frame shows it changed.
+    struct Watch {
+        BenchClock::time_point start;
+        std::uint64_t laid_out = 0;
+        double scrolled = 0;
+        std::optional<Shown> shown;
+    };
+
     void TestBody() override {}
+
+    void after_frame() override
+    {
+        const auto frame_end = BenchClock::now();
+        const auto frame_start = std::exchange(last_frame_end_, frame_end);
+        if (!watch_ || watch_->shown ||
+            (pane().layout.generation == watch_->laid_out && pane().scroll_y == watch_->scrolled))
+            return;
+        // The first send shows the change: a view that the frame sends before the chrome's frame runs goes as
+        // the input left it, and any other view goes with the whole frame at its end.
+        const std::optional<BenchClock::time_point> sent = app().renderer.sent().first_at;
+        if (!sent || *sent < frame_start)
+            throw std::runtime_error("the frame that changed the view sent nothing to the screen");
+        watch_->shown = Shown{.to_pixels = milliseconds_between(watch_->start, *sent),
+                              .to_frame_end = milliseconds_between(watch_->start, frame_end)};
+    }
 
     SDL_Event page_down_key(bool down)
     {
@@ -164,25 +204,30 @@ private:
 
     bool shows_text() { return !pane().layout.glyphs.empty(); }
 
-    /// The input runs the first frame after its event; further frames run until the view has changed.
+    /// The input runs the first frame after its event, or more; further frames run until one has changed the
+    /// view.
     template <typename Input>
-    double until_shown(Input input)
+    Shown until_shown(Input input)
     {
-        const std::uint64_t laid_out = pane().layout.generation;
-        const float scrolled = pane().scroll_y;
-        const auto start = BenchClock::now();
+        watch_ = Watch{.laid_out = pane().layout.generation, .scrolled = pane().scroll_y};
+        watch_->start = BenchClock::now();
         input();
-        for (int frame = 0; pane().layout.generation == laid_out && pane().scroll_y == scrolled; ++frame) {
+        for (int frame = 0; !watch_->shown; ++frame) {
             if (frame == kPatience)
                 throw std::runtime_error("an input changed nothing in the view");
             run_frames();
         }
-        return milliseconds_since(start);
+        const Shown shown = *watch_->shown;
+        watch_.reset();
+        return shown;
     }
+
+    std::optional<Watch> watch_;
+    BenchClock::time_point last_frame_end_{};
 };
 
 /// One key typed and shown, kept out of line so that a profiler can be told to count the keys alone.
-[[gnu::noinline]] inline double timed_key(WholeApp& program, const std::string& key)
+[[gnu::noinline]] inline Shown timed_key(WholeApp& program, const std::string& key)
 {
     return program.type(key);
 }

@@ -127,12 +127,15 @@ void Renderer::send(SDL_Window* window, const std::vector<Rect>& parts)
         return;
     }
     sent_.parts.insert(sent_.parts.end(), parts.begin(), parts.end());
+    note_sent_now();
 }
 
 void Renderer::present_whole()
 {
     SDL_RenderPresent(sdl_);
-    sent_ = {.whole = true};
+    sent_.whole = true;
+    sent_.parts.clear();
+    note_sent_now();
     unchecked_.clear();
     frame_ended_ = true;
     const WindowSurface surface(draws_into_window_ ? SDL_GetRenderWindow(sdl_) : nullptr);
@@ -140,6 +143,12 @@ void Renderer::present_whole()
         screen_.take_whole(pixels);
     else
         screen_.forget();
+}
+
+void Renderer::note_sent_now()
+{
+    if (!sent_.first_at)
+        sent_.first_at = std::chrono::steady_clock::now();
 }
 
 void Renderer::draw_backdrop(const LayoutResult& layout, const SDL_Rect& area, double scroll, float x_offset)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -68,6 +69,8 @@ public:
     struct Sent {
         bool whole = false;
         std::vector<Rect> parts;
+        /// When the first send of them returned; none while nothing has gone.
+        std::optional<std::chrono::steady_clock::time_point> first_at;
     };
 
     void clear(Rgba color);
@@ -99,6 +102,7 @@ private:
     FontSet& fonts_of(const LayoutResult& layout) const { return layout.fonts ? *layout.fonts : fonts_; }
     void send(SDL_Window* window, const std::vector<Rect>& parts);
     void present_whole();
+    void note_sent_now();
 
     SDL_Renderer* sdl_;
     FontSet& fonts_;

@@ -1,3 +1,7 @@
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
 #include <gmock/gmock.h>
 
 #include "layout/renderer.h"
@@ -165,6 +169,57 @@ TEST_F(Drawing, TheCaretStandsOnItsBaselineAndBrokenTextDrawsNothingMore)
     renderer.draw_text(font, 0, 90, "a\xC3", kRed);
     EXPECT_GT(canvas.ink({0, 55, 100, 20}), 0);
     EXPECT_EQ(canvas.ink({0, 75, 100, 20}), canvas.ink({0, 55, 100, 20}));
+}
+
+/// A window of SDL's dummy driver with the software renderer, which sends its pixels as it would to a screen.
+class Sending : public testing::Test {
+protected:
+    struct DummyVideo {
+        DummyVideo()
+        {
+            SDL_SetHintWithPriority(SDL_HINT_VIDEO_DRIVER, "dummy", SDL_HINT_OVERRIDE);
+            if (!SDL_InitSubSystem(SDL_INIT_VIDEO))
+                throw std::runtime_error(SDL_GetError());
+        }
+        ~DummyVideo() { SDL_QuitSubSystem(SDL_INIT_VIDEO); }
+    };
+
+    const Renderer::Sent& sent() const { return renderer.sent(); }
+
+    DummyVideo video;
+    std::unique_ptr<SDL_Window, decltype(&SDL_DestroyWindow)> window{SDL_CreateWindow("sending", 64, 48, 0),
+                                                                     SDL_DestroyWindow};
+    RendererHandle sdl{SDL_CreateRenderer(window.get(), SDL_SOFTWARE_RENDERER)};
+    FontSet fonts;
+    Renderer renderer{sdl.get(), fonts, nullptr};
+};
+
+// What a frame sent is timed at its first send, which is what the frame's input waited for; a frame whose
+// presents find nothing to send has no time.
+TEST_F(Sending, AFrameIsTimedAtItsFirstSendAndNotAtAPresentThatSendsNothing)
+{
+    const std::vector<Rect> corner{{0, 0, 8, 8}};
+    renderer.present();
+    ASSERT_TRUE(sent().whole);
+    EXPECT_TRUE(sent().first_at) << "the whole window";
+
+    renderer.present(corner);
+    EXPECT_TRUE(sent().parts.empty());
+    EXPECT_FALSE(sent().first_at) << "the window as the screen shows it";
+
+    // A view sent as it was painted, then the rest of the frame, which here sends the whole window.
+    renderer.present(corner, Renderer::Sending::AsPainted);
+    const auto view_sent = sent().first_at;
+    ASSERT_TRUE(view_sent);
+    renderer.present();
+    EXPECT_TRUE(sent().whole);
+    EXPECT_EQ(sent().first_at, view_sent) << "the frame's end";
+
+    renderer.clear(kRed);
+    renderer.present(corner);
+    EXPECT_EQ(sent().parts, corner);
+    ASSERT_TRUE(sent().first_at);
+    EXPECT_GT(*sent().first_at, *view_sent) << "the next frame";
 }
 
 /// The largest difference in any channel between the pixels of two sheets of one size.
