@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "document/tree_walk.h"
+
 namespace quorvel {
 namespace {
 
@@ -15,7 +17,7 @@ bool reaches_root(const Document& doc, NodeId id)
             return true;
         const NodeId parent = doc.get(at).parent;
         if (parent == kNoNode || parent == at || !doc.has(parent) ||
-            std::ranges::find(doc.get(parent).children, at) == doc.get(parent).children.end())
+            !position_of(doc.get(parent).children, at))
             return false;
         at = parent;
         if (at == id)

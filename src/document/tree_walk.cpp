@@ -60,13 +60,29 @@ NodeId common_ancestor(const Document& doc, NodeId a, NodeId b)
     return a;
 }
 
+std::optional<std::size_t> position_of(std::span<const NodeId> ids, NodeId id)
+{
+    // Halved by hand, as ids in any order are halved to some place, which is then checked.
+    std::size_t low = 0;
+    std::size_t high = ids.size();
+    while (low < high) {
+        const std::size_t middle = low + (high - low) / 2;
+        if (ids[middle] < id)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    if (low < ids.size() && ids[low] == id)
+        return low;
+    const auto place = std::ranges::find(ids, id);
+    if (place == ids.end())
+        return std::nullopt;
+    return static_cast<std::size_t>(place - ids.begin());
+}
+
 std::optional<std::size_t> child_index(const Document& doc, NodeId id)
 {
-    const NodeIds& siblings = doc.get(doc.get(id).parent).children;
-    const auto place = std::ranges::find(siblings, id);
-    if (place == siblings.end())
-        return std::nullopt;
-    return static_cast<std::size_t>(place - siblings.begin());
+    return position_of(doc.get(doc.get(id).parent).children, id);
 }
 
 NodeId first_heading_child(const Document& doc, NodeId id)

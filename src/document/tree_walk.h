@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <iterator>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "document/document.h"
@@ -80,6 +81,10 @@ bool is_at_or_under(const Document& doc, NodeId id, NodeId top);
 
 /// The lowest node that both are at or under, or `kNoNode`.
 NodeId common_ancestor(const Document& doc, NodeId a, NodeId b);
+
+/// Where `id` stands among `ids`, if it does: found by halving where they ascend, as the children that a file
+/// was read into do, however many, and else by reading them in turn.
+std::optional<std::size_t> position_of(std::span<const NodeId> ids, NodeId id);
 
 /// The position of a node among its parent's children, if a parent lists it.
 std::optional<std::size_t> child_index(const Document& doc, NodeId id);

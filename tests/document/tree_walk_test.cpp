@@ -1,5 +1,7 @@
 #include <cstddef>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -62,6 +64,29 @@ TEST_F(TreeWalkTest, FindsRelativesByKind)
     EXPECT_EQ(nearest_ancestor(doc, inner, NodeKind::Paragraph), kNoNode);
     EXPECT_EQ(first_child_of_kind(doc, root, NodeKind::Rule), rule);
     EXPECT_EQ(first_child_of_kind(doc, root, NodeKind::ListItem), kNoNode);
+}
+
+TEST(PositionOf, FindsAnIdAmongIdsInAnyOrder)
+{
+    struct Case {
+        std::vector<NodeId> ids;
+        NodeId id;
+        std::optional<std::size_t> position;
+    };
+    const Case cases[] = {
+        {{}, 3, std::nullopt},
+        {{2, 5, 9, 14}, 9, 2},
+        {{2, 5, 9, 14}, 2, 0},
+        {{2, 5, 9, 14}, 14, 3},
+        {{2, 5, 9, 14}, 7, std::nullopt},
+        // Moved rows: halving lands elsewhere, and reading them in turn finds it.
+        {{9, 2, 14, 5}, 5, 3},
+        {{9, 2, 14, 5}, 9, 0},
+        {{14, 9, 5, 2}, 5, 2},
+        {{14, 9, 5, 2}, 6, std::nullopt},
+    };
+    for (const Case& each : cases)
+        EXPECT_EQ(position_of(each.ids, each.id), each.position) << fmt::format("{}", each.id);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "document/text_queries.h"
+#include "document/tree_walk.h"
 #include "foundation/text.h"
 #include "layout/engine/caches.h"
 #include "layout/handles.h"
@@ -595,25 +596,13 @@ std::vector<std::uint32_t> rewrap_cells(Pass& pass, TablePlan& plan, std::span<c
     return rows;
 }
 
-/// Where a row is among the plan's rows. The rows of a table read from a file have ascending ids, in
-/// which halving finds it at once; a table whose rows were rearranged since is read row by row.
+/// Where a row is among the plan's rows.
 std::optional<std::uint32_t> row_index_of(std::span<const NodeId> rows, NodeId row)
 {
-    std::size_t low = 0;
-    std::size_t high = rows.size();
-    while (low < high) {
-        const std::size_t middle = low + (high - low) / 2;
-        if (rows[middle] < row)
-            low = middle + 1;
-        else
-            high = middle;
-    }
-    if (low < rows.size() && rows[low] == row)
-        return static_cast<std::uint32_t>(low);
-    const auto found = std::ranges::find(rows, row);
-    if (found == rows.end())
+    const std::optional<std::size_t> index = position_of(rows, row);
+    if (!index)
         return std::nullopt;
-    return static_cast<std::uint32_t>(found - rows.begin());
+    return static_cast<std::uint32_t>(*index);
 }
 
 Cell* planned_cell(const Document& doc, TablePlan& plan, NodeId id)
