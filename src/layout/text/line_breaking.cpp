@@ -223,16 +223,23 @@ std::optional<LineWords::Broken> LineWords::break_at(double width) const
         return std::nullopt;
     Broken broken;
     BreakRooms& held = broken.rooms;
-    // The word that a line begins with, and how many of its characters lines before it took.
+    // The word that a line begins with, and how many of its characters lines before it took; the words whose
+    // characters are kept are met in order, so the next of them is followed beside.
     std::size_t at = 0;
     std::size_t taken = 0;
+    auto cut = cuts_.begin();
+    const auto characters_at = [&](std::size_t word) -> std::span<const std::uint16_t> {
+        while (cut != cuts_.end() && cut->word < word)
+            ++cut;
+        return cut != cuts_.end() && cut->word == word ? characters_of(cut) : std::span<const std::uint16_t>{};
+    };
     while (at < words_.size()) {
         ++broken.lines;
         double used = 0;
         for (;;) {
             const Word& word = words_[at];
-            const std::span<const std::uint16_t> characters = characters_of(at);
-            const double word_width = width_from(at, taken);
+            const std::span<const std::uint16_t> characters = characters_at(at);
+            const double word_width = width_from(word, characters, taken);
             const bool one_char = taken > 0 ? characters.size() - taken == 1 : word.one_char;
             if (used > 0 && used + word_width > width) {
                 held.hold_below(used + word_width);
@@ -244,11 +251,11 @@ std::optional<LineWords::Broken> LineWords::break_at(double width) const
                 // A word too wide for a line of its own is cut, unless a character of it is.
                 if (one_char || characters.empty())
                     return std::nullopt;
-                const std::size_t cut = cut_length(characters.subspan(taken), cut_mark_of(at), width, held);
-                if (cut == 0)
+                const std::size_t cut_at = cut_length(characters.subspan(taken), cut->mark * kUnit, width, held);
+                if (cut_at == 0)
                     return std::nullopt;
                 held.hold_below(word_width);
-                taken += cut;
+                taken += cut_at;
                 break;
             }
             if (!one_char && word_width > 0)
@@ -259,7 +266,7 @@ std::optional<LineWords::Broken> LineWords::break_at(double width) const
                 break;
             used += word.space_after * kUnit;
             if (used > width) {
-                held.hold_below(used + width_from(at, 0));
+                held.hold_below(used + width_from(words_[at], characters_at(at), 0));
                 break;
             }
         }
@@ -267,28 +274,20 @@ std::optional<LineWords::Broken> LineWords::break_at(double width) const
     return broken;
 }
 
-double LineWords::width_from(std::size_t word, std::size_t taken) const
+double LineWords::width_from(const Word& word, std::span<const std::uint16_t> characters, std::size_t taken)
 {
-    if (taken == 0 && words_[word].width != kSummed)
-        return words_[word].width * kUnit;
+    if (taken == 0 && word.width != kSummed)
+        return word.width * kUnit;
     double width = 0;
-    for (const std::uint16_t character : characters_of(word).subspan(taken))
+    for (const std::uint16_t character : characters.subspan(taken))
         width += character * kUnit;
     return width;
 }
 
-std::span<const std::uint16_t> LineWords::characters_of(std::size_t word) const
+std::span<const std::uint16_t> LineWords::characters_of(std::vector<CutWord>::const_iterator cut) const
 {
-    const auto cut = std::ranges::lower_bound(cuts_, word, {}, &CutWord::word);
-    if (cut == cuts_.end() || cut->word != word)
-        return {};
     const std::size_t end = cut + 1 == cuts_.end() ? characters_.size() : (cut + 1)->first;
     return std::span(characters_).subspan(cut->first, end - cut->first);
-}
-
-double LineWords::cut_mark_of(std::size_t word) const
-{
-    return std::ranges::lower_bound(cuts_, word, {}, &CutWord::word)->mark * kUnit;
 }
 
 std::size_t LineWords::cut_length(std::span<const std::uint16_t> characters, double mark, double width,

@@ -73,10 +73,9 @@ private:
         std::uint16_t mark = 0;
     };
 
-    /// The width of a word without the characters that lines before took of it.
-    double width_from(std::size_t word, std::size_t taken) const;
-    std::span<const std::uint16_t> characters_of(std::size_t word) const;
-    double cut_mark_of(std::size_t word) const;
+    /// The width of a word, whose kept characters are given, without those that lines before took of it.
+    static double width_from(const Word& word, std::span<const std::uint16_t> characters, std::size_t taken);
+    std::span<const std::uint16_t> characters_of(std::vector<CutWord>::const_iterator cut) const;
     /// How many of the characters of a word too wide for the line `break_line` leaves on it; none where it
     /// would take one alone, which it does not cut.
     static std::size_t cut_length(std::span<const std::uint16_t> characters, double mark, double width,
