@@ -393,57 +393,68 @@ void keep_words(Pass& pass, TablePlan& plan, const Cell& cell, const CellMeasure
                                    CellHeight{measure.height, measure.baseline});
 }
 
+/// What measuring a cell again in its room changed of it.
+enum class Remeasured : std::uint8_t {
+    Nothing,  ///< Its lines break there as in the measure that its height comes from.
+    Rooms,    ///< They break otherwise, into as many lines: it keeps its height and baseline.
+    Height,   ///< It may have another height or baseline, which its row is to follow.
+};
+
 /// Whether the words of a cell tell what it needs in `room`, where its lines break otherwise than its rooms
 /// tell: the height it has, or one that a cell like it of as many lines was measured to. Then the cell takes
-/// it, and the rooms of its lines there.
-bool height_from_words(TablePlan& plan, Cell& cell, double room, KeptRooms& kept)
+/// it, and the rooms of its lines there. The cell itself is read and written only where its number of lines
+/// changes.
+std::optional<Remeasured> height_from_words(TablePlan& plan, Cell& cell, double room, KeptRooms& kept)
 {
     const auto known = plan.facts.words.find(static_cast<std::uint32_t>(plan.index(cell)));
     if (known == plan.facts.words.end())
-        return false;
+        return std::nullopt;
     WordsOfCell& words = known->second;
     const std::optional<LineWords::Broken> broken = words.words->break_at(room);
     if (!broken)
-        return false;
+        return std::nullopt;
+    Remeasured remeasured = Remeasured::Rooms;
     if (broken->lines != words.lines) {
         const auto height = plan.facts.heights.find({words.level, words.words->descender(), broken->lines});
         if (height == plan.facts.heights.end())
-            return false;
+            return std::nullopt;
         cell.height = static_cast<float>(height->second.height);
         plan.keep_baseline(cell, height->second.baseline);
         words.lines = broken->lines;
+        remeasured = Remeasured::Height;
     }
     kept = KeptRooms::within(broken->rooms);
-    return true;
+    return remeasured;
 }
 
-/// Measures again, at the width it has, a cell that wraps there, unless its lines break there as in the
-/// measure that its height comes from, whose rooms `kept` holds; and keeps the rooms of the new measure
-/// there. Answers whether it was measured.
-bool measure_at_room(Pass& pass, TablePlan& plan, Cell& cell, AlikeCells& alike, KeptRooms& kept)
+/// Measures again, in its `room`, a cell that wraps there, unless its lines break there as in the measure
+/// that its height comes from, whose rooms `kept` holds; and keeps the rooms of the new measure there.
+Remeasured measure_at_room(Pass& pass, TablePlan& plan, Cell& cell, AlikeCells& alike, KeptRooms& kept,
+                           double room)
 {
-    const double room = std::max(room_of(plan, cell), 1.0);
     if (kept.hold(room))
-        return false;
-    if (height_from_words(plan, cell, room, kept)) {
+        return Remeasured::Nothing;
+    if (const std::optional<Remeasured> from_words = height_from_words(plan, cell, room, kept)) {
         ++pass.caches.work.cells_broken_again;
-        return true;
+        return *from_words;
     }
     const CellMeasure wrapped = measure_cell(pass, plan.node(cell), room, alike, Wanted::Height);
     cell.height = wrapped.height;
     plan.keep_baseline(cell, wrapped.baseline);
     kept = kept_rooms_of(wrapped);
     keep_words(pass, plan, cell, wrapped, room);
-    return true;
+    return Remeasured::Height;
 }
 
 /// The same for a cell that is wider by nature than its room, which is then counted among those that wrap.
+/// Answers whether its height or baseline may have changed.
 bool wrap_if_needed(Pass& pass, TablePlan& plan, Cell& cell, AlikeCells& alike, KeptRooms& kept)
 {
     if (!wraps(plan, cell))
         return false;
     ++plan.facts.wrapped;
-    return measure_at_room(pass, plan, cell, alike, kept);
+    return measure_at_room(pass, plan, cell, alike, kept, std::max(room_of(plan, cell), 1.0)) ==
+           Remeasured::Height;
 }
 
 bool wrap_if_needed(Pass& pass, TablePlan& plan, Cell& cell, AlikeCells& alike)
@@ -562,10 +573,13 @@ std::vector<std::uint32_t> rewrap_cells(Pass& pass, TablePlan& plan, std::span<c
                     otherwise(column[at]);
             }
         };
+        // The cells of one column have its room, and most that break otherwise keep their heights: only
+        // the others are read.
         others_held(0, wrap_now, room_now, [&](WidthOfCell& entry) {
             Cell& cell = plan.cells[entry.cell];
-            measure_at_room(pass, plan, cell, alike, entry.kept);
-            rows.push_back(plan.row(cell));
+            if (measure_at_room(pass, plan, cell, alike, entry.kept, std::max(room_now, 1.0)) ==
+                Remeasured::Height)
+                rows.push_back(plan.row(cell));
         });
         others_held(wrap_now, wrapped_before, natural_room,
                     [&](const WidthOfCell& entry) { unwrapped.push_back(entry.cell); });
