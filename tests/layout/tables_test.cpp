@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <initializer_list>
 #include <iterator>
@@ -14,6 +15,7 @@
 #include "engine_fixture.h"
 #include "layout/boxes_level_with.h"
 #include "layout/handles.h"
+#include "layout/tables/table_plan.h"
 #include "support/shaped_tables.h"
 
 namespace quorvel {
@@ -433,6 +435,17 @@ TEST_F(Tables, NestedDeeplyAreStillLaidOutAtOnce)
 
 /// A table taller than its band, laid out after each edit by an engine that keeps its plan and takes over
 /// the rows' boxes of its last layout, and compared with what an engine that plans it afresh lays out.
+TEST(KeptRooms, HoldARoomReadAsAFloatWhereTheyHoldItRead)
+{
+    // A long column's walk reads its cells' rooms as floats, which must hold just where the room does: on
+    // either side of each end, as near as a double comes to it.
+    const flow::KeptRooms kept = flow::KeptRooms::within({.least = 101.3, .beyond = 102.7});
+    for (const double end : {101.3, 102.7, double{kept.least}, double{kept.beyond}}) {
+        for (const double room : {std::nextafter(end, 0.0), end, std::nextafter(end, 1e9)})
+            EXPECT_EQ(kept.hold_float(flow::KeptRooms::as_float(room)), kept.hold(room)) << room;
+    }
+}
+
 class EditedTables : public Tables {
 protected:
     EditedTables()

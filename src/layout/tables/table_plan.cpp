@@ -528,6 +528,18 @@ bool rewrap_spanning_cell(Pass& pass, TablePlan& plan, Cell& cell, double room_b
     return false;
 }
 
+/// The first of the entries from `from` on whose rooms do not hold `room`, as `KeptRooms::as_float` gives it.
+/// Most hold it, so they are read four at a time, with no branch for each.
+WidthOfCell* first_not_holding(WidthOfCell* from, WidthOfCell* end, float room)
+{
+    const auto holds = [room](const WidthOfCell& entry) { return entry.kept.hold_float(room); };
+    for (; end - from >= 4; from += 4) {
+        if (!(holds(from[0]) & holds(from[1]) & holds(from[2]) & holds(from[3])))
+            break;
+    }
+    return std::find_if_not(from, end, holds);
+}
+
 /// Measures again the cells whose columns' widths have changed from `before` and that wrap now, or wrapped
 /// then and so lost their natural heights. The `edited` cells were measured afresh at their natural width,
 /// and the plan's count of wrapped cells has left them out. Only the cells wider than their room was or is
@@ -567,10 +579,12 @@ std::vector<std::uint32_t> rewrap_cells(Pass& pass, TablePlan& plan, std::span<c
         plan.facts.wrapped += wrap_now;
         plan.facts.wrapped -= wrapped_before;
         const auto others_held = [&](std::size_t from, std::size_t to, double room, auto&& otherwise) {
-            const double held_room = std::max(room, 1.0);
-            for (std::size_t at = from; at < to; ++at) {
-                if (!column[at].kept.hold(held_room) && !was_edited(plan.cells[column[at].cell]))
-                    otherwise(column[at]);
+            const float held_room = KeptRooms::as_float(std::max(room, 1.0));
+            WidthOfCell* const end = column.data() + to;
+            for (WidthOfCell* at = first_not_holding(column.data() + from, end, held_room); at != end;
+                 at = first_not_holding(at + 1, end, held_room)) {
+                if (!was_edited(plan.cells[at->cell]))
+                    otherwise(*at);
             }
         };
         // The cells of one column have its room, and most that break otherwise keep their heights: only
@@ -837,6 +851,12 @@ void grow_to_hold(std::span<double> sizes, double needed)
     const double shortfall = std::max(needed - sum(sizes), 0.0);
     for (double& size : sizes)
         size += shortfall / sizes.size();
+}
+
+float KeptRooms::as_float(double room)
+{
+    const auto held = static_cast<float>(room);
+    return held > room ? std::nextafter(held, -std::numeric_limits<float>::infinity()) : held;
 }
 
 KeptRooms KeptRooms::within(const BreakRooms& rooms)

@@ -40,6 +40,10 @@ struct KeptRooms {
 
     static KeptRooms within(const BreakRooms& rooms);
     bool hold(double room) const { return least <= room && room < beyond; }
+    /// The same for a room that `as_float` gave, compared more quickly.
+    bool hold_float(float room) const { return (least <= room) & (room < beyond); }
+    /// The greatest float not above a room, which the rooms, being floats, hold where they hold the room.
+    static float as_float(double room);
     bool operator==(const KeptRooms&) const = default;
 };
 
