@@ -962,6 +962,7 @@ protected:
         typed = add_row({"typedIdentifierThatIsLongerThanItsColumn", ""}).front();
         for (int row = 0; row < 160; ++row) {
             const NodeId cell = add_row({std::to_string(row), ""})[1];
+            wrapping.push_back(cell);
             const auto words = [&](std::size_t count) {
                 std::string text;
                 for (std::size_t at = 0; at < count; ++at)
@@ -999,6 +1000,7 @@ protected:
     }
 
     NodeId typed = kNoNode;
+    std::vector<NodeId> wrapping;  ///< The cells of the second column.
 };
 
 TEST_P(RewrappedCells, FollowAColumnMovedByEachLetterAsAFreshPlanWould)
@@ -1013,8 +1015,18 @@ TEST_P(RewrappedCells, FollowAColumnMovedByEachLetterAsAFreshPlanWould)
     };
     type_a_letter(0);
     const LayoutWork before = engine.work();
-    for (int letter = 1; letter < 24; ++letter)
+    for (int letter = 1; letter < 24; ++letter) {
         type_a_letter(letter);
+        // Cells of the moving column given other words, whose lines the letters after break again: from
+        // their new words, not from those they had.
+        if (letter % 8 == 0) {
+            for (std::size_t at = letter; at < wrapping.size(); at += 37) {
+                set_text(wrapping[at],
+                         repeated(at % 2 ? "of a harbour " : "understanding the stream ", letter));
+                expect_as_planned_afresh("other words in row " + std::to_string(at));
+            }
+        }
+    }
     // Of the cells whose lines the letters broke otherwise, most were broken again from their words, and
     // only those that gained or lost a line, or whose text has no words to break, were measured again.
     EXPECT_GT(engine.work().cells_broken_again - before.cells_broken_again,

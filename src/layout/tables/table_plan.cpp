@@ -349,46 +349,54 @@ bool wraps(const TablePlan& plan, const Cell& cell)
     return cell.width > room_of(plan, cell) + kHalfPixel;
 }
 
-/// Where the plan keeps the rooms in which a cell's lines break as they do: beside its natural width among
-/// its column's, or apart for a cell that spans several columns.
-KeptRooms& kept_rooms(TablePlan& plan, const Cell& cell)
+/// What the plan keeps of a cell's lines in its measure: the rooms in which they break as they do, and its
+/// words, where their number of lines tells its height.
+struct KeptOfCell {
+    KeptRooms& rooms;
+    std::uint32_t& words;
+};
+
+/// Where the plan keeps that: beside the cell's natural width among its column's, or apart for a cell that
+/// spans several columns.
+KeptOfCell kept_of(TablePlan& plan, const Cell& cell)
 {
     const auto index = static_cast<std::uint32_t>(plan.index(cell));
     if (cell.colspan == 1 && !plan.facts.widest_first.empty()) {
         const auto alike = alike_in(plan.facts.widest_first[plan.col(cell)], cell.width);
         if (const auto entry = std::ranges::find(alike, index, &WidthOfCell::cell); entry != alike.end())
-            return entry->kept;
+            return {entry->kept, entry->words};
     }
-    return plan.facts.spanning_breaks[index];
+    return {plan.facts.spanning_breaks[index],
+            plan.facts.spanning_words.try_emplace(index, KeptWords::kNone).first->second};
 }
 
 /// Keeps a cell's natural measure. Its decimal point, if it has one, stays as it was: a cell aligned on it is
 /// only measured again as it was, or planned afresh.
 void take_measure(TablePlan& plan, Cell& cell, const CellMeasure& measure)
 {
+    // Given up while its entry is found by the width that it leaves.
+    plan.facts.words.drop(kept_of(plan, cell).words);
     if (!plan.facts.narrowest_known && cell.unbreakable != measure.unbreakable)
         note_breakable(plan.facts, plan.index(cell), !measure.unbreakable);
     cell.unbreakable = measure.unbreakable;
     set_natural_width(plan, cell, measure.width);
     cell.height = measure.height;
     plan.keep_baseline(cell, measure.baseline);
-    kept_rooms(plan, cell) = kept_rooms_of(measure);
-    plan.facts.words.erase(static_cast<std::uint32_t>(plan.index(cell)));
+    kept_of(plan, cell).rooms = kept_rooms_of(measure);
 }
 
 /// Keeps the words of a cell measured in its room, with the number of lines of the height it has there,
 /// and that height for the cells like it of as many lines.
-void keep_words(Pass& pass, TablePlan& plan, const Cell& cell, const CellMeasure& measure, double room)
+void keep_words(Pass& pass, TablePlan& plan, const Cell& cell, const CellMeasure& measure, double room,
+                std::uint32_t& words)
 {
-    const auto index = static_cast<std::uint32_t>(plan.index(cell));
+    plan.facts.words.drop(words);
     const std::optional<LineWords::Broken> broken =
         measure.words ? measure.words->break_at(room) : std::nullopt;
-    if (!broken) {
-        plan.facts.words.erase(index);
+    if (!broken)
         return;
-    }
     const int level = pass.doc.get(plan.node(cell)).level;
-    plan.facts.words.insert_or_assign(index, WordsOfCell{measure.words, broken->lines, level});
+    words = plan.facts.words.keep(*measure.words, broken->lines, level);
     plan.facts.heights.try_emplace({level, measure.words->descender(), broken->lines},
                                    CellHeight{measure.height, measure.baseline});
 }
@@ -404,23 +412,24 @@ enum class Remeasured : std::uint8_t {
 /// tell: the height it has, or one that a cell like it of as many lines was measured to. Then the cell takes
 /// it, and the rooms of its lines there. The cell itself is read and written only where its number of lines
 /// changes.
-std::optional<Remeasured> height_from_words(TablePlan& plan, Cell& cell, double room, KeptRooms& kept)
+std::optional<Remeasured> height_from_words(TablePlan& plan, Cell& cell, double room, KeptRooms& kept,
+                                            std::uint32_t words)
 {
-    const auto known = plan.facts.words.find(static_cast<std::uint32_t>(plan.index(cell)));
-    if (known == plan.facts.words.end())
+    if (words == KeptWords::kNone)
         return std::nullopt;
-    WordsOfCell& words = known->second;
-    const std::optional<LineWords::Broken> broken = words.words->break_at(room);
+    KeptWords& known = plan.facts.words;
+    const std::optional<LineWords::Broken> broken = known.break_at(words, room);
     if (!broken)
         return std::nullopt;
     Remeasured remeasured = Remeasured::Rooms;
-    if (broken->lines != words.lines) {
-        const auto height = plan.facts.heights.find({words.level, words.words->descender(), broken->lines});
+    if (broken->lines != known.lines(words)) {
+        const auto height =
+            plan.facts.heights.find({known.level(words), known.descender(words), broken->lines});
         if (height == plan.facts.heights.end())
             return std::nullopt;
         cell.height = static_cast<float>(height->second.height);
         plan.keep_baseline(cell, height->second.baseline);
-        words.lines = broken->lines;
+        known.set_lines(words, broken->lines);
         remeasured = Remeasured::Height;
     }
     kept = KeptRooms::within(broken->rooms);
@@ -428,27 +437,29 @@ std::optional<Remeasured> height_from_words(TablePlan& plan, Cell& cell, double 
 }
 
 /// Measures again, in its `room`, a cell that wraps there, unless its lines break there as in the measure
-/// that its height comes from, whose rooms `kept` holds; and keeps the rooms of the new measure there.
-Remeasured measure_at_room(Pass& pass, TablePlan& plan, Cell& cell, AlikeCells& alike, KeptRooms& kept,
+/// that its height comes from, whose rooms `kept` holds; and keeps the rooms of the new measure there, and
+/// its words.
+Remeasured measure_at_room(Pass& pass, TablePlan& plan, Cell& cell, AlikeCells& alike, KeptOfCell kept,
                            double room)
 {
-    if (kept.hold(room))
+    if (kept.rooms.hold(room))
         return Remeasured::Nothing;
-    if (const std::optional<Remeasured> from_words = height_from_words(plan, cell, room, kept)) {
+    if (const std::optional<Remeasured> from_words =
+            height_from_words(plan, cell, room, kept.rooms, kept.words)) {
         ++pass.caches.work.cells_broken_again;
         return *from_words;
     }
     const CellMeasure wrapped = measure_cell(pass, plan.node(cell), room, alike, Wanted::Height);
     cell.height = wrapped.height;
     plan.keep_baseline(cell, wrapped.baseline);
-    kept = kept_rooms_of(wrapped);
-    keep_words(pass, plan, cell, wrapped, room);
+    kept.rooms = kept_rooms_of(wrapped);
+    keep_words(pass, plan, cell, wrapped, room, kept.words);
     return Remeasured::Height;
 }
 
 /// The same for a cell that is wider by nature than its room, which is then counted among those that wrap.
 /// Answers whether its height or baseline may have changed.
-bool wrap_if_needed(Pass& pass, TablePlan& plan, Cell& cell, AlikeCells& alike, KeptRooms& kept)
+bool wrap_if_needed(Pass& pass, TablePlan& plan, Cell& cell, AlikeCells& alike, KeptOfCell kept)
 {
     if (!wraps(plan, cell))
         return false;
@@ -459,7 +470,7 @@ bool wrap_if_needed(Pass& pass, TablePlan& plan, Cell& cell, AlikeCells& alike, 
 
 bool wrap_if_needed(Pass& pass, TablePlan& plan, Cell& cell, AlikeCells& alike)
 {
-    return wraps(plan, cell) && wrap_if_needed(pass, plan, cell, alike, kept_rooms(plan, cell));
+    return wraps(plan, cell) && wrap_if_needed(pass, plan, cell, alike, kept_of(plan, cell));
 }
 
 /// Measures the cells that wrap in their columns: in each column, those wider than its room, and the cells
@@ -473,7 +484,7 @@ void measure_wrapped_cells(Pass& pass, TablePlan& plan, AlikeCells& alike)
             Cell& cell = plan.cells[entry.cell];
             if (!wraps(plan, cell))
                 break;
-            wrap_if_needed(pass, plan, cell, alike, entry.kept);
+            wrap_if_needed(pass, plan, cell, alike, {entry.kept, entry.words});
         }
     }
     for (const std::size_t index : facts.spanning)
@@ -514,11 +525,11 @@ Rewrap rewrap_of(Wrapping wrapping, const KeptRooms& kept, double room_now, doub
 bool rewrap_spanning_cell(Pass& pass, TablePlan& plan, Cell& cell, double room_before, double natural_room,
                           AlikeCells& alike)
 {
-    KeptRooms& kept = kept_rooms(plan, cell);
+    const KeptOfCell kept = kept_of(plan, cell);
     const double room_now = room_of(plan, cell);
     const Wrapping wrapping = wrapping_of(cell.width, room_before, room_now);
     plan.facts.wrapped -= wrapping.before;
-    switch (rewrap_of(wrapping, kept, room_now, natural_room)) {
+    switch (rewrap_of(wrapping, kept.rooms, room_now, natural_room)) {
     case Rewrap::Kept: plan.facts.wrapped += wrapping.now; return false;
     case Rewrap::AtRoom: return wrap_if_needed(pass, plan, cell, alike, kept);
     case Rewrap::Natural:
@@ -591,8 +602,8 @@ std::vector<std::uint32_t> rewrap_cells(Pass& pass, TablePlan& plan, std::span<c
         // the others are read.
         others_held(0, wrap_now, room_now, [&](WidthOfCell& entry) {
             Cell& cell = plan.cells[entry.cell];
-            if (measure_at_room(pass, plan, cell, alike, entry.kept, std::max(room_now, 1.0)) ==
-                Remeasured::Height)
+            if (measure_at_room(pass, plan, cell, alike, {entry.kept, entry.words},
+                                std::max(room_now, 1.0)) == Remeasured::Height)
                 rows.push_back(plan.row(cell));
         });
         others_held(wrap_now, wrapped_before, natural_room,

@@ -53,6 +53,9 @@ struct WidthOfCell {
     float width = 0;
     std::uint32_t cell = 0;  ///< An index into `TablePlan::cells`.
     KeptRooms kept{};
+    /// The words of a cell that wraps, where its number of lines tells its height: its text's number in
+    /// `ColumnFacts::words`.
+    std::uint32_t words = KeptWords::kNone;
 
     bool operator==(const WidthOfCell&) const = default;
 };
@@ -63,13 +66,6 @@ inline bool wider_first(const WidthOfCell& one, const WidthOfCell& other)
 {
     return one.width != other.width ? one.width > other.width : one.cell < other.cell;
 }
-
-/// The words of a cell that wraps, and the number of lines that its height has.
-struct WordsOfCell {
-    std::shared_ptr<const LineWords> words{};
-    std::size_t lines = 0;
-    int level = 0;  ///< Of its node, which makes it a header cell or not.
-};
 
 /// What the height of a cell of such words follows from: its kind, the reach of its fonts below the
 /// baseline, and its number of lines.
@@ -121,9 +117,12 @@ struct ColumnFacts {
     /// measures, by their index into `TablePlan::cells`; those of the others are kept in `widest_first`.
     std::unordered_map<std::uint32_t, KeptRooms> spanning_breaks{};
     /// The words of the cells whose heights come from measures in their rooms, where their numbers of lines
-    /// tell their heights, by their index into `TablePlan::cells`: where a change of the room breaks the
-    /// lines of such a cell otherwise, only one that gains or loses a line is measured again.
-    std::unordered_map<std::uint32_t, WordsOfCell> words{};
+    /// tell their heights, each with that number and the level of its node, which makes it a header cell or
+    /// not: where a change of the room breaks the lines of such a cell otherwise, only one that gains or
+    /// loses a line is measured again. A cell's entry in `widest_first` keeps the number of its words; one
+    /// that spans several columns keeps it in `spanning_words`, by its index into `TablePlan::cells`.
+    KeptWords words{};
+    std::unordered_map<std::uint32_t, std::uint32_t> spanning_words{};
     /// The heights of such cells, as measured, by what they follow from; in a table, few.
     std::map<LinesOfCell, CellHeight> heights{};
     bool squeezed = false;    ///< The natural widths did not fit.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "foundation/text.h"
 
@@ -219,7 +220,14 @@ std::optional<LineWords> LineWords::of(const Pass& pass, std::span<const TextCha
 
 std::optional<LineWords::Broken> LineWords::break_at(double width) const
 {
-    if (words_.empty())
+    return break_at(Read{words_, cuts_, characters_}, width);
+}
+
+std::optional<LineWords::Broken> LineWords::break_at(Read read, double width)
+{
+    const std::span<const Word> words = read.words;
+    const std::span<const CutWord> cuts = read.cuts;
+    if (words.empty())
         return std::nullopt;
     Broken broken;
     BreakRooms& held = broken.rooms;
@@ -227,17 +235,20 @@ std::optional<LineWords::Broken> LineWords::break_at(double width) const
     // characters are kept are met in order, so the next of them is followed beside.
     std::size_t at = 0;
     std::size_t taken = 0;
-    auto cut = cuts_.begin();
+    auto cut = cuts.begin();
     const auto characters_at = [&](std::size_t word) -> std::span<const std::uint16_t> {
-        while (cut != cuts_.end() && cut->word < word)
+        while (cut != cuts.end() && cut->word < word)
             ++cut;
-        return cut != cuts_.end() && cut->word == word ? characters_of(cut) : std::span<const std::uint16_t>{};
+        if (cut == cuts.end() || cut->word != word)
+            return {};
+        const std::size_t end = cut + 1 == cuts.end() ? read.characters.size() : (cut + 1)->first;
+        return read.characters.subspan(cut->first, end - cut->first);
     };
-    while (at < words_.size()) {
+    while (at < words.size()) {
         ++broken.lines;
         double used = 0;
         for (;;) {
-            const Word& word = words_[at];
+            const Word& word = words[at];
             const std::span<const std::uint16_t> characters = characters_at(at);
             const double word_width = width_from(word, characters, taken);
             const bool one_char = taken > 0 ? characters.size() - taken == 1 : word.one_char;
@@ -251,7 +262,8 @@ std::optional<LineWords::Broken> LineWords::break_at(double width) const
                 // A word too wide for a line of its own is cut, unless a character of it is.
                 if (one_char || characters.empty())
                     return std::nullopt;
-                const std::size_t cut_at = cut_length(characters.subspan(taken), cut->mark * kUnit, width, held);
+                const std::size_t cut_at =
+                    cut_length(characters.subspan(taken), cut->mark * kUnit, width, held);
                 if (cut_at == 0)
                     return std::nullopt;
                 held.hold_below(word_width);
@@ -262,11 +274,11 @@ std::optional<LineWords::Broken> LineWords::break_at(double width) const
                 held.hold_from(word_width);
             used += word_width;
             taken = 0;
-            if (++at == words_.size())
+            if (++at == words.size())
                 break;
             used += word.space_after * kUnit;
             if (used > width) {
-                held.hold_below(used + width_from(words_[at], characters_at(at), 0));
+                held.hold_below(used + width_from(words[at], characters_at(at), 0));
                 break;
             }
         }
@@ -282,12 +294,6 @@ double LineWords::width_from(const Word& word, std::span<const std::uint16_t> ch
     for (const std::uint16_t character : characters.subspan(taken))
         width += character * kUnit;
     return width;
-}
-
-std::span<const std::uint16_t> LineWords::characters_of(std::vector<CutWord>::const_iterator cut) const
-{
-    const std::size_t end = cut + 1 == cuts_.end() ? characters_.size() : (cut + 1)->first;
-    return std::span(characters_).subspan(cut->first, end - cut->first);
 }
 
 std::size_t LineWords::cut_length(std::span<const std::uint16_t> characters, double mark, double width,
@@ -312,6 +318,76 @@ std::size_t LineWords::cut_length(std::span<const std::uint16_t> characters, dou
         held.hold_from(needed);
     }
     return length;
+}
+
+std::uint32_t KeptWords::keep(const LineWords& words, std::size_t lines, int level)
+{
+    const Text text{.words = static_cast<std::uint32_t>(words_.size()),
+                    .word_count = static_cast<std::uint32_t>(words.words_.size()),
+                    .cuts = static_cast<std::uint32_t>(cuts_.size()),
+                    .cut_count = static_cast<std::uint32_t>(words.cuts_.size()),
+                    .characters = static_cast<std::uint32_t>(characters_.size()),
+                    .character_count = static_cast<std::uint32_t>(words.characters_.size()),
+                    .lines = static_cast<std::uint32_t>(lines),
+                    .level = static_cast<std::int16_t>(level),
+                    .descender = static_cast<std::int16_t>(words.descender_)};
+    words_.insert(words_.end(), words.words_.begin(), words.words_.end());
+    cuts_.insert(cuts_.end(), words.cuts_.begin(), words.cuts_.end());
+    characters_.insert(characters_.end(), words.characters_.begin(), words.characters_.end());
+    if (free_.empty()) {
+        texts_.push_back(text);
+        return static_cast<std::uint32_t>(texts_.size() - 1);
+    }
+    const std::uint32_t number = free_.back();
+    free_.pop_back();
+    texts_[number] = text;
+    return number;
+}
+
+void KeptWords::drop(std::uint32_t& text)
+{
+    if (text == kNone)
+        return;
+    dropped_words_ += texts_[text].word_count;
+    texts_[text] = {};
+    free_.push_back(std::exchange(text, kNone));
+    if (free_.size() == texts_.size()) {
+        *this = {};
+        return;
+    }
+    if (2 * dropped_words_ > words_.size())
+        compact();
+}
+
+std::optional<LineWords::Broken> KeptWords::break_at(std::uint32_t text, double width) const
+{
+    const Text& kept = texts_[text];
+    return LineWords::break_at({std::span(words_).subspan(kept.words, kept.word_count),
+                                std::span(cuts_).subspan(kept.cuts, kept.cut_count),
+                                std::span(characters_).subspan(kept.characters, kept.character_count)},
+                               width);
+}
+
+void KeptWords::compact()
+{
+    std::vector<LineWords::Word> words;
+    std::vector<LineWords::CutWord> cuts;
+    std::vector<std::uint16_t> characters;
+    words.reserve(words_.size() - dropped_words_);
+    const auto move = [](auto& to, const auto& from, std::uint32_t& first, std::uint32_t count) {
+        const auto begin = from.begin() + first;
+        first = static_cast<std::uint32_t>(to.size());
+        to.insert(to.end(), begin, begin + count);
+    };
+    for (Text& text : texts_) {
+        move(words, words_, text.words, text.word_count);
+        move(cuts, cuts_, text.cuts, text.cut_count);
+        move(characters, characters_, text.characters, text.character_count);
+    }
+    words_ = std::move(words);
+    cuts_ = std::move(cuts);
+    characters_ = std::move(characters);
+    dropped_words_ = 0;
 }
 
 WrapMarks wrap_marks(const Paragraph& paragraph)

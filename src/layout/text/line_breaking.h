@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <span>
 #include <vector>
@@ -73,18 +74,72 @@ private:
         std::uint16_t mark = 0;
     };
 
+    /// What breaking reads of a text's words, where they are kept.
+    struct Read {
+        std::span<const Word> words;
+        std::span<const CutWord> cuts;
+        std::span<const std::uint16_t> characters;
+    };
+
+    static std::optional<Broken> break_at(Read read, double width);
     /// The width of a word, whose kept characters are given, without those that lines before took of it.
     static double width_from(const Word& word, std::span<const std::uint16_t> characters, std::size_t taken);
-    std::span<const std::uint16_t> characters_of(std::vector<CutWord>::const_iterator cut) const;
     /// How many of the characters of a word too wide for the line `break_line` leaves on it; none where it
     /// would take one alone, which it does not cut.
     static std::size_t cut_length(std::span<const std::uint16_t> characters, double mark, double width,
                                   BreakRooms& held);
 
+    friend class KeptWords;
+
     std::vector<Word> words_;
     std::vector<CutWord> cuts_;
     std::vector<std::uint16_t> characters_;
     int descender_ = 0;
+};
+
+/// The words of many texts, each with the number of lines of the height it was given, kept one after another
+/// so that breaking one again reads a record and its words, which lie together, rather than a look-up and
+/// the heap of each. A text is known by a number that stays while it is kept.
+class KeptWords {
+public:
+    static constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
+
+    /// Keeps the words of a text, which has that many lines and is of a cell of that level.
+    std::uint32_t keep(const LineWords& words, std::size_t lines, int level);
+    /// Gives up a text's words, where `text` is not `kNone`, and makes it `kNone`.
+    void drop(std::uint32_t& text);
+
+    std::optional<LineWords::Broken> break_at(std::uint32_t text, double width) const;
+    std::size_t lines(std::uint32_t text) const { return texts_[text].lines; }
+    void set_lines(std::uint32_t text, std::size_t lines)
+    {
+        texts_[text].lines = static_cast<std::uint32_t>(lines);
+    }
+    int level(std::uint32_t text) const { return texts_[text].level; }
+    int descender(std::uint32_t text) const { return texts_[text].descender; }
+
+private:
+    struct Text {
+        std::uint32_t words = 0;  ///< Where its words begin in `words_`, and so on.
+        std::uint32_t word_count = 0;
+        std::uint32_t cuts = 0;
+        std::uint32_t cut_count = 0;
+        std::uint32_t characters = 0;
+        std::uint32_t character_count = 0;
+        std::uint32_t lines = 0;
+        std::int16_t level = 0;
+        std::int16_t descender = 0;
+    };
+
+    /// Moves the words of the texts kept together, once those given up take as much room as they.
+    void compact();
+
+    std::vector<Text> texts_;
+    std::vector<std::uint32_t> free_;  ///< Numbers of texts given up, to be given again.
+    std::vector<LineWords::Word> words_;
+    std::vector<LineWords::CutWord> cuts_;
+    std::vector<std::uint16_t> characters_;
+    std::size_t dropped_words_ = 0;
 };
 
 /// What a measure asks of the one paragraph of a cell's text, broken in lines `width` wide: its words, if
