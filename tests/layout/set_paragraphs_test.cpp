@@ -144,6 +144,8 @@ protected:
 TEST_F(KeptParagraphs, LayOutWhatANewEngineDoesAfterEveryChange)
 {
     run_seeds(80);
+    // A change of width places again the paragraphs whose lines it leaves alone.
+    EXPECT_GT(engine.work().paragraphs_placed_in_moved_columns, 0u);
 }
 
 }  // namespace
