@@ -10,6 +10,8 @@ struct LayoutWork {
     std::size_t cells_measured = 0;  ///< The times a table's cell was laid out alone to be measured.
     /// The times a cell whose lines a change of its room broke otherwise was broken again from its words.
     std::size_t cells_broken_again = 0;
+    /// The times a paragraph kept as it was set was placed again in a column that had moved.
+    std::size_t paragraphs_placed_in_moved_columns = 0;
     std::size_t runs_stepped = 0;  ///< The runs of blocks out of sight stepped over one at a time.
 };
 

@@ -29,6 +29,15 @@ inline std::vector<LineStart> every_line_start(const LayoutResult& layout)
     return starts;
 }
 
+/// Every field of a glyph, with the address of its link, to compare glyphs of two layouts to the last bit.
+inline auto glyph_fields(const LayoutResult& layout, const PositionedGlyph& glyph)
+{
+    const std::string link = glyph.link != 0 ? layout.links.at(glyph.link - 1) : "";
+    return std::tuple(glyph.code_point, glyph.x, glyph.y, glyph.advance, glyph.node, glyph.span, glyph.offset,
+                      glyph.link, link, glyph.kind, glyph.marks, glyph.role, glyph.line_end, glyph.color.r,
+                      glyph.color.g, glyph.color.b, glyph.color.a);
+}
+
 /// An empty document and an engine with real fonts at 16 pixels, whose text column fills the view.
 class EngineFixture : public DocumentFixture {
 protected:

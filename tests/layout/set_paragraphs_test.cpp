@@ -11,14 +11,6 @@ namespace {
 
 using enum NodeKind;
 
-auto glyph_fields(const LayoutResult& layout, const PositionedGlyph& glyph)
-{
-    const std::string link = glyph.link != 0 ? layout.links.at(glyph.link - 1) : "";
-    return std::tuple(glyph.code_point, glyph.x, glyph.y, glyph.advance, glyph.node, glyph.span, glyph.offset,
-                      glyph.link, link, glyph.kind, glyph.marks, glyph.role, glyph.line_end, glyph.color.r,
-                      glyph.color.g, glyph.color.b, glyph.color.a);
-}
-
 auto start_fields(const LineStart& start)
 {
     return std::tie(start.node, start.span, start.offset, start.x, start.y);
@@ -152,6 +144,8 @@ protected:
 TEST_F(KeptParagraphs, LayOutWhatANewEngineDoesAfterEveryChange)
 {
     run_seeds(80);
+    // A change of width places again the paragraphs whose lines it leaves alone.
+    EXPECT_GT(engine.work().paragraphs_placed_in_moved_columns, 0u);
 }
 
 }  // namespace

@@ -610,6 +610,7 @@ TEST_F(EditedTables, DrawAsAFreshPlanWouldAfterEachEdit)
         edit();
         expect_as_planned_afresh(what);
     }
+    EXPECT_GT(engine.work().paragraphs_placed_in_moved_columns, 0u);
 }
 
 TEST_F(EditedTables, KeepTheBoxesOfTheirRowsWhileNoRowMoves)
@@ -942,6 +943,36 @@ TEST_P(ShapedTables, MeasureAgainOnlyTheCellsWhoseLinesALetterChanges)
 // The reference's four columns, then from 3 to 8 and from 2 to 6.
 INSTANTIATE_TEST_SUITE_P(Seeded, ShapedTables, testing::Range<std::uint64_t>(0, 12));
 
+/// Words drawn from a list by a seeded generator, alike for a seed on every machine.
+class SeededWords {
+public:
+    /// `stream` tells apart the words of fixtures that share a seed.
+    SeededWords(std::uint64_t seed, std::uint64_t stream, std::span<const std::string_view> list)
+        : state_(seed * 0x9E3779B97F4A7C15ull + stream), list_(list)
+    {
+    }
+
+    std::uint64_t next(std::uint64_t below)
+    {
+        state_ = state_ * 6364136223846793005ull + 1442695040888963407ull;
+        return (state_ >> 33) % below;
+    }
+
+    std::string word() { return std::string(list_[next(list_.size())]); }
+
+    std::string words(std::size_t count)
+    {
+        std::string text;
+        for (std::size_t at = 0; at < count; ++at)
+            text += (at ? " " : "") + word();
+        return text;
+    }
+
+private:
+    std::uint64_t state_;
+    std::span<const std::string_view> list_;
+};
+
 /// A narrow first column whose one long word a person lengthens, beside a column of cells that wrap, of every
 /// kind of text that a column's small moves may break otherwise: plain words, words cut across lines, runs
 /// of other fonts, spaces in a row, a line break, a lone letter on a line.
@@ -949,26 +980,16 @@ class RewrappedCells : public EditedTables, public testing::WithParamInterface<s
 protected:
     RewrappedCells()
     {
-        std::uint64_t state = GetParam() * 0x9E3779B97F4A7C15ull + 1;
-        const auto next = [&](std::uint64_t below) {
-            state = state * 6364136223846793005ull + 1442695040888963407ull;
-            return (state >> 33) % below;
-        };
-        const auto word = [&] {
-            static constexpr std::string_view kWords[] = {
-                "a", "of", "the", "stream", "harbour", "window", "understanding", "x", "café", "morning"};
-            return std::string(kWords[next(std::size(kWords))]);
-        };
+        static constexpr std::string_view kWords[] = {
+            "a", "of", "the", "stream", "harbour", "window", "understanding", "x", "café", "morning"};
+        SeededWords seeded(GetParam(), 1, kWords);
+        const auto next = [&](std::uint64_t below) { return seeded.next(below); };
+        const auto word = [&] { return seeded.word(); };
+        const auto words = [&](std::size_t count) { return seeded.words(count); };
         typed = add_row({"typedIdentifierThatIsLongerThanItsColumn", ""}).front();
         for (int row = 0; row < 160; ++row) {
             const NodeId cell = add_row({std::to_string(row), ""})[1];
             wrapping.push_back(cell);
-            const auto words = [&](std::size_t count) {
-                std::string text;
-                for (std::size_t at = 0; at < count; ++at)
-                    text += (at ? " " : "") + word();
-                return text;
-            };
             switch (next(9)) {
             case 0:
                 doc.append_text(cell, words(4 + next(20)) +
@@ -1031,9 +1052,125 @@ TEST_P(RewrappedCells, FollowAColumnMovedByEachLetterAsAFreshPlanWould)
     // only those that gained or lost a line, or whose text has no words to break, were measured again.
     EXPECT_GT(engine.work().cells_broken_again - before.cells_broken_again,
               engine.work().cells_measured - before.cells_measured);
+    // The cells whose lines they left alone were placed again where their column had moved.
+    EXPECT_GT(engine.work().paragraphs_placed_in_moved_columns - before.paragraphs_placed_in_moved_columns,
+              10u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeded, RewrappedCells, testing::Range<std::uint64_t>(0, 8));
+
+/// A first column whose long word a person lengthens and shortens again, which moves the columns beside it by
+/// fractions of a pixel, over cells of every kind that a moved column places again rather than sets anew.
+class MovedColumns : public EditedTables, public testing::WithParamInterface<std::uint64_t> {
+protected:
+    MovedColumns()
+    {
+        static constexpr std::string_view kWords[] = {
+            "a", "of", "the", "harbour", "window", "café", "understanding", "stream", "x", "letters"};
+        SeededWords seeded(GetParam(), 7, kWords);
+        const auto next = [&](std::uint64_t below) { return seeded.next(below); };
+        const auto words = [&](std::size_t count) { return seeded.words(count); };
+        add_row({"name", "text", "amount"}, 1);
+        typed = add_row({"aLongIdentifierTypedLonger", "", "1.5"}).front();
+        doc.edit(table).set_cols("llr");
+        for (int row = 0; row < 40; ++row) {
+            const std::vector<NodeId> cells = add_row({std::to_string(row), "", ""});
+            const NodeId cell = cells[1];
+            doc.append_text(cells[2], std::to_string(row * 37 % 1000) + (row % 3 ? ".25" : ""));
+            switch (next(10)) {
+            case 0:
+                doc.append_text(cell, words(2 + next(4)) + " aWordTooLongForAnyLineOfItsColumnToHold");
+                break;
+            case 1:
+                doc.append_text(cell, words(2 + next(4)) + " ");
+                doc.append_text(cell, words(1 + next(3)), InlineKind::Strong);
+                doc.append_text(cell, " " + words(2 + next(4)), InlineKind::Em);
+                break;
+            case 2:
+                doc.append_text(cell, words(2 + next(4)) + " ");
+                doc.append_text(cell, "code()", InlineKind::Code);
+                doc.append_text(cell, " " + words(2 + next(5)));
+                break;
+            case 3:
+                doc.append_text(cell, words(1 + next(3)) + " ");
+                doc.append_text(cell, words(2 + next(3)), InlineKind::Link).set_href("https://example.org/");
+                doc.append_text(cell, " and https://example.org/bare " + words(2));
+                break;
+            case 4: doc.append_text(cell, words(2 + next(5)) + "   " + words(2 + next(6))); break;
+            case 5: doc.append_text(cell, words(2 + next(4)) + "\n" + words(2 + next(6)) + "\n"); break;
+            case 6:
+                doc.append_text(cell, words(3 + next(8)));
+                doc.edit(cell).set_align("center");
+                break;
+            case 7:
+                doc.append_text(cell, words(3 + next(8)));
+                doc.edit(cell).set_align("right");
+                break;
+            case 8: doc.append_text(cell, words(1 + next(2))); break;
+            default: doc.append_text(cell, words(4 + next(12))); break;
+            }
+        }
+        request.viewport = {0, 1200, 100};
+        view_width = 360 + static_cast<double>(GetParam() % 4) * 45;
+    }
+
+    /// The layout equals a fresh one to the last bit of every glyph and line start.
+    void expect_as_laid_out_afresh(const std::string& step)
+    {
+        lay_out(view_width);
+        LayoutEngine fresh{canvas.fonts(), &images};
+        fresh.settings = engine.settings;
+        LayoutRequest afresh = request;
+        afresh.earlier = nullptr;
+        const LayoutResult expected = fresh.layout(doc, afresh);
+        ASSERT_EQ(result.height, expected.height) << step;
+        ASSERT_EQ(result.boxes, expected.boxes) << step;
+        ASSERT_EQ(result.glyphs.size(), expected.glyphs.size()) << step;
+        for (std::size_t i = 0; i < result.glyphs.size(); ++i)
+            ASSERT_EQ(glyph_fields(result, result.glyphs[i]), glyph_fields(expected, expected.glyphs[i]))
+                << step << ", glyph " << i;
+        const std::vector<LineStart> starts = every_line_start(result);
+        const std::vector<LineStart> expected_starts = every_line_start(expected);
+        ASSERT_EQ(starts.size(), expected_starts.size()) << step;
+        for (std::size_t i = 0; i < starts.size(); ++i)
+            ASSERT_EQ(std::tie(starts[i].node, starts[i].span, starts[i].offset, starts[i].x, starts[i].y),
+                      std::tie(expected_starts[i].node, expected_starts[i].span, expected_starts[i].offset,
+                               expected_starts[i].x, expected_starts[i].y))
+                << step << ", line start " << i;
+    }
+
+    double second_column_x() const { return result.column_handles.at(0).x; }
+
+    NodeId typed = kNoNode;
+};
+
+TEST_P(MovedColumns, PlaceTheCellsTheyMoveAsAFreshLayoutWould)
+{
+    lay_out(view_width);
+    std::string text(doc.get(typed).spans.back().text.view());
+    const auto retype = [&](const std::string& step) {
+        doc.edit(typed).spans.back().text = text;
+        const double was = second_column_x();
+        expect_as_laid_out_afresh(step);
+        return second_column_x() - was;
+    };
+    const LayoutWork before = engine.work();
+    int moved_by_a_fraction = 0;
+    for (int letter = 0; letter < 16; ++letter) {
+        text += static_cast<char>('a' + letter);
+        const double moved = retype("letter " + std::to_string(letter));
+        moved_by_a_fraction += moved != std::round(moved);
+    }
+    while (text.size() > 10) {
+        text.pop_back();
+        retype("taken back to " + text);
+    }
+    EXPECT_GT(moved_by_a_fraction, 8);
+    EXPECT_GT(engine.work().paragraphs_placed_in_moved_columns - before.paragraphs_placed_in_moved_columns,
+              200u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeded, MovedColumns, testing::Range<std::uint64_t>(0, 6));
 
 }  // namespace
 }  // namespace quorvel

@@ -54,13 +54,26 @@ const Font& base_font(const Pass& pass, const Paragraph& paragraph)
     return pass.font(is_small_role(paragraph.font) ? FontRole::small : FontRole::regular);
 }
 
+double line_start(const LinePlacing& placing, Column column)
+{
+    if (placing.align == BlockAlign::Start)
+        return column.x;
+    const double slack = std::max(column.width - placing.width, 0.0);
+    return column.x + (placing.align == BlockAlign::Center ? slack / 2 : slack);
+}
+
+bool wrap_mark_fits(double start, double text_end, double mark_advance, Column column)
+{
+    return !(start + text_end + mark_advance > column.right());
+}
+
 LineSetter::LineSetter(Pass& pass, const Paragraph& paragraph, const std::vector<InlineObject>& objects,
                        const std::vector<TextLink>& links)
     : pass_(pass), paragraph_(paragraph), objects_(objects), links_(links)
 {
 }
 
-void LineSetter::set(const Line& line)
+void LineSetter::set(const Line& line, LinePlacing* placing)
 {
     if (TextSize* const size = pass_.scope.text_size) {
         note_size(line, *size);
@@ -68,25 +81,28 @@ void LineSetter::set(const Line& line)
         if (std::ranges::none_of(line.chars, [](const TextChar& ch) { return ch.object != 0; }))
             return;
     }
-    const auto [start, stretch] = spacing(line);
-    double pen = start;
-    double text_end = start;  ///< Where the mark goes, after the last character that is not a space.
+    auto [start, stretch, shape] = spacing(line);
+    double offset = 0;    ///< Of the pen from the start.
+    double text_end = 0;  ///< Where the mark goes, after the last character that is not a space.
     GapCounter gaps;
     std::size_t index = line.first;
     for (const TextChar& ch : line.chars) {
         if (gaps.step(ch))
-            pen += stretch;
+            offset += stretch;
         const std::uint32_t link = next_link_ == links_.size() ? 0 : link_at(index);
         if (!font_ || ch.span != pattern_.span || link != pattern_.link)
             restyle(ch, link);
-        place(ch, pen, line.baseline);
-        pen += ch.width;
+        place(ch, start, offset, line.baseline);
+        offset += ch.width;
         if (ch.code_point != ' ' && !ends_line(ch.code_point))
-            text_end = pen;
+            text_end = offset;
         ++index;
     }
+    shape.text_end = text_end;
     if (shows_wrap_mark(line.ending, wrap_marks(paragraph_)))
-        add_wrap_mark(line, text_end);
+        add_wrap_mark(line, start, shape);
+    if (placing)
+        *placing = shape;
 }
 
 void LineSetter::note_size(const Line& line, TextSize& size) const
@@ -110,25 +126,25 @@ LineSetter::Spacing LineSetter::spacing(const Line& line) const
     const bool display_formula = visible.size() == 1 && visible[0].object != 0 &&
                                  objects_[visible[0].object - 1].formula &&
                                  paragraph_.spans[visible[0].span].display;
-    const BlockAlign align = display_formula ? BlockAlign::Center : pass_.scope.line_align;
-    if (align == BlockAlign::Start && !justifies(line))
-        return {line.column.x};
+    LinePlacing placing{.align = display_formula ? BlockAlign::Center : pass_.scope.line_align};
+    placing.stretched = placing.align == BlockAlign::Start && justifies(line);
+    if (placing.align == BlockAlign::Start && !placing.stretched)
+        return {line_start(placing, line.column), 0, placing};
 
-    double width = 0;
     int gap_count = 0;
     GapCounter gaps;
     for (const TextChar& ch : visible) {
-        width += ch.width;
+        placing.width += ch.width;
         gap_count += gaps.step(ch);
     }
-    const double slack = std::max(line.column.width - width, 0.0);
-    if (align != BlockAlign::Start)
-        return {line.column.x + (align == BlockAlign::Center ? slack / 2 : slack)};
-    if (gap_count == 0 || slack <= kHalfPixel)
-        return {line.column.x};
+    const double start = line_start(placing, line.column);
+    const double slack = std::max(line.column.width - placing.width, 0.0);
+    if (!placing.stretched || gap_count == 0 || slack <= kHalfPixel)
+        return {start, 0, placing};
     const double space = base_font(pass_, paragraph_).glyph(' ').advance_px();
-    return {line.column.x,
-            std::min(slack / gap_count, kMaxStretchInSpaces * (space < 1 ? kFallbackSpaceWidth : space))};
+    return {start,
+            std::min(slack / gap_count, kMaxStretchInSpaces * (space < 1 ? kFallbackSpaceWidth : space)),
+            placing};
 }
 
 bool LineSetter::justifies(const Line& line) const
@@ -178,12 +194,12 @@ Rgba LineSetter::color_of(const InlineSpan& span, InlineKind kind) const
     return style.text_color(paragraph_.role, kind, span.role, span.rel());
 }
 
-void LineSetter::place(const TextChar& ch, double pen, double baseline)
+void LineSetter::place(const TextChar& ch, double start, double offset, double baseline)
 {
+    const double pen = start + offset;
     PositionedGlyph& glyph = pass_.out->glyphs.emplace_back(pattern_);
     glyph.code_point = ch.code_point;
     glyph.offset = ch.offset;
-    glyph.x = pen;
     glyph.y = baseline - ch.raise;
     glyph.advance = ch.width;
     if (ch.object != 0) {
@@ -195,9 +211,12 @@ void LineSetter::place(const TextChar& ch, double pen, double baseline)
             glyph.kind = InlineKind::Text;
     } else {
         const auto bearing = static_cast<double>(font_->glyph(ch.code_point).left);
-        glyph.x += bearing;
+        offset += bearing;
         glyph.advance -= bearing;
     }
+    glyph.x = static_cast<float>(start + offset);
+    if (offsets_)
+        offsets_->push_back(offset);
 }
 
 void LineSetter::place_object(const TextChar& ch, double pen, double baseline)
@@ -222,18 +241,25 @@ void LineSetter::place_object(const TextChar& ch, double pen, double baseline)
     image.span = ch.span;
 }
 
-void LineSetter::add_wrap_mark(const Line& line, double pen)
+void LineSetter::add_wrap_mark(const Line& line, double start, LinePlacing& placing)
 {
     const char32_t mark = cut_mark(*font_);
     const Glyph& glyph = font_->glyph(mark);
-    if (pen + glyph.advance_px() > line.column.right())
+    placing.mark_advance = glyph.advance_px();
+    if (!wrap_mark_fits(start, placing.text_end, placing.mark_advance, line.column)) {
+        placing.mark = LinePlacing::Mark::LeftOut;
         return;
+    }
+    placing.mark = LinePlacing::Mark::Shown;
+    const double offset = placing.text_end + glyph.left;
     pass_.out->glyphs.push_back({.code_point = mark,
-                                 .x = static_cast<float>(pen + glyph.left),
+                                 .x = static_cast<float>(start + offset),
                                  .y = pass_.out->glyphs.back().y,
                                  .advance = glyph.advance_px() - glyph.left,
                                  .role = pattern_.role,
                                  .color = kWrapMarkColor});
+    if (offsets_)
+        offsets_->push_back(offset);
 }
 
 }  // namespace quorvel::flow

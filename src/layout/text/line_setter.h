@@ -18,19 +18,45 @@ struct Line {
     double baseline = 0;
 };
 
-/// Turns the lines of one paragraph, taken in order, into glyphs, pictures and formulas.
+/// What a set line's glyphs take from its column beyond their offsets from the line's start: the start,
+/// which its alignment finds, and the mark at its end, which stands only where it fits.
+struct LinePlacing {
+    enum class Mark : std::uint8_t { None, Shown, LeftOut };
+
+    BlockAlign align = BlockAlign::Start;
+    bool stretched = false;  ///< Its gaps are widened to the column's width, or would be at another.
+    double width = 0;        ///< Of what is visible, where the start is not the column's.
+    Mark mark = Mark::None;
+    double text_end = 0;  ///< From the start: where the mark goes.
+    double mark_advance = 0;
+};
+
+/// Where a line placed so begins in a column.
+double line_start(const LinePlacing& placing, Column column);
+
+/// Whether a mark at `text_end` from the start of a line fits in its column.
+bool wrap_mark_fits(double start, double text_end, double mark_advance, Column column);
+
+/// Turns the lines of one paragraph, taken in order, into glyphs, pictures and formulas. A glyph stands at
+/// its line's start plus its offset from there, summed from nothing, so that it can be placed again exactly
+/// from another start.
 class LineSetter {
 public:
     /// `objects` and `links` may grow while lines are set, as long as what is added comes after them.
     LineSetter(Pass& pass, const Paragraph& paragraph, const std::vector<InlineObject>& objects,
                const std::vector<TextLink>& links);
 
-    void set(const Line& line);
+    /// Where `offsets` is given, the offset of every glyph set from its line's start is added to it.
+    void keep_offsets(std::vector<double>* offsets) { offsets_ = offsets; }
+
+    /// Where `placing` is given, it takes how the line was placed in its column.
+    void set(const Line& line, LinePlacing* placing = nullptr);
 
 private:
     struct Spacing {
         double start = 0;
         double stretch = 0;  ///< Added to every gap between two words.
+        LinePlacing placing{};
     };
 
     /// How far down the glyphs of a line would reach, where the pass sizes lines rather than sets them.
@@ -40,9 +66,9 @@ private:
     void restyle(const TextChar& ch, std::uint32_t link);
     Rgba color_of(const InlineSpan& span, InlineKind kind) const;
     std::uint32_t link_at(std::size_t index);
-    void place(const TextChar& ch, double pen, double baseline);
+    void place(const TextChar& ch, double start, double offset, double baseline);
     void place_object(const TextChar& ch, double pen, double baseline);
-    void add_wrap_mark(const Line& line, double pen);
+    void add_wrap_mark(const Line& line, double start, LinePlacing& placing);
 
     Pass& pass_;
     const Paragraph& paragraph_;
@@ -52,6 +78,7 @@ private:
     std::uint32_t link_number_ = 0;  ///< Of that link, once a glyph has needed it.
     const Font* font_ = nullptr;
     PositionedGlyph pattern_;  ///< What the glyphs of the current run have in common.
+    std::vector<double>* offsets_ = nullptr;
 };
 
 /// The font whose height and space the lines of a paragraph have, whatever its runs are set in.

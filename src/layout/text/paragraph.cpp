@@ -117,6 +117,10 @@ public:
         }
 
         LineSetter setter(pass_, paragraph_, text_.objects, links_);
+        // A paragraph is kept only where it is set, not measured, so the rooms narrowed are its own.
+        BreakRooms* const rooms = record_ ? &record_->rooms : pass_.scope.break_rooms;
+        if (record_)
+            setter.keep_offsets(&record_->offsets);
         for (std::size_t first = 0;;) {
             if (unread_ && text_.chars.size() - first < kLookahead) {
                 first = drop_lines_before(first);
@@ -126,8 +130,8 @@ public:
                 break;
             const std::span<const TextChar> chars = text_.chars;
             const Column column = make_room_beside_floats();
-            const LineBreak extent = break_line(pass_, chars.subspan(first), column.width,
-                                                wrap_marks(paragraph_), pass_.scope.break_rooms);
+            const LineBreak extent =
+                break_line(pass_, chars.subspan(first), column.width, wrap_marks(paragraph_), rooms);
             // A line that takes all that has been read may go on in what has not: read more and break again.
             if (unread_ && first + extent.length + 1 >= chars.size()) {
                 first = drop_lines_before(first);
@@ -245,9 +249,10 @@ private:
         depth_ += overhang.above;
         line.baseline = baseline();
         if (in_band(overhang)) {
-            setter.set(line);
+            LinePlacing placing;
+            setter.set(line, &placing);
             if (record_)
-                record_->lines.push_back({depth_, pass_.out->glyphs.size()});
+                record_->lines.push_back({depth_, pass_.out->glyphs.size(), placing});
         } else
             add_line_start({first.span, first.offset}, line.column);
         // Outside code, line breaks in a row make no empty lines.
@@ -328,9 +333,16 @@ double set_whole(Pass& pass, const Paragraph& paragraph, Column column, double y
     const std::optional<SetParagraph::Key> key = set_paragraph_key(pass, paragraph, column, y);
     if (!key)
         return LineFlow(pass, paragraph, column, y).run(nullptr);
-    SetParagraph* known = pass.caches.set_paragraphs.find(*key);
+    SetParagraphs& kept = pass.caches.set_paragraphs;
+    SetParagraph* known = kept.find(*key);
     if (known && lies_in_band(pass, paragraph, *known, y))
         return place_again(pass, paragraph, *known, y);
+    // A column that a letter elsewhere moved most often leaves its lines where they were.
+    if (SetParagraph* const moved = known ? nullptr : kept.find_moved(*key);
+        moved && lies_in_band(pass, paragraph, *moved, y) && move_to_column(*moved, column)) {
+        ++pass.caches.work.paragraphs_placed_in_moved_columns;
+        return place_again(pass, paragraph, *moved, y);
+    }
 
     const OutputMarks before(pass);
     SetParagraph record{*key};

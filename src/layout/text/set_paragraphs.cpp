@@ -27,6 +27,21 @@ SetParagraph* SetParagraphs::find(const SetParagraph::Key& key)
     return &found->second.paragraph;
 }
 
+SetParagraph* SetParagraphs::find_moved(const SetParagraph::Key& key)
+{
+    const auto found = kept_.find(key.breaks.node);
+    if (found == kept_.end())
+        return nullptr;
+    const SetParagraph::Key& kept = found->second.paragraph.key;
+    SetParagraph::Key moved = key;
+    moved.x = kept.x;
+    moved.breaks.width = kept.breaks.width;
+    if (!(kept == moved))
+        return nullptr;
+    found->second.used = true;
+    return &found->second.paragraph;
+}
+
 void SetParagraphs::store(SetParagraph paragraph)
 {
     const NodeId node = paragraph.key.breaks.node;
@@ -97,8 +112,9 @@ void keep_set_paragraph(Pass& pass, const Paragraph& paragraph, SetParagraph rec
 {
     // Raised or lowered text stands off its line's baseline, and is set again rather than worked back out.
     const LayoutResult& out = *pass.out;
-    if (record.lines.empty() || OutputMarks(pass).others != before.others)
+    if (record.lines.empty() || OutputMarks(pass).others != before.others) {
         return;
+    }
     const Font& font = base_font(pass, paragraph);
     const std::size_t first = before.glyphs;
     const auto link_base = static_cast<std::uint32_t>(before.links);
@@ -114,8 +130,9 @@ void keep_set_paragraph(Pass& pass, const Paragraph& paragraph, SetParagraph rec
         line.glyphs_end -= first;
     }
     const std::size_t starts = out.line_starts.size() - before.line_starts;
-    if (from != out.glyphs.size() || starts > 1)
+    if (from != out.glyphs.size() || starts > 1 || record.offsets.size() != from - first) {
         return;
+    }
     if (starts == 1)
         record.closing_start = out.line_starts.back();
     record.glyphs.assign(out.glyphs.begin() + static_cast<std::ptrdiff_t>(first), out.glyphs.end());
@@ -145,6 +162,36 @@ void move_set_paragraph(SetParagraph& set, const Font& font, double top, std::ui
 }
 
 }  // namespace
+
+bool move_to_column(SetParagraph& set, Column column)
+{
+    const Column was{set.key.x, set.key.breaks.width};
+    const bool same_width = column.width == was.width;
+    if (!same_width && !set.rooms.hold(column.width))
+        return false;
+    for (const SetParagraph::Line& line : set.lines) {
+        const LinePlacing& placing = line.placing;
+        // Gaps widened to the column would widen otherwise in another width.
+        if (!same_width && placing.stretched)
+            return false;
+        if (placing.mark != LinePlacing::Mark::None &&
+            wrap_mark_fits(line_start(placing, column), placing.text_end, placing.mark_advance, column) !=
+                (placing.mark == LinePlacing::Mark::Shown))
+            return false;
+    }
+    std::size_t from = 0;
+    for (const SetParagraph::Line& line : set.lines) {
+        const double start = line_start(line.placing, column);
+        for (std::size_t i = from; i < line.glyphs_end; ++i)
+            set.glyphs[i].x = static_cast<float>(start + set.offsets[i]);
+        from = line.glyphs_end;
+    }
+    if (set.closing_start)
+        set.closing_start->x = column.x;
+    set.key.x = column.x;
+    set.key.breaks.width = column.width;
+    return true;
+}
 
 double place_again(Pass& pass, const Paragraph& paragraph, SetParagraph& set, double top)
 {

@@ -9,6 +9,7 @@
 #include "layout/engine/pass.h"
 #include "layout/layout_result.h"
 #include "layout/layout_settings.h"
+#include "layout/text/line_setter.h"
 #include "layout/text/line_table_cache.h"
 #include "layout/text/paragraph_text.h"
 #include "style/doc_style.h"
@@ -16,7 +17,8 @@
 namespace quorvel::flow {
 
 /// A short paragraph's glyphs as they were last set whole, so that a paragraph that has not changed since
-/// is placed again at its new height instead of being read, broken and set anew.
+/// is placed again at its new height instead of being read, broken and set anew: in the same column, or in
+/// one that has moved, where its lines break as they did and its glyphs stand as a fresh set puts them there.
 struct SetParagraph {
     /// Everything of the pass, beyond its style and settings, that decides where and how the glyphs stand.
     struct Key {
@@ -31,13 +33,19 @@ struct SetParagraph {
         bool operator==(const Key&) const = default;
     };
 
-    /// The depth of a line's top below the paragraph's, and the end of its glyphs.
+    /// The depth of a line's top below the paragraph's, the end of its glyphs, and what it takes from its
+    /// column.
     struct Line {
         double depth = 0;
         std::size_t glyphs_end = 0;
+        LinePlacing placing{};
     };
 
     Key key;
+    /// The widths of column in which every line breaks where it does in `key`'s.
+    BreakRooms rooms{};
+    /// Of each glyph from the start of its line, from which its x is found as a fresh set finds it.
+    std::vector<double> offsets{};
     /// As they were last placed: their baselines those of a paragraph whose top is `top`, their links
     /// counted from `link_base` + 1, where `links` began in that layout's.
     std::vector<PositionedGlyph> glyphs{};
@@ -65,6 +73,9 @@ public:
 
     /// Null when the paragraph is not kept under this key; else valid until the next `store`.
     SetParagraph* find(const SetParagraph::Key& key);
+
+    /// As `find`, for a paragraph kept under a key that may differ from this one in its column alone.
+    SetParagraph* find_moved(const SetParagraph::Key& key);
 
     void store(SetParagraph paragraph);
 
@@ -111,6 +122,10 @@ struct OutputMarks {
 /// `record`, unless it added anything that cannot be placed again.
 void keep_set_paragraph(Pass& pass, const Paragraph& paragraph, SetParagraph record, double top,
                         const OutputMarks& before);
+
+/// Places the glyphs of a kept paragraph in another column, as a fresh set would place them there, where its
+/// lines break there as they did and each mark at the end of a line fits as it did; else leaves it be.
+bool move_to_column(SetParagraph& set, Column column);
 
 /// Adds a kept paragraph with its top at `top`, and answers where the next block begins. Its glyphs are
 /// moved only when it does not stand where it was last placed.
