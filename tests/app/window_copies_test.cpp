@@ -485,6 +485,46 @@ std::string many_pages()
     return text;
 }
 
+// A letter that widens a table's column moves every other column, so that most of the view's picture is to
+// be painted anew though the view does not scroll: the window is painted first, and the picture after the
+// frame is sent. What the key's frame sends, and what the frames after it leave, show what a whole
+// repaint shows.
+TEST_F(ScreenCopy, ShowsLettersThatMoveEveryColumnOfATableAsAWholeRepaintDoes)
+{
+    std::string text = "| Identifier | What it does |\n|---|---|\n";
+    for (int row = 0; row < 40; ++row)
+        text += "| `name" + std::to_string(row) +
+                "` | a cell of words long enough to wrap over a few lines of its column, so that a column "
+                "that moves by a fraction of a pixel breaks it again |\n";
+    start_with(text);
+    test::HeldClock clock;
+    press(SDLK_HOME, SDL_KMOD_CTRL);
+    run_frames(2);
+    const Steps keys = {
+        {"a letter in the header's first cell", [this] { type("Q"); }},
+        {"another letter there", [this] { type("W"); }},
+        {"the caret's blink",
+         [this, &clock] {
+             clock.advance(600);
+             run_frames();
+         }},
+        {"a letter after the blink", [this] { type("E"); }},
+        {"a deletion", [this] { press(SDLK_BACKSPACE); }},
+        {"a line down", [this] { press(SDLK_DOWN); }},
+        {"a letter in a cell of the body", [this] { type("R"); }},
+    };
+    for (const auto& [name, key] : keys) {
+        const double scroll = pane().scroll_y;
+        key();
+        EXPECT_EQ(pane().scroll_y, scroll) << name << " does not scroll the view";
+        const std::string sent = screen;
+        EXPECT_TRUE(sent == whole_frame()) << "the frame of " << name;
+        run_frames(2);
+        const std::string settled = screen;
+        EXPECT_TRUE(settled == whole_frame()) << "the frames after " << name;
+    }
+}
+
 // The frames after a key, in which the chrome settles and a reader's next page is painted ahead, paint
 // again what looks as it did, such as the caret's line and the bars' soft edges: none of it goes to the
 // screen, which is sent nothing more until the caret blinks. The band laid out around the page ahead

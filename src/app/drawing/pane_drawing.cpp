@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <optional>
 #include <span>
@@ -162,22 +163,34 @@ PrintShelf& painted_prints()
     return shelf;
 }
 
-/// Paints again the rows of `picture`, the render target, whose drawing changed since it showed what
-/// `was` tells, or all of it when that can't be told. Answers the rows painted; nothing for all of them.
+/// What painting a view's picture again would paint: the picture's print as the view now is, and the rows
+/// of it whose drawing changed since it showed what the print before tells; nothing for all of them.
+struct Repaint {
+    std::optional<BandPrint> print;
+    std::optional<std::vector<Rect>> rows;
+};
+
+Repaint plan_repaint(App& app, int view, const RasterKey& key, const BandPrint* was)
+{
+    std::optional<BandPrint> print = picture_print(app, view, key, app.panes[view].raster, was);
+    std::optional<std::vector<Rect>> rows = was && print ? changed_rows(*was, *print) : std::nullopt;
+    return {std::move(print), std::move(rows)};
+}
+
+/// Paints again the rows of `picture`, the render target, that `repaint` tells. Answers the rows painted;
+/// nothing for all of them.
 std::optional<std::vector<Rect>> repaint_picture(App& app, int view, const RasterKey& key,
-                                                 SDL_Texture* picture, const BandPrint* was)
+                                                 SDL_Texture* picture, Repaint repaint)
 {
     Pane& pane = app.panes[view];
     const PaneRaster& raster = pane.raster;
-    std::optional<BandPrint> print = picture_print(app, view, key, raster, was);
-    std::optional<std::vector<Rect>> rows = was && print ? changed_rows(*was, *print) : std::nullopt;
-    if (rows)
-        for (const Rect& part : *rows)
+    if (repaint.rows)
+        for (const Rect& part : *repaint.rows)
             draw_pane_layer(app, view, key, part, 0, pane.scroll_y);
     else
         draw_pane_layer(app, view, key, {0, 0, raster.w, raster.h}, 0, pane.scroll_y);
-    painted_prints().keep(picture, std::move(print));
-    return rows;
+    painted_prints().keep(picture, std::move(repaint.print));
+    return std::move(repaint.rows);
 }
 
 /// Paints the whole of `picture` as its stamp tells, once the frame is on the screen.
@@ -190,7 +203,7 @@ void paint_picture_at(App& app, int view, SDL_Texture* picture, const PictureSta
     SDL_Renderer* sdl = app.sdl_renderer;
     SDL_Texture* window_target = SDL_GetRenderTarget(sdl);
     SDL_SetRenderTarget(sdl, picture);
-    repaint_picture(app, view, stamp.key, picture, nullptr);
+    repaint_picture(app, view, stamp.key, picture, plan_repaint(app, view, stamp.key, nullptr));
     clear_clip(sdl);
     SDL_SetRenderTarget(sdl, window_target);
     pane.scroll_y = kept;
@@ -257,8 +270,10 @@ std::optional<std::vector<Rect>> parts_that_differ(SDL_Renderer* sdl, SDL_Textur
     return told;
 }
 
-/// Brings the picture up to date, and answers the rows of it that were painted anew; nothing for all.
-std::optional<std::vector<Rect>> update_raster(App& app, int view, const RasterKey& key)
+/// Brings the picture up to date, painting what `planned` tells where it is not shifted, and answers the
+/// rows of it that were painted anew; nothing for all.
+std::optional<std::vector<Rect>> update_raster(App& app, int view, const RasterKey& key,
+                                               std::optional<Repaint> planned)
 {
     Pane& pane = app.panes[view];
     PaneRaster& raster = pane.raster;
@@ -286,8 +301,9 @@ std::optional<std::vector<Rect>> update_raster(App& app, int view, const RasterK
         raster.ahead.reset();
         raster.ahead_differs.reset();
     } else {
+        const BandPrint* was = raster.valid ? painted_prints().find(raster.texture.get()) : nullptr;
         painted = repaint_picture(app, view, key, raster.texture.get(),
-                                  raster.valid ? painted_prints().find(raster.texture.get()) : nullptr);
+                                  planned ? std::move(*planned) : plan_repaint(app, view, key, was));
     }
     clear_clip(sdl);
     SDL_SetRenderTarget(sdl, window_target);
@@ -316,16 +332,45 @@ void copy_picture(App& app, int view, const Rect& area, const std::optional<std:
     }
 }
 
+/// Whether the window keeps the pixels of a tile's picture from one frame to the next, so that it can be
+/// painted first and the picture after the frame.
+bool window_keeps_picture(const App& app, int view)
+{
+    return (view == kMainView || view == kSplitView) && app.window_copies.kept &&
+           app.panes[view].raster.texture;
+}
+
 /// Whether most of a tile's picture is to be painted anew, as after a jump by a page: then the window,
 /// which keeps its pixels, is painted first and the picture only once the frame is on the screen, so that
 /// the frame does not wait for the picture's copy.
 bool paints_window_first(const App& app, int view)
 {
     const PaneRaster& raster = app.panes[view].raster;
-    if ((view != kMainView && view != kSplitView) || !app.window_copies.kept || !raster.texture)
+    if (!window_keeps_picture(app, view))
         return false;
     const double distance = std::abs(app.panes[view].scroll_y - raster.scroll);
     return !raster.valid || 2 * distance >= static_cast<double>(raster.h);
+}
+
+/// What painting a view's picture again would paint, where what it draws changed since it was painted;
+/// none where the picture is not valid or only shifts.
+std::optional<Repaint> repaint_in_place(App& app, int view, const RasterKey& key)
+{
+    const PaneRaster& raster = app.panes[view].raster;
+    if (!raster.valid || raster.key == key)
+        return std::nullopt;
+    return plan_repaint(app, view, key, painted_prints().find(raster.texture.get()));
+}
+
+/// Whether a repaint paints anew most of the picture, as after an edit that moves every column of a table.
+bool repaints_most(const Repaint& repaint, const PaneRaster& raster)
+{
+    if (!repaint.rows)
+        return true;
+    std::int64_t painted = 0;
+    for (const Rect& part : *repaint.rows)
+        painted += static_cast<std::int64_t>(part.w) * part.h;
+    return 2 * painted >= static_cast<std::int64_t>(raster.w) * raster.h;
 }
 
 /// Paints the window where the view's picture goes, as the picture will show it.
@@ -393,7 +438,12 @@ void draw_document(App& app, int view, const Rect& area)
                         pane.scroll_y - static_cast<float>(area.y));
         return;
     }
-    copy_picture(app, view, area, update_raster(app, view, key));
+    std::optional<Repaint> repaint = repaint_in_place(app, view, key);
+    if (repaint && window_keeps_picture(app, view) && repaints_most(*repaint, pane.raster)) {
+        draw_window_first(app, view, area, key);
+        return;
+    }
+    copy_picture(app, view, area, update_raster(app, view, key, std::move(repaint)));
     set_clip(sdl, area);
 }
 
