@@ -369,6 +369,7 @@ const Glyph& Font::make_tinted(Tint& tint, char32_t cp, int variant) const
         glyph = kept.texture ? measured : white(cp, variant);
         if (kept.texture) {
             glyph.texture = kept.texture;
+            glyph.surface = kept.surface;
             glyph.texture_x = kept.x;
             glyph.texture_y = kept.y;
             glyph.tinted = true;
@@ -391,6 +392,7 @@ const Glyph& Font::white(char32_t cp, int variant) const
     const AtlasPlace kept =
         white_pages_.add(tinted_bitmap(coverage, glyph.texture_w, glyph.h, Rgba{255, 255, 255}).view());
     glyph.texture = kept.texture;
+    glyph.surface = kept.surface;
     glyph.texture_x = kept.x;
     glyph.texture_y = kept.y;
     return glyph;
@@ -437,6 +439,7 @@ const Glyph& Font::find_or_render(char32_t cp, int variant) const
         if (rendered.glyph.color) {
             const AtlasPlace kept = white_pages_.add(padded.view());
             glyph.texture = kept.texture;
+            glyph.surface = kept.surface;
             glyph.texture_x = kept.x;
             glyph.texture_y = kept.y;
         } else if (renderer_ && !padded.bytes.empty()) {

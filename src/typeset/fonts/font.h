@@ -25,6 +25,9 @@ struct Glyph {
     /// Owned by the font and shared; null when there is nothing to draw, and in a white glyph until it is
     /// first drawn white (`Font::raster`).
     SDL_Texture* texture = nullptr;
+    /// The same pixels in a surface of the texture's format, kept with the software renderer alone, so
+    /// that a glyph can be blended straight into the window; null otherwise.
+    SDL_Surface* surface = nullptr;
     int texture_x = 0;  ///< Where the glyph's rectangle lies in the texture.
     int texture_y = 0;
     int w = 0;  ///< Of the ink.

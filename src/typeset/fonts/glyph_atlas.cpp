@@ -1,8 +1,10 @@
 #include "typeset/fonts/glyph_atlas.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include <SDL3/SDL_render.h>
+#include <SDL3/SDL_surface.h>
 
 namespace quorvel {
 namespace {
@@ -18,7 +20,23 @@ constexpr int kFirstPageSide = 64;
 /// Clear pixels between neighbours, so that nothing of one is ever sampled with another.
 constexpr int kGap = 1;
 
+/// Copies the pixels into a rectangle of a surface of their format.
+void copy_into(SDL_Surface* surface, const SDL_Rect& rect, RgbaView pixels)
+{
+    const std::size_t row = static_cast<std::size_t>(pixels.width) * kRgbaChannels;
+    auto* const first = static_cast<std::uint8_t*>(surface->pixels) +
+                        static_cast<std::size_t>(rect.y) * surface->pitch + rect.x * kRgbaChannels;
+    for (int y = 0; y < rect.h; ++y)
+        std::memcpy(first + static_cast<std::size_t>(y) * surface->pitch, pixels.bytes.data() + y * row, row);
+}
+
 }  // namespace
+
+GlyphAtlas::GlyphAtlas(SDL_Renderer* renderer)
+    : renderer_(renderer),
+      mirrored_(renderer && SDL_strcmp(SDL_GetRendererName(renderer), SDL_SOFTWARE_RENDERER) == 0)
+{
+}
 
 AtlasPlace GlyphAtlas::add(RgbaView pixels)
 {
@@ -32,9 +50,11 @@ AtlasPlace GlyphAtlas::add(RgbaView pixels)
     const SDL_Rect rect{page->shelf_end, page->shelf_top, pixels.width, pixels.height};
     if (!SDL_UpdateTexture(page->texture.get(), &rect, pixels.bytes.data(), pixels.width * kRgbaChannels))
         return {};
+    if (page->mirror)
+        copy_into(page->mirror.get(), rect, pixels);
     page->shelf_end += pixels.width + kGap;
     page->shelf_height = std::max(page->shelf_height, pixels.height);
-    return {page->texture.get(), rect.x, rect.y};
+    return {page->texture.get(), page->mirror.get(), rect.x, rect.y};
 }
 
 bool GlyphAtlas::make_room(Page& page, int width, int height)
@@ -60,6 +80,12 @@ GlyphAtlas::Page* GlyphAtlas::new_page(int width, int height)
     SDL_UpdateTexture(page.texture.get(), nullptr, clear.data(), page.width * kRgbaChannels);
     SDL_SetTextureBlendMode(page.texture.get(), SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(page.texture.get(), SDL_SCALEMODE_NEAREST);
+    // A surface is made clear. Without its mirror a page is still drawn, by the renderer.
+    if (mirrored_) {
+        page.mirror.reset(SDL_CreateSurface(page.width, page.height, SDL_PIXELFORMAT_RGBA32));
+        if (page.mirror)
+            SDL_SetSurfaceBlendMode(page.mirror.get(), SDL_BLENDMODE_BLEND);
+    }
     return &pages_.emplace_back(std::move(page));
 }
 

@@ -14,14 +14,17 @@ namespace quorvel {
 /// Where a glyph's pixels lie: a rectangle of a texture.
 struct AtlasPlace {
     SDL_Texture* texture = nullptr;  ///< Null when the pixels could not be kept.
+    SDL_Surface* surface = nullptr;  ///< The same rectangle of the page's mirror, if it has one.
     int x = 0;
     int y = 0;
 };
 
 /// Textures of one renderer, filled with glyphs shelf by shelf. What it hands out lasts until `clear`.
+/// With the software renderer each page is mirrored in a surface of the same format and blend mode,
+/// from which a glyph can be blended into the window without queuing a copy.
 class GlyphAtlas {
 public:
-    explicit GlyphAtlas(SDL_Renderer* renderer) : renderer_(renderer) {}
+    explicit GlyphAtlas(SDL_Renderer* renderer);
 
     /// Copies the pixels into a free rectangle of a page, making a page when none has room.
     AtlasPlace add(RgbaView pixels);
@@ -37,6 +40,7 @@ private:
     /// row takes glyphs.
     struct Page {
         TextureHandle texture;
+        SurfaceHandle mirror;
         int width = 0;
         int height = 0;
         int shelf_top = 0;
@@ -49,6 +53,7 @@ private:
     Page* new_page(int width, int height);
 
     SDL_Renderer* renderer_ = nullptr;
+    bool mirrored_ = false;
     std::vector<Page> pages_;
 };
 
