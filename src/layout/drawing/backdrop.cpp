@@ -58,6 +58,7 @@ void tile_image(const Canvas& canvas, const Image& tile, const SDL_FRect& area)
         }
     }
     SDL_SetRenderClipRect(canvas.sdl(), outer_clip ? &*outer_clip : nullptr);
+    canvas.queued();
 }
 
 void cover(const Canvas& canvas, const SDL_FRect& area, const Surface& surface)

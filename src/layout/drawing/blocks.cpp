@@ -69,6 +69,7 @@ void draw_picture(const Canvas& canvas, ImageCache& images, const PositionedImag
                                       : images.get(picture.src, picture.base);
     if (image->ok && image->texture) {
         SDL_RenderTexture(canvas.sdl(), image->texture, nullptr, &rect);
+        canvas.queued();
     } else {
         canvas.fill(rect, kPlaceholderFill);
         canvas.outline(rect, kPlaceholderEdge);

@@ -1,5 +1,7 @@
 #include "layout/drawing/canvas.h"
 
+#include <utility>
+
 #include "layout/drawing/translucent_tiles.h"
 #include "typeset/fonts/font.h"
 
@@ -30,8 +32,10 @@ Band Canvas::visible_band(double overhang) const
 void Canvas::fill(const SDL_FRect& rect, Rgba color) const
 {
     if (tiles_ && color.visible() && color.a != Rgba::kOpaque && shows(rect) &&
-        tiles_->cover(rect, target(), color))
+        tiles_->cover(rect, target(), color)) {
+        queued_ = true;
         return;
+    }
     paint(SDL_RenderFillRect, rect, color);
 }
 
@@ -58,6 +62,7 @@ void Canvas::paint(DrawRect draw, const SDL_FRect& rect, Rgba color) const
     SDL_SetRenderDrawColor(sdl_, color.r, color.g, color.b, color.a);
     draw(sdl_, &rect);
     SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_NONE);
+    queued_ = true;
 }
 
 float Canvas::character(const Font& font, char32_t code_point, SDL_FPoint pen, Rgba color) const
@@ -66,17 +71,80 @@ float Canvas::character(const Font& font, char32_t code_point, SDL_FPoint pen, R
     const Glyph& raster = font.raster(code_point, pen.x, color, &left);
     const SDL_FRect place{static_cast<float>(left), std::floor(pen.y) - static_cast<float>(raster.top),
                           static_cast<float>(raster.texture_w), static_cast<float>(raster.h)};
-    if (raster.texture && shows(place)) {
-        if (!raster.tinted) {
-            const Rgba tint = raster.color ? Rgba{255, 255, 255} : color;
-            SDL_SetTextureColorMod(raster.texture, tint.r, tint.g, tint.b);
-            SDL_SetTextureAlphaMod(raster.texture, color.a);
-        }
-        const SDL_FRect source{static_cast<float>(raster.texture_x), static_cast<float>(raster.texture_y),
-                               place.w, place.h};
-        SDL_RenderTexture(sdl_, raster.texture, &source, &place);
+    if (!raster.texture || !shows(place))
+        return raster.advance_px();
+    if (const Window* direct = raster.surface ? window() : nullptr) {
+        blend_directly(*direct, raster, place, color);
+        return raster.advance_px();
     }
+    if (!raster.tinted) {
+        const Rgba tint = raster.color ? Rgba{255, 255, 255} : color;
+        SDL_SetTextureColorMod(raster.texture, tint.r, tint.g, tint.b);
+        SDL_SetTextureAlphaMod(raster.texture, color.a);
+    }
+    const SDL_FRect source{static_cast<float>(raster.texture_x), static_cast<float>(raster.texture_y),
+                           place.w, place.h};
+    SDL_RenderTexture(sdl_, raster.texture, &source, &place);
+    queued_ = true;
     return raster.advance_px();
+}
+
+const Canvas::Window* Canvas::window() const
+{
+    if (std::exchange(window_known_, true))
+        return window_ ? &*window_ : nullptr;
+    // Only where the renderer would blit the glyph's surface unscaled into the window's is that done here.
+    float scale_x = 0;
+    float scale_y = 0;
+    float color_scale = 0;
+    SDL_RendererLogicalPresentation presentation = SDL_LOGICAL_PRESENTATION_DISABLED;
+    SDL_Window* const shown_in = SDL_GetRenderWindow(sdl_);
+    if (!shown_in || SDL_strcmp(SDL_GetRendererName(sdl_), SDL_SOFTWARE_RENDERER) != 0 ||
+        SDL_GetRenderTarget(sdl_) || !SDL_GetRenderScale(sdl_, &scale_x, &scale_y) || scale_x != 1 ||
+        scale_y != 1 || !SDL_GetRenderColorScale(sdl_, &color_scale) || color_scale != 1 ||
+        !SDL_GetRenderLogicalPresentation(sdl_, nullptr, nullptr, &presentation) ||
+        presentation != SDL_LOGICAL_PRESENTATION_DISABLED)
+        return nullptr;
+    SDL_Surface* const surface = SDL_GetWindowSurface(shown_in);
+    SDL_Rect viewport{};
+    if (!surface || !SDL_GetRenderViewport(sdl_, &viewport))
+        return nullptr;
+    // The renderer draws from its viewport's corner, and clips to its clip rectangle within the viewport.
+    Window& window =
+        window_.emplace(Window{.surface = surface, .origin = {viewport.x, viewport.y}, .clip = viewport});
+    if (const std::optional<SDL_Rect> clip = clip_rect(sdl_)) {
+        const SDL_Rect moved{clip->x + viewport.x, clip->y + viewport.y, clip->w, clip->h};
+        SDL_GetRectIntersection(&viewport, &moved, &window.clip);
+    }
+    return &window;
+}
+
+void Canvas::blend_directly(const Window& window, const Glyph& raster, const SDL_FRect& place,
+                            Rgba color) const
+{
+    // What was queued before lies under the glyph, and must be drawn first.
+    if (std::exchange(queued_, false))
+        SDL_FlushRenderer(sdl_);
+    if (!raster.tinted) {
+        const Rgba tint = raster.color ? Rgba{255, 255, 255} : color;
+        SDL_SetSurfaceColorMod(raster.surface, tint.r, tint.g, tint.b);
+        SDL_SetSurfaceAlphaMod(raster.surface, color.a);
+    }
+    // The renderer keeps whole pixels of its rectangles, cut toward zero.
+    const int width = static_cast<int>(place.w);
+    const int height = static_cast<int>(place.h);
+    const SDL_Rect source{raster.texture_x, raster.texture_y, width, height};
+    SDL_Rect onto{static_cast<int>(place.x) + window.origin.x, static_cast<int>(place.y) + window.origin.y,
+                  width, height};
+    // The renderer leaves the surface clipped as it last drew, mostly as the glyphs are.
+    SDL_Rect own_clip{};
+    SDL_GetSurfaceClipRect(window.surface, &own_clip);
+    const bool reclipped = !SDL_RectsEqual(&own_clip, &window.clip);
+    if (reclipped)
+        SDL_SetSurfaceClipRect(window.surface, &window.clip);
+    SDL_BlitSurface(raster.surface, &source, window.surface, &onto);
+    if (reclipped)
+        SDL_SetSurfaceClipRect(window.surface, &own_clip);
 }
 
 }  // namespace quorvel

@@ -11,9 +11,12 @@
 namespace quorvel {
 
 class Font;
+struct Glyph;
 class TranslucentTiles;
 
 /// Draws on the render target for the length of one call, passing over what its clip rectangle hides.
+/// Where the software renderer draws into the window, glyphs are blended straight into the window's
+/// surface, as the renderer's copy would blend them, rather than queued one command each.
 class Canvas {
 public:
     /// With `tiles`, translucent areas are filled by copying them.
@@ -52,18 +55,36 @@ public:
     /// Draws a character with the pen at a point of the target, and returns how far the pen moves.
     float character(const Font& font, char32_t code_point, SDL_FPoint pen, Rgba color) const;
 
+    /// Told by whatever queues drawing on the renderer other than through this canvas, so that the
+    /// renderer draws it before the next glyph is blended over it.
+    void queued() const { queued_ = true; }
+
 private:
+    /// Where glyphs can be blended into the window directly.
+    struct Window {
+        SDL_Surface* surface = nullptr;
+        SDL_Point origin{};  ///< The renderer's viewport, from which it draws.
+        SDL_Rect clip{};     ///< What the renderer would clip the surface to.
+    };
     using DrawRect = bool (*)(SDL_Renderer*, const SDL_FRect*);
     void paint(DrawRect draw, const SDL_FRect& rect, Rgba color) const;
 
     /// The clip rectangle, else the whole target.
     SDL_FRect target() const;
 
+    /// The window, looked up at the first glyph; null where glyphs take the renderer's way.
+    const Window* window() const;
+    void blend_directly(const Window& window, const Glyph& raster, const SDL_FRect& place, Rgba color) const;
+
     SDL_Renderer* sdl_;
     double scroll_;
     double x_offset_;
     std::optional<SDL_FRect> clip_;
     TranslucentTiles* tiles_;
+    mutable std::optional<Window> window_;
+    mutable bool window_known_ = false;
+    /// Whether the renderer may hold commands not yet drawn; it does at first, for all that the canvas knows.
+    mutable bool queued_ = true;
 };
 
 /// The renderer's clip rectangle, if it has one.

@@ -181,8 +181,10 @@ void draw_formulas(const Scene& scene)
         const SDL_FRect bounds{x, baseline - size * box.height - kFormulaOverhang,
                                size * box.width + kFormulaOverhang,
                                size * (box.height + box.depth) + 2 * kFormulaOverhang};
-        if (MathFont* font = scene.canvas.shows(bounds) ? scene.fonts.math_font() : nullptr)
+        if (MathFont* font = scene.canvas.shows(bounds) ? scene.fonts.math_font() : nullptr) {
             draw_math(scene.canvas.sdl(), *font, box, x, baseline, size, formula.color);
+            scene.canvas.queued();
+        }
     }
 }
 

@@ -1,0 +1,189 @@
+#include <cstring>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include <gmock/gmock.h>
+
+#include "layout/drawing/canvas.h"
+#include "layout/layout_engine.h"
+#include "layout/renderer.h"
+#include "support/document_fixture.h"
+#include "support/software_canvas.h"
+#include "typeset/fonts/font_set.h"
+#include "typeset/images/image_cache.h"
+
+namespace quorvel {
+namespace {
+
+constexpr int kWidth = 300;
+constexpr int kHeight = 90;
+
+/// A renderer with its fonts and pictures, drawing on a surface of its own or into a window.
+struct Sheet {
+    Sheet(SDL_Renderer* sdl, SDL_Surface* pixels) : sdl(sdl), pixels(pixels)
+    {
+        test::use_staged_fonts();
+        if (!fonts.load(sdl, "", 16, 24, {}))
+            throw std::runtime_error("no font is installed");
+        renderer.set_style(&style);
+    }
+
+    /// Every byte of the sheet's rows after drawing the layout through the clip, if any.
+    std::string painted(const LayoutResult& layout, double scroll, float x_offset, const SDL_Rect* clip,
+                        const Highlights& highlights)
+    {
+        SDL_SetRenderClipRect(sdl, nullptr);
+        SDL_SetRenderDrawColor(sdl, 255, 255, 255, 255);
+        SDL_RenderClear(sdl);
+        SDL_SetRenderClipRect(sdl, clip);
+        renderer.draw(layout, scroll, x_offset, highlights);
+        SDL_SetRenderClipRect(sdl, nullptr);
+        SDL_FlushRenderer(sdl);
+        return rows();
+    }
+
+    std::string rows() const
+    {
+        const std::size_t row = static_cast<std::size_t>(pixels->w) * SDL_BYTESPERPIXEL(pixels->format);
+        std::string bytes;
+        for (int y = 0; y < pixels->h; ++y)
+            bytes.append(
+                static_cast<const char*>(pixels->pixels) + static_cast<std::size_t>(y) * pixels->pitch, row);
+        return bytes;
+    }
+
+    SDL_Renderer* sdl;
+    SDL_Surface* pixels;
+    FontSet fonts;
+    ImageCache images{sdl};
+    DocStyle style = builtin_style();
+    Renderer renderer{sdl, fonts, &images};
+};
+
+/// One scene painted by the software renderer into a window of SDL's dummy driver, where glyphs are
+/// blended straight into the window's pixels, and onto a surface of the same format, where every glyph is
+/// a copy that the renderer queues.
+class WindowGlyphs : public DocumentFixture {
+protected:
+    struct DummyVideo {
+        DummyVideo()
+        {
+            SDL_SetHintWithPriority(SDL_HINT_VIDEO_DRIVER, "dummy", SDL_HINT_OVERRIDE);
+            if (!SDL_InitSubSystem(SDL_INIT_VIDEO))
+                throw std::runtime_error(SDL_GetError());
+        }
+        ~DummyVideo() { SDL_QuitSubSystem(SDL_INIT_VIDEO); }
+    };
+
+    WindowGlyphs()
+    {
+        const NodeId heading = add(root, NodeKind::Heading, "A heading, jiggly");
+        doc.edit(heading).level = 2;
+        const NodeId paragraph = add(root, NodeKind::Paragraph);
+        for (const InlineSpan& span : std::initializer_list<InlineSpan>{
+                 {.text = "Plain words, "},
+                 {.kind = InlineKind::Strong, .text = "heavy ones, "},
+                 {.kind = InlineKind::Em, .text = "slanted, "},
+                 {.kind = InlineKind::Strike, .text = "struck jiffy, "},
+                 {.kind = InlineKind::Em, .marks = kMarkStrike, .text = "slanted through, "},
+                 {.kind = InlineKind::Link,
+                 .text = "a link, jiggly fjords",
+                 .attributes = SpanAttributes{.href = SharedString("https://example.org/")}},
+                 {.text = ", "},
+                 {.kind = InlineKind::Code, .text = "code_in(line)"},
+                 {.text = " an apple \U0001F34E, iiii llll jjjj, more words to wrap the line."},
+             })
+            doc.append_span(paragraph, span);
+        LayoutEngine engine{reference.fonts, &reference.images};
+        engine.settings = {.min_margin = 0, .margin_y = 0};
+        LayoutRequest request;
+        request.width = kWidth - 30;
+        layout = engine.layout(doc, request);
+    }
+
+    DummyVideo video;
+    std::unique_ptr<SDL_Window, decltype(&SDL_DestroyWindow)> window{
+        SDL_CreateWindow("glyphs", kWidth, kHeight, 0), SDL_DestroyWindow};
+    RendererHandle window_sdl{SDL_CreateRenderer(window.get(), SDL_SOFTWARE_RENDERER)};
+    Sheet direct{window_sdl.get(), SDL_GetWindowSurface(window.get())};
+    SurfaceHandle surface{SDL_CreateSurface(kWidth, kHeight, direct.pixels->format)};
+    RendererHandle surface_sdl{SDL_CreateSoftwareRenderer(surface.get())};
+    Sheet reference{surface_sdl.get(), surface.get()};
+    LayoutResult layout;
+};
+
+// Glyphs blended into the window must leave it as the renderer's own copies leave it: over and under what
+// the renderer queued (the code's patch, the underlines and the strike, the selection's wash), in each
+// font and colour, white ones tinted on the way and ones kept in their colour, at every quarter pixel,
+// cut by a clip and by the window's edges.
+TEST_F(WindowGlyphs, LeaveTheWindowAsTheRenderersCopiesDo)
+{
+    const Highlights highlights{.selection{{{30, 30, 120, 22}}, {60, 120, 230, 160}}};
+    const SDL_Rect rows{0, 13, kWidth, 21};
+    const SDL_Rect columns{37, 0, 95, kHeight};
+    const struct {
+        const char* name;
+        double scroll;
+        float x_offset;
+        const SDL_Rect* clip;
+    } cases[] = {
+        {"whole", -4, 10, nullptr},
+        {"quarter", -4, 10.25f, nullptr},
+        {"half", -4, 10.5f, nullptr},
+        {"three quarters", -4, 10.75f, nullptr},
+        {"cut at the top", 9, 3.25f, nullptr},
+        {"cut at the left", -4, -6.5f, nullptr},
+        {"cut at the right", -4, 48.75f, nullptr},
+        {"rows clipped", -4, 10.25f, &rows},
+        {"columns clipped", 5, 10.5f, &columns},
+    };
+    for (const bool many_colours : {false, true}) {
+        LayoutResult drawn = layout;
+        if (many_colours) {
+            // Beyond the colours a font keeps glyphs in, white glyphs are tinted on their way.
+            for (std::size_t at = 0; at < drawn.glyphs.size(); ++at)
+                drawn.glyphs[at].color = {static_cast<std::uint8_t>(7 * at % 200), 40, 90};
+        }
+        for (const auto& [name, scroll, x_offset, clip] : cases) {
+            const std::string ours = direct.painted(drawn, scroll, x_offset, clip, highlights);
+            EXPECT_TRUE(ours == reference.painted(drawn, scroll, x_offset, clip, highlights))
+                << name << (many_colours ? ", many colours" : "");
+        }
+    }
+}
+
+// Only in the window are glyphs blended without the renderer, so there they are in its pixels before the
+// renderer is flushed. A fill queued between two glyphs lies over the first and under the second, and all
+// are cut by the clip set since the renderer last drew, as the renderer's copies are.
+TEST_F(WindowGlyphs, AreInTheWindowsPixelsBeforeTheRendererIsFlushed)
+{
+    const SDL_Rect clip{0, 0, 30, 27};
+    std::string painted[2];
+    for (Sheet* sheet : {&direct, &reference}) {
+        const auto ink = [sheet] {
+            const Canvas canvas(sheet->sdl, 0, 0);
+            const Font& font = sheet->fonts.pick(FontRole::regular);
+            canvas.character(font, U'I', {4.5f, 30}, Rgba{0, 0, 0});
+            canvas.fill({2, 18, 24, 5}, Rgba{255, 0, 0});
+            canvas.character(font, U'W', {6.25f, 30}, Rgba{0, 0, 255});
+        };
+        // A glyph's first drawing adds it to a page, which has the renderer draw what it holds of that page.
+        ink();
+        SDL_SetRenderDrawColor(sheet->sdl, 255, 255, 255, 255);
+        SDL_RenderClear(sheet->sdl);
+        SDL_FlushRenderer(sheet->sdl);
+        const std::string blank = sheet->rows();
+        SDL_SetRenderClipRect(sheet->sdl, &clip);
+        ink();
+        SDL_SetRenderClipRect(sheet->sdl, nullptr);
+        EXPECT_EQ(sheet->rows() != blank, sheet == &direct);
+        SDL_FlushRenderer(sheet->sdl);
+        painted[sheet == &direct ? 0 : 1] = sheet->rows();
+        EXPECT_NE(painted[sheet == &direct ? 0 : 1], blank);
+    }
+    EXPECT_TRUE(painted[0] == painted[1]);
+}
+
+}  // namespace
+}  // namespace quorvel
