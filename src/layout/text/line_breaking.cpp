@@ -223,12 +223,66 @@ std::optional<LineWords::Broken> LineWords::break_at(double width) const
     return break_at(Read{words_, cuts_, characters_}, width);
 }
 
+std::optional<LineWords::Broken> LineWords::break_whole_words(std::span<const Word> words, double width)
+{
+    // Widths in advance units add up exactly, as their sums in pixels do, so a whole number of units is wider
+    // than the line exactly where it is wider than the line's whole units.
+    const double line = std::floor(width * kAdvanceUnitsPerPixel);
+    if (!(line >= 0) || line >= static_cast<double>(std::numeric_limits<std::int32_t>::max()))
+        return break_cutting({words, {}, {}}, width);
+    const auto room = static_cast<std::int64_t>(line);
+    std::int64_t least = 0;
+    std::int64_t beyond = std::numeric_limits<std::int64_t>::max();
+    std::size_t lines = 0;
+    std::size_t at = 0;
+    while (at < words.size()) {
+        ++lines;
+        std::int64_t used = 0;
+        for (;;) {
+            const Word& word = words[at];
+            // A word's width is a sum of its characters only where they are kept.
+            const std::int64_t word_width = word.width == kSummed ? 0 : word.width;
+            if (used > 0) {
+                if (used + word_width > room) {
+                    beyond = std::min(beyond, used + word_width);
+                    break;
+                }
+                least = std::max(least, used + word_width);
+            }
+            // A word too wide for a line of its own would be cut, and none of its characters are kept.
+            if (word_width > room)
+                return std::nullopt;
+            if (!word.one_char)
+                least = std::max(least, word_width);
+            used += word_width;
+            if (++at == words.size())
+                break;
+            used += word.space_after;
+            if (used > room) {
+                const Word& next = words[at];
+                beyond = std::min(beyond, used + (next.width == kSummed ? 0 : next.width));
+                break;
+            }
+        }
+    }
+    Broken broken{.lines = lines};
+    broken.rooms.least = static_cast<double>(least) * kUnit;
+    if (beyond != std::numeric_limits<std::int64_t>::max())
+        broken.rooms.beyond = static_cast<double>(beyond) * kUnit;
+    return broken;
+}
+
 std::optional<LineWords::Broken> LineWords::break_at(Read read, double width)
+{
+    if (read.words.empty())
+        return std::nullopt;
+    return read.cuts.empty() ? break_whole_words(read.words, width) : break_cutting(read, width);
+}
+
+std::optional<LineWords::Broken> LineWords::break_cutting(Read read, double width)
 {
     const std::span<const Word> words = read.words;
     const std::span<const CutWord> cuts = read.cuts;
-    if (words.empty())
-        return std::nullopt;
     Broken broken;
     BreakRooms& held = broken.rooms;
     // The word that a line begins with, and how many of its characters lines before it took; the words whose

@@ -82,6 +82,10 @@ private:
     };
 
     static std::optional<Broken> break_at(Read read, double width);
+    /// The same for words none of which has its characters kept, added up in whole advance units.
+    static std::optional<Broken> break_whole_words(std::span<const Word> words, double width);
+    /// The same for words of which some may be cut, from the widths in pixels of their characters.
+    static std::optional<Broken> break_cutting(Read read, double width);
     /// The width of a word, whose kept characters are given, without those that lines before took of it.
     static double width_from(const Word& word, std::span<const std::uint16_t> characters, std::size_t taken);
     /// How many of the characters of a word too wide for the line `break_line` leaves on it; none where it

@@ -1,0 +1,117 @@
+#include <algorithm>
+#include <cstddef>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine_fixture.h"
+#include "layout/engine/caches.h"
+#include "layout/engine/pass.h"
+#include "layout/text/line_breaking.h"
+#include "style/doc_style.h"
+
+namespace quorvel {
+namespace {
+
+using flow::LineWords;
+
+/// A text's words broken again from their widths, beside the same text broken line by line.
+class LineWordsBreaking : public EngineFixture {
+protected:
+    /// Characters of the widths given in pixels, a space for each ' ' of the pattern and a letter for the
+    /// rest; each must be a whole number of the font's advance units.
+    static std::vector<flow::TextChar> text_of(std::string_view pattern, double letter, double space)
+    {
+        std::vector<flow::TextChar> text;
+        for (std::size_t at = 0; at < pattern.size(); ++at)
+            text.push_back({.code_point = static_cast<char32_t>(pattern[at]),
+                            .offset = static_cast<std::uint32_t>(at),
+                            .width = pattern[at] == ' ' ? space : letter * (pattern[at] == 'W' ? 3 : 1)});
+        return text;
+    }
+
+    /// The number of lines `break_line` breaks the text into.
+    std::size_t lines_of(std::span<const flow::TextChar> text, double width)
+    {
+        std::size_t lines = 0;
+        for (std::size_t first = 0; first < text.size(); ++lines)
+            first += flow::break_line(pass, text.subspan(first), width, flow::WrapMarks::AtCuts).length;
+        return lines;
+    }
+
+    static double widest_word(std::span<const flow::TextChar> text)
+    {
+        double widest = 0;
+        double word = 0;
+        for (const flow::TextChar& ch : text) {
+            word = ch.code_point == ' ' ? 0 : word + ch.width;
+            widest = std::max(widest, word);
+        }
+        return widest;
+    }
+
+    flow::Caches caches;
+    LayoutRequest asked{.width = 600};
+    flow::Pass pass{.doc = doc,
+                    .request = asked,
+                    .settings = engine.settings,
+                    .fonts = canvas.fonts(),
+                    .images = nullptr,
+                    .caches = caches,
+                    .base_style = default_style(),
+                    .text_column = {},
+                    .out = nullptr,
+                    .scope = {.style = &default_style()}};
+};
+
+TEST_F(LineWordsBreaking, BreakAsTheLinesDoAtEveryWidthTiesAmongThem)
+{
+    // Letters of 7 px and spaces of 4.5 (a W is three letters), so that many widths of line are exactly
+    // as wide as a run of words.
+    static constexpr std::string_view kTexts[] = {
+        "aaa bb cccc d eeeee ff g hhhhhh",  // words of many widths, one of a letter alone
+        "aa bb cc dd ee ff gg hh",          // words alike, which ties meet at once
+        "aaa bb cccc ",                     // a trailing space
+        "aaaa b W cc",                      // a lone character wider than the others
+        "W",                                // a text of one character
+        "aaaaaaaaaa bb",                    // a word that is as wide as the line at 70 px
+    };
+    std::size_t cut = 0;  // Texts broken from their words where a word of them is cut.
+    for (const std::string_view pattern : kTexts) {
+        const std::vector<flow::TextChar> text = text_of(pattern, 7, 4.5);
+        // Made at a wide line, no word's characters are kept, and none is cut; made at a narrow one, those of
+        // the words wider than 20 px are, which lines narrower than they cut.
+        for (const double made_at : {10'000.0, 40.0}) {
+            const std::optional<LineWords> words = LineWords::of(pass, text, made_at);
+            ASSERT_TRUE(words) << pattern;
+            for (double width = 1; width <= 120; width += 0.25) {
+                const std::string what = std::string(pattern) + " at " + std::to_string(width) +
+                                         ", made at " + std::to_string(made_at);
+                const std::optional<LineWords::Broken> broken = words->break_at(width);
+                // A word wider than the line may tell nothing then: a lone character overruns the line, and
+                // a word whose characters are not kept would be cut.
+                if (widest_word(text) <= width) {
+                    ASSERT_TRUE(broken) << what;
+                } else if (broken) {
+                    ++cut;
+                }
+                if (!broken)
+                    continue;
+                EXPECT_EQ(broken->lines, lines_of(text, width)) << what;
+                // Every width that its rooms hold breaks alike.
+                ASSERT_TRUE(broken->rooms.hold(width)) << what;
+                for (double other = 1; other <= 120; other += 0.25) {
+                    if (broken->rooms.hold(other)) {
+                        EXPECT_EQ(lines_of(text, other), broken->lines) << what << ", held at " << other;
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_GT(cut, 100u);
+}
+
+}  // namespace
+}  // namespace quorvel
