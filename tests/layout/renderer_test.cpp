@@ -174,19 +174,9 @@ TEST_F(Drawing, TheCaretStandsOnItsBaselineAndBrokenTextDrawsNothingMore)
 /// A window of SDL's dummy driver with the software renderer, which sends its pixels as it would to a screen.
 class Sending : public testing::Test {
 protected:
-    struct DummyVideo {
-        DummyVideo()
-        {
-            SDL_SetHintWithPriority(SDL_HINT_VIDEO_DRIVER, "dummy", SDL_HINT_OVERRIDE);
-            if (!SDL_InitSubSystem(SDL_INIT_VIDEO))
-                throw std::runtime_error(SDL_GetError());
-        }
-        ~DummyVideo() { SDL_QuitSubSystem(SDL_INIT_VIDEO); }
-    };
-
     const Renderer::Sent& sent() const { return renderer.sent(); }
 
-    DummyVideo video;
+    test::DummyVideo video;
     std::unique_ptr<SDL_Window, decltype(&SDL_DestroyWindow)> window{SDL_CreateWindow("sending", 64, 48, 0),
                                                                      SDL_DestroyWindow};
     RendererHandle sdl{SDL_CreateRenderer(window.get(), SDL_SOFTWARE_RENDERER)};

@@ -66,16 +66,6 @@ struct Sheet {
 /// a copy that the renderer queues.
 class WindowGlyphs : public DocumentFixture {
 protected:
-    struct DummyVideo {
-        DummyVideo()
-        {
-            SDL_SetHintWithPriority(SDL_HINT_VIDEO_DRIVER, "dummy", SDL_HINT_OVERRIDE);
-            if (!SDL_InitSubSystem(SDL_INIT_VIDEO))
-                throw std::runtime_error(SDL_GetError());
-        }
-        ~DummyVideo() { SDL_QuitSubSystem(SDL_INIT_VIDEO); }
-    };
-
     WindowGlyphs()
     {
         const NodeId heading = add(root, NodeKind::Heading, "A heading, jiggly");
@@ -102,7 +92,7 @@ protected:
         layout = engine.layout(doc, request);
     }
 
-    DummyVideo video;
+    test::DummyVideo video;
     std::unique_ptr<SDL_Window, decltype(&SDL_DestroyWindow)> window{
         SDL_CreateWindow("glyphs", kWidth, kHeight, 0), SDL_DestroyWindow};
     RendererHandle window_sdl{SDL_CreateRenderer(window.get(), SDL_SOFTWARE_RENDERER)};

@@ -14,6 +14,19 @@
 
 namespace quorvel::test {
 
+/// SDL's video with its dummy driver, for the length of a test: windows that draw nowhere.
+struct DummyVideo {
+    DummyVideo()
+    {
+        SDL_SetHintWithPriority(SDL_HINT_VIDEO_DRIVER, "dummy", SDL_HINT_OVERRIDE);
+        if (!SDL_InitSubSystem(SDL_INIT_VIDEO))
+            throw std::runtime_error(SDL_GetError());
+    }
+    ~DummyVideo() { SDL_QuitSubSystem(SDL_INIT_VIDEO); }
+    DummyVideo(const DummyVideo&) = delete;
+    DummyVideo& operator=(const DummyVideo&) = delete;
+};
+
 /// Makes the staged data directory, with its fonts, the program's own. The fonts are scanned only once
 /// in a process, so a test calls this before it asks anything about them.
 inline void use_staged_fonts()

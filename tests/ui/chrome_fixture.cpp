@@ -21,18 +21,6 @@ SDL_Event motion_event(SDL_FPoint point)
 
 }  // namespace
 
-ChromeTest::DummyVideo::DummyVideo()
-{
-    SDL_SetHintWithPriority(SDL_HINT_VIDEO_DRIVER, "dummy", SDL_HINT_OVERRIDE);
-    if (!SDL_InitSubSystem(SDL_INIT_VIDEO))
-        throw std::runtime_error(SDL_GetError());
-}
-
-ChromeTest::DummyVideo::~DummyVideo()
-{
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
-}
-
 ChromeTest::ChromeTest() : window_(SDL_CreateWindow("chrome", kWidth, kHeight, 0), SDL_DestroyWindow)
 {
     ui.set_hover_capture(true);

@@ -56,15 +56,10 @@ protected:
     UiFrameResult result;  ///< Of the last frame that chose a command, or else of the last frame.
 
 private:
-    struct DummyVideo {
-        DummyVideo();
-        ~DummyVideo();
-    };
-
     UiFrameResult run_frame();
     void send_button(Uint8 button, bool down);
 
-    DummyVideo video_;
+    test::DummyVideo video_;
     std::unique_ptr<SDL_Window, decltype(&SDL_DestroyWindow)> window_;
     SoftwareCanvas canvas_{kWidth, kHeight};
 
