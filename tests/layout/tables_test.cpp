@@ -467,14 +467,20 @@ protected:
         doc.append_text(cell, text);
     }
 
-    void expect_as_planned_afresh(std::string_view edit)
+    /// Lays the document out in the view's engine, and answers what a new engine lays out of it.
+    LayoutResult lay_out_and_afresh()
     {
         lay_out(view_width);
         LayoutEngine fresh{canvas.fonts(), &images};
         fresh.settings = engine.settings;
         LayoutRequest afresh = request;
         afresh.earlier = nullptr;
-        const LayoutResult planned = fresh.layout(doc, afresh);
+        return fresh.layout(doc, afresh);
+    }
+
+    void expect_as_planned_afresh(std::string_view edit)
+    {
+        const LayoutResult planned = lay_out_and_afresh();
         EXPECT_EQ(result.height, planned.height) << edit;
         EXPECT_EQ(result.boxes, planned.boxes) << edit;
         expect_rows_found_as_in(planned, edit);
@@ -973,19 +979,55 @@ private:
     std::span<const std::string_view> list_;
 };
 
+/// A table of seeded cells, whose words are drawn from a list, alike for a seed on every machine.
+class SeededTable : public EditedTables, public testing::WithParamInterface<std::uint64_t> {
+protected:
+    /// `stream` tells apart the words of fixtures that share a seed.
+    SeededTable(std::uint64_t stream, std::span<const std::string_view> list)
+        : seeded(GetParam(), stream, list)
+    {
+    }
+
+    std::uint64_t next(std::uint64_t below) { return seeded.next(below); }
+    std::string word() { return seeded.word(); }
+    std::string words(std::size_t count) { return seeded.words(count); }
+
+    SeededWords seeded;
+};
+
+/// Between `least` and `least + spread - 1` seeded words, set in one kind of run.
+struct WordRun {
+    std::size_t least = 1;
+    std::uint64_t spread = 1;
+    InlineKind kind = InlineKind::Text;
+};
+
+/// Appends runs of seeded words to a cell, drawn in their order, a space between each two: in the run before
+/// it where that is plain text, else in the run after it.
+void append_word_runs(Document& doc, NodeId cell, SeededWords& seeded, std::initializer_list<WordRun> runs)
+{
+    bool plain_before = false;
+    for (const WordRun* run = runs.begin(); run != runs.end(); ++run) {
+        std::string text = seeded.words(run->least + seeded.next(run->spread));
+        if (run != runs.begin() && !plain_before)
+            text = " " + text;
+        plain_before = run->kind == InlineKind::Text;
+        if (plain_before && run + 1 != runs.end())
+            text += " ";
+        doc.append_text(cell, text, run->kind);
+    }
+}
+
 /// A narrow first column whose one long word a person lengthens, beside a column of cells that wrap, of every
 /// kind of text that a column's small moves may break otherwise: plain words, words cut across lines, runs
 /// of other fonts, spaces in a row, a line break, a lone letter on a line.
-class RewrappedCells : public EditedTables, public testing::WithParamInterface<std::uint64_t> {
+class RewrappedCells : public SeededTable {
 protected:
-    RewrappedCells()
+    static constexpr std::string_view kWords[] = {
+        "a", "of", "the", "stream", "harbour", "window", "understanding", "x", "café", "morning"};
+
+    RewrappedCells() : SeededTable(1, kWords)
     {
-        static constexpr std::string_view kWords[] = {
-            "a", "of", "the", "stream", "harbour", "window", "understanding", "x", "café", "morning"};
-        SeededWords seeded(GetParam(), 1, kWords);
-        const auto next = [&](std::uint64_t below) { return seeded.next(below); };
-        const auto word = [&] { return seeded.word(); };
-        const auto words = [&](std::size_t count) { return seeded.words(count); };
         typed = add_row({"typedIdentifierThatIsLongerThanItsColumn", ""}).front();
         for (int row = 0; row < 160; ++row) {
             const NodeId cell = add_row({std::to_string(row), ""})[1];
@@ -996,15 +1038,10 @@ protected:
                                           " anIdentifierLongerThanAnyLineOfTheColumnCanHold " + words(3));
                 break;
             case 1:
-                doc.append_text(cell, words(3 + next(6)) + " ");
-                doc.append_text(cell, words(2 + next(5)), InlineKind::Strong);
-                doc.append_text(cell, " " + words(3 + next(6)), InlineKind::Em);
+                append_word_runs(doc, cell, seeded,
+                                 {{3, 6}, {2, 5, InlineKind::Strong}, {3, 6, InlineKind::Em}});
                 break;
-            case 2:
-                doc.append_text(cell, words(3 + next(6)) + " ");
-                doc.append_text(cell, words(1 + next(3)), InlineKind::Code);
-                doc.append_text(cell, " " + words(3 + next(8)));
-                break;
+            case 2: append_word_runs(doc, cell, seeded, {{3, 6}, {1, 3, InlineKind::Code}, {3, 8}}); break;
             case 3: doc.append_text(cell, words(3 + next(6)) + "  " + words(3 + next(9))); break;
             case 4: doc.append_text(cell, words(3 + next(6)) + "\n" + words(3 + next(9))); break;
             case 5: doc.append_text(cell, " " + words(5 + next(12)) + " "); break;
@@ -1061,15 +1098,13 @@ INSTANTIATE_TEST_SUITE_P(Seeded, RewrappedCells, testing::Range<std::uint64_t>(0
 
 /// A first column whose long word a person lengthens and shortens again, which moves the columns beside it by
 /// fractions of a pixel, over cells of every kind that a moved column places again rather than sets anew.
-class MovedColumns : public EditedTables, public testing::WithParamInterface<std::uint64_t> {
+class MovedColumns : public SeededTable {
 protected:
-    MovedColumns()
+    static constexpr std::string_view kWords[] = {
+        "a", "of", "the", "harbour", "window", "café", "understanding", "stream", "x", "letters"};
+
+    MovedColumns() : SeededTable(7, kWords)
     {
-        static constexpr std::string_view kWords[] = {
-            "a", "of", "the", "harbour", "window", "café", "understanding", "stream", "x", "letters"};
-        SeededWords seeded(GetParam(), 7, kWords);
-        const auto next = [&](std::uint64_t below) { return seeded.next(below); };
-        const auto words = [&](std::size_t count) { return seeded.words(count); };
         add_row({"name", "text", "amount"}, 1);
         typed = add_row({"aLongIdentifierTypedLonger", "", "1.5"}).front();
         doc.edit(table).set_cols("llr");
@@ -1082,9 +1117,8 @@ protected:
                 doc.append_text(cell, words(2 + next(4)) + " aWordTooLongForAnyLineOfItsColumnToHold");
                 break;
             case 1:
-                doc.append_text(cell, words(2 + next(4)) + " ");
-                doc.append_text(cell, words(1 + next(3)), InlineKind::Strong);
-                doc.append_text(cell, " " + words(2 + next(4)), InlineKind::Em);
+                append_word_runs(doc, cell, seeded,
+                                 {{2, 4}, {1, 3, InlineKind::Strong}, {2, 4, InlineKind::Em}});
                 break;
             case 2:
                 doc.append_text(cell, words(2 + next(4)) + " ");
@@ -1117,12 +1151,7 @@ protected:
     /// The layout equals a fresh one to the last bit of every glyph and line start.
     void expect_as_laid_out_afresh(const std::string& step)
     {
-        lay_out(view_width);
-        LayoutEngine fresh{canvas.fonts(), &images};
-        fresh.settings = engine.settings;
-        LayoutRequest afresh = request;
-        afresh.earlier = nullptr;
-        const LayoutResult expected = fresh.layout(doc, afresh);
+        const LayoutResult expected = lay_out_and_afresh();
         ASSERT_EQ(result.height, expected.height) << step;
         ASSERT_EQ(result.boxes, expected.boxes) << step;
         ASSERT_EQ(result.glyphs.size(), expected.glyphs.size()) << step;
