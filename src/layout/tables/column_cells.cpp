@@ -1,0 +1,390 @@
+#include "layout/tables/column_cells.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <optional>
+#include <span>
+#include <utility>
+
+#include "layout/engine/caches.h"
+#include "layout/tables/column_facts.h"
+
+namespace quorvel::flow {
+
+using Cell = TablePlan::Cell;
+
+namespace {
+
+/// Beyond so many cells that may break a line, finding their narrowest widths looks at every cell.
+constexpr std::size_t kMostBreakableListed = 4096;
+
+/// Lists, or takes off the list, a cell that was measured again.
+void note_breakable(ColumnFacts& facts, std::size_t index, bool breakable)
+{
+    const auto listed = std::ranges::find(facts.breakable, index);
+    if (!breakable && listed != facts.breakable.end())
+        facts.breakable.erase(listed);
+    if (breakable && listed == facts.breakable.end())
+        list_breakable(facts, index);
+}
+
+/// The cells of a column that are `width` wide.
+std::ranges::subrange<std::vector<WidthOfCell>::iterator> alike_in(std::vector<WidthOfCell>& column,
+                                                                   float width)
+{
+    return std::ranges::equal_range(column, width, std::ranges::greater{}, &WidthOfCell::width);
+}
+
+/// Moves the cell at `at` of a column kept widest first to where a cell `now` wide belongs, passing each
+/// width between its place and that one at a step: as cells alike may stand in any order, it changes
+/// places with the first or last of them, however many there are.
+void move_among(std::vector<WidthOfCell>& column, std::vector<WidthOfCell>::iterator at, WidthOfCell now)
+{
+    const auto wider = [&](float width) { return width > now.width; };
+    const auto narrower = [&](float width) { return width < now.width; };
+    // The cell keeps its old width until it stands in its place, and so is found in none of the widths
+    // that it passes, which are all on its way.
+    const auto to = [&](std::vector<WidthOfCell>::iterator place) {
+        std::iter_swap(at, place);
+        at = place;
+    };
+    if (narrower(at->width)) {
+        for (to(alike_in(column, at->width).begin()); at != column.begin() && narrower((at - 1)->width);)
+            to(alike_in(column, (at - 1)->width).begin());
+    } else if (wider(at->width)) {
+        for (to(alike_in(column, at->width).end() - 1); at + 1 != column.end() && wider((at + 1)->width);)
+            to(alike_in(column, (at + 1)->width).end() - 1);
+    }
+    *at = now;
+}
+
+/// Gives a cell another natural width, keeping its column's cells widest first.
+void set_natural_width(TablePlan& plan, Cell& cell, float width)
+{
+    if (cell.width == width)
+        return;
+    if (cell.colspan == 1 && !plan.facts.widest_first.empty()) {
+        std::vector<WidthOfCell>& column = plan.facts.widest_first[plan.col(cell)];
+        const auto index = static_cast<std::uint32_t>(plan.index(cell));
+        const WidthOfCell now{width, index};
+        const auto alike = alike_in(column, cell.width);
+        if (const auto was = std::ranges::find(alike, index, &WidthOfCell::cell); was != alike.end())
+            move_among(column, was, now);
+        else
+            column.insert(alike_in(column, width).end(), now);
+    }
+    cell.width = width;
+}
+
+double room_in(std::span<const double> widths, const TablePlan& plan, const Cell& cell)
+{
+    return sum(widths.subspan(plan.col(cell), cell.colspan)) - 2 * plan.pad_x;
+}
+
+double room_of(const TablePlan& plan, const Cell& cell)
+{
+    return room_in(plan.widths, plan, cell);
+}
+
+/// What the plan keeps of a cell's lines in its measure: the rooms in which they break as they do, and its
+/// words, where their number of lines tells its height.
+struct KeptOfCell {
+    KeptRooms& rooms;
+    std::uint32_t& words;
+};
+
+/// Where the plan keeps that: beside the cell's natural width among its column's, or apart for a cell that
+/// spans several columns.
+KeptOfCell kept_of(TablePlan& plan, const Cell& cell)
+{
+    const auto index = static_cast<std::uint32_t>(plan.index(cell));
+    if (cell.colspan == 1 && !plan.facts.widest_first.empty()) {
+        const auto alike = alike_in(plan.facts.widest_first[plan.col(cell)], cell.width);
+        if (const auto entry = std::ranges::find(alike, index, &WidthOfCell::cell); entry != alike.end())
+            return {entry->kept, entry->words};
+    }
+    return {plan.facts.spanning_breaks[index],
+            plan.facts.spanning_words.try_emplace(index, KeptWords::kNone).first->second};
+}
+
+/// Keeps the words of a cell measured in its room, with the number of lines of the height it has there,
+/// and that height for the cells like it of as many lines.
+void keep_words(Pass& pass, TablePlan& plan, const Cell& cell, const CellMeasure& measure, double room,
+                std::uint32_t& words)
+{
+    plan.facts.words.drop(words);
+    const std::optional<LineWords::Broken> broken =
+        measure.words ? measure.words->break_at(room) : std::nullopt;
+    if (!broken)
+        return;
+    const int level = pass.doc.get(plan.node(cell)).level;
+    words = plan.facts.words.keep(*measure.words, broken->lines, level);
+    plan.facts.heights.try_emplace({level, measure.words->descender(), broken->lines},
+                                   CellHeight{measure.height, measure.baseline});
+}
+
+/// What measuring a cell again in its room changed of it.
+enum class Remeasured : std::uint8_t {
+    Nothing,  ///< Its lines break there as in the measure that its height comes from.
+    Rooms,    ///< They break otherwise, into as many lines: it keeps its height and baseline.
+    Height,   ///< It may have another height or baseline, which its row is to follow.
+};
+
+/// Whether the words of a cell tell what it needs in `room`, where its lines break otherwise than its rooms
+/// tell: the height it has, or one that a cell like it of as many lines was measured to. Then the cell takes
+/// it, and the rooms of its lines there. The cell itself is read and written only where its number of lines
+/// changes.
+std::optional<Remeasured> height_from_words(TablePlan& plan, Cell& cell, double room, KeptRooms& kept,
+                                            std::uint32_t words)
+{
+    if (words == KeptWords::kNone)
+        return std::nullopt;
+    KeptWords& known = plan.facts.words;
+    const std::optional<LineWords::Broken> broken = known.break_at(words, room);
+    if (!broken)
+        return std::nullopt;
+    Remeasured remeasured = Remeasured::Rooms;
+    if (broken->lines != known.lines(words)) {
+        const auto height =
+            plan.facts.heights.find({known.level(words), known.descender(words), broken->lines});
+        if (height == plan.facts.heights.end())
+            return std::nullopt;
+        cell.height = static_cast<float>(height->second.height);
+        plan.keep_baseline(cell, height->second.baseline);
+        known.set_lines(words, broken->lines);
+        remeasured = Remeasured::Height;
+    }
+    kept = KeptRooms::within(broken->rooms);
+    return remeasured;
+}
+
+/// Measures again, in its `room`, a cell that wraps there, unless its lines break there as in the measure
+/// that its height comes from, whose rooms `kept` holds; and keeps the rooms of the new measure there, and
+/// its words.
+Remeasured measure_at_room(Pass& pass, TablePlan& plan, Cell& cell, AlikeCells& alike, KeptOfCell kept,
+                           double room)
+{
+    if (kept.rooms.hold(room))
+        return Remeasured::Nothing;
+    if (const std::optional<Remeasured> from_words =
+            height_from_words(plan, cell, room, kept.rooms, kept.words)) {
+        ++pass.caches.work.cells_broken_again;
+        return *from_words;
+    }
+    const CellMeasure wrapped = measure_cell(pass, plan.node(cell), room, alike, Wanted::Height);
+    cell.height = wrapped.height;
+    plan.keep_baseline(cell, wrapped.baseline);
+    kept.rooms = kept_rooms_of(wrapped);
+    keep_words(pass, plan, cell, wrapped, room, kept.words);
+    return Remeasured::Height;
+}
+
+/// The same for a cell that is wider by nature than its room, which is then counted among those that wrap.
+/// Answers whether its height or baseline may have changed.
+bool wrap_if_needed(Pass& pass, TablePlan& plan, Cell& cell, AlikeCells& alike, KeptOfCell kept)
+{
+    if (!wraps(plan, cell))
+        return false;
+    ++plan.facts.wrapped;
+    return measure_at_room(pass, plan, cell, alike, kept, std::max(room_of(plan, cell), 1.0)) ==
+           Remeasured::Height;
+}
+
+/// What a cell that is not among those edited needs when its room changes. Its height comes from a measure
+/// whose rooms it keeps, so where its lines break in the room it is to be measured in as in that one, it
+/// keeps its height.
+enum class Rewrap {
+    Kept,     ///< Nothing.
+    AtRoom,   ///< To be measured again at its room, where it wraps now.
+    Natural,  ///< To be measured again at its natural width, where it wrapped only before.
+};
+
+/// Whether a cell wraps in its room before and after a change of the room.
+struct Wrapping {
+    bool before = false;
+    bool now = false;
+};
+
+Wrapping wrapping_of(float width, double room_before, double room_now)
+{
+    return {width > room_before + kHalfPixel, width > room_now + kHalfPixel};
+}
+
+Rewrap rewrap_of(Wrapping wrapping, const KeptRooms& kept, double room_now, double natural_room)
+{
+    if (wrapping.now)
+        return kept.hold(std::max(room_now, 1.0)) ? Rewrap::Kept : Rewrap::AtRoom;
+    if (wrapping.before)
+        return kept.hold(std::max(natural_room, 1.0)) ? Rewrap::Kept : Rewrap::Natural;
+    return Rewrap::Kept;
+}
+
+/// Measures again a cell that spans several columns and is not among those edited, whose room has changed
+/// from `room_before`, as `rewrap_of` tells. Answers whether it was.
+bool rewrap_spanning_cell(Pass& pass, TablePlan& plan, Cell& cell, double room_before, double natural_room,
+                          AlikeCells& alike)
+{
+    const KeptOfCell kept = kept_of(plan, cell);
+    const double room_now = room_of(plan, cell);
+    const Wrapping wrapping = wrapping_of(cell.width, room_before, room_now);
+    plan.facts.wrapped -= wrapping.before;
+    switch (rewrap_of(wrapping, kept.rooms, room_now, natural_room)) {
+    case Rewrap::Kept: plan.facts.wrapped += wrapping.now; return false;
+    case Rewrap::AtRoom: return wrap_if_needed(pass, plan, cell, alike, kept);
+    case Rewrap::Natural:
+        take_measure(plan, cell, measure_cell(pass, plan.node(cell), natural_room, alike));
+        return true;
+    }
+    return false;
+}
+
+/// The first of the entries from `from` on whose rooms do not hold `room`, as `KeptRooms::as_float` gives it.
+/// Most hold it, so they are read four at a time, with no branch for each.
+WidthOfCell* first_not_holding(WidthOfCell* from, WidthOfCell* end, float room)
+{
+    const auto holds = [room](const WidthOfCell& entry) { return entry.kept.hold_float(room); };
+    for (; end - from >= 4; from += 4) {
+        if (!(holds(from[0]) & holds(from[1]) & holds(from[2]) & holds(from[3])))
+            break;
+    }
+    return std::find_if_not(from, end, holds);
+}
+
+}  // namespace
+
+void list_breakable(ColumnFacts& facts, std::size_t index)
+{
+    if (facts.many_breakable)
+        return;
+    if (facts.breakable.size() == kMostBreakableListed) {
+        facts.many_breakable = true;
+        facts.breakable = {};
+        return;
+    }
+    facts.breakable.push_back(static_cast<std::uint32_t>(index));
+}
+
+KeptRooms kept_rooms_of(const CellMeasure& measure)
+{
+    return measure.text_alone ? KeptRooms::within(measure.breaks) : KeptRooms{};
+}
+
+bool wraps(const TablePlan& plan, const Cell& cell)
+{
+    return cell.width > room_of(plan, cell) + kHalfPixel;
+}
+
+void take_measure(TablePlan& plan, Cell& cell, const CellMeasure& measure)
+{
+    // Given up while its entry is found by the width that it leaves.
+    plan.facts.words.drop(kept_of(plan, cell).words);
+    if (!plan.facts.narrowest_known && cell.unbreakable != measure.unbreakable)
+        note_breakable(plan.facts, plan.index(cell), !measure.unbreakable);
+    cell.unbreakable = measure.unbreakable;
+    set_natural_width(plan, cell, measure.width);
+    cell.height = measure.height;
+    plan.keep_baseline(cell, measure.baseline);
+    kept_of(plan, cell).rooms = kept_rooms_of(measure);
+}
+
+bool wrap_if_needed(Pass& pass, TablePlan& plan, Cell& cell, AlikeCells& alike)
+{
+    return wraps(plan, cell) && wrap_if_needed(pass, plan, cell, alike, kept_of(plan, cell));
+}
+
+void measure_wrapped_cells(Pass& pass, TablePlan& plan, AlikeCells& alike)
+{
+    ColumnFacts& facts = plan.facts;
+    facts.wrapped = 0;
+    for (std::uint32_t col = 0; col < plan.grid.columns; ++col) {
+        for (WidthOfCell& entry : facts.widest_first[col]) {
+            Cell& cell = plan.cells[entry.cell];
+            if (!wraps(plan, cell))
+                break;
+            wrap_if_needed(pass, plan, cell, alike, {entry.kept, entry.words});
+        }
+    }
+    for (const std::size_t index : facts.spanning)
+        wrap_if_needed(pass, plan, plan.cells[index], alike);
+}
+
+std::vector<std::uint32_t> rewrap_cells(Pass& pass, TablePlan& plan, std::span<const double> before,
+                                        std::span<Cell* const> edited, double natural_room, AlikeCells& alike)
+{
+    std::vector<std::uint32_t> rows;
+    const auto was_edited = [&](const Cell& cell) {
+        return std::ranges::find(edited, &cell) != edited.end();
+    };
+    for (Cell* cell : edited) {
+        wrap_if_needed(pass, plan, *cell, alike);
+        rows.push_back(plan.row(*cell));
+    }
+    // Measured at their natural widths once the columns have been read, as that may move them in theirs.
+    std::vector<std::uint32_t> unwrapped;
+    for (std::uint32_t col = 0; col < plan.grid.columns; ++col) {
+        if (before[col] == plan.widths[col])
+            continue;
+        const double room_before = before[col] - 2 * plan.pad_x;
+        const double room_now = plan.widths[col] - 2 * plan.pad_x;
+        std::vector<WidthOfCell>& column = plan.facts.widest_first[col];
+        // The cells that wrap, or wrapped, lead their column; those that wrap now keep their count, and of
+        // the others only those whose lines the change breaks otherwise are looked at again, each of which
+        // is read in a quick pass over the column's rooms alone.
+        const auto wrapping_in = [&](double room) {
+            return static_cast<std::size_t>(
+                std::ranges::partition_point(
+                    column, [&](const WidthOfCell& entry) { return entry.width > room + kHalfPixel; }) -
+                column.begin());
+        };
+        const std::size_t wrap_now = wrapping_in(room_now);
+        const std::size_t wrapped_before = wrapping_in(room_before);
+        plan.facts.wrapped += wrap_now;
+        plan.facts.wrapped -= wrapped_before;
+        const auto others_held = [&](std::size_t from, std::size_t to, double room, auto&& otherwise) {
+            const float held_room = KeptRooms::as_float(std::max(room, 1.0));
+            WidthOfCell* const end = column.data() + to;
+            for (WidthOfCell* at = first_not_holding(column.data() + from, end, held_room); at != end;
+                 at = first_not_holding(at + 1, end, held_room)) {
+                if (!was_edited(plan.cells[at->cell]))
+                    otherwise(*at);
+            }
+        };
+        // The cells of one column have its room, and most that break otherwise keep their heights: only
+        // the others are read.
+        others_held(0, wrap_now, room_now, [&](WidthOfCell& entry) {
+            Cell& cell = plan.cells[entry.cell];
+            if (measure_at_room(pass, plan, cell, alike, {entry.kept, entry.words},
+                                std::max(room_now, 1.0)) == Remeasured::Height)
+                rows.push_back(plan.row(cell));
+        });
+        others_held(wrap_now, wrapped_before, natural_room,
+                    [&](const WidthOfCell& entry) { unwrapped.push_back(entry.cell); });
+        // The edited cells were left out of the count, and are counted as they wrap on their own.
+        for (const Cell* cell : edited) {
+            if (cell->colspan == 1 && plan.col(*cell) == col) {
+                const Wrapping wrapping = wrapping_of(cell->width, room_before, room_now);
+                plan.facts.wrapped -= wrapping.now;
+                plan.facts.wrapped += wrapping.before;
+            }
+        }
+    }
+    for (const std::uint32_t index : unwrapped) {
+        Cell& cell = plan.cells[index];
+        take_measure(plan, cell, measure_cell(pass, plan.node(cell), natural_room, alike));
+        rows.push_back(plan.row(cell));
+    }
+    for (const std::size_t index : plan.facts.spanning) {
+        Cell& cell = plan.cells[index];
+        const double room_before = room_in(before, plan, cell);
+        if (room_before != room_of(plan, cell) && !was_edited(cell) &&
+            rewrap_spanning_cell(pass, plan, cell, room_before, natural_room, alike))
+            rows.push_back(plan.row(cell));
+    }
+    std::ranges::sort(rows);
+    const auto [end, last] = std::ranges::unique(rows);
+    rows.erase(end, last);
+    return rows;
+}
+
+}  // namespace quorvel::flow
