@@ -29,7 +29,7 @@ struct Sheet {
         renderer.set_style(&style);
     }
 
-    /// Every byte of the sheet's rows after drawing the layout through the clip, if any.
+    /// Every byte of the sheet's rows after drawing the layout, over its backdrop, through the clip, if any.
     std::string painted(const LayoutResult& layout, double scroll, float x_offset, const SDL_Rect* clip,
                         const Highlights& highlights)
     {
@@ -37,6 +37,7 @@ struct Sheet {
         SDL_SetRenderDrawColor(sdl, 255, 255, 255, 255);
         SDL_RenderClear(sdl);
         SDL_SetRenderClipRect(sdl, clip);
+        renderer.draw_backdrop(layout, clip ? *clip : SDL_Rect{0, 0, pixels->w, pixels->h}, scroll, x_offset);
         renderer.draw(layout, scroll, x_offset, highlights);
         SDL_SetRenderClipRect(sdl, nullptr);
         SDL_FlushRenderer(sdl);
@@ -103,8 +104,9 @@ protected:
     LayoutResult layout;
 };
 
-// Glyphs blended into the window must leave it as the renderer's own copies leave it: over and under what
-// the renderer queued (the code's patch, the underlines and the strike, the selection's wash), in each
+// Glyphs blended into the window must leave it as the renderer's own copies leave it: over the backdrop
+// filled there, over and under what the renderer queued (the code's patch, the underlines and the strike,
+// the selection's wash), in each
 // font and colour, white ones tinted on the way and ones kept in their colour, at every quarter pixel,
 // cut by a clip and by the window's edges.
 TEST_F(WindowGlyphs, LeaveTheWindowAsTheRenderersCopiesDo)
@@ -143,9 +145,10 @@ TEST_F(WindowGlyphs, LeaveTheWindowAsTheRenderersCopiesDo)
     }
 }
 
-// Only in the window are glyphs blended without the renderer, so there they are in its pixels before the
-// renderer is flushed. A fill queued between two glyphs lies over the first and under the second, and all
-// are cut by the clip set since the renderer last drew, as the renderer's copies are.
+// Only in the window are glyphs blended, and opaque rectangles of whole pixels filled, without the renderer,
+// so there they are in its pixels before the renderer is flushed. A fill between two glyphs lies over the
+// first and under the second, whether it is filled there or queued, as one off whole pixels or a translucent
+// one is, and all are cut by the clip set since the renderer last drew, as the renderer's copies are.
 TEST_F(WindowGlyphs, AreInTheWindowsPixelsBeforeTheRendererIsFlushed)
 {
     const SDL_Rect clip{0, 0, 30, 27};
@@ -157,6 +160,11 @@ TEST_F(WindowGlyphs, AreInTheWindowsPixelsBeforeTheRendererIsFlushed)
             canvas.character(font, U'I', {4.5f, 30}, Rgba{0, 0, 0});
             canvas.fill({2, 18, 24, 5}, Rgba{255, 0, 0});
             canvas.character(font, U'W', {6.25f, 30}, Rgba{0, 0, 255});
+            canvas.fill({-3, 24, 40, 2}, Rgba{0, 160, 0});
+            canvas.fill({5.5f, 20.25f, 3.75f, 8.5f}, Rgba{0, 0, 0});
+            canvas.character(font, U'M', {3, 30}, Rgba{200, 0, 200});
+            canvas.fill({1, 14, 12, 9}, Rgba{0, 90, 255, 120});
+            canvas.fill({20, 10, 30, 30}, Rgba{90, 90, 0});
         };
         // A glyph's first drawing adds it to a page, which has the renderer draw what it holds of that page.
         ink();

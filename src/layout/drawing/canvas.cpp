@@ -1,11 +1,26 @@
 #include "layout/drawing/canvas.h"
 
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <utility>
 
 #include "layout/drawing/translucent_tiles.h"
 #include "typeset/fonts/font.h"
 
 namespace quorvel {
+namespace {
+
+/// Whether a rectangle lies on whole pixels, which the renderer fills as they are.
+bool on_whole_pixels(const SDL_FRect& rect)
+{
+    constexpr float kReach = 1 << 24;  // Beyond it, a float holds no fraction.
+    const auto whole = [](float value) { return std::abs(value) < kReach && std::trunc(value) == value; };
+    return whole(rect.x) && whole(rect.y) && whole(rect.w) && whole(rect.h) && rect.w >= 1 && rect.h >= 1;
+}
+
+}  // namespace
 
 std::optional<SDL_Rect> clip_rect(SDL_Renderer* sdl)
 {
@@ -57,6 +72,13 @@ void Canvas::outline(const SDL_FRect& rect, Rgba color) const
 void Canvas::paint(DrawRect draw, const SDL_FRect& rect, Rgba color) const
 {
     if (!color.visible() || !shows(rect))
+        return;
+    // Filling the view's background through the renderer writes past the caches, which the glyphs blended
+    // over it then read back from memory.
+    if (const Window* direct = draw == SDL_RenderFillRect && color.a == Rgba::kOpaque && on_whole_pixels(rect)
+                                   ? window()
+                                   : nullptr;
+        direct && fill_directly(*direct, rect, color))
         return;
     SDL_SetRenderDrawBlendMode(sdl_, color.a == Rgba::kOpaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     SDL_SetRenderDrawColor(sdl_, color.r, color.g, color.b, color.a);
@@ -119,12 +141,16 @@ const Canvas::Window* Canvas::window() const
     return &window;
 }
 
+void Canvas::draw_queued() const
+{
+    if (std::exchange(queued_, false))
+        SDL_FlushRenderer(sdl_);
+}
+
 void Canvas::blend_directly(const Window& window, const Glyph& raster, const SDL_FRect& place,
                             Rgba color) const
 {
-    // What was queued before lies under the glyph, and must be drawn first.
-    if (std::exchange(queued_, false))
-        SDL_FlushRenderer(sdl_);
+    draw_queued();
     if (!raster.tinted) {
         const Rgba tint = raster.color ? Rgba{255, 255, 255} : color;
         SDL_SetSurfaceColorMod(raster.surface, tint.r, tint.g, tint.b);
@@ -145,6 +171,32 @@ void Canvas::blend_directly(const Window& window, const Glyph& raster, const SDL
     SDL_BlitSurface(raster.surface, &source, window.surface, &onto);
     if (reclipped)
         SDL_SetSurfaceClipRect(window.surface, &own_clip);
+}
+
+bool Canvas::fill_directly(const Window& window, const SDL_FRect& rect, Rgba color) const
+{
+    SDL_Surface* const surface = window.surface;
+    if (SDL_BYTESPERPIXEL(surface->format) != sizeof(std::uint32_t) || SDL_MUSTLOCK(surface))
+        return false;
+    const SDL_Rect onto{static_cast<int>(rect.x) + window.origin.x,
+                        static_cast<int>(rect.y) + window.origin.y, static_cast<int>(rect.w),
+                        static_cast<int>(rect.h)};
+    SDL_Rect filled{};
+    if (!SDL_GetRectIntersection(&onto, &window.clip, &filled))
+        return true;
+    draw_queued();
+    const std::uint32_t pixel = SDL_MapSurfaceRGBA(surface, color.r, color.g, color.b, color.a);
+    auto* const first =
+        reinterpret_cast<std::uint32_t*>(static_cast<std::byte*>(surface->pixels) +
+                                         static_cast<std::ptrdiff_t>(filled.y) * surface->pitch) +
+        filled.x;
+    std::fill_n(first, filled.w, pixel);
+    // Rows copied from the first are written through the caches, where the glyphs that follow find them.
+    const std::size_t row_bytes = static_cast<std::size_t>(filled.w) * sizeof(std::uint32_t);
+    for (int row = 1; row < filled.h; ++row)
+        std::memcpy(reinterpret_cast<std::byte*>(first) + static_cast<std::ptrdiff_t>(row) * surface->pitch,
+                    first, row_bytes);
+    return true;
 }
 
 }  // namespace quorvel

@@ -16,7 +16,8 @@ class TranslucentTiles;
 
 /// Draws on the render target for the length of one call, passing over what its clip rectangle hides.
 /// Where the software renderer draws into the window, glyphs are blended straight into the window's
-/// surface, as the renderer's copy would blend them, rather than queued one command each.
+/// surface, as the renderer's copy would blend them, rather than queued one command each, and opaque
+/// rectangles of whole pixels are filled there as the renderer would fill them.
 class Canvas {
 public:
     /// With `tiles`, translucent areas are filled by copying them.
@@ -75,6 +76,11 @@ private:
     /// The window, looked up at the first glyph; null where glyphs take the renderer's way.
     const Window* window() const;
     void blend_directly(const Window& window, const Glyph& raster, const SDL_FRect& place, Rgba color) const;
+    /// Whether the rectangle was filled in the window: it is not where the window's pixels are not of a
+    /// kind written here.
+    bool fill_directly(const Window& window, const SDL_FRect& rect, Rgba color) const;
+    /// Has the renderer draw what it was told before, which lies under what is drawn directly.
+    void draw_queued() const;
 
     SDL_Renderer* sdl_;
     double scroll_;
