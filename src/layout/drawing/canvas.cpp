@@ -12,6 +12,18 @@
 namespace quorvel {
 namespace {
 
+/// Where two rectangles overlap, if they do.
+std::optional<SDL_Rect> overlap(const SDL_Rect& one, const SDL_Rect& other)
+{
+    const int left = std::max(one.x, other.x);
+    const int top = std::max(one.y, other.y);
+    const int right = std::min(one.x + one.w, other.x + other.w);
+    const int bottom = std::min(one.y + one.h, other.y + other.h);
+    if (right <= left || bottom <= top)
+        return std::nullopt;
+    return SDL_Rect{left, top, right - left, bottom - top};
+}
+
 /// Whether a rectangle lies on whole pixels, which the renderer fills as they are.
 bool on_whole_pixels(const SDL_FRect& rect)
 {
@@ -134,10 +146,11 @@ const Canvas::Window* Canvas::window() const
     // The renderer draws from its viewport's corner, and clips to its clip rectangle within the viewport.
     Window& window =
         window_.emplace(Window{.surface = surface, .origin = {viewport.x, viewport.y}, .clip = viewport});
-    if (const std::optional<SDL_Rect> clip = clip_rect(sdl_)) {
-        const SDL_Rect moved{clip->x + viewport.x, clip->y + viewport.y, clip->w, clip->h};
-        SDL_GetRectIntersection(&viewport, &moved, &window.clip);
-    }
+    if (const std::optional<SDL_Rect> clip = clip_rect(sdl_))
+        window.clip = overlap(viewport, {clip->x + viewport.x, clip->y + viewport.y, clip->w, clip->h})
+                          .value_or(SDL_Rect{});
+    // Nothing is drawn beyond the surface's edges, which blits unchecked do not look at.
+    window.clip = overlap(window.clip, {0, 0, surface->w, surface->h}).value_or(SDL_Rect{});
     return &window;
 }
 
@@ -157,20 +170,17 @@ void Canvas::blend_directly(const Window& window, const Glyph& raster, const SDL
         SDL_SetSurfaceAlphaMod(raster.surface, color.a);
     }
     // The renderer keeps whole pixels of its rectangles, cut toward zero.
-    const int width = static_cast<int>(place.w);
-    const int height = static_cast<int>(place.h);
-    const SDL_Rect source{raster.texture_x, raster.texture_y, width, height};
-    SDL_Rect onto{static_cast<int>(place.x) + window.origin.x, static_cast<int>(place.y) + window.origin.y,
-                  width, height};
-    // The renderer leaves the surface clipped as it last drew, mostly as the glyphs are.
-    SDL_Rect own_clip{};
-    SDL_GetSurfaceClipRect(window.surface, &own_clip);
-    const bool reclipped = !SDL_RectsEqual(&own_clip, &window.clip);
-    if (reclipped)
-        SDL_SetSurfaceClipRect(window.surface, &window.clip);
-    SDL_BlitSurface(raster.surface, &source, window.surface, &onto);
-    if (reclipped)
-        SDL_SetSurfaceClipRect(window.surface, &own_clip);
+    const SDL_Rect onto{static_cast<int>(place.x) + window.origin.x,
+                        static_cast<int>(place.y) + window.origin.y, static_cast<int>(place.w),
+                        static_cast<int>(place.h)};
+    const std::optional<SDL_Rect> shown = overlap(onto, window.clip);
+    if (!shown)
+        return;
+    // The part of the glyph that the clip leaves, as the renderer's copy, clipped, blits it.
+    SDL_Rect source{raster.texture_x + shown->x - onto.x, raster.texture_y + shown->y - onto.y, shown->w,
+                    shown->h};
+    SDL_Rect blitted = *shown;
+    SDL_BlitSurfaceUnchecked(raster.surface, &source, window.surface, &blitted);
 }
 
 bool Canvas::fill_directly(const Window& window, const SDL_FRect& rect, Rgba color) const
