@@ -8,6 +8,7 @@ RowTops::RowTops(std::span<const double> heights) : rows_(heights.size())
 {
     const std::size_t blocks = (rows_ + kBlock - 1) / kBlock;
     bottoms_.resize(blocks);
+    block_heights_.resize(blocks);
     for (std::size_t block = 0; block < blocks; ++block)
         sum_block(block, heights);
     block_tops_.assign(blocks + 1, 0);
@@ -40,12 +41,13 @@ void RowTops::sum_block(std::size_t block, std::span<const double> heights)
     for (std::size_t row = 0; row < rows.size(); ++row)
         (*bottoms)[row] = bottom += rows[row];
     bottoms_[block] = std::move(bottoms);
+    block_heights_[block] = bottom;
 }
 
 void RowTops::sum_block_tops_from(std::size_t block)
 {
     for (; block < bottoms_.size(); ++block)
-        block_tops_[block + 1] = block_tops_[block] + bottoms_[block]->back();
+        block_tops_[block + 1] = block_tops_[block] + block_heights_[block];
 }
 
 }  // namespace quorvel

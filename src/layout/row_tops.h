@@ -42,6 +42,9 @@ private:
 
     /// For each block, the bottom of each of its rows from the block's top.
     std::vector<std::shared_ptr<const Block>> bottoms_;
+    /// The bottom of each block's last row from its top, which summing the blocks' tops reads rather than
+    /// each block.
+    std::vector<double> block_heights_;
     /// Where each block begins, and last where the rows end.
     std::vector<double> block_tops_{0};
     std::size_t rows_ = 0;

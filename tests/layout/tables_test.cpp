@@ -1094,6 +1094,22 @@ TEST_P(RewrappedCells, FollowAColumnMovedByEachLetterAsAFreshPlanWould)
               10u);
 }
 
+TEST_P(RewrappedCells, FollowCellsGivenOtherWordsBetweenTheLettersAsAFreshPlanWould)
+{
+    view_width = 420 + static_cast<double>(GetParam() % 4) * 60;
+    lay_out(view_width);
+    // Cells whose natural widths change move among those of their column, and so do the cells they pass,
+    // whose lines the letters after break otherwise where they wrap.
+    std::string text(doc.get(typed).spans.back().text.view());
+    for (int letter = 0; letter < 24; ++letter) {
+        for (int cell = 0; cell < 6; ++cell)
+            set_text(wrapping[next(wrapping.size())], words(cell % 2 ? 1 : 30 + next(30)));
+        text = letter < 12 ? text + static_cast<char>('a' + letter) : text.substr(0, text.size() - 1);
+        doc.edit(typed).spans.back().text = text;
+        expect_as_planned_afresh("letter " + std::to_string(letter));
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Seeded, RewrappedCells, testing::Range<std::uint64_t>(0, 8));
 
 /// A first column whose long word a person lengthens and shortens again, which moves the columns beside it by
@@ -1197,6 +1213,27 @@ TEST_P(MovedColumns, PlaceTheCellsTheyMoveAsAFreshLayoutWould)
     EXPECT_GT(moved_by_a_fraction, 8);
     EXPECT_GT(engine.work().paragraphs_placed_in_moved_columns - before.paragraphs_placed_in_moved_columns,
               200u);
+}
+
+TEST_P(MovedColumns, FollowAColumnMovedToAndFroAsAFreshLayoutWould)
+{
+    lay_out(view_width);
+    // The cells that the wider column leaves on one line wrap again as it narrows, where they wrapped
+    // before: what the plan kept of them for the rooms they held is to be read again.
+    std::string text(doc.get(typed).spans.back().text.view());
+    const std::string longest = text + "abcdefghijklmnop";
+    for (int turn = 0; turn < 3; ++turn) {
+        while (text.size() > 6) {
+            text.pop_back();
+            doc.edit(typed).spans.back().text = text;
+            expect_as_laid_out_afresh("turn " + std::to_string(turn) + ", taken back to " + text);
+        }
+        while (text.size() < longest.size()) {
+            text += longest[text.size()];
+            doc.edit(typed).spans.back().text = text;
+            expect_as_laid_out_afresh("turn " + std::to_string(turn) + ", typed to " + text);
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeded, MovedColumns, testing::Range<std::uint64_t>(0, 6));

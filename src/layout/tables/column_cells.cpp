@@ -36,10 +36,21 @@ std::ranges::subrange<std::vector<WidthOfCell>::iterator> alike_in(std::vector<W
     return std::ranges::equal_range(column, width, std::ranges::greater{}, &WidthOfCell::width);
 }
 
+/// The stretches of a column's entries that hold those from `first` to `last`, which may have changed, hold
+/// no room until they are read again.
+void forget_stretches(std::vector<KeptRooms>& stretches, std::size_t first, std::size_t last)
+{
+    const std::size_t end = std::min(last / ColumnFacts::kRoomsStretch + 1, stretches.size());
+    for (std::size_t stretch = first / ColumnFacts::kRoomsStretch; stretch < end; ++stretch)
+        stretches[stretch] = {};
+}
+
 /// Moves the cell at `at` of a column kept widest first to where a cell `now` wide belongs, passing each
 /// width between its place and that one at a step: as cells alike may stand in any order, it changes
-/// places with the first or last of them, however many there are.
-void move_among(std::vector<WidthOfCell>& column, std::vector<WidthOfCell>::iterator at, WidthOfCell now)
+/// places with the first or last of them, however many there are. Answers where it now stands; the others
+/// that it passed stand between there and where it stood.
+std::vector<WidthOfCell>::iterator move_among(std::vector<WidthOfCell>& column,
+                                              std::vector<WidthOfCell>::iterator at, WidthOfCell now)
 {
     const auto wider = [&](float width) { return width > now.width; };
     const auto narrower = [&](float width) { return width < now.width; };
@@ -57,6 +68,7 @@ void move_among(std::vector<WidthOfCell>& column, std::vector<WidthOfCell>::iter
             to(alike_in(column, (at + 1)->width).end() - 1);
     }
     *at = now;
+    return at;
 }
 
 /// Gives a cell another natural width, keeping its column's cells widest first.
@@ -66,13 +78,19 @@ void set_natural_width(TablePlan& plan, Cell& cell, float width)
         return;
     if (cell.colspan == 1 && !plan.facts.widest_first.empty()) {
         std::vector<WidthOfCell>& column = plan.facts.widest_first[plan.col(cell)];
+        std::vector<KeptRooms>& stretches = plan.facts.stretch_rooms[plan.col(cell)];
         const auto index = static_cast<std::uint32_t>(plan.index(cell));
         const WidthOfCell now{width, index};
         const auto alike = alike_in(column, cell.width);
-        if (const auto was = std::ranges::find(alike, index, &WidthOfCell::cell); was != alike.end())
-            move_among(column, was, now);
-        else
+        if (const auto was = std::ranges::find(alike, index, &WidthOfCell::cell); was != alike.end()) {
+            const auto from = static_cast<std::size_t>(was - column.begin());
+            const auto to = static_cast<std::size_t>(move_among(column, was, now) - column.begin());
+            forget_stretches(stretches, std::min(from, to), std::max(from, to));
+        } else {
+            // Every entry after it moves on by one.
             column.insert(alike_in(column, width).end(), now);
+            stretches.clear();
+        }
     }
     cell.width = width;
 }
@@ -100,9 +118,14 @@ KeptOfCell kept_of(TablePlan& plan, const Cell& cell)
 {
     const auto index = static_cast<std::uint32_t>(plan.index(cell));
     if (cell.colspan == 1 && !plan.facts.widest_first.empty()) {
-        const auto alike = alike_in(plan.facts.widest_first[plan.col(cell)], cell.width);
-        if (const auto entry = std::ranges::find(alike, index, &WidthOfCell::cell); entry != alike.end())
+        std::vector<WidthOfCell>& column = plan.facts.widest_first[plan.col(cell)];
+        const auto alike = alike_in(column, cell.width);
+        if (const auto entry = std::ranges::find(alike, index, &WidthOfCell::cell); entry != alike.end()) {
+            // What is kept of it is given to be changed.
+            const auto at = static_cast<std::size_t>(entry - column.begin());
+            forget_stretches(plan.facts.stretch_rooms[plan.col(cell)], at, at);
             return {entry->kept, entry->words};
+        }
     }
     return {plan.facts.spanning_breaks[index],
             plan.facts.spanning_words.try_emplace(index, KeptWords::kNone).first->second};
@@ -251,6 +274,42 @@ WidthOfCell* first_not_holding(WidthOfCell* from, WidthOfCell* end, float room)
     return std::find_if_not(from, end, holds);
 }
 
+/// The rooms that all the entries of a column's stretch hold.
+KeptRooms held_by_stretch(std::span<const WidthOfCell> column, std::size_t stretch)
+{
+    const std::size_t first = stretch * ColumnFacts::kRoomsStretch;
+    KeptRooms held{.least = -std::numeric_limits<float>::infinity(),
+                   .beyond = std::numeric_limits<float>::infinity()};
+    for (const WidthOfCell& entry :
+         column.subspan(first, std::min(ColumnFacts::kRoomsStretch, column.size() - first))) {
+        held.least = std::max(held.least, entry.kept.least);
+        held.beyond = std::min(held.beyond, entry.kept.beyond);
+    }
+    return held;
+}
+
+/// Gives `otherwise` each of the entries of a column from `from` to `to` whose rooms do not hold `room`, as
+/// `KeptRooms::as_float` gives it, in their order, passing over the stretches of entries that all hold it.
+/// `otherwise` may change the entry it is given, but no other; what the stretches read hold is found again.
+template <typename Otherwise>
+void each_not_holding(std::vector<WidthOfCell>& column, std::vector<KeptRooms>& stretches, std::size_t from,
+                      std::size_t to, float room, Otherwise&& otherwise)
+{
+    constexpr std::size_t kStretch = ColumnFacts::kRoomsStretch;
+    if (stretches.size() != (column.size() + kStretch - 1) / kStretch)
+        stretches.assign((column.size() + kStretch - 1) / kStretch, {});
+    for (std::size_t stretch = from / kStretch; stretch * kStretch < to; ++stretch) {
+        if (stretches[stretch].hold_float(room))
+            continue;
+        WidthOfCell* const end = column.data() + std::min(to, (stretch + 1) * kStretch);
+        for (WidthOfCell* at =
+                 first_not_holding(column.data() + std::max(from, stretch * kStretch), end, room);
+             at != end; at = first_not_holding(at + 1, end, room))
+            otherwise(*at);
+        stretches[stretch] = held_by_stretch(column, stretch);
+    }
+}
+
 }  // namespace
 
 void list_breakable(ColumnFacts& facts, std::size_t index)
@@ -307,6 +366,8 @@ void measure_wrapped_cells(Pass& pass, TablePlan& plan, AlikeCells& alike)
     }
     for (const std::size_t index : facts.spanning)
         wrap_if_needed(pass, plan, plan.cells[index], alike);
+    // Read again at the first change of a column's room.
+    facts.stretch_rooms.assign(plan.grid.columns, {});
 }
 
 std::vector<std::uint32_t> rewrap_cells(Pass& pass, TablePlan& plan, std::span<const double> before,
@@ -342,13 +403,11 @@ std::vector<std::uint32_t> rewrap_cells(Pass& pass, TablePlan& plan, std::span<c
         plan.facts.wrapped += wrap_now;
         plan.facts.wrapped -= wrapped_before;
         const auto others_held = [&](std::size_t from, std::size_t to, double room, auto&& otherwise) {
-            const float held_room = KeptRooms::as_float(std::max(room, 1.0));
-            WidthOfCell* const end = column.data() + to;
-            for (WidthOfCell* at = first_not_holding(column.data() + from, end, held_room); at != end;
-                 at = first_not_holding(at + 1, end, held_room)) {
-                if (!was_edited(plan.cells[at->cell]))
-                    otherwise(*at);
-            }
+            each_not_holding(column, plan.facts.stretch_rooms[col], from, to,
+                             KeptRooms::as_float(std::max(room, 1.0)), [&](WidthOfCell& entry) {
+                                 if (!was_edited(plan.cells[entry.cell]))
+                                     otherwise(entry);
+                             });
         };
         // The cells of one column have its room, and most that break otherwise keep their heights: only
         // the others are read.

@@ -180,6 +180,7 @@ void note_widest_first(TablePlan& plan, std::span<const KeptRooms> rooms)
 {
     std::vector<std::vector<WidthOfCell>>& columns = plan.facts.widest_first;
     columns.assign(plan.grid.columns, {});
+    plan.facts.stretch_rooms.assign(plan.grid.columns, {});
     for (const Cell& cell : plan.cells) {
         const std::size_t index = plan.index(cell);
         if (cell.colspan == 1)

@@ -113,6 +113,13 @@ struct ColumnFacts {
     /// those wider than it was or is can wrap, or have wrapped, and of those only the ones whose lines it
     /// breaks otherwise are measured again.
     std::vector<std::vector<WidthOfCell>> widest_first{};
+    /// For each column, of each stretch of `kRoomsStretch` entries of `widest_first` in turn, the rooms that
+    /// all of them hold: the greatest of their least rooms and the least of those beyond. A letter that moves
+    /// a column a little passes over the stretches that hold its new room, which are most, and reads the
+    /// entries of the others alone. A stretch whose entries may have changed since holds none until it is
+    /// read again, and a column whose list is not as long as its stretches are many holds none at all.
+    std::vector<std::vector<KeptRooms>> stretch_rooms{};
+    static constexpr std::size_t kRoomsStretch = 16;
     /// The rooms in which the lines of the cells that span several columns break as they do in their
     /// measures, by their index into `TablePlan::cells`; those of the others are kept in `widest_first`.
     std::unordered_map<std::uint32_t, KeptRooms> spanning_breaks{};

@@ -231,38 +231,45 @@ std::optional<LineWords::Broken> LineWords::break_whole_words(std::span<const Wo
     if (!(line >= 0) || line >= static_cast<double>(std::numeric_limits<std::int32_t>::max()))
         return break_cutting({words, {}, {}}, width);
     const auto room = static_cast<std::int64_t>(line);
+    // A word's width is a sum of its characters only where they are kept.
+    const auto width_of = [](const Word& word) -> std::int64_t {
+        return word.width == kSummed ? 0 : word.width;
+    };
     std::int64_t least = 0;
     std::int64_t beyond = std::numeric_limits<std::int64_t>::max();
     std::size_t lines = 0;
-    std::size_t at = 0;
-    while (at < words.size()) {
+    const Word* word = words.data();
+    const Word* const end = word + words.size();
+    // Each line begins with a word, which it holds whole unless it is to be cut; none of their characters are
+    // kept. The line holds each word after it that its room holds after the space before it. Of all the
+    // rooms in which the lines break alike, the least is the widest of the lines, or of the words that could
+    // be broken across lines; the first beyond them is the narrowest line with the word that did not fit.
+    const auto begin_line = [&](std::int64_t& used) {
+        used = width_of(*word);
+        if (!word->one_char)
+            least = std::max(least, used);
+        return used <= room;
+    };
+    while (word != end) {
         ++lines;
         std::int64_t used = 0;
-        for (;;) {
-            const Word& word = words[at];
-            // A word's width is a sum of its characters only where they are kept.
-            const std::int64_t word_width = word.width == kSummed ? 0 : word.width;
-            if (used > 0) {
-                if (used + word_width > room) {
-                    beyond = std::min(beyond, used + word_width);
-                    break;
-                }
-                least = std::max(least, used + word_width);
+        if (!begin_line(used))
+            return std::nullopt;
+        for (std::int64_t space = word->space_after; ++word != end; space = word->space_after) {
+            const std::int64_t start = used + space;
+            // Where nothing is on the line yet, the word begins it.
+            if (start == 0) {
+                if (!begin_line(used))
+                    return std::nullopt;
+                continue;
             }
-            // A word too wide for a line of its own would be cut, and none of its characters are kept.
-            if (word_width > room)
-                return std::nullopt;
-            if (!word.one_char)
-                least = std::max(least, word_width);
-            used += word_width;
-            if (++at == words.size())
-                break;
-            used += word.space_after;
-            if (used > room) {
-                const Word& next = words[at];
-                beyond = std::min(beyond, used + (next.width == kSummed ? 0 : next.width));
+            const std::int64_t reach = start + width_of(*word);
+            if (reach > room) {
+                beyond = std::min(beyond, reach);
                 break;
             }
+            least = std::max(least, reach);
+            used = reach;
         }
     }
     Broken broken{.lines = lines};
