@@ -9,6 +9,7 @@
 #include "foundation/huge_pages.h"
 #include "layout/engine/block_dispatch.h"
 #include "layout/engine/caches.h"
+#include "layout/engine/spent_room.h"
 #include "layout/glyph_index.h"
 
 namespace quorvel {
@@ -192,6 +193,22 @@ void lend(Vector& spare, Vector& result)
 }
 
 }  // namespace
+
+void empty_keeping_room(LayoutResult& layout)
+{
+    LayoutResult emptied;
+    lend(layout.glyphs, emptied.glyphs);
+    lend(layout.lines, emptied.lines);
+    lend(layout.glyph_order, emptied.glyph_order);
+    lend(layout.node_runs, emptied.node_runs);
+    lend(layout.link_runs, emptied.link_runs);
+    lend(layout.links, emptied.links);
+    lend(layout.line_starts, emptied.line_starts);
+    lend(layout.line_start_runs, emptied.line_start_runs);
+    emptied.band_top = layout.band_top;
+    emptied.band_bottom = layout.band_bottom;
+    layout = std::move(emptied);
+}
 
 void LayoutEngine::lend_spare_room(LayoutResult& result)
 {
