@@ -112,7 +112,9 @@ LayoutResult LayoutEngine::layout(const Document& doc, const LayoutRequest& requ
     result.boxes.begin_again();
     result.stepped_over = std::exchange(spare_stepped_, {});
     result.stepped_over.clear();
-    lend_spare_room(result);
+    // A layout of a whole document reserves room for all its glyphs, and would only give the spare up.
+    if (request.viewport.limited())
+        lend_spare_room(result);
     result.fonts = fonts_;
     result.generation = next_generation();
     if (request.viewport.limited()) {
