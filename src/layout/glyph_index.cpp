@@ -23,6 +23,10 @@ bool same_bytes(const PositionedGlyph& one, const PositionedGlyph& other)
 
 constexpr std::size_t kCompareBlock = 64;
 
+/// How many lines a look for the glyphs in a band reads, for each glyph it finds there, rather than sort
+/// the glyphs' numbers: a sort takes some tens of steps for each.
+constexpr std::size_t kLinesReadPerGlyphSorted = 4;
+
 /// How many glyphs from the start of both are the same; whole blocks are compared at once.
 std::size_t common_head(std::span<const PositionedGlyph> one, std::span<const PositionedGlyph> other)
 {
@@ -55,18 +59,28 @@ std::size_t common_tail(std::span<const PositionedGlyph> one, std::span<const Po
 template <typename Key>
 class Runs {
 public:
-    Runs(std::span<const PositionedGlyph> glyphs, Key key) : glyphs_(glyphs), key_(key) {}
+    /// Writes the runs into the room of `room`.
+    Runs(std::span<const PositionedGlyph> glyphs, Key key, std::vector<GlyphRun> room = {})
+        : glyphs_(glyphs), key_(key), runs_(std::move(room))
+    {
+        runs_.clear();
+    }
 
     void read(std::uint32_t first, std::uint32_t end)
     {
-        for (std::uint32_t number = first; number < end; ++number) {
+        std::uint32_t number = first;
+        while (number < end) {
             const PositionedGlyph& glyph = glyphs_[number];
-            if (!key_.counts(glyph))
+            if (!key_.counts(glyph)) {
+                ++number;
                 continue;
-            if (!runs_.empty() && runs_.back().end == number && key_.same(glyphs_[runs_.back().first], glyph))
-                ++runs_.back().end;
-            else
-                runs_.push_back({glyph.node, number, number + 1});
+            }
+            // Each glyph after the first of a run is compared with that one alone, as the run's key.
+            std::uint32_t run_end = number + 1;
+            while (run_end < end && key_.counts(glyphs_[run_end]) && key_.same(glyph, glyphs_[run_end]))
+                ++run_end;
+            take({glyph.node, number, run_end});
+            number = run_end;
         }
     }
 
@@ -132,11 +146,12 @@ struct OfLinks {
     static bool same(const PositionedGlyph&, const PositionedGlyph&) { return true; }
 };
 
+/// The runs of `layout`, written into the room of its own `runs`.
 template <typename Key>
-std::vector<GlyphRun> runs_of(const LayoutResult& layout, const LayoutResult* earlier,
+std::vector<GlyphRun> runs_of(LayoutResult& layout, const LayoutResult* earlier,
                               std::vector<GlyphRun> LayoutResult::*runs)
 {
-    Runs<Key> reader(layout.glyphs, Key{});
+    Runs<Key> reader(layout.glyphs, Key{}, std::move(layout.*runs));
     if (!earlier)
         return std::move(reader).read_all();
     return std::move(reader).rebuilt(earlier->*runs, earlier->glyphs.size(), layout.kinship);
@@ -156,9 +171,10 @@ std::pair<std::uint32_t, std::uint32_t> text_place(const LineStart& start)
 }
 
 /// Where the node changes or the places stop rising, as they rise through each paragraph's lines.
-std::vector<GlyphRun> line_start_runs(const std::vector<LineStart>& starts)
+std::vector<GlyphRun> line_start_runs(const std::vector<LineStart>& starts, std::vector<GlyphRun> room)
 {
-    std::vector<GlyphRun> runs;
+    std::vector<GlyphRun> runs = std::move(room);
+    runs.clear();
     for (std::uint32_t number = 0; number < starts.size(); ++number) {
         const LineStart& start = starts[number];
         const bool goes_on = number > 0 && starts[number - 1].node == start.node &&
@@ -187,7 +203,7 @@ void note_kinship(LayoutResult& layout, const LayoutResult& earlier)
 
 void index_glyphs(LayoutResult& layout, const LayoutResult* earlier)
 {
-    layout.line_start_runs = line_start_runs(layout.line_starts);
+    layout.line_start_runs = line_start_runs(layout.line_starts, std::move(layout.line_start_runs));
     if (earlier && (layout.kinship.earlier == 0 || layout.kinship.earlier != earlier->generation ||
                     !is_indexed(*earlier)))
         earlier = nullptr;
@@ -231,8 +247,21 @@ std::vector<std::uint32_t> glyphs_in_band(const LayoutResult& layout, Band band)
         return numbers;
     }
     const auto first = std::ranges::lower_bound(layout.glyph_order, band.top, {}, baseline);
-    numbers.assign(first,
-                   std::ranges::upper_bound(first, layout.glyph_order.end(), band.bottom, {}, baseline));
+    const auto end = std::ranges::upper_bound(first, layout.glyph_order.end(), band.bottom, {}, baseline);
+    // The lines of a table's cells come by cell rather than by y. Where the band holds many of the glyphs,
+    // reading every line, which runs in the glyphs' order, is cheaper than sorting their numbers.
+    const auto in_band = static_cast<std::size_t>(end - first);
+    if (layout.lines.size() <= kLinesReadPerGlyphSorted * in_band) {
+        numbers.reserve(in_band);
+        for (const GlyphRun& line : layout.lines) {
+            if (band.holds(baseline(line.first))) {
+                numbers.resize(numbers.size() + (line.end - line.first));
+                std::iota(numbers.end() - (line.end - line.first), numbers.end(), line.first);
+            }
+        }
+        return numbers;
+    }
+    numbers.assign(first, end);
     if (!std::ranges::is_sorted(numbers))
         std::ranges::sort(numbers);
     return numbers;

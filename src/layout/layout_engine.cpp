@@ -9,6 +9,7 @@
 #include "foundation/huge_pages.h"
 #include "layout/engine/block_dispatch.h"
 #include "layout/engine/caches.h"
+#include "layout/engine/spent_room.h"
 #include "layout/glyph_index.h"
 
 namespace quorvel {
@@ -111,6 +112,9 @@ LayoutResult LayoutEngine::layout(const Document& doc, const LayoutRequest& requ
     result.boxes.begin_again();
     result.stepped_over = std::exchange(spare_stepped_, {});
     result.stepped_over.clear();
+    // A layout of a whole document reserves room for all its glyphs, and would only give the spare up.
+    if (request.viewport.limited())
+        lend_spare_room(result);
     result.fonts = fonts_;
     result.generation = next_generation();
     if (request.viewport.limited()) {
@@ -172,12 +176,71 @@ const LayoutWork& LayoutEngine::work() const
     return caches_->work;
 }
 
+namespace {
+
+/// Takes `spent` as the spare where it has more room.
+template <typename Vector>
+void keep_larger(Vector& spare, Vector& spent)
+{
+    if (spent.capacity() > spare.capacity())
+        spare = std::move(spent);
+}
+
+/// Hands `result` the spare's room, emptied.
+template <typename Vector>
+void lend(Vector& spare, Vector& result)
+{
+    result = std::exchange(spare, {});
+    result.clear();
+}
+
+}  // namespace
+
+void empty_keeping_room(LayoutResult& layout)
+{
+    LayoutResult emptied;
+    lend(layout.glyphs, emptied.glyphs);
+    lend(layout.lines, emptied.lines);
+    lend(layout.glyph_order, emptied.glyph_order);
+    lend(layout.node_runs, emptied.node_runs);
+    lend(layout.link_runs, emptied.link_runs);
+    lend(layout.links, emptied.links);
+    lend(layout.line_starts, emptied.line_starts);
+    lend(layout.line_start_runs, emptied.line_start_runs);
+    emptied.band_top = layout.band_top;
+    emptied.band_bottom = layout.band_bottom;
+    layout = std::move(emptied);
+}
+
+void LayoutEngine::lend_spare_room(LayoutResult& result)
+{
+    lend(spare_.glyphs, result.glyphs);
+    lend(spare_.lines, result.lines);
+    lend(spare_.glyph_order, result.glyph_order);
+    lend(spare_.node_runs, result.node_runs);
+    lend(spare_.link_runs, result.link_runs);
+    lend(spare_.links, result.links);
+    lend(spare_.line_starts, result.line_starts);
+    lend(spare_.line_start_runs, result.line_start_runs);
+}
+
 void LayoutEngine::recycle(LayoutResult&& spent)
 {
     if (spent.boxes.capacity() > spare_boxes_.capacity())
         spare_boxes_ = std::move(spent.boxes);
     if (spent.stepped_over.capacity() > spare_stepped_.capacity())
         spare_stepped_ = std::move(spent.stepped_over);
+    // A layout of the whole document has room for a glyph to every byte, which is not kept twice.
+    if (spent.band_bottom <= spent.band_top)
+        return;
+    keep_larger(spare_.glyphs, spent.glyphs);
+    keep_larger(spare_.lines, spent.lines);
+    keep_larger(spare_.glyph_order, spent.glyph_order);
+    keep_larger(spare_.node_runs, spent.node_runs);
+    keep_larger(spare_.link_runs, spent.link_runs);
+    keep_larger(spare_.links, spent.links);
+    keep_larger(spare_.line_starts, spent.line_starts);
+    keep_larger(spare_.line_start_runs, spent.line_start_runs);
 }
 
 }  // namespace quorvel

@@ -85,7 +85,8 @@ public:
 
     /// Takes a layout that is no longer wanted, whose room the next layout fills instead of asking anew
     /// where it cannot fill the room of the view's last one: in a long document a layout records a box for
-    /// every block, which is tens of megabytes.
+    /// every block, which is tens of megabytes. The next layout also writes its glyphs, links, line starts
+    /// and their index into the room of those of a spent layout of a band.
     void recycle(LayoutResult&& spent);
 
     const LayoutWork& work() const;
@@ -94,12 +95,29 @@ private:
     /// The room into which a new layout writes its boxes.
     LayoutBoxes room_for_boxes(LayoutResult* earlier);
 
+    /// What a spent layout of a band leaves for the next to write its glyphs, lines and index into, which it
+    /// would otherwise grow afresh, from memory given back to the system and asked for again.
+    struct SpareRoom {
+        std::vector<PositionedGlyph> glyphs;
+        std::vector<GlyphRun> lines;
+        std::vector<std::uint32_t> glyph_order;
+        std::vector<GlyphRun> node_runs;
+        std::vector<GlyphRun> link_runs;
+        std::vector<std::string> links;
+        std::vector<LineStart> line_starts;
+        std::vector<GlyphRun> line_start_runs;
+    };
+
+    /// Hands a new layout the spare room, emptied.
+    void lend_spare_room(LayoutResult& result);
+
     FontSet* fonts_;
     ImageCache* images_;
     const DocStyle* style_;
     std::unique_ptr<flow::Caches> caches_;
     LayoutBoxes spare_boxes_;
     std::vector<SteppedBlock> spare_stepped_;
+    SpareRoom spare_;
 };
 
 }  // namespace quorvel

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include <gmock/gmock.h>
@@ -46,7 +47,9 @@ protected:
     const LayoutResult& lay_out(double width = 600)
     {
         request.width = width;
-        return result = engine.layout(doc, request);
+        // As a view does, the layout replaced is handed back for the next one to fill its room.
+        engine.recycle(std::exchange(result, engine.layout(doc, request)));
+        return result;
     }
 
     /// The last box recorded for a node.

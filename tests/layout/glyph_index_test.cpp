@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -82,6 +83,94 @@ TEST(GlyphIndex, TakenOverFromAnEarlierLayoutIsTheIndexMadeAfresh)
         ASSERT_EQ(now.node_runs, fresh.node_runs) << "seed " << seed;
         ASSERT_EQ(now.link_runs, fresh.link_runs) << "seed " << seed;
         ASSERT_EQ(now.glyph_order, fresh.glyph_order) << "seed " << seed;
+    }
+}
+
+/// The runs of glyphs, read one glyph at a time: a new one begins wherever `same` fails against the run's
+/// first glyph, or a glyph that `counts` does not comes between.
+template <typename Counts, typename Same>
+std::vector<GlyphRun> runs_by_definition(const std::vector<PositionedGlyph>& glyphs, Counts counts, Same same)
+{
+    std::vector<GlyphRun> runs;
+    for (std::uint32_t number = 0; number < glyphs.size(); ++number) {
+        if (!counts(glyphs[number]))
+            continue;
+        if (!runs.empty() && runs.back().end == number && same(glyphs[runs.back().first], glyphs[number]))
+            ++runs.back().end;
+        else
+            runs.push_back({glyphs[number].node, number, number + 1});
+    }
+    return runs;
+}
+
+TEST(GlyphIndex, RunsEndWhereTheBaselineTheNodeOrTheLinkChangesInWhateverRoomTheyAreWritten)
+{
+    const auto every = [](const PositionedGlyph&) { return true; };
+    for (std::uint32_t seed = 1; seed <= 200; ++seed) {
+        MadeUpGlyphs made(seed);
+        LayoutResult layout;
+        layout.glyphs = made.some(made.pick(60));
+        // Room left by another layout, as a recycled one leaves it.
+        layout.lines = layout.node_runs = layout.link_runs = {{7, 0, 3}, {8, 3, 9}};
+        index_glyphs(layout);
+        EXPECT_EQ(layout.lines, runs_by_definition(layout.glyphs, every,
+                                                   [](const auto& a, const auto& b) { return a.y == b.y; }))
+            << "seed " << seed;
+        EXPECT_EQ(layout.node_runs,
+                  runs_by_definition(layout.glyphs, every,
+                                     [](const auto& a, const auto& b) { return a.node == b.node; }))
+            << "seed " << seed;
+        EXPECT_EQ(layout.link_runs,
+                  runs_by_definition(
+                      layout.glyphs,
+                      [](const PositionedGlyph& glyph) { return glyph.kind == InlineKind::Link; },
+                      [](const auto&, const auto&) { return true; }))
+            << "seed " << seed;
+    }
+}
+
+/// The glyphs of a table's rows, set cell after cell, each cell line after line: the lines of one row's
+/// cells come one cell's after the other's, so that their baselines rise and fall again.
+std::vector<PositionedGlyph> glyphs_of_cells(std::uint32_t seed)
+{
+    MadeUpGlyphs made(seed);
+    std::vector<PositionedGlyph> glyphs;
+    double row_top = 0;
+    for (std::uint32_t row = 0; row < 30; ++row) {
+        std::uint32_t tallest = 1;
+        for (std::uint32_t cell = 0; cell < 3; ++cell) {
+            const std::uint32_t lines = 1 + made.pick(4);
+            tallest = std::max(tallest, lines);
+            for (std::uint32_t line = 0; line < lines; ++line) {
+                for (std::uint32_t glyph = made.pick(6) + 1; glyph > 0; --glyph)
+                    glyphs.push_back(
+                        {.code_point = U'a', .y = row_top + 20.0 * (line + 1), .node = 3 * row + cell});
+            }
+        }
+        row_top += 20.0 * tallest + 5;
+    }
+    return glyphs;
+}
+
+TEST(GlyphIndex, FindsTheGlyphsWhoseBaselinesABandHoldsInTheirOrderWhereverTheLinesGo)
+{
+    for (std::uint32_t seed = 1; seed <= 20; ++seed) {
+        LayoutResult layout;
+        layout.glyphs = glyphs_of_cells(seed);
+        index_glyphs(layout);
+        ASSERT_FALSE(layout.glyph_order.empty()) << "seed " << seed;
+        // Bands of a line or two, whose numbers are sorted, up to bands of most of the table, read by line.
+        for (const double height : {0.0, 20.0, 45.0, 300.0, 2000.0}) {
+            for (int step = 0; step < 72; ++step) {
+                const double top = -30.0 + 37 * step;
+                const Band band{top, top + height};
+                std::vector<std::uint32_t> expected;
+                for (std::uint32_t number = 0; number < layout.glyphs.size(); ++number)
+                    if (band.holds(layout.glyphs[number].y))
+                        expected.push_back(number);
+                ASSERT_EQ(glyphs_in_band(layout, band), expected) << "seed " << seed << " top " << top;
+            }
+        }
     }
 }
 

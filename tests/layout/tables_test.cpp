@@ -660,6 +660,27 @@ TEST_F(EditedTables, KeepTheBoxesOfTheirRowsWhileNoRowMoves)
     EXPECT_EQ(rows_stamp(), stamp);
 }
 
+TEST_F(EditedTables, LeaveTheLayoutWhoseRowsTheyTookOverEmptyWithTheRoomOfItsGlyphsForTheNext)
+{
+    fill(60);
+    lay_out();
+    set_text(cells[2][2], "xy");
+    LayoutResult next = engine.layout(doc, request);
+    ASSERT_FALSE(next.glyphs.empty());
+    EXPECT_TRUE(result.boxes.empty());
+    EXPECT_TRUE(result.glyphs.empty());
+    EXPECT_TRUE(result.lines.empty());
+    EXPECT_TRUE(result.line_starts.empty());
+    EXPECT_GE(result.glyphs.capacity(), next.glyphs.size());
+    const PositionedGlyph* const room = result.glyphs.data();
+    engine.recycle(std::exchange(result, std::move(next)));
+    set_text(cells[2][2], "xyz");
+    const LayoutResult after = engine.layout(doc, request);
+    EXPECT_EQ(after.glyphs.data(), room);
+    engine.recycle(std::exchange(result, after));
+    expect_as_planned_afresh("the layout written in the room of the one before");
+}
+
 TEST_F(EditedTables, PlaceTheRowsThatMovedAsAFreshPlanWouldWhereTheRestStay)
 {
     fill(60);

@@ -5,6 +5,7 @@
 #include <cstddef>
 
 #include "layout/engine/caches.h"
+#include "layout/engine/spent_room.h"
 
 namespace quorvel::flow {
 namespace {
@@ -99,7 +100,7 @@ void add_row_run(Pass& pass, const RowRunSource& source, const PlacedRows& rows)
     const std::uint64_t stamp = runs.written_from(was.stamp, source) ? was.stamp : runs.stamp(source);
     boxes.take_over_rows(std::move(pass.earlier->boxes), was, spanning(first, first + count, stamp, rows),
                          rows.rows);
-    *pass.earlier = {};
+    empty_keeping_room(*pass.earlier);
     pass.earlier = nullptr;
 }
 
