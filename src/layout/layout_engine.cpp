@@ -194,19 +194,27 @@ void lend(Vector& spare, Vector& result)
     result.clear();
 }
 
+/// Takes `step` over each of the vectors of glyphs, lines, links, line starts and their index that one
+/// layout, or the room spared of one, and another hold, in pairs.
+template <typename One, typename Other, typename Step>
+void each_room(One& one, Other& other, Step step)
+{
+    step(one.glyphs, other.glyphs);
+    step(one.lines, other.lines);
+    step(one.glyph_order, other.glyph_order);
+    step(one.node_runs, other.node_runs);
+    step(one.link_runs, other.link_runs);
+    step(one.links, other.links);
+    step(one.line_starts, other.line_starts);
+    step(one.line_start_runs, other.line_start_runs);
+}
+
 }  // namespace
 
 void empty_keeping_room(LayoutResult& layout)
 {
     LayoutResult emptied;
-    lend(layout.glyphs, emptied.glyphs);
-    lend(layout.lines, emptied.lines);
-    lend(layout.glyph_order, emptied.glyph_order);
-    lend(layout.node_runs, emptied.node_runs);
-    lend(layout.link_runs, emptied.link_runs);
-    lend(layout.links, emptied.links);
-    lend(layout.line_starts, emptied.line_starts);
-    lend(layout.line_start_runs, emptied.line_start_runs);
+    each_room(layout, emptied, [](auto& kept, auto& empty) { lend(kept, empty); });
     emptied.band_top = layout.band_top;
     emptied.band_bottom = layout.band_bottom;
     layout = std::move(emptied);
@@ -214,33 +222,17 @@ void empty_keeping_room(LayoutResult& layout)
 
 void LayoutEngine::lend_spare_room(LayoutResult& result)
 {
-    lend(spare_.glyphs, result.glyphs);
-    lend(spare_.lines, result.lines);
-    lend(spare_.glyph_order, result.glyph_order);
-    lend(spare_.node_runs, result.node_runs);
-    lend(spare_.link_runs, result.link_runs);
-    lend(spare_.links, result.links);
-    lend(spare_.line_starts, result.line_starts);
-    lend(spare_.line_start_runs, result.line_start_runs);
+    each_room(spare_, result, [](auto& spare, auto& lent) { lend(spare, lent); });
 }
 
 void LayoutEngine::recycle(LayoutResult&& spent)
 {
-    if (spent.boxes.capacity() > spare_boxes_.capacity())
-        spare_boxes_ = std::move(spent.boxes);
-    if (spent.stepped_over.capacity() > spare_stepped_.capacity())
-        spare_stepped_ = std::move(spent.stepped_over);
+    keep_larger(spare_boxes_, spent.boxes);
+    keep_larger(spare_stepped_, spent.stepped_over);
     // A layout of the whole document has room for a glyph to every byte, which is not kept twice.
     if (spent.band_bottom <= spent.band_top)
         return;
-    keep_larger(spare_.glyphs, spent.glyphs);
-    keep_larger(spare_.lines, spent.lines);
-    keep_larger(spare_.glyph_order, spent.glyph_order);
-    keep_larger(spare_.node_runs, spent.node_runs);
-    keep_larger(spare_.link_runs, spent.link_runs);
-    keep_larger(spare_.links, spent.links);
-    keep_larger(spare_.line_starts, spent.line_starts);
-    keep_larger(spare_.line_start_runs, spent.line_start_runs);
+    each_room(spare_, spent, [](auto& spare, auto& room) { keep_larger(spare, room); });
 }
 
 }  // namespace quorvel
