@@ -139,6 +139,21 @@ void LayoutBoxes::reach_over_rows(std::size_t first, std::size_t end)
     }
 }
 
+HeldRow LayoutBoxes::row_at(double y, double top) const
+{
+    for (const Spanning& each : spanning_) {
+        if (!each.rows.nodes || !each.rows.tops || each.rows.tops->rows() == 0)
+            continue;
+        const RowTops& tops = *each.rows.tops;
+        const double from_top = y - each.run.top;
+        if (from_top < 0 || from_top >= tops.back())
+            continue;
+        const std::size_t row = tops.row_at(from_top);
+        return {each.rows.nodes, row, top - each.run.top - tops[row]};
+    }
+    return {};
+}
+
 void LayoutBoxes::add_run(const BoxRun& run, RowSource rows)
 {
     if (run_count_ < runs_.size())

@@ -53,6 +53,14 @@ struct BoxRun {
     double top = 0;
 };
 
+/// A row of a long table that a view keeps where it stands, by its number in the table's list of rows, and
+/// how far below the row's top the view's top is, which is less than nothing for a row in sight.
+struct HeldRow {
+    std::shared_ptr<const std::vector<NodeId>> rows;  ///< The table's list of rows; none holds no row.
+    std::size_t row = 0;
+    double below = 0;
+};
+
 /// The boxes and runs that a layout recorded for a part of a long flow whose blocks it all stepped over in
 /// runs, by which a later layout written in their room takes them all over at once.
 struct SteppedBoxes {
@@ -311,6 +319,11 @@ public:
     {
         return std::min(size_, (index / kStretch + 1) * kStretch);
     }
+
+    /// The row of a run of table rows, read from their running sum, whose box holds the height `y`, with how
+    /// far the height `top` is below its top; none where no such run reaches `y`.
+    HeldRow row_at(double y, double top) const;
+    HeldRow row_at(double y) const { return row_at(y, y); }
 
     /// The same boxes, each read whole, whatever runs hold them.
     bool operator==(const LayoutBoxes& other) const { return std::ranges::equal(*this, other); }

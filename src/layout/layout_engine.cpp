@@ -146,6 +146,10 @@ LayoutResult LayoutEngine::layout(const Document& doc, const LayoutRequest& requ
     const double bottom = flow::layout_node(pass, doc.root, pass.text_column, settings.margin_y);
     caches_->set_paragraphs.end_pass();
     result.boxes.settle();
+    if (request.viewport.limited()) {
+        result.band_top = pass.band().band_top();
+        result.band_bottom = pass.band().band_bottom();
+    }
 
     extend_outer_page_gaps(result.page_gaps, settings.margin_y, bottom);
     const double margins_bottom =

@@ -55,6 +55,12 @@ struct LayoutRequest {
     bool web_content = false;      ///< Long lists may be set in columns.
     bool hide_chrome = false;      ///< Reader mode: a notice stands for all page chrome.
     bool chrome_in_panel = false;  ///< A panel shows the `margin_chrome`, so the page does not.
+    /// A row of a long table that the view keeps where it stands, as its last layout placed the table. Where
+    /// a change moves that row, as a letter that moves a column moves the rows above it, the band goes with
+    /// it: the view's top stands as far from the row's top as it did, and the result's band says where the
+    /// view now is. Not where a block before the table's rows would come into the band, where it was or
+    /// where it goes.
+    HeldRow held_row{};
     /// The view's last layout, which the new one replaces: a long table whose rows have not moved takes
     /// their boxes from it rather than write them again, and leaves it empty; where it holds no such rows,
     /// the new layout writes its boxes into their room, and leaves it without boxes.

@@ -1,6 +1,7 @@
 #include "layout/row_tops.h"
 
 #include <algorithm>
+#include <cstddef>
 
 namespace quorvel {
 
@@ -30,6 +31,20 @@ RowTops RowTops::resummed(std::span<const double> heights, std::span<const std::
     }
     sum.sum_block_tops_from(first);
     return sum;
+}
+
+std::size_t RowTops::row_at(double y) const
+{
+    if (rows_ == 0)
+        return 0;
+    const auto after = std::ranges::upper_bound(block_tops_, y);
+    const std::size_t block =
+        std::min(static_cast<std::size_t>(std::max<std::ptrdiff_t>(after - block_tops_.begin() - 1, 0)),
+                 bottoms_.size() - 1);
+    const Block& bottoms = *bottoms_[block];
+    const std::size_t within =
+        static_cast<std::size_t>(std::ranges::upper_bound(bottoms, y - block_tops_[block]) - bottoms.begin());
+    return block * kBlock + std::min(within, bottoms.size() - 1);
 }
 
 void RowTops::sum_block(std::size_t block, std::span<const double> heights)

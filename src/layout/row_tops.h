@@ -32,6 +32,8 @@ public:
         return within == 0 ? block_tops_[block] : block_tops_[block] + (*bottoms_[block])[within - 1];
     }
     double back() const { return block_tops_.back(); }
+    /// The row whose top is the last at or above `y`, for a `y` from 0 up to where the rows end.
+    std::size_t row_at(double y) const;
 
 private:
     static constexpr std::size_t kBlock = 64;

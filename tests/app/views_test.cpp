@@ -198,6 +198,45 @@ TEST_F(Views, BringACaretInAFarRowOfALongTableIntoSight)
     EXPECT_LT(*y, pane().scroll_y + pane().view_h);
 }
 
+TEST_F(Views, KeepTheCaretsRowOfALongTableWhereItStandsWhenALetterMovesTheColumnsAndTheRowsAbove)
+{
+    // Each letter of the long word widens its column, and the cells of the other wrap otherwise: the rows
+    // above the caret's grow and shrink, and the view goes with the caret's row, laid out once.
+    const std::string_view words[] = {"a", "of", "the", "harbour", "window", "café", "understanding", "x"};
+    std::string table = "|n|text|\n|-|-|\n";
+    for (int row = 0; row < 3000; ++row) {
+        std::string text;
+        for (int word = 0; word < 3 + row * 7 % 37; ++word)
+            text += std::string(words[(row * 13 + word * 5) % 8]) + " ";
+        table += "|" + (row == 2400 ? std::string("aLongIdentifierTypedLonger") : std::to_string(row)) + "|" +
+                 text + "|\n";
+    }
+    start_with(table);
+    run_frames(2);
+    pane().sel = selection_at({block_with("aLongIdentifierTypedLonger"), 0, 26});
+    scroll_caret_into_view(app(), pane());
+    run_frames(2);
+    ASSERT_TRUE(pane().layout.partial);
+    const auto caret_row = [&] {
+        const std::optional<double> caret = caret_doc_y(app(), pane(), pane().sel.active);
+        return caret ? pane().layout.boxes.row_at(*caret, pane().scroll_y) : HeldRow{};
+    };
+    const double first_scroll = pane().scroll_y;
+    for (const char letter : std::string_view("abcdefghij")) {
+        const HeldRow was = caret_row();
+        ASSERT_TRUE(was.rows) << letter;
+        const std::uint64_t generation = pane().layout.generation;
+        type(std::string(1, letter));
+        run_frames();
+        const HeldRow now = caret_row();
+        EXPECT_EQ(now.row, was.row) << letter;
+        EXPECT_NEAR(now.below, was.below, 1e-6) << letter;
+        EXPECT_EQ(pane().layout.generation, generation + 1) << letter;
+    }
+    EXPECT_NE(pane().scroll_y, first_scroll);
+    EXPECT_NE(markup().find("aLongIdentifierTypedLongerabcdefghij"), std::string::npos);
+}
+
 TEST_F(Views, KeepTheReadingPlaceThroughAZoomAndStoreItsSteps)
 {
     start_with(long_text());

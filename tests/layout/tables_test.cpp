@@ -1259,5 +1259,159 @@ TEST_P(MovedColumns, FollowAColumnMovedToAndFroAsAFreshLayoutWould)
 
 INSTANTIATE_TEST_SUITE_P(Seeded, MovedColumns, testing::Range<std::uint64_t>(0, 6));
 
+/// A long table whose long first word a person lengthens and shortens, which moves its columns and so breaks
+/// again cells above the view, between blocks in the document's flow or inside a section, a quote or a list
+/// item: the view stands in one of its rows, which the next layout is asked to hold.
+class HeldRows : public EngineFixture, public testing::WithParamInterface<std::uint64_t> {
+protected:
+    static constexpr std::string_view kWords[] = {"a",      "of",   "the",           "harbour",
+                                                  "window", "café", "understanding", "stream"};
+
+    HeldRows() : seeded(GetParam(), 11, kWords)
+    {
+        add(root, Paragraph, seeded.words(10 + seeded.next(300)));
+        const NodeId inside = around(static_cast<int>(GetParam() % 4));
+        table = add(inside, Table);
+        const NodeId head = add(table, Row);
+        for (const std::string_view text : {"name", "text"})
+            doc.edit(add(head, Cell, text)).level = 1;
+        const std::size_t rows = 200 + seeded.next(200);
+        const std::size_t typed_row = seeded.next(rows);
+        for (std::size_t row = 0; row < rows; ++row) {
+            const NodeId row_node = add(table, Row);
+            const NodeId first =
+                add(row_node, Cell,
+                    row == typed_row ? "aLongIdentifierTypedLonger" : std::to_string(row).c_str());
+            if (row == typed_row)
+                typed = first;
+            // The first row's lines break otherwise with most moves of its column.
+            add(row_node, Cell, seeded.words(row == 0 ? 20 : 2 + seeded.next(40)));
+        }
+        add(inside, Paragraph, seeded.words(5 + seeded.next(60)));
+        add(root, Paragraph, seeded.words(5 + seeded.next(60)));
+        view_width = 380 + static_cast<double>(seeded.next(4)) * 70;
+    }
+
+    /// The block that the table is set in: the document's flow itself, or a block in it.
+    NodeId around(int kind)
+    {
+        switch (kind) {
+        case 1: {
+            const NodeId section = add(root, Section);
+            add(section, Heading, "A section");
+            return section;
+        }
+        case 2: return add(root, Quote);
+        case 3: return add(add(root, List), ListItem);
+        default: return root;
+        }
+    }
+
+    /// Lays the document out with the view's top `below` the top of row `row` of its first layout, at the
+    /// view's height, with a band that reaches `margin` beyond it.
+    void look_at(std::size_t row, double below, double margin = kMargin)
+    {
+        request.viewport = {0, 0, 1200};
+        lay_out(view_width);
+        const LayoutBox box = this->box(doc.get(table).children.at(row + 1));
+        request.viewport = {box.y + below, box.y + below + kViewHeight, margin};
+        lay_out(view_width);
+    }
+
+    /// Types or takes back a letter with the view holding the row that its top stands in, as a view asks;
+    /// then the view goes where the layout says that the row now is, and stands as far below its top as it
+    /// did. Answers how far the band moved.
+    double retype(const std::string& text, const std::string& step)
+    {
+        const HeldRow held = result.boxes.row_at(request.viewport.top);
+        EXPECT_TRUE(held.rows) << step;
+        request.held_row = held;
+        doc.edit(typed).spans.back().text = text;
+        lay_out(view_width);
+        const double moved = result.band_top - request.viewport.band_top();
+        EXPECT_EQ(result.band_bottom - request.viewport.band_bottom(), moved) << step;
+        request.viewport.top += moved;
+        request.viewport.bottom += moved;
+        request.held_row = {};
+        if (const HeldRow now = result.boxes.row_at(request.viewport.top); moved != 0) {
+            EXPECT_EQ(now.rows, held.rows) << step;
+            EXPECT_EQ(now.row, held.row) << step;
+            EXPECT_NEAR(now.below, held.below, 1e-6) << step;
+        }
+        expect_as_laid_out_afresh(step);
+        return moved;
+    }
+
+    /// The view's layout equals that of a new engine for the band where the view now stands.
+    void expect_as_laid_out_afresh(const std::string& step)
+    {
+        LayoutEngine fresh{canvas.fonts(), &images};
+        fresh.settings = engine.settings;
+        LayoutRequest afresh = request;
+        afresh.width = view_width;
+        afresh.earlier = nullptr;
+        const LayoutResult expected = fresh.layout(doc, afresh);
+        ASSERT_EQ(result.band_top, expected.band_top) << step;
+        ASSERT_EQ(result.height, expected.height) << step;
+        ASSERT_EQ(result.boxes, expected.boxes) << step;
+        ASSERT_EQ(result.table_rules, expected.table_rules) << step;
+        ASSERT_EQ(result.glyphs.size(), expected.glyphs.size()) << step;
+        for (std::size_t i = 0; i < result.glyphs.size(); ++i)
+            ASSERT_EQ(glyph_fields(result, result.glyphs[i]), glyph_fields(expected, expected.glyphs[i]))
+                << step << ", glyph " << i;
+        const std::vector<LineStart> starts = every_line_start(result);
+        const std::vector<LineStart> expected_starts = every_line_start(expected);
+        ASSERT_EQ(starts.size(), expected_starts.size()) << step;
+        for (std::size_t i = 0; i < starts.size(); ++i)
+            ASSERT_EQ(std::tie(starts[i].node, starts[i].span, starts[i].offset, starts[i].x, starts[i].y),
+                      std::tie(expected_starts[i].node, expected_starts[i].span, expected_starts[i].offset,
+                               expected_starts[i].x, expected_starts[i].y))
+                << step << ", line start " << i;
+    }
+
+    static constexpr double kViewHeight = 300;
+    static constexpr double kMargin = 250;
+
+    SeededWords seeded;
+    NodeId table = kNoNode;
+    NodeId typed = kNoNode;
+    double view_width = 0;
+};
+
+TEST_P(HeldRows, KeepTheViewOnItsRowWhereALetterMovesTheRowsAboveAsAFreshLayoutWouldPlaceThem)
+{
+    const std::size_t rows = doc.get(table).children.size() - 1;
+    // Near the table's end, so that the blocks after it come into the band; or anywhere below its top.
+    const std::size_t row = GetParam() % 2 ? rows - 1 - seeded.next(6) : rows / 3 + seeded.next(rows / 2);
+    look_at(row, static_cast<double>(seeded.next(20)));
+    std::string text(doc.get(typed).spans.back().text.view());
+    int moved = 0;
+    for (int letter = 0; letter < 14; ++letter) {
+        text = letter < 9 ? text + static_cast<char>('a' + letter) : text.substr(0, text.size() - 1);
+        moved += retype(text, "letter " + std::to_string(letter)) != 0;
+    }
+    EXPECT_GT(moved, 4);
+}
+
+TEST_P(HeldRows, LeaveTheBandWhereItWasWhereTheTableBeginsInIt)
+{
+    // The view on the table's second row: the blocks before the table are in the band, and are laid out
+    // there as they would be were the band to move with the row.
+    look_at(1, static_cast<double>(seeded.next(10)), 2 * kMargin);
+    ASSERT_GT(box(table).y, request.viewport.band_top());
+    const NodeId second = doc.get(table).children.at(2);
+    std::string text(doc.get(typed).spans.back().text.view());
+    int moved_above = 0;
+    for (int letter = 0; letter < 9; ++letter) {
+        text += static_cast<char>('a' + letter);
+        const double was = box(second).y;
+        EXPECT_EQ(retype(text, "letter " + std::to_string(letter)), 0);
+        moved_above += box(second).y != was;
+    }
+    EXPECT_GT(moved_above, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeded, HeldRows, testing::Range<std::uint64_t>(0, 8));
+
 }  // namespace
 }  // namespace quorvel

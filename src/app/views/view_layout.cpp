@@ -98,7 +98,7 @@ enum class Reach {
     FirstScreen,
 };
 
-void run_engine(App& app, Pane& pane, LayoutViewport viewport, Reach reach = Reach::Whole)
+void run_engine(App& app, Pane& pane, LayoutViewport viewport, Reach reach = Reach::Whole, HeldRow held = {})
 {
     const GalleryStyleScope style(app, pane);
     const FontScope fonts(app, view_fonts(app, pane));
@@ -108,6 +108,7 @@ void run_engine(App& app, Pane& pane, LayoutViewport viewport, Reach reach = Rea
     request.viewport = viewport;
     request.earlier = &pane.layout;
     request.rough_tail = reach == Reach::FirstScreen;
+    request.held_row = std::move(held);
 
     const Document& doc = doc_of(app, pane);
     app.layout.recycle(std::exchange(pane.layout, app.layout.layout(doc, request)));
@@ -115,6 +116,18 @@ void run_engine(App& app, Pane& pane, LayoutViewport viewport, Reach reach = Rea
     note_page_facts(app, pane, doc);
     if (pane.paged_live)
         paginate_pane(app, pane, columns, request.width);
+}
+
+/// The row of a long table that a view keeps where it stands through its next layout: the caret's, where
+/// the caret is in sight there, so that what is typed stays where it is; else the row at the view's top.
+HeldRow row_to_hold(App& app, Pane& pane)
+{
+    const double top = pane.scroll_y;
+    if (const std::optional<double> caret = caret_doc_y(app, pane, pane.sel.active);
+        caret && *caret >= top && *caret < top + usable_view_h(pane))
+        if (HeldRow row = pane.layout.boxes.row_at(*caret, top); row.rows)
+            return row;
+    return pane.layout.boxes.row_at(top);
 }
 
 void layout_view(App& app, Pane& pane)
@@ -137,9 +150,16 @@ void layout_view(App& app, Pane& pane)
     // laid out again in its first frame, as the chrome finds its own height, still shows its first screen.
     const bool first_screen = !pane.paged_live && (pane.height_hints.empty() || pane.layout.rough) &&
                               pane.scroll_y == 0 && !pane.anchor.valid;
+    // Where the rows above a row of a long table move, as a letter that moves its columns moves them, the
+    // view goes with that row, unless it keeps another place.
+    const bool holds_row = !pane.paged_live && !first_screen && !pane.anchor.valid &&
+                           pane.layout_buf == pane.buffer && pane.scroll_y > 0;
+    const LayoutViewport viewport = pane.paged_live ? LayoutViewport{} : viewport_of(pane);
     try {
-        run_engine(app, pane, pane.paged_live ? LayoutViewport{} : viewport_of(pane),
-                   first_screen ? Reach::FirstScreen : Reach::Whole);
+        run_engine(app, pane, viewport, first_screen ? Reach::FirstScreen : Reach::Whole,
+                   holds_row ? row_to_hold(app, pane) : HeldRow{});
+        if (holds_row)
+            pane.scroll_y += pane.layout.band_top - viewport.band_top();
     } catch (const std::exception& error) {
         std::cerr << "pane layout failed: " << error.what() << '\n';
         pane.layout = {};

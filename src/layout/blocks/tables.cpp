@@ -67,8 +67,21 @@ bool is_planned(const Pass& pass, const Node& table)
 
 bool runs_out_of_band(const Pass& pass, double top, double bottom)
 {
-    const LayoutViewport& viewport = pass.scope.viewport;
+    const LayoutViewport viewport = pass.band();
     return viewport.limited() && (top < viewport.band_top() || bottom > viewport.band_bottom());
+}
+
+/// Moves the band with the row that the view's top stood in, where the table's rows begin above the band,
+/// both where it was and where it goes, so that no block before them would have been laid out otherwise.
+void follow_held_row(Pass& pass, const TablePlan& plan, double rows_top)
+{
+    const HeldRow& held = pass.request.held_row;
+    const LayoutViewport band = pass.band();
+    if (!band.limited() || !held.rows || held.rows != plan.rows.nodes || held.row >= plan.rows.tops->rows())
+        return;
+    const double moved = rows_top + (*plan.rows.tops)[held.row] + held.below - band.top;
+    if (moved != 0 && rows_top < std::min(band.band_top(), band.band_top() + moved))
+        pass.band_moved += moved;
 }
 
 double layout_table_in_flow(Pass& pass, const Node& table, Column column, double y)
@@ -88,6 +101,7 @@ double layout_table_in_flow(Pass& pass, const Node& table, Column column, double
     const Column captions = caption_band(pass, column, own);
     y = layout_each(pass, plan.captions, captions, top);
     const double rows_top = y;
+    follow_held_row(pass, plan, rows_top);
     y = place_table(pass, table, plan, own.x, y);
     // A table that runs out of view is laid out again as the view moves, and its plan is kept for that.
     if (key && !kept && pass.unsettled == unsettled && runs_out_of_band(pass, rows_top, y))

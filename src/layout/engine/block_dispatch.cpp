@@ -589,7 +589,7 @@ std::optional<double> step_over_estimated(Pass& pass, const Estimates& estimates
 /// would place.
 bool may_guess_rest(const Pass& pass, NodeId next, double y)
 {
-    const LayoutViewport& viewport = pass.scope.viewport;
+    const LayoutViewport viewport = pass.band();
     const HeightHints& hints = *pass.request.height_hints;
     return pass.request.rough_tail && viewport.limited() && y > viewport.band_bottom() &&
            !pass.floats.any_below(y) && !hints.run(next) && hints.height(next) == 0;

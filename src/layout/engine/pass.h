@@ -176,6 +176,9 @@ struct Pass {
     std::size_t unsettled = 0;
     /// Where the first block inside the one being laid out began, once it has; for its hint.
     std::optional<double> first_inside{};
+    /// How far the band has moved down the page since the pass began, with the row that the view's top stands
+    /// in: the scope's viewport is where the view stood before.
+    double band_moved = 0;
 
     double em() const { return static_cast<double>(fonts.body_size()); }
     double scaled(double pixels) const { return pixels * settings.ui_scale; }
@@ -195,10 +198,21 @@ struct Pass {
         return style().text_color(role, kind, InlineRole::Normal, {});
     }
 
+    /// The view, where the pass lays out a band around it; as high as it is low where it lays out all.
+    LayoutViewport band() const
+    {
+        LayoutViewport viewport = scope.viewport;
+        if (viewport.limited()) {
+            viewport.top += band_moved;
+            viewport.bottom += band_moved;
+        }
+        return viewport;
+    }
+
     /// Whether anything between two heights can come into view.
     bool in_band(double top, double bottom) const
     {
-        const LayoutViewport& viewport = scope.viewport;
+        const LayoutViewport viewport = band();
         return !viewport.limited() || (bottom >= viewport.band_top() && top <= viewport.band_bottom());
     }
 

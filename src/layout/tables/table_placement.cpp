@@ -180,7 +180,7 @@ private:
 
     RowRange rows_in_band() const
     {
-        const LayoutViewport& viewport = pass_.scope.viewport;
+        const LayoutViewport viewport = pass_.band();
         if (!viewport.limited())
             return {0, plan_.row_ids().size()};
         const std::size_t first = ys_.first_ending_at_or_below(viewport.band_top());

@@ -102,7 +102,7 @@ double closing_at(double top, double depth, const Font& font)
 
 bool lies_in_band(const Pass& pass, const Paragraph& paragraph, const SetParagraph& set, double top)
 {
-    const LayoutViewport& viewport = pass.scope.viewport;
+    const LayoutViewport viewport = pass.band();
     return top >= viewport.band_top() &&
            closing_at(top, set.end, base_font(pass, paragraph)) <= viewport.band_bottom();
 }
