@@ -12,6 +12,10 @@ struct LayoutWork {
     std::size_t cells_broken_again = 0;
     /// The times a paragraph kept as it was set was placed again in a column that had moved.
     std::size_t paragraphs_placed_in_moved_columns = 0;
+    /// The times a paragraph that may be kept as it was set, and that the band cut through, was set anew,
+    /// and the times one kept so was placed again.
+    std::size_t cut_paragraphs_set = 0;
+    std::size_t cut_paragraphs_placed_again = 0;
     std::size_t runs_stepped = 0;  ///< The runs of blocks out of sight stepped over one at a time.
 };
 

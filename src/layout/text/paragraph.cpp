@@ -253,8 +253,12 @@ private:
             setter.set(line, &placing);
             if (record_)
                 record_->lines.push_back({depth_, pass_.out->glyphs.size(), placing});
-        } else
-            add_line_start({first.span, first.offset}, line.column);
+        } else {
+            const TextPlace place{first.span, first.offset};
+            add_line_start(place, line.column);
+            if (record_)
+                record_->lines.push_back({depth_, pass_.out->glyphs.size(), {}, place});
+        }
         // Outside code, line breaks in a row make no empty lines.
         if (paragraph_.is_code() || !ends_line(first.code_point))
             depth_ += overhang.below + pitch_;
@@ -335,12 +339,17 @@ double set_whole(Pass& pass, const Paragraph& paragraph, Column column, double y
         return LineFlow(pass, paragraph, column, y).run(nullptr);
     SetParagraphs& kept = pass.caches.set_paragraphs;
     SetParagraph* known = kept.find(*key);
-    if (known && lies_in_band(pass, paragraph, *known, y))
+    if (known && lies_in_band(pass, paragraph, *known, y)) {
+        if (is_cut(*known))
+            ++pass.caches.work.cut_paragraphs_placed_again;
         return place_again(pass, paragraph, *known, y);
+    }
     // A column that a letter elsewhere moved most often leaves its lines where they were.
     if (SetParagraph* const moved = known ? nullptr : kept.find_moved(*key);
         moved && lies_in_band(pass, paragraph, *moved, y) && move_to_column(*moved, column)) {
         ++pass.caches.work.paragraphs_placed_in_moved_columns;
+        if (is_cut(*moved))
+            ++pass.caches.work.cut_paragraphs_placed_again;
         return place_again(pass, paragraph, *moved, y);
     }
 
@@ -348,8 +357,9 @@ double set_whole(Pass& pass, const Paragraph& paragraph, Column column, double y
     SetParagraph record{*key};
     LineFlow lines(pass, paragraph, column, y);
     const double bottom = lines.run(nullptr, &record);
-    if (!lines.left_lines_out())
-        keep_set_paragraph(pass, paragraph, std::move(record), y, before);
+    if (lines.left_lines_out())
+        ++pass.caches.work.cut_paragraphs_set;
+    keep_set_paragraph(pass, paragraph, std::move(record), y, before);
     return bottom;
 }
 

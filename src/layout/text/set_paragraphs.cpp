@@ -69,8 +69,8 @@ OutputMarks::OutputMarks(const Pass& pass)
     glyphs = out.glyphs.size();
     links = out.links.size();
     line_starts = out.line_starts.size();
-    others = {out.boxes.size(),        out.images.size(), out.math.size(),
-              out.fold_markers.size(), pass.unsettled,    std::size_t{out.partial}};
+    partial = out.partial;
+    others = {out.boxes.size(), out.images.size(), out.math.size(), out.fold_markers.size(), pass.unsettled};
 }
 
 // Only the paragraphs of a band, which are few, are kept. Floats shape lines by their height, and a style
@@ -102,9 +102,20 @@ double closing_at(double top, double depth, const Font& font)
 
 bool lies_in_band(const Pass& pass, const Paragraph& paragraph, const SetParagraph& set, double top)
 {
-    const LayoutViewport viewport = pass.band();
-    return top >= viewport.band_top() &&
-           closing_at(top, set.end, base_font(pass, paragraph)) <= viewport.band_bottom();
+    const Font& font = base_font(pass, paragraph);
+    const double pitch = font.height() * pass.settings.line_spacing;
+    // A kept paragraph holds no objects, so no line reaches beyond its font.
+    return std::ranges::all_of(set.lines, [&](const SetParagraph::Line& line) {
+        const bool in_band =
+            pass.in_band(static_cast<double>(top + line.depth), baseline_at(top, line.depth, font) + pitch);
+        return in_band == !line.left_out;
+    });
+}
+
+bool is_cut(const SetParagraph& set)
+{
+    return std::ranges::any_of(set.lines,
+                               [](const SetParagraph::Line& line) { return line.left_out.has_value(); });
 }
 
 void keep_set_paragraph(Pass& pass, const Paragraph& paragraph, SetParagraph record, double top,
@@ -129,11 +140,14 @@ void keep_set_paragraph(Pass& pass, const Paragraph& paragraph, SetParagraph rec
         from = line.glyphs_end;
         line.glyphs_end -= first;
     }
+    const auto left_out = static_cast<std::size_t>(std::ranges::count_if(
+        record.lines, [](const SetParagraph::Line& line) { return line.left_out.has_value(); }));
     const std::size_t starts = out.line_starts.size() - before.line_starts;
-    if (from != out.glyphs.size() || starts > 1 || record.offsets.size() != from - first) {
+    if (from != out.glyphs.size() || starts < left_out || starts > left_out + 1 ||
+        record.offsets.size() != from - first || (out.partial != before.partial && left_out == 0)) {
         return;
     }
-    if (starts == 1)
+    if (starts > left_out)
         record.closing_start = out.line_starts.back();
     record.glyphs.assign(out.glyphs.begin() + static_cast<std::ptrdiff_t>(first), out.glyphs.end());
     record.links.assign(out.links.begin() + link_base, out.links.end());
@@ -203,6 +217,13 @@ double place_again(Pass& pass, const Paragraph& paragraph, SetParagraph& set, do
         move_set_paragraph(set, font, top, link_base);
     out.links.insert(out.links.end(), set.links.begin(), set.links.end());
     out.glyphs.insert(out.glyphs.end(), set.glyphs.begin(), set.glyphs.end());
+    for (const SetParagraph::Line& line : set.lines) {
+        if (!line.left_out)
+            continue;
+        out.line_starts.push_back({paragraph.node, line.left_out->span, line.left_out->offset, set.key.x,
+                                   baseline_at(top, line.depth, font)});
+        out.partial = true;
+    }
     if (set.closing_start) {
         out.line_starts.push_back(*set.closing_start);
         out.line_starts.back().y = baseline_at(top, set.end, font);

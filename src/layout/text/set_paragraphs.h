@@ -19,6 +19,8 @@ namespace quorvel::flow {
 /// A short paragraph's glyphs as they were last set whole, so that a paragraph that has not changed since
 /// is placed again at its new height instead of being read, broken and set anew: in the same column, or in
 /// one that has moved, where its lines break as they did and its glyphs stand as a fresh set puts them there.
+/// A paragraph that the band cut through is kept with the lines it left out, and placed again only where the
+/// band leaves out the same lines.
 struct SetParagraph {
     /// Everything of the pass, beyond its style and settings, that decides where and how the glyphs stand.
     struct Key {
@@ -34,11 +36,12 @@ struct SetParagraph {
     };
 
     /// The depth of a line's top below the paragraph's, the end of its glyphs, and what it takes from its
-    /// column.
+    /// column; or, for a line that the band left out, where its text begins.
     struct Line {
         double depth = 0;
         std::size_t glyphs_end = 0;
         LinePlacing placing{};
+        std::optional<TextPlace> left_out{};
     };
 
     Key key;
@@ -105,15 +108,20 @@ double baseline_at(double top, double depth, const Font& font);
 /// Where the block after a paragraph begins whose closing gap is `depth` below its `top`.
 double closing_at(double top, double depth, const Font& font);
 
-/// Whether every line of a kept paragraph that begins at `top` is in the band, as it was when it was set.
+/// Whether a kept paragraph that begins at `top` has in the band just the lines that it had when it was set,
+/// as a line is found in the band when it is set.
 bool lies_in_band(const Pass& pass, const Paragraph& paragraph, const SetParagraph& set, double top);
+
+/// Whether the band left some of a kept paragraph's lines out.
+bool is_cut(const SetParagraph& set);
 
 /// How much a pass has put out: a paragraph that is set whole adds only glyphs, links and line starts.
 struct OutputMarks {
     std::size_t glyphs = 0;
     std::size_t links = 0;
     std::size_t line_starts = 0;
-    std::array<std::size_t, 6> others{};
+    bool partial = false;
+    std::array<std::size_t, 5> others{};
 
     explicit OutputMarks(const Pass& pass);
 };
