@@ -1190,6 +1190,7 @@ protected:
     {
         const LayoutResult expected = lay_out_and_afresh();
         ASSERT_EQ(result.height, expected.height) << step;
+        ASSERT_EQ(result.partial, expected.partial) << step;
         ASSERT_EQ(result.boxes, expected.boxes) << step;
         ASSERT_EQ(result.glyphs.size(), expected.glyphs.size()) << step;
         for (std::size_t i = 0; i < result.glyphs.size(); ++i)
@@ -1258,6 +1259,75 @@ TEST_P(MovedColumns, FollowAColumnMovedToAndFroAsAFreshLayoutWould)
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeded, MovedColumns, testing::Range<std::uint64_t>(0, 6));
+
+/// The table of moved columns with paragraphs after it, seen through a short band whose edges cut cells and
+/// paragraphs of several lines at many heights: a letter that moves the columns, a letter after the table
+/// that leaves them, and the band moved by a few pixels, which leaves more or fewer of a cut cell's lines
+/// out.
+class CutCells : public MovedColumns {
+protected:
+    CutCells()
+    {
+        for (int paragraph = 0; paragraph < 4; ++paragraph)
+            after.push_back(add(root, Paragraph, words(20 + next(40))));
+    }
+
+    /// Moves the band by a few pixels up or down, and answers whether the layout set anew a paragraph that
+    /// the band cuts.
+    bool move_band_a_little()
+    {
+        const double by = static_cast<double>(1 + next(6)) * (next(2) ? 1 : -1);
+        request.viewport.top += by;
+        request.viewport.bottom += by;
+        const std::size_t set_before = engine.work().cut_paragraphs_set;
+        expect_as_laid_out_afresh("band moved by " + std::to_string(by));
+        return engine.work().cut_paragraphs_set != set_before;
+    }
+
+    std::vector<NodeId> after;
+};
+
+TEST_P(CutCells, PlaceTheCellsAndParagraphsThatTheBandCutsAgainAsAFreshLayoutWould)
+{
+    request.viewport = {0, 100000, 0};
+    lay_out(view_width);
+    const double table_bottom = box(table).y + box(table).h;
+    const double height = 120 + static_cast<double>(next(4)) * 40;
+    // In the table, or over its end and the paragraphs after it.
+    const double top = GetParam() % 2
+                           ? table_bottom - height / 2 - static_cast<double>(next(60))
+                           : static_cast<double>(100 + next(static_cast<std::uint64_t>(table_bottom / 2)));
+    request.viewport = {top, top + height, static_cast<double>(next(3)) * 15};
+    expect_as_laid_out_afresh("first layout");
+
+    std::string text(doc.get(typed).spans.back().text.view());
+    const LayoutWork before = engine.work();
+    int band_moves_set_anew = 0;
+    for (int step = 0; step < 40; ++step) {
+        const std::string name = "step " + std::to_string(step);
+        switch (next(4)) {
+        case 0:
+            text = text.size() < 40 ? text + static_cast<char>('a' + step % 26) : text.substr(0, 20);
+            doc.edit(typed).spans.back().text = text;
+            expect_as_laid_out_afresh(name + ", typed to " + text);
+            break;
+        case 1: {
+            // Only the paragraph typed into, if the band cuts it, is set anew.
+            const NodeId paragraph = after[next(after.size())];
+            doc.edit(paragraph).spans.back().text += static_cast<char>('a' + step % 26);
+            const std::size_t set_before = engine.work().cut_paragraphs_set;
+            expect_as_laid_out_afresh(name + ", a letter after the table");
+            EXPECT_LE(engine.work().cut_paragraphs_set - set_before, 1u) << name;
+            break;
+        }
+        default: band_moves_set_anew += move_band_a_little(); break;
+        }
+    }
+    EXPECT_GT(engine.work().cut_paragraphs_placed_again - before.cut_paragraphs_placed_again, 20u);
+    EXPECT_GT(band_moves_set_anew, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeded, CutCells, testing::Range<std::uint64_t>(0, 8));
 
 /// A long table whose long first word a person lengthens and shortens, which moves its columns and so breaks
 /// again cells above the view, between blocks in the document's flow or inside a section, a quote or a list
@@ -1353,6 +1423,7 @@ protected:
         const LayoutResult expected = fresh.layout(doc, afresh);
         ASSERT_EQ(result.band_top, expected.band_top) << step;
         ASSERT_EQ(result.height, expected.height) << step;
+        ASSERT_EQ(result.partial, expected.partial) << step;
         ASSERT_EQ(result.boxes, expected.boxes) << step;
         ASSERT_EQ(result.table_rules, expected.table_rules) << step;
         ASSERT_EQ(result.glyphs.size(), expected.glyphs.size()) << step;
