@@ -1,6 +1,8 @@
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
+#include <random>
 #include <utility>
 #include <vector>
 
@@ -8,6 +10,7 @@
 
 #include "large_inputs.h"
 #include "layout/layout_engine.h"
+#include "layout/row_tops.h"
 #include "markup/markup.h"
 #include "ordinary_markup.h"
 #include "typeset/fonts/font_set.h"
@@ -161,6 +164,39 @@ void first_key_past_room_of_long_table(benchmark::State& state)
     }
 }
 
+/// A sum of the tops of a long table's rows made again after a letter that changes the heights of rows here
+/// and there, as a letter that moves a column does, and the sum before it let go, as the view's earlier
+/// layout is. What the last letter left in the caches has gone by the next, as it does in the pause between
+/// two letters.
+void resum_row_tops(benchmark::State& state)
+{
+    const auto rows = static_cast<std::size_t>(state.range(0));
+    std::mt19937 random(7);
+    std::uniform_int_distribution<std::size_t> any_row(0, rows - 1);
+    std::uniform_int_distribution<int> lines(1, 4);
+    std::vector<double> heights(rows);
+    std::ranges::generate(heights, [&] { return 23.5 * lines(random); });
+    std::optional<RowTops> earlier;
+    RowTops tops(heights);
+    std::vector<char> elsewhere(64 << 20, 1);
+    std::vector<std::uint32_t> changed(45);
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (std::uint32_t& row : changed) {
+            row = static_cast<std::uint32_t>(any_row(random));
+            heights[row] = 23.5 * lines(random);
+        }
+        std::ranges::sort(changed);
+        char read = 0;
+        for (std::size_t at = 0; at < elsewhere.size(); at += 64)
+            read = static_cast<char>(read + elsewhere[at]);
+        benchmark::DoNotOptimize(read);
+        state.ResumeTiming();
+        earlier = std::exchange(tops, tops.resummed(heights, changed));
+        benchmark::DoNotOptimize(tops.back());
+    }
+}
+
 BENCHMARK(cmark_yardstick)->Unit(benchmark::kMillisecond);
 BENCHMARK(first_layout)->ArgName("megabytes")->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(whole_layout)->ArgName("megabytes")->Arg(1)->Unit(benchmark::kMillisecond);
@@ -174,6 +210,7 @@ BENCHMARK(first_layout_of_long_table)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(first_layout_of_distinct_table)->ArgName("rows")->Arg(100'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(first_key_past_room_of_long_table)->ArgName("rows")->Arg(100'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(resum_row_tops)->ArgName("rows")->Arg(100'000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace quorvel

@@ -168,13 +168,16 @@ void LayoutBoxes::add_run(const BoxRun& run, RowSource rows)
         return;
     }
     // What was written for them is not what they are: each stretch reaches from the top of its first row to
-    // the bottom of its last, read as their boxes are.
+    // the bottom of its last, read as their boxes are. Where a row ends, the next begins, so the end read of
+    // each stretch is the top of the next one's first row.
     const RowTops& tops = *rows.tops;
+    double first_top = run.top + tops[0];
     for (std::size_t first = run.first; first < run.end;) {
         const std::size_t last = std::min<std::size_t>(run.end, (first / kStretch + 1) * kStretch) - 1;
         const double last_top = run.top + tops[last - run.first];
-        const double last_height = run.top + tops[last + 1 - run.first] - last_top;
-        widen_reach(first, run.top + tops[first - run.first], last_top + last_height);
+        const double end = run.top + tops[last + 1 - run.first];
+        widen_reach(first, first_top, last_top + (end - last_top));
+        first_top = end;
         first = last + 1;
     }
     spanning_.push_back({run, std::move(rows)});

@@ -8,28 +8,40 @@ namespace quorvel {
 RowTops::RowTops(std::span<const double> heights) : rows_(heights.size())
 {
     const std::size_t blocks = (rows_ + kBlock - 1) / kBlock;
-    bottoms_.resize(blocks);
     block_heights_.resize(blocks);
-    for (std::size_t block = 0; block < blocks; ++block)
-        sum_block(block, heights);
+    chunks_.reserve((blocks + kChunkBlocks - 1) / kChunkBlocks);
+    for (std::size_t first = 0; first < blocks; first += kChunkBlocks) {
+        auto chunk = std::make_shared_for_overwrite<Chunk>();
+        for (std::size_t block = first; block < std::min(blocks, first + kChunkBlocks); ++block)
+            sum_block(*chunk, block, heights);
+        // A copy made of it to sum a block again reads the whole chunk, past the last row too.
+        const std::size_t rows = std::min(kChunkRows, rows_ - first * kBlock);
+        std::fill(chunk->bottoms.begin() + static_cast<std::ptrdiff_t>(rows), chunk->bottoms.end(), 0.0);
+        chunks_.push_back(std::move(chunk));
+    }
     block_tops_.assign(blocks + 1, 0);
     sum_block_tops_from(0);
 }
 
 RowTops RowTops::resummed(std::span<const double> heights, std::span<const std::uint32_t> changed) const
 {
+    std::vector<std::size_t> blocks;
+    blocks.reserve(changed.size());
+    for (const std::uint32_t row : changed)
+        blocks.push_back(row / kBlock);
+    std::ranges::sort(blocks);
+    blocks.erase(std::ranges::unique(blocks).begin(), blocks.end());
     RowTops sum = *this;
-    std::size_t first = bottoms_.size();
-    std::size_t summed = bottoms_.size();
-    for (const std::uint32_t row : changed) {
-        const std::size_t block = row / kBlock;
-        if (block == summed)
-            continue;
-        sum.sum_block(block, heights);
-        summed = block;
-        first = std::min(first, block);
+    for (auto block = blocks.begin(); block != blocks.end();) {
+        // The chunk is made anew from this one's, whose other blocks it shares the sums of.
+        const std::size_t chunk = *block / kChunkBlocks;
+        auto made = std::make_shared<Chunk>(*chunks_[chunk]);
+        for (; block != blocks.end() && *block / kChunkBlocks == chunk; ++block)
+            sum.sum_block(*made, *block, heights);
+        sum.chunks_[chunk] = std::move(made);
     }
-    sum.sum_block_tops_from(first);
+    if (!blocks.empty())
+        sum.sum_block_tops_from(blocks.front());
     return sum;
 }
 
@@ -40,28 +52,32 @@ std::size_t RowTops::row_at(double y) const
     const auto after = std::ranges::upper_bound(block_tops_, y);
     const std::size_t block =
         std::min(static_cast<std::size_t>(std::max<std::ptrdiff_t>(after - block_tops_.begin() - 1, 0)),
-                 bottoms_.size() - 1);
-    const Block& bottoms = *bottoms_[block];
-    const std::size_t within =
-        static_cast<std::size_t>(std::ranges::upper_bound(bottoms, y - block_tops_[block]) - bottoms.begin());
-    return block * kBlock + std::min(within, bottoms.size() - 1);
+                 block_heights_.size() - 1);
+    const std::size_t first = block * kBlock;
+    const auto bottoms = std::span(chunks_[first / kChunkRows]->bottoms)
+                             .subspan(first % kChunkRows, std::min(kBlock, rows_ - first));
+    // Compared as `operator[]` reads each top, so that the row found for a row's top is that row.
+    const double top = block_tops_[block];
+    const auto below =
+        std::ranges::upper_bound(bottoms, y, [&](double at, double bottom) { return at < top + bottom; });
+    const auto within = static_cast<std::size_t>(below - bottoms.begin());
+    return first + std::min(within, bottoms.size() - 1);
 }
 
-void RowTops::sum_block(std::size_t block, std::span<const double> heights)
+void RowTops::sum_block(Chunk& chunk, std::size_t block, std::span<const double> heights)
 {
-    const std::span<const double> rows =
-        heights.subspan(block * kBlock, std::min(kBlock, rows_ - block * kBlock));
-    auto bottoms = std::make_shared<Block>(rows.size());
+    const std::size_t first = block * kBlock;
+    const std::span<const double> rows = heights.subspan(first, std::min(kBlock, rows_ - first));
+    double* const bottoms = chunk.bottoms.data() + first % kChunkRows;
     double bottom = 0;
     for (std::size_t row = 0; row < rows.size(); ++row)
-        (*bottoms)[row] = bottom += rows[row];
-    bottoms_[block] = std::move(bottoms);
+        bottoms[row] = bottom += rows[row];
     block_heights_[block] = bottom;
 }
 
 void RowTops::sum_block_tops_from(std::size_t block)
 {
-    for (; block < bottoms_.size(); ++block)
+    for (; block < block_heights_.size(); ++block)
         block_tops_[block + 1] = block_tops_[block] + block_heights_[block];
 }
 

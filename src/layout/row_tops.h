@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -11,9 +12,10 @@ namespace quorvel {
 /// Where each of a long list of rows begins, by its number, and last where they end: the running sum of
 /// their heights from 0. The sum is kept in blocks of rows, each summed from its own top, and the tops of
 /// the blocks, so that a row that changes its height sums again its block and the blocks' tops rather than
-/// every row below it; a sum made again shares with the one before the blocks that neither changed, so a
-/// layout may keep the one it was placed from while the next is made. Two sums of the same heights hold the
-/// same numbers, however they were made.
+/// every row below it. The blocks are held in chunks of several, each shared as a whole: a sum made again
+/// shares with the one before the chunks of blocks that did not change and makes anew only the others, so
+/// a layout may keep the one it was placed from while the next is made, and making one touches no record
+/// of each block. Two sums of the same heights hold the same numbers, however they were made.
 class RowTops {
 public:
     RowTops() = default;
@@ -28,8 +30,9 @@ public:
     double operator[](std::size_t row) const
     {
         const std::size_t block = row / kBlock;
-        const std::size_t within = row % kBlock;
-        return within == 0 ? block_tops_[block] : block_tops_[block] + (*bottoms_[block])[within - 1];
+        if (row % kBlock == 0)
+            return block_tops_[block];
+        return block_tops_[block] + chunks_[row / kChunkRows]->bottoms[row % kChunkRows - 1];
     }
     double back() const { return block_tops_.back(); }
     /// The row whose top is the last at or above `y`, for a `y` from 0 up to where the rows end.
@@ -37,13 +40,17 @@ public:
 
 private:
     static constexpr std::size_t kBlock = 64;
-    using Block = std::vector<double>;
+    static constexpr std::size_t kChunkBlocks = 8;
+    static constexpr std::size_t kChunkRows = kBlock * kChunkBlocks;
+    /// For each row of its blocks, its bottom from its block's top; past the last row, nothing.
+    struct Chunk {
+        std::array<double, kChunkRows> bottoms;
+    };
 
-    void sum_block(std::size_t block, std::span<const double> heights);
+    void sum_block(Chunk& chunk, std::size_t block, std::span<const double> heights);
     void sum_block_tops_from(std::size_t block);
 
-    /// For each block, the bottom of each of its rows from the block's top.
-    std::vector<std::shared_ptr<const Block>> bottoms_;
+    std::vector<std::shared_ptr<const Chunk>> chunks_;
     /// The bottom of each block's last row from its top, which summing the blocks' tops reads rather than
     /// each block.
     std::vector<double> block_heights_;
