@@ -1133,6 +1133,26 @@ TEST_P(RewrappedCells, FollowCellsGivenOtherWordsBetweenTheLettersAsAFreshPlanWo
 
 INSTANTIATE_TEST_SUITE_P(Seeded, RewrappedCells, testing::Range<std::uint64_t>(0, 8));
 
+/// A layout equals another to the last bit of every glyph and line start, box for box.
+void expect_same_layout(const LayoutResult& result, const LayoutResult& expected, const std::string& step)
+{
+    ASSERT_EQ(result.height, expected.height) << step;
+    ASSERT_EQ(result.partial, expected.partial) << step;
+    ASSERT_EQ(result.boxes, expected.boxes) << step;
+    ASSERT_EQ(result.glyphs.size(), expected.glyphs.size()) << step;
+    for (std::size_t i = 0; i < result.glyphs.size(); ++i)
+        ASSERT_EQ(glyph_fields(result, result.glyphs[i]), glyph_fields(expected, expected.glyphs[i]))
+            << step << ", glyph " << i;
+    const std::vector<LineStart> starts = every_line_start(result);
+    const std::vector<LineStart> expected_starts = every_line_start(expected);
+    ASSERT_EQ(starts.size(), expected_starts.size()) << step;
+    for (std::size_t i = 0; i < starts.size(); ++i)
+        ASSERT_EQ(std::tie(starts[i].node, starts[i].span, starts[i].offset, starts[i].x, starts[i].y),
+                  std::tie(expected_starts[i].node, expected_starts[i].span, expected_starts[i].offset,
+                           expected_starts[i].x, expected_starts[i].y))
+            << step << ", line start " << i;
+}
+
 /// A first column whose long word a person lengthens and shortens again, which moves the columns beside it by
 /// fractions of a pixel, over cells of every kind that a moved column places again rather than sets anew.
 class MovedColumns : public SeededTable {
@@ -1188,22 +1208,7 @@ protected:
     /// The layout equals a fresh one to the last bit of every glyph and line start.
     void expect_as_laid_out_afresh(const std::string& step)
     {
-        const LayoutResult expected = lay_out_and_afresh();
-        ASSERT_EQ(result.height, expected.height) << step;
-        ASSERT_EQ(result.partial, expected.partial) << step;
-        ASSERT_EQ(result.boxes, expected.boxes) << step;
-        ASSERT_EQ(result.glyphs.size(), expected.glyphs.size()) << step;
-        for (std::size_t i = 0; i < result.glyphs.size(); ++i)
-            ASSERT_EQ(glyph_fields(result, result.glyphs[i]), glyph_fields(expected, expected.glyphs[i]))
-                << step << ", glyph " << i;
-        const std::vector<LineStart> starts = every_line_start(result);
-        const std::vector<LineStart> expected_starts = every_line_start(expected);
-        ASSERT_EQ(starts.size(), expected_starts.size()) << step;
-        for (std::size_t i = 0; i < starts.size(); ++i)
-            ASSERT_EQ(std::tie(starts[i].node, starts[i].span, starts[i].offset, starts[i].x, starts[i].y),
-                      std::tie(expected_starts[i].node, expected_starts[i].span, expected_starts[i].offset,
-                               expected_starts[i].x, expected_starts[i].y))
-                << step << ", line start " << i;
+        expect_same_layout(result, lay_out_and_afresh(), step);
     }
 
     double second_column_x() const { return result.column_handles.at(0).x; }
@@ -1422,22 +1427,8 @@ protected:
         afresh.earlier = nullptr;
         const LayoutResult expected = fresh.layout(doc, afresh);
         ASSERT_EQ(result.band_top, expected.band_top) << step;
-        ASSERT_EQ(result.height, expected.height) << step;
-        ASSERT_EQ(result.partial, expected.partial) << step;
-        ASSERT_EQ(result.boxes, expected.boxes) << step;
         ASSERT_EQ(result.table_rules, expected.table_rules) << step;
-        ASSERT_EQ(result.glyphs.size(), expected.glyphs.size()) << step;
-        for (std::size_t i = 0; i < result.glyphs.size(); ++i)
-            ASSERT_EQ(glyph_fields(result, result.glyphs[i]), glyph_fields(expected, expected.glyphs[i]))
-                << step << ", glyph " << i;
-        const std::vector<LineStart> starts = every_line_start(result);
-        const std::vector<LineStart> expected_starts = every_line_start(expected);
-        ASSERT_EQ(starts.size(), expected_starts.size()) << step;
-        for (std::size_t i = 0; i < starts.size(); ++i)
-            ASSERT_EQ(std::tie(starts[i].node, starts[i].span, starts[i].offset, starts[i].x, starts[i].y),
-                      std::tie(expected_starts[i].node, expected_starts[i].span, expected_starts[i].offset,
-                               expected_starts[i].x, expected_starts[i].y))
-                << step << ", line start " << i;
+        expect_same_layout(result, expected, step);
     }
 
     static constexpr double kViewHeight = 300;
