@@ -1,9 +1,12 @@
 #include "layout/section_marks.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <optional>
 #include <ranges>
 #include <span>
+#include <stdexcept>
 
 #include "document/kinds.h"
 #include "document/outline.h"
@@ -460,6 +463,47 @@ std::vector<SectionMark> build_section_marks(const Document& doc, const LayoutRe
         return {};
     }
     return MarkWalk(doc, layout, inputs, positions).run();
+}
+
+void NodePositions::try_emplace(NodeId id, double y)
+{
+    if (id >= places_.size())
+        places_.resize(std::max<std::size_t>(id + 1, 2 * places_.size()),
+                       std::numeric_limits<double>::quiet_NaN());
+    if (std::isnan(places_[id]))
+        places_[id] = y;
+}
+
+std::optional<double> NodePositions::find(NodeId id) const
+{
+    if (id >= places_.size() || std::isnan(places_[id]))
+        return std::nullopt;
+    return places_[id];
+}
+
+double NodePositions::at(NodeId id) const
+{
+    if (const std::optional<double> y = find(id))
+        return *y;
+    throw std::out_of_range("no place for node " + std::to_string(id));
+}
+
+std::vector<std::pair<NodeId, double>> NodePositions::placed() const
+{
+    std::vector<std::pair<NodeId, double>> nodes;
+    for (NodeId id = 0; id < places_.size(); ++id)
+        if (!std::isnan(places_[id]))
+            nodes.emplace_back(id, places_[id]);
+    return nodes;
+}
+
+bool NodePositions::operator==(const NodePositions& other) const
+{
+    const std::size_t most = std::max(places_.size(), other.places_.size());
+    for (NodeId id = 0; id < most; ++id)
+        if (find(id) != other.find(id))
+            return false;
+    return true;
 }
 
 }  // namespace quorvel

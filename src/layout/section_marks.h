@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -22,7 +23,24 @@ struct SectionMark {
     bool operator==(const SectionMark&) const = default;
 };
 
-using NodePositions = std::unordered_map<NodeId, double>;
+/// The y of nodes, by their ids, which count from 1 and are never reused: a list of a place for every id up
+/// to the greatest placed, so that the places of all the nodes of a long document are made, and given up,
+/// at once rather than one by one.
+class NodePositions {
+public:
+    /// Keeps the first place given for a node.
+    void try_emplace(NodeId id, double y);
+    std::optional<double> find(NodeId id) const;
+    /// Throws where the node has no place.
+    double at(NodeId id) const;
+    /// The nodes that have places, in the order of their ids.
+    std::vector<std::pair<NodeId, double>> placed() const;
+    /// Whether both place the same nodes at the same places.
+    bool operator==(const NodePositions& other) const;
+
+private:
+    std::vector<double> places_;  ///< NaN for an id without one.
+};
 
 /// How many sections and headings, which are all that make marks, a subtree holds.
 struct OutlineCounting {

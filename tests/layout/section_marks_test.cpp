@@ -151,7 +151,7 @@ TEST_F(RememberedSectionMarks, StandWhereALayoutOfTheWholeDocumentPutsThem)
             EXPECT_EQ(marks[mark].level, whole[mark].level);
             EXPECT_NEAR(marks[mark].y, whole[mark].y, 1e-6) << "mark " << mark << ", band from " << top;
         }
-        for (const auto& [node, y] : laid_out)
+        for (const auto& [node, y] : laid_out.placed())
             EXPECT_NEAR(positions.at(node), y, 1e-6) << "node " << node << ", band from " << top;
     }
 }
@@ -230,7 +230,7 @@ TEST_F(EngineFixture, MarksOfHeadingsPlacedByTheirParentStandWhereALayoutOfTheWh
             for (std::size_t mark = 0; mark < marks.size(); ++mark)
                 EXPECT_NEAR(marks[mark].y, whole[mark].y, kFloatPlaces)
                     << shape << ", mark " << mark << ", from " << top;
-            for (const auto& [node, y] : laid_out)
+            for (const auto& [node, y] : laid_out.placed())
                 EXPECT_NEAR(positions.at(node), y, kFloatPlaces)
                     << shape << ", node " << node << ", from " << top;
         }

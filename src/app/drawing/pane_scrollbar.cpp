@@ -224,8 +224,7 @@ private:
     {
         if (!cache().positions)
             rebuild(&cache().positions.emplace());
-        const auto found = cache().positions->find(node);
-        return found == cache().positions->end() ? std::nullopt : std::optional(found->second);
+        return cache().positions->find(node);
     }
 
     int row_of(double y) const
