@@ -1,6 +1,9 @@
 #include <functional>
+#include <optional>
+#include <stdexcept>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -11,6 +14,31 @@
 
 namespace quorvel {
 namespace {
+
+// A node's first place stands; a node never placed, below the greatest id placed or beyond it, has none; and
+// two lists are equal where they place the same nodes alike.
+TEST(NodePositions, KeepTheFirstPlaceOfANodeAndNoneForOneNotPlaced)
+{
+    NodePositions positions;
+    EXPECT_EQ(positions.find(3), std::nullopt);
+    positions.try_emplace(7, 0);
+    positions.try_emplace(2, -40.5);
+    positions.try_emplace(7, 90);
+    EXPECT_EQ(positions.find(7), 0);
+    EXPECT_EQ(positions.at(2), -40.5);
+    EXPECT_EQ(positions.find(3), std::nullopt);
+    EXPECT_EQ(positions.find(5000), std::nullopt);
+    EXPECT_THROW((void)positions.at(3), std::out_of_range);
+    EXPECT_EQ(positions.placed(), (std::vector<std::pair<NodeId, double>>{{2, -40.5}, {7, 0}}));
+
+    NodePositions other;
+    other.try_emplace(2, -40.5);
+    EXPECT_NE(positions, other);
+    other.try_emplace(7, 0);
+    EXPECT_EQ(positions, other);
+    positions.try_emplace(3000, 1);
+    EXPECT_NE(positions, other);
+}
 
 TEST(SectionMarks, EstimatesWhatHasNoBoxAndStopsAtFolds)
 {
