@@ -56,9 +56,9 @@ protected:
     }
 
     /// The same, and the lines out of sight stand where a fresh engine, which breaks them all, puts them.
-    void expect_as_broken_whole(double top)
+    void expect_as_broken_whole(double top, double width = 700)
     {
-        expect_as_in_full_layout(top);
+        expect_as_in_full_layout(top, width);
         LayoutEngine fresh{canvas.fonts(), &images};
         fresh.settings = engine.settings;
         const LayoutResult broken = fresh.layout(doc, request);
@@ -422,6 +422,48 @@ TEST_F(Viewport, BreaksAParagraphHeldInPiecesAgainAroundEachEditAsAWholeBreaking
         expect_as_broken_whole(kTop);
     }
 }
+
+// The text around an edit is read a few lines at a time: lines of more characters than that, words longer
+// than a line or than what is read, breaks of line and letters of many bytes, anywhere, in seeded edits at
+// each width, are broken again as a whole breaking breaks them.
+class ViewportOfLongLines : public Viewport, public testing::WithParamInterface<double> {};
+
+TEST_P(ViewportOfLongLines, BreaksAParagraphAgainAroundEachEditAsAWholeBreakingWould)
+{
+    const double width = GetParam();
+    request.height_hints = nullptr;
+    std::mt19937 random(static_cast<unsigned>(width));
+    const auto pick = [&](std::size_t below) { return static_cast<std::size_t>(random() % below); };
+    const auto word = [&]() -> std::string {
+        switch (pick(40)) {
+        case 0: return repeated("m", 100 + static_cast<int>(pick(3000)));
+        case 1: return "\n";
+        case 2: return "\r\n";
+        case 3: return "d\u00e9j\u00e0";
+        case 4: return "\U0001F600";
+        case 5: return "  ";
+        default: return std::string("abcdefghij").substr(0, 1 + pick(10));
+        }
+    };
+    std::string text;
+    while (text.size() < 40'000)
+        text += word() + " ";
+    const NodeId id = add(root, Paragraph, text);
+    const auto span = [&]() -> SpanText& { return doc.edit(id).spans[0].text; };
+    expect_as_broken_whole(1000, width);
+    for (int edit = 0; edit < 24; ++edit) {
+        SCOPED_TRACE(edit);
+        // No edit falls inside a letter of many bytes.
+        const std::size_t at = span().character_start(pick(span().size()));
+        if (edit % 4 == 3)
+            span().erase(at, span().character_end(std::min(span().size(), at + pick(2000))) - at);
+        else
+            span().insert(at, edit % 4 == 0 ? word() : edit % 4 == 1 ? std::string("q") : " " + word());
+        expect_as_broken_whole(1000, width);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Widths, ViewportOfLongLines, testing::Values(300.0, 700.0, 6000.0, 20000.0));
 
 TEST_F(Viewport, GivesBackTheCaretThatIsHitAtItsOwnPosition)
 {

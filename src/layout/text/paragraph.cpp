@@ -24,6 +24,25 @@ constexpr std::size_t kMinCachedBytes = 1024;
 /// A character buffer of more than this many is not worth keeping for the next paragraph.
 constexpr std::size_t kMaxSpareChars = 1 << 16;
 
+/// The pass's spare characters, lent to one reading of a paragraph's text and given back after it, so that
+/// the next paragraph reads into them rather than into memory asked for anew.
+struct LentText : ParagraphText {
+    explicit LentText(Pass& pass) : ParagraphText{std::move(pass.caches.spare_chars)}, pass_(pass)
+    {
+        chars.clear();
+    }
+    ~LentText()
+    {
+        if (chars.capacity() <= kMaxSpareChars)
+            pass_.caches.spare_chars = std::move(chars);
+    }
+    LentText(const LentText&) = delete;
+    LentText& operator=(const LentText&) = delete;
+
+private:
+    Pass& pass_;
+};
+
 /// How far the objects in a line reach beyond the font.
 struct Overhang {
     double above = 0;
@@ -85,15 +104,8 @@ class LineFlow {
 public:
     LineFlow(Pass& pass, const Paragraph& paragraph, Column column, double top)
         : pass_(pass), paragraph_(paragraph), font_(base_font(pass, paragraph)), column_(column), top_(top),
-          pitch_(font_.height() * pass.settings.line_spacing), text_{std::move(pass.caches.spare_chars)}
+          pitch_(font_.height() * pass.settings.line_spacing), text_(pass)
     {
-        text_.chars.clear();
-    }
-
-    ~LineFlow()
-    {
-        if (text_.chars.capacity() <= kMaxSpareChars)
-            pass_.caches.spare_chars = std::move(text_.chars);
     }
 
     LineFlow(const LineFlow&) = delete;
@@ -319,7 +331,7 @@ private:
     Column column_;
     double top_;
     double pitch_;
-    ParagraphText text_;
+    LentText text_;
     /// Where the characters not yet read begin; nothing once all are.
     std::optional<TextPlace> unread_ = TextPlace{};
     std::size_t window_start_ = 0;  ///< The number in the paragraph of the first character in `text_`.
@@ -404,10 +416,11 @@ bool stays_without_address_mark(const LineTable& earlier, const SpanText& text, 
 std::optional<LineTable> break_after_edit(Pass& pass, const Paragraph& paragraph, double width,
                                           const EditedLines& edited, const LineTable::Key& key)
 {
-    // Only the few lines around the edit are broken again, so the text is read in smaller windows than a
-    // whole breaking reads, with as much ahead of each line as there.
-    constexpr std::size_t kLookahead = 1 << 12;
-    constexpr std::size_t kWindow = kLookahead + (1 << 10);
+    // Only the few lines around the edit are broken again, so the text is read in windows of a few lines,
+    // with more ahead of each line than a line holds: one that reaches the end of what was read is broken
+    // again once more is read, as a whole breaking does.
+    constexpr std::size_t kLookahead = 1 << 9;
+    constexpr std::size_t kWindow = 1 << 10;
     const LineTable& earlier = *edited.earlier;
     const TextEdit& edit = edited.edit;
     const SpanText& text = paragraph.spans.front().text;
@@ -425,7 +438,7 @@ std::optional<LineTable> break_after_edit(Pass& pass, const Paragraph& paragraph
     const double pitch = base_font(pass, paragraph).height() * pass.settings.line_spacing;
     const bool finds_links =
         table.marks_addresses && pass.settings.auto_links && !is_mono_role(paragraph.font);
-    ParagraphText chars;
+    LentText chars(pass);
     std::vector<TextLink> links;
     std::optional<TextPlace> unread = resume.place;
     std::size_t window_start = resume.first;
@@ -495,22 +508,22 @@ SetLines layout_lines(Pass& pass, const Paragraph& paragraph, Column column, dou
     if (!pass.scope.viewport.limited() || pass.floats.any_below(y) || !is_cacheable(paragraph))
         return {set_whole(pass, paragraph, column, y)};
 
-    LineFlow lines(pass, paragraph, column, y);
-
     LineTable table{line_table_key(pass, paragraph, column.width)};
     LineTableCache& cache = pass.caches.line_tables;
     if (const LineTable* known = cache.find(table.key))
-        return {lines.replay(*known), known->marks_addresses};
+        return {LineFlow(pass, paragraph, column, y).replay(*known), known->marks_addresses};
     // After a letter typed into a long paragraph, only the lines around it are broken again.
     if (const std::optional<EditedLines> edited = cache.find_edited(table.key, paragraph)) {
         if (std::optional<LineTable> carried =
                 break_after_edit(pass, paragraph, column.width, *edited, table.key)) {
+            LineFlow lines(pass, paragraph, column, y);
             const SetLines set{lines.replay(*carried), carried->marks_addresses};
             if (lines.left_lines_out())
                 cache.store_filled(std::move(*carried), pass.doc);
             return set;
         }
     }
+    LineFlow lines(pass, paragraph, column, y);
     const SetLines set{lines.run(&table), table.marks_addresses};
     if (lines.left_lines_out())
         cache.store(std::move(table), paragraph, pass.doc);

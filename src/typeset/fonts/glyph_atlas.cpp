@@ -34,7 +34,7 @@ void copy_into(SDL_Surface* surface, const SDL_Rect& rect, RgbaView pixels)
 
 GlyphAtlas::GlyphAtlas(SDL_Renderer* renderer)
     : renderer_(renderer),
-      mirrored_(renderer && SDL_strcmp(SDL_GetRendererName(renderer), SDL_SOFTWARE_RENDERER) == 0)
+      software_(renderer && SDL_strcmp(SDL_GetRendererName(renderer), SDL_SOFTWARE_RENDERER) == 0)
 {
 }
 
@@ -75,13 +75,18 @@ GlyphAtlas::Page* GlyphAtlas::new_page(int width, int height)
                                          page.width, page.height));
     if (!page.texture)
         return nullptr;
-    // A new texture holds whatever its memory held; the gaps between glyphs must be clear.
-    const std::vector<std::uint8_t> clear(static_cast<std::size_t>(page.width) * page.height * kRgbaChannels);
-    SDL_UpdateTexture(page.texture.get(), nullptr, clear.data(), page.width * kRgbaChannels);
+    // The gaps between glyphs must be clear. A texture of the software renderer is a surface, which is made
+    // clear; any other holds whatever its memory held. Clearing a large page again would cost a key that
+    // makes one far more than its glyph.
+    if (!software_) {
+        const std::vector<std::uint8_t> clear(static_cast<std::size_t>(page.width) * page.height *
+                                              kRgbaChannels);
+        SDL_UpdateTexture(page.texture.get(), nullptr, clear.data(), page.width * kRgbaChannels);
+    }
     SDL_SetTextureBlendMode(page.texture.get(), SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(page.texture.get(), SDL_SCALEMODE_NEAREST);
     // A surface is made clear. Without its mirror a page is still drawn, by the renderer.
-    if (mirrored_) {
+    if (software_) {
         page.mirror.reset(SDL_CreateSurface(page.width, page.height, SDL_PIXELFORMAT_RGBA32));
         if (page.mirror)
             SDL_SetSurfaceBlendMode(page.mirror.get(), SDL_BLENDMODE_BLEND);

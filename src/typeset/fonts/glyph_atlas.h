@@ -53,7 +53,8 @@ private:
     Page* new_page(int width, int height);
 
     SDL_Renderer* renderer_ = nullptr;
-    bool mirrored_ = false;
+    /// The software renderer's textures are surfaces: its pages are made clear, and are mirrored.
+    bool software_ = false;
     std::vector<Page> pages_;
 };
 
