@@ -356,8 +356,8 @@ std::string step_name(int step)
 
 TEST_F(TilePlacesWalk, EachTileKeepsItsOwnCaretAndPlaceWhateverTheOtherShows)
 {
-    constexpr int kWalks = 24;
-    constexpr int kSteps = 14;
+    constexpr int kWalks = 40;
+    constexpr int kSteps = 16;
     int failed = 0;
     for (int seed = 1; seed <= kWalks; ++seed) {
         std::mt19937 rng(static_cast<std::uint32_t>(seed) * 7919);

@@ -81,7 +81,7 @@ void return_to_place(App& app, int view)
 {
     Pane& pane = app.panes[view];
     NavHistory& nav = view_nav(app, view);
-    // What the tab's history keeps is the place of the tile that went on showing the page, if one did.
+    // The tab's history keeps the place of whichever tile showed the page last; the tile's own comes first.
     const std::optional<TileLeftPlace> own = take_tile_place(app, view);
     if (const NavHistoryEntry* const settled = settled_entry(nav)) {
         const NavHistoryEntry entry = *settled;

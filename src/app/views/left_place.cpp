@@ -31,11 +31,6 @@ std::uint64_t text_print(const Document& doc, NodeId id)
 /// A tile keeps the places of a few pages: those it is likely to come back to.
 constexpr std::size_t kMostTilePlaces = 16;
 
-int other_tile(int view)
-{
-    return view == kMainView ? kSplitView : kMainView;
-}
-
 }  // namespace
 
 LeftPlace leave_place(App& app, Pane& pane, double scroll)
@@ -64,7 +59,7 @@ void keep_tile_place(App& app, int view)
         return;
     Pane& pane = app.panes[view];
     std::erase_if(pane.tile_places, [&](const TileLeftPlace& place) { return place.buffer == pane.buffer; });
-    if (!app.split || app.panes[other_tile(view)].buffer != pane.buffer || !find_buf(app, pane.buffer))
+    if (!find_buf(app, pane.buffer))
         return;
     if (pane.tile_places.size() >= kMostTilePlaces)
         pane.tile_places.erase(pane.tile_places.begin());

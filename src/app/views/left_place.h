@@ -35,8 +35,8 @@ struct UnrecordedPlace {
     LeftPlace left;
 };
 
-/// Where a tile left a page that the other tile went on showing. The page's history keeps the place of the
-/// view that shows it, which is the other tile's from then on, so the tile that left keeps its own.
+/// Where a tile left a page for another tab. The tab's history keeps the place of the tile that showed the
+/// page last, which may be the other one, as while it goes on showing the page; so each tile keeps its own.
 struct TileLeftPlace {
     BufferId buffer = kNoBuffer;
     std::string address;  ///< Of the page then, which must still be the one shown; empty for a new document.
@@ -55,12 +55,11 @@ LeftPlace leave_place(App& app, Pane& pane, double scroll);
 /// longer `left.scroll`, or that text is no longer there.
 void return_to_left_place(App& app, Pane& pane, const LeftPlace& left, double scroll);
 
-/// Notes where a tile leaves its page for another tab, while the other tile shows that page still; and
-/// forgets where it left that page before.
+/// Notes where a tile leaves its page for another tab, in place of where it left that page before.
 void keep_tile_place(App& app, int view);
 
-/// Where the tile left the page that it shows again, if the other tile went on showing it and the page is
-/// still the one it left; forgotten once taken.
+/// Where the tile left the page that it shows again, while the tab still shows the page it left there;
+/// forgotten once taken.
 std::optional<TileLeftPlace> take_tile_place(App& app, int view);
 
 }  // namespace quorvel::app
