@@ -213,6 +213,8 @@ protected:
         readers_.push_back(buffer().id);
         command(UiCommand::PreviousTab);
         run_frames();
+        // Tiles of unequal widths break their lines elsewhere once swapped.
+        app().split_ratio = 0.35F + 0.1F * static_cast<float>(rng() % 4);
         command(UiCommand::IndependentTiles);
         run_frames(2);
         ASSERT_TRUE(app().split);
@@ -307,10 +309,11 @@ protected:
             return {};
         case Step::Find:
             // Opened, typed, stepped and closed: each match found moves the focused view.
+            // Enter would end the prompt, and a second one break the paragraph at the match.
             press(SDLK_F, SDL_KMOD_CTRL);
             type(std::string(kLexicon[rng() % std::size(kLexicon)]));
             for (std::uint32_t steps = rng() % 3; steps > 0; --steps)
-                press(SDLK_RETURN);
+                press(SDLK_F3);
             press(SDLK_ESCAPE);
             run_frames();
             return {focused};
@@ -420,8 +423,8 @@ TEST_F(TilePlacesWalk, ALetterAfterATabSwitchLandsWhereTheTileLeftItsCaret)
 
 class EditPlacesWalk : public ViewPlacesWalk {
 protected:
-    enum class Edit { Enter, Words, Backspace, DeleteBlocks, Paste, Undo, Redo };
-    static constexpr int kEditKinds = 7;
+    enum class Edit { Enter, Words, Backspace, DeleteBlocks, Paste, Undo, Redo, Fold };
+    static constexpr int kEditKinds = 8;
     enum class Where { Above, Inside, Below };
 
     /// The views of one document: both tiles of a split, a window of its own beside them, or one tile and
@@ -515,6 +518,11 @@ protected:
         }
         case Edit::Undo: press(SDLK_Z, SDL_KMOD_CTRL); break;
         case Edit::Redo: press(SDLK_Z, static_cast<SDL_Keymod>(SDL_KMOD_CTRL | SDL_KMOD_SHIFT)); break;
+        case Edit::Fold:
+            // The section around the caret, or what else holds it, folds or unfolds in every view.
+            put_caret(node, false);
+            press(SDLK_F, static_cast<SDL_Keymod>(SDL_KMOD_CTRL | SDL_KMOD_SHIFT));
+            break;
         }
         run_frames(2);
     }
@@ -534,7 +542,8 @@ std::string text_of(const Document& doc, NodeId id)
 
 std::string edit_name(int edit)
 {
-    constexpr const char* kNames[] = {"enter", "words", "backspace", "delete blocks", "paste", "undo", "redo"};
+    constexpr const char* kNames[] = {"enter", "words", "backspace", "delete blocks",
+                                      "paste", "undo",  "redo",      "fold"};
     return kNames[edit];
 }
 
