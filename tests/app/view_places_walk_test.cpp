@@ -16,6 +16,7 @@
 #include "app/navigation/open_address.h"
 #include "app/reading/paged_view.h"
 #include "app/shell/document_buffers.h"
+#include "app/view_walks.h"
 #include "app/views/scrolling.h"
 #include "app/views/view_layout.h"
 #include "app/views/view_slots.h"
@@ -29,39 +30,34 @@
 namespace quorvel::app {
 namespace {
 
-constexpr std::string_view kLexicon[] = {"quill", "meadow", "over",  "in",   "barley", "lamp",
-                                         "north", "ink",    "a",     "the",  "sails",  "under",
-                                         "hollow", "map",   "with",  "slowly", "orchard", "bell"};
-
-std::string phrase(std::mt19937& rng, int count)
-{
-    std::string text;
-    for (int word = 0; word < count; ++word)
-        text += std::string(word ? " " : "") + std::string(kLexicon[rng() % std::size(kLexicon)]);
-    return text;
-}
+using walks::kWalkWords;
+using walks::walk_words;
 
 /// Every kind of block that can stand at the top of a view or a page: text, a heading, a picture, a formula
 /// shown as a block, a rule, a table, code and a folded stretch; the empty paragraphs follow once it is read.
 std::string mixed_document(std::mt19937& rng)
 {
-    std::string text = "# " + phrase(rng, 3) + "\n";
+    std::string text = "# " + walk_words(rng, 3) + "\n";
     const int blocks = 70 + static_cast<int>(rng() % 40);
     for (int block = 0; block < blocks; ++block) {
         const std::string number = std::to_string(block);
         switch (rng() % 12) {
-        case 0: text += "\n## Part " + number + " " + phrase(rng, 2) + "\n"; break;
+        case 0: text += "\n## Part " + number + " " + walk_words(rng, 2) + "\n"; break;
         case 1: text += "\n![picture " + number + "](picture.png)\n"; break;
         case 2: text += "\n$$\\sum_{i=0}^{" + number + "} x_i^2 = \\frac{a}{b}$$\n"; break;
         case 3: text += "\n---\n"; break;
         case 4:
-            text += "\n| " + phrase(rng, 1) + " | " + phrase(rng, 2) + " |\n|---|---|\n";
+            text += "\n| " + walk_words(rng, 1) + " | " + walk_words(rng, 2) + " |\n|---|---|\n";
             for (int row = 0; row < 4; ++row)
-                text += "| " + phrase(rng, 2) + " | " + phrase(rng, 6) + " |\n";
+                text += "| " + walk_words(rng, 2) + " | " + walk_words(rng, 6) + " |\n";
             break;
-        case 5: text += "\n```\nline " + number + "\n" + phrase(rng, 4) + "\n```\n"; break;
-        case 6: text += "\n:::stretch summary=\"More " + number + "\"\n" + phrase(rng, 30) + "\n:::\n"; break;
-        default: text += "\nPara " + number + " " + phrase(rng, 15 + static_cast<int>(rng() % 90)) + "\n"; break;
+        case 5: text += "\n```\nline " + number + "\n" + walk_words(rng, 4) + "\n```\n"; break;
+        case 6:
+            text += "\n:::stretch summary=\"More " + number + "\"\n" + walk_words(rng, 30) + "\n:::\n";
+            break;
+        default:
+            text += "\nPara " + number + " " + walk_words(rng, 15 + static_cast<int>(rng() % 90)) + "\n";
+            break;
         }
     }
     return text;
@@ -94,7 +90,8 @@ protected:
     /// Puts a picture beside the documents and opens the first of them.
     void open_document(const std::string& text, const std::string& name)
     {
-        std::ifstream picture(test::staged_data_dir() / "examples" / "pictures" / "noon.png", std::ios::binary);
+        std::ifstream picture(test::staged_data_dir() / "examples" / "pictures" / "noon.png",
+                              std::ios::binary);
         dirs.write("picture.png", std::string(std::istreambuf_iterator<char>(picture), {}));
         start_with(text, name);
     }
@@ -134,17 +131,8 @@ protected:
     /// How a view that never showed anything stands in this slot, put at the place.
     Shown fresh_view_at(int view, const ViewAnchor& place)
     {
-        Pane walked = std::move(pane(view));
-        Pane& fresh = pane(view);
-        fresh = Pane{};
-        fresh.buffer = walked.buffer;
-        fresh.sel = walked.sel;
-        fresh.paged = walked.paged;
-        fresh.reader = walked.reader;
-        fresh.anchor = place;
-        layout_panes(app());
-        const Shown seen = shown(fresh, place);
-        fresh = std::move(walked);
+        const Shown seen =
+            walks::measure_fresh_view(app(), view, place, [&](Pane& fresh) { return shown(fresh, place); });
         layout_panes(app());
         return seen;
     }
@@ -236,7 +224,8 @@ protected:
     void click_into(int view)
     {
         const Pane& tile = pane(view);
-        click(static_cast<float>(tile.view_x + tile.view_w / 2), static_cast<float>(tile.view_y + tile.view_h / 2));
+        click(static_cast<float>(tile.view_x + tile.view_w / 2),
+              static_cast<float>(tile.view_y + tile.view_h / 2));
     }
 
     /// Takes a step; answers the views that it may move, which are held where it leaves them.
@@ -311,7 +300,7 @@ protected:
             // Opened, typed, stepped and closed: each match found moves the focused view.
             // Enter would end the prompt, and a second one break the paragraph at the match.
             press(SDLK_F, SDL_KMOD_CTRL);
-            type(std::string(kLexicon[rng() % std::size(kLexicon)]));
+            type(std::string(kWalkWords[rng() % std::size(kWalkWords)]));
             for (std::uint32_t steps = rng() % 3; steps > 0; --steps)
                 press(SDLK_F3);
             press(SDLK_ESCAPE);
@@ -351,9 +340,9 @@ protected:
 
 std::string step_name(int step)
 {
-    constexpr const char* kNames[] = {"switch tab", "new tab", "close tab", "focus by click", "focus by key",
-                                      "swap",       "split again", "resize", "zoom in",       "zoom out",
-                                      "outline",    "pages",     "find"};
+    constexpr const char* kNames[] = {
+        "switch tab", "new tab", "close tab", "focus by click", "focus by key", "swap", "split again",
+        "resize",     "zoom in", "zoom out",  "outline",        "pages",        "find"};
     return kNames[step];
 }
 
@@ -393,7 +382,8 @@ TEST_F(TilePlacesWalk, ALetterAfterATabSwitchLandsWhereTheTileLeftItsCaret)
 {
     std::string text;
     for (int line = 1; line <= 60; ++line)
-        text += "## Section " + std::to_string(line) + "\n\nThe text of section " + std::to_string(line) + ".\n\n";
+        text += "## Section " + std::to_string(line) + "\n\nThe text of section " + std::to_string(line) +
+                ".\n\n";
     start_with(text, "long.md");
     press(SDLK_BACKSLASH, SDL_KMOD_CTRL);
     ASSERT_TRUE(app().split);
@@ -492,7 +482,7 @@ protected:
             break;
         case Edit::Words:
             put_caret(node, rng() % 2 == 0);
-            type(" " + phrase(rng, 1 + static_cast<int>(rng() % 40)));
+            type(" " + walk_words(rng, 1 + static_cast<int>(rng() % 40)));
             break;
         case Edit::Backspace:
             put_caret(node, false);
@@ -502,8 +492,10 @@ protected:
         case Edit::DeleteBlocks: {
             const std::vector<NodeId> found = paragraphs(buffer().doc);
             const auto first = std::ranges::find(found, node) - found.begin();
-            const NodeId last = found[std::min(found.size() - 1, static_cast<std::size_t>(first) + 1 + rng() % 8)];
-            focused_pane(app()).sel = {node_range(buffer().doc, node).anchor, node_range(buffer().doc, last).active};
+            const NodeId last =
+                found[std::min(found.size() - 1, static_cast<std::size_t>(first) + 1 + rng() % 8)];
+            focused_pane(app()).sel = {node_range(buffer().doc, node).anchor,
+                                       node_range(buffer().doc, last).active};
             press(SDLK_DELETE);
             break;
         }
@@ -511,7 +503,7 @@ protected:
             put_caret(node, true);
             std::string text;
             for (std::uint32_t count = 1 + rng() % 5; count > 0; --count)
-                text += "\n\n" + phrase(rng, 12);
+                text += "\n\n" + walk_words(rng, 12);
             SDL_SetClipboardText(text.c_str());
             press(SDLK_V, SDL_KMOD_CTRL);
             break;
@@ -566,11 +558,12 @@ TEST_F(EditPlacesWalk, AnEditInOneViewLeavesEveryOtherViewAtTheTextAtItsTop)
         bool sound = true;
         for (int taken = 0; taken < kSteps; ++taken) {
             const int editor = views_[rng() % views_.size()];
-            const int watched = views_[(std::ranges::find(views_, editor) - views_.begin() + 1) % views_.size()];
+            const int watched =
+                views_[(std::ranges::find(views_, editor) - views_.begin() + 1) % views_.size()];
             const auto edit = static_cast<Edit>(rng() % kEditKinds);
             const auto where = static_cast<Where>(rng() % 3);
-            walk += " " + edit_name(static_cast<int>(edit)) + " " + kWheres[static_cast<int>(where)] + " in " +
-                    std::to_string(editor);
+            walk += " " + edit_name(static_cast<int>(edit)) + " " + kWheres[static_cast<int>(where)] +
+                    " in " + std::to_string(editor);
             focus_view(app(), editor);
             const NodeId node = paragraph_at(rng, watched, where);
             std::vector<std::pair<int, ViewAnchor>> tops;
@@ -605,7 +598,8 @@ TEST_F(EditPlacesWalk, LinesAddedAboveAnotherViewLeaveItsTopLineWhereItWas)
 {
     std::string text;
     for (int number = 1; number <= 120; ++number)
-        text += "Apara " + std::to_string(1000 + number).substr(1) + " words that fill a line or two of the pane.\n\n";
+        text += "Apara " + std::to_string(1000 + number).substr(1) +
+                " words that fill a line or two of the pane.\n\n";
     start_with(text, "paras.md");
     command(UiCommand::IndependentTiles);
     run_frames(2);
