@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -11,10 +12,16 @@
 #include "app/drawing/pane_drawing.h"
 #include "app/drawing/pane_scrollbar.h"
 #include "app/drawing/status_line.h"
+#include "app/prompts/find_bar.h"
+#include "app/prompts/prompt.h"
+#include "app/reading/paged_view.h"
 #include "app/shell/document_buffers.h"
+#include "app/views/folds.h"
 #include "app/views/view_layout.h"
 #include "app/views/view_slots.h"
+#include "document/folds.h"
 #include "document/text_queries.h"
+#include "document/tree_walk.h"
 #include "held_clock.h"
 #include "support/build_tree.h"
 #include "support/system_call_filters.h"
@@ -172,8 +179,8 @@ std::string placed_headings(std::mt19937& random)
     return text;
 }
 
-/// The heading marks that each row of a view's track shows: 'T' for a top one, 's' for the others, 'C' for
-/// the caret's mark over them.
+/// The marks that each row of a view's track shows: 'T' for a top heading, 's' for the other headings, 'F'
+/// for a match of the find bar and 'C' for the caret, as they are painted over one another.
 std::string heading_rows(App& app, int view)
 {
     SDL_SetRenderDrawColor(app.sdl_renderer, 255, 0, 255, 255);
@@ -189,6 +196,7 @@ std::string heading_rows(App& app, int view)
         SDL_ReadSurfacePixel(shot.get(), track.x + track.w / 2, y, &r, &g, &b, nullptr);
         rows += r == 25 && g == 90 && b == 170     ? 'T'
                 : r == 140 && g == 160 && b == 190 ? 's'
+                : r == 200 && g == 120 && b == 40  ? 'F'
                 : r == 40 && g == 140 && b == 70   ? 'C'
                                                    : '.';
     }
@@ -313,6 +321,188 @@ TEST_F(ScrollbarMarks, AfterResizesEditsPagesAndSplitsAreThoseOfAFreshWindowInTh
                         << carets[caret] << " of " << texts << ": " << taken;
                 }
             }
+        }
+    }
+}
+
+/// Blocks of every kind that a match can lie in, some of them holding "row" and "rows", `blocks` of them
+/// under headings of sections.
+std::string rows_in_every_kind_of_block(std::mt19937& random, int blocks)
+{
+    // About a hundred matches, whatever the length, so that the first ones reach down the track.
+    const auto one_in = static_cast<unsigned>(std::max(blocks / 60, 3));
+    const auto words = [&] {
+        const unsigned which = random() % one_in;
+        return which == 0 ? std::string("a row of words") : which == 1 ? "two rows here" : "words alone";
+    };
+    std::string text = "# Rows\n\n";
+    for (int block = 0; block < blocks; ++block) {
+        switch (random() % 9) {
+        case 0: text += "## A heading with " + words() + "\n\n"; break;
+        case 1: text += "- an item with " + words() + "\n- another item\n\n"; break;
+        case 2: text += "| one | two |\n|---|---|\n| " + words() + " | cell |\n| cell | " + words() + " |\n\n"; break;
+        case 3: text += "```\ncode with " + words() + "\n```\n\n"; break;
+        case 4: text += "> a quote with " + words() + "\n\n"; break;
+        case 5:
+            text += ":::stretch\n:::summary\nthe summary, " + words() + "\n:::\n\nthe full text, " + words() +
+                    "\n:::\n\n";
+            break;
+        default: text += "A paragraph of prose with " + words() + ", long enough to wrap at times.\n\n"; break;
+        }
+    }
+    return text;
+}
+
+/// Whether every row of one track with a mark of `kind` has a row with one within `reach` rows in the other,
+/// both ways.
+bool marks_near(const std::string& one, const std::string& other, char kind, int reach)
+{
+    const auto covered = [&](const std::string& from, const std::string& in) {
+        for (std::size_t row = 0; row < from.size(); ++row) {
+            if (from[row] != kind)
+                continue;
+            const std::size_t first = row > static_cast<std::size_t>(reach) ? row - reach : 0;
+            if (in.find(kind, first) > row + static_cast<std::size_t>(reach))
+                return false;
+        }
+        return true;
+    };
+    return covered(one, other) && covered(other, one);
+}
+
+// While the find bar is open, the track marks its first matches wherever they lie: in the band, above it
+// or below it, in a block of any kind; after every step the track is that of a window started afresh in
+// the same state, and the marks stand where a layout of the whole document puts them, but for what the
+// estimates of blocks never measured, such as the cells of a table out of the band, leave a few rows off.
+TEST_F(ScrollbarMarks, OfTheFirstMatchesAreThoseOfAFreshWindowAndOfAWholeLayout)
+{
+    test::HeldClock clock;
+    const CliOptions window;
+    std::string needle = "row";
+    const auto settle = [&] {
+        run_frames(2);
+        clock.advance(kCalmBeforePageAheadMs * 3);
+        run_frames(3);
+        ASSERT_TRUE(run_frames_until([&] { return buffer().first_counts == nullptr; }));
+        run_frames(2);
+    };
+    const auto open_find = [&] {
+        open_search(app(), PromptKind::Find, SearchFocus::Take);
+        find_set_texts(app(), needle + "\n");
+    };
+    struct Step {
+        const char* name;
+        std::function<void()> take;
+    };
+    const std::vector<Step> steps = {
+        {"a letter more or less",
+         [&] {
+             needle = needle == "rows" ? "row" : "rows";
+             find_set_texts(app(), needle + "\n");
+         }},
+        {"the next match", [&] { find_step(app(), false); }},
+        {"the match before", [&] { find_step(app(), true); }},
+        {"thirty matches on",
+         [&] {
+             for (int i = 0; i < 30; ++i)
+                 find_step(app(), false);
+         }},
+        {"a pixel taller",
+         [&] { SDL_SetWindowSize(app().window, window.width, window.height + (app().window_h & 1 ? -1 : 1)); }},
+        {"Page Down", [&] { press(SDLK_PAGEDOWN); }},
+        {"paged and back",
+         [&] {
+             set_paged(app(), pane(), true);
+             settle();
+             set_paged(app(), pane(), false);
+         }},
+        {"closed, or opened again",
+         [&] {
+             if (is_find_prompt(app().prompt.kind))
+                 close_prompt(app());
+             else
+                 open_find();
+         }},
+        {"a section folded or unfolded",
+         [&] {
+             std::vector<NodeId> sections;
+             for (const Node& node : TreeWalk(buffer().doc, buffer().doc.root))
+                 if (node.kind == NodeKind::Section)
+                     sections.push_back(node.id);
+             if (!sections.empty())
+                 toggle_section_fold(app(), sections[sections.size() / 3]);
+         }},
+    };
+    start_with("x");
+    std::mt19937 random(69);
+    const std::vector<std::string> documents = {rows_in_every_kind_of_block(random, 40),
+                                                rows_in_every_kind_of_block(random, 2500)};
+    for (std::size_t document = 0; document < documents.size(); ++document) {
+        for (int sequence = 0; sequence < 10; ++sequence) {
+            std::vector<std::size_t> order = {};
+            for (std::size_t count = 1 + random() % 4; count > 0; --count)
+                order.push_back(random() % steps.size());
+            needle = "row";
+            SDL_SetWindowSize(app().window, window.width, window.height);
+            start_with(documents[document]);
+            settle();
+            open_find();
+            // The first frame after the bar opens marks the matches already.
+            run_frames();
+            std::string taken = "opened; ";
+            const auto marks_of_the_first_matches = [&] {
+                const std::string rows = heading_rows(app(), app().focus);
+                return is_find_prompt(app().prompt.kind) ? std::ranges::count(rows, 'F') : 1;
+            };
+            EXPECT_GT(marks_of_the_first_matches(), 0) << "document " << document << ": " << taken;
+            for (const std::size_t index : order) {
+                steps[index].take();
+                settle();
+                taken += std::string(steps[index].name) + "; ";
+            }
+            const std::string walked = heading_rows(app(), app().focus);
+            const bool finding = is_find_prompt(app().prompt.kind);
+            const Selection selection = pane().sel;
+            const double scroll = pane().scroll_y;
+            std::vector<NodeId> folded(app().folded_sections.begin(), app().folded_sections.end());
+            // Stretches that a match was shown in were opened.
+            const FoldMap stretches = buffer().folds;
+            const int height = app().window_h;
+            EXPECT_TRUE(!finding || std::ranges::count(walked, 'F') > 0)
+                << "document " << document << ": " << taken;
+
+            start_with(markup());
+            SDL_SetWindowSize(app().window, window.width, height);
+            settle();
+            for (const NodeId section : folded)
+                toggle_section_fold(app(), section);
+            if (buffer().folds != stretches) {
+                buffer().folds = stretches;
+                force_full_pane_layout(app(), pane());
+            }
+            if (finding) {
+                open_find();
+                app().prompt.match = selection;
+                app().prompt.origin = selection.anchor;
+                app().prompt.origin_buffer = pane().buffer;
+            }
+            pane().sel = selection;
+            settle();
+            for (int round = 0; round < 2; ++round) {
+                pane().scroll_y = scroll;
+                ensure_virtual_layout(app(), pane());
+                settle();
+            }
+            ASSERT_EQ(pane().scroll_y, scroll) << "document " << document << ": " << taken;
+            const std::string fresh = heading_rows(app(), app().focus);
+            force_full_pane_layout(app(), pane());
+            const std::string whole = heading_rows(app(), app().focus);
+            EXPECT_EQ(fresh, walked) << "document " << document << ": " << taken;
+            constexpr int kReach = 6;
+            EXPECT_TRUE(marks_near(whole, walked, 'F', kReach))
+                << "document " << document << ", laid out whole: " << taken << "\n"
+                << whole << "\n"
+                << walked;
         }
     }
 }
