@@ -181,7 +181,7 @@ std::string placed_headings(std::mt19937& random)
 
 /// The marks that each row of a view's track shows: 'T' for a top heading, 's' for the other headings, 'F'
 /// for a match of the find bar and 'C' for the caret, as they are painted over one another.
-std::string heading_rows(App& app, int view)
+std::string track_rows(App& app, int view)
 {
     SDL_SetRenderDrawColor(app.sdl_renderer, 255, 0, 255, 255);
     SDL_RenderClear(app.sdl_renderer);
@@ -292,7 +292,7 @@ TEST_F(ScrollbarMarks, AfterResizesEditsPagesAndSplitsAreThoseOfAFreshWindowInTh
                 caret_at(caret);
                 walked.emplace_back();
                 for (const auto& place : places)
-                    walked.back().push_back(heading_rows(app(), place.first));
+                    walked.back().push_back(track_rows(app(), place.first));
             }
 
             start_with(markup());
@@ -316,7 +316,7 @@ TEST_F(ScrollbarMarks, AfterResizesEditsPagesAndSplitsAreThoseOfAFreshWindowInTh
                     const int view = places[index].first;
                     ASSERT_EQ(app().panes[view].scroll_y, places[index].second)
                         << "document " << document << ": " << taken;
-                    EXPECT_EQ(heading_rows(app(), view), walked[caret][index])
+                    EXPECT_EQ(track_rows(app(), view), walked[caret][index])
                         << "document " << document << ", view " << view << ", caret in text node "
                         << carets[caret] << " of " << texts << ": " << taken;
                 }
@@ -340,14 +340,18 @@ std::string rows_in_every_kind_of_block(std::mt19937& random, int blocks)
         switch (random() % 9) {
         case 0: text += "## A heading with " + words() + "\n\n"; break;
         case 1: text += "- an item with " + words() + "\n- another item\n\n"; break;
-        case 2: text += "| one | two |\n|---|---|\n| " + words() + " | cell |\n| cell | " + words() + " |\n\n"; break;
+        case 2:
+            text += "| one | two |\n|---|---|\n| " + words() + " | cell |\n| cell | " + words() + " |\n\n";
+            break;
         case 3: text += "```\ncode with " + words() + "\n```\n\n"; break;
         case 4: text += "> a quote with " + words() + "\n\n"; break;
         case 5:
             text += ":::stretch\n:::summary\nthe summary, " + words() + "\n:::\n\nthe full text, " + words() +
                     "\n:::\n\n";
             break;
-        default: text += "A paragraph of prose with " + words() + ", long enough to wrap at times.\n\n"; break;
+        default:
+            text += "A paragraph of prose with " + words() + ", long enough to wrap at times.\n\n";
+            break;
         }
     }
     return text;
@@ -408,7 +412,9 @@ TEST_F(ScrollbarMarks, OfTheFirstMatchesAreThoseOfAFreshWindowAndOfAWholeLayout)
                  find_step(app(), false);
          }},
         {"a pixel taller",
-         [&] { SDL_SetWindowSize(app().window, window.width, window.height + (app().window_h & 1 ? -1 : 1)); }},
+         [&] {
+             SDL_SetWindowSize(app().window, window.width, window.height + (app().window_h & 1 ? -1 : 1));
+         }},
         {"Page Down", [&] { press(SDLK_PAGEDOWN); }},
         {"paged and back",
          [&] {
@@ -451,7 +457,7 @@ TEST_F(ScrollbarMarks, OfTheFirstMatchesAreThoseOfAFreshWindowAndOfAWholeLayout)
             run_frames();
             std::string taken = "opened; ";
             const auto marks_of_the_first_matches = [&] {
-                const std::string rows = heading_rows(app(), app().focus);
+                const std::string rows = track_rows(app(), app().focus);
                 return is_find_prompt(app().prompt.kind) ? std::ranges::count(rows, 'F') : 1;
             };
             EXPECT_GT(marks_of_the_first_matches(), 0) << "document " << document << ": " << taken;
@@ -460,7 +466,7 @@ TEST_F(ScrollbarMarks, OfTheFirstMatchesAreThoseOfAFreshWindowAndOfAWholeLayout)
                 settle();
                 taken += std::string(steps[index].name) + "; ";
             }
-            const std::string walked = heading_rows(app(), app().focus);
+            const std::string walked = track_rows(app(), app().focus);
             const bool finding = is_find_prompt(app().prompt.kind);
             const Selection selection = pane().sel;
             const double scroll = pane().scroll_y;
@@ -494,9 +500,9 @@ TEST_F(ScrollbarMarks, OfTheFirstMatchesAreThoseOfAFreshWindowAndOfAWholeLayout)
                 settle();
             }
             ASSERT_EQ(pane().scroll_y, scroll) << "document " << document << ": " << taken;
-            const std::string fresh = heading_rows(app(), app().focus);
+            const std::string fresh = track_rows(app(), app().focus);
             force_full_pane_layout(app(), pane());
-            const std::string whole = heading_rows(app(), app().focus);
+            const std::string whole = track_rows(app(), app().focus);
             EXPECT_EQ(fresh, walked) << "document " << document << ": " << taken;
             constexpr int kReach = 6;
             EXPECT_TRUE(marks_near(whole, walked, 'F', kReach))
