@@ -62,6 +62,17 @@ protected:
         return rows;
     }
 
+    /// Page ahead, drafts and the rest that wait for the keys to calm down have their turn, and the first
+    /// count of a long document is taken.
+    void settle_with(test::HeldClock& clock)
+    {
+        run_frames(2);
+        clock.advance(kCalmBeforePageAheadMs * 3);
+        run_frames(3);
+        ASSERT_TRUE(run_frames_until([&] { return buffer().first_counts == nullptr; }));
+        run_frames(2);
+    }
+
     Caret in_text(int index, std::uint32_t offset)
     {
         return {text_nodes(buffer().doc, buffer().doc.root)[static_cast<std::size_t>(index)], 0, offset};
@@ -243,14 +254,7 @@ TEST_F(ScrollbarMarks, AfterResizesEditsPagesAndSplitsAreThoseOfAFreshWindowInTh
          }},
         {"the split opened or closed", split},
     };
-    // Page ahead, drafts and the rest that wait for the keys to calm down have their turn.
-    const auto settle = [&] {
-        run_frames(2);
-        clock.advance(kCalmBeforePageAheadMs * 3);
-        run_frames(3);
-        ASSERT_TRUE(run_frames_until([&] { return buffer().first_counts == nullptr; }));
-        run_frames(2);
-    };
+    const auto settle = [&] { settle_with(clock); };
     // The carets are told by their text nodes' numbers, which the same text gives in both windows.
     const auto caret_at = [&](std::size_t text_node) {
         const std::vector<NodeId> texts = text_nodes(buffer().doc, buffer().doc.root);
@@ -383,13 +387,7 @@ TEST_F(ScrollbarMarks, OfTheFirstMatchesAreThoseOfAFreshWindowAndOfAWholeLayout)
     test::HeldClock clock;
     const CliOptions window;
     std::string needle = "row";
-    const auto settle = [&] {
-        run_frames(2);
-        clock.advance(kCalmBeforePageAheadMs * 3);
-        run_frames(3);
-        ASSERT_TRUE(run_frames_until([&] { return buffer().first_counts == nullptr; }));
-        run_frames(2);
-    };
+    const auto settle = [&] { settle_with(clock); };
     const auto open_find = [&] {
         open_search(app(), PromptKind::Find, SearchFocus::Take);
         find_set_texts(app(), needle + "\n");
