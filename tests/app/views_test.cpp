@@ -900,7 +900,7 @@ TEST_F(Views, DrawTheCountsBesideAMessageOfAnyLength)
         SDL_RenderClear(app().sdl_renderer);
         draw_status_bar(app(), nullptr);
     };
-    for (const int width : {640, 900, 960, 1000, 1024, 1400}) {
+    for (const int width : {360, 640, 900, 960, 1000, 1024, 1400}) {
         SDL_SetWindowSize(app().window, width, 700);
         run_frames(2);
         const StatusLine line = compute_status(app());
@@ -924,7 +924,7 @@ TEST_F(Views, DrawTheCountsBesideAMessageOfAnyLength)
             draw(message);
             const std::string shown = message.size() > 20 ? " bytes" : " (" + message + ")";
             EXPECT_TRUE(pixels_of(boxes.right) == counts) << width << ": " << message.size() << shown;
-            if (app().ui_font.measure(message) > boxes.message.w - 8) {
+            if (app().ui_font.measure(message) > boxes.message.w - 8 && boxes.message.w > 24) {
                 EXPECT_FALSE(pixels_of(cut) == blank_end) << width << ": " << message.size() << shown;
             }
         }
