@@ -7,6 +7,7 @@
 #include <SDL3/SDL.h>
 
 #include "app/chrome_state/chrome_frame.h"
+#include "app/clipboard/x11_selections.h"
 #include "app/code/lsp_pump.h"
 #include "app/discovery/page_panel_window.h"
 #include "app/discovery/related_sites_panel.h"
@@ -178,6 +179,7 @@ void collect_background_work(App& app)
     poll_subscriptions(app);
     update_audio(app);
     update_speech(app);
+    expire_selection_transfers();
 }
 
 void hold_off_screen_saver_for_video(App& app)

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <memory>
+
+struct SDL_Window;
+
+namespace quorvel {
+
+class SelectionServer;
+
+/// While it lives, what the program puts on the clipboard or the primary selection reaches other X
+/// clients whatever its size, and an X protocol error is reported on standard error where it would have
+/// ended the program. Off X11 it does nothing.
+class X11Selections {
+public:
+    explicit X11Selections(SDL_Window* window);
+    ~X11Selections();
+    X11Selections(const X11Selections&) = delete;
+    X11Selections& operator=(const X11Selections&) = delete;
+
+private:
+    std::unique_ptr<SelectionServer> server_;
+};
+
+/// Reports every X protocol error on standard error and goes on, telling `server`, when there is one,
+/// of the windows that are gone.
+void report_x_errors(SelectionServer* server);
+
+/// Gives up the transfers whose readers stopped reading. Runs once a frame.
+void expire_selection_transfers();
+
+}  // namespace quorvel

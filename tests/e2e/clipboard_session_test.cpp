@@ -1,0 +1,97 @@
+#include <string>
+
+#include <fmt/core.h>
+#include <gmock/gmock.h>
+
+#include "e2e/running_program.h"
+#include "e2e/selection_reader.h"
+
+namespace quorvel::test {
+namespace {
+
+using testing::ElementsAre;
+
+/// The program's screen takes no more than 4 MiB in a request, a quarter of the usual limit, so that a copy
+/// larger than that stays quick to make.
+class ClipboardSession : public RunningProgram {
+protected:
+    ClipboardSession() : RunningProgram({"-maxbigreqsize", "1"}) {}
+
+    /// Reads again until the selection holds the text, as the program puts it there a frame after the key.
+    void await_selection(const std::string& selection, const std::string& target, const std::string& text)
+    {
+        std::optional<std::string> read;
+        await(selection + " as " + target, [&] {
+            read = read_selection(screen().display_name(), selection, target);
+            return read == text;
+        });
+    }
+};
+
+/// Paragraphs of plain words, and the text that a copy of them all gives.
+struct Paragraphs {
+    std::string markup;
+    std::string copied;
+};
+
+Paragraphs paragraphs(int count)
+{
+    Paragraphs made;
+    for (int i = 0; i < count; ++i) {
+        const std::string paragraph = fmt::format("Paragraph {:06} of plain words that fill a line or so", i);
+        made.markup += paragraph + "\n\n";
+        made.copied += (i > 0 ? "\n\n" : "") + paragraph;
+    }
+    return made;
+}
+
+TEST_F(ClipboardSession, AnotherProgramReadsACopyLargerThanARequestWholeInEveryForm)
+{
+    // About 6 MiB, which the server takes only in pieces.
+    Paragraphs text = paragraphs(100'000);
+    open("large.md", text.markup);
+    press("ctrl+End");
+    type("zebra");
+    text.copied += "zebra";
+    press("ctrl+shift+a ctrl+c");
+
+    await_selection("CLIPBOARD", "UTF8_STRING", text.copied);
+    for (const char* target : {"text/plain;charset=utf-8", "TEXT", "STRING"})
+        EXPECT_EQ(read_selection(screen().display_name(), "CLIPBOARD", target), text.copied) << target;
+    EXPECT_EQ(read_selection(screen().display_name(), "PRIMARY", "UTF8_STRING"), text.copied);
+
+    SelectionReader targets(screen().display_name());
+    targets.ask("CLIPBOARD", "TARGETS");
+    await("the targets", [&] { return targets.read_on(); });
+    EXPECT_THAT(targets.names(), ElementsAre("TARGETS", "UTF8_STRING", "text/plain;charset=utf-8",
+                                             "text/plain", "TEXT", "STRING"));
+
+    // The program runs on with the unsaved word, and a cut goes the same way.
+    press("ctrl+x");
+    await_selection("CLIPBOARD", "UTF8_STRING", text.copied);
+    press("ctrl+z");
+    EXPECT_EQ(exported(), text.markup.substr(0, text.markup.size() - 2) + "zebra\n\n");
+}
+
+TEST_F(ClipboardSession, AReaderThatQuitsHalfwayEndsNothingButItsOwnTransfer)
+{
+    const Paragraphs text = paragraphs(100'000);
+    open("large.md", text.markup);
+    press("ctrl+shift+a ctrl+c");
+    await_selection("CLIPBOARD", "UTF8_STRING", text.copied);
+
+    SelectionReader quitting(screen().display_name());
+    quitting.stop_after(1);
+    quitting.ask("CLIPBOARD", "UTF8_STRING");
+    await("the first piece", [&] { return quitting.read_on() || quitting.pieces() == 1; });
+    quitting.close_window();
+
+    // The copy of a new selection is read whole while the other reader's transfer ends.
+    press("ctrl+Home shift+End ctrl+c");
+    await_selection("CLIPBOARD", "UTF8_STRING", "Paragraph 000000 of plain words that fill a line or so");
+    close_window();
+    EXPECT_EQ(exit_code(), 0) << output();
+}
+
+}  // namespace
+}  // namespace quorvel::test
