@@ -10,6 +10,8 @@ namespace quorvel::test {
 namespace {
 
 using testing::ElementsAre;
+using testing::HasSubstr;
+using testing::Not;
 
 /// The program's screen takes no more than 4 MiB in a request, a quarter of the usual limit, so that a copy
 /// larger than that stays quick to make.
@@ -73,7 +75,7 @@ TEST_F(ClipboardSession, AnotherProgramReadsACopyLargerThanARequestWholeInEveryF
     EXPECT_EQ(exported(), text.markup.substr(0, text.markup.size() - 2) + "zebra\n\n");
 }
 
-TEST_F(ClipboardSession, AReaderThatQuitsHalfwayEndsNothingButItsOwnTransfer)
+TEST_F(ClipboardSession, ReadersThatStopHalfwayHoldUpNeitherTheNextCopyNorTheQuit)
 {
     const Paragraphs text = paragraphs(100'000);
     open("large.md", text.markup);
@@ -81,16 +83,22 @@ TEST_F(ClipboardSession, AReaderThatQuitsHalfwayEndsNothingButItsOwnTransfer)
     await_selection("CLIPBOARD", "UTF8_STRING", text.copied);
 
     SelectionReader quitting(screen().display_name());
-    quitting.stop_after(1);
-    quitting.ask("CLIPBOARD", "UTF8_STRING");
-    await("the first piece", [&] { return quitting.read_on() || quitting.pieces() == 1; });
+    SelectionReader resting(screen().display_name());
+    for (SelectionReader* reader : {&quitting, &resting}) {
+        reader->stop_after(1);
+        reader->ask("CLIPBOARD", "UTF8_STRING");
+    }
+    await("the first pieces", [&] {
+        return (quitting.read_on() || quitting.pieces() == 1) & (resting.read_on() || resting.pieces() == 1);
+    });
     quitting.close_window();
 
-    // The copy of a new selection is read whole while the other reader's transfer ends.
     press("ctrl+Home shift+End ctrl+c");
     await_selection("CLIPBOARD", "UTF8_STRING", "Paragraph 000000 of plain words that fill a line or so");
+    // The resting reader's transfer is still under way when the program quits.
     close_window();
     EXPECT_EQ(exit_code(), 0) << output();
+    EXPECT_THAT(output(), Not(HasSubstr("X error")));
 }
 
 }  // namespace

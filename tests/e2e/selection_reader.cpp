@@ -145,6 +145,11 @@ void SelectionReader::take_piece()
     XFlush(connection_->display);
 }
 
+unsigned long SelectionReader::window() const
+{
+    return connection_->window;
+}
+
 void SelectionReader::close_window()
 {
     XDestroyWindow(connection_->display, connection_->window);

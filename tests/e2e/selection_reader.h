@@ -40,6 +40,7 @@ public:
     /// The names in an answer to TARGETS.
     const std::vector<std::string>& names() const { return names_; }
     int pieces() const { return pieces_; }
+    unsigned long window() const;
 
 private:
     struct Connection;

@@ -4,6 +4,7 @@
 #include <memory>
 #include <random>
 
+#include <fmt/core.h>
 #include <gmock/gmock.h>
 
 #include "app/clipboard/selection_server.h"
@@ -20,6 +21,7 @@ namespace {
 using namespace std::chrono_literals;
 using testing::ElementsAre;
 using testing::HasSubstr;
+using testing::Not;
 
 constexpr std::size_t kPiece = 64 * 1024;
 constexpr std::array kTextTargets = {"UTF8_STRING", "text/plain;charset=utf-8", "text/plain", "TEXT",
@@ -231,15 +233,25 @@ TEST_F(SelectionServing, NamesItsTargetsAndRefusesOthersAndWhatItNoLongerOwns)
     EXPECT_TRUE(client->refused());
 }
 
-TEST_F(SelectionServing, AnXErrorIsReportedAndTheProgramGoesOn)
+TEST_F(SelectionServing, ReportsAnXErrorAndGoesOnButForAReaderThatWent)
 {
+    offer(XSelection::Clipboard, {kTextTargets.begin(), kTextTargets.end()}, seeded_bytes(2 * kPiece, 2));
+    const auto client = reader();
+    client->ask("CLIPBOARD", "UTF8_STRING");
+    await([&] { return client->read_on(); });
+    const Window gone = client->window();
+    client->close_window();
+
     report_x_errors(server_.get());
     testing::internal::CaptureStderr();
-    XSelectInput(display_, window_ + 4096, PropertyChangeMask);
+    for (const Window window : {gone, window_ + 4096})
+        XSelectInput(display_, window, PropertyChangeMask);
     XSync(display_, False);
     const std::string reported = testing::internal::GetCapturedStderr();
     report_x_errors(nullptr);
     EXPECT_THAT(reported, HasSubstr("X error: BadWindow"));
+    EXPECT_THAT(reported, HasSubstr(fmt::format("resource {:#x}", window_ + 4096)));
+    EXPECT_THAT(reported, Not(HasSubstr(fmt::format("resource {:#x}", gone))));
 }
 
 }  // namespace

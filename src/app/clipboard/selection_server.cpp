@@ -10,6 +10,10 @@
 namespace quorvel {
 namespace {
 
+/// The readers that a window closed after its transfer may have been, as this side may still be sending to
+/// it.
+constexpr std::size_t kRecentReaders = 32;
+
 /// Room for a property request's own fields, which the server counts in its limit with the data.
 constexpr std::size_t kRequestOverhead = 64;
 
@@ -171,10 +175,19 @@ void SelectionServer::send_next_piece(const TransferKey& key, Clock::time_point 
 
 void SelectionServer::stop_watching(unsigned long window)
 {
-    if (!watches(window)) {
-        XSelectInput(display_, window, NoEventMask);
-        XFlush(display_);
-    }
+    if (watches(window))
+        return;
+    // A reader may close its window the moment it has the last piece, before this request arrives.
+    recent_readers_.push_back(window);
+    if (recent_readers_.size() > kRecentReaders)
+        recent_readers_.pop_front();
+    XSelectInput(display_, window, NoEventMask);
+    XFlush(display_);
+}
+
+bool SelectionServer::reads_from(unsigned long window) const
+{
+    return watches(window) || std::ranges::find(recent_readers_, window) != recent_readers_.end();
 }
 
 void SelectionServer::expire(Clock::time_point now)

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -65,6 +66,9 @@ public:
     /// error handler may call it.
     void forget_window(unsigned long window);
 
+    /// Whether the window is, or lately was, a reader's, so that its going is no fault of the program's.
+    bool reads_from(unsigned long window) const;
+
     std::size_t transfers_under_way() const { return transfers_.size(); }
 
     /// The largest piece that goes in one request.
@@ -98,6 +102,7 @@ private:
     std::size_t piece_bytes_;
     std::map<TransferKey, Transfer> transfers_;
     std::vector<unsigned long> forgotten_windows_;
+    std::deque<unsigned long> recent_readers_;
 };
 
 }  // namespace quorvel

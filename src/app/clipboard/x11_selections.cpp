@@ -57,13 +57,15 @@ std::optional<SelectionBytes> offered_bytes(XSelection selection, const std::str
 /// ended is no reason to lose the person's work.
 int report_x_error(Display* display, XErrorEvent* error)
 {
+    if (error->error_code == BadWindow && serving && serving->reads_from(error->resourceid)) {
+        serving->forget_window(error->resourceid);
+        return 0;
+    }
     char description[256] = {};
     XGetErrorText(display, error->error_code, description, sizeof description);
     std::cerr << "quorvel: X error: " << description << " (request " << int{error->request_code} << "."
               << int{error->minor_code} << ", resource 0x" << std::hex << error->resourceid << std::dec
               << ")\n";
-    if (error->error_code == BadWindow && serving)
-        serving->forget_window(error->resourceid);
     return 0;
 }
 

@@ -22,8 +22,8 @@ private:
     std::unique_ptr<SelectionServer> server_;
 };
 
-/// Reports every X protocol error on standard error and goes on, telling `server`, when there is one,
-/// of the windows that are gone.
+/// Reports X protocol errors on standard error and goes on. The going of a window that read from `server`
+/// is no error of the program's: the server is told of it instead.
 void report_x_errors(SelectionServer* server);
 
 /// Gives up the transfers whose readers stopped reading. Runs once a frame.
