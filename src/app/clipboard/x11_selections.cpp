@@ -8,14 +8,25 @@
 #include <SDL3/SDL_stdinc.h>
 #include <SDL3/SDL_system.h>
 #include <SDL3/SDL_video.h>
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
 #include "app/clipboard/selection_server.h"
 
 namespace quorvel {
+
+/// The clipboard stays SDL's, which the program's own pastes read at once, and SDL's window owns it; the
+/// primary selection is the program's alone, on a window of its own.
+struct X11Selections::State {
+    Display* display = nullptr;
+    Window primary_window = 0;
+    std::shared_ptr<const std::string> primary_text;
+    std::unique_ptr<SelectionServer> server;
+};
+
 namespace {
 
-/// The text forms that SDL names for the primary selection, which it offers as text alone.
+/// The forms of text that SDL offers a copied text in, and the primary selection too.
 constexpr const char* kTextTargets[] = {"UTF8_STRING", "text/plain;charset=utf-8", "text/plain", "TEXT",
                                         "STRING"};
 
@@ -23,12 +34,14 @@ constexpr const char* kTextTargets[] = {"UTF8_STRING", "text/plain;charset=utf-8
 /// enough that the frame that sends it is not held up.
 constexpr std::size_t kPieceBytes = std::size_t{1} << 20;
 
+X11Selections::State* active = nullptr;
 SelectionServer* serving = nullptr;
 
-std::vector<std::string> offered_targets(XSelection selection)
+std::vector<std::string> offered_targets(const X11Selections::State& state, XSelection selection)
 {
     if (selection == XSelection::Primary)
-        return {std::begin(kTextTargets), std::end(kTextTargets)};
+        return state.primary_text ? std::vector<std::string>(std::begin(kTextTargets), std::end(kTextTargets))
+                                  : std::vector<std::string>();
     std::size_t count = 0;
     const std::unique_ptr<char*, decltype(&SDL_free)> names(SDL_GetClipboardMimeTypes(&count), SDL_free);
     if (!names)
@@ -37,16 +50,16 @@ std::vector<std::string> offered_targets(XSelection selection)
     return {listed.begin(), listed.end()};
 }
 
-std::optional<SelectionBytes> offered_bytes(XSelection selection, const std::string& target)
+std::optional<SelectionBytes> offered_bytes(const X11Selections::State& state, XSelection selection,
+                                            const std::string& target)
 {
-    std::size_t size = 0;
-    void* data = nullptr;
     if (selection == XSelection::Primary) {
-        data = SDL_GetPrimarySelectionText();
-        size = data ? SDL_strlen(static_cast<const char*>(data)) : 0;
-    } else {
-        data = SDL_GetClipboardData(target.c_str(), &size);
+        if (!state.primary_text)
+            return std::nullopt;
+        return SelectionBytes{state.primary_text, *state.primary_text};
     }
+    std::size_t size = 0;
+    void* data = SDL_GetClipboardData(target.c_str(), &size);
     if (!data)
         return std::nullopt;
     const std::shared_ptr<const void> owner(data, SDL_free);
@@ -69,9 +82,23 @@ int report_x_error(Display* display, XErrorEvent* error)
     return 0;
 }
 
-bool SDLCALL pass_on_unless_served(void* server, XEvent* event)
+bool SDLCALL pass_on_unless_served(void* userdata, XEvent* event)
 {
-    return !static_cast<SelectionServer*>(server)->handle(*event, SelectionServer::Clock::now());
+    auto& state = *static_cast<X11Selections::State*>(userdata);
+    if (event->type == SelectionClear && event->xselectionclear.window == state.primary_window) {
+        // The notice may be older than a selection made since.
+        if (XGetSelectionOwner(state.display, XA_PRIMARY) != state.primary_window)
+            state.primary_text.reset();
+        return false;
+    }
+    return !state.server->handle(*event, SelectionServer::Clock::now());
+}
+
+Window make_primary_window(Display* display)
+{
+    XSetWindowAttributes attributes{};
+    return XCreateWindow(display, XDefaultRootWindow(display), -10, -10, 1, 1, 0, CopyFromParent, InputOnly,
+                         CopyFromParent, 0, &attributes);
 }
 
 }  // namespace
@@ -82,20 +109,44 @@ X11Selections::X11Selections(SDL_Window* window)
         SDL_GetWindowProperties(window), SDL_PROP_WINDOW_X11_DISPLAY_POINTER, nullptr));
     if (!display)
         return;
-    server_ = std::make_unique<SelectionServer>(display, SelectionSource{offered_targets, offered_bytes},
-                                                SelectionServer::Limits{.piece_bytes = kPieceBytes});
-    report_x_errors(server_.get());
-    SDL_SetX11EventHook(pass_on_unless_served, server_.get());
+    state_ = std::make_unique<State>();
+    State& state = *state_;
+    state.display = display;
+    state.primary_window = make_primary_window(display);
+    const SelectionSource source{
+        .targets = [&state](XSelection selection) { return offered_targets(state, selection); },
+        .bytes = [&state](XSelection selection,
+                          const std::string& target) { return offered_bytes(state, selection, target); },
+    };
+    state.server = std::make_unique<SelectionServer>(display, source,
+                                                     SelectionServer::Limits{.piece_bytes = kPieceBytes});
+    report_x_errors(state.server.get());
+    SDL_SetX11EventHook(pass_on_unless_served, &state);
+    active = &state;
 }
 
 X11Selections::~X11Selections()
 {
-    if (!server_)
+    if (!state_)
         return;
     SDL_SetX11EventHook(nullptr, nullptr);
+    active = nullptr;
     // The handler stays to the end, for the requests that the last frames leave unanswered.
     report_x_errors(nullptr);
-    server_.reset();
+    state_->server.reset();
+    XDestroyWindow(state_->display, state_->primary_window);
+    XFlush(state_->display);
+}
+
+void set_primary_selection_text(std::string text)
+{
+    if (!active) {
+        SDL_SetPrimarySelectionText(text.c_str());
+        return;
+    }
+    active->primary_text = std::make_shared<const std::string>(std::move(text));
+    XSetSelectionOwner(active->display, XA_PRIMARY, active->primary_window, CurrentTime);
+    XFlush(active->display);
 }
 
 void report_x_errors(SelectionServer* server)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 struct SDL_Window;
 
@@ -18,9 +19,15 @@ public:
     X11Selections(const X11Selections&) = delete;
     X11Selections& operator=(const X11Selections&) = delete;
 
+    struct State;
+
 private:
-    std::unique_ptr<SelectionServer> server_;
+    std::unique_ptr<State> state_;
 };
+
+/// Makes the text the primary selection. On X11 the program keeps it and hands it out itself, so that a
+/// long one costs the frame no copy.
+void set_primary_selection_text(std::string text);
 
 /// Reports X protocol errors on standard error and goes on. The going of a window that read from `server`
 /// is no error of the program's: the server is told of it instead.
