@@ -224,6 +224,14 @@ struct MovingKeys {
     double pointer = 0;
 };
 
+/// Opens the document after the small one that every measure starts with, and runs its first frames.
+void open_after_base(WholeApp& program, const std::string& base_document, const std::string& document)
+{
+    program.open(base_document);
+    program.open(document);
+    program.run_frames(2);
+}
+
 constexpr int kMovesTimed = 3;
 constexpr int kPageDownsInARow = 6;
 
@@ -232,9 +240,7 @@ constexpr int kPageDownsInARow = 6;
 MovingKeys moving_keys(const std::string& base_document, const std::string& document)
 {
     WholeApp program;
-    program.open(base_document);
-    program.open(document);
-    program.run_frames(2);
+    open_after_base(program, base_document, document);
     std::vector<double> page_down, end, home, find_bar, pointer;
     for (int round = 0; round < kMovesTimed; ++round) {
         pointer.push_back(program.pointer_step());
@@ -260,9 +266,7 @@ constexpr int kNarrowingKeysTimed = 5;
 double narrowing_a_whole_selection(const std::string& base_document, const std::string& document)
 {
     WholeApp program;
-    program.open(base_document);
-    program.open(document);
-    program.run_frames(2);
+    open_after_base(program, base_document, document);
     program.press(SDLK_END, SDL_KMOD_CTRL | SDL_KMOD_SHIFT);
     program.run_frames(2);
     std::vector<double> samples;
@@ -393,9 +397,7 @@ LettersAfterPauses letters_after_pauses(const std::string& base_document, const 
                                         std::string_view place)
 {
     WholeApp program;
-    program.open(base_document);
-    program.open(document);
-    program.run_frames(2);
+    open_after_base(program, base_document, document);
     go_to_place(program, place);
     rest_as_the_loop_does(program, kPauseBetweenLetters);
     std::vector<double> to_pixels, to_frame_end;

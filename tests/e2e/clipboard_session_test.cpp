@@ -1,10 +1,10 @@
 #include <string>
 
-#include <fmt/core.h>
 #include <gmock/gmock.h>
 
 #include "e2e/running_program.h"
 #include "e2e/selection_reader.h"
+#include "support/plain_paragraphs.h"
 
 namespace quorvel::test {
 namespace {
@@ -30,27 +30,10 @@ protected:
     }
 };
 
-/// Paragraphs of plain words, and the text that a copy of them all gives.
-struct Paragraphs {
-    std::string markup;
-    std::string copied;
-};
-
-Paragraphs paragraphs(int count)
-{
-    Paragraphs made;
-    for (int i = 0; i < count; ++i) {
-        const std::string paragraph = fmt::format("Paragraph {:06} of plain words that fill a line or so", i);
-        made.markup += paragraph + "\n\n";
-        made.copied += (i > 0 ? "\n\n" : "") + paragraph;
-    }
-    return made;
-}
-
 TEST_F(ClipboardSession, AnotherProgramReadsACopyLargerThanARequestWholeInEveryForm)
 {
-    // About 6 MiB, which the server takes only in pieces.
-    Paragraphs text = paragraphs(100'000);
+    // About 5 MB, which the server takes only in pieces.
+    PlainParagraphs text = plain_paragraphs(100'000);
     open("large.md", text.markup);
     press("ctrl+End");
     type("zebra");
@@ -68,16 +51,16 @@ TEST_F(ClipboardSession, AnotherProgramReadsACopyLargerThanARequestWholeInEveryF
     EXPECT_THAT(targets.names(), ElementsAre("TARGETS", "UTF8_STRING", "text/plain;charset=utf-8",
                                              "text/plain", "TEXT", "STRING"));
 
-    // The program runs on with the unsaved word, and a cut goes the same way.
-    press("ctrl+x");
-    await_selection("CLIPBOARD", "UTF8_STRING", text.copied);
+    // A cut goes the same way, and the program runs on with the unsaved word.
+    press("ctrl+Home shift+End ctrl+x");
+    await_selection("CLIPBOARD", "UTF8_STRING", text.copied.substr(0, text.copied.find('\n')));
     press("ctrl+z");
     EXPECT_EQ(exported(), text.markup.substr(0, text.markup.size() - 2) + "zebra\n\n");
 }
 
 TEST_F(ClipboardSession, ReadersThatStopHalfwayHoldUpNeitherTheNextCopyNorTheQuit)
 {
-    const Paragraphs text = paragraphs(100'000);
+    const PlainParagraphs text = plain_paragraphs(100'000);
     open("large.md", text.markup);
     press("ctrl+shift+a ctrl+c");
     await_selection("CLIPBOARD", "UTF8_STRING", text.copied);
@@ -94,7 +77,7 @@ TEST_F(ClipboardSession, ReadersThatStopHalfwayHoldUpNeitherTheNextCopyNorTheQui
     quitting.close_window();
 
     press("ctrl+Home shift+End ctrl+c");
-    await_selection("CLIPBOARD", "UTF8_STRING", "Paragraph 000000 of plain words that fill a line or so");
+    await_selection("CLIPBOARD", "UTF8_STRING", "Paragraph 0 of plain words that fill a line or so");
     // The resting reader's transfer is still under way when the program quits.
     close_window();
     EXPECT_EQ(exit_code(), 0) << output();

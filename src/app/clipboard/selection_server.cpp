@@ -10,8 +10,7 @@
 namespace quorvel {
 namespace {
 
-/// The readers that a window closed after its transfer may have been, as this side may still be sending to
-/// it.
+/// The readers' windows that are kept in mind, for this side may still be writing to one that has closed.
 constexpr std::size_t kRecentReaders = 32;
 
 /// Room for a property request's own fields, which the server counts in its limit with the data.
@@ -88,6 +87,7 @@ bool SelectionServer::watches(unsigned long window) const
 void SelectionServer::answer_request(XEvent& event, Clock::time_point now)
 {
     const XSelectionRequestEvent request = event.xselectionrequest;
+    note_reader(request.requestor);
     // Clients of the first conventions name no property, and mean the target's own.
     const Atom property = request.property != None ? request.property : request.target;
 
@@ -178,11 +178,18 @@ void SelectionServer::stop_watching(unsigned long window)
     if (watches(window))
         return;
     // A reader may close its window the moment it has the last piece, before this request arrives.
+    note_reader(window);
+    XSelectInput(display_, window, NoEventMask);
+    XFlush(display_);
+}
+
+void SelectionServer::note_reader(unsigned long window)
+{
+    if (std::ranges::find(recent_readers_, window) != recent_readers_.end())
+        return;
     recent_readers_.push_back(window);
     if (recent_readers_.size() > kRecentReaders)
         recent_readers_.pop_front();
-    XSelectInput(display_, window, NoEventMask);
-    XFlush(display_);
 }
 
 bool SelectionServer::reads_from(unsigned long window) const

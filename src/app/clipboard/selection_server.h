@@ -92,6 +92,7 @@ private:
     void send_next_piece(const TransferKey& key, Clock::time_point now);
     bool watches(unsigned long window) const;
     void stop_watching(unsigned long window);
+    void note_reader(unsigned long window);
     void drop_transfers_to(unsigned long window);
     void drop_forgotten();
     unsigned long atom(const char* name) const;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <utility>
 
@@ -220,8 +221,11 @@ void update_followers(App& app)
     update_page_panel(app);
 }
 
-/// How long a frame waits for the text of a changed selection: time enough for a short one, which is then
-/// offered at once; a long one is offered by the frame in which it is ready.
+/// Below this many nodes, the text of any selection takes the frame a few milliseconds, and it makes it.
+constexpr std::size_t kNodesCopiedApart = 30'000;
+
+/// How long a frame waits for the text of a selection made apart: time enough for a short one, which is
+/// then offered at once; a long one is offered by the frame in which it is ready.
 constexpr std::chrono::microseconds kPrimaryTextPatience{2000};
 
 void offer_finished_primary_text(App& app, std::chrono::microseconds patience)
@@ -251,7 +255,14 @@ void offer_primary_selection(App& app)
     if (!buffer)
         return;
     // A later change makes an earlier text that is not ready yet a thing of the past.
-    app.primary_job = SelectionTextJob::start(doc_of(app, pane), pane.sel, buffer->folds);
+    app.primary_job.reset();
+    const Document& doc = doc_of(app, pane);
+    if (pane.sel.anchor.node == pane.sel.active.node || doc.nodes.size() < kNodesCopiedApart) {
+        if (std::string text = copied_text(app, pane); !text.empty())
+            set_primary_selection_text(std::move(text));
+        return;
+    }
+    app.primary_job = SelectionTextJob::start(doc, pane.sel, buffer->folds);
     offer_finished_primary_text(app, kPrimaryTextPatience);
 }
 

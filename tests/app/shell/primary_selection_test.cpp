@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "app/app_fixture.h"
+#include "support/plain_paragraphs.h"
 
 namespace quorvel::app {
 namespace {
@@ -15,28 +16,11 @@ std::string primary_selection()
     return text ? text.get() : "";
 }
 
-/// Numbered paragraphs, and the text that a copy of them all gives.
-struct Paragraphs {
-    std::string markup;
-    std::string copied;
-};
-
-Paragraphs paragraphs(int count)
-{
-    Paragraphs made;
-    for (int i = 0; i < count; ++i) {
-        const std::string paragraph = "Paragraph " + std::to_string(i) + " of plain words";
-        made.markup += paragraph + "\n\n";
-        made.copied += (i > 0 ? "\n\n" : "") + paragraph;
-    }
-    return made;
-}
-
 using PrimarySelection = AppFixture;
 
 TEST_F(PrimarySelection, FollowsTheLastSelectionOfKeysHoweverLongTheEarlierOnes)
 {
-    const Paragraphs text = paragraphs(40'000);
+    const test::PlainParagraphs text = test::plain_paragraphs(40'000);
     start_with(text.markup);
     SDL_SetPrimarySelectionText("from another program");
 
@@ -48,9 +32,10 @@ TEST_F(PrimarySelection, FollowsTheLastSelectionOfKeysHoweverLongTheEarlierOnes)
     press(SDLK_A, SDL_KMOD_CTRL | SDL_KMOD_SHIFT);
     press(SDLK_HOME, SDL_KMOD_CTRL);
     press(SDLK_END, SDL_KMOD_SHIFT);
-    ASSERT_TRUE(run_frames_until([] { return primary_selection() == "Paragraph 0 of plain words"; }));
+    const std::string first = text.copied.substr(0, text.copied.find('\n'));
+    ASSERT_TRUE(run_frames_until([&] { return primary_selection() == first; }));
     run_frames(20);
-    EXPECT_EQ(primary_selection(), "Paragraph 0 of plain words");
+    EXPECT_EQ(primary_selection(), first);
 }
 
 TEST_F(PrimarySelection, ASelectionWhoseCopyIsEmptyLeavesItAsItWas)
