@@ -469,8 +469,8 @@ INSTANTIATE_TEST_SUITE_P(Widths, ViewportOfLongLines, testing::Values(300.0, 700
 // cell: letters typed at its start, in its middle and at its end, Backspace there, and the edits undone and
 // done again, each seen with the view at the word's end and in its middle, break its lines again as a whole
 // breaking does.
-class ViewportOfLongWords : public Viewport, public testing::WithParamInterface<std::tuple<std::size_t, bool>> {
-};
+class ViewportOfLongWords : public Viewport,
+                            public testing::WithParamInterface<std::tuple<std::size_t, bool>> {};
 
 TEST_P(ViewportOfLongWords, BreakAWordCutAcrossLinesAgainAroundEachEditAsAWholeBreakingWould)
 {
@@ -504,7 +504,8 @@ TEST_P(ViewportOfLongWords, BreakAWordCutAcrossLinesAgainAroundEachEditAsAWholeB
     };
     look("opened");
     std::vector<Document> done;
-    for (const auto& [name, place] : {std::pair{"end", 1.0}, std::pair{"middle", 0.5}, std::pair{"start", 0.0}}) {
+    for (const auto& [name, place] :
+         {std::pair{"end", 1.0}, std::pair{"middle", 0.5}, std::pair{"start", 0.0}}) {
         for (int letter = 0; letter < 3; ++letter) {
             const std::size_t at = place_at(place);
             done.push_back(doc);

@@ -364,8 +364,8 @@ std::optional<LineWords::Broken> LineWords::break_cutting(Read read, double widt
                 break;
             used += word.space_after * kUnit;
             if (used > width) {
-                held.hold_below(
-                    used + width_from(words[at], characters_at(at), 0, {.used = used, .beyond = held.beyond}));
+                held.hold_below(used + width_from(words[at], characters_at(at), 0,
+                                                  {.used = used, .beyond = held.beyond}));
                 break;
             }
         }
