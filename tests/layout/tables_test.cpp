@@ -14,6 +14,7 @@
 
 #include "engine_fixture.h"
 #include "layout/boxes_level_with.h"
+#include "layout/engine/stop_check.h"
 #include "layout/handles.h"
 #include "layout/tables/table_plan.h"
 #include "support/shaped_tables.h"
@@ -767,6 +768,51 @@ TEST_F(EditedTables, FollowARowsWorthOfTypingIntoACellOfAShortTable)
 {
     fill(10);
     type_a_rows_worth(cells[5][1]);
+}
+
+TEST_F(EditedTables, GiveUpAtOnceWhereAskedToAndThenDrawAsAFreshPlanWould)
+{
+    // Asked to end in the middle of measuring a long table afresh, and in the middle of measuring again the
+    // cells that an edit changed, after which the plan kept is half brought up to date. Each cell of the
+    // middle column is a few paragraphs, which are blocks of their own to measure.
+    constexpr int kRows = 400;
+    constexpr int kParagraphs = 10;
+    constexpr int kEdited = 250;
+    std::vector<std::vector<NodeId>> paragraphs;
+    for (int row = 0; row < kRows; ++row) {
+        const std::string number = std::to_string(row);
+        const NodeId tr = add(table, Row);
+        add(tr, Cell, number);
+        const NodeId middle = add(tr, Cell);
+        paragraphs.emplace_back();
+        for (int line = 0; line < kParagraphs; ++line)
+            paragraphs.back().push_back(add(middle, Paragraph, "line " + std::to_string(line) + " of " + number));
+        add(tr, Cell, "kind " + number);
+    }
+    static_assert(kEdited * kParagraphs > 2 * flow::StopCheck::kBlocksBetweenAsks);
+    bool asked_to_stop = false;
+    int asked = 0;
+    engine.set_stop_asked([&] {
+        ++asked;
+        return asked_to_stop;
+    });
+    for (const bool kept_plan : {false, true}) {
+        if (kept_plan) {
+            lay_out();
+            for (int row = 0; row < kEdited; ++row)
+                for (const NodeId paragraph : paragraphs[static_cast<std::size_t>(row)])
+                    set_text(paragraph, std::to_string(paragraph));
+        }
+        asked_to_stop = true;
+        asked = 0;
+        lay_out(view_width);
+        EXPECT_TRUE(result.stopped) << kept_plan;
+        EXPECT_TRUE(result.glyphs.empty()) << kept_plan;
+        EXPECT_EQ(asked, 1) << kept_plan;
+        asked_to_stop = false;
+        expect_as_planned_afresh(kept_plan ? "after a layout of an edit that gave up" : "after one that gave up");
+        EXPECT_FALSE(result.stopped) << kept_plan;
+    }
 }
 
 TEST_F(EditedTables, FollowARowsWorthOfTypingIntoACellOfALongTable)
