@@ -257,4 +257,11 @@ double narrowest_width(Pass& pass, NodeId cell, WordCuts cuts, AlikeCells& alike
         .width;
 }
 
+bool may_hold_a_word_to_cut(const Pass& pass, double whole)
+{
+    // Each word of it begins a line of its own, and ends before the edge that its width reaches; a word is
+    // cut only where it is wider than the longest that stays whole.
+    return whole >= kLongestUncutWordEm * pass.em();
+}
+
 }  // namespace quorvel::flow

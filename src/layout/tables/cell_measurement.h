@@ -53,4 +53,8 @@ enum class WordCuts : bool { LongOnes, None };
 /// The width of a cell's content with a line for every word.
 double narrowest_width(Pass& pass, NodeId cell, WordCuts cuts, AlikeCells& alike);
 
+/// Whether a cell whose narrowest width with every word whole is `whole` may hold a word long enough to be
+/// cut: a narrower one is as narrow cut as whole, and need not be measured so.
+bool may_hold_a_word_to_cut(const Pass& pass, double whole);
+
 }  // namespace quorvel::flow

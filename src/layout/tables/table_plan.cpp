@@ -364,9 +364,11 @@ double narrowest_cut(const TablePlan& plan, const TablePlan::Cell& cell)
 
 void measure_cut(Pass& pass, TablePlan& plan, const TablePlan::Cell& cell, AlikeCells& alike)
 {
-    const double cut = narrowest_of(pass, plan, cell, WordCuts::LongOnes, alike);
+    const double whole = narrowest_whole(plan, cell);
+    const double cut =
+        may_hold_a_word_to_cut(pass, whole) ? narrowest_of(pass, plan, cell, WordCuts::LongOnes, alike) : whole;
     const auto index = static_cast<std::uint32_t>(plan.index(cell));
-    if (cut == narrowest_whole(plan, cell))
+    if (cut == whole)
         plan.facts.cut.erase(index);
     else
         plan.facts.cut.insert_or_assign(index, cut);
