@@ -111,6 +111,15 @@ void read_one_line(const LayoutResult& content, CellMeasure& measure)
     measure.unbreakable = !breaks;
 }
 
+/// The width of a cell's text with a line for every word, from how far its words reach, where its one line
+/// stands where a line of its own text alone begins, as its measure's width tells: then each word stands so
+/// on a line of its own. Below 0 where that is not so.
+double narrowest_from_reach(const WordReach& reach, double width)
+{
+    const auto extent = [](double right) { return right > 0 ? std::ceil(right) + kWidthAllowance : 0; };
+    return extent(reach.whole) == width ? extent(reach.widest) : -1;
+}
+
 struct CellContent {
     double bottom = 0;
     bool has_floats = false;
@@ -153,6 +162,8 @@ CellMeasure try_out(Pass& pass, NodeId cell, double width, CellHolds what, Wante
     pass.scope.text_size = sized ? &text : nullptr;
     LineWordsAsked words{.width = std::max(width, 1.0)};
     pass.scope.line_words = sized ? &words : nullptr;
+    WidestWordAsked widest;
+    pass.scope.widest_word = !sized && what == CellHolds::OwnText ? &widest : nullptr;
     LayoutResult content;
     LayoutResult* const page = std::exchange(pass.out, &content);
     const auto [bottom, has_floats] =
@@ -171,6 +182,8 @@ CellMeasure try_out(Pass& pass, NodeId cell, double width, CellHolds what, Wante
     measure.text_alone = what == CellHolds::OwnText && !has_floats && content.images.empty() &&
                          content.math.empty() && content.table_rules.empty();
     measure.unbreakable = measure.unbreakable && measure.text_alone;
+    if (measure.text_alone && measure.one_line && widest.reach)
+        measure.narrowest = narrowest_from_reach(*widest.reach, measure.width);
     measure.breaks = breaks;
     if (measure.text_alone && words.words)
         measure.words = std::make_shared<const LineWords>(std::move(*words.words));

@@ -341,6 +341,8 @@ void take_measure(TablePlan& plan, Cell& cell, const CellMeasure& measure)
     if (!plan.facts.narrowest_known && cell.unbreakable != measure.unbreakable)
         note_breakable(plan.facts, plan.index(cell), !measure.unbreakable);
     cell.unbreakable = measure.unbreakable;
+    if (std::vector<float>& told = plan.facts.narrowest_told; plan.index(cell) < told.size())
+        told[plan.index(cell)] = static_cast<float>(measure.narrowest);
     set_natural_width(plan, cell, measure.width);
     cell.height = measure.height;
     plan.keep_baseline(cell, measure.baseline);

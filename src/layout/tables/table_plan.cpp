@@ -81,6 +81,7 @@ std::vector<bool> read_cells(Pass& pass, const Node& table, TablePlan& plan, dou
             plan.cell_baselines.clear();
             plan.facts.breakable.clear();
             plan.facts.many_breakable = false;
+            plan.facts.narrowest_told.clear();
             plan.given_widths.clear();
             votes.clear();
             data.clear();
@@ -113,6 +114,7 @@ std::vector<bool> read_cells(Pass& pass, const Node& table, TablePlan& plan, dou
             if (!measure.unbreakable)
                 list_breakable(plan.facts, plan.cells.size());
             rooms.push_back(kept_rooms_of(measure));
+            plan.facts.narrowest_told.push_back(static_cast<float>(measure.narrowest));
             plan.cells.push_back(Cell{.slot = place.col,
                                       .rowspan = static_cast<std::uint16_t>(place.rowspan),
                                       .colspan = static_cast<std::uint16_t>(place.colspan),
@@ -238,7 +240,13 @@ std::vector<std::size_t> cells_spanning_columns(const TablePlan& plan)
 /// Measures the narrowest width of a cell that may break a line.
 void measure_narrowest(Pass& pass, TablePlan& plan, const Cell& cell, AlikeCells& alike)
 {
-    plan.facts.narrowest.keep(plan.index(cell), narrowest_of(pass, plan, cell, WordCuts::None, alike));
+    const std::size_t index = plan.index(cell);
+    const std::vector<float>& told = plan.facts.narrowest_told;
+    if (index < told.size() && told[index] >= 0 && cell.halign != CellAlign::Decimal) {
+        plan.facts.narrowest.keep(index, told[index]);
+        return;
+    }
+    plan.facts.narrowest.keep(index, narrowest_of(pass, plan, cell, WordCuts::None, alike));
 }
 
 void apply_weights(const Document& doc, TablePlan& plan)
@@ -365,8 +373,9 @@ double narrowest_cut(const TablePlan& plan, const TablePlan::Cell& cell)
 void measure_cut(Pass& pass, TablePlan& plan, const TablePlan::Cell& cell, AlikeCells& alike)
 {
     const double whole = narrowest_whole(plan, cell);
-    const double cut =
-        may_hold_a_word_to_cut(pass, whole) ? narrowest_of(pass, plan, cell, WordCuts::LongOnes, alike) : whole;
+    const double cut = may_hold_a_word_to_cut(pass, whole)
+                           ? narrowest_of(pass, plan, cell, WordCuts::LongOnes, alike)
+                           : whole;
     const auto index = static_cast<std::uint32_t>(plan.index(cell));
     if (cut == whole)
         plan.facts.cut.erase(index);
@@ -409,6 +418,7 @@ void note_narrowest_widths(Pass& pass, TablePlan& plan, AlikeCells& alike)
     }
     facts.breakable = {};
     facts.many_breakable = false;
+    facts.narrowest_told = {};
     facts.narrowest_known = true;
 }
 
