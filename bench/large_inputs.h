@@ -118,6 +118,63 @@ inline std::string long_table(std::size_t rows, TableFormat format)
     return text;
 }
 
+/// A table of `columns` columns, a header row and `rows` rows in one of the formats, each cell a word, a
+/// number and a word, as a spreadsheet's export has them.
+inline std::string wide_table(std::size_t columns, std::size_t rows, TableFormat format)
+{
+    const bool html = format == TableFormat::Html || format == TableFormat::Jats;
+    const bool org = format == TableFormat::Org;
+    const auto cell = [](std::size_t row, std::size_t col, std::size_t columns) {
+        const std::size_t number = row * columns + col;
+        return std::string(kLargeWords[number % std::size(kLargeWords)]) + " " +
+               std::to_string(number % 100'000) + " " +
+               std::string(kLargeWords[number / 7 % std::size(kLargeWords)]);
+    };
+    const auto row_of = [&](std::size_t row, bool head) {
+        std::string line = html ? "<tr>" : "|";
+        for (std::size_t col = 0; col < columns; ++col) {
+            const std::string text = head ? "c" + std::to_string(col) : cell(row, col, columns);
+            line += html ? (head ? "<th>" : "<td>") + text + (head ? "</th>" : "</td>")
+                         : (org ? " " : "") + text + (org ? " |" : "|");
+        }
+        return line + (html ? "</tr>\n" : "\n");
+    };
+    std::string text;
+    if (format == TableFormat::Html)
+        text = "<!DOCTYPE html>\n<html><body><table>\n";
+    if (format == TableFormat::Jats)
+        text = "<?xml version=\"1.0\"?>\n<article dtd-version=\"1.3\"><body><sec><title>Rows</title>"
+               "<table-wrap><table>\n";
+    text += row_of(0, true);
+    if (!html) {
+        text += "|";
+        for (std::size_t col = 0; col < columns; ++col)
+            text += org ? (col == 0 ? "---" : "+---") : "-|";
+        text += org ? "|\n" : "\n";
+    }
+    for (std::size_t row = 0; row < rows; ++row)
+        text += row_of(row, false);
+    if (format == TableFormat::Html)
+        text += "</table></body></html>\n";
+    if (format == TableFormat::Jats)
+        text += "</table></table-wrap></sec></body></article>\n";
+    return text;
+}
+
+/// One row of `cells` cells that each span `span` columns, of a letter each, in HTML or JATS.
+inline std::string spanned_cells(std::size_t cells, std::size_t span, TableFormat format)
+{
+    std::string text = format == TableFormat::Jats
+                           ? "<?xml version=\"1.0\"?>\n<article dtd-version=\"1.3\"><body><sec><title>Spans"
+                             "</title><table-wrap><table><tr>"
+                           : "<table><tr>";
+    for (std::size_t cell = 0; cell < cells; ++cell)
+        text += "<td colspan=\"" + std::to_string(span) + "\">x</td>";
+    text += format == TableFormat::Jats ? "</tr></table></table-wrap></sec></body></article>\n"
+                                        : "</tr></table>\n";
+    return text;
+}
+
 /// A table in the manner of a library's reference in four columns, `| # | name | value | note |`: a row for
 /// each entry, of a word or two a cell, and every thousandth a name, a value and a note of 30 to 57
 /// characters that wrap in their columns, as a long signature and its description do.
