@@ -62,7 +62,7 @@ void note_given_width(TablePlan& plan, const Node& cell, const GridCell& place)
 /// and its measure in a column of `width`. Answers which cells are data, and the rooms in which the lines of
 /// each break as they do in that measure.
 std::vector<bool> read_cells(Pass& pass, const Node& table, TablePlan& plan, double width, AlikeCells& alike,
-                             std::vector<KeptRooms>& rooms)
+                             std::vector<KeptRooms>& rooms, std::vector<std::uint32_t>& words)
 {
     const Document& doc = pass.doc;
     TableGridBuilder grid(doc, table.id);
@@ -86,6 +86,9 @@ std::vector<bool> read_cells(Pass& pass, const Node& table, TablePlan& plan, dou
             votes.clear();
             data.clear();
             rooms.clear();
+            plan.facts.words = {};
+            plan.facts.heights.clear();
+            words.clear();
         }
         std::vector<GridCell>& placed = grid.placed();
         if (placed.empty())
@@ -114,6 +117,8 @@ std::vector<bool> read_cells(Pass& pass, const Node& table, TablePlan& plan, dou
             if (!measure.unbreakable)
                 list_breakable(plan.facts, plan.cells.size());
             rooms.push_back(kept_rooms_of(measure));
+            words.push_back(measure.text_alone ? natural_words(plan, cell.level, measure, std::max(width, 1.0))
+                                               : KeptWords::kNone);
             plan.facts.narrowest_told.push_back(static_cast<float>(measure.narrowest));
             plan.cells.push_back(Cell{.slot = place.col,
                                       .rowspan = static_cast<std::uint16_t>(place.rowspan),
@@ -178,26 +183,31 @@ void count_cut_width(TablePlan& plan, const Cell& cell, int by)
 /// Counts the natural widths of the cells, and keeps the room that each column's numbers need. A cell to be
 /// aligned on its decimal point that is not one line of text is set right, and only the decimal points of
 /// those that are stay in the plan.
-void note_widest_first(TablePlan& plan, std::span<const KeptRooms> rooms)
+void note_widest_first(TablePlan& plan, std::span<const KeptRooms> rooms, std::span<const std::uint32_t> words)
 {
     std::vector<std::vector<WidthOfCell>>& columns = plan.facts.widest_first;
     columns.assign(plan.grid.columns, {});
     plan.facts.stretch_rooms.assign(plan.grid.columns, {});
     for (const Cell& cell : plan.cells) {
         const std::size_t index = plan.index(cell);
-        if (cell.colspan == 1)
-            columns[plan.col(cell)].push_back({cell.width, static_cast<std::uint32_t>(index), rooms[index]});
-        else if (rooms[index] != KeptRooms{})
+        if (cell.colspan == 1) {
+            columns[plan.col(cell)].push_back(
+                {cell.width, static_cast<std::uint32_t>(index), rooms[index], words[index]});
+            continue;
+        }
+        if (rooms[index] != KeptRooms{})
             plan.facts.spanning_breaks.emplace(static_cast<std::uint32_t>(index), rooms[index]);
+        if (words[index] != KeptWords::kNone)
+            plan.facts.spanning_words.emplace(static_cast<std::uint32_t>(index), words[index]);
     }
     for (std::vector<WidthOfCell>& column : columns)
         std::ranges::sort(column, wider_first);
 }
 
-void note_natural_widths(TablePlan& plan, std::span<const KeptRooms> rooms)
+void note_natural_widths(TablePlan& plan, std::span<const KeptRooms> rooms, std::span<const std::uint32_t> words)
 {
     ColumnFacts& facts = plan.facts;
-    note_widest_first(plan, rooms);
+    note_widest_first(plan, rooms, words);
     facts.natural_widths.assign(plan.grid.columns, {});
     std::vector<double> number_widths(plan.grid.columns);
     plan.decimal_right.resize(plan.grid.columns);
@@ -431,15 +441,17 @@ TablePlan plan_table(Pass& pass, const Node& table, double width)
     AlikeCells alike;
     // A cell's measure does not depend on its alignment, so it is taken while the node is at hand.
     std::vector<KeptRooms> rooms;
-    const std::vector<bool> data = read_cells(pass, table, plan, width - 2 * plan.pad_x, alike, rooms);
+    std::vector<std::uint32_t> words;
+    const std::vector<bool> data = read_cells(pass, table, plan, width - 2 * plan.pad_x, alike, rooms, words);
     plan.rows.nodes = std::make_shared<const std::vector<NodeId>>(std::exchange(plan.grid.rows, {}));
     if (plan.grid.columns == 0)
         return plan;
     plan.header_rows = find_header_rows(doc, plan.row_ids());
     plan.weight_row = find_weight_row(plan);
     align_number_columns(plan, data);
-    note_natural_widths(plan, rooms);
+    note_natural_widths(plan, rooms, words);
     rooms = {};
+    words = {};
     plan.facts.spanning = cells_spanning_columns(plan);
     plan.widths =
         honour_given_widths(pass, table, plan, width, column_widths(pass, table, plan, width, alike), alike);
