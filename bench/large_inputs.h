@@ -118,8 +118,8 @@ inline std::string long_table(std::size_t rows, TableFormat format)
     return text;
 }
 
-/// A table of `columns` columns, a header row and `rows` rows in one of the formats, each cell a word, a
-/// number and a word, as a spreadsheet's export has them.
+/// A table of `columns` columns, a header row and `rows` rows in one of the formats, each cell a word and a
+/// number, as a spreadsheet's export has them.
 inline std::string wide_table(std::size_t columns, std::size_t rows, TableFormat format)
 {
     const bool html = format == TableFormat::Html || format == TableFormat::Jats;
@@ -127,8 +127,7 @@ inline std::string wide_table(std::size_t columns, std::size_t rows, TableFormat
     const auto cell = [](std::size_t row, std::size_t col, std::size_t columns) {
         const std::size_t number = row * columns + col;
         return std::string(kLargeWords[number % std::size(kLargeWords)]) + " " +
-               std::to_string(number % 100'000) + " " +
-               std::string(kLargeWords[number / 7 % std::size(kLargeWords)]);
+               std::to_string(number % 10'000);
     };
     const auto row_of = [&](std::size_t row, bool head) {
         std::string line = html ? "<tr>" : "|";

@@ -117,8 +117,9 @@ std::vector<bool> read_cells(Pass& pass, const Node& table, TablePlan& plan, dou
             if (!measure.unbreakable)
                 list_breakable(plan.facts, plan.cells.size());
             rooms.push_back(kept_rooms_of(measure));
-            words.push_back(measure.text_alone ? natural_words(plan, cell.level, measure, std::max(width, 1.0))
-                                               : KeptWords::kNone);
+            words.push_back(measure.text_alone
+                                ? natural_words(plan, cell.level, measure, std::max(width, 1.0))
+                                : KeptWords::kNone);
             plan.facts.narrowest_told.push_back(static_cast<float>(measure.narrowest));
             plan.cells.push_back(Cell{.slot = place.col,
                                       .rowspan = static_cast<std::uint16_t>(place.rowspan),
@@ -183,7 +184,8 @@ void count_cut_width(TablePlan& plan, const Cell& cell, int by)
 /// Counts the natural widths of the cells, and keeps the room that each column's numbers need. A cell to be
 /// aligned on its decimal point that is not one line of text is set right, and only the decimal points of
 /// those that are stay in the plan.
-void note_widest_first(TablePlan& plan, std::span<const KeptRooms> rooms, std::span<const std::uint32_t> words)
+void note_widest_first(TablePlan& plan, std::span<const KeptRooms> rooms,
+                       std::span<const std::uint32_t> words)
 {
     std::vector<std::vector<WidthOfCell>>& columns = plan.facts.widest_first;
     columns.assign(plan.grid.columns, {});
@@ -204,7 +206,8 @@ void note_widest_first(TablePlan& plan, std::span<const KeptRooms> rooms, std::s
         std::ranges::sort(column, wider_first);
 }
 
-void note_natural_widths(TablePlan& plan, std::span<const KeptRooms> rooms, std::span<const std::uint32_t> words)
+void note_natural_widths(TablePlan& plan, std::span<const KeptRooms> rooms,
+                         std::span<const std::uint32_t> words)
 {
     ColumnFacts& facts = plan.facts;
     note_widest_first(plan, rooms, words);
