@@ -160,9 +160,9 @@ CellMeasure try_out(Pass& pass, NodeId cell, double width, CellHolds what, Wante
     const bool sized = wanted == Wanted::Height && what == CellHolds::OwnText;
     TextSize text;
     pass.scope.text_size = sized ? &text : nullptr;
-    // The words of a natural measure, in a room as wide as the table may be, are kept for where the cell
-    // comes to wrap, which breaks its lines again from them.
-    const bool natural = !sized && what == CellHolds::OwnText && width > 0;
+    // The words of a natural measure, in a room as wide as the table may be, are kept where the cell may
+    // come to wrap, which then breaks its lines again from them.
+    const bool natural = wanted == Wanted::AllWithWords && what == CellHolds::OwnText && width > 0;
     LineWordsAsked words{.width = std::max(width, 1.0)};
     pass.scope.line_words = sized || natural ? &words : nullptr;
     WidestWordAsked widest;

@@ -57,6 +57,36 @@ void note_given_width(TablePlan& plan, const Node& cell, const GridCell& place)
         given[place.col] = cell.width();
 }
 
+/// How wide the columns of a table read so far are together by nature: once wider than the table may be, its
+/// columns are squeezed and some cells will wrap, so those read from then on keep the words of their
+/// measures, from which their lines are broken again where they do.
+class NaturalReach {
+public:
+    NaturalReach(double inner_width, double pad_x) : table_(inner_width + 2 * pad_x), pad_x_(pad_x) {}
+
+    Wanted wanted() const { return reach_ > table_ ? Wanted::AllWithWords : Wanted::All; }
+
+    void note(const GridCell& place, double width)
+    {
+        if (place.colspan != 1)
+            return;
+        if (place.col >= widest_.size()) {
+            reach_ += 2 * pad_x_ * static_cast<double>(place.col + 1 - widest_.size());
+            widest_.resize(place.col + 1);
+        }
+        if (width > widest_[place.col]) {
+            reach_ += width - widest_[place.col];
+            widest_[place.col] = width;
+        }
+    }
+
+private:
+    double table_ = 0;
+    double pad_x_ = 0;
+    std::vector<double> widest_{};
+    double reach_ = 0;
+};
+
 /// Places the cells of a table a row at a time, and reads the node of each while it is at hand, as those of a
 /// long table are too many to stay so: the cell's alignments, its vote on its column's being one of numbers,
 /// and its measure in a column of `width`. Answers which cells are data, and the rooms in which the lines of
@@ -73,8 +103,10 @@ std::vector<bool> read_cells(Pass& pass, const Node& table, TablePlan& plan, dou
     // Where each row's cells begin among the plan's, until the grid has all its columns and the cells can
     // be given their first slots.
     std::vector<std::pair<std::uint32_t, std::uint32_t>> row_starts;
+    NaturalReach reach(width, plan.pad_x);
     while (!grid.done()) {
         if (!grid.place_row()) {
+            reach = NaturalReach(width, plan.pad_x);
             row_starts.clear();
             plan.cells.clear();
             plan.decimals.clear();
@@ -104,7 +136,8 @@ std::vector<bool> read_cells(Pass& pass, const Node& table, TablePlan& plan, dou
             count_vote(votes[place.col], vote, 1);
             note_given_width(plan, cell, place);
             const CellVAlign valign = vertical_align(table, row, cell);
-            const CellMeasure measure = measure_cell(pass, place.node, width, alike);
+            const CellMeasure measure = measure_cell(pass, place.node, width, alike, reach.wanted());
+            reach.note(place, measure.width);
             // From the first cell set on its baseline on, every cell keeps its own.
             if (valign == CellVAlign::Baseline || !plan.cell_baselines.empty()) {
                 plan.cell_baselines.resize(plan.cells.size());
