@@ -81,6 +81,32 @@ inline std::array<std::string, 5> table_row_cells(std::size_t row)
             "x", std::string(kShort[row / 7 % std::size(kShort)])};
 }
 
+/// What stands before a table's rows in a page of the format; nothing in markup.
+inline std::string_view table_page_head(TableFormat format)
+{
+    switch (format) {
+    case TableFormat::Html: return "<!DOCTYPE html>\n<html><body><table>\n";
+    case TableFormat::Jats:
+        return "<?xml version=\"1.0\"?>\n<article dtd-version=\"1.3\"><body><sec><title>Rows</title>"
+               "<table-wrap><table>\n";
+    case TableFormat::Markdown:
+    case TableFormat::Org: break;
+    }
+    return "";
+}
+
+/// What stands after them.
+inline std::string_view table_page_tail(TableFormat format)
+{
+    switch (format) {
+    case TableFormat::Html: return "</table></body></html>\n";
+    case TableFormat::Jats: return "</table></table-wrap></sec></body></article>\n";
+    case TableFormat::Markdown:
+    case TableFormat::Org: break;
+    }
+    return "";
+}
+
 /// A table of a header row and `rows` rows of five short cells, in one of the formats.
 inline std::string long_table(std::size_t rows, TableFormat format)
 {
@@ -89,18 +115,12 @@ inline std::string long_table(std::size_t rows, TableFormat format)
     const std::string_view before_cell = format == TableFormat::Org ? " " : markup ? "" : "<td>";
     const std::string_view after_cell = format == TableFormat::Org ? " |" : markup ? "|" : "</td>";
     const std::string_view after_row = markup ? "\n" : "</tr>\n";
-    std::string text;
+    std::string text(table_page_head(format));
     switch (format) {
-    case TableFormat::Markdown: text = "|n|a|b|c|d|\n|-|-|-|-|-|\n"; break;
-    case TableFormat::Org: text = "| n | a | b | c | d |\n|---+---+---+---+---|\n"; break;
+    case TableFormat::Markdown: text += "|n|a|b|c|d|\n|-|-|-|-|-|\n"; break;
+    case TableFormat::Org: text += "| n | a | b | c | d |\n|---+---+---+---+---|\n"; break;
     case TableFormat::Html:
-        text = "<!DOCTYPE "
-               "html>\n<html><body><table>\n<tr><th>n</th><th>a</th><th>b</th><th>c</th><th>d</th></tr>\n";
-        break;
-    case TableFormat::Jats:
-        text = "<?xml version=\"1.0\"?>\n<article dtd-version=\"1.3\"><body><sec><title>Rows</title>"
-               "<table-wrap><table>\n<tr><th>n</th><th>a</th><th>b</th><th>c</th><th>d</th></tr>\n";
-        break;
+    case TableFormat::Jats: text += "<tr><th>n</th><th>a</th><th>b</th><th>c</th><th>d</th></tr>\n"; break;
     }
     for (std::size_t row = 0; row < rows; ++row) {
         text += before_row;
@@ -111,10 +131,7 @@ inline std::string long_table(std::size_t rows, TableFormat format)
         }
         text += after_row;
     }
-    if (format == TableFormat::Html)
-        text += "</table></body></html>\n";
-    if (format == TableFormat::Jats)
-        text += "</table></table-wrap></sec></body></article>\n";
+    text += table_page_tail(format);
     return text;
 }
 
@@ -138,12 +155,7 @@ inline std::string wide_table(std::size_t columns, std::size_t rows, TableFormat
         }
         return line + (html ? "</tr>\n" : "\n");
     };
-    std::string text;
-    if (format == TableFormat::Html)
-        text = "<!DOCTYPE html>\n<html><body><table>\n";
-    if (format == TableFormat::Jats)
-        text = "<?xml version=\"1.0\"?>\n<article dtd-version=\"1.3\"><body><sec><title>Rows</title>"
-               "<table-wrap><table>\n";
+    std::string text(table_page_head(format));
     text += row_of(0, true);
     if (!html) {
         text += "|";
@@ -153,10 +165,7 @@ inline std::string wide_table(std::size_t columns, std::size_t rows, TableFormat
     }
     for (std::size_t row = 0; row < rows; ++row)
         text += row_of(row, false);
-    if (format == TableFormat::Html)
-        text += "</table></body></html>\n";
-    if (format == TableFormat::Jats)
-        text += "</table></table-wrap></sec></body></article>\n";
+    text += table_page_tail(format);
     return text;
 }
 

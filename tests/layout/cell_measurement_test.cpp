@@ -2,31 +2,14 @@
 #include <random>
 #include <string_view>
 
-#include "engine_fixture.h"
-#include "layout/engine/caches.h"
-#include "layout/engine/pass.h"
 #include "layout/tables/cell_measurement.h"
-#include "style/doc_style.h"
+#include "pass_fixture.h"
 
 namespace quorvel {
 namespace {
 
 /// Cells measured alone, as a table's plan measures them.
-class CellMeasures : public EngineFixture {
-protected:
-    flow::Caches caches;
-    LayoutRequest asked{.width = 600};
-    flow::Pass pass{.doc = doc,
-                    .request = asked,
-                    .settings = engine.settings,
-                    .fonts = canvas.fonts(),
-                    .images = nullptr,
-                    .caches = caches,
-                    .base_style = default_style(),
-                    .text_column = {},
-                    .out = nullptr,
-                    .scope = {.style = &default_style()}};
-};
+using CellMeasures = PassFixture;
 
 TEST_F(CellMeasures, TellTheNarrowestWidthOfOneLineOfTextAsMeasuringItThereWould)
 {
