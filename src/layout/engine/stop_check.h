@@ -25,6 +25,14 @@ public:
             throw LayoutStopped{};
     }
 
+    /// The same, asked at once: between the steps of a work that lays no block out, such as finding the
+    /// widths of a table of many columns.
+    void give_up_now_if_asked() const
+    {
+        if (asked_ && asked_())
+            throw LayoutStopped{};
+    }
+
 private:
     std::function<bool()> asked_;
     std::uint32_t blocks_ = 0;

@@ -468,6 +468,18 @@ void note_narrowest_widths(Pass& pass, TablePlan& plan, AlikeCells& alike)
     facts.narrowest_known = true;
 }
 
+namespace {
+
+/// Between the steps of planning a table of as many slots as the blocks between two asks, whose steps each
+/// cost as much, the program is asked whether to give up.
+void give_up_if_asked(Pass& pass, const TablePlan& plan)
+{
+    if (plan.grid.slots.size() >= StopCheck::kBlocksBetweenAsks)
+        pass.caches.stop.give_up_now_if_asked();
+}
+
+}  // namespace
+
 TablePlan plan_table(Pass& pass, const Node& table, double width)
 {
     const Document& doc = pass.doc;
@@ -482,6 +494,7 @@ TablePlan plan_table(Pass& pass, const Node& table, double width)
     plan.rows.nodes = std::make_shared<const std::vector<NodeId>>(std::exchange(plan.grid.rows, {}));
     if (plan.grid.columns == 0)
         return plan;
+    give_up_if_asked(pass, plan);
     plan.header_rows = find_header_rows(doc, plan.row_ids());
     plan.weight_row = find_weight_row(plan);
     align_number_columns(plan, data);
@@ -489,10 +502,12 @@ TablePlan plan_table(Pass& pass, const Node& table, double width)
     rooms = {};
     words = {};
     plan.facts.spanning = cells_spanning_columns(plan);
+    give_up_if_asked(pass, plan);
     plan.widths =
         honour_given_widths(pass, table, plan, width, column_widths(pass, table, plan, width, alike), alike);
     apply_weights(doc, plan);
     plan.total_width = sum(plan.widths);
+    give_up_if_asked(pass, plan);
     measure_wrapped_cells(pass, plan, alike);
     plan.rows.list = new_stamp();
     settle_rows(plan);
