@@ -6,11 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "engine_fixture.h"
-#include "layout/engine/caches.h"
-#include "layout/engine/pass.h"
 #include "layout/text/line_breaking.h"
-#include "style/doc_style.h"
+#include "pass_fixture.h"
 
 namespace quorvel {
 namespace {
@@ -18,7 +15,7 @@ namespace {
 using flow::LineWords;
 
 /// A text's words broken again from their widths, beside the same text broken line by line.
-class LineWordsBreaking : public EngineFixture {
+class LineWordsBreaking : public PassFixture {
 protected:
     /// Characters of the widths given in pixels, a space for each ' ' of the pattern and a letter for the
     /// rest; each must be a whole number of the font's advance units.
@@ -51,19 +48,6 @@ protected:
         }
         return widest;
     }
-
-    flow::Caches caches;
-    LayoutRequest asked{.width = 600};
-    flow::Pass pass{.doc = doc,
-                    .request = asked,
-                    .settings = engine.settings,
-                    .fonts = canvas.fonts(),
-                    .images = nullptr,
-                    .caches = caches,
-                    .base_style = default_style(),
-                    .text_column = {},
-                    .out = nullptr,
-                    .scope = {.style = &default_style()}};
 };
 
 TEST_F(LineWordsBreaking, BreakAsTheLinesDoAtEveryWidthTiesAmongThem)

@@ -26,6 +26,7 @@ namespace quorvel::flow {
 
 class LineWords;
 struct LineWordsAsked;
+struct WidestWordAsked;
 
 /// An indent that would leave the text less than this gives way.
 inline constexpr double kMinTextWidth = 40;
@@ -78,6 +79,8 @@ struct Scope {
     TextSize* text_size = nullptr;
     /// Where set, the words of the paragraph that is read, if it is the only one and has them.
     LineWordsAsked* line_words = nullptr;
+    /// Where set, how far the widest word of the paragraph that is read reaches, if it is the only one.
+    WidestWordAsked* widest_word = nullptr;
     std::optional<BlockRole> container{};  ///< The aside whose text colour is inherited.
     bool small_text = false;
     bool measuring = false;  ///< Only the size of the result matters.
@@ -126,6 +129,9 @@ struct CellMeasure {
     /// width among `breaks`, each line holds what it holds in this one, and the height and the baseline are
     /// these.
     bool text_alone = false;
+    /// For one line of such a text, where its glyphs follow one another from the line's start, the width
+    /// that it has with a line for every word, whole: that of its widest word. Below 0 for any other.
+    double narrowest = -1;
     BreakRooms breaks{};
     /// The words of such a text, where only its height was wanted and its number of lines tells it.
     std::shared_ptr<const LineWords> words{};

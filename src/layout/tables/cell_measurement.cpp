@@ -111,6 +111,15 @@ void read_one_line(const LayoutResult& content, CellMeasure& measure)
     measure.unbreakable = !breaks;
 }
 
+/// The width of a cell's text with a line for every word, from how far its words reach, where its one line
+/// stands where a line of its own text alone begins, as its measure's width tells: then each word stands so
+/// on a line of its own. Below 0 where that is not so.
+double narrowest_from_reach(const WordReach& reach, double width)
+{
+    const auto extent = [](double right) { return right > 0 ? std::ceil(right) + kWidthAllowance : 0; };
+    return extent(reach.whole) == width ? extent(reach.widest) : -1;
+}
+
 struct CellContent {
     double bottom = 0;
     bool has_floats = false;
@@ -151,8 +160,13 @@ CellMeasure try_out(Pass& pass, NodeId cell, double width, CellHolds what, Wante
     const bool sized = wanted == Wanted::Height && what == CellHolds::OwnText;
     TextSize text;
     pass.scope.text_size = sized ? &text : nullptr;
+    // The words of a natural measure, in a room as wide as the table may be, are kept where the cell may
+    // come to wrap, which then breaks its lines again from them.
+    const bool natural = wanted == Wanted::AllWithWords && what == CellHolds::OwnText && width > 0;
     LineWordsAsked words{.width = std::max(width, 1.0)};
-    pass.scope.line_words = sized ? &words : nullptr;
+    pass.scope.line_words = sized || natural ? &words : nullptr;
+    WidestWordAsked widest;
+    pass.scope.widest_word = !sized && what == CellHolds::OwnText ? &widest : nullptr;
     LayoutResult content;
     LayoutResult* const page = std::exchange(pass.out, &content);
     const auto [bottom, has_floats] =
@@ -171,6 +185,8 @@ CellMeasure try_out(Pass& pass, NodeId cell, double width, CellHolds what, Wante
     measure.text_alone = what == CellHolds::OwnText && !has_floats && content.images.empty() &&
                          content.math.empty() && content.table_rules.empty();
     measure.unbreakable = measure.unbreakable && measure.text_alone;
+    if (measure.text_alone && measure.one_line && widest.reach)
+        measure.narrowest = narrowest_from_reach(*widest.reach, measure.width);
     measure.breaks = breaks;
     if (measure.text_alone && words.words)
         measure.words = std::make_shared<const LineWords>(std::move(*words.words));
@@ -255,6 +271,13 @@ double narrowest_width(Pass& pass, NodeId cell, WordCuts cuts, AlikeCells& alike
 {
     return alike.measure(pass, cell, cuts == WordCuts::LongOnes ? kNarrowest : kNarrowestWhole, Wanted::All)
         .width;
+}
+
+bool may_hold_a_word_to_cut(const Pass& pass, double whole)
+{
+    // Each word of it begins a line of its own, and ends before the edge that its width reaches; a word is
+    // cut only where it is wider than the longest that stays whole.
+    return whole >= kLongestUncutWordEm * pass.em();
 }
 
 }  // namespace quorvel::flow

@@ -1,15 +1,17 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <unordered_map>
 
 #include "layout/engine/pass.h"
 
 namespace quorvel::flow {
 
-/// What is wanted of a cell's measure: all of it, or only its height and first baseline, as of a cell that
-/// wraps in its column, of which nothing else is read.
-enum class Wanted : bool { All, Height };
+/// What is wanted of a cell's measure: all of it; all of it with the words of the cell's own text, as of a
+/// cell that may come to wrap, whose lines are then broken again from them; or only its height and first
+/// baseline, as of a cell that wraps in its column, of which nothing else is read.
+enum class Wanted : std::uint8_t { All, AllWithWords, Height };
 
 /// The measures taken while one table is planned of the cells that hold nothing but text of their own, by
 /// that text: in a long table many cells read alike, and each such text is laid out once at each width.
@@ -52,5 +54,9 @@ enum class WordCuts : bool { LongOnes, None };
 
 /// The width of a cell's content with a line for every word.
 double narrowest_width(Pass& pass, NodeId cell, WordCuts cuts, AlikeCells& alike);
+
+/// Whether a cell whose narrowest width with every word whole is `whole` may hold a word long enough to be
+/// cut: a narrower one is as narrow cut as whole, and need not be measured so.
+bool may_hold_a_word_to_cut(const Pass& pass, double whole);
 
 }  // namespace quorvel::flow

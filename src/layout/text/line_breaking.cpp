@@ -167,6 +167,29 @@ LineBreak break_line(const Pass& pass, std::span<const TextChar> text, double wi
     return {text.size(), LineEnding::Final};
 }
 
+WordReach word_reach(std::span<const TextChar> text)
+{
+    WordReach reach;
+    double pen = 0;
+    double line = 0;
+    for (const TextChar& ch : text) {
+        line += ch.width;
+        if (ch.object == 0 && (ch.code_point == ' ' || ends_line(ch.code_point))) {
+            pen = 0;
+            continue;
+        }
+        pen += ch.width;
+        if (ch.code_point != '\t') {
+            reach.widest = std::max(reach.widest, pen);
+            reach.whole = line;
+        }
+        // An object, a picture or a formula, is a word of its own.
+        if (ch.object != 0)
+            pen = 0;
+    }
+    return reach;
+}
+
 namespace {
 
 constexpr double kMostUnits = std::numeric_limits<std::uint16_t>::max();

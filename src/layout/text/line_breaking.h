@@ -157,6 +157,23 @@ private:
     std::size_t dropped_words_ = 0;
 };
 
+/// How far the widest word of a text reaches from the start of a line of its own, as a line too narrow for
+/// any two words sets it where no word is cut: to the end of its last character that is drawn, which a
+/// tab is not, and a space and a line's end end a word.
+/// The same for the whole text as one line: how far it reaches.
+struct WordReach {
+    double widest = 0;
+    double whole = 0;
+};
+WordReach word_reach(std::span<const TextChar> text);
+
+/// What a measure asks of the one paragraph of a cell's text: how far its widest word reaches, and the text
+/// as one line, if it was read whole.
+struct WidestWordAsked {
+    bool read = false;
+    std::optional<WordReach> reach{};
+};
+
 /// What a measure asks of the one paragraph of a cell's text, broken in lines `width` wide: its words, if
 /// it has them.
 struct LineWordsAsked {

@@ -123,6 +123,12 @@ public:
                                : std::nullopt;
             asked->read = true;
         }
+        if (WidestWordAsked* const asked = pass_.scope.widest_word) {
+            asked->reach = !asked->read && !unread_ && !paragraph_.is_code()
+                               ? std::optional(word_reach(text_.chars))
+                               : std::nullopt;
+            asked->read = true;
+        }
         if (text_.chars.empty()) {
             mark_place_of_empty_text();
             return top_ + font_.height();
