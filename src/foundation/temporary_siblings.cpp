@@ -17,6 +17,7 @@
 #include "foundation/numbers.h"
 #include "foundation/sha256.h"
 #include "foundation/text.h"
+#include "foundation/threads.h"
 #include "foundation/utf8.h"
 
 namespace quorvel {
@@ -83,8 +84,8 @@ bool is_abandoned_sibling(const fs::directory_entry& entry)
 void remove_below(const fs::path& directory, int depth, std::size_t& budget)
 {
     std::error_code error;
-    for (fs::directory_iterator entry(directory, error), end; !error && entry != end && budget > 0;
-         entry.increment(error)) {
+    for (fs::directory_iterator entry(directory, error), end;
+         !error && entry != end && budget > 0 && !threads_asked_to_end(); entry.increment(error)) {
         --budget;
         std::error_code type_error;
         const fs::file_type type = entry->symlink_status(type_error).type();

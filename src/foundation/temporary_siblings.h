@@ -37,7 +37,8 @@ std::optional<SiblingWriter> writer_of_sibling(std::string_view file_name);
 /// Removes from `directory`, and from the folders below it when `depth` allows, the siblings that a writer
 /// of this machine left when it was killed halfway: only regular files of this user's that have the
 /// siblings' name, never what a link leads to, and only once their writer is no longer running. What is
-/// not such a sibling stays, whatever its name. Safe on any thread.
+/// not such a sibling stays, whatever its name. Stops early when the program ends its threads. Safe on any
+/// thread.
 void remove_abandoned_siblings(const std::string& directory, int depth = 0);
 
 }  // namespace quorvel
