@@ -1,8 +1,6 @@
 #include "foundation/atomic_file.h"
 
-#include <atomic>
 #include <cerrno>
-#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <string_view>
@@ -24,12 +22,6 @@ namespace fs = std::filesystem;
 
 constexpr mode_t kOwnerOnlyMode = S_IRUSR | S_IWUSR;
 constexpr mode_t kOrdinaryMode = kOwnerOnlyMode | S_IRGRP | S_IWGRP | S_IROTH | S_IWOTH;
-
-std::string temporary_sibling(const std::string& target)
-{
-    static std::atomic<std::uint32_t> serial = 0;
-    return temporary_sibling_name(target, this_writer(), serial++);
-}
 
 mode_t creation_mode(FileAccess access)
 {
@@ -62,17 +54,19 @@ void inherit_permissions(std::FILE* heir, const std::string& predecessor)
         static_cast<void>(::fchmod(::fileno(heir), status.st_mode & (S_IRWXU | S_IRWXG | S_IRWXO)));
 }
 
-bool write_and_sync(std::FILE* file, std::string_view data)
+bool write_and_sync(std::FILE* file, std::string_view data, Durability durability = Durability::Synced)
 {
     if (!data.empty() && std::fwrite(data.data(), 1, data.size(), file) != data.size())
         return false;
+    if (std::fflush(file) != 0)
+        return false;
     // EINVAL comes from a file system that has no way to sync.
-    return std::fflush(file) == 0 && (::fsync(::fileno(file)) == 0 || errno == EINVAL);
+    return durability == Durability::Unsynced || ::fsync(::fileno(file)) == 0 || errno == EINVAL;
 }
 
-bool write_and_close(FileHandle file, std::string_view data)
+bool write_and_close(FileHandle file, std::string_view data, Durability durability = Durability::Synced)
 {
-    return write_and_sync(file.get(), data) && close_file(std::move(file));
+    return write_and_sync(file.get(), data, durability) && close_file(std::move(file));
 }
 
 /// Gives a file that no name leads to the name `name`, which fails where anything already is.
@@ -101,7 +95,8 @@ struct UnnamedOutcome {
 /// permissions of `predecessor` where that is a file.
 UnnamedOutcome write_unnamed_then_link(const std::string& directory, const std::string& name,
                                        std::string_view data, FileAccess access,
-                                       const std::string& predecessor)
+                                       const std::string& predecessor,
+                                       Durability durability = Durability::Synced)
 {
     FileHandle file =
         adopt_descriptor(::open(directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, creation_mode(access)));
@@ -109,7 +104,7 @@ UnnamedOutcome write_unnamed_then_link(const std::string& directory, const std::
         return {Unnamed::Refused, errno};
     if (access == FileAccess::Ordinary)
         inherit_permissions(file.get(), predecessor);
-    if (!write_and_sync(file.get(), data))
+    if (!write_and_sync(file.get(), data, durability))
         return {Unnamed::Failed, errno};
     if (!link_unnamed_file(file.get(), name))
         return {errno == EEXIST ? Unnamed::Failed : Unnamed::Refused, errno};
@@ -178,7 +173,7 @@ ReplaceFailure failure_of(ReplaceStep step, const std::string& path, int error)
 }  // namespace
 
 std::optional<ReplaceFailure> replace_file(const std::string& target, std::string_view data,
-                                           FileAccess access)
+                                           FileAccess access, Durability durability)
 {
     const fs::path directory = fs::path(target).parent_path();
     if (target.find('\0') != std::string::npos || directory.empty())
@@ -191,9 +186,10 @@ std::optional<ReplaceFailure> replace_file(const std::string& target, std::strin
 
     // Where the file system allows, the sibling gets its name only once it is whole, so that a kill during
     // the write leaves nothing beside the target.
-    const std::string temporary = temporary_sibling(target);
+    const std::string temporary = next_temporary_sibling(target);
     remove_file(temporary);
-    switch (write_unnamed_then_link(directory.string(), temporary, data, access, target).outcome) {
+    switch (
+        write_unnamed_then_link(directory.string(), temporary, data, access, target, durability).outcome) {
     case Unnamed::Linked: return rename_into_place(temporary, target);
     case Unnamed::Failed: return ReplaceFailure{ReplaceStep::Write, target, {}};
     case Unnamed::Refused: break;
@@ -206,7 +202,7 @@ std::optional<ReplaceFailure> replace_file(const std::string& target, std::strin
     }
     if (access == FileAccess::Ordinary)
         inherit_permissions(file.get(), target);
-    if (!write_and_close(std::move(file), data)) {
+    if (!write_and_close(std::move(file), data, durability)) {
         remove_file(temporary);
         return ReplaceFailure{ReplaceStep::Write, temporary, {}};
     }
@@ -235,7 +231,7 @@ std::optional<ReplaceFailure> create_new_file(const std::string& path, std::stri
     // Where the file system makes no unnamed files, a crash halfway leaves at most a sibling, which the
     // next new file in the folder clears away once its writer is gone.
     remove_abandoned_siblings(directory);
-    const std::string temporary = temporary_sibling(path);
+    const std::string temporary = next_temporary_sibling(path);
     FileHandle file = create_file(temporary, FileAccess::Ordinary);
     if (!file)
         return failure_of(ReplaceStep::Temporary, temporary, errno);

@@ -11,6 +11,11 @@ enum class FileAccess {
     OwnerOnly,  ///< For secrets: closed to other users from the moment the file is created.
 };
 
+enum class Durability {
+    Synced,    ///< On the disk before it takes the target's place: what a person keeps.
+    Unsynced,  ///< Left to the system to write out when it will: a cache's, which can be made again.
+};
+
 /// Where replacing a file went wrong.
 enum class ReplaceStep {
     Target,     ///< The path holds a zero byte or names no directory.
@@ -28,10 +33,12 @@ struct ReplaceFailure {
 
 /// Replaces `target` so that neither a reader nor a crash ever meets half a file, creating missing
 /// directories, and says nothing. On failure the old file stays and no sibling is left behind; after a
-/// crash neither is one, where the file system can make files that have no name yet. Asking `no_save` is
-/// left to the caller. Safe on any thread.
+/// crash neither is one, where the file system can make files that have no name yet. An unsynced file is
+/// whole for every reader, but a crash of the system may lose it. Asking `no_save` is left to the caller.
+/// Safe on any thread.
 std::optional<ReplaceFailure> replace_file(const std::string& target, std::string_view data,
-                                           FileAccess access = FileAccess::Ordinary);
+                                           FileAccess access = FileAccess::Ordinary,
+                                           Durability durability = Durability::Synced);
 
 /// Replaces `target` so that neither a reader nor a crash ever meets half a file, creating missing
 /// directories. On failure the old file stays and the reason goes to standard error. A bare file name is

@@ -41,7 +41,7 @@ void tidy_caches_in(const std::string& cache)
     prune_cache_dir(below(cache, "thumbs"), kThumbnailBudget);
     prune_cache_dir(below(cache, "documents"), kDocumentBudget);
     prune_cache_dir(below(cache, "objects"), kObjectBudget, database()->snapshot_pinned_objects());
-    remove_abandoned_siblings(cache, kOwnFolderDepth);
+    remove_abandoned_siblings(cache, kOwnFolderDepth, SiblingKinds::FilesAndFolders);
 }
 
 }  // namespace

@@ -145,7 +145,8 @@ TEST_F(PackageImport, LeavesNoHalfMadeCacheForADamagedPackage)
     EXPECT_FALSE(result.ok);
     EXPECT_TRUE(result.error.ends_with("damaged file in the archive: OPS/a.xhtml")) << result.error;
     EXPECT_EQ(read_file(markdown).bytes, before);
-    EXPECT_FALSE(path_exists(markdown.substr(0, markdown.rfind('/')) + ".new"));
+    const std::string folder = markdown.substr(0, markdown.rfind('/'));
+    EXPECT_THAT(dirs_.names("cache/import"), testing::ElementsAre(folder.substr(folder.rfind('/') + 1)));
 
     for (const std::string& bytes :
          {std::string("not a zip"), zip_of({{"mimetype", "application/epub+zip"}})}) {
