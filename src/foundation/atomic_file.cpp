@@ -219,8 +219,11 @@ bool write_file_atomic(const std::string& target, std::string_view data, FileAcc
 
 std::optional<ReplaceFailure> create_new_file(const std::string& path, std::string_view data)
 {
-    // The name is taken only by a whole file: linking fails where anything already is.
+    // A kill leaves a sibling wherever a replacement's was linked and not yet renamed, which unnamed files do
+    // not prevent, so every new file clears the folder of those whose writer is gone.
     const std::string directory = directory_of(path);
+    remove_abandoned_siblings(directory);
+    // The name is taken only by a whole file: linking fails where anything already is.
     const UnnamedOutcome unnamed = write_unnamed_then_link(directory, path, data, FileAccess::Ordinary, {});
     switch (unnamed.outcome) {
     case Unnamed::Linked: return std::nullopt;
@@ -230,7 +233,6 @@ std::optional<ReplaceFailure> create_new_file(const std::string& path, std::stri
 
     // Where the file system makes no unnamed files, a crash halfway leaves at most a sibling, which the
     // next new file in the folder clears away once its writer is gone.
-    remove_abandoned_siblings(directory);
     const std::string temporary = next_temporary_sibling(path);
     FileHandle file = create_file(temporary, FileAccess::Ordinary);
     if (!file)

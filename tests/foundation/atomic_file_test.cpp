@@ -299,6 +299,20 @@ TEST(NewFileDeathTest, TheNextNewFileRemovesOnlyTheSiblingsOfWritersThatAreGone)
     EXPECT_EQ(dir.read("linked-to"), "kept");
 }
 
+// A replacement's sibling is linked whole and then renamed, so a kill between the two leaves it also where
+// the file system makes unnamed files; the next new file in the folder clears it all the same.
+TEST(NewFile, ClearsWhatAKilledWriterLeftWhereUnnamedFilesAreMadeToo)
+{
+    const TempDir dir;
+    const pid_t dead = ended_process();
+    dir.write(sibling("saved.md", dead, 3), "whole, between its link and its rename");
+    const std::string running = dir.write(sibling("open.md", ::getpid()), "being written");
+    ASSERT_TRUE(write_new_file(dir.path("export.html"), "exported"));
+    EXPECT_THAT(dir.names(), ElementsAre("export.html", fs::path(running).filename().string()));
+}
+
+// A kill between a sibling's link and its rename leaves it whole beside its target; the program's start
+// clears its folders of those, as deep as it is asked to look.
 // A folder that the program fills before it takes its name, as a conversion's, goes with what a kill left in
 // it, but only where folders are asked for, and never with what a link in it leads to.
 TEST(TemporarySiblings, FoldersGoOnlyWhereAsked)
