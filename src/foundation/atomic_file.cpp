@@ -3,8 +3,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
+#include <mutex>
 #include <string_view>
 #include <system_error>
+#include <unordered_set>
 #include <utility>
 
 #include <fcntl.h>
@@ -139,6 +141,21 @@ std::string directory_of(const std::string& path)
     return directory.empty() ? "." : directory;
 }
 
+/// A kill leaves a sibling wherever a replacement's was linked and not yet renamed, which unnamed files do
+/// not prevent, so the first new file of a run in a folder clears it of those whose writer is gone. Later
+/// ones find what writers of this run left, and a folder of many, such as a conversion's, is read once.
+void clear_once_a_run(const std::string& directory)
+{
+    static std::mutex mutex;
+    static std::unordered_set<std::string> cleared;
+    {
+        const std::lock_guard lock(mutex);
+        if (!cleared.insert(directory).second)
+            return;
+    }
+    remove_abandoned_siblings(directory);
+}
+
 std::optional<ReplaceFailure> rename_into_place(const std::string& temporary, const std::string& target)
 {
     std::error_code error;
@@ -219,10 +236,8 @@ bool write_file_atomic(const std::string& target, std::string_view data, FileAcc
 
 std::optional<ReplaceFailure> create_new_file(const std::string& path, std::string_view data)
 {
-    // A kill leaves a sibling wherever a replacement's was linked and not yet renamed, which unnamed files do
-    // not prevent, so every new file clears the folder of those whose writer is gone.
     const std::string directory = directory_of(path);
-    remove_abandoned_siblings(directory);
+    clear_once_a_run(directory);
     // The name is taken only by a whole file: linking fails where anything already is.
     const UnnamedOutcome unnamed = write_unnamed_then_link(directory, path, data, FileAccess::Ordinary, {});
     switch (unnamed.outcome) {

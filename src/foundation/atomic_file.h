@@ -48,8 +48,8 @@ bool write_file_atomic(const std::string& target, std::string_view data,
 
 /// Writes a file where nothing is yet, in a directory that exists, and says what went wrong, if anything.
 /// A failure or a crash leaves no file under the name, nor beside it where the file system can make files
-/// that have no name yet. First it removes from the folder the siblings that killed writers of this
-/// machine left there, whichever file they were to replace, once the process that wrote each is gone.
+/// that have no name yet. The first in a folder in a run removes from it the siblings that killed writers of
+/// this machine left there, whichever file they were to replace, once the process that wrote each is gone.
 [[nodiscard]] std::optional<ReplaceFailure> create_new_file(const std::string& path, std::string_view data);
 
 /// As `create_new_file`: true once the file is on the disk.
