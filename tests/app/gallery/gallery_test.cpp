@@ -202,7 +202,12 @@ struct SlowDecoding {
         clock_ms += kDecodeMs;
     }
 
-    SlowDecoding() { watch_decoding(decode); }
+    SlowDecoding()
+    {
+        clock_ms = 0;
+        end_asked_ms = -1;
+        watch_decoding(decode);
+    }
     ~SlowDecoding() { watch_decoding(nullptr); }
     SlowDecoding(const SlowDecoding&) = delete;
     SlowDecoding& operator=(const SlowDecoding&) = delete;
