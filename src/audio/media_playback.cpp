@@ -172,7 +172,7 @@ void media_worker(std::shared_ptr<MediaPlayback> shared, const std::string& addr
 std::shared_ptr<MediaPlayback> media_start(const std::string& address, MediaOptions options)
 {
     auto playback = std::make_shared<MediaPlayback>();
-    if (!start_detached([playback, address, options] { media_worker(playback, address, options); })) {
+    if (!start_thread([playback, address, options] { media_worker(playback, address, options); })) {
         const std::scoped_lock lock(playback->mutex);
         playback->failed = true;
         playback->error = "cannot start a thread to play " + address;

@@ -1,12 +1,12 @@
 #include "foundation/atomic_file.h"
 
-#include <atomic>
 #include <cerrno>
-#include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <mutex>
 #include <string_view>
 #include <system_error>
+#include <unordered_set>
 #include <utility>
 
 #include <fcntl.h>
@@ -24,12 +24,6 @@ namespace fs = std::filesystem;
 
 constexpr mode_t kOwnerOnlyMode = S_IRUSR | S_IWUSR;
 constexpr mode_t kOrdinaryMode = kOwnerOnlyMode | S_IRGRP | S_IWGRP | S_IROTH | S_IWOTH;
-
-std::string temporary_sibling(const std::string& target)
-{
-    static std::atomic<std::uint32_t> serial = 0;
-    return temporary_sibling_name(target, this_writer(), serial++);
-}
 
 mode_t creation_mode(FileAccess access)
 {
@@ -62,17 +56,19 @@ void inherit_permissions(std::FILE* heir, const std::string& predecessor)
         static_cast<void>(::fchmod(::fileno(heir), status.st_mode & (S_IRWXU | S_IRWXG | S_IRWXO)));
 }
 
-bool write_and_sync(std::FILE* file, std::string_view data)
+bool write_and_sync(std::FILE* file, std::string_view data, Durability durability = Durability::Synced)
 {
     if (!data.empty() && std::fwrite(data.data(), 1, data.size(), file) != data.size())
         return false;
+    if (std::fflush(file) != 0)
+        return false;
     // EINVAL comes from a file system that has no way to sync.
-    return std::fflush(file) == 0 && (::fsync(::fileno(file)) == 0 || errno == EINVAL);
+    return durability == Durability::Unsynced || ::fsync(::fileno(file)) == 0 || errno == EINVAL;
 }
 
-bool write_and_close(FileHandle file, std::string_view data)
+bool write_and_close(FileHandle file, std::string_view data, Durability durability = Durability::Synced)
 {
-    return write_and_sync(file.get(), data) && close_file(std::move(file));
+    return write_and_sync(file.get(), data, durability) && close_file(std::move(file));
 }
 
 /// Gives a file that no name leads to the name `name`, which fails where anything already is.
@@ -101,7 +97,8 @@ struct UnnamedOutcome {
 /// permissions of `predecessor` where that is a file.
 UnnamedOutcome write_unnamed_then_link(const std::string& directory, const std::string& name,
                                        std::string_view data, FileAccess access,
-                                       const std::string& predecessor)
+                                       const std::string& predecessor,
+                                       Durability durability = Durability::Synced)
 {
     FileHandle file =
         adopt_descriptor(::open(directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, creation_mode(access)));
@@ -109,7 +106,7 @@ UnnamedOutcome write_unnamed_then_link(const std::string& directory, const std::
         return {Unnamed::Refused, errno};
     if (access == FileAccess::Ordinary)
         inherit_permissions(file.get(), predecessor);
-    if (!write_and_sync(file.get(), data))
+    if (!write_and_sync(file.get(), data, durability))
         return {Unnamed::Failed, errno};
     if (!link_unnamed_file(file.get(), name))
         return {errno == EEXIST ? Unnamed::Failed : Unnamed::Refused, errno};
@@ -142,6 +139,21 @@ std::string directory_of(const std::string& path)
 {
     const std::string directory = fs::path(path).parent_path().string();
     return directory.empty() ? "." : directory;
+}
+
+/// A kill leaves a sibling wherever a replacement's was linked and not yet renamed, which unnamed files do
+/// not prevent, so the first new file of a run in a folder clears it of those whose writer is gone. Later
+/// ones find what writers of this run left, and a folder of many, such as a conversion's, is read once.
+void clear_once_a_run(const std::string& directory)
+{
+    static std::mutex mutex;
+    static std::unordered_set<std::string> cleared;
+    {
+        const std::lock_guard lock(mutex);
+        if (!cleared.insert(directory).second)
+            return;
+    }
+    remove_abandoned_siblings(directory);
 }
 
 std::optional<ReplaceFailure> rename_into_place(const std::string& temporary, const std::string& target)
@@ -178,7 +190,7 @@ ReplaceFailure failure_of(ReplaceStep step, const std::string& path, int error)
 }  // namespace
 
 std::optional<ReplaceFailure> replace_file(const std::string& target, std::string_view data,
-                                           FileAccess access)
+                                           FileAccess access, Durability durability)
 {
     const fs::path directory = fs::path(target).parent_path();
     if (target.find('\0') != std::string::npos || directory.empty())
@@ -191,9 +203,10 @@ std::optional<ReplaceFailure> replace_file(const std::string& target, std::strin
 
     // Where the file system allows, the sibling gets its name only once it is whole, so that a kill during
     // the write leaves nothing beside the target.
-    const std::string temporary = temporary_sibling(target);
+    const std::string temporary = next_temporary_sibling(target);
     remove_file(temporary);
-    switch (write_unnamed_then_link(directory.string(), temporary, data, access, target).outcome) {
+    switch (
+        write_unnamed_then_link(directory.string(), temporary, data, access, target, durability).outcome) {
     case Unnamed::Linked: return rename_into_place(temporary, target);
     case Unnamed::Failed: return ReplaceFailure{ReplaceStep::Write, target, {}};
     case Unnamed::Refused: break;
@@ -206,7 +219,7 @@ std::optional<ReplaceFailure> replace_file(const std::string& target, std::strin
     }
     if (access == FileAccess::Ordinary)
         inherit_permissions(file.get(), target);
-    if (!write_and_close(std::move(file), data)) {
+    if (!write_and_close(std::move(file), data, durability)) {
         remove_file(temporary);
         return ReplaceFailure{ReplaceStep::Write, temporary, {}};
     }
@@ -223,8 +236,9 @@ bool write_file_atomic(const std::string& target, std::string_view data, FileAcc
 
 std::optional<ReplaceFailure> create_new_file(const std::string& path, std::string_view data)
 {
-    // The name is taken only by a whole file: linking fails where anything already is.
     const std::string directory = directory_of(path);
+    clear_once_a_run(directory);
+    // The name is taken only by a whole file: linking fails where anything already is.
     const UnnamedOutcome unnamed = write_unnamed_then_link(directory, path, data, FileAccess::Ordinary, {});
     switch (unnamed.outcome) {
     case Unnamed::Linked: return std::nullopt;
@@ -234,8 +248,7 @@ std::optional<ReplaceFailure> create_new_file(const std::string& path, std::stri
 
     // Where the file system makes no unnamed files, a crash halfway leaves at most a sibling, which the
     // next new file in the folder clears away once its writer is gone.
-    remove_abandoned_siblings(directory);
-    const std::string temporary = temporary_sibling(path);
+    const std::string temporary = next_temporary_sibling(path);
     FileHandle file = create_file(temporary, FileAccess::Ordinary);
     if (!file)
         return failure_of(ReplaceStep::Temporary, temporary, errno);

@@ -11,6 +11,11 @@ enum class FileAccess {
     OwnerOnly,  ///< For secrets: closed to other users from the moment the file is created.
 };
 
+enum class Durability {
+    Synced,    ///< On the disk before it takes the target's place: what a person keeps.
+    Unsynced,  ///< Left to the system to write out when it will: a cache's, which can be made again.
+};
+
 /// Where replacing a file went wrong.
 enum class ReplaceStep {
     Target,     ///< The path holds a zero byte or names no directory.
@@ -28,10 +33,12 @@ struct ReplaceFailure {
 
 /// Replaces `target` so that neither a reader nor a crash ever meets half a file, creating missing
 /// directories, and says nothing. On failure the old file stays and no sibling is left behind; after a
-/// crash neither is one, where the file system can make files that have no name yet. Asking `no_save` is
-/// left to the caller. Safe on any thread.
+/// crash neither is one, where the file system can make files that have no name yet. An unsynced file is
+/// whole for every reader, but a crash of the system may lose it. Asking `no_save` is left to the caller.
+/// Safe on any thread.
 std::optional<ReplaceFailure> replace_file(const std::string& target, std::string_view data,
-                                           FileAccess access = FileAccess::Ordinary);
+                                           FileAccess access = FileAccess::Ordinary,
+                                           Durability durability = Durability::Synced);
 
 /// Replaces `target` so that neither a reader nor a crash ever meets half a file, creating missing
 /// directories. On failure the old file stays and the reason goes to standard error. A bare file name is
@@ -41,8 +48,8 @@ bool write_file_atomic(const std::string& target, std::string_view data,
 
 /// Writes a file where nothing is yet, in a directory that exists, and says what went wrong, if anything.
 /// A failure or a crash leaves no file under the name, nor beside it where the file system can make files
-/// that have no name yet; where it cannot, the sibling that a crash left is removed by the next new file
-/// in the folder, once the process that wrote it is gone.
+/// that have no name yet. The first in a folder in a run removes from it the siblings that killed writers of
+/// this machine left there, whichever file they were to replace, once the process that wrote each is gone.
 [[nodiscard]] std::optional<ReplaceFailure> create_new_file(const std::string& path, std::string_view data);
 
 /// As `create_new_file`: true once the file is on the disk.

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "foundation/files.h"
+#include "foundation/threads.h"
 
 namespace quorvel {
 namespace {
@@ -34,6 +35,9 @@ void prune_cache_dir(const std::string& dir, std::uint64_t budget,
 
     std::ranges::sort(files, {}, [](const CachedFile& file) { return file.stamp.modified_ns; });
     for (const CachedFile& file : files) {
+        // What is left over waits for the next start.
+        if (threads_asked_to_end())
+            return;
         if (remove_file(file.path))
             total -= file.stamp.size;
         if (total <= budget)

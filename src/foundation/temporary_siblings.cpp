@@ -1,5 +1,6 @@
 #include "foundation/temporary_siblings.h"
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <csignal>
@@ -17,6 +18,7 @@
 #include "foundation/numbers.h"
 #include "foundation/sha256.h"
 #include "foundation/text.h"
+#include "foundation/threads.h"
 #include "foundation/utf8.h"
 
 namespace quorvel {
@@ -69,31 +71,38 @@ bool process_is_gone(std::int64_t process)
     return process != ::getpid() && ::kill(static_cast<pid_t>(process), 0) != 0 && errno == ESRCH;
 }
 
-/// A sibling that a writer of this machine, now gone, left as a regular file of this user's.
-bool is_abandoned_sibling(const fs::directory_entry& entry)
+/// A sibling that a writer of this machine, now gone, left as a regular file of this user's, or as a folder
+/// where those are asked for.
+bool is_abandoned_sibling(const fs::directory_entry& entry, SiblingKinds kinds)
 {
     const std::optional<SiblingWriter> writer = writer_of_sibling(entry.path().filename().string());
     if (!writer || writer->machine != this_machine())
         return false;
     struct stat status {};
-    return ::lstat(entry.path().c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
-           status.st_uid == ::geteuid() && process_is_gone(writer->process);
+    if (::lstat(entry.path().c_str(), &status) != 0 || status.st_uid != ::geteuid())
+        return false;
+    const bool kind_asked =
+        S_ISREG(status.st_mode) || (S_ISDIR(status.st_mode) && kinds == SiblingKinds::FilesAndFolders);
+    return kind_asked && process_is_gone(writer->process);
 }
 
-void remove_below(const fs::path& directory, int depth, std::size_t& budget)
+void remove_below(const fs::path& directory, int depth, SiblingKinds kinds, std::size_t& budget)
 {
     std::error_code error;
-    for (fs::directory_iterator entry(directory, error), end; !error && entry != end && budget > 0;
-         entry.increment(error)) {
+    for (fs::directory_iterator entry(directory, error), end;
+         !error && entry != end && budget > 0 && !threads_asked_to_end(); entry.increment(error)) {
         --budget;
         std::error_code type_error;
         const fs::file_type type = entry->symlink_status(type_error).type();
-        if (type_error)
+        if (type_error || (type != fs::file_type::regular && type != fs::file_type::directory))
             continue;
-        if (type == fs::file_type::directory && depth > 0)
-            remove_below(entry->path(), depth - 1, budget);
-        else if (type == fs::file_type::regular && is_abandoned_sibling(*entry))
-            remove_file(entry->path().string());
+        if (is_abandoned_sibling(*entry, kinds)) {
+            std::error_code ignored;
+            // Links inside a folder are removed themselves, never followed.
+            fs::remove_all(entry->path(), ignored);
+        } else if (type == fs::file_type::directory && depth > 0) {
+            remove_below(entry->path(), depth - 1, kinds, budget);
+        }
     }
 }
 
@@ -123,6 +132,12 @@ std::string temporary_sibling_name(std::string_view target, const SiblingWriter&
     return concat({target.substr(0, name_at), utf8_cut(target.substr(name_at), room), tail});
 }
 
+std::string next_temporary_sibling(std::string_view target)
+{
+    static std::atomic<std::uint32_t> serial = 0;
+    return temporary_sibling_name(target, this_writer(), serial++);
+}
+
 std::optional<SiblingWriter> writer_of_sibling(std::string_view file_name)
 {
     if (!file_name.ends_with(kEnd))
@@ -147,10 +162,10 @@ std::optional<SiblingWriter> writer_of_sibling(std::string_view file_name)
     return SiblingWriter{std::string(machine), *process};
 }
 
-void remove_abandoned_siblings(const std::string& directory, int depth)
+void remove_abandoned_siblings(const std::string& directory, int depth, SiblingKinds kinds)
 {
     std::size_t budget = kMostEntries;
-    remove_below(directory, depth, budget);
+    remove_below(directory, depth, kinds, budget);
 }
 
 }  // namespace quorvel

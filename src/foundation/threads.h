@@ -1,30 +1,26 @@
 #pragma once
 
-#include <system_error>
-#include <thread>
+#include <functional>
+
+// Every thread that the program starts goes through here, so that the program can end them all before what
+// they read goes away: the settings, the seams that tests fill, the folders they work in.
 
 namespace quorvel {
 
-/// Runs a copy of `work` on a thread of its own, left to end by itself. False where the system will start
-/// no more threads for this process, as under a limit on processes; then nothing has run.
-template <typename Work>
-[[nodiscard]] bool start_detached(const Work& work)
-{
-    try {
-        std::thread(work).detach();
-        return true;
-    } catch (const std::system_error&) {
-        return false;
-    }
-}
+/// Runs `work` on a thread of its own, which `end_started_threads` waits for. False where the system will
+/// start no more threads for this process, as under a limit on processes; then nothing has run. Safe on
+/// any thread.
+[[nodiscard]] bool start_thread(std::function<void()> work);
 
 /// Runs `work` on a thread of its own, or else here and now, for work that ends by itself and that the
 /// caller polls for either way.
-template <typename Work>
-void run_apart_or_here(const Work& work)
-{
-    if (!start_detached(work))
-        work();
-}
+void run_apart_or_here(const std::function<void()>& work);
+
+/// Whether the program is ending its threads: long work looks now and then and stops early when it is.
+bool threads_asked_to_end();
+
+/// Asks every thread started here to end, and waits until each has. Threads may be started again after.
+/// Called by the thread that started the program, never by one of its own.
+void end_started_threads();
 
 }  // namespace quorvel

@@ -7,6 +7,7 @@
 #include "foundation/atomic_file.h"
 #include "foundation/files.h"
 #include "foundation/sha256.h"
+#include "foundation/temporary_siblings.h"
 #include "foundation/text.h"
 #include "foundation/user_dirs.h"
 #include "import/archive/package_formats.h"
@@ -114,7 +115,8 @@ std::string notices_text(const std::vector<SourceNotice>& notices)
 bool write_import(ConvertedDocument& converted, ZipArchive& archive, const std::string& folder,
                   const std::string& markdown_name, const FileStamp& stamp, std::string& error)
 {
-    const std::string building = folder + ".new";
+    // A folder of this writer's own, which the next start clears should a kill leave it.
+    const std::string building = next_temporary_sibling(folder);
     std::error_code failure;
     std::filesystem::remove_all(building, failure);
     std::filesystem::create_directories(building + "/" + std::string(kPictureFolder), failure);

@@ -3,9 +3,10 @@
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <system_error>
-#include <utility>
 
+#include "foundation/atomic_file.h"
 #include "foundation/files.h"
 #include "foundation/text.h"
 
@@ -17,14 +18,13 @@ void create_parent_dirs(const std::string& path)
     std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
 }
 
-bool write_temp_file(std::string_view store, const std::string& temp, std::string_view bytes)
+bool write_cache_file(std::string_view store, const std::string& target, std::string_view bytes)
 {
-    FileHandle file = open_file(temp, "wb");
-    if (file && write_bytes(file, bytes) && close_file(std::move(file)))
-        return true;
-    std::cerr << concat({store, ": cannot write ", temp, "\n"});
-    remove_file(temp);
-    return false;
+    const std::optional<ReplaceFailure> failure =
+        replace_file(target, bytes, FileAccess::Ordinary, Durability::Unsynced);
+    if (failure)
+        std::cerr << concat({store, ": cannot write ", failure->path, "\n"});
+    return !failure;
 }
 
 bool move_into_place(const std::string& temp, const std::string& target)

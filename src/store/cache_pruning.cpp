@@ -3,15 +3,15 @@
 #include <chrono>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "foundation/cache_pruning.h"
 #include "foundation/numbers.h"
 #include "foundation/temporary_siblings.h"
+#include "foundation/text.h"
 #include "foundation/threads.h"
 #include "foundation/user_dirs.h"
 #include "store/database.h"
-#include "store/object_store.h"
-#include "store/url_cache.h"
 
 namespace quorvel {
 
@@ -27,29 +27,37 @@ constexpr std::chrono::days kIndexAge{180};
 /// How far below its folders the program writes files of its own, such as the import cache's markup.
 constexpr int kOwnFolderDepth = 3;
 
-void prune_caches_and_siblings()
+std::string below(const std::string& cache, std::string_view folder)
 {
-    prune_caches();
-    remove_abandoned_siblings(cache_dir(), kOwnFolderDepth);
+    return concat({cache, "/", folder});
+}
+
+/// Works on the path it is given alone, as the thread that runs it owns it.
+void tidy_caches_in(const std::string& cache)
+{
+    prune_cache_dir(below(cache, "urls"), kBodyBudget);
+    database()->url_cache_prune_rows(kIndexAge);
+    prune_cache_dir(below(cache, "images"), kOldPictureBudget);
+    prune_cache_dir(below(cache, "thumbs"), kThumbnailBudget);
+    prune_cache_dir(below(cache, "documents"), kDocumentBudget);
+    prune_cache_dir(below(cache, "objects"), kObjectBudget, database()->snapshot_pinned_objects());
+    remove_abandoned_siblings(cache, kOwnFolderDepth, SiblingKinds::FilesAndFolders);
 }
 
 }  // namespace
 
 void prune_caches()
 {
-    prune_cache_dir(url_cache_dir(), kBodyBudget);
-    database()->url_cache_prune_rows(kIndexAge);
-    prune_cache_dir(user_path(DirKind::Cache, "images"), kOldPictureBudget);
-    prune_cache_dir(user_path(DirKind::Cache, "thumbs"), kThumbnailBudget);
-    prune_cache_dir(user_path(DirKind::Cache, "documents"), kDocumentBudget);
-    object_prune(kObjectBudget, database()->snapshot_pinned_objects());
+    if (const std::string cache = cache_dir(); !cache.empty())
+        tidy_caches_in(cache);
 }
 
 void prune_image_caches()
 {
+    const std::string cache = cache_dir();
     // Where no thread will start, the caches wait for the next start.
-    if (!cache_dir().empty())
-        static_cast<void>(start_detached(prune_caches_and_siblings));
+    if (!cache.empty())
+        static_cast<void>(start_thread([cache] { tidy_caches_in(cache); }));
 }
 
 void remove_abandoned_state_siblings()

@@ -3,12 +3,13 @@
 namespace quorvel {
 
 /// Cuts the fetched bodies, their index, the pictures folder, the thumbnails, the documents and the objects
-/// down to their budgets, the oldest first. Objects that pinned snapshots use stay, and no other folder is
-/// touched.
+/// down to their budgets, the oldest first, and removes from the cache directory the temporary siblings
+/// that a killed run of the program left. Objects that pinned snapshots use stay, and no other folder is
+/// touched. Stops early when the program ends its threads.
 void prune_caches();
 
-/// Runs `prune_caches` on a thread that nothing waits for, if there is a cache directory, and removes there
-/// the temporary siblings that a killed run of the program left.
+/// Runs `prune_caches` on a thread of its own, if there is a cache directory. The thread works on the
+/// folder that was the cache directory when it started.
 void prune_image_caches();
 
 /// Removes the temporary siblings that a killed run of the program left in its configuration, state and

@@ -1,17 +1,14 @@
 #include "store/object_store.h"
 
-#include <atomic>
 #include <filesystem>
 #include <limits>
-#include <random>
 #include <system_error>
 #include <utility>
-
-#include <fmt/format.h>
 
 #include "foundation/cache_pruning.h"
 #include "foundation/files.h"
 #include "foundation/sha256.h"
+#include "foundation/temporary_siblings.h"
 #include "foundation/text.h"
 #include "foundation/user_dirs.h"
 #include "store/cache_files.h"
@@ -27,17 +24,9 @@ std::string objects_dir()
     return user_path(DirKind::Cache, "objects");
 }
 
-/// The salt keeps processes apart, and the counter the threads of one.
-std::string temp_name(const std::string& target)
-{
-    static const std::uint32_t salt = std::random_device{}();
-    static std::atomic<std::uint64_t> counter = 0;
-    return fmt::format("{}.part{}-{}", target, salt, counter++);
-}
-
 bool link_or_copy(const std::string& source, const std::string& destination)
 {
-    const std::string temp = temp_name(destination);
+    const std::string temp = next_temporary_sibling(destination);
     std::error_code error;
     fs::create_hard_link(source, temp, error);
     if (error)
@@ -85,10 +74,8 @@ bool object_exists(std::string_view name)
 std::string object_put(std::string_view bytes)
 {
     const std::string name = object_hash(bytes);
-    const bool stored = ensure_object(name, [&](const std::string& path) {
-        const std::string temp = temp_name(path);
-        return write_temp_file("object store", temp, bytes) && move_into_place(temp, path);
-    });
+    const bool stored = ensure_object(
+        name, [&](const std::string& path) { return write_cache_file("object store", path, bytes); });
     return stored ? name : std::string();
 }
 

@@ -22,11 +22,7 @@ constexpr std::string_view kImageTypes[] = {
 
 bool write_body_file(const std::string& path, std::string_view body)
 {
-    if (path.empty())
-        return false;
-    create_parent_dirs(path);
-    const std::string temp = path + ".part";
-    return write_temp_file("url cache", temp, body) && move_into_place(temp, path);
+    return !path.empty() && write_cache_file("url cache", path, body);
 }
 
 /// Writes the body under each address of the entry, whatever became of the other, and notes its object.

@@ -29,49 +29,14 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::string_literals;
+using test::break_system_call;
 using test::ended_process;
+using test::refuse_links;
+using test::refuse_unnamed_files;
 using test::TempDir;
 using testing::ElementsAre;
 using testing::IsEmpty;
 using testing::StartsWith;
-
-/// Has the kernel fail one system call on every file but the standard streams, for the rest of the process,
-/// or kill the process when it makes that call.
-bool break_system_call(std::uint32_t number, std::uint32_t verdict = SECCOMP_RET_ERRNO | EIO)
-{
-    sock_filter filter[] = {
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, number, 0, 3),
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args)),
-        BPF_JUMP(BPF_JMP | BPF_JGT | BPF_K, STDERR_FILENO, 0, 1),
-        BPF_STMT(BPF_RET | BPF_K, verdict),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-    };
-    return test::filter_system_calls(filter);
-}
-
-/// Has the kernel refuse to make files that have no name yet, as some file systems do, for the rest of the
-/// process.
-bool refuse_unnamed_files()
-{
-    constexpr std::uint32_t kUnnamed = O_TMPFILE & ~O_DIRECTORY;
-    sock_filter filter[] = {
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_openat, 0, 3),
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args) + 2 * sizeof(std::uint64_t)),
-        BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, kUnnamed, 0, 1),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EOPNOTSUPP),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-    };
-    return test::filter_system_calls(filter);
-}
-
-/// Has the kernel refuse hard links, as some file systems do, for the rest of the process.
-bool refuse_links()
-{
-    return break_system_call(SYS_link, SECCOMP_RET_ERRNO | EPERM) &&
-           break_system_call(SYS_linkat, SECCOMP_RET_ERRNO | EPERM);
-}
 
 TEST(AtomicFile, CreatesDirectoriesAndReplacesTheWholeContent)
 {
@@ -334,8 +299,40 @@ TEST(NewFileDeathTest, TheNextNewFileRemovesOnlyTheSiblingsOfWritersThatAreGone)
     EXPECT_EQ(dir.read("linked-to"), "kept");
 }
 
+// A replacement's sibling is linked whole and then renamed, so a kill between the two leaves it also where
+// the file system makes unnamed files; the next new file in the folder clears it all the same.
+TEST(NewFile, ClearsWhatAKilledWriterLeftWhereUnnamedFilesAreMadeToo)
+{
+    const TempDir dir;
+    const pid_t dead = ended_process();
+    dir.write(sibling("saved.md", dead, 3), "whole, between its link and its rename");
+    const std::string running = dir.write(sibling("open.md", ::getpid()), "being written");
+    ASSERT_TRUE(write_new_file(dir.path("export.html"), "exported"));
+    EXPECT_THAT(dir.names(), ElementsAre("export.html", fs::path(running).filename().string()));
+}
+
 // A kill between a sibling's link and its rename leaves it whole beside its target; the program's start
 // clears its folders of those, as deep as it is asked to look.
+// A folder that the program fills before it takes its name, as a conversion's, goes with what a kill left in
+// it, but only where folders are asked for, and never with what a link in it leads to.
+TEST(TemporarySiblings, FoldersGoOnlyWhereAsked)
+{
+    const TempDir dir;
+    const pid_t dead = ended_process();
+    const std::string building = dir.make_dir("import/" + sibling("3fa9", dead));
+    dir.write("import/" + sibling("3fa9", dead) + "/book.md", "half");
+    const std::string kept = dir.write("elsewhere/keep.md", "not the folder's");
+    fs::create_symlink(kept, building + "/link");
+    const std::string running = dir.make_dir("import/" + sibling("77b0", ::getpid()));
+
+    remove_abandoned_siblings(dir.path(), 1);
+    EXPECT_TRUE(fs::exists(building));
+    remove_abandoned_siblings(dir.path(), 1, SiblingKinds::FilesAndFolders);
+    EXPECT_FALSE(fs::exists(building));
+    EXPECT_TRUE(fs::exists(running));
+    EXPECT_EQ(dir.read("elsewhere/keep.md"), "not the folder's");
+}
+
 TEST(TemporarySiblings, AreRemovedFromFoldersAsDeepAsAsked)
 {
     const TempDir dir;

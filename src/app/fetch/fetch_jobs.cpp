@@ -113,6 +113,11 @@ void cancel_preview_fetch(App& app)
     app.preview_fetch_address.clear();
 }
 
+void cancel_every_fetch(App& app)
+{
+    cancel_matching(app, [](const FetchJob&) { return true; });
+}
+
 void retarget_fetches(App& app)
 {
     for (FetchJob& job : app.fetches) {

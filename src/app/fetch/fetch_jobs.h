@@ -31,6 +31,9 @@ bool cancel_fetches(App& app, int view);
 /// Abandons every preview, the Context panel's too.
 void cancel_preview_fetch(App& app);
 
+/// Abandons every fetch, whatever it was for, as the program ends.
+void cancel_every_fetch(App& app);
+
 /// Lets each navigation follow its buffer, into the background when its view shows another one, and back
 /// into a view that shows it again.
 void retarget_fetches(App& app);

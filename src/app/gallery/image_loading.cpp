@@ -63,7 +63,8 @@ void image_worker(std::shared_ptr<ImageFetchShared> shared)
         auto meter = std::make_shared<TransferMeter>();
         {
             const std::lock_guard lock(shared->mutex);
-            if (shared->queue.empty()) {
+            // An ending program leaves the rest of the queue, which the next run asks for again.
+            if (shared->queue.empty() || threads_asked_to_end()) {
                 --shared->running;
                 return;
             }
@@ -89,7 +90,7 @@ void start_workers(App& app, ImageFetchShared& shared)
     // Where no thread will start, the queue waits for the next call, when one may.
     for (int i = 0; i < wanted; ++i) {
         ++shared.running;
-        if (!start_detached([shared = app.image_fetch] { image_worker(shared); })) {
+        if (!start_thread([shared = app.image_fetch] { image_worker(shared); })) {
             --shared.running;
             return;
         }

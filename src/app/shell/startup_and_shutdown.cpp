@@ -10,6 +10,7 @@
 #include "app/downloads/download_history.h"
 #include "app/drawing/pane_drawing.h"
 #include "app/drawing/status_line.h"
+#include "app/fetch/fetch_jobs.h"
 #include "app/gallery/gallery_drawing.h"
 #include "app/input/cursor_and_blink.h"
 #include "app/input/gamepad.h"
@@ -33,6 +34,7 @@
 #include "app/windows/float_window.h"
 #include "foundation/files.h"
 #include "foundation/numbers.h"
+#include "foundation/threads.h"
 #include "foundation/view_settings.h"
 #include "store/annotation_layers.h"
 #include "store/bookmarks_file.h"
@@ -196,6 +198,13 @@ void report_unsaved_drafts(App& app)
         flash_status(app, counted(count, "unsaved draft") + " — File → Drafts");
 }
 
+/// Every thread the program started ends before the program does, and with it what the threads read.
+void end_background_work(App& app)
+{
+    cancel_every_fetch(app);
+    end_started_threads();
+}
+
 }  // namespace
 
 bool app_init(App& app)
@@ -259,6 +268,7 @@ void app_shutdown(App& app)
     app.ui->shutdown();
     app.gamepad.reset();
     destroy_cursors(app);
+    end_background_work(app);
 }
 
 }  // namespace quorvel::app

@@ -29,9 +29,14 @@ std::optional<std::string> package_entry(ZipArchive& archive, std::string* error
         const std::optional<std::string> container = read_zip_text(archive, kContainerEntry, error);
         if (!container)
             return std::nullopt;
-        for (const TagRef& rootfile : xml_start_tags(*container, "rootfile"))
-            if (std::string path = html_attr(rootfile.attrs, "full-path"); !path.empty())
-                return zip_relative_path("", path);
+        for (const TagRef& rootfile : xml_start_tags(*container, "rootfile")) {
+            const std::string path = html_attr(rootfile.attrs, "full-path");
+            if (path.empty())
+                continue;
+            if (std::optional<std::string> entry = zip_relative_path("", path))
+                return entry;
+            return fail_with_nothing(error, concat({"the EPUB names a package file outside it: ", path}));
+        }
     }
     for (const ZipEntry& entry : archive.entries)
         if (ends_with_ci(entry.name, ".opf"))

@@ -109,7 +109,7 @@ const Image* ImageCache::thumb(const std::string& src, const std::string& base, 
             return full ? full : placeholder;
         entry = &entries_[thumb_key(key, bucket)];
         load_thumb(*entry, resolve(src, base), bucket);
-        changed_ = true;
+        changed_ = changed_ || !entry->image.pending;
         if (entry->texture)
             retry_other_sizes(key);
     }
@@ -271,14 +271,20 @@ void ImageCache::retry_other_sizes(const std::string& key)
         mark(find_in(entries_, thumb_key(key, bucket)));
 }
 
+bool ImageCache::put_off(Entry& entry)
+{
+    if (!stop_asked_ || !stop_asked_())
+        return false;
+    // Tried again at its next use, should the program go on after all.
+    entry.retry = true;
+    entry.image.pending = true;
+    return true;
+}
+
 void ImageCache::load(Entry& entry, const std::string& path)
 {
-    if (stop_asked_ && stop_asked_()) {
-        // Tried again at its next use, should the program go on after all.
-        entry.retry = true;
-        entry.image.pending = true;
+    if (put_off(entry))
         return;
-    }
     entry.retry = false;
     DecodedImage decoded = decode_and_report(path);
     const RgbaPixels pixels = decoded.writable();
@@ -288,6 +294,9 @@ void ImageCache::load(Entry& entry, const std::string& path)
 
 void ImageCache::load_thumb(Entry& entry, const std::string& path, int bucket)
 {
+    // Reading the cached file is a decode too, though a short one.
+    if (put_off(entry))
+        return;
     entry.retry = false;
     const std::string cache_path = thumb_cache_path(path, bucket);
     store(entry, load_rgba(cache_path).view());

@@ -62,8 +62,8 @@ public:
     /// the page that shows it is read again. Failed fetches stay failed.
     void retry_failed_loads();
 
-    /// Asked before a picture is decoded, which holds up the frame it is drawn in: while it answers true,
-    /// as when the program has been asked to end, the decode is put off and the picture waits.
+    /// Asked before a picture or a thumbnail is decoded, which holds up the frame it is drawn in: while it
+    /// answers true, as when the program has been asked to end, the decode is put off and the picture waits.
     void set_stop_asked(std::function<bool()> asked);
 
     /// Charges the textures used from now on to one state of a document buffer; id 0 is nobody.
@@ -110,6 +110,8 @@ private:
     void forget_request(const std::string& src);
     /// Once one size of a local picture has been read, its other sizes that failed are tried again.
     void retry_other_sizes(const std::string& key);
+    /// Whether the decode of the entry waits, as the program has been asked to end.
+    bool put_off(Entry& entry);
     void load(Entry& entry, const std::string& path);
     void load_thumb(Entry& entry, const std::string& path, int bucket);
     void store(Entry& entry, RgbaView pixels);

@@ -6,30 +6,13 @@
 
 #include <SDL3/SDL_clipboard.h>
 #include <SDL3/SDL_init.h>
-#include <SDL3/SDL_iostream.h>
-#include <SDL3/SDL_surface.h>
 
 #include "foundation/files.h"
+#include "typeset/images/bmp_encoding.h"
 #include "typeset/images/image_decoding.h"
 
 namespace quorvel {
 namespace {
-
-struct StreamCloser {
-    void operator()(SDL_IOStream* stream) const { SDL_CloseIO(stream); }
-};
-
-std::optional<std::string> encode_bmp(RgbaView pixels)
-{
-    const SurfaceHandle surface = wrap_surface(pixels);
-    const std::unique_ptr<SDL_IOStream, StreamCloser> stream(SDL_IOFromDynamicMem());
-    if (!surface || !stream || !SDL_SaveBMP_IO(surface.get(), stream.get(), false))
-        return std::nullopt;
-    const void* bytes = SDL_GetPointerProperty(SDL_GetIOProperties(stream.get()),
-                                               SDL_PROP_IOSTREAM_DYNAMIC_MEMORY_POINTER, nullptr);
-    return std::string(static_cast<const char*>(bytes),
-                       static_cast<std::size_t>(SDL_GetIOSize(stream.get())));
-}
 
 const void* provide_bmp(void* offer, const char* mime_type, std::size_t* size)
 {

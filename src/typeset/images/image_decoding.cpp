@@ -1,6 +1,7 @@
 #include "typeset/images/image_decoding.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <functional>
 #include <iostream>
@@ -41,6 +42,8 @@ struct Dimensions {
 
     std::int64_t pixels() const { return std::abs(std::int64_t{width} * height); }
 };
+
+std::atomic<DecodeWatch> g_decode_watch = nullptr;
 
 /// One of the pictures in an icon file, still encoded.
 struct IconImage {
@@ -138,12 +141,19 @@ std::optional<PictureSize> read_picture_size(const std::string& path)
     return PictureSize{size.width, size.height};
 }
 
+void watch_decoding(DecodeWatch watch)
+{
+    g_decode_watch.store(watch);
+}
+
 DecodedImage load_rgba(const std::string& path)
 {
     // Opening a pipe or reading a device could hold up the frame for ever.
     const FileHandle file = file_exists(path) ? open_file(path, "rb") : nullptr;
     if (!file)
         return failure(kCannotOpen);
+    if (const DecodeWatch watch = g_decode_watch.load())
+        watch(path);
 
     Dimensions size;
     if (stbi_info_from_file(file.get(), &size.width, &size.height, nullptr) &&

@@ -39,6 +39,13 @@ struct PictureSize {
 /// header does not tell it plainly or the picture is too large to decode. Safe on any thread.
 std::optional<PictureSize> read_picture_size(const std::string& path);
 
+/// Told the path of each picture file just before `load_rgba` decodes it, as a test that makes decoding
+/// slow is.
+using DecodeWatch = void (*)(const std::string& path);
+
+/// Sets the watch of decoding; null for none, as there is unless a test sets one. Safe on any thread.
+void watch_decoding(DecodeWatch watch);
+
 /// Decodes a regular file of PNG, JPEG, BMP or GIF, or the largest picture of an icon file.
 /// Safe on any thread.
 DecodedImage load_rgba(const std::string& path);

@@ -6,14 +6,14 @@
 #include <filesystem>
 #include <iostream>
 #include <optional>
-#include <system_error>
 
-#include <SDL3/SDL_surface.h>
 #include <fmt/format.h>
 
+#include "foundation/atomic_file.h"
 #include "foundation/files.h"
 #include "foundation/sha256.h"
 #include "foundation/user_dirs.h"
+#include "typeset/images/bmp_encoding.h"
 #include "typeset/images/image_decoding.h"
 
 namespace quorvel {
@@ -59,17 +59,12 @@ RgbaBitmap box_average(RgbaView source, ThumbSize size)
     return thumb;
 }
 
-// A thumbnail can always be made again, so the frame does not wait for it to reach the disk.
-bool write_bmp_and_rename(const std::filesystem::path& path, RgbaView pixels)
+// A thumbnail can always be made again, so the frame does not wait for it to reach the disk. Each writer
+// has a sibling of its own, so that two that make one thumbnail at once both leave a whole file.
+bool write_bmp(const std::string& path, RgbaView pixels)
 {
-    std::error_code error;
-    std::filesystem::create_directories(path.parent_path(), error);
-    const std::string temporary = path.string() + ".tmp";
-    const SurfaceHandle surface = wrap_surface(pixels);
-    if (!surface || !SDL_SaveBMP(surface.get(), temporary.c_str()))
-        return false;
-    std::filesystem::rename(temporary, path, error);
-    return !error;
+    const std::optional<std::string> bmp = encode_bmp(pixels);
+    return bmp && !replace_file(path, *bmp, FileAccess::Ordinary, Durability::Unsynced);
 }
 
 }  // namespace
@@ -118,7 +113,7 @@ RgbaBitmap thumb_pixels(const std::string& path, int size)
 
 bool save_thumb(const std::string& path, RgbaView pixels)
 {
-    if (write_bmp_and_rename(path, pixels))
+    if (write_bmp(path, pixels))
         return true;
     std::cerr << fmt::format("thumbnail: cannot write {}\n", path);
     return false;

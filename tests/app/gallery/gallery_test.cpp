@@ -1,8 +1,10 @@
+#include <cstdint>
 #include <deque>
 #include <string>
 #include <vector>
 
 #include <SDL3/SDL.h>
+#include <fmt/format.h>
 
 #include "app/app_fixture.h"
 #include "app/drawing/pane_drawing.h"
@@ -12,6 +14,7 @@
 #include "app/gallery/image_loading.h"
 #include "app/hypertext/view_address.h"
 #include "app/views/view_slots.h"
+#include "typeset/images/image_decoding.h"
 #include "typeset/sdl_handles.h"
 
 namespace quorvel::app {
@@ -180,6 +183,51 @@ TEST_F(Gallery, APictureThatWasMissingComesWithAReloadOfItsPage)
     press(SDLK_F5);
     run_frames(2);
     EXPECT_EQ(box(), (std::pair{50.0, 40.0}));
+}
+
+/// A decoder that takes a tenth of a second of the test's own clock for each picture, and on its first asks
+/// the program to end, as a person who closes the window while a grid of thumbnails is being made does.
+struct SlowDecoding {
+    static constexpr std::int64_t kDecodeMs = 100;
+    static inline std::int64_t clock_ms = 0;
+    static inline std::int64_t end_asked_ms = -1;
+
+    static void decode(const std::string&)
+    {
+        if (end_asked_ms < 0) {
+            SDL_Event quit{SDL_EVENT_QUIT};
+            SDL_PushEvent(&quit);
+            end_asked_ms = clock_ms;
+        }
+        clock_ms += kDecodeMs;
+    }
+
+    SlowDecoding()
+    {
+        clock_ms = 0;
+        end_asked_ms = -1;
+        watch_decoding(decode);
+    }
+    ~SlowDecoding() { watch_decoding(nullptr); }
+    SlowDecoding(const SlowDecoding&) = delete;
+    SlowDecoding& operator=(const SlowDecoding&) = delete;
+};
+
+TEST_F(Gallery, AnEndAskedForWhileThumbnailsAreMadeDecodesNoMoreOfThem)
+{
+    std::string page = "# Pictures\n\n";
+    for (int i = 0; i < 16; ++i) {
+        const std::string name = fmt::format("picture-{}.bmp", i);
+        save_picture(dirs.path() + "/" + name, 300, 200);
+        page += fmt::format("![]({})\n\n", name);
+    }
+    start_with(page, "pics.md");
+    const SlowDecoding slow;
+    press(SDLK_I, static_cast<SDL_Keymod>(SDL_KMOD_CTRL | SDL_KMOD_ALT));
+    run_frames(2);
+    ASSERT_GE(SlowDecoding::end_asked_ms, 0) << "no thumbnail was decoded";
+    EXPECT_FALSE(app().running);
+    EXPECT_LE(SlowDecoding::clock_ms - SlowDecoding::end_asked_ms, 300);
 }
 
 class RemotePictures : public AppFixture {

@@ -145,7 +145,8 @@ TEST_F(PackageImport, LeavesNoHalfMadeCacheForADamagedPackage)
     EXPECT_FALSE(result.ok);
     EXPECT_TRUE(result.error.ends_with("damaged file in the archive: OPS/a.xhtml")) << result.error;
     EXPECT_EQ(read_file(markdown).bytes, before);
-    EXPECT_FALSE(path_exists(markdown.substr(0, markdown.rfind('/')) + ".new"));
+    const std::string folder = markdown.substr(0, markdown.rfind('/'));
+    EXPECT_THAT(dirs_.names("cache/import"), testing::ElementsAre(folder.substr(folder.rfind('/') + 1)));
 
     for (const std::string& bytes :
          {std::string("not a zip"), zip_of({{"mimetype", "application/epub+zip"}})}) {
@@ -429,6 +430,57 @@ TEST_F(PackageImport, BlamesTheFileNotTheConverterWhenItsOwnFormatIsDamaged)
     EXPECT_EQ(import_failure_message(notes, absent.error), "Import failed (need pandoc on PATH)");
     EXPECT_NE(serialize_markup(import_failure_page(notes, absent.error)).find("read through **pandoc**"),
               std::string::npos);
+}
+
+// Whatever is wrong with a package, the person is told what: no message of a failed import lacks its reason.
+TEST_F(PackageImport, NamesTheReasonForEveryPackageItCannotRead)
+{
+    const auto epub = [](std::string container, std::vector<ZipFile> more = {}) {
+        std::vector<ZipFile> files = {{"mimetype", "application/epub+zip"},
+                                      {"META-INF/container.xml", std::move(container)}};
+        files.insert(files.end(), more.begin(), more.end());
+        return zip_of(files);
+    };
+    const auto naming = [](std::string_view package) {
+        return concat(
+            {R"(<container><rootfiles><rootfile full-path=")", package, R"("/></rootfiles></container>)"});
+    };
+    const std::string spine_of_missing =
+        R"(<package><manifest><item id="a" href="gone.xhtml" media-type="application/xhtml+xml"/>)"
+        R"(</manifest><spine><itemref idref="a"/></spine></package>)";
+    std::string damaged_chapter = epub_with({{"OPS/a.xhtml", "<p>lost</p>"}});
+    damaged_chapter[damaged_chapter.find("<p>lost")] = '(';
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"empty.epub", "", "not a ZIP archive"},
+        {"text.odt", "plain words", "not a ZIP archive"},
+        {"bare.epub", zip_of({{"mimetype", "application/epub+zip"}}), "no package file in the EPUB"},
+        {"climbs.epub", epub(naming("../x.opf")), "the EPUB names a package file outside it: ../x.opf"},
+        {"rooted.epub", epub(naming("/../../x.opf")),
+         "the EPUB names a package file outside it: /../../x.opf"},
+        {"absent.epub", epub(naming("OPS/none.opf")), "missing from the archive: OPS/none.opf"},
+        {"unspined.epub", epub(naming("p.opf"), {{"p.opf", "<package><spine/></package>"}}),
+         "no documents in the EPUB's spine"},
+        {"unwritten.epub", epub(naming("p.opf"), {{"p.opf", spine_of_missing}}),
+         "missing from the archive: gone.xhtml"},
+        {"damaged.epub", damaged_chapter, "damaged file in the archive: OPS/a.xhtml"},
+        {"contentless.odt", zip_of({{"mimetype", "application/vnd.oasis.opendocument.text"}}),
+         "missing from the archive: content.xml"},
+        {"bodiless.docx", zip_of({{"[Content_Types].xml", "<Types/>"}}),
+         "missing from the archive: word/document.xml"},
+    };
+    for (const Case& c : cases) {
+        const std::string path = dirs_.write(c.name, c.bytes);
+        const ImportResult result = import_via_pandoc(path);
+        ASSERT_FALSE(result.ok) << c.name;
+        EXPECT_THAT(import_failure_message(path, result.error), testing::EndsWith(c.reason)) << c.name;
+        const std::string page = serialize_markup(import_failure_page(path, result.error));
+        EXPECT_THAT(page, testing::HasSubstr(concat({"could not be read: ", c.reason, "."}))) << c.name;
+    }
 }
 
 }  // namespace
