@@ -176,6 +176,20 @@ protected:
         }
     }
 
+    /// Opens a document in pages, in a tab or in the tile of a split.
+    Pane& open_in_pages(const std::string& text, const std::string& name, bool split)
+    {
+        start_with(text, name);
+        command(UiCommand::ResetZoom);
+        if (split)
+            press(SDLK_BACKSLASH, SDL_KMOD_CTRL);
+        app().focus = split ? kSplitView : kMainView;
+        Pane& pane = focused_pane(app());
+        set_paged(app(), pane, true);
+        run_frames(2);
+        return pane;
+    }
+
     void take(Step step)
     {
         const CliOptions window;
@@ -212,14 +226,7 @@ TEST_F(PageOpenings, AChangeOfSizeOrZoomKeepsThePageThatShowsWhatThePageOpenedWi
     for (const bool split : {false, true}) {
         for (unsigned seed = 1; seed <= 6; ++seed) {
             std::mt19937 rng(seed);
-            start_with(markup_of_blocks(rng), "plates.md");
-            command(UiCommand::ResetZoom);
-            if (split)
-                press(SDLK_BACKSLASH, SDL_KMOD_CTRL);
-            app().focus = split ? kSplitView : kMainView;
-            Pane& pane = focused_pane(app());
-            set_paged(app(), pane, true);
-            run_frames(2);
+            Pane& pane = open_in_pages(markup_of_blocks(rng), "plates.md", split);
             ASSERT_TRUE(pane.paged_live);
             for (unsigned spread = 1, step = seed; spread + 1 < spread_count(pane); ++spread, ++step) {
                 page_goto_spread(app(), pane, spread);
@@ -293,13 +300,8 @@ TEST_F(PageOpenings, APageKeyPutsTheCaretOnTheSpreadItTurnsTo)
         for (const bool split : {false, true}) {
             for (unsigned seed = 1; seed <= 5; ++seed) {
                 std::mt19937 rng(seed);
-                start_with(document_of_blocks(rng), "plates.xml");
+                Pane& pane = open_in_pages(document_of_blocks(rng), "plates.xml", split);
                 SDL_SetWindowSize(app().window, window.width, window.height);
-                if (split)
-                    press(SDLK_BACKSLASH, SDL_KMOD_CTRL);
-                app().focus = split ? kSplitView : kMainView;
-                Pane& pane = focused_pane(app());
-                set_paged(app(), pane, true);
                 run_frames(2);
                 ASSERT_TRUE(pane.paged_live);
                 press(SDLK_HOME, SDL_KMOD_CTRL);
@@ -368,9 +370,7 @@ TEST_F(PageOpenings, EveryRuleAndEmptyParagraphStandsOnAPage)
     int cases = 0;
     for (unsigned seed = 1; seed <= 8; ++seed) {
         std::mt19937 rng(seed);
-        start_with(document_of_blocks(rng), "plates.xml");
-        Pane& pane = focused_pane(app());
-        set_paged(app(), pane, true);
+        Pane& pane = open_in_pages(document_of_blocks(rng), "plates.xml", false);
         std::vector<NodeId> rules;
         std::vector<NodeId> empty;
         const Document& doc = doc_of(app(), pane);
@@ -416,13 +416,7 @@ TEST_F(PageOpenings, ScrollingAndBackShowsThePageAgain)
     for (const bool split : {false, true}) {
         for (unsigned seed = 1; seed <= 6; ++seed) {
             std::mt19937 rng(seed);
-            start_with(document_of_blocks(rng), "plates.xml");
-            if (split)
-                press(SDLK_BACKSLASH, SDL_KMOD_CTRL);
-            app().focus = split ? kSplitView : kMainView;
-            Pane& pane = focused_pane(app());
-            set_paged(app(), pane, true);
-            run_frames(2);
+            Pane& pane = open_in_pages(document_of_blocks(rng), "plates.xml", split);
             ASSERT_TRUE(pane.paged_live);
             // Lines broken at the scrolled view's width begin elsewhere than on the pages, so the line at the
             // top of the scrolled view may begin on the page before.
