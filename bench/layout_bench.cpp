@@ -9,7 +9,9 @@
 #include <benchmark/benchmark.h>
 
 #include "large_inputs.h"
+#include "layout/glyph_geometry.h"
 #include "layout/layout_engine.h"
+#include "layout/paginator.h"
 #include "layout/row_tops.h"
 #include "markup/markup.h"
 #include "ordinary_markup.h"
@@ -197,12 +199,31 @@ void resum_row_tops(benchmark::State& state)
     }
 }
 
+/// Cutting a whole laid-out document into pages, as a paged view does at each of its layouts.
+void paginate_whole(benchmark::State& state)
+{
+    View view(ordinary_document(state));
+    const LayoutResult column = view.engine.layout(view.doc, {.width = kViewWidth});
+    const PageSpec spec{.page_height = kViewHeight,
+                        .margin_top = 24,
+                        .margin_bottom = 24,
+                        .column_pitch = kViewWidth,
+                        .content_top = 24,
+                        .content_bottom = column.height - 48,
+                        .extents = glyph_extents(fonts())};
+    PageMap map;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(paginate(column, spec, map));
+    state.counters["pages"] = static_cast<double>(map.pages.size());
+}
+
 BENCHMARK(cmark_yardstick)->Unit(benchmark::kMillisecond);
 BENCHMARK(first_layout)->ArgName("megabytes")->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(whole_layout)->ArgName("megabytes")->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(keystroke)->ArgName("megabytes")->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(scroll)->ArgName("megabytes")->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(scroll_one_block)->Unit(benchmark::kMillisecond);
+BENCHMARK(paginate_whole)->ArgName("megabytes")->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(first_layout_of_long_table)
     ->ArgName("rows")
     ->Arg(100'000)

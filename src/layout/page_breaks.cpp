@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <ranges>
 #include <span>
 #include <utility>
@@ -25,7 +26,7 @@ constexpr double kMinFillBeforeHeading = 0.3;
 constexpr std::size_t kMaxPages = 1'000'000;
 constexpr int kMaxCutAdjustments = 64;
 
-/// A band that should not be cut: a line of text, a picture or a formula.
+/// A band that should not be cut: a line, of text or of a block without, a picture or a formula.
 struct Atom {
     double top = 0;
     double bottom = 0;
@@ -54,6 +55,10 @@ std::vector<Atom> raw_atoms(const LayoutResult& layout, const PageSpec& spec)
         }
         previous = &glyph;
     }
+    // The line of a block without text, such as an empty paragraph, is one as well, where its caret stands.
+    const auto [ascent, descent] = paging_extent(spec, FontRole::regular);
+    for (const LineStart& line : layout.line_starts)
+        atoms.push_back({.top = line.y - ascent, .bottom = line.y + descent});
     for (const PositionedImage& image : layout.images)
         atoms.push_back({.top = image.y,
                          .bottom = image.y + fitted_height(image, spec),
@@ -63,6 +68,29 @@ std::vector<Atom> raw_atoms(const LayoutResult& layout, const PageSpec& spec)
         atoms.push_back(
             {formula.y - formula.size * formula.box->height, formula.y + formula.size * formula.box->depth});
     return atoms;
+}
+
+/// What is drawn across a page but not kept whole by the breaks: a rule, a table's border. A page may end
+/// across one, but the next never begins below it to skip the blank space above its first atom, which
+/// would leave the mark, or the rest of it, on no page.
+struct Mark {
+    double top = 0;
+    double bottom = 0;
+};
+
+/// The marks from the top down.
+std::vector<Mark> collect_marks(const LayoutResult& layout)
+{
+    std::vector<Mark> marks;
+    const auto across = [&](const auto& box) {
+        if (box.w > box.h)
+            marks.push_back({box.y, box.y + box.h});
+    };
+    std::ranges::for_each(layout.rules, across);
+    std::ranges::for_each(layout.table_rules, across);
+    std::ranges::for_each(layout.role_rules, across);
+    std::ranges::sort(marks, {}, &Mark::top);
+    return marks;
 }
 
 /// The atoms from the top down, those that cover the same band made one.
@@ -85,14 +113,16 @@ std::vector<Atom> collect_atoms(const LayoutResult& layout, const PageSpec& spec
 class PageBreaker {
 public:
     PageBreaker(const LayoutResult& layout, const PageSpec& spec)
-        : atoms_(collect_atoms(layout, spec)), body_(body_height(spec)), lead_(kLead * spec.ui_scale),
-          content_top_(spec.content_top),
+        : atoms_(collect_atoms(layout, spec)), marks_(collect_marks(layout)), body_(body_height(spec)),
+          lead_(kLead * spec.ui_scale), content_top_(spec.content_top),
           content_end_(spec.content_bottom > 0
                            ? spec.content_bottom
                            : std::max(layout.height - spec.content_top, spec.content_top + 1))
     {
         for (const Atom& atom : atoms_)
             tallest_ = std::max(tallest_, atom.bottom - atom.top);
+        for (const Mark& mark : marks_)
+            tallest_mark_ = std::max(tallest_mark_, mark.bottom - mark.top);
     }
 
     std::vector<PageBand> pages() const
@@ -103,7 +133,7 @@ public:
             const double top = page_start_after(end);
             end = before_forced_break(top, natural_end(top));
             bands.push_back({top, end});
-        } while (end < content_end_ - kHalfPixel && !atoms_from(end).empty() && bands.size() < kMaxPages);
+        } while (end < content_end_ - kHalfPixel && first_drawn_from(end) && bands.size() < kMaxPages);
         return bands;
     }
 
@@ -132,10 +162,26 @@ private:
                 on_page.end()};
     }
 
+    /// The top of the first atom that begins at `y` or below it, or of the first mark that reaches below it.
+    std::optional<double> first_drawn_from(double y) const
+    {
+        std::optional<double> first;
+        if (const std::span<const Atom> atoms = atoms_from(y); !atoms.empty())
+            first = atoms.front().top;
+        for (auto mark = std::ranges::lower_bound(marks_, y - tallest_mark_ - 1, {}, &Mark::top);
+             mark != marks_.end() && (!first || mark->top < *first); ++mark) {
+            if (mark->bottom > y) {
+                first = mark->top;
+                break;
+            }
+        }
+        return first;
+    }
+
     double page_start_after(double y) const
     {
-        const std::span<const Atom> rest = atoms_from(y);
-        return rest.empty() ? y : std::max(rest.front().top - lead_, y);
+        const std::optional<double> first = first_drawn_from(y);
+        return first ? std::max(*first - lead_, y) : y;
     }
 
     double natural_end(double top) const
@@ -193,11 +239,13 @@ private:
     }
 
     std::vector<Atom> atoms_;
+    std::vector<Mark> marks_;
     double body_;
     double lead_;
     double content_top_;
     double content_end_;
     double tallest_ = 0;
+    double tallest_mark_ = 0;
 };
 
 }  // namespace

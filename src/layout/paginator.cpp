@@ -32,6 +32,8 @@ public:
         LayoutResult paged = without_geometry(column);
         paged.glyphs = column.glyphs;
         place_glyphs(paged.glyphs);
+        paged.line_starts = column.line_starts;
+        place_line_starts(paged.line_starts);
         for (const PositionedImage& image : column.images)
             paged.images.push_back(placed(image));
         for (const PositionedMath& formula : column.math)
@@ -105,6 +107,14 @@ private:
         }
     }
 
+    /// The caret of a block without text stands on the line that it opens, on that line's page, as glyphs do.
+    void place_line_starts(std::vector<LineStart>& lines) const
+    {
+        const double half_ascent = paging_extent(spec_, FontRole::regular).ascent / 2;
+        for (LineStart& line : lines)
+            line = moved(line, page_at(line.y - half_ascent));
+    }
+
     PositionedImage placed(PositionedImage image) const
     {
         if (const double height = fitted_height(image, spec_); height < image.h) {
@@ -134,8 +144,11 @@ private:
     void append_pieces(const Box& box, std::vector<Box>& pieces) const
     {
         const double bottom = box.y + box.h;
-        for (std::size_t page = page_at(box.y); page < map_.pages.size() && map_.pages[page].top < bottom;
-             ++page) {
+        // The page at a point leans half a pixel down; a box that begins on the page before starts there.
+        std::size_t page = page_at(box.y);
+        if (page > 0 && map_.pages[page - 1].bottom > box.y)
+            --page;
+        for (; page < map_.pages.size() && map_.pages[page].top < bottom; ++page) {
             Box piece = box;
             piece.y = std::max(box.y, map_.pages[page].top);
             piece.h = std::min(bottom, map_.pages[page].bottom) - piece.y;

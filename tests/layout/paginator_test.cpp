@@ -1,7 +1,20 @@
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <random>
+#include <string>
+#include <tuple>
+#include <utility>
+
 #include <gmock/gmock.h>
 
+#include "layout/caret_geometry.h"
+#include "layout/glyph_geometry.h"
 #include "layout/glyph_index.h"
+#include "layout/layout_engine.h"
 #include "layout/paginator.h"
+#include "markup/markup.h"
+#include "support/software_canvas.h"
 
 namespace quorvel {
 namespace {
@@ -99,6 +112,120 @@ TEST_F(Paginator, PagesStandInSpreadsWithTheirShareOfEachBox)
     EXPECT_THAT(paged.quote_bars, ElementsAre(LayoutBox{7, 5, 60, 3, 50}, LayoutBox{7, 305, 10, 3, 100},
                                               LayoutBox{7, 5, 130, 3, 20}));
     EXPECT_EQ(paged.links, column.links);
+}
+
+/// Text, tables, rules, formulas, code and empty paragraphs, in the seed's order and number.
+Document blocks_of(unsigned seed)
+{
+    std::mt19937 rng(seed);
+    std::string text = "# Logs\n\n";
+    for (int block = 0; block < 40; ++block) {
+        switch (rng() % 7) {
+        case 0: text += "---\n\n"; break;
+        case 1:
+            text += "| Name | Depth |\n|---|---|\n";
+            for (unsigned row = 1 + rng() % 4; row-- > 0;)
+                text += "| Reef | " + std::to_string(row) + " |\n";
+            text += "\n";
+            break;
+        case 2: text += "$$\\frac{a + b}{\\sqrt{c}}$$\n\n"; break;
+        case 3: text += "```\nsweep(beam);\n```\n\n"; break;
+        case 4: text += "## Watch " + std::to_string(block) + "\n\n"; break;
+        default:
+            text += "The keeper";
+            for (unsigned clause = rng() % 5; clause-- > 0;)
+                text += " trimmed the wick and wrote in the log what ships had passed";
+            text += ".\n\n";
+        }
+    }
+    Document doc = parse_markup(text);
+    // Markup writes no empty paragraph; a writer makes them with two presses of Enter.
+    const std::vector<NodeId> blocks(doc.get(doc.root).children.begin(), doc.get(doc.root).children.end());
+    for (const NodeId block : blocks)
+        if (rng() % 4 == 0)
+            doc.insert_after(block, doc.create(NodeKind::Paragraph));
+    return doc;
+}
+
+using Line = std::pair<NodeId, double>;  ///< A node's line of some width.
+
+/// The height drawn of each line that a layout draws across a column, a rule or a border, or of the pieces
+/// of such lines that `across` names. A line down, as a table's between its columns, crosses the gaps
+/// between pages, and is no line across.
+std::map<Line, double> drawn_across(const LayoutResult& layout,
+                                    const std::map<Line, double>* across = nullptr)
+{
+    std::map<Line, double> drawn;
+    const auto add = [&](const auto& box) {
+        if (across ? across->contains({box.node, box.w}) : box.w > box.h)
+            drawn[{box.node, box.w}] += box.h;
+    };
+    std::ranges::for_each(layout.rules, add);
+    std::ranges::for_each(layout.table_rules, add);
+    std::ranges::for_each(layout.role_rules, add);
+    return drawn;
+}
+
+class PagedBlocks : public testing::Test {
+protected:
+    test::SoftwareCanvas canvas{1, 1};
+    LayoutEngine engine{canvas.fonts(), nullptr};
+};
+
+TEST_F(PagedBlocks, EveryRuleAndEveryLineOfAnEmptyBlockIsOnAPageWhole)
+{
+    int cases = 0;
+    for (unsigned seed = 1; seed <= 12; ++seed) {
+        const Document doc = blocks_of(seed);
+        const LayoutResult column = engine.layout(doc, {.width = 420});
+        const std::map<Line, double> across = drawn_across(column);
+        for (const double height : {150.0, 211.0, 290.0, 377.0, 460.0, 590.0}) {
+            for (const int columns : {1, 2}) {
+                const PageSpec spec{.page_height = height,
+                                    .margin_top = 14,
+                                    .margin_bottom = 14,
+                                    .columns = columns,
+                                    .column_pitch = 460,
+                                    .content_top = 0,
+                                    .extents = glyph_extents(canvas.fonts())};
+                PageMap map;
+                const LayoutResult paged = paginate(column, spec, map);
+                const std::string where = "seed " + std::to_string(seed) + ", pages " +
+                                          std::to_string(static_cast<int>(height)) + " tall in " +
+                                          std::to_string(columns);
+                ++cases;
+
+                // A line across is clipped only where a page ends, and what one page leaves the next shows.
+                const std::map<Line, double> shown = drawn_across(paged, &across);
+                for (const auto& [line, length] : across) {
+                    const auto found = shown.find(line);
+                    EXPECT_NEAR(found == shown.end() ? 0 : found->second, length, 1e-6)
+                        << where << ": the line of node " << line.first << ", " << line.second << " wide";
+                }
+
+                // The caret of an empty block stands on its page, not in the margin nor on no page at all.
+                const GlyphExtent extent = extent_of(spec.extents, FontRole::regular);
+                for (const LineStart& line : column.line_starts) {
+                    const CaretScreenPos at =
+                        caret_screen_pos(paged, {line.node, line.span, line.offset}, 0, 0);
+                    if (!at.valid) {
+                        ADD_FAILURE() << where << ": node " << line.node << " has no place";
+                        continue;
+                    }
+                    const auto row = static_cast<std::size_t>(std::floor(at.y / height));
+                    const auto page_column = static_cast<std::size_t>(std::floor(at.x / spec.column_pitch));
+                    const PageBand& page =
+                        map.pages.at(row * static_cast<std::size_t>(columns) + page_column);
+                    const double band_top = static_cast<double>(row) * height + spec.margin_top;
+                    const double middle = at.y - extent.ascent / 2;
+                    // A page takes what lies within half a pixel of its top, as it does a glyph.
+                    EXPECT_GE(middle, band_top - kHalfPixel) << where << ": node " << line.node;
+                    EXPECT_LE(middle, band_top + page.bottom - page.top) << where << ": node " << line.node;
+                }
+            }
+        }
+    }
+    RecordProperty("cases", cases);
 }
 
 }  // namespace

@@ -197,8 +197,13 @@ private:
         }
     }
 
+    /// In pages the caret stays on the spread turned to: the glyph nearest the height may be on the next.
     void move_to_height(double y)
     {
+        if (pane_.paged_live) {
+            caret_ = spread_landing(doc_, pane_, y).value_or(caret_);
+            return;
+        }
         const PositionedGlyph* nearest = nullptr;
         for (const PositionedGlyph& glyph : pane_.layout.glyphs) {
             if (glyph.node != kNoNode && (!nearest || std::abs(glyph.y - y) < std::abs(nearest->y - y)))

@@ -14,6 +14,7 @@
 #include "app/views/pane.h"
 #include "app/views/text_zoom.h"
 #include "app/views/view_layout.h"
+#include "document/text_queries.h"
 #include "ui/core/chrome_metrics.h"
 
 namespace quorvel::app {
@@ -40,10 +41,12 @@ unsigned last_spread(const Pane& pane)
 }
 
 /// Calls `visit` with the place of each picture and rule that shows a block without text, which has no
-/// place of text to keep.
+/// glyph to keep, and with the line of each block that shows no glyph, such as an empty paragraph.
 template <typename Visit>
 void for_each_textless_block(const LayoutResult& layout, Visit&& visit)
 {
+    for (const LineStart& line : layout.line_starts)
+        visit(PagePlace{{line.node, line.span, line.offset}, line.x, line.y});
     for (const PositionedImage& image : layout.images)
         if (image.node != kNoNode && !image.in_link)
             visit(PagePlace{{image.node, 0, 0}, image.x, image.y});
@@ -120,7 +123,13 @@ void set_paged(App& app, Pane& pane, bool on)
         pane.paged = on;
         return;
     }
-    keep_reading_place(app, pane);
+    // Back before the reader moves, the view returns to the place that the switch before kept: the line that
+    // holds it in one mode begins before it in the other, which is set at another width.
+    if (!pane.anchor.valid && at_kept_place(app, pane))
+        pane.anchor = pane.kept_place.anchor;
+    else
+        keep_reading_place(app, pane);
+    pane.kept_place = {.anchor = pane.anchor};
     pane.paged = on;
     pane.height_hints.clear();
     app.relayout = true;
@@ -243,6 +252,44 @@ unsigned spread_showing(const Pane& pane, const Caret& caret, double y)
             shown = place.y;
     });
     return spread_at(pane, shown.value_or(y));
+}
+
+std::optional<Caret> spread_landing(const Document& doc, const Pane& pane, double y)
+{
+    if (!pane.paged_live)
+        return std::nullopt;
+    const double top = spread_scroll(pane, nearest_spread(pane));
+    const double bottom = top + pane.pages.spread_height;
+    std::optional<PagePlace> nearest;
+    std::optional<PagePlace> after;
+    std::optional<PagePlace> before;
+    const auto consider = [&](const PagePlace& place) {
+        if (place.y >= bottom) {
+            if (!after || reads_before(pane, place, *after))
+                after = place;
+        } else if (place.y < top) {
+            if (!before || reads_before(pane, *before, place))
+                before = place;
+        } else if (!nearest || std::abs(place.y - y) < std::abs(nearest->y - y)) {
+            nearest = place;
+        }
+    };
+    // The glyphs of a block come together, so that its kind is looked up once for all of them.
+    NodeId block = kNoNode;
+    bool holds_text = false;
+    for (const PositionedGlyph& glyph : pane.layout.glyphs) {
+        if (glyph.node != block) {
+            block = glyph.node;
+            holds_text = block != kNoNode && is_text_node_kind(doc.get(block).kind);
+        }
+        if (holds_text)
+            consider(page_place_of(glyph));
+    }
+    // The lines of blocks without text, such as an empty paragraph, are places of text as well.
+    for (const LineStart& line : pane.layout.line_starts)
+        consider({{line.node, line.span, line.offset}, line.x, line.y});
+    const std::optional<PagePlace> landing = nearest ? nearest : after ? after : before;
+    return landing ? std::optional(landing->caret) : std::nullopt;
 }
 
 void page_goto_spread(App&, Pane& pane, unsigned spread)

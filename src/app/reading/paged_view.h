@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "document/caret.h"
+#include "document/document.h"
 #include "foundation/rect.h"
 #include "foundation/rgba.h"
 
@@ -71,6 +72,13 @@ std::optional<PagePlace> last_shown(const Pane& pane);
 /// The spread that shows a caret's block, whose line is at `y`: the block's own picture or rule, which a
 /// block without text is shown by, decides; the box around it may begin at the foot of the page before.
 unsigned spread_showing(const Pane& pane, const Caret& caret, double y);
+
+/// Where the caret lands on the spread in sight, when the reader turns to it by a page key: the place of text
+/// on it whose line is nearest to `y`, the first on a tie. A spread that shows no text, as one of a picture
+/// alone, gives the first place after it, or the last before it at the end. None where the pages hold no
+/// text. Only the text of blocks that hold text counts: a stretch's label is drawn as text, but is none of
+/// its own.
+std::optional<Caret> spread_landing(const Document& doc, const Pane& pane, double y);
 
 /// A chevron of two-pixel strokes, centred in the rectangle.
 void arrow_glyph(SDL_Renderer* renderer, const Rect& rect, bool right, Rgba color, std::uint8_t alpha);

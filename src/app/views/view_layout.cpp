@@ -251,16 +251,6 @@ void note_landing(App& app, Pane& pane)
     place.stamp = doc_of(app, pane).stamp();
 }
 
-/// Whether the view stands where its kept place left it: a page turned, a scroll, a click, a link followed
-/// or an edit each choose a new place.
-bool at_kept_place(App& app, const Pane& pane)
-{
-    const KeptPlace& place = pane.kept_place;
-    return place.landed && place.anchor.valid && place.anchor.buffer == pane.buffer &&
-           pane.layout_buf == pane.buffer && place.scroll_y == pane.scroll_y && place.sel == pane.sel &&
-           place.stamp == doc_of(app, pane).stamp();
-}
-
 /// The caret's anchor while its line is on the spread shown.
 ViewAnchor caret_on_spread(App& app, Pane& pane)
 {
@@ -312,6 +302,14 @@ void refill_orphaned_tiles(App& app)
 }
 
 }  // namespace
+
+bool at_kept_place(App& app, const Pane& pane)
+{
+    const KeptPlace& place = pane.kept_place;
+    return place.landed && place.anchor.valid && place.anchor.buffer == pane.buffer &&
+           pane.layout_buf == pane.buffer && place.scroll_y == pane.scroll_y && place.sel == pane.sel &&
+           place.stamp == doc_of(app, pane).stamp();
+}
 
 double usable_view_h(const Pane& pane)
 {

@@ -71,6 +71,9 @@ void keep_view_through_change(App& app, Pane& pane);
 /// place that the changes before kept while the reader has not moved the view since, else the text at the
 /// top.
 ViewAnchor place_to_keep(App& app, Pane& pane);
+/// Whether the view stands where its kept place left it: a page turned, a scroll, a click, a link followed
+/// or an edit each choose a new place.
+bool at_kept_place(App& app, const Pane& pane);
 /// The place that a view keeps through a change of its size, shown or not: the text at its top; in pages
 /// the caret while it is on the spread shown, else the first text of the spread. None at the top of the
 /// document, where the view stays.
