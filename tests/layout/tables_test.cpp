@@ -12,9 +12,13 @@
 #include <utility>
 #include <vector>
 
+#include "document/text_queries.h"
 #include "engine_fixture.h"
 #include "layout/boxes_level_with.h"
+#include "layout/engine/caches.h"
+#include "layout/engine/pass.h"
 #include "layout/handles.h"
+#include "layout/tables/cell_measurement.h"
 #include "layout/tables/table_plan.h"
 #include "support/shaped_tables.h"
 
@@ -1132,6 +1136,79 @@ TEST_P(RewrappedCells, FollowCellsGivenOtherWordsBetweenTheLettersAsAFreshPlanWo
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeded, RewrappedCells, testing::Range<std::uint64_t>(0, 8));
+
+/// Cells of their own text, many of whose narrowest forms, a word a line, are found from the widths of their
+/// characters: plain words, identifiers long enough to be cut, runs of code and bold, header cells, and texts
+/// that are laid out line by line, with spaces in a row, a tab or a line break.
+class NarrowestForms : public SeededTable {
+protected:
+    static constexpr std::string_view kWords[] = {"a",    "of",  "Wm",    "ill",           "café",
+                                                  "x",    "WWW", "naïve", "understanding", "harbour",
+                                                  "i.e.", "(1)", "—dash", "tschüß",        "mmmm"};
+
+    NarrowestForms() : SeededTable(2, kWords) {}
+
+    std::string identifier(std::size_t letters)
+    {
+        std::string text;
+        while (text.size() < letters)
+            text += word();
+        return text;
+    }
+
+    /// Seeded text of one of many kinds, in one run or several.
+    void fill(NodeId cell)
+    {
+        switch (next(9)) {
+        case 0: doc.append_text(cell, identifier(10 + next(150))); break;
+        case 1: doc.append_text(cell, words(1 + next(8))); break;
+        case 2:
+            doc.append_text(cell, words(next(3)) + " " + identifier(40 + next(80)) + " " + words(2));
+            break;
+        case 3: append_word_runs(doc, cell, seeded, {{1, 3}, {1, 3, InlineKind::Code}, {1, 3}}); break;
+        case 4:
+            append_word_runs(doc, cell, seeded, {{1, 3}, {1, 2, InlineKind::Strong}, {1, 3, InlineKind::Em}});
+            break;
+        case 5: doc.append_text(cell, words(1 + next(3)) + "  " + words(1 + next(3))); break;
+        case 6: doc.append_text(cell, " " + words(1 + next(4)) + " "); break;
+        case 7: doc.append_text(cell, words(1 + next(3)) + (next(2) ? "\t" : "\n") + words(2)); break;
+        default: doc.append_text(cell, identifier(60 + next(40)), InlineKind::Code); break;
+        }
+    }
+
+    flow::Caches caches;
+    LayoutRequest asked{.width = 600};
+    flow::Pass pass{.doc = doc,
+                    .request = asked,
+                    .settings = engine.settings,
+                    .fonts = canvas.fonts(),
+                    .images = nullptr,
+                    .caches = caches,
+                    .base_style = default_style(),
+                    .text_column = {},
+                    .out = nullptr,
+                    .scope = {.style = &default_style()}};
+};
+
+TEST_P(NarrowestForms, AreAsWideFoundFromTheirCharactersAsLaidOutLineByLine)
+{
+    std::vector<NodeId> cells;
+    for (int row = 0; row < 80; ++row) {
+        cells.push_back(add_row({""}, next(4) == 0 ? 1 : 0).front());
+        fill(cells.back());
+    }
+    for (const NodeId cell : cells) {
+        for (const flow::WordCuts cuts : {flow::WordCuts::LongOnes, flow::WordCuts::None}) {
+            flow::AlikeCells found;
+            flow::AlikeCells laid_out;
+            EXPECT_EQ(flow::narrowest_width(pass, cell, cuts, found),
+                      flow::narrowest_width(pass, cell, cuts, laid_out, flow::Wanted::All))
+                << plain_text(doc, cell) << (cuts == flow::WordCuts::LongOnes ? ", long words cut" : "");
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeded, NarrowestForms, testing::Range<std::uint64_t>(0, 6));
 
 /// A layout equals another to the last bit of every glyph and line start, box for box.
 void expect_same_layout(const LayoutResult& result, const LayoutResult& expected, const std::string& step)

@@ -26,6 +26,7 @@ namespace quorvel::flow {
 
 class LineWords;
 struct LineWordsAsked;
+struct NarrowestAsked;
 
 /// An indent that would leave the text less than this gives way.
 inline constexpr double kMinTextWidth = 40;
@@ -78,6 +79,9 @@ struct Scope {
     TextSize* text_size = nullptr;
     /// Where set, the words of the paragraph that is read, if it is the only one and has them.
     LineWordsAsked* line_words = nullptr;
+    /// Where set, the width of the narrowest form of the paragraph that is read, if it is the only one and
+    /// that is found from its words alone, in place of its lines.
+    NarrowestAsked* narrowest = nullptr;
     std::optional<BlockRole> container{};  ///< The aside whose text colour is inherited.
     bool small_text = false;
     bool measuring = false;  ///< Only the size of the result matters.

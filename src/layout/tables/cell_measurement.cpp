@@ -44,7 +44,13 @@ double uncut_word_width(const Pass& pass, double width)
 {
     if (width == kNarrowestWhole)
         return std::numeric_limits<double>::infinity();
-    return width == kNarrowest ? kLongestUncutWordEm * pass.em() : 0;
+    return width == kNarrowest ? longest_uncut_word(pass) : 0;
+}
+
+/// The width of content whose right edge is there.
+double extent_of(double right)
+{
+    return right > 0 ? std::ceil(right) + kWidthAllowance : 0;
 }
 
 double content_extent(const LayoutResult& content)
@@ -60,7 +66,7 @@ double content_extent(const LayoutResult& content)
         right = std::max(right, formula.x + formula.size * formula.box->width);
     for (const LayoutBox& rule : content.table_rules)
         right = std::max(right, rule.x + rule.w);
-    return right > 0 ? std::ceil(right) + kWidthAllowance : 0;
+    return extent_of(right);
 }
 
 /// How far down the glyphs of a measure reach.
@@ -145,19 +151,27 @@ CellMeasure try_out(Pass& pass, NodeId cell, double width, CellHolds what, Wante
     pass.scope.measuring = true;
     pass.scope.viewport = {};
     pass.scope.uncut_word_width = uncut_word_width(pass, width);
+    // The rooms in which its lines break alike are read only of a measure in a room: a narrowest form is
+    // read for its width alone, and following each line's rooms would read every cut word whole again.
     BreakRooms breaks;
-    pass.scope.break_rooms = &breaks;
+    pass.scope.break_rooms = width > 0 ? &breaks : nullptr;
     // Only the lines of a cell's own text are sized without glyphs, as nothing else sets glyphs among them.
     const bool sized = wanted == Wanted::Height && what == CellHolds::OwnText;
     TextSize text;
     pass.scope.text_size = sized ? &text : nullptr;
     LineWordsAsked words{.width = std::max(width, 1.0)};
     pass.scope.line_words = sized ? &words : nullptr;
+    // The narrowest form of a cell's own text, a word a line, is as wide as its widest line, which its
+    // characters' widths tell without breaking and setting its lines.
+    NarrowestAsked narrowest;
+    pass.scope.narrowest = wanted == Wanted::Width && what == CellHolds::OwnText ? &narrowest : nullptr;
     LayoutResult content;
     LayoutResult* const page = std::exchange(pass.out, &content);
     const auto [bottom, has_floats] =
         lay_out_content(pass, cell, BlockAlign::Start, {0, std::max(width, 1.0)}, 0);
     pass.out = page;
+    if (narrowest.right)
+        return {.width = std::max(extent_of(*narrowest.right), content_extent(content))};
 
     if (!sized)
         text = size_of_glyphs(pass, content);
@@ -208,6 +222,11 @@ bool reads_alike(const Node& cell, const Node& other)
 
 }  // namespace
 
+double longest_uncut_word(const Pass& pass)
+{
+    return kLongestUncutWordEm * pass.em();
+}
+
 std::size_t AlikeCells::KeyHash::operator()(const Key& key) const
 {
     std::size_t hash = key.text;
@@ -251,10 +270,9 @@ CellMeasure measure_cell(Pass& pass, NodeId cell, double width, AlikeCells& alik
     return alike.measure(pass, cell, std::max(width, 1.0), wanted);
 }
 
-double narrowest_width(Pass& pass, NodeId cell, WordCuts cuts, AlikeCells& alike)
+double narrowest_width(Pass& pass, NodeId cell, WordCuts cuts, AlikeCells& alike, Wanted wanted)
 {
-    return alike.measure(pass, cell, cuts == WordCuts::LongOnes ? kNarrowest : kNarrowestWhole, Wanted::All)
-        .width;
+    return alike.measure(pass, cell, cuts == WordCuts::LongOnes ? kNarrowest : kNarrowestWhole, wanted).width;
 }
 
 }  // namespace quorvel::flow

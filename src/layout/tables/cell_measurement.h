@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <unordered_map>
 
 #include "layout/engine/pass.h"
@@ -8,8 +9,8 @@
 namespace quorvel::flow {
 
 /// What is wanted of a cell's measure: all of it, or only its height and first baseline, as of a cell that
-/// wraps in its column, of which nothing else is read.
-enum class Wanted : bool { All, Height };
+/// wraps in its column, or only its width, as of a narrowest form, of which nothing else is read.
+enum class Wanted : std::uint8_t { All, Height, Width };
 
 /// The measures taken while one table is planned of the cells that hold nothing but text of their own, by
 /// that text: in a long table many cells read alike, and each such text is laid out once at each width.
@@ -50,7 +51,13 @@ CellMeasure measure_cell(Pass& pass, NodeId cell, double width, AlikeCells& alik
 /// Whether the narrowest form of a cell may cut a word longer than ten ems, most likely an address.
 enum class WordCuts : bool { LongOnes, None };
 
-/// The width of a cell's content with a line for every word.
-double narrowest_width(Pass& pass, NodeId cell, WordCuts cuts, AlikeCells& alike);
+/// The width of a cell's content with a line for every word. Of a cell's own text, it is found from the
+/// widths of its characters where they tell it, unless all of the measure is `wanted`.
+double narrowest_width(Pass& pass, NodeId cell, WordCuts cuts, AlikeCells& alike,
+                       Wanted wanted = Wanted::Width);
+
+/// How wide a word may be and still stand whole in the narrowest form that cuts long words: a longer one,
+/// most likely an address, is cut rather than widen its column.
+double longest_uncut_word(const Pass& pass);
 
 }  // namespace quorvel::flow

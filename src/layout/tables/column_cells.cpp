@@ -381,8 +381,6 @@ std::vector<std::uint32_t> rewrap_cells(Pass& pass, TablePlan& plan, std::span<c
         wrap_if_needed(pass, plan, *cell, alike);
         rows.push_back(plan.row(*cell));
     }
-    // Measured at their natural widths once the columns have been read, as that may move them in theirs.
-    std::vector<std::uint32_t> unwrapped;
     for (std::uint32_t col = 0; col < plan.grid.columns; ++col) {
         if (before[col] == plan.widths[col])
             continue;
@@ -417,8 +415,14 @@ std::vector<std::uint32_t> rewrap_cells(Pass& pass, TablePlan& plan, std::span<c
                                 std::max(room_now, 1.0)) == Remeasured::Height)
                 rows.push_back(plan.row(cell));
         });
-        others_held(wrap_now, wrapped_before, natural_room,
-                    [&](const WidthOfCell& entry) { unwrapped.push_back(entry.cell); });
+        // Those that wrapped only before take the height of their lines at their natural width, which their
+        // words tell where they have them; their natural widths are what they were, and so is their place.
+        others_held(wrap_now, wrapped_before, natural_room, [&](WidthOfCell& entry) {
+            Cell& cell = plan.cells[entry.cell];
+            if (measure_at_room(pass, plan, cell, alike, {entry.kept, entry.words},
+                                std::max(natural_room, 1.0)) == Remeasured::Height)
+                rows.push_back(plan.row(cell));
+        });
         // The edited cells were left out of the count, and are counted as they wrap on their own.
         for (const Cell* cell : edited) {
             if (cell->colspan == 1 && plan.col(*cell) == col) {
@@ -427,11 +431,6 @@ std::vector<std::uint32_t> rewrap_cells(Pass& pass, TablePlan& plan, std::span<c
                 plan.facts.wrapped += wrapping.before;
             }
         }
-    }
-    for (const std::uint32_t index : unwrapped) {
-        Cell& cell = plan.cells[index];
-        take_measure(plan, cell, measure_cell(pass, plan.node(cell), natural_room, alike));
-        rows.push_back(plan.row(cell));
     }
     for (const std::size_t index : plan.facts.spanning) {
         Cell& cell = plan.cells[index];

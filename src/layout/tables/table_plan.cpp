@@ -364,9 +364,16 @@ double narrowest_cut(const TablePlan& plan, const TablePlan::Cell& cell)
 
 void measure_cut(Pass& pass, TablePlan& plan, const TablePlan::Cell& cell, AlikeCells& alike)
 {
-    const double cut = narrowest_of(pass, plan, cell, WordCuts::LongOnes, alike);
     const auto index = static_cast<std::uint32_t>(plan.index(cell));
-    if (cut == narrowest_whole(plan, cell))
+    // Its narrowest whole is wider than each of its words, so where that is no wider than a word left whole,
+    // no word of it is cut, and it is as narrow cut as whole: most cells of a long table are.
+    const double whole = narrowest_whole(plan, cell);
+    if (whole <= longest_uncut_word(pass)) {
+        plan.facts.cut.erase(index);
+        return;
+    }
+    const double cut = narrowest_of(pass, plan, cell, WordCuts::LongOnes, alike);
+    if (cut == whole)
         plan.facts.cut.erase(index);
     else
         plan.facts.cut.insert_or_assign(index, cut);

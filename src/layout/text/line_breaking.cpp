@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "foundation/text.h"
+#include "layout/text/line_setter.h"
 
 namespace quorvel::flow {
 namespace {
@@ -144,6 +145,59 @@ LineBreak break_line(const Pass& pass, std::span<const TextChar> text, double wi
         at += word.length;
     }
     return {text.size(), LineEnding::Final};
+}
+
+std::optional<double> narrowest_right(const Pass& pass, std::span<const TextChar> text, Column column)
+{
+    // Beyond this, the places of glyphs, which are floats, no longer hold sums of widths exactly.
+    constexpr double kMostExactOffset = 1 << 16;
+    const double uncut = pass.scope.uncut_word_width;
+    const double longest_word = std::max(column.width, uncut);
+    double right = 0;
+    // As the setter places a line's glyphs, from its start, and as a cell's extent reads their right edges.
+    const auto set_line = [&](std::span<const TextChar> line) {
+        double offset = 0;
+        for (const TextChar& ch : line) {
+            const auto bearing = static_cast<double>(pass.font(ch.role).glyph(ch.code_point).left);
+            const auto x = static_cast<float>(column.x + (offset + bearing));
+            right = std::max(right, x + (ch.width - bearing));
+            offset += ch.width;
+        }
+        return offset <= kMostExactOffset;
+    };
+    const auto plain = [](const TextChar& ch) {
+        return ch.object == 0 && ch.code_point != '\t' && !ends_line(ch.code_point);
+    };
+    for (std::size_t at = 0; at < text.size();) {
+        if (!std::ranges::all_of(text.subspan(at, 1), plain) || text[at].code_point == ' ')
+            return std::nullopt;
+        const Word word = measure_word(text.subspan(at), longest_word);
+        std::size_t next = at + word.length;
+        if (word.length > 1 && word.width > std::max(column.width, uncut)) {
+            // The line takes one character of it, and the mark after it stands beyond the line, and is left
+            // out, wherever the column is that narrow.
+            const Font& font = pass.font(text[at].role);
+            const double mark = font.glyph(cut_mark(font)).advance_px();
+            if (text[at].width + text[at + 1].width + mark <= column.width ||
+                wrap_mark_fits(column.x, text[at].width, mark, column))
+                return std::nullopt;
+            next = at + 1;
+        } else if (next < text.size() && text[next].code_point != ' ') {
+            // A character too wide for the line stands alone, and the rest of its word goes on after it.
+            return std::nullopt;
+        }
+        if (!std::ranges::all_of(text.subspan(at, next - at), plain) ||
+            !set_line(text.subspan(at, next - at)))
+            return std::nullopt;
+        at = next;
+        if (at == text.size() || text[at].code_point != ' ')
+            continue;
+        // A single space after a word, wider than the line, ends it; it sets no glyph that reaches right.
+        if (text[at].width <= column.width || (at + 1 < text.size() && !plain(text[at + 1])))
+            return std::nullopt;
+        ++at;
+    }
+    return right;
 }
 
 namespace {

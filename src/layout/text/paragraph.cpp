@@ -123,6 +123,14 @@ public:
                                : std::nullopt;
             asked->read = true;
         }
+        if (NarrowestAsked* const asked = pass_.scope.narrowest; asked && !asked->read) {
+            asked->read = true;
+            if (!unread_ && !paragraph_.is_code())
+                asked->right = narrowest_right(pass_, text_.chars, column_);
+            // Nothing but the width of its glyphs is read of such a measure.
+            if (asked->right)
+                return top_;
+        }
         if (text_.chars.empty()) {
             mark_place_of_empty_text();
             return top_ + font_.height();
