@@ -447,8 +447,8 @@ std::string against(double figure, const std::optional<double>& target)
 /// The shapes of the tables that letters are typed into after pauses, in each of their places.
 std::vector<test::TableShape> typed_table_shapes()
 {
-    std::vector<test::TableShape> shapes = {test::reference_shape(100'000), test::reference_shape(50'000),
-                                            test::reference_shape(10'000), test::long_names_shape(100'000),
+    std::vector<test::TableShape> shapes = {test::reference_shape(100'000),  test::reference_shape(50'000),
+                                            test::reference_shape(10'000),   test::long_names_shape(100'000),
                                             test::identifiers_shape(20'000), test::table_shape(11, 80'000)};
     // Of 3 to 8 columns and then 2, as the seeds give them.
     for (const auto& [seed, rows] :

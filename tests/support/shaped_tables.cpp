@@ -87,7 +87,8 @@ TableShape long_names_shape(std::size_t rows)
             .rows = rows,
             .long_word_every = 900,
             .long_word_column = 1,
-            .long_word_letters = 59};
+            .long_word_letters = 59,
+            .number_column = 2};
 }
 
 TableShape identifiers_shape(std::size_t rows)
@@ -113,11 +114,13 @@ ShapedCell shaped_cell(const TableShape& shape, ShapedPlace place)
     if (place.row == widest.row && place.col == widest.col)
         return {ShapedCellKind::LongWord,
                 identifier(draw, shape.long_word_column ? shape.long_word_letters + 1 : kWidestWord)};
-    if (shape.long_word_column) {
-        if (place.col == *shape.long_word_column &&
-            place.row % shape.long_word_every == shape.long_word_every / 2)
-            return {ShapedCellKind::LongWord, identifier(draw >> 8, shape.long_word_letters)};
-    } else if (shape.long_word_every > 0 && draw % shape.long_word_every == 0)
+    if (shape.long_word_column && place.col == *shape.long_word_column) {
+        // The others of its column are names too, shorter ones.
+        return place.row % shape.long_word_every == shape.long_word_every / 2
+                   ? ShapedCell{ShapedCellKind::LongWord, identifier(draw >> 8, shape.long_word_letters)}
+                   : ShapedCell{ShapedCellKind::Words, identifier(draw >> 8, 4 + draw % 13)};
+    }
+    if (!shape.long_word_column && shape.long_word_every > 0 && draw % shape.long_word_every == 0)
         return {ShapedCellKind::LongWord,
                 identifier(draw >> 8,
                            kShortestLongWord + (draw >> 20) % (kLongestLongWord - kShortestLongWord + 1))};
@@ -126,6 +129,8 @@ ShapedCell shaped_cell(const TableShape& shape, ShapedPlace place)
                             : ShapedCell{ShapedCellKind::Words, words(draw >> 3, 3 + draw % 5)};
     if (place.col == 0 && shape.row_numbers)
         return {ShapedCellKind::Number, std::to_string(place.row)};
+    if (place.col == shape.number_column)
+        return {ShapedCellKind::Number, std::to_string(draw % 100'000)};
     switch ((draw >> 32) % 40) {
     case 0:
     case 1:

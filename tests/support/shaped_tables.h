@@ -34,7 +34,8 @@ struct TableShape {
     /// `long_word_letters` long, and the widest word, one letter longer.
     std::optional<std::size_t> long_word_column{};
     std::size_t long_word_letters = 0;
-    std::vector<std::string> head{};  ///< The words of the head, where given.
+    std::optional<std::size_t> number_column{};  ///< A column of numbers, where given, as the first may be.
+    std::vector<std::string> head{};             ///< The words of the head, where given.
 };
 
 /// A shape of `rows` rows, drawn from `seed`, which also gives its columns: 2 to 8, one more for each seed
@@ -45,7 +46,8 @@ TableShape table_shape(std::uint64_t seed, std::size_t rows);
 /// without a space in a cell here and there.
 TableShape reference_shape(std::size_t rows);
 
-/// The reference's table whose name column holds an identifier of 59 letters in every 900th row.
+/// The reference's table whose name column holds names, of 59 letters in every 900th row, beside a column of
+/// numbers.
 TableShape long_names_shape(std::size_t rows);
 
 /// A table `| key | id |` whose every id is 70 letters without a space.

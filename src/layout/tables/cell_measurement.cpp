@@ -146,7 +146,6 @@ enum class CellHolds : bool { More, OwnText };
 
 CellMeasure try_out(Pass& pass, NodeId cell, double width, CellHolds what, Wanted wanted)
 {
-    ++pass.caches.work.cells_measured;
     const ScopeGuard guard(pass);
     pass.scope.measuring = true;
     pass.scope.viewport = {};
@@ -170,8 +169,11 @@ CellMeasure try_out(Pass& pass, NodeId cell, double width, CellHolds what, Wante
     const auto [bottom, has_floats] =
         lay_out_content(pass, cell, BlockAlign::Start, {0, std::max(width, 1.0)}, 0);
     pass.out = page;
-    if (narrowest.right)
+    if (narrowest.right) {
+        ++pass.caches.work.narrowest_from_characters;
         return {.width = std::max(extent_of(*narrowest.right), content_extent(content))};
+    }
+    ++pass.caches.work.cells_measured;
 
     if (!sized)
         text = size_of_glyphs(pass, content);

@@ -61,6 +61,10 @@ LineBreak cut_word(const Pass& pass, std::span<const TextChar> word, double widt
         if (rooms)
             rooms->hold_from(needed);
     }
+    // Where every character but the last of the word as measured fits with the mark, a wider line may take
+    // the last too, and more of the word, once it holds it.
+    if (rooms && length + 1 == word.size())
+        rooms->hold_below(used + word.back().width);
     return {length, LineEnding::Cut};
 }
 
@@ -168,32 +172,39 @@ std::optional<double> narrowest_right(const Pass& pass, std::span<const TextChar
     const auto plain = [](const TextChar& ch) {
         return ch.object == 0 && ch.code_point != '\t' && !ends_line(ch.code_point);
     };
+    // The mark that a cut line would end with, of the font of the character before it.
+    const Font* mark_font = nullptr;
+    double mark = 0;
     for (std::size_t at = 0; at < text.size();) {
-        if (!std::ranges::all_of(text.subspan(at, 1), plain) || text[at].code_point == ' ')
+        std::size_t end = at;
+        double left = 0;
+        for (; end < text.size() && text[end].code_point != ' ' && plain(text[end]); ++end)
+            left += text[end].width;
+        if (end == at || (end < text.size() && text[end].code_point != ' '))
             return std::nullopt;
-        const Word word = measure_word(text.subspan(at), longest_word);
-        std::size_t next = at + word.length;
-        if (word.length > 1 && word.width > std::max(column.width, uncut)) {
-            // The line takes one character of it, and the mark after it stands beyond the line, and is left
-            // out, wherever the column is that narrow.
+        // While what is left of a word is too wide to stand whole, each line takes its first character, and
+        // the mark after it stands beyond the line, and is left out, wherever the column is that narrow.
+        // Widths are whole numbers of the font's units, whose sums and differences are exact.
+        for (; end - at > 1 && left > longest_word; ++at) {
             const Font& font = pass.font(text[at].role);
-            const double mark = font.glyph(cut_mark(font)).advance_px();
-            if (text[at].width + text[at + 1].width + mark <= column.width ||
+            if (&font != mark_font) {
+                mark_font = &font;
+                mark = font.glyph(cut_mark(font)).advance_px();
+            }
+            if (text[at].width > longest_word || text[at].width + text[at + 1].width + mark <= column.width ||
                 wrap_mark_fits(column.x, text[at].width, mark, column))
                 return std::nullopt;
-            next = at + 1;
-        } else if (next < text.size() && text[next].code_point != ' ') {
-            // A character too wide for the line stands alone, and the rest of its word goes on after it.
-            return std::nullopt;
+            set_line(text.subspan(at, 1));
+            left -= text[at].width;
         }
-        if (!std::ranges::all_of(text.subspan(at, next - at), plain) ||
-            !set_line(text.subspan(at, next - at)))
+        if (!set_line(text.subspan(at, end - at)))
             return std::nullopt;
-        at = next;
-        if (at == text.size() || text[at].code_point != ' ')
-            continue;
+        at = end;
+        if (at == text.size())
+            break;
         // A single space after a word, wider than the line, ends it; it sets no glyph that reaches right.
-        if (text[at].width <= column.width || (at + 1 < text.size() && !plain(text[at + 1])))
+        if (text[at].width <= column.width || (at + 1 < text.size() && !plain(text[at + 1])) ||
+            (at + 1 < text.size() && text[at + 1].code_point == ' '))
             return std::nullopt;
         ++at;
     }
@@ -432,6 +443,8 @@ std::size_t LineWords::cut_length(std::span<const std::uint16_t> characters, dou
         }
         held.hold_from(needed);
     }
+    if (length + 1 == read)
+        held.hold_below(used + characters[length] * kUnit);
     return length;
 }
 
