@@ -7,10 +7,9 @@
 #include <vector>
 
 #include "engine_fixture.h"
-#include "layout/engine/caches.h"
+#include "fixture_pass.h"
 #include "layout/engine/pass.h"
 #include "layout/text/line_breaking.h"
-#include "style/doc_style.h"
 
 namespace quorvel {
 namespace {
@@ -52,18 +51,8 @@ protected:
         return widest;
     }
 
-    flow::Caches caches;
-    LayoutRequest asked{.width = 600};
-    flow::Pass pass{.doc = doc,
-                    .request = asked,
-                    .settings = engine.settings,
-                    .fonts = canvas.fonts(),
-                    .images = nullptr,
-                    .caches = caches,
-                    .base_style = default_style(),
-                    .text_column = {},
-                    .out = nullptr,
-                    .scope = {.style = &default_style()}};
+    FixturePass fixture_pass{doc, engine, canvas.fonts()};
+    flow::Pass& pass = fixture_pass.pass;
 };
 
 TEST_F(LineWordsBreaking, BreakAsTheLinesDoAtEveryWidthTiesAmongThem)

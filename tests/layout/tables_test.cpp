@@ -14,8 +14,8 @@
 
 #include "document/text_queries.h"
 #include "engine_fixture.h"
+#include "fixture_pass.h"
 #include "layout/boxes_level_with.h"
-#include "layout/engine/caches.h"
 #include "layout/engine/pass.h"
 #include "layout/handles.h"
 #include "layout/tables/cell_measurement.h"
@@ -1265,18 +1265,8 @@ protected:
         }
     }
 
-    flow::Caches caches;
-    LayoutRequest asked{.width = 600};
-    flow::Pass pass{.doc = doc,
-                    .request = asked,
-                    .settings = engine.settings,
-                    .fonts = canvas.fonts(),
-                    .images = nullptr,
-                    .caches = caches,
-                    .base_style = default_style(),
-                    .text_column = {},
-                    .out = nullptr,
-                    .scope = {.style = &default_style()}};
+    FixturePass fixture_pass{doc, engine, canvas.fonts()};
+    flow::Pass& pass = fixture_pass.pass;
 };
 
 TEST_P(NarrowestForms, AreAsWideFoundFromTheirCharactersAsLaidOutLineByLine)
