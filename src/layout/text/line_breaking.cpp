@@ -159,10 +159,17 @@ std::optional<double> narrowest_right(const Pass& pass, std::span<const TextChar
     const double longest_word = std::max(column.width, uncut);
     double right = 0;
     // As the setter places a line's glyphs, from its start, and as a cell's extent reads their right edges.
+    // A text seldom changes its font.
+    const Font* font = nullptr;
+    FontRole role{};
     const auto set_line = [&](std::span<const TextChar> line) {
         double offset = 0;
         for (const TextChar& ch : line) {
-            const auto bearing = static_cast<double>(pass.font(ch.role).glyph(ch.code_point).left);
+            if (!font || ch.role != role) {
+                role = ch.role;
+                font = &pass.font(role);
+            }
+            const auto bearing = static_cast<double>(font->glyph(ch.code_point).left);
             const auto x = static_cast<float>(column.x + (offset + bearing));
             right = std::max(right, x + (ch.width - bearing));
             offset += ch.width;
