@@ -10,6 +10,8 @@ namespace quorvel {
 
 /// The deepest heading level that has an element word of its own.
 inline constexpr int kMaxHeadingLevel = 6;
+/// The deepest level that a heading nested by the editor takes.
+inline constexpr int kDeepestHeadingLevel = 9;
 
 /// Whether the kind is one of the two kinds of heading.
 constexpr bool is_heading_kind(NodeKind kind)

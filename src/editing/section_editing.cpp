@@ -18,7 +18,6 @@
 namespace quorvel {
 namespace {
 
-constexpr int kDeepestNestedLevel = 9;
 constexpr std::size_t kSummaryBytes = 48;
 
 bool is_sectioning(NodeKind kind)
@@ -45,9 +44,18 @@ bool make_heading(Document& doc, NodeId id, int level)
     return true;
 }
 
+/// Whether a block is the heading that opens the section around it, which is a section of its own already.
+bool titles_its_section(const Document& doc, NodeId id)
+{
+    const Node& parent = doc.get(doc.get(id).parent);
+    return is_heading_kind(doc.get(id).kind) && is_sectioning(parent.kind) && parent.children.front() == id;
+}
+
 bool wrap_in_sectioning(Document& doc, NodeId first, NodeKind kind)
 {
-    if (!can_wrap(doc, first) || is_sectioning(doc.get(first).kind))
+    // A second section around a section's heading would take its blocks one level deeper, and its heading
+    // with them.
+    if (!can_wrap(doc, first) || is_sectioning(doc.get(first).kind) || titles_its_section(doc, first))
         return false;
     const NodeIds siblings = doc.get(doc.get(first).parent).children;
     const auto start = std::ranges::find(siblings, first);
@@ -75,7 +83,7 @@ void shift_heading_level(Document& doc, NodeId section, int step)
 {
     if (const NodeId heading = section_heading(doc, section)) {
         int& level = doc.edit(heading).level;
-        level = std::clamp(std::clamp(level, 1, kDeepestNestedLevel + 1) + step, 1, kDeepestNestedLevel);
+        level = std::clamp(std::clamp(level, 1, kDeepestHeadingLevel + 1) + step, 1, kDeepestHeadingLevel);
     }
 }
 

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -11,10 +12,16 @@
 #include "app/drawing/pane_drawing.h"
 #include "app/drawing/pane_scrollbar.h"
 #include "app/drawing/status_line.h"
+#include "app/prompts/find_bar.h"
+#include "app/prompts/prompt.h"
+#include "app/reading/paged_view.h"
 #include "app/shell/document_buffers.h"
+#include "app/views/folds.h"
 #include "app/views/view_layout.h"
 #include "app/views/view_slots.h"
+#include "document/folds.h"
 #include "document/text_queries.h"
+#include "document/tree_walk.h"
 #include "held_clock.h"
 #include "support/build_tree.h"
 #include "support/system_call_filters.h"
@@ -53,6 +60,17 @@ protected:
             rows += window.substr(static_cast<std::size_t>(y) * pitch + static_cast<std::size_t>(track.x) * 4,
                                   static_cast<std::size_t>(track.w) * 4);
         return rows;
+    }
+
+    /// Page ahead, drafts and the rest that wait for the keys to calm down have their turn, and the first
+    /// count of a long document is taken.
+    void settle_with(test::HeldClock& clock)
+    {
+        run_frames(2);
+        clock.advance(kCalmBeforePageAheadMs * 3);
+        run_frames(3);
+        ASSERT_TRUE(run_frames_until([&] { return buffer().first_counts == nullptr; }));
+        run_frames(2);
     }
 
     Caret in_text(int index, std::uint32_t offset)
@@ -172,9 +190,9 @@ std::string placed_headings(std::mt19937& random)
     return text;
 }
 
-/// The heading marks that each row of a view's track shows: 'T' for a top one, 's' for the others, 'C' for
-/// the caret's mark over them.
-std::string heading_rows(App& app, int view)
+/// The marks that each row of a view's track shows: 'T' for a top heading, 's' for the other headings, 'F'
+/// for a match of the find bar and 'C' for the caret, as they are painted over one another.
+std::string track_rows(App& app, int view)
 {
     SDL_SetRenderDrawColor(app.sdl_renderer, 255, 0, 255, 255);
     SDL_RenderClear(app.sdl_renderer);
@@ -189,6 +207,7 @@ std::string heading_rows(App& app, int view)
         SDL_ReadSurfacePixel(shot.get(), track.x + track.w / 2, y, &r, &g, &b, nullptr);
         rows += r == 25 && g == 90 && b == 170     ? 'T'
                 : r == 140 && g == 160 && b == 190 ? 's'
+                : r == 200 && g == 120 && b == 40  ? 'F'
                 : r == 40 && g == 140 && b == 70   ? 'C'
                                                    : '.';
     }
@@ -235,14 +254,7 @@ TEST_F(ScrollbarMarks, AfterResizesEditsPagesAndSplitsAreThoseOfAFreshWindowInTh
          }},
         {"the split opened or closed", split},
     };
-    // Page ahead, drafts and the rest that wait for the keys to calm down have their turn.
-    const auto settle = [&] {
-        run_frames(2);
-        clock.advance(kCalmBeforePageAheadMs * 3);
-        run_frames(3);
-        ASSERT_TRUE(run_frames_until([&] { return buffer().first_counts == nullptr; }));
-        run_frames(2);
-    };
+    const auto settle = [&] { settle_with(clock); };
     // The carets are told by their text nodes' numbers, which the same text gives in both windows.
     const auto caret_at = [&](std::size_t text_node) {
         const std::vector<NodeId> texts = text_nodes(buffer().doc, buffer().doc.root);
@@ -284,7 +296,7 @@ TEST_F(ScrollbarMarks, AfterResizesEditsPagesAndSplitsAreThoseOfAFreshWindowInTh
                 caret_at(caret);
                 walked.emplace_back();
                 for (const auto& place : places)
-                    walked.back().push_back(heading_rows(app(), place.first));
+                    walked.back().push_back(track_rows(app(), place.first));
             }
 
             start_with(markup());
@@ -308,11 +320,193 @@ TEST_F(ScrollbarMarks, AfterResizesEditsPagesAndSplitsAreThoseOfAFreshWindowInTh
                     const int view = places[index].first;
                     ASSERT_EQ(app().panes[view].scroll_y, places[index].second)
                         << "document " << document << ": " << taken;
-                    EXPECT_EQ(heading_rows(app(), view), walked[caret][index])
+                    EXPECT_EQ(track_rows(app(), view), walked[caret][index])
                         << "document " << document << ", view " << view << ", caret in text node "
                         << carets[caret] << " of " << texts << ": " << taken;
                 }
             }
+        }
+    }
+}
+
+/// Blocks of every kind that a match can lie in, some of them holding "row" and "rows", `blocks` of them
+/// under headings of sections.
+std::string rows_in_every_kind_of_block(std::mt19937& random, int blocks)
+{
+    // About a hundred matches, whatever the length, so that the first ones reach down the track.
+    const auto one_in = static_cast<unsigned>(std::max(blocks / 60, 3));
+    const auto words = [&] {
+        const unsigned which = random() % one_in;
+        return which == 0 ? std::string("a row of words") : which == 1 ? "two rows here" : "words alone";
+    };
+    std::string text = "# Rows\n\n";
+    for (int block = 0; block < blocks; ++block) {
+        switch (random() % 9) {
+        case 0: text += "## A heading with " + words() + "\n\n"; break;
+        case 1: text += "- an item with " + words() + "\n- another item\n\n"; break;
+        case 2:
+            text += "| one | two |\n|---|---|\n| " + words() + " | cell |\n| cell | " + words() + " |\n\n";
+            break;
+        case 3: text += "```\ncode with " + words() + "\n```\n\n"; break;
+        case 4: text += "> a quote with " + words() + "\n\n"; break;
+        case 5:
+            text += ":::stretch\n:::summary\nthe summary, " + words() + "\n:::\n\nthe full text, " + words() +
+                    "\n:::\n\n";
+            break;
+        default:
+            text += "A paragraph of prose with " + words() + ", long enough to wrap at times.\n\n";
+            break;
+        }
+    }
+    return text;
+}
+
+/// Whether every row of one track with a mark of `kind` has a row with one within `reach` rows in the other,
+/// both ways.
+bool marks_near(const std::string& one, const std::string& other, char kind, int reach)
+{
+    const auto covered = [&](const std::string& from, const std::string& in) {
+        for (std::size_t row = 0; row < from.size(); ++row) {
+            if (from[row] != kind)
+                continue;
+            const std::size_t first = row > static_cast<std::size_t>(reach) ? row - reach : 0;
+            if (in.find(kind, first) > row + static_cast<std::size_t>(reach))
+                return false;
+        }
+        return true;
+    };
+    return covered(one, other) && covered(other, one);
+}
+
+// While the find bar is open, the track marks its first matches wherever they lie: in the band, above it
+// or below it, in a block of any kind; after every step the track is that of a window started afresh in
+// the same state, and the marks stand where a layout of the whole document puts them, but for what the
+// estimates of blocks never measured, such as the cells of a table out of the band, leave a few rows off.
+TEST_F(ScrollbarMarks, OfTheFirstMatchesAreThoseOfAFreshWindowAndOfAWholeLayout)
+{
+    test::HeldClock clock;
+    const CliOptions window;
+    std::string needle = "row";
+    const auto settle = [&] { settle_with(clock); };
+    const auto open_find = [&] {
+        open_search(app(), PromptKind::Find, SearchFocus::Take);
+        find_set_texts(app(), needle + "\n");
+    };
+    struct Step {
+        const char* name;
+        std::function<void()> take;
+    };
+    const std::vector<Step> steps = {
+        {"a letter more or less",
+         [&] {
+             needle = needle == "rows" ? "row" : "rows";
+             find_set_texts(app(), needle + "\n");
+         }},
+        {"the next match", [&] { find_step(app(), false); }},
+        {"the match before", [&] { find_step(app(), true); }},
+        {"thirty matches on",
+         [&] {
+             for (int i = 0; i < 30; ++i)
+                 find_step(app(), false);
+         }},
+        {"a pixel taller",
+         [&] {
+             SDL_SetWindowSize(app().window, window.width, window.height + (app().window_h & 1 ? -1 : 1));
+         }},
+        {"Page Down", [&] { press(SDLK_PAGEDOWN); }},
+        {"paged and back",
+         [&] {
+             set_paged(app(), pane(), true);
+             settle();
+             set_paged(app(), pane(), false);
+         }},
+        {"closed, or opened again",
+         [&] {
+             if (is_find_prompt(app().prompt.kind))
+                 close_prompt(app());
+             else
+                 open_find();
+         }},
+        {"a section folded or unfolded",
+         [&] {
+             std::vector<NodeId> sections;
+             for (const Node& node : TreeWalk(buffer().doc, buffer().doc.root))
+                 if (node.kind == NodeKind::Section)
+                     sections.push_back(node.id);
+             if (!sections.empty())
+                 toggle_section_fold(app(), sections[sections.size() / 3]);
+         }},
+    };
+    start_with("x");
+    std::mt19937 random(69);
+    const std::vector<std::string> documents = {rows_in_every_kind_of_block(random, 40),
+                                                rows_in_every_kind_of_block(random, 2500)};
+    for (std::size_t document = 0; document < documents.size(); ++document) {
+        for (int sequence = 0; sequence < 10; ++sequence) {
+            std::vector<std::size_t> order = {};
+            for (std::size_t count = 1 + random() % 4; count > 0; --count)
+                order.push_back(random() % steps.size());
+            needle = "row";
+            SDL_SetWindowSize(app().window, window.width, window.height);
+            start_with(documents[document]);
+            settle();
+            open_find();
+            // The first frame after the bar opens marks the matches already.
+            run_frames();
+            std::string taken = "opened; ";
+            const auto marks_of_the_first_matches = [&] {
+                const std::string rows = track_rows(app(), app().focus);
+                return is_find_prompt(app().prompt.kind) ? std::ranges::count(rows, 'F') : 1;
+            };
+            EXPECT_GT(marks_of_the_first_matches(), 0) << "document " << document << ": " << taken;
+            for (const std::size_t index : order) {
+                steps[index].take();
+                settle();
+                taken += std::string(steps[index].name) + "; ";
+            }
+            const std::string walked = track_rows(app(), app().focus);
+            const bool finding = is_find_prompt(app().prompt.kind);
+            const Selection selection = pane().sel;
+            const double scroll = pane().scroll_y;
+            std::vector<NodeId> folded(app().folded_sections.begin(), app().folded_sections.end());
+            // Stretches that a match was shown in were opened.
+            const FoldMap stretches = buffer().folds;
+            const int height = app().window_h;
+            EXPECT_TRUE(!finding || std::ranges::count(walked, 'F') > 0)
+                << "document " << document << ": " << taken;
+
+            start_with(markup());
+            SDL_SetWindowSize(app().window, window.width, height);
+            settle();
+            for (const NodeId section : folded)
+                toggle_section_fold(app(), section);
+            if (buffer().folds != stretches) {
+                buffer().folds = stretches;
+                force_full_pane_layout(app(), pane());
+            }
+            if (finding) {
+                open_find();
+                app().prompt.match = selection;
+                app().prompt.origin = selection.anchor;
+                app().prompt.origin_buffer = pane().buffer;
+            }
+            pane().sel = selection;
+            settle();
+            for (int round = 0; round < 2; ++round) {
+                pane().scroll_y = scroll;
+                ensure_virtual_layout(app(), pane());
+                settle();
+            }
+            ASSERT_EQ(pane().scroll_y, scroll) << "document " << document << ": " << taken;
+            const std::string fresh = track_rows(app(), app().focus);
+            force_full_pane_layout(app(), pane());
+            const std::string whole = track_rows(app(), app().focus);
+            EXPECT_EQ(fresh, walked) << "document " << document << ": " << taken;
+            constexpr int kReach = 6;
+            EXPECT_TRUE(marks_near(whole, walked, 'F', kReach))
+                << "document " << document << ", laid out whole: " << taken << "\n"
+                << whole << "\n"
+                << walked;
         }
     }
 }

@@ -11,6 +11,7 @@
 
 #include "app/app_fixture.h"
 #include "app/drawing/hover_tooltip.h"
+#include "app/drawing/overlay_canvas.h"
 #include "app/drawing/pane_drawing.h"
 #include "app/drawing/status_line.h"
 #include "app/drawing/status_pictures.h"
@@ -43,6 +44,7 @@
 #include "layout/glyph_runs.h"
 #include "ui/bars/edit_bar.h"
 #include "ui/core/chrome_metrics.h"
+#include "ui/core/theme_drawing.h"
 
 namespace quorvel::app {
 namespace {
@@ -629,6 +631,11 @@ TEST_F(Views, DrawTheStatusBarFromItsPicturesAsItWouldBeDrawnAfresh)
         {"the same suggestion, no longer selected", [this] { press(SDLK_END); }},
         {"a message too long for its box",
          [this] { flash_status(app(), "A part · " + std::string(300, 'w') + " · the last part"); }},
+        {"the same in a narrower window, beside the counts",
+         [this] {
+             SDL_SetWindowSize(app().window, 960, 700);
+             run_frames();
+         }},
         {"a larger interface",
          [this] {
              ui_scale = 2;
@@ -854,35 +861,74 @@ TEST_F(Views, OfferABlockHandleOnlyWhereTheBlockCanMove)
     }
 }
 
-TEST(StatusBar, CountsGiveWayToAMessageThatWouldBeCutBesideThem)
+TEST(StatusBar, GivesTheCountsTheirMeasuredBoxAndTheMessageTheRest)
 {
     const Rect bar{0, 740, 1024, 28};
-    const Rect whole{3, 743, 1018, 23};
-    EXPECT_EQ(status_boxes(bar, 900, 200).message, whole);
-    EXPECT_EQ(status_boxes(bar, 900, 200).right, Rect{});
-    EXPECT_EQ(status_boxes(bar, 300, 0).right, Rect{});
+    EXPECT_EQ(status_boxes(bar, 0).message, (Rect{3, 743, 1018, 23}));
+    EXPECT_EQ(status_boxes(bar, 0).right, Rect{});
 
-    const StatusBoxes both = status_boxes(bar, 300, 200);
+    const StatusBoxes both = status_boxes(bar, 200);
     EXPECT_EQ(both.right, (Rect{805, 743, 216, 23}));
-    EXPECT_EQ(both.message.w, 799);
+    EXPECT_EQ(both.message, (Rect{3, 743, 799, 23}));
 }
 
-TEST(StatusBar, AHintTooLongForItsBoxLosesWholePartsFromTheEnd)
+// Whatever the message, and however wide the window, the counts stand in a box as wide as they are at the
+// bar's right end, drawn alike; a message too long for the room beside them is cut off there by its clip.
+TEST_F(Views, DrawTheCountsBesideAMessageOfAnyLength)
 {
-    const auto measure = [](std::string_view text) { return static_cast<int>(text.size()); };
-    const std::string_view hint = "F1 help · Ctrl+S save · Ctrl+F find";
-    const struct {
-        int width;
-        std::string_view shown;
-    } cases[] = {
-        {100, hint},
-        {static_cast<int>(hint.size()), hint},
-        {30, "F1 help · Ctrl+S save"},
-        {5, "F1 help"},
+    std::string text = "# A heading\n\n";
+    for (int i = 0; i < 120; ++i)
+        text += "Some words of a paragraph to count.\n\n";
+    start_with(text);
+    run_frames(2);
+    const std::string hint = compute_status(app()).text;
+    ASSERT_TRUE(hint.starts_with("F1 help")) << hint;
+    const std::vector<std::string> messages = {"Saved", hint, hint + " · " + hint,
+                                               "A part · " + std::string(400, 'w') + " · the last part"};
+    const auto pixels_of = [this](const Rect& area) {
+        const SDL_Rect rect{area.x, area.y, area.w, area.h};
+        const SurfaceHandle shot(SDL_RenderReadPixels(app().sdl_renderer, &rect));
+        std::string rows;
+        for (int y = 0; y < shot->h; ++y)
+            rows.append(static_cast<const char*>(shot->pixels) + static_cast<std::ptrdiff_t>(y) * shot->pitch,
+                        static_cast<std::size_t>(shot->w) * 4);
+        return rows;
     };
-    for (const auto& [width, shown] : cases)
-        EXPECT_EQ(status_parts_that_fit(hint, width, measure), shown) << width;
-    EXPECT_EQ(status_parts_that_fit("one long message", 3, measure), "one long message");
+    const auto draw = [this](const std::string& message) {
+        flash_status(app(), message);
+        SDL_SetRenderDrawColor(app().sdl_renderer, 255, 0, 255, 255);
+        SDL_RenderClear(app().sdl_renderer);
+        draw_status_bar(app(), nullptr);
+    };
+    for (const int width : {360, 640, 900, 960, 1000, 1024, 1400}) {
+        SDL_SetWindowSize(app().window, width, 700);
+        run_frames(2);
+        const StatusLine line = compute_status(app());
+        ASSERT_TRUE(line.right.starts_with("842 words · ")) << width << ": " << line.right;
+        const StatusBoxes boxes = status_boxes(status_bar_rect(app()), app().ui_font.measure(line.right));
+        ASSERT_EQ(boxes.right.right(), width - 3);
+        draw("");
+        const std::string counts = pixels_of(boxes.right);
+        // The text of the counts is drawn: its box holds more than the bar's face and the bevel.
+        draw(" ");
+        const std::string no_counts_drawn = [&] {
+            paint(app().sdl_renderer, boxes.right, theme::palette().face);
+            theme::bevel(app().sdl_renderer, sdl_rect(boxes.right), theme::Bevel::Sunken);
+            return pixels_of(boxes.right);
+        }();
+        EXPECT_FALSE(counts == no_counts_drawn) << width;
+        // A message longer than its box is drawn up to the clip at its right end, and no further.
+        const Rect cut{boxes.message.right() - 12, boxes.message.y + 1, 10, boxes.message.h - 2};
+        const std::string blank_end = pixels_of(cut);
+        for (const std::string& message : messages) {
+            draw(message);
+            const std::string shown = message.size() > 20 ? " bytes" : " (" + message + ")";
+            EXPECT_TRUE(pixels_of(boxes.right) == counts) << width << ": " << message.size() << shown;
+            if (app().ui_font.measure(message) > boxes.message.w - 8 && boxes.message.w > 24) {
+                EXPECT_FALSE(pixels_of(cut) == blank_end) << width << ": " << message.size() << shown;
+            }
+        }
+    }
 }
 
 TEST(EditBar, PutsWhatDoesNotFitOnOneRowUnderItsLastMenu)

@@ -228,6 +228,39 @@ TEST_F(Paragraphs, MakeRoomForPicturesAndCentreADisplayFormula)
     EXPECT_FLOAT_EQ(result.math[0].x + result.glyphs.back().advance / 2, 300);
 }
 
+TEST_F(Paragraphs, SayInTheirPlaceThatFormulasTooLargeAreNotDrawn)
+{
+    const auto matrix = [](int size) {
+        std::string row = "x";
+        for (int column = 1; column < size; ++column)
+            row += "&x";
+        std::string rows = row;
+        for (int more = 1; more < size; ++more)
+            rows += "\\\\" + row;
+        return "\\begin{pmatrix}" + rows + "\\end{pmatrix}";
+    };
+    struct Case {
+        bool display;
+        int size;
+        NodeId text = kNoNode;
+    };
+    std::vector<Case> cases = {{false, 100}, {false, 101}, {true, 100}, {true, 101}};
+    for (Case& each : cases) {
+        each.text = add(root, Paragraph, "Before ");
+        doc.append_span(each.text, inline_math(matrix(each.size), each.display));
+        doc.append_span(each.text, InlineSpan{.text = " after"});
+    }
+    lay_out();
+    for (const Case& each : cases) {
+        const bool drawn = each.size == 100;
+        const auto formulas = std::ranges::count(result.math, each.text, &PositionedMath::node);
+        const bool told =
+            shown(each.text).find("[formula not drawn: more than 10000 matrix cells]") != std::string::npos;
+        EXPECT_EQ(formulas, drawn ? 1 : 0) << each.size << (each.display ? " shown apart" : " in a line");
+        EXPECT_EQ(told, !drawn) << each.size << (each.display ? " shown apart" : " in a line");
+    }
+}
+
 TEST_F(Paragraphs, ColourCodeByTheLexerUnlessACurrentOverlayKnowsBetter)
 {
     const NodeId code = add(root, CodeBlock, "return x;");

@@ -159,15 +159,39 @@ TEST(MarkupWriter, KeepsTheLevelThatAHeadingWasGiven)
     }
 }
 
-TEST(MarkupWriter, RanksAHeadingWithoutALevelBelowTheSectionAroundIt)
+TEST(MarkupWriter, KeepsTheRankOfAHeadingWithoutALevelInASectionWithinOneOfAHigherLevel)
 {
     Draft draft;
     const NodeId outer = draft.add(NodeKind::Section).id;
     draft.add(NodeKind::Heading, "A", outer).level = 3;
     draft.add(NodeKind::Heading, "B", draft.add(NodeKind::Section, "", outer).id);
     draft.add(NodeKind::Heading, "C");
-    // C follows the section that "### A" opens, so a ":::heading" block would read back inside it.
-    EXPECT_EQ(serialize_markup(draft.doc), "### A\n\n#### B\n\n# C\n\n");
+    // B ranks by the two sections around it, which a heading line within "### A" cannot say. C follows the
+    // section that "### A" opens, so a ":::heading" block would read back inside it.
+    EXPECT_EQ(serialize_markup(draft.doc), "### A\n\n:::section\n:::heading\nB\n:::\n\n:::\n\n# C\n\n");
+    const Document again = parse_markup(serialize_markup(draft.doc));
+    std::vector<int> ranks;
+    for (const Node& node : TreeWalk(again, again.root))
+        if (is_heading_kind(node.kind))
+            ranks.push_back(heading_rank(again, node));
+    EXPECT_EQ(ranks, (std::vector{3, 2, 1}));
+}
+
+TEST(MarkupWriter, AHeadingBlockHoldsTheLevelThatNoHeadingLineCan)
+{
+    // The title of a section within an article, and a heading at the seventh level.
+    Draft draft;
+    const NodeId section = draft.add(NodeKind::Section, "", draft.add(NodeKind::Article).id).id;
+    draft.add(NodeKind::Heading, "A", section).level = 2;
+    draft.add(NodeKind::Heading, "B", draft.add(NodeKind::Section).id).level = 7;
+    const std::string written = serialize_markup(draft.doc);
+    EXPECT_EQ(written, ":::article\n## A\n\n:::\n\n:::section\n:::heading level=7\nB\n:::\n\n:::\n\n");
+    const Document again = parse_markup(written);
+    std::vector<int> levels;
+    for (const Node& node : TreeWalk(again, again.root))
+        if (is_heading_kind(node.kind))
+            levels.push_back(node.level);
+    EXPECT_EQ(levels, (std::vector{2, 7}));
 }
 
 TEST(MarkupWriter, AHeadingWithoutALevelKeepsItsRankAfterAHeadingLine)

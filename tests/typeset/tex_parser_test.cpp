@@ -181,6 +181,51 @@ TEST(TexParser, BoundsTheCellsOfAllMatricesTogether)
     EXPECT_EQ(parse_math(repeated(matrix(60), 10)).error, "too many matrix cells");
 }
 
+/// Rows of cells in an environment, each row `columns` wide.
+std::string environment(std::string_view name, int rows, int columns)
+{
+    const bool counted = name.starts_with("alignat");
+    const bool given = name == "array" || name == "subarray";
+    std::string text = concat({R"(\begin{)", name, "}", counted ? "{1}" : "", given ? "{c}" : ""});
+    for (int row = 0; row < rows; ++row) {
+        text += row > 0 ? R"(\\)" : "";
+        for (int column = 0; column < columns; ++column)
+            text += column > 0 ? "&x" : "x";
+    }
+    return text + concat({R"(\end{)", name, "}"});
+}
+
+TEST(TexParser, SaysWhereABoundLeftPartOfAFormulaOut)
+{
+    constexpr std::string_view kCellsNotice = "[formula not drawn: more than 10000 matrix cells]";
+    struct Shape {
+        int rows;
+        int columns;
+        bool within;
+    };
+    constexpr Shape kShapes[] = {{100, 100, true}, {1, 10'000, true},  {10'000, 1, true},  {101, 101, false},
+                                 {20, 501, false}, {10'001, 1, false}, {1, 10'001, false}, {300, 300, false}};
+    for (const std::string_view name :
+         {"matrix",  "pmatrix",  "bmatrix",  "Bmatrix",   "vmatrix", "Vmatrix",  "smallmatrix",
+          "cases",   "array",    "subarray", "aligned",   "align",   "align*",   "split",
+          "alignat", "alignat*", "eqnarray", "eqnarray*", "flalign", "flalign*", "gathered",
+          "gather",  "gather*",  "multline", "multline*", "someday"}) {
+        for (const Shape& shape : kShapes) {
+            const MathParse parse = parse_math(environment(name, shape.rows, shape.columns));
+            EXPECT_EQ(parse.notice, shape.within ? "" : kCellsNotice)
+                << name << " of " << shape.rows << " x " << shape.columns;
+        }
+    }
+    // The bound is on all the cells of a formula, however they are shared out.
+    const std::string two = environment("pmatrix", 71, 71) + "+" + environment("bmatrix", 71, 71);
+    EXPECT_EQ(parse_math(two).notice, kCellsNotice);
+    EXPECT_EQ(parse_math(R"(\substack{)" + repeated(R"(x\\)", 10'001) + "}").notice, kCellsNotice);
+    EXPECT_EQ(parse_math(repeated("{", 50'000)).notice, "[formula not drawn: nested more than 200 deep]");
+    // Faults of another kind leave what could be read to be drawn.
+    for (const std::string_view source : {R"(\frac{a)", R"(\begin{matrix}a)", R"(x^1^2)", R"(\foo)"})
+        EXPECT_EQ(parse_math(source).notice, "") << source;
+}
+
 TEST(TexParser, ClassifiesAtoms)
 {
     using enum MathClass;

@@ -95,22 +95,16 @@ public:
         mark(node_y(node), app_.style.fresh_mark);
     }
 
-    void find_hit(const Caret& place) { mark(caret_y(place), kFindMark); }
-
-    void caret(const Caret& place)
+    /// The matches stand where the caret would if it were at their starts, in the band or out of it.
+    void find_hits(std::span<const Selection> hits)
     {
-        TextPlace& kept = cache().caret_place;
-        if (cache().caret_layout != pane_.layout.generation || !(cache().caret == place)) {
-            kept = {.line = caret_y(place)};
-            cache().caret_layout = pane_.layout.generation;
-            cache().caret = place;
-        }
-        // A line in the view lies in a block that reaches into it, so its block is looked for only when the
-        // line lies out of the view, as it seldom does while the caret moves.
-        if (!kept.block_found && !(kept.line && in_view(*kept.line, *kept.line)))
-            find_block(place, kept);
-        mark(shown_y(kept), kCaretMark);
+        std::vector<KeptTextPlace>& kept = cache().find_hits;
+        kept.resize(hits.size());
+        for (std::size_t i = 0; i < hits.size(); ++i)
+            mark(shown_y(placed(kept[i], hits[i].anchor)), kFindMark);
     }
+
+    void caret(const Caret& place) { mark(shown_y(placed(cache().caret, place)), kCaretMark); }
 
     void reply_target()
     {
@@ -179,6 +173,17 @@ private:
     {
         return {&pane_.height_hints, folded_sections_of(app_, pane_),
                 static_cast<double>(body_font(app_, pane_).height()), &pane_.section_memo};
+    }
+
+    const TextPlace& placed(KeptTextPlace& kept, const Caret& place)
+    {
+        if (kept.layout != pane_.layout.generation || !(kept.caret == place))
+            kept = {.layout = pane_.layout.generation, .caret = place, .place = {.line = caret_y(place)}};
+        // A line in the view lies in a block that reaches into it, so its block is looked for only when the
+        // line lies out of the view, as it seldom does while the caret moves.
+        if (!kept.place.block_found && !(kept.place.line && in_view(*kept.place.line, *kept.place.line)))
+            find_block(place, kept.place);
+        return kept.place;
     }
 
     std::optional<double> caret_y(const Caret& place) const
@@ -261,10 +266,8 @@ void find_marks(App& app, int view, TrackMarks& marks)
             marks.fresh_node(node);
     if (view != app.focus)
         return;
-    if (is_find_prompt(app.prompt.kind) && !app.prompt.text.empty()) {
-        for (const Selection& hit : find_hits(app, pane, 0, kMaxFindMarks))
-            marks.find_hit(hit.anchor);
-    }
+    if (is_find_prompt(app.prompt.kind) && !app.prompt.text.empty())
+        marks.find_hits(find_hits(app, pane, 0, kMaxFindMarks));
     marks.caret(pane.sel.active);
 }
 

@@ -60,14 +60,13 @@ void draw_box(App& app, const Rect& box, const BoxContent& content)
 
     const Font& font = app.ui_font;
     const int baseline = box.y + (box.h - font.height()) / 2 + font.ascender();
+    // A text longer than its box is cut off by the clip.
     set_clip(sdl, {box.x + 2, box.y + 1, box.w - 4, box.h - 2});
-    const auto measure = [&font](std::string_view part) { return font.measure(part); };
-    const std::string_view shown = status_parts_that_fit(text, box.w - 2 * kTextInset, measure);
     if (!selected.empty())
         paint_selection(
-            app, shown, selected,
+            app, text, selected,
             {box.x + kTextInset, baseline - font.ascender(), box.w - 2 * kTextInset, font.height()});
-    app.renderer.draw_text(font, static_cast<float>(box.x + kTextInset), static_cast<float>(baseline), shown,
+    app.renderer.draw_text(font, static_cast<float>(box.x + kTextInset), static_cast<float>(baseline), text,
                            colors.text);
     clear_clip(sdl);
 }
@@ -155,11 +154,10 @@ void draw_status_bar(App& app, StatusPictures* pictures)
     if (bar.h <= 0)
         return;
     const StatusLine line = compute_status(app);
-    const int text_w = app.ui_font.measure(line.text);
     const int right_w = line.right.empty() ? 0 : app.ui_font.measure(line.right);
-    const StatusBoxes boxes = status_boxes(bar, text_w, right_w);
+    const StatusBoxes boxes = status_boxes(bar, right_w);
     const bool counts = boxes.right.w > 0;
-    const bool message = boxes.message.w > kTextInset;
+    const bool message = boxes.message.w > 0;
     std::vector<Rect> shown;
     if (counts)
         shown.push_back(boxes.right);
@@ -173,26 +171,13 @@ void draw_status_bar(App& app, StatusPictures* pictures)
                  {line.text, line.tone, line.selected});
 }
 
-std::string_view status_parts_that_fit(std::string_view text, int width,
-                                       const std::function<int(std::string_view)>& measure)
-{
-    constexpr std::string_view kJoint = " · ";
-    while (measure(text) > width) {
-        const std::size_t joint = text.rfind(kJoint);
-        if (joint == std::string_view::npos || joint == 0)
-            break;
-        text = text.substr(0, joint);
-    }
-    return text;
-}
-
-StatusBoxes status_boxes(const Rect& bar, int text_w, int right_w)
+StatusBoxes status_boxes(const Rect& bar, int right_w)
 {
     StatusBoxes boxes{.message = {bar.x + kGap, bar.y + kGap, bar.w - 2 * kGap, bar.h - kGap - 2}};
-    const int right_box_w = right_w + 2 * kTextInset;
-    // The message comes first: the counts give way where the message would be cut beside them.
-    if (right_w <= 0 || text_w + 2 * kTextInset > boxes.message.w - right_box_w - kGap)
+    if (right_w <= 0)
         return boxes;
+    // The counts' box is as wide as they are, and the message takes what remains.
+    const int right_box_w = right_w + 2 * kTextInset;
     boxes.right = {boxes.message.right() - right_box_w, boxes.message.y, right_box_w, boxes.message.h};
     boxes.message.w -= right_box_w + kGap;
     return boxes;

@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <string_view>
 
@@ -52,13 +51,8 @@ struct StatusBoxes {
     Rect right{};
 };
 
-/// Lays out the bar for a message and counts of these widths; counts of width 0 get no box.
-StatusBoxes status_boxes(const Rect& bar, int text_w, int right_w);
-
-/// A line of parts joined by " · ", without the last parts that would not fit `width`; the first part
-/// always stays, as the clip then cuts it.
-std::string_view status_parts_that_fit(std::string_view text, int width,
-                                       const std::function<int(std::string_view)>& measure);
+/// Lays out the bar for counts of this width, which get no box when it is 0; the message takes the rest.
+StatusBoxes status_boxes(const Rect& bar, int right_w);
 
 /// The focused view's place in its history, to follow other text; empty without a history.
 std::string nav_position(App& app);

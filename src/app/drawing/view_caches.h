@@ -37,6 +37,14 @@ struct TextPlace {
     bool block_found = false;  ///< Whether `block` was looked for: only a line out of the view needs it.
 };
 
+/// Where a place stands in the layout of generation `layout`, which a frame that moved neither finds
+/// again: out of the band, that may take a look along every box.
+struct KeptTextPlace {
+    std::uint64_t layout = 0;
+    Caret caret;
+    TextPlace place;
+};
+
 struct SectionMarkCache {
     std::uint64_t layout = 0;
     SectionMarkBasis basis;  ///< What the marks were found from, which a later layout may leave as it was.
@@ -49,11 +57,9 @@ struct SectionMarkCache {
     int track_rows = 0;
     double content = 0;
     std::uint64_t shown_number = 0;  ///< Anew whenever `shown` is found; 0 before.
-    /// Where the caret stands in the layout of generation `caret_layout`, which a frame that moved neither
-    /// finds again: out of the band, that may take a look along every box.
-    std::uint64_t caret_layout = 0;
-    Caret caret;
-    TextPlace caret_place;
+    KeptTextPlace caret;
+    /// Of the first matches of the find bar, which are marked wherever they are.
+    std::vector<KeptTextPlace> find_hits;
 };
 
 /// The counts of the status line.

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include <SDL3/SDL_render.h>
 
@@ -36,42 +39,70 @@ unsigned last_spread(const Pane& pane)
     return std::max(spread_count(pane), 1u) - 1;
 }
 
-/// The first line of the first page in sight. A page that opens with a picture or a sheet has no text at
-/// its top, and the nearest text to that corner would then be the next page's first line.
-std::optional<SDL_FPoint> first_line_of_spread(const Pane& pane)
+/// Calls `visit` with the place of each picture and rule that shows a block without text, which has no
+/// place of text to keep.
+template <typename Visit>
+void for_each_textless_block(const LayoutResult& layout, Visit&& visit)
 {
-    const double top = pane.scroll_y;
-    const double bottom = top + pane.pages.spread_height;
-    const PositionedGlyph* first = nullptr;
-    for (const PositionedGlyph& glyph : pane.layout.glyphs) {
-        if (glyph.x >= pane.pages.column_pitch || glyph.y < top || glyph.y >= bottom)
-            continue;
-        if (!first || glyph.y < first->y || (glyph.y == first->y && glyph.x < first->x))
-            first = &glyph;
-    }
-    if (!first)
-        return std::nullopt;
-    return SDL_FPoint{first->x, static_cast<float>(first->y - top)};
+    for (const PositionedImage& image : layout.images)
+        if (image.node != kNoNode && !image.in_link)
+            visit(PagePlace{{image.node, 0, 0}, image.x, image.y});
+    for (const LayoutBox& rule : layout.rules)
+        if (rule.node != kNoNode)
+            visit(PagePlace{{rule.node, 0, 0}, rule.x, rule.y});
 }
 
-/// The line that the reader is at is the first that stands wholly in sight: one cut off by the top edge of
-/// a scrolled view was read already, and would otherwise bring back the page before.
+PagePlace page_place_of(const PositionedGlyph& glyph)
+{
+    return {{glyph.node, glyph.span, glyph.offset}, glyph.x, glyph.y};
+}
+
+/// The page that a place lies on, counted over all spreads.
+std::size_t page_number_of(const Pane& pane, const PagePlace& place)
+{
+    const auto columns = std::max(1, pane.pages.spread_columns);
+    const double pitch = pane.pages.column_pitch;
+    const int column = pitch > 0 ? std::clamp(static_cast<int>(place.x / pitch), 0, columns - 1) : 0;
+    return static_cast<std::size_t>(spread_at(pane, place.y)) * static_cast<std::size_t>(columns) +
+           static_cast<std::size_t>(column);
+}
+
+/// Whether one place comes before another in the order of reading: by page, then down the page. A picture
+/// is taken by its top and text by its baseline, so a picture above a line comes first and one below after.
+bool reads_before(const Pane& pane, const PagePlace& a, const PagePlace& b)
+{
+    return std::pair(page_number_of(pane, a), a.y) < std::pair(page_number_of(pane, b), b.y);
+}
+
+/// What the reader is at is the first line that stands wholly in sight, or a picture or a rule above it
+/// whose top is in sight: a line cut off by the top edge of a scrolled view was read already, and would
+/// otherwise bring back the page before. In pages it is what the spread's first page opens with.
 void keep_reading_place(App& app, Pane& pane)
 {
-    if (pane.anchor.valid || pane.scroll_y <= 0)
+    if (pane.anchor.valid || pane.scroll_y <= 0 || pane.layout_buf != pane.buffer)
         return;
-    SDL_FPoint line{0, 0};
+    const auto keep = [&](const PagePlace& place) {
+        pane.anchor = {pane.buffer, place.caret, place.y - pane.scroll_y, true};
+    };
     if (pane.paged_live) {
-        line = first_line_of_spread(pane).value_or(line);
-    } else {
-        const double top = pane.scroll_y + static_cast<double>(body_font(app, pane).ascender());
-        const auto& glyphs = pane.layout.glyphs;
-        const auto first =
-            std::ranges::find_if(glyphs, [top](const PositionedGlyph& glyph) { return glyph.y >= top; });
-        if (first != glyphs.end())
-            line.y = first->y - pane.scroll_y;
+        if (const std::optional<PagePlace> opening = spread_opening(pane))
+            keep(*opening);
+        return;
     }
-    pane.anchor = view_anchor_at(app, pane, line.x, line.y);
+    const double top = pane.scroll_y + static_cast<double>(body_font(app, pane).ascender());
+    const auto& glyphs = pane.layout.glyphs;
+    const auto first =
+        std::ranges::find_if(glyphs, [top](const PositionedGlyph& glyph) { return glyph.y >= top; });
+    const double line = first != glyphs.end() ? first->y : std::numeric_limits<double>::infinity();
+    std::optional<PagePlace> above;
+    for_each_textless_block(pane.layout, [&](const PagePlace& place) {
+        if (place.y >= pane.scroll_y && place.y < line && (!above || place.y < above->y))
+            above = place;
+    });
+    if (above)
+        keep(*above);
+    else
+        pane.anchor = view_anchor_at(app, pane, 0, first != glyphs.end() ? first->y - pane.scroll_y : 0);
 }
 
 }  // namespace
@@ -158,32 +189,60 @@ unsigned nearest_spread(const Pane& pane)
     return static_cast<unsigned>(std::clamp(spread, 0.0, 4e9));
 }
 
-std::optional<Caret> spread_first_caret(const Pane& pane)
+std::optional<PagePlace> spread_opening(const Pane& pane)
 {
     const std::vector<PageBand>& pages = pane.pages.page_map.pages;
     if (!pane.paged_live || pages.empty())
         return std::nullopt;
     const unsigned spread = nearest_spread(pane);
-    const auto columns = static_cast<std::size_t>(std::max(1, pane.pages.spread_columns));
-    const PageBand& first = pages[std::min(columns * spread, pages.size() - 1)];
-    const double top = spread_scroll(pane, spread);
-    const double bottom = top + pane.pages.spread_height;
-    const std::vector<PositionedGlyph>& glyphs = pane.layout.glyphs;
+    const std::size_t first_page =
+        std::min(static_cast<std::size_t>(std::max(1, pane.pages.spread_columns)) * spread, pages.size() - 1);
+    const auto on_first_page = [&](const PagePlace& place) {
+        return page_number_of(pane, place) == first_page;
+    };
+    std::optional<PagePlace> opening;
+    const auto consider = [&](const PagePlace& place) {
+        if (on_first_page(place) && (!opening || reads_before(pane, place, *opening)))
+            opening = place;
+    };
     // A page without glyphs names the first glyph of the page before it, so the scan passes over those.
-    for (std::size_t i = first.first_glyph; i < glyphs.size() && glyphs[i].y < bottom; ++i)
-        if (glyphs[i].y >= top && glyphs[i].node != kNoNode)
-            return Caret{glyphs[i].node, glyphs[i].span, glyphs[i].offset};
-    return std::nullopt;
+    const std::vector<PositionedGlyph>& glyphs = pane.layout.glyphs;
+    const double bottom = spread_scroll(pane, spread) + pane.pages.spread_height;
+    for (std::size_t i = pages[first_page].first_glyph; i < glyphs.size() && glyphs[i].y < bottom; ++i)
+        if (glyphs[i].node != kNoNode && on_first_page(page_place_of(glyphs[i]))) {
+            opening = page_place_of(glyphs[i]);
+            break;
+        }
+    for_each_textless_block(pane.layout, consider);
+    return opening;
 }
 
-std::optional<Caret> last_text_caret(const Pane& pane)
+std::optional<PagePlace> last_shown(const Pane& pane)
 {
-    const std::vector<PositionedGlyph>& glyphs = pane.layout.glyphs;
-    const auto last = std::ranges::find_if(
-        glyphs.rbegin(), glyphs.rend(), [](const PositionedGlyph& glyph) { return glyph.node != kNoNode; });
-    if (!pane.paged_live || last == glyphs.rend())
+    if (!pane.paged_live)
         return std::nullopt;
-    return Caret{last->node, last->span, last->offset};
+    std::optional<PagePlace> last;
+    const auto consider = [&](const PagePlace& place) {
+        if (!last || reads_before(pane, *last, place))
+            last = place;
+    };
+    const std::vector<PositionedGlyph>& glyphs = pane.layout.glyphs;
+    if (const auto glyph = std::ranges::find_if(
+            glyphs.rbegin(), glyphs.rend(), [](const PositionedGlyph& each) { return each.node != kNoNode; });
+        glyph != glyphs.rend())
+        last = page_place_of(*glyph);
+    for_each_textless_block(pane.layout, consider);
+    return last;
+}
+
+unsigned spread_showing(const Pane& pane, const Caret& caret, double y)
+{
+    std::optional<double> shown;
+    for_each_textless_block(pane.layout, [&](const PagePlace& place) {
+        if (!shown && place.caret.node == caret.node)
+            shown = place.y;
+    });
+    return spread_at(pane, shown.value_or(y));
 }
 
 void page_goto_spread(App&, Pane& pane, unsigned spread)

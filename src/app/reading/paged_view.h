@@ -55,10 +55,22 @@ PageStatus page_status(const Pane& pane);
 unsigned nearest_spread(const Pane& pane);
 unsigned spread_count(const Pane& pane);
 
-/// The first place of text on the spread nearest to the view's offset; none on a spread without text.
-std::optional<Caret> spread_first_caret(const Pane& pane);
-/// The last place of text of the pages; none where they hold no text.
-std::optional<Caret> last_text_caret(const Pane& pane);
+/// A place on the pages that the reader's place is kept by: one of text, or a block without text, as a
+/// picture or a rule is, at its top.
+struct PagePlace {
+    Caret caret;
+    double x = 0;
+    double y = 0;
+};
+
+/// What the first page of the spread nearest to the view's offset opens with, in the order of reading:
+/// its first text, picture or rule. None on a page that shows none of them.
+std::optional<PagePlace> spread_opening(const Pane& pane);
+/// The last text, picture or rule of the pages.
+std::optional<PagePlace> last_shown(const Pane& pane);
+/// The spread that shows a caret's block, whose line is at `y`: the block's own picture or rule, which a
+/// block without text is shown by, decides; the box around it may begin at the foot of the page before.
+unsigned spread_showing(const Pane& pane, const Caret& caret, double y);
 
 /// A chevron of two-pixel strokes, centred in the rectangle.
 void arrow_glyph(SDL_Renderer* renderer, const Rect& rect, bool right, Rgba color, std::uint8_t alpha);

@@ -226,7 +226,7 @@ void restore_anchor(App& app, Pane& pane, const ViewAnchor& anchor)
         const std::optional<AnchorSpot> spot = anchor_spot(app, pane, anchor);
         if (!spot)
             return;
-        pane.scroll_y = pane.paged_live ? spread_scroll(pane, spread_at(pane, spot->y))
+        pane.scroll_y = pane.paged_live ? spread_scroll(pane, spread_showing(pane, anchor.caret, spot->y))
                                         : scroll_to_spot(app, pane, *spot);
         if (!leaves_band(pane, 0))
             return;
@@ -266,27 +266,25 @@ ViewAnchor caret_on_spread(App& app, Pane& pane)
 {
     const Caret caret = pane.sel.active;
     if (const std::optional<double> y = caret_doc_y(app, pane, caret);
-        y && spread_at(pane, *y) == nearest_spread(pane))
+        y && spread_showing(pane, caret, *y) == nearest_spread(pane))
         return {pane.buffer, caret, *y - pane.scroll_y, true};
     return {};
 }
 
 /// The anchor of the text at the top. Pages cut anew begin elsewhere, and what one page showed may then
 /// lie on two: in pages it is the caret while it is on the spread shown, for the reader or what moved the
-/// view put it there (a match found, a link's target, a click), else the first text of the spread: the point
-/// at the spread's top edge lies as near to the last line of the spread before. On the last spread that is
-/// the last text, so that the last page stays the last however the pages are cut again, with what was
-/// written there.
+/// view put it there (a match found, a link's target, a click), else what the spread opens with, text or a
+/// picture: the point at the spread's top edge lies as near to the last line of the spread before. On the
+/// last spread that is the last of the pages, so that the last page stays the last however the pages are cut
+/// again, with what was written there.
 ViewAnchor top_anchor(App& app, Pane& pane)
 {
     if (pane.paged_live && pane.layout_buf == pane.buffer) {
         if (const ViewAnchor caret = caret_on_spread(app, pane); caret.valid)
             return caret;
-        if (const std::optional<Caret> caret = nearest_spread(pane) + 1 >= spread_count(pane)
-                                                   ? last_text_caret(pane)
-                                                   : spread_first_caret(pane))
-            if (const std::optional<double> y = caret_doc_y(app, pane, *caret))
-                return {pane.buffer, *caret, *y - pane.scroll_y, true};
+        if (const std::optional<PagePlace> place =
+                nearest_spread(pane) + 1 >= spread_count(pane) ? last_shown(pane) : spread_opening(pane))
+            return {pane.buffer, place->caret, place->y - pane.scroll_y, true};
     }
     return view_anchor_at(app, pane, 0, 0);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -15,13 +16,20 @@
 
 namespace quorvel::flow {
 
+/// A formula as it was set.
+struct SetFormula {
+    std::shared_ptr<const MathBox> box;  ///< Null for a formula that failed.
+    /// Where a bound on the size of formulas held, what stands in the formula's place.
+    std::string notice;
+};
+
 /// What an engine keeps from one layout to the next.
 struct Caches {
     LineTableCache line_tables;
     SetParagraphs set_paragraphs;
     TablePlanCache table_plans;
     RowRuns row_runs;
-    StringMap<std::shared_ptr<const MathBox>> math_boxes;  ///< Null for a formula that failed.
+    StringMap<SetFormula> formulas;
     std::unordered_map<NodeId, CodeClasses> code_classes;
     std::vector<TextChar> spare_chars;  ///< Lent to each paragraph in turn, to save it the allocation.
     LayoutWork work;

@@ -46,12 +46,15 @@ std::optional<Size> reconcile(Size asked, std::optional<Size> own)
     return own;
 }
 
-std::shared_ptr<const MathBox> set_formula(const InlineSpan& span, const MathFont& font)
+SetFormula set_anew(const InlineSpan& span, const MathFont& font)
 {
-    const MathParse parse = parse_math(span.src());
+    MathParse parse = parse_math(span.src());
+    // What a bound left out would leave a matrix or a group empty, which would look as if it were so.
+    if (!parse.notice.empty())
+        return {.notice = std::move(parse.notice)};
     if (!parse.error.empty() && parse.root.children.empty())
-        return nullptr;
-    return std::make_shared<MathBox>(layout_math(parse.root, font, span.display));
+        return {};
+    return {.box = std::make_shared<MathBox>(layout_math(parse.root, font, span.display))};
 }
 
 }  // namespace
@@ -74,18 +77,18 @@ Size inline_image_size(Pass& pass, const InlineSpan& span, double max_width)
     return inline_image_box(asked, own, {pass.settings.ui_scale, pass.em(), max_width});
 }
 
-std::shared_ptr<const MathBox> math_box(Pass& pass, const InlineSpan& span)
+SetFormula set_formula(Pass& pass, const InlineSpan& span)
 {
     const MathFont* font = pass.fonts.math_font();
     if (!font)
-        return nullptr;
-    auto& cache = pass.caches.math_boxes;
+        return {};
+    auto& cache = pass.caches.formulas;
     std::string key = (span.display ? "D" : "T") + span.src();
     if (const auto known = cache.find(key); known != cache.end())
         return known->second;
     if (cache.size() > kMaxCachedFormulas)
         cache.clear();
-    return cache.emplace(std::move(key), set_formula(span, *font)).first->second;
+    return cache.emplace(std::move(key), set_anew(span, *font)).first->second;
 }
 
 }  // namespace quorvel::flow

@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 
+#include "layout/engine/caches.h"
 #include "layout/engine/pictures.h"
 
 namespace quorvel::flow {
@@ -20,7 +21,8 @@ Size inline_image_box(Size asked, std::optional<Size> own, InlineImageRoom room)
 /// The size of an image run. A remote picture is never decoded for it.
 Size inline_image_size(Pass& pass, const InlineSpan& span, double max_width);
 
-/// The formula of a math run; null when it does not parse or there is no math font.
-std::shared_ptr<const MathBox> math_box(Pass& pass, const InlineSpan& span);
+/// The formula of a math run; without a box when it does not parse, when a bound held, which its notice
+/// then tells, or when there is no math font.
+SetFormula set_formula(Pass& pass, const InlineSpan& span);
 
 }  // namespace quorvel::flow

@@ -135,14 +135,21 @@ private:
 
     void read_formula(const InlineSpan& span)
     {
-        if (const auto box = math_box(pass_, span)) {
+        const SetFormula formula = set_formula(pass_, span);
+        if (const std::shared_ptr<const MathBox>& box = formula.box) {
             const auto size = static_cast<double>(pass_.font(next_.role).size());
             const std::uint32_t object = add_object({size * box->height, size * box->depth, box});
             add(kObjectChar, std::max(size * box->width, 1.0)).object = object;
             return;
         }
-        next_.role = is_small_role(paragraph_.font) ? FontRole::small_mono : FontRole::mono;
-        for (char32_t code_point : utf8_code_points(span.src()))
+        // A notice is told in the words of the program's own notices; a source that did not parse is shown
+        // as it is.
+        const bool told = !formula.notice.empty();
+        next_.role = told                             ? style_role(paragraph_.font, InlineKind::Em, 0)
+                     : is_small_role(paragraph_.font) ? FontRole::small_mono
+                                                      : FontRole::mono;
+        const std::string_view text = told ? std::string_view(formula.notice) : std::string_view(span.src());
+        for (char32_t code_point : utf8_code_points(text))
             add(code_point, char_width(pass_.font(next_.role), code_point));
     }
 

@@ -64,8 +64,10 @@ bool is_plainly_titled(const Document& doc, const Node& section)
            !section.children.empty() && fits_heading_line(doc.get(section.children.front()));
 }
 
-/// The level of the heading line that stands for the section, or 0 if it needs a ":::section" block. The
-/// heading keeps its own level; one without ranks just below the section around it.
+/// The level of the heading line that stands for the section, or 0 if it needs a ":::section" block. Read
+/// back, the line gives its heading that level for its own, so it is the heading's rank: its own level, or
+/// for one without the number of sections around it. And it opens a section within the one around only at a
+/// deeper level than that one's line.
 int heading_line_level(const Document& doc, const Node& section)
 {
     if (!is_plainly_titled(doc, section))
@@ -74,9 +76,8 @@ int heading_line_level(const Document& doc, const Node& section)
     const int outer = parent.kind == NodeKind::Section ? heading_line_level(doc, parent) : 0;
     if (parent.kind == NodeKind::Section && outer == 0)
         return 0;
-    if (const int own = doc.get(section.children.front()).level; own > 0)
-        return std::min(own, kMaxHeadingLevel);
-    return outer < kMaxHeadingLevel ? outer + 1 : 0;
+    const int rank = heading_rank(doc, doc.get(section.children.front()));
+    return rank > outer && rank <= kMaxHeadingLevel ? rank : 0;
 }
 
 bool titles_section(const Document& doc, const Node& heading)
@@ -85,43 +86,63 @@ bool titles_section(const Document& doc, const Node& heading)
     return parent.kind == NodeKind::Section && parent.children.front() == heading.id;
 }
 
-/// Whether a block is read back as the start of a section of its own, which takes in the blocks after it.
-bool opens_section(const Document& doc, const Node& node)
-{
-    return (node.kind == NodeKind::Heading && node.level > 0 && fits_heading_line(node) &&
-            !titles_section(doc, node)) ||
-           (node.kind == NodeKind::Section && heading_line_level(doc, node) > 0);
-}
-
 /// The level of the heading line that a heading of no section of its own is written as, or 0 if it needs a
 /// ":::heading" block. The title of a ":::section" block is not, since the line would open a second section
 /// within it. One without a level is written as a line of its rank only where a section opened before it
 /// would otherwise take it in and lower its rank.
+int heading_line_of(const Document& doc, const Node& heading, bool taken_in)
+{
+    if (!fits_heading_line(heading) || titles_section(doc, heading))
+        return 0;
+    const int level = heading.level > 0 ? heading.level : taken_in ? heading_rank(doc, heading) : 0;
+    return level <= kMaxHeadingLevel ? level : 0;
+}
+
 int heading_line_rank(const BlockWriter& writer, const Node& heading)
 {
-    if (!fits_heading_line(heading) || titles_section(writer.doc, heading))
-        return 0;
-    if (heading.level > 0)
-        return heading.level;
-    const int rank = heading_rank(writer.doc, heading);
-    return rank <= kMaxHeadingLevel && writer.taken_in.contains(heading.id) ? rank : 0;
+    return heading_line_of(writer.doc, heading, writer.taken_in.contains(heading.id));
+}
+
+/// The lower of two levels of open sections, where 0 is none.
+int lower_level(int a, int b)
+{
+    return a == 0 || (b != 0 && b < a) ? b : a;
+}
+
+/// The level of the section that a block opens when read back, and that stays open after it to take in the
+/// blocks that follow; 0 for none. A heading line in a list, which has no closing line, ends the list and
+/// opens one.
+int level_opened(const Document& doc, const Node& node, bool taken_in)
+{
+    switch (node.kind) {
+    case NodeKind::Heading: return heading_line_of(doc, node, taken_in);
+    case NodeKind::Section: return heading_line_level(doc, node);
+    case NodeKind::List:
+    case NodeKind::ListItem: {
+        int lowest = 0;
+        for (const NodeId id : node.children)
+            lowest = lower_level(lowest, level_opened(doc, doc.get(id), taken_in));
+        return lowest;
+    }
+    default: return 0;
+    }
 }
 
 /// Collects the headings without a level below the node that a section which a heading line opens would take
 /// in when read back: one opened before them, or before a block that holds them. A section written as a
-/// heading line keeps its level whatever stands before it.
+/// heading line closes those opened before it at its level or deeper, and is taken in by one of a higher.
 void collect_taken_in(const Document& doc, const Node& node, bool is_taken_in,
                       std::unordered_set<NodeId>& found)
 {
-    bool opened = false;
+    int lowest_open = 0;
     for (const NodeId id : node.children) {
         const Node& child = doc.get(id);
-        const bool keeps_level = child.kind == NodeKind::Section && heading_line_level(doc, child) > 0;
-        const bool child_is_taken_in = !keeps_level && (is_taken_in || opened);
+        const int line = child.kind == NodeKind::Section ? heading_line_level(doc, child) : 0;
+        const bool child_is_taken_in = is_taken_in || (lowest_open > 0 && (line == 0 || line > lowest_open));
         if (child_is_taken_in && child.kind == NodeKind::Heading && child.level == 0)
             found.insert(id);
         collect_taken_in(doc, child, child_is_taken_in, found);
-        opened = opened || opens_section(doc, child);
+        lowest_open = lower_level(lowest_open, level_opened(doc, child, child_is_taken_in));
     }
 }
 
@@ -282,17 +303,27 @@ bool must_stand_apart(const Document& doc, const Node& node)
            siblings.front() != node.id;
 }
 
+/// A heading without a level that a section opened before it would take in holds its rank, where it titles a
+/// ":::section" block and so can be no heading line.
+void write_heading_block(const BlockWriter& writer, const Node& heading)
+{
+    const bool taken_in = heading.level == 0 && writer.taken_in.contains(heading.id);
+    writer.line({heading_block_line(heading, taken_in ? heading_rank(writer.doc, heading) : heading.level)});
+    writer.line({text_on_own_lines(heading)});
+    writer.end_container();
+}
+
 /// Writes a block whose form has no room for other blocks. False if the node is not of such a kind.
 bool write_leaf(const BlockWriter& writer, const Node& node)
 {
     switch (node.kind) {
     case NodeKind::NumberedHeading: write_heading_line(writer, node, node.level); break;
     case NodeKind::Heading:
-        if (const int rank = heading_line_rank(writer, node); rank > 0) {
+        if (const int rank = heading_line_rank(writer, node); rank > 0)
             write_heading_line(writer, node, rank);
-            break;
-        }
-        [[fallthrough]];
+        else
+            write_heading_block(writer, node);
+        break;
     case NodeKind::Metadata:
     case NodeKind::Note:
         writer.line({opening_line(node)});

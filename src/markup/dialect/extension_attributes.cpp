@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "document/kinds.h"
 #include "document/node_building.h"
 #include "document/table_grid.h"
 #include "document/text_scanning.h"
@@ -217,9 +218,12 @@ void read_extension_attributes(Document& doc, NodeId id, std::string_view line)
         node.set_style(style_attr(line));
 
     switch (node.kind) {
+    case NodeKind::Heading:
+        node.set_label(id_or_label(line));
+        node.level = std::clamp(size_attr(line, "level"), 0, kDeepestHeadingLevel);
+        break;
     case NodeKind::Article:
     case NodeKind::Section:
-    case NodeKind::Heading:
     case NodeKind::Metadata: node.set_label(id_or_label(line)); break;
     case NodeKind::Stretch:
         node.set_summary(stretch_summary(line));

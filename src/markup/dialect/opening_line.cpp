@@ -1,5 +1,6 @@
 #include "markup/dialect/opening_line.h"
 
+#include <string>
 #include <string_view>
 
 #include <fmt/format.h>
@@ -97,7 +98,7 @@ std::string cell_line(const Node& cell)
 std::string opening_line(const Node& node)
 {
     switch (node.kind) {
-    case NodeKind::Heading: return ":::heading" + style(node) + id(node);
+    case NodeKind::Heading: return heading_block_line(node, node.level);
     case NodeKind::Metadata: return ":::metadata" + style(node) + id(node);
     case NodeKind::Article: return ":::article" + style(node) + id(node);
     case NodeKind::Section: return ":::section" + style(node) + id(node);
@@ -128,6 +129,12 @@ std::string opening_line(const Node& node)
     case NodeKind::Value: return ":::value";
     default: return {};
     }
+}
+
+std::string heading_block_line(const Node& heading, int level)
+{
+    return ":::heading" + style(heading) + id(heading) +
+           (level > 0 ? bare("level", std::to_string(level)) : "");
 }
 
 bool is_notable_scale(float scale, double least)

@@ -196,7 +196,14 @@ private:
         switch (node.kind) {
         case NodeKind::List: write_stray_text(node); break;
         case NodeKind::ListItem: return write_item(node, indent);
-        case NodeKind::Paragraph: write_indented(org_inlines(node), indent); break;
+        case NodeKind::Paragraph:
+            // One that is in no item, among the items of a list, would read back as the text of the one
+            // before: it stands after an empty line, as the blocks of other kinds do.
+            if (doc_.get(node.parent).kind == NodeKind::ListItem) {
+                write_indented(org_inlines(node), indent);
+                break;
+            }
+            [[fallthrough]];
         default: end_block(out_); return write_block(node.id);
         }
         for (const NodeId child : node.children)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,11 +24,18 @@ enum class Scope {
     Brackets,  ///< `]`.
 };
 
+inline constexpr int kMaxFormulaDepth = 200;
+inline constexpr std::size_t kMaxMatrixCells = 10'000;
+
+/// Which of a formula's bounds held.
+enum class Bound : std::uint8_t { None, Depth, Cells };
+
 /// What one formula may still use up, so that a short source cannot exhaust the stack or the memory.
 struct Allowance {
-    int depth = 200;
-    std::size_t cells = 10'000;
-    std::string_view overdrawn;  ///< The fault, once either has run out.
+    int depth = kMaxFormulaDepth;
+    std::size_t cells = kMaxMatrixCells;  ///< Of all its matrices together.
+    std::string_view overdrawn;           ///< The fault, once either has run out.
+    Bound bound = Bound::None;
 };
 
 /// A recursive-descent parser that records a fault and goes on with an empty list in place of what was wrong.
@@ -59,7 +67,7 @@ public:
 private:
     MathNode parse_token(Tok token, Scope scope);
     MathNode build_node(Tok token, Scope scope);
-    void overdraw(std::string_view message);
+    void overdraw(std::string_view message, Bound bound);
 
     Allowance& allowance_;
 };

@@ -130,7 +130,7 @@ char32_t Parser::parse_delim_group()
 bool Parser::claim_cells(std::size_t count)
 {
     if (count > allowance_.cells) {
-        overdraw("too many matrix cells");
+        overdraw("too many matrix cells", Bound::Cells);
         return false;
     }
     allowance_.cells -= count;
@@ -141,7 +141,7 @@ bool Parser::claim_cells(std::size_t count)
 MathNode Parser::parse_token(Tok token, Scope scope)
 {
     if (allowance_.depth == 0) {
-        overdraw("formula nested too deeply");
+        overdraw("formula nested too deeply", Bound::Depth);
         skip_rest();
         return make_list();
     }
@@ -167,9 +167,11 @@ MathNode Parser::build_node(Tok token, Scope scope)
     return make_list();
 }
 
-void Parser::overdraw(std::string_view message)
+void Parser::overdraw(std::string_view message, Bound bound)
 {
     allowance_.overdrawn = message;
+    if (allowance_.bound == Bound::None)
+        allowance_.bound = bound;
     fail(message);
 }
 
@@ -213,12 +215,30 @@ MathNode as_list(MathNode node)
 
 namespace quorvel {
 
+namespace {
+
+std::string bound_notice(tex::Bound bound)
+{
+    switch (bound) {
+    case tex::Bound::None: break;
+    case tex::Bound::Depth:
+        return concat(
+            {"[formula not drawn: nested more than ", std::to_string(tex::kMaxFormulaDepth), " deep]"});
+    case tex::Bound::Cells:
+        return concat(
+            {"[formula not drawn: more than ", std::to_string(tex::kMaxMatrixCells), " matrix cells]"});
+    }
+    return {};
+}
+
+}  // namespace
+
 MathParse parse_math(std::string_view text)
 {
     tex::Allowance allowance;
     tex::Parser parser(text, allowance);
     MathNode root = parser.parse_formula();
-    return {std::move(root), parser.error()};
+    return {std::move(root), parser.error(), bound_notice(allowance.bound)};
 }
 
 }  // namespace quorvel

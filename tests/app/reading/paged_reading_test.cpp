@@ -190,7 +190,7 @@ TEST_F(PagedReading, AChangeOfSizeKeepsThePageAndTheLastPageStaysTheLast)
         ASSERT_TRUE(pane().paged_live);
         ASSERT_GT(spread_count(pane()), 30u);
         const Caret read = first_text_in_sight(pane());
-        const Caret last = *last_text_caret(pane());
+        const Caret last = last_shown(pane())->caret;
         // The caret is elsewhere, as after an undo: a new size is no reason to go to it.
         move_to_document_start(doc_of(app(), pane()), pane().sel.active);
         pane().sel.anchor = pane().sel.active;
@@ -211,12 +211,11 @@ TEST_F(PagedReading, AChangeOfSizeKeepsThePageAndTheLastPageStaysTheLast)
     }
 }
 
-/// The first glyph of the spread's left page, when that page opens with something other than text and the
-/// right page does not; nullptr for any other spread.
-const PositionedGlyph* left_page_opening_below_a_sheet(const Pane& pane)
+/// Whether the spread's left page opens with something other than text and the right page does not.
+bool left_page_opens_with_a_sheet(const Pane& pane)
 {
     const double top = pane.scroll_y;
-    const float bottom = top + pane.pages.spread_height;
+    const double bottom = top + pane.pages.spread_height;
     const PositionedGlyph* left = nullptr;
     const PositionedGlyph* right = nullptr;
     for (const PositionedGlyph& glyph : pane.layout.glyphs) {
@@ -226,12 +225,11 @@ const PositionedGlyph* left_page_opening_below_a_sheet(const Pane& pane)
         if (!first || glyph.y < first->y)
             first = &glyph;
     }
-    constexpr float kSheetRoom = 150;
-    const bool opens_with_sheet = left && right && left->y - top > kSheetRoom && right->y - top < kSheetRoom;
-    return opens_with_sheet ? left : nullptr;
+    constexpr double kSheetRoom = 150;
+    return left && right && left->y - top > kSheetRoom && right->y - top < kSheetRoom;
 }
 
-TEST_F(PagedReading, LeavingASpreadThatOpensWithASheetKeepsItsPage)
+TEST_F(PagedReading, LeavingASpreadThatOpensWithASheetShowsTheSheetAtTheTop)
 {
     // Where the sheet falls depends on how much text comes before it; try until it opens a left page.
     for (int before = 0; before < 16; ++before) {
@@ -242,19 +240,17 @@ TEST_F(PagedReading, LeavingASpreadThatOpensWithASheetKeepsItsPage)
         for (unsigned spread = 1; spread < spread_count(pane()); ++spread) {
             page_goto_spread(app(), pane(), spread);
             run_frames();
-            const PositionedGlyph* opening = left_page_opening_below_a_sheet(pane());
-            if (!opening)
+            if (!left_page_opens_with_a_sheet(pane()))
                 continue;
-            const NodeId node = opening->node;
 
+            // Neither the right page's first line, the nearest text to the corner, nor the text below the
+            // sheet is what the spread opened with.
             press(SDLK_F8);
             ASSERT_FALSE(pane().paged_live);
-            const auto in_sight = [&](const PositionedGlyph& glyph) {
-                return glyph.node == node && glyph.y >= pane().scroll_y &&
-                       glyph.y < pane().scroll_y + static_cast<float>(pane().view_h);
-            };
-            EXPECT_TRUE(std::ranges::any_of(pane().layout.glyphs, in_sight))
-                << "the left page's first text, after " << before << " paragraphs, is out of sight";
+            ASSERT_EQ(pane().layout.images.size(), 1u);
+            const PositionedImage& sheet = pane().layout.images.front();
+            EXPECT_GE(sheet.y, pane().scroll_y) << "after " << before << " paragraphs";
+            EXPECT_LT(sheet.y, pane().scroll_y + pane().view_h / 2.0) << "after " << before << " paragraphs";
             return;
         }
     }
