@@ -158,20 +158,13 @@ std::optional<double> narrowest_right(const Pass& pass, std::span<const TextChar
     const double uncut = pass.scope.uncut_word_width;
     const double longest_word = std::max(column.width, uncut);
     double right = 0;
-    // As the setter places a line's glyphs, from its start, and as a cell's extent reads their right edges.
-    // A text seldom changes its font.
-    const Font* font = nullptr;
-    FontRole role{};
+    // The setter puts each glyph at its line's start plus its offset and its left bearing, as a float, and a
+    // cell's extent reads its right edge as that plus its advance less the bearing. From a start at 0 both
+    // hold the sums exactly, so the edge is the offset plus the character's width.
     const auto set_line = [&](std::span<const TextChar> line) {
         double offset = 0;
         for (const TextChar& ch : line) {
-            if (!font || ch.role != role) {
-                role = ch.role;
-                font = &pass.font(role);
-            }
-            const auto bearing = static_cast<double>(font->glyph(ch.code_point).left);
-            const auto x = static_cast<float>(column.x + (offset + bearing));
-            right = std::max(right, x + (ch.width - bearing));
+            right = std::max(right, offset + ch.width);
             offset += ch.width;
         }
         return offset <= kMostExactOffset;
@@ -182,6 +175,8 @@ std::optional<double> narrowest_right(const Pass& pass, std::span<const TextChar
     // The mark that a cut line would end with, of the font of the character before it.
     const Font* mark_font = nullptr;
     double mark = 0;
+    if (column.x != 0)
+        return std::nullopt;
     for (std::size_t at = 0; at < text.size();) {
         std::size_t end = at;
         double left = 0;

@@ -165,7 +165,7 @@ struct NarrowestAsked {
 /// setter places it, where the column is narrower than any of its words, so that each begins a line, and the
 /// text holds only words between single spaces, each wider than the column: each line then holds a word
 /// whole, or a character of one that is cut, and its right edge follows from its characters' widths.
-/// Nothing for any other text.
+/// Nothing for any other text, or a column that does not start at 0.
 std::optional<double> narrowest_right(const Pass& pass, std::span<const TextChar> text, Column column);
 
 /// Code marks every line that goes on in the next, since there a line break is part of the text; prose
