@@ -1276,7 +1276,17 @@ TEST_P(NarrowestForms, AreAsWideFoundFromTheirCharactersAsLaidOutLineByLine)
         cells.push_back(add_row({""}, next(4) == 0 ? 1 : 0).front());
         fill(cells.back());
     }
+    std::size_t cut_beside = 0;
     for (const NodeId cell : cells) {
+        // The form that cuts long words, where a natural measure finds it beside its lines.
+        flow::AlikeCells natural;
+        flow::AlikeCells cut;
+        if (const std::optional<double> width = flow::measure_cell(pass, cell, 592, natural).cut_width) {
+            ++cut_beside;
+            EXPECT_EQ(*width,
+                      flow::narrowest_width(pass, cell, flow::WordCuts::LongOnes, cut, flow::Wanted::All))
+                << plain_text(doc, cell) << ", cut beside its natural measure";
+        }
         for (const flow::WordCuts cuts : {flow::WordCuts::LongOnes, flow::WordCuts::None}) {
             flow::AlikeCells found;
             flow::AlikeCells laid_out;
@@ -1285,6 +1295,7 @@ TEST_P(NarrowestForms, AreAsWideFoundFromTheirCharactersAsLaidOutLineByLine)
                 << plain_text(doc, cell) << (cuts == flow::WordCuts::LongOnes ? ", long words cut" : "");
         }
     }
+    EXPECT_GT(cut_beside, 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeded, NarrowestForms, testing::Range<std::uint64_t>(0, 6));

@@ -82,6 +82,8 @@ struct Scope {
     /// Where set, the width of the narrowest form of the paragraph that is read, if it is the only one and
     /// that is found from its words alone, in place of its lines.
     NarrowestAsked* narrowest = nullptr;
+    /// Where set, the same of the form that cuts the paragraph's long words, found beside its lines.
+    NarrowestAsked* cut_beside = nullptr;
     std::optional<BlockRole> container{};  ///< The aside whose text colour is inherited.
     bool small_text = false;
     bool measuring = false;  ///< Only the size of the result matters.
@@ -133,6 +135,9 @@ struct CellMeasure {
     BreakRooms breaks{};
     /// The words of such a text, where only its height was wanted and its number of lines tells it.
     std::shared_ptr<const LineWords> words{};
+    /// The width of its narrowest form with its long words cut, found beside a natural measure of such a
+    /// text where it holds a word longer than one left whole.
+    std::optional<double> cut_width{};
 };
 
 /// A picture block in a row of them.

@@ -162,8 +162,12 @@ CellMeasure try_out(Pass& pass, NodeId cell, double width, CellHolds what, Wante
     pass.scope.line_words = sized ? &words : nullptr;
     // The narrowest form of a cell's own text, a word a line, is as wide as its widest line, which its
     // characters' widths tell without breaking and setting its lines.
-    NarrowestAsked narrowest;
+    NarrowestAsked narrowest{.uncut = pass.scope.uncut_word_width};
     pass.scope.narrowest = wanted == Wanted::Width && what == CellHolds::OwnText ? &narrowest : nullptr;
+    // The form that cuts its long words is found beside its natural measure, from the same characters, so
+    // that a letter that first squeezes a long table reads no cell again to cut its words.
+    NarrowestAsked cut{.uncut = longest_uncut_word(pass), .within = std::max(width, 1.0)};
+    pass.scope.cut_beside = wanted == Wanted::All && what == CellHolds::OwnText && width > 0 ? &cut : nullptr;
     LayoutResult content;
     LayoutResult* const page = std::exchange(pass.out, &content);
     const auto [bottom, has_floats] =
@@ -190,6 +194,8 @@ CellMeasure try_out(Pass& pass, NodeId cell, double width, CellHolds what, Wante
     measure.breaks = breaks;
     if (measure.text_alone && words.words)
         measure.words = std::make_shared<const LineWords>(std::move(*words.words));
+    if (measure.text_alone && cut.right)
+        measure.cut_width = extent_of(*cut.right);
     return measure;
 }
 

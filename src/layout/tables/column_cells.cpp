@@ -341,6 +341,11 @@ void take_measure(TablePlan& plan, Cell& cell, const CellMeasure& measure)
     if (!plan.facts.narrowest_known && cell.unbreakable != measure.unbreakable)
         note_breakable(plan.facts, plan.index(cell), !measure.unbreakable);
     cell.unbreakable = measure.unbreakable;
+    const auto index = static_cast<std::uint32_t>(plan.index(cell));
+    if (measure.cut_width)
+        plan.facts.cut_beside.insert_or_assign(index, *measure.cut_width);
+    else
+        plan.facts.cut_beside.erase(index);
     set_natural_width(plan, cell, measure.width);
     cell.height = measure.height;
     plan.keep_baseline(cell, measure.baseline);

@@ -112,6 +112,9 @@ std::vector<bool> read_cells(Pass& pass, const Node& table, TablePlan& plan, dou
                     {static_cast<std::uint32_t>(plan.cells.size()), measure.anchor, measure.right_part});
             if (!measure.unbreakable)
                 list_breakable(plan.facts, plan.cells.size());
+            if (measure.cut_width)
+                plan.facts.cut_beside.emplace(static_cast<std::uint32_t>(plan.cells.size()),
+                                              *measure.cut_width);
             rooms.push_back(kept_rooms_of(measure));
             plan.cells.push_back(Cell{.slot = place.col,
                                       .rowspan = static_cast<std::uint16_t>(place.rowspan),
@@ -370,7 +373,10 @@ std::optional<double> cut_width(Pass& pass, const TablePlan& plan, const TablePl
     const double whole = narrowest_whole(plan, cell);
     if (whole <= longest_uncut_word(pass))
         return std::nullopt;
-    const double cut = narrowest_of(pass, plan, cell, WordCuts::LongOnes, alike);
+    const auto beside = plan.facts.cut_beside.find(static_cast<std::uint32_t>(plan.index(cell)));
+    const double cut = beside != plan.facts.cut_beside.end()
+                           ? beside->second
+                           : narrowest_of(pass, plan, cell, WordCuts::LongOnes, alike);
     return cut == whole ? std::nullopt : std::optional(cut);
 }
 

@@ -151,11 +151,11 @@ LineBreak break_line(const Pass& pass, std::span<const TextChar> text, double wi
     return {text.size(), LineEnding::Final};
 }
 
-std::optional<double> narrowest_right(const Pass& pass, std::span<const TextChar> text, Column column)
+std::optional<double> narrowest_right(const Pass& pass, std::span<const TextChar> text, Column column,
+                                      double uncut)
 {
     // Beyond this, the places of glyphs, which are floats, no longer hold sums of widths exactly.
     constexpr double kMostExactOffset = 1 << 16;
-    const double uncut = pass.scope.uncut_word_width;
     const double longest_word = std::max(column.width, uncut);
     double right = 0;
     // The setter puts each glyph at its line's start plus its offset and its left bearing, as a float, and a

@@ -157,16 +157,20 @@ struct LineWordsAsked {
 /// What a measure asks of the one paragraph of a cell's text, laid out in the narrowest form that its column
 /// allows: the right edge of its glyphs, if its words alone tell it.
 struct NarrowestAsked {
+    double uncut = 0;   ///< A word up to this wide stands whole.
+    double within = 0;  ///< Beside lines of this width, a column from 0 that it narrows to one pixel.
     bool read = false;
     std::optional<double> right{};
 };
 
 /// The right edge of the glyphs of a text broken in lines of `column`, as `break_line` breaks it and the line
-/// setter places it, where the column is narrower than any of its words, so that each begins a line, and the
+/// setter places it, words up to `uncut` wide whole, where the column is narrower than any of its words, so
+/// that each begins a line, and the
 /// text holds only words between single spaces, each wider than the column: each line then holds a word
 /// whole, or a character of one that is cut, and its right edge follows from its characters' widths.
 /// Nothing for any other text, or a column that does not start at 0.
-std::optional<double> narrowest_right(const Pass& pass, std::span<const TextChar> text, Column column);
+std::optional<double> narrowest_right(const Pass& pass, std::span<const TextChar> text, Column column,
+                                      double uncut);
 
 /// Code marks every line that goes on in the next, since there a line break is part of the text; prose
 /// marks only the words that it cuts.
