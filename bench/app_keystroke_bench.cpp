@@ -3,7 +3,7 @@
 // it sends them, with little of the edit or the layout in it. Meant to be run under a profiler, which counts
 // each key's frame whole, with what it does after sending.
 //
-//   app_keystroke_bench [KEYS] [--between] [--bytes BYTES] [--at-end] [--undo]
+//   app_keystroke_bench [KEYS] [--between] [--bytes BYTES] [--at-end] [--undo] [--split]
 //
 // With --between, cmark parses the document ten times between keys, as `app_bench` does between its tries,
 // so that each key meets the caches as the table's figure does. With --bytes, the document is that long
@@ -11,7 +11,8 @@
 // the typing, while the edits are put aside, is printed too. With --at-end, the keys go at the end of the
 // document rather than in its middle. With --undo, every key that the history keeps is then undone, and the
 // median and the longest time from an undo to the pixels that show it are printed too: the last undo brings
-// back the text as read.
+// back the text as read. With --split, the document is shown in both tiles of a split, the other one at its
+// end, below the keys, which each of them has keep the text at its top.
 //
 //   valgrind --tool=callgrind --toggle-collect='*timed_key*' app_keystroke_bench 100
 
@@ -40,6 +41,7 @@ constexpr auto kPause = std::chrono::milliseconds(3000);
 struct KeystrokeFigures {
     std::size_t bytes = 0;
     bool at_end = false;
+    bool split = false;
     int keys = 0;
     double median_ms = 0;
     double quickest_ms = 0;
@@ -55,7 +57,18 @@ struct Options {
     bool pause = false;  ///< Whether to time the pause after the typing too.
     bool at_end = false;
     bool undo = false;
+    bool split = false;
 };
+
+/// Shows the document in both tiles, the main one at its end, and leaves the keys to the other.
+void split_at_end(WholeApp& program)
+{
+    program.press(SDLK_BACKSLASH, SDL_KMOD_CTRL);
+    focus_view(program.app(), kMainView);
+    program.press(SDLK_END, SDL_KMOD_CTRL);
+    focus_view(program.app(), kSplitView);
+    program.run_frames(2);
+}
 
 /// Apart from the opening, so that a profiler can be told to look only here.
 [[gnu::noinline]] std::vector<double> type_keys(WholeApp& program, const std::string& text, Options options)
@@ -99,6 +112,8 @@ KeystrokeFigures measure(Options options)
     const std::string path = scratch.write("documents/small.md", text);
     WholeApp program;
     program.open(path);
+    if (options.split)
+        split_at_end(program);
     if (options.at_end) {
         program.press(SDLK_END, SDL_KMOD_CTRL);
         program.run_frames(2);
@@ -109,6 +124,7 @@ KeystrokeFigures measure(Options options)
     std::ranges::sort(samples);
     KeystrokeFigures figures{.bytes = options.bytes,
                              .at_end = options.at_end,
+                             .split = options.split,
                              .keys = options.keys,
                              .median_ms = samples[samples.size() / 2],
                              .quickest_ms = samples.front(),
@@ -133,6 +149,8 @@ int main(int argc, char** argv)
             options.between = true;
         } else if (std::string_view(argv[i]) == "--undo") {
             options.undo = true;
+        } else if (std::string_view(argv[i]) == "--split") {
+            options.split = true;
         } else if (std::string_view(argv[i]) == "--at-end") {
             options.at_end = true;
         } else if (std::string_view(argv[i]) == "--bytes" && i + 1 < argc) {
@@ -145,9 +163,9 @@ int main(int argc, char** argv)
     return quorvel::app::measure_then_print(
         "app_keystroke_bench", [&] { return quorvel::app::measure(options); },
         [](const quorvel::app::KeystrokeFigures& figures) {
-            std::printf("key to pixels at the %s of %zu bytes, %d keys: median %.3f ms, quickest %.3f ms\n",
-                        figures.at_end ? "end" : "middle", figures.bytes, figures.keys, figures.median_ms,
-                        figures.quickest_ms);
+            std::printf("key to pixels at the %s of %zu bytes%s, %d keys: median %.3f ms, quickest %.3f ms\n",
+                        figures.at_end ? "end" : "middle", figures.bytes, figures.split ? " in a split" : "",
+                        figures.keys, figures.median_ms, figures.quickest_ms);
             if (figures.undo_median_ms > 0)
                 std::printf("undo to pixels: median %.3f ms, longest %.3f ms\n", figures.undo_median_ms,
                             figures.undo_longest_ms);

@@ -8,6 +8,7 @@
 //   app_large_bench --typing-past-room SMALL-FILE TABLE-FILE   (a sentence typed past its column's room)
 //   app_large_bench --first-key-past-room SMALL-FILE TABLE-FILE            (the key of it that gets there)
 //   app_large_bench --moving-keys SMALL-FILE FILE    (Page Down, Ctrl+Home, Ctrl+End and Ctrl+F from the top)
+//   app_large_bench --narrowing SMALL-FILE FILE      (Shift+Up with all selected, to the end of its frame)
 //   app_large_bench --finding SMALL-FILE PAGE             (a word typed into the find bar, key by key)
 //   app_large_bench --finding-peak SMALL-FILE FILE     (the peak of one input with a word found in it)
 //   app_large_bench --letters-after-pauses SMALL-FILE FILE start|end|middle|at:TEXT
@@ -223,6 +224,14 @@ struct MovingKeys {
     double pointer = 0;
 };
 
+/// Opens the document after the small one that every measure starts with, and runs its first frames.
+void open_after_base(WholeApp& program, const std::string& base_document, const std::string& document)
+{
+    program.open(base_document);
+    program.open(document);
+    program.run_frames(2);
+}
+
 constexpr int kMovesTimed = 3;
 constexpr int kPageDownsInARow = 6;
 
@@ -231,9 +240,7 @@ constexpr int kPageDownsInARow = 6;
 MovingKeys moving_keys(const std::string& base_document, const std::string& document)
 {
     WholeApp program;
-    program.open(base_document);
-    program.open(document);
-    program.run_frames(2);
+    open_after_base(program, base_document, document);
     std::vector<double> page_down, end, home, find_bar, pointer;
     for (int round = 0; round < kMovesTimed; ++round) {
         pointer.push_back(program.pointer_step());
@@ -249,6 +256,30 @@ MovingKeys moving_keys(const std::string& base_document, const std::string& docu
         program.run_frames(2);
     }
     return {median(page_down), median(home), median(end), median(find_bar), median(pointer)};
+}
+
+constexpr int kNarrowingKeysTimed = 5;
+
+/// Shift+Up with the whole document selected, as a person narrows a selection of everything, whose text
+/// then becomes the primary selection and gives the status line its counts: the median of a few keys, from
+/// the key to the end of the frame that takes it, for the selection is drawn without a new layout.
+double narrowing_a_whole_selection(const std::string& base_document, const std::string& document)
+{
+    WholeApp program;
+    open_after_base(program, base_document, document);
+    program.press(SDLK_END, SDL_KMOD_CTRL | SDL_KMOD_SHIFT);
+    program.run_frames(2);
+    std::vector<double> samples;
+    for (int key = 0; key < kNarrowingKeysTimed; ++key) {
+        const Selection before = program.pane().sel;
+        const auto start = BenchClock::now();
+        program.press(SDLK_UP, SDL_KMOD_SHIFT);
+        samples.push_back(milliseconds_since(start));
+        if (program.pane().sel == before)
+            throw std::runtime_error("Shift+Up left the selection as it was");
+        program.run_frames(2);
+    }
+    return median(samples);
 }
 
 /// One key typed into the open find bar, timed to the frame that takes it. Kept out of line so that a
@@ -366,9 +397,7 @@ LettersAfterPauses letters_after_pauses(const std::string& base_document, const 
                                         std::string_view place)
 {
     WholeApp program;
-    program.open(base_document);
-    program.open(document);
-    program.run_frames(2);
+    open_after_base(program, base_document, document);
     go_to_place(program, place);
     rest_as_the_loop_does(program, kPauseBetweenLetters);
     std::vector<double> to_pixels, to_frame_end;
@@ -707,6 +736,10 @@ int main(int argc, char** argv)
                 std::printf("%f %f %f %f %f %f\n", pixels.first, pixels.slowest_after, pixels.median,
                             frame_end.first, frame_end.slowest_after, frame_end.median);
             });
+    if (argc == 4 && std::string_view(argv[1]) == "--narrowing")
+        return measure_then_print(
+            "app_large_bench", [&] { return narrowing_a_whole_selection(argv[2], argv[3]); },
+            print_milliseconds);
     if (argc == 4 && std::string_view(argv[1]) == "--moving-keys")
         return measure_then_print(
             "app_large_bench", [&] { return moving_keys(argv[2], argv[3]); },

@@ -15,6 +15,7 @@
 #include "app/reading/paged_view.h"
 #include "app/shell/command_line.h"
 #include "app/shell/document_buffers.h"
+#include "app/view_walks.h"
 #include "app/views/text_zoom.h"
 #include "app/views/view_layout.h"
 #include "app/views/view_slots.h"
@@ -26,30 +27,20 @@
 namespace quorvel::app {
 namespace {
 
-constexpr std::string_view kWords[] = {"lantern", "harbour", "a",      "the",     "of",     "reads",
-                                       "quietly", "tide",    "keeper", "through", "window", "measured",
-                                       "and",     "night",   "which",  "stone",   "ledger", "whose"};
-
-std::string words(std::mt19937& rng, int count)
-{
-    std::string text;
-    for (int i = 0; i < count; ++i)
-        text.append(i == 0 ? "" : " ").append(kWords[rng() % std::size(kWords)]);
-    return text;
-}
+using walks::walk_words;
 
 /// Headings over paragraphs of every length, lists and code, so that each width and zoom breaks the lines
 /// elsewhere and the view lays out only a band of it.
 std::string generated_document(std::mt19937& rng)
 {
-    std::string text = "# " + words(rng, 3) + "\n";
+    std::string text = "# " + walk_words(rng, 3) + "\n";
     const int blocks = 90 + static_cast<int>(rng() % 60);
     for (int block = 0; block < blocks; ++block) {
         switch (rng() % 8) {
-        case 0: text += "\n## " + words(rng, 2 + static_cast<int>(rng() % 4)) + "\n"; break;
-        case 1: text += "\n- " + words(rng, 4) + "\n- " + words(rng, 12) + "\n"; break;
-        case 2: text += "\n```\n" + words(rng, 3) + "\n" + words(rng, 5) + "\n```\n"; break;
-        default: text += "\n" + words(rng, 20 + static_cast<int>(rng() % 140)) + "\n"; break;
+        case 0: text += "\n## " + walk_words(rng, 2 + static_cast<int>(rng() % 4)) + "\n"; break;
+        case 1: text += "\n- " + walk_words(rng, 4) + "\n- " + walk_words(rng, 12) + "\n"; break;
+        case 2: text += "\n```\n" + walk_words(rng, 3) + "\n" + walk_words(rng, 5) + "\n```\n"; break;
+        default: text += "\n" + walk_words(rng, 20 + static_cast<int>(rng() % 140)) + "\n"; break;
         }
     }
     return text;
@@ -87,18 +78,8 @@ protected:
     /// How a view that never showed the buffer stands, laid out now in the main tile and put at the place.
     Shown fresh_view_at(const ViewAnchor& place)
     {
-        Pane walked = std::move(main_pane());
-        Pane& fresh = main_pane();
-        fresh = Pane{};
-        fresh.buffer = walked.buffer;
-        fresh.sel = walked.sel;
-        fresh.paged = walked.paged;
-        fresh.reader = walked.reader;
-        fresh.anchor = place;
-        layout_panes(app());
-        const Shown seen = shown(fresh, place);
-        fresh = std::move(walked);
-        return seen;
+        return walks::measure_fresh_view(app(), kMainView, place,
+                                         [&](Pane& fresh) { return shown(fresh, place); });
     }
 
     /// Opens the reader's tab and another beside it, puts the reader at a place of the seed's choosing, with

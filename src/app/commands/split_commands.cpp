@@ -86,6 +86,9 @@ void forget_trail(App& app)
 
 void exchange_tiles(App& app)
 {
+    // Each tile takes the other's width, at which the same scroll offset would show other text.
+    for (const int view : {kMainView, kSplitView})
+        keep_view_through_change(app, app.panes[view]);
     std::swap(app.panes[kMainView], app.panes[kSplitView]);
     // A page that is still loading follows its pane.
     for (FetchJob& job : app.fetches)

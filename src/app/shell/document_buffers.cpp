@@ -234,6 +234,7 @@ void note_focused_edit(App& app, NodeId around)
     DocBuffer* const buffer = find_buf(app, focused_pane(app).buffer);
     if (!buffer)
         return;
+    keep_other_views(app, buffer->id);
     note_edit(app, *buffer);
     remeasure_around(app, buffer->id, around);
 }
@@ -292,6 +293,7 @@ void note_drag_change(App& app, NodeId around)
     DocBuffer* const buffer = app.drag_edit ? find_buf(app, app.drag_edit->buffer) : nullptr;
     if (!buffer)
         return;
+    keep_other_views(app, buffer->id);
     ++buffer->edits;
     remeasure_around(app, buffer->id, around);
 }

@@ -81,17 +81,24 @@ void return_to_place(App& app, int view)
 {
     Pane& pane = app.panes[view];
     NavHistory& nav = view_nav(app, view);
+    // The tab's history keeps the place of whichever tile showed the page last; the tile's own comes first.
+    const std::optional<TileLeftPlace> own = take_tile_place(app, view);
     if (const NavHistoryEntry* const settled = settled_entry(nav)) {
         const NavHistoryEntry entry = *settled;
         if (const Locator locator = parse_locator(entry.address); !locator.cuts.empty() || locator.point)
             apply_locator(app, view, locator);
         // A tab that is shown for the first time has no position yet, and stays where its address leads.
-        if (entry.selection.active.node != kNoNode || entry.scroll > 0)
+        if (own)
+            take_up(app, pane, own->selection, own->scroll, own->left);
+        else if (entry.selection.active.node != kNoNode || entry.scroll > 0)
             take_up(app, pane, entry.selection, entry.scroll, entry.left);
     } else if (nav.current < 0) {
         DocBuffer* const buffer = find_buf(app, pane.buffer);
-        if (const std::optional<UnrecordedPlace> place =
-                buffer ? std::exchange(buffer->unrecorded_place, {}) : std::nullopt)
+        const std::optional<UnrecordedPlace> place =
+            buffer ? std::exchange(buffer->unrecorded_place, {}) : std::nullopt;
+        if (own)
+            take_up(app, pane, own->selection, own->scroll, own->left);
+        else if (place)
             take_up(app, pane, place->selection, place->scroll, place->left);
         if (!path_of(app, pane).empty())
             push_nav_history(app, view, pane_address(app, pane));
@@ -226,6 +233,7 @@ void select_view_tab(App& app, int view, BufferId id)
         return;
 
     remember_left_place(app, view);
+    keep_tile_place(app, view);
     start_afresh(app, view, id);
     retarget_fetches(app);
     return_to_place(app, view);

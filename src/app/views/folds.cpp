@@ -38,9 +38,16 @@ void for_each_view_of(App& app, BufferId buffer, Action action)
             action(app.panes[view]);
 }
 
+/// A fold shows or hides text in every view of the document: those but the focused one, which moves to
+/// what it opened or closed, keep the text at their top.
 void remeasure(App& app, BufferId buffer, NodeId node)
 {
-    for_each_view_of(app, buffer, [&](Pane& pane) { invalidate_height_around(app, pane, node); });
+    const Pane& focused = focused_pane(app);
+    for_each_view_of(app, buffer, [&](Pane& pane) {
+        if (&pane != &focused)
+            keep_view(app, pane);
+        invalidate_height_around(app, pane, node);
+    });
     app.relayout = true;
 }
 
@@ -165,10 +172,6 @@ void set_fold(App& app, int slot, NodeId node, bool folded)
     if (doc.get(node).kind == NodeKind::Stretch) {
         if (folded)
             show_start_of(app, pane, node);
-        for_each_view_of(app, pane.buffer, [&](Pane& view) {
-            if (&view != &pane)
-                keep_view(app, view);
-        });
     } else if (!list_item_foldable(doc, node)) {
         return;
     }

@@ -1,11 +1,14 @@
 #include "app/views/left_place.h"
 
+#include <algorithm>
 #include <string_view>
 
+#include "app/hypertext/view_address.h"
 #include "app/shell/app.h"
 #include "app/shell/document_buffers.h"
 #include "app/views/pane.h"
 #include "app/views/view_layout.h"
+#include "app/views/view_slots.h"
 #include "foundation/checksums.h"
 #include "foundation/hash_mix.h"
 
@@ -24,6 +27,9 @@ std::uint64_t text_print(const Document& doc, NodeId id)
         mix_hash(print, fnv1a_hash(std::string_view(span.text)));
     return print | 1;
 }
+
+/// A tile keeps the places of a few pages: those it is likely to come back to.
+constexpr std::size_t kMostTilePlaces = 16;
 
 }  // namespace
 
@@ -45,6 +51,39 @@ void return_to_left_place(App& app, Pane& pane, const LeftPlace& left, double sc
     // The next change of size or zoom keeps this place again, not the line that this width or zoom puts
     // at the top.
     pane.kept_place = {.anchor = pane.anchor};
+}
+
+void keep_tile_place(App& app, int view)
+{
+    if (!is_tile_slot(view))
+        return;
+    Pane& pane = app.panes[view];
+    std::erase_if(pane.tile_places, [&](const TileLeftPlace& place) { return place.buffer == pane.buffer; });
+    if (!find_buf(app, pane.buffer))
+        return;
+    if (pane.tile_places.size() >= kMostTilePlaces)
+        pane.tile_places.erase(pane.tile_places.begin());
+    const double scroll = std::max(pane.scroll_y, 0.0);
+    pane.tile_places.push_back({.buffer = pane.buffer,
+                                .address = pane_address(app, pane),
+                                .selection = pane.sel,
+                                .scroll = scroll,
+                                .left = leave_place(app, pane, scroll)});
+}
+
+std::optional<TileLeftPlace> take_tile_place(App& app, int view)
+{
+    if (!is_tile_slot(view))
+        return std::nullopt;
+    Pane& pane = app.panes[view];
+    const auto kept = std::ranges::find(pane.tile_places, pane.buffer, &TileLeftPlace::buffer);
+    if (kept == pane.tile_places.end())
+        return std::nullopt;
+    TileLeftPlace place = std::move(*kept);
+    pane.tile_places.erase(kept);
+    if (place.address != pane_address(app, pane))
+        return std::nullopt;
+    return place;
 }
 
 }  // namespace quorvel::app

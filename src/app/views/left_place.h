@@ -1,7 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string>
 
+#include "app/shell/ids.h"
 #include "document/caret.h"
 
 namespace quorvel::app {
@@ -32,6 +35,16 @@ struct UnrecordedPlace {
     LeftPlace left;
 };
 
+/// Where a tile left a page for another tab. The tab's history keeps the place of the tile that showed the
+/// page last, which may be the other one, as while it goes on showing the page; so each tile keeps its own.
+struct TileLeftPlace {
+    BufferId buffer = kNoBuffer;
+    std::string address;  ///< Of the page then, which must still be the one shown; empty for a new document.
+    Selection selection;
+    double scroll = 0;
+    LeftPlace left;
+};
+
 /// Takes it as the view leaves its page, whose record keeps `scroll` as its scroll offset. A view that the
 /// changes of size or zoom since the reader last moved it kept at a place leaves that place, not the text
 /// that has come to its top.
@@ -41,5 +54,12 @@ LeftPlace leave_place(App& app, Pane& pane, double scroll);
 /// changes that follow while the reader does not move it; nothing once the record's scroll offset is no
 /// longer `left.scroll`, or that text is no longer there.
 void return_to_left_place(App& app, Pane& pane, const LeftPlace& left, double scroll);
+
+/// Notes where a tile leaves its page for another tab, in place of where it left that page before.
+void keep_tile_place(App& app, int view);
+
+/// Where the tile left the page that it shows again, while the tab still shows the page it left there;
+/// forgotten once taken.
+std::optional<TileLeftPlace> take_tile_place(App& app, int view);
 
 }  // namespace quorvel::app

@@ -114,6 +114,7 @@ struct Pane {
     HeightHints height_hints;
     ViewAnchor anchor;
     KeptPlace kept_place;
+    std::vector<TileLeftPlace> tile_places;
     PaneRaster raster;
     ScrollbarPicture scrollbar;
     /// Keys alone last moved the view, as a reader's page keys do, so that the next page may be made ready

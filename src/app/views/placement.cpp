@@ -7,6 +7,7 @@
 #include "app/shell/document_buffers.h"
 #include "app/views/folds.h"
 #include "app/views/scrolling.h"
+#include "app/views/view_layout.h"
 #include "app/views/view_slots.h"
 #include "editing/caret_carrying.h"
 
@@ -57,11 +58,19 @@ std::vector<int> other_views_of_focused_document(const App& app)
 
 OtherViewsSelections::OtherViewsSelections(App& app)
 {
-    if (other_views_of_focused_document(app).empty())
+    const std::vector<int> others = other_views_of_focused_document(app);
+    if (others.empty())
         return;
     Pane& focused = focused_pane(app);
     before_ = doc_of(app, focused);
     selection_before_ = focused.sel;
+    for (const int view : others) {
+        Pane& pane = view_pane(app, view);
+        // Two edits before the next layout: the place is the one that the first kept.
+        const ViewAnchor top = pane.anchor.valid ? pane.anchor : text_at_top(app, pane);
+        if (top.valid && top.buffer == pane.buffer)
+            tops_.push_back({view, selection_at(top.caret), top.offset});
+    }
 }
 
 void OtherViewsSelections::follow_change(App& app) const
@@ -70,13 +79,25 @@ void OtherViewsSelections::follow_change(App& app) const
         return;
     Pane& focused = focused_pane(app);
     const Document& after = doc_of(app, focused);
+    std::vector<int> views = other_views_of_focused_document(app);
+    std::vector<TopText> tops = tops_;
     std::vector<Selection*> selections;
-    for (const int view : other_views_of_focused_document(app))
+    for (const int view : views)
         selections.push_back(&view_pane(app, view).sel);
+    for (TopText& top : tops)
+        selections.push_back(&top.place);
     carry_selections({*before_, after, selection_before_, focused.sel}, selections);
-    for (Selection* const selection : selections)
-        if (!is_caret_in_tree(after, selection->active) || !is_caret_in_tree(after, selection->anchor))
-            *selection = selection_at(focused.sel.active);
+    for (const int view : views) {
+        Selection& selection = view_pane(app, view).sel;
+        if (!is_caret_in_tree(after, selection.active) || !is_caret_in_tree(after, selection.anchor))
+            selection = selection_at(focused.sel.active);
+    }
+    for (const TopText& top : tops) {
+        Pane& pane = view_pane(app, top.view);
+        pane.anchor = is_caret_in_tree(after, top.place.active)
+                          ? ViewAnchor{pane.buffer, top.place.active, top.offset, true}
+                          : ViewAnchor{};
+    }
 }
 
 void restore_position(App& app, Pane& pane, const Selection& selection, double scroll)

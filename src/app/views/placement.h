@@ -36,7 +36,8 @@ std::vector<int> views_from_focused(const App& app);
 void place_caret(Pane& pane, Document& doc, Caret caret = {});
 
 /// Carries the selections of the other views of the focused view's document through an edit, an undo or a
-/// redo there, so that each stays on the text it was on: taken before the change, and told after it.
+/// redo there, so that each stays on the text it was on, and each view keeps the text at its top where it
+/// stood: taken before the change, and told after it.
 class OtherViewsSelections {
 public:
     explicit OtherViewsSelections(App& app);
@@ -45,9 +46,17 @@ public:
     void follow_change(App& app) const;
 
 private:
+    /// The text at the top of one of the other views, or the place it was to keep already.
+    struct TopText {
+        int view = kNoView;
+        Selection place;
+        double offset = 0;
+    };
+
     /// Only while another view shows the document; a copy shares all it does not change.
     std::optional<Document> before_;
     Selection selection_before_;
+    std::vector<TopText> tops_;
 };
 
 /// Puts back a reading position, which may have been taken in an earlier state of the document.

@@ -465,6 +465,13 @@ void keep_views(App& app)
         keep_view_through_change(app, app.panes[view]);
 }
 
+void keep_other_views(App& app, BufferId buffer)
+{
+    for (const int view : live_views(app))
+        if (view != app.focus && app.panes[view].buffer == buffer)
+            keep_view(app, app.panes[view]);
+}
+
 void keep_views_afresh(App& app)
 {
     for (int view : live_views(app)) {

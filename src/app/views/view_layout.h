@@ -55,6 +55,9 @@ void lay_out_bands_ahead(App& app);
 
 /// Takes the reading anchor for the next layout, unless one is waiting or the view is at its top.
 void keep_view(App& app, Pane& pane);
+/// Has each view of a buffer but the focused one keep the text at its top through a change that the focused
+/// view makes to it, as lines added or taken out above that text would move it.
+void keep_other_views(App& app, BufferId buffer);
 /// Takes the anchor of each view shown for a change to the chrome, the settings or the style, which leave
 /// its text as it was: the place to keep, as through a change of size or zoom.
 void keep_views(App& app);
