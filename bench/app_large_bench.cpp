@@ -378,10 +378,13 @@ struct LetterTimes {
     double median = 0;
 };
 
-/// From the key to its pixels, and to the end of its frame.
+/// From the key to its pixels, and to the end of its frame; and the peak of resident memory above the
+/// program's base, in megabytes, once the document is open and once the letters are typed.
 struct LettersAfterPauses {
     LetterTimes to_pixels;
     LetterTimes to_frame_end;
+    double opened_peak = 0;
+    double typed_peak = 0;
 };
 
 LetterTimes letter_times(const std::vector<double>& samples)
@@ -397,9 +400,14 @@ LettersAfterPauses letters_after_pauses(const std::string& base_document, const 
                                         std::string_view place)
 {
     WholeApp program;
-    open_after_base(program, base_document, document);
+    program.open(base_document);
+    program.run_frames(10);
+    const double base = own_megabytes("VmRSS");
+    program.open(document);
+    program.run_frames(2);
     go_to_place(program, place);
     rest_as_the_loop_does(program, kPauseBetweenLetters);
+    const double opened_peak = own_megabytes("VmHWM") - base;
     std::vector<double> to_pixels, to_frame_end;
     for (int letter = 0; letter < kLettersAfterPauses; ++letter) {
         const Shown shown = timed_key(program, "x");
@@ -407,7 +415,10 @@ LettersAfterPauses letters_after_pauses(const std::string& base_document, const 
         to_frame_end.push_back(shown.to_frame_end);
         rest_as_the_loop_does(program, kPauseBetweenLetters);
     }
-    return {.to_pixels = letter_times(to_pixels), .to_frame_end = letter_times(to_frame_end)};
+    return {.to_pixels = letter_times(to_pixels),
+            .to_frame_end = letter_times(to_frame_end),
+            .opened_peak = opened_peak,
+            .typed_peak = own_megabytes("VmHWM") - base};
 }
 
 /// The figures of the one input named on a measuring process's command line.
@@ -511,9 +522,9 @@ void measure_paused_letters(const test::TempDir& scratch, const std::string& bas
             LettersAfterPauses read;
             LetterTimes& pixels = read.to_pixels;
             LetterTimes& frame_end = read.to_frame_end;
-            if (std::sscanf(answer->c_str(), "%lf %lf %lf %lf %lf %lf", &pixels.first, &pixels.slowest_after,
-                            &pixels.median, &frame_end.first, &frame_end.slowest_after,
-                            &frame_end.median) == 6)
+            if (std::sscanf(answer->c_str(), "%lf %lf %lf %lf %lf %lf %lf %lf", &pixels.first,
+                            &pixels.slowest_after, &pixels.median, &frame_end.first, &frame_end.slowest_after,
+                            &frame_end.median, &read.opened_peak, &read.typed_peak) == 8)
                 letters = read;
         }
         figures.paused.push_back({std::move(name), letters});
@@ -521,6 +532,7 @@ void measure_paused_letters(const test::TempDir& scratch, const std::string& bas
     scratch.write("documents/ordinary.md", OrdinaryMarkupAuthor().write(kMegabyte));
     if (!std::filesystem::exists(scratch.path() + "/documents/paragraph.md"))
         scratch.write("documents/paragraph.md", long_paragraph(12 * kMegabyte));
+    scratch.write("documents/word.md", long_word(20 * kMegabyte));
     scratch.write("documents/reference-table.md", reference_table(100'000));
     scratch.write("documents/numbered-paragraphs.md", numbered_paragraphs(kShortParagraphs));
     for (const auto& [name, file_name, place] :
@@ -529,6 +541,8 @@ void measure_paused_letters(const test::TempDir& scratch, const std::string& bas
           std::tuple{"reference table, first cell", "reference-table.md", "start"},
           std::tuple{"one paragraph, 12 MB, at the end", "paragraph.md", "end"},
           std::tuple{"one paragraph, 12 MB, at the start", "paragraph.md", "start"},
+          std::tuple{"one word, 20 MB, at the end", "word.md", "end"},
+          std::tuple{"one word, 20 MB, at the start", "word.md", "start"},
           std::tuple{"2.6 million paragraphs, at the start", "numbered-paragraphs.md", "start"}})
         letters_in(name, file_name, place);
     const std::vector<test::TableShape> shapes = typed_table_shapes();
@@ -681,7 +695,8 @@ void print_large_table(const LargeFigures& figures)
             ? std::nullopt
             : std::optional(3 * figures.paused.front().letters->to_pixels.median);
     std::printf("\n%-34s  %s\n", "Letters 0.4 s apart, key to pixels",
-                "first ms  median ms  slowest after  at most  frame end ms: first  median  slowest");
+                "first ms  median ms  slowest after  at most  frame end ms: first  median  slowest"
+                "  peak MB: opened  typed");
     for (const PausedLettersRow& row : figures.paused) {
         if (!row.letters) {
             std::printf("%-34s  failed\n", row.name.c_str());
@@ -689,9 +704,10 @@ void print_large_table(const LargeFigures& figures)
         }
         const LetterTimes& pixels = row.letters->to_pixels;
         const LetterTimes& frame_end = row.letters->to_frame_end;
-        std::printf("%-34s  %8.2f  %9.2f  %s%24.2f  %6.2f  %7.2f\n", row.name.c_str(), pixels.first,
-                    pixels.median, against(pixels.slowest_after, paused_goal).c_str(), frame_end.first,
-                    frame_end.median, frame_end.slowest_after);
+        std::printf("%-34s  %8.2f  %9.2f  %s%24.2f  %6.2f  %7.2f  %15.1f  %5.1f\n", row.name.c_str(),
+                    pixels.first, pixels.median, against(pixels.slowest_after, paused_goal).c_str(),
+                    frame_end.first, frame_end.median, frame_end.slowest_after, row.letters->opened_peak,
+                    row.letters->typed_peak);
     }
     std::printf(
         "At most is 3 times the first row's median. Frame end is from the key to the end of its frame,\n"
@@ -733,8 +749,9 @@ int main(int argc, char** argv)
             [](const LettersAfterPauses& letters) {
                 const LetterTimes& pixels = letters.to_pixels;
                 const LetterTimes& frame_end = letters.to_frame_end;
-                std::printf("%f %f %f %f %f %f\n", pixels.first, pixels.slowest_after, pixels.median,
-                            frame_end.first, frame_end.slowest_after, frame_end.median);
+                std::printf("%f %f %f %f %f %f %f %f\n", pixels.first, pixels.slowest_after, pixels.median,
+                            frame_end.first, frame_end.slowest_after, frame_end.median, letters.opened_peak,
+                            letters.typed_peak);
             });
     if (argc == 4 && std::string_view(argv[1]) == "--narrowing")
         return measure_then_print(
