@@ -16,6 +16,7 @@
 //                                       the end of the block that reads TEXT: the first, the slowest after
 //                                       and the median, to the pixels and then to the frame's end)
 //   app_large_bench --letters           (the table of letters after pauses alone)
+//   app_large_bench --tables            (the opening of wide and tall tables, and of spanning cells, alone)
 //
 // The program runs in the measuring process, on SDL's dummy driver with its software renderer, as its
 // tests drive it. To profile the keys alone:
@@ -569,6 +570,47 @@ LargeFigures measure_letters()
     return figures;
 }
 
+/// Tables wide, tall or of cells that span many columns, in every format that has them, each opened in a
+/// process of its own.
+void measure_tables(const test::TempDir& scratch, const std::string& base, std::vector<LargeRow>& rows)
+{
+    const auto add = [&](std::string name, const std::string& file_name, const std::string& bytes,
+                         bool bounded_by_size) {
+        const std::string path = scratch.write("documents/" + file_name, bytes);
+        rows.push_back({.name = std::move(name),
+                        .figures = opening_in_own_process({"--opening", base, path}),
+                        .peak_target = bounded_by_size
+                                           ? std::optional(kPeakTargetPerFileMegabyte *
+                                                           static_cast<double>(bytes.size()) / kMegabyte)
+                                           : std::nullopt});
+    };
+    // A page of a few kilobytes whose cells span a hundred thousand columns.
+    add("100 cells spanning 1,000, HTML", "spans.html", spanned_cells(100, 1000, TableFormat::Html), false);
+    add("100 cells spanning 1,000, JATS", "spans.xml", spanned_cells(100, 1000, TableFormat::Jats), false);
+    add("100 cells spanning 1,000, DOCX", "spans.docx", spanned_cells_docx(100, 1000), false);
+    add("100 cells spanning 1,000, ODT", "spans.odt", spanned_cells_odt(100, 1000), false);
+    add("1,000 cells spanning 1,000, HTML", "spans-1000.html", spanned_cells(1000, 1000, TableFormat::Html),
+        false);
+    for (const auto& [format, extension] :
+         {std::pair{TableFormat::Markdown, "md"}, {TableFormat::Org, "org"}, {TableFormat::Html, "html"}}) {
+        add(std::string("10,000 columns, 1 row, ") + extension, std::string("wide-1.") + extension,
+            wide_table(10'000, 1, format), true);
+        add(std::string("10,000 columns, 100 rows, ") + extension, std::string("wide-100.") + extension,
+            wide_table(10'000, 100, format), true);
+    }
+    add("50,000 columns, 1 row, md", "wide-50000.md", wide_table(50'000, 1, TableFormat::Markdown), true);
+    add("10 columns, 100,000 rows, md", "tall-10.md", wide_table(10, 100'000, TableFormat::Markdown), true);
+}
+
+LargeFigures measure_table_shapes()
+{
+    const test::TempDir scratch;
+    const std::string base = scratch.write("documents/base.md", "# A note\n\nA line or two.\n");
+    LargeFigures figures;
+    measure_tables(scratch, base, figures.opening);
+    return figures;
+}
+
 LargeFigures measure_large()
 {
     const test::TempDir scratch;
@@ -600,6 +642,7 @@ LargeFigures measure_large()
     add("100,000 table rows, Org", "table.org", long_table(100'000, TableFormat::Org));
     add("100,000 table rows, HTML", "table.html", long_table(100'000, TableFormat::Html));
     add("100,000 table rows, JATS", "table.xml", long_table(100'000, TableFormat::Jats));
+    measure_tables(scratch, base, rows);
     // A package is bounded by the text it brings, which is the most it may hold.
     const auto add_package = [&](std::string name, const std::string& file_name, const std::string& bytes) {
         const std::string path = scratch.write("documents/" + file_name, bytes);
@@ -767,6 +810,8 @@ int main(int argc, char** argv)
     if (argc == 4)
         return measure_then_print(
             "app_large_bench", [&] { return measure_one(argv[1], argv[2], argv[3]); }, print_figures);
+    if (argc == 2 && std::string_view(argv[1]) == "--tables")
+        return measure_then_print("app_large_bench", measure_table_shapes, print_large_table);
     if (argc == 2 && std::string_view(argv[1]) == "--letters")
         return measure_then_print("app_large_bench", measure_letters, print_large_table);
     return measure_then_print("app_large_bench", measure_large, print_large_table);

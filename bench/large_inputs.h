@@ -93,6 +93,32 @@ inline std::array<std::string, 5> table_row_cells(std::size_t row)
             "x", std::string(kShort[row / 7 % std::size(kShort)])};
 }
 
+/// What stands before a table's rows in a page of the format; nothing in markup.
+inline std::string_view table_page_head(TableFormat format)
+{
+    switch (format) {
+    case TableFormat::Html: return "<!DOCTYPE html>\n<html><body><table>\n";
+    case TableFormat::Jats:
+        return "<?xml version=\"1.0\"?>\n<article dtd-version=\"1.3\"><body><sec><title>Rows</title>"
+               "<table-wrap><table>\n";
+    case TableFormat::Markdown:
+    case TableFormat::Org: break;
+    }
+    return "";
+}
+
+/// What stands after them.
+inline std::string_view table_page_tail(TableFormat format)
+{
+    switch (format) {
+    case TableFormat::Html: return "</table></body></html>\n";
+    case TableFormat::Jats: return "</table></table-wrap></sec></body></article>\n";
+    case TableFormat::Markdown:
+    case TableFormat::Org: break;
+    }
+    return "";
+}
+
 /// A table of a header row and `rows` rows of five short cells, in one of the formats.
 inline std::string long_table(std::size_t rows, TableFormat format)
 {
@@ -101,18 +127,12 @@ inline std::string long_table(std::size_t rows, TableFormat format)
     const std::string_view before_cell = format == TableFormat::Org ? " " : markup ? "" : "<td>";
     const std::string_view after_cell = format == TableFormat::Org ? " |" : markup ? "|" : "</td>";
     const std::string_view after_row = markup ? "\n" : "</tr>\n";
-    std::string text;
+    std::string text(table_page_head(format));
     switch (format) {
-    case TableFormat::Markdown: text = "|n|a|b|c|d|\n|-|-|-|-|-|\n"; break;
-    case TableFormat::Org: text = "| n | a | b | c | d |\n|---+---+---+---+---|\n"; break;
+    case TableFormat::Markdown: text += "|n|a|b|c|d|\n|-|-|-|-|-|\n"; break;
+    case TableFormat::Org: text += "| n | a | b | c | d |\n|---+---+---+---+---|\n"; break;
     case TableFormat::Html:
-        text = "<!DOCTYPE "
-               "html>\n<html><body><table>\n<tr><th>n</th><th>a</th><th>b</th><th>c</th><th>d</th></tr>\n";
-        break;
-    case TableFormat::Jats:
-        text = "<?xml version=\"1.0\"?>\n<article dtd-version=\"1.3\"><body><sec><title>Rows</title>"
-               "<table-wrap><table>\n<tr><th>n</th><th>a</th><th>b</th><th>c</th><th>d</th></tr>\n";
-        break;
+    case TableFormat::Jats: text += "<tr><th>n</th><th>a</th><th>b</th><th>c</th><th>d</th></tr>\n"; break;
     }
     for (std::size_t row = 0; row < rows; ++row) {
         text += before_row;
@@ -123,10 +143,55 @@ inline std::string long_table(std::size_t rows, TableFormat format)
         }
         text += after_row;
     }
-    if (format == TableFormat::Html)
-        text += "</table></body></html>\n";
-    if (format == TableFormat::Jats)
-        text += "</table></table-wrap></sec></body></article>\n";
+    text += table_page_tail(format);
+    return text;
+}
+
+/// A table of `columns` columns, a header row and `rows` rows in one of the formats, each cell a word and a
+/// number, as a spreadsheet's export has them.
+inline std::string wide_table(std::size_t columns, std::size_t rows, TableFormat format)
+{
+    const bool html = format == TableFormat::Html || format == TableFormat::Jats;
+    const bool org = format == TableFormat::Org;
+    const auto cell = [](std::size_t row, std::size_t col, std::size_t columns) {
+        const std::size_t number = row * columns + col;
+        return std::string(kLargeWords[number % std::size(kLargeWords)]) + " " +
+               std::to_string(number % 10'000);
+    };
+    const auto row_of = [&](std::size_t row, bool head) {
+        std::string line = html ? "<tr>" : "|";
+        for (std::size_t col = 0; col < columns; ++col) {
+            const std::string text = head ? "c" + std::to_string(col) : cell(row, col, columns);
+            line += html ? (head ? "<th>" : "<td>") + text + (head ? "</th>" : "</td>")
+                         : (org ? " " : "") + text + (org ? " |" : "|");
+        }
+        return line + (html ? "</tr>\n" : "\n");
+    };
+    std::string text(table_page_head(format));
+    text += row_of(0, true);
+    if (!html) {
+        text += "|";
+        for (std::size_t col = 0; col < columns; ++col)
+            text += org ? (col == 0 ? "---" : "+---") : "-|";
+        text += org ? "|\n" : "\n";
+    }
+    for (std::size_t row = 0; row < rows; ++row)
+        text += row_of(row, false);
+    text += table_page_tail(format);
+    return text;
+}
+
+/// One row of `cells` cells that each span `span` columns, of a letter each, in HTML or JATS.
+inline std::string spanned_cells(std::size_t cells, std::size_t span, TableFormat format)
+{
+    std::string text = format == TableFormat::Jats
+                           ? "<?xml version=\"1.0\"?>\n<article dtd-version=\"1.3\"><body><sec><title>Spans"
+                             "</title><table-wrap><table><tr>"
+                           : "<table><tr>";
+    for (std::size_t cell = 0; cell < cells; ++cell)
+        text += "<td colspan=\"" + std::to_string(span) + "\">x</td>";
+    text += format == TableFormat::Jats ? "</tr></table></table-wrap></sec></body></article>\n"
+                                        : "</tr></table>\n";
     return text;
 }
 

@@ -58,4 +58,30 @@ inline std::string large_docx(std::size_t bytes)
                                         "</w:body></w:document>")});
 }
 
+/// A word-processing document of one table row of `cells` cells that each span `span` columns.
+inline std::string spanned_cells_docx(std::size_t cells, std::size_t span)
+{
+    std::string row;
+    for (std::size_t cell = 0; cell < cells; ++cell)
+        row += "<w:tc><w:tcPr><w:gridSpan w:val=\"" + std::to_string(span) +
+               "\"/></w:tcPr><w:p><w:r><w:t>x</w:t></w:r></w:p></w:tc>";
+    return test::zip_of({{"word/document.xml", "<w:document><w:body><w:tbl><w:tr>" + row +
+                                                   "</w:tr></w:tbl></w:body></w:document>"}});
+}
+
+/// A text document of one table row of `cells` cells that each span `span` columns.
+inline std::string spanned_cells_odt(std::size_t cells, std::size_t span)
+{
+    std::string row;
+    for (std::size_t cell = 0; cell < cells; ++cell)
+        row += "<table:table-cell table:number-columns-spanned=\"" + std::to_string(span) +
+               "\"><text:p>x</text:p></table:table-cell>";
+    return test::zip_of(
+        {{"mimetype", "application/vnd.oasis.opendocument.text"},
+         {"content.xml", "<office:document-content><office:body><office:text><table:table><table:table-row>" +
+                             row +
+                             "</table:table-row></table:table></office:text></office:body>"
+                             "</office:document-content>"}});
+}
+
 }  // namespace quorvel::app

@@ -107,6 +107,29 @@ Column LayoutEngine::text_column(double width) const
 
 LayoutResult LayoutEngine::layout(const Document& doc, const LayoutRequest& request)
 {
+    try {
+        return lay_out(doc, request);
+    } catch (const flow::LayoutStopped&) {
+        // What the layout was making may be half made, its plans and tables among it.
+        flow::StopCheck stop = std::move(caches_->stop);
+        caches_ = std::make_unique<flow::Caches>();
+        caches_->stop = std::move(stop);
+        LayoutResult result;
+        result.fonts = fonts_;
+        result.generation = next_generation();
+        result.stopped = true;
+        result.boxes.settle();
+        return result;
+    }
+}
+
+void LayoutEngine::set_stop_asked(std::function<bool()> asked)
+{
+    caches_->stop.set(std::move(asked));
+}
+
+LayoutResult LayoutEngine::lay_out(const Document& doc, const LayoutRequest& request)
+{
     LayoutResult result;
     result.boxes = room_for_boxes(request.earlier);
     result.boxes.begin_again();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_set>
@@ -89,6 +90,11 @@ public:
 
     LayoutResult layout(const Document& doc, const LayoutRequest& request);
 
+    /// Asked now and then while a layout is at work: where it answers true, as once the program has been
+    /// asked to end, the layout gives up at once and answers an empty result that says so (`stopped`), and
+    /// forgets what it kept from the layouts before.
+    void set_stop_asked(std::function<bool()> asked);
+
     /// Takes a layout that is no longer wanted, whose room the next layout fills instead of asking anew
     /// where it cannot fill the room of the view's last one: in a long document a layout records a box for
     /// every block, which is tens of megabytes. The next layout also writes its glyphs, links, line starts
@@ -98,6 +104,8 @@ public:
     const LayoutWork& work() const;
 
 private:
+    LayoutResult lay_out(const Document& doc, const LayoutRequest& request);
+
     /// The room into which a new layout writes its boxes.
     LayoutBoxes room_for_boxes(LayoutResult* earlier);
 

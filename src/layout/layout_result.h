@@ -199,6 +199,8 @@ struct LayoutResult {
     /// The end of a long flow was stepped over at once on a guess at its height, and its blocks have no
     /// boxes: the layout serves a first screen, and is to be made again before anything else reads it.
     bool rough = false;
+    /// The layout gave up, as the program was asked to end, and holds nothing.
+    bool stopped = false;
     /// The blocks that hold others and were stepped over on their height hints, whose insides have no
     /// boxes. A block that holds none, such as a paragraph, has nothing inside to miss, and is not noted.
     std::vector<SteppedBlock> stepped_over;

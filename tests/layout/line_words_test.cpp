@@ -6,10 +6,9 @@
 #include <string_view>
 #include <vector>
 
-#include "engine_fixture.h"
-#include "fixture_pass.h"
 #include "layout/engine/pass.h"
 #include "layout/text/line_breaking.h"
+#include "pass_fixture.h"
 
 namespace quorvel {
 namespace {
@@ -17,7 +16,7 @@ namespace {
 using flow::LineWords;
 
 /// A text's words broken again from their widths, beside the same text broken line by line.
-class LineWordsBreaking : public EngineFixture {
+class LineWordsBreaking : public PassFixture {
 protected:
     /// Characters of the widths given in pixels, a space for each ' ' of the pattern and a letter for the
     /// rest; each must be a whole number of the font's advance units.
@@ -50,9 +49,6 @@ protected:
         }
         return widest;
     }
-
-    FixturePass fixture_pass{doc, engine, canvas.fonts()};
-    flow::Pass& pass = fixture_pass.pass;
 };
 
 TEST_F(LineWordsBreaking, BreakAsTheLinesDoAtEveryWidthTiesAmongThem)

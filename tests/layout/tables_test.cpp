@@ -5,6 +5,7 @@
 #include <iterator>
 #include <map>
 #include <optional>
+#include <random>
 #include <span>
 #include <string>
 #include <string_view>
@@ -17,6 +18,7 @@
 #include "fixture_pass.h"
 #include "layout/boxes_level_with.h"
 #include "layout/engine/pass.h"
+#include "layout/engine/stop_check.h"
 #include "layout/handles.h"
 #include "layout/tables/cell_measurement.h"
 #include "layout/tables/table_plan.h"
@@ -147,6 +149,46 @@ TEST_F(Tables, SqueezeCellsOfTheirOwnTextAsThoughEachWereMeasuredAtItsNarrowest)
         EXPECT_THAT(shown(own[1]), testing::HasSubstr("|")) << view << ": squeezed";
         for (std::size_t index = 0; index < own.size(); ++index)
             EXPECT_FLOAT_EQ(box(own[index]).w, box(in_paragraphs[index]).w)
+                << view << ": " << shown(own[index]);
+    }
+}
+
+TEST_F(Tables, SqueezeCellsOfManyKindsOfRunsAsThoughEachWereMeasuredAtItsNarrowest)
+{
+    // Cells of their own runs take their narrowest widths from their natural measure where it is one line;
+    // the same runs in a paragraph of a cell are measured at their narrowest. Runs of other fonts and kinds,
+    // spaces before, after and between words, tabs, numbers and words long enough to be cut, in widths that
+    // squeeze the columns to their narrowest and beyond.
+    constexpr std::string_view kPieces[] = {
+        "a",     "word",     "longer words", "  ", " two  spaces ", "\t",
+        "1,250", "x\u00a0y", "caf\u00e9",    "W",  "a-b/c",         "averyveryverylongwordthatmustbecut"};
+    constexpr InlineKind kKinds[] = {InlineKind::Text, InlineKind::Strong, InlineKind::Em, InlineKind::Code,
+                                     InlineKind::Link};
+    std::mt19937 random(7);
+    const NodeId measured = add(root, Table);
+    std::vector<NodeId> own;
+    std::vector<NodeId> in_paragraphs;
+    for (int row = 0; row < 12; ++row) {
+        const NodeId tr = add(table, Row);
+        const NodeId measured_tr = add(measured, Row);
+        for (int col = 0; col < 4; ++col) {
+            own.push_back(add(tr, Cell));
+            in_paragraphs.push_back(add(add(measured_tr, Cell), Paragraph));
+            for (std::uint32_t run = 0, runs = 1 + random() % 3; run < runs; ++run) {
+                const std::string_view text = kPieces[random() % std::size(kPieces)];
+                const InlineKind kind = kKinds[random() % std::size(kKinds)];
+                for (const NodeId cell : {own.back(), in_paragraphs.back()}) {
+                    InlineSpan& span = doc.append_text(cell, text, kind);
+                    if (kind == InlineKind::Link)
+                        span.set_href("https://example.org/");
+                }
+            }
+        }
+    }
+    for (const double view : {60.0, 150.0, 240.0, 400.0}) {
+        lay_out(view);
+        for (std::size_t index = 0; index < own.size(); ++index)
+            EXPECT_FLOAT_EQ(box(own[index]).w, box(doc.get(in_paragraphs[index]).parent).w)
                 << view << ": " << shown(own[index]);
     }
 }
@@ -771,6 +813,53 @@ TEST_F(EditedTables, FollowARowsWorthOfTypingIntoACellOfAShortTable)
 {
     fill(10);
     type_a_rows_worth(cells[5][1]);
+}
+
+TEST_F(EditedTables, GiveUpAtOnceWhereAskedToAndThenDrawAsAFreshPlanWould)
+{
+    // Asked to end in the middle of measuring a long table afresh, and in the middle of measuring again the
+    // cells that an edit changed, after which the plan kept is half brought up to date. Each cell of the
+    // middle column is a few paragraphs, which are blocks of their own to measure.
+    constexpr int kRows = 400;
+    constexpr int kParagraphs = 10;
+    constexpr int kEdited = 250;
+    std::vector<std::vector<NodeId>> paragraphs;
+    for (int row = 0; row < kRows; ++row) {
+        const std::string number = std::to_string(row);
+        const NodeId tr = add(table, Row);
+        add(tr, Cell, number);
+        const NodeId middle = add(tr, Cell);
+        paragraphs.emplace_back();
+        for (int line = 0; line < kParagraphs; ++line)
+            paragraphs.back().push_back(
+                add(middle, Paragraph, "line " + std::to_string(line) + " of " + number));
+        add(tr, Cell, "kind " + number);
+    }
+    static_assert(kEdited * kParagraphs > 2 * flow::StopCheck::kBlocksBetweenAsks);
+    bool asked_to_stop = false;
+    int asked = 0;
+    engine.set_stop_asked([&] {
+        ++asked;
+        return asked_to_stop;
+    });
+    for (const bool kept_plan : {false, true}) {
+        if (kept_plan) {
+            lay_out();
+            for (int row = 0; row < kEdited; ++row)
+                for (const NodeId paragraph : paragraphs[static_cast<std::size_t>(row)])
+                    set_text(paragraph, std::to_string(paragraph));
+        }
+        asked_to_stop = true;
+        asked = 0;
+        lay_out(view_width);
+        EXPECT_TRUE(result.stopped) << kept_plan;
+        EXPECT_TRUE(result.glyphs.empty()) << kept_plan;
+        EXPECT_EQ(asked, 1) << kept_plan;
+        asked_to_stop = false;
+        expect_as_planned_afresh(kept_plan ? "after a layout of an edit that gave up"
+                                           : "after one that gave up");
+        EXPECT_FALSE(result.stopped) << kept_plan;
+    }
 }
 
 TEST_F(EditedTables, FollowARowsWorthOfTypingIntoACellOfALongTable)

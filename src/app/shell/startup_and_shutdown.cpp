@@ -207,6 +207,9 @@ bool app_init(App& app)
     // A frame that decodes large pictures would otherwise hold an ending program up for seconds, also the
     // frame that has taken the request to end and goes on to draw.
     app.images.set_stop_asked([&app] { return !app.running || ending_asked(); });
+    // A layout that measures a table of a million cells would hold the end up as long; once the request to
+    // end has been taken, the layouts of the shutdown run whole.
+    app.layout.set_stop_asked([] { return ending_asked(); });
     scale_default_sizes(app);
 
     app.font_path = existing_font_file(app.options.font);

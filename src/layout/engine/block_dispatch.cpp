@@ -785,6 +785,7 @@ double layout_node(Pass& pass, NodeId id, Column column, double y, Neighbours ne
 {
     if (!pass.doc.has(id) || pass.scope.depth >= kMaxDepth)
         return y;
+    pass.caches.stop.give_up_if_asked();
     const Node& node = pass.doc.get(id);
     const ScopeGuard guard(pass);
     ++pass.scope.depth;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "foundation/string_map.h"
+#include "layout/engine/stop_check.h"
 #include "layout/layout_work.h"
 #include "layout/tables/row_runs.h"
 #include "layout/tables/table_plan_cache.h"
@@ -33,6 +34,7 @@ struct Caches {
     std::unordered_map<NodeId, CodeClasses> code_classes;
     std::vector<TextChar> spare_chars;  ///< Lent to each paragraph in turn, to save it the allocation.
     LayoutWork work;
+    StopCheck stop;
 };
 
 }  // namespace quorvel::flow

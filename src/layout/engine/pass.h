@@ -84,6 +84,8 @@ struct Scope {
     NarrowestAsked* narrowest = nullptr;
     /// Where set, the same of the form that cuts the paragraph's long words, found beside its lines.
     NarrowestAsked* cut_beside = nullptr;
+    /// Where set, the same of the form with every word whole, found beside its lines.
+    NarrowestAsked* whole_beside = nullptr;
     std::optional<BlockRole> container{};  ///< The aside whose text colour is inherited.
     bool small_text = false;
     bool measuring = false;  ///< Only the size of the result matters.
@@ -132,6 +134,9 @@ struct CellMeasure {
     /// width among `breaks`, each line holds what it holds in this one, and the height and the baseline are
     /// these.
     bool text_alone = false;
+    /// For such a text, the width of its narrowest form with every word whole, where its characters tell it
+    /// beside a natural measure. Below 0 where they do not.
+    double narrowest = -1;
     BreakRooms breaks{};
     /// The words of such a text, where only its height was wanted and its number of lines tells it.
     std::shared_ptr<const LineWords> words{};

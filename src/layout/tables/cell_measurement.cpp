@@ -158,16 +158,24 @@ CellMeasure try_out(Pass& pass, NodeId cell, double width, CellHolds what, Wante
     const bool sized = wanted == Wanted::Height && what == CellHolds::OwnText;
     TextSize text;
     pass.scope.text_size = sized ? &text : nullptr;
+    // The words of a natural measure, in a room as wide as the table may be, are kept where the cell may
+    // come to wrap, which then breaks its lines again from them.
+    const bool natural = wanted == Wanted::AllWithWords && what == CellHolds::OwnText && width > 0;
     LineWordsAsked words{.width = std::max(width, 1.0)};
-    pass.scope.line_words = sized ? &words : nullptr;
+    pass.scope.line_words = sized || natural ? &words : nullptr;
     // The narrowest form of a cell's own text, a word a line, is as wide as its widest line, which its
     // characters' widths tell without breaking and setting its lines.
     NarrowestAsked narrowest{.uncut = pass.scope.uncut_word_width};
     pass.scope.narrowest = wanted == Wanted::Width && what == CellHolds::OwnText ? &narrowest : nullptr;
-    // The form that cuts its long words is found beside its natural measure, from the same characters, so
-    // that a letter that first squeezes a long table reads no cell again to cut its words.
+    // Its narrowest forms, with every word whole and with its long words cut, are found beside its natural
+    // measure, from the same characters, so that a letter that first squeezes a long table reads no cell
+    // again for them.
+    const bool beside =
+        (wanted == Wanted::All || wanted == Wanted::AllWithWords) && what == CellHolds::OwnText && width > 0;
+    NarrowestAsked whole{.uncut = std::numeric_limits<double>::infinity(), .within = std::max(width, 1.0)};
+    pass.scope.whole_beside = beside ? &whole : nullptr;
     NarrowestAsked cut{.uncut = longest_uncut_word(pass), .within = std::max(width, 1.0)};
-    pass.scope.cut_beside = wanted == Wanted::All && what == CellHolds::OwnText && width > 0 ? &cut : nullptr;
+    pass.scope.cut_beside = beside ? &cut : nullptr;
     LayoutResult content;
     LayoutResult* const page = std::exchange(pass.out, &content);
     const auto [bottom, has_floats] =
@@ -191,6 +199,8 @@ CellMeasure try_out(Pass& pass, NodeId cell, double width, CellHolds what, Wante
     measure.text_alone = what == CellHolds::OwnText && !has_floats && content.images.empty() &&
                          content.math.empty() && content.table_rules.empty();
     measure.unbreakable = measure.unbreakable && measure.text_alone;
+    if (measure.text_alone && whole.right)
+        measure.narrowest = extent_of(*whole.right);
     measure.breaks = breaks;
     if (measure.text_alone && words.words)
         measure.words = std::make_shared<const LineWords>(std::move(*words.words));

@@ -8,9 +8,11 @@
 
 namespace quorvel::flow {
 
-/// What is wanted of a cell's measure: all of it, or only its height and first baseline, as of a cell that
-/// wraps in its column, or only its width, as of a narrowest form, of which nothing else is read.
-enum class Wanted : std::uint8_t { All, Height, Width };
+/// What is wanted of a cell's measure: all of it; all of it with the words of the cell's own text, as of a
+/// cell that may come to wrap, whose lines are then broken again from them; only its height and first
+/// baseline, as of a cell that wraps in its column; or only its width, as of a narrowest form. Of the last
+/// two nothing else is read.
+enum class Wanted : std::uint8_t { All, AllWithWords, Height, Width };
 
 /// The measures taken while one table is planned of the cells that hold nothing but text of their own, by
 /// that text: in a long table many cells read alike, and each such text is laid out once at each width.

@@ -131,20 +131,24 @@ KeptOfCell kept_of(TablePlan& plan, const Cell& cell)
             plan.facts.spanning_words.try_emplace(index, KeptWords::kNone).first->second};
 }
 
-/// Keeps the words of a cell measured in its room, with the number of lines of the height it has there,
-/// and that height for the cells like it of as many lines.
-void keep_words(Pass& pass, TablePlan& plan, const Cell& cell, const CellMeasure& measure, double room,
-                std::uint32_t& words)
+/// Keeps the words of a cell of that level measured in a room, with the number of lines of the height it has
+/// there, and that height for the cells like it of as many lines.
+void keep_words(TablePlan& plan, int level, const CellMeasure& measure, double room, std::uint32_t& words)
 {
     plan.facts.words.drop(words);
     const std::optional<LineWords::Broken> broken =
         measure.words ? measure.words->break_at(room) : std::nullopt;
     if (!broken)
         return;
-    const int level = pass.doc.get(plan.node(cell)).level;
     words = plan.facts.words.keep(*measure.words, broken->lines, level);
     plan.facts.heights.try_emplace({level, measure.words->descender(), broken->lines},
                                    CellHeight{measure.height, measure.baseline});
+}
+
+void keep_words(Pass& pass, TablePlan& plan, const Cell& cell, const CellMeasure& measure, double room,
+                std::uint32_t& words)
+{
+    keep_words(plan, pass.doc.get(plan.node(cell)).level, measure, room, words);
 }
 
 /// What measuring a cell again in its room changed of it.
@@ -346,6 +350,8 @@ void take_measure(TablePlan& plan, Cell& cell, const CellMeasure& measure)
         plan.facts.cut_beside.insert_or_assign(index, *measure.cut_width);
     else
         plan.facts.cut_beside.erase(index);
+    if (std::vector<float>& told = plan.facts.narrowest_told; plan.index(cell) < told.size())
+        told[plan.index(cell)] = static_cast<float>(measure.narrowest);
     set_natural_width(plan, cell, measure.width);
     cell.height = measure.height;
     plan.keep_baseline(cell, measure.baseline);
@@ -357,20 +363,34 @@ bool wrap_if_needed(Pass& pass, TablePlan& plan, Cell& cell, AlikeCells& alike)
     return wraps(plan, cell) && wrap_if_needed(pass, plan, cell, alike, kept_of(plan, cell));
 }
 
+std::uint32_t natural_words(TablePlan& plan, int level, const CellMeasure& measure, double room)
+{
+    std::uint32_t words = KeptWords::kNone;
+    keep_words(plan, level, measure, room, words);
+    return words;
+}
+
 void measure_wrapped_cells(Pass& pass, TablePlan& plan, AlikeCells& alike)
 {
     ColumnFacts& facts = plan.facts;
     facts.wrapped = 0;
+    // Those that fit keep no words, which only those that wrap may need again.
     for (std::uint32_t col = 0; col < plan.grid.columns; ++col) {
-        for (WidthOfCell& entry : facts.widest_first[col]) {
-            Cell& cell = plan.cells[entry.cell];
-            if (!wraps(plan, cell))
-                break;
-            wrap_if_needed(pass, plan, cell, alike, {entry.kept, entry.words});
-        }
+        std::vector<WidthOfCell>& column = facts.widest_first[col];
+        auto entry = column.begin();
+        for (; entry != column.end() && wraps(plan, plan.cells[entry->cell]); ++entry)
+            wrap_if_needed(pass, plan, plan.cells[entry->cell], alike, {entry->kept, entry->words});
+        for (; entry != column.end(); ++entry)
+            facts.words.drop(entry->words);
     }
-    for (const std::size_t index : facts.spanning)
-        wrap_if_needed(pass, plan, plan.cells[index], alike);
+    for (const std::size_t index : facts.spanning) {
+        Cell& cell = plan.cells[index];
+        if (wraps(plan, cell))
+            wrap_if_needed(pass, plan, cell, alike);
+        else if (const auto words = facts.spanning_words.find(static_cast<std::uint32_t>(index));
+                 words != facts.spanning_words.end())
+            facts.words.drop(words->second);
+    }
     // Read again at the first change of a column's room.
     facts.stretch_rooms.assign(plan.grid.columns, {});
 }

@@ -1,6 +1,7 @@
 #include "layout/tables/column_widths.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -72,6 +73,34 @@ std::vector<double> cut_widths(const Pass& pass, const TablePlan& plan)
     return counted_widths(pass, plan, plan.facts.cut_widths,
                           [&](const Cell& cell) { return narrowest_cut(plan, cell); });
 }
+
+/// The sum of widths of which one after another changes, kept as it goes rather than added up again, so
+/// that giving way column by column in a table of many columns costs as much as its columns. Where the sum
+/// kept lies close enough to a bound for its rounding to matter, the widths are added up afresh, so that
+/// it tells what a fresh sum would.
+class RunningTotal {
+public:
+    explicit RunningTotal(const std::vector<double>& widths) : widths_(widths), total_(sum(widths)) {}
+
+    bool below(double bound) const
+    {
+        constexpr double kRoundingRoom = 1e-9;
+        if (std::abs(total_ - bound) > kRoundingRoom * std::max({std::abs(total_), std::abs(bound), 1.0}))
+            return total_ < bound;
+        return sum(widths_) < bound;
+    }
+
+    /// Sets one of the widths summed, which must be one of theirs.
+    void replace(double& width, double now)
+    {
+        total_ += now - width;
+        width = now;
+    }
+
+private:
+    const std::vector<double>& widths_;
+    double total_ = 0;
+};
 
 /// What the columns that cannot all have what they ask for get of a width.
 struct Shares {
@@ -181,10 +210,11 @@ std::vector<double> column_widths(Pass& pass, const Node& table, TablePlan& plan
     std::vector<std::size_t> widest(least.size());
     std::iota(widest.begin(), widest.end(), std::size_t{0});
     std::ranges::stable_sort(widest, std::ranges::greater{}, [&](std::size_t col) { return least[col]; });
+    RunningTotal total(least);
     for (const std::size_t col : widest) {
-        if (sum(least) < available)
+        if (total.below(available))
             break;
-        least[col] = cut[col];
+        total.replace(least[col], cut[col]);
     }
     return squeeze(natural_widths(pass, plan), std::move(least), available);
 }

@@ -57,12 +57,42 @@ void note_given_width(TablePlan& plan, const Node& cell, const GridCell& place)
         given[place.col] = cell.width();
 }
 
+/// How wide the columns of a table read so far are together by nature: once wider than the table may be, its
+/// columns are squeezed and some cells will wrap, so those read from then on keep the words of their
+/// measures, from which their lines are broken again where they do.
+class NaturalReach {
+public:
+    NaturalReach(double inner_width, double pad_x) : table_(inner_width + 2 * pad_x), pad_x_(pad_x) {}
+
+    Wanted wanted() const { return reach_ > table_ ? Wanted::AllWithWords : Wanted::All; }
+
+    void note(const GridCell& place, double width)
+    {
+        if (place.colspan != 1)
+            return;
+        if (place.col >= widest_.size()) {
+            reach_ += 2 * pad_x_ * static_cast<double>(place.col + 1 - widest_.size());
+            widest_.resize(place.col + 1);
+        }
+        if (width > widest_[place.col]) {
+            reach_ += width - widest_[place.col];
+            widest_[place.col] = width;
+        }
+    }
+
+private:
+    double table_ = 0;
+    double pad_x_ = 0;
+    std::vector<double> widest_{};
+    double reach_ = 0;
+};
+
 /// Places the cells of a table a row at a time, and reads the node of each while it is at hand, as those of a
 /// long table are too many to stay so: the cell's alignments, its vote on its column's being one of numbers,
 /// and its measure in a column of `width`. Answers which cells are data, and the rooms in which the lines of
 /// each break as they do in that measure.
 std::vector<bool> read_cells(Pass& pass, const Node& table, TablePlan& plan, double width, AlikeCells& alike,
-                             std::vector<KeptRooms>& rooms)
+                             std::vector<KeptRooms>& rooms, std::vector<std::uint32_t>& words)
 {
     const Document& doc = pass.doc;
     TableGridBuilder grid(doc, table.id);
@@ -73,18 +103,24 @@ std::vector<bool> read_cells(Pass& pass, const Node& table, TablePlan& plan, dou
     // Where each row's cells begin among the plan's, until the grid has all its columns and the cells can
     // be given their first slots.
     std::vector<std::pair<std::uint32_t, std::uint32_t>> row_starts;
+    NaturalReach reach(width, plan.pad_x);
     while (!grid.done()) {
         if (!grid.place_row()) {
+            reach = NaturalReach(width, plan.pad_x);
             row_starts.clear();
             plan.cells.clear();
             plan.decimals.clear();
             plan.cell_baselines.clear();
             plan.facts.breakable.clear();
             plan.facts.many_breakable = false;
+            plan.facts.narrowest_told.clear();
             plan.given_widths.clear();
             votes.clear();
             data.clear();
             rooms.clear();
+            plan.facts.words = {};
+            plan.facts.heights.clear();
+            words.clear();
         }
         std::vector<GridCell>& placed = grid.placed();
         if (placed.empty())
@@ -100,7 +136,8 @@ std::vector<bool> read_cells(Pass& pass, const Node& table, TablePlan& plan, dou
             count_vote(votes[place.col], vote, 1);
             note_given_width(plan, cell, place);
             const CellVAlign valign = vertical_align(table, row, cell);
-            const CellMeasure measure = measure_cell(pass, place.node, width, alike);
+            const CellMeasure measure = measure_cell(pass, place.node, width, alike, reach.wanted());
+            reach.note(place, measure.width);
             // From the first cell set on its baseline on, every cell keeps its own.
             if (valign == CellVAlign::Baseline || !plan.cell_baselines.empty()) {
                 plan.cell_baselines.resize(plan.cells.size());
@@ -116,6 +153,10 @@ std::vector<bool> read_cells(Pass& pass, const Node& table, TablePlan& plan, dou
                 plan.facts.cut_beside.emplace(static_cast<std::uint32_t>(plan.cells.size()),
                                               *measure.cut_width);
             rooms.push_back(kept_rooms_of(measure));
+            words.push_back(measure.text_alone
+                                ? natural_words(plan, cell.level, measure, std::max(width, 1.0))
+                                : KeptWords::kNone);
+            plan.facts.narrowest_told.push_back(static_cast<float>(measure.narrowest));
             plan.cells.push_back(Cell{.slot = place.col,
                                       .rowspan = static_cast<std::uint16_t>(place.rowspan),
                                       .colspan = static_cast<std::uint16_t>(place.colspan),
@@ -179,26 +220,33 @@ void count_cut_width(TablePlan& plan, const Cell& cell, int by)
 /// Counts the natural widths of the cells, and keeps the room that each column's numbers need. A cell to be
 /// aligned on its decimal point that is not one line of text is set right, and only the decimal points of
 /// those that are stay in the plan.
-void note_widest_first(TablePlan& plan, std::span<const KeptRooms> rooms)
+void note_widest_first(TablePlan& plan, std::span<const KeptRooms> rooms,
+                       std::span<const std::uint32_t> words)
 {
     std::vector<std::vector<WidthOfCell>>& columns = plan.facts.widest_first;
     columns.assign(plan.grid.columns, {});
     plan.facts.stretch_rooms.assign(plan.grid.columns, {});
     for (const Cell& cell : plan.cells) {
         const std::size_t index = plan.index(cell);
-        if (cell.colspan == 1)
-            columns[plan.col(cell)].push_back({cell.width, static_cast<std::uint32_t>(index), rooms[index]});
-        else if (rooms[index] != KeptRooms{})
+        if (cell.colspan == 1) {
+            columns[plan.col(cell)].push_back(
+                {cell.width, static_cast<std::uint32_t>(index), rooms[index], words[index]});
+            continue;
+        }
+        if (rooms[index] != KeptRooms{})
             plan.facts.spanning_breaks.emplace(static_cast<std::uint32_t>(index), rooms[index]);
+        if (words[index] != KeptWords::kNone)
+            plan.facts.spanning_words.emplace(static_cast<std::uint32_t>(index), words[index]);
     }
     for (std::vector<WidthOfCell>& column : columns)
         std::ranges::sort(column, wider_first);
 }
 
-void note_natural_widths(TablePlan& plan, std::span<const KeptRooms> rooms)
+void note_natural_widths(TablePlan& plan, std::span<const KeptRooms> rooms,
+                         std::span<const std::uint32_t> words)
 {
     ColumnFacts& facts = plan.facts;
-    note_widest_first(plan, rooms);
+    note_widest_first(plan, rooms, words);
     facts.natural_widths.assign(plan.grid.columns, {});
     std::vector<double> number_widths(plan.grid.columns);
     plan.decimal_right.resize(plan.grid.columns);
@@ -241,7 +289,13 @@ std::vector<std::size_t> cells_spanning_columns(const TablePlan& plan)
 /// Measures the narrowest width of a cell that may break a line.
 void measure_narrowest(Pass& pass, TablePlan& plan, const Cell& cell, AlikeCells& alike)
 {
-    plan.facts.narrowest.keep(plan.index(cell), narrowest_of(pass, plan, cell, WordCuts::None, alike));
+    const std::size_t index = plan.index(cell);
+    const std::vector<float>& told = plan.facts.narrowest_told;
+    if (index < told.size() && told[index] >= 0 && cell.halign != CellAlign::Decimal) {
+        plan.facts.narrowest.keep(index, told[index]);
+        return;
+    }
+    plan.facts.narrowest.keep(index, narrowest_of(pass, plan, cell, WordCuts::None, alike));
 }
 
 void apply_weights(const Document& doc, TablePlan& plan)
@@ -448,8 +502,21 @@ void note_narrowest_widths(Pass& pass, TablePlan& plan, AlikeCells& alike)
     }
     facts.breakable = {};
     facts.many_breakable = false;
+    facts.narrowest_told = {};
     facts.narrowest_known = true;
 }
+
+namespace {
+
+/// Between the steps of planning a table of as many slots as the blocks between two asks, whose steps each
+/// cost as much, the program is asked whether to give up.
+void give_up_if_asked(Pass& pass, const TablePlan& plan)
+{
+    if (plan.grid.slots.size() >= StopCheck::kBlocksBetweenAsks)
+        pass.caches.stop.give_up_now_if_asked();
+}
+
+}  // namespace
 
 TablePlan plan_table(Pass& pass, const Node& table, double width)
 {
@@ -460,20 +527,25 @@ TablePlan plan_table(Pass& pass, const Node& table, double width)
     AlikeCells alike;
     // A cell's measure does not depend on its alignment, so it is taken while the node is at hand.
     std::vector<KeptRooms> rooms;
-    const std::vector<bool> data = read_cells(pass, table, plan, width - 2 * plan.pad_x, alike, rooms);
+    std::vector<std::uint32_t> words;
+    const std::vector<bool> data = read_cells(pass, table, plan, width - 2 * plan.pad_x, alike, rooms, words);
     plan.rows.nodes = std::make_shared<const std::vector<NodeId>>(std::exchange(plan.grid.rows, {}));
     if (plan.grid.columns == 0)
         return plan;
+    give_up_if_asked(pass, plan);
     plan.header_rows = find_header_rows(doc, plan.row_ids());
     plan.weight_row = find_weight_row(plan);
     align_number_columns(plan, data);
-    note_natural_widths(plan, rooms);
+    note_natural_widths(plan, rooms, words);
     rooms = {};
+    words = {};
     plan.facts.spanning = cells_spanning_columns(plan);
+    give_up_if_asked(pass, plan);
     plan.widths =
         honour_given_widths(pass, table, plan, width, column_widths(pass, table, plan, width, alike), alike);
     apply_weights(doc, plan);
     plan.total_width = sum(plan.widths);
+    give_up_if_asked(pass, plan);
     measure_wrapped_cells(pass, plan, alike);
     plan.rows.list = new_stamp();
     settle_rows(plan);

@@ -150,6 +150,11 @@ public:
                 wider_than(text_.chars, asked->uncut))
                 asked->right = narrowest_right(pass_, text_.chars, {0, 1}, asked->uncut);
         }
+        if (NarrowestAsked* const asked = pass_.scope.whole_beside; asked && !asked->read) {
+            asked->read = true;
+            if (!unread_ && !paragraph_.is_code() && column_.x == 0 && column_.width == asked->within)
+                asked->right = narrowest_right(pass_, text_.chars, {0, 1}, asked->uncut);
+        }
         if (text_.chars.empty()) {
             mark_place_of_empty_text();
             return top_ + font_.height();

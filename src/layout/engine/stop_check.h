@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <utility>
+
+namespace quorvel::flow {
+
+/// What a layout throws where it gives up, as the program has been asked to end.
+struct LayoutStopped {};
+
+/// Asks the program whether a layout at work is to give up, once in so many blocks that it lays out, a
+/// cell's measure among them: a few milliseconds' work apart, as asking may read what the window system
+/// sent.
+class StopCheck {
+public:
+    static constexpr std::uint32_t kBlocksBetweenAsks = 1024;
+
+    void set(std::function<bool()> asked) { asked_ = std::move(asked); }
+
+    /// Throws `LayoutStopped` where the program asks for it.
+    void give_up_if_asked()
+    {
+        if (asked_ && ++blocks_ % kBlocksBetweenAsks == 0 && asked_())
+            throw LayoutStopped{};
+    }
+
+    /// The same, asked at once: between the steps of a work that lays no block out, such as finding the
+    /// widths of a table of many columns.
+    void give_up_now_if_asked() const
+    {
+        if (asked_ && asked_())
+            throw LayoutStopped{};
+    }
+
+private:
+    std::function<bool()> asked_;
+    std::uint32_t blocks_ = 0;
+};
+
+}  // namespace quorvel::flow
