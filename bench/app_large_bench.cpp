@@ -488,8 +488,9 @@ std::string against(double figure, const std::optional<double>& target)
 /// The shapes of the tables that letters are typed into after pauses, in each of their places.
 std::vector<test::TableShape> typed_table_shapes()
 {
-    std::vector<test::TableShape> shapes = {test::reference_shape(100'000), test::reference_shape(50'000),
-                                            test::reference_shape(10'000)};
+    std::vector<test::TableShape> shapes = {test::reference_shape(100'000),  test::reference_shape(50'000),
+                                            test::reference_shape(10'000),   test::long_names_shape(100'000),
+                                            test::identifiers_shape(20'000), test::table_shape(11, 80'000)};
     // Of 3 to 8 columns and then 2, as the seeds give them.
     for (const auto& [seed, rows] :
          {std::pair{1, 1'000}, std::pair{2, 5'000}, std::pair{3, 20'000}, std::pair{4, 50'000},
@@ -500,10 +501,14 @@ std::vector<test::TableShape> typed_table_shapes()
 
 std::string shape_name(const test::TableShape& shape)
 {
-    char name[64];
-    std::snprintf(name, sizeof name, "%s%zu cols, %zu rows%s%s", shape.seed == 0 ? "reference, " : "",
-                  shape.columns, shape.rows, shape.wide_first ? ", wide 1st" : "",
-                  shape.wide_last ? ", wide last" : "");
+    char name[96];
+    if (shape.long_word_column)
+        std::snprintf(name, sizeof name, "%zu cols, %zu rows, %zu letters in col %zu", shape.columns,
+                      shape.rows, shape.long_word_letters, *shape.long_word_column);
+    else
+        std::snprintf(name, sizeof name, "%s%zu cols, %zu rows%s%s", shape.seed == 0 ? "reference, " : "",
+                      shape.columns, shape.rows, shape.wide_first ? ", wide 1st" : "",
+                      shape.wide_last ? ", wide last" : "");
     return name;
 }
 
@@ -541,9 +546,10 @@ void measure_paused_letters(const test::TempDir& scratch, const std::string& bas
           std::tuple{"one word, 20 MB, at the start", "word.md", "start"},
           std::tuple{"2.6 million paragraphs, at the start", "numbered-paragraphs.md", "start"}})
         letters_in(name, file_name, place);
-    for (const test::TableShape& shape : typed_table_shapes()) {
-        const std::string file_name =
-            "shaped-" + std::to_string(shape.seed) + "-" + std::to_string(shape.rows) + ".md";
+    const std::vector<test::TableShape> shapes = typed_table_shapes();
+    for (std::size_t number = 0; number < shapes.size(); ++number) {
+        const test::TableShape& shape = shapes[number];
+        const std::string file_name = "shaped-" + std::to_string(number) + ".md";
         scratch.write("documents/" + file_name, test::shaped_table_markdown(shape));
         const std::string name = shape_name(shape);
         const std::string widest = test::shaped_cell(shape, test::widest_word_cell(shape)).text;

@@ -8,6 +8,8 @@ namespace quorvel {
 /// an edit cost can be judged by more than the time it took.
 struct LayoutWork {
     std::size_t cells_measured = 0;  ///< The times a table's cell was laid out alone to be measured.
+    /// The times the narrowest form of a cell was found from the widths of its characters instead.
+    std::size_t narrowest_from_characters = 0;
     /// The times a cell whose lines a change of its room broke otherwise was broken again from its words.
     std::size_t cells_broken_again = 0;
     /// The times a paragraph kept as it was set was placed again in a column that had moved.

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "layout/engine/pass.h"
 #include "layout/text/line_breaking.h"
 #include "pass_fixture.h"
 

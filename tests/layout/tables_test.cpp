@@ -13,10 +13,14 @@
 #include <utility>
 #include <vector>
 
+#include "document/text_queries.h"
 #include "engine_fixture.h"
+#include "fixture_pass.h"
 #include "layout/boxes_level_with.h"
+#include "layout/engine/pass.h"
 #include "layout/engine/stop_check.h"
 #include "layout/handles.h"
+#include "layout/tables/cell_measurement.h"
 #include "layout/tables/table_plan.h"
 #include "support/shaped_tables.h"
 
@@ -922,14 +926,11 @@ TEST_F(EditedTables, FollowTheFirstCellTypedWiderWhileWrappedCellsOfTheOtherColu
     }
 }
 
-/// Seeded tables of many shapes, from a library's reference of four columns to others of two to eight, with
-/// empty cells, short ones, cells that wrap, code, links and words that no column can show, at several
-/// widths.
-class ShapedTables : public EditedTables, public testing::WithParamInterface<std::uint64_t> {
+/// A long table of a shape drawn from a seed.
+class ShapedTable : public EditedTables {
 protected:
-    ShapedTables()
+    explicit ShapedTable(const test::TableShape& of) : shape(of)
     {
-        view_width = 450 + static_cast<double>(GetParam() % 3) * 250;
         const NodeId head = add(table, Row);
         for (const std::string& text : test::shaped_head(shape))
             doc.edit(add(head, Cell, text)).level = 1;
@@ -1004,8 +1005,20 @@ protected:
         return lines;
     }
 
-    const test::TableShape shape = GetParam() == 0 ? test::reference_shape(1'500)
-                                                   : test::table_shape(GetParam(), 1'000 + GetParam() * 200);
+    const test::TableShape shape;
+};
+
+/// Seeded tables of many shapes, from a library's reference of four columns to others of two to eight, with
+/// empty cells, short ones, cells that wrap, code, links and words that no column can show, at several
+/// widths.
+class ShapedTables : public ShapedTable, public testing::WithParamInterface<std::uint64_t> {
+protected:
+    ShapedTables()
+        : ShapedTable(GetParam() == 0 ? test::reference_shape(1'500)
+                                      : test::table_shape(GetParam(), 1'000 + GetParam() * 200))
+    {
+        view_width = 450 + static_cast<double>(GetParam() % 3) * 250;
+    }
 };
 
 TEST_P(ShapedTables, FollowLettersTypedInFourOfTheirCellsAsAFreshPlanWould)
@@ -1058,6 +1071,86 @@ TEST_P(ShapedTables, MeasureAgainOnlyTheCellsWhoseLinesALetterChanges)
 
 // The reference's four columns, then from 3 to 8 and from 2 to 6.
 INSTANTIATE_TEST_SUITE_P(Seeded, ShapedTables, testing::Range<std::uint64_t>(0, 12));
+
+/// Long tables whose columns a letter squeezes, as one that takes them past the page's width does, and then
+/// lets go: a reference whose name column holds an identifier in every 900th row, a table of keys and ids of
+/// 70 letters without a space, and tables of six columns with code, links and cells that wrap.
+class SqueezedTables : public ShapedTable, public testing::WithParamInterface<std::uint64_t> {
+protected:
+    static test::TableShape shape_for(std::uint64_t seed)
+    {
+        switch (seed % 4) {
+        case 0: return test::long_names_shape(2'700);
+        case 1: return test::identifiers_shape(300 + seed * 40);
+        default: return test::table_shape(seed % 4 == 2 ? 11 : 4, 700 + seed * 50);
+        }
+    }
+
+    SqueezedTables() : ShapedTable(shape_for(GetParam()))
+    {
+        view_width = 520 + static_cast<double>(GetParam() / 4) * 90;
+    }
+
+    /// A cell of a long word, other than the widest, which a few letters make the widest.
+    NodeId long_word_cell() const
+    {
+        const test::ShapedPlace widest = test::widest_word_cell(shape);
+        for (std::size_t row = 0; row < shape.rows; ++row) {
+            for (std::size_t col = 0; col < shape.columns; ++col) {
+                if (test::shaped_cell(shape, {row, col}).kind == test::ShapedCellKind::LongWord &&
+                    (row != widest.row || col != widest.col))
+                    return cells[row][col];
+            }
+        }
+        return cells.back().back();
+    }
+
+    void take_back_a_letter(NodeId cell)
+    {
+        SpanText& text = doc.edit(cell).spans.back().text;
+        text = std::string(text.view().substr(0, text.size() - 1));
+    }
+};
+
+TEST_P(SqueezedTables, FollowCellsTypedPastThePageAndBackAsAFreshPlanWould)
+{
+    lay_out(view_width);
+    const std::pair<std::string_view, NodeId> places[] = {
+        {"the head's first cell", doc.get(doc.get(table).children.front()).children.front()},
+        {"the last cell", cells.back().back()},
+        {"a long word's cell", long_word_cell()},
+    };
+    constexpr int kLetters = 24;
+    bool squeezed = false;
+    for (const auto& [place, cell] : places) {
+        look_at(cell);
+        const InlineSpans before = doc.get(cell).spans;
+        const std::size_t measured_before = engine.work().cells_measured;
+        for (int letter = 0; letter < kLetters; ++letter) {
+            const double was = width();
+            type_at_end(cell, static_cast<char>('a' + letter % 26));
+            expect_as_planned_afresh(std::string(place) + ", letter " + std::to_string(letter));
+            // A table as wide as the page grows no more: its columns give way.
+            squeezed |= width() == was;
+        }
+        const InlineSpans typed = doc.get(cell).spans;
+        for (int letter = 0; letter < kLetters; ++letter) {
+            take_back_a_letter(cell);
+            expect_as_planned_afresh(std::string(place) + ", taken back to letter " + std::to_string(letter));
+        }
+        for (const auto& [step, spans] : {std::pair{"redone", typed}, std::pair{"undone", before}}) {
+            doc.edit(cell).spans = spans;
+            expect_as_planned_afresh(std::string(place) + ", " + step);
+        }
+        // Of the cells, only those whose lines the columns' moves changed were laid out again, each about
+        // once: far fewer than a plan of the table lays out.
+        EXPECT_LT(engine.work().cells_measured - measured_before, shape.rows * shape.columns / 2) << place;
+    }
+    EXPECT_TRUE(squeezed);
+}
+
+// The reference of long names, keys and ids, and six columns of two seeds, each at several widths.
+INSTANTIATE_TEST_SUITE_P(Seeded, SqueezedTables, testing::Range<std::uint64_t>(0, 8));
 
 /// Words drawn from a list by a seeded generator, alike for a seed on every machine.
 class SeededWords {
@@ -1221,6 +1314,80 @@ TEST_P(RewrappedCells, FollowCellsGivenOtherWordsBetweenTheLettersAsAFreshPlanWo
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeded, RewrappedCells, testing::Range<std::uint64_t>(0, 8));
+
+/// Cells of their own text, many of whose narrowest forms, a word a line, are found from the widths of their
+/// characters: plain words, identifiers long enough to be cut, runs of code and bold, header cells, and texts
+/// that are laid out line by line, with spaces in a row, a tab or a line break.
+class NarrowestForms : public SeededTable {
+protected:
+    static constexpr std::string_view kWords[] = {"a",    "of",  "Wm",    "ill",           "café",
+                                                  "x",    "WWW", "naïve", "understanding", "harbour",
+                                                  "i.e.", "(1)", "—dash", "tschüß",        "mmmm"};
+
+    NarrowestForms() : SeededTable(2, kWords) {}
+
+    std::string identifier(std::size_t letters)
+    {
+        std::string text;
+        while (text.size() < letters)
+            text += word();
+        return text;
+    }
+
+    /// Seeded text of one of many kinds, in one run or several.
+    void fill(NodeId cell)
+    {
+        switch (next(9)) {
+        case 0: doc.append_text(cell, identifier(10 + next(150))); break;
+        case 1: doc.append_text(cell, words(1 + next(8))); break;
+        case 2:
+            doc.append_text(cell, words(next(3)) + " " + identifier(40 + next(80)) + " " + words(2));
+            break;
+        case 3: append_word_runs(doc, cell, seeded, {{1, 3}, {1, 3, InlineKind::Code}, {1, 3}}); break;
+        case 4:
+            append_word_runs(doc, cell, seeded, {{1, 3}, {1, 2, InlineKind::Strong}, {1, 3, InlineKind::Em}});
+            break;
+        case 5: doc.append_text(cell, words(1 + next(3)) + "  " + words(1 + next(3))); break;
+        case 6: doc.append_text(cell, " " + words(1 + next(4)) + " "); break;
+        case 7: doc.append_text(cell, words(1 + next(3)) + (next(2) ? "\t" : "\n") + words(2)); break;
+        default: doc.append_text(cell, identifier(60 + next(40)), InlineKind::Code); break;
+        }
+    }
+
+    FixturePass fixture_pass{doc, engine, canvas.fonts()};
+    flow::Pass& pass = fixture_pass.pass;
+};
+
+TEST_P(NarrowestForms, AreAsWideFoundFromTheirCharactersAsLaidOutLineByLine)
+{
+    std::vector<NodeId> cells;
+    for (int row = 0; row < 80; ++row) {
+        cells.push_back(add_row({""}, next(4) == 0 ? 1 : 0).front());
+        fill(cells.back());
+    }
+    std::size_t cut_beside = 0;
+    for (const NodeId cell : cells) {
+        // The form that cuts long words, where a natural measure finds it beside its lines.
+        flow::AlikeCells natural;
+        flow::AlikeCells cut;
+        if (const std::optional<double> width = flow::measure_cell(pass, cell, 592, natural).cut_width) {
+            ++cut_beside;
+            EXPECT_EQ(*width,
+                      flow::narrowest_width(pass, cell, flow::WordCuts::LongOnes, cut, flow::Wanted::All))
+                << plain_text(doc, cell) << ", cut beside its natural measure";
+        }
+        for (const flow::WordCuts cuts : {flow::WordCuts::LongOnes, flow::WordCuts::None}) {
+            flow::AlikeCells found;
+            flow::AlikeCells laid_out;
+            EXPECT_EQ(flow::narrowest_width(pass, cell, cuts, found),
+                      flow::narrowest_width(pass, cell, cuts, laid_out, flow::Wanted::All))
+                << plain_text(doc, cell) << (cuts == flow::WordCuts::LongOnes ? ", long words cut" : "");
+        }
+    }
+    EXPECT_GT(cut_beside, 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeded, NarrowestForms, testing::Range<std::uint64_t>(0, 6));
 
 /// A layout equals another to the last bit of every glyph and line start, box for box.
 void expect_same_layout(const LayoutResult& result, const LayoutResult& expected, const std::string& step)

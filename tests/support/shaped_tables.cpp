@@ -80,9 +80,31 @@ TableShape reference_shape(std::size_t rows)
     return {.seed = 0, .columns = 4, .rows = rows, .long_word_every = 150};
 }
 
+TableShape long_names_shape(std::size_t rows)
+{
+    return {.seed = 0,
+            .columns = 4,
+            .rows = rows,
+            .long_word_every = 900,
+            .long_word_column = 1,
+            .long_word_letters = 59,
+            .number_column = 2};
+}
+
+TableShape identifiers_shape(std::size_t rows)
+{
+    return {.seed = 0,
+            .columns = 2,
+            .rows = rows,
+            .long_word_every = 1,
+            .long_word_column = 1,
+            .long_word_letters = 70,
+            .head = {"key", "id"}};
+}
+
 ShapedPlace widest_word_cell(const TableShape& shape)
 {
-    return {shape.rows * 2 / 3, mix(shape.seed, 1, 1) % shape.columns};
+    return {shape.rows * 2 / 3, shape.long_word_column.value_or(mix(shape.seed, 1, 1) % shape.columns)};
 }
 
 ShapedCell shaped_cell(const TableShape& shape, ShapedPlace place)
@@ -90,8 +112,15 @@ ShapedCell shaped_cell(const TableShape& shape, ShapedPlace place)
     const std::uint64_t draw = mix(shape.seed, place.row + 1, place.col + 1);
     const ShapedPlace widest = widest_word_cell(shape);
     if (place.row == widest.row && place.col == widest.col)
-        return {ShapedCellKind::LongWord, identifier(draw, kWidestWord)};
-    if (shape.long_word_every > 0 && draw % shape.long_word_every == 0)
+        return {ShapedCellKind::LongWord,
+                identifier(draw, shape.long_word_column ? shape.long_word_letters + 1 : kWidestWord)};
+    if (shape.long_word_column && place.col == *shape.long_word_column) {
+        // The others of its column are names too, shorter ones.
+        return place.row % shape.long_word_every == shape.long_word_every / 2
+                   ? ShapedCell{ShapedCellKind::LongWord, identifier(draw >> 8, shape.long_word_letters)}
+                   : ShapedCell{ShapedCellKind::Words, identifier(draw >> 8, 4 + draw % 13)};
+    }
+    if (!shape.long_word_column && shape.long_word_every > 0 && draw % shape.long_word_every == 0)
         return {ShapedCellKind::LongWord,
                 identifier(draw >> 8,
                            kShortestLongWord + (draw >> 20) % (kLongestLongWord - kShortestLongWord + 1))};
@@ -100,6 +129,8 @@ ShapedCell shaped_cell(const TableShape& shape, ShapedPlace place)
                             : ShapedCell{ShapedCellKind::Words, words(draw >> 3, 3 + draw % 5)};
     if (place.col == 0 && shape.row_numbers)
         return {ShapedCellKind::Number, std::to_string(place.row)};
+    if (place.col == shape.number_column)
+        return {ShapedCellKind::Number, std::to_string(draw % 100'000)};
     switch ((draw >> 32) % 40) {
     case 0:
     case 1:
@@ -118,6 +149,8 @@ ShapedCell shaped_cell(const TableShape& shape, ShapedPlace place)
 
 std::vector<std::string> shaped_head(const TableShape& shape)
 {
+    if (!shape.head.empty())
+        return shape.head;
     if (shape.seed == 0 && shape.columns == 4)
         return {"#", "name", "value", "note"};
     std::vector<std::string> head;

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,6 +30,12 @@ struct TableShape {
     /// One cell in so many holds a word of 40 to 60 letters; 0 for none.
     std::size_t long_word_every = 100;
     bool row_numbers = true;  ///< The first column numbers the rows, unless it is a wide one.
+    /// Where given, the one column that holds those words, in every `long_word_every`th row, each
+    /// `long_word_letters` long, and the widest word, one letter longer.
+    std::optional<std::size_t> long_word_column{};
+    std::size_t long_word_letters = 0;
+    std::optional<std::size_t> number_column{};  ///< A column of numbers, where given, as the first may be.
+    std::vector<std::string> head{};             ///< The words of the head, where given.
 };
 
 /// A shape of `rows` rows, drawn from `seed`, which also gives its columns: 2 to 8, one more for each seed
@@ -38,6 +45,13 @@ TableShape table_shape(std::uint64_t seed, std::size_t rows);
 /// The table of a library's reference, `| # | name | value | note |`, with an identifier of 40 to 60 letters
 /// without a space in a cell here and there.
 TableShape reference_shape(std::size_t rows);
+
+/// The reference's table whose name column holds names, of 59 letters in every 900th row, beside a column of
+/// numbers.
+TableShape long_names_shape(std::size_t rows);
+
+/// A table `| key | id |` whose every id is 70 letters without a space.
+TableShape identifiers_shape(std::size_t rows);
 
 /// The place of a cell among the table's body rows, below its head.
 struct ShapedPlace {

@@ -26,7 +26,7 @@ namespace quorvel::flow {
 
 class LineWords;
 struct LineWordsAsked;
-struct WidestWordAsked;
+struct NarrowestAsked;
 
 /// An indent that would leave the text less than this gives way.
 inline constexpr double kMinTextWidth = 40;
@@ -79,8 +79,13 @@ struct Scope {
     TextSize* text_size = nullptr;
     /// Where set, the words of the paragraph that is read, if it is the only one and has them.
     LineWordsAsked* line_words = nullptr;
-    /// Where set, how far the widest word of the paragraph that is read reaches, if it is the only one.
-    WidestWordAsked* widest_word = nullptr;
+    /// Where set, the width of the narrowest form of the paragraph that is read, if it is the only one and
+    /// that is found from its words alone, in place of its lines.
+    NarrowestAsked* narrowest = nullptr;
+    /// Where set, the same of the form that cuts the paragraph's long words, found beside its lines.
+    NarrowestAsked* cut_beside = nullptr;
+    /// Where set, the same of the form with every word whole, found beside its lines.
+    NarrowestAsked* whole_beside = nullptr;
     std::optional<BlockRole> container{};  ///< The aside whose text colour is inherited.
     bool small_text = false;
     bool measuring = false;  ///< Only the size of the result matters.
@@ -129,12 +134,15 @@ struct CellMeasure {
     /// width among `breaks`, each line holds what it holds in this one, and the height and the baseline are
     /// these.
     bool text_alone = false;
-    /// For one line of such a text, where its glyphs follow one another from the line's start, the width
-    /// that it has with a line for every word, whole: that of its widest word. Below 0 for any other.
+    /// For such a text, the width of its narrowest form with every word whole, where its characters tell it
+    /// beside a natural measure. Below 0 where they do not.
     double narrowest = -1;
     BreakRooms breaks{};
     /// The words of such a text, where only its height was wanted and its number of lines tells it.
     std::shared_ptr<const LineWords> words{};
+    /// The width of its narrowest form with its long words cut, found beside a natural measure of such a
+    /// text where it holds a word longer than one left whole.
+    std::optional<double> cut_width{};
 };
 
 /// A picture block in a row of them.

@@ -44,7 +44,13 @@ double uncut_word_width(const Pass& pass, double width)
 {
     if (width == kNarrowestWhole)
         return std::numeric_limits<double>::infinity();
-    return width == kNarrowest ? kLongestUncutWordEm * pass.em() : 0;
+    return width == kNarrowest ? longest_uncut_word(pass) : 0;
+}
+
+/// The width of content whose right edge is there.
+double extent_of(double right)
+{
+    return right > 0 ? std::ceil(right) + kWidthAllowance : 0;
 }
 
 double content_extent(const LayoutResult& content)
@@ -60,7 +66,7 @@ double content_extent(const LayoutResult& content)
         right = std::max(right, formula.x + formula.size * formula.box->width);
     for (const LayoutBox& rule : content.table_rules)
         right = std::max(right, rule.x + rule.w);
-    return right > 0 ? std::ceil(right) + kWidthAllowance : 0;
+    return extent_of(right);
 }
 
 /// How far down the glyphs of a measure reach.
@@ -111,15 +117,6 @@ void read_one_line(const LayoutResult& content, CellMeasure& measure)
     measure.unbreakable = !breaks;
 }
 
-/// The width of a cell's text with a line for every word, from how far its words reach, where its one line
-/// stands where a line of its own text alone begins, as its measure's width tells: then each word stands so
-/// on a line of its own. Below 0 where that is not so.
-double narrowest_from_reach(const WordReach& reach, double width)
-{
-    const auto extent = [](double right) { return right > 0 ? std::ceil(right) + kWidthAllowance : 0; };
-    return extent(reach.whole) == width ? extent(reach.widest) : -1;
-}
-
 struct CellContent {
     double bottom = 0;
     bool has_floats = false;
@@ -149,13 +146,14 @@ enum class CellHolds : bool { More, OwnText };
 
 CellMeasure try_out(Pass& pass, NodeId cell, double width, CellHolds what, Wanted wanted)
 {
-    ++pass.caches.work.cells_measured;
     const ScopeGuard guard(pass);
     pass.scope.measuring = true;
     pass.scope.viewport = {};
     pass.scope.uncut_word_width = uncut_word_width(pass, width);
+    // The rooms in which its lines break alike are read only of a measure in a room: a narrowest form is
+    // read for its width alone, and following each line's rooms would read every cut word whole again.
     BreakRooms breaks;
-    pass.scope.break_rooms = &breaks;
+    pass.scope.break_rooms = width > 0 ? &breaks : nullptr;
     // Only the lines of a cell's own text are sized without glyphs, as nothing else sets glyphs among them.
     const bool sized = wanted == Wanted::Height && what == CellHolds::OwnText;
     TextSize text;
@@ -165,13 +163,29 @@ CellMeasure try_out(Pass& pass, NodeId cell, double width, CellHolds what, Wante
     const bool natural = wanted == Wanted::AllWithWords && what == CellHolds::OwnText && width > 0;
     LineWordsAsked words{.width = std::max(width, 1.0)};
     pass.scope.line_words = sized || natural ? &words : nullptr;
-    WidestWordAsked widest;
-    pass.scope.widest_word = !sized && what == CellHolds::OwnText ? &widest : nullptr;
+    // The narrowest form of a cell's own text, a word a line, is as wide as its widest line, which its
+    // characters' widths tell without breaking and setting its lines.
+    NarrowestAsked narrowest{.uncut = pass.scope.uncut_word_width};
+    pass.scope.narrowest = wanted == Wanted::Width && what == CellHolds::OwnText ? &narrowest : nullptr;
+    // Its narrowest forms, with every word whole and with its long words cut, are found beside its natural
+    // measure, from the same characters, so that a letter that first squeezes a long table reads no cell
+    // again for them.
+    const bool beside =
+        (wanted == Wanted::All || wanted == Wanted::AllWithWords) && what == CellHolds::OwnText && width > 0;
+    NarrowestAsked whole{.uncut = std::numeric_limits<double>::infinity(), .within = std::max(width, 1.0)};
+    pass.scope.whole_beside = beside ? &whole : nullptr;
+    NarrowestAsked cut{.uncut = longest_uncut_word(pass), .within = std::max(width, 1.0)};
+    pass.scope.cut_beside = beside ? &cut : nullptr;
     LayoutResult content;
     LayoutResult* const page = std::exchange(pass.out, &content);
     const auto [bottom, has_floats] =
         lay_out_content(pass, cell, BlockAlign::Start, {0, std::max(width, 1.0)}, 0);
     pass.out = page;
+    if (narrowest.right) {
+        ++pass.caches.work.narrowest_from_characters;
+        return {.width = std::max(extent_of(*narrowest.right), content_extent(content))};
+    }
+    ++pass.caches.work.cells_measured;
 
     if (!sized)
         text = size_of_glyphs(pass, content);
@@ -185,11 +199,13 @@ CellMeasure try_out(Pass& pass, NodeId cell, double width, CellHolds what, Wante
     measure.text_alone = what == CellHolds::OwnText && !has_floats && content.images.empty() &&
                          content.math.empty() && content.table_rules.empty();
     measure.unbreakable = measure.unbreakable && measure.text_alone;
-    if (measure.text_alone && measure.one_line && widest.reach)
-        measure.narrowest = narrowest_from_reach(*widest.reach, measure.width);
+    if (measure.text_alone && whole.right)
+        measure.narrowest = extent_of(*whole.right);
     measure.breaks = breaks;
     if (measure.text_alone && words.words)
         measure.words = std::make_shared<const LineWords>(std::move(*words.words));
+    if (measure.text_alone && cut.right)
+        measure.cut_width = extent_of(*cut.right);
     return measure;
 }
 
@@ -223,6 +239,11 @@ bool reads_alike(const Node& cell, const Node& other)
 }
 
 }  // namespace
+
+double longest_uncut_word(const Pass& pass)
+{
+    return kLongestUncutWordEm * pass.em();
+}
 
 std::size_t AlikeCells::KeyHash::operator()(const Key& key) const
 {
@@ -267,17 +288,9 @@ CellMeasure measure_cell(Pass& pass, NodeId cell, double width, AlikeCells& alik
     return alike.measure(pass, cell, std::max(width, 1.0), wanted);
 }
 
-double narrowest_width(Pass& pass, NodeId cell, WordCuts cuts, AlikeCells& alike)
+double narrowest_width(Pass& pass, NodeId cell, WordCuts cuts, AlikeCells& alike, Wanted wanted)
 {
-    return alike.measure(pass, cell, cuts == WordCuts::LongOnes ? kNarrowest : kNarrowestWhole, Wanted::All)
-        .width;
-}
-
-bool may_hold_a_word_to_cut(const Pass& pass, double whole)
-{
-    // Each word of it begins a line of its own, and ends before the edge that its width reaches; a word is
-    // cut only where it is wider than the longest that stays whole.
-    return whole >= kLongestUncutWordEm * pass.em();
+    return alike.measure(pass, cell, cuts == WordCuts::LongOnes ? kNarrowest : kNarrowestWhole, wanted).width;
 }
 
 }  // namespace quorvel::flow

@@ -9,9 +9,10 @@
 namespace quorvel::flow {
 
 /// What is wanted of a cell's measure: all of it; all of it with the words of the cell's own text, as of a
-/// cell that may come to wrap, whose lines are then broken again from them; or only its height and first
-/// baseline, as of a cell that wraps in its column, of which nothing else is read.
-enum class Wanted : std::uint8_t { All, AllWithWords, Height };
+/// cell that may come to wrap, whose lines are then broken again from them; only its height and first
+/// baseline, as of a cell that wraps in its column; or only its width, as of a narrowest form. Of the last
+/// two nothing else is read.
+enum class Wanted : std::uint8_t { All, AllWithWords, Height, Width };
 
 /// The measures taken while one table is planned of the cells that hold nothing but text of their own, by
 /// that text: in a long table many cells read alike, and each such text is laid out once at each width.
@@ -52,11 +53,13 @@ CellMeasure measure_cell(Pass& pass, NodeId cell, double width, AlikeCells& alik
 /// Whether the narrowest form of a cell may cut a word longer than ten ems, most likely an address.
 enum class WordCuts : bool { LongOnes, None };
 
-/// The width of a cell's content with a line for every word.
-double narrowest_width(Pass& pass, NodeId cell, WordCuts cuts, AlikeCells& alike);
+/// The width of a cell's content with a line for every word. Of a cell's own text, it is found from the
+/// widths of its characters where they tell it, unless all of the measure is `wanted`.
+double narrowest_width(Pass& pass, NodeId cell, WordCuts cuts, AlikeCells& alike,
+                       Wanted wanted = Wanted::Width);
 
-/// Whether a cell whose narrowest width with every word whole is `whole` may hold a word long enough to be
-/// cut: a narrower one is as narrow cut as whole, and need not be measured so.
-bool may_hold_a_word_to_cut(const Pass& pass, double whole);
+/// How wide a word may be and still stand whole in the narrowest form that cuts long words: a longer one,
+/// most likely an address, is cut rather than widen its column.
+double longest_uncut_word(const Pass& pass);
 
 }  // namespace quorvel::flow

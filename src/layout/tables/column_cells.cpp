@@ -345,6 +345,11 @@ void take_measure(TablePlan& plan, Cell& cell, const CellMeasure& measure)
     if (!plan.facts.narrowest_known && cell.unbreakable != measure.unbreakable)
         note_breakable(plan.facts, plan.index(cell), !measure.unbreakable);
     cell.unbreakable = measure.unbreakable;
+    const auto index = static_cast<std::uint32_t>(plan.index(cell));
+    if (measure.cut_width)
+        plan.facts.cut_beside.insert_or_assign(index, *measure.cut_width);
+    else
+        plan.facts.cut_beside.erase(index);
     if (std::vector<float>& told = plan.facts.narrowest_told; plan.index(cell) < told.size())
         told[plan.index(cell)] = static_cast<float>(measure.narrowest);
     set_natural_width(plan, cell, measure.width);
@@ -401,8 +406,6 @@ std::vector<std::uint32_t> rewrap_cells(Pass& pass, TablePlan& plan, std::span<c
         wrap_if_needed(pass, plan, *cell, alike);
         rows.push_back(plan.row(*cell));
     }
-    // Measured at their natural widths once the columns have been read, as that may move them in theirs.
-    std::vector<std::uint32_t> unwrapped;
     for (std::uint32_t col = 0; col < plan.grid.columns; ++col) {
         if (before[col] == plan.widths[col])
             continue;
@@ -437,8 +440,14 @@ std::vector<std::uint32_t> rewrap_cells(Pass& pass, TablePlan& plan, std::span<c
                                 std::max(room_now, 1.0)) == Remeasured::Height)
                 rows.push_back(plan.row(cell));
         });
-        others_held(wrap_now, wrapped_before, natural_room,
-                    [&](const WidthOfCell& entry) { unwrapped.push_back(entry.cell); });
+        // Those that wrapped only before take the height of their lines at their natural width, which their
+        // words tell where they have them; their natural widths are what they were, and so is their place.
+        others_held(wrap_now, wrapped_before, natural_room, [&](WidthOfCell& entry) {
+            Cell& cell = plan.cells[entry.cell];
+            if (measure_at_room(pass, plan, cell, alike, {entry.kept, entry.words},
+                                std::max(natural_room, 1.0)) == Remeasured::Height)
+                rows.push_back(plan.row(cell));
+        });
         // The edited cells were left out of the count, and are counted as they wrap on their own.
         for (const Cell* cell : edited) {
             if (cell->colspan == 1 && plan.col(*cell) == col) {
@@ -447,11 +456,6 @@ std::vector<std::uint32_t> rewrap_cells(Pass& pass, TablePlan& plan, std::span<c
                 plan.facts.wrapped += wrapping.before;
             }
         }
-    }
-    for (const std::uint32_t index : unwrapped) {
-        Cell& cell = plan.cells[index];
-        take_measure(plan, cell, measure_cell(pass, plan.node(cell), natural_room, alike));
-        rows.push_back(plan.row(cell));
     }
     for (const std::size_t index : plan.facts.spanning) {
         Cell& cell = plan.cells[index];

@@ -30,8 +30,9 @@ double narrowest_cut(const TablePlan& plan, const TablePlan::Cell& cell);
 /// Measures the width of a cell with its long words cut, and keeps it where it is not its width whole.
 void measure_cut(Pass& pass, TablePlan& plan, const TablePlan::Cell& cell, AlikeCells& alike);
 
-/// Measures the narrowest widths of the cells with their long words cut, and counts them by column.
-void note_cut_widths(Pass& pass, TablePlan& plan, AlikeCells& alike);
+/// Measures the narrowest widths of the cells with their long words cut, and counts them by column. The
+/// natural widths were measured in columns `natural_room` wide.
+void note_cut_widths(Pass& pass, TablePlan& plan, double natural_room, AlikeCells& alike);
 
 /// Measures the narrowest widths of the cells, with every word whole. Only the cells that may break a line
 /// are measured: the others count as narrow as they are by nature.

@@ -204,7 +204,7 @@ std::vector<double> column_widths(Pass& pass, const Node& table, TablePlan& plan
     // column after the other, until the rest fit whole.
     const double available = available_width(table, width);
     if (!plan.facts.cut_known)
-        note_cut_widths(pass, plan, alike);
+        note_cut_widths(pass, plan, width - 2 * plan.pad_x, alike);
     std::vector<double> least = narrowest_widths(pass, plan);
     const std::vector<double> cut = cut_widths(pass, plan);
     std::vector<std::size_t> widest(least.size());

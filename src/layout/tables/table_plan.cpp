@@ -149,6 +149,9 @@ std::vector<bool> read_cells(Pass& pass, const Node& table, TablePlan& plan, dou
                     {static_cast<std::uint32_t>(plan.cells.size()), measure.anchor, measure.right_part});
             if (!measure.unbreakable)
                 list_breakable(plan.facts, plan.cells.size());
+            if (measure.cut_width)
+                plan.facts.cut_beside.emplace(static_cast<std::uint32_t>(plan.cells.size()),
+                                              *measure.cut_width);
             rooms.push_back(kept_rooms_of(measure));
             words.push_back(measure.text_alone
                                 ? natural_words(plan, cell.level, measure, std::max(width, 1.0))
@@ -416,27 +419,62 @@ double narrowest_cut(const TablePlan& plan, const TablePlan::Cell& cell)
     return found == plan.facts.cut.end() ? narrowest_whole(plan, cell) : found->second;
 }
 
-void measure_cut(Pass& pass, TablePlan& plan, const TablePlan::Cell& cell, AlikeCells& alike)
+std::optional<double> cut_width(Pass& pass, const TablePlan& plan, const TablePlan::Cell& cell,
+                                AlikeCells& alike)
 {
+    // Its narrowest whole is wider than each of its words, so where that is no wider than a word left whole,
+    // no word of it is cut, and it is as narrow cut as whole: most cells of a long table are.
     const double whole = narrowest_whole(plan, cell);
-    const double cut = may_hold_a_word_to_cut(pass, whole)
-                           ? narrowest_of(pass, plan, cell, WordCuts::LongOnes, alike)
-                           : whole;
-    const auto index = static_cast<std::uint32_t>(plan.index(cell));
-    if (cut == whole)
-        plan.facts.cut.erase(index);
-    else
-        plan.facts.cut.insert_or_assign(index, cut);
+    if (whole <= longest_uncut_word(pass))
+        return std::nullopt;
+    const auto beside = plan.facts.cut_beside.find(static_cast<std::uint32_t>(plan.index(cell)));
+    const double cut = beside != plan.facts.cut_beside.end()
+                           ? beside->second
+                           : narrowest_of(pass, plan, cell, WordCuts::LongOnes, alike);
+    return cut == whole ? std::nullopt : std::optional(cut);
 }
 
-void note_cut_widths(Pass& pass, TablePlan& plan, AlikeCells& alike)
+void measure_cut(Pass& pass, TablePlan& plan, const TablePlan::Cell& cell, AlikeCells& alike)
+{
+    const auto index = static_cast<std::uint32_t>(plan.index(cell));
+    if (const std::optional<double> cut = cut_width(pass, plan, cell, alike))
+        plan.facts.cut.insert_or_assign(index, *cut);
+    else
+        plan.facts.cut.erase(index);
+}
+
+void note_cut_widths(Pass& pass, TablePlan& plan, double natural_room, AlikeCells& alike)
 {
     ColumnFacts& facts = plan.facts;
-    facts.cut_widths.assign(plan.grid.columns, {});
+    // The counts start from the widths whole, which most cells keep cut; only the others move.
+    facts.cut_widths = facts.narrowest_widths;
     facts.cut = {};
-    for (const TablePlan::Cell& cell : plan.cells) {
-        measure_cut(pass, plan, cell, alike);
-        count_cut_width(plan, cell, 1);
+    const auto note = [&](const TablePlan::Cell& cell) {
+        const std::optional<double> cut = cut_width(pass, plan, cell, alike);
+        if (!cut)
+            return;
+        facts.cut.emplace(static_cast<std::uint32_t>(plan.index(cell)), *cut);
+        if (cell.colspan == 1) {
+            count_width(facts.cut_widths[plan.col(cell)], narrowest_whole(plan, cell), -1);
+            count_width(facts.cut_widths[plan.col(cell)], *cut, 1);
+        }
+    };
+    // In a column this wide, a word longer than one left whole widens its cell by nature past that too,
+    // whole or cut across lines, so only the cells that lead their columns' widest first may hold one.
+    const double longest = longest_uncut_word(pass);
+    if (natural_room >= 2 * longest && facts.widest_first.size() == plan.grid.columns) {
+        for (const std::vector<WidthOfCell>& column : facts.widest_first) {
+            for (const WidthOfCell& entry : column) {
+                if (entry.width <= longest)
+                    break;
+                note(plan.cells[entry.cell]);
+            }
+        }
+        for (const std::size_t index : facts.spanning)
+            note(plan.cells[index]);
+    } else {
+        for (const TablePlan::Cell& cell : plan.cells)
+            note(cell);
     }
     facts.cut_known = true;
 }
@@ -445,22 +483,22 @@ void note_narrowest_widths(Pass& pass, TablePlan& plan, AlikeCells& alike)
 {
     ColumnFacts& facts = plan.facts;
     facts.narrowest.expect(plan.cells.size(), facts.many_breakable);
+    // The counts start from the natural widths, which the cells that cannot break a line keep.
+    facts.narrowest_widths = facts.natural_widths;
+    const auto narrow = [&](const TablePlan::Cell& cell) {
+        if (cell.colspan == 1)
+            count_width(facts.narrowest_widths[plan.col(cell)], cell.width, -1);
+        measure_narrowest(pass, plan, cell, alike);
+        count_narrowest_width(plan, cell, 1);
+    };
     if (facts.many_breakable) {
-        facts.narrowest_widths.assign(plan.grid.columns, {});
         for (const TablePlan::Cell& cell : plan.cells) {
             if (!cell.unbreakable)
-                measure_narrowest(pass, plan, cell, alike);
-            count_narrowest_width(plan, cell, 1);
+                narrow(cell);
         }
     } else {
-        facts.narrowest_widths = facts.natural_widths;
-        for (const std::uint32_t index : facts.breakable) {
-            const TablePlan::Cell& cell = plan.cells[index];
-            if (cell.colspan == 1)
-                count_width(facts.narrowest_widths[plan.col(cell)], cell.width, -1);
-            measure_narrowest(pass, plan, cell, alike);
-            count_narrowest_width(plan, cell, 1);
-        }
+        for (const std::uint32_t index : facts.breakable)
+            narrow(plan.cells[index]);
     }
     facts.breakable = {};
     facts.many_breakable = false;

@@ -107,6 +107,9 @@ struct ColumnFacts {
     std::vector<std::map<double, std::uint32_t>> cut_widths{};
     std::unordered_map<std::uint32_t, double> cut{};
     bool cut_known = false;
+    /// Before then, those widths as the natural measures found them beside, of the cells that hold a word
+    /// longer than ten ems, where the measures could: the cells of a table of long identifiers are many.
+    std::unordered_map<std::uint32_t, double> cut_beside{};
     std::vector<double> number_widths{};  ///< For each column, the room that its decimal numbers need.
     std::vector<NumberVotes> votes{};
     /// The cells that span several columns, as indices into `TablePlan::cells`, those that span fewest

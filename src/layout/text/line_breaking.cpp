@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "foundation/text.h"
+#include "layout/text/line_setter.h"
 
 namespace quorvel::flow {
 namespace {
@@ -167,27 +168,66 @@ LineBreak break_line(const Pass& pass, std::span<const TextChar> text, double wi
     return {text.size(), LineEnding::Final};
 }
 
-WordReach word_reach(std::span<const TextChar> text)
+std::optional<double> narrowest_right(const Pass& pass, std::span<const TextChar> text, Column column,
+                                      double uncut)
 {
-    WordReach reach;
-    double pen = 0;
-    double line = 0;
-    for (const TextChar& ch : text) {
-        line += ch.width;
-        if (ch.object == 0 && (ch.code_point == ' ' || ends_line(ch.code_point))) {
-            pen = 0;
-            continue;
+    // Beyond this, the places of glyphs, which are floats, no longer hold sums of widths exactly.
+    constexpr double kMostExactOffset = 1 << 16;
+    const double longest_word = std::max(column.width, uncut);
+    double right = 0;
+    // The setter puts each glyph at its line's start plus its offset and its left bearing, as a float, and a
+    // cell's extent reads its right edge as that plus its advance less the bearing. From a start at 0 both
+    // hold the sums exactly, so the edge is the offset plus the character's width.
+    const auto set_line = [&](std::span<const TextChar> line) {
+        double offset = 0;
+        for (const TextChar& ch : line) {
+            right = std::max(right, offset + ch.width);
+            offset += ch.width;
         }
-        pen += ch.width;
-        if (ch.code_point != '\t') {
-            reach.widest = std::max(reach.widest, pen);
-            reach.whole = line;
+        return offset <= kMostExactOffset;
+    };
+    const auto plain = [](const TextChar& ch) {
+        return ch.object == 0 && ch.code_point != '\t' && !ends_line(ch.code_point);
+    };
+    // The mark that a cut line would end with, of the font of the character before it.
+    const Font* mark_font = nullptr;
+    double mark = 0;
+    if (column.x != 0)
+        return std::nullopt;
+    for (std::size_t at = 0; at < text.size();) {
+        std::size_t end = at;
+        double left = 0;
+        for (; end < text.size() && text[end].code_point != ' ' && plain(text[end]); ++end)
+            left += text[end].width;
+        if (end == at || (end < text.size() && text[end].code_point != ' '))
+            return std::nullopt;
+        // While what is left of a word is too wide to stand whole, each line takes its first character, and
+        // the mark after it stands beyond the line, and is left out, wherever the column is that narrow.
+        // Widths are whole numbers of the font's units, whose sums and differences are exact.
+        for (; end - at > 1 && left > longest_word; ++at) {
+            const Font& font = pass.font(text[at].role);
+            if (&font != mark_font) {
+                mark_font = &font;
+                mark = font.glyph(cut_mark(font)).advance_px();
+            }
+            if (text[at].width > longest_word || text[at].width + text[at + 1].width + mark <= column.width ||
+                wrap_mark_fits(column.x, text[at].width, mark, column))
+                return std::nullopt;
+            set_line(text.subspan(at, 1));
+            left -= text[at].width;
         }
-        // An object, a picture or a formula, is a word of its own.
-        if (ch.object != 0)
-            pen = 0;
+        if (!set_line(text.subspan(at, end - at)))
+            return std::nullopt;
+        at = end;
+        if (at == text.size())
+            break;
+        // A single space after a word, wider than the line, ends it; it sets no glyph that reaches right.
+        if (text[at].width <= column.width || (at + 1 < text.size() && !plain(text[at + 1])) ||
+            (at + 1 < text.size() && text[at + 1].code_point == ' '))
+            return std::nullopt;
+        ++at;
     }
-    return reach;
+    return right;
 }
 
 namespace {

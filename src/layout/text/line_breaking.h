@@ -157,23 +157,6 @@ private:
     std::size_t dropped_words_ = 0;
 };
 
-/// How far the widest word of a text reaches from the start of a line of its own, as a line too narrow for
-/// any two words sets it where no word is cut: to the end of its last character that is drawn, which a
-/// tab is not, and a space and a line's end end a word.
-/// The same for the whole text as one line: how far it reaches.
-struct WordReach {
-    double widest = 0;
-    double whole = 0;
-};
-WordReach word_reach(std::span<const TextChar> text);
-
-/// What a measure asks of the one paragraph of a cell's text: how far its widest word reaches, and the text
-/// as one line, if it was read whole.
-struct WidestWordAsked {
-    bool read = false;
-    std::optional<WordReach> reach{};
-};
-
 /// What a measure asks of the one paragraph of a cell's text, broken in lines `width` wide: its words, if
 /// it has them.
 struct LineWordsAsked {
@@ -181,6 +164,24 @@ struct LineWordsAsked {
     bool read = false;
     std::optional<LineWords> words{};
 };
+
+/// What a measure asks of the one paragraph of a cell's text, laid out in the narrowest form that its column
+/// allows: the right edge of its glyphs, if its words alone tell it.
+struct NarrowestAsked {
+    double uncut = 0;   ///< A word up to this wide stands whole.
+    double within = 0;  ///< Beside lines of this width, a column from 0 that it narrows to one pixel.
+    bool read = false;
+    std::optional<double> right{};
+};
+
+/// The right edge of the glyphs of a text broken in lines of `column`, as `break_line` breaks it and the line
+/// setter places it, words up to `uncut` wide whole, where the column is narrower than any of its words, so
+/// that each begins a line, and the
+/// text holds only words between single spaces, each wider than the column: each line then holds a word
+/// whole, or a character of one that is cut, and its right edge follows from its characters' widths.
+/// Nothing for any other text, or a column that does not start at 0.
+std::optional<double> narrowest_right(const Pass& pass, std::span<const TextChar> text, Column column,
+                                      double uncut);
 
 /// Code marks every line that goes on in the next, since there a line break is part of the text; prose
 /// marks only the words that it cuts.

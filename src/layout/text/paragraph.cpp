@@ -99,6 +99,18 @@ private:
     Place place_;
 };
 
+/// Whether the widths of characters add up to more than `width`.
+bool wider_than(std::span<const TextChar> text, double width)
+{
+    double sum = 0;
+    for (const TextChar& ch : text) {
+        sum += ch.width;
+        if (sum > width)
+            return true;
+    }
+    return false;
+}
+
 /// Stacks the lines of one paragraph.
 class LineFlow {
 public:
@@ -123,11 +135,25 @@ public:
                                : std::nullopt;
             asked->read = true;
         }
-        if (WidestWordAsked* const asked = pass_.scope.widest_word) {
-            asked->reach = !asked->read && !unread_ && !paragraph_.is_code()
-                               ? std::optional(word_reach(text_.chars))
-                               : std::nullopt;
+        if (NarrowestAsked* const asked = pass_.scope.narrowest; asked && !asked->read) {
             asked->read = true;
+            if (!unread_ && !paragraph_.is_code())
+                asked->right = narrowest_right(pass_, text_.chars, column_, asked->uncut);
+            // Nothing but the width of its glyphs is read of such a measure.
+            if (asked->right)
+                return top_;
+        }
+        if (NarrowestAsked* const asked = pass_.scope.cut_beside; asked && !asked->read) {
+            asked->read = true;
+            // Only a text wider than a word left whole may hold a longer one.
+            if (!unread_ && !paragraph_.is_code() && column_.x == 0 && column_.width == asked->within &&
+                wider_than(text_.chars, asked->uncut))
+                asked->right = narrowest_right(pass_, text_.chars, {0, 1}, asked->uncut);
+        }
+        if (NarrowestAsked* const asked = pass_.scope.whole_beside; asked && !asked->read) {
+            asked->read = true;
+            if (!unread_ && !paragraph_.is_code() && column_.x == 0 && column_.width == asked->within)
+                asked->right = narrowest_right(pass_, text_.chars, {0, 1}, asked->uncut);
         }
         if (text_.chars.empty()) {
             mark_place_of_empty_text();

@@ -231,7 +231,16 @@ public:
         return own_->size->metrics;
     }
 
-    bool has_glyph(char32_t cp) const { return FT_Get_Char_Index(own_.get(), cp) != 0; }
+    /// The same few characters are asked for again and again, such as the mark at the end of a cut line.
+    bool has_glyph(char32_t cp) const
+    {
+        if (coverage_.size() >= kKeptOutlines && !coverage_.contains(cp))
+            coverage_.clear();
+        const auto [place, is_new] = coverage_.try_emplace(cp);
+        if (is_new)
+            place->second = FT_Get_Char_Index(own_.get(), cp) != 0;
+        return place->second;
+    }
 
     RenderedGlyph render(const Font& font, char32_t cp, int variant)
     {
@@ -266,6 +275,7 @@ private:
 
     LibraryHandle library_;
     FaceHandle own_;
+    mutable std::unordered_map<char32_t, bool> coverage_;
     FallbackFaces fallbacks_;
     std::unordered_map<char32_t, LoadedOutline> outlines_;
 };
