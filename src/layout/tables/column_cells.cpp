@@ -36,6 +36,20 @@ std::ranges::subrange<std::vector<WidthOfCell>::iterator> alike_in(std::vector<W
     return std::ranges::equal_range(column, width, std::ranges::greater{}, &WidthOfCell::width);
 }
 
+/// Where the entry of the cell `index`, `width` wide, stands in its column: at `at` where it stands there, as
+/// where a walk over the column read it and nothing has moved since, else among the entries alike; the
+/// column's end where it has none.
+std::vector<WidthOfCell>::iterator entry_of(std::vector<WidthOfCell>& column, float width, std::uint32_t index,
+                                            std::size_t at)
+{
+    // A cell has one entry in its column, so the one found at `at` is its own.
+    if (at < column.size() && column[at].cell == index)
+        return column.begin() + static_cast<std::ptrdiff_t>(at);
+    const auto alike = alike_in(column, width);
+    const auto found = std::ranges::find(alike, index, &WidthOfCell::cell);
+    return found != alike.end() ? found : column.end();
+}
+
 /// The stretches of a column's entries that hold those from `first` to `last`, which may have changed, hold
 /// no room until they are read again.
 void forget_stretches(std::vector<KeptRooms>& stretches, std::size_t first, std::size_t last)
@@ -72,7 +86,7 @@ std::vector<WidthOfCell>::iterator move_among(std::vector<WidthOfCell>& column,
 }
 
 /// Gives a cell another natural width, keeping its column's cells widest first.
-void set_natural_width(TablePlan& plan, Cell& cell, float width)
+void set_natural_width(TablePlan& plan, Cell& cell, float width, std::size_t at)
 {
     if (cell.width == width)
         return;
@@ -81,8 +95,7 @@ void set_natural_width(TablePlan& plan, Cell& cell, float width)
         std::vector<KeptRooms>& stretches = plan.facts.stretch_rooms[plan.col(cell)];
         const auto index = static_cast<std::uint32_t>(plan.index(cell));
         const WidthOfCell now{width, index};
-        const auto alike = alike_in(column, cell.width);
-        if (const auto was = std::ranges::find(alike, index, &WidthOfCell::cell); was != alike.end()) {
+        if (const auto was = entry_of(column, cell.width, index, at); was != column.end()) {
             const auto from = static_cast<std::size_t>(was - column.begin());
             const auto to = static_cast<std::size_t>(move_among(column, was, now) - column.begin());
             forget_stretches(stretches, std::min(from, to), std::max(from, to));
@@ -114,13 +127,12 @@ struct KeptOfCell {
 
 /// Where the plan keeps that: beside the cell's natural width among its column's, or apart for a cell that
 /// spans several columns.
-KeptOfCell kept_of(TablePlan& plan, const Cell& cell)
+KeptOfCell kept_of(TablePlan& plan, const Cell& cell, std::size_t at = kPlaceUnknown)
 {
     const auto index = static_cast<std::uint32_t>(plan.index(cell));
     if (cell.colspan == 1 && !plan.facts.widest_first.empty()) {
         std::vector<WidthOfCell>& column = plan.facts.widest_first[plan.col(cell)];
-        const auto alike = alike_in(column, cell.width);
-        if (const auto entry = std::ranges::find(alike, index, &WidthOfCell::cell); entry != alike.end()) {
+        if (const auto entry = entry_of(column, cell.width, index, at); entry != column.end()) {
             // What is kept of it is given to be changed.
             const auto at = static_cast<std::size_t>(entry - column.begin());
             forget_stretches(plan.facts.stretch_rooms[plan.col(cell)], at, at);
@@ -334,17 +346,18 @@ bool wraps(const TablePlan& plan, const Cell& cell)
     return cell.width > room_of(plan, cell) + kHalfPixel;
 }
 
-void take_measure(TablePlan& plan, Cell& cell, const CellMeasure& measure)
+void take_measure(TablePlan& plan, Cell& cell, const CellMeasure& measure, std::size_t at)
 {
     // Given up while its entry is found by the width that it leaves.
-    plan.facts.words.drop(kept_of(plan, cell).words);
+    plan.facts.words.drop(kept_of(plan, cell, at).words);
     if (!plan.facts.narrowest_known && cell.unbreakable != measure.unbreakable)
         note_breakable(plan.facts, plan.index(cell), !measure.unbreakable);
     cell.unbreakable = measure.unbreakable;
-    set_natural_width(plan, cell, measure.width);
+    set_natural_width(plan, cell, measure.width, at);
     cell.height = measure.height;
     plan.keep_baseline(cell, measure.baseline);
-    kept_of(plan, cell).rooms = kept_rooms_of(measure);
+    // A cell whose width stayed stands where it stood.
+    kept_of(plan, cell, at).rooms = kept_rooms_of(measure);
 }
 
 bool wrap_if_needed(Pass& pass, TablePlan& plan, Cell& cell, AlikeCells& alike)
@@ -381,8 +394,13 @@ std::vector<std::uint32_t> rewrap_cells(Pass& pass, TablePlan& plan, std::span<c
         wrap_if_needed(pass, plan, *cell, alike);
         rows.push_back(plan.row(*cell));
     }
-    // Measured at their natural widths once the columns have been read, as that may move them in theirs.
-    std::vector<std::uint32_t> unwrapped;
+    // Measured at their natural widths once the columns have been read, as that may move them in theirs;
+    // each with where its entry stood, where it is found at once while nothing before it has moved it.
+    struct Unwrapped {
+        std::uint32_t cell = 0;
+        std::size_t at = 0;
+    };
+    std::vector<Unwrapped> unwrapped;
     for (std::uint32_t col = 0; col < plan.grid.columns; ++col) {
         if (before[col] == plan.widths[col])
             continue;
@@ -418,7 +436,9 @@ std::vector<std::uint32_t> rewrap_cells(Pass& pass, TablePlan& plan, std::span<c
                 rows.push_back(plan.row(cell));
         });
         others_held(wrap_now, wrapped_before, natural_room,
-                    [&](const WidthOfCell& entry) { unwrapped.push_back(entry.cell); });
+                    [&](const WidthOfCell& entry) {
+                        unwrapped.push_back({entry.cell, static_cast<std::size_t>(&entry - column.data())});
+                    });
         // The edited cells were left out of the count, and are counted as they wrap on their own.
         for (const Cell* cell : edited) {
             if (cell->colspan == 1 && plan.col(*cell) == col) {
@@ -428,9 +448,9 @@ std::vector<std::uint32_t> rewrap_cells(Pass& pass, TablePlan& plan, std::span<c
             }
         }
     }
-    for (const std::uint32_t index : unwrapped) {
-        Cell& cell = plan.cells[index];
-        take_measure(plan, cell, measure_cell(pass, plan.node(cell), natural_room, alike));
+    for (const Unwrapped& entry : unwrapped) {
+        Cell& cell = plan.cells[entry.cell];
+        take_measure(plan, cell, measure_cell(pass, plan.node(cell), natural_room, alike), entry.at);
         rows.push_back(plan.row(cell));
     }
     for (const std::size_t index : plan.facts.spanning) {

@@ -24,9 +24,14 @@ KeptRooms kept_rooms_of(const CellMeasure& measure);
 /// Whether a cell is wider by nature than the room its columns give it.
 bool wraps(const TablePlan& plan, const TablePlan::Cell& cell);
 
+/// Where a cell's entry stands in its column's `ColumnFacts::widest_first` when the caller does not know.
+inline constexpr std::size_t kPlaceUnknown = static_cast<std::size_t>(-1);
+
 /// Keeps a cell's natural measure. Its decimal point, if it has one, stays as it was: a cell aligned on it is
-/// only measured again as it was, or planned afresh.
-void take_measure(TablePlan& plan, TablePlan::Cell& cell, const CellMeasure& measure);
+/// only measured again as it was, or planned afresh. `at` is where its entry stood in its column, where
+/// known, which spares looking for it among the many of a column alike.
+void take_measure(TablePlan& plan, TablePlan::Cell& cell, const CellMeasure& measure,
+                  std::size_t at = kPlaceUnknown);
 
 /// Measures a cell again at its room where it wraps there, and counts it among those that wrap. Answers
 /// whether it was measured.
