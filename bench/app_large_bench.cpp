@@ -529,7 +529,8 @@ void measure_paused_letters(const test::TempDir& scratch, const std::string& bas
           std::tuple{"split, reference table, last cell, other there", "reference-table.md", "end", "same"},
           std::tuple{"split, reference table, middle, other above", "reference-table.md", "middle", "0.1"},
           std::tuple{"split, reference table, middle, other at end", "reference-table.md", "middle", "1"},
-          std::tuple{"split, 2.6 million paragraphs, other halfway", "numbered-paragraphs.md", "start", "0.5"}})
+          std::tuple{"split, 2.6 million paragraphs, other halfway", "numbered-paragraphs.md", "start",
+                     "0.5"}})
         letters_in(name, file_name, place, other);
     for (const test::TableShape& shape : typed_table_shapes()) {
         const std::string file_name =

@@ -39,8 +39,8 @@ std::ranges::subrange<std::vector<WidthOfCell>::iterator> alike_in(std::vector<W
 /// Where the entry of the cell `index`, `width` wide, stands in its column: at `at` where it stands there, as
 /// where a walk over the column read it and nothing has moved since, else among the entries alike; the
 /// column's end where it has none.
-std::vector<WidthOfCell>::iterator entry_of(std::vector<WidthOfCell>& column, float width, std::uint32_t index,
-                                            std::size_t at)
+std::vector<WidthOfCell>::iterator entry_of(std::vector<WidthOfCell>& column, float width,
+                                            std::uint32_t index, std::size_t at)
 {
     // A cell has one entry in its column, so the one found at `at` is its own.
     if (at < column.size() && column[at].cell == index)
@@ -435,10 +435,9 @@ std::vector<std::uint32_t> rewrap_cells(Pass& pass, TablePlan& plan, std::span<c
                                 std::max(room_now, 1.0)) == Remeasured::Height)
                 rows.push_back(plan.row(cell));
         });
-        others_held(wrap_now, wrapped_before, natural_room,
-                    [&](const WidthOfCell& entry) {
-                        unwrapped.push_back({entry.cell, static_cast<std::size_t>(&entry - column.data())});
-                    });
+        others_held(wrap_now, wrapped_before, natural_room, [&](const WidthOfCell& entry) {
+            unwrapped.push_back({entry.cell, static_cast<std::size_t>(&entry - column.data())});
+        });
         // The edited cells were left out of the count, and are counted as they wrap on their own.
         for (const Cell* cell : edited) {
             if (cell->colspan == 1 && plan.col(*cell) == col) {
