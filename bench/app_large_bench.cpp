@@ -8,6 +8,7 @@
 //   app_large_bench --typing-past-room SMALL-FILE TABLE-FILE   (a sentence typed past its column's room)
 //   app_large_bench --first-key-past-room SMALL-FILE TABLE-FILE            (the key of it that gets there)
 //   app_large_bench --moving-keys SMALL-FILE FILE    (Page Down, Ctrl+Home, Ctrl+End and Ctrl+F from the top)
+//   app_large_bench --narrowing SMALL-FILE FILE      (Shift+Up with all selected, to the end of its frame)
 //   app_large_bench --finding SMALL-FILE PAGE             (a word typed into the find bar, key by key)
 //   app_large_bench --finding-peak SMALL-FILE FILE     (the peak of one input with a word found in it)
 //   app_large_bench --letters-after-pauses SMALL-FILE FILE start|end|middle|at:TEXT [same|SHARE]
@@ -226,6 +227,14 @@ struct MovingKeys {
     double pointer = 0;
 };
 
+/// Opens the document after the small one that every measure starts with, and runs its first frames.
+void open_after_base(WholeApp& program, const std::string& base_document, const std::string& document)
+{
+    program.open(base_document);
+    program.open(document);
+    program.run_frames(2);
+}
+
 constexpr int kMovesTimed = 3;
 constexpr int kPageDownsInARow = 6;
 
@@ -234,9 +243,7 @@ constexpr int kPageDownsInARow = 6;
 MovingKeys moving_keys(const std::string& base_document, const std::string& document)
 {
     WholeApp program;
-    program.open(base_document);
-    program.open(document);
-    program.run_frames(2);
+    open_after_base(program, base_document, document);
     std::vector<double> page_down, end, home, find_bar, pointer;
     for (int round = 0; round < kMovesTimed; ++round) {
         pointer.push_back(program.pointer_step());
@@ -252,6 +259,30 @@ MovingKeys moving_keys(const std::string& base_document, const std::string& docu
         program.run_frames(2);
     }
     return {median(page_down), median(home), median(end), median(find_bar), median(pointer)};
+}
+
+constexpr int kNarrowingKeysTimed = 5;
+
+/// Shift+Up with the whole document selected, as a person narrows a selection of everything, whose text
+/// then becomes the primary selection and gives the status line its counts: the median of a few keys, from
+/// the key to the end of the frame that takes it, for the selection is drawn without a new layout.
+double narrowing_a_whole_selection(const std::string& base_document, const std::string& document)
+{
+    WholeApp program;
+    open_after_base(program, base_document, document);
+    program.press(SDLK_END, SDL_KMOD_CTRL | SDL_KMOD_SHIFT);
+    program.run_frames(2);
+    std::vector<double> samples;
+    for (int key = 0; key < kNarrowingKeysTimed; ++key) {
+        const Selection before = program.pane().sel;
+        const auto start = BenchClock::now();
+        program.press(SDLK_UP, SDL_KMOD_SHIFT);
+        samples.push_back(milliseconds_since(start));
+        if (program.pane().sel == before)
+            throw std::runtime_error("Shift+Up left the selection as it was");
+        program.run_frames(2);
+    }
+    return median(samples);
 }
 
 /// One key typed into the open find bar, timed to the frame that takes it. Kept out of line so that a
@@ -350,10 +381,13 @@ struct LetterTimes {
     double median = 0;
 };
 
-/// From the key to its pixels, and to the end of its frame.
+/// From the key to its pixels, and to the end of its frame; and the peak of resident memory above the
+/// program's base, in megabytes, once the document is open and once the letters are typed.
 struct LettersAfterPauses {
     LetterTimes to_pixels;
     LetterTimes to_frame_end;
+    double opened_peak = 0;
+    double typed_peak = 0;
 };
 
 LetterTimes letter_times(const std::vector<double>& samples)
@@ -387,12 +421,15 @@ LettersAfterPauses letters_after_pauses(const std::string& base_document, const 
 {
     WholeApp program;
     program.open(base_document);
+    program.run_frames(10);
+    const double base = own_megabytes("VmRSS");
     program.open(document);
     program.run_frames(2);
     go_to_place(program, place);
     if (!other.empty())
         place_other_tile(program, other);
     rest_as_the_loop_does(program, kPauseBetweenLetters);
+    const double opened_peak = own_megabytes("VmHWM") - base;
     std::vector<double> to_pixels, to_frame_end;
     for (int letter = 0; letter < kLettersAfterPauses; ++letter) {
         const Shown shown = timed_key(program, "x");
@@ -400,7 +437,10 @@ LettersAfterPauses letters_after_pauses(const std::string& base_document, const 
         to_frame_end.push_back(shown.to_frame_end);
         rest_as_the_loop_does(program, kPauseBetweenLetters);
     }
-    return {.to_pixels = letter_times(to_pixels), .to_frame_end = letter_times(to_frame_end)};
+    return {.to_pixels = letter_times(to_pixels),
+            .to_frame_end = letter_times(to_frame_end),
+            .opened_peak = opened_peak,
+            .typed_peak = own_megabytes("VmHWM") - base};
 }
 
 /// The figures of the one input named on a measuring process's command line.
@@ -503,9 +543,9 @@ void measure_paused_letters(const test::TempDir& scratch, const std::string& bas
             LettersAfterPauses read;
             LetterTimes& pixels = read.to_pixels;
             LetterTimes& frame_end = read.to_frame_end;
-            if (std::sscanf(answer->c_str(), "%lf %lf %lf %lf %lf %lf", &pixels.first, &pixels.slowest_after,
-                            &pixels.median, &frame_end.first, &frame_end.slowest_after,
-                            &frame_end.median) == 6)
+            if (std::sscanf(answer->c_str(), "%lf %lf %lf %lf %lf %lf %lf %lf", &pixels.first,
+                            &pixels.slowest_after, &pixels.median, &frame_end.first, &frame_end.slowest_after,
+                            &frame_end.median, &read.opened_peak, &read.typed_peak) == 8)
                 letters = read;
         }
         figures.paused.push_back({std::move(name), letters});
@@ -513,6 +553,7 @@ void measure_paused_letters(const test::TempDir& scratch, const std::string& bas
     scratch.write("documents/ordinary.md", OrdinaryMarkupAuthor().write(kMegabyte));
     if (!std::filesystem::exists(scratch.path() + "/documents/paragraph.md"))
         scratch.write("documents/paragraph.md", long_paragraph(12 * kMegabyte));
+    scratch.write("documents/word.md", long_word(20 * kMegabyte));
     scratch.write("documents/reference-table.md", reference_table(100'000));
     scratch.write("documents/numbered-paragraphs.md", numbered_paragraphs(kShortParagraphs));
     for (const auto& [name, file_name, place] :
@@ -521,6 +562,8 @@ void measure_paused_letters(const test::TempDir& scratch, const std::string& bas
           std::tuple{"reference table, first cell", "reference-table.md", "start"},
           std::tuple{"one paragraph, 12 MB, at the end", "paragraph.md", "end"},
           std::tuple{"one paragraph, 12 MB, at the start", "paragraph.md", "start"},
+          std::tuple{"one word, 20 MB, at the end", "word.md", "end"},
+          std::tuple{"one word, 20 MB, at the start", "word.md", "start"},
           std::tuple{"2.6 million paragraphs, at the start", "numbered-paragraphs.md", "start"}})
         letters_in(name, file_name, place);
     // In one tile of a split, while the other shows the document above, at or below the letters.
@@ -681,7 +724,8 @@ void print_large_table(const LargeFigures& figures)
             ? std::nullopt
             : std::optional(3 * figures.paused.front().letters->to_pixels.median);
     std::printf("\n%-34s  %s\n", "Letters 0.4 s apart, key to pixels",
-                "first ms  median ms  slowest after  at most  frame end ms: first  median  slowest");
+                "first ms  median ms  slowest after  at most  frame end ms: first  median  slowest"
+                "  peak MB: opened  typed");
     for (const PausedLettersRow& row : figures.paused) {
         if (!row.letters) {
             std::printf("%-34s  failed\n", row.name.c_str());
@@ -689,9 +733,10 @@ void print_large_table(const LargeFigures& figures)
         }
         const LetterTimes& pixels = row.letters->to_pixels;
         const LetterTimes& frame_end = row.letters->to_frame_end;
-        std::printf("%-34s  %8.2f  %9.2f  %s%24.2f  %6.2f  %7.2f\n", row.name.c_str(), pixels.first,
-                    pixels.median, against(pixels.slowest_after, paused_goal).c_str(), frame_end.first,
-                    frame_end.median, frame_end.slowest_after);
+        std::printf("%-34s  %8.2f  %9.2f  %s%24.2f  %6.2f  %7.2f  %15.1f  %5.1f\n", row.name.c_str(),
+                    pixels.first, pixels.median, against(pixels.slowest_after, paused_goal).c_str(),
+                    frame_end.first, frame_end.median, frame_end.slowest_after, row.letters->opened_peak,
+                    row.letters->typed_peak);
     }
     std::printf(
         "At most is 3 times the first row's median. Frame end is from the key to the end of its frame,\n"
@@ -734,9 +779,14 @@ int main(int argc, char** argv)
             [](const LettersAfterPauses& letters) {
                 const LetterTimes& pixels = letters.to_pixels;
                 const LetterTimes& frame_end = letters.to_frame_end;
-                std::printf("%f %f %f %f %f %f\n", pixels.first, pixels.slowest_after, pixels.median,
-                            frame_end.first, frame_end.slowest_after, frame_end.median);
+                std::printf("%f %f %f %f %f %f %f %f\n", pixels.first, pixels.slowest_after, pixels.median,
+                            frame_end.first, frame_end.slowest_after, frame_end.median, letters.opened_peak,
+                            letters.typed_peak);
             });
+    if (argc == 4 && std::string_view(argv[1]) == "--narrowing")
+        return measure_then_print(
+            "app_large_bench", [&] { return narrowing_a_whole_selection(argv[2], argv[3]); },
+            print_milliseconds);
     if (argc == 4 && std::string_view(argv[1]) == "--moving-keys")
         return measure_then_print(
             "app_large_bench", [&] { return moving_keys(argv[2], argv[3]); },

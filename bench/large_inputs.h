@@ -37,6 +37,18 @@ inline std::string long_paragraph(std::size_t bytes)
     return text;
 }
 
+/// One word of `bytes` letters without a space, in no order that a line's cuts could fall in with.
+inline std::string long_word(std::size_t bytes)
+{
+    std::mt19937 random;
+    std::string text;
+    text.reserve(bytes + 1);
+    while (text.size() < bytes)
+        text += static_cast<char>('a' + random() % 26);
+    text += '\n';
+    return text;
+}
+
 /// The formats in which many short paragraphs are written.
 enum class ParagraphFormat { Markdown, Html };
 

@@ -95,4 +95,15 @@ std::string selected_text(const Document& doc, const Selection& selection, std::
     return text;
 }
 
+std::string copied_selection_text(const Document& doc, const Selection& selection, const FoldMap* folds)
+{
+    if (selection.empty())
+        return {};
+    // The blocks at either end are copied even when hidden, so a selection within one block, such as a
+    // match of the find bar, needs no look through the document for the others.
+    if (selection.anchor.node == selection.active.node)
+        return selected_text(doc, selection);
+    return selected_text(doc, selection, hidden_stretch_blocks(doc, folds, HiddenForms::All));
+}
+
 }  // namespace quorvel

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "document/caret.h"
+#include "document/folds.h"
 
 namespace quorvel {
 
@@ -21,5 +22,9 @@ void expand_selection(const Document& doc, Selection& selection);
 /// The selection as plain text, with an empty line between blocks. Blocks at or under a node of `skip` are
 /// left out unless the selection begins or ends in them.
 std::string selected_text(const Document& doc, const Selection& selection, std::span<const NodeId> skip = {});
+
+/// The text that a copy of the selection gives: the selected text without the blocks hidden inside folded
+/// stretches, but for those at either end.
+std::string copied_selection_text(const Document& doc, const Selection& selection, const FoldMap* folds);
 
 }  // namespace quorvel

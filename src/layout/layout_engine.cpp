@@ -145,6 +145,7 @@ LayoutResult LayoutEngine::layout(const Document& doc, const LayoutRequest& requ
     caches_->set_paragraphs.begin_pass(*style_, settings);
     const double bottom = flow::layout_node(pass, doc.root, pass.text_column, settings.margin_y);
     caches_->set_paragraphs.end_pass();
+    caches_->work.paragraphs_kept = caches_->set_paragraphs.size();
     result.boxes.settle();
     if (request.viewport.limited()) {
         result.band_top = pass.band().band_top();

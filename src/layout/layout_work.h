@@ -17,6 +17,8 @@ struct LayoutWork {
     std::size_t cut_paragraphs_set = 0;
     std::size_t cut_paragraphs_placed_again = 0;
     std::size_t runs_stepped = 0;  ///< The runs of blocks out of sight stepped over one at a time.
+    /// Of the latest layout: the paragraphs it keeps as they were set, for the next to place again.
+    std::size_t paragraphs_kept = 0;
 };
 
 }  // namespace quorvel

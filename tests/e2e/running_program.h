@@ -22,6 +22,11 @@ std::vector<std::string> program_environment(const VirtualScreen& screen, const 
 /// given, so a test waits only for what it is about to look at; a wait in vain throws.
 class RunningProgram : public testing::Test {
 protected:
+    /// The program's screen takes `screen_options` beside the test's own.
+    explicit RunningProgram(std::vector<std::string> screen_options = {}) : screen_(std::move(screen_options))
+    {
+    }
+
     /// Starts the program on a new file of `home` and gives it the keyboard.
     void open(std::string_view name, std::string_view content);
 
@@ -42,6 +47,7 @@ protected:
     std::string exported();
 
     std::string title() const { return screen_.title(window_); }
+    const VirtualScreen& screen() const { return screen_; }
     std::string status_line_pixels() const;
     std::optional<int> exit_code() { return program_->wait(); }
 

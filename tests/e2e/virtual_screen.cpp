@@ -17,10 +17,13 @@ struct XFreer {
     void operator()(void* data) const { XFree(data); }
 };
 
-Launch server_launch(const TempDir& logs)
+Launch server_launch(const TempDir& logs, std::vector<std::string> options)
 {
     const std::string screen = fmt::format("{}x{}x24", VirtualScreen::kWidth, VirtualScreen::kHeight);
-    return {{"Xvfb", "-displayfd", "1", "-nolisten", "tcp", "-screen", "0", screen}, {}, logs.path("server")};
+    std::vector<std::string> arguments = {"Xvfb", "-displayfd", "1", "-nolisten",
+                                          "tcp",  "-screen",    "0", screen};
+    arguments.insert(arguments.end(), options.begin(), options.end());
+    return {std::move(arguments), {}, logs.path("server")};
 }
 
 /// The server picks a free display and prints its number, among any warnings, once it accepts clients.
@@ -61,8 +64,8 @@ struct VirtualScreen::Connection {
     Display* display;
 };
 
-VirtualScreen::VirtualScreen()
-    : server_(server_launch(logs_)), display_name_(await_display_name(server_)),
+VirtualScreen::VirtualScreen(std::vector<std::string> options)
+    : server_(server_launch(logs_, std::move(options))), display_name_(await_display_name(server_)),
       connection_(std::make_unique<Connection>(display_name_))
 {
 }

@@ -19,8 +19,11 @@ public:
     static constexpr int kWidth = 1024;
     static constexpr int kHeight = 768;
 
-    VirtualScreen();
+    /// Starts the server with `options` beside the test's own, such as a smaller limit on requests.
+    explicit VirtualScreen(std::vector<std::string> options = {});
     ~VirtualScreen();
+
+    const std::string& display_name() const { return display_name_; }
 
     /// The `DISPLAY` entry for a client's environment.
     std::string environment_entry() const { return "DISPLAY=" + display_name_; }

@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <set>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -146,6 +148,29 @@ TEST_F(KeptParagraphs, LayOutWhatANewEngineDoesAfterEveryChange)
     run_seeds(80);
     // A change of width places again the paragraphs whose lines it leaves alone.
     EXPECT_GT(engine.work().paragraphs_placed_in_moved_columns, 0u);
+}
+
+/// A layout keeps the paragraphs that a band held, for the next layout to place again, and no others: one
+/// that measures a long document whole would otherwise keep every paragraph of it.
+TEST_F(EngineFixture, KeepsNoParagraphThatNoBandHeld)
+{
+    for (int number = 0; number < 3000; ++number)
+        add(root, NodeKind::Paragraph,
+            std::string(static_cast<std::size_t>(20 + (number * 37) % 300), 'w') + " words to wrap");
+    HeightHints hints;
+    std::set<NodeId> shown;
+    // The first layout without hints, then the band moved down and back, cutting paragraphs at its edges.
+    for (const bool hinted : {false, true}) {
+        request.height_hints = hinted ? &hints : nullptr;
+        for (const double top : {0.0, 30000.0, 30011.5, 120000.0, 7.25, 0.0}) {
+            request.viewport = {top, top + 600, 100};
+            lay_out(300);
+            for (const PositionedGlyph& glyph : result.glyphs)
+                shown.insert(glyph.node);
+            EXPECT_LE(engine.work().paragraphs_kept, shown.size()) << top << (hinted ? " hinted" : "");
+            EXPECT_GT(engine.work().paragraphs_kept, 0u) << top;
+        }
+    }
 }
 
 }  // namespace

@@ -465,6 +465,97 @@ TEST_P(ViewportOfLongLines, BreaksAParagraphAgainAroundEachEditAsAWholeBreakingW
 
 INSTANTIATE_TEST_SUITE_P(Widths, ViewportOfLongLines, testing::Values(300.0, 700.0, 6000.0, 20000.0));
 
+// A word without a space, shorter than what is read at a time or many times longer, alone or in a table's
+// cell: letters typed at its start, in its middle and at its end, Backspace there, and the edits undone and
+// done again, each seen with the view at the word's end and in its middle, break its lines again as a whole
+// breaking does.
+class ViewportOfLongWords : public Viewport,
+                            public testing::WithParamInterface<std::tuple<std::size_t, bool>> {};
+
+TEST_P(ViewportOfLongWords, BreakAWordCutAcrossLinesAgainAroundEachEditAsAWholeBreakingWould)
+{
+    const auto [length, in_cell] = GetParam();
+    request.height_hints = nullptr;
+    std::mt19937 random(static_cast<unsigned>(length));
+    // Letters of many widths, with stretches of one letter, whose cuts fall a fixed count apart.
+    std::string word;
+    while (word.size() < length)
+        word += word.size() % 3000 < 2000 ? static_cast<char>('a' + random() % 26) : 'm';
+    NodeId id = kNoNode;
+    if (in_cell) {
+        const NodeId row = add(add(root, Table), Row);
+        add(row, Cell, "a cell");
+        id = add(row, Cell, word);
+    } else {
+        id = add(root, Paragraph, word);
+    }
+    const auto span = [&]() -> SpanText& { return doc.edit(id).spans[0].text; };
+    // The start of the character at that share of the text, which holds letters of two bytes.
+    const auto place_at = [&](double share) {
+        const auto at = static_cast<std::size_t>(share * static_cast<double>(span().size()));
+        return at < span().size() ? span().character_start(at) : at;
+    };
+    const auto look = [&](const std::string& step) {
+        SCOPED_TRACE(step);
+        expect_as_broken_whole(0, 400);
+        const double bottom = result.height;
+        for (const double top : {bottom / 2, bottom - 300})
+            expect_as_broken_whole(std::max(0.0, top), 400);
+    };
+    look("opened");
+    std::vector<Document> done;
+    for (const auto& [name, place] :
+         {std::pair{"end", 1.0}, std::pair{"middle", 0.5}, std::pair{"start", 0.0}}) {
+        for (int letter = 0; letter < 3; ++letter) {
+            const std::size_t at = place_at(place);
+            done.push_back(doc);
+            span().insert(at, letter == 1 ? "\u00e9" : "q");
+            look(std::string("a letter at the ") + name);
+        }
+        for (int backspace = 0; backspace < 2; ++backspace) {
+            const std::size_t at = place_at(place);
+            const std::size_t from = span().character_start(at == 0 ? 0 : at - 1);
+            done.push_back(doc);
+            span().erase(from, span().character_end(from + 1) - from);
+            look(std::string("Backspace at the ") + name);
+        }
+    }
+    // Where a line of it begins, the line before takes more or fewer letters as the first of it changes.
+    for (const auto& [name, change] :
+         {std::pair{"Backspace of a line's first letter", 0}, std::pair{"a letter before a line's first", 1},
+          std::pair{"Backspace of the letter before a line", 2}}) {
+        std::vector<LineStart> starts = every_line_start(result);
+        std::erase_if(starts, [&](const LineStart& start) { return start.node != id || start.offset == 0; });
+        ASSERT_FALSE(starts.empty());
+        const std::size_t at = span().byte_offset(starts[starts.size() / 2].offset);
+        done.push_back(doc);
+        if (change == 0)
+            span().erase(at, span().character_end(at + 1) - at);
+        else if (change == 1)
+            span().insert(at, "m");
+        else
+            span().erase(span().character_start(at - 1), at - span().character_start(at - 1));
+        look(name);
+    }
+    std::vector<Document> undone;
+    for (int step = 0; step < 4; ++step) {
+        undone.push_back(doc);
+        doc = done.back();
+        done.pop_back();
+        look("undone");
+    }
+    for (int step = 0; step < 4; ++step) {
+        doc = undone.back();
+        undone.pop_back();
+        look("done again");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Lengths, ViewportOfLongWords,
+                         testing::Combine(testing::Values(std::size_t{1500}, std::size_t{40'000},
+                                                          std::size_t{100'000}),
+                                          testing::Bool()));
+
 TEST_F(Viewport, GivesBackTheCaretThatIsHitAtItsOwnPosition)
 {
     add_every_block(doc, root);

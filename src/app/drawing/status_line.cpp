@@ -250,11 +250,18 @@ StatusLine main_message(App& app)
                     " · Ctrl+A block · Ctrl+Shift+A all · Ctrl+F find · Ctrl+B/I style · drag to select"})};
 }
 
+/// One pass over the text, which may be the whole of a long document, and no list of its words.
 std::string selection_counts(std::string_view text)
 {
-    const auto chars =
-        std::ranges::count_if(text, [](char c) { return !is_xml_space(c) && !is_utf8_continuation(c); });
-    const auto words = static_cast<std::int64_t>(split_words(text, kXmlSpaces).size());
+    std::int64_t words = 0;
+    std::int64_t chars = 0;
+    bool after_space = true;
+    for (const char c : text) {
+        const bool space = is_xml_space(c);
+        words += !space && after_space ? 1 : 0;
+        chars += !space && !is_utf8_continuation(c) ? 1 : 0;
+        after_space = space;
+    }
     return concat({counted(words, "sel word"), " · ", counted(chars, "sel char")});
 }
 

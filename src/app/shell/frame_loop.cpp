@@ -1,12 +1,16 @@
 #include "app/shell/frame_loop.h"
 
 #include <algorithm>
+#include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <utility>
 
 #include <SDL3/SDL.h>
 
 #include "app/chrome_state/chrome_frame.h"
+#include "app/clipboard/selection_text_job.h"
+#include "app/clipboard/x11_selections.h"
 #include "app/code/lsp_pump.h"
 #include "app/discovery/page_panel_window.h"
 #include "app/discovery/related_sites_panel.h"
@@ -39,6 +43,7 @@
 #include "app/search/engine_additions.h"
 #include "app/shell/app.h"
 #include "app/shell/doc_buffer.h"
+#include "app/shell/document_buffers.h"
 #include "app/shell/frame_pacing.h"
 #include "app/shell/session.h"
 #include "app/shell/status_message.h"
@@ -178,6 +183,7 @@ void collect_background_work(App& app)
     poll_subscriptions(app);
     update_audio(app);
     update_speech(app);
+    expire_selection_transfers();
 }
 
 void hold_off_screen_saver_for_video(App& app)
@@ -215,9 +221,27 @@ void update_followers(App& app)
     update_page_panel(app);
 }
 
+/// Below this many nodes, the text of any selection takes the frame a few milliseconds, and it makes it.
+constexpr std::size_t kNodesCopiedApart = 30'000;
+
+/// How long a frame waits for the text of a selection made apart: time enough for a short one, which is
+/// then offered at once; a long one is offered by the frame in which it is ready.
+constexpr std::chrono::microseconds kPrimaryTextPatience{2000};
+
+void offer_finished_primary_text(App& app, std::chrono::microseconds patience)
+{
+    if (!app.primary_job || !app.primary_job->wait_for(patience))
+        return;
+    std::string text = app.primary_job->take_text();
+    app.primary_job.reset();
+    if (!text.empty())
+        set_primary_selection_text(std::move(text));
+}
+
 /// Only a change that the person made counts: not one that comes with another view or buffer.
 void offer_primary_selection(App& app)
 {
+    offer_finished_primary_text(app, {});
     const bool had_input = std::exchange(app.input_seen, false);
     if (app.drag_select)
         return;
@@ -227,8 +251,19 @@ void offer_primary_selection(App& app)
     const bool changed = std::exchange(app.primary_sel, pane.sel) != pane.sel;
     if (!had_input || !same_view || !same_buffer || !changed || pane.sel.anchor == pane.sel.active)
         return;
-    if (const std::string text = copied_text(app, pane); !text.empty())
-        SDL_SetPrimarySelectionText(text.c_str());
+    const DocBuffer* buffer = find_buf(app, pane.buffer);
+    if (!buffer)
+        return;
+    // A later change makes an earlier text that is not ready yet a thing of the past.
+    app.primary_job.reset();
+    const Document& doc = doc_of(app, pane);
+    if (pane.sel.anchor.node == pane.sel.active.node || doc.nodes.size() < kNodesCopiedApart) {
+        if (std::string text = copied_text(app, pane); !text.empty())
+            set_primary_selection_text(std::move(text));
+        return;
+    }
+    app.primary_job = SelectionTextJob::start(doc, pane.sel, buffer->folds);
+    offer_finished_primary_text(app, kPrimaryTextPatience);
 }
 
 /// The software renderer draws into the window's own pixels, which stay as they are from frame to frame.

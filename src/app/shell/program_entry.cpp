@@ -8,6 +8,7 @@
 
 #include <SDL3/SDL.h>
 
+#include "app/clipboard/x11_selections.h"
 #include "app/shell/app.h"
 #include "app/shell/command_line.h"
 #include "app/shell/frame_loop.h"
@@ -75,6 +76,7 @@ int run_in_window(CliOptions options)
     const WindowHandle window = create_main_window(options);
     if (!window)
         return report_sdl_failure("SDL_CreateWindow");
+    const X11Selections selections(window.get());
     const RendererHandle renderer = app::create_window_renderer(window.get());
     if (!renderer)
         return report_sdl_failure("SDL_CreateRenderer");

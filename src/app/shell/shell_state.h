@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <memory>
 #include <string>
 
 #include "app/drawing/status_pictures.h"
@@ -8,6 +9,8 @@
 #include "document/caret.h"
 
 namespace quorvel::app {
+
+class SelectionTextJob;
 
 /// The message flashed in the status line, and the pictures of the bar's boxes.
 struct StatusState {
@@ -30,6 +33,8 @@ struct FrameState {
     int primary_view = kMainView;
     BufferId primary_buffer = kNoBuffer;
     Selection primary_sel;
+    /// The text of the last such change, still being made.
+    std::shared_ptr<SelectionTextJob> primary_job;
 };
 
 struct SessionState {

@@ -90,11 +90,8 @@ std::string copied_text(App& app, Pane& pane)
 {
     if (pane.sel.empty())
         return {};
-    // The blocks at either end are copied even when hidden, so a selection within one block, such as a
-    // match of the find bar, needs no look through the document for the others.
-    if (pane.sel.anchor.node == pane.sel.active.node)
-        return selected_text(doc_of(app, pane), pane.sel);
-    return selected_text(doc_of(app, pane), pane.sel, hidden_blocks(app, pane, HiddenForms::All));
+    const DocBuffer* buffer = find_buf(app, pane.buffer);
+    return copied_selection_text(doc_of(app, pane), pane.sel, buffer ? &buffer->folds : nullptr);
 }
 
 std::vector<NodeId> find_skips(App& app, Pane& pane)

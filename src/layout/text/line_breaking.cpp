@@ -31,10 +31,19 @@ Word measure_word(std::span<const TextChar> text, double limit)
     return word;
 }
 
-/// The width of the word or object that the text begins with, measured whole.
-double whole_width(std::span<const TextChar> text)
+/// Narrows the rooms below `from` plus the width of the word or object that the text begins with, which is
+/// measured only as far as it may narrow them: a word cut across many lines is not read to its end for each.
+void hold_below_word(BreakRooms& rooms, double from, std::span<const TextChar> text)
 {
-    return measure_word(text, std::numeric_limits<double>::infinity()).width;
+    // The sum runs as a whole measure's would, so that where it narrows the rooms, it does so to the bit.
+    double width = text.front().width;
+    if (text.front().object == 0)
+        for (std::size_t at = 1; at < text.size() && is_word_char(text[at]); ++at) {
+            if (from + width > rooms.beyond)
+                return;
+            width += text[at].width;
+        }
+    rooms.hold_below(from + width);
 }
 
 /// Takes as much of an overlong word as leaves room for the cut mark.
@@ -55,10 +64,15 @@ LineBreak cut_word(const Pass& pass, std::span<const TextChar> word, double widt
         if (needed > width) {
             if (rooms)
                 rooms->hold_below(needed);
-            break;
+            return {length, LineEnding::Cut};
         }
         if (rooms)
             rooms->hold_from(needed);
+    }
+    // The last character measured is left to the next line, which a line as wide as it and the mark takes.
+    if (rooms && length < word.size()) {
+        const Font& before = pass.font(word[length - 1].role);
+        rooms->hold_below(used + word[length].width + before.glyph(cut_mark(before)).advance_px());
     }
     return {length, LineEnding::Cut};
 }
@@ -108,7 +122,10 @@ LineBreak break_line(const Pass& pass, std::span<const TextChar> text, double wi
             // Before a word the line breaks where the word does not fit, whether the space does or not.
             const bool word_follows = text[at].code_point != ' ';
             if (used > width) {
-                held.hold_below(word_follows && rooms ? used + whole_width(text.subspan(at)) : used);
+                if (word_follows && rooms)
+                    hold_below_word(held, used, text.subspan(at));
+                else
+                    held.hold_below(used);
                 return {at, LineEnding::Wrapped};
             }
             if (!word_follows)
@@ -119,20 +136,24 @@ LineBreak break_line(const Pass& pass, std::span<const TextChar> text, double wi
         const Word word = measure_word(text.subspan(at), longest_word);
         // A word measured only until it was too wide for the line is too wide for a wider one until it fits
         // whole: its decisions hold below its whole width.
-        const auto whole = [&] {
-            return word.width > longest_word && rooms ? whole_width(text.subspan(at)) : word.width;
+        const auto hold_below_whole = [&](double from) {
+            if (word.width > longest_word && rooms)
+                hold_below_word(held, from, text.subspan(at));
+            else
+                held.hold_below(from + word.width);
         };
         const double room = ends_its_line(text, at + word.length) ? width : width - mark_room;
         if (used > 0 && used + word.width > room) {
-            held.hold_below(used + whole());
+            hold_below_whole(used);
             return {at, LineEnding::Wrapped};
         }
         if (used > 0)
             held.hold_from(used + word.width);
         if (word.length > 1 && word.width > uncut) {
             if (word.width > std::max(room, uncut)) {
-                held.hold_below(whole());
+                // The cut narrows the rooms first, so that the word is measured no further than they reach.
                 const LineBreak cut = cut_word(pass, text.subspan(at, word.length), width, rooms);
+                hold_below_whole(0);
                 return {at + cut.length, cut.ending};
             }
             held.hold_from(word.width);
@@ -311,7 +332,11 @@ std::optional<LineWords::Broken> LineWords::break_cutting(Read read, double widt
         for (;;) {
             const Word& word = words[at];
             const std::span<const std::uint16_t> characters = characters_at(at);
-            const double word_width = width_from(word, characters, taken);
+            // A word wider than the line and than the rooms reach narrows nothing by the rest of its width,
+            // and the decisions below need no more of it: a word cut across many lines is not summed whole
+            // for each.
+            const double word_width =
+                width_from(word, characters, taken, {.line = width, .used = used, .beyond = held.beyond});
             const bool one_char = taken > 0 ? characters.size() - taken == 1 : word.one_char;
             if (used > 0 && used + word_width > width) {
                 held.hold_below(used + word_width);
@@ -339,7 +364,8 @@ std::optional<LineWords::Broken> LineWords::break_cutting(Read read, double widt
                 break;
             used += word.space_after * kUnit;
             if (used > width) {
-                held.hold_below(used + width_from(words[at], characters_at(at), 0));
+                held.hold_below(used + width_from(words[at], characters_at(at), 0,
+                                                  {.used = used, .beyond = held.beyond}));
                 break;
             }
         }
@@ -347,13 +373,17 @@ std::optional<LineWords::Broken> LineWords::break_cutting(Read read, double widt
     return broken;
 }
 
-double LineWords::width_from(const Word& word, std::span<const std::uint16_t> characters, std::size_t taken)
+double LineWords::width_from(const Word& word, std::span<const std::uint16_t> characters, std::size_t taken,
+                             Wanted wanted)
 {
     if (taken == 0 && word.width != kSummed)
         return word.width * kUnit;
     double width = 0;
-    for (const std::uint16_t character : characters.subspan(taken))
+    for (const std::uint16_t character : characters.subspan(taken)) {
+        if (wanted.passed(width))
+            break;
         width += character * kUnit;
+    }
     return width;
 }
 
@@ -374,10 +404,11 @@ std::size_t LineWords::cut_length(std::span<const std::uint16_t> characters, dou
         const double needed = used + mark;
         if (needed > width) {
             held.hold_below(needed);
-            break;
+            return length;
         }
         held.hold_from(needed);
     }
+    held.hold_below(used + characters[length] * kUnit + mark);
     return length;
 }
 

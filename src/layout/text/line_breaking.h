@@ -86,8 +86,19 @@ private:
     static std::optional<Broken> break_whole_words(std::span<const Word> words, double width);
     /// The same for words of which some may be cut, from the widths in pixels of their characters.
     static std::optional<Broken> break_cutting(Read read, double width);
-    /// The width of a word, whose kept characters are given, without those that lines before took of it.
-    static double width_from(const Word& word, std::span<const std::uint16_t> characters, std::size_t taken);
+    /// How far a word's width is wanted: past a line's width, and past where the rooms end after what the
+    /// line holds before it, its width decides nothing more.
+    struct Wanted {
+        double line = 0;
+        double used = 0;
+        double beyond = std::numeric_limits<double>::infinity();
+
+        bool passed(double width) const { return width > line && used + width > beyond; }
+    };
+    /// The width of a word, whose kept characters are given, without those that lines before took of it;
+    /// summed only until it is no more wanted.
+    static double width_from(const Word& word, std::span<const std::uint16_t> characters, std::size_t taken,
+                             Wanted wanted);
     /// How many of the characters of a word too wide for the line `break_line` leaves on it; none where it
     /// would take one alone, which it does not cut.
     static std::size_t cut_length(std::span<const std::uint16_t> characters, double mark, double width,

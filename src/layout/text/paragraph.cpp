@@ -369,21 +369,28 @@ double set_whole(Pass& pass, const Paragraph& paragraph, Column column, double y
     SetParagraph record{*key};
     LineFlow lines(pass, paragraph, column, y);
     const double bottom = lines.run(nullptr, &record);
+    // One that the band left wholly out put out no glyphs to place again, and a layout that measures the
+    // whole document would keep every paragraph of it.
+    if (lies_out_of_band(record))
+        return bottom;
     if (lines.left_lines_out())
         ++pass.caches.work.cut_paragraphs_set;
     keep_set_paragraph(pass, paragraph, std::move(record), y, before);
     return bottom;
 }
 
-/// The first of an earlier table's lines whose break an edit from byte `from` on may change: the line before
-/// the one the edit is in, which may take back the edited word, and all the lines of a word cut across
-/// them, whose cuts follow from its length.
-std::size_t first_line_changed(const LineTable& earlier, std::size_t from)
+/// The first of an earlier table's lines whose break an edit from byte `from` on may change. A line's break
+/// reads the words that begin in it and the one after it, each only until it is wider than the line, so
+/// the line before the one the edit is in may take back the edited word, and the one before that may break
+/// otherwise where the word after it reaches the edit. Where a word wider than the line may overrun it
+/// uncut, whether it is cut at all follows from its length: every line of a word cut across them is then
+/// broken again.
+std::size_t first_line_changed(const LineTable& earlier, std::size_t from, bool words_overrun)
 {
     std::size_t line = earlier.lines.partition_point(
         [from](const LineTable::Entry& entry) { return entry.place.byte > from; });
     line = line > 1 ? line - 2 : 0;
-    while (line > 0 && earlier.lines[line - 1].extent.ending == LineEnding::Cut)
+    while (words_overrun && line > 0 && earlier.lines[line - 1].extent.ending == LineEnding::Cut)
         --line;
     return line > 0 ? line - 1 : 0;
 }
@@ -426,7 +433,7 @@ std::optional<LineTable> break_after_edit(Pass& pass, const Paragraph& paragraph
     const SpanText& text = paragraph.spans.front().text;
     if (earlier.lines.empty())
         return std::nullopt;
-    const std::size_t start = first_line_changed(earlier, edit.from);
+    const std::size_t start = first_line_changed(earlier, edit.from, pass.scope.uncut_word_width > width);
     const LineTable::Entry resume = earlier.lines[start];
     // The characters before the edit are those of the text before it.
     const std::size_t edit_end =

@@ -118,6 +118,12 @@ bool is_cut(const SetParagraph& set)
                                [](const SetParagraph::Line& line) { return line.left_out.has_value(); });
 }
 
+bool lies_out_of_band(const SetParagraph& set)
+{
+    return std::ranges::all_of(set.lines,
+                               [](const SetParagraph::Line& line) { return line.left_out.has_value(); });
+}
+
 void keep_set_paragraph(Pass& pass, const Paragraph& paragraph, SetParagraph record, double top,
                         const OutputMarks& before)
 {

@@ -85,6 +85,8 @@ public:
     /// Forgets the paragraphs that the pass neither found nor stored.
     void end_pass();
 
+    std::size_t size() const { return kept_.size(); }
+
 private:
     struct Kept {
         SetParagraph paragraph;
@@ -114,6 +116,9 @@ bool lies_in_band(const Pass& pass, const Paragraph& paragraph, const SetParagra
 
 /// Whether the band left some of a kept paragraph's lines out.
 bool is_cut(const SetParagraph& set);
+
+/// Whether the band left all of a paragraph's lines out.
+bool lies_out_of_band(const SetParagraph& set);
 
 /// How much a pass has put out: a paragraph that is set whole adds only glyphs, links and line starts.
 struct OutputMarks {

@@ -1,0 +1,42 @@
+#include "app/clipboard/selection_text_job.h"
+
+#include <utility>
+
+#include "editing/selecting.h"
+#include "foundation/threads.h"
+
+namespace quorvel::app {
+
+std::shared_ptr<SelectionTextJob> SelectionTextJob::start(const Document& doc, const Selection& selection,
+                                                          const FoldMap& folds)
+{
+    auto job = std::make_shared<SelectionTextJob>();
+    job->doc_ = doc;
+    job->selection_ = selection;
+    job->folds_ = folds;
+    run_apart_or_here([job] { job->run(); });
+    return job;
+}
+
+void SelectionTextJob::run()
+{
+    std::string text = copied_selection_text(doc_, selection_, &folds_);
+    const std::scoped_lock lock(mutex_);
+    text_ = std::move(text);
+    done_ = true;
+    made_.notify_all();
+}
+
+bool SelectionTextJob::wait_for(std::chrono::microseconds patience)
+{
+    std::unique_lock lock(mutex_);
+    return made_.wait_for(lock, patience, [this] { return done_; });
+}
+
+std::string SelectionTextJob::take_text()
+{
+    const std::scoped_lock lock(mutex_);
+    return std::move(text_);
+}
+
+}  // namespace quorvel::app

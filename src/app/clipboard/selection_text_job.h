@@ -1,0 +1,42 @@
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "document/caret.h"
+#include "document/document.h"
+#include "document/folds.h"
+
+namespace quorvel::app {
+
+/// The text that a copy of a selection gives, made on a thread of its own from copies of the document and
+/// its folds, so that the frame in which a long selection changes does not wait for it. The thread owns
+/// nothing else.
+class SelectionTextJob {
+public:
+    /// Starts making the text, or makes it here and now where no thread can start.
+    static std::shared_ptr<SelectionTextJob> start(const Document& doc, const Selection& selection,
+                                                   const FoldMap& folds);
+
+    /// Waits at most `patience` for the text; true once it is made.
+    bool wait_for(std::chrono::microseconds patience);
+
+    /// The text, once made: the frame's to take.
+    std::string take_text();
+
+private:
+    void run();
+
+    Document doc_;
+    Selection selection_;
+    FoldMap folds_;
+    std::mutex mutex_;
+    std::condition_variable made_;
+    bool done_ = false;
+    std::string text_;
+};
+
+}  // namespace quorvel::app

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+struct SDL_Window;
+
+namespace quorvel {
+
+class SelectionServer;
+
+/// While it lives, what the program puts on the clipboard or the primary selection reaches other X
+/// clients whatever its size, and an X protocol error is reported on standard error where it would have
+/// ended the program. Off X11 it does nothing.
+class X11Selections {
+public:
+    explicit X11Selections(SDL_Window* window);
+    ~X11Selections();
+    X11Selections(const X11Selections&) = delete;
+    X11Selections& operator=(const X11Selections&) = delete;
+
+    struct State;
+
+private:
+    std::unique_ptr<State> state_;
+};
+
+/// Makes the text the primary selection. On X11 the program keeps it and hands it out itself, so that a
+/// long one costs the frame no copy.
+void set_primary_selection_text(std::string text);
+
+/// Reports X protocol errors on standard error and goes on. The going of a window that read from `server`
+/// is no error of the program's: the server is told of it instead.
+void report_x_errors(SelectionServer* server);
+
+/// Gives up the transfers whose readers stopped reading. Runs once a frame.
+void expire_selection_transfers();
+
+}  // namespace quorvel
