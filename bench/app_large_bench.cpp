@@ -11,10 +11,12 @@
 //   app_large_bench --narrowing SMALL-FILE FILE      (Shift+Up with all selected, to the end of its frame)
 //   app_large_bench --finding SMALL-FILE PAGE             (a word typed into the find bar, key by key)
 //   app_large_bench --finding-peak SMALL-FILE FILE     (the peak of one input with a word found in it)
-//   app_large_bench --letters-after-pauses SMALL-FILE FILE start|end|middle|at:TEXT
+//   app_large_bench --letters-after-pauses SMALL-FILE FILE start|end|middle|at:TEXT [same|SHARE]
 //                                       (letters 0.4 s apart at the start, the end, a cell in the middle or
 //                                       the end of the block that reads TEXT: the first, the slowest after
-//                                       and the median, to the pixels and then to the frame's end)
+//                                       and the median, to the pixels and then to the frame's end; with the
+//                                       last, in one tile of a split whose other tile shows the same place,
+//                                       or the place SHARE of the way down, 0 to 1)
 //   app_large_bench --letters           (the table of letters after pauses alone)
 //   app_large_bench --tables            (the opening of wide and tall tables, and of spanning cells, alone)
 //
@@ -57,6 +59,7 @@
 #include "app/shell/status_message.h"
 #include "app/views/placement.h"
 #include "app/views/scrolling.h"
+#include "app/views/view_slots.h"
 #include "foundation/utf8.h"
 #include "import/shown_part.h"
 #include "large_inputs.h"
@@ -395,10 +398,27 @@ LetterTimes letter_times(const std::vector<double>& samples)
             .median = median(samples)};
 }
 
+/// Where the other tile of a split stands while the letters go into the first: at the same place, or a share
+/// of the way down the document.
+void place_other_tile(WholeApp& program, std::string_view other)
+{
+    program.press(SDLK_BACKSLASH, SDL_KMOD_CTRL);
+    program.run_frames(2);
+    App& app = program.app();
+    const Pane& typed = app.panes[kMainView];
+    Pane& shown = app.panes[kSplitView];
+    if (other == "same")
+        restore_position(app, shown, typed.sel, typed.scroll_y);
+    else
+        restore_position(app, shown, shown.sel, pane_max_scroll(app, shown) * std::stod(std::string(other)));
+    focus_view(app, kMainView);
+    program.run_frames(2);
+}
+
 /// Letters typed 0.4 s apart at the start or the end of a document, with the frames of each pause run as
-/// the program's loop runs them.
+/// the program's loop runs them; with `other`, while the other tile of a split shows the document there.
 LettersAfterPauses letters_after_pauses(const std::string& base_document, const std::string& document,
-                                        std::string_view place)
+                                        std::string_view place, std::string_view other = {})
 {
     WholeApp program;
     program.open(base_document);
@@ -407,6 +427,8 @@ LettersAfterPauses letters_after_pauses(const std::string& base_document, const 
     program.open(document);
     program.run_frames(2);
     go_to_place(program, place);
+    if (!other.empty())
+        place_other_tile(program, other);
     rest_as_the_loop_does(program, kPauseBetweenLetters);
     const double opened_peak = own_megabytes("VmHWM") - base;
     std::vector<double> to_pixels, to_frame_end;
@@ -516,10 +538,14 @@ std::string shape_name(const test::TableShape& shape)
 /// of its own; the ordinary file first, as the others' yardstick.
 void measure_paused_letters(const test::TempDir& scratch, const std::string& base, LargeFigures& figures)
 {
-    const auto letters_in = [&](std::string name, const std::string& file_name, const std::string& place) {
+    const auto letters_in = [&](std::string name, const std::string& file_name, const std::string& place,
+                                const std::string& other = {}) {
         std::optional<LettersAfterPauses> letters;
         const std::string path = scratch.path() + "/documents/" + file_name;
-        if (const auto answer = output_of_own_process({"--letters-after-pauses", base, path, place})) {
+        std::vector<std::string> arguments = {"--letters-after-pauses", base, path, place};
+        if (!other.empty())
+            arguments.push_back(other);
+        if (const auto answer = output_of_own_process(arguments)) {
             LettersAfterPauses read;
             LetterTimes& pixels = read.to_pixels;
             LetterTimes& frame_end = read.to_frame_end;
@@ -546,6 +572,15 @@ void measure_paused_letters(const test::TempDir& scratch, const std::string& bas
           std::tuple{"one word, 20 MB, at the start", "word.md", "start"},
           std::tuple{"2.6 million paragraphs, at the start", "numbered-paragraphs.md", "start"}})
         letters_in(name, file_name, place);
+    // In one tile of a split, while the other shows the document above, at or below the letters.
+    for (const auto& [name, file_name, place, other] :
+         {std::tuple{"split, reference table, last cell, other halfway", "reference-table.md", "end", "0.5"},
+          std::tuple{"split, reference table, last cell, other there", "reference-table.md", "end", "same"},
+          std::tuple{"split, reference table, middle, other above", "reference-table.md", "middle", "0.1"},
+          std::tuple{"split, reference table, middle, other at end", "reference-table.md", "middle", "1"},
+          std::tuple{"split, 2.6 million paragraphs, other halfway", "numbered-paragraphs.md", "start",
+                     "0.5"}})
+        letters_in(name, file_name, place, other);
     const std::vector<test::TableShape> shapes = typed_table_shapes();
     for (std::size_t number = 0; number < shapes.size(); ++number) {
         const test::TableShape& shape = shapes[number];
@@ -786,9 +821,10 @@ int main(int argc, char** argv)
     if (argc == 4 && std::string_view(argv[1]) == "--first-key-past-room")
         return measure_then_print(
             "app_large_bench", [&] { return first_key_past_room(argv[2], argv[3]); }, print_milliseconds);
-    if (argc == 5 && std::string_view(argv[1]) == "--letters-after-pauses")
+    if ((argc == 5 || argc == 6) && std::string_view(argv[1]) == "--letters-after-pauses")
         return measure_then_print(
-            "app_large_bench", [&] { return letters_after_pauses(argv[2], argv[3], argv[4]); },
+            "app_large_bench",
+            [&] { return letters_after_pauses(argv[2], argv[3], argv[4], argc == 6 ? argv[5] : ""); },
             [](const LettersAfterPauses& letters) {
                 const LetterTimes& pixels = letters.to_pixels;
                 const LetterTimes& frame_end = letters.to_frame_end;
