@@ -91,9 +91,8 @@ protected:
     void settle()
     {
         run_frames_until([this] {
-            return std::ranges::none_of(
-                       app().panes,
-                       [](const Pane& pane) { return pane.status_counts.counting != nullptr; }) &&
+            return std::ranges::none_of(app().panes,
+                                        [](const Pane& pane) { return pane.status_counts.made_apart(); }) &&
                    std::ranges::none_of(
                        app().buffers, [](const DocBuffer& buffer) { return buffer.first_counts != nullptr; });
         });

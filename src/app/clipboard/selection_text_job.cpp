@@ -6,14 +6,26 @@
 #include "foundation/threads.h"
 
 namespace quorvel::app {
+namespace {
+
+/// Below this many nodes, the text of any selection takes the frame a few milliseconds, and it makes it.
+constexpr std::size_t kNodesCopiedApart = 30'000;
+
+}  // namespace
+
+bool copied_apart(const Document& doc, const Selection& selection)
+{
+    return selection.anchor.node != selection.active.node && doc.nodes.size() >= kNodesCopiedApart;
+}
 
 std::shared_ptr<SelectionTextJob> SelectionTextJob::start(const Document& doc, const Selection& selection,
-                                                          const FoldMap& folds)
+                                                          const FoldMap& folds, Digest digest)
 {
     auto job = std::make_shared<SelectionTextJob>();
     job->doc_ = doc;
     job->selection_ = selection;
     job->folds_ = folds;
+    job->digest_ = std::move(digest);
     run_apart_or_here([job] { job->run(); });
     return job;
 }
@@ -21,6 +33,8 @@ std::shared_ptr<SelectionTextJob> SelectionTextJob::start(const Document& doc, c
 void SelectionTextJob::run()
 {
     std::string text = copied_selection_text(doc_, selection_, &folds_);
+    if (digest_)
+        text = digest_(std::move(text));
     const std::scoped_lock lock(mutex_);
     text_ = std::move(text);
     done_ = true;

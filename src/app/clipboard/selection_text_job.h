@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -12,14 +13,24 @@
 
 namespace quorvel::app {
 
+/// Whether the text of this selection is long enough to be made apart: it spans blocks of a long document.
+bool copied_apart(const Document& doc, const Selection& selection);
+
 /// The text that a copy of a selection gives, made on a thread of its own from copies of the document and
 /// its folds, so that the frame in which a long selection changes does not wait for it. The thread owns
 /// nothing else.
 class SelectionTextJob {
 public:
+    /// What the thread makes of the text before the frame takes it, such as its counts; it must share
+    /// nothing with the frame.
+    using Digest = std::function<std::string(std::string)>;
+
     /// Starts making the text, or makes it here and now where no thread can start.
     static std::shared_ptr<SelectionTextJob> start(const Document& doc, const Selection& selection,
-                                                   const FoldMap& folds);
+                                                   const FoldMap& folds, Digest digest = {});
+
+    /// The selection whose text this makes.
+    const Selection& selection() const { return selection_; }
 
     /// Waits at most `patience` for the text; true once it is made.
     bool wait_for(std::chrono::microseconds patience);
@@ -33,6 +44,7 @@ private:
     Document doc_;
     Selection selection_;
     FoldMap folds_;
+    Digest digest_;
     std::mutex mutex_;
     std::condition_variable made_;
     bool done_ = false;

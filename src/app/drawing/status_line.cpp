@@ -1,10 +1,12 @@
 #include "app/drawing/status_line.h"
 
 #include <algorithm>
+#include <chrono>
 #include <optional>
 
 #include <fmt/format.h>
 
+#include "app/clipboard/selection_text_job.h"
 #include "app/fetch/load_indicator.h"
 #include "app/hypertext/split_history.h"
 #include "app/media/media_panel_input.h"
@@ -293,26 +295,66 @@ bool awaits_first_count(Pane& pane, const Document& doc)
     return false;
 }
 
+/// How long a frame waits for the counts of a long selection: time enough for one of a few blocks, which
+/// then shows at once; a longer one shows in the frame in which its counts are ready, the earlier counts
+/// standing until then.
+constexpr std::chrono::microseconds kSelectionCountsPatience{2000};
+
+/// Counts the selection, or has it counted on a thread of its own where its text is long to make; the
+/// text is made and counted there. One count runs at a time: the selection it was started for may have
+/// changed by the time it is done, and the next one starts then.
+void count_selection(App& app, Pane& pane, const CountsKey& key)
+{
+    StatusCounts& counts = pane.status_counts;
+    const Document& doc = doc_of(app, pane);
+    const DocBuffer* buffer = find_buf(app, pane.buffer);
+    if (!buffer || !copied_apart(doc, key.selection)) {
+        counts.selecting.reset();
+        counts.text = selection_counts(copied_text(app, pane));
+        counts.key = key;
+        return;
+    }
+    const auto patience = counts.selecting && counts.selecting_key == key ? std::chrono::microseconds{}
+                                                                          : kSelectionCountsPatience;
+    if (counts.selecting && counts.selecting->wait_for({})) {
+        counts.text = counts.selecting->take_text();
+        counts.key = counts.selecting_key;
+        counts.selecting.reset();
+        if (counts.key == key)
+            return;
+    }
+    if (!counts.selecting) {
+        counts.selecting = SelectionTextJob::start(doc, key.selection, buffer->folds,
+                                                   [](std::string text) { return selection_counts(text); });
+        counts.selecting_key = key;
+    }
+    if (counts.selecting_key == key && counts.selecting->wait_for(patience)) {
+        counts.text = counts.selecting->take_text();
+        counts.key = key;
+        counts.selecting.reset();
+    }
+}
+
 std::string counts_text(App& app, Pane& pane)
 {
     const Document& doc = doc_of(app, pane);
     const bool whole = pane.sel.empty();
-    const Selection selection = whole ? Selection{} : pane.sel;
-    const std::uint64_t layout = whole ? 0 : pane.layout.generation;
+    const CountsKey key{.stamp = doc.stamp(),
+                        .layout = whole ? 0 : pane.layout.generation,
+                        .selection = whole ? Selection{} : pane.sel};
     StatusCounts& counts = pane.status_counts;
+    if (whole)
+        counts.selecting.reset();
     if (whole && awaits_first_count(pane, doc))
         return freshness_label(buf(app, pane.buffer).observation);
-    if (counts.text.empty() || counts.stamp != doc.stamp() || counts.layout != layout ||
-        counts.selection != selection) {
+    if (counts.text.empty() || counts.key != key) {
         if (whole) {
             counts.text = document_counts(counts.document.count(doc));
             counts.buffer = pane.buffer;
+            counts.key = key;
         } else {
-            counts.text = selection_counts(copied_text(app, pane));
+            count_selection(app, pane, key);
         }
-        counts.stamp = doc.stamp();
-        counts.layout = layout;
-        counts.selection = selection;
     }
 
     std::string text = whole ? freshness_label(buf(app, pane.buffer).observation) : std::string();

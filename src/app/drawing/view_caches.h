@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/clipboard/selection_text_job.h"
 #include "app/drawing/text_count_job.h"
 #include "app/drawing/text_tally.h"
 #include "document/caret.h"
@@ -62,15 +63,28 @@ struct SectionMarkCache {
     std::vector<KeptTextPlace> find_hits;
 };
 
-/// The counts of the status line.
-struct StatusCounts {
+/// What the counts of the status line were made of.
+struct CountsKey {
     Stamp stamp = 0;
     std::uint64_t layout = 0;  ///< 0 for the counts of the whole document, which no layout changes.
     Selection selection;
+
+    bool operator==(const CountsKey&) const = default;
+};
+
+/// The counts of the status line.
+struct StatusCounts {
+    CountsKey key;
     std::string text;
     TextTally document;        ///< Outlives the text, so that an edit recounts only what it changed.
     std::uint32_t buffer = 0;  ///< Whose document `document` has counted; 0 before the first count.
     std::shared_ptr<TextCountJob> counting;  ///< A first count of a long document, while it is made.
+    /// The counts of a long selection, while they are made, and what they are made of.
+    std::shared_ptr<SelectionTextJob> selecting;
+    CountsKey selecting_key;
+
+    /// Whether counts are being made on a thread of their own, which the screen will show when done.
+    bool made_apart() const { return counting || selecting; }
 };
 
 /// What kinds of block a document has.

@@ -28,6 +28,7 @@
 #include "app/views/view_slots.h"
 #include "app/windows/window_hit_test.h"
 #include "layout/drawing/window_copies.h"
+#include "ui/core/clipboard_offer.h"
 #include "ui/ui.h"
 
 namespace quorvel::app {
@@ -206,7 +207,9 @@ void handle_event(App& app, SDL_Event& event)
         count_input(app, *input);
     if (event.type == SDL_EVENT_MOUSE_WHEEL)
         app.answering_input = true;
-    // Whoever takes the event, the screen must be given the whole window again.
+    // Whoever takes the event, the menus learn what the clipboard now offers, and the screen must be given
+    // the whole window again.
+    chrome::note_clipboard_event(event);
     if (event.type == SDL_EVENT_WINDOW_EXPOSED)
         note_screen_lost(app.window_copies);
     if (event.type == SDL_EVENT_WINDOW_PIXEL_SIZE_CHANGED)

@@ -221,9 +221,6 @@ void update_followers(App& app)
     update_page_panel(app);
 }
 
-/// Below this many nodes, the text of any selection takes the frame a few milliseconds, and it makes it.
-constexpr std::size_t kNodesCopiedApart = 30'000;
-
 /// How long a frame waits for the text of a selection made apart: time enough for a short one, which is
 /// then offered at once; a long one is offered by the frame in which it is ready.
 constexpr std::chrono::microseconds kPrimaryTextPatience{2000};
@@ -257,7 +254,7 @@ void offer_primary_selection(App& app)
     // A later change makes an earlier text that is not ready yet a thing of the past.
     app.primary_job.reset();
     const Document& doc = doc_of(app, pane);
-    if (pane.sel.anchor.node == pane.sel.active.node || doc.nodes.size() < kNodesCopiedApart) {
+    if (!copied_apart(doc, pane.sel)) {
         if (std::string text = copied_text(app, pane); !text.empty())
             set_primary_selection_text(std::move(text));
         return;

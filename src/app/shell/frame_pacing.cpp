@@ -67,8 +67,7 @@ bool awaits_other_threads(const App& app)
 {
     if (app.image_refresh_pending || app.file_dialog)
         return true;
-    if (std::ranges::any_of(app.panes,
-                            [](const Pane& pane) { return pane.status_counts.counting != nullptr; }) ||
+    if (std::ranges::any_of(app.panes, [](const Pane& pane) { return pane.status_counts.made_apart(); }) ||
         std::ranges::any_of(app.buffers,
                             [](const DocBuffer& buffer) { return buffer.first_counts != nullptr; }))
         return true;

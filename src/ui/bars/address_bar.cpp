@@ -3,11 +3,10 @@
 #include <algorithm>
 #include <utility>
 
-#include <SDL3/SDL_clipboard.h>
-
 #include "ui/bars/address_indicators.h"
 #include "ui/bars/engine_tile.h"
 #include "ui/bars/field_box.h"
+#include "ui/core/clipboard_offer.h"
 #include "ui/core/icons.h"
 #include "ui/core/skin.h"
 #include "ui/core/theme.h"
@@ -169,7 +168,7 @@ void context_menu(Frame& frame, AddressBar& bar)
     menu_command(frame, {.label = "Open Address", .icon = "open", .enabled = !address.empty()},
                  UiCommand::GoToAddress, address);
     if (menu_item_with_icon(frame,
-                            {.label = "Paste and Go", .icon = "forward", .enabled = SDL_HasClipboardText()}))
+                            {.label = "Paste and Go", .icon = "forward", .enabled = clipboard_has_text()}))
         frame.choose(UiCommand::GoToAddress, clipboard_text());
     menu_command(frame,
                  {.label = "Open in Browser", .icon = "site-web", .enabled = !state.browser_address.empty()},

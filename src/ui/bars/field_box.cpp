@@ -2,8 +2,7 @@
 
 #include <string>
 
-#include <SDL3/SDL_clipboard.h>
-
+#include "ui/core/clipboard_offer.h"
 #include "ui/core/skin.h"
 #include "ui/core/tool_widgets.h"
 
@@ -64,7 +63,7 @@ bool clipboard_items(const Frame& frame, TextField& field)
     const bool cut = menu_item_with_icon(frame, {.label = "Cut", .icon = "cut", .enabled = selected});
     const bool copy = menu_item_with_icon(frame, {.label = "Copy", .icon = "copy", .enabled = selected});
     const bool paste =
-        menu_item_with_icon(frame, {.label = "Paste", .icon = "paste", .enabled = SDL_HasClipboardText()});
+        menu_item_with_icon(frame, {.label = "Paste", .icon = "paste", .enabled = clipboard_has_text()});
     const bool select_all = menu_item_with_icon(
         frame, {.label = "Select All", .icon = "select-all", .enabled = !field.text().empty()});
     if (cut || copy)

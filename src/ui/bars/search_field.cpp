@@ -3,11 +3,10 @@
 #include <algorithm>
 #include <string>
 
-#include <SDL3/SDL_clipboard.h>
-
 #include "foundation/text.h"
 #include "ui/bars/engine_tile.h"
 #include "ui/bars/field_box.h"
+#include "ui/core/clipboard_offer.h"
 #include "ui/core/labels.h"
 #include "ui/core/settings_fields.h"
 #include "ui/core/theme.h"
@@ -104,8 +103,8 @@ void context_menu(Frame& frame, TextField& field)
         field.focus();
     }
     ImGui::Separator();
-    if (menu_item_with_icon(
-            frame, {.label = "Paste and Search", .icon = "find", .enabled = SDL_HasClipboardText()})) {
+    if (menu_item_with_icon(frame,
+                            {.label = "Paste and Search", .icon = "find", .enabled = clipboard_has_text()})) {
         field.set_text(clipboard_text());
         frame.offer(UiCommand::RunSearch, field.text());
     }

@@ -235,8 +235,8 @@ TEST_F(FrameLoop, EveryKeyIsOnTheScreenWhenTheLoopRestsWhereverInItsCycleTheKeyC
 {
     start_with(tall_document());
     ASSERT_TRUE(run_frames_until([this] {
-        return std::ranges::none_of(
-                   app().panes, [](const Pane& pane) { return pane.status_counts.counting != nullptr; }) &&
+        return std::ranges::none_of(app().panes,
+                                    [](const Pane& pane) { return pane.status_counts.made_apart(); }) &&
                std::ranges::none_of(app().buffers,
                                     [](const DocBuffer& buffer) { return buffer.first_counts != nullptr; });
     }));
