@@ -148,6 +148,16 @@ protected:
     }
 };
 
+constexpr int kTileWalks = 40;
+
+std::string step_name(int step)
+{
+    constexpr const char* kNames[] = {
+        "switch tab", "new tab", "close tab", "focus by click", "focus by key", "swap", "split again",
+        "resize",     "zoom in", "zoom out",  "outline",        "pages",        "find"};
+    return kNames[step];
+}
+
 class TilePlacesWalk : public ViewPlacesWalk {
 protected:
     enum class Step {
@@ -332,48 +342,54 @@ protected:
         return sound;
     }
 
+    /// How many of the seeded walks from `first` to `last` lost a tile's place.
+    int failed_walks(int first, int last)
+    {
+        constexpr int kSteps = 16;
+        int failed = 0;
+        for (int seed = first; seed <= last; ++seed) {
+            std::mt19937 rng(static_cast<std::uint32_t>(seed) * 7919);
+            const bool one_document = seed % 3 != 0;
+            held_.clear();
+            open(rng, one_document);
+            if (HasFatalFailure())
+                return failed;
+            std::string walk = "seed " + std::to_string(seed) + (one_document ? ", one document:" : ", two:");
+            bool sound = true;
+            for (int taken = 0; taken < kSteps; ++taken) {
+                const auto step = static_cast<Step>(rng() % kStepKinds);
+                walk += " " + step_name(static_cast<int>(step)) + " (" + std::to_string(app().focus) + ")";
+                for (const int moved : take(rng, step)) {
+                    // What moved the view is the reader's own doing; the other tile is checked all the same.
+                    if (view_live(app(), moved) && is_reader(pane(moved).buffer))
+                        hold(moved);
+                }
+                sound = check(walk) && sound;
+            }
+            failed += sound ? 0 : 1;
+        }
+        return failed;
+    }
+
     std::map<std::pair<int, BufferId>, Held> held_;
     std::vector<BufferId> readers_;
     int zoom_ = 0;
     std::size_t size_ = 0;
 };
 
-std::string step_name(int step)
-{
-    constexpr const char* kNames[] = {
-        "switch tab", "new tab", "close tab", "focus by click", "focus by key", "swap", "split again",
-        "resize",     "zoom in", "zoom out",  "outline",        "pages",        "find"};
-    return kNames[step];
-}
-
+// The walks are taken in two halves, so that each half ends within a test's time under the sanitizers.
 TEST_F(TilePlacesWalk, EachTileKeepsItsOwnCaretAndPlaceWhateverTheOtherShows)
 {
-    constexpr int kWalks = 40;
-    constexpr int kSteps = 16;
-    int failed = 0;
-    for (int seed = 1; seed <= kWalks; ++seed) {
-        std::mt19937 rng(static_cast<std::uint32_t>(seed) * 7919);
-        const bool one_document = seed % 3 != 0;
-        held_.clear();
-        open(rng, one_document);
-        if (HasFatalFailure())
-            return;
-        std::string walk = "seed " + std::to_string(seed) + (one_document ? ", one document:" : ", two:");
-        bool sound = true;
-        for (int taken = 0; taken < kSteps; ++taken) {
-            const auto step = static_cast<Step>(rng() % kStepKinds);
-            walk += " " + step_name(static_cast<int>(step)) + " (" + std::to_string(app().focus) + ")";
-            for (const int moved : take(rng, step)) {
-                // What moved the view is the reader's own doing; the other tile is checked all the same.
-                if (view_live(app(), moved) && is_reader(pane(moved).buffer))
-                    hold(moved);
-            }
-            sound = check(walk) && sound;
-        }
-        failed += sound ? 0 : 1;
-    }
+    const int failed = failed_walks(1, kTileWalks / 2);
     RecordProperty("failed_walks", failed);
-    EXPECT_EQ(failed, 0) << failed << " of " << kWalks << " walks lost a tile's place";
+    EXPECT_EQ(failed, 0) << failed << " of " << kTileWalks / 2 << " walks lost a tile's place";
+}
+
+TEST_F(TilePlacesWalk, EachTileKeepsItsOwnCaretAndPlaceWhateverTheOtherShowsInMoreWalks)
+{
+    const int failed = failed_walks(kTileWalks / 2 + 1, kTileWalks);
+    RecordProperty("failed_walks", failed);
+    EXPECT_EQ(failed, 0) << failed << " of " << kTileWalks / 2 << " walks lost a tile's place";
 }
 
 /// The issue's own steps: the right tile at the end of the document, away to a new tab and back, and a
