@@ -19,10 +19,10 @@
 //                                       or the place SHARE of the way down, 0 to 1)
 //   app_large_bench --letters           (the table of letters after pauses alone)
 //   app_large_bench --across-room SMALL-FILE FILE start|end|middle|at:TEXT LETTERS TIMES
-//                                       (LETTERS letters there, then a letter and a Backspace TIMES times,
-//                                       each moving the columns back and forth where the letters took the
-//                                       cell to its column's room: the slowest and the median of those, for
-//                                       a profiler)
+//                                       (LETTERS letters there, then a Backspace and a letter TIMES times,
+//                                       0.4 s apart, each moving the columns back and forth where the
+//                                       letters took the cell to its column's room: the slowest and the
+//                                       median of those, for a profiler)
 //   app_large_bench --tables            (the opening of wide and tall tables, and of spanning cells, alone)
 //   app_large_bench --shaped-table NUMBER|reference|ordinary FILE
 //                                       (writes the table of the letters' shapes that NUMBER counts to,
@@ -452,8 +452,8 @@ LettersAfterPauses letters_after_pauses(const std::string& base_document, const 
             .typed_peak = own_megabytes("VmHWM") - base};
 }
 
-/// Letters at a place until the one at which the letters' times grew, then a letter and a Backspace after it
-/// again and again: the slowest and the median of those, to their pixels.
+/// Letters at a place until the one at which the letters' times grew, then a Backspace and that letter again
+/// and again, after pauses: the slowest and the median of those, to their pixels.
 std::pair<double, double> across_room(const std::string& base_document, const std::string& document,
                                       std::string_view place, int letters, int times)
 {
@@ -469,10 +469,10 @@ std::pair<double, double> across_room(const std::string& base_document, const st
     }
     std::vector<double> samples;
     for (int time = 0; time < times; ++time) {
+        rest_as_the_loop_does(program, kPauseBetweenLetters);
         samples.push_back(program.press_shown(SDLK_BACKSPACE).to_pixels);
-        program.run_frames(2);
+        rest_as_the_loop_does(program, kPauseBetweenLetters);
         samples.push_back(timed_key(program, "x").to_pixels);
-        program.run_frames(2);
     }
     return {*std::ranges::max_element(samples), median(samples)};
 }
