@@ -545,7 +545,8 @@ std::vector<test::TableShape> typed_table_shapes()
 {
     std::vector<test::TableShape> shapes = {test::reference_shape(100'000),  test::reference_shape(50'000),
                                             test::reference_shape(10'000),   test::long_names_shape(100'000),
-                                            test::identifiers_shape(20'000), test::table_shape(11, 80'000)};
+                                            test::identifiers_shape(20'000), test::table_shape(11, 80'000),
+                                            test::mixed_runs_shape(80'000)};
     // Of 3 to 8 columns and then 2, as the seeds give them.
     for (const auto& [seed, rows] :
          {std::pair{1, 1'000}, std::pair{2, 5'000}, std::pair{3, 20'000}, std::pair{4, 50'000},
@@ -557,7 +558,10 @@ std::vector<test::TableShape> typed_table_shapes()
 std::string shape_name(const test::TableShape& shape)
 {
     char name[96];
-    if (shape.long_word_column)
+    if (shape.mixed_runs)
+        std::snprintf(name, sizeof name, "%zu cols, %zu rows, code and links among words", shape.columns,
+                      shape.rows);
+    else if (shape.long_word_column)
         std::snprintf(name, sizeof name, "%zu cols, %zu rows, %zu letters in col %zu", shape.columns,
                       shape.rows, shape.long_word_letters, *shape.long_word_column);
     else
