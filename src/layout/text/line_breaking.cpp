@@ -277,8 +277,13 @@ std::optional<LineWords> LineWords::of(const Pass& pass, std::span<const TextCha
             pass.font(ch.role).descender() != descender)
             return std::nullopt;
         const bool space = ch.code_point == ' ';
-        if (!space)
+        if (!space) {
             word_width += ch.width;
+            const std::uint16_t letter = *advance_units(ch.width);
+            words.letters_.narrowest =
+                words.letters_.count == 0 ? letter : std::min(words.letters_.narrowest, letter);
+            ++words.letters_.count;
+        }
         if (!space && at + 1 < text.size())
             continue;
         const std::size_t end = space ? at : at + 1;
@@ -304,7 +309,7 @@ std::optional<LineWords> LineWords::of(const Pass& pass, std::span<const TextCha
 
 std::optional<LineWords::Broken> LineWords::break_at(double width) const
 {
-    return break_at(Read{words_, cuts_, characters_}, width);
+    return break_at(Read{words_, cuts_, characters_, letters_}, width);
 }
 
 std::optional<LineWords::Broken> LineWords::break_whole_words(std::span<const Word> words, double width)
@@ -367,7 +372,19 @@ std::optional<LineWords::Broken> LineWords::break_at(Read read, double width)
 {
     if (read.words.empty())
         return std::nullopt;
+    if (const std::optional<Broken> broken = break_letter_by_letter(read.letters, width))
+        return broken;
     return read.cuts.empty() ? break_whole_words(read.words, width) : break_cutting(read, width);
+}
+
+std::optional<LineWords::Broken> LineWords::break_letter_by_letter(Letters letters, double width)
+{
+    // The line breaker takes a character wider than the line whole, alone, and ends the line after it and
+    // the single space that may follow; below the narrowest character that holds for every one of them.
+    const double narrowest = letters.narrowest * kUnit;
+    if (letters.count == 0 || !(width < narrowest))
+        return std::nullopt;
+    return Broken{.lines = letters.count, .rooms = {.least = 0, .beyond = narrowest}, .by_characters = true};
 }
 
 std::optional<LineWords::Broken> LineWords::break_cutting(Read read, double width)
@@ -484,6 +501,8 @@ std::uint32_t KeptWords::keep(const LineWords& words, std::size_t lines, int lev
                     .characters = static_cast<std::uint32_t>(characters_.size()),
                     .character_count = static_cast<std::uint32_t>(words.characters_.size()),
                     .lines = static_cast<std::uint32_t>(lines),
+                    .letters = words.letters_.count,
+                    .narrowest_letter = words.letters_.narrowest,
                     .level = static_cast<std::int16_t>(level),
                     .descender = static_cast<std::int16_t>(words.descender_)};
     words_.insert(words_.end(), words.words_.begin(), words.words_.end());
@@ -519,7 +538,8 @@ std::optional<LineWords::Broken> KeptWords::break_at(std::uint32_t text, double 
     const Text& kept = texts_[text];
     return LineWords::break_at({std::span(words_).subspan(kept.words, kept.word_count),
                                 std::span(cuts_).subspan(kept.cuts, kept.cut_count),
-                                std::span(characters_).subspan(kept.characters, kept.character_count)},
+                                std::span(characters_).subspan(kept.characters, kept.character_count),
+                                {kept.letters, kept.narrowest_letter}},
                                width);
 }
 
