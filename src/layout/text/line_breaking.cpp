@@ -494,15 +494,14 @@ std::size_t LineWords::cut_length(std::span<const std::uint16_t> characters, dou
 
 std::uint32_t KeptWords::keep(const LineWords& words, std::size_t lines, int level)
 {
+    const bool cuts = !words.cuts_.empty();
     const Text text{.words = static_cast<std::uint32_t>(words_.size()),
                     .word_count = static_cast<std::uint32_t>(words.words_.size()),
-                    .cuts = static_cast<std::uint32_t>(cuts_.size()),
+                    .cuts = cuts ? static_cast<std::uint32_t>(cuts_.size()) : words.letters_.count,
                     .cut_count = static_cast<std::uint32_t>(words.cuts_.size()),
-                    .characters = static_cast<std::uint32_t>(characters_.size()),
+                    .characters = cuts ? static_cast<std::uint32_t>(characters_.size()) : words.letters_.narrowest,
                     .character_count = static_cast<std::uint32_t>(words.characters_.size()),
                     .lines = static_cast<std::uint32_t>(lines),
-                    .letters = words.letters_.count,
-                    .narrowest_letter = words.letters_.narrowest,
                     .level = static_cast<std::int16_t>(level),
                     .descender = static_cast<std::int16_t>(words.descender_)};
     words_.insert(words_.end(), words.words_.begin(), words.words_.end());
@@ -536,11 +535,19 @@ void KeptWords::drop(std::uint32_t& text)
 std::optional<LineWords::Broken> KeptWords::break_at(std::uint32_t text, double width) const
 {
     const Text& kept = texts_[text];
-    return LineWords::break_at({std::span(words_).subspan(kept.words, kept.word_count),
-                                std::span(cuts_).subspan(kept.cuts, kept.cut_count),
-                                std::span(characters_).subspan(kept.characters, kept.character_count),
-                                {kept.letters, kept.narrowest_letter}},
+    const std::span<const LineWords::Word> words = std::span(words_).subspan(kept.words, kept.word_count);
+    if (kept.cut_count == 0)
+        return LineWords::break_at({.words = words, .letters = letters(kept)}, width);
+    return LineWords::break_at({words, std::span(cuts_).subspan(kept.cuts, kept.cut_count),
+                                std::span(characters_).subspan(kept.characters, kept.character_count)},
                                width);
+}
+
+LineWords::Letters KeptWords::letters(const Text& text)
+{
+    if (text.cut_count > 0)
+        return {};
+    return {.count = text.cuts, .narrowest = static_cast<std::uint16_t>(text.characters)};
 }
 
 void KeptWords::compact()
@@ -556,8 +563,11 @@ void KeptWords::compact()
     };
     for (Text& text : texts_) {
         move(words, words_, text.words, text.word_count);
-        move(cuts, cuts_, text.cuts, text.cut_count);
-        move(characters, characters_, text.characters, text.character_count);
+        // A text without cuts holds its letters in their places.
+        if (text.cut_count > 0) {
+            move(cuts, cuts_, text.cuts, text.cut_count);
+            move(characters, characters_, text.characters, text.character_count);
+        }
     }
     words_ = std::move(words);
     cuts_ = std::move(cuts);

@@ -149,19 +149,23 @@ public:
     int descender(std::uint32_t text) const { return texts_[text].descender; }
 
 private:
+    /// A table of a million cells keeps one for each, in 32 bytes.
     struct Text {
         std::uint32_t words = 0;  ///< Where its words begin in `words_`, and so on.
         std::uint32_t word_count = 0;
+        /// Of a text none of whose words keeps its characters, which has neither cuts nor characters, the
+        /// count of its characters, spaces left out, and the narrowest one's width: `letters` reads them.
         std::uint32_t cuts = 0;
         std::uint32_t cut_count = 0;
         std::uint32_t characters = 0;
         std::uint32_t character_count = 0;
         std::uint32_t lines = 0;
-        std::uint32_t letters = 0;
-        std::uint16_t narrowest_letter = 0;
         std::int16_t level = 0;
         std::int16_t descender = 0;
     };
+
+    /// What a text tells of its characters for a line narrower than each: nothing where it keeps cuts.
+    static LineWords::Letters letters(const Text& text);
 
     /// Moves the words of the texts kept together, once those given up take as much room as they.
     void compact();
