@@ -956,6 +956,43 @@ TEST_F(EditedTables, FollowACellTypedPastItsColumnsRoomAndBack)
     }
 }
 
+TEST_F(EditedTables, FollowLettersTypedIntoATableSqueezedToACharacterALineAsAFreshPlanWould)
+{
+    // Hundreds of columns, each below its narrowest character, most of whose cells keep only the rooms in
+    // which they stand a character a line: letters and spaces typed into cells at the start, the middle and
+    // the end, then taken back, each step drawn as a fresh plan would draw it.
+    constexpr std::string_view kWords[] = {"the", "harbour", "1234", "i", "W", "understanding"};
+    std::mt19937 random(11);
+    constexpr std::size_t kColumns = 400;
+    for (int row = 0; row < 4; ++row) {
+        const NodeId tr = add(table, Row);
+        cells.emplace_back();
+        for (std::size_t col = 0; col < kColumns; ++col) {
+            std::string text(kWords[random() % std::size(kWords)]);
+            if (random() % 2)
+                text += " " + std::string(kWords[random() % std::size(kWords)]);
+            cells.back().push_back(add(tr, Cell, text));
+        }
+    }
+    lay_out(view_width);
+    for (const NodeId cell : {cells[0][0], cells[1][kColumns / 2], cells[3][kColumns - 1]}) {
+        const std::string before(doc.get(cell).spans.front().text.view());
+        std::string typed = before;
+        for (const char key : std::string_view("ab c")) {
+            typed += key;
+            set_text(cell, typed);
+            expect_as_planned_afresh("typed " + typed);
+        }
+        while (typed.size() > 1) {
+            typed.pop_back();
+            set_text(cell, typed);
+            expect_as_planned_afresh("taken back to " + typed);
+        }
+        set_text(cell, before);
+        expect_as_planned_afresh("back to " + before);
+    }
+}
+
 TEST_F(EditedTables, FollowTheFirstCellTypedWiderWhileWrappedCellsOfTheOtherColumnsNarrow)
 {
     fill(60);
