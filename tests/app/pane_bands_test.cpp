@@ -134,8 +134,9 @@ TEST_F(PaneBands, ShowAfterAnEditWhatAWholePaintingShows)
         cells += "harbour " + std::to_string(col % 100) + "|";
     }
     const std::string squeezed = head + "\n" + rule + "\n" + cells + "\n";
-    for (const std::string& text : {std::string(kNotes), std::string(kNotes) + "\n![a picture](picture.png)\n",
-                                    std::string(kNotes) + squeezed}) {
+    for (const std::string& text :
+         {std::string(kNotes), std::string(kNotes) + "\n![a picture](picture.png)\n",
+          std::string(kNotes) + squeezed}) {
         for (const auto& [name, edit] : edits) {
             start_with(text);
             run_frames(2);
@@ -143,7 +144,8 @@ TEST_F(PaneBands, ShowAfterAnEditWhatAWholePaintingShows)
             run_frames();
             const std::string partly = view_pixels();
             release_pane_rasters(app());
-            EXPECT_TRUE(partly == view_pixels()) << name << (text.size() > kNotes.size() ? " beside more" : "");
+            EXPECT_TRUE(partly == view_pixels())
+                << name << (text.size() > kNotes.size() ? " beside more" : "");
         }
     }
 }

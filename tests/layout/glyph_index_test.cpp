@@ -163,7 +163,8 @@ TEST(GlyphIndex, FindsTheGlyphsWhoseBaselinesABandHoldsInTheirOrderWhereverTheLi
         // The order is of the glyphs by their baselines, those level with one another in their own order.
         std::vector<std::uint32_t> by_baseline(layout.glyphs.size());
         std::iota(by_baseline.begin(), by_baseline.end(), 0u);
-        std::ranges::stable_sort(by_baseline, {}, [&](std::uint32_t number) { return layout.glyphs[number].y; });
+        std::ranges::stable_sort(by_baseline, {},
+                                 [&](std::uint32_t number) { return layout.glyphs[number].y; });
         ASSERT_EQ(layout.glyph_order, by_baseline) << "seed " << seed;
         // Bands of a line or two, whose numbers are sorted, up to bands of most of the table, read by line.
         for (const double height : {0.0, 20.0, 45.0, 300.0, 2000.0}) {

@@ -199,8 +199,16 @@ TEST_F(Tables, StandCellsSqueezedBelowTheirNarrowestCharacterAsTallAsMeasuredLin
     // character takes a line: such cells are as tall as their characters' count tells, as the same texts in
     // paragraphs of cells, which are laid out line by line, show. Seeded words, numbers, a word that a
     // wider column cuts, and runs of other fonts, in tables of 30 to 600 columns at several widths.
-    constexpr std::string_view kWords[] = {"the",      "harbour", "1234",  "caf\u00e9", "i", "W",
-                                           "l1l1",     "a-b/c",   "x\u00a0y", "understanding",
+    constexpr std::string_view kWords[] = {"the",
+                                           "harbour",
+                                           "1234",
+                                           "caf\u00e9",
+                                           "i",
+                                           "W",
+                                           "l1l1",
+                                           "a-b/c",
+                                           "x\u00a0y",
+                                           "understanding",
                                            "averyveryverylongwordthatawidercolumncuts"};
     constexpr InlineKind kKinds[] = {InlineKind::Text, InlineKind::Text, InlineKind::Strong, InlineKind::Em};
     for (const std::size_t columns : {30, 140, 600}) {

@@ -499,7 +499,8 @@ std::uint32_t KeptWords::keep(const LineWords& words, std::size_t lines, int lev
                     .word_count = static_cast<std::uint32_t>(words.words_.size()),
                     .cuts = cuts ? static_cast<std::uint32_t>(cuts_.size()) : words.letters_.count,
                     .cut_count = static_cast<std::uint32_t>(words.cuts_.size()),
-                    .characters = cuts ? static_cast<std::uint32_t>(characters_.size()) : words.letters_.narrowest,
+                    .characters =
+                        cuts ? static_cast<std::uint32_t>(characters_.size()) : words.letters_.narrowest,
                     .character_count = static_cast<std::uint32_t>(words.characters_.size()),
                     .lines = static_cast<std::uint32_t>(lines),
                     .level = static_cast<std::int16_t>(level),
