@@ -176,7 +176,7 @@ void keep_words(TablePlan& plan, int level, const CellMeasure& measure, double r
         return;
     if (!broken->by_characters)
         words = plan.facts.words.keep(*measure.words, broken->lines, level);
-    plan.facts.heights.try_emplace({level, measure.words->descender(), broken->lines},
+    plan.facts.heights.try_emplace({level, broken->descender, broken->lines},
                                    CellHeight{measure.height, measure.baseline});
 }
 
@@ -208,8 +208,7 @@ std::optional<Remeasured> height_from_words(TablePlan& plan, Cell& cell, double 
         return std::nullopt;
     Remeasured remeasured = Remeasured::Rooms;
     if (broken->lines != known.lines(words)) {
-        const auto height =
-            plan.facts.heights.find({known.level(words), known.descender(words), broken->lines});
+        const auto height = plan.facts.heights.find({known.level(words), broken->descender, broken->lines});
         if (height == plan.facts.heights.end())
             return std::nullopt;
         cell.height = static_cast<float>(height->second.height);
