@@ -1030,6 +1030,40 @@ TEST_F(EditedTables, FollowTheFirstCellTypedWiderWhileWrappedCellsOfTheOtherColu
     }
 }
 
+TEST_F(EditedTables, BreakCellsThatComeToWrapAsTheirColumnNarrowsFromTheirWords)
+{
+    // A long cell squeezes the table from the first row on; below it, cells of the second column that fit,
+    // from half its room to all of it, which the first column's letters make wrap a few at a time. Each
+    // reads otherwise, so that none takes the measure of another.
+    add_row({"n", repeated("the widest cell of the table ", 12)}, 1);
+    std::vector<NodeId> fitting;
+    for (int row = 0; row < 120; ++row)
+        fitting.push_back(add_row(
+            {"x", (row % 2 ? repeated("harbour ", 4 + row % 4) : repeated("of a stream ", 3 + row % 3)) +
+                      std::to_string(row)})[1]);
+    const NodeId first = doc.get(doc.get(table).children.front()).children.front();
+    view_width = 520;
+    lay_out();
+    const LayoutWork before = engine.work();
+    std::string typed = "n";
+    for (const char key : std::string_view("umberedrowsofthetable")) {
+        typed += key;
+        set_text(first, typed);
+        expect_as_planned_afresh(typed);
+    }
+    // Each letter measures the cell typed in, in up to three forms, and breaks the others again from their
+    // words, where they come to wrap too: most of them do, and fewer are measured whole than they are many.
+    const LayoutWork after = engine.work();
+    const std::size_t typed_forms = 3 * (typed.size() - 1);
+    EXPECT_GT(after.cells_broken_again - before.cells_broken_again, fitting.size());
+    EXPECT_LT(after.cells_measured - before.cells_measured, typed_forms + fitting.size());
+    while (typed.size() > 1) {
+        typed.pop_back();
+        set_text(first, typed);
+        expect_as_planned_afresh("taken back to " + typed);
+    }
+}
+
 /// A long table of a shape drawn from a seed.
 class ShapedTable : public EditedTables {
 protected:

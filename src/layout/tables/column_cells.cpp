@@ -443,12 +443,16 @@ void measure_wrapped_cells(Pass& pass, TablePlan& plan, AlikeCells& alike)
 {
     ColumnFacts& facts = plan.facts;
     facts.wrapped = 0;
-    // Those that fit keep no words, which only those that wrap may need again.
+    // Those that fit keep their words while they are wider than half the room, as a column that narrows
+    // makes them wrap one after another, and each would be measured whole then; the narrower give theirs up.
     for (std::uint32_t col = 0; col < plan.grid.columns; ++col) {
         std::vector<WidthOfCell>& column = facts.widest_first[col];
         auto entry = column.begin();
         for (; entry != column.end() && wraps(plan, plan.cells[entry->cell]); ++entry)
             wrap_if_needed(pass, plan, plan.cells[entry->cell], alike, {entry->kept, entry->words});
+        const double room = plan.widths[col] - 2 * plan.pad_x;
+        while (entry != column.end() && entry->width > room / 2)
+            ++entry;
         for (; entry != column.end(); ++entry)
             facts.words.drop(entry->words);
     }
