@@ -135,12 +135,13 @@ KeptOfCell kept_of(TablePlan& plan, const Cell& cell)
 /// there, and that height for the cells like it of as many lines.
 void keep_words(TablePlan& plan, int level, const CellMeasure& measure, double room, std::uint32_t& words)
 {
-    plan.facts.words.drop(words);
     const std::optional<LineWords::Broken> broken =
         measure.words ? measure.words->break_at(room) : std::nullopt;
-    if (!broken)
+    if (!broken) {
+        plan.facts.words.drop(words);
         return;
-    words = plan.facts.words.keep(*measure.words, broken->lines, level);
+    }
+    plan.facts.words.keep_instead(words, *measure.words, broken->lines, level);
     plan.facts.heights.try_emplace({level, measure.words->descender(), broken->lines},
                                    CellHeight{measure.height, measure.baseline});
 }

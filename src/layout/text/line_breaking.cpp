@@ -477,26 +477,58 @@ std::size_t LineWords::cut_length(std::span<const std::uint16_t> characters, dou
 
 std::uint32_t KeptWords::keep(const LineWords& words, std::size_t lines, int level)
 {
+    const bool cuts = !words.cuts_.empty() || !words.characters_.empty();
     const Text text{.words = static_cast<std::uint32_t>(words_.size()),
                     .word_count = static_cast<std::uint32_t>(words.words_.size()),
-                    .cuts = static_cast<std::uint32_t>(cuts_.size()),
-                    .cut_count = static_cast<std::uint32_t>(words.cuts_.size()),
-                    .characters = static_cast<std::uint32_t>(characters_.size()),
-                    .character_count = static_cast<std::uint32_t>(words.characters_.size()),
+                    .cuts = cuts,
                     .lines = static_cast<std::uint32_t>(lines),
                     .level = static_cast<std::int16_t>(level),
                     .descender = static_cast<std::int16_t>(words.descender_)};
     words_.insert(words_.end(), words.words_.begin(), words.words_.end());
-    cuts_.insert(cuts_.end(), words.cuts_.begin(), words.cuts_.end());
-    characters_.insert(characters_.end(), words.characters_.begin(), words.characters_.end());
+    std::uint32_t number = 0;
     if (free_.empty()) {
         texts_.push_back(text);
-        return static_cast<std::uint32_t>(texts_.size() - 1);
+        number = static_cast<std::uint32_t>(texts_.size() - 1);
+    } else {
+        number = free_.back();
+        free_.pop_back();
+        texts_[number] = text;
     }
-    const std::uint32_t number = free_.back();
-    free_.pop_back();
-    texts_[number] = text;
+    if (cuts)
+        keep_cuts(number, words);
     return number;
+}
+
+void KeptWords::keep_instead(std::uint32_t& text, const LineWords& words, std::size_t lines, int level)
+{
+    if (text == kNone || texts_[text].word_count < words.words_.size()) {
+        drop(text);
+        text = keep(words, lines, level);
+        return;
+    }
+    Text& kept = texts_[text];
+    dropped_words_ += kept.word_count - words.words_.size();
+    std::ranges::copy(words.words_, words_.begin() + kept.words);
+    kept.word_count = static_cast<std::uint32_t>(words.words_.size());
+    kept.lines = static_cast<std::uint32_t>(lines);
+    kept.level = static_cast<std::int16_t>(level);
+    kept.descender = static_cast<std::int16_t>(words.descender_);
+    kept.cuts = !words.cuts_.empty() || !words.characters_.empty();
+    if (!kept.cuts) {
+        cut_of_.erase(text);
+        return;
+    }
+    keep_cuts(text, words);
+}
+
+void KeptWords::keep_cuts(std::uint32_t text, const LineWords& words)
+{
+    cut_of_[text] = {.cuts = static_cast<std::uint32_t>(cuts_.size()),
+                     .cut_count = static_cast<std::uint32_t>(words.cuts_.size()),
+                     .characters = static_cast<std::uint32_t>(characters_.size()),
+                     .character_count = static_cast<std::uint32_t>(words.characters_.size())};
+    cuts_.insert(cuts_.end(), words.cuts_.begin(), words.cuts_.end());
+    characters_.insert(characters_.end(), words.characters_.begin(), words.characters_.end());
 }
 
 void KeptWords::drop(std::uint32_t& text)
@@ -504,6 +536,8 @@ void KeptWords::drop(std::uint32_t& text)
     if (text == kNone)
         return;
     dropped_words_ += texts_[text].word_count;
+    if (texts_[text].cuts)
+        cut_of_.erase(text);
     texts_[text] = {};
     free_.push_back(std::exchange(text, kNone));
     if (free_.size() == texts_.size()) {
@@ -517,9 +551,12 @@ void KeptWords::drop(std::uint32_t& text)
 std::optional<LineWords::Broken> KeptWords::break_at(std::uint32_t text, double width) const
 {
     const Text& kept = texts_[text];
-    return LineWords::break_at({std::span(words_).subspan(kept.words, kept.word_count),
-                                std::span(cuts_).subspan(kept.cuts, kept.cut_count),
-                                std::span(characters_).subspan(kept.characters, kept.character_count)},
+    const std::span<const LineWords::Word> words = std::span(words_).subspan(kept.words, kept.word_count);
+    if (!kept.cuts)
+        return LineWords::break_at({words, {}, {}}, width);
+    const Cuts& cuts = cut_of_.at(text);
+    return LineWords::break_at({words, std::span(cuts_).subspan(cuts.cuts, cuts.cut_count),
+                                std::span(characters_).subspan(cuts.characters, cuts.character_count)},
                                width);
 }
 
@@ -535,9 +572,13 @@ void KeptWords::compact()
         to.insert(to.end(), begin, begin + count);
     };
     for (Text& text : texts_) {
-        move(words, words_, text.words, text.word_count);
-        move(cuts, cuts_, text.cuts, text.cut_count);
-        move(characters, characters_, text.characters, text.character_count);
+        std::uint32_t first = text.words;
+        move(words, words_, first, text.word_count);
+        text.words = first;
+    }
+    for (auto& [number, kept] : cut_of_) {
+        move(cuts, cuts_, kept.cuts, kept.cut_count);
+        move(characters, characters_, kept.characters, kept.character_count);
     }
     words_ = std::move(words);
     cuts_ = std::move(cuts);

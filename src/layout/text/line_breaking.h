@@ -5,6 +5,7 @@
 #include <limits>
 #include <optional>
 #include <span>
+#include <unordered_map>
 #include <vector>
 
 #include "layout/text/paragraph_text.h"
@@ -121,6 +122,10 @@ public:
 
     /// Keeps the words of a text, which has that many lines and is of a cell of that level.
     std::uint32_t keep(const LineWords& words, std::size_t lines, int level);
+    /// The same in place of the text kept as `text`, where it is not `kNone`: its words take the room of
+    /// those kept before where they fit in it, as those of a cell measured again mostly do. `text` becomes
+    /// the number of the words kept.
+    void keep_instead(std::uint32_t& text, const LineWords& words, std::size_t lines, int level);
     /// Gives up a text's words, where `text` is not `kNone`, and makes it `kNone`.
     void drop(std::uint32_t& text);
 
@@ -134,23 +139,33 @@ public:
     int descender(std::uint32_t text) const { return texts_[text].descender; }
 
 private:
+    /// A text is kept for each cell of a long table that wraps, so it keeps only what every text has: where
+    /// its words begin in `words_` and how many they are. The few whose characters are kept, those of words
+    /// to be cut, say so, and keep where those lie in `cut_of_`.
     struct Text {
-        std::uint32_t words = 0;  ///< Where its words begin in `words_`, and so on.
-        std::uint32_t word_count = 0;
-        std::uint32_t cuts = 0;
-        std::uint32_t cut_count = 0;
-        std::uint32_t characters = 0;
-        std::uint32_t character_count = 0;
+        std::uint32_t words = 0;
+        std::uint32_t word_count : 31 = 0;
+        bool cuts : 1 = false;
         std::uint32_t lines = 0;
         std::int16_t level = 0;
         std::int16_t descender = 0;
     };
+    static_assert(sizeof(Text) == 16);
+    struct Cuts {
+        std::uint32_t cuts = 0;  ///< Where its words to be cut begin in `cuts_`, and so on.
+        std::uint32_t cut_count = 0;
+        std::uint32_t characters = 0;
+        std::uint32_t character_count = 0;
+    };
 
+    /// Keeps the words to be cut of the text kept as `text`, and their characters.
+    void keep_cuts(std::uint32_t text, const LineWords& words);
     /// Moves the words of the texts kept together, once those given up take as much room as they.
     void compact();
 
     std::vector<Text> texts_;
-    std::vector<std::uint32_t> free_;  ///< Numbers of texts given up, to be given again.
+    std::unordered_map<std::uint32_t, Cuts> cut_of_;  ///< By the number of the text.
+    std::vector<std::uint32_t> free_;                 ///< Numbers of texts given up, to be given again.
     std::vector<LineWords::Word> words_;
     std::vector<LineWords::CutWord> cuts_;
     std::vector<std::uint16_t> characters_;
