@@ -22,9 +22,9 @@ double NarrowestWidths::of(std::size_t cell) const
 void NarrowestWidths::keep(std::size_t cell, double width)
 {
     if (!for_every_cell_)
-        few_[static_cast<std::uint32_t>(cell)] = width;
+        few_[static_cast<std::uint32_t>(cell)] = static_cast<float>(width);
     else if (cell < every_.size())
-        every_[cell] = width;
+        every_[cell] = static_cast<float>(width);
 }
 
 }  // namespace quorvel::flow

@@ -21,8 +21,9 @@ public:
     void keep(std::size_t cell, double width);
 
 private:
-    std::unordered_map<std::uint32_t, double> few_;
-    std::vector<double> every_;
+    // To a float's precision, as the natural widths are: a long table pays half as much for each.
+    std::unordered_map<std::uint32_t, float> few_;
+    std::vector<float> every_;
     bool for_every_cell_ = false;  ///< Many are kept, in `every_`.
 };
 
