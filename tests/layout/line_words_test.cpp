@@ -172,5 +172,21 @@ TEST_F(LineWordsBreaking, BreakAsTheirOwnWordsWhileOthersAreKeptInTheirPlaceOrGi
     check(3000);
 }
 
+TEST_F(LineWordsBreaking, AreNotKeptWhereTheyAreMoreThanARecordCounts)
+{
+    std::string pattern;
+    for (int word = 0; word < 70'000; ++word)
+        pattern += "a ";
+    const std::vector<flow::TextChar> text = text_of(pattern, 7, 4.5);
+    const std::optional<LineWords> words = LineWords::of(pass, text, 10'000);
+    ASSERT_TRUE(words);
+    flow::KeptWords kept;
+    EXPECT_EQ(kept.keep(*words, 1, 0), flow::KeptWords::kNone);
+    std::uint32_t number = kept.keep(*LineWords::of(pass, text_of("aa bb", 7, 4.5), 10'000), 1, 0);
+    ASSERT_NE(number, flow::KeptWords::kNone);
+    kept.keep_instead(number, *words, 1, 0);
+    EXPECT_EQ(number, flow::KeptWords::kNone);
+}
+
 }  // namespace
 }  // namespace quorvel

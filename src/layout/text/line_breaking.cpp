@@ -475,33 +475,40 @@ std::size_t LineWords::cut_length(std::span<const std::uint16_t> characters, dou
     return length;
 }
 
+bool KeptWords::fits(const LineWords& words, int level)
+{
+    const auto within = [](auto value, auto type) {
+        using Field = decltype(type);
+        return std::numeric_limits<Field>::min() <= value && value <= std::numeric_limits<Field>::max();
+    };
+    return within(words.words_.size(), std::uint16_t{}) && within(level, std::int8_t{}) &&
+           within(words.descender_, std::int8_t{});
+}
+
 std::uint32_t KeptWords::keep(const LineWords& words, std::size_t lines, int level)
 {
-    const bool cuts = !words.cuts_.empty() || !words.characters_.empty();
-    const Text text{.words = static_cast<std::uint32_t>(words_.size()),
-                    .word_count = static_cast<std::uint32_t>(words.words_.size()),
-                    .cuts = cuts,
-                    .lines = static_cast<std::uint32_t>(lines),
-                    .level = static_cast<std::int16_t>(level),
-                    .descender = static_cast<std::int16_t>(words.descender_)};
+    if (!fits(words, level))
+        return kNone;
+    Text text{.words = static_cast<std::uint32_t>(words_.size()),
+              .word_count = static_cast<std::uint16_t>(words.words_.size()),
+              .level = static_cast<std::int8_t>(level),
+              .descender = static_cast<std::int8_t>(words.descender_),
+              .lines = static_cast<std::uint32_t>(lines)};
     words_.insert(words_.end(), words.words_.begin(), words.words_.end());
-    std::uint32_t number = 0;
+    keep_cuts(text, words);
     if (free_.empty()) {
         texts_.push_back(text);
-        number = static_cast<std::uint32_t>(texts_.size() - 1);
-    } else {
-        number = free_.back();
-        free_.pop_back();
-        texts_[number] = text;
+        return static_cast<std::uint32_t>(texts_.size() - 1);
     }
-    if (cuts)
-        keep_cuts(number, words);
+    const std::uint32_t number = free_.back();
+    free_.pop_back();
+    texts_[number] = text;
     return number;
 }
 
 void KeptWords::keep_instead(std::uint32_t& text, const LineWords& words, std::size_t lines, int level)
 {
-    if (text == kNone || texts_[text].word_count < words.words_.size()) {
+    if (text == kNone || texts_[text].word_count < words.words_.size() || !fits(words, level)) {
         drop(text);
         text = keep(words, lines, level);
         return;
@@ -509,26 +516,43 @@ void KeptWords::keep_instead(std::uint32_t& text, const LineWords& words, std::s
     Text& kept = texts_[text];
     dropped_words_ += kept.word_count - words.words_.size();
     std::ranges::copy(words.words_, words_.begin() + kept.words);
-    kept.word_count = static_cast<std::uint32_t>(words.words_.size());
+    kept.word_count = static_cast<std::uint16_t>(words.words_.size());
+    kept.level = static_cast<std::int8_t>(level);
+    kept.descender = static_cast<std::int8_t>(words.descender_);
     kept.lines = static_cast<std::uint32_t>(lines);
-    kept.level = static_cast<std::int16_t>(level);
-    kept.descender = static_cast<std::int16_t>(words.descender_);
-    kept.cuts = !words.cuts_.empty() || !words.characters_.empty();
-    if (!kept.cuts) {
-        cut_of_.erase(text);
-        return;
-    }
-    keep_cuts(text, words);
+    drop_cuts(kept);
+    keep_cuts(kept, words);
+    compact_if_wasteful();
 }
 
-void KeptWords::keep_cuts(std::uint32_t text, const LineWords& words)
+void KeptWords::keep_cuts(Text& text, const LineWords& words)
 {
-    cut_of_[text] = {.cuts = static_cast<std::uint32_t>(cuts_.size()),
-                     .cut_count = static_cast<std::uint32_t>(words.cuts_.size()),
-                     .characters = static_cast<std::uint32_t>(characters_.size()),
-                     .character_count = static_cast<std::uint32_t>(words.characters_.size())};
+    if (words.cuts_.empty() && words.characters_.empty())
+        return;
+    const Cuts cuts{.cuts = static_cast<std::uint32_t>(cuts_.size()),
+                    .cut_count = static_cast<std::uint32_t>(words.cuts_.size()),
+                    .characters = static_cast<std::uint32_t>(characters_.size()),
+                    .character_count = static_cast<std::uint32_t>(words.characters_.size())};
     cuts_.insert(cuts_.end(), words.cuts_.begin(), words.cuts_.end());
     characters_.insert(characters_.end(), words.characters_.begin(), words.characters_.end());
+    if (free_cuts_.empty()) {
+        text.cuts = static_cast<std::uint32_t>(cut_records_.size());
+        cut_records_.push_back(cuts);
+        return;
+    }
+    text.cuts = free_cuts_.back();
+    free_cuts_.pop_back();
+    cut_records_[text.cuts] = cuts;
+}
+
+void KeptWords::drop_cuts(Text& text)
+{
+    if (text.cuts == kNone)
+        return;
+    Cuts& cuts = cut_records_[text.cuts];
+    dropped_characters_ += cuts.cut_count + cuts.character_count;
+    cuts = {};
+    free_cuts_.push_back(std::exchange(text.cuts, kNone));
 }
 
 void KeptWords::drop(std::uint32_t& text)
@@ -536,15 +560,19 @@ void KeptWords::drop(std::uint32_t& text)
     if (text == kNone)
         return;
     dropped_words_ += texts_[text].word_count;
-    if (texts_[text].cuts)
-        cut_of_.erase(text);
+    drop_cuts(texts_[text]);
     texts_[text] = {};
     free_.push_back(std::exchange(text, kNone));
     if (free_.size() == texts_.size()) {
         *this = {};
         return;
     }
-    if (2 * dropped_words_ > words_.size())
+    compact_if_wasteful();
+}
+
+void KeptWords::compact_if_wasteful()
+{
+    if (2 * dropped_words_ > words_.size() || 2 * dropped_characters_ > cuts_.size() + characters_.size())
         compact();
 }
 
@@ -552,9 +580,9 @@ std::optional<LineWords::Broken> KeptWords::break_at(std::uint32_t text, double 
 {
     const Text& kept = texts_[text];
     const std::span<const LineWords::Word> words = std::span(words_).subspan(kept.words, kept.word_count);
-    if (!kept.cuts)
+    if (kept.cuts == kNone)
         return LineWords::break_at({words, {}, {}}, width);
-    const Cuts& cuts = cut_of_.at(text);
+    const Cuts& cuts = cut_records_[kept.cuts];
     return LineWords::break_at({words, std::span(cuts_).subspan(cuts.cuts, cuts.cut_count),
                                 std::span(characters_).subspan(cuts.characters, cuts.character_count)},
                                width);
@@ -571,12 +599,9 @@ void KeptWords::compact()
         first = static_cast<std::uint32_t>(to.size());
         to.insert(to.end(), begin, begin + count);
     };
-    for (Text& text : texts_) {
-        std::uint32_t first = text.words;
-        move(words, words_, first, text.word_count);
-        text.words = first;
-    }
-    for (auto& [number, kept] : cut_of_) {
+    for (Text& text : texts_)
+        move(words, words_, text.words, text.word_count);
+    for (Cuts& kept : cut_records_) {
         move(cuts, cuts_, kept.cuts, kept.cut_count);
         move(characters, characters_, kept.characters, kept.character_count);
     }
@@ -584,6 +609,7 @@ void KeptWords::compact()
     cuts_ = std::move(cuts);
     characters_ = std::move(characters);
     dropped_words_ = 0;
+    dropped_characters_ = 0;
 }
 
 WrapMarks wrap_marks(const Paragraph& paragraph)

@@ -5,7 +5,6 @@
 #include <limits>
 #include <optional>
 #include <span>
-#include <unordered_map>
 #include <vector>
 
 #include "layout/text/paragraph_text.h"
@@ -120,7 +119,8 @@ class KeptWords {
 public:
     static constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
 
-    /// Keeps the words of a text, which has that many lines and is of a cell of that level.
+    /// Keeps the words of a text, which has that many lines and is of a cell of that level; `kNone` where
+    /// they are too many to be kept.
     std::uint32_t keep(const LineWords& words, std::size_t lines, int level);
     /// The same in place of the text kept as `text`, where it is not `kNone`: its words take the room of
     /// those kept before where they fit in it, as those of a cell measured again mostly do. `text` becomes
@@ -141,14 +141,15 @@ public:
 private:
     /// A text is kept for each cell of a long table that wraps, so it keeps only what every text has: where
     /// its words begin in `words_` and how many they are. The few whose characters are kept, those of words
-    /// to be cut, say so, and keep where those lie in `cut_of_`.
+    /// to be cut, keep where those lie in a record of `cut_records_`. A text of more words than a cell
+    /// holds, or of a level or a reach below the baseline beyond a byte, is not kept: it is measured again.
     struct Text {
         std::uint32_t words = 0;
-        std::uint32_t word_count : 31 = 0;
-        bool cuts : 1 = false;
+        std::uint16_t word_count = 0;
+        std::int8_t level = 0;
+        std::int8_t descender = 0;
         std::uint32_t lines = 0;
-        std::int16_t level = 0;
-        std::int16_t descender = 0;
+        std::uint32_t cuts = kNone;  ///< The number of its record in `cut_records_`.
     };
     static_assert(sizeof(Text) == 16);
     struct Cuts {
@@ -158,18 +159,25 @@ private:
         std::uint32_t character_count = 0;
     };
 
-    /// Keeps the words to be cut of the text kept as `text`, and their characters.
-    void keep_cuts(std::uint32_t text, const LineWords& words);
-    /// Moves the words of the texts kept together, once those given up take as much room as they.
+    /// Whether a text's words fit the record of a text.
+    static bool fits(const LineWords& words, int level);
+    /// Keeps the words to be cut of a text, and their characters, where it has any.
+    void keep_cuts(Text& text, const LineWords& words);
+    void drop_cuts(Text& text);
+    /// Moves the words of the texts kept together, once those given up take as much room as they, and the
+    /// same for their words to be cut and their characters.
+    void compact_if_wasteful();
     void compact();
 
     std::vector<Text> texts_;
-    std::unordered_map<std::uint32_t, Cuts> cut_of_;  ///< By the number of the text.
-    std::vector<std::uint32_t> free_;                 ///< Numbers of texts given up, to be given again.
+    std::vector<std::uint32_t> free_;  ///< Numbers of texts given up, to be given again.
+    std::vector<Cuts> cut_records_;
+    std::vector<std::uint32_t> free_cuts_;  ///< The same for the records of their words to be cut.
     std::vector<LineWords::Word> words_;
     std::vector<LineWords::CutWord> cuts_;
     std::vector<std::uint16_t> characters_;
     std::size_t dropped_words_ = 0;
+    std::size_t dropped_characters_ = 0;  ///< And words to be cut.
 };
 
 /// What a measure asks of the one paragraph of a cell's text, broken in lines `width` wide: its words, if
