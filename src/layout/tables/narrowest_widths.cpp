@@ -1,14 +1,18 @@
 #include "layout/tables/narrowest_widths.h"
 
+#include <utility>
+
 namespace quorvel::flow {
 
-void NarrowestWidths::expect(std::size_t cells, bool many)
+void NarrowestWidths::expect(std::size_t cells, bool many, std::vector<float> from)
 {
     few_ = {};
     every_ = {};
     for_every_cell_ = many;
-    if (many)
-        every_.assign(cells, 0);
+    if (!many)
+        return;
+    every_ = std::move(from);
+    every_.resize(cells, 0);
 }
 
 double NarrowestWidths::of(std::size_t cell) const

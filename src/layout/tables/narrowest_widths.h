@@ -12,8 +12,9 @@ namespace quorvel::flow {
 /// is kept beside its number, and only where they are many is there one for every cell.
 class NarrowestWidths {
 public:
-    /// For a table of `cells` cells, of which `many` may break a line.
-    void expect(std::size_t cells, bool many);
+    /// For a table of `cells` cells, of which `many` may break a line; then each starts at its width in
+    /// `from`, where given.
+    void expect(std::size_t cells, bool many, std::vector<float> from = {});
 
     /// The width kept for `cell`; 0 for none.
     double of(std::size_t cell) const;

@@ -311,12 +311,12 @@ std::vector<std::size_t> cells_spanning_columns(const TablePlan& plan)
 }
 
 /// Measures the narrowest width of a cell that may break a line.
-void measure_narrowest(Pass& pass, TablePlan& plan, const Cell& cell, AlikeCells& alike)
+/// Where its natural measure told it, that is its width: `told`, below 0 where it did not.
+void measure_narrowest(Pass& pass, TablePlan& plan, const Cell& cell, AlikeCells& alike, float told = -1)
 {
     const std::size_t index = plan.index(cell);
-    const std::vector<float>& told = plan.facts.narrowest_told;
-    if (index < told.size() && told[index] >= 0 && cell.halign != CellAlign::Decimal) {
-        plan.facts.narrowest.keep(index, told[index]);
+    if (told >= 0 && cell.halign != CellAlign::Decimal) {
+        plan.facts.narrowest.keep(index, told);
         return;
     }
     plan.facts.narrowest.keep(index, narrowest_of(pass, plan, cell, WordCuts::None, alike));
@@ -506,13 +506,22 @@ void note_cut_widths(Pass& pass, TablePlan& plan, double natural_room, AlikeCell
 void note_narrowest_widths(Pass& pass, TablePlan& plan, AlikeCells& alike)
 {
     ColumnFacts& facts = plan.facts;
-    facts.narrowest.expect(plan.cells.size(), facts.many_breakable);
+    // Where every cell is to have one, the widths that the natural measures told become theirs, and each is
+    // read there before it is kept.
+    const bool many = facts.many_breakable;
+    std::vector<float> told = std::exchange(facts.narrowest_told, {});
+    facts.narrowest.expect(plan.cells.size(), many, many ? std::exchange(told, {}) : std::vector<float>{});
+    const auto told_of = [&](std::size_t index) {
+        if (many)
+            return static_cast<float>(facts.narrowest.of(index));
+        return index < told.size() ? told[index] : -1.0f;
+    };
     // The counts start from the natural widths, which the cells that cannot break a line keep.
     facts.narrowest_widths = facts.natural_widths;
     const auto narrow = [&](const TablePlan::Cell& cell) {
         if (cell.colspan == 1)
             count_width(facts.narrowest_widths[plan.col(cell)], cell.width, -1);
-        measure_narrowest(pass, plan, cell, alike);
+        measure_narrowest(pass, plan, cell, alike, told_of(plan.index(cell)));
         count_narrowest_width(plan, cell, 1);
     };
     if (facts.many_breakable) {
@@ -526,7 +535,6 @@ void note_narrowest_widths(Pass& pass, TablePlan& plan, AlikeCells& alike)
     }
     facts.breakable = {};
     facts.many_breakable = false;
-    facts.narrowest_told = {};
     facts.narrowest_known = true;
 }
 
