@@ -113,6 +113,7 @@ TEST_F(LineWordsBreaking, BreakAsTheirOwnWordsWhileOthersAreKeptInTheirPlaceOrGi
         LineWords words;
         std::size_t lines = 0;
         int level = 0;
+        bool cuts = false;
     };
     std::vector<Made> made;
     for (const std::string_view pattern : kTexts) {
@@ -120,7 +121,8 @@ TEST_F(LineWordsBreaking, BreakAsTheirOwnWordsWhileOthersAreKeptInTheirPlaceOrGi
         for (const double made_at : {10'000.0, 40.0}) {
             std::optional<LineWords> words = LineWords::of(pass, text, made_at);
             ASSERT_TRUE(words) << pattern;
-            made.push_back({std::move(*words), lines_of(text, made_at), static_cast<int>(made.size() % 3)});
+            made.push_back({std::move(*words), lines_of(text, made_at), static_cast<int>(made.size() % 3),
+                            made_at < 100});
         }
     }
     flow::KeptWords kept;
@@ -138,13 +140,18 @@ TEST_F(LineWordsBreaking, BreakAsTheirOwnWordsWhileOthersAreKeptInTheirPlaceOrGi
             ASSERT_EQ(kept.lines(one.number), of.lines) << "step " << step;
             ASSERT_EQ(kept.level(one.number), of.level) << "step " << step;
             ASSERT_EQ(kept.descender(one.number), of.words.descender()) << "step " << step;
-            for (const double width : {3.0, 14.0, 20.5, 33.0, 47.25, 70.0, 120.0}) {
+            for (const double width : {0.5, 3.0, 14.0, 20.5, 33.0, 47.25, 70.0, 120.0}) {
                 const std::optional<LineWords::Broken> want = of.words.break_at(width);
                 const std::optional<LineWords::Broken> got = kept.break_at(one.number, width);
+                // A text that keeps words to be cut keeps no count of its characters, which a line narrower
+                // than each of them, 7 px here, reads: it is measured again there.
+                if (!got && of.cuts && width < 7)
+                    continue;
                 ASSERT_EQ(got.has_value(), want.has_value()) << "step " << step << " at " << width;
                 if (!want)
                     continue;
                 EXPECT_EQ(got->lines, want->lines) << "step " << step << " at " << width;
+                EXPECT_EQ(got->by_characters, want->by_characters) << "step " << step << " at " << width;
                 EXPECT_EQ(got->rooms.least, want->rooms.least) << "step " << step << " at " << width;
                 EXPECT_EQ(got->rooms.beyond, want->rooms.beyond) << "step " << step << " at " << width;
             }
@@ -186,6 +193,48 @@ TEST_F(LineWordsBreaking, AreNotKeptWhereTheyAreMoreThanARecordCounts)
     ASSERT_NE(number, flow::KeptWords::kNone);
     kept.keep_instead(number, *words, 1, 0);
     EXPECT_EQ(number, flow::KeptWords::kNone);
+}
+
+TEST_F(LineWordsBreaking, BreakCharacterByCharacterInLinesNarrowerThanEveryCharacter)
+{
+    // A column squeezed below its narrowest character, as those of a table of thousands of columns are, sets
+    // each character on a line of its own, a space with the one before it. Letters of 7 px, an i of 3 and
+    // a W of 21, in words cut or whole, made at a wide line and at a narrow one.
+    const auto text_of_widths = [](std::string_view pattern) {
+        std::vector<flow::TextChar> text = text_of(pattern, 7, 4.5);
+        for (flow::TextChar& ch : text) {
+            if (ch.code_point == 'i')
+                ch.width = 3;
+        }
+        return text;
+    };
+    static constexpr std::string_view kTexts[] = {
+        "harbour 1234", "a b c", "W", "aaaa W i", "understanding", "aaa bb cccc ", "i",
+    };
+    for (const std::string_view pattern : kTexts) {
+        const std::vector<flow::TextChar> text = text_of_widths(pattern);
+        double narrowest = 1'000;
+        for (const flow::TextChar& ch : text) {
+            if (ch.code_point != ' ')
+                narrowest = std::min(narrowest, ch.width);
+        }
+        for (const double made_at : {10'000.0, 1.0}) {
+            const std::optional<LineWords> words = LineWords::of(pass, text, made_at);
+            ASSERT_TRUE(words) << pattern;
+            for (double width = 0.015625; width < narrowest; width += 0.25) {
+                const std::string what = std::string(pattern) + " at " + std::to_string(width);
+                const std::optional<LineWords::Broken> broken = words->break_at(width);
+                ASSERT_TRUE(broken) << what;
+                EXPECT_EQ(broken->lines, lines_of(text, width)) << what;
+                EXPECT_TRUE(broken->rooms.hold(width)) << what;
+                EXPECT_FALSE(broken->rooms.hold(narrowest)) << what;
+            }
+            // As wide as the narrowest, that character may share its line.
+            if (const std::optional<LineWords::Broken> broken = words->break_at(narrowest)) {
+                EXPECT_EQ(broken->lines, lines_of(text, narrowest)) << pattern;
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -132,16 +132,20 @@ KeptOfCell kept_of(TablePlan& plan, const Cell& cell)
 }
 
 /// Keeps the words of a cell of that level measured in a room, with the number of lines of the height it has
-/// there, and that height for the cells like it of as many lines.
+/// there, and that height for the cells like it of as many lines. A cell set a character a line keeps only
+/// its rooms, which tell that while its column stays as narrow: a table of thousands of columns keeps no
+/// words of its cells.
 void keep_words(TablePlan& plan, int level, const CellMeasure& measure, double room, std::uint32_t& words)
 {
     const std::optional<LineWords::Broken> broken =
         measure.words ? measure.words->break_at(room) : std::nullopt;
-    if (!broken) {
+    if (!broken || broken->by_characters) {
         plan.facts.words.drop(words);
-        return;
+        if (!broken)
+            return;
+    } else {
+        plan.facts.words.keep_instead(words, *measure.words, broken->lines, level);
     }
-    plan.facts.words.keep_instead(words, *measure.words, broken->lines, level);
     plan.facts.heights.try_emplace({level, measure.words->descender(), broken->lines},
                                    CellHeight{measure.height, measure.baseline});
 }
@@ -164,7 +168,7 @@ enum class Remeasured : std::uint8_t {
 /// it, and the rooms of its lines there. The cell itself is read and written only where its number of lines
 /// changes.
 std::optional<Remeasured> height_from_words(TablePlan& plan, Cell& cell, double room, KeptRooms& kept,
-                                            std::uint32_t words)
+                                            std::uint32_t& words)
 {
     if (words == KeptWords::kNone)
         return std::nullopt;
@@ -184,6 +188,8 @@ std::optional<Remeasured> height_from_words(TablePlan& plan, Cell& cell, double 
         remeasured = Remeasured::Height;
     }
     kept = KeptRooms::within(broken->rooms);
+    if (broken->by_characters)
+        known.drop(words);
     return remeasured;
 }
 

@@ -277,8 +277,13 @@ std::optional<LineWords> LineWords::of(const Pass& pass, std::span<const TextCha
             pass.font(ch.role).descender() != descender)
             return std::nullopt;
         const bool space = ch.code_point == ' ';
-        if (!space)
+        if (!space) {
             word_width += ch.width;
+            const std::uint16_t letter = *advance_units(ch.width);
+            words.letters_.narrowest =
+                words.letters_.count == 0 ? letter : std::min(words.letters_.narrowest, letter);
+            ++words.letters_.count;
+        }
         if (!space && at + 1 < text.size())
             continue;
         const std::size_t end = space ? at : at + 1;
@@ -304,7 +309,7 @@ std::optional<LineWords> LineWords::of(const Pass& pass, std::span<const TextCha
 
 std::optional<LineWords::Broken> LineWords::break_at(double width) const
 {
-    return break_at(Read{words_, cuts_, characters_}, width);
+    return break_at(Read{words_, cuts_, characters_, letters_}, width);
 }
 
 std::optional<LineWords::Broken> LineWords::break_whole_words(std::span<const Word> words, double width)
@@ -367,7 +372,19 @@ std::optional<LineWords::Broken> LineWords::break_at(Read read, double width)
 {
     if (read.words.empty())
         return std::nullopt;
+    if (const std::optional<Broken> broken = break_letter_by_letter(read.letters, width))
+        return broken;
     return read.cuts.empty() ? break_whole_words(read.words, width) : break_cutting(read, width);
+}
+
+std::optional<LineWords::Broken> LineWords::break_letter_by_letter(Letters letters, double width)
+{
+    // The line breaker takes a character wider than the line whole, alone, and ends the line after it and
+    // the single space that may follow; below the narrowest character that holds for every one of them.
+    const double narrowest = letters.narrowest * kUnit;
+    if (letters.count == 0 || !(width < narrowest))
+        return std::nullopt;
+    return Broken{.lines = letters.count, .rooms = {.least = 0, .beyond = narrowest}, .by_characters = true};
 }
 
 std::optional<LineWords::Broken> LineWords::break_cutting(Read read, double width)
@@ -527,32 +544,40 @@ void KeptWords::keep_instead(std::uint32_t& text, const LineWords& words, std::s
 
 void KeptWords::keep_cuts(Text& text, const LineWords& words)
 {
-    if (words.cuts_.empty() && words.characters_.empty())
+    if (words.cuts_.empty()) {
+        text.cut = false;
+        text.cuts_or_letters = words.letters_.count;
+        text.narrowest_letter = words.letters_.narrowest;
         return;
+    }
     const Cuts cuts{.cuts = static_cast<std::uint32_t>(cuts_.size()),
                     .cut_count = static_cast<std::uint32_t>(words.cuts_.size()),
                     .characters = static_cast<std::uint32_t>(characters_.size()),
                     .character_count = static_cast<std::uint32_t>(words.characters_.size())};
     cuts_.insert(cuts_.end(), words.cuts_.begin(), words.cuts_.end());
     characters_.insert(characters_.end(), words.characters_.begin(), words.characters_.end());
+    text.cut = true;
+    text.narrowest_letter = 0;
     if (free_cuts_.empty()) {
-        text.cuts = static_cast<std::uint32_t>(cut_records_.size());
+        text.cuts_or_letters = static_cast<std::uint32_t>(cut_records_.size());
         cut_records_.push_back(cuts);
         return;
     }
-    text.cuts = free_cuts_.back();
+    text.cuts_or_letters = free_cuts_.back();
     free_cuts_.pop_back();
-    cut_records_[text.cuts] = cuts;
+    cut_records_[text.cuts_or_letters] = cuts;
 }
 
 void KeptWords::drop_cuts(Text& text)
 {
-    if (text.cuts == kNone)
+    if (!text.cut)
         return;
-    Cuts& cuts = cut_records_[text.cuts];
+    Cuts& cuts = cut_records_[text.cuts_or_letters];
     dropped_characters_ += cuts.cut_count + cuts.character_count;
     cuts = {};
-    free_cuts_.push_back(std::exchange(text.cuts, kNone));
+    free_cuts_.push_back(text.cuts_or_letters);
+    text.cut = false;
+    text.cuts_or_letters = 0;
 }
 
 void KeptWords::drop(std::uint32_t& text)
@@ -580,12 +605,19 @@ std::optional<LineWords::Broken> KeptWords::break_at(std::uint32_t text, double 
 {
     const Text& kept = texts_[text];
     const std::span<const LineWords::Word> words = std::span(words_).subspan(kept.words, kept.word_count);
-    if (kept.cuts == kNone)
-        return LineWords::break_at({words, {}, {}}, width);
-    const Cuts& cuts = cut_records_[kept.cuts];
+    if (!kept.cut)
+        return LineWords::break_at({.words = words, .letters = letters(kept)}, width);
+    const Cuts& cuts = cut_records_[kept.cuts_or_letters];
     return LineWords::break_at({words, std::span(cuts_).subspan(cuts.cuts, cuts.cut_count),
                                 std::span(characters_).subspan(cuts.characters, cuts.character_count)},
                                width);
+}
+
+LineWords::Letters KeptWords::letters(const Text& text)
+{
+    if (text.cut)
+        return {};
+    return {.count = text.cuts_or_letters, .narrowest = text.narrowest_letter};
 }
 
 void KeptWords::compact()

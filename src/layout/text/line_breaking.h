@@ -46,6 +46,9 @@ public:
     struct Broken {
         std::size_t lines = 0;
         BreakRooms rooms{};
+        /// A character a line, as in every line narrower than the text's narrowest character: its rooms
+        /// tell all that its words would.
+        bool by_characters = false;
     };
 
     /// The words of a whole text as `LineFlow` reads it, which prose breaks with no mark, and the widths of
@@ -74,14 +77,25 @@ private:
         std::uint16_t mark = 0;
     };
 
+    /// The characters of a text's words, spaces left out, and the narrowest of them: in a line narrower
+    /// than each, every one of them stands on a line of its own.
+    struct Letters {
+        std::uint32_t count = 0;
+        std::uint16_t narrowest = 0;  ///< In advance units; 0 where one has no width.
+    };
+
     /// What breaking reads of a text's words, where they are kept.
     struct Read {
         std::span<const Word> words;
         std::span<const CutWord> cuts;
         std::span<const std::uint16_t> characters;
+        Letters letters;
     };
 
     static std::optional<Broken> break_at(Read read, double width);
+    /// The same in a line narrower than every character, which a column squeezed below a pixel is: each
+    /// character is a word of its own there, on a line of its own, and a space goes with the one before it.
+    static std::optional<Broken> break_letter_by_letter(Letters letters, double width);
     /// The same for words none of which has its characters kept, added up in whole advance units.
     static std::optional<Broken> break_whole_words(std::span<const Word> words, double width);
     /// The same for words of which some may be cut, from the widths in pixels of their characters.
@@ -109,6 +123,7 @@ private:
     std::vector<Word> words_;
     std::vector<CutWord> cuts_;
     std::vector<std::uint16_t> characters_;
+    Letters letters_{};
     int descender_ = 0;
 };
 
@@ -140,8 +155,9 @@ public:
 
 private:
     /// A text is kept for each cell of a long table that wraps, so it keeps only what every text has: where
-    /// its words begin in `words_` and how many they are. The few whose characters are kept, those of words
-    /// to be cut, keep where those lie in a record of `cut_records_`. A text of more words than a cell
+    /// its words begin in `words_` and how many they are. One with words to be cut keeps where those and
+    /// their characters lie in a record of `cut_records_`; any other, the count of its characters, spaces
+    /// left out, and the narrowest one's width, which `letters` reads. A text of more words than a cell
     /// holds, or of a level or a reach below the baseline beyond a byte, is not kept: it is measured again.
     struct Text {
         std::uint32_t words = 0;
@@ -149,9 +165,11 @@ private:
         std::int8_t level = 0;
         std::int8_t descender = 0;
         std::uint32_t lines = 0;
-        std::uint32_t cuts = kNone;  ///< The number of its record in `cut_records_`.
+        std::uint32_t cuts_or_letters = 0;
+        std::uint16_t narrowest_letter = 0;
+        bool cut = false;
     };
-    static_assert(sizeof(Text) == 16);
+    static_assert(sizeof(Text) == 20);
     struct Cuts {
         std::uint32_t cuts = 0;  ///< Where its words to be cut begin in `cuts_`, and so on.
         std::uint32_t cut_count = 0;
@@ -161,6 +179,8 @@ private:
 
     /// Whether a text's words fit the record of a text.
     static bool fits(const LineWords& words, int level);
+    /// What a text tells of its characters for a line narrower than each: nothing where it keeps cuts.
+    static LineWords::Letters letters(const Text& text);
     /// Keeps the words to be cut of a text, and their characters, where it has any.
     void keep_cuts(Text& text, const LineWords& words);
     void drop_cuts(Text& text);
