@@ -189,6 +189,12 @@ TEST_F(LineWordsBreaking, AreNotKeptWhereTheyAreMoreThanARecordCounts)
     ASSERT_TRUE(words);
     flow::KeptWords kept;
     EXPECT_EQ(kept.keep(*words, 1, 0), flow::KeptWords::kNone);
+    // Nor where its narrowest character is wider than a record counts, as in a font of a huge size.
+    const std::optional<LineWords> huge = LineWords::of(pass, text_of("aa bb", 70, 45), 100'000);
+    ASSERT_TRUE(huge);
+    EXPECT_EQ(kept.keep(*huge, 1, 0), flow::KeptWords::kNone);
+    EXPECT_NE(kept.keep(*LineWords::of(pass, text_of("aa bb", 60, 45), 100'000), 1, 0),
+              flow::KeptWords::kNone);
     std::uint32_t number = kept.keep(*LineWords::of(pass, text_of("aa bb", 7, 4.5), 10'000), 1, 0);
     ASSERT_NE(number, flow::KeptWords::kNone);
     kept.keep_instead(number, *words, 1, 0);

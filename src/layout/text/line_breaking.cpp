@@ -498,8 +498,10 @@ bool KeptWords::fits(const LineWords& words, int level)
         using Field = decltype(type);
         return std::numeric_limits<Field>::min() <= value && value <= std::numeric_limits<Field>::max();
     };
-    return within(words.words_.size(), std::uint16_t{}) && within(level, std::int8_t{}) &&
-           within(words.descender_, std::int8_t{});
+    const bool letters_fit = !words.cuts_.empty() || (words.letters_.count <= kMostLetters &&
+                                                      words.letters_.narrowest <= kWidestNarrowest);
+    return words.words_.size() < (1u << 15) && within(level, std::int8_t{}) &&
+           within(words.descender_, std::int8_t{}) && letters_fit;
 }
 
 std::uint32_t KeptWords::keep(const LineWords& words, std::size_t lines, int level)
@@ -507,7 +509,7 @@ std::uint32_t KeptWords::keep(const LineWords& words, std::size_t lines, int lev
     if (!fits(words, level))
         return kNone;
     Text text{.words = static_cast<std::uint32_t>(words_.size()),
-              .word_count = static_cast<std::uint16_t>(words.words_.size()),
+              .word_count = static_cast<std::uint16_t>(words.words_.size() & 0x7fff),
               .level = static_cast<std::int8_t>(level),
               .descender = static_cast<std::int8_t>(words.descender_),
               .lines = static_cast<std::uint32_t>(lines)};
@@ -533,7 +535,7 @@ void KeptWords::keep_instead(std::uint32_t& text, const LineWords& words, std::s
     Text& kept = texts_[text];
     dropped_words_ += kept.word_count - words.words_.size();
     std::ranges::copy(words.words_, words_.begin() + kept.words);
-    kept.word_count = static_cast<std::uint16_t>(words.words_.size());
+    kept.word_count = static_cast<std::uint16_t>(words.words_.size() & 0x7fff);
     kept.level = static_cast<std::int8_t>(level);
     kept.descender = static_cast<std::int8_t>(words.descender_);
     kept.lines = static_cast<std::uint32_t>(lines);
@@ -545,9 +547,9 @@ void KeptWords::keep_instead(std::uint32_t& text, const LineWords& words, std::s
 void KeptWords::keep_cuts(Text& text, const LineWords& words)
 {
     if (words.cuts_.empty()) {
-        text.cut = false;
-        text.cuts_or_letters = words.letters_.count;
-        text.narrowest_letter = words.letters_.narrowest;
+        text.cut = 0;
+        text.cuts_or_letters = words.letters_.count | std::uint32_t{words.letters_.narrowest}
+                                                          << kLetterCountBits;
         return;
     }
     const Cuts cuts{.cuts = static_cast<std::uint32_t>(cuts_.size()),
@@ -556,8 +558,7 @@ void KeptWords::keep_cuts(Text& text, const LineWords& words)
                     .character_count = static_cast<std::uint32_t>(words.characters_.size())};
     cuts_.insert(cuts_.end(), words.cuts_.begin(), words.cuts_.end());
     characters_.insert(characters_.end(), words.characters_.begin(), words.characters_.end());
-    text.cut = true;
-    text.narrowest_letter = 0;
+    text.cut = 1;
     if (free_cuts_.empty()) {
         text.cuts_or_letters = static_cast<std::uint32_t>(cut_records_.size());
         cut_records_.push_back(cuts);
@@ -576,7 +577,7 @@ void KeptWords::drop_cuts(Text& text)
     dropped_characters_ += cuts.cut_count + cuts.character_count;
     cuts = {};
     free_cuts_.push_back(text.cuts_or_letters);
-    text.cut = false;
+    text.cut = 0;
     text.cuts_or_letters = 0;
 }
 
@@ -629,7 +630,8 @@ LineWords::Letters KeptWords::letters(const Text& text)
 {
     if (text.cut)
         return {};
-    return {.count = text.cuts_or_letters, .narrowest = text.narrowest_letter};
+    return {.count = text.cuts_or_letters & kMostLetters,
+            .narrowest = static_cast<std::uint16_t>(text.cuts_or_letters >> kLetterCountBits)};
 }
 
 void KeptWords::compact()

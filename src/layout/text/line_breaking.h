@@ -159,22 +159,26 @@ public:
     int descender(std::uint32_t text) const { return texts_[text].descender; }
 
 private:
-    /// A text is kept for each cell of a long table that wraps, so it keeps only what every text has: where
-    /// its words begin in `words_` and how many they are. One with words to be cut keeps where those and
-    /// their characters lie in a record of `cut_records_`; any other, the count of its characters, spaces
-    /// left out, and the narrowest one's width, which `letters` reads. A text of more words than a cell
-    /// holds, or of a level or a reach below the baseline beyond a byte, is not kept: it is measured again.
+    /// A text is kept for each cell of a long table that wraps, so it keeps only what every text has, in 16
+    /// bytes: where its words begin in `words_` and how many they are. One with words to be cut keeps where
+    /// those and their characters lie in a record of `cut_records_`; any other, the count of its characters,
+    /// spaces left out, and the narrowest one's width, which `letters` reads. A text of more words or
+    /// characters than a cell holds, of a character wider than a line of a few letters, or of a level or a
+    /// reach below the baseline beyond a byte, is not kept: it is measured again.
     struct Text {
         std::uint32_t words = 0;
-        std::uint16_t word_count = 0;
+        std::uint16_t word_count : 15 = 0;
+        std::uint16_t cut : 1 = 0;
         std::int8_t level = 0;
         std::int8_t descender = 0;
         std::uint32_t lines = 0;
+        /// The number of its record of cuts, or its count of characters and, above it, its narrowest one.
         std::uint32_t cuts_or_letters = 0;
-        std::uint16_t narrowest_letter = 0;
-        bool cut = false;
     };
-    static_assert(sizeof(Text) == 20);
+    static_assert(sizeof(Text) == 16);
+    static constexpr unsigned kLetterCountBits = 20;
+    static constexpr std::uint32_t kMostLetters = (1u << kLetterCountBits) - 1;
+    static constexpr std::uint32_t kWidestNarrowest = (1u << (32 - kLetterCountBits)) - 1;
     struct Cuts {
         std::uint32_t cuts = 0;  ///< Where its words to be cut begin in `cuts_`, and so on.
         std::uint32_t cut_count = 0;
