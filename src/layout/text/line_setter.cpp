@@ -197,7 +197,7 @@ Rgba LineSetter::color_of(const InlineSpan& span, InlineKind kind) const
 void LineSetter::place(const TextChar& ch, double start, double offset, double baseline)
 {
     const double pen = start + offset;
-    PositionedGlyph& glyph = pass_.out->glyphs.emplace_back(pattern_);
+    PositionedGlyph glyph = pattern_;
     glyph.code_point = ch.code_point;
     glyph.offset = ch.offset;
     glyph.y = baseline - ch.raise;
@@ -215,8 +215,18 @@ void LineSetter::place(const TextChar& ch, double start, double offset, double b
         glyph.advance -= bearing;
     }
     glyph.x = static_cast<float>(start + offset);
+    last_y_ = glyph.y;
+    emit(glyph);
     if (offsets_)
         offsets_->push_back(offset);
+}
+
+void LineSetter::emit(const PositionedGlyph& glyph)
+{
+    if (GlyphReach* const reach = pass_.scope.glyph_reach)
+        reach->note(glyph, font_->descender());
+    else
+        pass_.out->glyphs.push_back(glyph);
 }
 
 void LineSetter::place_object(const TextChar& ch, double pen, double baseline)
@@ -252,12 +262,12 @@ void LineSetter::add_wrap_mark(const Line& line, double start, LinePlacing& plac
     }
     placing.mark = LinePlacing::Mark::Shown;
     const double offset = placing.text_end + glyph.left;
-    pass_.out->glyphs.push_back({.code_point = mark,
-                                 .x = static_cast<float>(start + offset),
-                                 .y = pass_.out->glyphs.back().y,
-                                 .advance = glyph.advance_px() - glyph.left,
-                                 .role = pattern_.role,
-                                 .color = kWrapMarkColor});
+    emit({.code_point = mark,
+          .x = static_cast<float>(start + offset),
+          .y = last_y_,
+          .advance = glyph.advance_px() - glyph.left,
+          .role = pattern_.role,
+          .color = kWrapMarkColor});
     if (offsets_)
         offsets_->push_back(offset);
 }

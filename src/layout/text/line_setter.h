@@ -69,6 +69,8 @@ private:
     void place(const TextChar& ch, double start, double offset, double baseline);
     void place_object(const TextChar& ch, double pen, double baseline);
     void add_wrap_mark(const Line& line, double start, LinePlacing& placing);
+    /// Adds a glyph to the result, or only reads it where the pass wants no more of it than its reach.
+    void emit(const PositionedGlyph& glyph);
 
     Pass& pass_;
     const Paragraph& paragraph_;
@@ -78,6 +80,7 @@ private:
     std::uint32_t link_number_ = 0;  ///< Of that link, once a glyph has needed it.
     const Font* font_ = nullptr;
     PositionedGlyph pattern_;  ///< What the glyphs of the current run have in common.
+    double last_y_ = 0;        ///< Of the glyph set last, on whose baseline a line's mark stands.
     std::vector<double>* offsets_ = nullptr;
 };
 
