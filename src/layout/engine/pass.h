@@ -69,6 +69,15 @@ struct GlyphReach {
     std::optional<double> point{};
     std::optional<double> digits_end{};
 
+    /// Notes a line of glyphs of one font on one baseline, past the first line, whose right edge is `edge`.
+    void note_line(double baseline, double descender, std::optional<double> edge)
+    {
+        size.note(baseline, descender);
+        one_line = false;
+        if (edge)
+            right = std::max(right, *edge);
+    }
+
     void note(const PositionedGlyph& glyph, double descender)
     {
         size.note(glyph.y, descender);

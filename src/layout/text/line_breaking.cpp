@@ -216,7 +216,7 @@ void NarrowestScan::read_word_char(const TextChar& ch)
 {
     in_word_ = true;
     if (!cuts_) {
-        set_at(word_width_, {ch.code_point, ch.width, ch.role});
+        set_far(word_width_, {ch.code_point, ch.width, ch.role});
         word_width_ += ch.width;
         return;
     }
@@ -249,7 +249,7 @@ void NarrowestScan::cut_while_too_wide()
             failed_ = true;
             return;
         }
-        set_line(std::span(word_).subspan(word_start_, 1));
+        set_at(0, first);
         word_width_ -= first.width;
     }
 }
@@ -258,6 +258,7 @@ void NarrowestScan::end_word()
 {
     if (!failed_ && cuts_)
         set_line(std::span(word_).subspan(word_start_));
+    settle_far();
     word_.clear();
     word_start_ = 0;
     word_width_ = 0;
@@ -287,6 +288,35 @@ void NarrowestScan::set_at(double offset, const Held& ch)
     }
     const auto bearing = static_cast<double>(pass_->font(ch.role).glyph(ch.code_point).left);
     right_ = std::max(right_, static_cast<double>(static_cast<float>(offset + bearing)) + (ch.width - bearing));
+}
+
+void NarrowestScan::set_far(double offset, const Held& ch)
+{
+    constexpr double kMostExactOffset = 1 << 16;
+    const double end = offset + ch.width;
+    if (end <= kMostExactOffset) {
+        right_ = std::max(right_, end);
+        return;
+    }
+    // A float holds a place this far out to within this much, bearings included, which are a glyph's size:
+    // a glyph whose exact edge lies further than twice that before the newest's is passed by it.
+    constexpr double kMostBearing = 1 << 12;
+    const double slack = (end + kMostBearing) * std::ldexp(1.0, -22) + 1.0 / 64;
+    far_.emplace_back(offset, ch);
+    while (far_[far_start_].first + far_[far_start_].second.width < end - slack)
+        ++far_start_;
+    if (far_start_ > 64 && far_start_ > far_.size() / 2) {
+        far_.erase(far_.begin(), far_.begin() + static_cast<std::ptrdiff_t>(far_start_));
+        far_start_ = 0;
+    }
+}
+
+void NarrowestScan::settle_far()
+{
+    for (const auto& [offset, ch] : std::span(far_).subspan(far_start_))
+        set_at(offset, ch);
+    far_.clear();
+    far_start_ = 0;
 }
 
 namespace {

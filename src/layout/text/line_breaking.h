@@ -5,6 +5,7 @@
 #include <limits>
 #include <optional>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "layout/text/paragraph_text.h"
@@ -213,6 +214,10 @@ private:
 
     /// Notes the right edge of a glyph set at this offset from a line's start at 0.
     void set_at(double offset, const Held& ch);
+    /// The same of a glyph beyond where its place holds the sum of widths exactly, whose right edge is
+    /// found as the setter and the extent find it, once no glyph after it on the line can pass it.
+    void set_far(double offset, const Held& ch);
+    void settle_far();
 
     const Pass* pass_;
     Column column_;
@@ -228,6 +233,10 @@ private:
     double width_ = 0;
     std::optional<FontRole> mark_role_{};
     double mark_ = 0;
+    /// The last glyphs of a line set far from its start, with their offsets, of which one may reach furthest:
+    /// those from `far_start_` on.
+    std::vector<std::pair<double, Held>> far_;
+    std::size_t far_start_ = 0;
 };
 
 /// Code marks every line that goes on in the next, since there a line break is part of the text; prose

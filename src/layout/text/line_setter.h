@@ -61,6 +61,9 @@ private:
 
     /// How far down the glyphs of a line would reach, where the pass sizes lines rather than sets them.
     void note_size(const Line& line, TextSize& size) const;
+    /// Reads the reach of a line of one run's glyphs, none raised, set from 0 where their places are sums,
+    /// without placing each: a line past the first of a long text. False for any other line.
+    bool reach_line(const Line& line, const Spacing& spacing, GlyphReach& reach, LinePlacing* placing);
     Spacing spacing(const Line& line) const;
     bool justifies(const Line& line) const;
     void restyle(const TextChar& ch, std::uint32_t link);
