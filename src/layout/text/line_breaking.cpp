@@ -287,7 +287,8 @@ void NarrowestScan::set_at(double offset, const Held& ch)
         return;
     }
     const auto bearing = static_cast<double>(pass_->font(ch.role).glyph(ch.code_point).left);
-    right_ = std::max(right_, static_cast<double>(static_cast<float>(offset + bearing)) + (ch.width - bearing));
+    right_ =
+        std::max(right_, static_cast<double>(static_cast<float>(offset + bearing)) + (ch.width - bearing));
 }
 
 void NarrowestScan::set_far(double offset, const Held& ch)

@@ -82,7 +82,8 @@ void LineSetter::set(const Line& line, LinePlacing* placing)
             return;
     }
     const Spacing spaced = spacing(line);
-    if (GlyphReach* const reach = pass_.scope.glyph_reach; reach && !reach->one_line && reach_line(line, spaced, *reach, placing))
+    if (GlyphReach* const reach = pass_.scope.glyph_reach;
+        reach && !reach->one_line && reach_line(line, spaced, *reach, placing))
         return;
     auto [start, stretch, shape] = spaced;
     double offset = 0;    ///< Of the pen from the start.
@@ -126,8 +127,8 @@ void LineSetter::note_size(const Line& line, TextSize& size) const
 bool LineSetter::reach_line(const Line& line, const Spacing& spacing, GlyphReach& reach, LinePlacing* placing)
 {
     // Up to here, a glyph's place, its offset and bearing as a float, and its right edge, that plus its
-    // advance less the bearing, hold the sums of widths, which are whole numbers of the font's units, exactly:
-    // the last glyph that is not a space reaches furthest.
+    // advance less the bearing, hold the sums of widths, which are whole numbers of the font's units,
+    // exactly: the last glyph that is not a space reaches furthest.
     constexpr double kMostExactOffset = 1 << 16;
     if (spacing.start != 0 || spacing.stretch != 0 || line.column.right() > kMostExactOffset)
         return false;
