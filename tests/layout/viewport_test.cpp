@@ -600,20 +600,19 @@ TEST_P(ViewportOfLongWords, BreakAWordCutAcrossLinesAgainAroundEachEditAsAWholeB
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Lengths, ViewportOfLongWords,
-    testing::Values(std::tuple{std::size_t{1500}, WordPlace::Paragraph},
-                    std::tuple{std::size_t{1500}, WordPlace::LastCell},
-                    std::tuple{std::size_t{1500}, WordPlace::AmongRows},
-                    std::tuple{std::size_t{40'000}, WordPlace::Paragraph},
-                    std::tuple{std::size_t{40'000}, WordPlace::LastCell},
-                    std::tuple{std::size_t{40'000}, WordPlace::HeadCell},
-                    std::tuple{std::size_t{40'000}, WordPlace::AmongRows},
-                    std::tuple{std::size_t{100'000}, WordPlace::Paragraph},
-                    std::tuple{std::size_t{100'000}, WordPlace::LastCell},
-                    std::tuple{std::size_t{100'000}, WordPlace::HeadCell},
-                    std::tuple{std::size_t{300'000}, WordPlace::LastCell},
-                    std::tuple{std::size_t{300'000}, WordPlace::Paragraph}));
+INSTANTIATE_TEST_SUITE_P(Lengths, ViewportOfLongWords,
+                         testing::Values(std::tuple{std::size_t{1500}, WordPlace::Paragraph},
+                                         std::tuple{std::size_t{1500}, WordPlace::LastCell},
+                                         std::tuple{std::size_t{1500}, WordPlace::AmongRows},
+                                         std::tuple{std::size_t{40'000}, WordPlace::Paragraph},
+                                         std::tuple{std::size_t{40'000}, WordPlace::LastCell},
+                                         std::tuple{std::size_t{40'000}, WordPlace::HeadCell},
+                                         std::tuple{std::size_t{40'000}, WordPlace::AmongRows},
+                                         std::tuple{std::size_t{100'000}, WordPlace::Paragraph},
+                                         std::tuple{std::size_t{100'000}, WordPlace::LastCell},
+                                         std::tuple{std::size_t{100'000}, WordPlace::HeadCell},
+                                         std::tuple{std::size_t{300'000}, WordPlace::LastCell},
+                                         std::tuple{std::size_t{300'000}, WordPlace::Paragraph}));
 
 TEST_F(Viewport, GivesBackTheCaretThatIsHitAtItsOwnPosition)
 {
