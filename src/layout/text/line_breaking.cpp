@@ -244,8 +244,9 @@ void NarrowestScan::cut_while_too_wide()
             const Font& font = pass_->font(first.role);
             mark_ = font.glyph(cut_mark(font)).advance_px();
         }
+        // As `wrap_mark_fits` tells, the mark after it fits where it does not pass the line's end.
         if (first.width > longest_word_ || first.width + next.width + mark_ <= column_.width ||
-            wrap_mark_fits(column_.x, first.width, mark_, column_)) {
+            !(column_.x + first.width + mark_ > column_.right())) {
             failed_ = true;
             return;
         }
@@ -302,7 +303,13 @@ void NarrowestScan::set_far(double offset, const Held& ch)
     // A float holds a place this far out to within this much, bearings included, which are a glyph's size:
     // a glyph whose exact edge lies further than twice that before the newest's is passed by it.
     constexpr double kMostBearing = 1 << 12;
-    const double slack = (end + kMostBearing) * std::ldexp(1.0, -22) + 1.0 / 64;
+    constexpr double kTwiceFloatError = 1.0 / (1 << 22);
+    const double slack = (end + kMostBearing) * kTwiceFloatError + 1.0 / 64;
+    // Edges only grow along a line, so where the last one kept is passed, all of them are.
+    if (!far_.empty() && far_.back().first + far_.back().second.width < end - slack) {
+        far_.clear();
+        far_start_ = 0;
+    }
     far_.emplace_back(offset, ch);
     while (far_[far_start_].first + far_[far_start_].second.width < end - slack)
         ++far_start_;

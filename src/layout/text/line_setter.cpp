@@ -115,11 +115,16 @@ void LineSetter::note_size(const Line& line, TextSize& size) const
     // baseline of its last glyph, in its font, and so reaches no lower.
     const Font* font = nullptr;
     FontRole role = FontRole::regular;
+    double raise = 0;
     for (const TextChar& ch : line.chars) {
+        // A glyph as high and as deep as the one before adds nothing.
+        if (font && ch.role == role && ch.raise == raise)
+            continue;
         if (!font || ch.role != role) {
             role = ch.role;
             font = &pass_.font(role);
         }
+        raise = ch.raise;
         size.note(line.baseline - ch.raise, font->descender());
     }
 }
