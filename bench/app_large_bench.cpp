@@ -647,7 +647,15 @@ void measure_tables(const test::TempDir& scratch, const std::string& base, std::
         add(std::string("10,000 columns, 100 rows, ") + extension, std::string("wide-100.") + extension,
             wide_table(10'000, 100, format), true);
     }
-    add("50,000 columns, 1 row, md", "wide-50000.md", wide_table(50'000, 1, TableFormat::Markdown), true);
+    for (const auto& [format, extension] :
+         {std::pair{TableFormat::Markdown, "md"}, {TableFormat::Org, "org"}, {TableFormat::Html, "html"}})
+        add(std::string("50,000 columns, 1 row, ") + extension, std::string("wide-50000.") + extension,
+            wide_table(50'000, 1, format), true);
+    // A million cells in shapes between the widest and the tallest.
+    add("1,000 columns, 1,000 rows, md", "wide-1000.md", wide_table(1'000, 1'000, TableFormat::Markdown),
+        true);
+    add("100 columns, 10,000 rows, md", "wide-100-cols.md", wide_table(100, 10'000, TableFormat::Markdown),
+        true);
     add("10 columns, 100,000 rows, md", "tall-10.md", wide_table(10, 100'000, TableFormat::Markdown), true);
 }
 

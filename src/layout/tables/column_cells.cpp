@@ -132,7 +132,9 @@ KeptOfCell kept_of(TablePlan& plan, const Cell& cell)
 }
 
 /// Keeps the words of a cell of that level measured in a room, with the number of lines of the height it has
-/// there, and that height for the cells like it of as many lines.
+/// there, and that height for the cells like it of as many lines. A cell set a character a line keeps only
+/// its rooms, which tell that while its column stays as narrow: a table of thousands of columns keeps no
+/// words of its cells.
 void keep_words(TablePlan& plan, int level, const CellMeasure& measure, double room, std::uint32_t& words)
 {
     plan.facts.words.drop(words);
@@ -140,7 +142,8 @@ void keep_words(TablePlan& plan, int level, const CellMeasure& measure, double r
         measure.words ? measure.words->break_at(room) : std::nullopt;
     if (!broken)
         return;
-    words = plan.facts.words.keep(*measure.words, broken->lines, level);
+    if (!broken->by_characters)
+        words = plan.facts.words.keep(*measure.words, broken->lines, level);
     plan.facts.heights.try_emplace({level, measure.words->descender(), broken->lines},
                                    CellHeight{measure.height, measure.baseline});
 }
@@ -163,7 +166,7 @@ enum class Remeasured : std::uint8_t {
 /// it, and the rooms of its lines there. The cell itself is read and written only where its number of lines
 /// changes.
 std::optional<Remeasured> height_from_words(TablePlan& plan, Cell& cell, double room, KeptRooms& kept,
-                                            std::uint32_t words)
+                                            std::uint32_t& words)
 {
     if (words == KeptWords::kNone)
         return std::nullopt;
@@ -183,6 +186,8 @@ std::optional<Remeasured> height_from_words(TablePlan& plan, Cell& cell, double 
         remeasured = Remeasured::Height;
     }
     kept = KeptRooms::within(broken->rooms);
+    if (broken->by_characters)
+        known.drop(words);
     return remeasured;
 }
 
