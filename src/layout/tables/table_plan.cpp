@@ -395,10 +395,14 @@ bool remeasure_cell(Pass& pass, const Node& table, const Document& earlier, Tabl
         count_cut_width(plan, cell, -1);
     if (facts.narrowest_known)
         count_narrowest_width(plan, cell, -1);
-    take_measure(plan, cell, measure_cell(pass, place.node, width - 2 * plan.pad_x, alike));
+    const CellMeasure measure = measure_cell(pass, place.node, width - 2 * plan.pad_x, alike);
+    take_measure(plan, cell, measure);
     count_natural_width(plan, cell, 1);
     if (facts.narrowest_known) {
-        if (!cell.unbreakable)
+        // A measure of the cell's own text found its narrowest form from the same characters.
+        if (measure.narrowest >= 0 && !cell.unbreakable)
+            facts.narrowest.keep(plan.index(cell), measure.narrowest);
+        else if (!cell.unbreakable)
             measure_narrowest(pass, plan, cell, alike);
         count_narrowest_width(plan, cell, 1);
     }

@@ -171,63 +171,160 @@ LineBreak break_line(const Pass& pass, std::span<const TextChar> text, double wi
 std::optional<double> narrowest_right(const Pass& pass, std::span<const TextChar> text, Column column,
                                       double uncut)
 {
-    // Beyond this, the places of glyphs, which are floats, no longer hold sums of widths exactly.
-    constexpr double kMostExactOffset = 1 << 16;
-    const double longest_word = std::max(column.width, uncut);
-    double right = 0;
-    // The setter puts each glyph at its line's start plus its offset and its left bearing, as a float, and a
-    // cell's extent reads its right edge as that plus its advance less the bearing. From a start at 0 both
-    // hold the sums exactly, so the edge is the offset plus the character's width.
-    const auto set_line = [&](std::span<const TextChar> line) {
-        double offset = 0;
-        for (const TextChar& ch : line) {
-            right = std::max(right, offset + ch.width);
-            offset += ch.width;
-        }
-        return offset <= kMostExactOffset;
-    };
+    NarrowestScan scan(pass, column, uncut);
+    scan.read(text);
+    return scan.right();
+}
+
+NarrowestScan::NarrowestScan(const Pass& pass, Column column, double uncut)
+    : pass_(&pass), column_(column), longest_word_(std::max(column.width, uncut)),
+      cuts_(std::isfinite(longest_word_)), failed_(column.x != 0)
+{
+}
+
+void NarrowestScan::read(std::span<const TextChar> chars)
+{
     const auto plain = [](const TextChar& ch) {
         return ch.object == 0 && ch.code_point != '\t' && !ends_line(ch.code_point);
     };
-    // The mark that a cut line would end with, of the font of the character before it.
-    const Font* mark_font = nullptr;
-    double mark = 0;
-    if (column.x != 0)
-        return std::nullopt;
-    for (std::size_t at = 0; at < text.size();) {
-        std::size_t end = at;
-        double left = 0;
-        for (; end < text.size() && text[end].code_point != ' ' && plain(text[end]); ++end)
-            left += text[end].width;
-        if (end == at || (end < text.size() && text[end].code_point != ' '))
-            return std::nullopt;
-        // While what is left of a word is too wide to stand whole, each line takes its first character, and
-        // the mark after it stands beyond the line, and is left out, wherever the column is that narrow.
-        // Widths are whole numbers of the font's units, whose sums and differences are exact.
-        for (; end - at > 1 && left > longest_word; ++at) {
-            const Font& font = pass.font(text[at].role);
-            if (&font != mark_font) {
-                mark_font = &font;
-                mark = font.glyph(cut_mark(font)).advance_px();
-            }
-            if (text[at].width > longest_word || text[at].width + text[at + 1].width + mark <= column.width ||
-                wrap_mark_fits(column.x, text[at].width, mark, column))
-                return std::nullopt;
-            set_line(text.subspan(at, 1));
-            left -= text[at].width;
+    for (const TextChar& ch : chars) {
+        width_ += ch.width;
+        if (failed_)
+            continue;
+        if (ch.code_point != ' ' && plain(ch)) {
+            read_word_char(ch);
+            continue;
         }
-        if (!set_line(text.subspan(at, end - at)))
-            return std::nullopt;
-        at = end;
-        if (at == text.size())
-            break;
-        // A single space after a word, wider than the line, ends it; it sets no glyph that reaches right.
-        if (text[at].width <= column.width || (at + 1 < text.size() && !plain(text[at + 1])) ||
-            (at + 1 < text.size() && text[at + 1].code_point == ' '))
-            return std::nullopt;
-        ++at;
+        // Only a single space, wider than the line, may stand after a word; it sets no glyph that reaches
+        // right, and the next character must begin a word.
+        if (!in_word_ || ch.code_point != ' ' || ch.width <= column_.width) {
+            failed_ = true;
+            continue;
+        }
+        end_word();
     }
-    return right;
+}
+
+std::optional<double> NarrowestScan::right()
+{
+    if (in_word_ && !failed_)
+        end_word();
+    return failed_ ? std::nullopt : std::optional(right_);
+}
+
+void NarrowestScan::read_word_char(const TextChar& ch)
+{
+    in_word_ = true;
+    if (!cuts_) {
+        set_far(word_width_, {ch.code_point, ch.width, ch.role});
+        word_width_ += ch.width;
+        return;
+    }
+    word_.push_back({ch.code_point, ch.width, ch.role});
+    word_width_ += ch.width;
+    // What is cut off while the word is read would be cut off once all of it is: the rest only grows.
+    cut_while_too_wide();
+    // A long word keeps only the part that may still stand whole.
+    if (word_start_ > word_.size() / 2 && word_start_ > 64) {
+        word_.erase(word_.begin(), word_.begin() + static_cast<std::ptrdiff_t>(word_start_));
+        word_start_ = 0;
+    }
+}
+
+void NarrowestScan::cut_while_too_wide()
+{
+    // Widths are whole numbers of the font's units, whose sums and differences are exact.
+    for (; !failed_ && word_.size() - word_start_ > 1 && word_width_ > longest_word_; ++word_start_) {
+        const Held& first = word_[word_start_];
+        const Held& next = word_[word_start_ + 1];
+        // The mark that a cut line would end with, of the font of the character before it, stands beyond the
+        // line and is left out, wherever the column is that narrow.
+        if (first.role != mark_role_) {
+            mark_role_ = first.role;
+            const Font& font = pass_->font(first.role);
+            mark_ = font.glyph(cut_mark(font)).advance_px();
+        }
+        // As `wrap_mark_fits` tells, the mark after it fits where it does not pass the line's end.
+        if (first.width > longest_word_ || first.width + next.width + mark_ <= column_.width ||
+            !(column_.x + first.width + mark_ > column_.right())) {
+            failed_ = true;
+            return;
+        }
+        set_at(0, first);
+        word_width_ -= first.width;
+    }
+}
+
+void NarrowestScan::end_word()
+{
+    if (!failed_ && cuts_)
+        set_line(std::span(word_).subspan(word_start_));
+    settle_far();
+    word_.clear();
+    word_start_ = 0;
+    word_width_ = 0;
+    in_word_ = false;
+}
+
+void NarrowestScan::set_line(std::span<const Held> line)
+{
+    double offset = 0;
+    for (const Held& ch : line) {
+        set_at(offset, ch);
+        offset += ch.width;
+    }
+}
+
+void NarrowestScan::set_at(double offset, const Held& ch)
+{
+    // Below this, the places of glyphs, which are floats, hold sums of widths exactly.
+    constexpr double kMostExactOffset = 1 << 16;
+    // The setter puts each glyph at its line's start plus its offset and its left bearing, as a float, and a
+    // cell's extent reads its right edge as that plus its advance less the bearing. From a start at 0 both
+    // hold the sums exactly, as long as the offset is small enough for a float; beyond, the edge is found as
+    // the setter and the extent find it.
+    if (offset + ch.width <= kMostExactOffset) {
+        right_ = std::max(right_, offset + ch.width);
+        return;
+    }
+    const auto bearing = static_cast<double>(pass_->font(ch.role).glyph(ch.code_point).left);
+    right_ =
+        std::max(right_, static_cast<double>(static_cast<float>(offset + bearing)) + (ch.width - bearing));
+}
+
+void NarrowestScan::set_far(double offset, const Held& ch)
+{
+    constexpr double kMostExactOffset = 1 << 16;
+    const double end = offset + ch.width;
+    if (end <= kMostExactOffset) {
+        right_ = std::max(right_, end);
+        return;
+    }
+    // A float holds a place this far out to within this much, bearings included, which are a glyph's size:
+    // a glyph whose exact edge lies further than twice that before the newest's is passed by it.
+    constexpr double kMostBearing = 1 << 12;
+    constexpr double kTwiceFloatError = 1.0 / (1 << 22);
+    const double slack = (end + kMostBearing) * kTwiceFloatError + 1.0 / 64;
+    // Edges only grow along a line, so where the last one kept is passed, all of them are.
+    if (!far_.empty() && far_.back().first + far_.back().second.width < end - slack) {
+        far_.clear();
+        far_start_ = 0;
+    }
+    far_.emplace_back(offset, ch);
+    while (far_[far_start_].first + far_[far_start_].second.width < end - slack)
+        ++far_start_;
+    if (far_start_ > 64 && far_start_ > far_.size() / 2) {
+        far_.erase(far_.begin(), far_.begin() + static_cast<std::ptrdiff_t>(far_start_));
+        far_start_ = 0;
+    }
+}
+
+void NarrowestScan::settle_far()
+{
+    for (const auto& [offset, ch] : std::span(far_).subspan(far_start_))
+        set_at(offset, ch);
+    far_.clear();
+    far_start_ = 0;
 }
 
 namespace {

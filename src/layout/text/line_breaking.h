@@ -5,6 +5,7 @@
 #include <limits>
 #include <optional>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "layout/text/paragraph_text.h"
@@ -234,6 +235,61 @@ struct NarrowestAsked {
 /// Nothing for any other text, or a column that does not start at 0.
 std::optional<double> narrowest_right(const Pass& pass, std::span<const TextChar> text, Column column,
                                       double uncut);
+
+/// The same of a text read a window at a time, so that a long one is not held whole: the characters are
+/// given in order, each once.
+class NarrowestScan {
+public:
+    NarrowestScan(const Pass& pass, Column column, double uncut);
+
+    void read(std::span<const TextChar> chars);
+    /// Once every character is read.
+    std::optional<double> right();
+    /// The widths of all the characters read, added up.
+    double width() const { return width_; }
+
+private:
+    /// What is kept of a character of the word being read.
+    struct Held {
+        char32_t code_point = 0;
+        double width = 0;
+        FontRole role{};
+    };
+
+    void read_word_char(const TextChar& ch);
+    /// Takes the first character of the word onto a line of its own while the rest is too wide to stand
+    /// whole, and while more than it is left.
+    void cut_while_too_wide();
+    void end_word();
+    /// Notes the right edge of the glyphs of a line set from 0.
+    void set_line(std::span<const Held> line);
+
+    /// Notes the right edge of a glyph set at this offset from a line's start at 0.
+    void set_at(double offset, const Held& ch);
+    /// The same of a glyph beyond where its place holds the sum of widths exactly, whose right edge is
+    /// found as the setter and the extent find it, once no glyph after it on the line can pass it.
+    void set_far(double offset, const Held& ch);
+    void settle_far();
+
+    const Pass* pass_;
+    Column column_;
+    double longest_word_;
+    /// Where no word is too wide to stand whole, each is set as it is read, and none is kept.
+    bool cuts_;
+    std::vector<Held> word_;  ///< The part of the current word not yet cut off, from `word_start_` on.
+    std::size_t word_start_ = 0;
+    double word_width_ = 0;  ///< Of that part.
+    bool in_word_ = false;
+    bool failed_ = false;
+    double right_ = 0;
+    double width_ = 0;
+    std::optional<FontRole> mark_role_{};
+    double mark_ = 0;
+    /// The last glyphs of a line set far from its start, with their offsets, of which one may reach furthest:
+    /// those from `far_start_` on.
+    std::vector<std::pair<double, Held>> far_;
+    std::size_t far_start_ = 0;
+};
 
 /// Code marks every line that goes on in the next, since there a line break is part of the text; prose
 /// marks only the words that it cuts.
