@@ -693,7 +693,10 @@ void measure_tables(const test::TempDir& scratch, const std::string& base, std::
         true);
     add("100 columns, 10,000 rows, md", "wide-100-cols.md", wide_table(100, 10'000, TableFormat::Markdown),
         true);
-    add("10 columns, 100,000 rows, md", "tall-10.md", wide_table(10, 100'000, TableFormat::Markdown), true);
+    for (const auto& [format, extension] :
+         {std::pair{TableFormat::Markdown, "md"}, {TableFormat::Org, "org"}, {TableFormat::Html, "html"}})
+        add(std::string("10 columns, 100,000 rows, ") + extension, std::string("tall-10.") + extension,
+            wide_table(10, 100'000, format), true);
 }
 
 LargeFigures measure_table_shapes()

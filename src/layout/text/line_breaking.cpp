@@ -589,22 +589,29 @@ std::size_t LineWords::cut_length(std::span<const std::uint16_t> characters, dou
     return length;
 }
 
+bool KeptWords::fits(const LineWords& words, int level)
+{
+    const auto within = [](auto value, auto type) {
+        using Field = decltype(type);
+        return std::numeric_limits<Field>::min() <= value && value <= std::numeric_limits<Field>::max();
+    };
+    const bool letters_fit = !words.cuts_.empty() || (words.letters_.count <= kMostLetters &&
+                                                      words.letters_.narrowest <= kWidestNarrowest);
+    return words.words_.size() < (1u << 15) && within(level, std::int8_t{}) &&
+           within(words.descender_, std::int8_t{}) && letters_fit;
+}
+
 std::uint32_t KeptWords::keep(const LineWords& words, std::size_t lines, int level)
 {
-    const bool cuts = !words.cuts_.empty();
-    const Text text{.words = static_cast<std::uint32_t>(words_.size()),
-                    .word_count = static_cast<std::uint32_t>(words.words_.size()),
-                    .cuts = cuts ? static_cast<std::uint32_t>(cuts_.size()) : words.letters_.count,
-                    .cut_count = static_cast<std::uint32_t>(words.cuts_.size()),
-                    .characters =
-                        cuts ? static_cast<std::uint32_t>(characters_.size()) : words.letters_.narrowest,
-                    .character_count = static_cast<std::uint32_t>(words.characters_.size()),
-                    .lines = static_cast<std::uint32_t>(lines),
-                    .level = static_cast<std::int16_t>(level),
-                    .descender = static_cast<std::int16_t>(words.descender_)};
+    if (!fits(words, level))
+        return kNone;
+    Text text{.words = static_cast<std::uint32_t>(words_.size()),
+              .word_count = static_cast<std::uint16_t>(words.words_.size() & 0x7fff),
+              .level = static_cast<std::int8_t>(level),
+              .descender = static_cast<std::int8_t>(words.descender_),
+              .lines = static_cast<std::uint32_t>(lines)};
     words_.insert(words_.end(), words.words_.begin(), words.words_.end());
-    cuts_.insert(cuts_.end(), words.cuts_.begin(), words.cuts_.end());
-    characters_.insert(characters_.end(), words.characters_.begin(), words.characters_.end());
+    keep_cuts(text, words);
     if (free_.empty()) {
         texts_.push_back(text);
         return static_cast<std::uint32_t>(texts_.size() - 1);
@@ -615,18 +622,80 @@ std::uint32_t KeptWords::keep(const LineWords& words, std::size_t lines, int lev
     return number;
 }
 
+void KeptWords::keep_instead(std::uint32_t& text, const LineWords& words, std::size_t lines, int level)
+{
+    if (text == kNone || texts_[text].word_count < words.words_.size() || !fits(words, level)) {
+        drop(text);
+        text = keep(words, lines, level);
+        return;
+    }
+    Text& kept = texts_[text];
+    dropped_words_ += kept.word_count - words.words_.size();
+    std::ranges::copy(words.words_, words_.begin() + kept.words);
+    kept.word_count = static_cast<std::uint16_t>(words.words_.size() & 0x7fff);
+    kept.level = static_cast<std::int8_t>(level);
+    kept.descender = static_cast<std::int8_t>(words.descender_);
+    kept.lines = static_cast<std::uint32_t>(lines);
+    drop_cuts(kept);
+    keep_cuts(kept, words);
+    compact_if_wasteful();
+}
+
+void KeptWords::keep_cuts(Text& text, const LineWords& words)
+{
+    if (words.cuts_.empty()) {
+        text.cut = 0;
+        text.cuts_or_letters = words.letters_.count | std::uint32_t{words.letters_.narrowest}
+                                                          << kLetterCountBits;
+        return;
+    }
+    const Cuts cuts{.cuts = static_cast<std::uint32_t>(cuts_.size()),
+                    .cut_count = static_cast<std::uint32_t>(words.cuts_.size()),
+                    .characters = static_cast<std::uint32_t>(characters_.size()),
+                    .character_count = static_cast<std::uint32_t>(words.characters_.size())};
+    cuts_.insert(cuts_.end(), words.cuts_.begin(), words.cuts_.end());
+    characters_.insert(characters_.end(), words.characters_.begin(), words.characters_.end());
+    text.cut = 1;
+    if (free_cuts_.empty()) {
+        text.cuts_or_letters = static_cast<std::uint32_t>(cut_records_.size());
+        cut_records_.push_back(cuts);
+        return;
+    }
+    text.cuts_or_letters = free_cuts_.back();
+    free_cuts_.pop_back();
+    cut_records_[text.cuts_or_letters] = cuts;
+}
+
+void KeptWords::drop_cuts(Text& text)
+{
+    if (!text.cut)
+        return;
+    Cuts& cuts = cut_records_[text.cuts_or_letters];
+    dropped_characters_ += cuts.cut_count + cuts.character_count;
+    cuts = {};
+    free_cuts_.push_back(text.cuts_or_letters);
+    text.cut = 0;
+    text.cuts_or_letters = 0;
+}
+
 void KeptWords::drop(std::uint32_t& text)
 {
     if (text == kNone)
         return;
     dropped_words_ += texts_[text].word_count;
+    drop_cuts(texts_[text]);
     texts_[text] = {};
     free_.push_back(std::exchange(text, kNone));
     if (free_.size() == texts_.size()) {
         *this = {};
         return;
     }
-    if (2 * dropped_words_ > words_.size())
+    compact_if_wasteful();
+}
+
+void KeptWords::compact_if_wasteful()
+{
+    if (2 * dropped_words_ > words_.size() || 2 * dropped_characters_ > cuts_.size() + characters_.size())
         compact();
 }
 
@@ -634,10 +703,11 @@ std::optional<LineWords::Broken> KeptWords::break_at(std::uint32_t text, double 
 {
     const Text& kept = texts_[text];
     const std::span<const LineWords::Word> words = std::span(words_).subspan(kept.words, kept.word_count);
-    if (kept.cut_count == 0)
+    if (!kept.cut)
         return LineWords::break_at({.words = words, .letters = letters(kept)}, width);
-    return LineWords::break_at({words, std::span(cuts_).subspan(kept.cuts, kept.cut_count),
-                                std::span(characters_).subspan(kept.characters, kept.character_count)},
+    const Cuts& cuts = cut_records_[kept.cuts_or_letters];
+    return LineWords::break_at({words, std::span(cuts_).subspan(cuts.cuts, cuts.cut_count),
+                                std::span(characters_).subspan(cuts.characters, cuts.character_count)},
                                width);
 }
 
@@ -655,9 +725,10 @@ void KeptWords::read_words_ahead(std::uint32_t text) const
 
 LineWords::Letters KeptWords::letters(const Text& text)
 {
-    if (text.cut_count > 0)
+    if (text.cut)
         return {};
-    return {.count = text.cuts, .narrowest = static_cast<std::uint16_t>(text.characters)};
+    return {.count = text.cuts_or_letters & kMostLetters,
+            .narrowest = static_cast<std::uint16_t>(text.cuts_or_letters >> kLetterCountBits)};
 }
 
 void KeptWords::compact()
@@ -671,18 +742,17 @@ void KeptWords::compact()
         first = static_cast<std::uint32_t>(to.size());
         to.insert(to.end(), begin, begin + count);
     };
-    for (Text& text : texts_) {
+    for (Text& text : texts_)
         move(words, words_, text.words, text.word_count);
-        // A text without cuts holds its letters in their places.
-        if (text.cut_count > 0) {
-            move(cuts, cuts_, text.cuts, text.cut_count);
-            move(characters, characters_, text.characters, text.character_count);
-        }
+    for (Cuts& kept : cut_records_) {
+        move(cuts, cuts_, kept.cuts, kept.cut_count);
+        move(characters, characters_, kept.characters, kept.character_count);
     }
     words_ = std::move(words);
     cuts_ = std::move(cuts);
     characters_ = std::move(characters);
     dropped_words_ = 0;
+    dropped_characters_ = 0;
 }
 
 WrapMarks wrap_marks(const Paragraph& paragraph)

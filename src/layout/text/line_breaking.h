@@ -135,8 +135,13 @@ class KeptWords {
 public:
     static constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
 
-    /// Keeps the words of a text, which has that many lines and is of a cell of that level.
+    /// Keeps the words of a text, which has that many lines and is of a cell of that level; `kNone` where
+    /// they are too many to be kept.
     std::uint32_t keep(const LineWords& words, std::size_t lines, int level);
+    /// The same in place of the text kept as `text`, where it is not `kNone`: its words take the room of
+    /// those kept before where they fit in it, as those of a cell measured again mostly do. `text` becomes
+    /// the number of the words kept.
+    void keep_instead(std::uint32_t& text, const LineWords& words, std::size_t lines, int level);
     /// Gives up a text's words, where `text` is not `kNone`, and makes it `kNone`.
     void drop(std::uint32_t& text);
 
@@ -155,33 +160,54 @@ public:
     int descender(std::uint32_t text) const { return texts_[text].descender; }
 
 private:
-    /// A table of a million cells keeps one for each, in 32 bytes.
+    /// A text is kept for each cell of a long table that wraps, so it keeps only what every text has, in 16
+    /// bytes: where its words begin in `words_` and how many they are. One with words to be cut keeps where
+    /// those and their characters lie in a record of `cut_records_`; any other, the count of its characters,
+    /// spaces left out, and the narrowest one's width, which `letters` reads. A text of more words or
+    /// characters than a cell holds, of a character wider than a line of a few letters, or of a level or a
+    /// reach below the baseline beyond a byte, is not kept: it is measured again.
     struct Text {
-        std::uint32_t words = 0;  ///< Where its words begin in `words_`, and so on.
-        std::uint32_t word_count = 0;
-        /// Of a text none of whose words keeps its characters, which has neither cuts nor characters, the
-        /// count of its characters, spaces left out, and the narrowest one's width: `letters` reads them.
-        std::uint32_t cuts = 0;
+        std::uint32_t words = 0;
+        std::uint16_t word_count : 15 = 0;
+        std::uint16_t cut : 1 = 0;
+        std::int8_t level = 0;
+        std::int8_t descender = 0;
+        std::uint32_t lines = 0;
+        /// The number of its record of cuts, or its count of characters and, above it, its narrowest one.
+        std::uint32_t cuts_or_letters = 0;
+    };
+    static_assert(sizeof(Text) == 16);
+    static constexpr unsigned kLetterCountBits = 20;
+    static constexpr std::uint32_t kMostLetters = (1u << kLetterCountBits) - 1;
+    static constexpr std::uint32_t kWidestNarrowest = (1u << (32 - kLetterCountBits)) - 1;
+    struct Cuts {
+        std::uint32_t cuts = 0;  ///< Where its words to be cut begin in `cuts_`, and so on.
         std::uint32_t cut_count = 0;
         std::uint32_t characters = 0;
         std::uint32_t character_count = 0;
-        std::uint32_t lines = 0;
-        std::int16_t level = 0;
-        std::int16_t descender = 0;
     };
 
+    /// Whether a text's words fit the record of a text.
+    static bool fits(const LineWords& words, int level);
     /// What a text tells of its characters for a line narrower than each: nothing where it keeps cuts.
     static LineWords::Letters letters(const Text& text);
-
-    /// Moves the words of the texts kept together, once those given up take as much room as they.
+    /// Keeps the words to be cut of a text, and their characters, where it has any.
+    void keep_cuts(Text& text, const LineWords& words);
+    void drop_cuts(Text& text);
+    /// Moves the words of the texts kept together, once those given up take as much room as they, and the
+    /// same for their words to be cut and their characters.
+    void compact_if_wasteful();
     void compact();
 
     std::vector<Text> texts_;
     std::vector<std::uint32_t> free_;  ///< Numbers of texts given up, to be given again.
+    std::vector<Cuts> cut_records_;
+    std::vector<std::uint32_t> free_cuts_;  ///< The same for the records of their words to be cut.
     std::vector<LineWords::Word> words_;
     std::vector<LineWords::CutWord> cuts_;
     std::vector<std::uint16_t> characters_;
     std::size_t dropped_words_ = 0;
+    std::size_t dropped_characters_ = 0;  ///< And words to be cut.
 };
 
 /// What a measure asks of the one paragraph of a cell's text, broken in lines `width` wide: its words, if
