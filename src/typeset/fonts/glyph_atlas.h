@@ -42,9 +42,7 @@ private:
     struct Page {
         TextureHandle texture;
         SurfaceHandle mirror;  ///< Destroyed before the texture, whose pixels it may be made over.
-        bool shared = false;   ///< The mirror is made over the texture's pixels.  ///< Destroyed before the
-                               ///< texture, whose pixels it may be made over.
-        bool mirror_shared = false;
+        bool shared = false;   ///< The mirror is made over the texture's pixels.
         int width = 0;
         int height = 0;
         int shelf_top = 0;
