@@ -217,11 +217,17 @@ void index_glyphs(LayoutResult& layout, const LayoutResult* earlier)
     layout.glyph_order.clear();
     if (std::ranges::is_sorted(layout.lines, {}, baseline))
         return;
-    std::vector<GlyphRun> lines = layout.lines;
-    std::ranges::stable_sort(lines, {}, baseline);
+    // The lines of a table's cells come cell by cell, each cell's down the page: hundreds of thousands of
+    // them in a table squeezed to a character a line. Each is sorted by its baseline read once, and then
+    // by its number, which keeps lines level with one another in their order, as a stable sort would.
+    std::vector<std::pair<double, std::uint32_t>> keyed(layout.lines.size());
+    for (std::uint32_t number = 0; number < keyed.size(); ++number)
+        keyed[number] = {baseline(layout.lines[number]), number};
+    std::ranges::sort(keyed);
     layout.glyph_order.resize(layout.glyphs.size());
     auto out = layout.glyph_order.begin();
-    for (const GlyphRun& line : lines) {
+    for (const std::pair<double, std::uint32_t>& key : keyed) {
+        const GlyphRun& line = layout.lines[key.second];
         const auto line_end = out + (line.end - line.first);
         std::iota(out, line_end, line.first);
         out = line_end;

@@ -123,8 +123,20 @@ TEST_F(PaneBands, ShowAfterAnEditWhatAWholePaintingShows)
              pane().sel = {in_text(1, 3), in_text(1, 5)};
          }},
     };
-    for (const std::string_view text :
-         {std::string(kNotes), std::string(kNotes) + "\n![a picture](picture.png)\n"}) {
+    // Beside a picture, or above a table of thousands of columns squeezed to a character a line, the
+    // picture is painted again whole.
+    std::string head = "\n|";
+    std::string rule = "|";
+    std::string cells = "|";
+    for (int col = 0; col < 3000; ++col) {
+        head += "c" + std::to_string(col) + "|";
+        rule += "-|";
+        cells += "harbour " + std::to_string(col % 100) + "|";
+    }
+    const std::string squeezed = head + "\n" + rule + "\n" + cells + "\n";
+    for (const std::string& text :
+         {std::string(kNotes), std::string(kNotes) + "\n![a picture](picture.png)\n",
+          std::string(kNotes) + squeezed}) {
         for (const auto& [name, edit] : edits) {
             start_with(text);
             run_frames(2);
@@ -133,7 +145,7 @@ TEST_F(PaneBands, ShowAfterAnEditWhatAWholePaintingShows)
             const std::string partly = view_pixels();
             release_pane_rasters(app());
             EXPECT_TRUE(partly == view_pixels())
-                << name << (text.size() > kNotes.size() ? " beside a picture" : "");
+                << name << (text.size() > kNotes.size() ? " beside more" : "");
         }
     }
 }

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <numeric>
 #include <random>
 #include <vector>
 
@@ -159,6 +160,12 @@ TEST(GlyphIndex, FindsTheGlyphsWhoseBaselinesABandHoldsInTheirOrderWhereverTheLi
         layout.glyphs = glyphs_of_cells(seed);
         index_glyphs(layout);
         ASSERT_FALSE(layout.glyph_order.empty()) << "seed " << seed;
+        // The order is of the glyphs by their baselines, those level with one another in their own order.
+        std::vector<std::uint32_t> by_baseline(layout.glyphs.size());
+        std::iota(by_baseline.begin(), by_baseline.end(), 0u);
+        std::ranges::stable_sort(by_baseline, {},
+                                 [&](std::uint32_t number) { return layout.glyphs[number].y; });
+        ASSERT_EQ(layout.glyph_order, by_baseline) << "seed " << seed;
         // Bands of a line or two, whose numbers are sorted, up to bands of most of the table, read by line.
         for (const double height : {0.0, 20.0, 45.0, 300.0, 2000.0}) {
             for (int step = 0; step < 72; ++step) {

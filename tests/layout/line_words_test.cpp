@@ -98,5 +98,47 @@ TEST_F(LineWordsBreaking, BreakAsTheLinesDoAtEveryWidthTiesAmongThem)
     EXPECT_GT(cut, 100u);
 }
 
+TEST_F(LineWordsBreaking, BreakCharacterByCharacterInLinesNarrowerThanEveryCharacter)
+{
+    // A column squeezed below its narrowest character, as those of a table of thousands of columns are, sets
+    // each character on a line of its own, a space with the one before it. Letters of 7 px, an i of 3 and
+    // a W of 21, in words cut or whole, made at a wide line and at a narrow one.
+    const auto text_of_widths = [](std::string_view pattern) {
+        std::vector<flow::TextChar> text = text_of(pattern, 7, 4.5);
+        for (flow::TextChar& ch : text) {
+            if (ch.code_point == 'i')
+                ch.width = 3;
+        }
+        return text;
+    };
+    static constexpr std::string_view kTexts[] = {
+        "harbour 1234", "a b c", "W", "aaaa W i", "understanding", "aaa bb cccc ", "i",
+    };
+    for (const std::string_view pattern : kTexts) {
+        const std::vector<flow::TextChar> text = text_of_widths(pattern);
+        double narrowest = 1'000;
+        for (const flow::TextChar& ch : text) {
+            if (ch.code_point != ' ')
+                narrowest = std::min(narrowest, ch.width);
+        }
+        for (const double made_at : {10'000.0, 1.0}) {
+            const std::optional<LineWords> words = LineWords::of(pass, text, made_at);
+            ASSERT_TRUE(words) << pattern;
+            for (double width = 0.015625; width < narrowest; width += 0.25) {
+                const std::string what = std::string(pattern) + " at " + std::to_string(width);
+                const std::optional<LineWords::Broken> broken = words->break_at(width);
+                ASSERT_TRUE(broken) << what;
+                EXPECT_EQ(broken->lines, lines_of(text, width)) << what;
+                EXPECT_TRUE(broken->rooms.hold(width)) << what;
+                EXPECT_FALSE(broken->rooms.hold(narrowest)) << what;
+            }
+            // As wide as the narrowest, that character may share its line.
+            if (const std::optional<LineWords::Broken> broken = words->break_at(narrowest)) {
+                EXPECT_EQ(broken->lines, lines_of(text, narrowest)) << pattern;
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace quorvel

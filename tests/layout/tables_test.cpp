@@ -193,6 +193,73 @@ TEST_F(Tables, SqueezeCellsOfManyKindsOfRunsAsThoughEachWereMeasuredAtItsNarrowe
     }
 }
 
+TEST_F(Tables, StandCellsSqueezedBelowTheirNarrowestCharacterAsTallAsMeasuredLineByLine)
+{
+    // Thousands of columns squeeze each below a pixel, or below its narrowest character, where every
+    // character takes a line: such cells are as tall as their characters' count tells, as the same texts in
+    // paragraphs of cells, which are laid out line by line, show. Seeded words, numbers, a word that a
+    // wider column cuts, and runs of other fonts, in tables of 30 to 600 columns at several widths.
+    constexpr std::string_view kWords[] = {"the",
+                                           "harbour",
+                                           "1234",
+                                           "caf\u00e9",
+                                           "i",
+                                           "W",
+                                           "l1l1",
+                                           "a-b/c",
+                                           "x\u00a0y",
+                                           "understanding",
+                                           "averyveryverylongwordthatawidercolumncuts"};
+    constexpr InlineKind kKinds[] = {InlineKind::Text, InlineKind::Text, InlineKind::Strong, InlineKind::Em};
+    for (const std::size_t columns : {30, 140, 600}) {
+        const NodeId own_table = add(root, Table);
+        const NodeId measured = add(root, Table);
+        std::mt19937 random(static_cast<std::uint32_t>(columns));
+        std::vector<NodeId> own_rows;
+        std::vector<NodeId> measured_rows;
+        std::vector<NodeId> own;
+        std::vector<NodeId> in_paragraphs;
+        for (int row = 0; row < 3; ++row) {
+            own_rows.push_back(add(own_table, Row));
+            measured_rows.push_back(add(measured, Row));
+            for (std::size_t col = 0; col < columns; ++col) {
+                own.push_back(add(own_rows.back(), Cell));
+                in_paragraphs.push_back(add(add(measured_rows.back(), Cell), Paragraph));
+                const InlineKind kind = kKinds[random() % std::size(kKinds)];
+                for (std::uint32_t word = 0, words = 1 + random() % 3; word < words; ++word) {
+                    const std::string text =
+                        std::string(kWords[random() % std::size(kWords)]) + (word + 1 < words ? " " : "");
+                    for (const NodeId cell : {own.back(), in_paragraphs.back()})
+                        doc.append_text(cell, text, kind);
+                }
+            }
+        }
+        for (const double view : {300.0, 700.0}) {
+            const std::string what = std::to_string(columns) + " columns at " + std::to_string(view);
+            const std::size_t broken_before = engine.work().cells_broken_again;
+            lay_out(view);
+            for (std::size_t row = 0; row < own_rows.size(); ++row)
+                EXPECT_EQ(box(own_rows[row]).h, box(measured_rows[row]).h) << what << ", row " << row;
+            std::map<NodeId, std::vector<PositionedGlyph>> by_node;
+            for (const PositionedGlyph& glyph : result.glyphs)
+                by_node[glyph.node].push_back(glyph);
+            const double drop = box(measured).y - box(own_table).y;
+            for (std::size_t index = 0; index < own.size(); ++index) {
+                const std::vector<PositionedGlyph>& mine = by_node[own[index]];
+                const std::vector<PositionedGlyph>& theirs = by_node[in_paragraphs[index]];
+                ASSERT_EQ(mine.size(), theirs.size()) << what << ": " << text_of(mine);
+                for (std::size_t at = 0; at < mine.size(); ++at)
+                    ASSERT_NEAR(mine[at].y + drop, theirs[at].y, 1e-6) << what << ": " << text_of(mine);
+            }
+            // Where every column is narrower than a character, the cells of their own text found their
+            // heights from their characters, most of them without being laid out again in their rooms.
+            if (columns >= 140) {
+                EXPECT_GT(engine.work().cells_broken_again - broken_before, own.size() / 2) << what;
+            }
+        }
+    }
+}
+
 TEST_F(Tables, SqueezeAFewCellsThatMayBreakALineAsTheyWouldAmongMany)
 {
     // The columns' widths follow from their widest cells alone, which the rows added to the second table do
@@ -897,6 +964,43 @@ TEST_F(EditedTables, FollowACellTypedPastItsColumnsRoomAndBack)
     }
 }
 
+TEST_F(EditedTables, FollowLettersTypedIntoATableSqueezedToACharacterALineAsAFreshPlanWould)
+{
+    // Hundreds of columns, each below its narrowest character, most of whose cells keep only the rooms in
+    // which they stand a character a line: letters and spaces typed into cells at the start, the middle and
+    // the end, then taken back, each step drawn as a fresh plan would draw it.
+    constexpr std::string_view kWords[] = {"the", "harbour", "1234", "i", "W", "understanding"};
+    std::mt19937 random(11);
+    constexpr std::size_t kColumns = 400;
+    for (int row = 0; row < 4; ++row) {
+        const NodeId tr = add(table, Row);
+        cells.emplace_back();
+        for (std::size_t col = 0; col < kColumns; ++col) {
+            std::string text(kWords[random() % std::size(kWords)]);
+            if (random() % 2)
+                text += " " + std::string(kWords[random() % std::size(kWords)]);
+            cells.back().push_back(add(tr, Cell, text));
+        }
+    }
+    lay_out(view_width);
+    for (const NodeId cell : {cells[0][0], cells[1][kColumns / 2], cells[3][kColumns - 1]}) {
+        const std::string before(doc.get(cell).spans.front().text.view());
+        std::string typed = before;
+        for (const char key : std::string_view("ab c")) {
+            typed += key;
+            set_text(cell, typed);
+            expect_as_planned_afresh("typed " + typed);
+        }
+        while (typed.size() > 1) {
+            typed.pop_back();
+            set_text(cell, typed);
+            expect_as_planned_afresh("taken back to " + typed);
+        }
+        set_text(cell, before);
+        expect_as_planned_afresh("back to " + before);
+    }
+}
+
 TEST_F(EditedTables, FollowTheFirstCellTypedWiderWhileWrappedCellsOfTheOtherColumnsNarrow)
 {
     fill(60);
@@ -1074,11 +1178,14 @@ INSTANTIATE_TEST_SUITE_P(Seeded, ShapedTables, testing::Range<std::uint64_t>(0, 
 
 /// Long tables whose columns a letter squeezes, as one that takes them past the page's width does, and then
 /// lets go: a reference whose name column holds an identifier in every 900th row, a table of keys and ids of
-/// 70 letters without a space, and tables of six columns with code, links and cells that wrap.
+/// 70 letters without a space, tables of six columns with code, links and cells that wrap, and tables whose
+/// cells mix code and links into their words.
 class SqueezedTables : public ShapedTable, public testing::WithParamInterface<std::uint64_t> {
 protected:
     static test::TableShape shape_for(std::uint64_t seed)
     {
+        if (seed >= 8)
+            return test::mixed_runs_shape(300 + (seed - 8) * 150);
         switch (seed % 4) {
         case 0: return test::long_names_shape(2'700);
         case 1: return test::identifiers_shape(300 + seed * 40);
@@ -1149,8 +1256,9 @@ TEST_P(SqueezedTables, FollowCellsTypedPastThePageAndBackAsAFreshPlanWould)
     EXPECT_TRUE(squeezed);
 }
 
-// The reference of long names, keys and ids, and six columns of two seeds, each at several widths.
-INSTANTIATE_TEST_SUITE_P(Seeded, SqueezedTables, testing::Range<std::uint64_t>(0, 8));
+// The reference of long names, keys and ids, and six columns of two seeds, each at several widths; then
+// six columns whose words hold code and links, in fonts that reach otherwise below the baseline.
+INSTANTIATE_TEST_SUITE_P(Seeded, SqueezedTables, testing::Range<std::uint64_t>(0, 10));
 
 /// Words drawn from a list by a seeded generator, alike for a seed on every machine.
 class SeededWords {

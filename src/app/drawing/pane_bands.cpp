@@ -28,6 +28,10 @@ constexpr double kCodeReach = 4;
 /// How far below the baseline an underline is drawn, and its thickness.
 constexpr int kUnderlineReach = 3;
 
+/// A picture of more lines of glyphs than one for each square of so many pixels, as a table squeezed to a
+/// character a line shows, is painted again whole: its print would take more than painting it saves.
+constexpr std::size_t kLeastPixelsPerLine = 64;
+
 class ItemHash {
 public:
     ItemHash& add(std::uint64_t value)
@@ -378,9 +382,12 @@ std::optional<BandPrint> band_print(const LayoutResult& layout, const DocStyle& 
     const Band band{scroll - overhang, scroll + static_cast<double>(h) + overhang};
     // The glyphs of a line are one item over all the rows that any of them reaches, which spares marking
     // the same bands for each of them; a change to any glyph changes the whole line's bands.
+    const std::vector<GlyphRun> lines = lines_in_band(layout, band);
+    if (lines.size() > static_cast<std::size_t>(w) * static_cast<std::size_t>(h) / kLeastPixelsPerLine)
+        return std::nullopt;
     const std::optional<GlyphKinship> kinship =
         earlier ? kinship_with(*earlier, print, layout) : std::nullopt;
-    for (const GlyphRun& line : lines_in_band(layout, band)) {
+    for (const GlyphRun& line : lines) {
         const BandPrint::Line* before =
             kinship ? printed_before(*earlier, *kinship, layout, highlights, line) : nullptr;
         BandPrint::Line printed;

@@ -73,7 +73,9 @@ struct BandPrint {
 inline constexpr int kPrintBand = 8;
 
 /// Nothing when the drawing can't be told apart band by band: where pictures and formulas are shown, whose
-/// pixels depend on more than the layout, and where style variants are in force. The lines whose glyphs the
+/// pixels depend on more than the layout, and where style variants are in force; nor where the picture shows
+/// more lines of glyphs than telling them apart would spare painting, as a table of thousands of columns
+/// squeezed to a character a line does. The lines whose glyphs the
 /// layout has from the one that `earlier` printed, as its kinship says, are taken from that print.
 std::optional<BandPrint> band_print(const LayoutResult& layout, const DocStyle& style,
                                     const Highlights& highlights, int w, int h, double scroll,

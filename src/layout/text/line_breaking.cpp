@@ -277,8 +277,13 @@ std::optional<LineWords> LineWords::of(const Pass& pass, std::span<const TextCha
             pass.font(ch.role).descender() != descender)
             return std::nullopt;
         const bool space = ch.code_point == ' ';
-        if (!space)
+        if (!space) {
             word_width += ch.width;
+            const std::uint16_t letter = *advance_units(ch.width);
+            words.letters_.narrowest =
+                words.letters_.count == 0 ? letter : std::min(words.letters_.narrowest, letter);
+            ++words.letters_.count;
+        }
         if (!space && at + 1 < text.size())
             continue;
         const std::size_t end = space ? at : at + 1;
@@ -304,7 +309,7 @@ std::optional<LineWords> LineWords::of(const Pass& pass, std::span<const TextCha
 
 std::optional<LineWords::Broken> LineWords::break_at(double width) const
 {
-    return break_at(Read{words_, cuts_, characters_}, width);
+    return break_at(Read{words_, cuts_, characters_, letters_}, width);
 }
 
 std::optional<LineWords::Broken> LineWords::break_whole_words(std::span<const Word> words, double width)
@@ -367,7 +372,19 @@ std::optional<LineWords::Broken> LineWords::break_at(Read read, double width)
 {
     if (read.words.empty())
         return std::nullopt;
+    if (const std::optional<Broken> broken = break_letter_by_letter(read.letters, width))
+        return broken;
     return read.cuts.empty() ? break_whole_words(read.words, width) : break_cutting(read, width);
+}
+
+std::optional<LineWords::Broken> LineWords::break_letter_by_letter(Letters letters, double width)
+{
+    // The line breaker takes a character wider than the line whole, alone, and ends the line after it and
+    // the single space that may follow; below the narrowest character that holds for every one of them.
+    const double narrowest = letters.narrowest * kUnit;
+    if (letters.count == 0 || !(width < narrowest))
+        return std::nullopt;
+    return Broken{.lines = letters.count, .rooms = {.least = 0, .beyond = narrowest}, .by_characters = true};
 }
 
 std::optional<LineWords::Broken> LineWords::break_cutting(Read read, double width)
@@ -477,11 +494,13 @@ std::size_t LineWords::cut_length(std::span<const std::uint16_t> characters, dou
 
 std::uint32_t KeptWords::keep(const LineWords& words, std::size_t lines, int level)
 {
+    const bool cuts = !words.cuts_.empty();
     const Text text{.words = static_cast<std::uint32_t>(words_.size()),
                     .word_count = static_cast<std::uint32_t>(words.words_.size()),
-                    .cuts = static_cast<std::uint32_t>(cuts_.size()),
+                    .cuts = cuts ? static_cast<std::uint32_t>(cuts_.size()) : words.letters_.count,
                     .cut_count = static_cast<std::uint32_t>(words.cuts_.size()),
-                    .characters = static_cast<std::uint32_t>(characters_.size()),
+                    .characters =
+                        cuts ? static_cast<std::uint32_t>(characters_.size()) : words.letters_.narrowest,
                     .character_count = static_cast<std::uint32_t>(words.characters_.size()),
                     .lines = static_cast<std::uint32_t>(lines),
                     .level = static_cast<std::int16_t>(level),
@@ -517,10 +536,31 @@ void KeptWords::drop(std::uint32_t& text)
 std::optional<LineWords::Broken> KeptWords::break_at(std::uint32_t text, double width) const
 {
     const Text& kept = texts_[text];
-    return LineWords::break_at({std::span(words_).subspan(kept.words, kept.word_count),
-                                std::span(cuts_).subspan(kept.cuts, kept.cut_count),
+    const std::span<const LineWords::Word> words = std::span(words_).subspan(kept.words, kept.word_count);
+    if (kept.cut_count == 0)
+        return LineWords::break_at({.words = words, .letters = letters(kept)}, width);
+    return LineWords::break_at({words, std::span(cuts_).subspan(kept.cuts, kept.cut_count),
                                 std::span(characters_).subspan(kept.characters, kept.character_count)},
                                width);
+}
+
+void KeptWords::read_record_ahead(std::uint32_t text) const
+{
+    if (text < texts_.size())
+        __builtin_prefetch(texts_.data() + text);
+}
+
+void KeptWords::read_words_ahead(std::uint32_t text) const
+{
+    if (text < texts_.size() && texts_[text].words < words_.size())
+        __builtin_prefetch(words_.data() + texts_[text].words);
+}
+
+LineWords::Letters KeptWords::letters(const Text& text)
+{
+    if (text.cut_count > 0)
+        return {};
+    return {.count = text.cuts, .narrowest = static_cast<std::uint16_t>(text.characters)};
 }
 
 void KeptWords::compact()
@@ -536,8 +576,11 @@ void KeptWords::compact()
     };
     for (Text& text : texts_) {
         move(words, words_, text.words, text.word_count);
-        move(cuts, cuts_, text.cuts, text.cut_count);
-        move(characters, characters_, text.characters, text.character_count);
+        // A text without cuts holds its letters in their places.
+        if (text.cut_count > 0) {
+            move(cuts, cuts_, text.cuts, text.cut_count);
+            move(characters, characters_, text.characters, text.character_count);
+        }
     }
     words_ = std::move(words);
     cuts_ = std::move(cuts);

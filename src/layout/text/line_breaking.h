@@ -46,6 +46,9 @@ public:
     struct Broken {
         std::size_t lines = 0;
         BreakRooms rooms{};
+        /// A character a line, as in every line narrower than the text's narrowest character: its rooms
+        /// tell all that its words would.
+        bool by_characters = false;
     };
 
     /// The words of a whole text as `LineFlow` reads it, which prose breaks with no mark, and the widths of
@@ -74,14 +77,25 @@ private:
         std::uint16_t mark = 0;
     };
 
+    /// The characters of a text's words, spaces left out, and the narrowest of them: in a line narrower
+    /// than each, every one of them stands on a line of its own.
+    struct Letters {
+        std::uint32_t count = 0;
+        std::uint16_t narrowest = 0;  ///< In advance units; 0 where one has no width.
+    };
+
     /// What breaking reads of a text's words, where they are kept.
     struct Read {
         std::span<const Word> words;
         std::span<const CutWord> cuts;
         std::span<const std::uint16_t> characters;
+        Letters letters;
     };
 
     static std::optional<Broken> break_at(Read read, double width);
+    /// The same in a line narrower than every character, which a column squeezed below a pixel is: each
+    /// character is a word of its own there, on a line of its own, and a space goes with the one before it.
+    static std::optional<Broken> break_letter_by_letter(Letters letters, double width);
     /// The same for words none of which has its characters kept, added up in whole advance units.
     static std::optional<Broken> break_whole_words(std::span<const Word> words, double width);
     /// The same for words of which some may be cut, from the widths in pixels of their characters.
@@ -109,6 +123,7 @@ private:
     std::vector<Word> words_;
     std::vector<CutWord> cuts_;
     std::vector<std::uint16_t> characters_;
+    Letters letters_{};
     int descender_ = 0;
 };
 
@@ -125,6 +140,11 @@ public:
     void drop(std::uint32_t& text);
 
     std::optional<LineWords::Broken> break_at(std::uint32_t text, double width) const;
+    /// Ask the memory for what breaking a text reads, ahead of its turn: its record, and then, once that has
+    /// come, its words. A loop over many texts that lie apart asks for each a few turns before it breaks it,
+    /// so that the waits overlap. Any number may be given.
+    void read_record_ahead(std::uint32_t text) const;
+    void read_words_ahead(std::uint32_t text) const;
     std::size_t lines(std::uint32_t text) const { return texts_[text].lines; }
     void set_lines(std::uint32_t text, std::size_t lines)
     {
@@ -134,9 +154,12 @@ public:
     int descender(std::uint32_t text) const { return texts_[text].descender; }
 
 private:
+    /// A table of a million cells keeps one for each, in 32 bytes.
     struct Text {
         std::uint32_t words = 0;  ///< Where its words begin in `words_`, and so on.
         std::uint32_t word_count = 0;
+        /// Of a text none of whose words keeps its characters, which has neither cuts nor characters, the
+        /// count of its characters, spaces left out, and the narrowest one's width: `letters` reads them.
         std::uint32_t cuts = 0;
         std::uint32_t cut_count = 0;
         std::uint32_t characters = 0;
@@ -145,6 +168,9 @@ private:
         std::int16_t level = 0;
         std::int16_t descender = 0;
     };
+
+    /// What a text tells of its characters for a line narrower than each: nothing where it keeps cuts.
+    static LineWords::Letters letters(const Text& text);
 
     /// Moves the words of the texts kept together, once those given up take as much room as they.
     void compact();

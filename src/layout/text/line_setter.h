@@ -23,12 +23,12 @@ struct Line {
 struct LinePlacing {
     enum class Mark : std::uint8_t { None, Shown, LeftOut };
 
-    BlockAlign align = BlockAlign::Start;
-    bool stretched = false;  ///< Its gaps are widened to the column's width, or would be at another.
-    double width = 0;        ///< Of what is visible, where the start is not the column's.
-    Mark mark = Mark::None;
+    double width = 0;     ///< Of what is visible, where the start is not the column's.
     double text_end = 0;  ///< From the start: where the mark goes.
     double mark_advance = 0;
+    BlockAlign align = BlockAlign::Start;
+    bool stretched = false;  ///< Its gaps are widened to the column's width, or would be at another.
+    Mark mark = Mark::None;
 };
 
 /// Where a line placed so begins in a column.

@@ -296,17 +296,20 @@ private:
             LinePlacing placing;
             setter.set(line, &placing);
             if (record_)
-                record_->lines.push_back({depth_, pass_.out->glyphs.size(), placing});
+                record_->lines.push_back({.depth = depth_, .placing = placing, .glyphs_end = glyphs_end()});
         } else {
             const TextPlace place{first.span, first.offset};
             add_line_start(place, line.column);
             if (record_)
-                record_->lines.push_back({depth_, pass_.out->glyphs.size(), {}, place});
+                record_->lines.push_back(
+                    {.depth = depth_, .glyphs_end = glyphs_end(), .left_out = {{place.span, place.offset}}});
         }
         // Outside code, line breaks in a row make no empty lines.
         if (paragraph_.is_code() || !ends_line(first.code_point))
             depth_ += overhang.below + pitch_;
     }
+
+    std::uint32_t glyphs_end() const { return static_cast<std::uint32_t>(pass_.out->glyphs.size()); }
 
     /// Lends the result lines `first` to `end` of a table as left out, rather than noting each.
     void keep_line_starts(const std::shared_ptr<const LineTable::Lines>& lines, std::size_t first,

@@ -144,7 +144,7 @@ void keep_set_paragraph(Pass& pass, const Paragraph& paragraph, SetParagraph rec
                 return;
         }
         from = line.glyphs_end;
-        line.glyphs_end -= first;
+        line.glyphs_end -= static_cast<std::uint32_t>(first);
     }
     const auto left_out = static_cast<std::size_t>(std::ranges::count_if(
         record.lines, [](const SetParagraph::Line& line) { return line.left_out.has_value(); }));
@@ -155,6 +155,9 @@ void keep_set_paragraph(Pass& pass, const Paragraph& paragraph, SetParagraph rec
     }
     if (starts > left_out)
         record.closing_start = out.line_starts.back();
+    // Kept as long as they are: a table squeezed to a character a line keeps a line for each glyph in view.
+    record.lines.shrink_to_fit();
+    record.offsets.shrink_to_fit();
     record.glyphs.assign(out.glyphs.begin() + static_cast<std::ptrdiff_t>(first), out.glyphs.end());
     record.links.assign(out.links.begin() + link_base, out.links.end());
     record.top = top;

@@ -37,11 +37,18 @@ struct SetParagraph {
 
     /// The depth of a line's top below the paragraph's, the end of its glyphs, and what it takes from its
     /// column; or, for a line that the band left out, where its text begins.
+    /// Where the text of a line begins in the paragraph's spans.
+    struct LineText {
+        std::uint32_t span = 0;
+        std::uint32_t offset = 0;
+    };
+    /// Kept for every line of every cell in view, which in a table squeezed to a character a line is one
+    /// for each glyph: so it keeps what it needs in as few bytes.
     struct Line {
         double depth = 0;
-        std::size_t glyphs_end = 0;
         LinePlacing placing{};
-        std::optional<TextPlace> left_out{};
+        std::uint32_t glyphs_end = 0;
+        std::optional<LineText> left_out{};
     };
 
     Key key;
