@@ -166,12 +166,12 @@ TEST_F(LineWordsBreaking, BreakAsTheirOwnWordsWhileOthersAreKeptInTheirPlaceOrGi
         switch (random() % 3) {
         case 0:
             if (one.number == flow::KeptWords::kNone) {
-                one = {kept.keep(made[other].words, made[other].lines, made[other].level), other};
+                one = {kept.keep(made[other].words, made[other].lines, made[other].level, 0), other};
                 break;
             }
             [[fallthrough]];
         case 1:
-            kept.keep_instead(one.number, made[other].words, made[other].lines, made[other].level);
+            kept.keep_instead(one.number, made[other].words, made[other].lines, made[other].level, 0);
             one.made = other;
             break;
         default: kept.drop(one.number); break;
@@ -191,16 +191,16 @@ TEST_F(LineWordsBreaking, AreNotKeptWhereTheyAreMoreThanARecordCounts)
     const std::optional<LineWords> words = LineWords::of(pass, text, 10'000, kPitch);
     ASSERT_TRUE(words);
     flow::KeptWords kept;
-    EXPECT_EQ(kept.keep(*words, 1, 0), flow::KeptWords::kNone);
+    EXPECT_EQ(kept.keep(*words, 1, 0, 0), flow::KeptWords::kNone);
     // Nor where its narrowest character is wider than a record counts, as in a font of a huge size.
     const std::optional<LineWords> huge = LineWords::of(pass, text_of("aa bb", 70, 45), 100'000, kPitch);
     ASSERT_TRUE(huge);
-    EXPECT_EQ(kept.keep(*huge, 1, 0), flow::KeptWords::kNone);
-    EXPECT_NE(kept.keep(*LineWords::of(pass, text_of("aa bb", 60, 45), 100'000, kPitch), 1, 0),
+    EXPECT_EQ(kept.keep(*huge, 1, 0, 0), flow::KeptWords::kNone);
+    EXPECT_NE(kept.keep(*LineWords::of(pass, text_of("aa bb", 60, 45), 100'000, kPitch), 1, 0, 0),
               flow::KeptWords::kNone);
-    std::uint32_t number = kept.keep(*LineWords::of(pass, text_of("aa bb", 7, 4.5), 10'000, kPitch), 1, 0);
+    std::uint32_t number = kept.keep(*LineWords::of(pass, text_of("aa bb", 7, 4.5), 10'000, kPitch), 1, 0, 0);
     ASSERT_NE(number, flow::KeptWords::kNone);
-    kept.keep_instead(number, *words, 1, 0);
+    kept.keep_instead(number, *words, 1, 0, 0);
     EXPECT_EQ(number, flow::KeptWords::kNone);
 }
 
@@ -297,7 +297,7 @@ TEST_F(LineWordsBreaking, TellTheDepthOfTheLastLineWhereFontsReachToTwoDepths)
             ASSERT_TRUE(words) << pattern;
             // Kept among others, they tell the same.
             flow::KeptWords kept;
-            const std::uint32_t number = kept.keep(*words, 1, 0);
+            const std::uint32_t number = kept.keep(*words, 1, 0, 0);
             ASSERT_NE(number, flow::KeptWords::kNone) << pattern;
             for (double width = 0.25; width <= 200; width += 0.25) {
                 const std::optional<LineWords::Broken> broken = words->break_at(width);

@@ -176,7 +176,7 @@ void keep_words(TablePlan& plan, int level, const CellMeasure& measure, double r
         if (!broken)
             return;
     } else {
-        plan.facts.words.keep_instead(words, *measure.words, broken->lines, level);
+        plan.facts.words.keep_instead(words, *measure.words, broken->lines, level, broken->descender);
     }
     plan.facts.heights.try_emplace({level, broken->descender, broken->lines},
                                    CellHeight{measure.height, measure.baseline});
@@ -209,13 +209,15 @@ std::optional<Remeasured> height_from_words(TablePlan& plan, Cell& cell, double 
     if (!broken)
         return std::nullopt;
     Remeasured remeasured = Remeasured::Rooms;
-    if (broken->lines != known.lines(words)) {
+    // Its height follows from its number of lines and the depth of its last, which a column's move may
+    // change alone.
+    if (broken->lines != known.lines(words) || broken->descender != known.depth(words)) {
         const auto height = plan.facts.heights.find({known.level(words), broken->descender, broken->lines});
         if (height == plan.facts.heights.end())
             return std::nullopt;
         cell.height = static_cast<float>(height->second.height);
         plan.keep_baseline(cell, height->second.baseline);
-        known.set_lines(words, broken->lines);
+        known.set_lines(words, broken->lines, broken->descender);
         remeasured = Remeasured::Height;
     }
     kept = KeptRooms::within(broken->rooms);

@@ -668,7 +668,7 @@ bool KeptWords::fits(const LineWords& words, int level)
            letters_fit;
 }
 
-std::uint32_t KeptWords::keep(const LineWords& words, std::size_t lines, int level)
+std::uint32_t KeptWords::keep(const LineWords& words, std::size_t lines, int level, int depth)
 {
     if (!fits(words, level) || lines > kMostLines)
         return kNone;
@@ -677,6 +677,7 @@ std::uint32_t KeptWords::keep(const LineWords& words, std::size_t lines, int lev
               .level = static_cast<std::int8_t>(level),
               .descender = static_cast<std::int8_t>(words.depths_.shallow),
               .lines = static_cast<std::uint32_t>(lines),
+              .last_deep = depth < words.depths_.shallow,
               .deeper = static_cast<std::uint32_t>(words.depths_.shallow - words.depths_.deep)};
     words_.insert(words_.end(), words.words_.begin(), words.words_.end());
     keep_cuts(text, words);
@@ -690,12 +691,13 @@ std::uint32_t KeptWords::keep(const LineWords& words, std::size_t lines, int lev
     return number;
 }
 
-void KeptWords::keep_instead(std::uint32_t& text, const LineWords& words, std::size_t lines, int level)
+void KeptWords::keep_instead(std::uint32_t& text, const LineWords& words, std::size_t lines, int level,
+                             int depth)
 {
     if (text == kNone || texts_[text].word_count < words.words_.size() || !fits(words, level) ||
         lines > kMostLines) {
         drop(text);
-        text = keep(words, lines, level);
+        text = keep(words, lines, level, depth);
         return;
     }
     Text& kept = texts_[text];
@@ -706,6 +708,7 @@ void KeptWords::keep_instead(std::uint32_t& text, const LineWords& words, std::s
     kept.descender = static_cast<std::int8_t>(words.depths_.shallow);
     kept.deeper = static_cast<std::uint32_t>(words.depths_.shallow - words.depths_.deep);
     kept.lines = static_cast<std::uint32_t>(lines);
+    kept.last_deep = depth < words.depths_.shallow;
     drop_cuts(kept);
     keep_cuts(kept, words);
     compact_if_wasteful();

@@ -153,11 +153,11 @@ public:
 
     /// Keeps the words of a text, which has that many lines and is of a cell of that level; `kNone` where
     /// they are too many to be kept.
-    std::uint32_t keep(const LineWords& words, std::size_t lines, int level);
+    std::uint32_t keep(const LineWords& words, std::size_t lines, int level, int depth);
     /// The same in place of the text kept as `text`, where it is not `kNone`: its words take the room of
     /// those kept before where they fit in it, as those of a cell measured again mostly do. `text` becomes
     /// the number of the words kept.
-    void keep_instead(std::uint32_t& text, const LineWords& words, std::size_t lines, int level);
+    void keep_instead(std::uint32_t& text, const LineWords& words, std::size_t lines, int level, int depth);
     /// Gives up a text's words, where `text` is not `kNone`, and makes it `kNone`.
     void drop(std::uint32_t& text);
 
@@ -168,9 +168,16 @@ public:
     void read_record_ahead(std::uint32_t text) const;
     void read_words_ahead(std::uint32_t text) const;
     std::size_t lines(std::uint32_t text) const { return texts_[text].lines; }
-    void set_lines(std::uint32_t text, std::size_t lines)
+    /// How far below the baseline its last line reaches, in those lines.
+    int depth(std::uint32_t text) const
+    {
+        const Text& kept = texts_[text];
+        return kept.descender - (kept.last_deep ? static_cast<int>(kept.deeper) : 0);
+    }
+    void set_lines(std::uint32_t text, std::size_t lines, int depth)
     {
         texts_[text].lines = static_cast<std::uint32_t>(lines);
+        texts_[text].last_deep = depth < texts_[text].descender;
     }
     int level(std::uint32_t text) const { return texts_[text].level; }
 
@@ -189,14 +196,15 @@ private:
         std::int8_t level = 0;
         /// Its `LineWords::Depths`: the shallower, and how much deeper the other is.
         std::int8_t descender = 0;
-        std::uint32_t lines : 24 = 0;
+        std::uint32_t lines : 23 = 0;
+        std::uint32_t last_deep : 1 = 0;  ///< Its last line reaches to the deeper depth.
         std::uint32_t deeper : 8 = 0;
         /// The number of its record of cuts, or its count of characters and, above it, its narrowest one.
         std::uint32_t cuts_or_letters = 0;
     };
     static_assert(sizeof(Text) == 16);
     /// The most lines a kept text may have, which `break_at` answers for no more.
-    static constexpr std::uint32_t kMostLines = (1u << 24) - 1;
+    static constexpr std::uint32_t kMostLines = (1u << 23) - 1;
     static constexpr unsigned kLetterCountBits = 20;
     static constexpr std::uint32_t kMostLetters = (1u << kLetterCountBits) - 1;
     static constexpr std::uint32_t kWidestNarrowest = (1u << (32 - kLetterCountBits)) - 1;
