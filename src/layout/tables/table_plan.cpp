@@ -191,30 +191,22 @@ void align_number_columns(TablePlan& plan, const std::vector<bool>& data)
     }
 }
 
-using WidthCounts = std::map<double, std::uint32_t>;
-
-void count_width(WidthCounts& widths, double width, int by)
-{
-    if ((widths[width] += by) == 0)
-        widths.erase(width);
-}
-
 void count_natural_width(TablePlan& plan, const Cell& cell, int by)
 {
     if (cell.colspan == 1)
-        count_width(plan.facts.natural_widths[plan.col(cell)], cell.width, by);
+        plan.facts.natural_widths.count(plan.col(cell), cell.width, by);
 }
 
 void count_narrowest_width(TablePlan& plan, const Cell& cell, int by)
 {
     if (cell.colspan == 1)
-        count_width(plan.facts.narrowest_widths[plan.col(cell)], narrowest_whole(plan, cell), by);
+        plan.facts.narrowest_widths.count(plan.col(cell), narrowest_whole(plan, cell), by);
 }
 
 void count_cut_width(TablePlan& plan, const Cell& cell, int by)
 {
     if (cell.colspan == 1)
-        count_width(plan.facts.cut_widths[plan.col(cell)], narrowest_cut(plan, cell), by);
+        plan.facts.cut_widths.count(plan.col(cell), narrowest_cut(plan, cell), by);
 }
 
 /// Counts the natural widths of the cells, and keeps the room that each column's numbers need. A cell to be
@@ -223,13 +215,13 @@ void count_cut_width(TablePlan& plan, const Cell& cell, int by)
 void note_widest_first(TablePlan& plan, std::span<const KeptRooms> rooms,
                        std::span<const std::uint32_t> words)
 {
-    std::vector<std::vector<WidthOfCell>>& columns = plan.facts.widest_first;
-    columns.assign(plan.grid.columns, {});
-    plan.facts.stretch_rooms.assign(plan.grid.columns, {});
+    SparseColumns<std::vector<WidthOfCell>>& columns = plan.facts.widest_first;
+    columns.assign(plan.grid.columns);
+    plan.facts.stretch_rooms.assign(plan.grid.columns);
     for (const Cell& cell : plan.cells) {
         const std::size_t index = plan.index(cell);
         if (cell.colspan == 1) {
-            columns[plan.col(cell)].push_back(
+            columns.make(plan.col(cell)).push_back(
                 {cell.width, static_cast<std::uint32_t>(index), rooms[index], words[index]});
             continue;
         }
@@ -238,7 +230,7 @@ void note_widest_first(TablePlan& plan, std::span<const KeptRooms> rooms,
         if (words[index] != KeptWords::kNone)
             plan.facts.spanning_words.emplace(static_cast<std::uint32_t>(index), words[index]);
     }
-    for (std::vector<WidthOfCell>& column : columns)
+    for (std::vector<WidthOfCell>& column : columns.lists())
         std::ranges::sort(column, wider_first);
 }
 
@@ -247,7 +239,7 @@ void note_natural_widths(TablePlan& plan, std::span<const KeptRooms> rooms,
 {
     ColumnFacts& facts = plan.facts;
     note_widest_first(plan, rooms, words);
-    facts.natural_widths.assign(plan.grid.columns, {});
+    facts.natural_widths = ColumnWidthCounts(plan.grid.columns);
     std::vector<double> number_widths(plan.grid.columns);
     plan.decimal_right.resize(plan.grid.columns);
     std::vector<DecimalPart> decimals;
@@ -455,15 +447,15 @@ void note_cut_widths(Pass& pass, TablePlan& plan, double natural_room, AlikeCell
             return;
         facts.cut.emplace(static_cast<std::uint32_t>(plan.index(cell)), *cut);
         if (cell.colspan == 1) {
-            count_width(facts.cut_widths[plan.col(cell)], narrowest_whole(plan, cell), -1);
-            count_width(facts.cut_widths[plan.col(cell)], *cut, 1);
+            facts.cut_widths.count(plan.col(cell), narrowest_whole(plan, cell), -1);
+            facts.cut_widths.count(plan.col(cell), *cut, 1);
         }
     };
     // In a column this wide, a word longer than one left whole widens its cell by nature past that too,
     // whole or cut across lines, so only the cells that lead their columns' widest first may hold one.
     const double longest = longest_uncut_word(pass);
     if (natural_room >= 2 * longest && facts.widest_first.size() == plan.grid.columns) {
-        for (const std::vector<WidthOfCell>& column : facts.widest_first) {
+        for (const std::vector<WidthOfCell>& column : facts.widest_first.lists()) {
             for (const WidthOfCell& entry : column) {
                 if (entry.width <= longest)
                     break;
@@ -487,7 +479,7 @@ void note_narrowest_widths(Pass& pass, TablePlan& plan, AlikeCells& alike)
     facts.narrowest_widths = facts.natural_widths;
     const auto narrow = [&](const TablePlan::Cell& cell) {
         if (cell.colspan == 1)
-            count_width(facts.narrowest_widths[plan.col(cell)], cell.width, -1);
+            facts.narrowest_widths.count(plan.col(cell), cell.width, -1);
         measure_narrowest(pass, plan, cell, alike);
         count_narrowest_width(plan, cell, 1);
     };
