@@ -18,7 +18,15 @@
 //                                       last, in one tile of a split whose other tile shows the same place,
 //                                       or the place SHARE of the way down, 0 to 1)
 //   app_large_bench --letters           (the table of letters after pauses alone)
+//   app_large_bench --across-room SMALL-FILE FILE start|end|middle|at:TEXT LETTERS TIMES
+//                                       (LETTERS letters there, then a Backspace and a letter TIMES times,
+//                                       0.4 s apart, each moving the columns back and forth where the
+//                                       letters took the cell to its column's room: the slowest and the
+//                                       median of those, for a profiler)
 //   app_large_bench --tables            (the opening of wide and tall tables, and of spanning cells, alone)
+//   app_large_bench --shaped-table NUMBER|reference|ordinary FILE
+//                                       (writes the table of the letters' shapes that NUMBER counts to,
+//                                       their reference table or their ordinary 1 MB file)
 //
 // The program runs in the measuring process, on SDL's dummy driver with its software renderer, as its
 // tests drive it. To profile the keys alone:
@@ -444,6 +452,31 @@ LettersAfterPauses letters_after_pauses(const std::string& base_document, const 
             .typed_peak = own_megabytes("VmHWM") - base};
 }
 
+/// Letters at a place until the one at which the letters' times grew, then a Backspace and that letter again
+/// and again, after pauses: the slowest and the median of those, to their pixels.
+std::pair<double, double> across_room(const std::string& base_document, const std::string& document,
+                                      std::string_view place, int letters, int times)
+{
+    WholeApp program;
+    program.open(base_document);
+    program.open(document);
+    program.run_frames(2);
+    go_to_place(program, place);
+    program.run_frames(2);
+    for (int letter = 0; letter < letters; ++letter) {
+        timed_key(program, "x");
+        program.run_frames(2);
+    }
+    std::vector<double> samples;
+    for (int time = 0; time < times; ++time) {
+        rest_as_the_loop_does(program, kPauseBetweenLetters);
+        samples.push_back(program.press_shown(SDLK_BACKSPACE).to_pixels);
+        rest_as_the_loop_does(program, kPauseBetweenLetters);
+        samples.push_back(timed_key(program, "x").to_pixels);
+    }
+    return {*std::ranges::max_element(samples), median(samples)};
+}
+
 /// The figures of the one input named on a measuring process's command line.
 OpeningFigures measure_one(std::string_view measure, const std::string& base, const std::string& input)
 {
@@ -512,7 +545,8 @@ std::vector<test::TableShape> typed_table_shapes()
 {
     std::vector<test::TableShape> shapes = {test::reference_shape(100'000),  test::reference_shape(50'000),
                                             test::reference_shape(10'000),   test::long_names_shape(100'000),
-                                            test::identifiers_shape(20'000), test::table_shape(11, 80'000)};
+                                            test::identifiers_shape(20'000), test::table_shape(11, 80'000),
+                                            test::mixed_runs_shape(80'000)};
     // Of 3 to 8 columns and then 2, as the seeds give them.
     for (const auto& [seed, rows] :
          {std::pair{1, 1'000}, std::pair{2, 5'000}, std::pair{3, 20'000}, std::pair{4, 50'000},
@@ -524,7 +558,10 @@ std::vector<test::TableShape> typed_table_shapes()
 std::string shape_name(const test::TableShape& shape)
 {
     char name[96];
-    if (shape.long_word_column)
+    if (shape.mixed_runs)
+        std::snprintf(name, sizeof name, "%zu cols, %zu rows, code and links among words", shape.columns,
+                      shape.rows);
+    else if (shape.long_word_column)
         std::snprintf(name, sizeof name, "%zu cols, %zu rows, %zu letters in col %zu", shape.columns,
                       shape.rows, shape.long_word_letters, *shape.long_word_column);
     else
@@ -816,6 +853,22 @@ int main(int argc, char** argv)
 {
     using namespace quorvel::app;
     const auto print_milliseconds = [](double milliseconds) { std::printf("%f\n", milliseconds); };
+    if (argc == 4 && std::string_view(argv[1]) == "--shaped-table") {
+        if (std::string_view(argv[2]) == "ordinary") {
+            quorvel::test::write_test_file(argv[3], quorvel::OrdinaryMarkupAuthor().write(kMegabyte));
+            return 0;
+        }
+        if (std::string_view(argv[2]) == "reference") {
+            quorvel::test::write_test_file(argv[3], reference_table(100'000));
+            return 0;
+        }
+        const auto shapes = typed_table_shapes();
+        const std::size_t number = std::stoul(argv[2]);
+        if (number >= shapes.size())
+            return 1;
+        quorvel::test::write_test_file(argv[3], quorvel::test::shaped_table_markdown(shapes[number]));
+        return 0;
+    }
     if (argc == 4 && std::string_view(argv[1]) == "--typing-in-table")
         return measure_then_print(
             "app_large_bench", [&] { return typing_in_table(argv[2], argv[3]); }, print_milliseconds);
@@ -840,6 +893,11 @@ int main(int argc, char** argv)
                             frame_end.first, frame_end.slowest_after, frame_end.median, letters.opened_peak,
                             letters.typed_peak);
             });
+    if (argc == 7 && std::string_view(argv[1]) == "--across-room")
+        return measure_then_print(
+            "app_large_bench",
+            [&] { return across_room(argv[2], argv[3], argv[4], std::stoi(argv[5]), std::stoi(argv[6])); },
+            [](std::pair<double, double> keys) { std::printf("%f %f\n", keys.first, keys.second); });
     if (argc == 4 && std::string_view(argv[1]) == "--narrowing")
         return measure_then_print(
             "app_large_bench", [&] { return narrowing_a_whole_selection(argv[2], argv[3]); },

@@ -9,6 +9,8 @@
 //
 //   app_window_bench --program PATH-OF-THE-REAL-PROGRAM [--tries N] [--software-only] [--page-down-only]
 //   app_window_bench --program PATH-OF-THE-REAL-PROGRAM --blocks
+//   app_window_bench --program PATH-OF-THE-REAL-PROGRAM --letters DOCUMENT [--at end|start] [--count N]
+//                    [--display :N]
 //   app_window_bench --program PATH-OF-THE-REAL-PROGRAM --series [--document PATH] [--keys N] [--load]
 //
 // The last two of the first form leave out the default renderer and the typed letters, for a quicker look
@@ -106,9 +108,13 @@ std::string markup_with_middle_mark(std::size_t bytes)
 /// A server, its window manager and the program on one document, ended in reverse order.
 class Session {
 public:
+    /// On the display numbered `display` where one is given, else on the first that is free.
     Session(const std::string& program, const std::string& document, Renderer renderer,
-            const TempDir& scratch, const std::string& name)
-        : server_({{"Xvfb", "-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "1024x768x24"},
+            const TempDir& scratch, const std::string& name, const std::optional<std::string>& display = {})
+        : server_({display ? std::vector<std::string>{"Xvfb", *display, "-displayfd", "1", "-nolisten", "tcp",
+                                                      "-screen", "0", "1024x768x24"}
+                           : std::vector<std::string>{"Xvfb", "-displayfd", "1", "-nolisten", "tcp",
+                                                      "-screen", "0", "1024x768x24"},
                    {},
                    scratch.path(name + "-server")}),
           display_(await_display(server_)),
@@ -429,6 +435,28 @@ BlockFigures letters_after_pauses(Session& session)
     return figures;
 }
 
+/// Letters after pauses, ten unless told, at the end or the start of one document, in a window on `display`
+/// where one is given: each letter's time, the median and the slowest after the first.
+int measure_letters(const std::string& program, const std::string& document, std::string_view place,
+                    int letters, const std::optional<std::string>& display, const TempDir& scratch)
+{
+    Session session(program, document, Renderer::Software, scratch, "letters", display);
+    session.key(place == "start" ? XK_Home : XK_End, true);
+    std::vector<std::optional<double>> tries;
+    for (int letter = 0; letter < letters; ++letter)
+        tries.push_back(session.time_after(kBetweenLetters, XK_x));
+    for (const std::optional<double>& taken : tries)
+        std::printf("%s ", taken ? std::to_string(*taken).c_str() : "none");
+    const BlockFigures figures{.median = median_of(tries)};
+    std::optional<double> slowest;
+    for (std::size_t i = 1; i < tries.size(); ++i)
+        if (tries[i])
+            slowest = std::max(slowest.value_or(0), *tries[i]);
+    std::printf("\nmedian %f, slowest after the first %f\n", figures.median.value_or(-1),
+                slowest.value_or(-1));
+    return 0;
+}
+
 /// A table of 100,000 rows in four columns, some of whose cells wrap, another whose cells hold words longer
 /// than their columns can show here and there, one paragraph of 12 MB and 2.6 million short paragraphs,
 /// beside ordinary markup of 1 MB, whose letters are the yardstick.
@@ -681,6 +709,10 @@ int run(std::span<char*> arguments)
     const TempDir scratch;
     if (flag("--blocks"))
         return measure_blocks(*program, scratch);
+    if (const std::optional<std::string> document = argument_after(arguments, "--letters"))
+        return measure_letters(*program, *document, argument_after(arguments, "--at").value_or("end"),
+                               std::max(2, std::stoi(argument_after(arguments, "--count").value_or("10"))),
+                               argument_after(arguments, "--display"), scratch);
     if (flag("--series"))
         return measure_series(*program, argument_after(arguments, "--document"),
                               std::max(2, std::stoi(argument_after(arguments, "--keys").value_or("50"))),

@@ -25,23 +25,27 @@ RowTops::RowTops(std::span<const double> heights) : rows_(heights.size())
 
 RowTops RowTops::resummed(std::span<const double> heights, std::span<const std::uint32_t> changed) const
 {
-    std::vector<std::size_t> blocks;
-    blocks.reserve(changed.size());
-    for (const std::uint32_t row : changed)
-        blocks.push_back(row / kBlock);
-    std::ranges::sort(blocks);
-    blocks.erase(std::ranges::unique(blocks).begin(), blocks.end());
+    // The rows of a table that settles them come in order, often most of its rows.
+    if (!std::ranges::is_sorted(changed)) {
+        std::vector<std::uint32_t> in_order(changed.begin(), changed.end());
+        std::ranges::sort(in_order);
+        return resummed(heights, in_order);
+    }
     RowTops sum = *this;
-    for (auto block = blocks.begin(); block != blocks.end();) {
+    for (auto row = changed.begin(); row != changed.end();) {
         // The chunk is made anew from this one's, whose other blocks it shares the sums of.
-        const std::size_t chunk = *block / kChunkBlocks;
+        const std::size_t chunk = *row / kChunkRows;
         auto made = std::make_shared<Chunk>(*chunks_[chunk]);
-        for (; block != blocks.end() && *block / kChunkBlocks == chunk; ++block)
-            sum.sum_block(*made, *block, heights);
+        while (row != changed.end() && *row / kChunkRows == chunk) {
+            const std::size_t block = *row / kBlock;
+            sum.sum_block(*made, block, heights);
+            row = std::ranges::find_if(row, changed.end(),
+                                       [&](std::uint32_t next) { return next / kBlock != block; });
+        }
         sum.chunks_[chunk] = std::move(made);
     }
-    if (!blocks.empty())
-        sum.sum_block_tops_from(blocks.front());
+    if (!changed.empty())
+        sum.sum_block_tops_from(changed.front() / kBlock);
     return sum;
 }
 

@@ -102,8 +102,11 @@ TEST(RowTops, MadeAgainOverAnyChangesReadWhatAFreshSumOfTheSameHeightsReadsAndLe
                                   Change::NoRow, Change::EveryRow};
         for (std::size_t step = 1; step <= 40; ++step) {
             SCOPED_TRACE(testing::Message() << rows << " rows, step " << step);
-            const std::vector<std::uint32_t> changed =
+            std::vector<std::uint32_t> changed =
                 rows_to_change(changes[step % std::size(changes)], rows, random);
+            // A table settles its rows in order, with no sorting of its own.
+            if (step % 3 == 0)
+                std::ranges::sort(changed);
             for (const std::uint32_t row : changed)
                 heights[row] = height();
             earlier_read.push_back(read_tops(sum));

@@ -1233,11 +1233,14 @@ INSTANTIATE_TEST_SUITE_P(Seeded, ShapedTables, testing::Range<std::uint64_t>(0, 
 
 /// Long tables whose columns a letter squeezes, as one that takes them past the page's width does, and then
 /// lets go: a reference whose name column holds an identifier in every 900th row, a table of keys and ids of
-/// 70 letters without a space, and tables of six columns with code, links and cells that wrap.
+/// 70 letters without a space, tables of six columns with code, links and cells that wrap, and tables whose
+/// cells mix code and links into their words.
 class SqueezedTables : public ShapedTable, public testing::WithParamInterface<std::uint64_t> {
 protected:
     static test::TableShape shape_for(std::uint64_t seed)
     {
+        if (seed >= 8)
+            return test::mixed_runs_shape(300 + (seed - 8) * 150);
         switch (seed % 4) {
         case 0: return test::long_names_shape(2'700);
         case 1: return test::identifiers_shape(300 + seed * 40);
@@ -1308,8 +1311,9 @@ TEST_P(SqueezedTables, FollowCellsTypedPastThePageAndBackAsAFreshPlanWould)
     EXPECT_TRUE(squeezed);
 }
 
-// The reference of long names, keys and ids, and six columns of two seeds, each at several widths.
-INSTANTIATE_TEST_SUITE_P(Seeded, SqueezedTables, testing::Range<std::uint64_t>(0, 8));
+// The reference of long names, keys and ids, and six columns of two seeds, each at several widths; then
+// six columns whose words hold code and links, in fonts that reach otherwise below the baseline.
+INSTANTIATE_TEST_SUITE_P(Seeded, SqueezedTables, testing::Range<std::uint64_t>(0, 10));
 
 /// Words drawn from a list by a seeded generator, alike for a seed on every machine.
 class SeededWords {

@@ -56,6 +56,23 @@ ShapedCell wrapping(std::uint64_t draw)
     return {ShapedCellKind::Wrapping, words(draw, 12 + draw % 19)};
 }
 
+/// Words in Markdown, some of them set as inline code, in links or emphasised.
+ShapedCell runs(std::uint64_t draw, std::size_t count)
+{
+    std::string text;
+    for (std::size_t word = 0; word < count; ++word) {
+        const std::string_view one = kWords[(draw >> (word % 16 * 4)) % kWords.size() ^ word % kWords.size()];
+        text += word == 0 ? "" : " ";
+        switch ((draw >> (word % 13 * 5)) % 9) {
+        case 0: text += "`" + identifier(draw >> word % 11, 5 + word % 9) + "()`"; break;
+        case 1: text += "[" + std::string(one) + "](https://example.org/" + std::to_string(word) + ")"; break;
+        case 2: text += "*" + std::string(one) + "*"; break;
+        default: text += one;
+        }
+    }
+    return {ShapedCellKind::Runs, text};
+}
+
 bool is_wide(const TableShape& shape, std::size_t col)
 {
     return (shape.wide_first && col == 0) || (shape.wide_last && col + 1 == shape.columns);
@@ -91,6 +108,12 @@ TableShape long_names_shape(std::size_t rows)
             .number_column = 2};
 }
 
+TableShape mixed_runs_shape(std::size_t rows)
+{
+    return {
+        .seed = 5, .columns = 6, .rows = rows, .wide_last = true, .long_word_every = 0, .mixed_runs = true};
+}
+
 TableShape identifiers_shape(std::size_t rows)
 {
     return {.seed = 0,
@@ -124,6 +147,8 @@ ShapedCell shaped_cell(const TableShape& shape, ShapedPlace place)
         return {ShapedCellKind::LongWord,
                 identifier(draw >> 8,
                            kShortestLongWord + (draw >> 20) % (kLongestLongWord - kShortestLongWord + 1))};
+    if (shape.mixed_runs && place.col > 0 && (draw >> 40) % 3 != 0)
+        return runs(draw, 2 + (draw >> 44) % (is_wide(shape, place.col) ? 24 : 9));
     if (is_wide(shape, place.col))
         return draw % 5 < 2 ? wrapping(draw)
                             : ShapedCell{ShapedCellKind::Words, words(draw >> 3, 3 + draw % 5)};

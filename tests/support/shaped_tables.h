@@ -13,9 +13,11 @@
 
 namespace quorvel::test {
 
-enum class ShapedCellKind { Empty, Words, Number, Wrapping, LongWord, Code, Link };
+enum class ShapedCellKind { Empty, Words, Number, Wrapping, LongWord, Code, Link, Runs };
 
-/// A cell's content: its words, or the text of its code or its link.
+/// A cell's content: its words, the text of its code or its link, or, for `Runs`, its words in Markdown with
+/// inline code, links and emphasis among them.
+
 struct ShapedCell {
     ShapedCellKind kind = ShapedCellKind::Empty;
     std::string text{};
@@ -36,6 +38,9 @@ struct TableShape {
     std::size_t long_word_letters = 0;
     std::optional<std::size_t> number_column{};  ///< A column of numbers, where given, as the first may be.
     std::vector<std::string> head{};             ///< The words of the head, where given.
+    /// Its cells of several words hold inline code, links and emphasis among them, in fonts that reach
+    /// otherwise below the baseline than the text's.
+    bool mixed_runs = false;
 };
 
 /// A shape of `rows` rows, drawn from `seed`, which also gives its columns: 2 to 8, one more for each seed
@@ -52,6 +57,10 @@ TableShape long_names_shape(std::size_t rows);
 
 /// A table `| key | id |` whose every id is 70 letters without a space.
 TableShape identifiers_shape(std::size_t rows);
+
+/// A table of six columns whose cells of several words mix inline code, links and emphasis into them, many
+/// of them wrapping, as an interface's reference does.
+TableShape mixed_runs_shape(std::size_t rows);
 
 /// The place of a cell among the table's body rows, below its head.
 struct ShapedPlace {

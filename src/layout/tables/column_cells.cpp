@@ -1,6 +1,8 @@
 #include "layout/tables/column_cells.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -15,6 +17,36 @@ namespace quorvel::flow {
 using Cell = TablePlan::Cell;
 
 namespace {
+
+/// A set of a table's rows, by their numbers, that gives them up in order.
+class RowMarks {
+public:
+    explicit RowMarks(std::size_t rows) : bits_((rows + 63) / 64) {}
+
+    void mark(std::uint32_t row)
+    {
+        std::uint64_t& bits = bits_[row / 64];
+        const std::uint64_t bit = std::uint64_t{1} << (row % 64);
+        count_ += (bits & bit) == 0;
+        bits |= bit;
+    }
+
+    std::vector<std::uint32_t> in_order() const
+    {
+        std::vector<std::uint32_t> rows;
+        rows.reserve(count_);
+        for (std::size_t word = 0; word < bits_.size(); ++word) {
+            for (std::uint64_t bits = bits_[word]; bits != 0; bits &= bits - 1)
+                rows.push_back(
+                    static_cast<std::uint32_t>(word * 64 + static_cast<std::size_t>(std::countr_zero(bits))));
+        }
+        return rows;
+    }
+
+private:
+    std::vector<std::uint64_t> bits_;
+    std::size_t count_ = 0;
+};
 
 /// Beyond so many cells that may break a line, finding their narrowest widths looks at every cell.
 constexpr std::size_t kMostBreakableListed = 4096;
@@ -271,6 +303,14 @@ bool rewrap_spanning_cell(Pass& pass, TablePlan& plan, Cell& cell, double room_b
     return false;
 }
 
+/// How many entries ahead of the one measured the records of the next are asked for, and their parts that
+/// those records name.
+constexpr std::size_t kRecordsAhead = 16;
+constexpr std::size_t kPartsAhead = 8;
+
+/// What `ahead` is to ask for of an entry: the records it names, or what those records name in turn.
+enum class ReadAhead : std::uint8_t { Records, Parts };
+
 /// The first of the entries from `from` on whose rooms do not hold `room`, as `KeptRooms::as_float` gives it.
 /// Most hold it, so they are read four at a time, with no branch for each.
 WidthOfCell* first_not_holding(WidthOfCell* from, WidthOfCell* end, float room)
@@ -300,13 +340,34 @@ KeptRooms held_by_stretch(std::span<const WidthOfCell> column, std::size_t stret
 /// Gives `otherwise` each of the entries of a column from `from` to `to` whose rooms do not hold `room`, as
 /// `KeptRooms::as_float` gives it, in their order, passing over the stretches of entries that all hold it.
 /// `otherwise` may change the entry it is given, but no other; what the stretches read hold is found again.
-template <typename Otherwise>
+/// Each entry is given to `ahead` twice some turns before `otherwise`: a column that moves may change most
+/// of a long table's cells, whose records lie apart, so that reading them one after another is mostly
+/// waiting for each.
+template <typename Ahead, typename Otherwise>
 void each_not_holding(std::vector<WidthOfCell>& column, std::vector<KeptRooms>& stretches, std::size_t from,
-                      std::size_t to, float room, Otherwise&& otherwise)
+                      std::size_t to, float room, Ahead&& ahead, Otherwise&& otherwise)
 {
     constexpr std::size_t kStretch = ColumnFacts::kRoomsStretch;
     if (stretches.size() != (column.size() + kStretch - 1) / kStretch)
         stretches.assign((column.size() + kStretch - 1) / kStretch, {});
+    // The entries found and not yet given to `otherwise`, the first at `given`.
+    std::array<WidthOfCell*, kRecordsAhead> waiting{};
+    std::size_t found = 0;
+    std::size_t given = 0;
+    const auto give_first = [&] {
+        otherwise(*waiting[given % kRecordsAhead]);
+        ++given;
+    };
+    const auto wait = [&](WidthOfCell& entry) {
+        if (found - given == kRecordsAhead)
+            give_first();
+        ahead(entry, ReadAhead::Records);
+        waiting[found % kRecordsAhead] = &entry;
+        ++found;
+        if (found - given > kPartsAhead)
+            ahead(*waiting[(found - 1 - kPartsAhead) % kRecordsAhead], ReadAhead::Parts);
+    };
+    std::vector<std::size_t> read;
     for (std::size_t stretch = from / kStretch; stretch * kStretch < to; ++stretch) {
         if (stretches[stretch].hold_float(room))
             continue;
@@ -314,9 +375,13 @@ void each_not_holding(std::vector<WidthOfCell>& column, std::vector<KeptRooms>& 
         for (WidthOfCell* at =
                  first_not_holding(column.data() + std::max(from, stretch * kStretch), end, room);
              at != end; at = first_not_holding(at + 1, end, room))
-            otherwise(*at);
-        stretches[stretch] = held_by_stretch(column, stretch);
+            wait(*at);
+        read.push_back(stretch);
     }
+    while (given < found)
+        give_first();
+    for (const std::size_t stretch : read)
+        stretches[stretch] = held_by_stretch(column, stretch);
 }
 
 }  // namespace
@@ -405,13 +470,15 @@ void measure_wrapped_cells(Pass& pass, TablePlan& plan, AlikeCells& alike)
 std::vector<std::uint32_t> rewrap_cells(Pass& pass, TablePlan& plan, std::span<const double> before,
                                         std::span<Cell* const> edited, double natural_room, AlikeCells& alike)
 {
-    std::vector<std::uint32_t> rows;
+    // A column that moves may change the heights of most of its cells, which it meets widest first: their
+    // rows are marked, rather than listed and sorted.
+    RowMarks rows(plan.row_ids().size());
     const auto was_edited = [&](const Cell& cell) {
         return std::ranges::find(edited, &cell) != edited.end();
     };
     for (Cell* cell : edited) {
         wrap_if_needed(pass, plan, *cell, alike);
-        rows.push_back(plan.row(*cell));
+        rows.mark(plan.row(*cell));
     }
     for (std::uint32_t col = 0; col < plan.grid.columns; ++col) {
         if (before[col] == plan.widths[col])
@@ -436,9 +503,17 @@ std::vector<std::uint32_t> rewrap_cells(Pass& pass, TablePlan& plan, std::span<c
         const std::size_t wrapped_before = wrapping_in(room_before);
         plan.facts.wrapped += wrap_now;
         plan.facts.wrapped -= wrapped_before;
+        const auto ahead = [&](const WidthOfCell& entry, ReadAhead what) {
+            if (what == ReadAhead::Records) {
+                plan.facts.words.read_record_ahead(entry.words);
+                __builtin_prefetch(&plan.cells[entry.cell], 1);
+            } else {
+                plan.facts.words.read_words_ahead(entry.words);
+            }
+        };
         const auto others_held = [&](std::size_t from, std::size_t to, double room, auto&& otherwise) {
             each_not_holding(column, plan.facts.stretch_rooms.make(col), from, to,
-                             KeptRooms::as_float(std::max(room, 1.0)), [&](WidthOfCell& entry) {
+                             KeptRooms::as_float(std::max(room, 1.0)), ahead, [&](WidthOfCell& entry) {
                                  if (!was_edited(plan.cells[entry.cell]))
                                      otherwise(entry);
                              });
@@ -449,7 +524,7 @@ std::vector<std::uint32_t> rewrap_cells(Pass& pass, TablePlan& plan, std::span<c
             Cell& cell = plan.cells[entry.cell];
             if (measure_at_room(pass, plan, cell, alike, {entry.kept, entry.words},
                                 std::max(room_now, 1.0)) == Remeasured::Height)
-                rows.push_back(plan.row(cell));
+                rows.mark(plan.row(cell));
         });
         // Those that wrapped only before take the height of their lines at their natural width, which their
         // words tell where they have them; their natural widths are what they were, and so is their place.
@@ -457,7 +532,7 @@ std::vector<std::uint32_t> rewrap_cells(Pass& pass, TablePlan& plan, std::span<c
             Cell& cell = plan.cells[entry.cell];
             if (measure_at_room(pass, plan, cell, alike, {entry.kept, entry.words},
                                 std::max(natural_room, 1.0)) == Remeasured::Height)
-                rows.push_back(plan.row(cell));
+                rows.mark(plan.row(cell));
         });
         // The edited cells were left out of the count, and are counted as they wrap on their own.
         for (const Cell* cell : edited) {
@@ -473,12 +548,9 @@ std::vector<std::uint32_t> rewrap_cells(Pass& pass, TablePlan& plan, std::span<c
         const double room_before = room_in(before, plan, cell);
         if (room_before != room_of(plan, cell) && !was_edited(cell) &&
             rewrap_spanning_cell(pass, plan, cell, room_before, natural_room, alike))
-            rows.push_back(plan.row(cell));
+            rows.mark(plan.row(cell));
     }
-    std::ranges::sort(rows);
-    const auto [end, last] = std::ranges::unique(rows);
-    rows.erase(end, last);
-    return rows;
+    return rows.in_order();
 }
 
 }  // namespace quorvel::flow

@@ -386,7 +386,16 @@ void settle_rows(TablePlan& plan, std::span<const std::uint32_t> changed)
         return;
     }
     std::vector<std::uint32_t> resized;
-    for (const std::uint32_t row : changed) {
+    // A column that moved may have changed most rows of a long table: the cells of each are asked for some
+    // rows before their turn, where a row's cells most often begin.
+    constexpr std::size_t kRowsAhead = 8;
+    for (std::size_t at = 0; at < changed.size(); ++at) {
+        if (at + kRowsAhead < changed.size() && !plan.cells.empty())
+            __builtin_prefetch(
+                plan.cells.data() +
+                std::min<std::size_t>(std::size_t{changed[at + kRowsAhead]} * plan.grid.columns,
+                                      plan.cells.size() - 1));
+        const std::uint32_t row = changed[at];
         const std::span<const Cell> cells = cells_of_row(plan, row);
         if (!plan.rows.baselines.empty()) {
             double& baseline = plan.rows.baselines[row];

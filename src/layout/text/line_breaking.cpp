@@ -544,6 +544,18 @@ std::optional<LineWords::Broken> KeptWords::break_at(std::uint32_t text, double 
                                width);
 }
 
+void KeptWords::read_record_ahead(std::uint32_t text) const
+{
+    if (text < texts_.size())
+        __builtin_prefetch(texts_.data() + text);
+}
+
+void KeptWords::read_words_ahead(std::uint32_t text) const
+{
+    if (text < texts_.size() && texts_[text].words < words_.size())
+        __builtin_prefetch(words_.data() + texts_[text].words);
+}
+
 LineWords::Letters KeptWords::letters(const Text& text)
 {
     if (text.cut_count > 0)

@@ -140,6 +140,11 @@ public:
     void drop(std::uint32_t& text);
 
     std::optional<LineWords::Broken> break_at(std::uint32_t text, double width) const;
+    /// Ask the memory for what breaking a text reads, ahead of its turn: its record, and then, once that has
+    /// come, its words. A loop over many texts that lie apart asks for each a few turns before it breaks it,
+    /// so that the waits overlap. Any number may be given.
+    void read_record_ahead(std::uint32_t text) const;
+    void read_words_ahead(std::uint32_t text) const;
     std::size_t lines(std::uint32_t text) const { return texts_[text].lines; }
     void set_lines(std::uint32_t text, std::size_t lines)
     {
