@@ -1030,7 +1030,8 @@ protected:
         for (const NodeId cell : {spanning.front(), plain.front(), plain.back(), spanning.back()}) {
             const std::string before(doc.get(cell).spans.front().text.view());
             std::string typed = before;
-            for (const char key : std::string_view(" and words typed into it until it is wider than the page")) {
+            for (const char key :
+                 std::string_view(" and words typed into it until it is wider than the page")) {
                 typed += key;
                 set_text(cell, typed);
                 expect_as_planned_afresh("typed " + typed);

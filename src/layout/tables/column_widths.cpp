@@ -29,8 +29,8 @@ double floor_width(const Pass& pass, const TablePlan& plan, double numbers)
 /// The column widths that hold the numbers and every cell at the width that `counts` has of the cells that
 /// span one column, and `spanning_width` of the others.
 template <typename SpanningWidth>
-std::vector<double> counted_widths(const Pass& pass, const TablePlan& plan,
-                                   const ColumnWidthCounts& counts, SpanningWidth spanning_width)
+std::vector<double> counted_widths(const Pass& pass, const TablePlan& plan, const ColumnWidthCounts& counts,
+                                   SpanningWidth spanning_width)
 {
     const ColumnFacts& facts = plan.facts;
     std::vector<double> widths(plan.grid.columns);

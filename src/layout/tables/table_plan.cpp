@@ -221,8 +221,8 @@ void note_widest_first(TablePlan& plan, std::span<const KeptRooms> rooms,
     for (const Cell& cell : plan.cells) {
         const std::size_t index = plan.index(cell);
         if (cell.colspan == 1) {
-            columns.make(plan.col(cell)).push_back(
-                {cell.width, static_cast<std::uint32_t>(index), rooms[index], words[index]});
+            columns.make(plan.col(cell))
+                .push_back({cell.width, static_cast<std::uint32_t>(index), rooms[index], words[index]});
             continue;
         }
         if (rooms[index] != KeptRooms{})
