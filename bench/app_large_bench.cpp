@@ -609,6 +609,20 @@ void measure_paused_letters(const test::TempDir& scratch, const std::string& bas
           std::tuple{"one word, 20 MB, at the start", "word.md", "start"},
           std::tuple{"2.6 million paragraphs, at the start", "numbered-paragraphs.md", "start"}})
         letters_in(name, file_name, place);
+    // A word without a space in a table's cell, at its end in the last cell and at its start in the head.
+    for (const auto& [letters, label] :
+         {std::pair{std::size_t{50'000}, "50,000"}, std::pair{std::size_t{200'000}, "200,000"},
+          std::pair{std::size_t{2'000'000}, "2 million"}}) {
+        std::string word = long_word(letters);
+        word.pop_back();
+        const std::string stem = "word-in-cell-" + std::to_string(letters);
+        scratch.write("documents/" + stem + "-last.md", "| a | b |\n|---|---|\n| a cell | " + word + " |\n");
+        scratch.write("documents/" + stem + "-head.md", "| " + word + " | b |\n|---|---|\n| a cell | c |\n");
+        letters_in(std::string("one word in a cell, ") + label + " letters, at the end", stem + "-last.md",
+                   "end");
+        letters_in(std::string("one word in a cell, ") + label + " letters, at the start", stem + "-head.md",
+                   "start");
+    }
     // In one tile of a split, while the other shows the document above, at or below the letters.
     for (const auto& [name, file_name, place, other] :
          {std::tuple{"split, reference table, last cell, other halfway", "reference-table.md", "end", "0.5"},
@@ -679,7 +693,10 @@ void measure_tables(const test::TempDir& scratch, const std::string& base, std::
         true);
     add("100 columns, 10,000 rows, md", "wide-100-cols.md", wide_table(100, 10'000, TableFormat::Markdown),
         true);
-    add("10 columns, 100,000 rows, md", "tall-10.md", wide_table(10, 100'000, TableFormat::Markdown), true);
+    for (const auto& [format, extension] :
+         {std::pair{TableFormat::Markdown, "md"}, {TableFormat::Org, "org"}, {TableFormat::Html, "html"}})
+        add(std::string("10 columns, 100,000 rows, ") + extension, std::string("tall-10.") + extension,
+            wide_table(10, 100'000, format), true);
 }
 
 LargeFigures measure_table_shapes()

@@ -1,6 +1,8 @@
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
+#include <random>
 #include <span>
 #include <string>
 #include <string_view>
@@ -96,6 +98,107 @@ TEST_F(LineWordsBreaking, BreakAsTheLinesDoAtEveryWidthTiesAmongThem)
         }
     }
     EXPECT_GT(cut, 100u);
+}
+
+/// Texts kept, kept again in place of others, and given up in a seeded order, each broken again from what
+/// is kept of it at many widths as its own words break there; some keep the characters of a word to be cut,
+/// and the store moves the words together as it gives room back.
+TEST_F(LineWordsBreaking, BreakAsTheirOwnWordsWhileOthersAreKeptInTheirPlaceOrGivenUp)
+{
+    static constexpr std::string_view kTexts[] = {
+        "aaa bb cccc d eeeee ff g hhhhhh", "aa bb", "aaaaaaaaaa bb", "W", "aaaa b W cc dd eeeeee", "bbbbbb",
+    };
+    // Made at a narrow line, the words wider than 20 px keep their characters.
+    struct Made {
+        LineWords words;
+        std::size_t lines = 0;
+        int level = 0;
+        bool cuts = false;
+    };
+    std::vector<Made> made;
+    for (const std::string_view pattern : kTexts) {
+        const std::vector<flow::TextChar> text = text_of(pattern, 7, 4.5);
+        for (const double made_at : {10'000.0, 40.0}) {
+            std::optional<LineWords> words = LineWords::of(pass, text, made_at);
+            ASSERT_TRUE(words) << pattern;
+            made.push_back({std::move(*words), lines_of(text, made_at), static_cast<int>(made.size() % 3),
+                            made_at < 100});
+        }
+    }
+    flow::KeptWords kept;
+    struct Held {
+        std::uint32_t number = flow::KeptWords::kNone;
+        std::size_t made = 0;
+    };
+    std::vector<Held> held(40);
+    std::mt19937 random(72);
+    const auto check = [&](int step) {
+        for (const Held& one : held) {
+            if (one.number == flow::KeptWords::kNone)
+                continue;
+            const Made& of = made[one.made];
+            ASSERT_EQ(kept.lines(one.number), of.lines) << "step " << step;
+            ASSERT_EQ(kept.level(one.number), of.level) << "step " << step;
+            ASSERT_EQ(kept.descender(one.number), of.words.descender()) << "step " << step;
+            for (const double width : {0.5, 3.0, 14.0, 20.5, 33.0, 47.25, 70.0, 120.0}) {
+                const std::optional<LineWords::Broken> want = of.words.break_at(width);
+                const std::optional<LineWords::Broken> got = kept.break_at(one.number, width);
+                // A text that keeps words to be cut keeps no count of its characters, which a line narrower
+                // than each of them, 7 px here, reads: it is measured again there.
+                if (!got && of.cuts && width < 7)
+                    continue;
+                ASSERT_EQ(got.has_value(), want.has_value()) << "step " << step << " at " << width;
+                if (!want)
+                    continue;
+                EXPECT_EQ(got->lines, want->lines) << "step " << step << " at " << width;
+                EXPECT_EQ(got->by_characters, want->by_characters) << "step " << step << " at " << width;
+                EXPECT_EQ(got->rooms.least, want->rooms.least) << "step " << step << " at " << width;
+                EXPECT_EQ(got->rooms.beyond, want->rooms.beyond) << "step " << step << " at " << width;
+            }
+        }
+    };
+    for (int step = 0; step < 3000; ++step) {
+        Held& one = held[random() % held.size()];
+        const std::size_t other = random() % made.size();
+        switch (random() % 3) {
+        case 0:
+            if (one.number == flow::KeptWords::kNone) {
+                one = {kept.keep(made[other].words, made[other].lines, made[other].level), other};
+                break;
+            }
+            [[fallthrough]];
+        case 1:
+            kept.keep_instead(one.number, made[other].words, made[other].lines, made[other].level);
+            one.made = other;
+            break;
+        default: kept.drop(one.number); break;
+        }
+        if (step % 25 == 0)
+            check(step);
+    }
+    check(3000);
+}
+
+TEST_F(LineWordsBreaking, AreNotKeptWhereTheyAreMoreThanARecordCounts)
+{
+    std::string pattern;
+    for (int word = 0; word < 70'000; ++word)
+        pattern += "a ";
+    const std::vector<flow::TextChar> text = text_of(pattern, 7, 4.5);
+    const std::optional<LineWords> words = LineWords::of(pass, text, 10'000);
+    ASSERT_TRUE(words);
+    flow::KeptWords kept;
+    EXPECT_EQ(kept.keep(*words, 1, 0), flow::KeptWords::kNone);
+    // Nor where its narrowest character is wider than a record counts, as in a font of a huge size.
+    const std::optional<LineWords> huge = LineWords::of(pass, text_of("aa bb", 70, 45), 100'000);
+    ASSERT_TRUE(huge);
+    EXPECT_EQ(kept.keep(*huge, 1, 0), flow::KeptWords::kNone);
+    EXPECT_NE(kept.keep(*LineWords::of(pass, text_of("aa bb", 60, 45), 100'000), 1, 0),
+              flow::KeptWords::kNone);
+    std::uint32_t number = kept.keep(*LineWords::of(pass, text_of("aa bb", 7, 4.5), 10'000), 1, 0);
+    ASSERT_NE(number, flow::KeptWords::kNone);
+    kept.keep_instead(number, *words, 1, 0);
+    EXPECT_EQ(number, flow::KeptWords::kNone);
 }
 
 TEST_F(LineWordsBreaking, BreakCharacterByCharacterInLinesNarrowerThanEveryCharacter)

@@ -496,6 +496,55 @@ TEST_F(Tables, SetEveryCellInASlotOfItsOwnWhereTheirSpansWouldMakeTooManySlots)
     }
 }
 
+TEST_F(Tables, WhoseSpansMakeTooManySlotsLayOutAsTheSameTableWithoutSpans)
+{
+    // Cells of many lengths, so that the columns are squeezed and many wrap: a plan that kept anything of
+    // the cells it read before it found the spans too many would set them otherwise.
+    const auto words = [](int count, std::string_view word) {
+        std::string text;
+        for (int at = 0; at < count; ++at)
+            text += std::string(at > 0 ? " " : "") + std::string(word);
+        return text;
+    };
+    std::vector<std::vector<NodeId>> rows;
+    for (int row = 0; row < 5000; ++row) {
+        const std::string first = words(1 + row % 13, "harbour");
+        const std::string second = words(1 + row % 5, row % 3 == 0 ? "understanding" : "of");
+        rows.push_back(add_row({first, second}));
+        if (row % 7 == 0)
+            doc.edit(rows.back()[0]).set_rowspan(3);
+    }
+    doc.edit(rows[2500][1]).set_colspan(1000);
+    const auto places = [&] {
+        std::map<NodeId, LayoutBox> boxes;
+        for (std::size_t index = 0; index < result.boxes.size(); ++index)
+            boxes[result.boxes[index].node] = result.boxes[index];
+        std::map<NodeId, std::vector<std::pair<float, float>>> glyphs;
+        for (const PositionedGlyph& glyph : result.glyphs)
+            glyphs[glyph.node].emplace_back(glyph.x, glyph.y);
+        std::vector<std::tuple<NodeId, double, double, double, double, std::size_t>> cells;
+        for (const std::vector<NodeId>& row : rows) {
+            for (const NodeId cell : row) {
+                const LayoutBox& box = boxes.at(cell);
+                cells.emplace_back(cell, box.x, box.y, box.w, box.h, glyphs[cell].size());
+            }
+        }
+        return std::pair(cells, glyphs);
+    };
+    lay_out(400);
+    const auto spanned = places();
+    for (const std::vector<NodeId>& row : rows) {
+        doc.edit(row[0]).set_rowspan(1);
+        doc.edit(row[1]).set_colspan(1);
+    }
+    lay_out(400);
+    const auto plain = places();
+    ASSERT_EQ(spanned.first.size(), plain.first.size());
+    for (std::size_t at = 0; at < plain.first.size(); ++at)
+        ASSERT_EQ(spanned.first[at], plain.first[at]) << "cell " << at;
+    EXPECT_EQ(spanned.second, plain.second);
+}
+
 TEST_F(Tables, LineUpTheFirstBaselinesOfTheCellsOfARowSetOnThem)
 {
     const auto cells = add_row({"", "small", "also small"});

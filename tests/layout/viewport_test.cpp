@@ -465,30 +465,79 @@ TEST_P(ViewportOfLongLines, BreaksAParagraphAgainAroundEachEditAsAWholeBreakingW
 
 INSTANTIATE_TEST_SUITE_P(Widths, ViewportOfLongLines, testing::Values(300.0, 700.0, 6000.0, 20000.0));
 
+// Where a long word stands: alone, in the last cell of a table of one row, in the first cell of its head,
+// or in a cell of a row below many others.
+enum class WordPlace { Paragraph, LastCell, HeadCell, AmongRows };
+
 // A word without a space, shorter than what is read at a time or many times longer, alone or in a table's
 // cell: letters typed at its start, in its middle and at its end, Backspace there, and the edits undone and
 // done again, each seen with the view at the word's end and in its middle, break its lines again as a whole
 // breaking does.
 class ViewportOfLongWords : public Viewport,
-                            public testing::WithParamInterface<std::tuple<std::size_t, bool>> {};
+                            public testing::WithParamInterface<std::tuple<std::size_t, WordPlace>> {
+protected:
+    /// The cell that a row of a few short cells has in its middle, or the one made to hold `text`.
+    NodeId add_row_of(NodeId table, std::string_view text, int level = 0)
+    {
+        const NodeId row = add(table, Row);
+        doc.edit(row).level = level;
+        NodeId middle = kNoNode;
+        for (const std::string_view cell : {std::string_view("a cell"), text, std::string_view("12.5")}) {
+            const NodeId id = add(row, Cell, cell);
+            doc.edit(id).level = level;
+            if (middle == kNoNode && cell == text)
+                middle = id;
+        }
+        return middle;
+    }
+
+    NodeId add_word(const std::string& word, WordPlace place)
+    {
+        switch (place) {
+        case WordPlace::Paragraph: return add(root, Paragraph, word);
+        case WordPlace::LastCell: {
+            const NodeId row = add(add(root, Table), Row);
+            add(row, Cell, "a cell");
+            return add(row, Cell, word);
+        }
+        case WordPlace::HeadCell: {
+            const NodeId table = add(root, Table);
+            const NodeId row = add(table, Row);
+            doc.edit(row).level = 1;
+            const NodeId id = add(row, Cell, word);
+            doc.edit(id).level = 1;
+            add(row, Cell, "b");
+            for (int body = 0; body < 3; ++body)
+                add_row_of(table, "body");
+            return id;
+        }
+        case WordPlace::AmongRows: {
+            const NodeId table = add(root, Table);
+            add_row_of(table, "name", 1);
+            NodeId id = kNoNode;
+            // Near the end, so that the view at the end holds the end of the word.
+            for (int row = 0; row < 400; ++row) {
+                const NodeId cell = add_row_of(table, row == 397 ? std::string_view(word) : "short words");
+                if (row == 397)
+                    id = cell;
+            }
+            return id;
+        }
+        }
+        return kNoNode;
+    }
+};
 
 TEST_P(ViewportOfLongWords, BreakAWordCutAcrossLinesAgainAroundEachEditAsAWholeBreakingWould)
 {
-    const auto [length, in_cell] = GetParam();
+    const auto [length, where] = GetParam();
     request.height_hints = nullptr;
     std::mt19937 random(static_cast<unsigned>(length));
     // Letters of many widths, with stretches of one letter, whose cuts fall a fixed count apart.
     std::string word;
     while (word.size() < length)
         word += word.size() % 3000 < 2000 ? static_cast<char>('a' + random() % 26) : 'm';
-    NodeId id = kNoNode;
-    if (in_cell) {
-        const NodeId row = add(add(root, Table), Row);
-        add(row, Cell, "a cell");
-        id = add(row, Cell, word);
-    } else {
-        id = add(root, Paragraph, word);
-    }
+    const NodeId id = add_word(word, where);
     const auto span = [&]() -> SpanText& { return doc.edit(id).spans[0].text; };
     // The start of the character at that share of the text, which holds letters of two bytes.
     const auto place_at = [&](double share) {
@@ -552,9 +601,18 @@ TEST_P(ViewportOfLongWords, BreakAWordCutAcrossLinesAgainAroundEachEditAsAWholeB
 }
 
 INSTANTIATE_TEST_SUITE_P(Lengths, ViewportOfLongWords,
-                         testing::Combine(testing::Values(std::size_t{1500}, std::size_t{40'000},
-                                                          std::size_t{100'000}),
-                                          testing::Bool()));
+                         testing::Values(std::tuple{std::size_t{1500}, WordPlace::Paragraph},
+                                         std::tuple{std::size_t{1500}, WordPlace::LastCell},
+                                         std::tuple{std::size_t{1500}, WordPlace::AmongRows},
+                                         std::tuple{std::size_t{40'000}, WordPlace::Paragraph},
+                                         std::tuple{std::size_t{40'000}, WordPlace::LastCell},
+                                         std::tuple{std::size_t{40'000}, WordPlace::HeadCell},
+                                         std::tuple{std::size_t{40'000}, WordPlace::AmongRows},
+                                         std::tuple{std::size_t{100'000}, WordPlace::Paragraph},
+                                         std::tuple{std::size_t{100'000}, WordPlace::LastCell},
+                                         std::tuple{std::size_t{100'000}, WordPlace::HeadCell},
+                                         std::tuple{std::size_t{300'000}, WordPlace::LastCell},
+                                         std::tuple{std::size_t{300'000}, WordPlace::Paragraph}));
 
 TEST_F(Viewport, GivesBackTheCaretThatIsHitAtItsOwnPosition)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -57,6 +58,47 @@ struct TextSize {
     }
 };
 
+/// What a measure reads of the glyphs that its text would set, where only that is wanted of them and none is
+/// made: how far down and right they reach, and, while they stand on one line, where a number there is
+/// aligned and whether the line could break.
+struct GlyphReach {
+    TextSize size{};
+    double right = 0;  ///< Of those that are not spaces.
+    bool one_line = true;
+    bool spaces = false;  ///< On that one line.
+    std::optional<double> point{};
+    std::optional<double> digits_end{};
+
+    /// Notes a line of glyphs of one font on one baseline, past the first line, whose right edge is `edge`.
+    void note_line(double baseline, double descender, std::optional<double> edge)
+    {
+        size.note(baseline, descender);
+        one_line = false;
+        if (edge)
+            right = std::max(right, *edge);
+    }
+
+    void note(const PositionedGlyph& glyph, double descender)
+    {
+        size.note(glyph.y, descender);
+        const double edge = glyph.x + glyph.advance;
+        if (glyph.code_point != ' ')
+            right = std::max(right, edge);
+        if (!one_line)
+            return;
+        if (std::abs(glyph.y - size.first_baseline) > kHalfPixel) {
+            one_line = false;
+        } else if (glyph.code_point == ' ') {
+            spaces = true;
+        } else {
+            if (glyph.code_point == '.' && !point)
+                point = glyph.x;
+            if (glyph.code_point >= '0' && glyph.code_point <= '9')
+                digits_end = edge;
+        }
+    }
+};
+
 /// The last paragraph of a folded stretch's short form, which ends in the cue to unfold it.
 struct StretchCue {
     NodeId paragraph = kNoNode;
@@ -77,6 +119,8 @@ struct Scope {
     /// Where set, the lines of text are sized into it rather than set in glyphs, but for their pictures and
     /// formulas.
     TextSize* text_size = nullptr;
+    /// Where set, the glyphs of text are read into it rather than made, but for pictures and formulas.
+    GlyphReach* glyph_reach = nullptr;
     /// Where set, the words of the paragraph that is read, if it is the only one and has them.
     LineWordsAsked* line_words = nullptr;
     /// Where set, the width of the narrowest form of the paragraph that is read, if it is the only one and

@@ -53,9 +53,10 @@ double extent_of(double right)
     return right > 0 ? std::ceil(right) + kWidthAllowance : 0;
 }
 
-double content_extent(const LayoutResult& content)
+/// The width of a measure's content, whose glyphs, where they were only read, reach to `glyphs_right`.
+double content_extent(const LayoutResult& content, double glyphs_right = 0)
 {
-    double right = 0;
+    double right = glyphs_right;
     for (const PositionedGlyph& glyph : content.glyphs) {
         if (glyph.code_point != ' ')
             right = std::max(right, glyph.x + glyph.advance);
@@ -117,6 +118,17 @@ void read_one_line(const LayoutResult& content, CellMeasure& measure)
     measure.unbreakable = !breaks;
 }
 
+/// The same of glyphs that were only read.
+void read_one_line(const GlyphReach& reach, const LayoutResult& content, CellMeasure& measure)
+{
+    if (!reach.one_line)
+        return;
+    measure.one_line = reach.size.any && content.images.empty();
+    measure.anchor = reach.point.value_or(reach.digits_end.value_or(reach.right));
+    measure.right_part = reach.right - measure.anchor;
+    measure.unbreakable = !reach.spaces;
+}
+
 struct CellContent {
     double bottom = 0;
     bool has_floats = false;
@@ -176,6 +188,11 @@ CellMeasure try_out(Pass& pass, NodeId cell, double width, CellHolds what, Wante
     pass.scope.whole_beside = beside ? &whole : nullptr;
     NarrowestAsked cut{.uncut = longest_uncut_word(pass), .within = std::max(width, 1.0)};
     pass.scope.cut_beside = beside ? &cut : nullptr;
+    // Nothing but the glyphs' reach is read of a measure, so those of a cell's own text are not made: a long
+    // one would make as many as it has characters.
+    GlyphReach reach;
+    const bool reached = !sized && what == CellHolds::OwnText;
+    pass.scope.glyph_reach = reached ? &reach : nullptr;
     LayoutResult content;
     LayoutResult* const page = std::exchange(pass.out, &content);
     const auto [bottom, has_floats] =
@@ -183,15 +200,20 @@ CellMeasure try_out(Pass& pass, NodeId cell, double width, CellHolds what, Wante
     pass.out = page;
     if (narrowest.right) {
         ++pass.caches.work.narrowest_from_characters;
-        return {.width = std::max(extent_of(*narrowest.right), content_extent(content))};
+        return {.width = std::max(extent_of(*narrowest.right), content_extent(content, reach.right))};
     }
     ++pass.caches.work.cells_measured;
 
-    if (!sized)
+    if (reached)
+        text = reach.size;
+    else if (!sized)
         text = size_of_glyphs(pass, content);
     CellMeasure measure{.height = has_floats ? bottom : tight_height(text, content, bottom),
                         .baseline = text.any ? text.first_baseline : 0};
-    if (!sized) {
+    if (reached) {
+        measure.width = content_extent(content, reach.right);
+        read_one_line(reach, content, measure);
+    } else if (!sized) {
         measure.width = content_extent(content);
         read_one_line(content, measure);
     }

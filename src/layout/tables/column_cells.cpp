@@ -169,13 +169,15 @@ KeptOfCell kept_of(TablePlan& plan, const Cell& cell)
 /// words of its cells.
 void keep_words(TablePlan& plan, int level, const CellMeasure& measure, double room, std::uint32_t& words)
 {
-    plan.facts.words.drop(words);
     const std::optional<LineWords::Broken> broken =
         measure.words ? measure.words->break_at(room) : std::nullopt;
-    if (!broken)
-        return;
-    if (!broken->by_characters)
-        words = plan.facts.words.keep(*measure.words, broken->lines, level);
+    if (!broken || broken->by_characters) {
+        plan.facts.words.drop(words);
+        if (!broken)
+            return;
+    } else {
+        plan.facts.words.keep_instead(words, *measure.words, broken->lines, level);
+    }
     plan.facts.heights.try_emplace({level, measure.words->descender(), broken->lines},
                                    CellHeight{measure.height, measure.baseline});
 }

@@ -1,14 +1,18 @@
 #include "layout/tables/narrowest_widths.h"
 
+#include <utility>
+
 namespace quorvel::flow {
 
-void NarrowestWidths::expect(std::size_t cells, bool many)
+void NarrowestWidths::expect(std::size_t cells, bool many, std::vector<float> from)
 {
     few_ = {};
     every_ = {};
     for_every_cell_ = many;
-    if (many)
-        every_.assign(cells, 0);
+    if (!many)
+        return;
+    every_ = std::move(from);
+    every_.resize(cells, 0);
 }
 
 double NarrowestWidths::of(std::size_t cell) const
@@ -22,9 +26,9 @@ double NarrowestWidths::of(std::size_t cell) const
 void NarrowestWidths::keep(std::size_t cell, double width)
 {
     if (!for_every_cell_)
-        few_[static_cast<std::uint32_t>(cell)] = width;
+        few_[static_cast<std::uint32_t>(cell)] = static_cast<float>(width);
     else if (cell < every_.size())
-        every_[cell] = width;
+        every_[cell] = static_cast<float>(width);
 }
 
 }  // namespace quorvel::flow

@@ -12,8 +12,9 @@ namespace quorvel::flow {
 /// is kept beside its number, and only where they are many is there one for every cell.
 class NarrowestWidths {
 public:
-    /// For a table of `cells` cells, of which `many` may break a line.
-    void expect(std::size_t cells, bool many);
+    /// For a table of `cells` cells, of which `many` may break a line; then each starts at its width in
+    /// `from`, where given.
+    void expect(std::size_t cells, bool many, std::vector<float> from = {});
 
     /// The width kept for `cell`; 0 for none.
     double of(std::size_t cell) const;
@@ -21,8 +22,9 @@ public:
     void keep(std::size_t cell, double width);
 
 private:
-    std::unordered_map<std::uint32_t, double> few_;
-    std::vector<double> every_;
+    // To a float's precision, as the natural widths are: a long table pays half as much for each.
+    std::unordered_map<std::uint32_t, float> few_;
+    std::vector<float> every_;
     bool for_every_cell_ = false;  ///< Many are kept, in `every_`.
 };
 

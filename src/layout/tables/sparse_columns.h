@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -21,6 +22,11 @@ public:
         lists_ = {};
     }
 
+    /// For at least `columns` columns, keeping the lists that columns have.
+    void resize(std::size_t columns) { columns_ = std::max(columns_, columns); }
+
+    void clear() { assign(0); }
+
     /// The number of columns, whether or not they have lists.
     std::size_t size() const { return columns_; }
     bool empty() const { return columns_ == 0; }
@@ -35,11 +41,12 @@ public:
         return col < at_.size() && at_[col] != kNone ? &lists_[at_[col]] : nullptr;
     }
 
-    /// The column's list, made empty where it had none.
+    /// The column's list, made empty where it had none; the columns grow to hold it.
     List& make(std::size_t col)
     {
-        if (at_.empty())
-            at_.assign(columns_, kNone);
+        columns_ = std::max(columns_, col + 1);
+        if (at_.size() <= col)
+            at_.resize(columns_, kNone);
         if (at_[col] == kNone) {
             at_[col] = static_cast<std::uint32_t>(lists_.size());
             lists_.emplace_back();

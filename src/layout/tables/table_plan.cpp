@@ -87,12 +87,41 @@ private:
     double reach_ = 0;
 };
 
+/// Keeps what the measure of a cell tells of its lines beside its natural width: among its column's cells,
+/// which are put widest first once all are read, or apart for a cell that spans several columns.
+void keep_lines_of(TablePlan& plan, const GridCell& place, std::uint32_t index, KeptRooms rooms,
+                   std::uint32_t words)
+{
+    ColumnFacts& facts = plan.facts;
+    if (place.colspan == 1) {
+        facts.widest_first.make(place.col).push_back({plan.cells[index].width, index, rooms, words});
+        return;
+    }
+    if (rooms != KeptRooms{})
+        facts.spanning_breaks.emplace(index, rooms);
+    if (words != KeptWords::kNone)
+        facts.spanning_words.emplace(index, words);
+}
+
+/// A table whose first row is of plain cells, as most are, most likely holds as many in every row: each
+/// column's list is asked for once, at that size, rather than grown to it by doubling.
+void expect_cells_in_columns(TablePlan& plan, const TableGridBuilder& grid,
+                             std::span<const GridCell> first_row)
+{
+    const bool plain = std::ranges::all_of(
+        first_row, [](const GridCell& place) { return place.colspan == 1 && place.rowspan == 1; });
+    if (first_row.empty() || !plain || !plan.facts.widest_first.empty())
+        return;
+    const std::size_t columns = first_row.size();
+    for (const GridCell& place : first_row)
+        plan.facts.widest_first.make(place.col).reserve(grid.most_cells() / columns);
+}
+
 /// Places the cells of a table a row at a time, and reads the node of each while it is at hand, as those of a
 /// long table are too many to stay so: the cell's alignments, its vote on its column's being one of numbers,
-/// and its measure in a column of `width`. Answers which cells are data, and the rooms in which the lines of
-/// each break as they do in that measure.
-std::vector<bool> read_cells(Pass& pass, const Node& table, TablePlan& plan, double width, AlikeCells& alike,
-                             std::vector<KeptRooms>& rooms, std::vector<std::uint32_t>& words)
+/// and its measure in a column of `width`, with the rooms in which its lines break as they do there. Answers
+/// which cells are data.
+std::vector<bool> read_cells(Pass& pass, const Node& table, TablePlan& plan, double width, AlikeCells& alike)
 {
     const Document& doc = pass.doc;
     TableGridBuilder grid(doc, table.id);
@@ -117,15 +146,18 @@ std::vector<bool> read_cells(Pass& pass, const Node& table, TablePlan& plan, dou
             plan.given_widths.clear();
             votes.clear();
             data.clear();
-            rooms.clear();
+            plan.facts.widest_first.clear();
+            plan.facts.spanning_breaks.clear();
+            plan.facts.spanning_words.clear();
             plan.facts.words = {};
             plan.facts.heights.clear();
-            words.clear();
         }
         std::vector<GridCell>& placed = grid.placed();
         if (placed.empty())
             continue;
         const Node& row = doc.get(grid.rows()[placed.front().row]);
+        if (row_starts.empty())
+            expect_cells_in_columns(plan, grid, placed);
         row_starts.emplace_back(placed.front().row, static_cast<std::uint32_t>(plan.cells.size()));
         for (const GridCell& place : placed) {
             const Node& cell = doc.get(place.node);
@@ -152,10 +184,9 @@ std::vector<bool> read_cells(Pass& pass, const Node& table, TablePlan& plan, dou
             if (measure.cut_width)
                 plan.facts.cut_beside.emplace(static_cast<std::uint32_t>(plan.cells.size()),
                                               *measure.cut_width);
-            rooms.push_back(kept_rooms_of(measure));
-            words.push_back(measure.text_alone
-                                ? natural_words(plan, cell.level, measure, std::max(width, 1.0))
-                                : KeptWords::kNone);
+            const std::uint32_t words = measure.text_alone
+                                            ? natural_words(plan, cell.level, measure, std::max(width, 1.0))
+                                            : KeptWords::kNone;
             plan.facts.narrowest_told.push_back(static_cast<float>(measure.narrowest));
             plan.cells.push_back(Cell{.slot = place.col,
                                       .rowspan = static_cast<std::uint16_t>(place.rowspan),
@@ -165,6 +196,8 @@ std::vector<bool> read_cells(Pass& pass, const Node& table, TablePlan& plan, dou
                                       .unbreakable = measure.unbreakable,
                                       .width = static_cast<float>(measure.width),
                                       .height = static_cast<float>(measure.height)});
+            keep_lines_of(plan, place, static_cast<std::uint32_t>(plan.cells.size() - 1),
+                          kept_rooms_of(measure), words);
         }
         placed.clear();
     }
@@ -209,36 +242,23 @@ void count_cut_width(TablePlan& plan, const Cell& cell, int by)
         plan.facts.cut_widths.count(plan.col(cell), narrowest_cut(plan, cell), by);
 }
 
-/// Counts the natural widths of the cells, and keeps the room that each column's numbers need. A cell to be
-/// aligned on its decimal point that is not one line of text is set right, and only the decimal points of
-/// those that are stay in the plan.
-void note_widest_first(TablePlan& plan, std::span<const KeptRooms> rooms,
-                       std::span<const std::uint32_t> words)
+/// Puts the cells of each column, which `read_cells` listed, widest first.
+void note_widest_first(TablePlan& plan)
 {
     SparseColumns<std::vector<WidthOfCell>>& columns = plan.facts.widest_first;
-    columns.assign(plan.grid.columns);
+    columns.resize(plan.grid.columns);
     plan.facts.stretch_rooms.assign(plan.grid.columns);
-    for (const Cell& cell : plan.cells) {
-        const std::size_t index = plan.index(cell);
-        if (cell.colspan == 1) {
-            columns.make(plan.col(cell))
-                .push_back({cell.width, static_cast<std::uint32_t>(index), rooms[index], words[index]});
-            continue;
-        }
-        if (rooms[index] != KeptRooms{})
-            plan.facts.spanning_breaks.emplace(static_cast<std::uint32_t>(index), rooms[index]);
-        if (words[index] != KeptWords::kNone)
-            plan.facts.spanning_words.emplace(static_cast<std::uint32_t>(index), words[index]);
-    }
     for (std::vector<WidthOfCell>& column : columns.lists())
         std::ranges::sort(column, wider_first);
 }
 
-void note_natural_widths(TablePlan& plan, std::span<const KeptRooms> rooms,
-                         std::span<const std::uint32_t> words)
+/// Counts the natural widths of the cells, and keeps the room that each column's numbers need. A cell to be
+/// aligned on its decimal point that is not one line of text is set right, and only the decimal points of
+/// those that are stay in the plan.
+void note_natural_widths(TablePlan& plan)
 {
     ColumnFacts& facts = plan.facts;
-    note_widest_first(plan, rooms, words);
+    note_widest_first(plan);
     facts.natural_widths = ColumnWidthCounts(plan.grid.columns);
     std::vector<double> number_widths(plan.grid.columns);
     plan.decimal_right.resize(plan.grid.columns);
@@ -279,12 +299,12 @@ std::vector<std::size_t> cells_spanning_columns(const TablePlan& plan)
 }
 
 /// Measures the narrowest width of a cell that may break a line.
-void measure_narrowest(Pass& pass, TablePlan& plan, const Cell& cell, AlikeCells& alike)
+/// Where its natural measure told it, that is its width: `told`, below 0 where it did not.
+void measure_narrowest(Pass& pass, TablePlan& plan, const Cell& cell, AlikeCells& alike, float told = -1)
 {
     const std::size_t index = plan.index(cell);
-    const std::vector<float>& told = plan.facts.narrowest_told;
-    if (index < told.size() && told[index] >= 0 && cell.halign != CellAlign::Decimal) {
-        plan.facts.narrowest.keep(index, told[index]);
+    if (told >= 0 && cell.halign != CellAlign::Decimal) {
+        plan.facts.narrowest.keep(index, told);
         return;
     }
     plan.facts.narrowest.keep(index, narrowest_of(pass, plan, cell, WordCuts::None, alike));
@@ -363,10 +383,14 @@ bool remeasure_cell(Pass& pass, const Node& table, const Document& earlier, Tabl
         count_cut_width(plan, cell, -1);
     if (facts.narrowest_known)
         count_narrowest_width(plan, cell, -1);
-    take_measure(plan, cell, measure_cell(pass, place.node, width - 2 * plan.pad_x, alike));
+    const CellMeasure measure = measure_cell(pass, place.node, width - 2 * plan.pad_x, alike);
+    take_measure(plan, cell, measure);
     count_natural_width(plan, cell, 1);
     if (facts.narrowest_known) {
-        if (!cell.unbreakable)
+        // A measure of the cell's own text found its narrowest form from the same characters.
+        if (measure.narrowest >= 0 && !cell.unbreakable)
+            facts.narrowest.keep(plan.index(cell), measure.narrowest);
+        else if (!cell.unbreakable)
             measure_narrowest(pass, plan, cell, alike);
         count_narrowest_width(plan, cell, 1);
     }
@@ -474,13 +498,22 @@ void note_cut_widths(Pass& pass, TablePlan& plan, double natural_room, AlikeCell
 void note_narrowest_widths(Pass& pass, TablePlan& plan, AlikeCells& alike)
 {
     ColumnFacts& facts = plan.facts;
-    facts.narrowest.expect(plan.cells.size(), facts.many_breakable);
+    // Where every cell is to have one, the widths that the natural measures told become theirs, and each is
+    // read there before it is kept.
+    const bool many = facts.many_breakable;
+    std::vector<float> told = std::exchange(facts.narrowest_told, {});
+    facts.narrowest.expect(plan.cells.size(), many, many ? std::exchange(told, {}) : std::vector<float>{});
+    const auto told_of = [&](std::size_t index) {
+        if (many)
+            return static_cast<float>(facts.narrowest.of(index));
+        return index < told.size() ? told[index] : -1.0f;
+    };
     // The counts start from the natural widths, which the cells that cannot break a line keep.
     facts.narrowest_widths = facts.natural_widths;
     const auto narrow = [&](const TablePlan::Cell& cell) {
         if (cell.colspan == 1)
             facts.narrowest_widths.count(plan.col(cell), cell.width, -1);
-        measure_narrowest(pass, plan, cell, alike);
+        measure_narrowest(pass, plan, cell, alike, told_of(plan.index(cell)));
         count_narrowest_width(plan, cell, 1);
     };
     if (facts.many_breakable) {
@@ -494,7 +527,6 @@ void note_narrowest_widths(Pass& pass, TablePlan& plan, AlikeCells& alike)
     }
     facts.breakable = {};
     facts.many_breakable = false;
-    facts.narrowest_told = {};
     facts.narrowest_known = true;
 }
 
@@ -518,9 +550,7 @@ TablePlan plan_table(Pass& pass, const Node& table, double width)
                    .pad_y = std::max(kMinPadding, std::round(kPadYEm * pass.em()))};
     AlikeCells alike;
     // A cell's measure does not depend on its alignment, so it is taken while the node is at hand.
-    std::vector<KeptRooms> rooms;
-    std::vector<std::uint32_t> words;
-    const std::vector<bool> data = read_cells(pass, table, plan, width - 2 * plan.pad_x, alike, rooms, words);
+    const std::vector<bool> data = read_cells(pass, table, plan, width - 2 * plan.pad_x, alike);
     plan.rows.nodes = std::make_shared<const std::vector<NodeId>>(std::exchange(plan.grid.rows, {}));
     if (plan.grid.columns == 0)
         return plan;
@@ -528,9 +558,7 @@ TablePlan plan_table(Pass& pass, const Node& table, double width)
     plan.header_rows = find_header_rows(doc, plan.row_ids());
     plan.weight_row = find_weight_row(plan);
     align_number_columns(plan, data);
-    note_natural_widths(plan, rooms, words);
-    rooms = {};
-    words = {};
+    note_natural_widths(plan);
     plan.facts.spanning = cells_spanning_columns(plan);
     give_up_if_asked(pass, plan);
     plan.widths =

@@ -171,63 +171,160 @@ LineBreak break_line(const Pass& pass, std::span<const TextChar> text, double wi
 std::optional<double> narrowest_right(const Pass& pass, std::span<const TextChar> text, Column column,
                                       double uncut)
 {
-    // Beyond this, the places of glyphs, which are floats, no longer hold sums of widths exactly.
-    constexpr double kMostExactOffset = 1 << 16;
-    const double longest_word = std::max(column.width, uncut);
-    double right = 0;
-    // The setter puts each glyph at its line's start plus its offset and its left bearing, as a float, and a
-    // cell's extent reads its right edge as that plus its advance less the bearing. From a start at 0 both
-    // hold the sums exactly, so the edge is the offset plus the character's width.
-    const auto set_line = [&](std::span<const TextChar> line) {
-        double offset = 0;
-        for (const TextChar& ch : line) {
-            right = std::max(right, offset + ch.width);
-            offset += ch.width;
-        }
-        return offset <= kMostExactOffset;
-    };
+    NarrowestScan scan(pass, column, uncut);
+    scan.read(text);
+    return scan.right();
+}
+
+NarrowestScan::NarrowestScan(const Pass& pass, Column column, double uncut)
+    : pass_(&pass), column_(column), longest_word_(std::max(column.width, uncut)),
+      cuts_(std::isfinite(longest_word_)), failed_(column.x != 0)
+{
+}
+
+void NarrowestScan::read(std::span<const TextChar> chars)
+{
     const auto plain = [](const TextChar& ch) {
         return ch.object == 0 && ch.code_point != '\t' && !ends_line(ch.code_point);
     };
-    // The mark that a cut line would end with, of the font of the character before it.
-    const Font* mark_font = nullptr;
-    double mark = 0;
-    if (column.x != 0)
-        return std::nullopt;
-    for (std::size_t at = 0; at < text.size();) {
-        std::size_t end = at;
-        double left = 0;
-        for (; end < text.size() && text[end].code_point != ' ' && plain(text[end]); ++end)
-            left += text[end].width;
-        if (end == at || (end < text.size() && text[end].code_point != ' '))
-            return std::nullopt;
-        // While what is left of a word is too wide to stand whole, each line takes its first character, and
-        // the mark after it stands beyond the line, and is left out, wherever the column is that narrow.
-        // Widths are whole numbers of the font's units, whose sums and differences are exact.
-        for (; end - at > 1 && left > longest_word; ++at) {
-            const Font& font = pass.font(text[at].role);
-            if (&font != mark_font) {
-                mark_font = &font;
-                mark = font.glyph(cut_mark(font)).advance_px();
-            }
-            if (text[at].width > longest_word || text[at].width + text[at + 1].width + mark <= column.width ||
-                wrap_mark_fits(column.x, text[at].width, mark, column))
-                return std::nullopt;
-            set_line(text.subspan(at, 1));
-            left -= text[at].width;
+    for (const TextChar& ch : chars) {
+        width_ += ch.width;
+        if (failed_)
+            continue;
+        if (ch.code_point != ' ' && plain(ch)) {
+            read_word_char(ch);
+            continue;
         }
-        if (!set_line(text.subspan(at, end - at)))
-            return std::nullopt;
-        at = end;
-        if (at == text.size())
-            break;
-        // A single space after a word, wider than the line, ends it; it sets no glyph that reaches right.
-        if (text[at].width <= column.width || (at + 1 < text.size() && !plain(text[at + 1])) ||
-            (at + 1 < text.size() && text[at + 1].code_point == ' '))
-            return std::nullopt;
-        ++at;
+        // Only a single space, wider than the line, may stand after a word; it sets no glyph that reaches
+        // right, and the next character must begin a word.
+        if (!in_word_ || ch.code_point != ' ' || ch.width <= column_.width) {
+            failed_ = true;
+            continue;
+        }
+        end_word();
     }
-    return right;
+}
+
+std::optional<double> NarrowestScan::right()
+{
+    if (in_word_ && !failed_)
+        end_word();
+    return failed_ ? std::nullopt : std::optional(right_);
+}
+
+void NarrowestScan::read_word_char(const TextChar& ch)
+{
+    in_word_ = true;
+    if (!cuts_) {
+        set_far(word_width_, {ch.code_point, ch.width, ch.role});
+        word_width_ += ch.width;
+        return;
+    }
+    word_.push_back({ch.code_point, ch.width, ch.role});
+    word_width_ += ch.width;
+    // What is cut off while the word is read would be cut off once all of it is: the rest only grows.
+    cut_while_too_wide();
+    // A long word keeps only the part that may still stand whole.
+    if (word_start_ > word_.size() / 2 && word_start_ > 64) {
+        word_.erase(word_.begin(), word_.begin() + static_cast<std::ptrdiff_t>(word_start_));
+        word_start_ = 0;
+    }
+}
+
+void NarrowestScan::cut_while_too_wide()
+{
+    // Widths are whole numbers of the font's units, whose sums and differences are exact.
+    for (; !failed_ && word_.size() - word_start_ > 1 && word_width_ > longest_word_; ++word_start_) {
+        const Held& first = word_[word_start_];
+        const Held& next = word_[word_start_ + 1];
+        // The mark that a cut line would end with, of the font of the character before it, stands beyond the
+        // line and is left out, wherever the column is that narrow.
+        if (first.role != mark_role_) {
+            mark_role_ = first.role;
+            const Font& font = pass_->font(first.role);
+            mark_ = font.glyph(cut_mark(font)).advance_px();
+        }
+        // As `wrap_mark_fits` tells, the mark after it fits where it does not pass the line's end.
+        if (first.width > longest_word_ || first.width + next.width + mark_ <= column_.width ||
+            !(column_.x + first.width + mark_ > column_.right())) {
+            failed_ = true;
+            return;
+        }
+        set_at(0, first);
+        word_width_ -= first.width;
+    }
+}
+
+void NarrowestScan::end_word()
+{
+    if (!failed_ && cuts_)
+        set_line(std::span(word_).subspan(word_start_));
+    settle_far();
+    word_.clear();
+    word_start_ = 0;
+    word_width_ = 0;
+    in_word_ = false;
+}
+
+void NarrowestScan::set_line(std::span<const Held> line)
+{
+    double offset = 0;
+    for (const Held& ch : line) {
+        set_at(offset, ch);
+        offset += ch.width;
+    }
+}
+
+void NarrowestScan::set_at(double offset, const Held& ch)
+{
+    // Below this, the places of glyphs, which are floats, hold sums of widths exactly.
+    constexpr double kMostExactOffset = 1 << 16;
+    // The setter puts each glyph at its line's start plus its offset and its left bearing, as a float, and a
+    // cell's extent reads its right edge as that plus its advance less the bearing. From a start at 0 both
+    // hold the sums exactly, as long as the offset is small enough for a float; beyond, the edge is found as
+    // the setter and the extent find it.
+    if (offset + ch.width <= kMostExactOffset) {
+        right_ = std::max(right_, offset + ch.width);
+        return;
+    }
+    const auto bearing = static_cast<double>(pass_->font(ch.role).glyph(ch.code_point).left);
+    right_ =
+        std::max(right_, static_cast<double>(static_cast<float>(offset + bearing)) + (ch.width - bearing));
+}
+
+void NarrowestScan::set_far(double offset, const Held& ch)
+{
+    constexpr double kMostExactOffset = 1 << 16;
+    const double end = offset + ch.width;
+    if (end <= kMostExactOffset) {
+        right_ = std::max(right_, end);
+        return;
+    }
+    // A float holds a place this far out to within this much, bearings included, which are a glyph's size:
+    // a glyph whose exact edge lies further than twice that before the newest's is passed by it.
+    constexpr double kMostBearing = 1 << 12;
+    constexpr double kTwiceFloatError = 1.0 / (1 << 22);
+    const double slack = (end + kMostBearing) * kTwiceFloatError + 1.0 / 64;
+    // Edges only grow along a line, so where the last one kept is passed, all of them are.
+    if (!far_.empty() && far_.back().first + far_.back().second.width < end - slack) {
+        far_.clear();
+        far_start_ = 0;
+    }
+    far_.emplace_back(offset, ch);
+    while (far_[far_start_].first + far_[far_start_].second.width < end - slack)
+        ++far_start_;
+    if (far_start_ > 64 && far_start_ > far_.size() / 2) {
+        far_.erase(far_.begin(), far_.begin() + static_cast<std::ptrdiff_t>(far_start_));
+        far_start_ = 0;
+    }
+}
+
+void NarrowestScan::settle_far()
+{
+    for (const auto& [offset, ch] : std::span(far_).subspan(far_start_))
+        set_at(offset, ch);
+    far_.clear();
+    far_start_ = 0;
 }
 
 namespace {
@@ -492,22 +589,29 @@ std::size_t LineWords::cut_length(std::span<const std::uint16_t> characters, dou
     return length;
 }
 
+bool KeptWords::fits(const LineWords& words, int level)
+{
+    const auto within = [](auto value, auto type) {
+        using Field = decltype(type);
+        return std::numeric_limits<Field>::min() <= value && value <= std::numeric_limits<Field>::max();
+    };
+    const bool letters_fit = !words.cuts_.empty() || (words.letters_.count <= kMostLetters &&
+                                                      words.letters_.narrowest <= kWidestNarrowest);
+    return words.words_.size() < (1u << 15) && within(level, std::int8_t{}) &&
+           within(words.descender_, std::int8_t{}) && letters_fit;
+}
+
 std::uint32_t KeptWords::keep(const LineWords& words, std::size_t lines, int level)
 {
-    const bool cuts = !words.cuts_.empty();
-    const Text text{.words = static_cast<std::uint32_t>(words_.size()),
-                    .word_count = static_cast<std::uint32_t>(words.words_.size()),
-                    .cuts = cuts ? static_cast<std::uint32_t>(cuts_.size()) : words.letters_.count,
-                    .cut_count = static_cast<std::uint32_t>(words.cuts_.size()),
-                    .characters =
-                        cuts ? static_cast<std::uint32_t>(characters_.size()) : words.letters_.narrowest,
-                    .character_count = static_cast<std::uint32_t>(words.characters_.size()),
-                    .lines = static_cast<std::uint32_t>(lines),
-                    .level = static_cast<std::int16_t>(level),
-                    .descender = static_cast<std::int16_t>(words.descender_)};
+    if (!fits(words, level))
+        return kNone;
+    Text text{.words = static_cast<std::uint32_t>(words_.size()),
+              .word_count = static_cast<std::uint16_t>(words.words_.size() & 0x7fff),
+              .level = static_cast<std::int8_t>(level),
+              .descender = static_cast<std::int8_t>(words.descender_),
+              .lines = static_cast<std::uint32_t>(lines)};
     words_.insert(words_.end(), words.words_.begin(), words.words_.end());
-    cuts_.insert(cuts_.end(), words.cuts_.begin(), words.cuts_.end());
-    characters_.insert(characters_.end(), words.characters_.begin(), words.characters_.end());
+    keep_cuts(text, words);
     if (free_.empty()) {
         texts_.push_back(text);
         return static_cast<std::uint32_t>(texts_.size() - 1);
@@ -518,18 +622,80 @@ std::uint32_t KeptWords::keep(const LineWords& words, std::size_t lines, int lev
     return number;
 }
 
+void KeptWords::keep_instead(std::uint32_t& text, const LineWords& words, std::size_t lines, int level)
+{
+    if (text == kNone || texts_[text].word_count < words.words_.size() || !fits(words, level)) {
+        drop(text);
+        text = keep(words, lines, level);
+        return;
+    }
+    Text& kept = texts_[text];
+    dropped_words_ += kept.word_count - words.words_.size();
+    std::ranges::copy(words.words_, words_.begin() + kept.words);
+    kept.word_count = static_cast<std::uint16_t>(words.words_.size() & 0x7fff);
+    kept.level = static_cast<std::int8_t>(level);
+    kept.descender = static_cast<std::int8_t>(words.descender_);
+    kept.lines = static_cast<std::uint32_t>(lines);
+    drop_cuts(kept);
+    keep_cuts(kept, words);
+    compact_if_wasteful();
+}
+
+void KeptWords::keep_cuts(Text& text, const LineWords& words)
+{
+    if (words.cuts_.empty()) {
+        text.cut = 0;
+        text.cuts_or_letters = words.letters_.count | std::uint32_t{words.letters_.narrowest}
+                                                          << kLetterCountBits;
+        return;
+    }
+    const Cuts cuts{.cuts = static_cast<std::uint32_t>(cuts_.size()),
+                    .cut_count = static_cast<std::uint32_t>(words.cuts_.size()),
+                    .characters = static_cast<std::uint32_t>(characters_.size()),
+                    .character_count = static_cast<std::uint32_t>(words.characters_.size())};
+    cuts_.insert(cuts_.end(), words.cuts_.begin(), words.cuts_.end());
+    characters_.insert(characters_.end(), words.characters_.begin(), words.characters_.end());
+    text.cut = 1;
+    if (free_cuts_.empty()) {
+        text.cuts_or_letters = static_cast<std::uint32_t>(cut_records_.size());
+        cut_records_.push_back(cuts);
+        return;
+    }
+    text.cuts_or_letters = free_cuts_.back();
+    free_cuts_.pop_back();
+    cut_records_[text.cuts_or_letters] = cuts;
+}
+
+void KeptWords::drop_cuts(Text& text)
+{
+    if (!text.cut)
+        return;
+    Cuts& cuts = cut_records_[text.cuts_or_letters];
+    dropped_characters_ += cuts.cut_count + cuts.character_count;
+    cuts = {};
+    free_cuts_.push_back(text.cuts_or_letters);
+    text.cut = 0;
+    text.cuts_or_letters = 0;
+}
+
 void KeptWords::drop(std::uint32_t& text)
 {
     if (text == kNone)
         return;
     dropped_words_ += texts_[text].word_count;
+    drop_cuts(texts_[text]);
     texts_[text] = {};
     free_.push_back(std::exchange(text, kNone));
     if (free_.size() == texts_.size()) {
         *this = {};
         return;
     }
-    if (2 * dropped_words_ > words_.size())
+    compact_if_wasteful();
+}
+
+void KeptWords::compact_if_wasteful()
+{
+    if (2 * dropped_words_ > words_.size() || 2 * dropped_characters_ > cuts_.size() + characters_.size())
         compact();
 }
 
@@ -537,10 +703,11 @@ std::optional<LineWords::Broken> KeptWords::break_at(std::uint32_t text, double 
 {
     const Text& kept = texts_[text];
     const std::span<const LineWords::Word> words = std::span(words_).subspan(kept.words, kept.word_count);
-    if (kept.cut_count == 0)
+    if (!kept.cut)
         return LineWords::break_at({.words = words, .letters = letters(kept)}, width);
-    return LineWords::break_at({words, std::span(cuts_).subspan(kept.cuts, kept.cut_count),
-                                std::span(characters_).subspan(kept.characters, kept.character_count)},
+    const Cuts& cuts = cut_records_[kept.cuts_or_letters];
+    return LineWords::break_at({words, std::span(cuts_).subspan(cuts.cuts, cuts.cut_count),
+                                std::span(characters_).subspan(cuts.characters, cuts.character_count)},
                                width);
 }
 
@@ -558,9 +725,10 @@ void KeptWords::read_words_ahead(std::uint32_t text) const
 
 LineWords::Letters KeptWords::letters(const Text& text)
 {
-    if (text.cut_count > 0)
+    if (text.cut)
         return {};
-    return {.count = text.cuts, .narrowest = static_cast<std::uint16_t>(text.characters)};
+    return {.count = text.cuts_or_letters & kMostLetters,
+            .narrowest = static_cast<std::uint16_t>(text.cuts_or_letters >> kLetterCountBits)};
 }
 
 void KeptWords::compact()
@@ -574,18 +742,17 @@ void KeptWords::compact()
         first = static_cast<std::uint32_t>(to.size());
         to.insert(to.end(), begin, begin + count);
     };
-    for (Text& text : texts_) {
+    for (Text& text : texts_)
         move(words, words_, text.words, text.word_count);
-        // A text without cuts holds its letters in their places.
-        if (text.cut_count > 0) {
-            move(cuts, cuts_, text.cuts, text.cut_count);
-            move(characters, characters_, text.characters, text.character_count);
-        }
+    for (Cuts& kept : cut_records_) {
+        move(cuts, cuts_, kept.cuts, kept.cut_count);
+        move(characters, characters_, kept.characters, kept.character_count);
     }
     words_ = std::move(words);
     cuts_ = std::move(cuts);
     characters_ = std::move(characters);
     dropped_words_ = 0;
+    dropped_characters_ = 0;
 }
 
 WrapMarks wrap_marks(const Paragraph& paragraph)

@@ -5,6 +5,7 @@
 #include <limits>
 #include <optional>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "layout/text/paragraph_text.h"
@@ -134,8 +135,13 @@ class KeptWords {
 public:
     static constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
 
-    /// Keeps the words of a text, which has that many lines and is of a cell of that level.
+    /// Keeps the words of a text, which has that many lines and is of a cell of that level; `kNone` where
+    /// they are too many to be kept.
     std::uint32_t keep(const LineWords& words, std::size_t lines, int level);
+    /// The same in place of the text kept as `text`, where it is not `kNone`: its words take the room of
+    /// those kept before where they fit in it, as those of a cell measured again mostly do. `text` becomes
+    /// the number of the words kept.
+    void keep_instead(std::uint32_t& text, const LineWords& words, std::size_t lines, int level);
     /// Gives up a text's words, where `text` is not `kNone`, and makes it `kNone`.
     void drop(std::uint32_t& text);
 
@@ -154,33 +160,54 @@ public:
     int descender(std::uint32_t text) const { return texts_[text].descender; }
 
 private:
-    /// A table of a million cells keeps one for each, in 32 bytes.
+    /// A text is kept for each cell of a long table that wraps, so it keeps only what every text has, in 16
+    /// bytes: where its words begin in `words_` and how many they are. One with words to be cut keeps where
+    /// those and their characters lie in a record of `cut_records_`; any other, the count of its characters,
+    /// spaces left out, and the narrowest one's width, which `letters` reads. A text of more words or
+    /// characters than a cell holds, of a character wider than a line of a few letters, or of a level or a
+    /// reach below the baseline beyond a byte, is not kept: it is measured again.
     struct Text {
-        std::uint32_t words = 0;  ///< Where its words begin in `words_`, and so on.
-        std::uint32_t word_count = 0;
-        /// Of a text none of whose words keeps its characters, which has neither cuts nor characters, the
-        /// count of its characters, spaces left out, and the narrowest one's width: `letters` reads them.
-        std::uint32_t cuts = 0;
+        std::uint32_t words = 0;
+        std::uint16_t word_count : 15 = 0;
+        std::uint16_t cut : 1 = 0;
+        std::int8_t level = 0;
+        std::int8_t descender = 0;
+        std::uint32_t lines = 0;
+        /// The number of its record of cuts, or its count of characters and, above it, its narrowest one.
+        std::uint32_t cuts_or_letters = 0;
+    };
+    static_assert(sizeof(Text) == 16);
+    static constexpr unsigned kLetterCountBits = 20;
+    static constexpr std::uint32_t kMostLetters = (1u << kLetterCountBits) - 1;
+    static constexpr std::uint32_t kWidestNarrowest = (1u << (32 - kLetterCountBits)) - 1;
+    struct Cuts {
+        std::uint32_t cuts = 0;  ///< Where its words to be cut begin in `cuts_`, and so on.
         std::uint32_t cut_count = 0;
         std::uint32_t characters = 0;
         std::uint32_t character_count = 0;
-        std::uint32_t lines = 0;
-        std::int16_t level = 0;
-        std::int16_t descender = 0;
     };
 
+    /// Whether a text's words fit the record of a text.
+    static bool fits(const LineWords& words, int level);
     /// What a text tells of its characters for a line narrower than each: nothing where it keeps cuts.
     static LineWords::Letters letters(const Text& text);
-
-    /// Moves the words of the texts kept together, once those given up take as much room as they.
+    /// Keeps the words to be cut of a text, and their characters, where it has any.
+    void keep_cuts(Text& text, const LineWords& words);
+    void drop_cuts(Text& text);
+    /// Moves the words of the texts kept together, once those given up take as much room as they, and the
+    /// same for their words to be cut and their characters.
+    void compact_if_wasteful();
     void compact();
 
     std::vector<Text> texts_;
     std::vector<std::uint32_t> free_;  ///< Numbers of texts given up, to be given again.
+    std::vector<Cuts> cut_records_;
+    std::vector<std::uint32_t> free_cuts_;  ///< The same for the records of their words to be cut.
     std::vector<LineWords::Word> words_;
     std::vector<LineWords::CutWord> cuts_;
     std::vector<std::uint16_t> characters_;
     std::size_t dropped_words_ = 0;
+    std::size_t dropped_characters_ = 0;  ///< And words to be cut.
 };
 
 /// What a measure asks of the one paragraph of a cell's text, broken in lines `width` wide: its words, if
@@ -208,6 +235,61 @@ struct NarrowestAsked {
 /// Nothing for any other text, or a column that does not start at 0.
 std::optional<double> narrowest_right(const Pass& pass, std::span<const TextChar> text, Column column,
                                       double uncut);
+
+/// The same of a text read a window at a time, so that a long one is not held whole: the characters are
+/// given in order, each once.
+class NarrowestScan {
+public:
+    NarrowestScan(const Pass& pass, Column column, double uncut);
+
+    void read(std::span<const TextChar> chars);
+    /// Once every character is read.
+    std::optional<double> right();
+    /// The widths of all the characters read, added up.
+    double width() const { return width_; }
+
+private:
+    /// What is kept of a character of the word being read.
+    struct Held {
+        char32_t code_point = 0;
+        double width = 0;
+        FontRole role{};
+    };
+
+    void read_word_char(const TextChar& ch);
+    /// Takes the first character of the word onto a line of its own while the rest is too wide to stand
+    /// whole, and while more than it is left.
+    void cut_while_too_wide();
+    void end_word();
+    /// Notes the right edge of the glyphs of a line set from 0.
+    void set_line(std::span<const Held> line);
+
+    /// Notes the right edge of a glyph set at this offset from a line's start at 0.
+    void set_at(double offset, const Held& ch);
+    /// The same of a glyph beyond where its place holds the sum of widths exactly, whose right edge is
+    /// found as the setter and the extent find it, once no glyph after it on the line can pass it.
+    void set_far(double offset, const Held& ch);
+    void settle_far();
+
+    const Pass* pass_;
+    Column column_;
+    double longest_word_;
+    /// Where no word is too wide to stand whole, each is set as it is read, and none is kept.
+    bool cuts_;
+    std::vector<Held> word_;  ///< The part of the current word not yet cut off, from `word_start_` on.
+    std::size_t word_start_ = 0;
+    double word_width_ = 0;  ///< Of that part.
+    bool in_word_ = false;
+    bool failed_ = false;
+    double right_ = 0;
+    double width_ = 0;
+    std::optional<FontRole> mark_role_{};
+    double mark_ = 0;
+    /// The last glyphs of a line set far from its start, with their offsets, of which one may reach furthest:
+    /// those from `far_start_` on.
+    std::vector<std::pair<double, Held>> far_;
+    std::size_t far_start_ = 0;
+};
 
 /// Code marks every line that goes on in the next, since there a line break is part of the text; prose
 /// marks only the words that it cuts.

@@ -81,7 +81,11 @@ void LineSetter::set(const Line& line, LinePlacing* placing)
         if (std::ranges::none_of(line.chars, [](const TextChar& ch) { return ch.object != 0; }))
             return;
     }
-    auto [start, stretch, shape] = spacing(line);
+    const Spacing spaced = spacing(line);
+    if (GlyphReach* const reach = pass_.scope.glyph_reach;
+        reach && !reach->one_line && reach_line(line, spaced, *reach, placing))
+        return;
+    auto [start, stretch, shape] = spaced;
     double offset = 0;    ///< Of the pen from the start.
     double text_end = 0;  ///< Where the mark goes, after the last character that is not a space.
     GapCounter gaps;
@@ -111,13 +115,53 @@ void LineSetter::note_size(const Line& line, TextSize& size) const
     // baseline of its last glyph, in its font, and so reaches no lower.
     const Font* font = nullptr;
     FontRole role = FontRole::regular;
+    double raise = 0;
     for (const TextChar& ch : line.chars) {
+        // A glyph as high and as deep as the one before adds nothing.
+        if (font && ch.role == role && ch.raise == raise)
+            continue;
         if (!font || ch.role != role) {
             role = ch.role;
             font = &pass_.font(role);
         }
+        raise = ch.raise;
         size.note(line.baseline - ch.raise, font->descender());
     }
+}
+
+bool LineSetter::reach_line(const Line& line, const Spacing& spacing, GlyphReach& reach, LinePlacing* placing)
+{
+    // Up to here, a glyph's place, its offset and bearing as a float, and its right edge, that plus its
+    // advance less the bearing, hold the sums of widths, which are whole numbers of the font's units,
+    // exactly: the last glyph that is not a space reaches furthest.
+    constexpr double kMostExactOffset = 1 << 16;
+    if (spacing.start != 0 || spacing.stretch != 0 || line.column.right() > kMostExactOffset)
+        return false;
+    const TextChar& first = line.chars.front();
+    double offset = 0;
+    double text_end = 0;
+    bool any_text = false;
+    for (const TextChar& ch : line.chars) {
+        if (ch.span != first.span || ch.role != first.role || ch.raise != 0 || ch.object != 0 ||
+            ch.code_point == '\t')
+            return false;
+        offset += ch.width;
+        if (ch.code_point != ' ' && !ends_line(ch.code_point)) {
+            text_end = offset;
+            any_text = true;
+        }
+    }
+    if (!font_ || first.span != pattern_.span || pattern_.link != 0)
+        restyle(first, 0);
+    reach.note_line(line.baseline, font_->descender(), any_text ? std::optional(text_end) : std::nullopt);
+    last_y_ = line.baseline;
+    LinePlacing shape = spacing.placing;
+    shape.text_end = text_end;
+    if (shows_wrap_mark(line.ending, wrap_marks(paragraph_)))
+        add_wrap_mark(line, 0, shape);
+    if (placing)
+        *placing = shape;
+    return true;
 }
 
 LineSetter::Spacing LineSetter::spacing(const Line& line) const
@@ -197,7 +241,7 @@ Rgba LineSetter::color_of(const InlineSpan& span, InlineKind kind) const
 void LineSetter::place(const TextChar& ch, double start, double offset, double baseline)
 {
     const double pen = start + offset;
-    PositionedGlyph& glyph = pass_.out->glyphs.emplace_back(pattern_);
+    PositionedGlyph glyph = pattern_;
     glyph.code_point = ch.code_point;
     glyph.offset = ch.offset;
     glyph.y = baseline - ch.raise;
@@ -215,8 +259,18 @@ void LineSetter::place(const TextChar& ch, double start, double offset, double b
         glyph.advance -= bearing;
     }
     glyph.x = static_cast<float>(start + offset);
+    last_y_ = glyph.y;
+    emit(glyph);
     if (offsets_)
         offsets_->push_back(offset);
+}
+
+void LineSetter::emit(const PositionedGlyph& glyph)
+{
+    if (GlyphReach* const reach = pass_.scope.glyph_reach)
+        reach->note(glyph, font_->descender());
+    else
+        pass_.out->glyphs.push_back(glyph);
 }
 
 void LineSetter::place_object(const TextChar& ch, double pen, double baseline)
@@ -252,12 +306,12 @@ void LineSetter::add_wrap_mark(const Line& line, double start, LinePlacing& plac
     }
     placing.mark = LinePlacing::Mark::Shown;
     const double offset = placing.text_end + glyph.left;
-    pass_.out->glyphs.push_back({.code_point = mark,
-                                 .x = static_cast<float>(start + offset),
-                                 .y = pass_.out->glyphs.back().y,
-                                 .advance = glyph.advance_px() - glyph.left,
-                                 .role = pattern_.role,
-                                 .color = kWrapMarkColor});
+    emit({.code_point = mark,
+          .x = static_cast<float>(start + offset),
+          .y = last_y_,
+          .advance = glyph.advance_px() - glyph.left,
+          .role = pattern_.role,
+          .color = kWrapMarkColor});
     if (offsets_)
         offsets_->push_back(offset);
 }

@@ -61,6 +61,9 @@ private:
 
     /// How far down the glyphs of a line would reach, where the pass sizes lines rather than sets them.
     void note_size(const Line& line, TextSize& size) const;
+    /// Reads the reach of a line of one run's glyphs, none raised, set from 0 where their places are sums,
+    /// without placing each: a line past the first of a long text. False for any other line.
+    bool reach_line(const Line& line, const Spacing& spacing, GlyphReach& reach, LinePlacing* placing);
     Spacing spacing(const Line& line) const;
     bool justifies(const Line& line) const;
     void restyle(const TextChar& ch, std::uint32_t link);
@@ -69,6 +72,8 @@ private:
     void place(const TextChar& ch, double start, double offset, double baseline);
     void place_object(const TextChar& ch, double pen, double baseline);
     void add_wrap_mark(const Line& line, double start, LinePlacing& placing);
+    /// Adds a glyph to the result, or only reads it where the pass wants no more of it than its reach.
+    void emit(const PositionedGlyph& glyph);
 
     Pass& pass_;
     const Paragraph& paragraph_;
@@ -78,6 +83,7 @@ private:
     std::uint32_t link_number_ = 0;  ///< Of that link, once a glyph has needed it.
     const Font* font_ = nullptr;
     PositionedGlyph pattern_;  ///< What the glyphs of the current run have in common.
+    double last_y_ = 0;        ///< Of the glyph set last, on whose baseline a line's mark stands.
     std::vector<double>* offsets_ = nullptr;
 };
 

@@ -99,18 +99,6 @@ private:
     Place place_;
 };
 
-/// Whether the widths of characters add up to more than `width`.
-bool wider_than(std::span<const TextChar> text, double width)
-{
-    double sum = 0;
-    for (const TextChar& ch : text) {
-        sum += ch.width;
-        if (sum > width)
-            return true;
-    }
-    return false;
-}
-
 /// Stacks the lines of one paragraph.
 class LineFlow {
 public:
@@ -128,6 +116,9 @@ public:
     double run(LineTable* table, SetParagraph* record = nullptr)
     {
         record_ = record;
+        // The narrowest forms asked for beside the lines are read from the same characters, window by window.
+        cut_beside_ = ask_beside(pass_.scope.cut_beside);
+        whole_beside_ = ask_beside(pass_.scope.whole_beside);
         read_more();
         if (LineWordsAsked* const asked = pass_.scope.line_words) {
             asked->words = !asked->read && !unread_ && column_.width == asked->width && !paragraph_.is_code()
@@ -137,25 +128,14 @@ public:
         }
         if (NarrowestAsked* const asked = pass_.scope.narrowest; asked && !asked->read) {
             asked->read = true;
-            if (!unread_ && !paragraph_.is_code())
-                asked->right = narrowest_right(pass_, text_.chars, column_, asked->uncut);
+            if (!paragraph_.is_code())
+                asked->right = narrowest_of_text(asked->uncut);
             // Nothing but the width of its glyphs is read of such a measure.
             if (asked->right)
                 return top_;
         }
-        if (NarrowestAsked* const asked = pass_.scope.cut_beside; asked && !asked->read) {
-            asked->read = true;
-            // Only a text wider than a word left whole may hold a longer one.
-            if (!unread_ && !paragraph_.is_code() && column_.x == 0 && column_.width == asked->within &&
-                wider_than(text_.chars, asked->uncut))
-                asked->right = narrowest_right(pass_, text_.chars, {0, 1}, asked->uncut);
-        }
-        if (NarrowestAsked* const asked = pass_.scope.whole_beside; asked && !asked->read) {
-            asked->read = true;
-            if (!unread_ && !paragraph_.is_code() && column_.x == 0 && column_.width == asked->within)
-                asked->right = narrowest_right(pass_, text_.chars, {0, 1}, asked->uncut);
-        }
         if (text_.chars.empty()) {
+            settle_beside();
             mark_place_of_empty_text();
             return top_ + font_.height();
         }
@@ -193,6 +173,7 @@ public:
             table->end = depth_;
             table->marks_addresses = marks_addresses(paragraph_);
         }
+        settle_beside();
         return finish();
     }
 
@@ -228,11 +209,63 @@ private:
     static constexpr std::size_t kWindow = 1 << 14;
     static constexpr std::size_t kLookahead = 1 << 12;
 
+    /// A narrowest form asked for beside the lines, in a column from 0 as wide as they are, to be read from
+    /// their characters; nothing where it cannot be.
+    std::optional<NarrowestScan> ask_beside(NarrowestAsked* asked) const
+    {
+        if (!asked || asked->read)
+            return std::nullopt;
+        asked->read = true;
+        if (paragraph_.is_code() || column_.x != 0 || column_.width != asked->within)
+            return std::nullopt;
+        return NarrowestScan(pass_, {0, 1}, asked->uncut);
+    }
+
+    void settle_beside()
+    {
+        // Only a text wider than a word left whole may hold a longer one.
+        if (cut_beside_ && cut_beside_->width() > pass_.scope.cut_beside->uncut)
+            pass_.scope.cut_beside->right = cut_beside_->right();
+        if (whole_beside_)
+            pass_.scope.whole_beside->right = whole_beside_->right();
+        cut_beside_.reset();
+        whole_beside_.reset();
+    }
+
+    /// The right edge of the narrowest form of the text, if its characters tell it. A text longer than what
+    /// is read at a time is read through for it, and then read again from its start for its lines.
+    std::optional<double> narrowest_of_text(double uncut)
+    {
+        if (!unread_)
+            return narrowest_right(pass_, text_.chars, column_, uncut);
+        NarrowestScan scan(pass_, column_, uncut);
+        scan.read(text_.chars);
+        while (unread_) {
+            drop_lines_before(text_.chars.size());
+            read_more();
+            scan.read(text_.chars);
+        }
+        const std::optional<double> right = scan.right();
+        if (!right) {
+            text_.chars.clear();
+            text_.objects.clear();
+            links_.clear();
+            window_start_ = 0;
+            unread_ = TextPlace{};
+            read_more();
+        }
+        return right;
+    }
+
     /// Reads at least `count` characters more, unless the paragraph ends before.
     void read_more(std::size_t count = kWindow)
     {
         const std::size_t before = text_.chars.size();
         unread_ = read_text(pass_, paragraph_, column_.width, text_, *unread_, before + count);
+        for (std::optional<NarrowestScan>* scan : {&cut_beside_, &whole_beside_}) {
+            if (*scan)
+                (*scan)->read(std::span(text_.chars).subspan(before));
+        }
         // Where lines are only sized, nothing of them is drawn, and no link is made.
         if (pass_.settings.auto_links && !is_mono_role(paragraph_.font) && !pass_.scope.text_size)
             add_text_links(paragraph_, std::span(text_.chars).subspan(before), window_start_ + before,
@@ -376,6 +409,8 @@ private:
     double depth_ = 0;
     bool left_lines_out_ = false;
     SetParagraph* record_ = nullptr;  ///< Takes the depth of every line set, if any.
+    std::optional<NarrowestScan> cut_beside_;
+    std::optional<NarrowestScan> whole_beside_;
 };
 
 /// Sets a paragraph that keeps no table of lines, or places it again as it was last set.
