@@ -1051,6 +1051,62 @@ TEST_F(EditedTables, FollowLettersTypedIntoATableSqueezedToACharacterALineAsAFre
     }
 }
 
+/// Rows of cells of seeded spans up to `most_spanned` columns, and between them a few columns of plain cells,
+/// one over another, which wrap or stand a character a line as the letters typed into either kind move the
+/// columns. Each step, and each letter taken back, is drawn as a fresh plan would draw it.
+class SpanningTables : public EditedTables {
+protected:
+    void type_among_spans(unsigned most_spanned, std::size_t cells_a_row)
+    {
+        std::mt19937 random(most_spanned);
+        std::vector<unsigned> spans(cells_a_row);
+        for (unsigned& span : spans)
+            span = random() % 4 == 0 ? 1 : 2 + random() % (most_spanned - 1);
+        spans[1] = 1;
+        std::vector<NodeId> spanning;
+        std::vector<NodeId> plain;
+        for (int row = 0; row < 4; ++row) {
+            const NodeId tr = add(table, Row);
+            for (const unsigned span : spans) {
+                if (span == 1) {
+                    plain.push_back(add(tr, Cell, repeated("ab ", 1 + row * 3)));
+                    continue;
+                }
+                spanning.push_back(add(tr, Cell, row == 2 ? repeated("cd ", 12) : "x"));
+                doc.edit(spanning.back()).set_colspan(span);
+            }
+        }
+        lay_out(view_width);
+        for (const NodeId cell : {spanning.front(), plain.front(), plain.back(), spanning.back()}) {
+            const std::string before(doc.get(cell).spans.front().text.view());
+            std::string typed = before;
+            for (const char key :
+                 std::string_view(" and words typed into it until it is wider than the page")) {
+                typed += key;
+                set_text(cell, typed);
+                expect_as_planned_afresh("typed " + typed);
+            }
+            while (typed.size() > before.size()) {
+                typed.pop_back();
+                set_text(cell, typed);
+                expect_as_planned_afresh("taken back to " + typed);
+            }
+        }
+    }
+};
+
+TEST_F(SpanningTables, FollowLettersTypedAmongCellsThatSpanThousandsOfColumnsAsAFreshPlanWould)
+{
+    // Past the most columns that a cell may span: most columns are spanned by no cell alone.
+    type_among_spans(1200, 12);
+}
+
+TEST_F(SpanningTables, FollowLettersTypedAmongCellsThatSpanAFewColumnsAsAFreshPlanWould)
+{
+    // Narrow enough for the plain cells to wrap rather than stand a character a line.
+    type_among_spans(3, 5);
+}
+
 TEST_F(EditedTables, FollowTheFirstCellTypedWiderWhileWrappedCellsOfTheOtherColumnsNarrow)
 {
     fill(60);
