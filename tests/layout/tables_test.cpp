@@ -635,6 +635,7 @@ protected:
         lay_out(view_width);
         LayoutEngine fresh{canvas.fonts(), &images};
         fresh.settings = engine.settings;
+        fresh.set_style(&engine.style());
         LayoutRequest afresh = request;
         afresh.earlier = nullptr;
         return fresh.layout(doc, afresh);
@@ -1135,6 +1136,40 @@ TEST_F(EditedTables, FollowTheFirstCellTypedWiderWhileWrappedCellsOfTheOtherColu
     }
 }
 
+TEST_F(EditedTables, BreakCellsThatComeToWrapAsTheirColumnNarrowsFromTheirWords)
+{
+    // A long cell squeezes the table from the first row on; below it, cells of the second column that fit,
+    // from half its room to all of it, which the first column's letters make wrap a few at a time. Each
+    // reads otherwise, so that none takes the measure of another.
+    add_row({"n", repeated("the widest cell of the table ", 12)}, 1);
+    std::vector<NodeId> fitting;
+    for (int row = 0; row < 120; ++row)
+        fitting.push_back(add_row(
+            {"x", (row % 2 ? repeated("harbour ", 4 + row % 4) : repeated("of a stream ", 3 + row % 3)) +
+                      std::to_string(row)})[1]);
+    const NodeId first = doc.get(doc.get(table).children.front()).children.front();
+    view_width = 520;
+    lay_out();
+    const LayoutWork before = engine.work();
+    std::string typed = "n";
+    for (const char key : std::string_view("umberedrowsofthetable")) {
+        typed += key;
+        set_text(first, typed);
+        expect_as_planned_afresh(typed);
+    }
+    // Each letter measures the cell typed in, in up to three forms, and breaks the others again from their
+    // words, where they come to wrap too: most of them do, and fewer are measured whole than they are many.
+    const LayoutWork after = engine.work();
+    const std::size_t typed_forms = 3 * (typed.size() - 1);
+    EXPECT_GT(after.cells_broken_again - before.cells_broken_again, fitting.size());
+    EXPECT_LT(after.cells_measured - before.cells_measured, typed_forms + fitting.size());
+    while (typed.size() > 1) {
+        typed.pop_back();
+        set_text(first, typed);
+        expect_as_planned_afresh("taken back to " + typed);
+    }
+}
+
 /// A long table of a shape drawn from a seed.
 class ShapedTable : public EditedTables {
 protected:
@@ -1431,6 +1466,40 @@ void append_word_runs(Document& doc, NodeId cell, SeededWords& seeded, std::init
         if (plain_before && run + 1 != runs.end())
             text += " ";
         doc.append_text(cell, text, run->kind);
+    }
+}
+
+TEST_F(EditedTables, FollowCellsWhoseCodeReachesDeeperThanTheirWordsAsAFreshPlanWould)
+{
+    // Code set in a font that reaches deeper below the baseline than the body's, at the end of some cells,
+    // in the middle of others, or not at all: a cell is as high as its lines and the depth of its last.
+    DocStyle style = default_style();
+    style.inlines[static_cast<std::size_t>(InlineKind::Code)].font = FontRole::heading;
+    engine.set_style(&style);
+    add_row({"n", repeated("the widest cell of the table ", 12)}, 1);
+    static constexpr std::string_view kWords[] = {"a", "of", "the", "stream", "harbour", "window", "gully"};
+    SeededWords seeded(3, 1, kWords);
+    for (int row = 0; row < 90; ++row) {
+        const NodeId cell = add_row({"x", ""})[1];
+        switch (row % 3) {
+        case 0: append_word_runs(doc, cell, seeded, {{4, 9}, {1, 2, InlineKind::Code}}); break;
+        case 1: append_word_runs(doc, cell, seeded, {{2, 6}, {1, 3, InlineKind::Code}, {2, 8}}); break;
+        default: doc.append_text(cell, seeded.words(5 + seeded.next(12))); break;
+        }
+    }
+    const NodeId first = doc.get(doc.get(table).children.front()).children.front();
+    view_width = 520;
+    lay_out();
+    std::string typed = "n";
+    for (const char key : std::string_view("umberedrowsofthetable")) {
+        typed += key;
+        set_text(first, typed);
+        expect_as_planned_afresh(typed);
+    }
+    while (typed.size() > 1) {
+        typed.pop_back();
+        set_text(first, typed);
+        expect_as_planned_afresh("taken back to " + typed);
     }
 }
 

@@ -176,9 +176,9 @@ void keep_words(TablePlan& plan, int level, const CellMeasure& measure, double r
         if (!broken)
             return;
     } else {
-        plan.facts.words.keep_instead(words, *measure.words, broken->lines, level);
+        plan.facts.words.keep_instead(words, *measure.words, broken->lines, level, broken->descender);
     }
-    plan.facts.heights.try_emplace({level, measure.words->descender(), broken->lines},
+    plan.facts.heights.try_emplace({level, broken->descender, broken->lines},
                                    CellHeight{measure.height, measure.baseline});
 }
 
@@ -209,14 +209,15 @@ std::optional<Remeasured> height_from_words(TablePlan& plan, Cell& cell, double 
     if (!broken)
         return std::nullopt;
     Remeasured remeasured = Remeasured::Rooms;
-    if (broken->lines != known.lines(words)) {
-        const auto height =
-            plan.facts.heights.find({known.level(words), known.descender(words), broken->lines});
+    // Its height follows from its number of lines and the depth of its last, which a column's move may
+    // change alone.
+    if (broken->lines != known.lines(words) || broken->descender != known.depth(words)) {
+        const auto height = plan.facts.heights.find({known.level(words), broken->descender, broken->lines});
         if (height == plan.facts.heights.end())
             return std::nullopt;
         cell.height = static_cast<float>(height->second.height);
         plan.keep_baseline(cell, height->second.baseline);
-        known.set_lines(words, broken->lines);
+        known.set_lines(words, broken->lines, broken->descender);
         remeasured = Remeasured::Height;
     }
     kept = KeptRooms::within(broken->rooms);
@@ -446,7 +447,8 @@ void measure_wrapped_cells(Pass& pass, TablePlan& plan, AlikeCells& alike)
 {
     ColumnFacts& facts = plan.facts;
     facts.wrapped = 0;
-    // Those that fit keep no words, which only those that wrap may need again.
+    // Those that fit keep their words while they are wider than half the room, as a column that narrows
+    // makes them wrap one after another, and each would be measured whole then; the narrower give theirs up.
     for (std::uint32_t col = 0; col < plan.grid.columns; ++col) {
         std::vector<WidthOfCell>* const column = facts.widest_first.find(col);
         if (column == nullptr)
@@ -454,6 +456,9 @@ void measure_wrapped_cells(Pass& pass, TablePlan& plan, AlikeCells& alike)
         auto entry = column->begin();
         for (; entry != column->end() && wraps(plan, plan.cells[entry->cell]); ++entry)
             wrap_if_needed(pass, plan, plan.cells[entry->cell], alike, {entry->kept, entry->words});
+        const double room = plan.widths[col] - 2 * plan.pad_x;
+        while (entry != column->end() && entry->width > room / 2)
+            ++entry;
         for (; entry != column->end(); ++entry)
             facts.words.drop(entry->words);
     }

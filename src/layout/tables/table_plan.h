@@ -69,8 +69,8 @@ inline bool wider_first(const WidthOfCell& one, const WidthOfCell& other)
     return one.width != other.width ? one.width > other.width : one.cell < other.cell;
 }
 
-/// What the height of a cell of such words follows from: its kind, the reach of its fonts below the
-/// baseline, and its number of lines.
+/// What the height of a cell of such words follows from: its kind, the reach below the baseline of the fonts
+/// of its last line, and its number of lines.
 struct LinesOfCell {
     int level = 0;
     int descender = 0;
