@@ -3,9 +3,10 @@
 // pictures in sight and how much it holds of them, and what Ctrl+End costs before its first frame against
 // after it.
 //
-//   app_bounds_bench --program build/quorvel [--node-only]
+//   app_bounds_bench --program build/quorvel [--node-only | --sizes]
 //
-// `--node-only` measures the 1 MB of Node's API Markdown beside Dillo and nothing else.
+// `--node-only` measures the 1 MB of Node's API Markdown beside Dillo and nothing else; `--sizes` measures
+// 10 KB, 1 MB and 10 MB of it and 2.6 million short paragraphs, with Dillo on the megabyte beside them.
 
 #include <algorithm>
 #include <chrono>
@@ -16,6 +17,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <cmark.h>
@@ -122,9 +124,9 @@ double peak(ChildProcess& process)
     return status_mebibytes(process.pid(), "VmHWM").value_or(0);
 }
 
-/// The first megabyte of Node's API reference, whose pages are kept gzipped; empty where it is not
-/// installed.
-std::string node_markdown()
+/// The first `bytes` of Node's API reference, whose pages are kept gzipped, read again from the first page
+/// where it is shorter; empty where it is not installed.
+std::string node_markdown(std::size_t bytes = kNodeBytes)
 {
     std::vector<std::string> pages;
     std::error_code error;
@@ -133,15 +135,15 @@ std::string node_markdown()
             pages.push_back(entry.path().string());
     std::ranges::sort(pages);
     std::string text;
-    for (const std::string& page : pages) {
-        const FileContents packed = read_file(page);
+    for (std::size_t page = 0; page < pages.size() && text.size() < bytes; ++page) {
+        const FileContents packed = read_file(pages[page]);
         if (const std::optional<std::string> unpacked =
                 packed ? gunzip(packed.bytes, kNodeBytes * 16) : std::nullopt)
             text += *unpacked;
-        if (text.size() >= kNodeBytes)
-            break;
+        if (page + 1 == pages.size() && !text.empty() && text.size() < bytes)
+            page = std::size_t(-1);
     }
-    return text.substr(0, std::min(text.size(), kNodeBytes));
+    return text.substr(0, std::min(text.size(), bytes));
 }
 
 std::string html_of(const std::string& markdown)
@@ -324,6 +326,39 @@ PictureFigures measure_pictures(const std::string& program, const TempDir& scrat
     return figures;
 }
 
+/// The program's resident memory once it shows each size of text, each on a screen of its own, with Dillo
+/// on the HTML of the megabyte beside it at the same time.
+struct SizeFigures {
+    std::vector<std::pair<std::string, std::optional<double>>> program;
+    std::optional<double> dillo;
+};
+
+SizeFigures measure_sizes(const std::string& program, const TempDir& scratch)
+{
+    SizeFigures figures;
+    std::vector<std::pair<std::string, std::string>> documents;
+    for (const auto& [name, bytes] : {std::pair{"10 KB of Node's API Markdown", std::size_t{10'000}},
+                                      std::pair{"1 MB", kNodeBytes}, std::pair{"10 MB", 10 * kNodeBytes}}) {
+        const std::string text = node_markdown(bytes);
+        if (text.empty())
+            return figures;
+        documents.emplace_back(name, scratch.write("sizes/" + std::to_string(bytes) + ".md", text));
+    }
+    documents.emplace_back("2.6 million short paragraphs",
+                           scratch.write("sizes/paragraphs.md", numbered_paragraphs(kShortParagraphs)));
+    const std::string html = scratch.write("sizes/node.html", html_of(node_markdown()));
+    std::thread beside([&] { figures.dillo = dillo_resident(html, scratch); });
+    for (const auto& [name, path] : documents) {
+        const Screen screen(scratch, "sizes-" + std::to_string(figures.program.size()), false);
+        ChildProcess quorvel = start_program(program, path, screen, scratch, "sizes-program");
+        std::this_thread::sleep_for(seconds(6));
+        figures.program.emplace_back(name,
+                                     quorvel.running() ? std::optional(resident(quorvel)) : std::nullopt);
+    }
+    beside.join();
+    return figures;
+}
+
 struct KeyFigures {
     double peak = 0;
     double rest = 0;
@@ -345,16 +380,21 @@ KeyFigures measure_ctrl_end(const std::string& program, const TempDir& scratch, 
 }
 
 struct Figures {
+    SizeFigures sizes;
     MemoryFigures memory;
     std::vector<PictureFigures> pictures;
     KeyFigures before_first_frame;
     KeyFigures after_first_frame;
 };
 
-Figures measure(const std::string& program, bool node_only)
+Figures measure(const std::string& program, bool node_only, bool sizes)
 {
     const TempDir scratch;
     Figures figures;
+    if (sizes) {
+        figures.sizes = measure_sizes(program, scratch);
+        return figures;
+    }
     if (node_only) {
         figures.memory = measure_node(program, scratch);
         return figures;
@@ -383,6 +423,19 @@ void print_node(const Figures& figures)
     std::printf("%-52s  %10s  %10s\n", "", "quorvel", "Dillo");
     std::printf("%-52s  %6.1f MiB  %6.1f MiB\n", "1 MB of Node's API Markdown (Dillo: cmark's HTML)",
                 figures.memory.node.value_or(0), figures.memory.dillo.value_or(0));
+}
+
+void print_sizes(const Figures& figures)
+{
+    std::printf(
+        "Resident memory 6 s after the start, in a window of 1024 x 768, with SDL's software renderer.\n");
+    std::printf("%-52s  %10s  %10s\n", "", "quorvel", "Dillo");
+    for (const auto& [name, figure] : figures.sizes.program) {
+        char dillo[32] = "";
+        if (name == "1 MB")
+            std::snprintf(dillo, sizeof dillo, "%6.1f MiB", figures.sizes.dillo.value_or(0));
+        std::printf("%-52s  %6.1f MiB  %10s\n", name.c_str(), figure.value_or(0), dillo);
+    }
 }
 
 void print_table(const Figures& figures)
@@ -426,9 +479,14 @@ int main(int argc, char** argv)
         return 1;
     }
     const std::span<char*> arguments{argv, static_cast<std::size_t>(argc)};
-    const bool node_only = std::ranges::any_of(
-        arguments, [](const char* argument) { return std::string_view(argument) == "--node-only"; });
+    const auto given = [&](std::string_view flag) {
+        return std::ranges::any_of(arguments, [&](const char* argument) { return argument == flag; });
+    };
+    const bool node_only = given("--node-only");
+    const bool sizes = given("--sizes");
     return quorvel::app::measure_then_print(
-        "app_bounds_bench", [&] { return quorvel::app::measure(*program, node_only); },
-        node_only ? quorvel::app::print_node : quorvel::app::print_table);
+        "app_bounds_bench", [&] { return quorvel::app::measure(*program, node_only, sizes); },
+        sizes       ? quorvel::app::print_sizes
+        : node_only ? quorvel::app::print_node
+                    : quorvel::app::print_table);
 }

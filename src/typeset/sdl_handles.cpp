@@ -60,6 +60,12 @@ TextureHandle texture_of(SDL_Renderer* renderer, SDL_Surface* surface, TextureSc
 
 }  // namespace
 
+bool renderer_keeps_blue_first(SDL_Renderer* renderer)
+{
+    return !renderer_takes(renderer, SDL_PIXELFORMAT_RGBA32) &&
+           renderer_takes(renderer, SDL_PIXELFORMAT_BGRA32);
+}
+
 TextureHandle make_texture(SDL_Renderer* renderer, RgbaView pixels, TextureScaling scaling)
 {
     if (!renderer || pixels.bytes.empty())
@@ -71,7 +77,7 @@ TextureHandle make_texture_in_place(SDL_Renderer* renderer, RgbaPixels pixels, T
 {
     if (!renderer || pixels.bytes.empty())
         return nullptr;
-    if (renderer_takes(renderer, SDL_PIXELFORMAT_RGBA32) || !renderer_takes(renderer, SDL_PIXELFORMAT_BGRA32))
+    if (!renderer_keeps_blue_first(renderer))
         return make_texture(renderer, pixels.view(), scaling);
     swap_red_and_blue(pixels.bytes);
     const SurfaceHandle surface(SDL_CreateSurfaceFrom(pixels.width, pixels.height, SDL_PIXELFORMAT_BGRA32,

@@ -50,6 +50,10 @@ struct RgbaPixels {
     RgbaView view() const { return {bytes, width, height}; }
 };
 
+/// Whether the renderer keeps its textures with blue first (SDL's BGRA32), and would convert pixels in the
+/// order of `RgbaView` into it.
+bool renderer_keeps_blue_first(SDL_Renderer* renderer);
+
 /// A surface for reading the pixels, which must outlive it; null on failure.
 SurfaceHandle wrap_surface(RgbaView pixels);
 

@@ -100,7 +100,7 @@ void AppFixture::run_frames(int count)
 
 bool AppFixture::run_frames_until(const std::function<bool()>& done)
 {
-    constexpr auto kPatience = std::chrono::seconds(10);
+    constexpr auto kPatience = std::chrono::seconds(60);
     const auto give_up = std::chrono::steady_clock::now() + kPatience;
     while (!done()) {
         if (std::chrono::steady_clock::now() > give_up)

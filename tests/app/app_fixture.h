@@ -36,7 +36,8 @@ protected:
     void run_frames(int count = 1);
 
     /// Runs frames, resting a little between them, until `done` holds. False when it still does not after
-    /// ten seconds, which background work takes only when it hangs, however busy the machine is.
+    /// a minute, which background work takes only when it hangs, however busy the machine or slow the
+    /// sanitizer is.
     bool run_frames_until(const std::function<bool()>& done);
 
     /// Queues an event for the window and runs a frame.

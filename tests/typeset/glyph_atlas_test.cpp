@@ -1,7 +1,10 @@
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include "support/software_canvas.h"
 #include "typeset/fonts/glyph_atlas.h"
@@ -83,6 +86,42 @@ TEST(GlyphAtlas, LeavesEveryPageClearButWhereItsGlyphsAre)
                     << "page " << w << " at " << x << ", " << y;
             }
     }
+}
+
+/// Bytes that the process has asked of the allocator and not given back.
+std::size_t allocated()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
+// With the software renderer a page's pixels are held once, by its texture, and its mirror shows them:
+// a glyph blended from the mirror is the glyph that the renderer's copy draws.
+TEST(GlyphAtlas, HoldsAPagesPixelsOnceAndItsMirrorShowsThem)
+{
+    test::SoftwareCanvas canvas(300, 300);
+    GlyphAtlas atlas(canvas.renderer());
+    // A glyph larger than any page makes a page of its own size.
+    constexpr int kSide = 300;
+    std::vector<std::uint8_t> glyph(std::size_t{kSide} * kSide * 4);
+    for (std::size_t i = 0; i < glyph.size(); ++i)
+        glyph[i] = static_cast<std::uint8_t>(i * 7 % 251);
+    const std::size_t before = allocated();
+    const AtlasPlace place = atlas.add({glyph, kSide, kSide});
+    const std::size_t taken = allocated() - before;
+    ASSERT_NE(place.texture, nullptr);
+    ASSERT_NE(place.surface, nullptr);
+    for (int y = 0; y < kSide; ++y)
+        for (int x = 0; x < kSide; ++x) {
+            std::uint8_t shown[4] = {};
+            SDL_ReadSurfacePixel(place.surface, place.x + x, place.y + y, &shown[0], &shown[1], &shown[2],
+                                 &shown[3]);
+            const std::uint8_t* put = glyph.data() + (static_cast<std::size_t>(y) * kSide + x) * 4;
+            ASSERT_TRUE(std::equal(shown, shown + 4, put)) << x << ", " << y;
+        }
+    if (taken == 0)
+        GTEST_SKIP() << "the allocator here does not tell what it holds";
+    EXPECT_LT(taken, glyph.size() * 3 / 2);
 }
 
 }  // namespace

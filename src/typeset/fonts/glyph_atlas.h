@@ -21,7 +21,8 @@ struct AtlasPlace {
 
 /// Textures of one renderer, filled with glyphs shelf by shelf. What it hands out lasts until `clear`.
 /// With the software renderer each page is mirrored in a surface of the same format and blend mode,
-/// from which a glyph can be blended into the window without queuing a copy.
+/// from which a glyph can be blended into the window without queuing a copy; the mirror is made over the
+/// texture's own pixels, so that they are held once.
 class GlyphAtlas {
 public:
     explicit GlyphAtlas(SDL_Renderer* renderer);
@@ -40,7 +41,8 @@ private:
     /// row takes glyphs.
     struct Page {
         TextureHandle texture;
-        SurfaceHandle mirror;
+        SurfaceHandle mirror;  ///< Destroyed before the texture, whose pixels it may be made over.
+        bool shared = false;   ///< The mirror is made over the texture's pixels.
         int width = 0;
         int height = 0;
         int shelf_top = 0;
@@ -51,6 +53,8 @@ private:
 
     static bool make_room(Page& page, int width, int height);
     Page* new_page(int width, int height);
+    /// Gives the page a texture whose own pixels its mirror is made over, where the renderer lends them.
+    bool make_shared(Page& page) const;
 
     SDL_Renderer* renderer_ = nullptr;
     /// The software renderer's textures are surfaces: its pages are made clear, and are mirrored.
