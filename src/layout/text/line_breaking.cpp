@@ -263,26 +263,41 @@ void NarrowestScan::read_cut_run(std::span<const TextChar> run)
     const double column_right = column_.right();
     double word_width = word_width_;
     std::size_t start = word_start_;
-    for (std::size_t end = held + 1; end <= held + run.size(); ++end) {
+    // Cuts off the first character, followed by one as wide as given; false where the narrowest form is not
+    // one that the characters tell.
+    const auto cut_off = [&](const Held& first, double next_width) {
+        // The mark that a cut line would end with, of the font of the character before it, stands beyond the
+        // line and is left out, wherever the column is that narrow.
+        if (first.role != mark_role_) {
+            mark_role_ = first.role;
+            const Font& font = pass_->font(first.role);
+            mark_ = font.glyph(cut_mark(font)).advance_px();
+        }
+        // As `wrap_mark_fits` tells, the mark after it fits where it does not pass the line's end.
+        if (first.width > longest || first.width + next_width + mark_ <= column_width ||
+            !(column_.x + first.width + mark_ > column_right)) {
+            failed_ = true;
+            return false;
+        }
+        set_at(0, first);
+        word_width -= first.width;
+        return true;
+    };
+    std::size_t end = held + 1;
+    // While what is held of the word is cut off, and then within the run alone.
+    for (; end <= held + run.size() && start < held; ++end) {
         word_width += run[end - 1 - held].width;
         for (; end - start > 1 && word_width > longest; ++start) {
-            const Held first = char_at(start);
-            const double next_width = start + 1 < held ? word_[start + 1].width : run[start + 1 - held].width;
-            // The mark that a cut line would end with, of the font of the character before it, stands beyond
-            // the line and is left out, wherever the column is that narrow.
-            if (first.role != mark_role_) {
-                mark_role_ = first.role;
-                const Font& font = pass_->font(first.role);
-                mark_ = font.glyph(cut_mark(font)).advance_px();
-            }
-            // As `wrap_mark_fits` tells, the mark after it fits where it does not pass the line's end.
-            if (first.width > longest || first.width + next_width + mark_ <= column_width ||
-                !(column_.x + first.width + mark_ > column_right)) {
-                failed_ = true;
+            if (!cut_off(char_at(start), char_at(start + 1).width))
                 return;
-            }
-            set_at(0, first);
-            word_width -= first.width;
+        }
+    }
+    for (; end <= held + run.size(); ++end) {
+        word_width += run[end - 1 - held].width;
+        for (; end - start > 1 && word_width > longest; ++start) {
+            const TextChar& first = run[start - held];
+            if (!cut_off({first.code_point, first.width, first.role}, run[start + 1 - held].width))
+                return;
         }
     }
     if (start >= held) {
