@@ -17,6 +17,9 @@ namespace {
 
 using flow::LineWords;
 
+/// Lines as far apart as a body font's.
+constexpr double kPitch = 22;
+
 /// A text's words broken again from their widths, beside the same text broken line by line.
 class LineWordsBreaking : public PassFixture {
 protected:
@@ -71,7 +74,7 @@ TEST_F(LineWordsBreaking, BreakAsTheLinesDoAtEveryWidthTiesAmongThem)
         // Made at a wide line, no word's characters are kept, and none is cut; made at a narrow one, those of
         // the words wider than 20 px are, which lines narrower than they cut.
         for (const double made_at : {10'000.0, 40.0}) {
-            const std::optional<LineWords> words = LineWords::of(pass, text, made_at);
+            const std::optional<LineWords> words = LineWords::of(pass, text, made_at, kPitch);
             ASSERT_TRUE(words) << pattern;
             for (double width = 1; width <= 120; width += 0.25) {
                 const std::string what = std::string(pattern) + " at " + std::to_string(width) +
@@ -119,7 +122,7 @@ TEST_F(LineWordsBreaking, BreakAsTheirOwnWordsWhileOthersAreKeptInTheirPlaceOrGi
     for (const std::string_view pattern : kTexts) {
         const std::vector<flow::TextChar> text = text_of(pattern, 7, 4.5);
         for (const double made_at : {10'000.0, 40.0}) {
-            std::optional<LineWords> words = LineWords::of(pass, text, made_at);
+            std::optional<LineWords> words = LineWords::of(pass, text, made_at, kPitch);
             ASSERT_TRUE(words) << pattern;
             made.push_back({std::move(*words), lines_of(text, made_at), static_cast<int>(made.size() % 3),
                             made_at < 100});
@@ -139,7 +142,6 @@ TEST_F(LineWordsBreaking, BreakAsTheirOwnWordsWhileOthersAreKeptInTheirPlaceOrGi
             const Made& of = made[one.made];
             ASSERT_EQ(kept.lines(one.number), of.lines) << "step " << step;
             ASSERT_EQ(kept.level(one.number), of.level) << "step " << step;
-            ASSERT_EQ(kept.descender(one.number), of.words.descender()) << "step " << step;
             for (const double width : {0.5, 3.0, 14.0, 20.5, 33.0, 47.25, 70.0, 120.0}) {
                 const std::optional<LineWords::Broken> want = of.words.break_at(width);
                 const std::optional<LineWords::Broken> got = kept.break_at(one.number, width);
@@ -152,6 +154,7 @@ TEST_F(LineWordsBreaking, BreakAsTheirOwnWordsWhileOthersAreKeptInTheirPlaceOrGi
                     continue;
                 EXPECT_EQ(got->lines, want->lines) << "step " << step << " at " << width;
                 EXPECT_EQ(got->by_characters, want->by_characters) << "step " << step << " at " << width;
+                EXPECT_EQ(got->descender, want->descender) << "step " << step << " at " << width;
                 EXPECT_EQ(got->rooms.least, want->rooms.least) << "step " << step << " at " << width;
                 EXPECT_EQ(got->rooms.beyond, want->rooms.beyond) << "step " << step << " at " << width;
             }
@@ -163,12 +166,12 @@ TEST_F(LineWordsBreaking, BreakAsTheirOwnWordsWhileOthersAreKeptInTheirPlaceOrGi
         switch (random() % 3) {
         case 0:
             if (one.number == flow::KeptWords::kNone) {
-                one = {kept.keep(made[other].words, made[other].lines, made[other].level), other};
+                one = {kept.keep(made[other].words, made[other].lines, made[other].level, 0), other};
                 break;
             }
             [[fallthrough]];
         case 1:
-            kept.keep_instead(one.number, made[other].words, made[other].lines, made[other].level);
+            kept.keep_instead(one.number, made[other].words, made[other].lines, made[other].level, 0);
             one.made = other;
             break;
         default: kept.drop(one.number); break;
@@ -185,19 +188,19 @@ TEST_F(LineWordsBreaking, AreNotKeptWhereTheyAreMoreThanARecordCounts)
     for (int word = 0; word < 70'000; ++word)
         pattern += "a ";
     const std::vector<flow::TextChar> text = text_of(pattern, 7, 4.5);
-    const std::optional<LineWords> words = LineWords::of(pass, text, 10'000);
+    const std::optional<LineWords> words = LineWords::of(pass, text, 10'000, kPitch);
     ASSERT_TRUE(words);
     flow::KeptWords kept;
-    EXPECT_EQ(kept.keep(*words, 1, 0), flow::KeptWords::kNone);
+    EXPECT_EQ(kept.keep(*words, 1, 0, 0), flow::KeptWords::kNone);
     // Nor where its narrowest character is wider than a record counts, as in a font of a huge size.
-    const std::optional<LineWords> huge = LineWords::of(pass, text_of("aa bb", 70, 45), 100'000);
+    const std::optional<LineWords> huge = LineWords::of(pass, text_of("aa bb", 70, 45), 100'000, kPitch);
     ASSERT_TRUE(huge);
-    EXPECT_EQ(kept.keep(*huge, 1, 0), flow::KeptWords::kNone);
-    EXPECT_NE(kept.keep(*LineWords::of(pass, text_of("aa bb", 60, 45), 100'000), 1, 0),
+    EXPECT_EQ(kept.keep(*huge, 1, 0, 0), flow::KeptWords::kNone);
+    EXPECT_NE(kept.keep(*LineWords::of(pass, text_of("aa bb", 60, 45), 100'000, kPitch), 1, 0, 0),
               flow::KeptWords::kNone);
-    std::uint32_t number = kept.keep(*LineWords::of(pass, text_of("aa bb", 7, 4.5), 10'000), 1, 0);
+    std::uint32_t number = kept.keep(*LineWords::of(pass, text_of("aa bb", 7, 4.5), 10'000, kPitch), 1, 0, 0);
     ASSERT_NE(number, flow::KeptWords::kNone);
-    kept.keep_instead(number, *words, 1, 0);
+    kept.keep_instead(number, *words, 1, 0, 0);
     EXPECT_EQ(number, flow::KeptWords::kNone);
 }
 
@@ -225,7 +228,7 @@ TEST_F(LineWordsBreaking, BreakCharacterByCharacterInLinesNarrowerThanEveryChara
                 narrowest = std::min(narrowest, ch.width);
         }
         for (const double made_at : {10'000.0, 1.0}) {
-            const std::optional<LineWords> words = LineWords::of(pass, text, made_at);
+            const std::optional<LineWords> words = LineWords::of(pass, text, made_at, kPitch);
             ASSERT_TRUE(words) << pattern;
             for (double width = 0.015625; width < narrowest; width += 0.25) {
                 const std::string what = std::string(pattern) + " at " + std::to_string(width);
@@ -240,6 +243,84 @@ TEST_F(LineWordsBreaking, BreakCharacterByCharacterInLinesNarrowerThanEveryChara
                 EXPECT_EQ(broken->lines, lines_of(text, narrowest)) << pattern;
             }
         }
+    }
+}
+
+TEST_F(LineWordsBreaking, TellTheDepthOfTheLastLineWhereFontsReachToTwoDepths)
+{
+    // Inline code and prose reach to different depths below the baseline, and the text's height to the
+    // depth of its last line. Upper-case letters and '_' (a space) are set in a font deeper or shallower
+    // than the body's, the rest in the body's.
+    const int body = pass.font(FontRole::regular).descender();
+    std::optional<FontRole> other;
+    for (std::size_t role = 0; role < kFontRoleCount; ++role)
+        if (!other && pass.font(static_cast<FontRole>(role)).descender() != body)
+            other = static_cast<FontRole>(role);
+    ASSERT_TRUE(other) << "the fixture's fonts all reach alike";
+    const auto text_of_fonts = [&](std::string_view pattern) {
+        std::vector<flow::TextChar> text;
+        for (std::size_t at = 0; at < pattern.size(); ++at) {
+            const bool in_other = (pattern[at] >= 'A' && pattern[at] <= 'Z') || pattern[at] == '_';
+            const bool space = pattern[at] == ' ' || pattern[at] == '_';
+            text.push_back({.code_point = space ? U' ' : static_cast<char32_t>(pattern[at]),
+                            .offset = static_cast<std::uint32_t>(at),
+                            .width = space ? 4.5 : 7,
+                            .role = in_other ? *other : FontRole::regular});
+        }
+        return text;
+    };
+    // The depth of the last line as the breaker ends it, its trailing spaces with it.
+    const auto last_line_depth = [&](std::span<const flow::TextChar> text, double width) {
+        std::size_t first = 0;
+        for (std::size_t at = 0; at < text.size();) {
+            first = at;
+            at += flow::break_line(pass, text.subspan(at), width, flow::WrapMarks::AtCuts).length;
+        }
+        int depth = 0;
+        for (const flow::TextChar& ch : text.subspan(first))
+            depth = std::min(depth, pass.font(ch.role).descender());
+        return depth;
+    };
+    static constexpr std::string_view kTexts[] = {
+        "aaa CODE bb cccc",          // a word of the other font among the body's
+        "aaa bb CCCC",               // the other font in the last word alone
+        "AAA bb cccc",               // and in the first alone
+        "aa bbCC dd ee",             // a word of both fonts
+        "aaa_bbb ccc dd",            // a space of the other font
+        "aaaaaaaaaaaaaaaa BBBBBBB",  // a word cut across lines, in one font
+        "aaaaaaaaaaaaaaaaaaaa bb",
+    };
+    for (const std::string_view pattern : kTexts) {
+        const std::vector<flow::TextChar> text = text_of_fonts(pattern);
+        for (const double made_at : {10'000.0, 40.0}) {
+            const std::optional<LineWords> words = LineWords::of(pass, text, made_at, kPitch);
+            ASSERT_TRUE(words) << pattern;
+            // Kept among others, they tell the same.
+            flow::KeptWords kept;
+            const std::uint32_t number = kept.keep(*words, 1, 0, 0);
+            ASSERT_NE(number, flow::KeptWords::kNone) << pattern;
+            for (double width = 0.25; width <= 200; width += 0.25) {
+                const std::optional<LineWords::Broken> broken = words->break_at(width);
+                if (!broken)
+                    continue;
+                const std::string what = std::string(pattern) + " at " + std::to_string(width);
+                EXPECT_EQ(broken->lines, lines_of(text, width)) << what;
+                EXPECT_EQ(broken->descender, last_line_depth(text, width)) << what;
+                // One that keeps words to be cut keeps no count of its characters, which a line narrower
+                // than each of them reads.
+                const std::optional<LineWords::Broken> from_kept = kept.break_at(number, width);
+                if (!from_kept && width < 7)
+                    continue;
+                ASSERT_TRUE(from_kept) << what;
+                EXPECT_EQ(from_kept->descender, broken->descender) << what;
+                EXPECT_EQ(from_kept->lines, broken->lines) << what;
+            }
+        }
+        // Where the depths lie a line apart or more, the last line is no longer the deepest: no words.
+        const double apart = std::abs(pass.font(*other).descender() - body);
+        EXPECT_FALSE(LineWords::of(pass, text, 10'000, apart).has_value() &&
+                     std::ranges::any_of(text, [&](const flow::TextChar& ch) { return ch.role == *other; }))
+            << pattern;
     }
 }
 

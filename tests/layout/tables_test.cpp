@@ -635,6 +635,7 @@ protected:
         lay_out(view_width);
         LayoutEngine fresh{canvas.fonts(), &images};
         fresh.settings = engine.settings;
+        fresh.set_style(&engine.style());
         LayoutRequest afresh = request;
         afresh.earlier = nullptr;
         return fresh.layout(doc, afresh);
@@ -1050,6 +1051,62 @@ TEST_F(EditedTables, FollowLettersTypedIntoATableSqueezedToACharacterALineAsAFre
     }
 }
 
+/// Rows of cells of seeded spans up to `most_spanned` columns, and between them a few columns of plain cells,
+/// one over another, which wrap or stand a character a line as the letters typed into either kind move the
+/// columns. Each step, and each letter taken back, is drawn as a fresh plan would draw it.
+class SpanningTables : public EditedTables {
+protected:
+    void type_among_spans(unsigned most_spanned, std::size_t cells_a_row)
+    {
+        std::mt19937 random(most_spanned);
+        std::vector<unsigned> spans(cells_a_row);
+        for (unsigned& span : spans)
+            span = random() % 4 == 0 ? 1 : 2 + random() % (most_spanned - 1);
+        spans[1] = 1;
+        std::vector<NodeId> spanning;
+        std::vector<NodeId> plain;
+        for (int row = 0; row < 4; ++row) {
+            const NodeId tr = add(table, Row);
+            for (const unsigned span : spans) {
+                if (span == 1) {
+                    plain.push_back(add(tr, Cell, repeated("ab ", 1 + row * 3)));
+                    continue;
+                }
+                spanning.push_back(add(tr, Cell, row == 2 ? repeated("cd ", 12) : "x"));
+                doc.edit(spanning.back()).set_colspan(span);
+            }
+        }
+        lay_out(view_width);
+        for (const NodeId cell : {spanning.front(), plain.front(), plain.back(), spanning.back()}) {
+            const std::string before(doc.get(cell).spans.front().text.view());
+            std::string typed = before;
+            for (const char key :
+                 std::string_view(" and words typed into it until it is wider than the page")) {
+                typed += key;
+                set_text(cell, typed);
+                expect_as_planned_afresh("typed " + typed);
+            }
+            while (typed.size() > before.size()) {
+                typed.pop_back();
+                set_text(cell, typed);
+                expect_as_planned_afresh("taken back to " + typed);
+            }
+        }
+    }
+};
+
+TEST_F(SpanningTables, FollowLettersTypedAmongCellsThatSpanThousandsOfColumnsAsAFreshPlanWould)
+{
+    // Past the most columns that a cell may span: most columns are spanned by no cell alone.
+    type_among_spans(1200, 12);
+}
+
+TEST_F(SpanningTables, FollowLettersTypedAmongCellsThatSpanAFewColumnsAsAFreshPlanWould)
+{
+    // Narrow enough for the plain cells to wrap rather than stand a character a line.
+    type_among_spans(3, 5);
+}
+
 TEST_F(EditedTables, FollowTheFirstCellTypedWiderWhileWrappedCellsOfTheOtherColumnsNarrow)
 {
     fill(60);
@@ -1072,6 +1129,40 @@ TEST_F(EditedTables, FollowTheFirstCellTypedWiderWhileWrappedCellsOfTheOtherColu
         set_text(first, typed);
         expect_as_planned_afresh(typed);
     }
+    while (typed.size() > 1) {
+        typed.pop_back();
+        set_text(first, typed);
+        expect_as_planned_afresh("taken back to " + typed);
+    }
+}
+
+TEST_F(EditedTables, BreakCellsThatComeToWrapAsTheirColumnNarrowsFromTheirWords)
+{
+    // A long cell squeezes the table from the first row on; below it, cells of the second column that fit,
+    // from half its room to all of it, which the first column's letters make wrap a few at a time. Each
+    // reads otherwise, so that none takes the measure of another.
+    add_row({"n", repeated("the widest cell of the table ", 12)}, 1);
+    std::vector<NodeId> fitting;
+    for (int row = 0; row < 120; ++row)
+        fitting.push_back(add_row(
+            {"x", (row % 2 ? repeated("harbour ", 4 + row % 4) : repeated("of a stream ", 3 + row % 3)) +
+                      std::to_string(row)})[1]);
+    const NodeId first = doc.get(doc.get(table).children.front()).children.front();
+    view_width = 520;
+    lay_out();
+    const LayoutWork before = engine.work();
+    std::string typed = "n";
+    for (const char key : std::string_view("umberedrowsofthetable")) {
+        typed += key;
+        set_text(first, typed);
+        expect_as_planned_afresh(typed);
+    }
+    // Each letter measures the cell typed in, in up to three forms, and breaks the others again from their
+    // words, where they come to wrap too: most of them do, and fewer are measured whole than they are many.
+    const LayoutWork after = engine.work();
+    const std::size_t typed_forms = 3 * (typed.size() - 1);
+    EXPECT_GT(after.cells_broken_again - before.cells_broken_again, fitting.size());
+    EXPECT_LT(after.cells_measured - before.cells_measured, typed_forms + fitting.size());
     while (typed.size() > 1) {
         typed.pop_back();
         set_text(first, typed);
@@ -1375,6 +1466,40 @@ void append_word_runs(Document& doc, NodeId cell, SeededWords& seeded, std::init
         if (plain_before && run + 1 != runs.end())
             text += " ";
         doc.append_text(cell, text, run->kind);
+    }
+}
+
+TEST_F(EditedTables, FollowCellsWhoseCodeReachesDeeperThanTheirWordsAsAFreshPlanWould)
+{
+    // Code set in a font that reaches deeper below the baseline than the body's, at the end of some cells,
+    // in the middle of others, or not at all: a cell is as high as its lines and the depth of its last.
+    DocStyle style = default_style();
+    style.inlines[static_cast<std::size_t>(InlineKind::Code)].font = FontRole::heading;
+    engine.set_style(&style);
+    add_row({"n", repeated("the widest cell of the table ", 12)}, 1);
+    static constexpr std::string_view kWords[] = {"a", "of", "the", "stream", "harbour", "window", "gully"};
+    SeededWords seeded(3, 1, kWords);
+    for (int row = 0; row < 90; ++row) {
+        const NodeId cell = add_row({"x", ""})[1];
+        switch (row % 3) {
+        case 0: append_word_runs(doc, cell, seeded, {{4, 9}, {1, 2, InlineKind::Code}}); break;
+        case 1: append_word_runs(doc, cell, seeded, {{2, 6}, {1, 3, InlineKind::Code}, {2, 8}}); break;
+        default: doc.append_text(cell, seeded.words(5 + seeded.next(12))); break;
+        }
+    }
+    const NodeId first = doc.get(doc.get(table).children.front()).children.front();
+    view_width = 520;
+    lay_out();
+    std::string typed = "n";
+    for (const char key : std::string_view("umberedrowsofthetable")) {
+        typed += key;
+        set_text(first, typed);
+        expect_as_planned_afresh(typed);
+    }
+    while (typed.size() > 1) {
+        typed.pop_back();
+        set_text(first, typed);
+        expect_as_planned_afresh("taken back to " + typed);
     }
 }
 

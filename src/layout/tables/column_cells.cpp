@@ -109,8 +109,8 @@ void set_natural_width(TablePlan& plan, Cell& cell, float width)
     if (cell.width == width)
         return;
     if (cell.colspan == 1 && !plan.facts.widest_first.empty()) {
-        std::vector<WidthOfCell>& column = plan.facts.widest_first[plan.col(cell)];
-        std::vector<KeptRooms>& stretches = plan.facts.stretch_rooms[plan.col(cell)];
+        std::vector<WidthOfCell>& column = plan.facts.widest_first.make(plan.col(cell));
+        std::vector<KeptRooms>& stretches = plan.facts.stretch_rooms.make(plan.col(cell));
         const auto index = static_cast<std::uint32_t>(plan.index(cell));
         const WidthOfCell now{width, index};
         const auto alike = alike_in(column, cell.width);
@@ -150,12 +150,12 @@ KeptOfCell kept_of(TablePlan& plan, const Cell& cell)
 {
     const auto index = static_cast<std::uint32_t>(plan.index(cell));
     if (cell.colspan == 1 && !plan.facts.widest_first.empty()) {
-        std::vector<WidthOfCell>& column = plan.facts.widest_first[plan.col(cell)];
+        std::vector<WidthOfCell>& column = plan.facts.widest_first.make(plan.col(cell));
         const auto alike = alike_in(column, cell.width);
         if (const auto entry = std::ranges::find(alike, index, &WidthOfCell::cell); entry != alike.end()) {
             // What is kept of it is given to be changed.
             const auto at = static_cast<std::size_t>(entry - column.begin());
-            forget_stretches(plan.facts.stretch_rooms[plan.col(cell)], at, at);
+            forget_stretches(plan.facts.stretch_rooms.make(plan.col(cell)), at, at);
             return {entry->kept, entry->words};
         }
     }
@@ -176,9 +176,9 @@ void keep_words(TablePlan& plan, int level, const CellMeasure& measure, double r
         if (!broken)
             return;
     } else {
-        plan.facts.words.keep_instead(words, *measure.words, broken->lines, level);
+        plan.facts.words.keep_instead(words, *measure.words, broken->lines, level, broken->descender);
     }
-    plan.facts.heights.try_emplace({level, measure.words->descender(), broken->lines},
+    plan.facts.heights.try_emplace({level, broken->descender, broken->lines},
                                    CellHeight{measure.height, measure.baseline});
 }
 
@@ -209,14 +209,15 @@ std::optional<Remeasured> height_from_words(TablePlan& plan, Cell& cell, double 
     if (!broken)
         return std::nullopt;
     Remeasured remeasured = Remeasured::Rooms;
-    if (broken->lines != known.lines(words)) {
-        const auto height =
-            plan.facts.heights.find({known.level(words), known.descender(words), broken->lines});
+    // Its height follows from its number of lines and the depth of its last, which a column's move may
+    // change alone.
+    if (broken->lines != known.lines(words) || broken->descender != known.depth(words)) {
+        const auto height = plan.facts.heights.find({known.level(words), broken->descender, broken->lines});
         if (height == plan.facts.heights.end())
             return std::nullopt;
         cell.height = static_cast<float>(height->second.height);
         plan.keep_baseline(cell, height->second.baseline);
-        known.set_lines(words, broken->lines);
+        known.set_lines(words, broken->lines, broken->descender);
         remeasured = Remeasured::Height;
     }
     kept = KeptRooms::within(broken->rooms);
@@ -446,13 +447,19 @@ void measure_wrapped_cells(Pass& pass, TablePlan& plan, AlikeCells& alike)
 {
     ColumnFacts& facts = plan.facts;
     facts.wrapped = 0;
-    // Those that fit keep no words, which only those that wrap may need again.
+    // Those that fit keep their words while they are wider than half the room, as a column that narrows
+    // makes them wrap one after another, and each would be measured whole then; the narrower give theirs up.
     for (std::uint32_t col = 0; col < plan.grid.columns; ++col) {
-        std::vector<WidthOfCell>& column = facts.widest_first[col];
-        auto entry = column.begin();
-        for (; entry != column.end() && wraps(plan, plan.cells[entry->cell]); ++entry)
+        std::vector<WidthOfCell>* const column = facts.widest_first.find(col);
+        if (column == nullptr)
+            continue;
+        auto entry = column->begin();
+        for (; entry != column->end() && wraps(plan, plan.cells[entry->cell]); ++entry)
             wrap_if_needed(pass, plan, plan.cells[entry->cell], alike, {entry->kept, entry->words});
-        for (; entry != column.end(); ++entry)
+        const double room = plan.widths[col] - 2 * plan.pad_x;
+        while (entry != column->end() && entry->width > room / 2)
+            ++entry;
+        for (; entry != column->end(); ++entry)
             facts.words.drop(entry->words);
     }
     for (const std::size_t index : facts.spanning) {
@@ -464,7 +471,7 @@ void measure_wrapped_cells(Pass& pass, TablePlan& plan, AlikeCells& alike)
             facts.words.drop(words->second);
     }
     // Read again at the first change of a column's room.
-    facts.stretch_rooms.assign(plan.grid.columns, {});
+    facts.stretch_rooms.assign(plan.grid.columns);
 }
 
 std::vector<std::uint32_t> rewrap_cells(Pass& pass, TablePlan& plan, std::span<const double> before,
@@ -485,7 +492,11 @@ std::vector<std::uint32_t> rewrap_cells(Pass& pass, TablePlan& plan, std::span<c
             continue;
         const double room_before = before[col] - 2 * plan.pad_x;
         const double room_now = plan.widths[col] - 2 * plan.pad_x;
-        std::vector<WidthOfCell>& column = plan.facts.widest_first[col];
+        // A column that no cell spans alone has none to wrap, nor any that was edited.
+        std::vector<WidthOfCell>* const listed = plan.facts.widest_first.find(col);
+        if (listed == nullptr)
+            continue;
+        std::vector<WidthOfCell>& column = *listed;
         // The cells that wrap, or wrapped, lead their column; those that wrap now keep their count, and of
         // the others only those whose lines the change breaks otherwise are looked at again, each of which
         // is read in a quick pass over the column's rooms alone.
@@ -508,7 +519,7 @@ std::vector<std::uint32_t> rewrap_cells(Pass& pass, TablePlan& plan, std::span<c
             }
         };
         const auto others_held = [&](std::size_t from, std::size_t to, double room, auto&& otherwise) {
-            each_not_holding(column, plan.facts.stretch_rooms[col], from, to,
+            each_not_holding(column, plan.facts.stretch_rooms.make(col), from, to,
                              KeptRooms::as_float(std::max(room, 1.0)), ahead, [&](WidthOfCell& entry) {
                                  if (!was_edited(plan.cells[entry.cell]))
                                      otherwise(entry);

@@ -20,7 +20,6 @@ constexpr double kMinContentEm = 0.75;
 constexpr int kFullWidthPercent = 100;
 
 using Cell = TablePlan::Cell;
-using WidthCounts = std::map<double, std::uint32_t>;
 
 double floor_width(const Pass& pass, const TablePlan& plan, double numbers)
 {
@@ -30,15 +29,15 @@ double floor_width(const Pass& pass, const TablePlan& plan, double numbers)
 /// The column widths that hold the numbers and every cell at the width that `counts` has of the cells that
 /// span one column, and `spanning_width` of the others.
 template <typename SpanningWidth>
-std::vector<double> counted_widths(const Pass& pass, const TablePlan& plan,
-                                   const std::vector<WidthCounts>& counts, SpanningWidth spanning_width)
+std::vector<double> counted_widths(const Pass& pass, const TablePlan& plan, const ColumnWidthCounts& counts,
+                                   SpanningWidth spanning_width)
 {
     const ColumnFacts& facts = plan.facts;
     std::vector<double> widths(plan.grid.columns);
     for (std::size_t col = 0; col < widths.size(); ++col) {
         widths[col] = floor_width(pass, plan, facts.number_widths[col]);
-        if (!counts[col].empty())
-            widths[col] = std::max(widths[col], counts[col].rbegin()->first + 2 * plan.pad_x);
+        if (const std::optional<double> widest = counts.widest(col))
+            widths[col] = std::max(widths[col], *widest + 2 * plan.pad_x);
     }
     for (const std::size_t index : facts.spanning) {
         const Cell& cell = plan.cells[index];

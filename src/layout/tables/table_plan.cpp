@@ -94,10 +94,7 @@ void keep_lines_of(TablePlan& plan, const GridCell& place, std::uint32_t index, 
 {
     ColumnFacts& facts = plan.facts;
     if (place.colspan == 1) {
-        std::vector<std::vector<WidthOfCell>>& columns = facts.widest_first;
-        if (place.col >= columns.size())
-            columns.resize(place.col + 1);
-        columns[place.col].push_back({plan.cells[index].width, index, rooms, words});
+        facts.widest_first.make(place.col).push_back({plan.cells[index].width, index, rooms, words});
         return;
     }
     if (rooms != KeptRooms{})
@@ -116,9 +113,8 @@ void expect_cells_in_columns(TablePlan& plan, const TableGridBuilder& grid,
     if (first_row.empty() || !plain || !plan.facts.widest_first.empty())
         return;
     const std::size_t columns = first_row.size();
-    plan.facts.widest_first.resize(columns);
-    for (std::vector<WidthOfCell>& column : plan.facts.widest_first)
-        column.reserve(grid.most_cells() / columns);
+    for (const GridCell& place : first_row)
+        plan.facts.widest_first.make(place.col).reserve(grid.most_cells() / columns);
 }
 
 /// Places the cells of a table a row at a time, and reads the node of each while it is at hand, as those of a
@@ -228,39 +224,31 @@ void align_number_columns(TablePlan& plan, const std::vector<bool>& data)
     }
 }
 
-using WidthCounts = std::map<double, std::uint32_t>;
-
-void count_width(WidthCounts& widths, double width, int by)
-{
-    if ((widths[width] += by) == 0)
-        widths.erase(width);
-}
-
 void count_natural_width(TablePlan& plan, const Cell& cell, int by)
 {
     if (cell.colspan == 1)
-        count_width(plan.facts.natural_widths[plan.col(cell)], cell.width, by);
+        plan.facts.natural_widths.count(plan.col(cell), cell.width, by);
 }
 
 void count_narrowest_width(TablePlan& plan, const Cell& cell, int by)
 {
     if (cell.colspan == 1)
-        count_width(plan.facts.narrowest_widths[plan.col(cell)], narrowest_whole(plan, cell), by);
+        plan.facts.narrowest_widths.count(plan.col(cell), narrowest_whole(plan, cell), by);
 }
 
 void count_cut_width(TablePlan& plan, const Cell& cell, int by)
 {
     if (cell.colspan == 1)
-        count_width(plan.facts.cut_widths[plan.col(cell)], narrowest_cut(plan, cell), by);
+        plan.facts.cut_widths.count(plan.col(cell), narrowest_cut(plan, cell), by);
 }
 
 /// Puts the cells of each column, which `read_cells` listed, widest first.
 void note_widest_first(TablePlan& plan)
 {
-    std::vector<std::vector<WidthOfCell>>& columns = plan.facts.widest_first;
+    SparseColumns<std::vector<WidthOfCell>>& columns = plan.facts.widest_first;
     columns.resize(plan.grid.columns);
-    plan.facts.stretch_rooms.assign(plan.grid.columns, {});
-    for (std::vector<WidthOfCell>& column : columns)
+    plan.facts.stretch_rooms.assign(plan.grid.columns);
+    for (std::vector<WidthOfCell>& column : columns.lists())
         std::ranges::sort(column, wider_first);
 }
 
@@ -271,7 +259,7 @@ void note_natural_widths(TablePlan& plan)
 {
     ColumnFacts& facts = plan.facts;
     note_widest_first(plan);
-    facts.natural_widths.assign(plan.grid.columns, {});
+    facts.natural_widths = ColumnWidthCounts(plan.grid.columns);
     std::vector<double> number_widths(plan.grid.columns);
     plan.decimal_right.resize(plan.grid.columns);
     std::vector<DecimalPart> decimals;
@@ -483,15 +471,15 @@ void note_cut_widths(Pass& pass, TablePlan& plan, double natural_room, AlikeCell
             return;
         facts.cut.emplace(static_cast<std::uint32_t>(plan.index(cell)), *cut);
         if (cell.colspan == 1) {
-            count_width(facts.cut_widths[plan.col(cell)], narrowest_whole(plan, cell), -1);
-            count_width(facts.cut_widths[plan.col(cell)], *cut, 1);
+            facts.cut_widths.count(plan.col(cell), narrowest_whole(plan, cell), -1);
+            facts.cut_widths.count(plan.col(cell), *cut, 1);
         }
     };
     // In a column this wide, a word longer than one left whole widens its cell by nature past that too,
     // whole or cut across lines, so only the cells that lead their columns' widest first may hold one.
     const double longest = longest_uncut_word(pass);
     if (natural_room >= 2 * longest && facts.widest_first.size() == plan.grid.columns) {
-        for (const std::vector<WidthOfCell>& column : facts.widest_first) {
+        for (const std::vector<WidthOfCell>& column : facts.widest_first.lists()) {
             for (const WidthOfCell& entry : column) {
                 if (entry.width <= longest)
                     break;
@@ -524,7 +512,7 @@ void note_narrowest_widths(Pass& pass, TablePlan& plan, AlikeCells& alike)
     facts.narrowest_widths = facts.natural_widths;
     const auto narrow = [&](const TablePlan::Cell& cell) {
         if (cell.colspan == 1)
-            count_width(facts.narrowest_widths[plan.col(cell)], cell.width, -1);
+            facts.narrowest_widths.count(plan.col(cell), cell.width, -1);
         measure_narrowest(pass, plan, cell, alike, told_of(plan.index(cell)));
         count_narrowest_width(plan, cell, 1);
     };

@@ -15,6 +15,8 @@
 #include "layout/row_tops.h"
 #include "layout/tables/narrowest_widths.h"
 #include "layout/tables/row_runs.h"
+#include "layout/tables/sparse_columns.h"
+#include "layout/tables/width_counts.h"
 #include "layout/text/line_breaking.h"
 
 namespace quorvel::flow {
@@ -67,8 +69,8 @@ inline bool wider_first(const WidthOfCell& one, const WidthOfCell& other)
     return one.width != other.width ? one.width > other.width : one.cell < other.cell;
 }
 
-/// What the height of a cell of such words follows from: its kind, the reach of its fonts below the
-/// baseline, and its number of lines.
+/// What the height of a cell of such words follows from: its kind, the reach below the baseline of the fonts
+/// of its last line, and its number of lines.
 struct LinesOfCell {
     int level = 0;
     int descender = 0;
@@ -86,11 +88,11 @@ struct CellHeight {
 /// again without measuring the others.
 struct ColumnFacts {
     /// For each column, how many of the cells that span only it have each natural width.
-    std::vector<std::map<double, std::uint32_t>> natural_widths{};
+    ColumnWidthCounts natural_widths{};
     /// The same for the narrowest widths, once the natural ones have not fitted: then `narrowest_known`. A
     /// cell that cannot break a line is as narrow as it is by nature; where any other is, `narrowest` has
     /// the width of each with every word whole, by its index into `TablePlan::cells`.
-    std::vector<std::map<double, std::uint32_t>> narrowest_widths{};
+    ColumnWidthCounts narrowest_widths{};
     NarrowestWidths narrowest{};
     bool narrowest_known = false;
     /// Until then, the cells that may break a line, while they are few, as indices into `TablePlan::cells`:
@@ -104,7 +106,7 @@ struct ColumnFacts {
     /// The same for the narrowest widths with the words longer than ten ems cut, once even the narrowest with
     /// every word whole have not fitted: then `cut_known`. A cell whose words are all shorter is as narrow
     /// cut as whole; only the others keep their width cut in `cut`, by their index into `TablePlan::cells`.
-    std::vector<std::map<double, std::uint32_t>> cut_widths{};
+    ColumnWidthCounts cut_widths{};
     std::unordered_map<std::uint32_t, double> cut{};
     bool cut_known = false;
     /// Before then, those widths as the natural measures found them beside, of the cells that hold a word
@@ -119,13 +121,13 @@ struct ColumnFacts {
     /// `TablePlan::cells`, widest first, those alike in any order: where a column's width changes, only
     /// those wider than it was or is can wrap, or have wrapped, and of those only the ones whose lines it
     /// breaks otherwise are measured again.
-    std::vector<std::vector<WidthOfCell>> widest_first{};
+    SparseColumns<std::vector<WidthOfCell>> widest_first{};
     /// For each column, of each stretch of `kRoomsStretch` entries of `widest_first` in turn, the rooms that
     /// all of them hold: the greatest of their least rooms and the least of those beyond. A letter that moves
     /// a column a little passes over the stretches that hold its new room, which are most, and reads the
     /// entries of the others alone. A stretch whose entries may have changed since holds none until it is
     /// read again, and a column whose list is not as long as its stretches are many holds none at all.
-    std::vector<std::vector<KeptRooms>> stretch_rooms{};
+    SparseColumns<std::vector<KeptRooms>> stretch_rooms{};
     static constexpr std::size_t kRoomsStretch = 16;
     /// The rooms in which the lines of the cells that span several columns break as they do in their
     /// measures, by their index into `TablePlan::cells`; those of the others are kept in `widest_first`.

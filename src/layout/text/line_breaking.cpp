@@ -395,6 +395,8 @@ constexpr double kMostUnits = std::numeric_limits<std::uint16_t>::max();
 constexpr double kUnit = 1.0 / kAdvanceUnitsPerPixel;
 /// The width of a word too wide for its width to be kept as one, whose characters are kept.
 constexpr std::uint16_t kSummed = std::numeric_limits<std::uint16_t>::max();
+/// Above the widest space that a word keeps after it.
+constexpr std::uint32_t kMostSpaceUnits = 1U << 14;
 
 /// A width in the font's advance units, where it is a whole number of them that a word may have.
 std::optional<std::uint16_t> advance_units(double width)
@@ -407,13 +409,19 @@ std::optional<std::uint16_t> advance_units(double width)
 
 }  // namespace
 
-std::optional<LineWords> LineWords::of(const Pass& pass, std::span<const TextChar> text, double width)
+std::optional<LineWords> LineWords::of(const Pass& pass, std::span<const TextChar> text, double width,
+                                       double pitch)
 {
     if (text.empty() || text.front().code_point == ' ')
         return std::nullopt;
     LineWords words;
-    const int descender = pass.font(text.front().role).descender();
-    words.descender_ = descender;
+    // Two depths at most, the deeper a line's pitch above the shallower at least: then no line reaches lower
+    // than the last one, whose depth alone a height is tightened to.
+    const std::optional<Depths> depths = depths_of(pass, text);
+    if (!depths || !(depths->shallow - depths->deep < pitch))
+        return std::nullopt;
+    words.depths_ = *depths;
+    bool deep = false;
     // A word wider than half the line may come to be cut, where it is set in one font, whose mark it takes.
     const auto keep_characters = [&](std::span<const TextChar> word) {
         const FontRole role = word.front().role;
@@ -432,9 +440,9 @@ std::optional<LineWords> LineWords::of(const Pass& pass, std::span<const TextCha
     double word_width = 0;
     for (std::size_t at = 0; at < text.size(); ++at) {
         const TextChar& ch = text[at];
-        if (ch.object != 0 || ch.raise != 0 || ends_line(ch.code_point) || !advance_units(ch.width) ||
-            pass.font(ch.role).descender() != descender)
+        if (ch.object != 0 || ch.raise != 0 || ends_line(ch.code_point) || !advance_units(ch.width))
             return std::nullopt;
+        deep = deep || pass.font(ch.role).descender() == depths->deep;
         const bool space = ch.code_point == ' ';
         if (!space) {
             word_width += ch.width;
@@ -449,7 +457,7 @@ std::optional<LineWords> LineWords::of(const Pass& pass, std::span<const TextCha
         const std::optional<std::uint16_t> units = advance_units(word_width);
         const std::optional<std::uint16_t> after = advance_units(space ? ch.width : 0);
         // Spaces in a row may break a line between them.
-        if (!after || *after > kMostUnits / 2 ||
+        if (!after || *after >= kMostSpaceUnits ||
             (space && at + 1 < text.size() && text[at + 1].code_point == ' '))
             return std::nullopt;
         if (end - start > 1 && 2 * word_width > width)
@@ -458,26 +466,54 @@ std::optional<LineWords> LineWords::of(const Pass& pass, std::span<const TextCha
         const bool kept = !words.cuts_.empty() && words.cuts_.back().word == words.words_.size();
         if (!units && !kept)
             return std::nullopt;
-        words.words_.push_back(
-            {.width = units.value_or(kSummed), .space_after = *after, .one_char = end - start == 1});
+        words.words_.push_back({.width = units.value_or(kSummed),
+                                .space_after = *after,
+                                .deep = deep && depths->deep != depths->shallow,
+                                .one_char = end - start == 1});
+        deep = false;
         word_width = 0;
         start = at + 1;
     }
     return words;
 }
 
-std::optional<LineWords::Broken> LineWords::break_at(double width) const
+std::optional<LineWords::Depths> LineWords::depths_of(const Pass& pass, std::span<const TextChar> text)
 {
-    return break_at(Read{words_, cuts_, characters_, letters_}, width);
+    const int first = pass.font(text.front().role).descender();
+    Depths depths{first, first};
+    // A text is mostly in one font, which the glyphs before share.
+    FontRole role = text.front().role;
+    for (const TextChar& ch : text) {
+        if (ch.role == role)
+            continue;
+        role = ch.role;
+        const int depth = pass.font(role).descender();
+        if (depth == depths.shallow || depth == depths.deep)
+            continue;
+        if (depths.shallow != depths.deep)
+            return std::nullopt;
+        depths = {std::max(first, depth), std::min(first, depth)};
+    }
+    constexpr int kLeast = std::numeric_limits<std::int8_t>::min();
+    constexpr int kMost = std::numeric_limits<std::int8_t>::max();
+    if (depths.deep < kLeast || depths.shallow > kMost)
+        return std::nullopt;
+    return depths;
 }
 
-std::optional<LineWords::Broken> LineWords::break_whole_words(std::span<const Word> words, double width)
+std::optional<LineWords::Broken> LineWords::break_at(double width) const
+{
+    return break_at(Read{words_, cuts_, characters_, letters_, depths_}, width);
+}
+
+std::optional<LineWords::Broken> LineWords::break_whole_words(std::span<const Word> words, double width,
+                                                              std::size_t& last_line)
 {
     // Widths in advance units add up exactly, as their sums in pixels do, so a whole number of units is wider
     // than the line exactly where it is wider than the line's whole units.
     const double line = std::floor(width * kAdvanceUnitsPerPixel);
     if (!(line >= 0) || line >= static_cast<double>(std::numeric_limits<std::int32_t>::max()))
-        return break_cutting({words, {}, {}}, width);
+        return break_cutting({words, {}, {}}, width, last_line);
     const auto room = static_cast<std::int64_t>(line);
     // A word's width is a sum of its characters only where they are kept.
     const auto width_of = [](const Word& word) -> std::int64_t {
@@ -500,6 +536,7 @@ std::optional<LineWords::Broken> LineWords::break_whole_words(std::span<const Wo
     };
     while (word != end) {
         ++lines;
+        last_line = static_cast<std::size_t>(word - words.data());
         std::int64_t used = 0;
         if (!begin_line(used))
             return std::nullopt;
@@ -531,9 +568,37 @@ std::optional<LineWords::Broken> LineWords::break_at(Read read, double width)
 {
     if (read.words.empty())
         return std::nullopt;
-    if (const std::optional<Broken> broken = break_letter_by_letter(read.letters, width))
-        return broken;
-    return read.cuts.empty() ? break_whole_words(read.words, width) : break_cutting(read, width);
+    std::optional<Broken> broken = break_letter_by_letter(read.letters, width);
+    // There the last line is the last character, alone.
+    std::size_t last_line = read.words.size() - 1;
+    if (!broken)
+        broken = read.cuts.empty() ? break_whole_words(read.words, width, last_line)
+                                   : break_cutting(read, width, last_line);
+    if (!broken)
+        return std::nullopt;
+    const std::optional<int> depth = last_line_depth(read, *broken, last_line);
+    if (!depth)
+        return std::nullopt;
+    broken->descender = *depth;
+    return broken;
+}
+
+std::optional<int> LineWords::last_line_depth(Read read, const Broken& broken, std::size_t last_line)
+{
+    if (read.depths.deep == read.depths.shallow)
+        return read.depths.shallow;
+    const std::span<const Word> last = read.words.subspan(last_line);
+    if (broken.by_characters) {
+        // Of a word of many characters, only one that is cut is of one font, which its last character has.
+        const Word& word = last.back();
+        const bool one_font = word.one_char || (!read.cuts.empty() && read.cuts.back().word == last_line);
+        if (word.deep && !one_font)
+            return std::nullopt;
+        return word.deep ? read.depths.deep : read.depths.shallow;
+    }
+    // A word cut across lines is of one font, and the space after it stands on the line of its last part.
+    const bool deep = std::ranges::any_of(last, [](const Word& word) { return word.deep; });
+    return deep ? read.depths.deep : read.depths.shallow;
 }
 
 std::optional<LineWords::Broken> LineWords::break_letter_by_letter(Letters letters, double width)
@@ -546,7 +611,7 @@ std::optional<LineWords::Broken> LineWords::break_letter_by_letter(Letters lette
     return Broken{.lines = letters.count, .rooms = {.least = 0, .beyond = narrowest}, .by_characters = true};
 }
 
-std::optional<LineWords::Broken> LineWords::break_cutting(Read read, double width)
+std::optional<LineWords::Broken> LineWords::break_cutting(Read read, double width, std::size_t& last_line)
 {
     const std::span<const Word> words = read.words;
     const std::span<const CutWord> cuts = read.cuts;
@@ -567,6 +632,7 @@ std::optional<LineWords::Broken> LineWords::break_cutting(Read read, double widt
     };
     while (at < words.size()) {
         ++broken.lines;
+        last_line = at;
         double used = 0;
         for (;;) {
             const Word& word = words[at];
@@ -660,18 +726,21 @@ bool KeptWords::fits(const LineWords& words, int level)
     const bool letters_fit = !words.cuts_.empty() || (words.letters_.count <= kMostLetters &&
                                                       words.letters_.narrowest <= kWidestNarrowest);
     return words.words_.size() < (1u << 15) && within(level, std::int8_t{}) &&
-           within(words.descender_, std::int8_t{}) && letters_fit;
+           within(words.depths_.shallow, std::int8_t{}) && within(words.depths_.deep, std::int8_t{}) &&
+           letters_fit;
 }
 
-std::uint32_t KeptWords::keep(const LineWords& words, std::size_t lines, int level)
+std::uint32_t KeptWords::keep(const LineWords& words, std::size_t lines, int level, int depth)
 {
-    if (!fits(words, level))
+    if (!fits(words, level) || lines > kMostLines)
         return kNone;
     Text text{.words = static_cast<std::uint32_t>(words_.size()),
               .word_count = static_cast<std::uint16_t>(words.words_.size() & 0x7fff),
               .level = static_cast<std::int8_t>(level),
-              .descender = static_cast<std::int8_t>(words.descender_),
-              .lines = static_cast<std::uint32_t>(lines)};
+              .descender = static_cast<std::int8_t>(words.depths_.shallow),
+              .lines = static_cast<std::uint32_t>(lines),
+              .last_deep = depth < words.depths_.shallow,
+              .deeper = static_cast<std::uint32_t>(words.depths_.shallow - words.depths_.deep)};
     words_.insert(words_.end(), words.words_.begin(), words.words_.end());
     keep_cuts(text, words);
     if (free_.empty()) {
@@ -684,11 +753,13 @@ std::uint32_t KeptWords::keep(const LineWords& words, std::size_t lines, int lev
     return number;
 }
 
-void KeptWords::keep_instead(std::uint32_t& text, const LineWords& words, std::size_t lines, int level)
+void KeptWords::keep_instead(std::uint32_t& text, const LineWords& words, std::size_t lines, int level,
+                             int depth)
 {
-    if (text == kNone || texts_[text].word_count < words.words_.size() || !fits(words, level)) {
+    if (text == kNone || texts_[text].word_count < words.words_.size() || !fits(words, level) ||
+        lines > kMostLines) {
         drop(text);
-        text = keep(words, lines, level);
+        text = keep(words, lines, level, depth);
         return;
     }
     Text& kept = texts_[text];
@@ -696,8 +767,10 @@ void KeptWords::keep_instead(std::uint32_t& text, const LineWords& words, std::s
     std::ranges::copy(words.words_, words_.begin() + kept.words);
     kept.word_count = static_cast<std::uint16_t>(words.words_.size() & 0x7fff);
     kept.level = static_cast<std::int8_t>(level);
-    kept.descender = static_cast<std::int8_t>(words.descender_);
+    kept.descender = static_cast<std::int8_t>(words.depths_.shallow);
+    kept.deeper = static_cast<std::uint32_t>(words.depths_.shallow - words.depths_.deep);
     kept.lines = static_cast<std::uint32_t>(lines);
+    kept.last_deep = depth < words.depths_.shallow;
     drop_cuts(kept);
     keep_cuts(kept, words);
     compact_if_wasteful();
@@ -765,12 +838,23 @@ std::optional<LineWords::Broken> KeptWords::break_at(std::uint32_t text, double 
 {
     const Text& kept = texts_[text];
     const std::span<const LineWords::Word> words = std::span(words_).subspan(kept.words, kept.word_count);
+    const LineWords::Depths depths{.shallow = kept.descender,
+                                   .deep = kept.descender - static_cast<int>(kept.deeper)};
+    // A text broken into more lines than its record holds is measured again.
+    const auto within_lines = [](std::optional<LineWords::Broken> broken) {
+        return broken && broken->lines <= kMostLines ? broken : std::nullopt;
+    };
     if (!kept.cut)
-        return LineWords::break_at({.words = words, .letters = letters(kept)}, width);
+        return within_lines(
+            LineWords::break_at({.words = words, .letters = letters(kept), .depths = depths}, width));
     const Cuts& cuts = cut_records_[kept.cuts_or_letters];
-    return LineWords::break_at({words, std::span(cuts_).subspan(cuts.cuts, cuts.cut_count),
-                                std::span(characters_).subspan(cuts.characters, cuts.character_count)},
-                               width);
+    return within_lines(
+        LineWords::break_at({words,
+                             std::span(cuts_).subspan(cuts.cuts, cuts.cut_count),
+                             std::span(characters_).subspan(cuts.characters, cuts.character_count),
+                             {},
+                             depths},
+                            width));
 }
 
 void KeptWords::read_record_ahead(std::uint32_t text) const

@@ -35,11 +35,12 @@ struct LineBreak {
 LineBreak break_line(const Pass& pass, std::span<const TextChar> text, double width, WrapMarks marks,
                      BreakRooms* rooms = nullptr);
 
-/// The words of a text that breaks only at single spaces between words and holds nothing but glyphs of fonts
-/// that reach alike below the baseline: such a text is as high as its number of lines, which its words'
-/// widths alone decide. A table keeps them for its cells that wrap, so that a cell whose lines a change of
-/// its column's width breaks otherwise is broken again without reading its text, and measured again only
-/// where it gains or loses a line.
+/// The words of a text that breaks only at single spaces between words and holds nothing but glyphs, of fonts
+/// that reach below the baseline to one depth or to two that lie less than a line apart: its lines are
+/// spaced by the paragraph's font alone, so such a text is as high as its number of lines and the depth of
+/// its last line, which its words' widths and the fonts of the words of that line alone decide. A table keeps
+/// them for its cells that wrap, so that a cell whose lines a change of its column's width breaks otherwise
+/// is broken again without reading its text, and measured again only where it gains or loses a line.
 class LineWords {
 public:
     /// The lines of the text in a line of one width, broken as `break_line` breaks them, with the widths of
@@ -50,25 +51,34 @@ public:
         /// A character a line, as in every line narrower than the text's narrowest character: its rooms
         /// tell all that its words would.
         bool by_characters = false;
+        /// How far below the baseline the fonts of the glyphs of the last line reach, which is the furthest
+        /// any line's reach below the text's top, as the lines before it stand a line higher each.
+        int descender = 0;
     };
 
     /// The words of a whole text as `LineFlow` reads it, which prose breaks with no mark, and the widths of
-    /// the characters of the words wider than half a line `width` wide; nothing where it is not such a text.
-    static std::optional<LineWords> of(const Pass& pass, std::span<const TextChar> text, double width);
+    /// the characters of the words wider than half a line `width` wide; nothing where it is not such a text,
+    /// its lines `pitch` apart.
+    static std::optional<LineWords> of(const Pass& pass, std::span<const TextChar> text, double width,
+                                       double pitch);
 
     /// Nothing where a character is wider than the line, which `break_line` lets overrun it, or a word is
     /// that is to be cut and whose characters were not kept.
     std::optional<Broken> break_at(double width) const;
 
-    /// How far below the baseline the fonts of its glyphs reach.
-    int descender() const { return descender_; }
-
 private:
     /// Widths in the font's advance units, which add up to what the characters' widths add up to, exactly.
     struct Word {
         std::uint16_t width = 0;
-        std::uint16_t space_after : 15 = 0;
+        std::uint16_t space_after : 14 = 0;
+        /// A glyph of it, or the space after it, is of a font that reaches to the text's deeper depth.
+        bool deep : 1 = false;
         bool one_char : 1 = false;  ///< A single character is never cut, and holds no width of its own.
+    };
+    /// How far below the baseline the fonts of a text reach: all of them to `shallow`, or some deeper.
+    struct Depths {
+        int shallow = 0;
+        int deep = 0;
     };
     /// A word whose characters are kept, from `first` on in `characters_`, with the width of the mark that
     /// ends a line that cuts it.
@@ -91,16 +101,22 @@ private:
         std::span<const CutWord> cuts;
         std::span<const std::uint16_t> characters;
         Letters letters;
+        Depths depths{};
     };
 
+    /// The depths of a text's fonts, where they are two at most and each as a kept text holds it.
+    static std::optional<Depths> depths_of(const Pass& pass, std::span<const TextChar> text);
     static std::optional<Broken> break_at(Read read, double width);
+    /// The depth of the last line of a text broken so, which begins in the word `last_line`.
+    static std::optional<int> last_line_depth(Read read, const Broken& broken, std::size_t last_line);
     /// The same in a line narrower than every character, which a column squeezed below a pixel is: each
     /// character is a word of its own there, on a line of its own, and a space goes with the one before it.
     static std::optional<Broken> break_letter_by_letter(Letters letters, double width);
     /// The same for words none of which has its characters kept, added up in whole advance units.
-    static std::optional<Broken> break_whole_words(std::span<const Word> words, double width);
+    static std::optional<Broken> break_whole_words(std::span<const Word> words, double width,
+                                                   std::size_t& last_line);
     /// The same for words of which some may be cut, from the widths in pixels of their characters.
-    static std::optional<Broken> break_cutting(Read read, double width);
+    static std::optional<Broken> break_cutting(Read read, double width, std::size_t& last_line);
     /// How far a word's width is wanted: past a line's width, and past where the rooms end after what the
     /// line holds before it, its width decides nothing more.
     struct Wanted {
@@ -125,7 +141,7 @@ private:
     std::vector<CutWord> cuts_;
     std::vector<std::uint16_t> characters_;
     Letters letters_{};
-    int descender_ = 0;
+    Depths depths_{};
 };
 
 /// The words of many texts, each with the number of lines of the height it was given, kept one after another
@@ -137,11 +153,11 @@ public:
 
     /// Keeps the words of a text, which has that many lines and is of a cell of that level; `kNone` where
     /// they are too many to be kept.
-    std::uint32_t keep(const LineWords& words, std::size_t lines, int level);
+    std::uint32_t keep(const LineWords& words, std::size_t lines, int level, int depth);
     /// The same in place of the text kept as `text`, where it is not `kNone`: its words take the room of
     /// those kept before where they fit in it, as those of a cell measured again mostly do. `text` becomes
     /// the number of the words kept.
-    void keep_instead(std::uint32_t& text, const LineWords& words, std::size_t lines, int level);
+    void keep_instead(std::uint32_t& text, const LineWords& words, std::size_t lines, int level, int depth);
     /// Gives up a text's words, where `text` is not `kNone`, and makes it `kNone`.
     void drop(std::uint32_t& text);
 
@@ -152,12 +168,18 @@ public:
     void read_record_ahead(std::uint32_t text) const;
     void read_words_ahead(std::uint32_t text) const;
     std::size_t lines(std::uint32_t text) const { return texts_[text].lines; }
-    void set_lines(std::uint32_t text, std::size_t lines)
+    /// How far below the baseline its last line reaches, in those lines.
+    int depth(std::uint32_t text) const
+    {
+        const Text& kept = texts_[text];
+        return kept.descender - (kept.last_deep ? static_cast<int>(kept.deeper) : 0);
+    }
+    void set_lines(std::uint32_t text, std::size_t lines, int depth)
     {
         texts_[text].lines = static_cast<std::uint32_t>(lines);
+        texts_[text].last_deep = depth < texts_[text].descender;
     }
     int level(std::uint32_t text) const { return texts_[text].level; }
-    int descender(std::uint32_t text) const { return texts_[text].descender; }
 
 private:
     /// A text is kept for each cell of a long table that wraps, so it keeps only what every text has, in 16
@@ -165,18 +187,24 @@ private:
     /// those and their characters lie in a record of `cut_records_`; any other, the count of its characters,
     /// spaces left out, and the narrowest one's width, which `letters` reads. A text of more words or
     /// characters than a cell holds, of a character wider than a line of a few letters, or of a level or a
-    /// reach below the baseline beyond a byte, is not kept: it is measured again.
+    /// reach below the baseline beyond a byte, is not kept: it is measured again; nor is one broken into more
+    /// lines than `lines` holds.
     struct Text {
         std::uint32_t words = 0;
         std::uint16_t word_count : 15 = 0;
         std::uint16_t cut : 1 = 0;
         std::int8_t level = 0;
+        /// Its `LineWords::Depths`: the shallower, and how much deeper the other is.
         std::int8_t descender = 0;
-        std::uint32_t lines = 0;
+        std::uint32_t lines : 23 = 0;
+        std::uint32_t last_deep : 1 = 0;  ///< Its last line reaches to the deeper depth.
+        std::uint32_t deeper : 8 = 0;
         /// The number of its record of cuts, or its count of characters and, above it, its narrowest one.
         std::uint32_t cuts_or_letters = 0;
     };
     static_assert(sizeof(Text) == 16);
+    /// The most lines a kept text may have, which `break_at` answers for no more.
+    static constexpr std::uint32_t kMostLines = (1u << 23) - 1;
     static constexpr unsigned kLetterCountBits = 20;
     static constexpr std::uint32_t kMostLetters = (1u << kLetterCountBits) - 1;
     static constexpr std::uint32_t kWidestNarrowest = (1u << (32 - kLetterCountBits)) - 1;

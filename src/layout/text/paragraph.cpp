@@ -122,7 +122,7 @@ public:
         read_more();
         if (LineWordsAsked* const asked = pass_.scope.line_words) {
             asked->words = !asked->read && !unread_ && column_.width == asked->width && !paragraph_.is_code()
-                               ? LineWords::of(pass_, text_.chars, column_.width)
+                               ? LineWords::of(pass_, text_.chars, column_.width, pitch_)
                                : std::nullopt;
             asked->read = true;
         }
