@@ -112,6 +112,19 @@ TEST_F(CellMeasures, ReadTheGlyphsOfTheirOwnTextAsFarAsTheGlyphsThemselvesReach)
                       flow::narrowest_width(pass, styled, cuts, alike, flow::Wanted::All))
                 << text.substr(0, 40) << (cuts == flow::WordCuts::LongOnes ? ", long words cut" : "");
         }
+        // And those read beside its natural measure, a window of characters at a time, alike.
+        flow::AlikeCells alike;
+        const flow::CellMeasure natural = flow::measure_cell(pass, own, 560, alike);
+        if (natural.narrowest >= 0) {
+            EXPECT_EQ(natural.narrowest,
+                      flow::narrowest_width(pass, styled, flow::WordCuts::None, alike, flow::Wanted::All))
+                << text.substr(0, 40);
+        }
+        if (natural.cut_width) {
+            EXPECT_EQ(*natural.cut_width,
+                      flow::narrowest_width(pass, styled, flow::WordCuts::LongOnes, alike, flow::Wanted::All))
+                << text.substr(0, 40) << ", long words cut";
+        }
     }
 }
 

@@ -187,14 +187,22 @@ void NarrowestScan::read(std::span<const TextChar> chars)
     const auto plain = [](const TextChar& ch) {
         return ch.object == 0 && ch.code_point != '\t' && !ends_line(ch.code_point);
     };
-    for (const TextChar& ch : chars) {
+    for (std::size_t at = 0; at < chars.size(); ++at) {
+        const TextChar& ch = chars[at];
+        if (!failed_ && ch.code_point != ' ' && plain(ch)) {
+            std::size_t end = at + 1;
+            while (end < chars.size() && chars[end].code_point != ' ' && plain(chars[end]))
+                ++end;
+            if (cuts_)
+                read_cut_run(chars.subspan(at, end - at));
+            else
+                read_whole_run(chars.subspan(at, end - at));
+            at = end - 1;
+            continue;
+        }
         width_ += ch.width;
         if (failed_)
             continue;
-        if (ch.code_point != ' ' && plain(ch)) {
-            read_word_char(ch);
-            continue;
-        }
         // Only a single space, wider than the line, may stand after a word; it sets no glyph that reaches
         // right, and the next character must begin a word.
         if (!in_word_ || ch.code_point != ' ' || ch.width <= column_.width) {
@@ -212,31 +220,52 @@ std::optional<double> NarrowestScan::right()
     return failed_ ? std::nullopt : std::optional(right_);
 }
 
-void NarrowestScan::read_word_char(const TextChar& ch)
+void NarrowestScan::read_whole_run(std::span<const TextChar> run)
 {
     in_word_ = true;
-    if (!cuts_) {
-        set_far(word_width_, {ch.code_point, ch.width, ch.role});
-        word_width_ += ch.width;
-        return;
+    double end = word_width_;
+    for (const TextChar& ch : run) {
+        width_ += ch.width;
+        end += ch.width;
     }
-    word_.push_back({ch.code_point, ch.width, ch.role});
-    word_width_ += ch.width;
-    // What is cut off while the word is read would be cut off once all of it is: the rest only grows.
-    cut_while_too_wide();
-    // A long word keeps only the part that may still stand whole.
-    if (word_start_ > word_.size() / 2 && word_start_ > 64) {
-        word_.erase(word_.begin(), word_.begin() + static_cast<std::ptrdiff_t>(word_start_));
-        word_start_ = 0;
+    // Where no word is too wide to stand whole, each is set as it is read. Edges only grow along a line, and
+    // a glyph whose edge the run's last passes by more than a float's error is one that setting it would
+    // forget again: only those near the run's end, or near enough to the line's start to be exact, are set.
+    const double passed = end - far_slack(end);
+    double offset = word_width_;
+    for (const TextChar& ch : run) {
+        const double edge = offset + ch.width;
+        if (edge <= kMostExactOffset || !(edge < passed))
+            set_far(offset, {ch.code_point, ch.width, ch.role});
+        offset = edge;
     }
+    word_width_ = end;
 }
 
-void NarrowestScan::cut_while_too_wide()
+void NarrowestScan::read_cut_run(std::span<const TextChar> run)
 {
-    // Widths are whole numbers of the font's units, whose sums and differences are exact.
-    for (; !failed_ && word_.size() - word_start_ > 1 && word_width_ > longest_word_; ++word_start_) {
-        const Held& first = word_[word_start_];
-        const Held& next = word_[word_start_ + 1];
+    in_word_ = true;
+    for (const TextChar& ch : run)
+        width_ += ch.width;
+    // The word goes on from what is held of it into the run, which is read where it lies: only what is left
+    // uncut is held at the end. What is cut off while the word is read would be cut off once all of it is,
+    // since the rest only grows; widths are whole numbers of the font's units, whose sums and differences
+    // are exact.
+    const std::size_t held = word_.size();
+    const auto char_at = [&](std::size_t at) -> Held {
+        if (at < held)
+            return word_[at];
+        const TextChar& ch = run[at - held];
+        return {ch.code_point, ch.width, ch.role};
+    };
+    const double longest = longest_word_;
+    const double column_width = column_.width;
+    const double column_right = column_.right();
+    double word_width = word_width_;
+    std::size_t start = word_start_;
+    // Cuts off the first character, followed by one as wide as given; false where the narrowest form is not
+    // one that the characters tell.
+    const auto cut_off = [&](const Held& first, double next_width) {
         // The mark that a cut line would end with, of the font of the character before it, stands beyond the
         // line and is left out, wherever the column is that narrow.
         if (first.role != mark_role_) {
@@ -245,14 +274,45 @@ void NarrowestScan::cut_while_too_wide()
             mark_ = font.glyph(cut_mark(font)).advance_px();
         }
         // As `wrap_mark_fits` tells, the mark after it fits where it does not pass the line's end.
-        if (first.width > longest_word_ || first.width + next.width + mark_ <= column_.width ||
-            !(column_.x + first.width + mark_ > column_.right())) {
+        if (first.width > longest || first.width + next_width + mark_ <= column_width ||
+            !(column_.x + first.width + mark_ > column_right)) {
             failed_ = true;
-            return;
+            return false;
         }
         set_at(0, first);
-        word_width_ -= first.width;
+        word_width -= first.width;
+        return true;
+    };
+    std::size_t end = held + 1;
+    // While what is held of the word is cut off, and then within the run alone.
+    for (; end <= held + run.size() && start < held; ++end) {
+        word_width += run[end - 1 - held].width;
+        for (; end - start > 1 && word_width > longest; ++start) {
+            if (!cut_off(char_at(start), char_at(start + 1).width))
+                return;
+        }
     }
+    for (; end <= held + run.size(); ++end) {
+        word_width += run[end - 1 - held].width;
+        for (; end - start > 1 && word_width > longest; ++start) {
+            const TextChar& first = run[start - held];
+            if (!cut_off({first.code_point, first.width, first.role}, run[start + 1 - held].width))
+                return;
+        }
+    }
+    if (start >= held) {
+        word_.clear();
+        for (const TextChar& ch : run.subspan(start - held))
+            word_.push_back({ch.code_point, ch.width, ch.role});
+        start = 0;
+    } else {
+        word_.erase(word_.begin(), word_.begin() + static_cast<std::ptrdiff_t>(start));
+        start = 0;
+        for (const TextChar& ch : run)
+            word_.push_back({ch.code_point, ch.width, ch.role});
+    }
+    word_width_ = word_width;
+    word_start_ = start;
 }
 
 void NarrowestScan::end_word()
@@ -277,8 +337,6 @@ void NarrowestScan::set_line(std::span<const Held> line)
 
 void NarrowestScan::set_at(double offset, const Held& ch)
 {
-    // Below this, the places of glyphs, which are floats, hold sums of widths exactly.
-    constexpr double kMostExactOffset = 1 << 16;
     // The setter puts each glyph at its line's start plus its offset and its left bearing, as a float, and a
     // cell's extent reads its right edge as that plus its advance less the bearing. From a start at 0 both
     // hold the sums exactly, as long as the offset is small enough for a float; beyond, the edge is found as
@@ -292,19 +350,23 @@ void NarrowestScan::set_at(double offset, const Held& ch)
         std::max(right_, static_cast<double>(static_cast<float>(offset + bearing)) + (ch.width - bearing));
 }
 
+double NarrowestScan::far_slack(double end)
+{
+    // A float holds a place this far out to within this much, bearings included, which are a glyph's size:
+    // a glyph whose exact edge lies further than twice that before the newest's is passed by it.
+    constexpr double kMostBearing = 1 << 12;
+    constexpr double kTwiceFloatError = 1.0 / (1 << 22);
+    return (end + kMostBearing) * kTwiceFloatError + 1.0 / 64;
+}
+
 void NarrowestScan::set_far(double offset, const Held& ch)
 {
-    constexpr double kMostExactOffset = 1 << 16;
     const double end = offset + ch.width;
     if (end <= kMostExactOffset) {
         right_ = std::max(right_, end);
         return;
     }
-    // A float holds a place this far out to within this much, bearings included, which are a glyph's size:
-    // a glyph whose exact edge lies further than twice that before the newest's is passed by it.
-    constexpr double kMostBearing = 1 << 12;
-    constexpr double kTwiceFloatError = 1.0 / (1 << 22);
-    const double slack = (end + kMostBearing) * kTwiceFloatError + 1.0 / 64;
+    const double slack = far_slack(end);
     // Edges only grow along a line, so where the last one kept is passed, all of them are.
     if (!far_.empty() && far_.back().first + far_.back().second.width < end - slack) {
         far_.clear();

@@ -284,10 +284,18 @@ private:
         FontRole role{};
     };
 
-    void read_word_char(const TextChar& ch);
-    /// Takes the first character of the word onto a line of its own while the rest is too wide to stand
-    /// whole, and while more than it is left.
-    void cut_while_too_wide();
+    /// Below this, the places of glyphs, which are floats, hold sums of widths exactly.
+    static constexpr double kMostExactOffset = 1 << 16;
+    /// How far before the edge of the newest glyph, this far out, an older one's exact edge must lie for
+    /// the newest to reach further once both are placed as floats.
+    static double far_slack(double end);
+
+    /// The characters of a word, none of them a space, where no word is cut: each is set where it stands,
+    /// but those that the run's last glyph passes are not held meanwhile.
+    void read_whole_run(std::span<const TextChar> run);
+    /// The same where long words are cut: the first character of the word goes onto a line of its own while
+    /// the rest is too wide to stand whole, and while more than it is left.
+    void read_cut_run(std::span<const TextChar> run);
     void end_word();
     /// Notes the right edge of the glyphs of a line set from 0.
     void set_line(std::span<const Held> line);
