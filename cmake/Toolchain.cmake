@@ -9,7 +9,11 @@ set(CMAKE_EXPORT_COMPILE_COMMANDS ON)
 if(NOT CMAKE_BUILD_TYPE)
     set(CMAKE_BUILD_TYPE Release CACHE STRING "The kind of build" FORCE)
 endif()
-set(CMAKE_CXX_FLAGS_RELEASE "-O2 -DNDEBUG")
+# Each function and datum in a section of its own, so that the link leaves out what nothing calls: less of
+# the program is paged in, which is most of what it holds before a document is opened.
+set(CMAKE_CXX_FLAGS_RELEASE "-O2 -DNDEBUG -ffunction-sections -fdata-sections")
+set(CMAKE_C_FLAGS_RELEASE "-O2 -DNDEBUG -ffunction-sections -fdata-sections")
+add_link_options($<$<CONFIG:Release>:LINKER:--gc-sections>)
 
 include(CheckLinkerFlag)
 check_linker_flag(CXX -fuse-ld=mold QUORVEL_HAVE_MOLD)
