@@ -684,24 +684,38 @@ protected:
         }
     }
 
+    /// Types the keys into a cell after what `typed` holds, one at a time, each step against a fresh plan.
+    void type_keys(NodeId cell, std::string& typed, std::string_view keys)
+    {
+        for (const char key : keys) {
+            typed += key;
+            set_text(cell, typed);
+            expect_as_planned_afresh(typed);
+        }
+    }
+
+    /// Takes the keys of `typed` back one at a time until it is `length` long, each step against a fresh
+    /// plan.
+    void take_back(NodeId cell, std::string& typed, std::size_t length)
+    {
+        while (typed.size() > length) {
+            typed.pop_back();
+            set_text(cell, typed);
+            expect_as_planned_afresh("taken back to " + typed);
+        }
+    }
+
     /// Types into a cell one key at a time, until the cell no longer fits its column in the view; then, if
     /// asked, takes the keys back one at a time.
     void type_a_rows_worth(NodeId cell, bool then_take_back = false)
     {
         lay_out();
         std::string typed;
-        for (const char key :
-             std::string_view("a row's worth of words typed into one cell, one key at a time, "
-                              "until the words wrap in a column narrower than they are")) {
-            typed += key;
-            set_text(cell, typed);
-            expect_as_planned_afresh(typed);
-        }
-        while (then_take_back && !typed.empty()) {
-            typed.pop_back();
-            set_text(cell, typed);
-            expect_as_planned_afresh("taken back to " + typed);
-        }
+        type_keys(cell, typed,
+                  "a row's worth of words typed into one cell, one key at a time, "
+                  "until the words wrap in a column narrower than they are");
+        if (then_take_back)
+            take_back(cell, typed, 0);
     }
 
     /// The stamp of the run of the table's rows.
@@ -1124,16 +1138,8 @@ TEST_F(EditedTables, FollowTheFirstCellTypedWiderWhileWrappedCellsOfTheOtherColu
     const NodeId first = doc.get(doc.get(table).children.front()).children.front();
     lay_out();
     std::string typed = "n";
-    for (const char key : std::string_view("umberedrowsofthetablewiderthanitwas")) {
-        typed += key;
-        set_text(first, typed);
-        expect_as_planned_afresh(typed);
-    }
-    while (typed.size() > 1) {
-        typed.pop_back();
-        set_text(first, typed);
-        expect_as_planned_afresh("taken back to " + typed);
-    }
+    type_keys(first, typed, "umberedrowsofthetablewiderthanitwas");
+    take_back(first, typed, 1);
 }
 
 TEST_F(EditedTables, BreakCellsThatComeToWrapAsTheirColumnNarrowsFromTheirWords)
@@ -1152,22 +1158,14 @@ TEST_F(EditedTables, BreakCellsThatComeToWrapAsTheirColumnNarrowsFromTheirWords)
     lay_out();
     const LayoutWork before = engine.work();
     std::string typed = "n";
-    for (const char key : std::string_view("umberedrowsofthetable")) {
-        typed += key;
-        set_text(first, typed);
-        expect_as_planned_afresh(typed);
-    }
+    type_keys(first, typed, "umberedrowsofthetable");
     // Each letter measures the cell typed in, in up to three forms, and breaks the others again from their
     // words, where they come to wrap too: most of them do, and fewer are measured whole than they are many.
     const LayoutWork after = engine.work();
     const std::size_t typed_forms = 3 * (typed.size() - 1);
     EXPECT_GT(after.cells_broken_again - before.cells_broken_again, fitting.size());
     EXPECT_LT(after.cells_measured - before.cells_measured, typed_forms + fitting.size());
-    while (typed.size() > 1) {
-        typed.pop_back();
-        set_text(first, typed);
-        expect_as_planned_afresh("taken back to " + typed);
-    }
+    take_back(first, typed, 1);
 }
 
 /// A long table of a shape drawn from a seed.
@@ -1491,16 +1489,8 @@ TEST_F(EditedTables, FollowCellsWhoseCodeReachesDeeperThanTheirWordsAsAFreshPlan
     view_width = 520;
     lay_out();
     std::string typed = "n";
-    for (const char key : std::string_view("umberedrowsofthetable")) {
-        typed += key;
-        set_text(first, typed);
-        expect_as_planned_afresh(typed);
-    }
-    while (typed.size() > 1) {
-        typed.pop_back();
-        set_text(first, typed);
-        expect_as_planned_afresh("taken back to " + typed);
-    }
+    type_keys(first, typed, "umberedrowsofthetable");
+    take_back(first, typed, 1);
 }
 
 /// A narrow first column whose one long word a person lengthens, beside a column of cells that wrap, of every
