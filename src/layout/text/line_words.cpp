@@ -1,0 +1,524 @@
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <utility>
+
+#include "foundation/text.h"
+#include "layout/text/line_breaking.h"
+#include "layout/text/line_setter.h"
+
+namespace quorvel::flow {
+
+namespace {
+
+constexpr double kMostUnits = std::numeric_limits<std::uint16_t>::max();
+constexpr double kUnit = 1.0 / kAdvanceUnitsPerPixel;
+/// The width of a word too wide for its width to be kept as one, whose characters are kept.
+constexpr std::uint16_t kSummed = std::numeric_limits<std::uint16_t>::max();
+/// Above the widest space that a word keeps after it.
+constexpr std::uint32_t kMostSpaceUnits = 1U << 14;
+
+/// A width in the font's advance units, where it is a whole number of them that a word may have.
+std::optional<std::uint16_t> advance_units(double width)
+{
+    const double scaled = width * kAdvanceUnitsPerPixel;
+    if (scaled < 0 || scaled >= kMostUnits || scaled != std::floor(scaled))
+        return std::nullopt;
+    return static_cast<std::uint16_t>(scaled);
+}
+
+}  // namespace
+
+std::optional<LineWords> LineWords::of(const Pass& pass, std::span<const TextChar> text, double width,
+                                       double pitch)
+{
+    if (text.empty() || text.front().code_point == ' ')
+        return std::nullopt;
+    LineWords words;
+    // Two depths at most, the deeper a line's pitch above the shallower at least: then no line reaches lower
+    // than the last one, whose depth alone a height is tightened to.
+    const std::optional<Depths> depths = depths_of(pass, text);
+    if (!depths || !(depths->shallow - depths->deep < pitch))
+        return std::nullopt;
+    words.depths_ = *depths;
+    bool deep = false;
+    // A word wider than half the line may come to be cut, where it is set in one font, whose mark it takes.
+    const auto keep_characters = [&](std::span<const TextChar> word) {
+        const FontRole role = word.front().role;
+        if (std::ranges::any_of(word, [&](const TextChar& ch) { return ch.role != role; }))
+            return;
+        const Font& font = pass.font(role);
+        const std::optional<std::uint16_t> mark = advance_units(font.glyph(cut_mark(font)).advance_px());
+        if (!mark)
+            return;
+        words.cuts_.push_back({static_cast<std::uint32_t>(words.words_.size()),
+                               static_cast<std::uint32_t>(words.characters_.size()), *mark});
+        for (const TextChar& ch : word)
+            words.characters_.push_back(*advance_units(ch.width));
+    };
+    std::size_t start = 0;
+    double word_width = 0;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        const TextChar& ch = text[at];
+        if (ch.object != 0 || ch.raise != 0 || ends_line(ch.code_point) || !advance_units(ch.width))
+            return std::nullopt;
+        deep = deep || pass.font(ch.role).descender() == depths->deep;
+        const bool space = ch.code_point == ' ';
+        if (!space) {
+            word_width += ch.width;
+            const std::uint16_t letter = *advance_units(ch.width);
+            words.letters_.narrowest =
+                words.letters_.count == 0 ? letter : std::min(words.letters_.narrowest, letter);
+            ++words.letters_.count;
+        }
+        if (!space && at + 1 < text.size())
+            continue;
+        const std::size_t end = space ? at : at + 1;
+        const std::optional<std::uint16_t> units = advance_units(word_width);
+        const std::optional<std::uint16_t> after = advance_units(space ? ch.width : 0);
+        // Spaces in a row may break a line between them.
+        if (!after || *after >= kMostSpaceUnits ||
+            (space && at + 1 < text.size() && text[at + 1].code_point == ' '))
+            return std::nullopt;
+        if (end - start > 1 && 2 * word_width > width)
+            keep_characters(text.subspan(start, end - start));
+        // A word too wide for its width to be kept as one is the sum of its characters, which are kept.
+        const bool kept = !words.cuts_.empty() && words.cuts_.back().word == words.words_.size();
+        if (!units && !kept)
+            return std::nullopt;
+        words.words_.push_back({.width = units.value_or(kSummed),
+                                .space_after = *after,
+                                .deep = deep && depths->deep != depths->shallow,
+                                .one_char = end - start == 1});
+        deep = false;
+        word_width = 0;
+        start = at + 1;
+    }
+    return words;
+}
+
+std::optional<LineWords::Depths> LineWords::depths_of(const Pass& pass, std::span<const TextChar> text)
+{
+    const int first = pass.font(text.front().role).descender();
+    Depths depths{first, first};
+    // A text is mostly in one font, which the glyphs before share.
+    FontRole role = text.front().role;
+    for (const TextChar& ch : text) {
+        if (ch.role == role)
+            continue;
+        role = ch.role;
+        const int depth = pass.font(role).descender();
+        if (depth == depths.shallow || depth == depths.deep)
+            continue;
+        if (depths.shallow != depths.deep)
+            return std::nullopt;
+        depths = {std::max(first, depth), std::min(first, depth)};
+    }
+    constexpr int kLeast = std::numeric_limits<std::int8_t>::min();
+    constexpr int kMost = std::numeric_limits<std::int8_t>::max();
+    if (depths.deep < kLeast || depths.shallow > kMost)
+        return std::nullopt;
+    return depths;
+}
+
+std::optional<LineWords::Broken> LineWords::break_at(double width) const
+{
+    return break_at(Read{words_, cuts_, characters_, letters_, depths_}, width);
+}
+
+std::optional<LineWords::Broken> LineWords::break_whole_words(std::span<const Word> words, double width,
+                                                              std::size_t& last_line)
+{
+    // Widths in advance units add up exactly, as their sums in pixels do, so a whole number of units is wider
+    // than the line exactly where it is wider than the line's whole units.
+    const double line = std::floor(width * kAdvanceUnitsPerPixel);
+    if (!(line >= 0) || line >= static_cast<double>(std::numeric_limits<std::int32_t>::max()))
+        return break_cutting({words, {}, {}}, width, last_line);
+    const auto room = static_cast<std::int64_t>(line);
+    // A word's width is a sum of its characters only where they are kept.
+    const auto width_of = [](const Word& word) -> std::int64_t {
+        return word.width == kSummed ? 0 : word.width;
+    };
+    std::int64_t least = 0;
+    std::int64_t beyond = std::numeric_limits<std::int64_t>::max();
+    std::size_t lines = 0;
+    const Word* word = words.data();
+    const Word* const end = word + words.size();
+    // Each line begins with a word, which it holds whole unless it is to be cut; none of their characters are
+    // kept. The line holds each word after it that its room holds after the space before it. Of all the
+    // rooms in which the lines break alike, the least is the widest of the lines, or of the words that could
+    // be broken across lines; the first beyond them is the narrowest line with the word that did not fit.
+    const auto begin_line = [&](std::int64_t& used) {
+        used = width_of(*word);
+        if (!word->one_char)
+            least = std::max(least, used);
+        return used <= room;
+    };
+    while (word != end) {
+        ++lines;
+        last_line = static_cast<std::size_t>(word - words.data());
+        std::int64_t used = 0;
+        if (!begin_line(used))
+            return std::nullopt;
+        for (std::int64_t space = word->space_after; ++word != end; space = word->space_after) {
+            const std::int64_t start = used + space;
+            // Where nothing is on the line yet, the word begins it.
+            if (start == 0) {
+                if (!begin_line(used))
+                    return std::nullopt;
+                continue;
+            }
+            const std::int64_t reach = start + width_of(*word);
+            if (reach > room) {
+                beyond = std::min(beyond, reach);
+                break;
+            }
+            least = std::max(least, reach);
+            used = reach;
+        }
+    }
+    Broken broken{.lines = lines};
+    broken.rooms.least = static_cast<double>(least) * kUnit;
+    if (beyond != std::numeric_limits<std::int64_t>::max())
+        broken.rooms.beyond = static_cast<double>(beyond) * kUnit;
+    return broken;
+}
+
+std::optional<LineWords::Broken> LineWords::break_at(Read read, double width)
+{
+    if (read.words.empty())
+        return std::nullopt;
+    std::optional<Broken> broken = break_letter_by_letter(read.letters, width);
+    // There the last line is the last character, alone.
+    std::size_t last_line = read.words.size() - 1;
+    if (!broken)
+        broken = read.cuts.empty() ? break_whole_words(read.words, width, last_line)
+                                   : break_cutting(read, width, last_line);
+    if (!broken)
+        return std::nullopt;
+    const std::optional<int> depth = last_line_depth(read, *broken, last_line);
+    if (!depth)
+        return std::nullopt;
+    broken->descender = *depth;
+    return broken;
+}
+
+std::optional<int> LineWords::last_line_depth(Read read, const Broken& broken, std::size_t last_line)
+{
+    if (read.depths.deep == read.depths.shallow)
+        return read.depths.shallow;
+    const std::span<const Word> last = read.words.subspan(last_line);
+    if (broken.by_characters) {
+        // Of a word of many characters, only one that is cut is of one font, which its last character has.
+        const Word& word = last.back();
+        const bool one_font = word.one_char || (!read.cuts.empty() && read.cuts.back().word == last_line);
+        if (word.deep && !one_font)
+            return std::nullopt;
+        return word.deep ? read.depths.deep : read.depths.shallow;
+    }
+    // A word cut across lines is of one font, and the space after it stands on the line of its last part.
+    const bool deep = std::ranges::any_of(last, [](const Word& word) { return word.deep; });
+    return deep ? read.depths.deep : read.depths.shallow;
+}
+
+std::optional<LineWords::Broken> LineWords::break_letter_by_letter(Letters letters, double width)
+{
+    // The line breaker takes a character wider than the line whole, alone, and ends the line after it and
+    // the single space that may follow; below the narrowest character that holds for every one of them.
+    const double narrowest = letters.narrowest * kUnit;
+    if (letters.count == 0 || !(width < narrowest))
+        return std::nullopt;
+    return Broken{.lines = letters.count, .rooms = {.least = 0, .beyond = narrowest}, .by_characters = true};
+}
+
+std::optional<LineWords::Broken> LineWords::break_cutting(Read read, double width, std::size_t& last_line)
+{
+    const std::span<const Word> words = read.words;
+    const std::span<const CutWord> cuts = read.cuts;
+    Broken broken;
+    BreakRooms& held = broken.rooms;
+    // The word that a line begins with, and how many of its characters lines before it took; the words whose
+    // characters are kept are met in order, so the next of them is followed beside.
+    std::size_t at = 0;
+    std::size_t taken = 0;
+    auto cut = cuts.begin();
+    const auto characters_at = [&](std::size_t word) -> std::span<const std::uint16_t> {
+        while (cut != cuts.end() && cut->word < word)
+            ++cut;
+        if (cut == cuts.end() || cut->word != word)
+            return {};
+        const std::size_t end = cut + 1 == cuts.end() ? read.characters.size() : (cut + 1)->first;
+        return read.characters.subspan(cut->first, end - cut->first);
+    };
+    while (at < words.size()) {
+        ++broken.lines;
+        last_line = at;
+        double used = 0;
+        for (;;) {
+            const Word& word = words[at];
+            const std::span<const std::uint16_t> characters = characters_at(at);
+            // A word wider than the line and than the rooms reach narrows nothing by the rest of its width,
+            // and the decisions below need no more of it: a word cut across many lines is not summed whole
+            // for each.
+            const double word_width =
+                width_from(word, characters, taken, {.line = width, .used = used, .beyond = held.beyond});
+            const bool one_char = taken > 0 ? characters.size() - taken == 1 : word.one_char;
+            if (used > 0 && used + word_width > width) {
+                held.hold_below(used + word_width);
+                break;
+            }
+            if (used > 0)
+                held.hold_from(used + word_width);
+            if (word_width > width) {
+                // A word too wide for a line of its own is cut, unless a character of it is.
+                if (one_char || characters.empty())
+                    return std::nullopt;
+                const std::size_t cut_at =
+                    cut_length(characters.subspan(taken), cut->mark * kUnit, width, held);
+                if (cut_at == 0)
+                    return std::nullopt;
+                held.hold_below(word_width);
+                taken += cut_at;
+                break;
+            }
+            if (!one_char && word_width > 0)
+                held.hold_from(word_width);
+            used += word_width;
+            taken = 0;
+            if (++at == words.size())
+                break;
+            used += word.space_after * kUnit;
+            if (used > width) {
+                held.hold_below(used + width_from(words[at], characters_at(at), 0,
+                                                  {.used = used, .beyond = held.beyond}));
+                break;
+            }
+        }
+    }
+    return broken;
+}
+
+double LineWords::width_from(const Word& word, std::span<const std::uint16_t> characters, std::size_t taken,
+                             Wanted wanted)
+{
+    if (taken == 0 && word.width != kSummed)
+        return word.width * kUnit;
+    double width = 0;
+    for (const std::uint16_t character : characters.subspan(taken)) {
+        if (wanted.passed(width))
+            break;
+        width += character * kUnit;
+    }
+    return width;
+}
+
+std::size_t LineWords::cut_length(std::span<const std::uint16_t> characters, double mark, double width,
+                                  BreakRooms& held)
+{
+    // As `break_line` reads the word: until it is wider than the line, or whole.
+    std::size_t read = 0;
+    for (double sum = 0; read < characters.size() && sum <= width;)
+        sum += characters[read++] * kUnit;
+    if (read < 2)
+        return 0;
+    // As `cut_word` takes of what was read.
+    double used = characters[0] * kUnit;
+    std::size_t length = 1;
+    for (; length + 1 < read; ++length) {
+        used += characters[length] * kUnit;
+        const double needed = used + mark;
+        if (needed > width) {
+            held.hold_below(needed);
+            return length;
+        }
+        held.hold_from(needed);
+    }
+    held.hold_below(used + characters[length] * kUnit + mark);
+    return length;
+}
+
+bool KeptWords::fits(const LineWords& words, int level)
+{
+    const auto within = [](auto value, auto type) {
+        using Field = decltype(type);
+        return std::numeric_limits<Field>::min() <= value && value <= std::numeric_limits<Field>::max();
+    };
+    const bool letters_fit = !words.cuts_.empty() || (words.letters_.count <= kMostLetters &&
+                                                      words.letters_.narrowest <= kWidestNarrowest);
+    return words.words_.size() < (1u << 15) && within(level, std::int8_t{}) &&
+           within(words.depths_.shallow, std::int8_t{}) && within(words.depths_.deep, std::int8_t{}) &&
+           letters_fit;
+}
+
+std::uint32_t KeptWords::keep(const LineWords& words, std::size_t lines, int level, int depth)
+{
+    if (!fits(words, level) || lines > kMostLines)
+        return kNone;
+    Text text{.words = static_cast<std::uint32_t>(words_.size()),
+              .word_count = static_cast<std::uint16_t>(words.words_.size() & 0x7fff),
+              .level = static_cast<std::int8_t>(level),
+              .descender = static_cast<std::int8_t>(words.depths_.shallow),
+              .lines = static_cast<std::uint32_t>(lines),
+              .last_deep = depth < words.depths_.shallow,
+              .deeper = static_cast<std::uint32_t>(words.depths_.shallow - words.depths_.deep)};
+    words_.insert(words_.end(), words.words_.begin(), words.words_.end());
+    keep_cuts(text, words);
+    if (free_.empty()) {
+        texts_.push_back(text);
+        return static_cast<std::uint32_t>(texts_.size() - 1);
+    }
+    const std::uint32_t number = free_.back();
+    free_.pop_back();
+    texts_[number] = text;
+    return number;
+}
+
+void KeptWords::keep_instead(std::uint32_t& text, const LineWords& words, std::size_t lines, int level,
+                             int depth)
+{
+    if (text == kNone || texts_[text].word_count < words.words_.size() || !fits(words, level) ||
+        lines > kMostLines) {
+        drop(text);
+        text = keep(words, lines, level, depth);
+        return;
+    }
+    Text& kept = texts_[text];
+    dropped_words_ += kept.word_count - words.words_.size();
+    std::ranges::copy(words.words_, words_.begin() + kept.words);
+    kept.word_count = static_cast<std::uint16_t>(words.words_.size() & 0x7fff);
+    kept.level = static_cast<std::int8_t>(level);
+    kept.descender = static_cast<std::int8_t>(words.depths_.shallow);
+    kept.deeper = static_cast<std::uint32_t>(words.depths_.shallow - words.depths_.deep);
+    kept.lines = static_cast<std::uint32_t>(lines);
+    kept.last_deep = depth < words.depths_.shallow;
+    drop_cuts(kept);
+    keep_cuts(kept, words);
+    compact_if_wasteful();
+}
+
+void KeptWords::keep_cuts(Text& text, const LineWords& words)
+{
+    if (words.cuts_.empty()) {
+        text.cut = 0;
+        text.cuts_or_letters = words.letters_.count | std::uint32_t{words.letters_.narrowest}
+                                                          << kLetterCountBits;
+        return;
+    }
+    const Cuts cuts{.cuts = static_cast<std::uint32_t>(cuts_.size()),
+                    .cut_count = static_cast<std::uint32_t>(words.cuts_.size()),
+                    .characters = static_cast<std::uint32_t>(characters_.size()),
+                    .character_count = static_cast<std::uint32_t>(words.characters_.size())};
+    cuts_.insert(cuts_.end(), words.cuts_.begin(), words.cuts_.end());
+    characters_.insert(characters_.end(), words.characters_.begin(), words.characters_.end());
+    text.cut = 1;
+    if (free_cuts_.empty()) {
+        text.cuts_or_letters = static_cast<std::uint32_t>(cut_records_.size());
+        cut_records_.push_back(cuts);
+        return;
+    }
+    text.cuts_or_letters = free_cuts_.back();
+    free_cuts_.pop_back();
+    cut_records_[text.cuts_or_letters] = cuts;
+}
+
+void KeptWords::drop_cuts(Text& text)
+{
+    if (!text.cut)
+        return;
+    Cuts& cuts = cut_records_[text.cuts_or_letters];
+    dropped_characters_ += cuts.cut_count + cuts.character_count;
+    cuts = {};
+    free_cuts_.push_back(text.cuts_or_letters);
+    text.cut = 0;
+    text.cuts_or_letters = 0;
+}
+
+void KeptWords::drop(std::uint32_t& text)
+{
+    if (text == kNone)
+        return;
+    dropped_words_ += texts_[text].word_count;
+    drop_cuts(texts_[text]);
+    texts_[text] = {};
+    free_.push_back(std::exchange(text, kNone));
+    if (free_.size() == texts_.size()) {
+        *this = {};
+        return;
+    }
+    compact_if_wasteful();
+}
+
+void KeptWords::compact_if_wasteful()
+{
+    if (2 * dropped_words_ > words_.size() || 2 * dropped_characters_ > cuts_.size() + characters_.size())
+        compact();
+}
+
+std::optional<LineWords::Broken> KeptWords::break_at(std::uint32_t text, double width) const
+{
+    const Text& kept = texts_[text];
+    const std::span<const LineWords::Word> words = std::span(words_).subspan(kept.words, kept.word_count);
+    const LineWords::Depths depths{.shallow = kept.descender,
+                                   .deep = kept.descender - static_cast<int>(kept.deeper)};
+    // A text broken into more lines than its record holds is measured again.
+    const auto within_lines = [](std::optional<LineWords::Broken> broken) {
+        return broken && broken->lines <= kMostLines ? broken : std::nullopt;
+    };
+    if (!kept.cut)
+        return within_lines(
+            LineWords::break_at({.words = words, .letters = letters(kept), .depths = depths}, width));
+    const Cuts& cuts = cut_records_[kept.cuts_or_letters];
+    return within_lines(
+        LineWords::break_at({words,
+                             std::span(cuts_).subspan(cuts.cuts, cuts.cut_count),
+                             std::span(characters_).subspan(cuts.characters, cuts.character_count),
+                             {},
+                             depths},
+                            width));
+}
+
+void KeptWords::read_record_ahead(std::uint32_t text) const
+{
+    if (text < texts_.size())
+        __builtin_prefetch(texts_.data() + text);
+}
+
+void KeptWords::read_words_ahead(std::uint32_t text) const
+{
+    if (text < texts_.size() && texts_[text].words < words_.size())
+        __builtin_prefetch(words_.data() + texts_[text].words);
+}
+
+LineWords::Letters KeptWords::letters(const Text& text)
+{
+    if (text.cut)
+        return {};
+    return {.count = text.cuts_or_letters & kMostLetters,
+            .narrowest = static_cast<std::uint16_t>(text.cuts_or_letters >> kLetterCountBits)};
+}
+
+void KeptWords::compact()
+{
+    std::vector<LineWords::Word> words;
+    std::vector<LineWords::CutWord> cuts;
+    std::vector<std::uint16_t> characters;
+    words.reserve(words_.size() - dropped_words_);
+    const auto move = [](auto& to, const auto& from, std::uint32_t& first, std::uint32_t count) {
+        const auto begin = from.begin() + first;
+        first = static_cast<std::uint32_t>(to.size());
+        to.insert(to.end(), begin, begin + count);
+    };
+    for (Text& text : texts_)
+        move(words, words_, text.words, text.word_count);
+    for (Cuts& kept : cut_records_) {
+        move(cuts, cuts_, kept.cuts, kept.cut_count);
+        move(characters, characters_, kept.characters, kept.character_count);
+    }
+    words_ = std::move(words);
+    cuts_ = std::move(cuts);
+    characters_ = std::move(characters);
+    dropped_words_ = 0;
+    dropped_characters_ = 0;
+}
+
+}  // namespace quorvel::flow

@@ -1,0 +1,233 @@
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <utility>
+
+#include "foundation/text.h"
+#include "layout/text/line_breaking.h"
+#include "layout/text/line_setter.h"
+
+namespace quorvel::flow {
+
+std::optional<double> narrowest_right(const Pass& pass, std::span<const TextChar> text, Column column,
+                                      double uncut)
+{
+    NarrowestScan scan(pass, column, uncut);
+    scan.read(text);
+    return scan.right();
+}
+
+NarrowestScan::NarrowestScan(const Pass& pass, Column column, double uncut)
+    : pass_(&pass), column_(column), longest_word_(std::max(column.width, uncut)),
+      cuts_(std::isfinite(longest_word_)), failed_(column.x != 0)
+{
+}
+
+void NarrowestScan::read(std::span<const TextChar> chars)
+{
+    const auto plain = [](const TextChar& ch) {
+        return ch.object == 0 && ch.code_point != '\t' && !ends_line(ch.code_point);
+    };
+    for (std::size_t at = 0; at < chars.size(); ++at) {
+        const TextChar& ch = chars[at];
+        if (!failed_ && ch.code_point != ' ' && plain(ch)) {
+            std::size_t end = at + 1;
+            while (end < chars.size() && chars[end].code_point != ' ' && plain(chars[end]))
+                ++end;
+            if (cuts_)
+                read_cut_run(chars.subspan(at, end - at));
+            else
+                read_whole_run(chars.subspan(at, end - at));
+            at = end - 1;
+            continue;
+        }
+        width_ += ch.width;
+        if (failed_)
+            continue;
+        // Only a single space, wider than the line, may stand after a word; it sets no glyph that reaches
+        // right, and the next character must begin a word.
+        if (!in_word_ || ch.code_point != ' ' || ch.width <= column_.width) {
+            failed_ = true;
+            continue;
+        }
+        end_word();
+    }
+}
+
+std::optional<double> NarrowestScan::right()
+{
+    if (in_word_ && !failed_)
+        end_word();
+    return failed_ ? std::nullopt : std::optional(right_);
+}
+
+void NarrowestScan::read_whole_run(std::span<const TextChar> run)
+{
+    in_word_ = true;
+    double end = word_width_;
+    for (const TextChar& ch : run) {
+        width_ += ch.width;
+        end += ch.width;
+    }
+    // Where no word is too wide to stand whole, each is set as it is read. Edges only grow along a line, and
+    // a glyph whose edge the run's last passes by more than a float's error is one that setting it would
+    // forget again: only those near the run's end, or near enough to the line's start to be exact, are set.
+    const double passed = end - far_slack(end);
+    double offset = word_width_;
+    for (const TextChar& ch : run) {
+        const double edge = offset + ch.width;
+        if (edge <= kMostExactOffset || !(edge < passed))
+            set_far(offset, {ch.code_point, ch.width, ch.role});
+        offset = edge;
+    }
+    word_width_ = end;
+}
+
+void NarrowestScan::read_cut_run(std::span<const TextChar> run)
+{
+    in_word_ = true;
+    for (const TextChar& ch : run)
+        width_ += ch.width;
+    // The word goes on from what is held of it into the run, which is read where it lies: only what is left
+    // uncut is held at the end. What is cut off while the word is read would be cut off once all of it is,
+    // since the rest only grows; widths are whole numbers of the font's units, whose sums and differences
+    // are exact.
+    const std::size_t held = word_.size();
+    const auto char_at = [&](std::size_t at) -> Held {
+        if (at < held)
+            return word_[at];
+        const TextChar& ch = run[at - held];
+        return {ch.code_point, ch.width, ch.role};
+    };
+    const double longest = longest_word_;
+    const double column_width = column_.width;
+    const double column_right = column_.right();
+    double word_width = word_width_;
+    std::size_t start = word_start_;
+    // Cuts off the first character, followed by one as wide as given; false where the narrowest form is not
+    // one that the characters tell.
+    const auto cut_off = [&](const Held& first, double next_width) {
+        // The mark that a cut line would end with, of the font of the character before it, stands beyond the
+        // line and is left out, wherever the column is that narrow.
+        if (first.role != mark_role_) {
+            mark_role_ = first.role;
+            const Font& font = pass_->font(first.role);
+            mark_ = font.glyph(cut_mark(font)).advance_px();
+        }
+        // As `wrap_mark_fits` tells, the mark after it fits where it does not pass the line's end.
+        if (first.width > longest || first.width + next_width + mark_ <= column_width ||
+            !(column_.x + first.width + mark_ > column_right)) {
+            failed_ = true;
+            return false;
+        }
+        set_at(0, first);
+        word_width -= first.width;
+        return true;
+    };
+    std::size_t end = held + 1;
+    // While what is held of the word is cut off, and then within the run alone.
+    for (; end <= held + run.size() && start < held; ++end) {
+        word_width += run[end - 1 - held].width;
+        for (; end - start > 1 && word_width > longest; ++start) {
+            if (!cut_off(char_at(start), char_at(start + 1).width))
+                return;
+        }
+    }
+    for (; end <= held + run.size(); ++end) {
+        word_width += run[end - 1 - held].width;
+        for (; end - start > 1 && word_width > longest; ++start) {
+            const TextChar& first = run[start - held];
+            if (!cut_off({first.code_point, first.width, first.role}, run[start + 1 - held].width))
+                return;
+        }
+    }
+    if (start >= held) {
+        word_.clear();
+        for (const TextChar& ch : run.subspan(start - held))
+            word_.push_back({ch.code_point, ch.width, ch.role});
+        start = 0;
+    } else {
+        word_.erase(word_.begin(), word_.begin() + static_cast<std::ptrdiff_t>(start));
+        start = 0;
+        for (const TextChar& ch : run)
+            word_.push_back({ch.code_point, ch.width, ch.role});
+    }
+    word_width_ = word_width;
+    word_start_ = start;
+}
+
+void NarrowestScan::end_word()
+{
+    if (!failed_ && cuts_)
+        set_line(std::span(word_).subspan(word_start_));
+    settle_far();
+    word_.clear();
+    word_start_ = 0;
+    word_width_ = 0;
+    in_word_ = false;
+}
+
+void NarrowestScan::set_line(std::span<const Held> line)
+{
+    double offset = 0;
+    for (const Held& ch : line) {
+        set_at(offset, ch);
+        offset += ch.width;
+    }
+}
+
+void NarrowestScan::set_at(double offset, const Held& ch)
+{
+    // The setter puts each glyph at its line's start plus its offset and its left bearing, as a float, and a
+    // cell's extent reads its right edge as that plus its advance less the bearing. From a start at 0 both
+    // hold the sums exactly, as long as the offset is small enough for a float; beyond, the edge is found as
+    // the setter and the extent find it.
+    if (offset + ch.width <= kMostExactOffset) {
+        right_ = std::max(right_, offset + ch.width);
+        return;
+    }
+    const auto bearing = static_cast<double>(pass_->font(ch.role).glyph(ch.code_point).left);
+    right_ =
+        std::max(right_, static_cast<double>(static_cast<float>(offset + bearing)) + (ch.width - bearing));
+}
+
+double NarrowestScan::far_slack(double end)
+{
+    // A float holds a place this far out to within this much, bearings included, which are a glyph's size:
+    // a glyph whose exact edge lies further than twice that before the newest's is passed by it.
+    constexpr double kMostBearing = 1 << 12;
+    constexpr double kTwiceFloatError = 1.0 / (1 << 22);
+    return (end + kMostBearing) * kTwiceFloatError + 1.0 / 64;
+}
+
+void NarrowestScan::set_far(double offset, const Held& ch)
+{
+    const double end = offset + ch.width;
+    if (end <= kMostExactOffset) {
+        right_ = std::max(right_, end);
+        return;
+    }
+    const double slack = far_slack(end);
+    // Edges only grow along a line, so where the last one kept is passed, all of them are.
+    if (!far_.empty() && far_.back().first + far_.back().second.width < end - slack) {
+        far_.clear();
+        far_start_ = 0;
+    }
+    far_.emplace_back(offset, ch);
+    while (far_[far_start_].first + far_[far_start_].second.width < end - slack)
+        ++far_start_;
+    if (far_start_ > 64 && far_start_ > far_.size() / 2) {
+        far_.erase(far_.begin(), far_.begin() + static_cast<std::ptrdiff_t>(far_start_));
+        far_start_ = 0;
+    }
+}
+
+void NarrowestScan::settle_far()
+{
+    for (const auto& [offset, ch] : std::span(far_).subspan(far_start_))
+        set_at(offset, ch);
+    far_.clear();
+    far_start_ = 0;
+}
+
+}  // namespace quorvel::flow
