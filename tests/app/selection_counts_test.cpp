@@ -125,5 +125,24 @@ TEST_F(SelectionCounts, AreThoseOfTheCopiedTextForSelectionsOfEveryShape)
     }
 }
 
+// Counts that stand for the selection shown leave no count of another selection under way: going to a long
+// selection and straight back must not keep frames coming for a count that nothing will take.
+TEST_F(SelectionCounts, OfASelectionComeBackToLeaveNoCountOfAnotherUnderWay)
+{
+    start_with(mixed_blocks(3, 40000));
+    const Document& doc = buffer().doc;
+    const std::vector<NodeId> text_blocks = text_nodes_except(doc, {});
+    ASSERT_GT(text_blocks.size(), 2U);
+    const Selection near = {{.node = text_blocks[0]}, caret_at_end(doc.get(text_blocks[1]))};
+    pane().sel = near;
+    const std::string counted = settled_counts();
+
+    pane().sel = subtree_selection(doc, doc.root);
+    compute_status(app());
+    pane().sel = near;
+    EXPECT_EQ(compute_status(app()).right, counted);
+    EXPECT_FALSE(pane().status_counts.made_apart());
+}
+
 }  // namespace
 }  // namespace quorvel::app

@@ -343,7 +343,10 @@ std::string counts_text(App& app, Pane& pane)
                         .layout = whole ? 0 : pane.layout.generation,
                         .selection = whole ? Selection{} : pane.sel};
     StatusCounts& counts = pane.status_counts;
-    if (whole)
+    // A count under way is of another selection than the one whose counts stand, as when the selection
+    // went elsewhere and came back: nothing will take it, and frames would come for it until the end.
+    const bool shown = !counts.text.empty() && counts.key == key;
+    if (whole || shown)
         counts.selecting.reset();
     if (whole && awaits_first_count(pane, doc))
         return freshness_label(buf(app, pane.buffer).observation);
