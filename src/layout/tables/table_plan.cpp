@@ -573,7 +573,7 @@ TablePlan plan_table(Pass& pass, const Node& table, double width)
 }
 
 bool replan_cells(Pass& pass, const Node& table, std::span<const NodeId> cells, const Document& earlier,
-                  TablePlan& plan, double width)
+                  TablePlan& plan, double width, RowsToSettle rows)
 {
     if (plan.grid.columns == 0)
         return false;
@@ -601,8 +601,23 @@ bool replan_cells(Pass& pass, const Node& table, std::span<const NodeId> cells, 
         settle_rows(plan, rows);
         return true;
     }
-    settle_rows(plan, rewrap_cells(pass, plan, before, edited, width - 2 * plan.pad_x, alike));
+    settle_rows(plan, rewrap_cells(pass, plan, before, edited, width - 2 * plan.pad_x, alike, rows));
     return true;
+}
+
+void settle_rows_left_out(Pass& pass, TablePlan& plan, double width, RowsToSettle rows)
+{
+    if (!has_rows_left_out(plan))
+        return;
+    AlikeCells alike;
+    const std::vector<double> widths = plan.widths;
+    settle_rows(plan, rewrap_cells(pass, plan, widths, {}, width - 2 * plan.pad_x, alike, rows));
+}
+
+bool has_rows_left_out(const TablePlan& plan)
+{
+    return std::ranges::any_of(plan.facts.unsettled_above,
+                               [](double width) { return width != std::numeric_limits<double>::infinity(); });
 }
 
 double column_weight(const Node& cell)
