@@ -385,15 +385,21 @@ bool each_not_holding(std::vector<WidthOfCell>& column, std::vector<KeptRooms>& 
         if (stretches[stretch].hold_float(room))
             continue;
         WidthOfCell* const end = column.data() + std::min(to, (stretch + 1) * kStretch);
+        bool given_here = false;
+        bool passed_here = false;
         for (WidthOfCell* at =
                  first_not_holding(column.data() + std::max(from, stretch * kStretch), end, room);
              at != end; at = first_not_holding(at + 1, end, room)) {
-            if (cells.holds(at->cell))
+            const bool give = cells.holds(at->cell);
+            if (give)
                 wait(*at);
-            else
-                passed_over = true;
+            given_here |= give;
+            passed_here |= !give;
         }
-        read.push_back(stretch);
+        // A stretch of which only entries passed over do not hold the room still holds what it held.
+        if (given_here || !passed_here)
+            read.push_back(stretch);
+        passed_over |= passed_here;
     }
     while (given < found)
         give_first();

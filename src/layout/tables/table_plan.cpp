@@ -573,7 +573,7 @@ TablePlan plan_table(Pass& pass, const Node& table, double width)
 }
 
 bool replan_cells(Pass& pass, const Node& table, std::span<const NodeId> cells, const Document& earlier,
-                  TablePlan& plan, double width, RowsToSettle rows)
+                  TablePlan& plan, double width, RowsToSettle settled)
 {
     if (plan.grid.columns == 0)
         return false;
@@ -599,9 +599,11 @@ bool replan_cells(Pass& pass, const Node& table, std::span<const NodeId> cells, 
             rows.push_back(plan.row(*cell));
         }
         settle_rows(plan, rows);
+        // The rows to settle keep what earlier changes left out of them no longer.
+        settle_rows_left_out(pass, plan, width, settled);
         return true;
     }
-    settle_rows(plan, rewrap_cells(pass, plan, before, edited, width - 2 * plan.pad_x, alike, rows));
+    settle_rows(plan, rewrap_cells(pass, plan, before, edited, width - 2 * plan.pad_x, alike, settled));
     return true;
 }
 

@@ -159,8 +159,6 @@ const TablePlan* TablePlanCache::find(Pass& pass, const Node& table, const Table
         plans_.pop_back();
         return nullptr;
     }
-    // The rows that the change left alone keep what earlier ones left out of them.
-    settle_rows_left_out(pass, kept.plan, key.width, rows);
     kept.doc = pass.doc;
     return &kept.plan;
 }
