@@ -220,7 +220,7 @@ void keep_larger(Vector& spare, Vector& spent)
 /// Room for this many bytes is kept whatever the layouts write.
 constexpr std::size_t kRoomAlwaysKept = std::size_t{64} << 10;
 
-/// Gives `spare` up where it has room for more than four times what the latest layout wrote: the next
+/// Gives `spare` up where it has room for more than four times what the latest layouts wrote: the next
 /// layout grows its own as far as it needs, and room that no layout fills would be held for nothing.
 template <typename Vector>
 void give_up_beyond(Vector& spare, std::size_t used)
@@ -266,7 +266,9 @@ void empty_keeping_room(LayoutResult& layout)
 
 void LayoutEngine::note_room_used(const LayoutResult& result)
 {
-    each_room(latest_, result, [](std::size_t& used, const auto& written) { used = written.size(); });
+    latest_[1] = latest_[0];
+    latest_[0].generation = result.generation;
+    each_room(latest_[0], result, [](std::size_t& used, const auto& written) { used = written.size(); });
 }
 
 void LayoutEngine::lend_spare_room(LayoutResult& result)
@@ -282,7 +284,13 @@ void LayoutEngine::recycle(LayoutResult&& spent)
     if (spent.band_bottom <= spent.band_top)
         return;
     each_room(spare_, spent, [](auto& spare, auto& room) { keep_larger(spare, room); });
-    each_room(spare_, latest_, [](auto& spare, std::size_t used) { give_up_beyond(spare, used); });
+    // What the spent layout itself wrote does not count: the layouts after it are what the room is for.
+    RoomUsed wanted;
+    for (const RoomUsed& latest : latest_)
+        if (latest.generation != spent.generation)
+            each_room(wanted, latest,
+                      [](std::size_t& most, std::size_t used) { most = std::max(most, used); });
+    each_room(spare_, wanted, [](auto& spare, std::size_t used) { give_up_beyond(spare, used); });
 }
 
 }  // namespace quorvel

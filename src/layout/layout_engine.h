@@ -1,5 +1,8 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -124,6 +127,7 @@ private:
 
     /// How many of each of those a layout wrote.
     struct RoomUsed {
+        std::uint64_t generation = 0;  ///< Of the layout; 0 for none.
         std::size_t glyphs = 0;
         std::size_t lines = 0;
         std::size_t glyph_order = 0;
@@ -146,9 +150,10 @@ private:
     LayoutBoxes spare_boxes_;
     std::vector<SteppedBlock> spare_stepped_;
     SpareRoom spare_;
-    /// What the latest layout of a band wrote, which the next one is like: a first look notes every line of
-    /// the blocks that it measures below its band, and no layout of the band after it needs room for as many.
-    RoomUsed latest_;
+    /// What the latest two layouts of a band wrote, the latest first, which the next ones are like: a first
+    /// look notes every line of the blocks that it measures below its band, and no layout of the band after
+    /// it needs room for as many. Two, as the two views of a split are laid out in turn.
+    std::array<RoomUsed, 2> latest_{};
 };
 
 }  // namespace quorvel
