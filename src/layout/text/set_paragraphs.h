@@ -93,6 +93,7 @@ public:
     void end_pass();
 
     std::size_t size() const { return kept_.size(); }
+    std::size_t glyphs() const;
 
 private:
     struct Kept {
