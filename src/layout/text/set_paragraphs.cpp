@@ -189,7 +189,7 @@ void keep_set_paragraph(Pass& pass, const Paragraph& paragraph, SetParagraph rec
     }
     if (starts > left_out)
         record.closing_start = out.line_starts.back();
-    // Kept as long as they are: a table squeezed to a character a line keeps a line for each glyph in view.
+    // Kept as long as they are, for every paragraph in view.
     record.lines.shrink_to_fit();
     record.offsets.shrink_to_fit();
     record.glyphs.assign(out.glyphs.begin() + static_cast<std::ptrdiff_t>(first), out.glyphs.end());

@@ -42,8 +42,8 @@ struct SetParagraph {
         std::uint32_t span = 0;
         std::uint32_t offset = 0;
     };
-    /// Kept for every line of every cell in view, which in a table squeezed to a character a line is one
-    /// for each glyph: so it keeps what it needs in as few bytes.
+    /// Kept for every line of every paragraph in view, so it keeps what it needs in as few bytes. A cell
+    /// squeezed to a character a line, which would keep one for each glyph, is not kept.
     struct Line {
         double depth = 0;
         LinePlacing placing{};
