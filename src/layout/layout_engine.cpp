@@ -170,6 +170,7 @@ LayoutResult LayoutEngine::lay_out(const Document& doc, const LayoutRequest& req
     const double bottom = flow::layout_node(pass, doc.root, pass.text_column, settings.margin_y);
     caches_->set_paragraphs.end_pass();
     caches_->work.paragraphs_kept = caches_->set_paragraphs.size();
+    caches_->work.glyphs_kept = caches_->set_paragraphs.glyphs();
     result.boxes.settle();
     if (request.viewport.limited()) {
         result.band_top = pass.band().band_top();
