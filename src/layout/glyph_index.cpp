@@ -6,6 +6,7 @@
 #include <numeric>
 #include <ranges>
 #include <span>
+#include <unordered_map>
 #include <utility>
 
 namespace quorvel {
@@ -26,6 +27,9 @@ constexpr std::size_t kCompareBlock = 64;
 /// How many lines a look for the glyphs in a band reads, for each glyph it finds there, rather than sort
 /// the glyphs' numbers: a sort takes some tens of steps for each.
 constexpr std::size_t kLinesReadPerGlyphSorted = 4;
+
+/// Lines are dealt out to their baselines where each baseline holds at least this many on average.
+constexpr std::size_t kLinesPerLevelDealt = 8;
 
 /// How many glyphs from the start of both are the same; whole blocks are compared at once.
 std::size_t common_head(std::span<const PositionedGlyph> one, std::span<const PositionedGlyph> other)
@@ -187,6 +191,43 @@ std::vector<GlyphRun> line_start_runs(const std::vector<LineStart>& starts, std:
     return runs;
 }
 
+/// The numbers of a layout's lines in the order of their baselines, and lines level with one another in
+/// their own order, as a stable sort would put them. The lines of a table's cells come cell by cell, each
+/// cell's down the page: hundreds of thousands of them in a table squeezed to a character a line, which
+/// stand on a few baselines, the same in every cell of a row. Where they do, the lines are dealt out to
+/// their baselines in their order rather than sorted.
+std::vector<std::uint32_t> lines_by_baseline(const LayoutResult& layout)
+{
+    const auto baseline = [&](const GlyphRun& line) { return layout.glyphs[line.first].y; };
+    const std::size_t count = layout.lines.size();
+    std::vector<std::uint32_t> order(count);
+    std::unordered_map<double, std::uint32_t> levels;
+    for (const GlyphRun& line : layout.lines) {
+        if (levels.size() * kLinesPerLevelDealt > count)
+            break;
+        ++levels[baseline(line)];
+    }
+    if (levels.size() * kLinesPerLevelDealt > count) {
+        std::vector<std::pair<double, std::uint32_t>> keyed(count);
+        for (std::uint32_t number = 0; number < count; ++number)
+            keyed[number] = {baseline(layout.lines[number]), number};
+        std::ranges::sort(keyed);
+        for (std::size_t at = 0; at < count; ++at)
+            order[at] = keyed[at].second;
+        return order;
+    }
+    std::vector<std::pair<double, std::uint32_t>> firsts(levels.begin(), levels.end());
+    std::ranges::sort(firsts);
+    std::uint32_t first = 0;
+    for (auto& [level, lines] : firsts)
+        first += std::exchange(lines, first);
+    for (const auto& [level, at] : firsts)
+        levels[level] = at;
+    for (std::uint32_t number = 0; number < count; ++number)
+        order[levels[baseline(layout.lines[number])]++] = number;
+    return order;
+}
+
 }  // namespace
 
 void note_kinship(LayoutResult& layout, const LayoutResult& earlier)
@@ -217,17 +258,10 @@ void index_glyphs(LayoutResult& layout, const LayoutResult* earlier)
     layout.glyph_order.clear();
     if (std::ranges::is_sorted(layout.lines, {}, baseline))
         return;
-    // The lines of a table's cells come cell by cell, each cell's down the page: hundreds of thousands of
-    // them in a table squeezed to a character a line. Each is sorted by its baseline read once, and then
-    // by its number, which keeps lines level with one another in their order, as a stable sort would.
-    std::vector<std::pair<double, std::uint32_t>> keyed(layout.lines.size());
-    for (std::uint32_t number = 0; number < keyed.size(); ++number)
-        keyed[number] = {baseline(layout.lines[number]), number};
-    std::ranges::sort(keyed);
     layout.glyph_order.resize(layout.glyphs.size());
     auto out = layout.glyph_order.begin();
-    for (const std::pair<double, std::uint32_t>& key : keyed) {
-        const GlyphRun& line = layout.lines[key.second];
+    for (const std::uint32_t number : lines_by_baseline(layout)) {
+        const GlyphRun& line = layout.lines[number];
         const auto line_end = out + (line.end - line.first);
         std::iota(out, line_end, line.first);
         out = line_end;
