@@ -266,8 +266,9 @@ private:
             if (*scan)
                 (*scan)->read(std::span(text_.chars).subspan(before));
         }
-        // Where lines are only sized, nothing of them is drawn, and no link is made.
-        if (pass_.settings.auto_links && !is_mono_role(paragraph_.font) && !pass_.scope.text_size)
+        // Where lines are only sized or measured, nothing of them is drawn, and no link is made.
+        if (pass_.settings.auto_links && !is_mono_role(paragraph_.font) && !pass_.scope.text_size &&
+            !pass_.scope.measuring)
             add_text_links(paragraph_, std::span(text_.chars).subspan(before), window_start_ + before,
                            links_);
     }
