@@ -1,6 +1,8 @@
 #include "layout/glyph_index.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 #include <iterator>
 #include <numeric>
@@ -201,11 +203,16 @@ std::vector<std::uint32_t> lines_by_baseline(const LayoutResult& layout)
     const auto baseline = [&](const GlyphRun& line) { return layout.glyphs[line.first].y; };
     const std::size_t count = layout.lines.size();
     std::vector<std::uint32_t> order(count);
-    std::unordered_map<double, std::uint32_t> levels;
+    // Baselines are told apart by their bits, with 0 and -0 as one.
+    const auto bits = [](double y) { return std::bit_cast<std::uint64_t>(y + 0.0); };
+    const auto mixed = [](std::uint64_t key) {
+        return static_cast<std::size_t>(key ^ key >> 29) * 0x9E3779B97F4A7C15ULL;
+    };
+    std::unordered_map<std::uint64_t, std::uint32_t, decltype(mixed)> levels(0, mixed);
     for (const GlyphRun& line : layout.lines) {
         if (levels.size() * kLinesPerLevelDealt > count)
             break;
-        ++levels[baseline(line)];
+        ++levels[bits(baseline(line))];
     }
     if (levels.size() * kLinesPerLevelDealt > count) {
         std::vector<std::pair<double, std::uint32_t>> keyed(count);
@@ -216,15 +223,18 @@ std::vector<std::uint32_t> lines_by_baseline(const LayoutResult& layout)
             order[at] = keyed[at].second;
         return order;
     }
-    std::vector<std::pair<double, std::uint32_t>> firsts(levels.begin(), levels.end());
+    std::vector<std::pair<double, std::uint32_t>> firsts;
+    firsts.reserve(levels.size());
+    for (const auto& [key, lines] : levels)
+        firsts.emplace_back(std::bit_cast<double>(key), lines);
     std::ranges::sort(firsts);
     std::uint32_t first = 0;
     for (auto& [level, lines] : firsts)
         first += std::exchange(lines, first);
     for (const auto& [level, at] : firsts)
-        levels[level] = at;
+        levels[bits(level)] = at;
     for (std::uint32_t number = 0; number < count; ++number)
-        order[levels[baseline(layout.lines[number])]++] = number;
+        order[levels[bits(baseline(layout.lines[number]))]++] = number;
     return order;
 }
 

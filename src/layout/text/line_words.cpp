@@ -22,9 +22,13 @@ constexpr std::uint32_t kMostSpaceUnits = 1U << 14;
 std::optional<std::uint16_t> advance_units(double width)
 {
     const double scaled = width * kAdvanceUnitsPerPixel;
-    if (scaled < 0 || scaled >= kMostUnits || scaled != std::floor(scaled))
+    if (!(scaled >= 0 && scaled < kMostUnits))
         return std::nullopt;
-    return static_cast<std::uint16_t>(scaled);
+    // Within that range a whole number is one that its truncation gives back.
+    const auto units = static_cast<std::uint16_t>(scaled);
+    if (static_cast<double>(units) != scaled)
+        return std::nullopt;
+    return units;
 }
 
 }  // namespace
