@@ -1,15 +1,16 @@
 #include "layout/glyph_index.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <iterator>
 #include <numeric>
 #include <ranges>
 #include <span>
-#include <unordered_map>
 #include <utility>
+
+#include "foundation/dealt_order.h"
 
 namespace quorvel {
 namespace {
@@ -29,9 +30,6 @@ constexpr std::size_t kCompareBlock = 64;
 /// How many lines a look for the glyphs in a band reads, for each glyph it finds there, rather than sort
 /// the glyphs' numbers: a sort takes some tens of steps for each.
 constexpr std::size_t kLinesReadPerGlyphSorted = 4;
-
-/// Lines are dealt out to their baselines where each baseline holds at least this many on average.
-constexpr std::size_t kLinesPerLevelDealt = 8;
 
 /// How many glyphs from the start of both are the same; whole blocks are compared at once.
 std::size_t common_head(std::span<const PositionedGlyph> one, std::span<const PositionedGlyph> other)
@@ -193,51 +191,6 @@ std::vector<GlyphRun> line_start_runs(const std::vector<LineStart>& starts, std:
     return runs;
 }
 
-/// The numbers of a layout's lines in the order of their baselines, and lines level with one another in
-/// their own order, as a stable sort would put them. The lines of a table's cells come cell by cell, each
-/// cell's down the page: hundreds of thousands of them in a table squeezed to a character a line, which
-/// stand on a few baselines, the same in every cell of a row. Where they do, the lines are dealt out to
-/// their baselines in their order rather than sorted.
-std::vector<std::uint32_t> lines_by_baseline(const LayoutResult& layout)
-{
-    const auto baseline = [&](const GlyphRun& line) { return layout.glyphs[line.first].y; };
-    const std::size_t count = layout.lines.size();
-    std::vector<std::uint32_t> order(count);
-    // Baselines are told apart by their bits, with 0 and -0 as one.
-    const auto bits = [](double y) { return std::bit_cast<std::uint64_t>(y + 0.0); };
-    const auto mixed = [](std::uint64_t key) {
-        return static_cast<std::size_t>(key ^ key >> 29) * 0x9E3779B97F4A7C15ULL;
-    };
-    std::unordered_map<std::uint64_t, std::uint32_t, decltype(mixed)> levels(0, mixed);
-    for (const GlyphRun& line : layout.lines) {
-        if (levels.size() * kLinesPerLevelDealt > count)
-            break;
-        ++levels[bits(baseline(line))];
-    }
-    if (levels.size() * kLinesPerLevelDealt > count) {
-        std::vector<std::pair<double, std::uint32_t>> keyed(count);
-        for (std::uint32_t number = 0; number < count; ++number)
-            keyed[number] = {baseline(layout.lines[number]), number};
-        std::ranges::sort(keyed);
-        for (std::size_t at = 0; at < count; ++at)
-            order[at] = keyed[at].second;
-        return order;
-    }
-    std::vector<std::pair<double, std::uint32_t>> firsts;
-    firsts.reserve(levels.size());
-    for (const auto& [key, lines] : levels)
-        firsts.emplace_back(std::bit_cast<double>(key), lines);
-    std::ranges::sort(firsts);
-    std::uint32_t first = 0;
-    for (auto& [level, lines] : firsts)
-        first += std::exchange(lines, first);
-    for (const auto& [level, at] : firsts)
-        levels[bits(level)] = at;
-    for (std::uint32_t number = 0; number < count; ++number)
-        order[levels[bits(baseline(layout.lines[number]))]++] = number;
-    return order;
-}
-
 }  // namespace
 
 void note_kinship(LayoutResult& layout, const LayoutResult& earlier)
@@ -268,9 +221,15 @@ void index_glyphs(LayoutResult& layout, const LayoutResult* earlier)
     layout.glyph_order.clear();
     if (std::ranges::is_sorted(layout.lines, {}, baseline))
         return;
+    // The lines of a table's cells come cell by cell, each cell's down the page: hundreds of thousands of
+    // them in a table squeezed to a character a line, which stand on the few baselines of its rows. Lines
+    // level with one another keep their order.
+    const std::vector<std::uint32_t> lines = stable_order(
+        static_cast<std::uint32_t>(layout.lines.size()),
+        [&](std::uint32_t number) { return baseline(layout.lines[number]); }, std::less<>{});
     layout.glyph_order.resize(layout.glyphs.size());
     auto out = layout.glyph_order.begin();
-    for (const std::uint32_t number : lines_by_baseline(layout)) {
+    for (const std::uint32_t number : lines) {
         const GlyphRun& line = layout.lines[number];
         const auto line_end = out + (line.end - line.first);
         std::iota(out, line_end, line.first);
