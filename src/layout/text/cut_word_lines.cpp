@@ -43,38 +43,76 @@ std::optional<CutLine> CutWordLines::line_at(const SpanText& text, std::size_t f
         return std::nullopt;
     // As `break_line`, the word is measured until it is wider than the line, and the line takes the
     // characters before the first whose width, with the cut mark's, passes its edge, but one at least.
-    std::int64_t used = 0;
-    std::size_t count = 0;
+    const std::int64_t cut_from = width_ - mark_;
+    Sum sum;
     std::optional<CutLine> cut;
-    for (std::size_t piece = text.piece_at(from); piece < text.piece_count(); ++piece) {
+    for (std::size_t piece = piece_holding(text, from); piece < text.piece_count(); ++piece) {
         const std::size_t start = text.piece_start(piece);
         const std::string_view bytes = text.piece(piece);
         std::size_t at = from > start ? from - start : 0;
         while (at < bytes.size()) {
-            const std::size_t before = start + at;
-            const auto byte = static_cast<unsigned char>(bytes[at]);
-            std::int64_t units = 0;
-            if (byte < 0x80 && ascii_[byte] >= 0) {
-                units = ascii_[byte];
-                ++at;
+            // Most of a word is letters of ASCII, whose widths are at hand. `last` is where the character
+            // added last begins.
+            std::size_t last = at;
+            if (add_ascii(bytes, at, cut ? width_ : cut_from, sum)) {
+                last = at - 1;
             } else {
-                const char32_t code_point = byte < 0x80 ? bytes[at++] : utf8_next(bytes, at);
-                const std::optional<std::int64_t> known = units_of(code_point);
-                if (!known)
+                const char32_t code_point = utf8_next(bytes, at);
+                const std::optional<std::int64_t> units = units_of(code_point);
+                if (!units)
                     return std::nullopt;
-                units = *known;
+                sum.used += *units;
+                ++sum.count;
             }
-            if (count == 0 && units > width_)
-                return std::nullopt;
-            used += units;
-            ++count;
-            if (!cut && count > 1 && used + mark_ > width_)
-                cut = CutLine{count - 1, before - from};
-            if (used > width_)
+            if (sum.used > cut_from && !cut) {
+                // The first character stays on the line whatever its width, and one wider than the line
+                // is no word that the line cuts.
+                if (sum.count == 1) {
+                    if (sum.used > width_)
+                        return std::nullopt;
+                    continue;
+                }
+                cut = CutLine{sum.count - 1, start + last - from};
+            }
+            if (sum.used > width_)
                 return cut;
         }
     }
     return std::nullopt;
+}
+
+bool CutWordLines::add_ascii(std::string_view bytes, std::size_t& at, std::int64_t limit, Sum& sum) const
+{
+    // In locals, which nothing else may write, so that the loop keeps them in registers.
+    const std::size_t begun = at;
+    std::size_t next = at;
+    std::int64_t used = sum.used;
+    while (next < bytes.size()) {
+        const auto byte = static_cast<unsigned char>(bytes[next]);
+        const std::int32_t units = byte < 0x80 ? ascii_[byte] : kUnknown;
+        if (units < 0)
+            break;
+        used += units;
+        ++next;
+        if (used > limit)
+            break;
+    }
+    at = next;
+    sum.used = used;
+    sum.count += next - begun;
+    return next > begun;
+}
+
+std::size_t CutWordLines::piece_holding(const SpanText& text, std::size_t at)
+{
+    // The lines of a word are found one after another, mostly in the piece of the line before.
+    if (&text == piece_of_ && at >= piece_start_ && at < piece_end_ && piece_ < text.piece_count())
+        return piece_;
+    piece_of_ = &text;
+    piece_ = text.piece_at(at);
+    piece_start_ = text.piece_start(piece_);
+    piece_end_ = piece_start_ + text.piece(piece_).size();
+    return piece_;
 }
 
 std::optional<std::int64_t> CutWordLines::units_of(char32_t code_point)

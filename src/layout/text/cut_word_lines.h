@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string_view>
 
 #include "layout/text/paragraph_text.h"
 
@@ -33,9 +34,20 @@ public:
     bool cuts() const { return cuts_; }
 
 private:
+    /// The widths of the characters of a line added up so far, and their count.
+    struct Sum {
+        std::int64_t used = 0;
+        std::size_t count = 0;
+    };
+
+    /// Adds the ASCII characters of known widths from `at` on, until the sum passes `limit` or a character
+    /// of another kind comes; whether it added any.
+    bool add_ascii(std::string_view bytes, std::size_t& at, std::int64_t limit, Sum& sum) const;
     /// A character's width in the font's advance units, which add up exactly as the widths in pixels do;
     /// nothing for one that ends a word, or whose width is no whole number of them.
     std::optional<std::int64_t> units_of(char32_t code_point);
+    /// The piece of a text that holds byte `at`.
+    std::size_t piece_holding(const SpanText& text, std::size_t at);
 
     static constexpr std::int32_t kUnknown = -1;
     static constexpr std::int32_t kNoUnits = -2;
@@ -47,6 +59,11 @@ private:
     bool cuts_;
     /// Those of the ASCII characters met: a long word seldom holds others.
     std::array<std::int32_t, 128> ascii_;
+    /// The piece that the last line began in, and the text it is of.
+    const SpanText* piece_of_ = nullptr;
+    std::size_t piece_ = 0;
+    std::size_t piece_start_ = 0;
+    std::size_t piece_end_ = 0;
 };
 
 }  // namespace quorvel::flow
