@@ -32,9 +32,7 @@ CutWordLines::CutWordLines(const Font& font, double width, double uncut) : font_
     cuts_ = mark && !(uncut > width) && line >= 0 && line < double{1 << 30};
     width_ = cuts_ ? static_cast<std::int64_t>(std::floor(line)) : 0;
     mark_ = mark.value_or(0);
-    ascii_.fill(kUnknown);
-    for (const char ends : {' ', '\n', '\r'})
-        ascii_[static_cast<unsigned char>(ends)] = kNoUnits;
+    units_.fill(kNotAtHand);
 }
 
 std::optional<CutLine> CutWordLines::line_at(const SpanText& text, std::size_t from)
@@ -83,16 +81,25 @@ std::optional<CutLine> CutWordLines::line_at(const SpanText& text, std::size_t f
 
 bool CutWordLines::add_ascii(std::string_view bytes, std::size_t& at, std::int64_t limit, Sum& sum) const
 {
-    // In locals, which nothing else may write, so that the loop keeps them in registers.
+    // In locals, which nothing else may write, so that the loops keep them in registers.
+    const auto* const data = reinterpret_cast<const unsigned char*>(bytes.data());
+    const std::size_t size = bytes.size();
     const std::size_t begun = at;
     std::size_t next = at;
     std::int64_t used = sum.used;
-    while (next < bytes.size()) {
-        const auto byte = static_cast<unsigned char>(bytes[next]);
-        const std::int32_t units = byte < 0x80 ? ascii_[byte] : kUnknown;
-        if (units < 0)
+    // Four at a time while all four fit: a character not at hand counts as wider than any line.
+    constexpr std::size_t kGroup = 4;
+    while (next + kGroup <= size) {
+        const std::int64_t group =
+            units_[data[next]] + units_[data[next + 1]] + units_[data[next + 2]] + units_[data[next + 3]];
+        if (used + group > limit)
             break;
-        used += units;
+        used += group;
+        next += kGroup;
+    }
+    // Then one at a time, up to the one that passes the limit.
+    while (next < size && units_[data[next]] < kNotAtHand) {
+        used += units_[data[next]];
         ++next;
         if (used > limit)
             break;
@@ -119,12 +126,11 @@ std::optional<std::int64_t> CutWordLines::units_of(char32_t code_point)
 {
     if (code_point == ' ' || ends_line(code_point))
         return std::nullopt;
-    if (code_point >= ascii_.size())
-        return units_of_width(char_width(font_, code_point));
-    std::int32_t& known = ascii_[code_point];
-    if (known == kUnknown)
-        known = static_cast<std::int32_t>(units_of_width(char_width(font_, code_point)).value_or(kNoUnits));
-    return known == kNoUnits ? std::nullopt : std::optional<std::int64_t>(known);
+    const std::optional<std::int64_t> units = units_of_width(char_width(font_, code_point));
+    // An ASCII letter's width is kept at hand for the letters after it.
+    if (units && code_point < 0x80)
+        units_[code_point] = *units;
+    return units;
 }
 
 }  // namespace quorvel::flow

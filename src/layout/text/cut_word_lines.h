@@ -49,16 +49,17 @@ private:
     /// The piece of a text that holds byte `at`.
     std::size_t piece_holding(const SpanText& text, std::size_t at);
 
-    static constexpr std::int32_t kUnknown = -1;
-    static constexpr std::int32_t kNoUnits = -2;
+    /// Wider than any line, so that a sum that holds it passes every limit.
+    static constexpr std::int64_t kNotAtHand = std::int64_t{1} << 40;
 
     const Font& font_;
     /// In advance units: a sum of them passes the line's edge where it passes the floor of its width.
     std::int64_t width_;
     std::int64_t mark_;
     bool cuts_;
-    /// Those of the ASCII characters met: a long word seldom holds others.
-    std::array<std::int32_t, 128> ascii_;
+    /// By a character's first byte, those of the ASCII letters met, which most long words are made of;
+    /// `kNotAtHand` for the others.
+    std::array<std::int64_t, 256> units_;
     /// The piece that the last line began in, and the text it is of.
     const SpanText* piece_of_ = nullptr;
     std::size_t piece_ = 0;
