@@ -291,6 +291,49 @@ TEST_F(Viewport, AFirstLookStepsOverTheRestOfALongFlowAtOnce)
     EXPECT_FALSE(result.rough);
 }
 
+TEST_F(Viewport, KeepsNoRoomForTheLinesOfBlocksMeasuredOutOfSight)
+{
+    // A long first chapter of short flows, each laid out whole below the band, and a flow long enough after
+    // it for a first look to guess at.
+    const NodeId chapter = add(root, Section);
+    for (int part = 0; part < 10; ++part) {
+        const NodeId section = add(chapter, Section);
+        add(section, Heading, "Heading");
+        for (int block = 0; block < 100; ++block)
+            add(section, Paragraph, repeated("word ", 60 + block % 60));
+    }
+    add_sections(200);
+
+    struct Case {
+        const char* name;
+        bool rough_tail;
+        std::vector<double> widths;  ///< Of the layouts before those checked; the last measures at 700.
+    };
+    for (const Case& each : {Case{"a first look", true, {700}}, Case{"a view's first layout", false, {700}},
+                             Case{"a layout at a new width", false, {500, 500, 700}}}) {
+        SCOPED_TRACE(each.name);
+        hints.clear();
+        // As a view asks, so that blocks never measured are not laid out until they come into sight.
+        request.estimate_unmeasured = true;
+        request.rough_tail = each.rough_tail;
+        request.viewport = {0, 600, 100};
+        for (const double width : each.widths)
+            lay_out(width);
+        // Every line of the blocks measured below the band has its start noted.
+        const std::size_t measured = result.line_starts.size();
+        ASSERT_GT(measured, 4000u);
+
+        // The layouts after it step over those blocks, and the room of its line starts is not kept for them.
+        request.rough_tail = false;
+        for (int again = 0; again < 2; ++again) {
+            expect_as_in_full_layout(0);
+            EXPECT_LT(result.line_starts.size(), measured / 4);
+            EXPECT_LT(result.line_starts.capacity(), measured / 2);
+            EXPECT_LT(result.line_start_runs.capacity(), measured / 2);
+        }
+    }
+}
+
 TEST_F(Viewport, NoticesWhatHasChangedOutOfSight)
 {
     add_sections(40);
