@@ -59,7 +59,7 @@ void SpanText::copy_held(const SpanText& other)
     if (other.form_ == kPieces) {
         new (bytes_) CopyOnWrite<Long>(other.held());
     } else {
-        new (bytes_) Heap{new char[other.heap().size + 1], other.heap().size, other.heap().size};
+        new (bytes_) Heap(new char[other.heap().size + 1], other.heap().size, other.heap().size);
         std::memcpy(heap().data, other.heap().data, other.heap().size + 1);
     }
 }
@@ -254,7 +254,7 @@ void SpanText::replace_flat(std::size_t at, std::size_t count, std::string_view 
     const std::size_t new_size = old.size() - count + text.size();
     const bool overlaps = std::less_equal<>()(old.data(), text.data()) &&
                           std::less<>()(text.data(), old.data() + old.size() + 1);
-    const std::size_t room = form_ == kHeap ? heap().capacity : kInPlace;
+    const std::size_t room = form_ == kHeap ? heap().capacity() : kInPlace;
 
     if (new_size > room || overlaps) {
         // Into a block of its own, grown as a string grows, so that text typed at the end copies the whole
@@ -275,7 +275,7 @@ void SpanText::replace_flat(std::size_t at, std::size_t count, std::string_view 
             std::memcpy(bytes_, fresh.get(), new_size + 1);
             form_ = static_cast<std::uint8_t>(new_size);
         } else {
-            new (bytes_) Heap{fresh.release(), new_size, capacity};
+            new (bytes_) Heap(fresh.release(), new_size, capacity);
             form_ = kHeap;
         }
         return;

@@ -150,18 +150,32 @@ public:
 private:
     /// The pieces, and the whole text joined from them when someone reads it so.
     struct Long;
-    struct Heap {
+    /// Packed into the bytes before the one that tells the forms apart: a text in a block of its own is
+    /// shorter than `kInPieces`, and its room less than twice that, so both fit in fewer bits than a word.
+    struct [[gnu::packed]] Heap {
         char* data;
-        std::size_t size;
-        std::size_t capacity;  ///< Not counting the zero byte after the text.
+        std::uint32_t size;
+        std::uint16_t capacity_low;
+        std::uint8_t capacity_high;
+
+        Heap(char* bytes, std::size_t length, std::size_t room)
+            : data(bytes), size(static_cast<std::uint32_t>(length)),
+              capacity_low(static_cast<std::uint16_t>(room)),
+              capacity_high(static_cast<std::uint8_t>(room >> 16))
+        {
+        }
+        /// Not counting the zero byte after the text.
+        std::size_t capacity() const { return capacity_low | std::size_t{capacity_high} << 16; }
     };
 
     /// The last byte says which form holds the text: the size of a text kept in place, or one of these.
     static constexpr std::uint8_t kHeap = 0xFE;
     static constexpr std::uint8_t kPieces = 0xFF;
     /// A text kept in place ends in a zero byte, as the others do. No more than a string keeps in itself,
-    /// as readers may hold a view of a longer text while the run that holds it moves.
-    static constexpr std::size_t kInPlace = 15;
+    /// as readers may hold a view of a longer text while the run that holds it moves; and no more than the
+    /// bytes before the form's leave beside that zero, so that a run, of which a long table holds one in
+    /// each cell, is two words.
+    static constexpr std::size_t kInPlace = 14;
 
     const PieceText& pieces() const;
     char* flat_data() { return form_ == kHeap ? heap().data : bytes_; }
@@ -189,9 +203,11 @@ private:
 
     /// A text kept in place, a `Heap` or a `CopyOnWrite<Long>`, as `form_` says: a union would round the
     /// size of the three up to a word before the byte that tells them apart.
-    alignas(Heap) char bytes_[sizeof(std::string) - 1] = {};
+    alignas(char*) char bytes_[kInPlace + 1] = {};
     std::uint8_t form_ = 0;
+    static_assert(sizeof(Heap) <= sizeof bytes_ && sizeof(void*) <= sizeof bytes_);
+    static_assert((2 * kInPieces) >> 24 == 0, "a block's room fits its 24 bits");
 };
-static_assert(sizeof(SpanText) == 32, "a run's text is the size of a string");
+static_assert(sizeof(SpanText) == 16, "a run's text is two words");
 
 }  // namespace quorvel
