@@ -9,6 +9,7 @@
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include "document/span_text.h"
 #include "document/text_scanning.h"
@@ -91,6 +92,35 @@ TEST(SpanText, EditsMoveTheTextBetweenItsFormsAsTheSameEditsChangeAString)
     }
     EXPECT_TRUE(text.in_pieces());
     EXPECT_THROW(text.insert(plain.size() + 1, "x"), std::out_of_range);
+}
+
+/// Bytes that the process has asked of the allocator and not given back.
+std::size_t allocated()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
+// As many bytes as a string keeps in itself, which a document of millions of short paragraphs or cells has in
+// each, ask for no block of their own; one more does.
+TEST(SpanText, KeepsUpToFifteenBytesInItself)
+{
+    constexpr std::size_t kTexts = 1000;
+    for (std::size_t size = 0; size <= 16; ++size) {
+        const std::string plain(size, 'q');
+        std::vector<SpanText> texts;
+        texts.reserve(kTexts);
+        const std::size_t before = allocated();
+        for (std::size_t i = 0; i < kTexts; ++i)
+            texts.emplace_back(plain);
+        const std::size_t taken = allocated() - before;
+        if (size <= 15)
+            EXPECT_LT(taken, kTexts) << size;
+        else
+            EXPECT_GT(taken, kTexts * size) << size;
+        std::vector<SpanText> moved = std::move(texts);
+        expect_same(moved.back(), plain);
+    }
 }
 
 // Texts of every size around the most kept in the run itself, and blocks whose room has grown past what a
