@@ -101,10 +101,20 @@ std::size_t allocated()
     return info.uordblks + info.hblkhd;
 }
 
+/// Whether `allocated` sees a block asked for, which it does not where a sanitizer keeps the heap.
+bool allocator_tells()
+{
+    const std::size_t before = allocated();
+    const std::vector<char> block(1 << 16);
+    return allocated() >= before + block.size();
+}
+
 // As many bytes as a string keeps in itself, which a document of millions of short paragraphs or cells has in
 // each, ask for no block of their own; one more does.
 TEST(SpanText, KeepsUpToFifteenBytesInItself)
 {
+    if (!allocator_tells())
+        GTEST_SKIP() << "the allocator here does not tell what it holds";
     constexpr std::size_t kTexts = 1000;
     for (std::size_t size = 0; size <= 16; ++size) {
         const std::string plain(size, 'q');

@@ -1,5 +1,6 @@
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <malloc.h>
@@ -41,8 +42,18 @@ std::size_t allocated()
     return info.uordblks + info.hblkhd;
 }
 
+/// Whether `allocated` sees a block asked for, which it does not where a sanitizer keeps the heap.
+bool allocator_tells()
+{
+    const std::size_t before = allocated();
+    const std::vector<char> block(1 << 16);
+    return allocated() >= before + block.size();
+}
+
 TEST(MarkupReader, HoldsATallTableInFewBytesACell)
 {
+    if (!allocator_tells())
+        GTEST_SKIP() << "the allocator here does not tell what it holds";
     // Ten columns of a word and a number, as a spreadsheet's export has them; a tenth of the cells longer
     // than a text kept in a run itself.
     constexpr std::size_t kColumns = 10;
