@@ -677,6 +677,10 @@ void measure_tables(const test::TempDir& scratch, const std::string& base, std::
     add("100 cells spanning 1,000, ODT", "spans.odt", spanned_cells_odt(100, 1000), false);
     add("1,000 cells spanning 1,000, HTML", "spans-1000.html", spanned_cells(1000, 1000, TableFormat::Html),
         false);
+    // The same over a row of two plain cells, whose empty slots each end in a rule.
+    std::string over_plain = spanned_cells(1000, 1000, TableFormat::Html);
+    over_plain.insert(over_plain.rfind("</table>"), "<tr><td>a</td><td>b</td></tr>");
+    add("1,000 spans over 2 plain, HTML", "spans-over-plain.html", over_plain, false);
     for (const auto& [format, extension] :
          {std::pair{TableFormat::Markdown, "md"}, {TableFormat::Org, "org"}, {TableFormat::Html, "html"}}) {
         add(std::string("10,000 columns, 1 row, ") + extension, std::string("wide-1.") + extension,

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstddef>
 #include <iterator>
 #include <string_view>
 #include <utility>
@@ -169,6 +170,7 @@ LayoutResult LayoutEngine::lay_out(const Document& doc, const LayoutRequest& req
     const double bottom = flow::layout_node(pass, doc.root, pass.text_column, settings.margin_y);
     caches_->set_paragraphs.end_pass();
     caches_->work.paragraphs_kept = caches_->set_paragraphs.size();
+    caches_->work.glyphs_kept = caches_->set_paragraphs.glyphs();
     result.boxes.settle();
     if (request.viewport.limited()) {
         result.band_top = pass.band().band_top();
@@ -184,6 +186,8 @@ LayoutResult LayoutEngine::lay_out(const Document& doc, const LayoutRequest& req
     if (pass.earlier)
         note_kinship(result, *pass.earlier);
     index_glyphs(result, pass.earlier);
+    if (request.viewport.limited())
+        note_room_used(result);
     return result;
 }
 
@@ -212,6 +216,19 @@ void keep_larger(Vector& spare, Vector& spent)
 {
     if (spent.capacity() > spare.capacity())
         spare = std::move(spent);
+}
+
+/// Room for this many bytes is kept whatever the layouts write.
+constexpr std::size_t kRoomAlwaysKept = std::size_t{64} << 10;
+
+/// Gives `spare` up where it has room for more than four times what the latest layouts wrote: the next
+/// layout grows its own as far as it needs, and room that no layout fills would be held for nothing.
+template <typename Vector>
+void give_up_beyond(Vector& spare, std::size_t used)
+{
+    const std::size_t kept = std::max(4 * used, kRoomAlwaysKept / sizeof(typename Vector::value_type));
+    if (spare.capacity() > kept)
+        Vector().swap(spare);
 }
 
 /// Hands `result` the spare's room, emptied.
@@ -248,6 +265,13 @@ void empty_keeping_room(LayoutResult& layout)
     layout = std::move(emptied);
 }
 
+void LayoutEngine::note_room_used(const LayoutResult& result)
+{
+    latest_[1] = latest_[0];
+    latest_[0].generation = result.generation;
+    each_room(latest_[0], result, [](std::size_t& used, const auto& written) { used = written.size(); });
+}
+
 void LayoutEngine::lend_spare_room(LayoutResult& result)
 {
     each_room(spare_, result, [](auto& spare, auto& lent) { lend(spare, lent); });
@@ -261,6 +285,13 @@ void LayoutEngine::recycle(LayoutResult&& spent)
     if (spent.band_bottom <= spent.band_top)
         return;
     each_room(spare_, spent, [](auto& spare, auto& room) { keep_larger(spare, room); });
+    // What the spent layout itself wrote does not count: the layouts after it are what the room is for.
+    RoomUsed wanted;
+    for (const RoomUsed& latest : latest_)
+        if (latest.generation != spent.generation)
+            each_room(wanted, latest,
+                      [](std::size_t& most, std::size_t used) { most = std::max(most, used); });
+    each_room(spare_, wanted, [](auto& spare, std::size_t used) { give_up_beyond(spare, used); });
 }
 
 }  // namespace quorvel

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -122,8 +125,23 @@ private:
         std::vector<GlyphRun> line_start_runs;
     };
 
+    /// How many of each of those a layout wrote.
+    struct RoomUsed {
+        std::uint64_t generation = 0;  ///< Of the layout; 0 for none.
+        std::size_t glyphs = 0;
+        std::size_t lines = 0;
+        std::size_t glyph_order = 0;
+        std::size_t node_runs = 0;
+        std::size_t link_runs = 0;
+        std::size_t links = 0;
+        std::size_t line_starts = 0;
+        std::size_t line_start_runs = 0;
+    };
+
     /// Hands a new layout the spare room, emptied.
     void lend_spare_room(LayoutResult& result);
+    /// Notes how much of each room a layout of a band wrote.
+    void note_room_used(const LayoutResult& result);
 
     FontSet* fonts_;
     ImageCache* images_;
@@ -132,6 +150,10 @@ private:
     LayoutBoxes spare_boxes_;
     std::vector<SteppedBlock> spare_stepped_;
     SpareRoom spare_;
+    /// What the latest two layouts of a band wrote, the latest first, which the next ones are like: a first
+    /// look notes every line of the blocks that it measures below its band, and no layout of the band after
+    /// it needs room for as many. Two, as the two views of a split are laid out in turn.
+    std::array<RoomUsed, 2> latest_{};
 };
 
 }  // namespace quorvel

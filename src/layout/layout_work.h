@@ -21,6 +21,7 @@ struct LayoutWork {
     std::size_t runs_stepped = 0;  ///< The runs of blocks out of sight stepped over one at a time.
     /// Of the latest layout: the paragraphs it keeps as they were set, for the next to place again.
     std::size_t paragraphs_kept = 0;
+    std::size_t glyphs_kept = 0;  ///< The glyphs that those paragraphs hold.
 };
 
 }  // namespace quorvel

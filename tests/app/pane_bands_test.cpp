@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <functional>
+#include <random>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -147,6 +149,52 @@ TEST_F(PaneBands, ShowAfterAnEditWhatAWholePaintingShows)
             EXPECT_TRUE(partly == view_pixels())
                 << name << (text.size() > kNotes.size() ? " beside more" : "");
         }
+    }
+}
+
+// Tables of 2 to 50,000 columns, most of them squeezed to a character a line, in which a person types, pages
+// and selects: every frame shows what a whole painting shows.
+TEST_F(PaneBands, ShowInTablesOfManyColumnsWhatAWholePaintingShows)
+{
+    const test::HeldClock clock;
+    constexpr std::string_view kWords[] = {"the", "of", "harbour", "caf\u00e9", "1234", "understanding"};
+    std::mt19937 random(5);
+    for (const std::size_t columns : {2, 40, 600, 3000, 12000, 50000}) {
+        const std::size_t rows = std::clamp<std::size_t>(30000 / columns, 1, 100);
+        std::string text = "# Wide\n\n|";
+        std::string rule = "|";
+        for (std::size_t col = 0; col < columns; ++col) {
+            text += "c" + std::to_string(col) + "|";
+            rule += "-|";
+        }
+        text += "\n" + rule + "\n";
+        for (std::size_t row = 0; row < rows; ++row) {
+            text += "|";
+            for (std::size_t col = 0; col < columns; ++col)
+                text += std::string(kWords[random() % std::size(kWords)]) + " " +
+                        std::to_string(random() % 100) + "|";
+            text += "\n";
+        }
+        text += "\nA paragraph after the table.\n";
+        start_with(text);
+        run_frames(2);
+        const std::string name = std::to_string(columns) + " columns";
+        const auto expect_whole = [&](const std::string& step) {
+            run_frames();
+            const std::string partly = view_pixels();
+            release_pane_rasters(app());
+            EXPECT_TRUE(partly == view_pixels()) << name << ", " << step;
+        };
+        const std::size_t cell = 1 + columns + random() % std::min<std::size_t>(columns, 200);
+        pane().sel = selection_at(in_text(static_cast<int>(cell), 1));
+        type("xy");
+        expect_whole("typed into a cell");
+        press(SDLK_BACKSPACE);
+        expect_whole("a letter taken back");
+        press(SDLK_PAGEDOWN);
+        expect_whole("a page down");
+        pane().sel = {in_text(1, 0), in_text(static_cast<int>(cell), 2)};
+        expect_whole("a selection across cells");
     }
 }
 

@@ -6,6 +6,7 @@
 #include <map>
 #include <optional>
 #include <random>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -2100,6 +2101,105 @@ TEST_P(HeldRows, LeaveTheBandWhereItWasWhereTheTableBeginsInIt)
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeded, HeldRows, testing::Range<std::uint64_t>(0, 8));
+
+/// Tables of seeded shapes, 2 to 50,000 columns over 1 to 100 rows with cells spanning up to a few hundred
+/// columns, most of them squeezed to a character a line, seen through a short band that moves over them
+/// while letters are typed into a cell: every layout is as a fresh one, and what the engine keeps of the
+/// paragraphs it set holds no record of the cells that stand a character a line.
+class WideTables : public SeededTable {
+protected:
+    static constexpr std::string_view kWords[] = {"the",           "of", "harbour", "café", "1234",
+                                                  "understanding", "ab"};
+    static constexpr std::size_t kColumns[] = {2, 7, 90, 600, 3000, 12000, 50000};
+
+    WideTables() : SeededTable(3, kWords)
+    {
+        columns = kColumns[GetParam() % std::size(kColumns)];
+        const std::size_t rows = std::max<std::size_t>(1, 60000 / (columns * (1 + next(4))));
+        for (std::size_t row = 0; row < std::min<std::size_t>(rows, 100); ++row) {
+            const NodeId tr = add(table, Row);
+            for (std::size_t col = 0; col < columns;) {
+                const NodeId cell = add(tr, Cell, words(1 + next(2)));
+                const std::size_t span = next(8) == 0 ? 2 + next(std::min<std::size_t>(columns, 300)) : 1;
+                if (span > 1)
+                    doc.edit(cell).set_colspan(static_cast<std::uint32_t>(span));
+                col += span;
+                if (row == 0 && col >= columns / 2 && typed == kNoNode)
+                    typed = cell;
+            }
+        }
+        for (int paragraph = 0; paragraph < 3; ++paragraph)
+            after.push_back(add(root, Paragraph, words(10 + next(20))));
+    }
+
+    void expect_as_laid_out_afresh(const std::string& step)
+    {
+        const LayoutResult fresh = lay_out_and_afresh();
+        expect_same_layout(result, fresh, step);
+        EXPECT_EQ(result.table_rules, fresh.table_rules) << step;
+        EXPECT_EQ(result.column_handles.size(), fresh.column_handles.size()) << step;
+        // What is kept to be placed again holds none of the glyphs of the cells that stand a character a
+        // line, which in a table of thousands of columns are as many as every glyph in view; the cell typed
+        // into may hold as many as it was given.
+        EXPECT_LE(engine.work().glyphs_kept, glyphs_of_more_than_a_character_a_line + kTypedMost) << step;
+    }
+
+    /// Lays the whole document out, and notes how many of its glyphs stand in paragraphs whose lines hold
+    /// more than a character.
+    void lay_out_whole()
+    {
+        request.viewport = {0, 100000, 0};
+        lay_out(view_width);
+        std::map<NodeId, std::map<double, std::size_t>> characters_a_line;
+        for (const PositionedGlyph& glyph : result.glyphs)
+            characters_a_line[glyph.node][glyph.y] += glyph.code_point != ' ' && !glyph.line_end;
+        std::size_t squeezed = 0;
+        for (const auto& [node, lines] : characters_a_line) {
+            if (lines.size() > 1 &&
+                std::ranges::all_of(lines, [](const auto& line) { return line.second <= 1; }))
+                squeezed +=
+                    static_cast<std::size_t>(std::ranges::count(result.glyphs, node, &PositionedGlyph::node));
+        }
+        glyphs_of_more_than_a_character_a_line = result.glyphs.size() - squeezed;
+        if (columns >= 600)
+            EXPECT_GT(squeezed, result.glyphs.size() / 2);
+    }
+
+    static constexpr std::size_t kTypedMost = 64;
+    std::size_t columns = 0;
+    NodeId typed = kNoNode;
+    std::vector<NodeId> after;
+    std::size_t glyphs_of_more_than_a_character_a_line = 0;
+};
+
+TEST_P(WideTables, LayOutTheirBandAsAFreshLayoutWouldAndKeepNoLineOfTheirSqueezedCells)
+{
+    lay_out_whole();
+    const double table_bottom = bottom(table);
+    const double height = 150 + static_cast<double>(next(4)) * 50;
+    const double top =
+        static_cast<double>(next(static_cast<std::uint64_t>(std::max(1.0, table_bottom - height / 2))));
+    request.viewport = {top, top + height, static_cast<double>(next(3)) * 20};
+    expect_as_laid_out_afresh("first layout");
+    expect_as_laid_out_afresh("laid out again");
+    std::string text(doc.get(typed).spans.back().text.view());
+    for (int step = 0; step < 12; ++step) {
+        const std::string name = "step " + std::to_string(step);
+        if (next(2)) {
+            text =
+                text.size() < kTypedMost / 2 ? text + static_cast<char>('a' + step % 26) : text.substr(0, 3);
+            doc.edit(typed).spans.back().text = text;
+            expect_as_laid_out_afresh(name + ", typed to " + text);
+        } else {
+            const double by = static_cast<double>(1 + next(40)) * (next(2) ? 1 : -1);
+            request.viewport.top += by;
+            request.viewport.bottom += by;
+            expect_as_laid_out_afresh(name + ", band moved by " + std::to_string(by));
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeded, WideTables, testing::Range<std::uint64_t>(0, 14));
 
 }  // namespace
 }  // namespace quorvel

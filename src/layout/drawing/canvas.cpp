@@ -60,7 +60,7 @@ void Canvas::fill(const SDL_FRect& rect, Rgba color) const
 {
     if (tiles_ && color.visible() && color.a != Rgba::kOpaque && shows(rect) &&
         tiles_->cover(rect, target(), color)) {
-        queued_ = true;
+        note_queued();
         return;
     }
     paint(SDL_RenderFillRect, rect, color);
@@ -96,7 +96,7 @@ void Canvas::paint(DrawRect draw, const SDL_FRect& rect, Rgba color) const
     SDL_SetRenderDrawColor(sdl_, color.r, color.g, color.b, color.a);
     draw(sdl_, &rect);
     SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_NONE);
-    queued_ = true;
+    note_queued();
 }
 
 float Canvas::character(const Font& font, char32_t code_point, SDL_FPoint pen, Rgba color) const
@@ -119,7 +119,7 @@ float Canvas::character(const Font& font, char32_t code_point, SDL_FPoint pen, R
     const SDL_FRect source{static_cast<float>(raster.texture_x), static_cast<float>(raster.texture_y),
                            place.w, place.h};
     SDL_RenderTexture(sdl_, raster.texture, &source, &place);
-    queued_ = true;
+    note_queued();
     return raster.advance_px();
 }
 
@@ -158,6 +158,19 @@ void Canvas::draw_queued() const
 {
     if (std::exchange(queued_, false))
         SDL_FlushRenderer(sdl_);
+    commands_ = 0;
+}
+
+void Canvas::note_queued() const
+{
+    // The renderer draws its commands in the order they came, whether at once or in parts.
+    constexpr int kCommandsAtOnce = 4096;
+    queued_ = true;
+    if (++commands_ < kCommandsAtOnce)
+        return;
+    SDL_FlushRenderer(sdl_);
+    queued_ = false;
+    commands_ = 0;
 }
 
 void Canvas::blend_directly(const Window& window, const Glyph& raster, const SDL_FRect& place,

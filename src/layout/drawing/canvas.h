@@ -81,6 +81,10 @@ private:
     bool fill_directly(const Window& window, const SDL_FRect& rect, Rgba color) const;
     /// Has the renderer draw what it was told before, which lies under what is drawn directly.
     void draw_queued() const;
+    /// Notes a command queued on the renderer, and has it draw them every so many: it keeps the room of the
+    /// most it ever held at once, which a table of thousands of columns would make a command for every glyph
+    /// and rule in view.
+    void note_queued() const;
 
     SDL_Renderer* sdl_;
     double scroll_;
@@ -91,6 +95,7 @@ private:
     mutable bool window_known_ = false;
     /// Whether the renderer may hold commands not yet drawn; it does at first, for all that the canvas knows.
     mutable bool queued_ = true;
+    mutable int commands_ = 0;  ///< Queued since the renderer last drew them.
 };
 
 /// The renderer's clip rectangle, if it has one.

@@ -145,6 +145,7 @@ std::vector<bool> read_cells(Pass& pass, const Node& table, TablePlan& plan, dou
             plan.facts.breakable.clear();
             plan.facts.many_breakable = false;
             plan.facts.narrowest_told.clear();
+            plan.facts.cut_beside.clear();
             plan.given_widths.clear();
             votes.clear();
             data.clear();
@@ -184,8 +185,8 @@ std::vector<bool> read_cells(Pass& pass, const Node& table, TablePlan& plan, dou
             if (!measure.unbreakable)
                 list_breakable(plan.facts, plan.cells.size());
             if (measure.cut_width)
-                plan.facts.cut_beside.emplace(static_cast<std::uint32_t>(plan.cells.size()),
-                                              *measure.cut_width);
+                plan.facts.cut_beside.assign(static_cast<std::uint32_t>(plan.cells.size()),
+                                             *measure.cut_width);
             const std::uint32_t words = measure.text_alone
                                             ? natural_words(plan, cell.level, measure, std::max(width, 1.0))
                                             : KeptWords::kNone;
@@ -204,6 +205,7 @@ std::vector<bool> read_cells(Pass& pass, const Node& table, TablePlan& plan, dou
         placed.clear();
     }
     plan.grid = grid.finish();
+    plan.facts.cut_beside.fit();
     row_starts.emplace_back(0, static_cast<std::uint32_t>(plan.cells.size()));
     for (std::size_t start = 0; start + 1 < row_starts.size(); ++start) {
         const std::uint32_t row_slot = row_starts[start].first * plan.grid.columns;
@@ -456,10 +458,8 @@ std::optional<double> cut_width(Pass& pass, const TablePlan& plan, const TablePl
     const double whole = narrowest_whole(plan, cell);
     if (whole <= longest_uncut_word(pass))
         return std::nullopt;
-    const auto beside = plan.facts.cut_beside.find(static_cast<std::uint32_t>(plan.index(cell)));
-    const double cut = beside != plan.facts.cut_beside.end()
-                           ? beside->second
-                           : narrowest_of(pass, plan, cell, WordCuts::LongOnes, alike);
+    const double* const beside = plan.facts.cut_beside.find(static_cast<std::uint32_t>(plan.index(cell)));
+    const double cut = beside ? *beside : narrowest_of(pass, plan, cell, WordCuts::LongOnes, alike);
     return cut == whole ? std::nullopt : std::optional(cut);
 }
 

@@ -55,6 +55,14 @@ void SetParagraphs::end_pass()
         kept.used = false;
 }
 
+std::size_t SetParagraphs::glyphs() const
+{
+    std::size_t glyphs = 0;
+    for (const auto& [node, kept] : kept_)
+        glyphs += kept.paragraph.glyphs.size();
+    return glyphs;
+}
+
 bool has_objects(const Paragraph& paragraph)
 {
     return std::ranges::any_of(paragraph.spans, [](const InlineSpan& span) {
@@ -124,12 +132,38 @@ bool lies_out_of_band(const SetParagraph& set)
                                [](const SetParagraph::Line& line) { return line.left_out.has_value(); });
 }
 
+namespace {
+
+/// Whether every line set of a paragraph of more than one line holds a single character, as in a column
+/// squeezed below its narrowest, where a space goes with the character before it. Setting such a paragraph
+/// again reads a character a line, and keeping it would keep a line's record beside every glyph of a table
+/// of thousands of columns.
+bool stands_a_character_a_line(const SetParagraph& record, std::span<const PositionedGlyph> glyphs,
+                               std::size_t first)
+{
+    if (record.lines.size() < 2)
+        return false;
+    std::size_t from = first;
+    for (const SetParagraph::Line& line : record.lines) {
+        const auto characters = std::ranges::count_if(
+            glyphs.subspan(from, line.glyphs_end - from),
+            [](const PositionedGlyph& glyph) { return glyph.code_point != ' ' && !glyph.line_end; });
+        if (characters > 1)
+            return false;
+        from = line.glyphs_end;
+    }
+    return true;
+}
+
+}  // namespace
+
 void keep_set_paragraph(Pass& pass, const Paragraph& paragraph, SetParagraph record, double top,
                         const OutputMarks& before)
 {
     // Raised or lowered text stands off its line's baseline, and is set again rather than worked back out.
     const LayoutResult& out = *pass.out;
-    if (record.lines.empty() || OutputMarks(pass).others != before.others) {
+    if (record.lines.empty() || OutputMarks(pass).others != before.others ||
+        stands_a_character_a_line(record, out.glyphs, before.glyphs)) {
         return;
     }
     const Font& font = base_font(pass, paragraph);
@@ -155,7 +189,7 @@ void keep_set_paragraph(Pass& pass, const Paragraph& paragraph, SetParagraph rec
     }
     if (starts > left_out)
         record.closing_start = out.line_starts.back();
-    // Kept as long as they are: a table squeezed to a character a line keeps a line for each glyph in view.
+    // Kept as long as they are, for every paragraph in view.
     record.lines.shrink_to_fit();
     record.offsets.shrink_to_fit();
     record.glyphs.assign(out.glyphs.begin() + static_cast<std::ptrdiff_t>(first), out.glyphs.end());

@@ -42,8 +42,8 @@ struct SetParagraph {
         std::uint32_t span = 0;
         std::uint32_t offset = 0;
     };
-    /// Kept for every line of every cell in view, which in a table squeezed to a character a line is one
-    /// for each glyph: so it keeps what it needs in as few bytes.
+    /// Kept for every line of every paragraph in view, so it keeps what it needs in as few bytes. A cell
+    /// squeezed to a character a line, which would keep one for each glyph, is not kept.
     struct Line {
         double depth = 0;
         LinePlacing placing{};
@@ -93,6 +93,7 @@ public:
     void end_pass();
 
     std::size_t size() const { return kept_.size(); }
+    std::size_t glyphs() const;
 
 private:
     struct Kept {
