@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <map>
 #include <numeric>
@@ -11,6 +12,7 @@
 
 #include "document/text_queries.h"
 #include "document/tree_walk.h"
+#include "foundation/dealt_order.h"
 #include "foundation/text.h"
 #include "layout/engine/caches.h"
 #include "layout/handles.h"
@@ -250,8 +252,19 @@ void note_widest_first(TablePlan& plan)
     SparseColumns<std::vector<WidthOfCell>>& columns = plan.facts.widest_first;
     columns.resize(plan.grid.columns);
     plan.facts.stretch_rooms.assign(plan.grid.columns);
-    for (std::vector<WidthOfCell>& column : columns.lists())
-        std::ranges::sort(column, wider_first);
+    for (std::vector<WidthOfCell>& column : columns.lists()) {
+        // The cells of a column come in their order, and most read as wide as many others: they are dealt
+        // out to their widths, which keeps those alike in their order, as the order by width and then by
+        // cell has them.
+        if (!std::ranges::is_sorted(column, {}, &WidthOfCell::cell)) {
+            std::ranges::sort(column, wider_first);
+            continue;
+        }
+        std::vector<std::uint32_t> order = stable_order(
+            static_cast<std::uint32_t>(column.size()),
+            [&](std::uint32_t number) { return column[number].width; }, std::greater<>{});
+        put_in_order(column, order);
+    }
 }
 
 /// Counts the natural widths of the cells, and keeps the room that each column's numbers need. A cell to be

@@ -263,12 +263,19 @@ private:
     {
         const std::size_t before = text_.chars.size();
         unread_ = read_text(pass_, paragraph_, column_.width, text_, *unread_, before + count);
-        for (std::optional<NarrowestScan>* scan : {&cut_beside_, &whole_beside_}) {
-            if (*scan)
-                (*scan)->read(std::span(text_.chars).subspan(before));
-        }
-        // Where lines are only sized, nothing of them is drawn, and no link is made.
-        if (pass_.settings.auto_links && !is_mono_role(paragraph_.font) && !pass_.scope.text_size)
+        const std::span<const TextChar> read = std::span(text_.chars).subspan(before);
+        if (whole_beside_)
+            whole_beside_->read(read);
+        // The form with long words cut is kept only of a text wider than a word left whole, which both scans
+        // sum alike: a text read whole at once and no wider is not read for it, as most cells are not.
+        if (cut_beside_ && whole_beside_ && !unread_ && window_start_ + before == 0 &&
+            !(whole_beside_->width() > pass_.scope.cut_beside->uncut))
+            cut_beside_.reset();
+        if (cut_beside_)
+            cut_beside_->read(read);
+        // Where lines are only sized or measured, nothing of them is drawn, and no link is made.
+        if (pass_.settings.auto_links && !is_mono_role(paragraph_.font) && !pass_.scope.text_size &&
+            !pass_.scope.measuring)
             add_text_links(paragraph_, std::span(text_.chars).subspan(before), window_start_ + before,
                            links_);
     }

@@ -32,6 +32,13 @@ struct TextChar {
     FontRole role{};
 };
 
+/// What the narrowest form's scan keeps of a character of the word it reads.
+struct HeldChar {
+    char32_t code_point = 0;
+    double width = 0;
+    FontRole role{};
+};
+
 /// A picture or a formula that stands in a line like one character.
 struct InlineObject {
     double ascent = 0;
