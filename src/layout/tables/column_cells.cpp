@@ -453,7 +453,7 @@ void take_measure(TablePlan& plan, Cell& cell, const CellMeasure& measure)
     cell.unbreakable = measure.unbreakable;
     const auto index = static_cast<std::uint32_t>(plan.index(cell));
     if (measure.cut_width)
-        plan.facts.cut_beside.insert_or_assign(index, *measure.cut_width);
+        plan.facts.cut_beside.assign(index, *measure.cut_width);
     else
         plan.facts.cut_beside.erase(index);
     if (std::vector<float>& told = plan.facts.narrowest_told; plan.index(cell) < told.size())

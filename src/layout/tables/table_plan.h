@@ -13,6 +13,7 @@
 #include "document/table_grid.h"
 #include "layout/engine/pass.h"
 #include "layout/row_tops.h"
+#include "layout/tables/cell_widths.h"
 #include "layout/tables/narrowest_widths.h"
 #include "layout/tables/row_runs.h"
 #include "layout/tables/sparse_columns.h"
@@ -111,7 +112,7 @@ struct ColumnFacts {
     bool cut_known = false;
     /// Before then, those widths as the natural measures found them beside, of the cells that hold a word
     /// longer than ten ems, where the measures could: the cells of a table of long identifiers are many.
-    std::unordered_map<std::uint32_t, double> cut_beside{};
+    CellWidths cut_beside{};
     std::vector<double> number_widths{};  ///< For each column, the room that its decimal numbers need.
     std::vector<NumberVotes> votes{};
     /// The cells that span several columns, as indices into `TablePlan::cells`, those that span fewest
