@@ -1396,6 +1396,98 @@ TEST_P(SqueezedTables, FollowCellsTypedPastThePageAndBackAsAFreshPlanWould)
     EXPECT_TRUE(squeezed);
 }
 
+/// The glyphs of a layout that stand in the view, each with its place as it stands below the view's top.
+std::vector<std::tuple<std::uint32_t, std::uint32_t, std::uint32_t, char32_t, double, double>>
+glyphs_in_view(const LayoutResult& layout, const LayoutViewport& view)
+{
+    std::vector<std::tuple<std::uint32_t, std::uint32_t, std::uint32_t, char32_t, double, double>> shown;
+    for (const PositionedGlyph& glyph : layout.glyphs) {
+        if (glyph.y >= view.top && glyph.y < view.bottom)
+            shown.emplace_back(glyph.node, glyph.span, glyph.offset, glyph.code_point, glyph.x,
+                               glyph.y - view.top);
+    }
+    std::ranges::sort(shown);
+    return shown;
+}
+
+TEST_P(SqueezedTables, ShowTheRowsInViewAsAFreshPlanWouldAndSettleTheOthersLater)
+{
+    lay_out(view_width);
+    const std::pair<std::string_view, NodeId> places[] = {
+        {"the head's first cell", doc.get(doc.get(table).children.front()).children.front()},
+        {"the last cell", cells.back().back()},
+        {"a long word's cell", long_word_cell()},
+    };
+    constexpr int kLetters = 16;
+    bool left_out = false;
+    for (const auto& [place, cell] : places) {
+        look_at(cell);
+        const auto step = [&](const std::string& what, const std::function<void()>& edit) {
+            // As a view does: it holds the row at its top, where it is scrolled, and goes where that row
+            // went.
+            const HeldRow held =
+                request.viewport.top > 0 ? result.boxes.row_at(request.viewport.top) : HeldRow{};
+            request.held_row = held;
+            request.band_rows_first = true;
+            edit();
+            lay_out(view_width);
+            const double moved = result.band_top - request.viewport.band_top();
+            request.viewport.top += moved;
+            request.viewport.bottom += moved;
+            request.held_row = {};
+            request.band_rows_first = false;
+            left_out |= result.rows_left_out;
+            // A fresh plan of the whole table places the rows that the view shows elsewhere down the page
+            // where the rows above them were left out: the view is compared from the row it holds.
+            const NodeId row = held.rows ? (*held.rows)[held.row] : doc.get(table).children.front();
+            const double here = box(row).y;
+            LayoutEngine fresh{canvas.fonts(), &images};
+            fresh.settings = engine.settings;
+            LayoutRequest afresh = request;
+            afresh.width = view_width;
+            afresh.earlier = nullptr;
+            afresh.viewport = {0, 0, 1200};
+            const LayoutResult whole = fresh.layout(doc, afresh);
+            std::optional<double> there;
+            for (std::size_t index = 0; index < whole.boxes.size() && !there; ++index) {
+                if (whole.boxes[index].node == row)
+                    there = whole.boxes[index].y;
+            }
+            ASSERT_TRUE(there) << place << ", " << what;
+            afresh.viewport = request.viewport;
+            afresh.viewport.top += *there - here;
+            afresh.viewport.bottom += *there - here;
+            const auto shown = glyphs_in_view(result, request.viewport);
+            const auto expected = glyphs_in_view(fresh.layout(doc, afresh), afresh.viewport);
+            ASSERT_EQ(shown.size(), expected.size()) << place << ", " << what;
+            for (std::size_t index = 0; index < shown.size(); ++index) {
+                const auto& [node, span, offset, code_point, x, y] = shown[index];
+                const auto& [node_e, span_e, offset_e, code_point_e, x_e, y_e] = expected[index];
+                ASSERT_EQ(std::tie(node, span, offset, code_point, x),
+                          std::tie(node_e, span_e, offset_e, code_point_e, x_e))
+                    << place << ", " << what;
+                ASSERT_NEAR(y, y_e, 1e-6) << place << ", " << what;
+            }
+        };
+        for (int letter = 0; letter < kLetters; ++letter)
+            step("letter " + std::to_string(letter),
+                 [&] { type_at_end(cell, static_cast<char>('a' + letter)); });
+        const InlineSpans all_typed = doc.get(cell).spans;
+        for (int letter = 0; letter < kLetters / 2; ++letter)
+            step("taken back to letter " + std::to_string(letter), [&] { take_back_a_letter(cell); });
+        step("redone", [&] { doc.edit(cell).spans = all_typed; });
+        // A layout that does not put the band's rows first settles the others: all is then as planned afresh.
+        expect_as_planned_afresh(std::string(place) + ", settled");
+        EXPECT_FALSE(result.rows_left_out) << place;
+        for (int letter = 0; letter < kLetters; ++letter)
+            step("taken back again, letter " + std::to_string(letter), [&] { take_back_a_letter(cell); });
+        expect_as_planned_afresh(std::string(place) + ", taken back and settled");
+    }
+    // Six columns of seed 4 fit the page, with their letters, as no other of these tables does.
+    if (GetParam() % 4 != 3)
+        EXPECT_TRUE(left_out);
+}
+
 // The reference of long names, keys and ids, and six columns of two seeds, each at several widths; then
 // six columns whose words hold code and links, in fonts that reach otherwise below the baseline.
 INSTANTIATE_TEST_SUITE_P(Seeded, SqueezedTables, testing::Range<std::uint64_t>(0, 10));

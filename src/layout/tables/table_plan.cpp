@@ -586,7 +586,7 @@ TablePlan plan_table(Pass& pass, const Node& table, double width)
 }
 
 bool replan_cells(Pass& pass, const Node& table, std::span<const NodeId> cells, const Document& earlier,
-                  TablePlan& plan, double width)
+                  TablePlan& plan, double width, RowsToSettle settled)
 {
     if (plan.grid.columns == 0)
         return false;
@@ -612,10 +612,27 @@ bool replan_cells(Pass& pass, const Node& table, std::span<const NodeId> cells, 
             rows.push_back(plan.row(*cell));
         }
         settle_rows(plan, rows);
+        // The rows to settle keep what earlier changes left out of them no longer.
+        settle_rows_left_out(pass, plan, width, settled);
         return true;
     }
-    settle_rows(plan, rewrap_cells(pass, plan, before, edited, width - 2 * plan.pad_x, alike));
+    settle_rows(plan, rewrap_cells(pass, plan, before, edited, width - 2 * plan.pad_x, alike, settled));
     return true;
+}
+
+void settle_rows_left_out(Pass& pass, TablePlan& plan, double width, RowsToSettle rows)
+{
+    if (!has_rows_left_out(plan))
+        return;
+    AlikeCells alike;
+    const std::vector<double> widths = plan.widths;
+    settle_rows(plan, rewrap_cells(pass, plan, widths, {}, width - 2 * plan.pad_x, alike, rows));
+}
+
+bool has_rows_left_out(const TablePlan& plan)
+{
+    return std::ranges::any_of(plan.facts.unsettled_above,
+                               [](double width) { return width != std::numeric_limits<double>::infinity(); });
 }
 
 double column_weight(const Node& cell)
