@@ -9,11 +9,11 @@
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
-#include <malloc.h>
 
 #include "document/span_text.h"
 #include "document/text_scanning.h"
 #include "foundation/utf8.h"
+#include "support/heap_figures.h"
 
 namespace quorvel {
 namespace {
@@ -94,36 +94,21 @@ TEST(SpanText, EditsMoveTheTextBetweenItsFormsAsTheSameEditsChangeAString)
     EXPECT_THROW(text.insert(plain.size() + 1, "x"), std::out_of_range);
 }
 
-/// Bytes that the process has asked of the allocator and not given back.
-std::size_t allocated()
-{
-    const struct mallinfo2 info = mallinfo2();
-    return info.uordblks + info.hblkhd;
-}
-
-/// Whether `allocated` sees a block asked for, which it does not where a sanitizer keeps the heap.
-bool allocator_tells()
-{
-    const std::size_t before = allocated();
-    const std::vector<char> block(1 << 16);
-    return allocated() >= before + block.size();
-}
-
 // As many bytes as a string keeps in itself, which a document of millions of short paragraphs or cells has in
 // each, ask for no block of their own; one more does.
 TEST(SpanText, KeepsUpToFifteenBytesInItself)
 {
-    if (!allocator_tells())
+    if (!test::allocator_tells())
         GTEST_SKIP() << "the allocator here does not tell what it holds";
     constexpr std::size_t kTexts = 1000;
     for (std::size_t size = 0; size <= 16; ++size) {
         const std::string plain(size, 'q');
         std::vector<SpanText> texts;
         texts.reserve(kTexts);
-        const std::size_t before = allocated();
+        const std::size_t before = test::allocated();
         for (std::size_t i = 0; i < kTexts; ++i)
             texts.emplace_back(plain);
-        const std::size_t taken = allocated() - before;
+        const std::size_t taken = test::allocated() - before;
         if (size <= 15)
             EXPECT_LT(taken, kTexts) << size;
         else

@@ -3,10 +3,10 @@
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <malloc.h>
 
 #include "format_cases.h"
 #include "markup/markup.h"
+#include "support/heap_figures.h"
 
 namespace quorvel {
 namespace {
@@ -35,24 +35,9 @@ TEST(MarkupReader, KeepsNoRoomBeyondTheBlocksOfTheTop)
     EXPECT_EQ(blocks.capacity(), blocks.size());
 }
 
-/// Bytes that the process has asked of the allocator and not given back, with what it keeps beside each.
-std::size_t allocated()
-{
-    const struct mallinfo2 info = mallinfo2();
-    return info.uordblks + info.hblkhd;
-}
-
-/// Whether `allocated` sees a block asked for, which it does not where a sanitizer keeps the heap.
-bool allocator_tells()
-{
-    const std::size_t before = allocated();
-    const std::vector<char> block(1 << 16);
-    return allocated() >= before + block.size();
-}
-
 TEST(MarkupReader, HoldsATallTableInFewBytesACell)
 {
-    if (!allocator_tells())
+    if (!test::allocator_tells())
         GTEST_SKIP() << "the allocator here does not tell what it holds";
     // Ten columns of a word and a number, as a spreadsheet's export has them; a tenth of the cells longer
     // than a text kept in a run itself.
@@ -66,9 +51,9 @@ TEST(MarkupReader, HoldsATallTableInFewBytesACell)
                     std::to_string((row * kColumns + col) % 10'000) + '|';
         text += '\n';
     }
-    const std::size_t before = allocated();
+    const std::size_t before = test::allocated();
     const Document doc = parse_markup(text);
-    const double per_cell = static_cast<double>(allocated() - before) / (kColumns * kRows);
+    const double per_cell = static_cast<double>(test::allocated() - before) / (kColumns * kRows);
     ASSERT_EQ(doc.get(doc.get(doc.root).children.front()).children.size(), kRows + 1);
     // A cell's node of nine words, its share of its row's node and of the list of the row's cells, and the
     // block of the one text in ten that is too long to be kept in its run: some hundred bytes, where nodes of
