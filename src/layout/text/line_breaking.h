@@ -222,10 +222,14 @@ private:
     /// Keeps the words to be cut of a text, and their characters, where it has any.
     void keep_cuts(Text& text, const LineWords& words);
     void drop_cuts(Text& text);
+    /// The same in the room of those a text kept before, where they fit in it; false where they do not.
+    bool keep_cuts_instead(Text& text, const LineWords& words);
     /// Moves the words of the texts kept together, once those given up take as much room as they, and the
-    /// same for their words to be cut and their characters.
+    /// same, on their own, for their words to be cut and their characters: each is set in order only when it
+    /// wastes room itself.
     void compact_if_wasteful();
-    void compact();
+    void compact_words();
+    void compact_cuts();
 
     std::vector<Text> texts_;
     std::vector<std::uint32_t> free_;  ///< Numbers of texts given up, to be given again.

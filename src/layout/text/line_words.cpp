@@ -403,9 +403,27 @@ void KeptWords::keep_instead(std::uint32_t& text, const LineWords& words, std::s
     kept.deeper = static_cast<std::uint32_t>(words.depths_.shallow - words.depths_.deep);
     kept.lines = static_cast<std::uint32_t>(lines);
     kept.last_deep = depth < words.depths_.shallow;
-    drop_cuts(kept);
-    keep_cuts(kept, words);
+    if (!keep_cuts_instead(kept, words)) {
+        drop_cuts(kept);
+        keep_cuts(kept, words);
+    }
     compact_if_wasteful();
+}
+
+bool KeptWords::keep_cuts_instead(Text& text, const LineWords& words)
+{
+    if (!text.cut || words.cuts_.empty())
+        return false;
+    Cuts& cuts = cut_records_[text.cuts_or_letters];
+    if (cuts.cut_count < words.cuts_.size() || cuts.character_count < words.characters_.size())
+        return false;
+    dropped_characters_ +=
+        cuts.cut_count - words.cuts_.size() + cuts.character_count - words.characters_.size();
+    std::ranges::copy(words.cuts_, cuts_.begin() + cuts.cuts);
+    std::ranges::copy(words.characters_, characters_.begin() + cuts.characters);
+    cuts.cut_count = static_cast<std::uint32_t>(words.cuts_.size());
+    cuts.character_count = static_cast<std::uint32_t>(words.characters_.size());
+    return true;
 }
 
 void KeptWords::keep_cuts(Text& text, const LineWords& words)
@@ -462,8 +480,10 @@ void KeptWords::drop(std::uint32_t& text)
 
 void KeptWords::compact_if_wasteful()
 {
-    if (2 * dropped_words_ > words_.size() || 2 * dropped_characters_ > cuts_.size() + characters_.size())
-        compact();
+    if (2 * dropped_words_ > words_.size())
+        compact_words();
+    if (2 * dropped_characters_ > cuts_.size() + characters_.size())
+        compact_cuts();
 }
 
 std::optional<LineWords::Broken> KeptWords::break_at(std::uint32_t text, double width) const
@@ -509,27 +529,40 @@ LineWords::Letters KeptWords::letters(const Text& text)
             .narrowest = static_cast<std::uint16_t>(text.cuts_or_letters >> kLetterCountBits)};
 }
 
-void KeptWords::compact()
+namespace {
+
+/// Moves what a record counts from `from` to the end of `to`, where the record then finds it.
+template <typename Kept>
+void move_kept(std::vector<Kept>& to, const std::vector<Kept>& from, std::uint32_t& first,
+               std::uint32_t count)
+{
+    const auto begin = from.begin() + first;
+    first = static_cast<std::uint32_t>(to.size());
+    to.insert(to.end(), begin, begin + count);
+}
+
+}  // namespace
+
+void KeptWords::compact_words()
 {
     std::vector<LineWords::Word> words;
+    words.reserve(words_.size() - dropped_words_);
+    for (Text& text : texts_)
+        move_kept(words, words_, text.words, text.word_count);
+    words_ = std::move(words);
+    dropped_words_ = 0;
+}
+
+void KeptWords::compact_cuts()
+{
     std::vector<LineWords::CutWord> cuts;
     std::vector<std::uint16_t> characters;
-    words.reserve(words_.size() - dropped_words_);
-    const auto move = [](auto& to, const auto& from, std::uint32_t& first, std::uint32_t count) {
-        const auto begin = from.begin() + first;
-        first = static_cast<std::uint32_t>(to.size());
-        to.insert(to.end(), begin, begin + count);
-    };
-    for (Text& text : texts_)
-        move(words, words_, text.words, text.word_count);
     for (Cuts& kept : cut_records_) {
-        move(cuts, cuts_, kept.cuts, kept.cut_count);
-        move(characters, characters_, kept.characters, kept.character_count);
+        move_kept(cuts, cuts_, kept.cuts, kept.cut_count);
+        move_kept(characters, characters_, kept.characters, kept.character_count);
     }
-    words_ = std::move(words);
     cuts_ = std::move(cuts);
     characters_ = std::move(characters);
-    dropped_words_ = 0;
     dropped_characters_ = 0;
 }
 
