@@ -1484,8 +1484,9 @@ TEST_P(SqueezedTables, ShowTheRowsInViewAsAFreshPlanWouldAndSettleTheOthersLater
         expect_as_planned_afresh(std::string(place) + ", taken back and settled");
     }
     // Six columns of seed 4 fit the page, with their letters, as no other of these tables does.
-    if (GetParam() % 4 != 3)
+    if (GetParam() % 4 != 3) {
         EXPECT_TRUE(left_out);
+    }
 }
 
 // The reference of long names, keys and ids, and six columns of two seeds, each at several widths; then
@@ -2253,8 +2254,9 @@ protected:
                     static_cast<std::size_t>(std::ranges::count(result.glyphs, node, &PositionedGlyph::node));
         }
         glyphs_of_more_than_a_character_a_line = result.glyphs.size() - squeezed;
-        if (columns >= 600)
+        if (columns >= 600) {
             EXPECT_GT(squeezed, result.glyphs.size() / 2);
+        }
     }
 
     static constexpr std::size_t kTypedMost = 64;
