@@ -169,6 +169,9 @@ LayoutResult LayoutEngine::lay_out(const Document& doc, const LayoutRequest& req
     caches_->set_paragraphs.begin_pass(*style_, settings);
     const double bottom = flow::layout_node(pass, doc.root, pass.text_column, settings.margin_y);
     caches_->set_paragraphs.end_pass();
+    caches_->work.most_chars_read = caches_->spare_chars.most_read;
+    caches_->spare_chars.end_pass();
+    caches_->work.spare_chars_kept = caches_->spare_chars.chars.capacity();
     caches_->work.paragraphs_kept = caches_->set_paragraphs.size();
     caches_->work.glyphs_kept = caches_->set_paragraphs.glyphs();
     result.boxes.settle();
