@@ -218,5 +218,35 @@ TEST_F(EngineFixture, KeepsRoomForTheCharactersThatTheLatestLayoutRead)
     }
 }
 
+/// Room for the boxes of many blocks, as a first look writes for the short flows it measures below its band,
+/// is not handed on from layout to layout once the layouts of a band write a few: the view's layout and the
+/// engine's spare room both let it go.
+TEST_F(EngineFixture, GivesUpRoomForBoxesThatTheLatestLayoutsLeaveEmpty)
+{
+    for (int section = 0; section < 60; ++section) {
+        const NodeId holder = add(root, NodeKind::Section);
+        for (int number = 0; number < 100; ++number)
+            add(holder, NodeKind::Paragraph, "A short paragraph.");
+    }
+    HeightHints hints;
+    request.height_hints = &hints;
+    request.estimate_unmeasured = true;
+    request.viewport = {0, 1e9, 0};
+    lay_out();
+    const std::size_t many = result.boxes.size();
+    ASSERT_GT(many, 6000u);
+    for (const double top : {0.0, 200.0, 0.0, 400.0, 0.0}) {
+        request.viewport = {top, top + 300, 0};
+        request.earlier = &result;
+        lay_out();
+        request.earlier = nullptr;
+    }
+    EXPECT_LT(result.boxes.capacity(), many) << result.boxes.size() << " boxes";
+    // The room spared by the layout before, taken by the next where the view's is given up.
+    request.viewport = {0, 300, 0};
+    lay_out();
+    EXPECT_LT(result.boxes.capacity(), many) << result.boxes.size() << " boxes";
+}
+
 }  // namespace
 }  // namespace quorvel
