@@ -12,6 +12,7 @@
 //   app_window_bench --program PATH-OF-THE-REAL-PROGRAM --letters DOCUMENT [--at end|start] [--count N]
 //                    [--display :N]
 //   app_window_bench --program PATH-OF-THE-REAL-PROGRAM --series [--document PATH] [--keys N] [--load]
+//   app_window_bench --program PATH-OF-THE-REAL-PROGRAM --openings [--tries N] [--load] [--display :N]
 //
 // The last two of the first form leave out the default renderer and the typed letters, for a quicker look
 // at one figure. The second types ten letters 0.4 s apart at the end and at the start of two long tables,
@@ -21,7 +22,9 @@
 // Downs from the top, letters at the end and near the top, and Page Downs again on the locked page, and
 // tells of every key that the screen showed late or not at all; with --load it takes the same series again
 // beside busy loops at a lower priority on every core but one, as a build running beside a person does,
-// against three times the figures of the quiet run.
+// against three times the figures of the quiet run. The last starts the program on large tables of three
+// shapes in each format that has them, and times the start to the first screen that shows the table,
+// quiet and, with --load, beside the same busy loops.
 
 #include <algorithm>
 #include <array>
@@ -72,6 +75,8 @@ constexpr milliseconds kPause{1700};
 constexpr milliseconds kBlinkSeen{1100};
 
 constexpr milliseconds kPatience{1000};
+/// How long the program may take to show a large input's first screen before the try counts as unshown.
+constexpr milliseconds kOpeningPatience{20'000};
 
 /// A program's frames after its answer to a key come a display's period apart: what it draws closer
 /// together than this is one answer.
@@ -110,7 +115,8 @@ class Session {
 public:
     /// On the display numbered `display` where one is given, else on the first that is free.
     Session(const std::string& program, const std::string& document, Renderer renderer,
-            const TempDir& scratch, const std::string& name, const std::optional<std::string>& display = {})
+            const TempDir& scratch, const std::string& name, const std::optional<std::string>& display = {},
+            std::optional<double>* opening = nullptr)
         : server_({display ? std::vector<std::string>{"Xvfb", *display, "-displayfd", "1", "-nolisten", "tcp",
                                                       "-screen", "0", "1024x768x24"}
                            : std::vector<std::string>{"Xvfb", "-displayfd", "1", "-nolisten", "tcp",
@@ -136,7 +142,16 @@ public:
         if (renderer == Renderer::Software)
             environment.insert(environment.end(),
                                {"SDL_RENDER_DRIVER=software", "SDL_FRAMEBUFFER_ACCELERATION=0"});
+        const WindowClock::time_point launched = WindowClock::now();
         program_.emplace(test::Launch{arguments, environment, scratch.path(name + "-program")});
+        if (opening) {
+            const std::optional<WindowClock::time_point> shown =
+                screen_->await_page_of_text(kOpeningPatience);
+            *opening = shown ? std::optional(std::chrono::duration<double>(*shown - launched).count())
+                             : std::nullopt;
+            // Nothing after the first screen is measured.
+            return;
+        }
         if (!test::eventually([&] { return screen_->window_shown() || !program_->running(); }) ||
             !program_->running())
             throw std::runtime_error("the program showed no window: " + program_->output());
@@ -667,6 +682,77 @@ int measure_series(const std::string& program, const std::optional<std::string>&
     return 0;
 }
 
+/// The tables whose first screens are timed, each in every format that has them.
+struct OpenedTable {
+    const char* name;
+    std::size_t columns;
+    std::size_t rows;
+};
+
+constexpr OpenedTable kOpenedTables[] = {{"10,000 columns, 100 rows", 10'000, 100},
+                                         {"1,000 columns, 1,000 rows", 1'000, 1'000},
+                                         {"10 columns, 100,000 rows", 10, 100'000}};
+
+/// From the program's start on a large table to the screen that first shows the table, in seconds: the
+/// median and the slowest of `tries`, each in a program, on a server and with a window manager of its own,
+/// quiet and, with `load`, beside busy loops at a lower priority on every core but one.
+int measure_openings(const std::string& program, int tries, bool load,
+                     const std::optional<std::string>& display, const TempDir& scratch)
+{
+    std::printf(
+        "A large table opened in a real window with the renderer taken by default: from the program's\n"
+        "start to the screen's first page of text, in seconds, the median and the slowest of %d\n"
+        "tries; a * marks one above 2 s.\n",
+        tries);
+    std::printf("%-38s %9s %9s", "", "median", "slowest");
+    if (load)
+        std::printf(" %13s %9s", "busy: median", "slowest");
+    std::printf("\n");
+    int sessions = 0;
+    for (const OpenedTable& table : kOpenedTables) {
+        for (const auto& [format, extension] : {std::pair{TableFormat::Markdown, "md"},
+                                                {TableFormat::Org, "org"},
+                                                {TableFormat::Html, "html"}}) {
+            const std::string name = concat({table.name, ", ", extension});
+            const std::string path = scratch.write(concat({"documents/opened.", extension}),
+                                                   wide_table(table.columns, table.rows, format));
+            std::printf("%-38s", name.c_str());
+            for (const bool loaded : {false, true}) {
+                if (loaded && !load)
+                    break;
+                std::optional<BusyCores> busy;
+                if (loaded)
+                    busy.emplace();
+                std::vector<double> seconds;
+                bool unshown = false;
+                for (int attempt = 0; attempt < tries; ++attempt) {
+                    // Each session's files are its own, or the next would read the display of one before.
+                    const std::string session_name = concat({"opening-", std::to_string(++sessions)});
+                    std::optional<double> opening;
+                    Session session(program, path, Renderer::ProgramsChoice, scratch, session_name, display,
+                                    &opening);
+                    if (opening)
+                        seconds.push_back(*opening);
+                    else
+                        unshown = true;
+                }
+                if (seconds.empty()) {
+                    std::printf(" %9s %9s", "unshown", "");
+                    continue;
+                }
+                std::ranges::sort(seconds);
+                const double middle = seconds[seconds.size() / 2];
+                const double slowest = seconds.back();
+                std::printf(" %8.2f%s %8.2f%s%s", middle, middle > 2 ? "*" : " ", slowest,
+                            slowest > 2 ? "*" : " ", unshown ? " (some unshown)" : "");
+            }
+            std::printf("\n");
+            std::fflush(stdout);
+        }
+    }
+    return 0;
+}
+
 std::optional<std::string> argument_after(std::span<char*> arguments, std::string_view name)
 {
     for (std::size_t i = 1; i + 1 < arguments.size(); ++i)
@@ -697,7 +783,8 @@ int run(std::span<char*> arguments)
             stderr,
             "usage: app_window_bench --program PATH [--tries N] [--software-only] [--page-down-only]\n"
             "       app_window_bench --program PATH --blocks\n"
-            "       app_window_bench --program PATH --series [--document PATH] [--keys N] [--load]\n");
+            "       app_window_bench --program PATH --series [--document PATH] [--keys N] [--load]\n"
+            "       app_window_bench --program PATH --openings [--tries N] [--load] [--display :N]\n");
         return 2;
     }
     for (const char* needed : {"Xvfb", "openbox"})
@@ -713,6 +800,9 @@ int run(std::span<char*> arguments)
         return measure_letters(*program, *document, argument_after(arguments, "--at").value_or("end"),
                                std::max(2, std::stoi(argument_after(arguments, "--count").value_or("10"))),
                                argument_after(arguments, "--display"), scratch);
+    if (flag("--openings"))
+        return measure_openings(*program, tries, flag("--load"), argument_after(arguments, "--display"),
+                                scratch);
     if (flag("--series"))
         return measure_series(*program, argument_after(arguments, "--document"),
                               std::max(2, std::stoi(argument_after(arguments, "--keys").value_or("50"))),

@@ -107,6 +107,28 @@ public:
         return std::pair{*first, whole};
     }
 
+    /// Waits until the middle of the screen shows a page of text, light with many dark letters on it, as a
+    /// document's first screen does; answers the time of the drawing that showed it, if within `patience`.
+    /// Before the window's first frame, the screen there is the server's black, or a blank window.
+    std::optional<WindowClock::time_point> await_page_of_text(std::chrono::milliseconds patience)
+    {
+        const auto deadline = WindowClock::now() + patience;
+        XSync(display_, False);
+        for (;;) {
+            std::optional<WindowClock::time_point> drawn;
+            while (XPending(display_) > 0) {
+                XEvent event{};
+                XNextEvent(display_, &event);
+                if (event.type == damage_event_ + XDamageNotify)
+                    drawn = WindowClock::now();
+            }
+            if (drawn && shows_page_of_text())
+                return drawn;
+            if (!await_events(deadline))
+                return std::nullopt;
+        }
+    }
+
     /// Waits until nothing has changed for `quiet`, or `patience` has run out; true in the first case.
     bool await_rest(std::chrono::milliseconds quiet, std::chrono::milliseconds patience)
     {
@@ -206,13 +228,8 @@ private:
                 if (differs(reinterpret_cast<const XDamageNotifyEvent&>(event).area))
                     return seen;
             }
-            const auto left =
-                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - WindowClock::now());
-            if (left.count() <= 0)
+            if (!await_events(deadline))
                 return std::nullopt;
-            pollfd connection{ConnectionNumber(display_), POLLIN, 0};
-            ::poll(&connection, 1, static_cast<int>(left.count()));
-            XEventsQueued(display_, QueuedAfterReading);
         }
     }
 
@@ -233,6 +250,37 @@ private:
                         static_cast<std::size_t>(w) * sizeof(std::uint32_t));
         XDestroyImage(image);
         return rows;
+    }
+
+    /// Waits until the server sends more events, or the deadline passes; false in the second case.
+    bool await_events(WindowClock::time_point deadline)
+    {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - WindowClock::now());
+        if (left.count() <= 0)
+            return false;
+        pollfd connection{ConnectionNumber(display_), POLLIN, 0};
+        ::poll(&connection, 1, static_cast<int>(left.count()));
+        XEventsQueued(display_, QueuedAfterReading);
+        return true;
+    }
+
+    bool shows_page_of_text()
+    {
+        // The middle of the window, below the chrome and above the status line.
+        const int x = width_ / 10;
+        const int y = height_ / 4;
+        const int w = width_ * 8 / 10;
+        const int h = height_ / 2;
+        std::size_t dark = 0;
+        std::size_t light = 0;
+        for (const std::uint32_t pixel : pixels(x, y, w, h)) {
+            const unsigned sum = (pixel >> 16 & 0xFF) + (pixel >> 8 & 0xFF) + (pixel & 0xFF);
+            dark += sum < 300;
+            light += sum > 450;
+        }
+        const auto area = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
+        return light > area / 8 && dark > area / 100;
     }
 
     bool differs(const XRectangle& area)

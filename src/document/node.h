@@ -154,7 +154,7 @@ struct InlineSpan {
 
     bool operator==(const InlineSpan&) const = default;
 };
-static_assert(sizeof(InlineSpan) == 48, "a block holds its first run in itself");
+static_assert(sizeof(InlineSpan) == 32, "a block holds its first run in itself");
 
 /// The attributes of a block that most blocks lack, named as in the XML format.
 struct NodeAttributes {
@@ -263,6 +263,6 @@ struct Node {
 
     bool operator==(const Node&) const = default;
 };
-static_assert(sizeof(Node) == 88, "a long table holds a node for each cell, a long page one for each block");
+static_assert(sizeof(Node) == 72, "a long table holds a node for each cell, a long page one for each block");
 
 }  // namespace quorvel

@@ -55,11 +55,11 @@ private:
 
 void SpanText::copy_held(const SpanText& other)
 {
-    form_ = other.form_;
-    if (other.form_ == kPieces) {
+    set_form(other.form());
+    if (other.form() == kPieces) {
         new (bytes_) CopyOnWrite<Long>(other.held());
     } else {
-        new (bytes_) Heap{new char[other.heap().size + 1], other.heap().size, other.heap().size};
+        new (bytes_) Heap(new char[other.heap().size + 1], other.heap().size, other.heap().size);
         std::memcpy(heap().data, other.heap().data, other.heap().size + 1);
     }
 }
@@ -87,23 +87,24 @@ SpanText& SpanText::operator=(SpanText&& other) noexcept
 
 void SpanText::take(SpanText& other) noexcept
 {
-    if (other.form_ == kPieces)
+    if (other.form() == kPieces)
         new (bytes_) CopyOnWrite<Long>(std::move(other.held()));
-    else if (other.form_ == kHeap)
+    else if (other.form() == kHeap)
         new (bytes_) Heap(other.heap());
     else
         std::memcpy(bytes_, other.bytes_, sizeof bytes_);
-    form_ = std::exchange(other.form_, other.form_ == kPieces ? kPieces : 0);
+    set_form(other.form());
+    other.set_form(other.form() == kPieces ? kPieces : kEmpty);
     other.release();
 }
 
 void SpanText::release() noexcept
 {
-    if (form_ == kPieces)
+    if (form() == kPieces)
         held().~CopyOnWrite<Long>();
-    else if (form_ == kHeap)
+    else if (form() == kHeap)
         delete[] heap().data;
-    form_ = 0;
+    set_form(kEmpty);
     bytes_[0] = '\0';
 }
 
@@ -124,56 +125,56 @@ std::string_view SpanText::joined() const
 
 char SpanText::operator[](std::size_t at) const
 {
-    return form_ == kPieces ? pieces()[at] : flat_view()[at];
+    return form() == kPieces ? pieces()[at] : flat_view()[at];
 }
 
 std::size_t SpanText::length() const
 {
-    return form_ == kPieces ? pieces().length() : utf8_length(flat_view());
+    return form() == kPieces ? pieces().length() : utf8_length(flat_view());
 }
 
 std::size_t SpanText::words(bool& after_space) const
 {
-    return form_ == kPieces ? pieces().words(after_space) : count_words(flat_view(), after_space);
+    return form() == kPieces ? pieces().words(after_space) : count_words(flat_view(), after_space);
 }
 
 std::size_t SpanText::length_up_to(std::size_t limit) const
 {
-    return form_ == kPieces ? std::min(pieces().length(), limit) : utf8_length_up_to(flat_view(), limit);
+    return form() == kPieces ? std::min(pieces().length(), limit) : utf8_length_up_to(flat_view(), limit);
 }
 
 std::optional<std::size_t> SpanText::place_of(std::size_t index) const
 {
-    return form_ == kPieces ? pieces().place_of(index) : utf8_place_of(flat_view(), index);
+    return form() == kPieces ? pieces().place_of(index) : utf8_place_of(flat_view(), index);
 }
 
 std::size_t SpanText::char_index(std::size_t at) const
 {
-    return form_ == kPieces ? pieces().char_index(at) : utf8_char_index(flat_view(), at);
+    return form() == kPieces ? pieces().char_index(at) : utf8_char_index(flat_view(), at);
 }
 
 std::string SpanText::substr(std::size_t at, std::size_t count) const
 {
-    return form_ == kPieces ? pieces().substr(at, count) : std::string(flat_view().substr(at, count));
+    return form() == kPieces ? pieces().substr(at, count) : std::string(flat_view().substr(at, count));
 }
 
 std::size_t SpanText::character_start(std::size_t at) const
 {
     if (at >= size())
         return size();
-    return form_ == kPieces ? in_holding_piece(pieces(), at, utf8_floor) : utf8_floor(flat_view(), at);
+    return form() == kPieces ? in_holding_piece(pieces(), at, utf8_floor) : utf8_floor(flat_view(), at);
 }
 
 std::size_t SpanText::character_end(std::size_t at) const
 {
     if (at >= size())
         return size();
-    return form_ == kPieces ? in_holding_piece(pieces(), at, utf8_ceil) : utf8_ceil(flat_view(), at);
+    return form() == kPieces ? in_holding_piece(pieces(), at, utf8_ceil) : utf8_ceil(flat_view(), at);
 }
 
 std::size_t SpanText::common_start(const SpanText& other) const
 {
-    if (form_ == kPieces && other.form_ == kPieces)
+    if (form() == kPieces && other.form() == kPieces)
         return pieces().common_start(other.pieces());
     const std::string_view left = view();
     const std::string_view right = other.view();
@@ -184,7 +185,7 @@ std::size_t SpanText::common_start(const SpanText& other) const
 
 std::size_t SpanText::common_end(const SpanText& other, std::size_t most) const
 {
-    if (form_ == kPieces && other.form_ == kPieces)
+    if (form() == kPieces && other.form() == kPieces)
         return pieces().common_end(other.pieces(), most);
     const std::string_view left = view();
     const std::string_view right = other.view();
@@ -195,29 +196,29 @@ std::size_t SpanText::common_end(const SpanText& other, std::size_t most) const
 
 std::size_t SpanText::piece_count() const
 {
-    return form_ == kPieces ? pieces().piece_count() : (empty() ? 0 : 1);
+    return form() == kPieces ? pieces().piece_count() : (empty() ? 0 : 1);
 }
 
 std::string_view SpanText::piece(std::size_t index) const
 {
-    return form_ == kPieces ? pieces().piece(index) : flat_view();
+    return form() == kPieces ? pieces().piece(index) : flat_view();
 }
 
 std::size_t SpanText::piece_start(std::size_t index) const
 {
-    return form_ == kPieces ? pieces().piece_start(index) : 0;
+    return form() == kPieces ? pieces().piece_start(index) : 0;
 }
 
 std::size_t SpanText::piece_at(std::size_t at) const
 {
-    return form_ == kPieces ? pieces().piece_at(at) : 0;
+    return form() == kPieces ? pieces().piece_at(at) : 0;
 }
 
 void SpanText::become_pieces(PieceText text)
 {
     release();
     new (bytes_) CopyOnWrite<Long>(Long(std::move(text)));
-    form_ = kPieces;
+    set_form(kPieces);
 }
 
 void SpanText::replace(std::size_t at, std::size_t count, std::string_view text)
@@ -228,7 +229,7 @@ void SpanText::replace(std::size_t at, std::size_t count, std::string_view text)
     count = std::min(count, old_size - at);
     const std::size_t new_size = old_size - count + text.size();
 
-    if (form_ == kPieces) {
+    if (form() == kPieces) {
         if (new_size >= kOutOfPieces) {
             Long& text_in_pieces = held().write();
             text_in_pieces.pieces.replace(at, count, text);
@@ -254,7 +255,7 @@ void SpanText::replace_flat(std::size_t at, std::size_t count, std::string_view 
     const std::size_t new_size = old.size() - count + text.size();
     const bool overlaps = std::less_equal<>()(old.data(), text.data()) &&
                           std::less<>()(text.data(), old.data() + old.size() + 1);
-    const std::size_t room = form_ == kHeap ? heap().capacity : kInPlace;
+    const std::size_t room = form() == kHeap ? heap().capacity() : kInPlace;
 
     if (new_size > room || overlaps) {
         // Into a block of its own, grown as a string grows, so that text typed at the end copies the whole
@@ -273,10 +274,10 @@ void SpanText::replace_flat(std::size_t at, std::size_t count, std::string_view 
         release();
         if (in_place) {
             std::memcpy(bytes_, fresh.get(), new_size + 1);
-            form_ = static_cast<std::uint8_t>(new_size);
+            set_form(form_in_place(new_size));
         } else {
-            new (bytes_) Heap{fresh.release(), new_size, capacity};
-            form_ = kHeap;
+            new (bytes_) Heap(fresh.release(), new_size, capacity);
+            set_form(kHeap);
         }
         return;
     }
@@ -285,10 +286,10 @@ void SpanText::replace_flat(std::size_t at, std::size_t count, std::string_view 
     std::memmove(bytes + at + text.size(), bytes + at + count, old.size() - at - count);
     text.copy(bytes + at, text.size());
     bytes[new_size] = '\0';
-    if (form_ == kHeap)
+    if (form() == kHeap)
         heap().size = new_size;
     else
-        form_ = static_cast<std::uint8_t>(new_size);
+        set_form(form_in_place(new_size));
 }
 
 void SpanText::resize(std::size_t count, char fill)
@@ -301,11 +302,11 @@ void SpanText::resize(std::size_t count, char fill)
 
 bool operator==(const SpanText& left, const SpanText& right)
 {
-    if (left.form_ == SpanText::kPieces && right.form_ == SpanText::kPieces)
+    if (left.form() == SpanText::kPieces && right.form() == SpanText::kPieces)
         return left.held().shares_with(right.held()) || left.pieces() == right.pieces();
-    if (left.form_ == SpanText::kPieces || right.form_ == SpanText::kPieces) {
-        const SpanText& held = left.form_ == SpanText::kPieces ? left : right;
-        const SpanText& flat = left.form_ == SpanText::kPieces ? right : left;
+    if (left.form() == SpanText::kPieces || right.form() == SpanText::kPieces) {
+        const SpanText& held = left.form() == SpanText::kPieces ? left : right;
+        const SpanText& flat = left.form() == SpanText::kPieces ? right : left;
         return held.pieces() == flat.flat_view();
     }
     return left.flat_view() == right.flat_view();

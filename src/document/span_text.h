@@ -37,7 +37,7 @@ public:
     // A text kept in place is copied and dropped here, as most runs' are, where a call would cost more.
     SpanText(const SpanText& other)
     {
-        if (other.form_ <= kInPlace)
+        if (other.form() <= kInPlace)
             std::memcpy(static_cast<void*>(this), &other, sizeof *this);
         else
             copy_held(other);
@@ -47,15 +47,15 @@ public:
     SpanText& operator=(SpanText&& other) noexcept;
     ~SpanText()
     {
-        if (form_ > kInPlace)
+        if (form() > kInPlace)
             release();
     }
 
     // Most texts are not in pieces, and are read here without a call.
-    std::size_t size() const { return form_ == kPieces ? pieces_size() : flat_view().size(); }
+    std::size_t size() const { return form() == kPieces ? pieces_size() : flat_view().size(); }
     bool empty() const { return size() == 0; }
     /// The whole text; joins the pieces of one held in them, until the next edit.
-    std::string_view view() const { return form_ == kPieces ? joined() : flat_view(); }
+    std::string_view view() const { return form() == kPieces ? joined() : flat_view(); }
     operator std::string_view() const { return view(); }
     explicit operator std::string() const { return str(); }
     std::string str() const { return std::string(view()); }
@@ -116,7 +116,7 @@ public:
     /// The piece that holds byte `at`; the last one past the end.
     std::size_t piece_at(std::size_t at) const;
     /// Whether the text is held in pieces.
-    bool in_pieces() const { return form_ == kPieces; }
+    bool in_pieces() const { return form() == kPieces; }
 
     /// Puts `text` in place of up to `count` bytes from byte `at` on, which must not lie past the end.
     void replace(std::size_t at, std::size_t count, std::string_view text);
@@ -150,26 +150,46 @@ public:
 private:
     /// The pieces, and the whole text joined from them when someone reads it so.
     struct Long;
-    struct Heap {
+    /// Packed into the bytes before the one that tells the forms apart: a text in a block of its own is
+    /// shorter than `kInPieces`, and its room less than twice that, so both fit in fewer bits than a word.
+    struct [[gnu::packed]] Heap {
         char* data;
-        std::size_t size;
-        std::size_t capacity;  ///< Not counting the zero byte after the text.
+        std::uint32_t size;
+        std::uint16_t capacity_low;
+        std::uint8_t capacity_high;
+
+        Heap(char* bytes, std::size_t length, std::size_t room)
+            : data(bytes), size(static_cast<std::uint32_t>(length)),
+              capacity_low(static_cast<std::uint16_t>(room)),
+              capacity_high(static_cast<std::uint8_t>(room >> 16))
+        {
+        }
+        /// Not counting the zero byte after the text.
+        std::size_t capacity() const { return capacity_low | std::size_t{capacity_high} << 16; }
     };
 
-    /// The last byte says which form holds the text: the size of a text kept in place, or one of these.
-    static constexpr std::uint8_t kHeap = 0xFE;
-    static constexpr std::uint8_t kPieces = 0xFF;
     /// A text kept in place ends in a zero byte, as the others do. No more than a string keeps in itself,
     /// as readers may hold a view of a longer text while the run that holds it moves.
     static constexpr std::size_t kInPlace = 15;
+    /// The last byte says which form holds the text: for a text kept in place, how many bytes it is shorter
+    /// than the most it may be, so that the byte after the longest is the zero that ends it; or one of these.
+    static constexpr std::uint8_t kHeap = 0xFE;
+    static constexpr std::uint8_t kPieces = 0xFF;
+    static constexpr std::uint8_t kEmpty = kInPlace;
+
+    std::uint8_t form() const { return static_cast<std::uint8_t>(bytes_[kInPlace]); }
+    void set_form(std::uint8_t form) { bytes_[kInPlace] = static_cast<char>(form); }
+    /// The form of a text of `size` bytes kept in place.
+    static std::uint8_t form_in_place(std::size_t size) { return static_cast<std::uint8_t>(kInPlace - size); }
 
     const PieceText& pieces() const;
-    char* flat_data() { return form_ == kHeap ? heap().data : bytes_; }
+    char* flat_data() { return form() == kHeap ? heap().data : bytes_; }
     std::size_t pieces_size() const;
     std::string_view joined() const;
     std::string_view flat_view() const
     {
-        return form_ == kHeap ? std::string_view(heap().data, heap().size) : std::string_view(bytes_, form_);
+        return form() == kHeap ? std::string_view(heap().data, heap().size)
+                               : std::string_view(bytes_, kInPlace - form());
     }
     void replace_flat(std::size_t at, std::size_t count, std::string_view text);
     void become_pieces(PieceText pieces);
@@ -187,11 +207,12 @@ private:
         return *std::launder(reinterpret_cast<const CopyOnWrite<Long>*>(bytes_));
     }
 
-    /// A text kept in place, a `Heap` or a `CopyOnWrite<Long>`, as `form_` says: a union would round the
-    /// size of the three up to a word before the byte that tells them apart.
-    alignas(Heap) char bytes_[sizeof(std::string) - 1] = {};
-    std::uint8_t form_ = 0;
+    /// A text kept in place, a `Heap` or a `CopyOnWrite<Long>`, as the form in the last byte says: a union
+    /// would round the size of the three up to a word before the byte that tells them apart.
+    alignas(char*) char bytes_[kInPlace + 1] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, kEmpty};
+    static_assert(sizeof(Heap) <= kInPlace && sizeof(void*) <= kInPlace);
+    static_assert((2 * kInPieces) >> 24 == 0, "a block's room fits its 24 bits");
 };
-static_assert(sizeof(SpanText) == 32, "a run's text is the size of a string");
+static_assert(sizeof(SpanText) == 16, "a run's text is two words");
 
 }  // namespace quorvel

@@ -1,12 +1,16 @@
 #include "layout/glyph_index.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <functional>
 #include <iterator>
 #include <numeric>
 #include <ranges>
 #include <span>
 #include <utility>
+
+#include "foundation/dealt_order.h"
 
 namespace quorvel {
 namespace {
@@ -218,16 +222,15 @@ void index_glyphs(LayoutResult& layout, const LayoutResult* earlier)
     if (std::ranges::is_sorted(layout.lines, {}, baseline))
         return;
     // The lines of a table's cells come cell by cell, each cell's down the page: hundreds of thousands of
-    // them in a table squeezed to a character a line. Each is sorted by its baseline read once, and then
-    // by its number, which keeps lines level with one another in their order, as a stable sort would.
-    std::vector<std::pair<double, std::uint32_t>> keyed(layout.lines.size());
-    for (std::uint32_t number = 0; number < keyed.size(); ++number)
-        keyed[number] = {baseline(layout.lines[number]), number};
-    std::ranges::sort(keyed);
+    // them in a table squeezed to a character a line, which stand on the few baselines of its rows. Lines
+    // level with one another keep their order.
+    const std::vector<std::uint32_t> lines = stable_order(
+        static_cast<std::uint32_t>(layout.lines.size()),
+        [&](std::uint32_t number) { return baseline(layout.lines[number]); }, std::less<>{});
     layout.glyph_order.resize(layout.glyphs.size());
     auto out = layout.glyph_order.begin();
-    for (const std::pair<double, std::uint32_t>& key : keyed) {
-        const GlyphRun& line = layout.lines[key.second];
+    for (const std::uint32_t number : lines) {
+        const GlyphRun& line = layout.lines[number];
         const auto line_end = out + (line.end - line.first);
         std::iota(out, line_end, line.first);
         out = line_end;

@@ -65,6 +65,11 @@ struct LayoutRequest {
     /// view now is. Not where a block before the table's rows would come into the band, where it was or
     /// where it goes.
     HeldRow held_row{};
+    /// A long table whose columns a change moves gives the heights that their new rooms give them first to
+    /// the cells of the rows that the band may show, with those of the rows above them where no row is held,
+    /// and leaves the others' for a later layout that does not ask this: the result then says so. Only the
+    /// view's own layouts ask it, which a later one settles before it is read beyond the band.
+    bool band_rows_first = false;
     /// The view's last layout, which the new one replaces: a long table whose rows have not moved takes
     /// their boxes from it rather than write them again, and leaves it empty; where it holds no such rows,
     /// the new layout writes its boxes into their room, and leaves it without boxes.

@@ -199,6 +199,10 @@ struct LayoutResult {
     /// The end of a long flow was stepped over at once on a guess at its height, and its blocks have no
     /// boxes: the layout serves a first screen, and is to be made again before anything else reads it.
     bool rough = false;
+    /// A long table gave its rows in the band the heights that a change of its columns gave them, and left
+    /// some others with those of the rooms before: the rows below the band may be placed otherwise, and the
+    /// height with them, until a layout that does not put the band's rows first.
+    bool rows_left_out = false;
     /// The layout gave up, as the program was asked to end, and holds nothing.
     bool stopped = false;
     /// The blocks that hold others and were stepped over on their height hints, whose insides have no

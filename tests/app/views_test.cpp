@@ -203,7 +203,8 @@ TEST_F(Views, BringACaretInAFarRowOfALongTableIntoSight)
 TEST_F(Views, KeepTheCaretsRowOfALongTableWhereItStandsWhenALetterMovesTheColumnsAndTheRowsAbove)
 {
     // Each letter of the long word widens its column, and the cells of the other wrap otherwise: the rows
-    // above the caret's grow and shrink, and the view goes with the caret's row, laid out once.
+    // above the caret's grow and shrink, and the view goes with the caret's row, laid out once for the
+    // letter.
     const std::string_view words[] = {"a", "of", "the", "harbour", "window", "café", "understanding", "x"};
     std::string table = "|n|text|\n|-|-|\n";
     for (int row = 0; row < 3000; ++row) {
@@ -224,17 +225,26 @@ TEST_F(Views, KeepTheCaretsRowOfALongTableWhereItStandsWhenALetterMovesTheColumn
         return caret ? pane().layout.boxes.row_at(*caret, pane().scroll_y) : HeldRow{};
     };
     const double first_scroll = pane().scroll_y;
+    bool left_out = false;
     for (const char letter : std::string_view("abcdefghij")) {
         const HeldRow was = caret_row();
         ASSERT_TRUE(was.rows) << letter;
         const std::uint64_t generation = pane().layout.generation;
         type(std::string(1, letter));
-        run_frames();
-        const HeldRow now = caret_row();
-        EXPECT_EQ(now.row, was.row) << letter;
-        EXPECT_NEAR(now.below, was.below, 1e-6) << letter;
         EXPECT_EQ(pane().layout.generation, generation + 1) << letter;
+        left_out |= pane().layout.rows_left_out;
+        // The rows that the letter's layout left out of the band take their heights in the next frame's,
+        // and the row stays where it stood through both.
+        for (const bool settled : {false, true}) {
+            const HeldRow now = caret_row();
+            EXPECT_EQ(now.row, was.row) << letter << settled;
+            EXPECT_NEAR(now.below, was.below, 1e-6) << letter << settled;
+            if (!settled)
+                run_frames();
+        }
+        EXPECT_FALSE(pane().layout.rows_left_out) << letter;
     }
+    EXPECT_TRUE(left_out);
     EXPECT_NE(pane().scroll_y, first_scroll);
     EXPECT_NE(markup().find("aLongIdentifierTypedLongerabcdefghij"), std::string::npos);
 }

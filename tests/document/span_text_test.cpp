@@ -13,6 +13,7 @@
 #include "document/span_text.h"
 #include "document/text_scanning.h"
 #include "foundation/utf8.h"
+#include "support/heap_figures.h"
 
 namespace quorvel {
 namespace {
@@ -91,6 +92,85 @@ TEST(SpanText, EditsMoveTheTextBetweenItsFormsAsTheSameEditsChangeAString)
     }
     EXPECT_TRUE(text.in_pieces());
     EXPECT_THROW(text.insert(plain.size() + 1, "x"), std::out_of_range);
+}
+
+// As many bytes as a string keeps in itself, which a document of millions of short paragraphs or cells has in
+// each, ask for no block of their own; one more does.
+TEST(SpanText, KeepsUpToFifteenBytesInItself)
+{
+    if (!test::allocator_tells())
+        GTEST_SKIP() << "the allocator here does not tell what it holds";
+    constexpr std::size_t kTexts = 1000;
+    for (std::size_t size = 0; size <= 16; ++size) {
+        const std::string plain(size, 'q');
+        std::vector<SpanText> texts;
+        texts.reserve(kTexts);
+        const std::size_t before = test::allocated();
+        for (std::size_t i = 0; i < kTexts; ++i)
+            texts.emplace_back(plain);
+        const std::size_t taken = test::allocated() - before;
+        if (size <= 15)
+            EXPECT_LT(taken, kTexts) << size;
+        else
+            EXPECT_GT(taken, kTexts * size) << size;
+        std::vector<SpanText> moved = std::move(texts);
+        expect_same(moved.back(), plain);
+    }
+}
+
+// Texts of every size around the most kept in the run itself, and blocks whose room has grown past what a
+// text in one block may hold, grown, cut, copied and moved as a string is.
+TEST(SpanText, TextsAroundTheEdgesOfEachFormMatchAString)
+{
+    std::mt19937 random(11);
+    constexpr std::string_view kKeys[] = {"a", " ", "\u00E9", "\U0001D11E", "\n"};
+    for (std::size_t size = 0; size <= 24; ++size) {
+        SCOPED_TRACE(size);
+        std::string plain;
+        while (plain.size() < size)
+            plain += kKeys[random() % std::size(kKeys)];
+        SpanText text(plain);
+        expect_same(text, plain);
+        for (int step = 0; step < 40; ++step) {
+            const std::size_t at = random() % (plain.size() + 1);
+            if (random() % 2 == 0) {
+                const std::string_view key = kKeys[random() % std::size(kKeys)];
+                text.insert(at, key);
+                plain.insert(at, key);
+            } else {
+                const std::size_t count = random() % 4;
+                text.erase(at, count);
+                plain.erase(at, std::min(count, plain.size() - at));
+            }
+            const SpanText copy = text;
+            SpanText moved = SpanText(copy);
+            expect_same(moved, plain);
+            expect_same(text, plain);
+        }
+    }
+    // Typed at the end, a block doubles its room, to more than sixteen bits count; cut short, it keeps it.
+    std::string plain = words_of(SpanText::kOutOfPieces);
+    SpanText text(plain);
+    while (plain.size() + 400 < SpanText::kInPieces) {
+        const std::string more = words_of(300);
+        text.append(more);
+        plain += more;
+    }
+    expect_same(text, plain);
+    EXPECT_FALSE(text.in_pieces());
+    for (int round = 0; round < 3; ++round) {
+        text.erase(100);
+        plain.erase(100);
+        expect_same(text, plain);
+        while (plain.size() + 400 < SpanText::kInPieces) {
+            const std::string more = words_of(300);
+            text.insert(plain.size() / 2, more);
+            plain.insert(plain.size() / 2, more);
+        }
+        const SpanText copy = text;
+        expect_same(copy, plain);
+        expect_same(text, plain);
+    }
 }
 
 TEST(SpanText, TypingAndErasingAtTheEdgeOfPiecesMatchesAString)

@@ -130,22 +130,22 @@ TEST(GlyphIndex, RunsEndWhereTheBaselineTheNodeOrTheLinkChangesInWhateverRoomThe
     }
 }
 
-/// The glyphs of a table's rows, set cell after cell, each cell line after line: the lines of one row's
-/// cells come one cell's after the other's, so that their baselines rise and fall again.
-std::vector<PositionedGlyph> glyphs_of_cells(std::uint32_t seed)
+/// The glyphs of a table's rows of `cells` cells, set cell after cell, each cell line after line: the lines
+/// of one row's cells come one cell's after the other's, so that their baselines rise and fall again.
+std::vector<PositionedGlyph> glyphs_of_cells(std::uint32_t seed, std::uint32_t cells)
 {
     MadeUpGlyphs made(seed);
     std::vector<PositionedGlyph> glyphs;
     double row_top = 0;
     for (std::uint32_t row = 0; row < 30; ++row) {
         std::uint32_t tallest = 1;
-        for (std::uint32_t cell = 0; cell < 3; ++cell) {
+        for (std::uint32_t cell = 0; cell < cells; ++cell) {
             const std::uint32_t lines = 1 + made.pick(4);
             tallest = std::max(tallest, lines);
             for (std::uint32_t line = 0; line < lines; ++line) {
                 for (std::uint32_t glyph = made.pick(6) + 1; glyph > 0; --glyph)
                     glyphs.push_back(
-                        {.code_point = U'a', .y = row_top + 20.0 * (line + 1), .node = 3 * row + cell});
+                        {.code_point = U'a', .y = row_top + 20.0 * (line + 1), .node = cells * row + cell});
             }
         }
         row_top += 20.0 * tallest + 5;
@@ -155,9 +155,12 @@ std::vector<PositionedGlyph> glyphs_of_cells(std::uint32_t seed)
 
 TEST(GlyphIndex, FindsTheGlyphsWhoseBaselinesABandHoldsInTheirOrderWhereverTheLinesGo)
 {
-    for (std::uint32_t seed = 1; seed <= 20; ++seed) {
+    // Rows of a few cells, whose lines stand on nearly as many baselines as there are lines, and of many,
+    // whose lines share a few baselines in each row.
+    for (std::uint32_t seed = 1; seed <= 40; ++seed) {
+        const std::uint32_t cells = seed % 2 == 0 ? 3 : 40;
         LayoutResult layout;
-        layout.glyphs = glyphs_of_cells(seed);
+        layout.glyphs = glyphs_of_cells(seed, cells);
         index_glyphs(layout);
         ASSERT_FALSE(layout.glyph_order.empty()) << "seed " << seed;
         // The order is of the glyphs by their baselines, those level with one another in their own order.

@@ -17,6 +17,7 @@
 #include "document/text_queries.h"
 #include "engine_fixture.h"
 #include "fixture_pass.h"
+#include "import/format_choice.h"
 #include "layout/boxes_level_with.h"
 #include "layout/engine/pass.h"
 #include "layout/engine/stop_check.h"
@@ -1395,6 +1396,98 @@ TEST_P(SqueezedTables, FollowCellsTypedPastThePageAndBackAsAFreshPlanWould)
     EXPECT_TRUE(squeezed);
 }
 
+/// The glyphs of a layout that stand in the view, each with its place as it stands below the view's top.
+std::vector<std::tuple<std::uint32_t, std::uint32_t, std::uint32_t, char32_t, double, double>>
+glyphs_in_view(const LayoutResult& layout, const LayoutViewport& view)
+{
+    std::vector<std::tuple<std::uint32_t, std::uint32_t, std::uint32_t, char32_t, double, double>> shown;
+    for (const PositionedGlyph& glyph : layout.glyphs) {
+        if (glyph.y >= view.top && glyph.y < view.bottom)
+            shown.emplace_back(glyph.node, glyph.span, glyph.offset, glyph.code_point, glyph.x,
+                               glyph.y - view.top);
+    }
+    std::ranges::sort(shown);
+    return shown;
+}
+
+TEST_P(SqueezedTables, ShowTheRowsInViewAsAFreshPlanWouldAndSettleTheOthersLater)
+{
+    lay_out(view_width);
+    const std::pair<std::string_view, NodeId> places[] = {
+        {"the head's first cell", doc.get(doc.get(table).children.front()).children.front()},
+        {"the last cell", cells.back().back()},
+        {"a long word's cell", long_word_cell()},
+    };
+    constexpr int kLetters = 16;
+    bool left_out = false;
+    for (const auto& [place, cell] : places) {
+        look_at(cell);
+        const auto step = [&](const std::string& what, const std::function<void()>& edit) {
+            // As a view does: it holds the row at its top, where it is scrolled, and goes where that row
+            // went.
+            const HeldRow held =
+                request.viewport.top > 0 ? result.boxes.row_at(request.viewport.top) : HeldRow{};
+            request.held_row = held;
+            request.band_rows_first = true;
+            edit();
+            lay_out(view_width);
+            const double moved = result.band_top - request.viewport.band_top();
+            request.viewport.top += moved;
+            request.viewport.bottom += moved;
+            request.held_row = {};
+            request.band_rows_first = false;
+            left_out |= result.rows_left_out;
+            // A fresh plan of the whole table places the rows that the view shows elsewhere down the page
+            // where the rows above them were left out: the view is compared from the row it holds.
+            const NodeId row = held.rows ? (*held.rows)[held.row] : doc.get(table).children.front();
+            const double here = box(row).y;
+            LayoutEngine fresh{canvas.fonts(), &images};
+            fresh.settings = engine.settings;
+            LayoutRequest afresh = request;
+            afresh.width = view_width;
+            afresh.earlier = nullptr;
+            afresh.viewport = {0, 0, 1200};
+            const LayoutResult whole = fresh.layout(doc, afresh);
+            std::optional<double> there;
+            for (std::size_t index = 0; index < whole.boxes.size() && !there; ++index) {
+                if (whole.boxes[index].node == row)
+                    there = whole.boxes[index].y;
+            }
+            ASSERT_TRUE(there) << place << ", " << what;
+            afresh.viewport = request.viewport;
+            afresh.viewport.top += *there - here;
+            afresh.viewport.bottom += *there - here;
+            const auto shown = glyphs_in_view(result, request.viewport);
+            const auto expected = glyphs_in_view(fresh.layout(doc, afresh), afresh.viewport);
+            ASSERT_EQ(shown.size(), expected.size()) << place << ", " << what;
+            for (std::size_t index = 0; index < shown.size(); ++index) {
+                const auto& [node, span, offset, code_point, x, y] = shown[index];
+                const auto& [node_e, span_e, offset_e, code_point_e, x_e, y_e] = expected[index];
+                ASSERT_EQ(std::tie(node, span, offset, code_point, x),
+                          std::tie(node_e, span_e, offset_e, code_point_e, x_e))
+                    << place << ", " << what;
+                ASSERT_NEAR(y, y_e, 1e-6) << place << ", " << what;
+            }
+        };
+        for (int letter = 0; letter < kLetters; ++letter)
+            step("letter " + std::to_string(letter),
+                 [&] { type_at_end(cell, static_cast<char>('a' + letter)); });
+        const InlineSpans all_typed = doc.get(cell).spans;
+        for (int letter = 0; letter < kLetters / 2; ++letter)
+            step("taken back to letter " + std::to_string(letter), [&] { take_back_a_letter(cell); });
+        step("redone", [&] { doc.edit(cell).spans = all_typed; });
+        // A layout that does not put the band's rows first settles the others: all is then as planned afresh.
+        expect_as_planned_afresh(std::string(place) + ", settled");
+        EXPECT_FALSE(result.rows_left_out) << place;
+        for (int letter = 0; letter < kLetters; ++letter)
+            step("taken back again, letter " + std::to_string(letter), [&] { take_back_a_letter(cell); });
+        expect_as_planned_afresh(std::string(place) + ", taken back and settled");
+    }
+    // Six columns of seed 4 fit the page, with their letters, as no other of these tables does.
+    if (GetParam() % 4 != 3)
+        EXPECT_TRUE(left_out);
+}
+
 // The reference of long names, keys and ids, and six columns of two seeds, each at several widths; then
 // six columns whose words hold code and links, in fonts that reach otherwise below the baseline.
 INSTANTIATE_TEST_SUITE_P(Seeded, SqueezedTables, testing::Range<std::uint64_t>(0, 10));
@@ -1681,6 +1774,103 @@ void expect_same_layout(const LayoutResult& result, const LayoutResult& expected
                            expected_starts[i].x, expected_starts[i].y))
             << step << ", line start " << i;
 }
+
+/// Tables of shapes from one column to thousands and from one row to thousands, in each format that has
+/// them, of cells as a spreadsheet's export has them, a word and a number, and now and then a bare address,
+/// an identifier long enough to be cut or nothing. Each is laid out as it reads, and again with every cell
+/// naming a style that changes nothing, which has each cell measured from the glyphs it sets, line by line,
+/// its narrowest form laid out and its addresses found: both layouts are the same to the last bit.
+class ShapesMeasuredLineByLine : public EngineFixture, public testing::WithParamInterface<std::uint64_t> {
+protected:
+    struct Shape {
+        std::size_t columns;
+        std::size_t rows;
+    };
+    static constexpr Shape kShapes[] = {{1, 1},   {1, 2'000}, {3, 700},   {10, 300}, {40, 60},
+                                        {300, 8}, {1'000, 3}, {5'000, 1}, {2, 1},    {7, 20}};
+    static constexpr std::string_view kWords[] = {"alpha", "beta", "gamma", "delta", "omega", "sigma"};
+
+    enum class Format { Markdown, Org, Html };
+
+    std::string cell_text(std::mt19937_64& random, std::size_t number)
+    {
+        switch (random() % 16) {
+        case 0: return "https://example.org/" + std::string(kWords[number % std::size(kWords)]);
+        case 1: {
+            std::string identifier;
+            while (identifier.size() < 30 + random() % 40)
+                identifier += kWords[random() % std::size(kWords)];
+            return identifier;
+        }
+        case 2: return "";
+        default:
+            return std::string(kWords[number % std::size(kWords)]) + " " + std::to_string(number % 10'000);
+        }
+    }
+
+    std::string table_text(Shape shape, Format format, std::mt19937_64& random)
+    {
+        const bool html = format == Format::Html;
+        const auto row_of = [&](std::size_t row, bool head) {
+            std::string line = html ? "<tr>" : "|";
+            for (std::size_t col = 0; col < shape.columns; ++col) {
+                const std::string text =
+                    head ? "c" + std::to_string(col) : cell_text(random, row * shape.columns + col);
+                if (html)
+                    line += (head ? "<th>" : "<td>") + text + (head ? "</th>" : "</td>");
+                else
+                    line += format == Format::Org ? " " + text + " |" : text + "|";
+            }
+            return line + (html ? "</tr>\n" : "\n");
+        };
+        std::string text = html ? "<html><body><table>\n" : "";
+        text += row_of(0, true);
+        if (!html) {
+            text += "|";
+            for (std::size_t col = 0; col < shape.columns; ++col)
+                text += format == Format::Org ? (col == 0 ? "---" : "+---") : "-|";
+            text += format == Format::Org ? "|\n" : "\n";
+        }
+        for (std::size_t row = 0; row < shape.rows; ++row)
+            text += row_of(row, false);
+        return text + (html ? "</table></body></html>\n" : "");
+    }
+
+    LayoutResult lay_out_afresh()
+    {
+        LayoutEngine fresh{canvas.fonts(), &images};
+        fresh.settings = engine.settings;
+        return fresh.layout(doc, request);
+    }
+};
+
+TEST_P(ShapesMeasuredLineByLine, LayOutAsTheirCellsMeasuredFromTheirGlyphsWould)
+{
+    const Shape shape = kShapes[GetParam() % std::size(kShapes)];
+    const auto format = static_cast<Format>(GetParam() % 3);
+    std::mt19937_64 random(GetParam());
+    const char* const paths[] = {"table.md", "table.org", "table.html"};
+    doc = parse_document(table_text(shape, format, random), paths[static_cast<int>(format)]);
+    const std::string step = std::to_string(shape.columns) + " columns, " + std::to_string(shape.rows) +
+                             " rows, " + paths[static_cast<int>(format)];
+    request.viewport = {0, 700, 100};
+    for (const double width : {1000.0, 240.0}) {
+        request.width = width;
+        const LayoutResult plain = lay_out_afresh();
+        Document styled = doc;
+        for (NodeId id = 1; id < doc.next_id(); ++id)
+            if (doc.get(id).id == id && doc.get(id).kind == Cell)
+                styled.edit(id).set_style(SharedString("no-such-variant"));
+        std::swap(doc, styled);
+        const LayoutResult measured = lay_out_afresh();
+        std::swap(doc, styled);
+        ASSERT_FALSE(plain.glyphs.empty()) << step;
+        expect_same_layout(plain, measured, step + " at " + std::to_string(width));
+        EXPECT_EQ(plain.table_rules, measured.table_rules) << step;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeded, ShapesMeasuredLineByLine, testing::Range<std::uint64_t>(0, 30));
 
 /// A first column whose long word a person lengthens and shortens again, which moves the columns beside it by
 /// fractions of a pixel, over cells of every kind that a moved column places again rather than sets anew.

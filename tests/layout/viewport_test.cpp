@@ -508,6 +508,80 @@ TEST_P(ViewportOfLongLines, BreaksAParagraphAgainAroundEachEditAsAWholeBreakingW
 
 INSTANTIATE_TEST_SUITE_P(Widths, ViewportOfLongLines, testing::Values(300.0, 700.0, 6000.0, 20000.0));
 
+// Words wider than the line are cut where their letters' widths fill it: words of letters of every width,
+// with tabs and letters of many bytes among them, that end in a space, a line's end or the text's end just
+// before or after a cut, in lines narrower than some of their letters and wider than others, in seeded
+// letters, Backspaces and spaces typed at their starts, middles and ends, and taken back.
+class ViewportOfCutWords : public Viewport, public testing::WithParamInterface<double> {};
+
+TEST_P(ViewportOfCutWords, BreaksTheCutsAgainAroundEachEditAsAWholeBreakingWould)
+{
+    const double width = GetParam();
+    request.height_hints = nullptr;
+    std::mt19937 random(static_cast<unsigned>(width * 7));
+    const auto pick = [&](std::size_t below) { return static_cast<std::size_t>(random() % below); };
+    const auto letter = [&]() -> std::string {
+        switch (pick(60)) {
+        case 0: return "\t";
+        case 1: return "\u00e9";
+        case 2: return "\U0001F600";
+        case 3: return "\u4e2d";
+        default: return std::string(1, static_cast<char>('a' + pick(26)));
+        }
+    };
+    const auto word = [&](std::size_t letters) {
+        std::string made;
+        for (std::size_t at = 0; at < letters; ++at)
+            made += letter();
+        return made;
+    };
+    const auto gap = [&]() -> std::string {
+        switch (pick(6)) {
+        case 0: return "\n";
+        case 1: return "  ";
+        default: return " ";
+        }
+    };
+    std::string text;
+    std::vector<std::size_t> word_starts;
+    while (text.size() < 70'000) {
+        word_starts.push_back(text.size());
+        text += word(pick(4) == 0 ? 1 + pick(8) : 20 + pick(pick(3) == 0 ? 6000 : 300)) + gap();
+    }
+    const NodeId id = add(root, Paragraph, text);
+    const auto span = [&]() -> SpanText& { return doc.edit(id).spans[0].text; };
+    const auto look = [&](const std::string& step) {
+        SCOPED_TRACE(step);
+        expect_as_broken_whole(0, width);
+        const double bottom = result.height;
+        for (const double top : {bottom / 3, bottom - 300})
+            expect_as_broken_whole(std::max(0.0, top), width);
+    };
+    look("opened");
+    std::vector<Document> done;
+    for (int edit = 0; edit < 14; ++edit) {
+        // At a word's start, a little after it, or anywhere, on a character's start.
+        const std::size_t start = word_starts[pick(word_starts.size())];
+        const std::size_t near = edit % 3 == 0   ? start
+                                 : edit % 3 == 1 ? start + pick(40)
+                                                 : pick(span().size());
+        const std::size_t at = span().character_start(std::min(near, span().size() - 1));
+        done.push_back(doc);
+        if (edit % 4 == 3)
+            span().erase(at, span().character_end(at + 1) - at);
+        else
+            span().insert(at, edit % 4 == 2 ? gap() : letter());
+        look("edit " + std::to_string(edit));
+    }
+    for (int step = 0; step < 3; ++step) {
+        doc = done.back();
+        done.pop_back();
+        look("undone");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Widths, ViewportOfCutWords, testing::Values(9.0, 40.0, 400.0, 1500.0));
+
 // Where a long word stands: alone, in the last cell of a table of one row, in the first cell of its head,
 // or in a cell of a row below many others.
 enum class WordPlace { Paragraph, LastCell, HeadCell, AmongRows };

@@ -1,10 +1,12 @@
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "format_cases.h"
 #include "markup/markup.h"
+#include "support/heap_figures.h"
 
 namespace quorvel {
 namespace {
@@ -31,6 +33,32 @@ TEST(MarkupReader, KeepsNoRoomBeyondTheBlocksOfTheTop)
     const NodeIds& blocks = doc.get(doc.root).children;
     EXPECT_EQ(blocks.size(), 5000u);
     EXPECT_EQ(blocks.capacity(), blocks.size());
+}
+
+TEST(MarkupReader, HoldsATallTableInFewBytesACell)
+{
+    if (!test::allocator_tells())
+        GTEST_SKIP() << "the allocator here does not tell what it holds";
+    // Ten columns of a word and a number, as a spreadsheet's export has them; a tenth of the cells longer
+    // than a text kept in a run itself.
+    constexpr std::size_t kColumns = 10;
+    constexpr std::size_t kRows = 20'000;
+    std::string text = "|a|b|c|d|e|f|g|h|i|j|\n|-|-|-|-|-|-|-|-|-|-|\n";
+    for (std::size_t row = 0; row < kRows; ++row) {
+        text += '|';
+        for (std::size_t col = 0; col < kColumns; ++col)
+            text += (col == 3 ? "understanding " : "word ") +
+                    std::to_string((row * kColumns + col) % 10'000) + '|';
+        text += '\n';
+    }
+    const std::size_t before = test::allocated();
+    const Document doc = parse_markup(text);
+    const double per_cell = static_cast<double>(test::allocated() - before) / (kColumns * kRows);
+    ASSERT_EQ(doc.get(doc.get(doc.root).children.front()).children.size(), kRows + 1);
+    // A cell's node of nine words, its share of its row's node and of the list of the row's cells, and the
+    // block of the one text in ten that is too long to be kept in its run: some hundred bytes, where nodes of
+    // eleven words took nearly twenty more.
+    EXPECT_LT(per_cell, 108.0);
 }
 
 TEST(MarkupReader, NestsSectionsByHeading)

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <malloc.h>
 
+#include "support/heap_figures.h"
 #include "support/software_canvas.h"
 #include "typeset/fonts/glyph_atlas.h"
 
@@ -88,13 +88,6 @@ TEST(GlyphAtlas, LeavesEveryPageClearButWhereItsGlyphsAre)
     }
 }
 
-/// Bytes that the process has asked of the allocator and not given back.
-std::size_t allocated()
-{
-    const struct mallinfo2 info = mallinfo2();
-    return info.uordblks + info.hblkhd;
-}
-
 // With the software renderer a page's pixels are held once, by its texture, and its mirror shows them:
 // a glyph blended from the mirror is the glyph that the renderer's copy draws.
 TEST(GlyphAtlas, HoldsAPagesPixelsOnceAndItsMirrorShowsThem)
@@ -106,9 +99,9 @@ TEST(GlyphAtlas, HoldsAPagesPixelsOnceAndItsMirrorShowsThem)
     std::vector<std::uint8_t> glyph(std::size_t{kSide} * kSide * 4);
     for (std::size_t i = 0; i < glyph.size(); ++i)
         glyph[i] = static_cast<std::uint8_t>(i * 7 % 251);
-    const std::size_t before = allocated();
+    const std::size_t before = test::allocated();
     const AtlasPlace place = atlas.add({glyph, kSide, kSide});
-    const std::size_t taken = allocated() - before;
+    const std::size_t taken = test::allocated() - before;
     ASSERT_NE(place.texture, nullptr);
     ASSERT_NE(place.surface, nullptr);
     for (int y = 0; y < kSide; ++y)

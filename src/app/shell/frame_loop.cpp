@@ -404,6 +404,9 @@ bool ending_asked()
 void run_frame(App& app)
 {
     finish_first_screens(app);
+    // Input that waits goes first: its layouts leave out no more than the band's rows need.
+    if (!input_waits())
+        settle_rows_left_out(app);
     const bool view_keyed = dispatch_events(app);
     collect_background_work(app);
     hold_off_screen_saver_for_video(app);

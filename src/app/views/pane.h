@@ -120,6 +120,9 @@ struct Pane {
     /// Keys alone last moved the view, as a reader's page keys do, so that the next page may be made ready
     /// while they pause; whatever else a person does to the program clears it.
     bool moved_by_keys_alone = false;
+    /// Its next layout gives every row of a long table the height its columns give it, where the last one
+    /// gave that only to the rows it may show.
+    bool settles_rows = false;
 
     Locator locator;  ///< The address shown.
     BufferId locator_buf = kNoBuffer;

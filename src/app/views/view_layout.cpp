@@ -109,6 +109,7 @@ void run_engine(App& app, Pane& pane, LayoutViewport viewport, Reach reach = Rea
     request.earlier = &pane.layout;
     request.rough_tail = reach == Reach::FirstScreen;
     request.held_row = std::move(held);
+    request.band_rows_first = !std::exchange(pane.settles_rows, false);
 
     const Document& doc = doc_of(app, pane);
     app.layout.recycle(std::exchange(pane.layout, app.layout.layout(doc, request)));
@@ -373,6 +374,25 @@ void finish_first_screens(App& app)
     // A view whose layout is no longer taken for a first screen is laid out in full.
     for (int view : live_views(app))
         app.panes[view].layout.rough = false;
+    app.relayout = true;
+    relayout_if_needed(app);
+}
+
+bool leaves_rows_out(const App& app)
+{
+    return std::ranges::any_of(live_views(app),
+                               [&](int view) { return app.panes[view].layout.rows_left_out; });
+}
+
+void settle_rows_left_out(App& app)
+{
+    if (!leaves_rows_out(app))
+        return;
+    // Each view stays on the row it holds, as it did through the change.
+    for (int view : live_views(app)) {
+        Pane& pane = app.panes[view];
+        pane.settles_rows = pane.layout.rows_left_out;
+    }
     app.relayout = true;
     relayout_if_needed(app);
 }

@@ -26,6 +26,11 @@ bool shows_first_screen(const App& app);
 /// Lays out in full, before any input of the frame reads them, the views whose layout served only their
 /// first screen.
 void finish_first_screens(App& app);
+/// Whether a view's layout gave a long table's rows in its band the heights that a change gave them, and
+/// left others with those they had.
+bool leaves_rows_out(const App& app);
+/// Lays out again, with every row's height, the views whose layouts left some out.
+void settle_rows_left_out(App& app);
 
 /// Hands each first count of a long document that is done to its buffer and to the views that show it,
 /// whose page facts are then found again.

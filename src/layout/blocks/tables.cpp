@@ -96,6 +96,8 @@ double layout_table_in_flow(Pass& pass, const Node& table, Column column, double
     const std::size_t unsettled = pass.unsettled;
     TablePlan fresh = kept ? TablePlan{} : plan_table(pass, table, column.width);
     const TablePlan& plan = kept ? *kept : fresh;
+    if (kept && has_rows_left_out(*kept))
+        pass.out->rows_left_out = true;
     const Column own =
         aligned_within(column, table_align(pass, table), std::min(plan.total_width, column.width));
     const Column captions = caption_band(pass, column, own);

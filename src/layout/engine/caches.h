@@ -53,6 +53,8 @@ struct Caches {
     StringMap<SetFormula> formulas;
     std::unordered_map<NodeId, CodeClasses> code_classes;
     SpareChars spare_chars;
+    /// Lent to each scan of a narrowest form in turn, which holds the word it reads in it.
+    std::vector<HeldChar> spare_word;
     LayoutWork work;
     StopCheck stop;
 };

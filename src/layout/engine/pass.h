@@ -80,20 +80,26 @@ struct GlyphReach {
 
     void note(const PositionedGlyph& glyph, double descender)
     {
-        size.note(glyph.y, descender);
-        const double edge = glyph.x + glyph.advance;
-        if (glyph.code_point != ' ')
+        note(glyph.code_point, glyph.x, glyph.y, glyph.advance, descender);
+    }
+
+    /// The same of a glyph given by what is read of it.
+    void note(char32_t code_point, float x, double y, double advance, double descender)
+    {
+        size.note(y, descender);
+        const double edge = x + advance;
+        if (code_point != ' ')
             right = std::max(right, edge);
         if (!one_line)
             return;
-        if (std::abs(glyph.y - size.first_baseline) > kHalfPixel) {
+        if (std::abs(y - size.first_baseline) > kHalfPixel) {
             one_line = false;
-        } else if (glyph.code_point == ' ') {
+        } else if (code_point == ' ') {
             spaces = true;
         } else {
-            if (glyph.code_point == '.' && !point)
-                point = glyph.x;
-            if (glyph.code_point >= '0' && glyph.code_point <= '9')
+            if (code_point == '.' && !point)
+                point = x;
+            if (code_point >= '0' && code_point <= '9')
                 digits_end = edge;
         }
     }

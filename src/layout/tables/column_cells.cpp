@@ -340,16 +340,26 @@ KeptRooms held_by_stretch(std::span<const WidthOfCell> column, std::size_t stret
     return held;
 }
 
+/// The cells of a table, by their indices into `TablePlan::cells`, from `first` up to `end`.
+struct CellRange {
+    std::uint32_t first = 0;
+    std::uint32_t end = std::numeric_limits<std::uint32_t>::max();
+
+    bool holds(std::uint32_t cell) const { return first <= cell && cell < end; }
+};
+
 /// Gives `otherwise` each of the entries of a column from `from` to `to` whose rooms do not hold `room`, as
 /// `KeptRooms::as_float` gives it, in their order, passing over the stretches of entries that all hold it.
 /// `otherwise` may change the entry it is given, but no other; what the stretches read hold is found again.
 /// Each entry is given to `ahead` twice some turns before `otherwise`: a column that moves may change most
 /// of a long table's cells, whose records lie apart, so that reading them one after another is mostly
-/// waiting for each.
+/// waiting for each. Only the entries of the cells in `cells` are given; answers whether it passed over
+/// any other that does not hold the room.
 template <typename Ahead, typename Otherwise>
-void each_not_holding(std::vector<WidthOfCell>& column, std::vector<KeptRooms>& stretches, std::size_t from,
-                      std::size_t to, float room, Ahead&& ahead, Otherwise&& otherwise)
+bool each_not_holding(std::vector<WidthOfCell>& column, std::vector<KeptRooms>& stretches, std::size_t from,
+                      std::size_t to, float room, CellRange cells, Ahead&& ahead, Otherwise&& otherwise)
 {
+    bool passed_over = false;
     constexpr std::size_t kStretch = ColumnFacts::kRoomsStretch;
     if (stretches.size() != (column.size() + kStretch - 1) / kStretch)
         stretches.assign((column.size() + kStretch - 1) / kStretch, {});
@@ -375,16 +385,39 @@ void each_not_holding(std::vector<WidthOfCell>& column, std::vector<KeptRooms>& 
         if (stretches[stretch].hold_float(room))
             continue;
         WidthOfCell* const end = column.data() + std::min(to, (stretch + 1) * kStretch);
+        bool given_here = false;
+        bool passed_here = false;
         for (WidthOfCell* at =
                  first_not_holding(column.data() + std::max(from, stretch * kStretch), end, room);
-             at != end; at = first_not_holding(at + 1, end, room))
-            wait(*at);
-        read.push_back(stretch);
+             at != end; at = first_not_holding(at + 1, end, room)) {
+            const bool give = cells.holds(at->cell);
+            if (give)
+                wait(*at);
+            given_here |= give;
+            passed_here |= !give;
+        }
+        // A stretch of which only entries passed over do not hold the room still holds what it held.
+        if (given_here || !passed_here)
+            read.push_back(stretch);
+        passed_over |= passed_here;
     }
     while (given < found)
         give_first();
     for (const std::size_t stretch : read)
         stretches[stretch] = held_by_stretch(column, stretch);
+    return passed_over;
+}
+
+/// The cells of the rows to settle.
+CellRange cells_of(const TablePlan& plan, RowsToSettle rows)
+{
+    if (rows.all())
+        return {};
+    const auto index = [&](std::size_t row) {
+        return static_cast<std::uint32_t>(plan.first_at_or_below(std::min(row, plan.row_ids().size())) -
+                                          plan.cells.begin());
+    };
+    return {index(rows.first), index(rows.end)};
 }
 
 }  // namespace
@@ -420,7 +453,7 @@ void take_measure(TablePlan& plan, Cell& cell, const CellMeasure& measure)
     cell.unbreakable = measure.unbreakable;
     const auto index = static_cast<std::uint32_t>(plan.index(cell));
     if (measure.cut_width)
-        plan.facts.cut_beside.insert_or_assign(index, *measure.cut_width);
+        plan.facts.cut_beside.assign(index, *measure.cut_width);
     else
         plan.facts.cut_beside.erase(index);
     if (std::vector<float>& told = plan.facts.narrowest_told; plan.index(cell) < told.size())
@@ -475,8 +508,14 @@ void measure_wrapped_cells(Pass& pass, TablePlan& plan, AlikeCells& alike)
 }
 
 std::vector<std::uint32_t> rewrap_cells(Pass& pass, TablePlan& plan, std::span<const double> before,
-                                        std::span<Cell* const> edited, double natural_room, AlikeCells& alike)
+                                        std::span<Cell* const> edited, double natural_room, AlikeCells& alike,
+                                        RowsToSettle settled)
 {
+    constexpr double kAllSettled = std::numeric_limits<double>::infinity();
+    std::vector<double>& unsettled_above = plan.facts.unsettled_above;
+    if (unsettled_above.size() != plan.grid.columns)
+        unsettled_above.assign(plan.grid.columns, kAllSettled);
+    const CellRange to_settle = cells_of(plan, settled);
     // A column that moves may change the heights of most of its cells, which it meets widest first: their
     // rows are marked, rather than listed and sorted.
     RowMarks rows(plan.row_ids().size());
@@ -488,7 +527,8 @@ std::vector<std::uint32_t> rewrap_cells(Pass& pass, TablePlan& plan, std::span<c
         rows.mark(plan.row(*cell));
     }
     for (std::uint32_t col = 0; col < plan.grid.columns; ++col) {
-        if (before[col] == plan.widths[col])
+        const double unsettled = unsettled_above[col];
+        if (before[col] == plan.widths[col] && unsettled == kAllSettled)
             continue;
         const double room_before = before[col] - 2 * plan.pad_x;
         const double room_now = plan.widths[col] - 2 * plan.pad_x;
@@ -510,6 +550,11 @@ std::vector<std::uint32_t> rewrap_cells(Pass& pass, TablePlan& plan, std::span<c
         const std::size_t wrapped_before = wrapping_in(room_before);
         plan.facts.wrapped += wrap_now;
         plan.facts.wrapped -= wrapped_before;
+        // The cells that an earlier change left out, which are wider than the rooms it left them in, are
+        // looked at again too where they are in the rows to settle: each one's kept rooms tell whether its
+        // height is the one its room now gives it, whatever the rooms were between. The cells that wrap
+        // lead, so this is never fewer than those that wrap, now or before.
+        const std::size_t looked_at = wrapping_in(std::min({room_before, room_now, unsettled}));
         const auto ahead = [&](const WidthOfCell& entry, ReadAhead what) {
             if (what == ReadAhead::Records) {
                 plan.facts.words.read_record_ahead(entry.words);
@@ -518,12 +563,14 @@ std::vector<std::uint32_t> rewrap_cells(Pass& pass, TablePlan& plan, std::span<c
                 plan.facts.words.read_words_ahead(entry.words);
             }
         };
+        bool left_out = false;
         const auto others_held = [&](std::size_t from, std::size_t to, double room, auto&& otherwise) {
-            each_not_holding(column, plan.facts.stretch_rooms.make(col), from, to,
-                             KeptRooms::as_float(std::max(room, 1.0)), ahead, [&](WidthOfCell& entry) {
-                                 if (!was_edited(plan.cells[entry.cell]))
-                                     otherwise(entry);
-                             });
+            left_out |= each_not_holding(column, plan.facts.stretch_rooms.make(col), from, to,
+                                         KeptRooms::as_float(std::max(room, 1.0)), to_settle, ahead,
+                                         [&](WidthOfCell& entry) {
+                                             if (!was_edited(plan.cells[entry.cell]))
+                                                 otherwise(entry);
+                                         });
         };
         // The cells of one column have its room, and most that break otherwise keep their heights: only
         // the others are read.
@@ -535,12 +582,13 @@ std::vector<std::uint32_t> rewrap_cells(Pass& pass, TablePlan& plan, std::span<c
         });
         // Those that wrapped only before take the height of their lines at their natural width, which their
         // words tell where they have them; their natural widths are what they were, and so is their place.
-        others_held(wrap_now, wrapped_before, natural_room, [&](WidthOfCell& entry) {
+        others_held(wrap_now, looked_at, natural_room, [&](WidthOfCell& entry) {
             Cell& cell = plan.cells[entry.cell];
             if (measure_at_room(pass, plan, cell, alike, {entry.kept, entry.words},
                                 std::max(natural_room, 1.0)) == Remeasured::Height)
                 rows.mark(plan.row(cell));
         });
+        unsettled_above[col] = left_out ? std::min({room_before, room_now, unsettled}) : kAllSettled;
         // The edited cells were left out of the count, and are counted as they wrap on their own.
         for (const Cell* cell : edited) {
             if (cell->colspan == 1 && plan.col(*cell) == col) {

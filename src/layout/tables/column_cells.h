@@ -44,10 +44,12 @@ void measure_wrapped_cells(Pass& pass, TablePlan& plan, AlikeCells& alike);
 /// then and so lost their natural heights. The `edited` cells were measured afresh at their natural width,
 /// and the plan's count of wrapped cells has left them out. Only the cells wider than their room was or is
 /// are looked at, the widest first in each column, so that a long table whose columns change costs the
-/// cells that wrap; and of those, only the ones whose lines the change breaks otherwise are read. Answers
-/// the rows of the cells measured.
+/// cells that wrap; and of those, only the ones whose lines the change breaks otherwise are read. Of the
+/// cells that span a single column and were not edited, only those in `rows` are measured, with those that
+/// an earlier change left out there; the plan notes where the others may be. Answers the rows of the cells
+/// measured.
 std::vector<std::uint32_t> rewrap_cells(Pass& pass, TablePlan& plan, std::span<const double> before,
                                         std::span<TablePlan::Cell* const> edited, double natural_room,
-                                        AlikeCells& alike);
+                                        AlikeCells& alike, RowsToSettle rows = {});
 
 }  // namespace quorvel::flow

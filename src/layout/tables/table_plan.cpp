@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <map>
 #include <numeric>
@@ -11,6 +12,7 @@
 
 #include "document/text_queries.h"
 #include "document/tree_walk.h"
+#include "foundation/dealt_order.h"
 #include "foundation/text.h"
 #include "layout/engine/caches.h"
 #include "layout/handles.h"
@@ -143,6 +145,7 @@ std::vector<bool> read_cells(Pass& pass, const Node& table, TablePlan& plan, dou
             plan.facts.breakable.clear();
             plan.facts.many_breakable = false;
             plan.facts.narrowest_told.clear();
+            plan.facts.cut_beside.clear();
             plan.given_widths.clear();
             votes.clear();
             data.clear();
@@ -182,8 +185,8 @@ std::vector<bool> read_cells(Pass& pass, const Node& table, TablePlan& plan, dou
             if (!measure.unbreakable)
                 list_breakable(plan.facts, plan.cells.size());
             if (measure.cut_width)
-                plan.facts.cut_beside.emplace(static_cast<std::uint32_t>(plan.cells.size()),
-                                              *measure.cut_width);
+                plan.facts.cut_beside.assign(static_cast<std::uint32_t>(plan.cells.size()),
+                                             *measure.cut_width);
             const std::uint32_t words = measure.text_alone
                                             ? natural_words(plan, cell.level, measure, std::max(width, 1.0))
                                             : KeptWords::kNone;
@@ -202,6 +205,7 @@ std::vector<bool> read_cells(Pass& pass, const Node& table, TablePlan& plan, dou
         placed.clear();
     }
     plan.grid = grid.finish();
+    plan.facts.cut_beside.fit();
     row_starts.emplace_back(0, static_cast<std::uint32_t>(plan.cells.size()));
     for (std::size_t start = 0; start + 1 < row_starts.size(); ++start) {
         const std::uint32_t row_slot = row_starts[start].first * plan.grid.columns;
@@ -248,8 +252,19 @@ void note_widest_first(TablePlan& plan)
     SparseColumns<std::vector<WidthOfCell>>& columns = plan.facts.widest_first;
     columns.resize(plan.grid.columns);
     plan.facts.stretch_rooms.assign(plan.grid.columns);
-    for (std::vector<WidthOfCell>& column : columns.lists())
-        std::ranges::sort(column, wider_first);
+    for (std::vector<WidthOfCell>& column : columns.lists()) {
+        // The cells of a column come in their order, and most read as wide as many others: they are dealt
+        // out to their widths, which keeps those alike in their order, as the order by width and then by
+        // cell has them.
+        if (!std::ranges::is_sorted(column, {}, &WidthOfCell::cell)) {
+            std::ranges::sort(column, wider_first);
+            continue;
+        }
+        std::vector<std::uint32_t> order = stable_order(
+            static_cast<std::uint32_t>(column.size()),
+            [&](std::uint32_t number) { return column[number].width; }, std::greater<>{});
+        put_in_order(column, order);
+    }
 }
 
 /// Counts the natural widths of the cells, and keeps the room that each column's numbers need. A cell to be
@@ -443,10 +458,8 @@ std::optional<double> cut_width(Pass& pass, const TablePlan& plan, const TablePl
     const double whole = narrowest_whole(plan, cell);
     if (whole <= longest_uncut_word(pass))
         return std::nullopt;
-    const auto beside = plan.facts.cut_beside.find(static_cast<std::uint32_t>(plan.index(cell)));
-    const double cut = beside != plan.facts.cut_beside.end()
-                           ? beside->second
-                           : narrowest_of(pass, plan, cell, WordCuts::LongOnes, alike);
+    const double* const beside = plan.facts.cut_beside.find(static_cast<std::uint32_t>(plan.index(cell)));
+    const double cut = beside ? *beside : narrowest_of(pass, plan, cell, WordCuts::LongOnes, alike);
     return cut == whole ? std::nullopt : std::optional(cut);
 }
 
@@ -573,7 +586,7 @@ TablePlan plan_table(Pass& pass, const Node& table, double width)
 }
 
 bool replan_cells(Pass& pass, const Node& table, std::span<const NodeId> cells, const Document& earlier,
-                  TablePlan& plan, double width)
+                  TablePlan& plan, double width, RowsToSettle settled)
 {
     if (plan.grid.columns == 0)
         return false;
@@ -599,10 +612,27 @@ bool replan_cells(Pass& pass, const Node& table, std::span<const NodeId> cells, 
             rows.push_back(plan.row(*cell));
         }
         settle_rows(plan, rows);
+        // The rows to settle keep what earlier changes left out of them no longer.
+        settle_rows_left_out(pass, plan, width, settled);
         return true;
     }
-    settle_rows(plan, rewrap_cells(pass, plan, before, edited, width - 2 * plan.pad_x, alike));
+    settle_rows(plan, rewrap_cells(pass, plan, before, edited, width - 2 * plan.pad_x, alike, settled));
     return true;
+}
+
+void settle_rows_left_out(Pass& pass, TablePlan& plan, double width, RowsToSettle rows)
+{
+    if (!has_rows_left_out(plan))
+        return;
+    AlikeCells alike;
+    const std::vector<double> widths = plan.widths;
+    settle_rows(plan, rewrap_cells(pass, plan, widths, {}, width - 2 * plan.pad_x, alike, rows));
+}
+
+bool has_rows_left_out(const TablePlan& plan)
+{
+    return std::ranges::any_of(plan.facts.unsettled_above,
+                               [](double width) { return width != std::numeric_limits<double>::infinity(); });
 }
 
 double column_weight(const Node& cell)

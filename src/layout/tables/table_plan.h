@@ -13,6 +13,7 @@
 #include "document/table_grid.h"
 #include "layout/engine/pass.h"
 #include "layout/row_tops.h"
+#include "layout/tables/cell_widths.h"
 #include "layout/tables/narrowest_widths.h"
 #include "layout/tables/row_runs.h"
 #include "layout/tables/sparse_columns.h"
@@ -111,7 +112,7 @@ struct ColumnFacts {
     bool cut_known = false;
     /// Before then, those widths as the natural measures found them beside, of the cells that hold a word
     /// longer than ten ems, where the measures could: the cells of a table of long identifiers are many.
-    std::unordered_map<std::uint32_t, double> cut_beside{};
+    CellWidths cut_beside{};
     std::vector<double> number_widths{};  ///< For each column, the room that its decimal numbers need.
     std::vector<NumberVotes> votes{};
     /// The cells that span several columns, as indices into `TablePlan::cells`, those that span fewest
@@ -143,6 +144,11 @@ struct ColumnFacts {
     std::map<LinesOfCell, CellHeight> heights{};
     bool squeezed = false;    ///< The natural widths did not fit.
     std::size_t wrapped = 0;  ///< The cells measured again at a width below their natural one.
+    /// For each column, where it is not empty, the least of the rooms it had while a change gave the
+    /// heights of its cells first to the rows that a view may show: a cell wider than that by more than half
+    /// a pixel may not have the height that the column's room gives it now, which its kept rooms tell, and
+    /// most of them do. Infinite where every cell has it.
+    std::vector<double> unsettled_above{};
 };
 
 /// The heights of a planned table's rows, which follow from the measures of its cells.
@@ -168,6 +174,16 @@ struct DecimalPart {
     std::uint32_t cell = 0;  ///< An index into `TablePlan::cells`.
     double anchor = 0;
     double right_part = 0;
+};
+
+/// The rows of a table whose cells are to take the heights that their columns' rooms now give them, from
+/// `first` up to `end`: all of them, or those a view may show, while the others keep the heights of the rooms
+/// their columns had, until a later layout reaches them or settles all.
+struct RowsToSettle {
+    std::size_t first = 0;
+    std::size_t end = std::numeric_limits<std::size_t>::max();
+
+    bool all() const { return first == 0 && end == std::numeric_limits<std::size_t>::max(); }
 };
 
 /// All that is decided about a table before it has a place.
@@ -247,7 +263,15 @@ TablePlan plan_table(Pass& pass, const Node& table, double width);
 /// only those cells and the ones that wrap, or wrapped, in columns whose widths have changed. False, with
 /// `plan` spoilt, where the change asks for a fresh plan: a column of numbers won or lost.
 bool replan_cells(Pass& pass, const Node& table, std::span<const NodeId> cells, const Document& earlier,
-                  TablePlan& plan, double width);
+                  TablePlan& plan, double width, RowsToSettle rows = {});
+
+/// Gives the cells of those rows the heights that their columns' rooms give them, where a change of the
+/// columns left them out, and their rows the heights that follow; `width` is the one the table was planned
+/// in.
+void settle_rows_left_out(Pass& pass, TablePlan& plan, double width, RowsToSettle rows = {});
+
+/// Whether some rows of a plan keep the heights of rooms their columns had.
+bool has_rows_left_out(const TablePlan& plan);
 
 /// Gives the rows of a plan the heights that its cells need: all of them, or those whose cells have
 /// changed.

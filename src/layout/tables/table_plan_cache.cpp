@@ -116,6 +116,30 @@ TableEdit table_edit(const Document& earlier, const Document& now, NodeId table)
     return std::move(sorter).edit();
 }
 
+namespace {
+
+/// The rows of a planned table that a layout may show, and those above them whose heights place them: where
+/// the view holds a row, the band moves with it, so those within a band's reach of it; else all from the
+/// first down to the band's bottom. A row is never lower than its insets.
+RowsToSettle rows_to_settle(const Pass& pass, const TablePlan& plan)
+{
+    const LayoutViewport band = pass.band();
+    if (!pass.request.band_rows_first || !band.limited() || plan.rows.most_spanned > 1)
+        return {};
+    const double lowest_row = 2 * plan.pad_y + 2;
+    const auto rows_within = [&](double height) {
+        return static_cast<std::size_t>(std::ceil(std::max(height, 0.0) / lowest_row)) + 2;
+    };
+    const HeldRow& held = pass.request.held_row;
+    if (held.rows && held.rows == plan.rows.nodes) {
+        const std::size_t reach = rows_within(band.band_bottom() - band.band_top());
+        return {held.row - std::min(held.row, reach), held.row + reach};
+    }
+    return {0, rows_within(band.band_bottom())};
+}
+
+}  // namespace
+
 const TablePlan* TablePlanCache::find(Pass& pass, const Node& table, const TablePlanKey& key)
 {
     const auto found = std::ranges::find(plans_, key, &Kept::key);
@@ -123,11 +147,14 @@ const TablePlan* TablePlanCache::find(Pass& pass, const Node& table, const Table
         return nullptr;
     std::rotate(found, found + 1, plans_.end());
     Kept& kept = plans_.back();
-    if (kept.doc.stamp() == pass.doc.stamp())
+    if (kept.doc.stamp() == pass.doc.stamp()) {
+        settle_rows_left_out(pass, kept.plan, key.width, rows_to_settle(pass, kept.plan));
         return &kept.plan;
+    }
     const TableEdit edit = table_edit(kept.doc, pass.doc, table.id);
     const std::size_t unsettled = pass.unsettled;
-    if (edit.whole || !replan_cells(pass, table, edit.cells, kept.doc, kept.plan, key.width) ||
+    const RowsToSettle rows = rows_to_settle(pass, kept.plan);
+    if (edit.whole || !replan_cells(pass, table, edit.cells, kept.doc, kept.plan, key.width, rows) ||
         pass.unsettled != unsettled) {
         plans_.pop_back();
         return nullptr;

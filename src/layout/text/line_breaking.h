@@ -268,7 +268,11 @@ std::optional<double> narrowest_right(const Pass& pass, std::span<const TextChar
 /// given in order, each once.
 class NarrowestScan {
 public:
+    /// Reads into the pass's spare room for a word, and gives it back when done.
     NarrowestScan(const Pass& pass, Column column, double uncut);
+    ~NarrowestScan();
+    NarrowestScan(NarrowestScan&&) noexcept = default;
+    NarrowestScan& operator=(NarrowestScan&&) noexcept = default;
 
     void read(std::span<const TextChar> chars);
     /// Once every character is read.
@@ -277,12 +281,7 @@ public:
     double width() const { return width_; }
 
 private:
-    /// What is kept of a character of the word being read.
-    struct Held {
-        char32_t code_point = 0;
-        double width = 0;
-        FontRole role{};
-    };
+    using Held = HeldChar;
 
     /// Below this, the places of glyphs, which are floats, hold sums of widths exactly.
     static constexpr double kMostExactOffset = 1 << 16;
@@ -294,8 +293,9 @@ private:
     /// but those that the run's last glyph passes are not held meanwhile.
     void read_whole_run(std::span<const TextChar> run);
     /// The same where long words are cut: the first character of the word goes onto a line of its own while
-    /// the rest is too wide to stand whole, and while more than it is left.
-    void read_cut_run(std::span<const TextChar> run);
+    /// the rest is too wide to stand whole, and while more than it is left. A word that ends with the run
+    /// is not held.
+    void read_cut_run(std::span<const TextChar> run, bool ends_in_run);
     void end_word();
     /// Notes the right edge of the glyphs of a line set from 0.
     void set_line(std::span<const Held> line);

@@ -240,6 +240,18 @@ Rgba LineSetter::color_of(const InlineSpan& span, InlineKind kind) const
 
 void LineSetter::place(const TextChar& ch, double start, double offset, double baseline)
 {
+    // A measure reads only how far each glyph reaches, which is found as the glyph's own place would be.
+    if (GlyphReach* const reach = pass_.scope.glyph_reach; reach && ch.object == 0) {
+        const bool blank = ch.code_point == '\t' || ends_line(ch.code_point);
+        const double bearing = blank ? 0 : static_cast<double>(font_->glyph(ch.code_point).left);
+        const double at = blank ? offset : offset + bearing;
+        last_y_ = baseline - ch.raise;
+        reach->note(blank ? U' ' : ch.code_point, static_cast<float>(start + at), last_y_,
+                    blank ? ch.width : ch.width - bearing, font_->descender());
+        if (offsets_)
+            offsets_->push_back(at);
+        return;
+    }
     const double pen = start + offset;
     PositionedGlyph glyph = pattern_;
     glyph.code_point = ch.code_point;

@@ -22,9 +22,13 @@ constexpr std::uint32_t kMostSpaceUnits = 1U << 14;
 std::optional<std::uint16_t> advance_units(double width)
 {
     const double scaled = width * kAdvanceUnitsPerPixel;
-    if (scaled < 0 || scaled >= kMostUnits || scaled != std::floor(scaled))
+    if (!(scaled >= 0 && scaled < kMostUnits))
         return std::nullopt;
-    return static_cast<std::uint16_t>(scaled);
+    // Within that range a whole number is one that its truncation gives back.
+    const auto units = static_cast<std::uint16_t>(scaled);
+    if (static_cast<double>(units) != scaled)
+        return std::nullopt;
+    return units;
 }
 
 }  // namespace
@@ -58,15 +62,23 @@ std::optional<LineWords> LineWords::of(const Pass& pass, std::span<const TextCha
     };
     std::size_t start = 0;
     double word_width = 0;
+    // A text is mostly in one font, which the characters before share.
+    std::optional<FontRole> role;
+    bool role_deep = false;
     for (std::size_t at = 0; at < text.size(); ++at) {
         const TextChar& ch = text[at];
-        if (ch.object != 0 || ch.raise != 0 || ends_line(ch.code_point) || !advance_units(ch.width))
+        const std::optional<std::uint16_t> advance = advance_units(ch.width);
+        if (ch.object != 0 || ch.raise != 0 || ends_line(ch.code_point) || !advance)
             return std::nullopt;
-        deep = deep || pass.font(ch.role).descender() == depths->deep;
+        if (ch.role != role) {
+            role = ch.role;
+            role_deep = pass.font(ch.role).descender() == depths->deep;
+        }
+        deep = deep || role_deep;
         const bool space = ch.code_point == ' ';
         if (!space) {
             word_width += ch.width;
-            const std::uint16_t letter = *advance_units(ch.width);
+            const std::uint16_t letter = *advance;
             words.letters_.narrowest =
                 words.letters_.count == 0 ? letter : std::min(words.letters_.narrowest, letter);
             ++words.letters_.count;

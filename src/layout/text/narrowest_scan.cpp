@@ -4,6 +4,8 @@
 #include <utility>
 
 #include "foundation/text.h"
+#include "layout/engine/caches.h"
+#include "layout/engine/pass.h"
 #include "layout/text/line_breaking.h"
 #include "layout/text/line_setter.h"
 
@@ -17,10 +19,29 @@ std::optional<double> narrowest_right(const Pass& pass, std::span<const TextChar
     return scan.right();
 }
 
+namespace {
+
+/// A word's room of more than this many characters is not worth keeping for the next scan.
+constexpr std::size_t kMostSpareWord = 1 << 12;
+
+}  // namespace
+
 NarrowestScan::NarrowestScan(const Pass& pass, Column column, double uncut)
     : pass_(&pass), column_(column), longest_word_(std::max(column.width, uncut)),
       cuts_(std::isfinite(longest_word_)), failed_(column.x != 0)
 {
+    // Only a scan that cuts words holds them; each cell's text is scanned so, and its words would otherwise
+    // ask for their room anew, a few times over as they grow.
+    if (cuts_)
+        word_ = std::move(pass.caches.spare_word);
+    word_.clear();
+}
+
+NarrowestScan::~NarrowestScan()
+{
+    std::vector<Held>& spare = pass_->caches.spare_word;
+    if (word_.capacity() > spare.capacity() && word_.capacity() <= kMostSpareWord)
+        spare = std::move(word_);
 }
 
 void NarrowestScan::read(std::span<const TextChar> chars)
@@ -35,7 +56,7 @@ void NarrowestScan::read(std::span<const TextChar> chars)
             while (end < chars.size() && chars[end].code_point != ' ' && plain(chars[end]))
                 ++end;
             if (cuts_)
-                read_cut_run(chars.subspan(at, end - at));
+                read_cut_run(chars.subspan(at, end - at), end < chars.size());
             else
                 read_whole_run(chars.subspan(at, end - at));
             at = end - 1;
@@ -83,7 +104,7 @@ void NarrowestScan::read_whole_run(std::span<const TextChar> run)
     word_width_ = end;
 }
 
-void NarrowestScan::read_cut_run(std::span<const TextChar> run)
+void NarrowestScan::read_cut_run(std::span<const TextChar> run, bool ends_in_run)
 {
     in_word_ = true;
     for (const TextChar& ch : run)
@@ -141,7 +162,17 @@ void NarrowestScan::read_cut_run(std::span<const TextChar> run)
                 return;
         }
     }
-    if (start >= held) {
+    if (start >= held && ends_in_run) {
+        // What is left of a word that ends here is its last line, set as the word's end would set it: a
+        // character after it that is not a space fails the scan anyway.
+        word_.clear();
+        double offset = 0;
+        for (const TextChar& ch : run.subspan(start - held)) {
+            set_at(offset, {ch.code_point, ch.width, ch.role});
+            offset += ch.width;
+        }
+        start = 0;
+    } else if (start >= held) {
         word_.clear();
         for (const TextChar& ch : run.subspan(start - held))
             word_.push_back({ch.code_point, ch.width, ch.role});

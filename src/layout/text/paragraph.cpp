@@ -10,6 +10,7 @@
 #include "foundation/text.h"
 #include "layout/engine/block_dispatch.h"
 #include "layout/engine/caches.h"
+#include "layout/text/cut_word_lines.h"
 #include "layout/text/font_roles.h"
 #include "layout/text/line_setter.h"
 #include "layout/text/set_paragraphs.h"
@@ -264,12 +265,19 @@ private:
     {
         const std::size_t before = text_.chars.size();
         unread_ = read_text(pass_, paragraph_, column_.width, text_, *unread_, before + count);
-        for (std::optional<NarrowestScan>* scan : {&cut_beside_, &whole_beside_}) {
-            if (*scan)
-                (*scan)->read(std::span(text_.chars).subspan(before));
-        }
-        // Where lines are only sized, nothing of them is drawn, and no link is made.
-        if (pass_.settings.auto_links && !is_mono_role(paragraph_.font) && !pass_.scope.text_size)
+        const std::span<const TextChar> read = std::span(text_.chars).subspan(before);
+        if (whole_beside_)
+            whole_beside_->read(read);
+        // The form with long words cut is kept only of a text wider than a word left whole, which both scans
+        // sum alike: a text read whole at once and no wider is not read for it, as most cells are not.
+        if (cut_beside_ && whole_beside_ && !unread_ && window_start_ + before == 0 &&
+            !(whole_beside_->width() > pass_.scope.cut_beside->uncut))
+            cut_beside_.reset();
+        if (cut_beside_)
+            cut_beside_->read(read);
+        // Where lines are only sized or measured, nothing of them is drawn, and no link is made.
+        if (pass_.settings.auto_links && !is_mono_role(paragraph_.font) && !pass_.scope.text_size &&
+            !pass_.scope.measuring)
             add_text_links(paragraph_, std::span(text_.chars).subspan(before), window_start_ + before,
                            links_);
     }
@@ -537,7 +545,72 @@ std::optional<LineTable> break_after_edit(Pass& pass, const Paragraph& paragraph
     };
     if (!read_more(kWindow + (edit_end - resume.first)))
         return std::nullopt;
+    // Where the breaking meets the earlier lines: the lines after the edit begin further on in the text,
+    // so the earlier line that one may begin at is looked for from the last one looked at, among the
+    // starts of the next few read together.
+    constexpr std::size_t kStartsAhead = 256;
+    std::optional<std::size_t> same;
+    std::vector<std::size_t> starts_ahead;
+    std::size_t ahead_from = 0;
+    const auto meets_earlier = [&](std::size_t next) {
+        const std::ptrdiff_t was = static_cast<std::ptrdiff_t>(next) - edit.chars_added;
+        if (!same)
+            same = earlier.lines.partition_point([was](const LineTable::Entry& entry) {
+                return static_cast<std::ptrdiff_t>(entry.first) >= was;
+            });
+        for (; *same < earlier.lines.size(); ++*same) {
+            if (*same < ahead_from || *same >= ahead_from + starts_ahead.size()) {
+                starts_ahead.clear();
+                ahead_from = *same;
+                earlier.lines.each(
+                    *same, std::min(earlier.lines.size(), *same + kStartsAhead),
+                    [&](const LineTable::Entry& entry) { starts_ahead.push_back(entry.first); });
+            }
+            const auto first = static_cast<std::ptrdiff_t>(starts_ahead[*same - ahead_from]);
+            if (first < was)
+                continue;
+            if (first != was)
+                return false;
+            table.end = take_moved_lines(table, earlier, *same, depth, edit);
+            return true;
+        }
+        return false;
+    };
+    // A word wider than a line is cut where its characters' widths fill it, which its bytes tell without
+    // reading them as characters: a letter near the start of a long word moves every cut after it, until
+    // a cut falls where one fell before.
+    std::optional<CutWordLines> cuts;
+    if (!finds_links && !paragraph.is_code() && is_running_text(paragraph.spans.front().kind))
+        cuts.emplace(pass.font(span_font(pass.style(), paragraph.font, paragraph.spans.front())), width,
+                     pass.scope.uncut_word_width);
     for (std::size_t first = 0; first < chars.chars.size() || unread;) {
+        if (cuts && cuts->cuts()) {
+            const std::size_t at = window_start + first;
+            const TextPlace place{.span = 0,
+                                  .offset = static_cast<std::uint32_t>(at),
+                                  .byte = at == known.offset
+                                              ? known.byte
+                                              : byte_after_chars(text, known.byte, at - known.offset)};
+            known = place;
+            if (const std::optional<CutLine> cut = cuts->line_at(text, place.byte)) {
+                table.lines.push_back({at, {cut->chars, LineEnding::Cut}, place, depth});
+                depth += pitch;
+                const std::size_t next = at + cut->chars;
+                known = {
+                    .span = 0, .offset = static_cast<std::uint32_t>(next), .byte = place.byte + cut->bytes};
+                if (first + cut->chars < chars.chars.size()) {
+                    first += cut->chars;
+                } else {
+                    chars.chars.clear();
+                    window_start = next;
+                    first = 0;
+                    unread = known;
+                }
+                if (next >= edit_end && meets_earlier(next))
+                    return table;
+                continue;
+            }
+        }
         if (unread && chars.chars.size() - first < kLookahead) {
             first = drop_lines_before(first);
             if (!read_more(kWindow))
@@ -562,15 +635,8 @@ std::optional<LineTable> break_after_edit(Pass& pass, const Paragraph& paragraph
             depth += pitch;
         first += extent.length;
         const std::size_t next = window_start + first;
-        if (next < edit_end)
-            continue;
-        const std::ptrdiff_t was = static_cast<std::ptrdiff_t>(next) - edit.chars_added;
-        const std::size_t same = earlier.lines.partition_point(
-            [was](const LineTable::Entry& entry) { return static_cast<std::ptrdiff_t>(entry.first) >= was; });
-        if (same < earlier.lines.size() && static_cast<std::ptrdiff_t>(earlier.lines[same].first) == was) {
-            table.end = take_moved_lines(table, earlier, same, depth, edit);
+        if (next >= edit_end && meets_earlier(next))
             return table;
-        }
     }
     table.end = depth;
     return table;

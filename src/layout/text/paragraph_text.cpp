@@ -20,13 +20,6 @@ constexpr int kSpacesPerTab = 4;
 constexpr double kReferenceRaise = 0.4;
 constexpr double kSuperscriptCommaRaise = 0.25;
 
-double char_width(const Font& font, char32_t code_point)
-{
-    if (code_point == '\t')
-        return kSpacesPerTab * font.glyph(' ').advance_px();
-    return ends_line(code_point) ? 0 : font.glyph(code_point).advance_px();
-}
-
 std::optional<char32_t> superscript_form(const Font& font, char32_t code_point)
 {
     constexpr std::u32string_view kSuperscripts = U"⁰¹²³⁴⁵⁶⁷⁸⁹";
@@ -181,6 +174,13 @@ private:
 };
 
 }  // namespace
+
+double char_width(const Font& font, char32_t code_point)
+{
+    if (code_point == '\t')
+        return kSpacesPerTab * font.glyph(' ').advance_px();
+    return ends_line(code_point) ? 0 : font.glyph(code_point).advance_px();
+}
 
 std::size_t byte_after_chars(const SpanText& text, std::size_t from, std::size_t count)
 {

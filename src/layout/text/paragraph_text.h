@@ -32,6 +32,13 @@ struct TextChar {
     FontRole role{};
 };
 
+/// What the narrowest form's scan keeps of a character of the word it reads.
+struct HeldChar {
+    char32_t code_point = 0;
+    double width = 0;
+    FontRole role{};
+};
+
 /// A picture or a formula that stands in a line like one character.
 struct InlineObject {
     double ascent = 0;
@@ -75,6 +82,9 @@ struct ParagraphText {
 /// paragraph is read to its end.
 std::optional<TextPlace> read_text(Pass& pass, const Paragraph& paragraph, double width, ParagraphText& text,
                                    TextPlace from = {}, std::size_t limit = SIZE_MAX);
+
+/// How far a character of a run's text moves the pen in this font; a line's end takes no room.
+double char_width(const Font& font, char32_t code_point);
 
 /// The byte that lies `count` characters after byte `from` of a run's text, or its size where the text ends
 /// before; read a piece at a time, so that a long text is not joined.

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace quorvel::flow {
+
+/// A width for some cells of a table, by their index among the plan's: those of a table are read in order,
+/// so each is put after the others, and an edit finds its cell by halving. A long table of identifiers gives
+/// one to a cell in a few, which a hash would keep in a node of its own each.
+class CellWidths {
+public:
+    /// The width of a cell; null where it has none.
+    const double* find(std::uint32_t cell) const
+    {
+        const auto at = lower_bound(cell);
+        return at != entries_.end() && at->cell == cell ? &at->width : nullptr;
+    }
+    bool contains(std::uint32_t cell) const { return find(cell) != nullptr; }
+
+    /// Gives a cell its width, in place of one it had.
+    void assign(std::uint32_t cell, double width)
+    {
+        if (entries_.empty() || entries_.back().cell < cell) {
+            entries_.push_back({cell, width});
+            return;
+        }
+        const auto at = lower_bound(cell);
+        if (at != entries_.end() && at->cell == cell)
+            at->width = width;
+        else
+            entries_.insert(at, {cell, width});
+    }
+
+    void erase(std::uint32_t cell)
+    {
+        if (const auto at = lower_bound(cell); at != entries_.end() && at->cell == cell)
+            entries_.erase(at);
+    }
+
+    void clear() { entries_ = {}; }
+    std::size_t size() const { return entries_.size(); }
+    /// Gives back the room that reading the cells one after another left beyond them.
+    void fit() { entries_.shrink_to_fit(); }
+
+private:
+    struct Entry {
+        std::uint32_t cell = 0;
+        double width = 0;
+    };
+
+    std::vector<Entry>::iterator lower_bound(std::uint32_t cell)
+    {
+        return std::ranges::lower_bound(entries_, cell, {}, &Entry::cell);
+    }
+    std::vector<Entry>::const_iterator lower_bound(std::uint32_t cell) const
+    {
+        return std::ranges::lower_bound(entries_, cell, {}, &Entry::cell);
+    }
+
+    std::vector<Entry> entries_;
+};
+
+}  // namespace quorvel::flow

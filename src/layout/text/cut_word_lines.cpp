@@ -1,0 +1,136 @@
+#include "layout/text/cut_word_lines.h"
+
+#include <cmath>
+#include <string_view>
+
+#include "foundation/utf8.h"
+#include "layout/text/line_breaking.h"
+
+namespace quorvel::flow {
+namespace {
+
+constexpr double kUnitsPerPixel = 64;
+
+/// A width in pixels in advance units, where it is a whole number of them that a sum cannot carry past
+/// what a double holds exactly.
+std::optional<std::int64_t> units_of_width(double width)
+{
+    const double units = width * kUnitsPerPixel;
+    if (!(units >= 0) || units > double{1 << 30} || units != std::floor(units))
+        return std::nullopt;
+    return static_cast<std::int64_t>(units);
+}
+
+}  // namespace
+
+CutWordLines::CutWordLines(const Font& font, double width, double uncut) : font_(font)
+{
+    const std::optional<std::int64_t> mark = units_of_width(font.glyph(cut_mark(font)).advance_px());
+    // The widths that `break_line` adds up are whole advance units, so their sums are exact, and a sum passes
+    // the line where it passes the line's width in those units, rounded down.
+    const double line = width * kUnitsPerPixel;
+    cuts_ = mark && !(uncut > width) && line >= 0 && line < double{1 << 30};
+    width_ = cuts_ ? static_cast<std::int64_t>(std::floor(line)) : 0;
+    mark_ = mark.value_or(0);
+    units_.fill(kNotAtHand);
+}
+
+std::optional<CutLine> CutWordLines::line_at(const SpanText& text, std::size_t from)
+{
+    if (!cuts_)
+        return std::nullopt;
+    // As `break_line`, the word is measured until it is wider than the line, and the line takes the
+    // characters before the first whose width, with the cut mark's, passes its edge, but one at least.
+    const std::int64_t cut_from = width_ - mark_;
+    Sum sum;
+    std::optional<CutLine> cut;
+    for (std::size_t piece = piece_holding(text, from); piece < text.piece_count(); ++piece) {
+        const std::size_t start = text.piece_start(piece);
+        const std::string_view bytes = text.piece(piece);
+        std::size_t at = from > start ? from - start : 0;
+        while (at < bytes.size()) {
+            // Most of a word is letters of ASCII, whose widths are at hand. `last` is where the character
+            // added last begins.
+            std::size_t last = at;
+            if (add_ascii(bytes, at, cut ? width_ : cut_from, sum)) {
+                last = at - 1;
+            } else {
+                const char32_t code_point = utf8_next(bytes, at);
+                const std::optional<std::int64_t> units = units_of(code_point);
+                if (!units)
+                    return std::nullopt;
+                sum.used += *units;
+                ++sum.count;
+            }
+            if (sum.used > cut_from && !cut) {
+                // The first character stays on the line whatever its width, and one wider than the line
+                // is no word that the line cuts.
+                if (sum.count == 1) {
+                    if (sum.used > width_)
+                        return std::nullopt;
+                    continue;
+                }
+                cut = CutLine{sum.count - 1, start + last - from};
+            }
+            if (sum.used > width_)
+                return cut;
+        }
+    }
+    return std::nullopt;
+}
+
+bool CutWordLines::add_ascii(std::string_view bytes, std::size_t& at, std::int64_t limit, Sum& sum) const
+{
+    // In locals, which nothing else may write, so that the loops keep them in registers.
+    const auto* const data = reinterpret_cast<const unsigned char*>(bytes.data());
+    const std::size_t size = bytes.size();
+    const std::size_t begun = at;
+    std::size_t next = at;
+    std::int64_t used = sum.used;
+    // Four at a time while all four fit: a character not at hand counts as wider than any line.
+    constexpr std::size_t kGroup = 4;
+    while (next + kGroup <= size) {
+        const std::int64_t group =
+            units_[data[next]] + units_[data[next + 1]] + units_[data[next + 2]] + units_[data[next + 3]];
+        if (used + group > limit)
+            break;
+        used += group;
+        next += kGroup;
+    }
+    // Then one at a time, up to the one that passes the limit.
+    while (next < size && units_[data[next]] < kNotAtHand) {
+        used += units_[data[next]];
+        ++next;
+        if (used > limit)
+            break;
+    }
+    at = next;
+    sum.used = used;
+    sum.count += next - begun;
+    return next > begun;
+}
+
+std::size_t CutWordLines::piece_holding(const SpanText& text, std::size_t at)
+{
+    // The lines of a word are found one after another, mostly in the piece of the line before.
+    if (&text == piece_of_ && at >= piece_start_ && at < piece_end_ && piece_ < text.piece_count())
+        return piece_;
+    piece_of_ = &text;
+    piece_ = text.piece_at(at);
+    piece_start_ = text.piece_start(piece_);
+    piece_end_ = piece_start_ + text.piece(piece_).size();
+    return piece_;
+}
+
+std::optional<std::int64_t> CutWordLines::units_of(char32_t code_point)
+{
+    if (code_point == ' ' || ends_line(code_point))
+        return std::nullopt;
+    const std::optional<std::int64_t> units = units_of_width(char_width(font_, code_point));
+    // An ASCII letter's width is kept at hand for the letters after it.
+    if (units && code_point < 0x80)
+        units_[code_point] = *units;
+    return units;
+}
+
+}  // namespace quorvel::flow

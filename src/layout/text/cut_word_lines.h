@@ -1,0 +1,70 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "layout/text/paragraph_text.h"
+
+namespace quorvel::flow {
+
+/// How much of a run's text a line that cuts a word takes: its characters and their bytes.
+struct CutLine {
+    std::size_t chars = 0;
+    std::size_t bytes = 0;
+};
+
+/// Finds the lines of a word wider than a whole line straight from the bytes of its run, as `break_line`
+/// breaks them in prose, without reading its characters into `TextChar`s first: a line that a word without
+/// a space fills from edge to edge is a sum of its characters' widths, and a letter typed near the start of
+/// a very long one moves every cut after it.
+class CutWordLines {
+public:
+    /// For the characters of one font in lines `width` wide, which words no wider than `uncut` overrun.
+    CutWordLines(const Font& font, double width, double uncut);
+
+    /// The line that begins at byte `from` of `text`, where a word begins there that the line cuts; nothing
+    /// where the word ends before the line does, or its first character is wider than the line, which
+    /// `break_line` then decides.
+    std::optional<CutLine> line_at(const SpanText& text, std::size_t from);
+
+    /// Whether lines of this width cut words at all, rather than let them overrun.
+    bool cuts() const { return cuts_; }
+
+private:
+    /// The widths of the characters of a line added up so far, and their count.
+    struct Sum {
+        std::int64_t used = 0;
+        std::size_t count = 0;
+    };
+
+    /// Adds the ASCII characters of known widths from `at` on, until the sum passes `limit` or a character
+    /// of another kind comes; whether it added any.
+    bool add_ascii(std::string_view bytes, std::size_t& at, std::int64_t limit, Sum& sum) const;
+    /// A character's width in the font's advance units, which add up exactly as the widths in pixels do;
+    /// nothing for one that ends a word, or whose width is no whole number of them.
+    std::optional<std::int64_t> units_of(char32_t code_point);
+    /// The piece of a text that holds byte `at`.
+    std::size_t piece_holding(const SpanText& text, std::size_t at);
+
+    /// Wider than any line, so that a sum that holds it passes every limit.
+    static constexpr std::int64_t kNotAtHand = std::int64_t{1} << 40;
+
+    const Font& font_;
+    /// In advance units: a sum of them passes the line's edge where it passes the floor of its width.
+    std::int64_t width_;
+    std::int64_t mark_;
+    bool cuts_;
+    /// By a character's first byte, those of the ASCII letters met, which most long words are made of;
+    /// `kNotAtHand` for the others.
+    std::array<std::int64_t, 256> units_;
+    /// The piece that the last line began in, and the text it is of.
+    const SpanText* piece_of_ = nullptr;
+    std::size_t piece_ = 0;
+    std::size_t piece_start_ = 0;
+    std::size_t piece_end_ = 0;
+};
+
+}  // namespace quorvel::flow

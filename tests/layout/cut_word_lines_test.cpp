@@ -1,0 +1,114 @@
+#include <cstddef>
+#include <optional>
+#include <random>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "layout/text/cut_word_lines.h"
+#include "layout/text/font_roles.h"
+#include "layout/text/line_breaking.h"
+#include "pass_fixture.h"
+
+namespace quorvel {
+namespace {
+
+class CutWordLinesBreaking : public PassFixture {
+protected:
+    /// Words of letters of many widths and of one to four bytes, tabs among them, some wider than any
+    /// line and some of a letter alone, between spaces, double spaces and line ends.
+    static std::string seeded_text(unsigned seed, std::size_t bytes)
+    {
+        std::mt19937 random(seed);
+        const auto pick = [&](std::size_t below) { return static_cast<std::size_t>(random() % below); };
+        static constexpr const char* kRare[] = {"\t", "\u00e9", "\U0001F600", "\u4e2d", "W", "i"};
+        std::string text;
+        while (text.size() < bytes) {
+            const std::size_t letters = pick(3) == 0 ? 1 + pick(4) : 10 + pick(pick(4) == 0 ? 4000 : 200);
+            for (std::size_t letter = 0; letter < letters; ++letter)
+                text += pick(30) == 0 ? std::string(kRare[pick(std::size(kRare))])
+                                      : std::string(1, static_cast<char>('a' + pick(26)));
+            text += pick(8) == 0 ? "\n" : pick(8) == 0 ? "  " : " ";
+        }
+        return text;
+    }
+
+    /// Breaks a run's text line by line as `break_line` does, and finds each line from its bytes too;
+    /// answers how many lines were cut.
+    std::size_t expect_cuts_as_broken(const std::vector<InlineSpan>& spans, double width)
+    {
+        SCOPED_TRACE("lines " + std::to_string(width) + " px wide");
+        const SpanText& text = spans.front().text;
+        const flow::Paragraph paragraph{.node = 1, .spans = spans};
+        flow::ParagraphText chars;
+        flow::read_text(pass, paragraph, width, chars);
+        const std::span<const flow::TextChar> all(chars.chars);
+        flow::CutWordLines cuts(pass.font(span_font(pass.style(), paragraph.font, spans.front())), width, 0);
+        std::size_t found = 0;
+        for (std::size_t first = 0; first < all.size();) {
+            const flow::LineBreak line =
+                flow::break_line(pass, all.subspan(first), width, flow::WrapMarks::AtCuts);
+            const std::size_t byte = text.byte_offset(first);
+            const std::optional<flow::CutLine> cut = cuts.line_at(text, byte);
+            EXPECT_EQ(cut.has_value(), line.ending == flow::LineEnding::Cut) << "line at " << first;
+            if (cut) {
+                EXPECT_EQ(cut->chars, line.length) << "line at " << first;
+                EXPECT_EQ(byte + cut->bytes, text.byte_offset(first + line.length)) << "line at " << first;
+                ++found;
+            }
+            if (testing::Test::HasFailure())
+                return found;
+            first += line.length;
+        }
+        return found;
+    }
+};
+
+// Every line that `break_line` ends by cutting a word, and no other, is found from the bytes of the run,
+// to the same character and byte, in lines narrower than a letter and the cut mark, as wide as a few
+// letters, and wide; in a text held in one block and one held in pieces.
+TEST_F(CutWordLinesBreaking, FindTheCutsThatTheLineBreakerMakesAndNoOtherLine)
+{
+    for (const std::size_t bytes : {std::size_t{9'000}, std::size_t{150'000}}) {
+        SCOPED_TRACE(std::to_string(bytes) + " bytes");
+        const std::vector<InlineSpan> spans = {
+            InlineSpan{.text = seeded_text(static_cast<unsigned>(bytes), bytes)}};
+        ASSERT_EQ(spans.front().text.in_pieces(), bytes > SpanText::kInPieces);
+        for (const double width : {1.0, 3.0, 7.5, 12.0, 17.25, 40.0, 100.3, 400.0}) {
+            const std::size_t found = expect_cuts_as_broken(spans, width);
+            // A line narrower than every letter holds one of them, uncut.
+            if (width > 5)
+                EXPECT_GT(found, 10u) << width;
+            else
+                EXPECT_EQ(found, 0u) << width;
+        }
+    }
+}
+
+// A line exactly as wide as a run of letters, or as one and the cut mark, or a unit less, breaks where
+// the line breaker breaks it.
+TEST_F(CutWordLinesBreaking, BreakAtTheSameLetterWhereTheLineIsExactlyAsWideAsSome)
+{
+    const std::vector<InlineSpan> spans = {InlineSpan{.text = std::string(3000, 'm') + " mm"}};
+    const Font& font = pass.font(span_font(pass.style(), FontRole::regular, spans.front()));
+    const double letter = font.glyph('m').advance_px();
+    const double mark = font.glyph(flow::cut_mark(font)).advance_px();
+    for (const double letters : {1.0, 2.0, 5.0, 31.0})
+        for (const double width :
+             {letters * letter, letters * letter + mark, letters * letter + mark - 1.0 / 64})
+            EXPECT_GT(expect_cuts_as_broken(spans, width), 0u);
+}
+
+// Lines wide enough for words of a line's width to overrun them cut nothing.
+TEST_F(CutWordLinesBreaking, CutNothingWhereWordsMayOverrunTheLine)
+{
+    const SpanText text(std::string(500, 'm'));
+    const Font& font = pass.font(FontRole::regular);
+    EXPECT_TRUE(flow::CutWordLines(font, 100, 100).line_at(text, 0));
+    flow::CutWordLines overrun(font, 100, 100.5);
+    EXPECT_FALSE(overrun.cuts());
+    EXPECT_FALSE(overrun.line_at(text, 0));
+}
+
+}  // namespace
+}  // namespace quorvel
