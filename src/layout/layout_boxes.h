@@ -180,6 +180,10 @@ public:
         LayoutBox box() const { return {node, x, y, w, h}; }
     };
 
+    /// The room a flow makes beyond a box for each of its blocks, for some of the blocks inside those in the
+    /// band.
+    static constexpr std::size_t kRoomForInnerBoxes = 4096;
+
     LayoutBoxes() = default;
     LayoutBoxes(std::initializer_list<LayoutBox> boxes)
         : stored_(boxes.begin(), boxes.end()), size_(stored_.size()), written_(size_)

@@ -132,7 +132,7 @@ void LayoutEngine::set_stop_asked(std::function<bool()> asked)
 LayoutResult LayoutEngine::lay_out(const Document& doc, const LayoutRequest& request)
 {
     LayoutResult result;
-    result.boxes = room_for_boxes(request.earlier);
+    result.boxes = room_for_boxes(request.earlier, request.viewport.limited());
     result.boxes.begin_again();
     result.stepped_over = std::exchange(spare_stepped_, {});
     result.stepped_over.clear();
@@ -169,6 +169,9 @@ LayoutResult LayoutEngine::lay_out(const Document& doc, const LayoutRequest& req
     caches_->set_paragraphs.begin_pass(*style_, settings);
     const double bottom = flow::layout_node(pass, doc.root, pass.text_column, settings.margin_y);
     caches_->set_paragraphs.end_pass();
+    caches_->work.most_chars_read = caches_->spare_chars.most_read;
+    caches_->spare_chars.end_pass();
+    caches_->work.spare_chars_kept = caches_->spare_chars.chars.capacity();
     caches_->work.paragraphs_kept = caches_->set_paragraphs.size();
     caches_->work.glyphs_kept = caches_->set_paragraphs.glyphs();
     result.boxes.settle();
@@ -191,14 +194,16 @@ LayoutResult LayoutEngine::lay_out(const Document& doc, const LayoutRequest& req
     return result;
 }
 
-LayoutBoxes LayoutEngine::room_for_boxes(LayoutResult* earlier)
+LayoutBoxes LayoutEngine::room_for_boxes(LayoutResult* earlier, bool band)
 {
     LayoutBoxes room = std::exchange(spare_boxes_, {});
     // The earlier layout's boxes are read while the new one is made only by a table that takes its rows'
     // over; without one, the new layout fills their room, and a long document's boxes are held once, not
-    // in the view's layout and in the spare room both.
+    // in the view's layout and in the spare room both. Room that a first look filled with the blocks it
+    // measured below its band is not handed on from view to view once its layouts write a few of them.
     if (earlier && earlier->boxes.capacity() > room.capacity() &&
-        !caches_->row_runs.any_among(earlier->boxes))
+        !caches_->row_runs.any_among(earlier->boxes) &&
+        !(band && too_roomy_for_boxes(earlier->boxes.capacity(), 0)))
         room = std::move(earlier->boxes);
     return room;
 }
@@ -269,7 +274,19 @@ void LayoutEngine::note_room_used(const LayoutResult& result)
 {
     latest_[1] = latest_[0];
     latest_[0].generation = result.generation;
+    latest_[0].boxes = result.boxes.size();
     each_room(latest_[0], result, [](std::size_t& used, const auto& written) { used = written.size(); });
+}
+
+bool LayoutEngine::too_roomy_for_boxes(std::size_t capacity, std::uint64_t besides) const
+{
+    std::size_t wanted = 0;
+    for (const RoomUsed& latest : latest_)
+        if (latest.generation != besides)
+            wanted = std::max(wanted, latest.boxes);
+    // A flow makes room for the blocks inside those of the band besides its own, which is not room to spare.
+    return capacity > std::max(4 * wanted, kRoomAlwaysKept / sizeof(LayoutBoxes::Kept)) +
+                          LayoutBoxes::kRoomForInnerBoxes;
 }
 
 void LayoutEngine::lend_spare_room(LayoutResult& result)
@@ -292,6 +309,8 @@ void LayoutEngine::recycle(LayoutResult&& spent)
             each_room(wanted, latest,
                       [](std::size_t& most, std::size_t used) { most = std::max(most, used); });
     each_room(spare_, wanted, [](auto& spare, std::size_t used) { give_up_beyond(spare, used); });
+    if (too_roomy_for_boxes(spare_boxes_.capacity(), spent.generation))
+        spare_boxes_ = {};
 }
 
 }  // namespace quorvel

@@ -114,8 +114,9 @@ public:
 private:
     LayoutResult lay_out(const Document& doc, const LayoutRequest& request);
 
-    /// The room into which a new layout writes its boxes.
-    LayoutBoxes room_for_boxes(LayoutResult* earlier);
+    /// The room into which a new layout writes its boxes; of a band, none that its latest layouts leave
+    /// mostly empty.
+    LayoutBoxes room_for_boxes(LayoutResult* earlier, bool band);
 
     /// What a spent layout of a band leaves for the next to write its glyphs, lines and index into, which it
     /// would otherwise grow afresh, from memory given back to the system and asked for again.
@@ -141,12 +142,16 @@ private:
         std::size_t links = 0;
         std::size_t line_starts = 0;
         std::size_t line_start_runs = 0;
+        std::size_t boxes = 0;
     };
 
     /// Hands a new layout the spare room, emptied.
     void lend_spare_room(LayoutResult& result);
     /// Notes how much of each room a layout of a band wrote.
     void note_room_used(const LayoutResult& result);
+    /// Whether room for this many boxes is more than four times what the latest layouts of a band but the
+    /// one numbered `besides` wrote, and so more than the next layouts need.
+    bool too_roomy_for_boxes(std::size_t capacity, std::uint64_t besides) const;
 
     FontSet* fonts_;
     ImageCache* images_;

@@ -22,6 +22,10 @@ struct LayoutWork {
     /// Of the latest layout: the paragraphs it keeps as they were set, for the next to place again.
     std::size_t paragraphs_kept = 0;
     std::size_t glyphs_kept = 0;  ///< The glyphs that those paragraphs hold.
+    /// The most characters that one reading of a paragraph's text held in it, and the room it keeps for the
+    /// characters of the paragraphs that the next layout reads.
+    std::size_t most_chars_read = 0;
+    std::size_t spare_chars_kept = 0;
 };
 
 }  // namespace quorvel

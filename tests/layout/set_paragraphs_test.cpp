@@ -173,5 +173,80 @@ TEST_F(EngineFixture, KeepsNoParagraphThatNoBandHeld)
     }
 }
 
+/// The room that a layout keeps for the characters of the paragraphs it reads is what the latest layout
+/// needed: a long paragraph read whole once, then kept as it was set or left out of the band, leaves none
+/// behind, and one typed into keeps what its readings fill.
+TEST_F(EngineFixture, KeepsRoomForTheCharactersThatTheLatestLayoutRead)
+{
+    constexpr std::size_t kLongChars = 6000;  ///< All within the band.
+    constexpr std::size_t kSmallRoom = 2048;  ///< Of characters, more than a short paragraph needs.
+    const NodeId long_one = add(root, NodeKind::Paragraph, repeated("a few words ", kLongChars / 12 + 1));
+    for (int number = 0; number < 600; ++number)
+        add(root, NodeKind::Paragraph, "A short paragraph of a few words.");
+    HeightHints hints;
+    request.height_hints = &hints;
+    enum class Kept { room_for_all, little_room, room_for_readings };
+    struct Step {
+        const char* what;
+        double top;
+        bool typed;  ///< Into the long paragraph, before the layout.
+        Kept kept;
+    };
+    for (const Step& step : {Step{"the first look", 0, false, Kept::room_for_all},
+                             Step{"the band again", 0, false, Kept::little_room},
+                             Step{"typed into", 0, true, Kept::room_for_readings},
+                             Step{"typed into again", 0, true, Kept::room_for_readings},
+                             Step{"a band below it", 8000, false, Kept::little_room},
+                             Step{"back to it", 0, false, Kept::little_room},
+                             Step{"typed into from below", 0, true, Kept::room_for_readings}}) {
+        if (step.typed)
+            doc.edit(long_one).spans.front().text.insert(0, "x");
+        request.viewport = {step.top, step.top + 2000, 100};
+        lay_out();
+        const LayoutWork& work = engine.work();
+        EXPECT_LE(work.spare_chars_kept, std::max(4 * work.most_chars_read, kSmallRoom)) << step.what;
+        switch (step.kept) {
+        case Kept::room_for_all:
+            EXPECT_GE(work.most_chars_read, kLongChars) << step.what;
+            EXPECT_GE(work.spare_chars_kept, kLongChars) << step.what;
+            break;
+        case Kept::little_room: EXPECT_LE(work.spare_chars_kept, kSmallRoom) << step.what; break;
+        case Kept::room_for_readings:
+            EXPECT_GE(work.spare_chars_kept, work.most_chars_read) << step.what;
+            break;
+        }
+    }
+}
+
+/// Room for the boxes of many blocks, as a first look writes for the short flows it measures below its band,
+/// is not handed on from layout to layout once the layouts of a band write a few: the view's layout and the
+/// engine's spare room both let it go.
+TEST_F(EngineFixture, GivesUpRoomForBoxesThatTheLatestLayoutsLeaveEmpty)
+{
+    for (int section = 0; section < 60; ++section) {
+        const NodeId holder = add(root, NodeKind::Section);
+        for (int number = 0; number < 100; ++number)
+            add(holder, NodeKind::Paragraph, "A short paragraph.");
+    }
+    HeightHints hints;
+    request.height_hints = &hints;
+    request.estimate_unmeasured = true;
+    request.viewport = {0, 1e9, 0};
+    lay_out();
+    const std::size_t many = result.boxes.size();
+    ASSERT_GT(many, 6000u);
+    for (const double top : {0.0, 200.0, 0.0, 400.0, 0.0}) {
+        request.viewport = {top, top + 300, 0};
+        request.earlier = &result;
+        lay_out();
+        request.earlier = nullptr;
+    }
+    EXPECT_LT(result.boxes.capacity(), many) << result.boxes.size() << " boxes";
+    // The room spared by the layout before, taken by the next where the view's is given up.
+    request.viewport = {0, 300, 0};
+    lay_out();
+    EXPECT_LT(result.boxes.capacity(), many) << result.boxes.size() << " boxes";
+}
+
 }  // namespace
 }  // namespace quorvel

@@ -338,7 +338,7 @@ void grow_for(Records& records, std::size_t more)
 /// Makes room for the boxes of a flow of `blocks`, and some of the blocks inside those in the band.
 void make_room_for_flow(LayoutBoxes& boxes, std::size_t blocks)
 {
-    const std::size_t wanted = boxes.size() + blocks + blocks / 8 + 4096;
+    const std::size_t wanted = boxes.size() + blocks + blocks / 8 + LayoutBoxes::kRoomForInnerBoxes;
     if (boxes.capacity() < wanted)
         boxes.reserve(wanted);
 }

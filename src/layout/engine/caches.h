@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -24,6 +26,24 @@ struct SetFormula {
     std::string notice;
 };
 
+/// The characters lent to each paragraph of a pass in turn, to save it the allocation.
+struct SpareChars {
+    std::vector<TextChar> chars;
+    std::size_t most_read = 0;  ///< The most that one reading of the pass held.
+
+    /// Gives the room up where it holds more than four times what the pass's longest reading held: one
+    /// long paragraph read once, as a first look reads those that it measures, leaves no room for the
+    /// layouts after it to hold for nothing, while a long paragraph that every layout reads, as one being
+    /// typed into, keeps the room that it fills.
+    void end_pass()
+    {
+        constexpr std::size_t kAlwaysKept = (std::size_t{64} << 10) / sizeof(TextChar);
+        if (chars.capacity() > std::max(4 * most_read, kAlwaysKept))
+            std::vector<TextChar>().swap(chars);
+        most_read = 0;
+    }
+};
+
 /// What an engine keeps from one layout to the next.
 struct Caches {
     LineTableCache line_tables;
@@ -32,7 +52,7 @@ struct Caches {
     RowRuns row_runs;
     StringMap<SetFormula> formulas;
     std::unordered_map<NodeId, CodeClasses> code_classes;
-    std::vector<TextChar> spare_chars;  ///< Lent to each paragraph in turn, to save it the allocation.
+    SpareChars spare_chars;
     /// Lent to each scan of a narrowest form in turn, which holds the word it reads in it.
     std::vector<HeldChar> spare_word;
     LayoutWork work;

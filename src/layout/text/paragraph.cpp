@@ -28,14 +28,16 @@ constexpr std::size_t kMaxSpareChars = 1 << 16;
 /// The pass's spare characters, lent to one reading of a paragraph's text and given back after it, so that
 /// the next paragraph reads into them rather than into memory asked for anew.
 struct LentText : ParagraphText {
-    explicit LentText(Pass& pass) : ParagraphText{std::move(pass.caches.spare_chars)}, pass_(pass)
+    explicit LentText(Pass& pass) : ParagraphText{std::move(pass.caches.spare_chars.chars)}, pass_(pass)
     {
         chars.clear();
     }
     ~LentText()
     {
+        SpareChars& spare = pass_.caches.spare_chars;
+        spare.most_read = std::max(spare.most_read, chars.size());
         if (chars.capacity() <= kMaxSpareChars)
-            pass_.caches.spare_chars = std::move(chars);
+            spare.chars = std::move(chars);
     }
     LentText(const LentText&) = delete;
     LentText& operator=(const LentText&) = delete;
