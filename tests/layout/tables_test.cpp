@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
 #include <initializer_list>
@@ -1357,16 +1358,23 @@ protected:
         SpanText& text = doc.edit(cell).spans.back().text;
         text = std::string(text.view().substr(0, text.size() - 1));
     }
+
+    /// The cells that the letters are typed into, each with its name: the head's first, the last, and the
+    /// cell of a long word.
+    std::array<std::pair<std::string_view, NodeId>, 3> places_to_type()
+    {
+        return {{
+            {"the head's first cell", doc.get(doc.get(table).children.front()).children.front()},
+            {"the last cell", cells.back().back()},
+            {"a long word's cell", long_word_cell()},
+        }};
+    }
 };
 
 TEST_P(SqueezedTables, FollowCellsTypedPastThePageAndBackAsAFreshPlanWould)
 {
     lay_out(view_width);
-    const std::pair<std::string_view, NodeId> places[] = {
-        {"the head's first cell", doc.get(doc.get(table).children.front()).children.front()},
-        {"the last cell", cells.back().back()},
-        {"a long word's cell", long_word_cell()},
-    };
+    const auto places = places_to_type();
     constexpr int kLetters = 24;
     bool squeezed = false;
     for (const auto& [place, cell] : places) {
@@ -1413,11 +1421,7 @@ glyphs_in_view(const LayoutResult& layout, const LayoutViewport& view)
 TEST_P(SqueezedTables, ShowTheRowsInViewAsAFreshPlanWouldAndSettleTheOthersLater)
 {
     lay_out(view_width);
-    const std::pair<std::string_view, NodeId> places[] = {
-        {"the head's first cell", doc.get(doc.get(table).children.front()).children.front()},
-        {"the last cell", cells.back().back()},
-        {"a long word's cell", long_word_cell()},
-    };
+    const auto places = places_to_type();
     constexpr int kLetters = 16;
     bool left_out = false;
     for (const auto& [place, cell] : places) {
