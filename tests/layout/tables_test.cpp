@@ -1317,11 +1317,16 @@ TEST_P(ShapedTables, MeasureAgainOnlyTheCellsWhoseLinesALetterChanges)
 // The reference's four columns, then from 3 to 8 and from 2 to 6.
 INSTANTIATE_TEST_SUITE_P(Seeded, ShapedTables, testing::Range<std::uint64_t>(0, 12));
 
+/// Where in a squeezed table the letters are typed.
+enum class SqueezedPlace { HeadsFirstCell, LastCell, LongWordsCell };
+
 /// Long tables whose columns a letter squeezes, as one that takes them past the page's width does, and then
 /// lets go: a reference whose name column holds an identifier in every 900th row, a table of keys and ids of
 /// 70 letters without a space, tables of six columns with code, links and cells that wrap, and tables whose
-/// cells mix code and links into their words.
-class SqueezedTables : public ShapedTable, public testing::WithParamInterface<std::uint64_t> {
+/// cells mix code and links into their words. Each seed is typed into at each of three places apart, so
+/// that no one test walks them all.
+class SqueezedTables : public ShapedTable,
+                       public testing::WithParamInterface<std::tuple<std::uint64_t, SqueezedPlace>> {
 protected:
     static test::TableShape shape_for(std::uint64_t seed)
     {
@@ -1334,10 +1339,12 @@ protected:
         }
     }
 
-    SqueezedTables() : ShapedTable(shape_for(GetParam()))
+    SqueezedTables() : ShapedTable(shape_for(seed()))
     {
-        view_width = 520 + static_cast<double>(GetParam() / 4) * 90;
+        view_width = 520 + static_cast<double>(seed() / 4) * 90;
     }
+
+    static std::uint64_t seed() { return std::get<0>(GetParam()); }
 
     /// A cell of a long word, other than the widest, which a few letters make the widest.
     NodeId long_word_cell() const
@@ -1359,48 +1366,46 @@ protected:
         text = std::string(text.view().substr(0, text.size() - 1));
     }
 
-    /// The cells that the letters are typed into, each with its name: the head's first, the last, and the
-    /// cell of a long word.
-    std::array<std::pair<std::string_view, NodeId>, 3> places_to_type()
+    /// The cell that this test types into.
+    NodeId place_to_type()
     {
-        return {{
-            {"the head's first cell", doc.get(doc.get(table).children.front()).children.front()},
-            {"the last cell", cells.back().back()},
-            {"a long word's cell", long_word_cell()},
-        }};
+        switch (std::get<1>(GetParam())) {
+        case SqueezedPlace::HeadsFirstCell: return doc.get(doc.get(table).children.front()).children.front();
+        case SqueezedPlace::LastCell: return cells.back().back();
+        case SqueezedPlace::LongWordsCell: return long_word_cell();
+        }
+        return cells.back().back();
     }
 };
 
 TEST_P(SqueezedTables, FollowCellsTypedPastThePageAndBackAsAFreshPlanWould)
 {
     lay_out(view_width);
-    const auto places = places_to_type();
+    const NodeId cell = place_to_type();
     constexpr int kLetters = 24;
     bool squeezed = false;
-    for (const auto& [place, cell] : places) {
-        look_at(cell);
-        const InlineSpans before = doc.get(cell).spans;
-        const std::size_t measured_before = engine.work().cells_measured;
-        for (int letter = 0; letter < kLetters; ++letter) {
-            const double was = width();
-            type_at_end(cell, static_cast<char>('a' + letter % 26));
-            expect_as_planned_afresh(std::string(place) + ", letter " + std::to_string(letter));
-            // A table as wide as the page grows no more: its columns give way.
-            squeezed |= width() == was;
-        }
-        const InlineSpans typed = doc.get(cell).spans;
-        for (int letter = 0; letter < kLetters; ++letter) {
-            take_back_a_letter(cell);
-            expect_as_planned_afresh(std::string(place) + ", taken back to letter " + std::to_string(letter));
-        }
-        for (const auto& [step, spans] : {std::pair{"redone", typed}, std::pair{"undone", before}}) {
-            doc.edit(cell).spans = spans;
-            expect_as_planned_afresh(std::string(place) + ", " + step);
-        }
-        // Of the cells, only those whose lines the columns' moves changed were laid out again, each about
-        // once: far fewer than a plan of the table lays out.
-        EXPECT_LT(engine.work().cells_measured - measured_before, shape.rows * shape.columns / 2) << place;
+    look_at(cell);
+    const InlineSpans before = doc.get(cell).spans;
+    const std::size_t measured_before = engine.work().cells_measured;
+    for (int letter = 0; letter < kLetters; ++letter) {
+        const double was = width();
+        type_at_end(cell, static_cast<char>('a' + letter % 26));
+        expect_as_planned_afresh("letter " + std::to_string(letter));
+        // A table as wide as the page grows no more: its columns give way.
+        squeezed |= width() == was;
     }
+    const InlineSpans typed = doc.get(cell).spans;
+    for (int letter = 0; letter < kLetters; ++letter) {
+        take_back_a_letter(cell);
+        expect_as_planned_afresh("taken back to letter " + std::to_string(letter));
+    }
+    for (const auto& [step, spans] : {std::pair{"redone", typed}, std::pair{"undone", before}}) {
+        doc.edit(cell).spans = spans;
+        expect_as_planned_afresh(step);
+    }
+    // Of the cells, only those whose lines the columns' moves changed were laid out again, each about once:
+    // far fewer than a plan of the table lays out.
+    EXPECT_LT(engine.work().cells_measured - measured_before, shape.rows * shape.columns / 2);
     EXPECT_TRUE(squeezed);
 }
 
@@ -1421,81 +1426,94 @@ glyphs_in_view(const LayoutResult& layout, const LayoutViewport& view)
 TEST_P(SqueezedTables, ShowTheRowsInViewAsAFreshPlanWouldAndSettleTheOthersLater)
 {
     lay_out(view_width);
-    const auto places = places_to_type();
+    const NodeId cell = place_to_type();
     constexpr int kLetters = 16;
     bool left_out = false;
-    for (const auto& [place, cell] : places) {
-        look_at(cell);
-        const auto step = [&](const std::string& what, const std::function<void()>& edit) {
-            // As a view does: it holds the row at its top, where it is scrolled, and goes where that row
-            // went.
-            const HeldRow held =
-                request.viewport.top > 0 ? result.boxes.row_at(request.viewport.top) : HeldRow{};
-            request.held_row = held;
-            request.band_rows_first = true;
-            edit();
-            lay_out(view_width);
-            const double moved = result.band_top - request.viewport.band_top();
-            request.viewport.top += moved;
-            request.viewport.bottom += moved;
-            request.held_row = {};
-            request.band_rows_first = false;
-            left_out |= result.rows_left_out;
-            // A fresh plan of the whole table places the rows that the view shows elsewhere down the page
-            // where the rows above them were left out: the view is compared from the row it holds.
-            const NodeId row = held.rows ? (*held.rows)[held.row] : doc.get(table).children.front();
-            const double here = box(row).y;
-            LayoutEngine fresh{canvas.fonts(), &images};
-            fresh.settings = engine.settings;
-            LayoutRequest afresh = request;
-            afresh.width = view_width;
-            afresh.earlier = nullptr;
-            afresh.viewport = {0, 0, 1200};
-            const LayoutResult whole = fresh.layout(doc, afresh);
-            std::optional<double> there;
-            for (std::size_t index = 0; index < whole.boxes.size() && !there; ++index) {
-                if (whole.boxes[index].node == row)
-                    there = whole.boxes[index].y;
-            }
-            ASSERT_TRUE(there) << place << ", " << what;
-            afresh.viewport = request.viewport;
-            afresh.viewport.top += *there - here;
-            afresh.viewport.bottom += *there - here;
-            const auto shown = glyphs_in_view(result, request.viewport);
-            const auto expected = glyphs_in_view(fresh.layout(doc, afresh), afresh.viewport);
-            ASSERT_EQ(shown.size(), expected.size()) << place << ", " << what;
-            for (std::size_t index = 0; index < shown.size(); ++index) {
-                const auto& [node, span, offset, code_point, x, y] = shown[index];
-                const auto& [node_e, span_e, offset_e, code_point_e, x_e, y_e] = expected[index];
-                ASSERT_EQ(std::tie(node, span, offset, code_point, x),
-                          std::tie(node_e, span_e, offset_e, code_point_e, x_e))
-                    << place << ", " << what;
-                ASSERT_NEAR(y, y_e, 1e-6) << place << ", " << what;
-            }
-        };
-        for (int letter = 0; letter < kLetters; ++letter)
-            step("letter " + std::to_string(letter),
-                 [&] { type_at_end(cell, static_cast<char>('a' + letter)); });
-        const InlineSpans all_typed = doc.get(cell).spans;
-        for (int letter = 0; letter < kLetters / 2; ++letter)
-            step("taken back to letter " + std::to_string(letter), [&] { take_back_a_letter(cell); });
-        step("redone", [&] { doc.edit(cell).spans = all_typed; });
-        // A layout that does not put the band's rows first settles the others: all is then as planned afresh.
-        expect_as_planned_afresh(std::string(place) + ", settled");
-        EXPECT_FALSE(result.rows_left_out) << place;
-        for (int letter = 0; letter < kLetters; ++letter)
-            step("taken back again, letter " + std::to_string(letter), [&] { take_back_a_letter(cell); });
-        expect_as_planned_afresh(std::string(place) + ", taken back and settled");
-    }
-    // Six columns of seed 4 fit the page, with their letters, as no other of these tables does.
-    if (GetParam() % 4 != 3) {
+    look_at(cell);
+    const auto step = [&](const std::string& what, const std::function<void()>& edit) {
+        // As a view does: it holds the row at its top, where it is scrolled, and goes where that row
+        // went.
+        const HeldRow held = request.viewport.top > 0 ? result.boxes.row_at(request.viewport.top) : HeldRow{};
+        request.held_row = held;
+        request.band_rows_first = true;
+        edit();
+        lay_out(view_width);
+        const double moved = result.band_top - request.viewport.band_top();
+        request.viewport.top += moved;
+        request.viewport.bottom += moved;
+        request.held_row = {};
+        request.band_rows_first = false;
+        left_out |= result.rows_left_out;
+        // A fresh plan of the whole table places the rows that the view shows elsewhere down the page
+        // where the rows above them were left out: the view is compared from the row it holds.
+        const NodeId row = held.rows ? (*held.rows)[held.row] : doc.get(table).children.front();
+        const double here = box(row).y;
+        LayoutEngine fresh{canvas.fonts(), &images};
+        fresh.settings = engine.settings;
+        LayoutRequest afresh = request;
+        afresh.width = view_width;
+        afresh.earlier = nullptr;
+        afresh.viewport = {0, 0, 1200};
+        const LayoutResult whole = fresh.layout(doc, afresh);
+        std::optional<double> there;
+        for (std::size_t index = 0; index < whole.boxes.size() && !there; ++index) {
+            if (whole.boxes[index].node == row)
+                there = whole.boxes[index].y;
+        }
+        ASSERT_TRUE(there) << what;
+        afresh.viewport = request.viewport;
+        afresh.viewport.top += *there - here;
+        afresh.viewport.bottom += *there - here;
+        const auto shown = glyphs_in_view(result, request.viewport);
+        const auto expected = glyphs_in_view(fresh.layout(doc, afresh), afresh.viewport);
+        ASSERT_EQ(shown.size(), expected.size()) << what;
+        for (std::size_t index = 0; index < shown.size(); ++index) {
+            const auto& [node, span, offset, code_point, x, y] = shown[index];
+            const auto& [node_e, span_e, offset_e, code_point_e, x_e, y_e] = expected[index];
+            ASSERT_EQ(std::tie(node, span, offset, code_point, x),
+                      std::tie(node_e, span_e, offset_e, code_point_e, x_e))
+                << what;
+            ASSERT_NEAR(y, y_e, 1e-6) << what;
+        }
+    };
+    for (int letter = 0; letter < kLetters; ++letter)
+        step("letter " + std::to_string(letter), [&] { type_at_end(cell, static_cast<char>('a' + letter)); });
+    const InlineSpans all_typed = doc.get(cell).spans;
+    for (int letter = 0; letter < kLetters / 2; ++letter)
+        step("taken back to letter " + std::to_string(letter), [&] { take_back_a_letter(cell); });
+    step("redone", [&] { doc.edit(cell).spans = all_typed; });
+    // A layout that does not put the band's rows first settles the others: all is then as planned afresh.
+    expect_as_planned_afresh("settled");
+    EXPECT_FALSE(result.rows_left_out);
+    for (int letter = 0; letter < kLetters; ++letter)
+        step("taken back again, letter " + std::to_string(letter), [&] { take_back_a_letter(cell); });
+    expect_as_planned_afresh("taken back and settled");
+    // The letters typed here move a column whose cells wrap below the view, whose rows then wait to be
+    // settled: the head's first cell moves the names, keys and mixed runs, and a long word the six columns
+    // of 11. Six columns of 4 fit the page, with their letters, as no other of these tables does.
+    const SqueezedPlace moving =
+        seed() % 4 == 2 ? SqueezedPlace::LongWordsCell : SqueezedPlace::HeadsFirstCell;
+    if (seed() % 4 != 3 && std::get<1>(GetParam()) == moving) {
         EXPECT_TRUE(left_out);
     }
 }
 
+/// Names each case by its seed and the place typed into.
+std::string squeezed_case_name(const testing::TestParamInfo<SqueezedTables::ParamType>& info)
+{
+    static constexpr std::string_view kPlaces[] = {"HeadsFirstCell", "LastCell", "LongWordsCell"};
+    return "Seed" + std::to_string(std::get<0>(info.param)) + "At" +
+           std::string(kPlaces[static_cast<std::size_t>(std::get<1>(info.param))]);
+}
+
 // The reference of long names, keys and ids, and six columns of two seeds, each at several widths; then
 // six columns whose words hold code and links, in fonts that reach otherwise below the baseline.
-INSTANTIATE_TEST_SUITE_P(Seeded, SqueezedTables, testing::Range<std::uint64_t>(0, 10));
+INSTANTIATE_TEST_SUITE_P(Seeded, SqueezedTables,
+                         testing::Combine(testing::Range<std::uint64_t>(0, 10),
+                                          testing::Values(SqueezedPlace::HeadsFirstCell,
+                                                          SqueezedPlace::LastCell,
+                                                          SqueezedPlace::LongWordsCell)),
+                         squeezed_case_name);
 
 /// Words drawn from a list by a seeded generator, alike for a seed on every machine.
 class SeededWords {
