@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstddef>
 #include <functional>
 #include <random>
@@ -154,6 +155,8 @@ TEST_F(CellMeasures, OfALongTextEditedMeasureAsAFreshMeasureWould)
         widest_first += " " + letters(1 + random() % 6);
     const std::string texts[] = {letters(20'000), letters(70'000), many_words, widest_first,
                                  letters(30'000) + "caf\u00e9" + letters(20'000)};
+    constexpr InlineKind kKinds[] = {InlineKind::Text, InlineKind::Code, InlineKind::Em,
+                                     InlineKind::FootnoteRef};
     const std::pair<double, flow::Wanted> measures[] = {{560, flow::Wanted::AllWithWords},
                                                         {560, flow::Wanted::All},
                                                         {120, flow::Wanted::Height},
@@ -185,6 +188,7 @@ TEST_F(CellMeasures, OfALongTextEditedMeasureAsAFreshMeasureWould)
         const NodeId cell = add(root, NodeKind::Cell, start);
         std::string text = start;
         std::vector<std::string> states{text};
+        InlineKind kind = InlineKind::Text;
         const auto place = [&](std::size_t from) { return from + random() % (text.size() - from); };
         const std::vector<std::pair<std::string_view, std::function<void()>>> edits = {
             {"a letter typed at the end", [&] { text += static_cast<char>('a' + random() % 26); }},
@@ -197,6 +201,11 @@ TEST_F(CellMeasures, OfALongTextEditedMeasureAsAFreshMeasureWould)
             {"a letter typed at the start", [&] { text.insert(0, 1, 'S'); }},
             {"an earlier state again", [&] { text = states[random() % states.size()]; }},
             {"the latest state again", [&] { text = states.back(); }},
+            {"the run set otherwise",
+             [&] {
+                 kind =
+                     kKinds[(std::ranges::find(kKinds, kind) - std::begin(kKinds) + 1) % std::size(kKinds)];
+             }},
         };
         expect_as_afresh(cell, "the text as it came");
         for (int step = 0; step < 30; ++step) {
@@ -204,7 +213,7 @@ TEST_F(CellMeasures, OfALongTextEditedMeasureAsAFreshMeasureWould)
             edit();
             states.push_back(text);
             doc.edit(cell).spans.clear();
-            doc.append_text(cell, text);
+            doc.append_text(cell, text, kind);
             expect_as_afresh(cell, std::string(what) + ", step " + std::to_string(step));
         }
     }

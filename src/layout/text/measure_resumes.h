@@ -44,6 +44,9 @@ public:
         double top = 0;
         double uncut = 0;
         BlockAlign align = BlockAlign::Start;
+        /// Of the one run, which with its font decide how its characters are set.
+        InlineKind kind = InlineKind::Text;
+        Marks marks{};
         bool rooms = false;
         bool reach = false;
         bool size = false;

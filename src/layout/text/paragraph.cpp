@@ -272,6 +272,8 @@ private:
                                 .top = top_,
                                 .uncut = scope.uncut_word_width,
                                 .align = scope.line_align,
+                                .kind = paragraph_.spans.front().kind,
+                                .marks = paragraph_.spans.front().marks,
                                 .rooms = scope.break_rooms != nullptr,
                                 .reach = scope.glyph_reach != nullptr,
                                 .size = scope.text_size != nullptr,
