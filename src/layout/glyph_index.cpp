@@ -1,6 +1,7 @@
 #include "layout/glyph_index.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -15,10 +16,13 @@
 namespace quorvel {
 namespace {
 
-// Glyphs are told apart by their bytes, which must then be all of their members.
-static_assert(sizeof(PositionedGlyph) == sizeof(char32_t) + sizeof(float) + 2 * sizeof(double) +
-                                             4 * sizeof(std::uint32_t) + sizeof(InlineKind) + sizeof(Marks) +
-                                             sizeof(FontRole) + sizeof(bool) + sizeof(Rgba));
+// Glyphs are told apart by their bytes, which must then be all of their members: the word of the code
+// point, its marks and role, x, y, the advance, the node, the word of the span and the line end, the
+// offset, the word of the link and the kind, and the colour.
+static_assert(sizeof(PositionedGlyph) == sizeof(std::uint32_t) + sizeof(float) + sizeof(double) +
+                                             sizeof(float) + 4 * sizeof(std::uint32_t) + sizeof(Rgba));
+static_assert(offsetof(PositionedGlyph, role) == 3 && offsetof(PositionedGlyph, x) == 4 &&
+              offsetof(PositionedGlyph, offset) == 28 && offsetof(PositionedGlyph, kind) == 35);
 
 bool same_bytes(const PositionedGlyph& one, const PositionedGlyph& other)
 {

@@ -101,7 +101,7 @@ double link_glyph_end(const LayoutResult& layout, std::uint32_t number)
     const PositionedGlyph* next = next_on_line(layout, number);
     const bool goes_on =
         next && next->kind == glyph.kind && next->span == glyph.span && next->link == glyph.link;
-    return goes_on ? next->x : glyph.x + std::max(glyph.advance, 1.0);
+    return goes_on ? next->x : glyph.x + std::max<double>(glyph.advance, 1.0);
 }
 
 std::string address_of(const InlineSpan& span)
@@ -185,7 +185,7 @@ std::optional<std::string> hit_test_timestamp(const Document& doc, const LayoutR
 {
     for (std::uint32_t number : glyphs_in_band(layout, lines_under(y + scroll))) {
         const PositionedGlyph& glyph = layout.glyphs[number];
-        if (x < glyph.x || x > glyph.x + std::max(glyph.advance, kNominalGlyphWidth))
+        if (x < glyph.x || x > glyph.x + std::max<double>(glyph.advance, kNominalGlyphWidth))
             continue;
         if (const InlineSpan* span = find_span(doc, glyph.node, glyph.span);
             span && !span->datetime().empty())

@@ -58,6 +58,17 @@ void reserve_whole_document(LayoutResult& result, const Document& doc)
     result.boxes.reserve(doc.nodes.size());
 }
 
+/// A view laid out again over a band, as after its first screen, most often writes as many glyphs as its
+/// last layout there did. Where no spent layout left room for them, `result` takes as much as that layout
+/// holds at once: a vector that grows to them holds its old room beside the new one at each step, which in
+/// a table squeezed to a character a line is tens of megabytes beside those of the view's last layout.
+void make_room_for_glyphs(LayoutResult& result, const LayoutResult* earlier)
+{
+    if (earlier && earlier->band_bottom > earlier->band_top &&
+        result.glyphs.capacity() < earlier->glyphs.size())
+        result.glyphs.reserve(earlier->glyphs.capacity());
+}
+
 void lay_paper(flow::Pass& pass)
 {
     if (pass.style().margin_background.a == 0 && pass.style().margin_image.empty())
@@ -137,8 +148,10 @@ LayoutResult LayoutEngine::lay_out(const Document& doc, const LayoutRequest& req
     result.stepped_over = std::exchange(spare_stepped_, {});
     result.stepped_over.clear();
     // A layout of a whole document reserves room for all its glyphs, and would only give the spare up.
-    if (request.viewport.limited())
+    if (request.viewport.limited()) {
         lend_spare_room(result);
+        make_room_for_glyphs(result, request.earlier);
+    }
     result.fonts = fonts_;
     result.generation = next_generation();
     if (request.viewport.limited()) {

@@ -18,24 +18,32 @@ namespace quorvel {
 class FontSet;
 struct MathBox;
 
-/// One drawn glyph. `node`, `span` and `offset` are the caret place before it.
+/// One drawn glyph. `node`, `span` and `offset` are the caret place before it. A table squeezed to a
+/// character a line shows a million of them at once, so the small members share words with others; every
+/// bit of the record is a member, as glyphs are told apart by their bytes.
 struct PositionedGlyph {
-    char32_t code_point = 0;
-    float x = 0;         ///< The left edge of its image: the pen plus the left bearing.
-    double y = 0;        ///< The baseline, already moved for raised text.
-    double advance = 0;  ///< From `x` to where the next glyph's pen starts.
+    char32_t code_point : 21 = 0;  ///< As many bits as Unicode has.
+    Marks marks : 3 = 0;           ///< The mark bits there are: strong, em and strike.
+    FontRole role = FontRole::regular;
+    float x = 0;        ///< The left edge of its image: the pen plus the left bearing.
+    double y = 0;       ///< The baseline, already moved for raised text.
+    float advance = 0;  ///< From `x` to where the next glyph's pen starts.
     /// A `NodeId` at half its width, as there is one glyph for every character. 0 for markers, cues,
     /// notices and whatever else is no place for a caret.
     std::uint32_t node = 0;
-    std::uint32_t span = 0;
-    std::uint32_t offset = 0;  ///< In code points.
-    std::uint32_t link = 0;    ///< Counts from 1 into `LayoutResult::links`; 0 for none.
+    std::uint32_t span : 31 = 0;
+    bool line_end : 1 = false;  ///< Stands for the end of a line: a caret never goes behind it.
+    std::uint32_t offset = 0;   ///< In code points.
+    /// Counts from 1 into `LayoutResult::links`; 0 for none. Links past `kMostGlyphLinks` in one layout,
+    /// which only a layout of a whole document of tens of megabytes of nothing but links reaches, are not
+    /// numbered.
+    std::uint32_t link : 24 = 0;
     InlineKind kind = InlineKind::Text;
-    Marks marks = 0;
-    FontRole role = FontRole::regular;
-    bool line_end = false;  ///< Stands for the end of a line: a caret never goes behind it.
     Rgba color{};
 };
+
+/// The most links that the glyphs of one layout number.
+inline constexpr std::uint32_t kMostGlyphLinks = (std::uint32_t{1} << 24) - 1;
 
 /// The glyphs numbered from `first` up to but not including `end`.
 struct GlyphRun {

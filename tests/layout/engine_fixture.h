@@ -98,7 +98,7 @@ protected:
         double right = 0;
         for (const PositionedGlyph& glyph : glyphs(id)) {
             if (glyph.code_point != ' ')
-                right = std::max(right, glyph.x + glyph.advance);
+                right = std::max(right, glyph.x + static_cast<double>(glyph.advance));
         }
         return right;
     }

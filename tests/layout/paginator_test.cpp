@@ -28,7 +28,7 @@ protected:
     void lines(std::initializer_list<double> baselines, FontRole role = FontRole::regular)
     {
         for (double baseline : baselines)
-            column.glyphs.push_back({.y = baseline, .role = role});
+            column.glyphs.push_back({.role = role, .y = baseline});
     }
 
     std::vector<double> page_ends()

@@ -25,6 +25,7 @@
 #include "layout/handles.h"
 #include "layout/tables/cell_measurement.h"
 #include "layout/tables/table_plan.h"
+#include "support/heap_figures.h"
 #include "support/shaped_tables.h"
 
 namespace quorvel {
@@ -2316,6 +2317,30 @@ TEST_P(WideTables, LayOutTheirBandAsAFreshLayoutWouldAndKeepNoLineOfTheirSqueeze
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeded, WideTables, testing::Range<std::uint64_t>(0, 14));
+
+TEST_F(EditedTables, HoldForEachCharacterOfATableSqueezedToACharacterALineLittleMoreThanItsGlyph)
+{
+    if (!test::allocator_tells())
+        GTEST_SKIP() << "the allocator here does not tell what it holds";
+    // Every cell of a row of 20,000 stands a character a line, and every character of the row is in view: a
+    // glyph, a line and its place in the index by y each.
+    for (const NodeId row : {add(table, Row), add(table, Row)})
+        for (int col = 0; col < 20'000; ++col)
+            add(row, Cell, "harbour " + std::to_string(col % 1000));
+    request.viewport = {0, 300, 250};
+    lay_out(800);
+    // Laid out again, as a view is in the frame after its first screen.
+    lay_out(800);
+    const std::size_t glyphs = result.glyphs.size();
+    ASSERT_GT(glyphs, std::size_t{200'000});
+    const std::size_t held = test::allocated();
+    result = {};
+    const double per_glyph = static_cast<double>(held - test::allocated()) / static_cast<double>(glyphs);
+    // A glyph of 40 bytes, the line of one character that it stands on, 12 bytes, and its number in the
+    // index, with the room that the vectors grew into beside them, and the table's rules and boxes: some 83
+    // bytes, where a glyph of 48 bytes took over 92.
+    EXPECT_LT(per_glyph, 88.0);
+}
 
 }  // namespace
 }  // namespace quorvel

@@ -175,7 +175,7 @@ double reach_right(const LayoutResult& layout, std::uint32_t number, const Glyph
 {
     const PositionedGlyph& glyph = layout.glyphs[number];
     double right =
-        glyph.x + std::max({glyph.advance, static_cast<double>(cached.advance_px()),
+        glyph.x + std::max({static_cast<double>(glyph.advance), static_cast<double>(cached.advance_px()),
                             static_cast<double>(cached.texture_w), static_cast<double>(cached.w + 1)});
     if (const PositionedGlyph* next = joined_next(layout, number))
         right = std::max<double>(right, next->x);

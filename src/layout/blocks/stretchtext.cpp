@@ -36,7 +36,7 @@ double layout_cue_line(Pass& pass, const Node& stretch, std::string_view cue, Co
 
     Column words{pass.floats.band(column, top, bottom).x, 0};
     for (const PositionedGlyph& glyph : added_since(pass.out->glyphs, first_glyph))
-        words.width = std::max(words.width, glyph.x + glyph.advance - words.x);
+        words.width = std::max(words.width, glyph.x + static_cast<double>(glyph.advance) - words.x);
     if (words.width > 0)
         pass.out->fold_markers.push_back(box_between(stretch.id, words, top, bottom));
     return bottom + pass.space_after(BlockRole::Paragraph);

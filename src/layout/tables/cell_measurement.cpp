@@ -59,7 +59,7 @@ double content_extent(const LayoutResult& content, double glyphs_right = 0)
     double right = glyphs_right;
     for (const PositionedGlyph& glyph : content.glyphs) {
         if (glyph.code_point != ' ')
-            right = std::max(right, glyph.x + glyph.advance);
+            right = std::max(right, glyph.x + static_cast<double>(glyph.advance));
     }
     for (const PositionedImage& image : content.images)
         right = std::max(right, image.x + image.w);
@@ -106,11 +106,11 @@ void read_one_line(const LayoutResult& content, CellMeasure& measure)
             breaks = true;
             continue;
         }
-        right = std::max(right, glyph.x + glyph.advance);
+        right = std::max(right, glyph.x + static_cast<double>(glyph.advance));
         if (glyph.code_point == '.' && !point)
             point = glyph.x;
         if (glyph.code_point >= '0' && glyph.code_point <= '9')
-            digits_end = glyph.x + glyph.advance;
+            digits_end = glyph.x + static_cast<double>(glyph.advance);
     }
     measure.one_line = !content.glyphs.empty() && content.images.empty();
     measure.anchor = point.value_or(digits_end.value_or(right));

@@ -18,7 +18,7 @@ void add_fold_markers(Pass& pass, std::span<const PositionedGlyph> glyphs, const
         const auto line_end = std::ranges::find_if(
             glyphs, [&](const PositionedGlyph& glyph) { return std::abs(glyph.y - first.y) > kHalfPixel; });
         const PositionedGlyph& last = *(line_end - 1);
-        if (const double width = last.x + last.advance - first.x; width > 0) {
+        if (const double width = last.x + static_cast<double>(last.advance) - first.x; width > 0) {
             pass.out->fold_markers.push_back(
                 {folds, first.x, first.y - font.ascender(), width, static_cast<double>(font.height())});
         }
@@ -118,11 +118,11 @@ double place_marker(Pass& pass, std::string_view text, MarkerStyle style, double
         const Glyph& glyph = font.glyph(code_point);
         if (visible) {
             pass.out->glyphs.push_back({.code_point = code_point,
+                                        .role = style.font,
                                         .x = static_cast<float>(x + glyph.left),
                                         .y = baseline,
-                                        .advance = glyph.advance_px() - glyph.left,
+                                        .advance = static_cast<float>(glyph.advance_px() - glyph.left),
                                         .kind = style.kind,
-                                        .role = style.font,
                                         .color = style.color});
         }
         x += glyph.advance_px();

@@ -206,6 +206,8 @@ std::uint32_t LineSetter::link_at(std::size_t index)
     if (next_link_ == links_.size() || index < links_[next_link_].start)
         return 0;
     if (link_number_ == 0) {
+        if (pass_.out->links.size() >= kMostGlyphLinks)
+            return 0;
         pass_.out->links.push_back(links_[next_link_].address);
         link_number_ = static_cast<std::uint32_t>(pass_.out->links.size());
     }
@@ -219,12 +221,12 @@ void LineSetter::restyle(const TextChar& ch, std::uint32_t link)
     const InlineSpan& span = ch.span < paragraph_.spans.size() ? paragraph_.spans[ch.span] : no_span;
     const InlineKind kind = link != 0 ? InlineKind::Link : span.kind;
     font_ = &pass_.font(ch.role);
-    pattern_ = {.node = static_cast<std::uint32_t>(paragraph_.node),
+    pattern_ = {.marks = span.marks,
+                .role = ch.role,
+                .node = static_cast<std::uint32_t>(paragraph_.node),
                 .span = ch.span,
                 .link = link,
                 .kind = kind,
-                .marks = span.marks,
-                .role = ch.role,
                 .color = color_of(span, kind)};
 }
 
@@ -246,8 +248,9 @@ void LineSetter::place(const TextChar& ch, double start, double offset, double b
         const double bearing = blank ? 0 : static_cast<double>(font_->glyph(ch.code_point).left);
         const double at = blank ? offset : offset + bearing;
         last_y_ = baseline - ch.raise;
+        // As a glyph would keep them.
         reach->note(blank ? U' ' : ch.code_point, static_cast<float>(start + at), last_y_,
-                    blank ? ch.width : ch.width - bearing, font_->descender());
+                    static_cast<float>(blank ? ch.width : ch.width - bearing), font_->descender());
         if (offsets_)
             offsets_->push_back(at);
         return;
@@ -257,7 +260,7 @@ void LineSetter::place(const TextChar& ch, double start, double offset, double b
     glyph.code_point = ch.code_point;
     glyph.offset = ch.offset;
     glyph.y = baseline - ch.raise;
-    glyph.advance = ch.width;
+    double advance = ch.width;
     if (ch.object != 0) {
         place_object(ch, pen, baseline);
     } else if (ch.code_point == '\t' || ends_line(ch.code_point)) {
@@ -268,9 +271,10 @@ void LineSetter::place(const TextChar& ch, double start, double offset, double b
     } else {
         const auto bearing = static_cast<double>(font_->glyph(ch.code_point).left);
         offset += bearing;
-        glyph.advance -= bearing;
+        advance -= bearing;
     }
     glyph.x = static_cast<float>(start + offset);
+    glyph.advance = static_cast<float>(advance);
     last_y_ = glyph.y;
     emit(glyph);
     if (offsets_)
@@ -319,10 +323,10 @@ void LineSetter::add_wrap_mark(const Line& line, double start, LinePlacing& plac
     placing.mark = LinePlacing::Mark::Shown;
     const double offset = placing.text_end + glyph.left;
     emit({.code_point = mark,
+          .role = pattern_.role,
           .x = static_cast<float>(start + offset),
           .y = last_y_,
-          .advance = glyph.advance_px() - glyph.left,
-          .role = pattern_.role,
+          .advance = static_cast<float>(glyph.advance_px() - glyph.left),
           .color = kWrapMarkColor});
     if (offsets_)
         offsets_->push_back(offset);

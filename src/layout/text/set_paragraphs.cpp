@@ -108,6 +108,11 @@ double closing_at(double top, double depth, const Font& font)
     return static_cast<double>(top + depth + kClosingGap * font.height());
 }
 
+bool numbers_its_links(const Pass& pass, const SetParagraph& set)
+{
+    return pass.out->links.size() + set.links.size() <= kMostGlyphLinks;
+}
+
 bool lies_in_band(const Pass& pass, const Paragraph& paragraph, const SetParagraph& set, double top)
 {
     const Font& font = base_font(pass, paragraph);

@@ -122,6 +122,10 @@ double closing_at(double top, double depth, const Font& font);
 /// as a line is found in the band when it is set.
 bool lies_in_band(const Pass& pass, const Paragraph& paragraph, const SetParagraph& set, double top);
 
+/// Whether the glyphs of a kept paragraph placed again after the links laid out so far number their links, as
+/// a paragraph set there does only up to `kMostGlyphLinks`.
+bool numbers_its_links(const Pass& pass, const SetParagraph& set);
+
 /// Whether the band left some of a kept paragraph's lines out.
 bool is_cut(const SetParagraph& set);
 
