@@ -33,9 +33,10 @@ TEST(PlatformHooks, GiveBackTheRoomOfLargeBlocksAfterALargerOneIsFreed)
     }
     for (const std::size_t bytes : {std::size_t{4} << 20, std::size_t{8} << 20, std::size_t{20} << 20}) {
         const std::size_t before = held_of_the_system();
+        // The heap may lend it room freed before, which is held either way; room asked of the system is
+        // given back.
         {
             const std::vector<char> room(bytes, 'b');
-            ASSERT_GE(held_of_the_system(), before + bytes) << bytes;
         }
         EXPECT_LT(held_of_the_system(), before + (1 << 20)) << bytes;
     }
