@@ -14,6 +14,7 @@
 
 #include "app/app_fixture.h"
 #include "app/input/navigation_keys.h"
+#include "app/shell/platform_hooks.h"
 #include "app/views/scrolling.h"
 #include "app/views/view_slots.h"
 
@@ -69,6 +70,9 @@ public:
     using AppFixture::dirs;
     using AppFixture::press;
     using AppFixture::run_frames;
+
+    /// With the process set up as the program sets it up before anything else, its allocator among it.
+    WholeApp() { platform_pre_init(); }
 
     /// Starts the program afresh on a file and runs frames until one shows its text. The frame after it, in
     /// which a view that showed its first screen alone is laid out in full, runs too, but is not timed: the

@@ -120,6 +120,8 @@ public:
           memo_(inputs.memo && inputs.heights && inputs.heights->follows(doc) ? inputs.memo : nullptr),
           outline_(inputs.memo && !positions ? &inputs.memo->outline : nullptr)
     {
+        if (positions_)
+            positions_->place_below(doc.next_id());
         if (outline_)
             outline_->count(doc);
         boxes_.fill(doc, outline_);
@@ -467,9 +469,12 @@ std::vector<SectionMark> build_section_marks(const Document& doc, const LayoutRe
 
 void NodePositions::try_emplace(NodeId id, double y)
 {
-    if (id >= places_.size())
-        places_.resize(std::max<std::size_t>(id + 1, 2 * places_.size()),
-                       std::numeric_limits<double>::quiet_NaN());
+    if (id >= places_.size()) {
+        // Room asked for as it is wanted: a vector grown by `resize` alone doubles its room past the ids.
+        const std::size_t size = std::max<std::size_t>(id + 1, std::min(2 * places_.size(), most_ids_));
+        places_.reserve(size);
+        places_.resize(size, std::numeric_limits<double>::quiet_NaN());
+    }
     if (std::isnan(places_[id]))
         places_[id] = y;
 }

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <unordered_map>
 #include <unordered_set>
@@ -28,6 +29,9 @@ struct SectionMark {
 /// at once rather than one by one.
 class NodePositions {
 public:
+    /// The ids to be placed are below `ids`, as those of a document's nodes are: the room grows by doubling
+    /// up to them and no further.
+    void place_below(std::size_t ids) { most_ids_ = ids; }
     /// Keeps the first place given for a node.
     void try_emplace(NodeId id, double y);
     std::optional<double> find(NodeId id) const;
@@ -40,6 +44,7 @@ public:
 
 private:
     std::vector<double> places_;  ///< NaN for an id without one.
+    std::size_t most_ids_ = std::numeric_limits<std::size_t>::max();
 };
 
 /// How many sections and headings, which are all that make marks, a subtree holds.

@@ -1,4 +1,5 @@
 #include <functional>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -11,6 +12,7 @@
 #include "engine_fixture.h"
 #include "layout/glyph_runs.h"
 #include "layout/section_marks.h"
+#include "support/heap_figures.h"
 
 namespace quorvel {
 namespace {
@@ -38,6 +40,28 @@ TEST(NodePositions, KeepTheFirstPlaceOfANodeAndNoneForOneNotPlaced)
     EXPECT_EQ(positions, other);
     positions.try_emplace(3000, 1);
     EXPECT_NE(positions, other);
+}
+
+// The places of a long document's nodes, which grow by doubling as they are made, have room for its ids and
+// no more: 70,000 paragraphs would otherwise take room for 98,304.
+TEST(NodePositions, HoldRoomForTheDocumentsIdsAndNoMore)
+{
+    if (!test::allocator_tells())
+        GTEST_SKIP() << "the allocator here does not tell what it holds";
+    Document doc;
+    const NodeId root = doc.create(NodeKind::Doc);
+    LayoutResult layout;
+    NodeId last = kNoNode;
+    for (int paragraph = 0; paragraph < 70'000; ++paragraph) {
+        last = doc.create(NodeKind::Paragraph, root);
+        layout.boxes.push_back({last, 0, 20.0f * static_cast<float>(paragraph), 50, 20});
+    }
+    auto positions = std::make_unique<NodePositions>();
+    build_section_marks(doc, layout, {.line_height = 20}, positions.get());
+    ASSERT_TRUE(positions->find(last));
+    const std::size_t held = test::allocated();
+    positions.reset();
+    EXPECT_LT(held - test::allocated(), doc.next_id() * sizeof(double) + (4 << 10));
 }
 
 TEST(SectionMarks, EstimatesWhatHasNoBoxAndStopsAtFolds)

@@ -7,15 +7,41 @@
 
 #include <SDL3/SDL.h>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include "foundation/text.h"
 #include "foundation/user_dirs.h"
 
 namespace quorvel {
 
+namespace {
+
+/// Blocks this large or larger are mapped apart from the heap, and go back to the system when freed.
+constexpr int kBlocksOfTheirOwn = 4 << 20;
+
+/// A long document's tree and a long table's plan are arrays of megabytes, grown as they are read. The C
+/// library's allocator maps a large block apart from its heap, but each time it frees one it raises that
+/// bound to the block's size: once the text of a file of megabytes is freed, such arrays come from the heap,
+/// and the room that each leaves behind as it grows stays resident beside it. With the bound held, blocks of
+/// megabytes go back to the system when freed, and the heap keeps twice as much free at its top before it
+/// gives that back, as the allocator's own rule would for this bound.
+void hand_large_blocks_back()
+{
+#if defined(__GLIBC__)
+    mallopt(M_MMAP_THRESHOLD, kBlocksOfTheirOwn);
+    mallopt(M_TRIM_THRESHOLD, 2 * kBlocksOfTheirOwn);
+#endif
+}
+
+}  // namespace
+
 void platform_pre_init()
 {
     // In the "C" locale, Xlib refuses a window title that is not ASCII.
     std::setlocale(LC_CTYPE, "C.UTF-8");
+    hand_large_blocks_back();
 }
 
 void platform_init()
