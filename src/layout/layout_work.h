@@ -12,6 +12,9 @@ struct LayoutWork {
     std::size_t narrowest_from_characters = 0;
     /// The times a cell whose lines a change of its room broke otherwise was broken again from its words.
     std::size_t cells_broken_again = 0;
+    /// The times a measure of a long text went on from where one before an edit stood, rather than read it
+    /// from its start.
+    std::size_t measures_resumed = 0;
     /// The times a paragraph kept as it was set was placed again in a column that had moved.
     std::size_t paragraphs_placed_in_moved_columns = 0;
     /// The times a paragraph that may be kept as it was set, and that the band cut through, was set anew,

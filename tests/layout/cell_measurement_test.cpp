@@ -1,8 +1,13 @@
+#include <algorithm>
 #include <cstddef>
+#include <functional>
 #include <random>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
+#include "fixture_pass.h"
 #include "layout/tables/cell_measurement.h"
 #include "pass_fixture.h"
 
@@ -126,6 +131,94 @@ TEST_F(CellMeasures, ReadTheGlyphsOfTheirOwnTextAsFarAsTheGlyphsThemselvesReach)
                 << text.substr(0, 40) << ", long words cut";
         }
     }
+}
+
+TEST_F(CellMeasures, OfALongTextEditedMeasureAsAFreshMeasureWould)
+{
+    // A measure of a long text goes on from where the measure before an edit stood, where the edit comes
+    // after it: letters typed and erased at the end, in the middle and at the start, spaces and letters of
+    // other widths put in, and earlier states come back, as undo and redo bring them. Each measure, in each
+    // room and of each thing wanted, finds what a measure in a pass of its own finds.
+    std::mt19937 random(23);
+    const auto letters = [&](std::size_t count) {
+        std::string text;
+        while (text.size() < count)
+            text += static_cast<char>(random() % 4 == 0 ? 'A' + random() % 26 : 'a' + random() % 26);
+        return text;
+    };
+    std::string many_words;
+    while (many_words.size() < 60'000)
+        many_words += letters(1 + random() % 400) + " ";
+    // And one whose widest line comes first: a word of wide letters cut across lines, then short words.
+    std::string widest_first(3'000, 'W');
+    while (widest_first.size() < 50'000)
+        widest_first += " " + letters(1 + random() % 6);
+    const std::string texts[] = {letters(20'000), letters(70'000), many_words, widest_first,
+                                 letters(30'000) + "caf\u00e9" + letters(20'000)};
+    constexpr InlineKind kKinds[] = {InlineKind::Text, InlineKind::Code, InlineKind::Em,
+                                     InlineKind::FootnoteRef};
+    const std::pair<double, flow::Wanted> measures[] = {{560, flow::Wanted::AllWithWords},
+                                                        {560, flow::Wanted::All},
+                                                        {120, flow::Wanted::Height},
+                                                        {37, flow::Wanted::All},
+                                                        {1, flow::Wanted::Height}};
+    const auto expect_as_afresh = [&](NodeId cell, const std::string& what) {
+        for (const auto& [width, wanted] : measures) {
+            SCOPED_TRACE(what + " at " + std::to_string(width));
+            flow::AlikeCells alike;
+            const flow::CellMeasure kept = flow::measure_cell(pass, cell, width, alike, wanted);
+            FixturePass own{doc, engine, canvas.fonts()};
+            flow::AlikeCells own_alike;
+            const flow::CellMeasure fresh = flow::measure_cell(own.pass, cell, width, own_alike, wanted);
+            EXPECT_EQ(kept.width, fresh.width);
+            EXPECT_EQ(kept.height, fresh.height);
+            EXPECT_EQ(kept.baseline, fresh.baseline);
+            EXPECT_EQ(
+                std::tie(kept.one_line, kept.anchor, kept.right_part, kept.unbreakable, kept.text_alone),
+                std::tie(fresh.one_line, fresh.anchor, fresh.right_part, fresh.unbreakable,
+                         fresh.text_alone));
+            EXPECT_EQ(kept.narrowest, fresh.narrowest);
+            EXPECT_EQ(kept.breaks.least, fresh.breaks.least);
+            EXPECT_EQ(kept.breaks.beyond, fresh.breaks.beyond);
+            EXPECT_EQ(kept.cut_width, fresh.cut_width);
+            EXPECT_EQ(kept.words == nullptr, fresh.words == nullptr);
+        }
+    };
+    for (const std::string& start : texts) {
+        const NodeId cell = add(root, NodeKind::Cell, start);
+        std::string text = start;
+        std::vector<std::string> states{text};
+        InlineKind kind = InlineKind::Text;
+        const auto place = [&](std::size_t from) { return from + random() % (text.size() - from); };
+        const std::vector<std::pair<std::string_view, std::function<void()>>> edits = {
+            {"a letter typed at the end", [&] { text += static_cast<char>('a' + random() % 26); }},
+            {"a wide letter typed at the end", [&] { text += 'W'; }},
+            {"the last letter erased", [&] { text.pop_back(); }},
+            {"a letter typed near the end", [&] { text.insert(place(text.size() * 9 / 10), 1, 'm'); }},
+            {"a letter typed in the middle", [&] { text.insert(place(text.size() / 3), 1, 'i'); }},
+            {"a space typed near the end", [&] { text.insert(place(text.size() * 9 / 10), 1, ' '); }},
+            {"letters erased near the end", [&] { text.erase(place(text.size() * 9 / 10), 3); }},
+            {"a letter typed at the start", [&] { text.insert(0, 1, 'S'); }},
+            {"an earlier state again", [&] { text = states[random() % states.size()]; }},
+            {"the latest state again", [&] { text = states.back(); }},
+            {"the run set otherwise",
+             [&] {
+                 kind =
+                     kKinds[(std::ranges::find(kKinds, kind) - std::begin(kKinds) + 1) % std::size(kKinds)];
+             }},
+        };
+        expect_as_afresh(cell, "the text as it came");
+        for (int step = 0; step < 30; ++step) {
+            const auto& [what, edit] = edits[random() % edits.size()];
+            edit();
+            states.push_back(text);
+            doc.edit(cell).spans.clear();
+            doc.append_text(cell, text, kind);
+            expect_as_afresh(cell, std::string(what) + ", step " + std::to_string(step));
+        }
+    }
+    // The edits at the end went on from where the measures before stood.
+    EXPECT_GT(pass.caches.work.measures_resumed, 20u);
 }
 
 }  // namespace

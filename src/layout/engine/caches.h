@@ -14,6 +14,7 @@
 #include "layout/tables/table_plan_cache.h"
 #include "layout/text/code_colors.h"
 #include "layout/text/line_table_cache.h"
+#include "layout/text/measure_resumes.h"
 #include "layout/text/paragraph_text.h"
 #include "layout/text/set_paragraphs.h"
 
@@ -47,6 +48,7 @@ struct SpareChars {
 /// What an engine keeps from one layout to the next.
 struct Caches {
     LineTableCache line_tables;
+    MeasureResumes measure_resumes;
     SetParagraphs set_paragraphs;
     TablePlanCache table_plans;
     RowRuns row_runs;

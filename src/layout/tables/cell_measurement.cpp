@@ -282,6 +282,10 @@ CellMeasure AlikeCells::measure(Pass& pass, NodeId cell, double width, Wanted wa
         return recall_or_try_out(pass, cell, width, CellHolds::More, wanted);
     if (measured_.size() == kMostAlikeTexts && found_ * kFewestAlikeInEvery < looked_up_)
         return recall_or_try_out(pass, cell, width, CellHolds::OwnText, wanted);
+    // A text held in pieces is long enough to be measured on its own, and reading it whole for its hash
+    // would join its pieces into a copy of it at each edit.
+    if (std::ranges::any_of(node.spans, [](const InlineSpan& span) { return span.text.in_pieces(); }))
+        return recall_or_try_out(pass, cell, width, CellHolds::OwnText, wanted);
     ++looked_up_;
     const Key key{width, text_hash(node), wanted};
     if (const auto known = measured_.find(key); known != measured_.end()) {

@@ -87,10 +87,30 @@ bool is_datum(const Node& cell, const GridCell& place)
     return place.colspan == 1 && !is_header_cell(cell);
 }
 
+namespace {
+
+/// Whether the runs of a cell hold nothing but blanks, read a piece at a time rather than copied whole.
+bool holds_only_blanks(const Node& cell)
+{
+    for (const InlineSpan& span : cell.spans) {
+        for (std::size_t piece = 0; piece < span.text.piece_count(); ++piece) {
+            if (!is_blank(span.text.piece(piece)))
+                return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
 NumberVote number_vote(const Node& cell, const GridCell& place, CellAlign align)
 {
     if (!is_datum(cell, place))
         return NumberVote::None;
+    // Only the text of a cell aligned right is read for a number; of any other, a long word's among them,
+    // only whether it holds more than blanks.
+    if (align != CellAlign::Right)
+        return holds_only_blanks(cell) ? NumberVote::None : NumberVote::Other;
     const std::string text = plain_text(cell);
     if (is_blank(text))
         return NumberVote::None;

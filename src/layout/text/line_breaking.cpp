@@ -138,9 +138,11 @@ LineBreak break_line(const Pass& pass, std::span<const TextChar> text, double wi
         // A word measured only until it was too wide for the line is too wide for a wider one until it fits
         // whole: its decisions hold below its whole width.
         const auto hold_below_whole = [&](double from) {
-            if (word.width > longest_word && rooms)
-                hold_below_word(held, from, text.subspan(at));
-            else
+            // Where the part of the word measured already passes the rooms, the rest of it narrows nothing.
+            if (word.width > longest_word && rooms) {
+                if (!(from + word.width > held.beyond))
+                    hold_below_word(held, from, text.subspan(at));
+            } else
                 held.hold_below(from + word.width);
         };
         const double room = ends_its_line(text, at + word.length) ? width : width - mark_room;

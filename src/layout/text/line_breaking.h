@@ -277,6 +277,14 @@ public:
     ~NarrowestScan();
     NarrowestScan(NarrowestScan&&) noexcept = default;
     NarrowestScan& operator=(NarrowestScan&&) noexcept = default;
+    /// A copy goes on as the scan would from where it stands.
+    NarrowestScan(const NarrowestScan&) = default;
+    NarrowestScan& operator=(const NarrowestScan&) = default;
+
+    /// A copy kept past its pass reads no more, and gives nothing back to it; one taken up again reads on in
+    /// the pass that takes it up.
+    void keep_past_pass() { pass_ = nullptr; }
+    void take_up_in(const Pass& pass) { pass_ = &pass; }
 
     void read(std::span<const TextChar> chars);
     /// Once every character is read.

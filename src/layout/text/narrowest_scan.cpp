@@ -39,6 +39,8 @@ NarrowestScan::NarrowestScan(const Pass& pass, Column column, double uncut)
 
 NarrowestScan::~NarrowestScan()
 {
+    if (!pass_)
+        return;
     std::vector<Held>& spare = pass_->caches.spare_word;
     if (word_.capacity() > spare.capacity() && word_.capacity() <= kMostSpareWord)
         spare = std::move(word_);

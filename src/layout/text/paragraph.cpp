@@ -119,14 +119,23 @@ public:
     double run(LineTable* table, SetParagraph* record = nullptr)
     {
         record_ = record;
+        const std::optional<MeasureResumes::Key> resumes = table || record ? std::nullopt : resume_key();
         // The narrowest forms asked for beside the lines are read from the same characters, window by window.
         cut_beside_ = ask_beside(pass_.scope.cut_beside);
         whole_beside_ = ask_beside(pass_.scope.whole_beside);
-        read_more();
+        // A measure of a long text that was measured before an edit after the place it had read up to goes
+        // on from there.
+        const MeasureCheckpoint* const resumed =
+            resumes ? pass_.caches.measure_resumes.find(*resumes, paragraph_.spans.front().text) : nullptr;
+        if (resumed)
+            resume_from(*resumed);
+        else
+            read_more();
         if (LineWordsAsked* const asked = pass_.scope.line_words) {
-            asked->words = !asked->read && !unread_ && column_.width == asked->width && !paragraph_.is_code()
-                               ? LineWords::of(pass_, text_.chars, column_.width, pitch_)
-                               : std::nullopt;
+            asked->words =
+                !asked->read && !resumed && !unread_ && column_.width == asked->width && !paragraph_.is_code()
+                    ? LineWords::of(pass_, text_.chars, column_.width, pitch_)
+                    : std::nullopt;
             asked->read = true;
         }
         if (NarrowestAsked* const asked = pass_.scope.narrowest; asked && !asked->read) {
@@ -150,6 +159,8 @@ public:
             setter.keep_offsets(&record_->offsets);
         for (std::size_t first = 0;;) {
             if (unread_ && text_.chars.size() - first < kLookahead) {
+                if (resumes)
+                    note_checkpoint(first, rooms);
                 first = drop_lines_before(first);
                 read_more();
             }
@@ -176,6 +187,9 @@ public:
             table->end = depth_;
             table->marks_addresses = marks_addresses(paragraph_);
         }
+        if (resumes && !checkpoints_.empty())
+            pass_.caches.measure_resumes.store(*resumes, paragraph_.spans.front().text,
+                                               std::move(checkpoints_));
         settle_beside();
         return finish();
     }
@@ -222,6 +236,97 @@ private:
         if (paragraph_.is_code() || column_.x != 0 || column_.width != asked->within)
             return std::nullopt;
         return NarrowestScan(pass_, {0, 1}, asked->uncut);
+    }
+
+    /// What decides where a measure of this paragraph may go on from a place of an earlier one: a measure
+    /// of a text of one run, which begins with nothing found yet and stands clear of floats. Nothing for
+    /// any other layout.
+    std::optional<MeasureResumes::Key> resume_key() const
+    {
+        const Scope& scope = pass_.scope;
+        if (!scope.measuring || (scope.narrowest && !scope.narrowest->read) || paragraph_.stamp == 0 ||
+            paragraph_.spans.size() != 1 || has_objects(paragraph_) || pass_.floats.size() > 0)
+            return std::nullopt;
+        const LayoutResult& out = *pass_.out;
+        if (!out.glyphs.empty() || !out.line_starts.empty() || !out.images.empty() || !out.math.empty())
+            return std::nullopt;
+        if (scope.break_rooms &&
+            (scope.break_rooms->least != 0 || scope.break_rooms->beyond != BreakRooms{}.beyond))
+            return std::nullopt;
+        if (scope.text_size && scope.text_size->any)
+            return std::nullopt;
+        if (const GlyphReach* reach = scope.glyph_reach;
+            reach && (reach->size.any || reach->right != 0 || !reach->one_line || reach->spaces ||
+                      reach->point || reach->digits_end))
+            return std::nullopt;
+        const auto beside = [this](const NarrowestAsked* asked) -> std::optional<std::pair<double, double>> {
+            if (!asked || asked->read)
+                return std::nullopt;
+            return std::pair{asked->uncut, asked->within};
+        };
+        MeasureResumes::Key key{.lines = line_table_key(pass_, paragraph_, column_.width),
+                                .settings = pass_.settings,
+                                .style = scope.style,
+                                .style_number = scope.style_number,
+                                .x = column_.x,
+                                .top = top_,
+                                .uncut = scope.uncut_word_width,
+                                .align = scope.line_align,
+                                .kind = paragraph_.spans.front().kind,
+                                .marks = paragraph_.spans.front().marks,
+                                .rooms = scope.break_rooms != nullptr,
+                                .reach = scope.glyph_reach != nullptr,
+                                .size = scope.text_size != nullptr,
+                                .whole = beside(scope.whole_beside),
+                                .cut = beside(scope.cut_beside)};
+        key.lines.stamp = 0;
+        return key;
+    }
+
+    /// Notes where the measure stands before it reads its next window, the line that begins at `first`
+    /// yet to be broken.
+    void note_checkpoint(std::size_t first, const BreakRooms* rooms)
+    {
+        if (checkpoints_.size() == MeasureResumes::kPlacesKept)
+            checkpoints_.erase(checkpoints_.begin());
+        const Scope& scope = pass_.scope;
+        checkpoints_.push_back(
+            {.chars = {text_.chars.begin() + static_cast<std::ptrdiff_t>(first), text_.chars.end()},
+             .window_start = window_start_ + first,
+             .unread = *unread_,
+             .depth = depth_,
+             .rooms = rooms ? *rooms : BreakRooms{},
+             .reach = scope.glyph_reach ? *scope.glyph_reach : GlyphReach{},
+             .size = scope.text_size ? *scope.text_size : TextSize{},
+             .whole = whole_beside_,
+             .cut = cut_beside_});
+        for (std::optional<NarrowestScan>* scan : {&checkpoints_.back().whole, &checkpoints_.back().cut})
+            if (*scan)
+                (*scan)->keep_past_pass();
+    }
+
+    /// Takes up a measure where it stood, and reads its next window as it did.
+    void resume_from(const MeasureCheckpoint& place)
+    {
+        checkpoints_.assign(1, place);
+        Scope& scope = pass_.scope;
+        text_.chars.assign(place.chars.begin(), place.chars.end());
+        window_start_ = place.window_start;
+        unread_ = place.unread;
+        depth_ = place.depth;
+        if (scope.break_rooms)
+            *scope.break_rooms = place.rooms;
+        if (scope.glyph_reach)
+            *scope.glyph_reach = place.reach;
+        if (scope.text_size)
+            *scope.text_size = place.size;
+        whole_beside_ = place.whole;
+        cut_beside_ = place.cut;
+        for (std::optional<NarrowestScan>* scan : {&whole_beside_, &cut_beside_})
+            if (*scan)
+                (*scan)->take_up_in(pass_);
+        ++pass_.caches.work.measures_resumed;
+        read_more();
     }
 
     void settle_beside()
@@ -421,6 +526,8 @@ private:
     SetParagraph* record_ = nullptr;  ///< Takes the depth of every line set, if any.
     std::optional<NarrowestScan> cut_beside_;
     std::optional<NarrowestScan> whole_beside_;
+    /// The last places a measure stood at before it read a window, to be gone on from.
+    std::vector<MeasureCheckpoint> checkpoints_;
 };
 
 /// Sets a paragraph that keeps no table of lines, or places it again as it was last set.

@@ -8,6 +8,7 @@
 #include "foundation/string_map.h"
 #include "foundation/text.h"
 #include "layout/engine/pictures.h"
+#include "layout/text/paragraph_text.h"
 
 namespace quorvel::flow {
 namespace {
@@ -17,8 +18,9 @@ constexpr double kMaxHeight = 360;
 
 bool may_hold_address(const InlineSpan& span)
 {
-    // The colon is the rarest character of an address, and so the quickest to search for.
-    return is_running_text(span.kind) && contains(span.text, "://") &&
+    // The colon is the rarest character of an address, and so the quickest to search for; a long text is
+    // searched a piece at a time, not joined into a copy of it.
+    return is_running_text(span.kind) && holds_scheme_mark(span.text) &&
            (contains(span.text, "http") || contains(span.text, "HTTP"));
 }
 
