@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <iterator>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 
 #include "foundation/huge_pages.h"
@@ -281,6 +282,17 @@ void empty_keeping_room(LayoutResult& layout)
     emptied.band_top = layout.band_top;
     emptied.band_bottom = layout.band_bottom;
     layout = std::move(emptied);
+}
+
+void write_in_room_of(LayoutResult& layout, LayoutResult& earlier)
+{
+    each_room(layout, earlier, [](auto& written, auto& room) {
+        if (room.capacity() < written.size())
+            return;
+        room.assign(written.begin(), written.end());
+        written.swap(room);
+        std::decay_t<decltype(room)>().swap(room);
+    });
 }
 
 void LayoutEngine::note_room_used(const LayoutResult& result)
