@@ -287,7 +287,10 @@ void empty_keeping_room(LayoutResult& layout)
 void write_in_room_of(LayoutResult& layout, LayoutResult& earlier)
 {
     each_room(layout, earlier, [](auto& written, auto& room) {
-        if (room.capacity() < written.size())
+        // Only a block mapped apart from the heap goes back to the system when it is freed: a smaller room
+        // would stay with the allocator either way, and is not worth the copy. A room given up already, as
+        // by a table in a cell of one that took it over, holds nothing.
+        if (room.capacity() * sizeof(room[0]) < kBlocksOfTheirOwn || room.capacity() < written.size())
             return;
         room.assign(written.begin(), written.end());
         written.swap(room);

@@ -18,6 +18,7 @@
 #include "document/text_queries.h"
 #include "engine_fixture.h"
 #include "fixture_pass.h"
+#include "foundation/huge_pages.h"
 #include "import/format_choice.h"
 #include "layout/boxes_level_with.h"
 #include "layout/engine/pass.h"
@@ -841,26 +842,49 @@ TEST_F(EditedTables, KeepTheBoxesOfTheirRowsWhileNoRowMoves)
     EXPECT_EQ(rows_stamp(), stamp);
 }
 
-TEST_F(EditedTables, WriteInTheRoomOfTheGlyphsOfTheLayoutWhoseRowsTheyTakeOverAndLeaveItEmpty)
+// A layout whose rows a table takes over is left empty. Where its glyphs took megabytes, as a table
+// squeezed to a character a line has them, the new layout writes on in their room, which alone goes back to
+// the system once freed; a smaller room is kept for the layout after it.
+TEST_F(EditedTables, WriteInTheRoomOfTheGlyphsOfTheLayoutWhoseRowsTheyTakeOverWhereItIsLarge)
 {
-    fill(60);
-    lay_out();
-    const PositionedGlyph* const room = result.glyphs.data();
-    ASSERT_NE(room, nullptr);
-    for (const std::string_view text : {"xy", "xyz"}) {
-        set_text(cells[2][2], text);
-        LayoutResult next = engine.layout(doc, request);
-        ASSERT_FALSE(next.glyphs.empty()) << text;
-        EXPECT_EQ(next.glyphs.data(), room) << text;
-        EXPECT_TRUE(result.boxes.empty()) << text;
-        EXPECT_TRUE(result.glyphs.empty()) << text;
-        EXPECT_TRUE(result.lines.empty()) << text;
-        EXPECT_TRUE(result.line_starts.empty()) << text;
-        // No room of another layout is held beside it.
-        EXPECT_EQ(result.glyphs.capacity(), 0u) << text;
-        engine.recycle(std::exchange(result, std::move(next)));
-        expect_as_planned_afresh("the layout written in the room of the one before, typed to " +
-                                 std::string(text));
+    const NodeId head = add(table, Row);
+    const NodeId body = add(table, Row);
+    for (int col = 0; col < 3; ++col) {
+        add(head, Cell, "c" + std::to_string(col));
+        add(body, Cell, "harbour " + std::to_string(col));
+    }
+    const NodeId typed = doc.get(body).children[1];
+    for (const int columns : {3, 20'000}) {
+        for (int col = static_cast<int>(doc.get(head).children.size()); col < columns; ++col) {
+            add(head, Cell, "c" + std::to_string(col));
+            add(body, Cell, "harbour " + std::to_string(col % 1000));
+        }
+        const std::string name = std::to_string(columns) + " columns";
+        lay_out();
+        const PositionedGlyph* const room = result.glyphs.data();
+        const std::size_t capacity = result.glyphs.capacity();
+        const bool large = capacity * sizeof(PositionedGlyph) >= kBlocksOfTheirOwn;
+        ASSERT_EQ(large, columns > 3) << name;
+        for (const std::string_view text : {"xy", "xyz"}) {
+            set_text(typed, text);
+            LayoutResult next = engine.layout(doc, request);
+            ASSERT_FALSE(next.glyphs.empty()) << name << ", " << text;
+            EXPECT_TRUE(result.boxes.empty()) << name << ", " << text;
+            EXPECT_TRUE(result.glyphs.empty()) << name << ", " << text;
+            EXPECT_TRUE(result.lines.empty()) << name << ", " << text;
+            EXPECT_TRUE(result.line_starts.empty()) << name << ", " << text;
+            if (large) {
+                EXPECT_EQ(next.glyphs.data(), room) << name << ", " << text;
+                EXPECT_EQ(result.glyphs.capacity(), 0u) << name << ", " << text;
+            } else {
+                EXPECT_EQ(result.glyphs.data(), room) << name << ", " << text;
+                EXPECT_EQ(result.glyphs.capacity(), capacity) << name << ", " << text;
+            }
+            engine.recycle(std::exchange(result, std::move(next)));
+            expect_as_planned_afresh(name + ", typed to " + std::string(text));
+            if (!large)
+                break;
+        }
     }
 }
 
