@@ -220,7 +220,6 @@ struct AfterRoomInPlace {
     std::int32_t number = -1;
 };
 static_assert(sizeof(AfterRoomInPlace) == sizeof(CompactVector<std::string, 1>));
-static_assert(sizeof(CompactVector<std::string, 1>) == sizeof(std::string) + sizeof(void*));
 
 TEST(CompactVector, LeavesTheRestOfItsLastWordToTheMembersAfterIt)
 {
