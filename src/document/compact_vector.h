@@ -23,9 +23,10 @@ namespace quorvel {
 /// is a null address. A document holds two in every node, and a long one has millions of nodes.
 ///
 /// With `InPlace` 1 it holds room for one element in itself, where the address would be, and one byte beside
-/// it that tells whether that room holds none, one, or the address of room elsewhere, at whose head the counts
-/// then lie as above: most blocks hold one run, which then costs no allocation of its own. A member of this
-/// kind that is declared `[[no_unique_address]]` leaves the rest of its last word to the members after it.
+/// it that tells whether that room holds none, one, or the address of room elsewhere, at whose head the
+/// counts then lie as above: most blocks hold one run, which then costs no allocation of its own. A member of
+/// this kind that is declared `[[no_unique_address]]` leaves the rest of its last word to the members after
+/// it.
 ///
 /// It reads and writes as `std::vector` does, with plain pointers for iterators, and is made from and
 /// compared with one. Appending to it or inserting into it moves its elements as `std::vector` does, so
@@ -442,7 +443,8 @@ private:
         if (shared_kind(capacity))
             std::construct_at(static_cast<Owners*>(room), 1);
         T* const elements = elements_after_head(room, capacity);
-        std::construct_at(counts_of(elements), Counts{.size = 0, .capacity = static_cast<std::uint32_t>(capacity)});
+        std::construct_at(counts_of(elements),
+                          Counts{.size = 0, .capacity = static_cast<std::uint32_t>(capacity)});
         return elements;
     }
     static T* elements_after_head(void* room, size_type capacity) noexcept

@@ -213,7 +213,8 @@ TEST(CompactVector, HoldsOneElementInPlaceAndAsksForRoomOnlyForMore)
     EXPECT_EQ(vector.capacity(), 2u);
 }
 
-// The members after one declared so lie in the rest of its last word, beside the byte that tells what it holds.
+// The members after one declared so lie in the rest of its last word, beside the byte that tells what it
+// holds.
 struct AfterRoomInPlace {
     [[no_unique_address]] CompactVector<std::string, 1> words;
     std::uint8_t small = 7;

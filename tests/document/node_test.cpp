@@ -103,9 +103,7 @@ TEST(Node, KeepsItsKindAndLevelBesideItsRunsThroughEveryChangeOfThem)
                 expected.erase(expected.begin() + at);
             }
             break;
-        case 4:
-            node.spans.shrink_to_fit();
-            break;
+        case 4: node.spans.shrink_to_fit(); break;
         case 5: {
             // Whole nodes are copied and moved, as the node table's pieces and undo do.
             Node copy = node;
