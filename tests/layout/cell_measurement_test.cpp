@@ -211,6 +211,14 @@ TEST_F(CellMeasures, OfALongTextEditedMeasureAsAFreshMeasureWould)
             {"a letter typed near the start", [&] { text.insert(random() % (text.size() / 10), 1, 'q'); }},
             {"a space typed near the start", [&] { text.insert(random() % (text.size() / 10), 1, ' '); }},
             {"letters erased near the start", [&] { text.erase(random() % (text.size() / 10), 2); }},
+            // A picture's address written in the text shows the picture below it.
+            {"an address typed in the middle",
+             [&] { text.insert(place(text.size() / 2), " http://example.org/a.png "); }},
+            {"an address's mark erased",
+             [&] {
+                 if (const std::size_t mark = text.find("://"); mark != std::string::npos)
+                     text.erase(mark, 1);
+             }},
             {"an earlier state again", [&] { text = states[random() % states.size()]; }},
             {"the latest state again", [&] { text = states.back(); }},
             {"the run set otherwise",

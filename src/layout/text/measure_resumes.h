@@ -168,6 +168,7 @@ public:
         SpanText text;
         MeasurePlaces places;
         MeasureEnd end;
+        bool marks_addresses = true;  ///< Whether the text may hold a bare address.
     };
 
     /// The measure kept for `key`, of the text as it was then; null where none is. Valid until the next call.

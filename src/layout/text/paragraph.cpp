@@ -197,10 +197,13 @@ public:
             if (!met_)
                 end_kept_measure();
             settle_kept_beside();
+            if (!marks_addresses_)
+                marks_addresses_ = marks_addresses(paragraph_);
             pass_.caches.measure_resumes.store({.key = *resumes,
                                                 .text = paragraph_.spans.front().text,
                                                 .places = std::move(places_),
-                                                .end = std::move(end_)});
+                                                .end = std::move(end_),
+                                                .marks_addresses = *marks_addresses_});
         } else {
             settle_beside();
         }
@@ -233,6 +236,10 @@ public:
     }
 
     bool left_lines_out() const { return left_lines_out_; }
+    /// Whether the text may hold a bare address, or a link that a picture may be shown for; a measure of a
+    /// long text tells it from the measure before an edit, as a text without "://" gets none but from the
+    /// edit, rather than read it through.
+    bool may_mark_addresses() const { return marks_addresses_.value_or(true); }
 
 private:
     /// Characters read at a time, and how many must lie ahead of a line before it is broken.
@@ -321,6 +328,13 @@ private:
         const std::size_t shared_end = text.common_end(was, std::min(text.size(), was.size()) - shared_start);
         bytes_added_ = static_cast<std::ptrdiff_t>(text.size()) - static_cast<std::ptrdiff_t>(was.size());
         meet_from_ = text.size() - shared_end + kBytesPastPlace;
+        // The mark "://" may begin up to two bytes before the edit and end two after it.
+        if (!earlier_->marks_addresses) {
+            const std::size_t from = shared_start - std::min<std::size_t>(shared_start, 2);
+            const std::size_t end = std::min(text.size(), text.size() - shared_end + 2);
+            if (!contains(text.substr(from, end - from), "://"))
+                marks_addresses_ = false;
+        }
         // The places to meet lie in the text after the edit, the place to go on from before it.
         const std::size_t was_from = was.size() - shared_end + kBytesPastPlace;
         next_meet_ = first_place_from(places, was_from);
@@ -943,6 +957,7 @@ private:
     std::size_t meet_from_ = 0;  ///< The byte from which the text is as it was after the edit.
     std::size_t next_meet_ = 0;
     bool met_ = false;
+    std::optional<bool> marks_addresses_;
     /// Pitched lines set so far, and the same and the depth of the last line set.
     std::size_t lines_ = 0;
     std::size_t last_line_lines_ = 0;
@@ -954,18 +969,27 @@ private:
     bool bottoms_from_last_ = false;
 };
 
+/// Where the lines of a paragraph end, and whether its text may write the address of a picture to show.
+struct SetLines {
+    double bottom = 0;
+    bool marks_addresses = true;
+};
+
 /// Sets a paragraph that keeps no table of lines, or places it again as it was last set.
-double set_whole(Pass& pass, const Paragraph& paragraph, Column column, double y)
+SetLines set_whole(Pass& pass, const Paragraph& paragraph, Column column, double y)
 {
     const std::optional<SetParagraph::Key> key = set_paragraph_key(pass, paragraph, column, y);
-    if (!key)
-        return LineFlow(pass, paragraph, column, y).run(nullptr);
+    if (!key) {
+        LineFlow lines(pass, paragraph, column, y);
+        const double bottom = lines.run(nullptr);
+        return {bottom, lines.may_mark_addresses()};
+    }
     SetParagraphs& kept = pass.caches.set_paragraphs;
     SetParagraph* known = kept.find(*key);
     if (known && lies_in_band(pass, paragraph, *known, y) && numbers_its_links(pass, *known)) {
         if (is_cut(*known))
             ++pass.caches.work.cut_paragraphs_placed_again;
-        return place_again(pass, paragraph, *known, y);
+        return {place_again(pass, paragraph, *known, y)};
     }
     // A column that a letter elsewhere moved most often leaves its lines where they were.
     if (SetParagraph* const moved = known ? nullptr : kept.find_moved(*key);
@@ -974,7 +998,7 @@ double set_whole(Pass& pass, const Paragraph& paragraph, Column column, double y
         ++pass.caches.work.paragraphs_placed_in_moved_columns;
         if (is_cut(*moved))
             ++pass.caches.work.cut_paragraphs_placed_again;
-        return place_again(pass, paragraph, *moved, y);
+        return {place_again(pass, paragraph, *moved, y)};
     }
 
     const OutputMarks before(pass);
@@ -984,11 +1008,11 @@ double set_whole(Pass& pass, const Paragraph& paragraph, Column column, double y
     // One that the band left wholly out put out no glyphs to place again, and a layout that measures the
     // whole document would keep every paragraph of it.
     if (lies_out_of_band(record))
-        return bottom;
+        return {bottom};
     if (lines.left_lines_out())
         ++pass.caches.work.cut_paragraphs_set;
     keep_set_paragraph(pass, paragraph, std::move(record), y, before);
-    return bottom;
+    return {bottom};
 }
 
 /// The first of an earlier table's lines whose break an edit from byte `from` on may change. A line's break
@@ -1174,16 +1198,10 @@ std::optional<LineTable> break_after_edit(Pass& pass, const Paragraph& paragraph
     return table;
 }
 
-/// Where the lines of a paragraph end, and whether its text may write the address of a picture to show.
-struct SetLines {
-    double bottom = 0;
-    bool marks_addresses = true;
-};
-
 SetLines layout_lines(Pass& pass, const Paragraph& paragraph, Column column, double y)
 {
     if (!pass.scope.viewport.limited() || pass.floats.any_below(y) || !is_cacheable(paragraph))
-        return {set_whole(pass, paragraph, column, y)};
+        return set_whole(pass, paragraph, column, y);
 
     LineTable table{line_table_key(pass, paragraph, column.width)};
     LineTableCache& cache = pass.caches.line_tables;
