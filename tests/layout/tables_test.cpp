@@ -18,6 +18,7 @@
 #include "document/text_queries.h"
 #include "engine_fixture.h"
 #include "fixture_pass.h"
+#include "foundation/huge_pages.h"
 #include "import/format_choice.h"
 #include "layout/boxes_level_with.h"
 #include "layout/engine/pass.h"
@@ -871,25 +872,50 @@ TEST_F(EditedTables, KeepTheBoxesOfTheirRowsWhileNoRowMoves)
     EXPECT_EQ(rows_stamp(), stamp);
 }
 
-TEST_F(EditedTables, LeaveTheLayoutWhoseRowsTheyTookOverEmptyWithTheRoomOfItsGlyphsForTheNext)
+// A layout whose rows a table takes over is left empty. Where its glyphs took megabytes, as a table
+// squeezed to a character a line has them, the new layout writes on in their room, which alone goes back to
+// the system once freed; a smaller room is kept for the layout after it.
+TEST_F(EditedTables, WriteInTheRoomOfTheGlyphsOfTheLayoutWhoseRowsTheyTakeOverWhereItIsLarge)
 {
-    fill(60);
-    lay_out();
-    set_text(cells[2][2], "xy");
-    LayoutResult next = engine.layout(doc, request);
-    ASSERT_FALSE(next.glyphs.empty());
-    EXPECT_TRUE(result.boxes.empty());
-    EXPECT_TRUE(result.glyphs.empty());
-    EXPECT_TRUE(result.lines.empty());
-    EXPECT_TRUE(result.line_starts.empty());
-    EXPECT_GE(result.glyphs.capacity(), next.glyphs.size());
-    const PositionedGlyph* const room = result.glyphs.data();
-    engine.recycle(std::exchange(result, std::move(next)));
-    set_text(cells[2][2], "xyz");
-    const LayoutResult after = engine.layout(doc, request);
-    EXPECT_EQ(after.glyphs.data(), room);
-    engine.recycle(std::exchange(result, after));
-    expect_as_planned_afresh("the layout written in the room of the one before");
+    const NodeId head = add(table, Row);
+    const NodeId body = add(table, Row);
+    for (int col = 0; col < 3; ++col) {
+        add(head, Cell, "c" + std::to_string(col));
+        add(body, Cell, "harbour " + std::to_string(col));
+    }
+    const NodeId typed = doc.get(body).children[1];
+    for (const int columns : {3, 20'000}) {
+        for (int col = static_cast<int>(doc.get(head).children.size()); col < columns; ++col) {
+            add(head, Cell, "c" + std::to_string(col));
+            add(body, Cell, "harbour " + std::to_string(col % 1000));
+        }
+        const std::string name = std::to_string(columns) + " columns";
+        lay_out();
+        const PositionedGlyph* const room = result.glyphs.data();
+        const std::size_t capacity = result.glyphs.capacity();
+        const bool large = capacity * sizeof(PositionedGlyph) >= kBlocksOfTheirOwn;
+        ASSERT_EQ(large, columns > 3) << name;
+        for (const std::string_view text : {"xy", "xyz"}) {
+            set_text(typed, text);
+            LayoutResult next = engine.layout(doc, request);
+            ASSERT_FALSE(next.glyphs.empty()) << name << ", " << text;
+            EXPECT_TRUE(result.boxes.empty()) << name << ", " << text;
+            EXPECT_TRUE(result.glyphs.empty()) << name << ", " << text;
+            EXPECT_TRUE(result.lines.empty()) << name << ", " << text;
+            EXPECT_TRUE(result.line_starts.empty()) << name << ", " << text;
+            if (large) {
+                EXPECT_EQ(next.glyphs.data(), room) << name << ", " << text;
+                EXPECT_EQ(result.glyphs.capacity(), 0u) << name << ", " << text;
+            } else {
+                EXPECT_EQ(result.glyphs.data(), room) << name << ", " << text;
+                EXPECT_EQ(result.glyphs.capacity(), capacity) << name << ", " << text;
+            }
+            engine.recycle(std::exchange(result, std::move(next)));
+            expect_as_planned_afresh(name + ", typed to " + std::string(text));
+            if (!large)
+                break;
+        }
+    }
 }
 
 TEST_F(EditedTables, PlaceTheRowsThatMovedAsAFreshPlanWouldWhereTheRestStay)
@@ -2370,6 +2396,36 @@ TEST_F(EditedTables, HoldForEachCharacterOfATableSqueezedToACharacterALineLittle
     // index, with the room that the vectors grew into beside them, and the table's rules and boxes: some 83
     // bytes, where a glyph of 48 bytes took over 92.
     EXPECT_LT(per_glyph, 88.0);
+}
+
+TEST_F(EditedTables, HoldTheGlyphsOfATableSqueezedToACharacterALineOnceAsTheViewLaysItOutAgain)
+{
+    if (!test::allocator_tells())
+        GTEST_SKIP() << "the allocator here does not tell what it holds";
+    for (const NodeId row : {add(table, Row), add(table, Row)})
+        for (int col = 0; col < 20'000; ++col)
+            add(row, Cell, "harbour " + std::to_string(col % 1000));
+    // A view's first screen, its layout in the next frame, and one after a letter elsewhere: each takes the
+    // rows of the one before over, and the glyphs of that one are read no more.
+    double per_glyph = 0;
+    const std::size_t before = test::allocated();
+    {
+        LayoutEngine view{canvas.fonts(), &images};
+        view.settings = engine.settings;
+        LayoutResult shown;
+        LayoutRequest asked = request;
+        asked.width = 800;
+        asked.viewport = {0, 300, 250};
+        asked.earlier = &shown;
+        for (int layout = 0; layout < 3; ++layout)
+            view.recycle(std::exchange(shown, view.layout(doc, asked)));
+        ASSERT_GT(shown.glyphs.size(), std::size_t{200'000});
+        per_glyph =
+            static_cast<double>(test::allocated() - before) / static_cast<double>(shown.glyphs.size());
+    }
+    // The layout shown and the table's plan take some 83 bytes a glyph; with the room of another layout
+    // beside them, some 150.
+    EXPECT_LT(per_glyph, 110.0) << per_glyph;
 }
 
 }  // namespace

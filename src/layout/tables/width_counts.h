@@ -2,12 +2,45 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <map>
+#include <memory>
 #include <optional>
+#include <vector>
 
 #include "layout/tables/sparse_columns.h"
 
 namespace quorvel::flow {
+
+/// How many cells of one column have each width. The first two widths stand in the record itself, as a
+/// column of a wide table most often holds its head and one cell; a column of more keeps them all in a list.
+class WidthTally {
+public:
+    WidthTally() = default;
+    WidthTally(const WidthTally& other);
+    WidthTally& operator=(const WidthTally& other);
+    WidthTally(WidthTally&&) noexcept = default;
+    WidthTally& operator=(WidthTally&&) noexcept = default;
+    ~WidthTally() = default;
+
+    /// Adds `by` cells of `width`, which may take them away again.
+    void count(double width, int by);
+
+    /// The widest width counted; none where no cell is.
+    std::optional<double> widest() const;
+
+private:
+    struct Entry {
+        double width = 0;
+        std::uint32_t cells = 0;
+    };
+
+    void count_in_list(double width, int by);
+
+    // Narrower first; a place of no cells holds none, and the second is used only beside the first.
+    double near_widths_[2]{};
+    std::uint32_t near_cells_[2]{};
+    /// Every width, narrowest first, once there are more than two; a pointer, for most columns have none.
+    std::unique_ptr<std::vector<Entry>> list_{};
+};
 
 /// For each column of a table, how many of the cells that span only that column have each width. Only a
 /// column in which such a cell has been counted holds counts.
@@ -23,7 +56,7 @@ public:
     std::optional<double> widest(std::size_t col) const;
 
 private:
-    SparseColumns<std::map<double, std::uint32_t>> counts_{};
+    SparseColumns<WidthTally> counts_{};
 };
 
 }  // namespace quorvel::flow
