@@ -36,7 +36,7 @@ using Cell = TablePlan::Cell;
 // A plan keeps a cell's column span in 10 bits and its row span in 16.
 static_assert(kMaxColspan < 1u << 10);
 static_assert(kMaxRowspan <= std::numeric_limits<std::uint16_t>::max());
-static_assert(sizeof(Cell) == 16);
+static_assert(sizeof(Cell) == 12);
 
 std::optional<std::size_t> find_weight_row(const TablePlan& plan)
 {
@@ -119,6 +119,18 @@ void expect_cells_in_columns(TablePlan& plan, const TableGridBuilder& grid,
         plan.facts.widest_first.make(place.col).reserve(grid.most_cells() / columns);
 }
 
+/// A table of a plain cell in every slot, as most are, has each cell in the slot of its number, and keeps
+/// no slots beside its cells.
+void forget_slots_of_a_full_grid(TablePlan& plan)
+{
+    const std::vector<std::uint32_t>& slots = plan.cell_slots;
+    for (std::size_t index = 0; index < slots.size(); ++index) {
+        if (slots[index] != index)
+            return;
+    }
+    plan.cell_slots = {};
+}
+
 /// Places the cells of a table a row at a time, and reads the node of each while it is at hand, as those of a
 /// long table are too many to stay so: the cell's alignments, its vote on its column's being one of numbers,
 /// and its measure in a column of `width`, with the rooms in which its lines break as they do there. Answers
@@ -128,6 +140,7 @@ std::vector<bool> read_cells(Pass& pass, const Node& table, TablePlan& plan, dou
     const Document& doc = pass.doc;
     TableGridBuilder grid(doc, table.id);
     plan.cells.reserve(grid.most_cells());
+    plan.cell_slots.reserve(grid.most_cells());
     std::vector<bool> data;
     data.reserve(grid.most_cells());
     std::vector<NumberVotes>& votes = plan.facts.votes;
@@ -140,6 +153,7 @@ std::vector<bool> read_cells(Pass& pass, const Node& table, TablePlan& plan, dou
             reach = NaturalReach(width, plan.pad_x);
             row_starts.clear();
             plan.cells.clear();
+            plan.cell_slots.clear();
             plan.decimals.clear();
             plan.cell_baselines.clear();
             plan.facts.breakable.clear();
@@ -191,8 +205,8 @@ std::vector<bool> read_cells(Pass& pass, const Node& table, TablePlan& plan, dou
                                             ? natural_words(plan, cell.level, measure, std::max(width, 1.0))
                                             : KeptWords::kNone;
             plan.facts.narrowest_told.push_back(static_cast<float>(measure.narrowest));
-            plan.cells.push_back(Cell{.slot = place.col,
-                                      .rowspan = static_cast<std::uint16_t>(place.rowspan),
+            plan.cell_slots.push_back(place.col);
+            plan.cells.push_back(Cell{.rowspan = static_cast<std::uint16_t>(place.rowspan),
                                       .colspan = static_cast<std::uint16_t>(place.colspan),
                                       .halign = halign,
                                       .valign = valign,
@@ -210,8 +224,9 @@ std::vector<bool> read_cells(Pass& pass, const Node& table, TablePlan& plan, dou
     for (std::size_t start = 0; start + 1 < row_starts.size(); ++start) {
         const std::uint32_t row_slot = row_starts[start].first * plan.grid.columns;
         for (std::uint32_t index = row_starts[start].second; index < row_starts[start + 1].second; ++index)
-            plan.cells[index].slot = row_slot + plan.cells[index].slot;
+            plan.cell_slots[index] += row_slot;
     }
+    forget_slots_of_a_full_grid(plan);
     votes.resize(plan.grid.columns);
     if (!plan.given_widths.empty())
         plan.given_widths.resize(plan.grid.columns);
@@ -357,10 +372,8 @@ Cell* planned_cell(const Document& doc, TablePlan& plan, NodeId id)
     const std::uint32_t col_index = plan.grid.column_of(row_index, id);
     if (col_index == plan.grid.columns)
         return nullptr;
-    const std::uint32_t slot = row_index * plan.grid.columns + col_index;
-    const auto cell =
-        std::ranges::lower_bound(plan.cells, slot, {}, [](const Cell& cell) { return cell.slot; });
-    return cell != plan.cells.end() && plan.node(*cell) == id ? &*cell : nullptr;
+    const auto cell = plan.first_from_slot(row_index * plan.grid.columns + col_index);
+    return cell != plan.cells.end() && plan.node(*cell) == id ? &plan.cells[plan.index(*cell)] : nullptr;
 }
 
 /// Whether a cell reads to the plan as it did, but for its contents.
@@ -685,14 +698,21 @@ std::vector<const Cell*> cells_spanning_rows(const TablePlan& plan)
 
 std::vector<Cell>::const_iterator TablePlan::first_at_or_below(std::size_t row) const
 {
-    const std::size_t slot = row * grid.columns;
+    return first_from_slot(row * grid.columns);
+}
+
+std::vector<Cell>::const_iterator TablePlan::first_from_slot(std::size_t slot) const
+{
     // Each cell takes a slot of its own at least, so the one sought is at most as far in as its slot, and in
     // a table with a cell in every slot, as most are, just there.
     const std::size_t guess = std::min(slot, cells.size());
-    if ((guess == cells.size() || cells[guess].slot >= slot) && (guess == 0 || cells[guess - 1].slot < slot))
+    if (cell_slots.empty())
         return cells.begin() + static_cast<std::ptrdiff_t>(guess);
-    return std::ranges::lower_bound(cells.begin(), cells.begin() + static_cast<std::ptrdiff_t>(guess), slot,
-                                    {}, [](const Cell& cell) -> std::size_t { return cell.slot; });
+    const auto first = cell_slots.begin();
+    const auto end = first + static_cast<std::ptrdiff_t>(guess);
+    if ((guess == cells.size() || *end >= slot) && (guess == 0 || *(end - 1) < slot))
+        return cells.begin() + static_cast<std::ptrdiff_t>(guess);
+    return cells.begin() + (std::lower_bound(first, end, slot) - first);
 }
 
 }  // namespace quorvel::flow
