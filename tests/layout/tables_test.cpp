@@ -623,7 +623,10 @@ TEST_F(Tables, KeepSlotsBesideTheirCellsOnlyWhereSomeCellIsNotInTheSlotOfItsNumb
     for (int row = 0; row < 4; ++row)
         add_row({"one", "two words", "3"});
     planned_as_the_grid(true);
-    // A cell spanning two columns, then a row one cell short, then one spanning two rows.
+    // A last row one cell short, of cells each at its place; then a cell spanning two columns, a row one cell
+    // short again, and one spanning two rows.
+    add_row({"short", "row"});
+    planned_as_the_grid(false);
     doc.edit(add_row({"wide", "x"})[0]).set_colspan(2);
     add_row({"short", "row"});
     doc.edit(add_row({"tall", "a", "b"})[0]).set_rowspan(2);

@@ -119,17 +119,75 @@ void expect_cells_in_columns(TablePlan& plan, const TableGridBuilder& grid,
         plan.facts.widest_first.make(place.col).reserve(grid.most_cells() / columns);
 }
 
-/// A table of a plain cell in every slot, as most are, has each cell in the slot of its number, and keeps
-/// no slots beside its cells.
-void forget_slots_of_a_full_grid(TablePlan& plan)
-{
-    const std::vector<std::uint32_t>& slots = plan.cell_slots;
-    for (std::size_t index = 0; index < slots.size(); ++index) {
-        if (slots[index] != index)
-            return;
+/// The first slots of a table's cells while they are read a row at a time, before the grid has all its
+/// columns: where each row's cells begin among the plan's, and each cell's column. A cell that stands at its
+/// place among its row's and spans nothing, as each of most tables does, needs no column of its own until one
+/// does not, and a table of a plain cell in every slot keeps no slots at all.
+class CellSlots {
+public:
+    void begin_row(std::uint32_t row, std::size_t first_cell)
+    {
+        row_starts_.emplace_back(row, static_cast<std::uint32_t>(first_cell));
     }
-    plan.cell_slots = {};
-}
+
+    /// Notes the column of the cell `index` of the row begun last.
+    void add(const GridCell& place, std::size_t index, std::vector<std::uint32_t>& slots) const
+    {
+        const bool in_place =
+            place.col == index - row_starts_.back().second && place.colspan == 1 && place.rowspan == 1;
+        if (slots.empty() && in_place)
+            return;
+        if (slots.empty())
+            write_places(index, slots);
+        slots.push_back(place.col);
+    }
+
+    /// Gives the `cells` read their first slots in a grid of that many columns: none where each is the
+    /// cell's number.
+    void finish(std::uint32_t columns, std::size_t cells, std::vector<std::uint32_t>& slots)
+    {
+        row_starts_.emplace_back(0, static_cast<std::uint32_t>(cells));
+        if (slots.empty() && each_in_its_own_slot(columns))
+            return;
+        if (slots.empty())
+            write_places(cells, slots);
+        for (std::size_t start = 0; start + 1 < row_starts_.size(); ++start) {
+            const std::uint32_t row_slot = row_starts_[start].first * columns;
+            for (std::uint32_t index = row_starts_[start].second; index < row_starts_[start + 1].second;
+                 ++index)
+                slots[index] += row_slot;
+        }
+    }
+
+    void clear() { row_starts_.clear(); }
+
+private:
+    /// Whether each row begins at the slot of its first cell's number and holds a cell for every column.
+    bool each_in_its_own_slot(std::uint32_t columns) const
+    {
+        for (std::size_t start = 0; start + 1 < row_starts_.size(); ++start) {
+            const auto [row, first] = row_starts_[start];
+            if (first != std::size_t{row} * columns || row_starts_[start + 1].second - first != columns)
+                return false;
+        }
+        return true;
+    }
+
+    /// The columns of the first `cells`, each at its place in its row.
+    void write_places(std::size_t cells, std::vector<std::uint32_t>& slots) const
+    {
+        slots.reserve(cells);
+        for (std::size_t start = 0; start < row_starts_.size(); ++start) {
+            const std::size_t first = row_starts_[start].second;
+            const std::size_t end = std::min<std::size_t>(
+                start + 1 < row_starts_.size() ? row_starts_[start + 1].second : cells, cells);
+            for (std::size_t index = first; index < end; ++index)
+                slots.push_back(static_cast<std::uint32_t>(index - first));
+        }
+    }
+
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> row_starts_{};
+};
 
 /// Places the cells of a table a row at a time, and reads the node of each while it is at hand, as those of a
 /// long table are too many to stay so: the cell's alignments, its vote on its column's being one of numbers,
@@ -140,18 +198,15 @@ std::vector<bool> read_cells(Pass& pass, const Node& table, TablePlan& plan, dou
     const Document& doc = pass.doc;
     TableGridBuilder grid(doc, table.id);
     plan.cells.reserve(grid.most_cells());
-    plan.cell_slots.reserve(grid.most_cells());
     std::vector<bool> data;
     data.reserve(grid.most_cells());
     std::vector<NumberVotes>& votes = plan.facts.votes;
-    // Where each row's cells begin among the plan's, until the grid has all its columns and the cells can
-    // be given their first slots.
-    std::vector<std::pair<std::uint32_t, std::uint32_t>> row_starts;
+    CellSlots slots;
     NaturalReach reach(width, plan.pad_x);
     while (!grid.done()) {
         if (!grid.place_row()) {
             reach = NaturalReach(width, plan.pad_x);
-            row_starts.clear();
+            slots.clear();
             plan.cells.clear();
             plan.cell_slots.clear();
             plan.decimals.clear();
@@ -173,9 +228,9 @@ std::vector<bool> read_cells(Pass& pass, const Node& table, TablePlan& plan, dou
         if (placed.empty())
             continue;
         const Node& row = doc.get(grid.rows()[placed.front().row]);
-        if (row_starts.empty())
+        if (plan.cells.empty())
             expect_cells_in_columns(plan, grid, placed);
-        row_starts.emplace_back(placed.front().row, static_cast<std::uint32_t>(plan.cells.size()));
+        slots.begin_row(placed.front().row, plan.cells.size());
         for (const GridCell& place : placed) {
             const Node& cell = doc.get(place.node);
             const CellAlign halign = horizontal_align(table, row, cell, place);
@@ -205,7 +260,7 @@ std::vector<bool> read_cells(Pass& pass, const Node& table, TablePlan& plan, dou
                                             ? natural_words(plan, cell.level, measure, std::max(width, 1.0))
                                             : KeptWords::kNone;
             plan.facts.narrowest_told.push_back(static_cast<float>(measure.narrowest));
-            plan.cell_slots.push_back(place.col);
+            slots.add(place, plan.cells.size(), plan.cell_slots);
             plan.cells.push_back(Cell{.rowspan = static_cast<std::uint16_t>(place.rowspan),
                                       .colspan = static_cast<std::uint16_t>(place.colspan),
                                       .halign = halign,
@@ -220,13 +275,7 @@ std::vector<bool> read_cells(Pass& pass, const Node& table, TablePlan& plan, dou
     }
     plan.grid = grid.finish();
     plan.facts.cut_beside.fit();
-    row_starts.emplace_back(0, static_cast<std::uint32_t>(plan.cells.size()));
-    for (std::size_t start = 0; start + 1 < row_starts.size(); ++start) {
-        const std::uint32_t row_slot = row_starts[start].first * plan.grid.columns;
-        for (std::uint32_t index = row_starts[start].second; index < row_starts[start + 1].second; ++index)
-            plan.cell_slots[index] += row_slot;
-    }
-    forget_slots_of_a_full_grid(plan);
+    slots.finish(plan.grid.columns, plan.cells.size(), plan.cell_slots);
     votes.resize(plan.grid.columns);
     if (!plan.given_widths.empty())
         plan.given_widths.resize(plan.grid.columns);
