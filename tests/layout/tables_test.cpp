@@ -833,6 +833,36 @@ TEST_F(EditedTables, DrawAsAFreshPlanWouldAfterEachEdit)
     EXPECT_GT(engine.work().paragraphs_placed_in_moved_columns, 0u);
 }
 
+TEST_F(EditedTables, ShowThePicturesThatALongCellNamesAsAFreshPlanWould)
+{
+    // A cell of a long word is measured after an edit from its measure before; that its text holds no
+    // picture's address is known from it, too, until an edit writes one.
+    engine.settings.auto_images = true;
+    fill(6);
+    std::string text(40'000, 'w');
+    set_text(cells[2][1], text);
+    lay_out();
+    const std::vector<std::tuple<std::string_view, std::function<void()>, std::size_t>> edits = {
+        {"a letter at the start", [&] { text.insert(0, 1, 'a'); }, 0},
+        {"an address in the middle", [&] { text.insert(20'000, " https://example.org/a.png "); }, 1},
+        {"a letter at the start again", [&] { text.insert(0, 1, 'b'); }, 1},
+        {"the address's mark broken", [&] { text.erase(text.find("://") + 1, 1); }, 0},
+        {"a letter at the end", [&] { text += 'c'; }, 0},
+        {"the mark made whole again", [&] { text.insert(text.find(":/") + 1, "/"); }, 1},
+    };
+    for (const auto& [what, edit, pictures] : edits) {
+        edit();
+        set_text(cells[2][1], text);
+        expect_as_planned_afresh(what);
+        EXPECT_EQ(result.images.size(), pictures) << what;
+        // The cell's row is measured to hold the picture below its text.
+        const auto row = std::ranges::find(result.boxes, doc.get(cells[2][1]).parent, &LayoutBox::node);
+        ASSERT_NE(row, result.boxes.end()) << what;
+        for (const PositionedImage& picture : result.images)
+            EXPECT_GE(row->y + row->h, picture.y + picture.h) << what;
+    }
+}
+
 TEST_F(EditedTables, KeepTheBoxesOfTheirRowsWhileNoRowMoves)
 {
     fill(60);

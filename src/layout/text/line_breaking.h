@@ -331,15 +331,39 @@ public:
     /// The widths of all the characters read, added up.
     double width() const { return width_; }
 
-private:
-    using Held = HeldChar;
+    /// What a scan found since it was last asked: how far its glyphs reached, how wide its characters were
+    /// together, and whether a word ended.
+    struct Found {
+        double right = 0;
+        double width = 0;
+        bool ended_word = false;
 
+        void add(const Found& later);
+    };
+    /// What the scan found since it was last asked, which it then forgets: a long text's scan is told apart
+    /// in stretches, so that a later scan may take up those of the text after an edit.
+    Found take_found();
+    /// Whether the scan goes on from where it stands as `other` does from where it stands, in the text that
+    /// follows: all that it holds is alike, but for what each found.
+    bool goes_on_as(const NarrowestScan& other) const;
+    bool in_word() const { return in_word_; }
+    bool failed() const { return failed_; }
+    /// Of the part of the current word held, or set so far where no word is cut.
+    double word_width() const { return word_width_; }
+    /// Gives up the room of what it holds no more, for a copy to be kept.
+    void shrink_to_held();
+
+    using Held = HeldChar;
+    /// The right edge of a glyph set at this offset from a line's start at 0, as the setter and the extent
+    /// find it.
+    static double edge_at(const Pass& pass, double offset, const Held& ch);
     /// Below this, the places of glyphs, which are floats, hold sums of widths exactly.
     static constexpr double kMostExactOffset = 1 << 16;
     /// How far before the edge of the newest glyph, this far out, an older one's exact edge must lie for
     /// the newest to reach further once both are placed as floats.
     static double far_slack(double end);
 
+private:
     /// The characters of a word, none of them a space, where no word is cut: each is set where it stands,
     /// but those that the run's last glyph passes are not held meanwhile.
     void read_whole_run(std::span<const TextChar> run);
@@ -368,6 +392,7 @@ private:
     double word_width_ = 0;  ///< Of that part.
     bool in_word_ = false;
     bool failed_ = false;
+    bool ended_word_ = false;
     double right_ = 0;
     double width_ = 0;
     std::optional<FontRole> mark_role_{};
