@@ -602,6 +602,39 @@ TEST_F(Tables, NestedDeeplyAreStillLaidOutAtOnce)
 
 /// A table taller than its band, laid out after each edit by an engine that keeps its plan and takes over
 /// the rows' boxes of its last layout, and compared with what an engine that plans it afresh lays out.
+/// A table of a plain cell in every slot, as most are, has each cell in the slot of its number, and its plan
+/// keeps no slot beside each cell; one with spans or empty slots keeps them. Either way each cell stands
+/// where the grid puts it, and the first cell at or below a row is found.
+TEST_F(Tables, KeepSlotsBesideTheirCellsOnlyWhereSomeCellIsNotInTheSlotOfItsNumber)
+{
+    const auto planned_as_the_grid = [&](bool full) {
+        FixturePass fixture{doc, engine, canvas.fonts()};
+        const flow::TablePlan plan = flow::plan_table(fixture.pass, doc.get(table), 600);
+        EXPECT_EQ(plan.cell_slots.empty(), full);
+        const TableGrid grid = build_table_grid(doc, table);
+        ASSERT_EQ(plan.cells.size(), grid.cells.size());
+        for (std::size_t index = 0; index < grid.cells.size(); ++index)
+            EXPECT_EQ(plan.place(plan.cells[index]), grid.cells[index]) << index;
+        for (std::size_t row = 0; row <= grid.rows.size(); ++row) {
+            const auto first =
+                std::ranges::find_if(grid.cells, [&](const GridCell& cell) { return cell.row >= row; });
+            EXPECT_EQ(plan.first_at_or_below(row) - plan.cells.begin(), first - grid.cells.begin()) << row;
+        }
+    };
+    for (int row = 0; row < 4; ++row)
+        add_row({"one", "two words", "3"});
+    planned_as_the_grid(true);
+    // A last row one cell short, of cells each at its place; then a cell spanning two columns, a row one cell
+    // short again, and one spanning two rows.
+    add_row({"short", "row"});
+    planned_as_the_grid(false);
+    doc.edit(add_row({"wide", "x"})[0]).set_colspan(2);
+    add_row({"short", "row"});
+    doc.edit(add_row({"tall", "a", "b"})[0]).set_rowspan(2);
+    add_row({"c", "d"});
+    planned_as_the_grid(false);
+}
+
 TEST(KeptRooms, HoldARoomReadAsAFloatWhereTheyHoldItRead)
 {
     // A long column's walk reads its cells' rooms as floats, which must hold just where the room does: on
