@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -11,42 +10,13 @@
 
 #include "layout/engine/caches.h"
 #include "layout/tables/column_facts.h"
+#include "layout/tables/number_marks.h"
 
 namespace quorvel::flow {
 
 using Cell = TablePlan::Cell;
 
 namespace {
-
-/// A set of a table's rows, by their numbers, that gives them up in order.
-class RowMarks {
-public:
-    explicit RowMarks(std::size_t rows) : bits_((rows + 63) / 64) {}
-
-    void mark(std::uint32_t row)
-    {
-        std::uint64_t& bits = bits_[row / 64];
-        const std::uint64_t bit = std::uint64_t{1} << (row % 64);
-        count_ += (bits & bit) == 0;
-        bits |= bit;
-    }
-
-    std::vector<std::uint32_t> in_order() const
-    {
-        std::vector<std::uint32_t> rows;
-        rows.reserve(count_);
-        for (std::size_t word = 0; word < bits_.size(); ++word) {
-            for (std::uint64_t bits = bits_[word]; bits != 0; bits &= bits - 1)
-                rows.push_back(
-                    static_cast<std::uint32_t>(word * 64 + static_cast<std::size_t>(std::countr_zero(bits))));
-        }
-        return rows;
-    }
-
-private:
-    std::vector<std::uint64_t> bits_;
-    std::size_t count_ = 0;
-};
 
 /// Beyond so many cells that may break a line, finding their narrowest widths looks at every cell.
 constexpr std::size_t kMostBreakableListed = 4096;
@@ -518,7 +488,7 @@ std::vector<std::uint32_t> rewrap_cells(Pass& pass, TablePlan& plan, std::span<c
     const CellRange to_settle = cells_of(plan, settled);
     // A column that moves may change the heights of most of its cells, which it meets widest first: their
     // rows are marked, rather than listed and sorted.
-    RowMarks rows(plan.row_ids().size());
+    NumberMarks rows(plan.row_ids().size());
     const auto was_edited = [&](const Cell& cell) {
         return std::ranges::find(edited, &cell) != edited.end();
     };

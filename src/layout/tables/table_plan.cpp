@@ -1,6 +1,8 @@
 #include "layout/tables/table_plan.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -13,6 +15,7 @@
 #include "document/text_queries.h"
 #include "document/tree_walk.h"
 #include "foundation/dealt_order.h"
+#include "foundation/hash_mix.h"
 #include "foundation/text.h"
 #include "layout/engine/caches.h"
 #include "layout/handles.h"
@@ -21,6 +24,7 @@
 #include "layout/tables/column_cells.h"
 #include "layout/tables/column_facts.h"
 #include "layout/tables/column_widths.h"
+#include "layout/tables/number_marks.h"
 
 namespace quorvel::flow {
 namespace {
@@ -418,6 +422,56 @@ bool remeasure_cell(Pass& pass, const Node& table, const Document& earlier, Tabl
 
 }  // namespace
 
+namespace {
+
+/// Counts of cells in a column of one width each, of which those alike are gathered and counted at once, so
+/// that the many cells of a long column, whose widths are few, cost a count for each width and a step each.
+class GatheredCounts {
+public:
+    GatheredCounts(ColumnWidthCounts& counts, int by) : counts_(counts), by_(by) {}
+
+    void count(std::size_t col, double width)
+    {
+        std::size_t hash = col;
+        mix_hash(hash, std::bit_cast<std::uint64_t>(width));
+        Gathered& gathered = gathered_[hash % gathered_.size()];
+        if (gathered.cells > 0 && (gathered.col != col || gathered.width != width))
+            flush(gathered);
+        gathered.col = col;
+        gathered.width = width;
+        ++gathered.cells;
+    }
+
+    /// Counts all that was gathered. Each width's count is taken away from at most as often as it was
+    /// counted, so the order in which the widths are counted does not matter.
+    void flush()
+    {
+        for (Gathered& gathered : gathered_)
+            flush(gathered);
+    }
+
+private:
+    struct Gathered {
+        std::size_t col = 0;
+        double width = 0;
+        int cells = 0;
+    };
+
+    void flush(Gathered& gathered)
+    {
+        if (gathered.cells > 0)
+            counts_.count(gathered.col, gathered.width, by_ * gathered.cells);
+        gathered.cells = 0;
+    }
+
+    static constexpr std::size_t kGathered = 256;
+    ColumnWidthCounts& counts_;
+    int by_ = 0;
+    std::array<Gathered, kGathered> gathered_{};
+};
+
+}  // namespace
+
 double sum(std::span<const double> values)
 {
     return std::accumulate(values.begin(), values.end(), 0.0);
@@ -446,28 +500,69 @@ double narrowest_of(Pass& pass, const TablePlan& plan, const TablePlan::Cell& ce
 
 double narrowest_cut(const TablePlan& plan, const TablePlan::Cell& cell)
 {
-    const auto found = plan.facts.cut.find(static_cast<std::uint32_t>(plan.index(cell)));
-    return found == plan.facts.cut.end() ? narrowest_whole(plan, cell) : found->second;
+    const double* const cut = plan.facts.cut.find(static_cast<std::uint32_t>(plan.index(cell)));
+    return cut ? *cut : narrowest_whole(plan, cell);
 }
 
+namespace {
+
+/// The width of a cell with its long words cut, where it is not its width whole; `beside` is the one its
+/// natural measure found, where it did.
 std::optional<double> cut_width(Pass& pass, const TablePlan& plan, const TablePlan::Cell& cell,
-                                AlikeCells& alike)
+                                AlikeCells& alike, const double* beside)
 {
-    // Its narrowest whole is wider than each of its words, so where that is no wider than a word left whole,
-    // no word of it is cut, and it is as narrow cut as whole: most cells of a long table are.
-    const double whole = narrowest_whole(plan, cell);
-    if (whole <= longest_uncut_word(pass))
-        return std::nullopt;
-    const double* const beside = plan.facts.cut_beside.find(static_cast<std::uint32_t>(plan.index(cell)));
     const double cut = beside ? *beside : narrowest_of(pass, plan, cell, WordCuts::LongOnes, alike);
-    return cut == whole ? std::nullopt : std::optional(cut);
+    return cut == narrowest_whole(plan, cell) ? std::nullopt : std::optional(cut);
 }
+
+/// Its narrowest whole is wider than each of its words, so where that is no wider than a word left whole, no
+/// word of it is cut, and it is as narrow cut as whole: most cells of a long table are.
+bool may_cut(const Pass& pass, const TablePlan& plan, const TablePlan::Cell& cell)
+{
+    return narrowest_whole(plan, cell) > longest_uncut_word(pass);
+}
+
+/// Gives `each` the cells that may hold a word longer than one left whole, in their order. In a column at
+/// least twice as wide as such a word, one widens its cell by nature past that too, whole or cut across
+/// lines, so only the cells that lead their columns' widest first may hold one.
+template <typename Each>
+void each_that_may_cut(const Pass& pass, const TablePlan& plan, double natural_room, Each&& each)
+{
+    const ColumnFacts& facts = plan.facts;
+    const double longest = longest_uncut_word(pass);
+    if (natural_room < 2 * longest || facts.widest_first.size() != plan.grid.columns) {
+        for (const TablePlan::Cell& cell : plan.cells) {
+            if (may_cut(pass, plan, cell))
+                each(cell);
+        }
+        return;
+    }
+    NumberMarks cells(plan.cells.size());
+    for (const std::vector<WidthOfCell>& column : facts.widest_first.lists()) {
+        for (const WidthOfCell& entry : column) {
+            if (entry.width <= longest)
+                break;
+            cells.mark(entry.cell);
+        }
+    }
+    for (const std::size_t index : facts.spanning)
+        cells.mark(static_cast<std::uint32_t>(index));
+    cells.each([&](std::uint32_t index) {
+        if (may_cut(pass, plan, plan.cells[index]))
+            each(plan.cells[index]);
+    });
+}
+
+}  // namespace
 
 void measure_cut(Pass& pass, TablePlan& plan, const TablePlan::Cell& cell, AlikeCells& alike)
 {
     const auto index = static_cast<std::uint32_t>(plan.index(cell));
-    if (const std::optional<double> cut = cut_width(pass, plan, cell, alike))
-        plan.facts.cut.insert_or_assign(index, *cut);
+    const std::optional<double> cut =
+        may_cut(pass, plan, cell) ? cut_width(pass, plan, cell, alike, plan.facts.cut_beside.find(index))
+                                  : std::nullopt;
+    if (cut)
+        plan.facts.cut.assign(index, *cut);
     else
         plan.facts.cut.erase(index);
 }
@@ -475,36 +570,27 @@ void measure_cut(Pass& pass, TablePlan& plan, const TablePlan::Cell& cell, Alike
 void note_cut_widths(Pass& pass, TablePlan& plan, double natural_room, AlikeCells& alike)
 {
     ColumnFacts& facts = plan.facts;
-    // The counts start from the widths whole, which most cells keep cut; only the others move.
+    // The counts start from the widths whole, which most cells keep cut; only the others move. In a long
+    // table of identifiers those are most: they are read in their order, as the widths found beside their
+    // natural measures are kept, and the cells alike are counted together.
     facts.cut_widths = facts.narrowest_widths;
     facts.cut = {};
-    const auto note = [&](const TablePlan::Cell& cell) {
-        const std::optional<double> cut = cut_width(pass, plan, cell, alike);
+    CellWidths::InOrder beside(facts.cut_beside);
+    GatheredCounts whole_widths(facts.cut_widths, -1);
+    GatheredCounts cut_widths(facts.cut_widths, 1);
+    each_that_may_cut(pass, plan, natural_room, [&](const TablePlan::Cell& cell) {
+        const auto index = static_cast<std::uint32_t>(plan.index(cell));
+        const std::optional<double> cut = cut_width(pass, plan, cell, alike, beside.find(index));
         if (!cut)
             return;
-        facts.cut.emplace(static_cast<std::uint32_t>(plan.index(cell)), *cut);
+        facts.cut.assign(index, *cut);
         if (cell.colspan == 1) {
-            facts.cut_widths.count(plan.col(cell), narrowest_whole(plan, cell), -1);
-            facts.cut_widths.count(plan.col(cell), *cut, 1);
+            whole_widths.count(plan.col(cell), narrowest_whole(plan, cell));
+            cut_widths.count(plan.col(cell), *cut);
         }
-    };
-    // In a column this wide, a word longer than one left whole widens its cell by nature past that too,
-    // whole or cut across lines, so only the cells that lead their columns' widest first may hold one.
-    const double longest = longest_uncut_word(pass);
-    if (natural_room >= 2 * longest && facts.widest_first.size() == plan.grid.columns) {
-        for (const std::vector<WidthOfCell>& column : facts.widest_first.lists()) {
-            for (const WidthOfCell& entry : column) {
-                if (entry.width <= longest)
-                    break;
-                note(plan.cells[entry.cell]);
-            }
-        }
-        for (const std::size_t index : facts.spanning)
-            note(plan.cells[index]);
-    } else {
-        for (const TablePlan::Cell& cell : plan.cells)
-            note(cell);
-    }
+    });
+    whole_widths.flush();
+    cut_widths.flush();
     facts.cut_known = true;
 }
 
