@@ -537,8 +537,15 @@ void each_that_may_cut(const Pass& pass, const TablePlan& plan, double natural_r
         }
         return;
     }
+    // Nor may any cell of a column whose cells' narrowest widths whole are all no wider than such a word.
     NumberMarks cells(plan.cells.size());
     for (const std::vector<WidthOfCell>& column : facts.widest_first.lists()) {
+        if (column.empty())
+            continue;
+        const std::optional<double> narrowest =
+            facts.narrowest_widths.widest(plan.col(plan.cells[column.front().cell]));
+        if (facts.narrowest_known && (!narrowest || *narrowest <= longest))
+            continue;
         for (const WidthOfCell& entry : column) {
             if (entry.width <= longest)
                 break;
