@@ -612,6 +612,50 @@ TEST(KeptRooms, HoldARoomReadAsAFloatWhereTheyHoldItRead)
     }
 }
 
+TEST(ColumnWidthCounts, CountManyWidthsAtOnceAsOneAtATime)
+{
+    // Seeded widths of a few columns, many alike and some of every bit, counted and some taken away again in
+    // batches of every size, and a batch with a width below 0; the counts then give way widest first alike.
+    std::mt19937 random(5);
+    const auto widths_of = [&](std::size_t count, std::uint32_t columns) {
+        std::vector<flow::CountedWidth> widths;
+        for (std::size_t at = 0; at < count; ++at)
+            widths.push_back({static_cast<std::uint32_t>(random() % columns),
+                              random() % 5 == 0 ? static_cast<double>(random() % 300) / 7.919
+                                                : static_cast<double>(random() % 4000) / 64 +
+                                                      (random() % 3 == 0 ? 300 : 0)});
+        return widths;
+    };
+    constexpr std::uint32_t kColumns = 3;
+    flow::ColumnWidthCounts one_at_a_time(kColumns);
+    flow::ColumnWidthCounts at_once(kColumns);
+    const auto count = [&](const std::vector<flow::CountedWidth>& widths, int by) {
+        for (const flow::CountedWidth& each : widths)
+            one_at_a_time.count(each.col, each.width, by);
+        at_once.count_all(widths, by);
+    };
+    std::vector<std::vector<flow::CountedWidth>> batches;
+    for (const std::size_t size : {1, 63, 64, 700, 5'000, 20'000})
+        batches.push_back(widths_of(size, kColumns));
+    batches.push_back(widths_of(300, kColumns));
+    batches.back().front().width = -0.0;
+    batches.back().back().width = -2.5;
+    for (const auto& batch : batches)
+        count(batch, 1);
+    // Taken away: a small batch among many counted, and a large one.
+    count(batches[1], -1);
+    count(batches[5], -1);
+    for (std::uint32_t col = 0; col < kColumns; ++col) {
+        for (std::optional<double> widest = one_at_a_time.widest(col); widest;
+             widest = one_at_a_time.widest(col)) {
+            ASSERT_EQ(at_once.widest(col), widest) << col;
+            one_at_a_time.count(col, *widest, -1);
+            at_once.count(col, *widest, -1);
+        }
+        EXPECT_FALSE(at_once.widest(col)) << col;
+    }
+}
+
 /// The glyphs of a layout that stand in the view, each with its place as it stands below the view's top.
 std::vector<std::tuple<std::uint32_t, std::uint32_t, std::uint32_t, char32_t, double, double>>
 glyphs_in_view(const LayoutResult& layout, const LayoutViewport& view)

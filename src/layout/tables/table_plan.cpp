@@ -1,8 +1,6 @@
 #include "layout/tables/table_plan.h"
 
 #include <algorithm>
-#include <array>
-#include <bit>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -15,7 +13,6 @@
 #include "document/text_queries.h"
 #include "document/tree_walk.h"
 #include "foundation/dealt_order.h"
-#include "foundation/hash_mix.h"
 #include "foundation/text.h"
 #include "layout/engine/caches.h"
 #include "layout/handles.h"
@@ -422,56 +419,6 @@ bool remeasure_cell(Pass& pass, const Node& table, const Document& earlier, Tabl
 
 }  // namespace
 
-namespace {
-
-/// Counts of cells in a column of one width each, of which those alike are gathered and counted at once, so
-/// that the many cells of a long column, whose widths are few, cost a count for each width and a step each.
-class GatheredCounts {
-public:
-    GatheredCounts(ColumnWidthCounts& counts, int by) : counts_(counts), by_(by) {}
-
-    void count(std::size_t col, double width)
-    {
-        std::size_t hash = col;
-        mix_hash(hash, std::bit_cast<std::uint64_t>(width));
-        Gathered& gathered = gathered_[hash % gathered_.size()];
-        if (gathered.cells > 0 && (gathered.col != col || gathered.width != width))
-            flush(gathered);
-        gathered.col = col;
-        gathered.width = width;
-        ++gathered.cells;
-    }
-
-    /// Counts all that was gathered. Each width's count is taken away from at most as often as it was
-    /// counted, so the order in which the widths are counted does not matter.
-    void flush()
-    {
-        for (Gathered& gathered : gathered_)
-            flush(gathered);
-    }
-
-private:
-    struct Gathered {
-        std::size_t col = 0;
-        double width = 0;
-        int cells = 0;
-    };
-
-    void flush(Gathered& gathered)
-    {
-        if (gathered.cells > 0)
-            counts_.count(gathered.col, gathered.width, by_ * gathered.cells);
-        gathered.cells = 0;
-    }
-
-    static constexpr std::size_t kGathered = 256;
-    ColumnWidthCounts& counts_;
-    int by_ = 0;
-    std::array<Gathered, kGathered> gathered_{};
-};
-
-}  // namespace
-
 double sum(std::span<const double> values)
 {
     return std::accumulate(values.begin(), values.end(), 0.0);
@@ -579,12 +526,12 @@ void note_cut_widths(Pass& pass, TablePlan& plan, double natural_room, AlikeCell
     ColumnFacts& facts = plan.facts;
     // The counts start from the widths whole, which most cells keep cut; only the others move. In a long
     // table of identifiers those are most: they are read in their order, as the widths found beside their
-    // natural measures are kept, and the cells alike are counted together.
+    // natural measures are kept, and counted all together.
     facts.cut_widths = facts.narrowest_widths;
     facts.cut = {};
     CellWidths::InOrder beside(facts.cut_beside);
-    GatheredCounts whole_widths(facts.cut_widths, -1);
-    GatheredCounts cut_widths(facts.cut_widths, 1);
+    std::vector<CountedWidth> whole_widths;
+    std::vector<CountedWidth> cut_widths;
     each_that_may_cut(pass, plan, natural_room, [&](const TablePlan::Cell& cell) {
         const auto index = static_cast<std::uint32_t>(plan.index(cell));
         const std::optional<double> cut = cut_width(pass, plan, cell, alike, beside.find(index));
@@ -592,12 +539,12 @@ void note_cut_widths(Pass& pass, TablePlan& plan, double natural_room, AlikeCell
             return;
         facts.cut.assign(index, *cut);
         if (cell.colspan == 1) {
-            whole_widths.count(plan.col(cell), narrowest_whole(plan, cell));
-            cut_widths.count(plan.col(cell), *cut);
+            whole_widths.push_back({plan.col(cell), narrowest_whole(plan, cell)});
+            cut_widths.push_back({plan.col(cell), *cut});
         }
     });
-    whole_widths.flush();
-    cut_widths.flush();
+    facts.cut_widths.count_all(std::move(whole_widths), -1);
+    facts.cut_widths.count_all(std::move(cut_widths), 1);
     facts.cut_known = true;
 }
 
