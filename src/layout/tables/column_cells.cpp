@@ -394,25 +394,50 @@ CellRange cells_of(const TablePlan& plan, RowsToSettle rows)
     return {index(rows.first), index(rows.end)};
 }
 
+/// About how many of a column's entries from `from` to `to` its pass reads in `room`, as
+/// `KeptRooms::as_float` gives it: those of each stretch that does not hold the room, and one for each that
+/// does.
+std::size_t entries_to_read(const std::vector<KeptRooms>& stretches, std::size_t entries, std::size_t from,
+                            std::size_t to, float room)
+{
+    constexpr std::size_t kStretch = ColumnFacts::kRoomsStretch;
+    if (stretches.size() != (entries + kStretch - 1) / kStretch)
+        return to - from;
+    std::size_t read = 0;
+    for (std::size_t stretch = from / kStretch; stretch * kStretch < to; ++stretch)
+        read += stretches[stretch].hold_float(room) ? 1 : kStretch;
+    return read;
+}
+
 /// The cells of the rows to settle that span column `col` alone and are wider than `least_room`, by their
 /// entries among the column's, which are found by their widths among those alike; none where finding them
-/// would cost more than reading the `entries` that are as wide, each in a step, as the column's pass does.
+/// would cost more than the column's pass, which reads about `entries` of them one after another.
 std::optional<std::vector<WidthOfCell*>> entries_to_settle(TablePlan& plan, std::vector<WidthOfCell>& column,
                                                            std::uint32_t col, CellRange cells,
                                                            double least_room, std::size_t entries)
 {
-    // Halving among the widths costs some steps of the column's pass, which reads four entries at once.
+    // Halving among the widths costs some steps of the column's pass, which reads four entries at once, and
+    // each of the alike that are read lies apart from the last, where the pass reads them in their order.
     constexpr std::size_t kStepsToFind = 16;
-    std::vector<WidthOfCell*> found;
+    constexpr std::size_t kStepsApart = 2;
+    // The widths are looked up first, and the cells alike read only where all of them may be.
+    struct Sought {
+        std::uint32_t cell = 0;
+        std::ranges::subrange<std::vector<WidthOfCell>::iterator> alike;
+    };
+    std::vector<Sought> sought;
     std::size_t cost = 0;
     for (std::uint32_t index = cells.first; index < cells.end; ++index) {
         const Cell& cell = plan.cells[index];
         if (cell.colspan != 1 || plan.col(cell) != col || !(cell.width > least_room + kHalfPixel))
             continue;
-        const auto alike = alike_in(column, cell.width);
-        cost += kStepsToFind + alike.size();
+        sought.push_back({index, alike_in(column, cell.width)});
+        cost += kStepsToFind + kStepsApart * sought.back().alike.size();
         if (cost > entries)
             return std::nullopt;
+    }
+    std::vector<WidthOfCell*> found;
+    for (const auto& [index, alike] : sought) {
         if (const auto entry = std::ranges::find(alike, index, &WidthOfCell::cell); entry != alike.end())
             found.push_back(&*entry);
     }
@@ -584,10 +609,17 @@ std::vector<std::uint32_t> rewrap_cells(Pass& pass, TablePlan& plan, std::span<c
         // Where only the rows a view may show are settled and the column's cells to look at are many more,
         // those rows' cells are found among them, and the others are left to be settled later: a column
         // that moves in a long table costs the rows in view.
+        const auto read_by_pass = [&] {
+            const std::vector<KeptRooms>& stretches = plan.facts.stretch_rooms.make(col);
+            return entries_to_read(stretches, column.size(), 0, wrap_now,
+                                   KeptRooms::as_float(std::max(room_now, 1.0))) +
+                   entries_to_read(stretches, column.size(), wrap_now, looked_at,
+                                   KeptRooms::as_float(std::max(natural_room, 1.0)));
+        };
         const std::optional<std::vector<WidthOfCell*>> in_rows =
             settled.all() || looked_at <= kMoreThanInRows * (to_settle.end - to_settle.first)
                 ? std::nullopt
-                : entries_to_settle(plan, column, col, to_settle, least_room, looked_at);
+                : entries_to_settle(plan, column, col, to_settle, least_room, read_by_pass());
         if (in_rows) {
             std::vector<KeptRooms>& stretches = plan.facts.stretch_rooms.make(col);
             for (WidthOfCell* const entry : *in_rows) {
