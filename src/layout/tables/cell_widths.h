@@ -68,6 +68,14 @@ public:
             entries_.erase(at);
     }
 
+    /// Gives `each` every cell and its width, in the order of the cells.
+    template <typename Each>
+    void each(Each&& each) const
+    {
+        for (const Entry& entry : entries_)
+            each(entry.cell, entry.width);
+    }
+
     void clear() { entries_ = {}; }
     std::size_t size() const { return entries_.size(); }
     /// Gives back the room that reading the cells one after another left beyond them.

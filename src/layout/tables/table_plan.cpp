@@ -530,21 +530,25 @@ void note_cut_widths(Pass& pass, TablePlan& plan, double natural_room, AlikeCell
     facts.cut_widths = facts.narrowest_widths;
     facts.cut = {};
     CellWidths::InOrder beside(facts.cut_beside);
-    std::vector<CountedWidth> whole_widths;
-    std::vector<CountedWidth> cut_widths;
     each_that_may_cut(pass, plan, natural_room, [&](const TablePlan::Cell& cell) {
         const auto index = static_cast<std::uint32_t>(plan.index(cell));
-        const std::optional<double> cut = cut_width(pass, plan, cell, alike, beside.find(index));
-        if (!cut)
-            return;
-        facts.cut.assign(index, *cut);
-        if (cell.colspan == 1) {
-            whole_widths.push_back({plan.col(cell), narrowest_whole(plan, cell)});
-            cut_widths.push_back({plan.col(cell), *cut});
-        }
+        if (const std::optional<double> cut = cut_width(pass, plan, cell, alike, beside.find(index)))
+            facts.cut.assign(index, *cut);
     });
-    facts.cut_widths.count_all(std::move(whole_widths), -1);
-    facts.cut_widths.count_all(std::move(cut_widths), 1);
+    facts.cut.fit();
+    // The widths that move, whole and then cut, each listed once for the count.
+    const auto moved = [&](bool cut) {
+        std::vector<CountedWidth> widths;
+        widths.reserve(facts.cut.size());
+        facts.cut.each([&](std::uint32_t index, double width) {
+            const TablePlan::Cell& cell = plan.cells[index];
+            if (cell.colspan == 1)
+                widths.push_back({plan.col(cell), cut ? width : narrowest_whole(plan, cell)});
+        });
+        return widths;
+    };
+    facts.cut_widths.count_all(moved(false), -1);
+    facts.cut_widths.count_all(moved(true), 1);
     facts.cut_known = true;
 }
 
