@@ -612,7 +612,7 @@ void measure_paused_letters(const test::TempDir& scratch, const std::string& bas
     // A word without a space in a table's cell, at its end in the last cell and at its start in the head.
     for (const auto& [letters, label] :
          {std::pair{std::size_t{50'000}, "50,000"}, std::pair{std::size_t{200'000}, "200,000"},
-          std::pair{std::size_t{2'000'000}, "2 million"}}) {
+          std::pair{std::size_t{2'000'000}, "2 million"}, std::pair{std::size_t{20'000'000}, "20 million"}}) {
         std::string word = long_word(letters);
         word.pop_back();
         const std::string stem = "word-in-cell-" + std::to_string(letters);

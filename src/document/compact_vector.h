@@ -22,9 +22,11 @@ namespace quorvel {
 /// for them at the head of that room, so that a vector without room, such as the children of a paragraph,
 /// is a null address. A document holds two in every node, and a long one has millions of nodes.
 ///
-/// With `InPlace` 1 it holds room for one element in itself, where the address would be, and the counts
-/// beside it, in two words and the element's room: most blocks hold one run, which then costs no allocation
-/// of its own.
+/// With `InPlace` 1 it holds room for one element in itself, where the address would be, and one byte beside
+/// it that tells whether that room holds none, one, or the address of room elsewhere, at whose head the
+/// counts then lie as above: most blocks hold one run, which then costs no allocation of its own. A member of
+/// this kind that is declared `[[no_unique_address]]` leaves the rest of its last word to the members after
+/// it.
 ///
 /// It reads and writes as `std::vector` does, with plain pointers for iterators, and is made from and
 /// compared with one. Appending to it or inserting into it moves its elements as `std::vector` does, so
@@ -372,17 +374,21 @@ public:
     }
 
 private:
-    /// Whether the counts lie at the head of the room elsewhere, so that the vector is its address alone and
-    /// one without room is a null address: a leaf of a document, such as a paragraph, has no children.
+    /// Whether the vector is the address of its room alone, so that one without room is a null address: a
+    /// leaf of a document, such as a paragraph, has no children. Otherwise it holds room for `InPlace` in
+    /// itself, and a byte that tells what that room holds.
     static constexpr bool kCountsApart = InPlace == 0;
+    /// The byte of a vector with room in place, while that room holds the address of room elsewhere; while
+    /// it holds the elements, the byte is their count.
+    static constexpr std::uint8_t kElsewhere = InPlace + 1;
 
-    /// The counts, where they lie at the head of the room.
+    /// The counts, which lie at the head of the room elsewhere.
     struct Counts {
         std::uint32_t size = 0;
         std::uint32_t capacity = 0;
     };
     /// The bytes before the elements in the room elsewhere, which keep them aligned.
-    static constexpr std::size_t kCountsBytes = kCountsApart ? std::max(sizeof(Counts), alignof(T)) : 0;
+    static constexpr std::size_t kCountsBytes = std::max(sizeof(Counts), alignof(T));
     static_assert(alignof(T) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__, "the room is asked for as bytes");
 
     /// Whether copies share long room. Its count of owners lies before the counts, which lie right before
@@ -437,9 +443,8 @@ private:
         if (shared_kind(capacity))
             std::construct_at(static_cast<Owners*>(room), 1);
         T* const elements = elements_after_head(room, capacity);
-        if constexpr (kCountsApart)
-            std::construct_at(counts_of(elements),
-                              Counts{.size = 0, .capacity = static_cast<std::uint32_t>(capacity)});
+        std::construct_at(counts_of(elements),
+                          Counts{.size = 0, .capacity = static_cast<std::uint32_t>(capacity)});
         return elements;
     }
     static T* elements_after_head(void* room, size_type capacity) noexcept
@@ -524,7 +529,7 @@ private:
         if constexpr (kCountsApart)
             return layout_.heap ? counts_of(layout_.heap)->size : 0;
         else
-            return layout_.size;
+            return in_place() ? layout_.held : counts_of(layout_.storage.heap)->size;
     }
     /// Only a vector with room elsewhere or in place counts elements, so a count above 0 needs room.
     void set_count(size_type count) noexcept
@@ -532,8 +537,10 @@ private:
         if constexpr (kCountsApart) {
             if (layout_.heap)
                 counts_of(layout_.heap)->size = static_cast<std::uint32_t>(count);
+        } else if (in_place()) {
+            layout_.held = static_cast<std::uint8_t>(count);
         } else {
-            layout_.size = static_cast<std::uint32_t>(count);
+            counts_of(layout_.storage.heap)->size = static_cast<std::uint32_t>(count);
         }
     }
     std::uint32_t room() const noexcept
@@ -541,7 +548,7 @@ private:
         if constexpr (kCountsApart)
             return layout_.heap ? counts_of(layout_.heap)->capacity : 0;
         else
-            return layout_.capacity;
+            return in_place() ? InPlace : counts_of(layout_.storage.heap)->capacity;
     }
     /// The elements elsewhere, or null.
     T* heap() const noexcept
@@ -551,17 +558,20 @@ private:
         else
             return in_place() ? nullptr : layout_.storage.heap;
     }
-    /// Takes `elements` as the room elsewhere, of `capacity`, keeping the count where it lies in the room.
+    /// Takes `elements` as the room elsewhere, of `capacity`, keeping the count where it lies in the room; a
+    /// null address leaves the vector with its room in place, holding none.
     void set_heap(T* elements, size_type capacity) noexcept
     {
         if constexpr (kCountsApart) {
             layout_.heap = elements;
-            if (layout_.heap)
-                counts_of(layout_.heap)->capacity = static_cast<std::uint32_t>(capacity);
-        } else {
+        } else if (elements) {
             layout_.storage.heap = elements;
-            layout_.capacity = static_cast<std::uint32_t>(capacity);
+            layout_.held = kElsewhere;
+        } else if (!in_place()) {
+            layout_.held = 0;
         }
+        if (elements)
+            counts_of(elements)->capacity = static_cast<std::uint32_t>(capacity);
     }
 
     /// Counts the element just made after the others, and answers it.
@@ -578,7 +588,7 @@ private:
         if constexpr (kCountsApart)
             return false;
         else
-            return layout_.capacity == InPlace;
+            return layout_.held != kElsewhere;
     }
     T* place() const noexcept
     {
@@ -670,13 +680,11 @@ private:
         if constexpr (kCountsApart) {
             layout_.heap = std::exchange(other.layout_.heap, nullptr);
         } else {
-            if (other.in_place()) {
-                relocate(other.place(), other.layout_.size, place());
-            } else {
+            if (other.in_place())
+                relocate(other.place(), other.layout_.held, place());
+            else
                 layout_.storage.heap = std::exchange(other.layout_.storage.heap, nullptr);
-                layout_.capacity = std::exchange(other.layout_.capacity, InPlace);
-            }
-            layout_.size = std::exchange(other.layout_.size, 0);
+            layout_.held = std::exchange(other.layout_.held, 0);
         }
     }
 
@@ -708,13 +716,12 @@ private:
         } else if constexpr (kCountsApart) {
             give_back_room();
         } else if (!in_place()) {
+            // The address is read before the elements take its place.
             T* const held = layout_.storage.heap;
-            const size_type capacity = layout_.capacity;
-            layout_.storage.heap = nullptr;
-            layout_.capacity = InPlace;
-            relocate(held, layout_.size, place());
-            if (held)
-                deallocate(held, capacity);
+            const Counts counts = *counts_of(held);
+            layout_.held = static_cast<std::uint8_t>(counts.size);
+            relocate(held, counts.size, place());
+            deallocate(held, counts.capacity);
         }
     }
 
@@ -744,17 +751,19 @@ private:
         alignas(T) std::byte place[InPlace == 0 ? 1 : sizeof(T)];
     };
 
-    /// With the counts apart the vector is the address of its elements alone; else it holds room in place,
-    /// or that address, and the counts beside it.
+    /// With the counts apart the vector is the address of its elements alone; else it holds room in place, or
+    /// that address, and the byte that tells which.
     struct CountsApart {
         T* heap = nullptr;
     };
     struct CountsBeside {
+        // Provided, and the member so declared, so that the room after the byte is left to whatever follows
+        // the vector where it is declared so in turn.
+        CountsBeside() noexcept {}
         Storage storage{};
-        std::uint32_t size = 0;
-        std::uint32_t capacity = InPlace;
+        std::uint8_t held = 0;
     };
-    std::conditional_t<kCountsApart, CountsApart, CountsBeside> layout_{};
+    [[no_unique_address]] std::conditional_t<kCountsApart, CountsApart, CountsBeside> layout_{};
 };
 
 }  // namespace quorvel

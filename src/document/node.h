@@ -211,12 +211,13 @@ using InlineSpans = CompactVector<InlineSpan, 1>;
 /// The attributes that most blocks lack are kept apart, so that a block without them, such as a cell of a
 /// long table, pays one pointer for all of them. Each is read by its name and written by `set_` and its name.
 /// Its children are a vector of one word, and its first run is held in it, so that a block of one short
-/// run, such as a paragraph or a cell, asks for no room of its own.
+/// run, such as a paragraph or a cell, asks for no room of its own. The runs' vector tells in one byte what
+/// it holds, and the kind and the level lie in the rest of its last word.
 struct Node {
     NodeIdField id{};
     NodeIdField parent{};
     NodeIds children{};
-    InlineSpans spans{};
+    [[no_unique_address]] InlineSpans spans{};
 
     NodeKind kind = NodeKind::Paragraph;
     /// False when a stretch or a list item is folded.
@@ -263,6 +264,6 @@ struct Node {
 
     bool operator==(const Node&) const = default;
 };
-static_assert(sizeof(Node) == 72, "a long table holds a node for each cell, a long page one for each block");
+static_assert(sizeof(Node) == 64, "a long table holds a node for each cell, a long page one for each block");
 
 }  // namespace quorvel

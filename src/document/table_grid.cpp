@@ -51,7 +51,7 @@ struct Placing {
         for (std::size_t row = 1; row < grid.rows.size(); ++row)
             std::copy_n(slots.begin() + row * stride, grid.columns, slots.begin() + row * grid.columns);
         slots.resize(grid.rows.size() * grid.columns);
-        grid.slots = GridSlots(std::move(slots));
+        grid.slots = GridSlots(std::move(slots), grid.columns);
     }
 };
 
@@ -129,8 +129,34 @@ bool place_row_cells(Placing& placing, std::span<const RowCell> cells, std::uint
 
 }  // namespace
 
-GridSlots::GridSlots(std::vector<NodeId> cells)
+bool GridSlots::take_regular_rows(const std::vector<NodeId>& cells, std::size_t columns)
 {
+    if (columns == 0 || cells.empty() || cells.size() % columns != 0 ||
+        cells.size() > std::numeric_limits<std::uint32_t>::max() || cells.front() == kNoNode)
+        return false;
+    const std::size_t rows = cells.size() / columns;
+    const NodeId first = cells.front();
+    const NodeId step = rows > 1 ? cells[columns] - first : 0;
+    // Ids rise along each row and from row to row, so that no slot is empty or holds a cell of many.
+    if (rows > 1 && (cells[columns] <= first || step < columns))
+        return false;
+    for (std::size_t row = 0; row < rows; ++row) {
+        const NodeId row_first = first + row * step;
+        for (std::size_t col = 0; col < columns; ++col)
+            if (cells[row * columns + col] != row_first + col)
+                return false;
+    }
+    first_ = first;
+    row_step_ = step;
+    columns_ = static_cast<std::uint32_t>(columns);
+    regular_rows_ = static_cast<std::uint32_t>(rows);
+    return true;
+}
+
+GridSlots::GridSlots(std::vector<NodeId> cells, std::size_t columns)
+{
+    if (take_regular_rows(cells, columns))
+        return;
     NodeId lowest = kNoNode;
     NodeId highest = kNoNode;
     for (const NodeId cell : cells) {
@@ -139,15 +165,15 @@ GridSlots::GridSlots(std::vector<NodeId> cells)
         lowest = lowest == kNoNode ? cell : std::min(lowest, cell);
         highest = std::max(highest, cell);
     }
-    base_ = lowest == kNoNode ? 0 : lowest - 1;
-    if (highest - base_ > std::numeric_limits<std::uint32_t>::max()) {
+    first_ = lowest == kNoNode ? 0 : lowest - 1;
+    if (highest - first_ > std::numeric_limits<std::uint32_t>::max()) {
         wide_ = std::move(cells);
         wide_.shrink_to_fit();
         return;
     }
     narrow_.resize(cells.size());
     for (std::size_t slot = 0; slot < cells.size(); ++slot)
-        narrow_[slot] = cells[slot] == kNoNode ? 0 : static_cast<std::uint32_t>(cells[slot] - base_);
+        narrow_[slot] = cells[slot] == kNoNode ? 0 : static_cast<std::uint32_t>(cells[slot] - first_);
 }
 
 namespace {

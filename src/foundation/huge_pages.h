@@ -4,6 +4,10 @@
 
 namespace quorvel {
 
+/// Blocks this large or larger are mapped apart from the heap, as the program sets the allocator, and go
+/// back to the system when freed.
+inline constexpr std::size_t kBlocksOfTheirOwn = std::size_t{4} << 20;
+
 /// Asks the system to back a buffer that is about to be filled with huge pages, as the faults on small ones
 /// can cost more than the filling. Only a hint, and ignored for a buffer of less than a few megabytes.
 void prefer_huge_pages(void* buffer, std::size_t bytes);

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <iterator>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 
 #include "foundation/huge_pages.h"
@@ -281,6 +282,20 @@ void empty_keeping_room(LayoutResult& layout)
     emptied.band_top = layout.band_top;
     emptied.band_bottom = layout.band_bottom;
     layout = std::move(emptied);
+}
+
+void write_in_room_of(LayoutResult& layout, LayoutResult& earlier)
+{
+    each_room(layout, earlier, [](auto& written, auto& room) {
+        // Only a block mapped apart from the heap goes back to the system when it is freed: a smaller room
+        // would stay with the allocator either way, and is not worth the copy. A room given up already, as
+        // by a table in a cell of one that took it over, holds nothing.
+        if (room.capacity() * sizeof(room[0]) < kBlocksOfTheirOwn || room.capacity() < written.size())
+            return;
+        room.assign(written.begin(), written.end());
+        written.swap(room);
+        std::decay_t<decltype(room)>().swap(room);
+    });
 }
 
 void LayoutEngine::note_room_used(const LayoutResult& result)

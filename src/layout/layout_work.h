@@ -15,6 +15,8 @@ struct LayoutWork {
     /// The times a measure of a long text went on from where one before an edit stood, rather than read it
     /// from its start.
     std::size_t measures_resumed = 0;
+    /// The times a measure after an edit met the lines of the one before it, and took what that found after.
+    std::size_t measures_met = 0;
     /// The times a paragraph kept as it was set was placed again in a column that had moved.
     std::size_t paragraphs_placed_in_moved_columns = 0;
     /// The times a paragraph that may be kept as it was set, and that the band cut through, was set anew,

@@ -1,5 +1,9 @@
 #include <algorithm>
+#include <clocale>
+#include <cstddef>
+#include <fstream>
 #include <functional>
+#include <optional>
 #include <random>
 #include <string>
 #include <string_view>
@@ -8,14 +12,17 @@
 #include <gmock/gmock.h>
 
 #include "app/app_fixture.h"
+#include "app/drawing/pane_bands.h"
 #include "app/drawing/pane_drawing.h"
 #include "app/held_clock.h"
 #include "app/history/visit_recording.h"
 #include "app/navigation/link_resolution.h"
 #include "app/shell/document_buffers.h"
+#include "app/shell/platform_hooks.h"
 #include "app/views/view_slots.h"
 #include "document/text_queries.h"
 #include "hypertext/page_address.h"
+#include "support/heap_figures.h"
 
 namespace quorvel::app {
 namespace {
@@ -196,6 +203,59 @@ TEST_F(PaneBands, ShowInTablesOfManyColumnsWhatAWholePaintingShows)
         pane().sel = {in_text(1, 0), in_text(static_cast<int>(cell), 2)};
         expect_whole("a selection across cells");
     }
+}
+
+/// A figure of this process, such as "VmRSS" or "VmHWM", in kilobytes.
+std::optional<std::size_t> own_kilobytes(std::string_view figure)
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.starts_with(figure) && line.size() > figure.size() && line[figure.size()] == ':')
+            return std::stoull(line.substr(figure.size() + 1));
+    return std::nullopt;
+}
+
+/// Lowers the process's peak to what it holds now, where the system lets it.
+bool forget_the_peak()
+{
+    std::ofstream clear("/proc/self/clear_refs");
+    clear << "5";
+    clear.flush();
+    return clear.good();
+}
+
+// A table of 50,000 columns squeezed to a character a line shows a line for each of its 800,000 glyphs,
+// more than a print would spare painting: the print is given up without a copy of them.
+TEST_F(PaneBands, GiveUpThePrintOfATableSqueezedToACharacterALineWithoutACopyOfItsLines)
+{
+    if (!test::allocator_tells())
+        GTEST_SKIP() << "the allocator here does not tell what it holds";
+    // As the program does, so that a block of megabytes is asked of the system and shows in the peak.
+    const std::string locale = std::setlocale(LC_CTYPE, nullptr);
+    platform_pre_init();
+    std::setlocale(LC_CTYPE, locale.c_str());
+    std::string head = "|";
+    std::string rule = "|";
+    std::string cells = "|";
+    for (int col = 0; col < 50'000; ++col) {
+        head += "c" + std::to_string(col) + "|";
+        rule += "-|";
+        cells += "harbour " + std::to_string(col % 10'000) + "|";
+    }
+    start_with(head + "\n" + rule + "\n" + cells + "\n");
+    run_frames(2);
+    const LayoutResult& layout = pane().layout;
+    ASSERT_GT(layout.lines.size(), std::size_t{500'000});
+    const std::optional<std::size_t> held = own_kilobytes("VmRSS");
+    if (!held || !forget_the_peak())
+        GTEST_SKIP() << "the system does not tell this process's peak afresh";
+    const std::optional<BandPrint> print =
+        band_print(layout, app().renderer.style(), {}, pane().view_w, pane().view_h, pane().scroll_y);
+    EXPECT_FALSE(print);
+    const std::optional<std::size_t> peak = own_kilobytes("VmHWM");
+    ASSERT_TRUE(peak);
+    // The lines of the band would take some 9 MB, and as much again as their copy grew.
+    EXPECT_LT(*peak - std::min(*peak, *held), std::size_t{1024});
 }
 
 }  // namespace

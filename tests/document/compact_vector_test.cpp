@@ -176,9 +176,10 @@ TEST(CompactVector, HoldsOneElementInPlaceAndAsksForRoomOnlyForMore)
     EXPECT_EQ(vector.data(), place);
     EXPECT_EQ(vector.allocated_bytes(), 0u);
 
+    // Room elsewhere holds the counts at its head, and the vector its address and the byte that says so.
     vector.push_back(word(2));
     EXPECT_NE(vector.data(), place);
-    EXPECT_EQ(vector.allocated_bytes(), 2 * sizeof(std::string));
+    EXPECT_EQ(vector.allocated_bytes(), 2 * sizeof(std::uint32_t) + 2 * sizeof(std::string));
     vector.pop_back();
     vector.shrink_to_fit();
     EXPECT_EQ(vector.data(), place);
@@ -200,6 +201,47 @@ TEST(CompactVector, HoldsOneElementInPlaceAndAsksForRoomOnlyForMore)
     words = {word(4), word(5)};
     vector.assign(std::make_move_iterator(words.begin()), std::make_move_iterator(words.end()));
     EXPECT_EQ(vector, (std::vector<std::string>{word(4), word(5)}));
+
+    // Back in place from room for more, and out again by an insertion at the front.
+    vector.erase(vector.begin());
+    vector.shrink_to_fit();
+    EXPECT_EQ(vector.allocated_bytes(), 0u);
+    vector.insert(vector.begin(), word(6));
+    EXPECT_EQ(vector, (std::vector<std::string>{word(6), word(5)}));
+    vector.clear();
+    EXPECT_TRUE(vector.empty());
+    EXPECT_EQ(vector.capacity(), 2u);
+}
+
+// The members after one declared so lie in the rest of its last word, beside the byte that tells what it
+// holds.
+struct AfterRoomInPlace {
+    [[no_unique_address]] CompactVector<std::string, 1> words;
+    std::uint8_t small = 7;
+    std::int32_t number = -1;
+};
+static_assert(sizeof(AfterRoomInPlace) == sizeof(CompactVector<std::string, 1>));
+
+TEST(CompactVector, LeavesTheRestOfItsLastWordToTheMembersAfterIt)
+{
+    // Each step writes the vector, through every form it takes, and must leave its neighbours as they were.
+    AfterRoomInPlace record;
+    const auto neighbours_kept = [&] { return record.small == 7 && record.number == -1; };
+    record.words.push_back(word(1));
+    EXPECT_TRUE(neighbours_kept());
+    record.words.push_back(word(2));
+    EXPECT_TRUE(neighbours_kept());
+    AfterRoomInPlace copy = record;
+    EXPECT_EQ(copy.words, record.words);
+    record.words = std::move(copy.words);
+    record.words.pop_back();
+    record.words.shrink_to_fit();
+    EXPECT_TRUE(neighbours_kept());
+    copy.words = record.words;
+    record.words.clear();
+    record.words = std::move(copy.words);
+    EXPECT_EQ(record.words, (std::vector<std::string>{word(1)}));
+    EXPECT_TRUE(neighbours_kept());
 }
 
 }  // namespace

@@ -1,3 +1,5 @@
+#include <cstddef>
+#include <random>
 #include <vector>
 
 #include <gmock/gmock.h>
@@ -140,6 +142,84 @@ TEST(GridSlots, ReadBackTheCellsOfTheSlotsHoweverFarApartTheirIdsLie)
         EXPECT_EQ(slots, cells);
         EXPECT_EQ(slots.empty(), cells.empty());
     }
+}
+
+TEST(GridSlots, KeepNoRoomForRowsOfCellsMadeOneAfterAnother)
+{
+    // Two columns: a row node before each row's cells, as a reader makes them, and rows that miss it by one.
+    const NodeId far = NodeId{1} << 40;
+    struct Case {
+        Slots cells;
+        bool regular;
+    };
+    for (const auto& [cells, regular] : std::vector<Case>{
+             {{2, 3, 5, 6, 8, 9}, true},
+             {{2, 3}, true},
+             {{far, far + 1, far + 3, far + 4}, true},
+             {{2, 3, 5, 6, 8, 10}, false},  // a cell out of its step
+             {{2, 3, 5, 6, 8, 0}, false},   // an empty slot at the end of a row
+             {{2, 2, 5, 6}, false},         // a cell spanning two columns
+             {{2, 3, 2, 3}, false},         // rows that one cell spans
+             {{5, 6, 2, 3}, false},         // rows made in the other order
+             {{2, 3, 3, 4}, false},         // rows too close to be apart
+             {{0, 3, 5, 6}, false},
+             {{2, 3, 5}, false},
+         }) {
+        const GridSlots slots(cells, 2);
+        EXPECT_EQ(slots, cells);
+        EXPECT_EQ(slots.allocated_bytes() == 0, regular) << testing::PrintToString(cells);
+    }
+}
+
+TEST(GridSlots, ReadBackEveryCellOfSeededGridsNearTheRegularForm)
+{
+    std::mt19937_64 random(72);
+    for (int round = 0; round < 400; ++round) {
+        const std::size_t columns = 1 + random() % 6;
+        const std::size_t rows = 1 + random() % 7;
+        const NodeId first = 1 + random() % 3 + (random() % 4 == 0 ? NodeId{1} << 33 : 0);
+        const NodeId step = columns + random() % 3;
+        Slots cells;
+        for (std::size_t row = 0; row < rows; ++row)
+            for (std::size_t col = 0; col < columns; ++col)
+                cells.push_back(first + row * step + col);
+        // Most grids are changed in a slot or two: emptied, given a neighbour's cell, or another id.
+        for (std::size_t changes = random() % 3; changes > 0; --changes) {
+            const std::size_t slot = random() % cells.size();
+            switch (random() % 3) {
+            case 0: cells[slot] = kNoNode; break;
+            case 1: cells[slot] = cells[(slot + 1) % cells.size()]; break;
+            default: cells[slot] += 1 + random() % 5; break;
+            }
+        }
+        const GridSlots slots(cells, columns);
+        ASSERT_EQ(slots, cells) << "round " << round;
+        EXPECT_EQ(slots.size(), cells.size());
+    }
+}
+
+TEST_F(TableGridTest, ATableReadInKeepsNoSlotsAndOneChangedKeepsTheRightOnes)
+{
+    std::vector<NodeId> row_ids;
+    for (int row = 0; row < 4; ++row) {
+        row_ids.push_back(add_row());
+        for (int col = 0; col < 3; ++col)
+            add_cell(row_ids.back());
+    }
+    const TableGrid read = build_table_grid(doc, table);
+    EXPECT_EQ(read.slots.allocated_bytes(), 0u);
+    EXPECT_EQ(read.slot(2, 1), doc.get(row_ids[2]).children[1]);
+
+    // A cell added to a row later lies apart from the others; its row's slots must name it all the same.
+    const NodeId late = add_cell(row_ids[1]);
+    const NodeId spanning = add_cell(row_ids[3], {.rows = 1, .columns = 2});
+    const TableGrid changed = build_table_grid(doc, table);
+    EXPECT_EQ(changed.columns, 5u);
+    EXPECT_EQ(changed.slot(1, 3), late);
+    EXPECT_EQ(changed.slot(1, 4), kNoNode);
+    EXPECT_EQ(changed.slot(3, 3), spanning);
+    EXPECT_EQ(changed.slot(3, 4), spanning);
+    EXPECT_EQ(changed.slot(0, 2), doc.get(row_ids[0]).children[2]);
 }
 
 }  // namespace

@@ -136,9 +136,10 @@ TEST_F(CellMeasures, ReadTheGlyphsOfTheirOwnTextAsFarAsTheGlyphsThemselvesReach)
 TEST_F(CellMeasures, OfALongTextEditedMeasureAsAFreshMeasureWould)
 {
     // A measure of a long text goes on from where the measure before an edit stood, where the edit comes
-    // after it: letters typed and erased at the end, in the middle and at the start, spaces and letters of
-    // other widths put in, and earlier states come back, as undo and redo bring them. Each measure, in each
-    // room and of each thing wanted, finds what a measure in a pass of its own finds.
+    // after it, and meets the lines that measure broke after the edit: letters typed and erased at the end,
+    // in the middle and at the start, spaces and letters of other widths put in, and earlier states come
+    // back, as undo and redo bring them. Each measure, in each room and of each thing wanted, finds what a
+    // measure in a pass of its own finds.
     std::mt19937 random(23);
     const auto letters = [&](std::size_t count) {
         std::string text;
@@ -153,8 +154,14 @@ TEST_F(CellMeasures, OfALongTextEditedMeasureAsAFreshMeasureWould)
     std::string widest_first(3'000, 'W');
     while (widest_first.size() < 50'000)
         widest_first += " " + letters(1 + random() % 6);
-    const std::string texts[] = {letters(20'000), letters(70'000), many_words, widest_first,
-                                 letters(30'000) + "caf\u00e9" + letters(20'000)};
+    // And words wider than a line set whole can be, with many lines after their start.
+    const std::string texts[] = {letters(20'000),
+                                 letters(70'000),
+                                 many_words,
+                                 widest_first,
+                                 letters(30'000) + "caf\u00e9" + letters(20'000),
+                                 letters(150'000),
+                                 many_words + letters(90'000)};
     constexpr InlineKind kKinds[] = {InlineKind::Text, InlineKind::Code, InlineKind::Em,
                                      InlineKind::FootnoteRef};
     const std::pair<double, flow::Wanted> measures[] = {{560, flow::Wanted::AllWithWords},
@@ -199,6 +206,19 @@ TEST_F(CellMeasures, OfALongTextEditedMeasureAsAFreshMeasureWould)
             {"a space typed near the end", [&] { text.insert(place(text.size() * 9 / 10), 1, ' '); }},
             {"letters erased near the end", [&] { text.erase(place(text.size() * 9 / 10), 3); }},
             {"a letter typed at the start", [&] { text.insert(0, 1, 'S'); }},
+            {"a narrow letter typed at the start", [&] { text.insert(0, 1, 'i'); }},
+            {"the first letter erased", [&] { text.erase(0, 1); }},
+            {"a letter typed near the start", [&] { text.insert(random() % (text.size() / 10), 1, 'q'); }},
+            {"a space typed near the start", [&] { text.insert(random() % (text.size() / 10), 1, ' '); }},
+            {"letters erased near the start", [&] { text.erase(random() % (text.size() / 10), 2); }},
+            // A picture's address written in the text shows the picture below it.
+            {"an address typed in the middle",
+             [&] { text.insert(place(text.size() / 2), " http://example.org/a.png "); }},
+            {"an address's mark erased",
+             [&] {
+                 if (const std::size_t mark = text.find("://"); mark != std::string::npos)
+                     text.erase(mark, 1);
+             }},
             {"an earlier state again", [&] { text = states[random() % states.size()]; }},
             {"the latest state again", [&] { text = states.back(); }},
             {"the run set otherwise",
@@ -217,8 +237,10 @@ TEST_F(CellMeasures, OfALongTextEditedMeasureAsAFreshMeasureWould)
             expect_as_afresh(cell, std::string(what) + ", step " + std::to_string(step));
         }
     }
-    // The edits at the end went on from where the measures before stood.
+    // The edits after the start went on from where the measures before stood, and those before the end met
+    // the lines broken before.
     EXPECT_GT(pass.caches.work.measures_resumed, 20u);
+    EXPECT_GT(pass.caches.work.measures_met, 100u);
 }
 
 }  // namespace

@@ -109,7 +109,16 @@ TEST_F(LineWordsBreaking, BreakAsTheLinesDoAtEveryWidthTiesAmongThem)
 TEST_F(LineWordsBreaking, BreakAsTheirOwnWordsWhileOthersAreKeptInTheirPlaceOrGivenUp)
 {
     static constexpr std::string_view kTexts[] = {
-        "aaa bb cccc d eeeee ff g hhhhhh", "aa bb", "aaaaaaaaaa bb", "W", "aaaa b W cc dd eeeeee", "bbbbbb",
+        "aaa bb cccc d eeeee ff g hhhhhh",
+        "aa bb",
+        "aaaaaaaaaa bb",
+        "W",
+        "aaaa b W cc dd eeeeee",
+        "bbbbbb",
+        "a",
+        "aa b ",
+        "W bb",
+        "aaa bb c",
     };
     // Made at a narrow line, the words wider than 20 px keep their characters.
     struct Made {
@@ -204,6 +213,44 @@ TEST_F(LineWordsBreaking, AreNotKeptWhereTheyAreMoreThanARecordCounts)
     EXPECT_EQ(number, flow::KeptWords::kNone);
 }
 
+/// A cell of a long table mostly holds a word or two, whose widths its text's record keeps within it: the
+/// store holds no more for such texts than their records, also once one of them is told of more lines than
+/// the record holds beside its words, as a column squeezed below a character makes it.
+TEST_F(LineWordsBreaking, KeepAWordOrTwoWithinTheirRecord)
+{
+    constexpr std::size_t kTextsKept = 4096;
+    constexpr std::size_t kRecord = 16;
+    const std::optional<LineWords> one = LineWords::of(pass, text_of("harbour", 7, 4.5), 10'000, kPitch);
+    const std::optional<LineWords> two = LineWords::of(pass, text_of("harbour 12", 7, 4.5), 10'000, kPitch);
+    ASSERT_TRUE(one && two);
+    flow::KeptWords kept;
+    std::vector<std::uint32_t> numbers;
+    for (std::size_t text = 0; text < kTextsKept; ++text) {
+        numbers.push_back(kept.keep(text % 3 ? *two : *one, 1, static_cast<int>(text % 2), 0));
+        ASSERT_NE(numbers.back(), flow::KeptWords::kNone);
+    }
+    EXPECT_LE(kept.held_bytes(), kTextsKept * kRecord);
+    for (std::size_t text = 0; text < kTextsKept; text += 97) {
+        const LineWords& words = text % 3 ? *two : *one;
+        EXPECT_EQ(kept.level(numbers[text]), static_cast<int>(text % 2));
+        kept.set_lines(numbers[text], 9, 0);
+        EXPECT_EQ(kept.lines(numbers[text]), 9u);
+        kept.set_lines(numbers[text], 2, 0);
+        EXPECT_EQ(kept.lines(numbers[text]), 2u);
+        EXPECT_EQ(kept.level(numbers[text]), static_cast<int>(text % 2));
+        for (const double width : {3.0, 20.0, 49.0, 60.0, 200.0}) {
+            const std::optional<LineWords::Broken> want = words.break_at(width);
+            const std::optional<LineWords::Broken> got = kept.break_at(numbers[text], width);
+            ASSERT_EQ(got.has_value(), want.has_value()) << text << " at " << width;
+            if (want) {
+                EXPECT_EQ(got->lines, want->lines) << text << " at " << width;
+                EXPECT_EQ(got->rooms.least, want->rooms.least) << text << " at " << width;
+                EXPECT_EQ(got->rooms.beyond, want->rooms.beyond) << text << " at " << width;
+            }
+        }
+    }
+}
+
 TEST_F(LineWordsBreaking, BreakCharacterByCharacterInLinesNarrowerThanEveryCharacter)
 {
     // A column squeezed below its narrowest character, as those of a table of thousands of columns are, sets
@@ -289,6 +336,9 @@ TEST_F(LineWordsBreaking, TellTheDepthOfTheLastLineWhereFontsReachToTwoDepths)
         "aaa_bbb ccc dd",            // a space of the other font
         "aaaaaaaaaaaaaaaa BBBBBBB",  // a word cut across lines, in one font
         "aaaaaaaaaaaaaaaaaaaa bb",
+        "aa BBBB",  // two words, the last in the other font
+        "AAA bb",   // and the first
+        "aaa_b",    // two words and a space of the other font between them
     };
     for (const std::string_view pattern : kTexts) {
         const std::vector<flow::TextChar> text = text_of_fonts(pattern);

@@ -18,6 +18,7 @@
 #include "document/text_queries.h"
 #include "engine_fixture.h"
 #include "fixture_pass.h"
+#include "foundation/huge_pages.h"
 #include "import/format_choice.h"
 #include "layout/boxes_level_with.h"
 #include "layout/engine/pass.h"
@@ -601,6 +602,39 @@ TEST_F(Tables, NestedDeeplyAreStillLaidOutAtOnce)
 
 /// A table taller than its band, laid out after each edit by an engine that keeps its plan and takes over
 /// the rows' boxes of its last layout, and compared with what an engine that plans it afresh lays out.
+/// A table of a plain cell in every slot, as most are, has each cell in the slot of its number, and its plan
+/// keeps no slot beside each cell; one with spans or empty slots keeps them. Either way each cell stands
+/// where the grid puts it, and the first cell at or below a row is found.
+TEST_F(Tables, KeepSlotsBesideTheirCellsOnlyWhereSomeCellIsNotInTheSlotOfItsNumber)
+{
+    const auto planned_as_the_grid = [&](bool full) {
+        FixturePass fixture{doc, engine, canvas.fonts()};
+        const flow::TablePlan plan = flow::plan_table(fixture.pass, doc.get(table), 600);
+        EXPECT_EQ(plan.cell_slots.empty(), full);
+        const TableGrid grid = build_table_grid(doc, table);
+        ASSERT_EQ(plan.cells.size(), grid.cells.size());
+        for (std::size_t index = 0; index < grid.cells.size(); ++index)
+            EXPECT_EQ(plan.place(plan.cells[index]), grid.cells[index]) << index;
+        for (std::size_t row = 0; row <= grid.rows.size(); ++row) {
+            const auto first =
+                std::ranges::find_if(grid.cells, [&](const GridCell& cell) { return cell.row >= row; });
+            EXPECT_EQ(plan.first_at_or_below(row) - plan.cells.begin(), first - grid.cells.begin()) << row;
+        }
+    };
+    for (int row = 0; row < 4; ++row)
+        add_row({"one", "two words", "3"});
+    planned_as_the_grid(true);
+    // A last row one cell short, of cells each at its place; then a cell spanning two columns, a row one cell
+    // short again, and one spanning two rows.
+    add_row({"short", "row"});
+    planned_as_the_grid(false);
+    doc.edit(add_row({"wide", "x"})[0]).set_colspan(2);
+    add_row({"short", "row"});
+    doc.edit(add_row({"tall", "a", "b"})[0]).set_rowspan(2);
+    add_row({"c", "d"});
+    planned_as_the_grid(false);
+}
+
 TEST(KeptRooms, HoldARoomReadAsAFloatWhereTheyHoldItRead)
 {
     // A long column's walk reads its cells' rooms as floats, which must hold just where the room does: on
@@ -911,6 +945,36 @@ TEST_F(EditedTables, DrawAsAFreshPlanWouldAfterEachEdit)
     EXPECT_GT(engine.work().paragraphs_placed_in_moved_columns, 0u);
 }
 
+TEST_F(EditedTables, ShowThePicturesThatALongCellNamesAsAFreshPlanWould)
+{
+    // A cell of a long word is measured after an edit from its measure before; that its text holds no
+    // picture's address is known from it, too, until an edit writes one.
+    engine.settings.auto_images = true;
+    fill(6);
+    std::string text(40'000, 'w');
+    set_text(cells[2][1], text);
+    lay_out();
+    const std::vector<std::tuple<std::string_view, std::function<void()>, std::size_t>> edits = {
+        {"a letter at the start", [&] { text.insert(0, 1, 'a'); }, 0},
+        {"an address in the middle", [&] { text.insert(20'000, " https://example.org/a.png "); }, 1},
+        {"a letter at the start again", [&] { text.insert(0, 1, 'b'); }, 1},
+        {"the address's mark broken", [&] { text.erase(text.find("://") + 1, 1); }, 0},
+        {"a letter at the end", [&] { text += 'c'; }, 0},
+        {"the mark made whole again", [&] { text.insert(text.find(":/") + 1, "/"); }, 1},
+    };
+    for (const auto& [what, edit, pictures] : edits) {
+        edit();
+        set_text(cells[2][1], text);
+        expect_as_planned_afresh(what);
+        EXPECT_EQ(result.images.size(), pictures) << what;
+        // The cell's row is measured to hold the picture below its text.
+        const auto row = std::ranges::find(result.boxes, doc.get(cells[2][1]).parent, &LayoutBox::node);
+        ASSERT_NE(row, result.boxes.end()) << what;
+        for (const PositionedImage& picture : result.images)
+            EXPECT_GE(row->y + row->h, picture.y + picture.h) << what;
+    }
+}
+
 TEST_F(EditedTables, KeepTheBoxesOfTheirRowsWhileNoRowMoves)
 {
     fill(60);
@@ -952,25 +1016,50 @@ TEST_F(EditedTables, KeepTheBoxesOfTheirRowsWhileNoRowMoves)
     EXPECT_EQ(rows_stamp(), stamp);
 }
 
-TEST_F(EditedTables, LeaveTheLayoutWhoseRowsTheyTookOverEmptyWithTheRoomOfItsGlyphsForTheNext)
+// A layout whose rows a table takes over is left empty. Where its glyphs took megabytes, as a table
+// squeezed to a character a line has them, the new layout writes on in their room, which alone goes back to
+// the system once freed; a smaller room is kept for the layout after it.
+TEST_F(EditedTables, WriteInTheRoomOfTheGlyphsOfTheLayoutWhoseRowsTheyTakeOverWhereItIsLarge)
 {
-    fill(60);
-    lay_out();
-    set_text(cells[2][2], "xy");
-    LayoutResult next = engine.layout(doc, request);
-    ASSERT_FALSE(next.glyphs.empty());
-    EXPECT_TRUE(result.boxes.empty());
-    EXPECT_TRUE(result.glyphs.empty());
-    EXPECT_TRUE(result.lines.empty());
-    EXPECT_TRUE(result.line_starts.empty());
-    EXPECT_GE(result.glyphs.capacity(), next.glyphs.size());
-    const PositionedGlyph* const room = result.glyphs.data();
-    engine.recycle(std::exchange(result, std::move(next)));
-    set_text(cells[2][2], "xyz");
-    const LayoutResult after = engine.layout(doc, request);
-    EXPECT_EQ(after.glyphs.data(), room);
-    engine.recycle(std::exchange(result, after));
-    expect_as_planned_afresh("the layout written in the room of the one before");
+    const NodeId head = add(table, Row);
+    const NodeId body = add(table, Row);
+    for (int col = 0; col < 3; ++col) {
+        add(head, Cell, "c" + std::to_string(col));
+        add(body, Cell, "harbour " + std::to_string(col));
+    }
+    const NodeId typed = doc.get(body).children[1];
+    for (const int columns : {3, 20'000}) {
+        for (int col = static_cast<int>(doc.get(head).children.size()); col < columns; ++col) {
+            add(head, Cell, "c" + std::to_string(col));
+            add(body, Cell, "harbour " + std::to_string(col % 1000));
+        }
+        const std::string name = std::to_string(columns) + " columns";
+        lay_out();
+        const PositionedGlyph* const room = result.glyphs.data();
+        const std::size_t capacity = result.glyphs.capacity();
+        const bool large = capacity * sizeof(PositionedGlyph) >= kBlocksOfTheirOwn;
+        ASSERT_EQ(large, columns > 3) << name;
+        for (const std::string_view text : {"xy", "xyz"}) {
+            set_text(typed, text);
+            LayoutResult next = engine.layout(doc, request);
+            ASSERT_FALSE(next.glyphs.empty()) << name << ", " << text;
+            EXPECT_TRUE(result.boxes.empty()) << name << ", " << text;
+            EXPECT_TRUE(result.glyphs.empty()) << name << ", " << text;
+            EXPECT_TRUE(result.lines.empty()) << name << ", " << text;
+            EXPECT_TRUE(result.line_starts.empty()) << name << ", " << text;
+            if (large) {
+                EXPECT_EQ(next.glyphs.data(), room) << name << ", " << text;
+                EXPECT_EQ(result.glyphs.capacity(), 0u) << name << ", " << text;
+            } else {
+                EXPECT_EQ(result.glyphs.data(), room) << name << ", " << text;
+                EXPECT_EQ(result.glyphs.capacity(), capacity) << name << ", " << text;
+            }
+            engine.recycle(std::exchange(result, std::move(next)));
+            expect_as_planned_afresh(name + ", typed to " + std::string(text));
+            if (!large)
+                break;
+        }
+    }
 }
 
 TEST_F(EditedTables, PlaceTheRowsThatMovedAsAFreshPlanWouldWhereTheRestStay)
@@ -2490,6 +2579,36 @@ TEST_F(EditedTables, HoldForEachCharacterOfATableSqueezedToACharacterALineLittle
     // index, with the room that the vectors grew into beside them, and the table's rules and boxes: some 83
     // bytes, where a glyph of 48 bytes took over 92.
     EXPECT_LT(per_glyph, 88.0);
+}
+
+TEST_F(EditedTables, HoldTheGlyphsOfATableSqueezedToACharacterALineOnceAsTheViewLaysItOutAgain)
+{
+    if (!test::allocator_tells())
+        GTEST_SKIP() << "the allocator here does not tell what it holds";
+    for (const NodeId row : {add(table, Row), add(table, Row)})
+        for (int col = 0; col < 20'000; ++col)
+            add(row, Cell, "harbour " + std::to_string(col % 1000));
+    // A view's first screen, its layout in the next frame, and one after a letter elsewhere: each takes the
+    // rows of the one before over, and the glyphs of that one are read no more.
+    double per_glyph = 0;
+    const std::size_t before = test::allocated();
+    {
+        LayoutEngine view{canvas.fonts(), &images};
+        view.settings = engine.settings;
+        LayoutResult shown;
+        LayoutRequest asked = request;
+        asked.width = 800;
+        asked.viewport = {0, 300, 250};
+        asked.earlier = &shown;
+        for (int layout = 0; layout < 3; ++layout)
+            view.recycle(std::exchange(shown, view.layout(doc, asked)));
+        ASSERT_GT(shown.glyphs.size(), std::size_t{200'000});
+        per_glyph =
+            static_cast<double>(test::allocated() - before) / static_cast<double>(shown.glyphs.size());
+    }
+    // The layout shown and the table's plan take some 83 bytes a glyph; with the room of another layout
+    // beside them, some 150.
+    EXPECT_LT(per_glyph, 110.0) << per_glyph;
 }
 
 }  // namespace

@@ -55,10 +55,27 @@ TEST(MarkupReader, HoldsATallTableInFewBytesACell)
     const Document doc = parse_markup(text);
     const double per_cell = static_cast<double>(test::allocated() - before) / (kColumns * kRows);
     ASSERT_EQ(doc.get(doc.get(doc.root).children.front()).children.size(), kRows + 1);
-    // A cell's node of nine words, its share of its row's node and of the list of the row's cells, and the
-    // block of the one text in ten that is too long to be kept in its run: some hundred bytes, where nodes of
-    // eleven words took nearly twenty more.
-    EXPECT_LT(per_cell, 108.0);
+    // A cell's node of eight words, its share of its row's node and of the list of the row's cells, and the
+    // block of the one text in ten that is too long to be kept in its run: some ninety bytes, where nodes of
+    // nine words took ten more.
+    EXPECT_LT(per_cell, 96.0);
+}
+
+TEST(MarkupReader, HoldsShortParagraphsInFewBytesAParagraph)
+{
+    if (!test::allocator_tells())
+        GTEST_SKIP() << "the allocator here does not tell what it holds";
+    // Paragraphs of a word and a number, each kept in its run, as the lines of a log or a list of names are.
+    constexpr std::size_t kParagraphs = 100'000;
+    std::string text;
+    for (std::size_t paragraph = 0; paragraph < kParagraphs; ++paragraph)
+        text += "Line " + std::to_string(paragraph) + "\n\n";
+    const std::size_t before = test::allocated();
+    const Document doc = parse_markup(text);
+    const double per_paragraph = static_cast<double>(test::allocated() - before) / kParagraphs;
+    ASSERT_EQ(doc.get(doc.root).children.size(), kParagraphs);
+    // A node of eight words with its stamp and its share of its piece, and its id among the top's blocks.
+    EXPECT_LT(per_paragraph, 82.0);
 }
 
 TEST(MarkupReader, NestsSectionsByHeading)

@@ -240,19 +240,27 @@ BandPrint::Line print_line(const LayoutResult& layout, const RoleReaches& reache
     return printed;
 }
 
-/// The lines of glyphs whose baselines lie in a band, in the order of their glyphs.
-std::vector<GlyphRun> lines_in_band(const LayoutResult& layout, Band band)
+/// The lines of glyphs whose baselines lie in a band, in the order of their glyphs; none where there are more
+/// than `most`, which are not gathered: a table squeezed to a character a line has a line for each glyph.
+std::optional<std::vector<GlyphRun>> lines_in_band(const LayoutResult& layout, Band band, std::size_t most)
 {
     const auto baseline = [&](const GlyphRun& line) { return layout.glyphs[line.first].y; };
+    const auto in_band = [&](const GlyphRun& line) { return band.holds(baseline(line)); };
     const std::size_t lined = layout.lines.empty() ? 0 : layout.lines.back().end;
     if (lined == layout.glyphs.size() && layout.glyph_order.empty()) {
         const auto first = std::ranges::lower_bound(layout.lines, band.top, {}, baseline);
-        return {first, std::ranges::upper_bound(first, layout.lines.end(), band.bottom, {}, baseline)};
+        const auto end = std::ranges::upper_bound(first, layout.lines.end(), band.bottom, {}, baseline);
+        if (static_cast<std::size_t>(end - first) > most)
+            return std::nullopt;
+        return std::vector<GlyphRun>(first, end);
     }
     std::vector<GlyphRun> lines;
     if (lined == layout.glyphs.size() && layout.glyph_order.size() == layout.glyphs.size()) {
-        std::ranges::copy_if(layout.lines, std::back_inserter(lines),
-                             [&](const GlyphRun& line) { return band.holds(baseline(line)); });
+        const auto count = static_cast<std::size_t>(std::ranges::count_if(layout.lines, in_band));
+        if (count > most)
+            return std::nullopt;
+        lines.reserve(count);
+        std::ranges::copy_if(layout.lines, std::back_inserter(lines), in_band);
         return lines;
     }
     for (const std::uint32_t number : glyphs_in_band(layout, band)) {
@@ -262,6 +270,8 @@ std::vector<GlyphRun> lines_in_band(const LayoutResult& layout, Band band)
         else
             lines.push_back({glyph.node, number, number + 1});
     }
+    if (lines.size() > most)
+        return std::nullopt;
     return lines;
 }
 
@@ -382,12 +392,13 @@ std::optional<BandPrint> band_print(const LayoutResult& layout, const DocStyle& 
     const Band band{scroll - overhang, scroll + static_cast<double>(h) + overhang};
     // The glyphs of a line are one item over all the rows that any of them reaches, which spares marking
     // the same bands for each of them; a change to any glyph changes the whole line's bands.
-    const std::vector<GlyphRun> lines = lines_in_band(layout, band);
-    if (lines.size() > static_cast<std::size_t>(w) * static_cast<std::size_t>(h) / kLeastPixelsPerLine)
+    const std::optional<std::vector<GlyphRun>> lines = lines_in_band(
+        layout, band, static_cast<std::size_t>(w) * static_cast<std::size_t>(h) / kLeastPixelsPerLine);
+    if (!lines)
         return std::nullopt;
     const std::optional<GlyphKinship> kinship =
         earlier ? kinship_with(*earlier, print, layout) : std::nullopt;
-    for (const GlyphRun& line : lines) {
+    for (const GlyphRun& line : *lines) {
         const BandPrint::Line* before =
             kinship ? printed_before(*earlier, *kinship, layout, highlights, line) : nullptr;
         BandPrint::Line printed;

@@ -11,15 +11,13 @@
 #include <malloc.h>
 #endif
 
+#include "foundation/huge_pages.h"
 #include "foundation/text.h"
 #include "foundation/user_dirs.h"
 
 namespace quorvel {
 
 namespace {
-
-/// Blocks this large or larger are mapped apart from the heap, and go back to the system when freed.
-constexpr int kBlocksOfTheirOwn = 4 << 20;
 
 /// A long document's tree and a long table's plan are arrays of megabytes, grown as they are read. The C
 /// library's allocator maps a large block apart from its heap, but each time it frees one it raises that
@@ -30,8 +28,8 @@ constexpr int kBlocksOfTheirOwn = 4 << 20;
 void hand_large_blocks_back()
 {
 #if defined(__GLIBC__)
-    mallopt(M_MMAP_THRESHOLD, kBlocksOfTheirOwn);
-    mallopt(M_TRIM_THRESHOLD, 2 * kBlocksOfTheirOwn);
+    mallopt(M_MMAP_THRESHOLD, static_cast<int>(kBlocksOfTheirOwn));
+    mallopt(M_TRIM_THRESHOLD, static_cast<int>(2 * kBlocksOfTheirOwn));
 #endif
 }
 

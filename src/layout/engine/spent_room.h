@@ -9,4 +9,9 @@ namespace quorvel {
 /// next layout into that room.
 void empty_keeping_room(LayoutResult& layout);
 
+/// Moves what `layout` has written of its glyphs, links, line starts and their index into the room of
+/// those of `earlier`, where that room holds it, and frees the room it wrote them in; `earlier` is left
+/// without them.
+void write_in_room_of(LayoutResult& layout, LayoutResult& earlier);
+
 }  // namespace quorvel

@@ -74,6 +74,12 @@ bool RowRuns::any_among(const LayoutBoxes& boxes) const
     return std::ranges::any_of(boxes.runs(), [&](const BoxRun& run) { return source_of(run.stamp); });
 }
 
+void write_on_in_room_of_earlier(Pass& pass, NodeId table, std::size_t rows)
+{
+    if (earlier_run(pass, table, rows))
+        write_in_room_of(*pass.out, *pass.earlier);
+}
+
 void add_row_run(Pass& pass, const RowRunSource& source, const PlacedRows& rows)
 {
     LayoutBoxes& boxes = pass.out->boxes;

@@ -147,6 +147,7 @@ public:
 
     double lay_out()
     {
+        write_on_in_room_of_earlier(pass_, table_, plan_.row_ids().size());
         // Rows out of sight keep their boxes, but neither their cells nor their rules are laid out.
         const auto [first, end] = cells_that_may_be_in_band();
         if (first > plan_.cells.begin() || end < plan_.cells.end())

@@ -37,7 +37,7 @@ using Cell = TablePlan::Cell;
 // A plan keeps a cell's column span in 10 bits and its row span in 16.
 static_assert(kMaxColspan < 1u << 10);
 static_assert(kMaxRowspan <= std::numeric_limits<std::uint16_t>::max());
-static_assert(sizeof(Cell) == 16);
+static_assert(sizeof(Cell) == 12);
 
 std::optional<std::size_t> find_weight_row(const TablePlan& plan)
 {
@@ -120,6 +120,76 @@ void expect_cells_in_columns(TablePlan& plan, const TableGridBuilder& grid,
         plan.facts.widest_first.make(place.col).reserve(grid.most_cells() / columns);
 }
 
+/// The first slots of a table's cells while they are read a row at a time, before the grid has all its
+/// columns: where each row's cells begin among the plan's, and each cell's column. A cell that stands at its
+/// place among its row's and spans nothing, as each of most tables does, needs no column of its own until one
+/// does not, and a table of a plain cell in every slot keeps no slots at all.
+class CellSlots {
+public:
+    void begin_row(std::uint32_t row, std::size_t first_cell)
+    {
+        row_starts_.emplace_back(row, static_cast<std::uint32_t>(first_cell));
+    }
+
+    /// Notes the column of the cell `index` of the row begun last.
+    void add(const GridCell& place, std::size_t index, std::vector<std::uint32_t>& slots) const
+    {
+        const bool in_place =
+            place.col == index - row_starts_.back().second && place.colspan == 1 && place.rowspan == 1;
+        if (slots.empty() && in_place)
+            return;
+        if (slots.empty())
+            write_places(index, slots);
+        slots.push_back(place.col);
+    }
+
+    /// Gives the `cells` read their first slots in a grid of that many columns: none where each is the
+    /// cell's number.
+    void finish(std::uint32_t columns, std::size_t cells, std::vector<std::uint32_t>& slots)
+    {
+        row_starts_.emplace_back(0, static_cast<std::uint32_t>(cells));
+        if (slots.empty() && each_in_its_own_slot(columns))
+            return;
+        if (slots.empty())
+            write_places(cells, slots);
+        for (std::size_t start = 0; start + 1 < row_starts_.size(); ++start) {
+            const std::uint32_t row_slot = row_starts_[start].first * columns;
+            for (std::uint32_t index = row_starts_[start].second; index < row_starts_[start + 1].second;
+                 ++index)
+                slots[index] += row_slot;
+        }
+    }
+
+    void clear() { row_starts_.clear(); }
+
+private:
+    /// Whether each row begins at the slot of its first cell's number and holds a cell for every column.
+    bool each_in_its_own_slot(std::uint32_t columns) const
+    {
+        for (std::size_t start = 0; start + 1 < row_starts_.size(); ++start) {
+            const auto [row, first] = row_starts_[start];
+            if (first != std::size_t{row} * columns || row_starts_[start + 1].second - first != columns)
+                return false;
+        }
+        return true;
+    }
+
+    /// The columns of the first `cells`, each at its place in its row.
+    void write_places(std::size_t cells, std::vector<std::uint32_t>& slots) const
+    {
+        slots.reserve(cells);
+        for (std::size_t start = 0; start < row_starts_.size(); ++start) {
+            const std::size_t first = row_starts_[start].second;
+            const std::size_t end = std::min<std::size_t>(
+                start + 1 < row_starts_.size() ? row_starts_[start + 1].second : cells, cells);
+            for (std::size_t index = first; index < end; ++index)
+                slots.push_back(static_cast<std::uint32_t>(index - first));
+        }
+    }
+
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> row_starts_{};
+};
+
 /// Places the cells of a table a row at a time, and reads the node of each while it is at hand, as those of a
 /// long table are too many to stay so: the cell's alignments, its vote on its column's being one of numbers,
 /// and its measure in a column of `width`, with the rooms in which its lines break as they do there. Answers
@@ -132,15 +202,14 @@ std::vector<bool> read_cells(Pass& pass, const Node& table, TablePlan& plan, dou
     std::vector<bool> data;
     data.reserve(grid.most_cells());
     std::vector<NumberVotes>& votes = plan.facts.votes;
-    // Where each row's cells begin among the plan's, until the grid has all its columns and the cells can
-    // be given their first slots.
-    std::vector<std::pair<std::uint32_t, std::uint32_t>> row_starts;
+    CellSlots slots;
     NaturalReach reach(width, plan.pad_x);
     while (!grid.done()) {
         if (!grid.place_row()) {
             reach = NaturalReach(width, plan.pad_x);
-            row_starts.clear();
+            slots.clear();
             plan.cells.clear();
+            plan.cell_slots.clear();
             plan.decimals.clear();
             plan.cell_baselines.clear();
             plan.facts.breakable.clear();
@@ -160,9 +229,9 @@ std::vector<bool> read_cells(Pass& pass, const Node& table, TablePlan& plan, dou
         if (placed.empty())
             continue;
         const Node& row = doc.get(grid.rows()[placed.front().row]);
-        if (row_starts.empty())
+        if (plan.cells.empty())
             expect_cells_in_columns(plan, grid, placed);
-        row_starts.emplace_back(placed.front().row, static_cast<std::uint32_t>(plan.cells.size()));
+        slots.begin_row(placed.front().row, plan.cells.size());
         for (const GridCell& place : placed) {
             const Node& cell = doc.get(place.node);
             const CellAlign halign = horizontal_align(table, row, cell, place);
@@ -192,8 +261,8 @@ std::vector<bool> read_cells(Pass& pass, const Node& table, TablePlan& plan, dou
                                             ? natural_words(plan, cell.level, measure, std::max(width, 1.0))
                                             : KeptWords::kNone;
             plan.facts.narrowest_told.push_back(static_cast<float>(measure.narrowest));
-            plan.cells.push_back(Cell{.slot = place.col,
-                                      .rowspan = static_cast<std::uint16_t>(place.rowspan),
+            slots.add(place, plan.cells.size(), plan.cell_slots);
+            plan.cells.push_back(Cell{.rowspan = static_cast<std::uint16_t>(place.rowspan),
                                       .colspan = static_cast<std::uint16_t>(place.colspan),
                                       .halign = halign,
                                       .valign = valign,
@@ -207,12 +276,7 @@ std::vector<bool> read_cells(Pass& pass, const Node& table, TablePlan& plan, dou
     }
     plan.grid = grid.finish();
     plan.facts.cut_beside.fit();
-    row_starts.emplace_back(0, static_cast<std::uint32_t>(plan.cells.size()));
-    for (std::size_t start = 0; start + 1 < row_starts.size(); ++start) {
-        const std::uint32_t row_slot = row_starts[start].first * plan.grid.columns;
-        for (std::uint32_t index = row_starts[start].second; index < row_starts[start + 1].second; ++index)
-            plan.cells[index].slot = row_slot + plan.cells[index].slot;
-    }
+    slots.finish(plan.grid.columns, plan.cells.size(), plan.cell_slots);
     votes.resize(plan.grid.columns);
     if (!plan.given_widths.empty())
         plan.given_widths.resize(plan.grid.columns);
@@ -358,10 +422,8 @@ Cell* planned_cell(const Document& doc, TablePlan& plan, NodeId id)
     const std::uint32_t col_index = plan.grid.column_of(row_index, id);
     if (col_index == plan.grid.columns)
         return nullptr;
-    const std::uint32_t slot = row_index * plan.grid.columns + col_index;
-    const auto cell =
-        std::ranges::lower_bound(plan.cells, slot, {}, [](const Cell& cell) { return cell.slot; });
-    return cell != plan.cells.end() && plan.node(*cell) == id ? &*cell : nullptr;
+    const auto cell = plan.first_from_slot(row_index * plan.grid.columns + col_index);
+    return cell != plan.cells.end() && plan.node(*cell) == id ? &plan.cells[plan.index(*cell)] : nullptr;
 }
 
 /// Whether a cell reads to the plan as it did, but for its contents.
@@ -729,14 +791,21 @@ std::vector<const Cell*> cells_spanning_rows(const TablePlan& plan)
 
 std::vector<Cell>::const_iterator TablePlan::first_at_or_below(std::size_t row) const
 {
-    const std::size_t slot = row * grid.columns;
+    return first_from_slot(row * grid.columns);
+}
+
+std::vector<Cell>::const_iterator TablePlan::first_from_slot(std::size_t slot) const
+{
     // Each cell takes a slot of its own at least, so the one sought is at most as far in as its slot, and in
     // a table with a cell in every slot, as most are, just there.
     const std::size_t guess = std::min(slot, cells.size());
-    if ((guess == cells.size() || cells[guess].slot >= slot) && (guess == 0 || cells[guess - 1].slot < slot))
+    if (cell_slots.empty())
         return cells.begin() + static_cast<std::ptrdiff_t>(guess);
-    return std::ranges::lower_bound(cells.begin(), cells.begin() + static_cast<std::ptrdiff_t>(guess), slot,
-                                    {}, [](const Cell& cell) -> std::size_t { return cell.slot; });
+    const auto first = cell_slots.begin();
+    const auto end = first + static_cast<std::ptrdiff_t>(guess);
+    if ((guess == cells.size() || *end >= slot) && (guess == 0 || *(end - 1) < slot))
+        return cells.begin() + static_cast<std::ptrdiff_t>(guess);
+    return cells.begin() + (std::lower_bound(first, end, slot) - first);
 }
 
 }  // namespace quorvel::flow

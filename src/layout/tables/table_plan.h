@@ -189,12 +189,9 @@ struct RowsToSettle {
 /// All that is decided about a table before it has a place.
 struct TablePlan {
     /// What the plan keeps of each cell, which in a long table are many: the cell's first row and column are
-    /// those of its first slot in `grid`, the node is the one that covers it, and what only some cells have
-    /// is kept beside them.
+    /// those of its first slot in `grid` (`slot`), the node is the one that covers it, and what only some
+    /// cells have is kept beside them.
     struct Cell {
-        /// The first slot among the grid's, row after row: its first row times the columns, plus its first
-        /// column.
-        std::uint32_t slot = 0;
         std::uint16_t rowspan = 1;
         std::uint16_t colspan : 10 = 1;
         CellAlign halign : 2 = CellAlign::Left;
@@ -209,6 +206,10 @@ struct TablePlan {
     /// holds.
     TableGrid grid;
     std::vector<Cell> cells{};
+    /// The first slot of each cell among the grid's, row after row (its first row times the columns, plus
+    /// its first column), in the order of `cells`; none where each cell's is its number among them, as in a
+    /// table of a plain cell in every slot, as most are.
+    std::vector<std::uint32_t> cell_slots{};
     /// Of the cells aligned on the decimal point, in the order of `cells`; a cell with none is set right.
     std::vector<DecimalPart> decimals{};
     /// The first baseline of each cell at its final width, in the order of `cells`, where any cell is set on
@@ -232,10 +233,17 @@ struct TablePlan {
     std::span<const NodeId> row_ids() const { return *rows.nodes; }
 
     // Each of these is asked of a cell of `cells`.
-    std::uint32_t row(const Cell& cell) const { return cell.slot / grid.columns; }
-    std::uint32_t col(const Cell& cell) const { return cell.slot % grid.columns; }
-    NodeId node(const Cell& cell) const { return grid.slots[cell.slot]; }
     std::size_t index(const Cell& cell) const { return static_cast<std::size_t>(&cell - cells.data()); }
+    std::uint32_t slot(std::size_t index) const
+    {
+        return cell_slots.empty() ? static_cast<std::uint32_t>(index) : cell_slots[index];
+    }
+    std::uint32_t slot(const Cell& cell) const { return slot(index(cell)); }
+    std::uint32_t row(const Cell& cell) const { return slot(cell) / grid.columns; }
+    std::uint32_t col(const Cell& cell) const { return slot(cell) % grid.columns; }
+    NodeId node(const Cell& cell) const { return grid.slots[slot(cell)]; }
+    /// The first of the cells whose first slot is `slot` or after it.
+    std::vector<Cell>::const_iterator first_from_slot(std::size_t slot) const;
     GridCell place(const Cell& cell) const
     {
         return {node(cell), row(cell), col(cell), cell.rowspan, cell.colspan};

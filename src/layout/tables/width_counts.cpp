@@ -54,13 +54,130 @@ void sort_by_column_and_width(std::vector<CountedWidth>& widths)
 
 }  // namespace
 
+WidthTally::WidthTally(const WidthTally& other)
+    : near_widths_{other.near_widths_[0], other.near_widths_[1]}, near_cells_{other.near_cells_[0],
+                                                                              other.near_cells_[1]},
+      list_(other.list_ ? std::make_unique<std::vector<Entry>>(*other.list_) : nullptr)
+{
+}
+
+WidthTally& WidthTally::operator=(const WidthTally& other)
+{
+    if (this != &other)
+        *this = WidthTally(other);
+    return *this;
+}
+
+void WidthTally::count(double width, int by)
+{
+    if (list_) {
+        count_in_list(width, by);
+        return;
+    }
+    for (int place = 0; place < 2; ++place) {
+        if (near_cells_[place] != 0 && near_widths_[place] == width) {
+            near_cells_[place] += static_cast<std::uint32_t>(by);
+            if (place == 0 && near_cells_[0] == 0) {
+                near_widths_[0] = std::exchange(near_widths_[1], 0.0);
+                near_cells_[0] = std::exchange(near_cells_[1], 0u);
+            }
+            if (place == 1 && near_cells_[1] == 0)
+                near_widths_[1] = 0;
+            return;
+        }
+    }
+    // As a count kept in 32 bits, a width taken away before it was added stands until it is added again.
+    if (by == 0)
+        return;
+    const auto cells = static_cast<std::uint32_t>(by);
+    if (near_cells_[0] == 0) {
+        near_widths_[0] = width;
+        near_cells_[0] = cells;
+    } else if (near_cells_[1] == 0) {
+        near_widths_[1] = width;
+        near_cells_[1] = cells;
+        if (near_widths_[1] < near_widths_[0]) {
+            std::swap(near_widths_[0], near_widths_[1]);
+            std::swap(near_cells_[0], near_cells_[1]);
+        }
+    } else {
+        // A third width: all of them go to the list, which keeps them from then on.
+        list_ = std::make_unique<std::vector<Entry>>(
+            std::vector<Entry>{{near_widths_[0], near_cells_[0]}, {near_widths_[1], near_cells_[1]}});
+        near_widths_[0] = near_widths_[1] = 0;
+        near_cells_[0] = near_cells_[1] = 0;
+        count_in_list(width, by);
+    }
+}
+
+void WidthTally::count_in_list(double width, int by)
+{
+    std::vector<Entry>& list = *list_;
+    const auto place = std::ranges::lower_bound(list, width, {}, &Entry::width);
+    if (place != list.end() && place->width == width) {
+        place->cells += static_cast<std::uint32_t>(by);
+        if (place->cells == 0)
+            list.erase(place);
+        return;
+    }
+    if (by != 0)
+        list.insert(place, {width, static_cast<std::uint32_t>(by)});
+}
+
+void WidthTally::count_in_order(std::span<const CountedWidth> widths, int by)
+{
+    if (widths.size() < kFewToSort && !list_) {
+        for (const CountedWidth& each : widths)
+            count(each.width, by);
+        return;
+    }
+    if (!list_) {
+        list_ = std::make_unique<std::vector<Entry>>();
+        for (int place = 0; place < 2; ++place) {
+            if (near_cells_[place] != 0)
+                list_->push_back({near_widths_[place], near_cells_[place]});
+            near_widths_[place] = 0;
+            near_cells_[place] = 0;
+        }
+    }
+    std::vector<Entry>& list = *list_;
+    std::vector<Entry> merged;
+    merged.reserve(list.size() + widths.size());
+    auto kept = list.begin();
+    for (auto alike = widths.begin(); alike != widths.end();) {
+        const double width = alike->width;
+        const auto alike_end =
+            std::find_if(alike, widths.end(), [&](const CountedWidth& each) { return each.width != width; });
+        auto cells = static_cast<std::uint32_t>(by * (alike_end - alike));
+        alike = alike_end;
+        for (; kept != list.end() && kept->width < width; ++kept)
+            merged.push_back(*kept);
+        // As a count kept in 32 bits, a width taken away before it was added stands until it is added again.
+        if (kept != list.end() && kept->width == width)
+            cells += (kept++)->cells;
+        if (cells != 0)
+            merged.push_back({width, cells});
+    }
+    merged.insert(merged.end(), kept, list.end());
+    list = std::move(merged);
+}
+
+std::optional<double> WidthTally::widest() const
+{
+    if (list_)
+        return list_->empty() ? std::nullopt : std::optional(list_->back().width);
+    if (near_cells_[1] != 0)
+        return near_widths_[1];
+    if (near_cells_[0] != 0)
+        return near_widths_[0];
+    return std::nullopt;
+}
+
 void ColumnWidthCounts::count(std::size_t col, double width, int by)
 {
     if (col >= counts_.size())
         return;
-    std::map<double, std::uint32_t>& counts = counts_.make(col);
-    if ((counts[width] += by) == 0)
-        counts.erase(width);
+    counts_.make(col).count(width, by);
 }
 
 void ColumnWidthCounts::count_all(std::vector<CountedWidth> widths, int by)
@@ -77,38 +194,15 @@ void ColumnWidthCounts::count_all(std::vector<CountedWidth> widths, int by)
             std::find_if(run, widths.end(), [&](const CountedWidth& each) { return each.col != col; });
         const std::span<const CountedWidth> column(run, column_end);
         run = column_end;
-        if (col >= counts_.size())
-            continue;
-        std::map<double, std::uint32_t>& counts = counts_.make(col);
-        // A few among many widths counted are found each by halving.
-        if (column.size() * kFewToSort < counts.size()) {
-            for (const CountedWidth& each : column)
-                count(col, each.width, by);
-            continue;
-        }
-        auto at = counts.begin();
-        for (auto alike = column.begin(); alike != column.end();) {
-            const double width = alike->width;
-            const auto alike_end = std::find_if(
-                alike, column.end(), [&](const CountedWidth& each) { return each.width != width; });
-            const auto cells = static_cast<std::uint32_t>(by * (alike_end - alike));
-            alike = alike_end;
-            while (at != counts.end() && at->first < width)
-                ++at;
-            if (at == counts.end() || at->first != width)
-                at = counts.emplace_hint(at, width, cells);
-            else if ((at->second += cells) == 0)
-                at = counts.erase(at);
-        }
+        if (col < counts_.size())
+            counts_.make(col).count_in_order(column, by);
     }
 }
 
 std::optional<double> ColumnWidthCounts::widest(std::size_t col) const
 {
-    const std::map<double, std::uint32_t>* counts = counts_.find(col);
-    if (counts == nullptr || counts->empty())
-        return std::nullopt;
-    return counts->rbegin()->first;
+    const WidthTally* tally = counts_.find(col);
+    return tally ? tally->widest() : std::nullopt;
 }
 
 }  // namespace quorvel::flow

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -167,40 +169,68 @@ public:
     /// so that the waits overlap. Any number may be given.
     void read_record_ahead(std::uint32_t text) const;
     void read_words_ahead(std::uint32_t text) const;
-    std::size_t lines(std::uint32_t text) const { return texts_[text].lines; }
+    std::size_t lines(std::uint32_t text) const { return texts_[text].lines(); }
     /// How far below the baseline its last line reaches, in those lines.
     int depth(std::uint32_t text) const
     {
         const Text& kept = texts_[text];
-        return kept.descender - (kept.last_deep ? static_cast<int>(kept.deeper) : 0);
+        return kept.shallow() - (kept.last_deep ? static_cast<int>(kept.deeper) : 0);
     }
-    void set_lines(std::uint32_t text, std::size_t lines, int depth)
-    {
-        texts_[text].lines = static_cast<std::uint32_t>(lines);
-        texts_[text].last_deep = depth < texts_[text].descender;
-    }
-    int level(std::uint32_t text) const { return texts_[text].level; }
+    void set_lines(std::uint32_t text, std::size_t lines, int depth);
+    int level(std::uint32_t text) const { return texts_[text].level(); }
+    /// The room that the texts and their words take, which a long table's plan keeps for most of its cells.
+    std::size_t held_bytes() const;
 
 private:
-    /// A text is kept for each cell of a long table that wraps, so it keeps only what every text has, in 16
-    /// bytes: where its words begin in `words_` and how many they are. One with words to be cut keeps where
-    /// those and their characters lie in a record of `cut_records_`; any other, the count of its characters,
-    /// spaces left out, and the narrowest one's width, which `letters` reads. A text of more words or
-    /// characters than a cell holds, of a character wider than a line of a few letters, or of a level or a
-    /// reach below the baseline beyond a byte, is not kept: it is measured again; nor is one broken into more
-    /// lines than `lines` holds.
-    struct Text {
+    /// Where the words of a text lie, apart from its record: where they begin in `words_`, their number,
+    /// whether some are to be cut, the text's level and its shallower reach below the baseline.
+    struct Apart {
         std::uint32_t words = 0;
         std::uint16_t word_count : 15 = 0;
         std::uint16_t cut : 1 = 0;
         std::int8_t level = 0;
-        /// Its `LineWords::Depths`: the shallower, and how much deeper the other is.
         std::int8_t descender = 0;
-        std::uint32_t lines : 23 = 0;
+    };
+    /// The most words that a text may keep within its record, where none is to be cut and it has as few
+    /// lines as `kMostLinesWithin`: a cell of a long table mostly holds a word or two, a name or a number.
+    static constexpr std::size_t kWordsWithin = 2;
+    /// The most lines of such a text, which the record keeps beside the number of its words, its level and
+    /// its shallower reach below the baseline, a byte each as two's complement, in place of its number of
+    /// lines alone.
+    static constexpr std::uint32_t kMostLinesWithin = 3;
+    /// A text is kept for each cell of a long table that wraps, so it keeps only what every text has, in 16
+    /// bytes: its words, within the record where they are few, or where they begin in `words_` and how many
+    /// they are. One with words to be cut keeps where those and their characters lie in a record of
+    /// `cut_records_`; any other, the count of its characters, spaces left out, and the narrowest one's
+    /// width, which `letters` reads. A text of more words or characters than a cell holds, of a character
+    /// wider than a line of a few letters, or of a level or a reach below the baseline beyond a byte, is not
+    /// kept: it is measured again; nor is one broken into more lines than `lines` holds.
+    struct Text {
+        union {
+            Apart apart{};
+            /// Each as the bits of a `LineWords::Word`.
+            std::array<std::uint32_t, kWordsWithin> words_within;
+        };
+        std::uint32_t within : 1 = 0;     ///< Its words are `words_within`, and `rest` holds the rest.
         std::uint32_t last_deep : 1 = 0;  ///< Its last line reaches to the deeper depth.
-        std::uint32_t deeper : 8 = 0;
+        std::uint32_t deeper : 7 = 0;     ///< How much deeper the other of its `LineWords::Depths` is.
+        /// Its number of lines; for words within, that in its lowest bits, and above them the number of
+        /// its words, its level and its shallower reach below the baseline.
+        std::uint32_t rest : 23 = 0;
         /// The number of its record of cuts, or its count of characters and, above it, its narrowest one.
         std::uint32_t cuts_or_letters = 0;
+
+        std::size_t lines() const { return within ? rest & kMostLinesWithin : rest; }
+        std::size_t word_count() const { return within ? (rest >> 2) & 3 : apart.word_count; }
+        int level() const { return within ? static_cast<std::int8_t>(rest >> 4 & 0xff) : apart.level; }
+        int shallow() const { return within ? static_cast<std::int8_t>(rest >> 12 & 0xff) : apart.descender; }
+        bool cut() const { return !within && apart.cut; }
+        /// The words kept within.
+        std::array<LineWords::Word, kWordsWithin> words_inside() const
+        {
+            return {std::bit_cast<LineWords::Word>(words_within[0]),
+                    std::bit_cast<LineWords::Word>(words_within[1])};
+        }
     };
     static_assert(sizeof(Text) == 16);
     /// The most lines a kept text may have, which `break_at` answers for no more.
@@ -208,6 +238,7 @@ private:
     static constexpr unsigned kLetterCountBits = 20;
     static constexpr std::uint32_t kMostLetters = (1u << kLetterCountBits) - 1;
     static constexpr std::uint32_t kWidestNarrowest = (1u << (32 - kLetterCountBits)) - 1;
+    static constexpr int kMostDeeper = (1 << 7) - 1;
     struct Cuts {
         std::uint32_t cuts = 0;  ///< Where its words to be cut begin in `cuts_`, and so on.
         std::uint32_t cut_count = 0;
@@ -217,6 +248,12 @@ private:
 
     /// Whether a text's words fit the record of a text.
     static bool fits(const LineWords& words, int level);
+    /// The record of a text, with its words within it where they fit there; else those are yet to be given
+    /// their place in `words_`, and its cuts theirs.
+    static Text record_of(const LineWords& words, std::size_t lines, int level, int depth);
+    /// Moves the words of a text kept within its record to `words_`, where it is to have more lines than
+    /// the record holds beside them.
+    void move_apart(Text& text);
     /// What a text tells of its characters for a line narrower than each: nothing where it keeps cuts.
     static LineWords::Letters letters(const Text& text);
     /// Keeps the words to be cut of a text, and their characters, where it has any.
@@ -226,8 +263,10 @@ private:
     bool keep_cuts_instead(Text& text, const LineWords& words);
     /// Moves the words of the texts kept together, once those given up take as much room as they, and the
     /// same, on their own, for their words to be cut and their characters: each is set in order only when it
-    /// wastes room itself.
+    /// wastes room itself, and the words only once those given up are one for `kRecordsPerWordGivenUp`
+    /// records at least, which their move reads.
     void compact_if_wasteful();
+    static constexpr std::size_t kRecordsPerWordGivenUp = 8;
     void compact_words();
     void compact_cuts();
 
@@ -292,15 +331,39 @@ public:
     /// The widths of all the characters read, added up.
     double width() const { return width_; }
 
-private:
-    using Held = HeldChar;
+    /// What a scan found since it was last asked: how far its glyphs reached, how wide its characters were
+    /// together, and whether a word ended.
+    struct Found {
+        double right = 0;
+        double width = 0;
+        bool ended_word = false;
 
+        void add(const Found& later);
+    };
+    /// What the scan found since it was last asked, which it then forgets: a long text's scan is told apart
+    /// in stretches, so that a later scan may take up those of the text after an edit.
+    Found take_found();
+    /// Whether the scan goes on from where it stands as `other` does from where it stands, in the text that
+    /// follows: all that it holds is alike, but for what each found.
+    bool goes_on_as(const NarrowestScan& other) const;
+    bool in_word() const { return in_word_; }
+    bool failed() const { return failed_; }
+    /// Of the part of the current word held, or set so far where no word is cut.
+    double word_width() const { return word_width_; }
+    /// Gives up the room of what it holds no more, for a copy to be kept.
+    void shrink_to_held();
+
+    using Held = HeldChar;
+    /// The right edge of a glyph set at this offset from a line's start at 0, as the setter and the extent
+    /// find it.
+    static double edge_at(const Pass& pass, double offset, const Held& ch);
     /// Below this, the places of glyphs, which are floats, hold sums of widths exactly.
     static constexpr double kMostExactOffset = 1 << 16;
     /// How far before the edge of the newest glyph, this far out, an older one's exact edge must lie for
     /// the newest to reach further once both are placed as floats.
     static double far_slack(double end);
 
+private:
     /// The characters of a word, none of them a space, where no word is cut: each is set where it stands,
     /// but those that the run's last glyph passes are not held meanwhile.
     void read_whole_run(std::span<const TextChar> run);
@@ -329,6 +392,7 @@ private:
     double word_width_ = 0;  ///< Of that part.
     bool in_word_ = false;
     bool failed_ = false;
+    bool ended_word_ = false;
     double right_ = 0;
     double width_ = 0;
     std::optional<FontRole> mark_role_{};

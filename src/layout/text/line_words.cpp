@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <utility>
@@ -359,21 +361,42 @@ bool KeptWords::fits(const LineWords& words, int level)
                                                       words.letters_.narrowest <= kWidestNarrowest);
     return words.words_.size() < (1u << 15) && within(level, std::int8_t{}) &&
            within(words.depths_.shallow, std::int8_t{}) && within(words.depths_.deep, std::int8_t{}) &&
-           letters_fit;
+           words.depths_.shallow - words.depths_.deep <= kMostDeeper && letters_fit;
+}
+
+KeptWords::Text KeptWords::record_of(const LineWords& words, std::size_t lines, int level, int depth)
+{
+    Text text;
+    text.last_deep = depth < words.depths_.shallow;
+    text.deeper = static_cast<std::uint32_t>(words.depths_.shallow - words.depths_.deep);
+    const std::size_t count = words.words_.size();
+    if (words.cuts_.empty() && count <= kWordsWithin && lines <= kMostLinesWithin) {
+        text.words_within = {};
+        std::ranges::transform(words.words_, text.words_within.begin(), [](const LineWords::Word& word) {
+            return std::bit_cast<std::uint32_t>(word);
+        });
+        text.within = 1;
+        text.rest = static_cast<std::uint32_t>(lines | count << 2) |
+                    (static_cast<std::uint32_t>(level) & 0xff) << 4 |
+                    (static_cast<std::uint32_t>(words.depths_.shallow) & 0xff) << 12;
+        return text;
+    }
+    text.apart = {.word_count = static_cast<std::uint16_t>(count & 0x7fff),
+                  .level = static_cast<std::int8_t>(level),
+                  .descender = static_cast<std::int8_t>(words.depths_.shallow)};
+    text.rest = static_cast<std::uint32_t>(lines);
+    return text;
 }
 
 std::uint32_t KeptWords::keep(const LineWords& words, std::size_t lines, int level, int depth)
 {
     if (!fits(words, level) || lines > kMostLines)
         return kNone;
-    Text text{.words = static_cast<std::uint32_t>(words_.size()),
-              .word_count = static_cast<std::uint16_t>(words.words_.size() & 0x7fff),
-              .level = static_cast<std::int8_t>(level),
-              .descender = static_cast<std::int8_t>(words.depths_.shallow),
-              .lines = static_cast<std::uint32_t>(lines),
-              .last_deep = depth < words.depths_.shallow,
-              .deeper = static_cast<std::uint32_t>(words.depths_.shallow - words.depths_.deep)};
-    words_.insert(words_.end(), words.words_.begin(), words.words_.end());
+    Text text = record_of(words, lines, level, depth);
+    if (!text.within) {
+        text.apart.words = static_cast<std::uint32_t>(words_.size());
+        words_.insert(words_.end(), words.words_.begin(), words.words_.end());
+    }
     keep_cuts(text, words);
     if (free_.empty()) {
         texts_.push_back(text);
@@ -388,21 +411,36 @@ std::uint32_t KeptWords::keep(const LineWords& words, std::size_t lines, int lev
 void KeptWords::keep_instead(std::uint32_t& text, const LineWords& words, std::size_t lines, int level,
                              int depth)
 {
-    if (text == kNone || texts_[text].word_count < words.words_.size() || !fits(words, level) ||
-        lines > kMostLines) {
+    if (text == kNone || !fits(words, level) || lines > kMostLines) {
         drop(text);
         text = keep(words, lines, level, depth);
         return;
     }
     Text& kept = texts_[text];
-    dropped_words_ += kept.word_count - words.words_.size();
-    std::ranges::copy(words.words_, words_.begin() + kept.words);
-    kept.word_count = static_cast<std::uint16_t>(words.words_.size() & 0x7fff);
-    kept.level = static_cast<std::int8_t>(level);
-    kept.descender = static_cast<std::int8_t>(words.depths_.shallow);
-    kept.deeper = static_cast<std::uint32_t>(words.depths_.shallow - words.depths_.deep);
-    kept.lines = static_cast<std::uint32_t>(lines);
-    kept.last_deep = depth < words.depths_.shallow;
+    const Text made = record_of(words, lines, level, depth);
+    if (made.within) {
+        if (!kept.within)
+            dropped_words_ += kept.apart.word_count;
+        drop_cuts(kept);
+        kept = made;
+        keep_cuts(kept, words);
+        compact_if_wasteful();
+        return;
+    }
+    if (kept.within || kept.apart.word_count < words.words_.size()) {
+        drop(text);
+        text = keep(words, lines, level, depth);
+        return;
+    }
+    dropped_words_ += kept.apart.word_count - words.words_.size();
+    std::ranges::copy(words.words_, words_.begin() + kept.apart.words);
+    const std::uint32_t first = kept.apart.words;
+    const bool cut = kept.apart.cut;
+    const std::uint32_t cuts_or_letters = kept.cuts_or_letters;
+    kept = made;
+    kept.apart.words = first;
+    kept.apart.cut = cut;
+    kept.cuts_or_letters = cuts_or_letters;
     if (!keep_cuts_instead(kept, words)) {
         drop_cuts(kept);
         keep_cuts(kept, words);
@@ -410,9 +448,41 @@ void KeptWords::keep_instead(std::uint32_t& text, const LineWords& words, std::s
     compact_if_wasteful();
 }
 
+void KeptWords::set_lines(std::uint32_t text, std::size_t lines, int depth)
+{
+    Text& kept = texts_[text];
+    if (kept.within && lines > kMostLinesWithin)
+        move_apart(kept);
+    kept.rest = kept.within ? (kept.rest & ~kMostLinesWithin) | static_cast<std::uint32_t>(lines)
+                            : static_cast<std::uint32_t>(lines);
+    kept.last_deep = depth < kept.shallow();
+}
+
+void KeptWords::move_apart(Text& text)
+{
+    const std::array<LineWords::Word, kWordsWithin> words = text.words_inside();
+    const std::size_t count = text.word_count();
+    const int level = text.level();
+    const int shallow = text.shallow();
+    text.apart = {.words = static_cast<std::uint32_t>(words_.size()),
+                  .word_count = static_cast<std::uint16_t>(count),
+                  .level = static_cast<std::int8_t>(level),
+                  .descender = static_cast<std::int8_t>(shallow)};
+    text.within = 0;
+    words_.insert(words_.end(), words.begin(), words.begin() + static_cast<std::ptrdiff_t>(count));
+}
+
+std::size_t KeptWords::held_bytes() const
+{
+    return texts_.capacity() * sizeof(Text) + free_.capacity() * sizeof(std::uint32_t) +
+           cut_records_.capacity() * sizeof(Cuts) + free_cuts_.capacity() * sizeof(std::uint32_t) +
+           words_.capacity() * sizeof(LineWords::Word) + cuts_.capacity() * sizeof(LineWords::CutWord) +
+           characters_.capacity() * sizeof(std::uint16_t);
+}
+
 bool KeptWords::keep_cuts_instead(Text& text, const LineWords& words)
 {
-    if (!text.cut || words.cuts_.empty())
+    if (!text.cut() || words.cuts_.empty())
         return false;
     Cuts& cuts = cut_records_[text.cuts_or_letters];
     if (cuts.cut_count < words.cuts_.size() || cuts.character_count < words.characters_.size())
@@ -429,7 +499,8 @@ bool KeptWords::keep_cuts_instead(Text& text, const LineWords& words)
 void KeptWords::keep_cuts(Text& text, const LineWords& words)
 {
     if (words.cuts_.empty()) {
-        text.cut = 0;
+        if (!text.within)
+            text.apart.cut = 0;
         text.cuts_or_letters = words.letters_.count | std::uint32_t{words.letters_.narrowest}
                                                           << kLetterCountBits;
         return;
@@ -440,7 +511,7 @@ void KeptWords::keep_cuts(Text& text, const LineWords& words)
                     .character_count = static_cast<std::uint32_t>(words.characters_.size())};
     cuts_.insert(cuts_.end(), words.cuts_.begin(), words.cuts_.end());
     characters_.insert(characters_.end(), words.characters_.begin(), words.characters_.end());
-    text.cut = 1;
+    text.apart.cut = 1;
     if (free_cuts_.empty()) {
         text.cuts_or_letters = static_cast<std::uint32_t>(cut_records_.size());
         cut_records_.push_back(cuts);
@@ -453,13 +524,13 @@ void KeptWords::keep_cuts(Text& text, const LineWords& words)
 
 void KeptWords::drop_cuts(Text& text)
 {
-    if (!text.cut)
+    if (!text.cut())
         return;
     Cuts& cuts = cut_records_[text.cuts_or_letters];
     dropped_characters_ += cuts.cut_count + cuts.character_count;
     cuts = {};
     free_cuts_.push_back(text.cuts_or_letters);
-    text.cut = 0;
+    text.apart.cut = 0;
     text.cuts_or_letters = 0;
 }
 
@@ -467,7 +538,8 @@ void KeptWords::drop(std::uint32_t& text)
 {
     if (text == kNone)
         return;
-    dropped_words_ += texts_[text].word_count;
+    if (!texts_[text].within)
+        dropped_words_ += texts_[text].apart.word_count;
     drop_cuts(texts_[text]);
     texts_[text] = {};
     free_.push_back(std::exchange(text, kNone));
@@ -480,7 +552,9 @@ void KeptWords::drop(std::uint32_t& text)
 
 void KeptWords::compact_if_wasteful()
 {
-    if (2 * dropped_words_ > words_.size())
+    // Moving the words reads every record, and most texts keep theirs within it: the words given up are to
+    // be worth as much, or a few kept apart would be moved at each change of one of them.
+    if (2 * dropped_words_ > words_.size() && kRecordsPerWordGivenUp * dropped_words_ >= texts_.size())
         compact_words();
     if (2 * dropped_characters_ > cuts_.size() + characters_.size())
         compact_cuts();
@@ -489,14 +563,18 @@ void KeptWords::compact_if_wasteful()
 std::optional<LineWords::Broken> KeptWords::break_at(std::uint32_t text, double width) const
 {
     const Text& kept = texts_[text];
-    const std::span<const LineWords::Word> words = std::span(words_).subspan(kept.words, kept.word_count);
-    const LineWords::Depths depths{.shallow = kept.descender,
-                                   .deep = kept.descender - static_cast<int>(kept.deeper)};
+    const std::array<LineWords::Word, kWordsWithin> inside =
+        kept.within ? kept.words_inside() : decltype(inside){};
+    const std::span<const LineWords::Word> words =
+        kept.within ? std::span(inside).first(kept.word_count())
+                    : std::span(words_).subspan(kept.apart.words, kept.apart.word_count);
+    const LineWords::Depths depths{.shallow = kept.shallow(),
+                                   .deep = kept.shallow() - static_cast<int>(kept.deeper)};
     // A text broken into more lines than its record holds is measured again.
     const auto within_lines = [](std::optional<LineWords::Broken> broken) {
         return broken && broken->lines <= kMostLines ? broken : std::nullopt;
     };
-    if (!kept.cut)
+    if (!kept.cut())
         return within_lines(
             LineWords::break_at({.words = words, .letters = letters(kept), .depths = depths}, width));
     const Cuts& cuts = cut_records_[kept.cuts_or_letters];
@@ -517,13 +595,14 @@ void KeptWords::read_record_ahead(std::uint32_t text) const
 
 void KeptWords::read_words_ahead(std::uint32_t text) const
 {
-    if (text < texts_.size() && texts_[text].words < words_.size())
-        __builtin_prefetch(words_.data() + texts_[text].words);
+    // Words kept within their record came with it.
+    if (text < texts_.size() && !texts_[text].within && texts_[text].apart.words < words_.size())
+        __builtin_prefetch(words_.data() + texts_[text].apart.words);
 }
 
 LineWords::Letters KeptWords::letters(const Text& text)
 {
-    if (text.cut)
+    if (text.cut())
         return {};
     return {.count = text.cuts_or_letters & kMostLetters,
             .narrowest = static_cast<std::uint16_t>(text.cuts_or_letters >> kLetterCountBits)};
@@ -548,7 +627,8 @@ void KeptWords::compact_words()
     std::vector<LineWords::Word> words;
     words.reserve(words_.size() - dropped_words_);
     for (Text& text : texts_)
-        move_kept(words, words_, text.words, text.word_count);
+        if (!text.within)
+            move_kept(words, words_, text.apart.words, text.apart.word_count);
     words_ = std::move(words);
     dropped_words_ = 0;
 }

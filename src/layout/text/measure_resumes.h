@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -15,23 +16,128 @@
 
 namespace quorvel::flow {
 
-/// Where a measure of a long text stood as it went to read its next window of characters: all that it had
-/// found from the text before the place it read up to. A measure of the same text, or of one that an edit
-/// changed only after that place, goes on from there as it would have, and finds all that it would have.
-struct MeasureCheckpoint {
-    std::vector<TextChar> chars;  ///< Read and not yet set in lines, from the start of the next line on.
-    std::size_t window_start = 0;
-    TextPlace unread{};
-    double depth = 0;
+/// What a measure of a long text found between two places in it, of what it was asked to find: the widths
+/// in which its lines break alike, how far its glyphs reach, and the narrowest forms read beside its lines.
+struct MeasureFinds {
     BreakRooms rooms{};
-    GlyphReach reach{};
+    GlyphReach reach{.one_line = false};
     TextSize size{};
+    NarrowestScan::Found whole{};
+    NarrowestScan::Found cut{};
+    bool any = false;  ///< Whether these are of any stretch of the text.
+
+    /// Adds what the measure found after these.
+    void add(const MeasureFinds& later);
+};
+
+/// The start of a line in a measure of a long text, every few thousand characters: a measure of the text
+/// after an edit beyond it goes on from there, and one that breaks the lines after an edit before it again
+/// meets the lines broken before there and takes what was found after it.
+struct MeasurePlace {
+    TextPlace at{};
+    /// The lines before the place read the text no further than this byte.
+    std::size_t read_to = 0;
+    /// The lines above it that moved the next ones down, and how far: the depth of the line there, which
+    /// holds only where the lines above it are those that were above it when it was found.
+    std::size_t lines = 0;
+    double depth = 0;
+    MeasureFinds before{};  ///< Since the place before it, or the text's start.
+    /// The scans of the narrowest forms as they stood there, what they found taken.
     std::optional<NarrowestScan> whole{};
     std::optional<NarrowestScan> cut{};
 };
 
-/// The last places of the measures of the few long texts measured last, as a column's cell of one long word
-/// is measured with each letter typed at its end: at the table's width and in its column's room.
+/// How far places moved since they were found, by the edits before them.
+struct PlaceShift {
+    std::ptrdiff_t chars = 0;
+    std::ptrdiff_t bytes = 0;
+    std::ptrdiff_t lines = 0;
+    /// Of the word that the scan with every word whole reads there, which an edit in it made wider.
+    double word = 0;
+    /// Where the word moved so, its glyphs' edges found there stand where they stood before the edit.
+    bool word_moved = false;
+
+    void add(const PlaceShift& later);
+};
+
+/// Where a measure of a long text ended.
+struct MeasureEnd {
+    MeasureFinds last{};  ///< Since its last place.
+    std::size_t lines = 0;
+    double depth = 0;
+    std::size_t last_line = 0;  ///< The lines above the last one that moved the next ones down.
+    bool whole_failed = false;
+    bool cut_failed = false;
+    /// Where the text ends in a word that the scan with every word whole reads: how wide it is, and where
+    /// its last characters begin.
+    bool in_word = false;
+    double word_width = 0;
+    TextPlace tail{};
+    PlaceShift shift{};
+};
+
+/// The places of a measure of a long text, in stretches that the measures of the texts that letters make of
+/// it share, each moved as a whole.
+class MeasurePlaces {
+public:
+    std::size_t size() const { return sealed_ + open_.size(); }
+    bool empty() const { return size() == 0; }
+
+    /// The place `index` as it was found, and how far it has moved since.
+    const MeasurePlace& found(std::size_t index) const;
+    PlaceShift shift(std::size_t index) const;
+    /// Its start, and how far the lines before it read, where they are now.
+    TextPlace at(std::size_t index) const;
+    std::size_t read_to(std::size_t index) const;
+    std::size_t lines(std::size_t index) const;
+
+    /// What was found from the text's start to place `index`, its own finds included; and after it, up to
+    /// the last place.
+    MeasureFinds finds_to(std::size_t index) const;
+    MeasureFinds finds_after(std::size_t index) const;
+    /// Whether a place from `first` on stands in a word that moved.
+    bool word_moved_from(std::size_t first) const;
+    bool word_moved_to(std::size_t end) const;
+    /// Whether a place from `first` on, or before `end`, has as many lines above it as when it was found.
+    bool lines_moved_from(std::size_t first) const;
+    bool lines_moved_to(std::size_t end) const;
+
+    /// Keeps the places up to `end`, which is not kept.
+    void keep_first(std::size_t end);
+    void push_back(MeasurePlace place);
+    /// Adds the places of `other` from `first` on, moved further by `shift`.
+    void append(const MeasurePlaces& other, std::size_t first, const PlaceShift& shift);
+
+private:
+    struct Stretch {
+        std::vector<MeasurePlace> places;
+    };
+    struct Run {
+        std::shared_ptr<const Stretch> stretch;
+        std::size_t first = 0;
+        std::size_t end = 0;
+        std::size_t start = 0;  ///< The number in the list of its first place.
+        PlaceShift shift{};
+        MeasureFinds finds{};  ///< Of its places.
+
+        std::size_t size() const;
+    };
+
+    /// A run holds at most this many places, so that a measure after an edit copies no more.
+    static constexpr std::size_t kStretch = 64;
+
+    std::pair<std::size_t, std::size_t> locate(std::size_t index) const;
+    void add_run(std::shared_ptr<const Stretch> stretch, std::size_t first, std::size_t end,
+                 PlaceShift shift);
+    void seal_open();
+
+    std::vector<Run> runs_;
+    std::size_t sealed_ = 0;          ///< The places in the runs.
+    std::vector<MeasurePlace> open_;  ///< Places added after the runs, not yet sealed in a stretch.
+};
+
+/// The measures of the few long texts measured last, each with its places, as a column's cell of one long
+/// word is measured with each letter typed into it: at the table's width and in its column's room.
 class MeasureResumes {
 public:
     /// Everything that decides what a measure of a text finds, but its characters.
@@ -57,22 +163,21 @@ public:
         bool operator==(const Key&) const = default;
     };
 
-    /// The place from which a measure of `text` may go on, or null; valid until the next call.
-    const MeasureCheckpoint* find(const Key& key, const SpanText& text);
-
-    /// Keeps the last places of a measure of `text`, the latest last, in place of those used longest ago.
-    void store(const Key& key, const SpanText& text, std::vector<MeasureCheckpoint> checkpoints);
-
-    /// The most places kept of one text: typing at its end goes on from the last but one read.
-    static constexpr std::size_t kPlacesKept = 2;
-
-private:
     struct Kept {
         Key key;
         SpanText text;
-        std::vector<MeasureCheckpoint> checkpoints;
+        MeasurePlaces places;
+        MeasureEnd end;
+        bool marks_addresses = true;  ///< Whether the text may hold a bare address.
     };
 
+    /// The measure kept for `key`, of the text as it was then; null where none is. Valid until the next call.
+    const Kept* find(const Key& key);
+
+    /// Keeps a measure in place of the one of the same key, or of the one used longest ago.
+    void store(Kept kept);
+
+private:
     /// The texts of a few cells, each at a few widths.
     static constexpr std::size_t kTextsKept = 8;
 

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <span>
 #include <utility>
 
 #include "foundation/text.h"
@@ -189,8 +190,54 @@ void NarrowestScan::read_cut_run(std::span<const TextChar> run, bool ends_in_run
     word_start_ = start;
 }
 
+void NarrowestScan::Found::add(const Found& later)
+{
+    right = std::max(right, later.right);
+    width += later.width;
+    ended_word = ended_word || later.ended_word;
+}
+
+NarrowestScan::Found NarrowestScan::take_found()
+{
+    const Found found{.right = right_, .width = width_, .ended_word = ended_word_};
+    right_ = 0;
+    width_ = 0;
+    ended_word_ = false;
+    return found;
+}
+
+bool NarrowestScan::goes_on_as(const NarrowestScan& other) const
+{
+    const auto alike = [](const Held& one, const Held& another) {
+        return one.code_point == another.code_point && one.width == another.width && one.role == another.role;
+    };
+    const std::span<const Held> held = std::span(word_).subspan(word_start_);
+    const std::span<const Held> other_held = std::span(other.word_).subspan(other.word_start_);
+    const std::span<const std::pair<double, Held>> far = std::span(far_).subspan(far_start_);
+    const std::span<const std::pair<double, Held>> other_far =
+        std::span(other.far_).subspan(other.far_start_);
+    return column_.x == other.column_.x && column_.width == other.column_.width &&
+           longest_word_ == other.longest_word_ && cuts_ == other.cuts_ && in_word_ == other.in_word_ &&
+           failed_ == other.failed_ && word_width_ == other.word_width_ && mark_role_ == other.mark_role_ &&
+           mark_ == other.mark_ && std::ranges::equal(held, other_held, alike) &&
+           std::ranges::equal(far, other_far, [&](const auto& one, const auto& another) {
+               return one.first == another.first && alike(one.second, another.second);
+           });
+}
+
+void NarrowestScan::shrink_to_held()
+{
+    word_.erase(word_.begin(), word_.begin() + static_cast<std::ptrdiff_t>(word_start_));
+    word_start_ = 0;
+    word_.shrink_to_fit();
+    far_.erase(far_.begin(), far_.begin() + static_cast<std::ptrdiff_t>(far_start_));
+    far_start_ = 0;
+    far_.shrink_to_fit();
+}
+
 void NarrowestScan::end_word()
 {
+    ended_word_ = true;
     if (!failed_ && cuts_)
         set_line(std::span(word_).subspan(word_start_));
     settle_far();
@@ -215,13 +262,15 @@ void NarrowestScan::set_at(double offset, const Held& ch)
     // cell's extent reads its right edge as that plus its advance less the bearing. From a start at 0 both
     // hold the sums exactly, as long as the offset is small enough for a float; beyond, the edge is found as
     // the setter and the extent find it.
-    if (offset + ch.width <= kMostExactOffset) {
-        right_ = std::max(right_, offset + ch.width);
-        return;
-    }
-    const auto bearing = static_cast<double>(pass_->font(ch.role).glyph(ch.code_point).left);
-    right_ =
-        std::max(right_, static_cast<double>(static_cast<float>(offset + bearing)) + (ch.width - bearing));
+    right_ = std::max(right_, edge_at(*pass_, offset, ch));
+}
+
+double NarrowestScan::edge_at(const Pass& pass, double offset, const Held& ch)
+{
+    if (offset + ch.width <= kMostExactOffset)
+        return offset + ch.width;
+    const auto bearing = static_cast<double>(pass.font(ch.role).glyph(ch.code_point).left);
+    return static_cast<double>(static_cast<float>(offset + bearing)) + (ch.width - bearing);
 }
 
 double NarrowestScan::far_slack(double end)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <span>
@@ -123,14 +124,19 @@ public:
         // The narrowest forms asked for beside the lines are read from the same characters, window by window.
         cut_beside_ = ask_beside(pass_.scope.cut_beside);
         whole_beside_ = ask_beside(pass_.scope.whole_beside);
-        // A measure of a long text that was measured before an edit after the place it had read up to goes
-        // on from there.
-        const MeasureCheckpoint* const resumed =
-            resumes ? pass_.caches.measure_resumes.find(*resumes, paragraph_.spans.front().text) : nullptr;
-        if (resumed)
-            resume_from(*resumed);
-        else
+        // A measure of a long text that was measured before an edit goes on from the last of its places
+        // before the edit, and meets the lines broken then after it.
+        uniform_ = paragraph_.spans.size() == 1 && paragraph_.spans.front().kind != InlineKind::FootnoteRef;
+        const bool resumed = resumes && take_up_earlier(*resumes);
+        if (!resumed) {
+            keeps_places_ = resumes.has_value();
             read_more();
+            // A text read whole at once keeps no places, and its scans read it as it was read.
+            if (keeps_places_ && !unread_) {
+                keeps_places_ = false;
+                feed_scans(text_.chars.size());
+            }
+        }
         if (LineWordsAsked* const asked = pass_.scope.line_words) {
             asked->words =
                 !asked->read && !resumed && !unread_ && column_.width == asked->width && !paragraph_.is_code()
@@ -159,12 +165,12 @@ public:
             setter.keep_offsets(&record_->offsets);
         for (std::size_t first = 0;;) {
             if (unread_ && text_.chars.size() - first < kLookahead) {
-                if (resumes)
-                    note_checkpoint(first, rooms);
                 first = drop_lines_before(first);
                 read_more();
             }
             if (first == text_.chars.size())
+                break;
+            if (keeps_places_ && at_line_start(first))
                 break;
             const std::span<const TextChar> chars = text_.chars;
             const Column column = make_room_beside_floats();
@@ -187,10 +193,20 @@ public:
             table->end = depth_;
             table->marks_addresses = marks_addresses(paragraph_);
         }
-        if (resumes && !checkpoints_.empty())
-            pass_.caches.measure_resumes.store(*resumes, paragraph_.spans.front().text,
-                                               std::move(checkpoints_));
-        settle_beside();
+        if (keeps_places_) {
+            if (!met_)
+                end_kept_measure();
+            settle_kept_beside();
+            if (!marks_addresses_)
+                marks_addresses_ = marks_addresses(paragraph_);
+            pass_.caches.measure_resumes.store({.key = *resumes,
+                                                .text = paragraph_.spans.front().text,
+                                                .places = std::move(places_),
+                                                .end = std::move(end_),
+                                                .marks_addresses = *marks_addresses_});
+        } else {
+            settle_beside();
+        }
         return finish();
     }
 
@@ -220,11 +236,26 @@ public:
     }
 
     bool left_lines_out() const { return left_lines_out_; }
+    /// Whether the text may hold a bare address, or a link that a picture may be shown for; a measure of a
+    /// long text tells it from the measure before an edit, as a text without "://" gets none but from the
+    /// edit, rather than read it through.
+    bool may_mark_addresses() const { return marks_addresses_.value_or(true); }
 
 private:
     /// Characters read at a time, and how many must lie ahead of a line before it is broken.
     static constexpr std::size_t kWindow = 1 << 14;
     static constexpr std::size_t kLookahead = 1 << 12;
+    /// How far apart a measure keeps its places, and how many lines after one the lines before it may read.
+    static constexpr std::size_t kPlaceChars = 1 << 12;
+    static constexpr int kLinesReadAhead = 3;
+    /// A measure reads no further than the place it stopped at, but for a character or so after it: the text
+    /// must reach as far unchanged.
+    static constexpr std::size_t kBytesPastPlace = 8;
+    /// How many characters an edit may add before a place for a line there to meet it: more are met only
+    /// once the line's byte is known, which a line far before the place does not look up.
+    static constexpr std::size_t kMaxCharsAdded = 1 << 20;
+    /// The characters at a text's end that tell how far its last word reaches.
+    static constexpr std::size_t kTailChars = 64;
 
     /// A narrowest form asked for beside the lines, in a column from 0 as wide as they are, to be read from
     /// their characters; nothing where it cannot be.
@@ -283,50 +314,431 @@ private:
         return key;
     }
 
-    /// Notes where the measure stands before it reads its next window, the line that begins at `first`
-    /// yet to be broken.
-    void note_checkpoint(std::size_t first, const BreakRooms* rooms)
+    /// Takes up the measure kept of the text before an edit: goes on from its last place that the edit
+    /// leaves as it was, and looks for its places after the edit to meet. False where it goes on from none.
+    bool take_up_earlier(const MeasureResumes::Key& key)
     {
-        if (checkpoints_.size() == MeasureResumes::kPlacesKept)
-            checkpoints_.erase(checkpoints_.begin());
-        const Scope& scope = pass_.scope;
-        checkpoints_.push_back(
-            {.chars = {text_.chars.begin() + static_cast<std::ptrdiff_t>(first), text_.chars.end()},
-             .window_start = window_start_ + first,
-             .unread = *unread_,
-             .depth = depth_,
-             .rooms = rooms ? *rooms : BreakRooms{},
-             .reach = scope.glyph_reach ? *scope.glyph_reach : GlyphReach{},
-             .size = scope.text_size ? *scope.text_size : TextSize{},
-             .whole = whole_beside_,
-             .cut = cut_beside_});
-        for (std::optional<NarrowestScan>* scan : {&checkpoints_.back().whole, &checkpoints_.back().cut})
-            if (*scan)
-                (*scan)->keep_past_pass();
-    }
-
-    /// Takes up a measure where it stood, and reads its next window as it did.
-    void resume_from(const MeasureCheckpoint& place)
-    {
-        checkpoints_.assign(1, place);
-        Scope& scope = pass_.scope;
-        text_.chars.assign(place.chars.begin(), place.chars.end());
-        window_start_ = place.window_start;
-        unread_ = place.unread;
-        depth_ = place.depth;
-        if (scope.break_rooms)
-            *scope.break_rooms = place.rooms;
-        if (scope.glyph_reach)
-            *scope.glyph_reach = place.reach;
-        if (scope.text_size)
-            *scope.text_size = place.size;
-        whole_beside_ = place.whole;
-        cut_beside_ = place.cut;
-        for (std::optional<NarrowestScan>* scan : {&whole_beside_, &cut_beside_})
-            if (*scan)
+        earlier_ = pass_.caches.measure_resumes.find(key);
+        if (!earlier_)
+            return false;
+        const MeasurePlaces& places = earlier_->places;
+        const SpanText& text = paragraph_.spans.front().text;
+        const SpanText& was = earlier_->text;
+        const std::size_t shared_start = text.common_start(was);
+        const std::size_t shared_end = text.common_end(was, std::min(text.size(), was.size()) - shared_start);
+        bytes_added_ = static_cast<std::ptrdiff_t>(text.size()) - static_cast<std::ptrdiff_t>(was.size());
+        meet_from_ = text.size() - shared_end + kBytesPastPlace;
+        // The mark "://" may begin up to two bytes before the edit and end two after it.
+        if (!earlier_->marks_addresses) {
+            const std::size_t from = shared_start - std::min<std::size_t>(shared_start, 2);
+            const std::size_t end = std::min(text.size(), text.size() - shared_end + 2);
+            if (!contains(text.substr(from, end - from), "://"))
+                marks_addresses_ = false;
+        }
+        // The places to meet lie in the text after the edit, the place to go on from before it.
+        const std::size_t was_from = was.size() - shared_end + kBytesPastPlace;
+        next_meet_ = first_place_from(places, was_from);
+        std::size_t resume = next_meet_;
+        while (resume > 0 && places.read_to(resume - 1) + kBytesPastPlace > shared_start)
+            --resume;
+        // The edges found of a word that a letter moved stand where the word stood, and the depths below
+        // lines gained or lost where they were, but for text whose last line reaches deepest: none is gone
+        // on from.
+        if (resume == 0 || (whole_beside_ && places.word_moved_to(resume)) ||
+            (!uniform_ && places.lines_moved_to(resume)))
+            return false;
+        const std::size_t place = resume - 1;
+        const MeasurePlace& found = places.found(place);
+        if (found.whole.has_value() != whole_beside_.has_value() ||
+            found.cut.has_value() != cut_beside_.has_value())
+            return false;
+        bottoms_from_last_ = places.lines_moved_to(resume);
+        places_ = places;
+        places_.keep_first(place + 1);
+        found_to_place_ = places.finds_to(place);
+        const TextPlace at = places.at(place);
+        lines_ = places.lines(place);
+        depth_ = places.shift(place).lines == 0 ? found.depth : depth_after(0, 0, lines_);
+        window_start_ = at.offset;
+        unread_ = at;
+        known_ = at;
+        last_place_ = at.offset;
+        next_meet_ = std::max(next_meet_, place + 1);
+        for (auto [scan, kept] :
+             {std::pair{&whole_beside_, &found.whole}, std::pair{&cut_beside_, &found.cut}}) {
+            if (*scan) {
+                *scan = *kept;
                 (*scan)->take_up_in(pass_);
+            }
+        }
+        start_finds();
+        keeps_places_ = true;
         ++pass_.caches.work.measures_resumed;
         read_more();
+        return true;
+    }
+
+    /// The first place at or after this byte of the text it was found in.
+    static std::size_t first_place_from(const MeasurePlaces& places, std::size_t byte)
+    {
+        std::size_t low = 0;
+        std::size_t high = places.size();
+        while (low < high) {
+            const std::size_t middle = low + (high - low) / 2;
+            if (places.at(middle).byte < byte)
+                low = middle + 1;
+            else
+                high = middle;
+        }
+        return low;
+    }
+
+    /// Where character `number` begins in the text; the characters are asked for in order.
+    std::size_t byte_of(std::size_t number)
+    {
+        const SpanText& text = paragraph_.spans.front().text;
+        if (number < known_.offset)
+            known_ = {};
+        known_.byte = byte_after_chars(text, known_.byte, number - known_.offset);
+        known_.offset = static_cast<std::uint32_t>(number);
+        return known_.byte;
+    }
+
+    /// The same for a character that may come before the last one asked for: from the latest place before it.
+    std::size_t byte_before(std::size_t number)
+    {
+        if (number >= known_.offset)
+            return byte_of(number);
+        known_ = {};
+        if (pending_ && pending_->at.offset <= number) {
+            known_ = pending_->at;
+        } else {
+            for (std::size_t place = places_.size(); place > 0; --place) {
+                if (places_.at(place - 1).offset <= number) {
+                    known_ = places_.at(place - 1);
+                    break;
+                }
+            }
+        }
+        return byte_of(number);
+    }
+
+    /// At the start of a line of a measure that keeps its places: notes a place every few thousand
+    /// characters, and meets the lines of the measure before an edit where one begins where one of those
+    /// began. True where it met them, and so found all there is.
+    bool at_line_start(std::size_t first)
+    {
+        const std::size_t number = window_start_ + first;
+        if (number == last_line_)
+            return false;
+        last_line_ = number;
+        if (meets_earlier(first))
+            return true;
+        if (pending_) {
+            if (--lines_to_read_to_ == 0) {
+                pending_->read_to = byte_of(number);
+                places_.push_back(std::move(*pending_));
+                pending_.reset();
+            }
+            return false;
+        }
+        const GlyphReach* reach = pass_.scope.glyph_reach;
+        if (number < last_place_ + kPlaceChars || (reach && reach->one_line))
+            return false;
+        feed_scans(first);
+        const MeasureFinds before = take_finds();
+        found_to_place_.add(before);
+        pending_ = MeasurePlace{
+            .at = {.span = 0, .offset = static_cast<std::uint32_t>(number), .byte = byte_of(number)},
+            .lines = lines_,
+            .depth = depth_,
+            .before = before,
+            .whole = kept_scan(whole_beside_),
+            .cut = kept_scan(cut_beside_)};
+        lines_to_read_to_ = kLinesReadAhead;
+        last_place_ = number;
+        return false;
+    }
+
+    static std::optional<NarrowestScan> kept_scan(const std::optional<NarrowestScan>& scan)
+    {
+        std::optional<NarrowestScan> kept = scan;
+        if (kept) {
+            kept->keep_past_pass();
+            kept->shrink_to_held();
+        }
+        return kept;
+    }
+
+    /// Meets the measure before the edit where a line begins where one of its places does, in the text
+    /// after the edit, and the measure stands there as that one did; takes what that found after it.
+    bool meets_earlier(std::size_t first)
+    {
+        if (!earlier_)
+            return false;
+        const MeasurePlaces& places = earlier_->places;
+        const std::size_t number = window_start_ + first;
+        if (next_meet_ >= places.size())
+            return false;
+        const auto now_at = [&](std::size_t place) {
+            return static_cast<std::size_t>(static_cast<std::ptrdiff_t>(places.at(place).byte) +
+                                            bytes_added_);
+        };
+        // A line that begins before the next place to meet needs no byte of its own.
+        if (places.at(next_meet_).offset > number + kMaxCharsAdded)
+            return false;
+        const std::size_t byte = byte_of(number);
+        if (byte < meet_from_)
+            return false;
+        while (next_meet_ < places.size() && now_at(next_meet_) < byte)
+            ++next_meet_;
+        if (next_meet_ == places.size() || now_at(next_meet_) != byte)
+            return false;
+        const std::size_t place = next_meet_++;
+        const MeasurePlace& found = places.found(place);
+        const PlaceShift moved = places.shift(place);
+        const GlyphReach* reach = pass_.scope.glyph_reach;
+        const MeasureEnd& end = earlier_->end;
+        // Where lines were gained or lost above, the lines after stand higher or lower, which for text whose
+        // last line reaches deepest moves no more than its depths.
+        const std::ptrdiff_t lines_added =
+            static_cast<std::ptrdiff_t>(lines_) - static_cast<std::ptrdiff_t>(places.lines(place));
+        const bool lines_moved = lines_added != 0 || moved.lines != 0 || places.lines_moved_from(place) ||
+                                 end.shift.lines != 0 || bottoms_from_last_;
+        if ((lines_moved && !uniform_) || (!lines_moved && found.depth != depth_) ||
+            (reach && reach->one_line) || found.cut.has_value() != cut_beside_.has_value() ||
+            found.whole.has_value() != whole_beside_.has_value())
+            return false;
+        feed_scans(first);
+        if (cut_beside_ && !cut_beside_->goes_on_as(*found.cut))
+            return false;
+        MeasureFinds after = places.finds_after(place);
+        after.add(end.last);
+        // The scan with every word whole meets where it stands between words as it stood, or in the last
+        // word of the text, whose glyphs' edges its last characters tell where they now stand.
+        std::optional<double> whole_right;
+        double word_moved = 0;
+        if (whole_beside_) {
+            const NarrowestScan& scan = *whole_beside_;
+            const NarrowestScan& was = *found.whole;
+            if (!scan.in_word() && scan.goes_on_as(was)) {
+                if (places.word_moved_from(place) || end.shift.word_moved)
+                    return false;
+            } else if (scan.in_word() && was.in_word() && !scan.failed() && !was.failed() && end.in_word &&
+                       !after.whole.ended_word) {
+                word_moved = scan.word_width() - (was.word_width() + moved.word);
+                whole_right = last_word_right(end, end.word_width + end.shift.word + word_moved, byte);
+                if (!whole_right)
+                    return false;
+            } else {
+                return false;
+            }
+        }
+        const MeasureFinds before = take_finds();
+        found_to_place_.add(before);
+        const PlaceShift shift{.chars = static_cast<std::ptrdiff_t>(number) - places.at(place).offset,
+                               .bytes = bytes_added_,
+                               .lines = lines_added,
+                               .word = word_moved,
+                               .word_moved = whole_right.has_value()};
+        // The places before that wait for how far their lines read take that of the one met.
+        const std::size_t read_to =
+            static_cast<std::size_t>(static_cast<std::ptrdiff_t>(places.read_to(place)) + bytes_added_);
+        if (pending_) {
+            pending_->read_to = read_to;
+            places_.push_back(std::move(*pending_));
+            pending_.reset();
+        }
+        places_.push_back({.at = {.span = 0, .offset = static_cast<std::uint32_t>(number), .byte = byte},
+                           .read_to = read_to,
+                           .lines = lines_,
+                           .depth = depth_,
+                           .before = before,
+                           .whole = kept_scan(whole_beside_),
+                           .cut = kept_scan(cut_beside_)});
+        places_.append(places, place + 1, shift);
+        end_ = end;
+        end_.shift.add(shift);
+        MeasureFinds all = found_to_place_;
+        all.add(after);
+        if (lines_moved) {
+            const auto count = [&](std::size_t lines) {
+                return static_cast<std::size_t>(static_cast<std::ptrdiff_t>(lines) + end.shift.lines +
+                                                lines_added);
+            };
+            last_line_depth_ = depth_after(lines_, depth_, count(end.last_line));
+            depth_ = depth_after(count(end.last_line), last_line_depth_, count(end.lines));
+            end_.depth = depth_;
+            take_bottoms_from_last_line(all);
+        } else {
+            depth_ = end.depth;
+        }
+        if (whole_right)
+            all.whole.right = std::max(found_to_place_.whole.right, *whole_right);
+        put_finds(all);
+        met_ = true;
+        ++pass_.caches.work.measures_met;
+        return true;
+    }
+
+    /// The right edge of the last word of the text set whole, once it is `width` wide: its last glyphs reach
+    /// furthest, where those before them are passed by more than a float's error. Nothing where that is not
+    /// so, or its last characters do not lie after byte `after`.
+    std::optional<double> last_word_right(const MeasureEnd& end, double width, std::size_t after)
+    {
+        const std::size_t tail = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(end.tail.byte) +
+                                                          end.shift.bytes + bytes_added_);
+        if (tail < after || !(width > NarrowestScan::kMostExactOffset))
+            return std::nullopt;
+        ParagraphText last;
+        read_text(pass_, paragraph_, column_.width, last, {.span = 0, .offset = 0, .byte = tail}, kTailChars);
+        double sum = 0;
+        for (const TextChar& ch : last.chars)
+            sum += ch.width;
+        if (last.chars.empty() || !(sum > NarrowestScan::far_slack(width)))
+            return std::nullopt;
+        double right = 0;
+        double offset = width - sum;
+        for (const TextChar& ch : last.chars) {
+            right =
+                std::max(right, NarrowestScan::edge_at(pass_, offset, {ch.code_point, ch.width, ch.role}));
+            offset += ch.width;
+        }
+        return right;
+    }
+
+    /// Where a measure that keeps its places read all of its text: notes how it ended, and all it found.
+    void end_kept_measure()
+    {
+        feed_scans(text_.chars.size());
+        end_ = {.lines = lines_, .depth = depth_, .last_line = last_line_lines_};
+        if (whole_beside_) {
+            end_.in_word = whole_beside_->in_word() && !whole_beside_->failed();
+            end_.word_width = whole_beside_->word_width();
+        }
+        MeasureFinds last = take_finds();
+        // What the scans find once all is read, as a word that ends with the text is set, ends no word that a
+        // measure after an edit would meet in.
+        for (auto [scan, found] :
+             {std::pair{&whole_beside_, &last.whole}, std::pair{&cut_beside_, &last.cut}}) {
+            if (!*scan)
+                continue;
+            (*scan)->right();
+            NarrowestScan::Found settled = (*scan)->take_found();
+            settled.ended_word = false;
+            found->add(settled);
+        }
+        end_.whole_failed = whole_beside_ && whole_beside_->failed();
+        end_.cut_failed = cut_beside_ && cut_beside_->failed();
+        end_.last = last;
+        const std::size_t count = window_start_ + text_.chars.size();
+        const std::size_t tail = count - std::min(count, kTailChars);
+        end_.tail = {.span = 0, .offset = static_cast<std::uint32_t>(tail), .byte = byte_before(tail)};
+        if (pending_) {
+            pending_->read_to = paragraph_.spans.front().text.size();
+            places_.push_back(std::move(*pending_));
+            pending_.reset();
+        }
+        MeasureFinds all = found_to_place_;
+        all.add(last);
+        if (bottoms_from_last_)
+            take_bottoms_from_last_line(all);
+        put_finds(all);
+    }
+
+    /// The depth below the top of the line under `to` lines that moved the next down, from that under
+    /// `from`, as breaking them adds it up.
+    double depth_after(std::size_t from, double depth, std::size_t to) const
+    {
+        for (; from < to; ++from)
+            depth += pitch_;
+        return depth;
+    }
+
+    /// In a text whose glyphs stand on their line's baseline, in one font, the last line reaches deepest.
+    void take_bottoms_from_last_line(MeasureFinds& all) const
+    {
+        const double bottom = baseline_at(top_, last_line_depth_, font_) -
+                              static_cast<double>(pass_.font(glyph_role_).descender());
+        if (all.size.any)
+            all.size.bottom = bottom;
+        if (all.reach.size.any)
+            all.reach.size.bottom = bottom;
+    }
+
+    /// Gives the measure's narrowest forms of a measure that keeps its places, from all that it found.
+    void settle_kept_beside()
+    {
+        const MeasureFinds& all = all_found_;
+        if (cut_beside_ && all.cut.width > pass_.scope.cut_beside->uncut)
+            pass_.scope.cut_beside->right = end_.cut_failed ? std::nullopt : std::optional(all.cut.right);
+        if (whole_beside_)
+            pass_.scope.whole_beside->right =
+                end_.whole_failed ? std::nullopt : std::optional(all.whole.right);
+        cut_beside_.reset();
+        whole_beside_.reset();
+    }
+
+    /// What the measure found since it last asked, which it then finds anew.
+    MeasureFinds take_finds()
+    {
+        MeasureFinds finds;
+        const Scope& scope = pass_.scope;
+        if (scope.break_rooms)
+            finds.rooms = *scope.break_rooms;
+        if (scope.glyph_reach)
+            finds.reach = *scope.glyph_reach;
+        if (scope.text_size)
+            finds.size = *scope.text_size;
+        if (whole_beside_)
+            finds.whole = whole_beside_->take_found();
+        if (cut_beside_)
+            finds.cut = cut_beside_->take_found();
+        finds.any = true;
+        start_finds();
+        return finds;
+    }
+
+    /// Past the first line, what a measure finds is found anew from each place on.
+    void start_finds()
+    {
+        const Scope& scope = pass_.scope;
+        if (scope.break_rooms)
+            *scope.break_rooms = {};
+        if (scope.glyph_reach)
+            *scope.glyph_reach = GlyphReach{.one_line = false};
+        if (scope.text_size)
+            *scope.text_size = {};
+    }
+
+    void put_finds(const MeasureFinds& all)
+    {
+        const Scope& scope = pass_.scope;
+        if (scope.break_rooms)
+            *scope.break_rooms = all.rooms;
+        if (scope.glyph_reach)
+            *scope.glyph_reach = all.reach;
+        if (scope.text_size)
+            *scope.text_size = all.size;
+        all_found_ = all;
+    }
+
+    /// Gives the characters read so far, up to `end`, to the scans of the narrowest forms.
+    void feed_scans(std::size_t end)
+    {
+        if (end <= scanned_)
+            return;
+        const std::span<const TextChar> read = std::span(text_.chars).subspan(scanned_, end - scanned_);
+        if (whole_beside_)
+            whole_beside_->read(read);
+        // The form with long words cut is kept only of a text wider than a word left whole, which both scans
+        // sum alike: a text read whole at once and no wider is not read for it, as most cells are not.
+        if (cut_beside_ && whole_beside_ && !unread_ && window_start_ + scanned_ == 0 &&
+            !(whole_beside_->width() > pass_.scope.cut_beside->uncut))
+            cut_beside_.reset();
+        if (cut_beside_)
+            cut_beside_->read(read);
+        scanned_ = end;
     }
 
     void settle_beside()
@@ -370,16 +782,11 @@ private:
     {
         const std::size_t before = text_.chars.size();
         unread_ = read_text(pass_, paragraph_, column_.width, text_, *unread_, before + count);
-        const std::span<const TextChar> read = std::span(text_.chars).subspan(before);
-        if (whole_beside_)
-            whole_beside_->read(read);
-        // The form with long words cut is kept only of a text wider than a word left whole, which both scans
-        // sum alike: a text read whole at once and no wider is not read for it, as most cells are not.
-        if (cut_beside_ && whole_beside_ && !unread_ && window_start_ + before == 0 &&
-            !(whole_beside_->width() > pass_.scope.cut_beside->uncut))
-            cut_beside_.reset();
-        if (cut_beside_)
-            cut_beside_->read(read);
+        if (before < text_.chars.size())
+            glyph_role_ = text_.chars[before].role;
+        // A measure that keeps its places gives its scans the characters up to each place as it comes to it.
+        if (!keeps_places_)
+            feed_scans(text_.chars.size());
         // Where lines are only sized or measured, nothing of them is drawn, and no link is made.
         if (pass_.settings.auto_links && !is_mono_role(paragraph_.font) && !pass_.scope.text_size &&
             !pass_.scope.measuring)
@@ -390,8 +797,10 @@ private:
     /// Forgets the characters of the lines already set; answers where `first` now is.
     std::size_t drop_lines_before(std::size_t first)
     {
+        feed_scans(first);
         text_.chars.erase(text_.chars.begin(), text_.chars.begin() + static_cast<std::ptrdiff_t>(first));
         window_start_ += first;
+        scanned_ -= first;
         return 0;
     }
 
@@ -439,6 +848,8 @@ private:
         const TextChar& first = line.chars.front();
         const Overhang overhang = overhang_of(line.chars);
         depth_ += overhang.above;
+        last_line_lines_ = lines_;
+        last_line_depth_ = depth_;
         line.baseline = baseline();
         if (in_band(overhang)) {
             LinePlacing placing;
@@ -453,8 +864,10 @@ private:
                     {.depth = depth_, .glyphs_end = glyphs_end(), .left_out = {{place.span, place.offset}}});
         }
         // Outside code, line breaks in a row make no empty lines.
-        if (paragraph_.is_code() || !ends_line(first.code_point))
+        if (paragraph_.is_code() || !ends_line(first.code_point)) {
             depth_ += overhang.below + pitch_;
+            ++lines_;
+        }
     }
 
     std::uint32_t glyphs_end() const { return static_cast<std::uint32_t>(pass_.out->glyphs.size()); }
@@ -526,22 +939,57 @@ private:
     SetParagraph* record_ = nullptr;  ///< Takes the depth of every line set, if any.
     std::optional<NarrowestScan> cut_beside_;
     std::optional<NarrowestScan> whole_beside_;
-    /// The last places a measure stood at before it read a window, to be gone on from.
-    std::vector<MeasureCheckpoint> checkpoints_;
+    /// Of a measure of a long text that keeps its places for the next measure after an edit: they, what it
+    /// found up to the last of them, and the measure kept of the text before the edit.
+    bool keeps_places_ = false;
+    MeasurePlaces places_;
+    std::optional<MeasurePlace> pending_;  ///< Until its lines' reach is known.
+    int lines_to_read_to_ = 0;
+    MeasureFinds found_to_place_;
+    MeasureFinds all_found_;
+    MeasureEnd end_;
+    std::size_t scanned_ = 0;  ///< The characters in `text_` given to the scans.
+    std::size_t last_place_ = 0;
+    std::size_t last_line_ = std::numeric_limits<std::size_t>::max();
+    TextPlace known_{};  ///< A character whose byte is known.
+    const MeasureResumes::Kept* earlier_ = nullptr;
+    std::ptrdiff_t bytes_added_ = 0;
+    std::size_t meet_from_ = 0;  ///< The byte from which the text is as it was after the edit.
+    std::size_t next_meet_ = 0;
+    bool met_ = false;
+    std::optional<bool> marks_addresses_;
+    /// Pitched lines set so far, and the same and the depth of the last line set.
+    std::size_t lines_ = 0;
+    std::size_t last_line_lines_ = 0;
+    double last_line_depth_ = 0;
+    FontRole glyph_role_{};
+    /// The glyphs of the text stand on their lines' baselines, in the font of its one run.
+    bool uniform_ = false;
+    /// What was found of how deep lines reach came in part from lines that moved since: the last line tells.
+    bool bottoms_from_last_ = false;
+};
+
+/// Where the lines of a paragraph end, and whether its text may write the address of a picture to show.
+struct SetLines {
+    double bottom = 0;
+    bool marks_addresses = true;
 };
 
 /// Sets a paragraph that keeps no table of lines, or places it again as it was last set.
-double set_whole(Pass& pass, const Paragraph& paragraph, Column column, double y)
+SetLines set_whole(Pass& pass, const Paragraph& paragraph, Column column, double y)
 {
     const std::optional<SetParagraph::Key> key = set_paragraph_key(pass, paragraph, column, y);
-    if (!key)
-        return LineFlow(pass, paragraph, column, y).run(nullptr);
+    if (!key) {
+        LineFlow lines(pass, paragraph, column, y);
+        const double bottom = lines.run(nullptr);
+        return {bottom, lines.may_mark_addresses()};
+    }
     SetParagraphs& kept = pass.caches.set_paragraphs;
     SetParagraph* known = kept.find(*key);
     if (known && lies_in_band(pass, paragraph, *known, y) && numbers_its_links(pass, *known)) {
         if (is_cut(*known))
             ++pass.caches.work.cut_paragraphs_placed_again;
-        return place_again(pass, paragraph, *known, y);
+        return {place_again(pass, paragraph, *known, y)};
     }
     // A column that a letter elsewhere moved most often leaves its lines where they were.
     if (SetParagraph* const moved = known ? nullptr : kept.find_moved(*key);
@@ -550,7 +998,7 @@ double set_whole(Pass& pass, const Paragraph& paragraph, Column column, double y
         ++pass.caches.work.paragraphs_placed_in_moved_columns;
         if (is_cut(*moved))
             ++pass.caches.work.cut_paragraphs_placed_again;
-        return place_again(pass, paragraph, *moved, y);
+        return {place_again(pass, paragraph, *moved, y)};
     }
 
     const OutputMarks before(pass);
@@ -560,11 +1008,11 @@ double set_whole(Pass& pass, const Paragraph& paragraph, Column column, double y
     // One that the band left wholly out put out no glyphs to place again, and a layout that measures the
     // whole document would keep every paragraph of it.
     if (lies_out_of_band(record))
-        return bottom;
+        return {bottom};
     if (lines.left_lines_out())
         ++pass.caches.work.cut_paragraphs_set;
     keep_set_paragraph(pass, paragraph, std::move(record), y, before);
-    return bottom;
+    return {bottom};
 }
 
 /// The first of an earlier table's lines whose break an edit from byte `from` on may change. A line's break
@@ -750,16 +1198,10 @@ std::optional<LineTable> break_after_edit(Pass& pass, const Paragraph& paragraph
     return table;
 }
 
-/// Where the lines of a paragraph end, and whether its text may write the address of a picture to show.
-struct SetLines {
-    double bottom = 0;
-    bool marks_addresses = true;
-};
-
 SetLines layout_lines(Pass& pass, const Paragraph& paragraph, Column column, double y)
 {
     if (!pass.scope.viewport.limited() || pass.floats.any_below(y) || !is_cacheable(paragraph))
-        return {set_whole(pass, paragraph, column, y)};
+        return set_whole(pass, paragraph, column, y);
 
     LineTable table{line_table_key(pass, paragraph, column.width)};
     LineTableCache& cache = pass.caches.line_tables;
