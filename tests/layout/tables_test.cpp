@@ -646,6 +646,64 @@ TEST(KeptRooms, HoldARoomReadAsAFloatWhereTheyHoldItRead)
     }
 }
 
+TEST(ColumnWidthCounts, CountManyWidthsAtOnceAsOneAtATime)
+{
+    // Seeded widths of a few columns, many alike and some of every bit, counted and some taken away again in
+    // batches of every size, and a batch with a width below 0; the counts then give way widest first alike.
+    std::mt19937 random(5);
+    const auto widths_of = [&](std::size_t count, std::uint32_t columns) {
+        std::vector<flow::CountedWidth> widths;
+        for (std::size_t at = 0; at < count; ++at)
+            widths.push_back({static_cast<std::uint32_t>(random() % columns),
+                              random() % 5 == 0 ? static_cast<double>(random() % 300) / 7.919
+                                                : static_cast<double>(random() % 4000) / 64 +
+                                                      (random() % 3 == 0 ? 300 : 0)});
+        return widths;
+    };
+    constexpr std::uint32_t kColumns = 3;
+    flow::ColumnWidthCounts one_at_a_time(kColumns);
+    flow::ColumnWidthCounts at_once(kColumns);
+    const auto count = [&](const std::vector<flow::CountedWidth>& widths, int by) {
+        for (const flow::CountedWidth& each : widths)
+            one_at_a_time.count(each.col, each.width, by);
+        at_once.count_all(widths, by);
+    };
+    std::vector<std::vector<flow::CountedWidth>> batches;
+    for (const std::size_t size : {1, 63, 64, 700, 5'000, 20'000})
+        batches.push_back(widths_of(size, kColumns));
+    batches.push_back(widths_of(300, kColumns));
+    batches.back().front().width = -0.0;
+    batches.back().back().width = -2.5;
+    for (const auto& batch : batches)
+        count(batch, 1);
+    // Taken away: a small batch among many counted, and a large one.
+    count(batches[1], -1);
+    count(batches[5], -1);
+    for (std::uint32_t col = 0; col < kColumns; ++col) {
+        for (std::optional<double> widest = one_at_a_time.widest(col); widest;
+             widest = one_at_a_time.widest(col)) {
+            ASSERT_EQ(at_once.widest(col), widest) << col;
+            one_at_a_time.count(col, *widest, -1);
+            at_once.count(col, *widest, -1);
+        }
+        EXPECT_FALSE(at_once.widest(col)) << col;
+    }
+}
+
+/// The glyphs of a layout that stand in the view, each with its place as it stands below the view's top.
+std::vector<std::tuple<std::uint32_t, std::uint32_t, std::uint32_t, char32_t, double, double>>
+glyphs_in_view(const LayoutResult& layout, const LayoutViewport& view)
+{
+    std::vector<std::tuple<std::uint32_t, std::uint32_t, std::uint32_t, char32_t, double, double>> shown;
+    for (const PositionedGlyph& glyph : layout.glyphs) {
+        if (glyph.y >= view.top && glyph.y < view.bottom)
+            shown.emplace_back(glyph.node, glyph.span, glyph.offset, glyph.code_point, glyph.x,
+                               glyph.y - view.top);
+    }
+    std::ranges::sort(shown);
+    return shown;
+}
+
 class EditedTables : public Tables {
 protected:
     EditedTables()
@@ -667,6 +725,24 @@ protected:
         doc.append_text(cell, text);
     }
 
+    /// Types a letter at the end of a cell, into its last run as a person's key would.
+    void type_at_end(NodeId cell, char letter)
+    {
+        if (doc.get(cell).spans.empty()) {
+            doc.append_text(cell, std::string(1, letter));
+            return;
+        }
+        SpanText& text = doc.edit(cell).spans.back().text;
+        text = std::string(text.view()) + letter;
+    }
+
+    /// Takes back the last letter of a cell's last run, as Backspace at its end would.
+    void take_back_a_letter(NodeId cell)
+    {
+        SpanText& text = doc.edit(cell).spans.back().text;
+        text = std::string(text.view().substr(0, text.size() - 1));
+    }
+
     /// Lays the document out in the view's engine, and answers what a new engine lays out of it.
     LayoutResult lay_out_and_afresh()
     {
@@ -678,6 +754,59 @@ protected:
         afresh.earlier = nullptr;
         return fresh.layout(doc, afresh);
     }
+
+    /// Edits the table as a person does in a view that holds the row at its top, lays it out with the rows
+    /// that the view may show first and goes where the held row went, and compares the glyphs in view with
+    /// those of a fresh plan of the whole table, from the row held.
+    void step_as_a_view(const std::string& what, const std::function<void()>& edit)
+    {
+        // As a view does: it holds the row at its top, where it is scrolled, and goes where that row
+        // went.
+        const HeldRow held = request.viewport.top > 0 ? result.boxes.row_at(request.viewport.top) : HeldRow{};
+        request.held_row = held;
+        request.band_rows_first = true;
+        edit();
+        lay_out(view_width);
+        const double moved = result.band_top - request.viewport.band_top();
+        request.viewport.top += moved;
+        request.viewport.bottom += moved;
+        request.held_row = {};
+        request.band_rows_first = false;
+        rows_were_left_out |= result.rows_left_out;
+        // A fresh plan of the whole table places the rows that the view shows elsewhere down the page
+        // where the rows above them were left out: the view is compared from the row it holds.
+        const NodeId row = held.rows ? (*held.rows)[held.row] : doc.get(table).children.front();
+        const double here = box(row).y;
+        LayoutEngine fresh{canvas.fonts(), &images};
+        fresh.settings = engine.settings;
+        LayoutRequest afresh = request;
+        afresh.width = view_width;
+        afresh.earlier = nullptr;
+        afresh.viewport = {0, 0, 1200};
+        const LayoutResult whole = fresh.layout(doc, afresh);
+        std::optional<double> there;
+        for (std::size_t index = 0; index < whole.boxes.size() && !there; ++index) {
+            if (whole.boxes[index].node == row)
+                there = whole.boxes[index].y;
+        }
+        ASSERT_TRUE(there) << what;
+        afresh.viewport = request.viewport;
+        afresh.viewport.top += *there - here;
+        afresh.viewport.bottom += *there - here;
+        const auto shown = glyphs_in_view(result, request.viewport);
+        const auto expected = glyphs_in_view(fresh.layout(doc, afresh), afresh.viewport);
+        ASSERT_EQ(shown.size(), expected.size()) << what;
+        for (std::size_t index = 0; index < shown.size(); ++index) {
+            const auto& [node, span, offset, code_point, x, y] = shown[index];
+            const auto& [node_e, span_e, offset_e, code_point_e, x_e, y_e] = expected[index];
+            ASSERT_EQ(std::tie(node, span, offset, code_point, x),
+                      std::tie(node_e, span_e, offset_e, code_point_e, x_e))
+                << what;
+            ASSERT_NEAR(y, y_e, 1e-6) << what;
+        }
+    }
+
+    bool rows_were_left_out = false;
 
     void expect_as_planned_afresh(std::string_view edit)
     {
@@ -1292,17 +1421,6 @@ protected:
             span.set_href("https://example.org/" + content.text);
     }
 
-    /// Types a letter at the end of a cell, into its last run as a person's key would.
-    void type_at_end(NodeId cell, char letter)
-    {
-        if (doc.get(cell).spans.empty()) {
-            doc.append_text(cell, std::string(1, letter));
-            return;
-        }
-        SpanText& text = doc.edit(cell).spans.back().text;
-        text = std::string(text.view()) + letter;
-    }
-
     /// Lays the table out with the view on the row of `cell`.
     void look_at(NodeId cell)
     {
@@ -1450,12 +1568,6 @@ protected:
         return cells.back().back();
     }
 
-    void take_back_a_letter(NodeId cell)
-    {
-        SpanText& text = doc.edit(cell).spans.back().text;
-        text = std::string(text.view().substr(0, text.size() - 1));
-    }
-
     /// The cell that this test types into.
     NodeId place_to_type()
     {
@@ -1499,84 +1611,25 @@ TEST_P(SqueezedTables, FollowCellsTypedPastThePageAndBackAsAFreshPlanWould)
     EXPECT_TRUE(squeezed);
 }
 
-/// The glyphs of a layout that stand in the view, each with its place as it stands below the view's top.
-std::vector<std::tuple<std::uint32_t, std::uint32_t, std::uint32_t, char32_t, double, double>>
-glyphs_in_view(const LayoutResult& layout, const LayoutViewport& view)
-{
-    std::vector<std::tuple<std::uint32_t, std::uint32_t, std::uint32_t, char32_t, double, double>> shown;
-    for (const PositionedGlyph& glyph : layout.glyphs) {
-        if (glyph.y >= view.top && glyph.y < view.bottom)
-            shown.emplace_back(glyph.node, glyph.span, glyph.offset, glyph.code_point, glyph.x,
-                               glyph.y - view.top);
-    }
-    std::ranges::sort(shown);
-    return shown;
-}
-
 TEST_P(SqueezedTables, ShowTheRowsInViewAsAFreshPlanWouldAndSettleTheOthersLater)
 {
     lay_out(view_width);
     const NodeId cell = place_to_type();
     constexpr int kLetters = 16;
-    bool left_out = false;
     look_at(cell);
-    const auto step = [&](const std::string& what, const std::function<void()>& edit) {
-        // As a view does: it holds the row at its top, where it is scrolled, and goes where that row
-        // went.
-        const HeldRow held = request.viewport.top > 0 ? result.boxes.row_at(request.viewport.top) : HeldRow{};
-        request.held_row = held;
-        request.band_rows_first = true;
-        edit();
-        lay_out(view_width);
-        const double moved = result.band_top - request.viewport.band_top();
-        request.viewport.top += moved;
-        request.viewport.bottom += moved;
-        request.held_row = {};
-        request.band_rows_first = false;
-        left_out |= result.rows_left_out;
-        // A fresh plan of the whole table places the rows that the view shows elsewhere down the page
-        // where the rows above them were left out: the view is compared from the row it holds.
-        const NodeId row = held.rows ? (*held.rows)[held.row] : doc.get(table).children.front();
-        const double here = box(row).y;
-        LayoutEngine fresh{canvas.fonts(), &images};
-        fresh.settings = engine.settings;
-        LayoutRequest afresh = request;
-        afresh.width = view_width;
-        afresh.earlier = nullptr;
-        afresh.viewport = {0, 0, 1200};
-        const LayoutResult whole = fresh.layout(doc, afresh);
-        std::optional<double> there;
-        for (std::size_t index = 0; index < whole.boxes.size() && !there; ++index) {
-            if (whole.boxes[index].node == row)
-                there = whole.boxes[index].y;
-        }
-        ASSERT_TRUE(there) << what;
-        afresh.viewport = request.viewport;
-        afresh.viewport.top += *there - here;
-        afresh.viewport.bottom += *there - here;
-        const auto shown = glyphs_in_view(result, request.viewport);
-        const auto expected = glyphs_in_view(fresh.layout(doc, afresh), afresh.viewport);
-        ASSERT_EQ(shown.size(), expected.size()) << what;
-        for (std::size_t index = 0; index < shown.size(); ++index) {
-            const auto& [node, span, offset, code_point, x, y] = shown[index];
-            const auto& [node_e, span_e, offset_e, code_point_e, x_e, y_e] = expected[index];
-            ASSERT_EQ(std::tie(node, span, offset, code_point, x),
-                      std::tie(node_e, span_e, offset_e, code_point_e, x_e))
-                << what;
-            ASSERT_NEAR(y, y_e, 1e-6) << what;
-        }
-    };
     for (int letter = 0; letter < kLetters; ++letter)
-        step("letter " + std::to_string(letter), [&] { type_at_end(cell, static_cast<char>('a' + letter)); });
+        step_as_a_view("letter " + std::to_string(letter),
+                       [&] { type_at_end(cell, static_cast<char>('a' + letter)); });
     const InlineSpans all_typed = doc.get(cell).spans;
     for (int letter = 0; letter < kLetters / 2; ++letter)
-        step("taken back to letter " + std::to_string(letter), [&] { take_back_a_letter(cell); });
-    step("redone", [&] { doc.edit(cell).spans = all_typed; });
+        step_as_a_view("taken back to letter " + std::to_string(letter), [&] { take_back_a_letter(cell); });
+    step_as_a_view("redone", [&] { doc.edit(cell).spans = all_typed; });
     // A layout that does not put the band's rows first settles the others: all is then as planned afresh.
     expect_as_planned_afresh("settled");
     EXPECT_FALSE(result.rows_left_out);
     for (int letter = 0; letter < kLetters; ++letter)
-        step("taken back again, letter " + std::to_string(letter), [&] { take_back_a_letter(cell); });
+        step_as_a_view("taken back again, letter " + std::to_string(letter),
+                       [&] { take_back_a_letter(cell); });
     expect_as_planned_afresh("taken back and settled");
     // The letters typed here move a column whose cells wrap below the view, whose rows then wait to be
     // settled: the head's first cell moves the names, keys and mixed runs, and a long word the six columns
@@ -1584,7 +1637,7 @@ TEST_P(SqueezedTables, ShowTheRowsInViewAsAFreshPlanWouldAndSettleTheOthersLater
     const SqueezedPlace moving =
         seed() % 4 == 2 ? SqueezedPlace::LongWordsCell : SqueezedPlace::HeadsFirstCell;
     if (seed() % 4 != 3 && std::get<1>(GetParam()) == moving) {
-        EXPECT_TRUE(left_out);
+        EXPECT_TRUE(rows_were_left_out);
     }
 }
 
@@ -1634,6 +1687,88 @@ private:
     std::uint64_t state_;
     std::span<const std::string_view> list_;
 };
+
+/// Long and wide tables whose columns letters move while a view shows a few of their rows: of 2 to 200
+/// columns and 1 to 2,000 rows, numbered in the first, whose other cells are empty, short, long words without
+/// a space, seeded sentences, or one sentence that wraps in row after row, so that the cells of the rows in
+/// view are found among many alike, or among few.
+class ViewedTables : public EditedTables, public testing::WithParamInterface<std::uint64_t> {
+protected:
+    ViewedTables() : seeded(GetParam(), 11, kWords)
+    {
+        static constexpr std::pair<std::size_t, std::size_t> kShapes[] = {{2, 2'000}, {3, 1'200}, {4, 1},
+                                                                          {7, 600},   {40, 80},   {200, 10}};
+        const auto [columns, rows] = kShapes[GetParam() % std::size(kShapes)];
+        view_width = 480 + static_cast<double>(GetParam() % 3) * 220;
+        const NodeId head = add(table, Row);
+        for (std::size_t col = 0; col < columns; ++col)
+            doc.edit(add(head, Cell, "head " + std::to_string(col))).level = 1;
+        for (std::size_t row = 0; row < rows; ++row) {
+            const NodeId tr = add(table, Row);
+            for (std::size_t col = 0; col < columns; ++col) {
+                // The first column numbers the rows, as many do, and a letter in its head moves the others.
+                const NodeId cell = add(tr, Cell);
+                if (const std::string text = col == 0 ? std::to_string(row) : seeded_text(); !text.empty())
+                    doc.append_text(cell, text);
+                if (!long_word && doc.get(cell).spans.size() == 1 &&
+                    doc.get(cell).spans.front().text.view().starts_with("mm"))
+                    long_word = cell;
+                last = cell;
+            }
+        }
+        first = doc.get(head).children.front();
+    }
+
+    std::string seeded_text()
+    {
+        // Odd seeds' cells read alike less often, and are found among fewer.
+        const std::uint64_t kind = seeded.next(10);
+        if (kind < 4 && (GetParam() % 2 == 0 || kind == 0))
+            return "the same words that wrap in row after row of this column";
+        switch (kind) {
+        case 4: return std::string(18 + seeded.next(40), 'm') + "q";
+        case 5: return "";
+        case 6:
+        case 7: return seeded.word();
+        default: return seeded.words(3 + seeded.next(12));
+        }
+    }
+
+    static constexpr std::string_view kWords[] = {"a", "of", "the", "stream", "harbour", "understanding",
+                                                  "W"};
+    SeededWords seeded;
+    NodeId first = 0;
+    NodeId last = 0;
+    NodeId long_word = 0;
+};
+
+TEST_P(ViewedTables, ShowTheRowsInViewAsAFreshPlanWouldWhileLettersMoveTheirColumns)
+{
+    lay_out(view_width);
+    // The head's first cell, the last cell, and a long word, which its letters make the widest.
+    for (const NodeId cell : {first, last, long_word ? long_word : last}) {
+        const LayoutBox row = box(doc.get(cell).parent);
+        request.viewport = {row.y - 150, row.y + 150, 100};
+        lay_out(view_width);
+        const InlineSpans before = doc.get(cell).spans;
+        for (int letter = 0; letter < 20; ++letter)
+            step_as_a_view("letter " + std::to_string(letter), [&] {
+                type_at_end(cell, letter % 6 == 5 ? ' ' : static_cast<char>('a' + letter));
+            });
+        const InlineSpans typed = doc.get(cell).spans;
+        for (int letter = 0; letter < 10; ++letter)
+            step_as_a_view("taken back, letter " + std::to_string(letter), [&] { take_back_a_letter(cell); });
+        step_as_a_view("undone", [&] { doc.edit(cell).spans = before; });
+        step_as_a_view("redone", [&] { doc.edit(cell).spans = typed; });
+        // A layout that does not put the band's rows first settles the others.
+        expect_as_planned_afresh("settled");
+        EXPECT_FALSE(result.rows_left_out);
+        doc.edit(cell).spans = before;
+        expect_as_planned_afresh("undone and settled");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeded, ViewedTables, testing::Range<std::uint64_t>(0, 12));
 
 /// A table of seeded cells, whose words are drawn from a list, alike for a seed on every machine.
 class SeededTable : public EditedTables, public testing::WithParamInterface<std::uint64_t> {

@@ -11,7 +11,35 @@ namespace quorvel::flow {
 /// so each is put after the others, and an edit finds its cell by halving. A long table of identifiers gives
 /// one to a cell in a few, which a hash would keep in a node of its own each.
 class CellWidths {
+    struct Entry {
+        std::uint32_t cell = 0;
+        double width = 0;
+    };
+
 public:
+    /// Reads the widths of cells asked for in the order of their numbers, each looked for from where the one
+    /// before was found, so that many read one after another cost a step each.
+    class InOrder {
+    public:
+        explicit InOrder(const CellWidths& widths) : at_(widths.entries_.begin()), end_(widths.entries_.end())
+        {
+        }
+
+        const double* find(std::uint32_t cell)
+        {
+            constexpr int kSteps = 8;
+            for (int step = 0; step < kSteps && at_ != end_ && at_->cell < cell; ++step)
+                ++at_;
+            if (at_ != end_ && at_->cell < cell)
+                at_ = std::ranges::lower_bound(at_, end_, cell, {}, &Entry::cell);
+            return at_ != end_ && at_->cell == cell ? &at_->width : nullptr;
+        }
+
+    private:
+        std::vector<Entry>::const_iterator at_;
+        std::vector<Entry>::const_iterator end_;
+    };
+
     /// The width of a cell; null where it has none.
     const double* find(std::uint32_t cell) const
     {
@@ -40,17 +68,20 @@ public:
             entries_.erase(at);
     }
 
+    /// Gives `each` every cell and its width, in the order of the cells.
+    template <typename Each>
+    void each(Each&& each) const
+    {
+        for (const Entry& entry : entries_)
+            each(entry.cell, entry.width);
+    }
+
     void clear() { entries_ = {}; }
     std::size_t size() const { return entries_.size(); }
     /// Gives back the room that reading the cells one after another left beyond them.
     void fit() { entries_.shrink_to_fit(); }
 
 private:
-    struct Entry {
-        std::uint32_t cell = 0;
-        double width = 0;
-    };
-
     std::vector<Entry>::iterator lower_bound(std::uint32_t cell)
     {
         return std::ranges::lower_bound(entries_, cell, {}, &Entry::cell);

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -11,42 +10,13 @@
 
 #include "layout/engine/caches.h"
 #include "layout/tables/column_facts.h"
+#include "layout/tables/number_marks.h"
 
 namespace quorvel::flow {
 
 using Cell = TablePlan::Cell;
 
 namespace {
-
-/// A set of a table's rows, by their numbers, that gives them up in order.
-class RowMarks {
-public:
-    explicit RowMarks(std::size_t rows) : bits_((rows + 63) / 64) {}
-
-    void mark(std::uint32_t row)
-    {
-        std::uint64_t& bits = bits_[row / 64];
-        const std::uint64_t bit = std::uint64_t{1} << (row % 64);
-        count_ += (bits & bit) == 0;
-        bits |= bit;
-    }
-
-    std::vector<std::uint32_t> in_order() const
-    {
-        std::vector<std::uint32_t> rows;
-        rows.reserve(count_);
-        for (std::size_t word = 0; word < bits_.size(); ++word) {
-            for (std::uint64_t bits = bits_[word]; bits != 0; bits &= bits - 1)
-                rows.push_back(
-                    static_cast<std::uint32_t>(word * 64 + static_cast<std::size_t>(std::countr_zero(bits))));
-        }
-        return rows;
-    }
-
-private:
-    std::vector<std::uint64_t> bits_;
-    std::size_t count_ = 0;
-};
 
 /// Beyond so many cells that may break a line, finding their narrowest widths looks at every cell.
 constexpr std::size_t kMostBreakableListed = 4096;
@@ -408,6 +378,10 @@ bool each_not_holding(std::vector<WidthOfCell>& column, std::vector<KeptRooms>& 
     return passed_over;
 }
 
+/// A column's cells to look at are read one after another where they are fewer than so many times the cells
+/// of the rows to settle.
+constexpr std::size_t kMoreThanInRows = 4;
+
 /// The cells of the rows to settle.
 CellRange cells_of(const TablePlan& plan, RowsToSettle rows)
 {
@@ -418,6 +392,56 @@ CellRange cells_of(const TablePlan& plan, RowsToSettle rows)
                                           plan.cells.begin());
     };
     return {index(rows.first), index(rows.end)};
+}
+
+/// About how many of a column's entries from `from` to `to` its pass reads in `room`, as
+/// `KeptRooms::as_float` gives it: those of each stretch that does not hold the room, and one for each that
+/// does.
+std::size_t entries_to_read(const std::vector<KeptRooms>& stretches, std::size_t entries, std::size_t from,
+                            std::size_t to, float room)
+{
+    constexpr std::size_t kStretch = ColumnFacts::kRoomsStretch;
+    if (stretches.size() != (entries + kStretch - 1) / kStretch)
+        return to - from;
+    std::size_t read = 0;
+    for (std::size_t stretch = from / kStretch; stretch * kStretch < to; ++stretch)
+        read += stretches[stretch].hold_float(room) ? 1 : kStretch;
+    return read;
+}
+
+/// The cells of the rows to settle that span column `col` alone and are wider than `least_room`, by their
+/// entries among the column's, which are found by their widths among those alike; none where finding them
+/// would cost more than the column's pass, which reads about `entries` of them one after another.
+std::optional<std::vector<WidthOfCell*>> entries_to_settle(TablePlan& plan, std::vector<WidthOfCell>& column,
+                                                           std::uint32_t col, CellRange cells,
+                                                           double least_room, std::size_t entries)
+{
+    // Halving among the widths costs some steps of the column's pass, which reads four entries at once, and
+    // each of the alike that are read lies apart from the last, where the pass reads them in their order.
+    constexpr std::size_t kStepsToFind = 16;
+    constexpr std::size_t kStepsApart = 2;
+    // The widths are looked up first, and the cells alike read only where all of them may be.
+    struct Sought {
+        std::uint32_t cell = 0;
+        std::ranges::subrange<std::vector<WidthOfCell>::iterator> alike;
+    };
+    std::vector<Sought> sought;
+    std::size_t cost = 0;
+    for (std::uint32_t index = cells.first; index < cells.end; ++index) {
+        const Cell& cell = plan.cells[index];
+        if (cell.colspan != 1 || plan.col(cell) != col || !(cell.width > least_room + kHalfPixel))
+            continue;
+        sought.push_back({index, alike_in(column, cell.width)});
+        cost += kStepsToFind + kStepsApart * sought.back().alike.size();
+        if (cost > entries)
+            return std::nullopt;
+    }
+    std::vector<WidthOfCell*> found;
+    for (const auto& [index, alike] : sought) {
+        if (const auto entry = std::ranges::find(alike, index, &WidthOfCell::cell); entry != alike.end())
+            found.push_back(&*entry);
+    }
+    return found;
 }
 
 }  // namespace
@@ -518,7 +542,7 @@ std::vector<std::uint32_t> rewrap_cells(Pass& pass, TablePlan& plan, std::span<c
     const CellRange to_settle = cells_of(plan, settled);
     // A column that moves may change the heights of most of its cells, which it meets widest first: their
     // rows are marked, rather than listed and sorted.
-    RowMarks rows(plan.row_ids().size());
+    NumberMarks rows(plan.row_ids().size());
     const auto was_edited = [&](const Cell& cell) {
         return std::ranges::find(edited, &cell) != edited.end();
     };
@@ -554,7 +578,8 @@ std::vector<std::uint32_t> rewrap_cells(Pass& pass, TablePlan& plan, std::span<c
         // looked at again too where they are in the rows to settle: each one's kept rooms tell whether its
         // height is the one its room now gives it, whatever the rooms were between. The cells that wrap
         // lead, so this is never fewer than those that wrap, now or before.
-        const std::size_t looked_at = wrapping_in(std::min({room_before, room_now, unsettled}));
+        const double least_room = std::min({room_before, room_now, unsettled});
+        const std::size_t looked_at = wrapping_in(least_room);
         const auto ahead = [&](const WidthOfCell& entry, ReadAhead what) {
             if (what == ReadAhead::Records) {
                 plan.facts.words.read_record_ahead(entry.words);
@@ -572,23 +597,48 @@ std::vector<std::uint32_t> rewrap_cells(Pass& pass, TablePlan& plan, std::span<c
                                                  otherwise(entry);
                                          });
         };
-        // The cells of one column have its room, and most that break otherwise keep their heights: only
-        // the others are read.
-        others_held(0, wrap_now, room_now, [&](WidthOfCell& entry) {
+        // The cells that wrap now have the column's room, and most that break otherwise keep their heights;
+        // those that wrapped only before take the height of their lines at their natural width, which their
+        // words tell where they have them, as their natural widths and places are what they were.
+        const auto settle = [&](WidthOfCell& entry, double room) {
             Cell& cell = plan.cells[entry.cell];
-            if (measure_at_room(pass, plan, cell, alike, {entry.kept, entry.words},
-                                std::max(room_now, 1.0)) == Remeasured::Height)
+            if (measure_at_room(pass, plan, cell, alike, {entry.kept, entry.words}, std::max(room, 1.0)) ==
+                Remeasured::Height)
                 rows.mark(plan.row(cell));
-        });
-        // Those that wrapped only before take the height of their lines at their natural width, which their
-        // words tell where they have them; their natural widths are what they were, and so is their place.
-        others_held(wrap_now, looked_at, natural_room, [&](WidthOfCell& entry) {
-            Cell& cell = plan.cells[entry.cell];
-            if (measure_at_room(pass, plan, cell, alike, {entry.kept, entry.words},
-                                std::max(natural_room, 1.0)) == Remeasured::Height)
-                rows.mark(plan.row(cell));
-        });
-        unsettled_above[col] = left_out ? std::min({room_before, room_now, unsettled}) : kAllSettled;
+        };
+        // Where only the rows a view may show are settled and the column's cells to look at are many more,
+        // those rows' cells are found among them, and the others are left to be settled later: a column
+        // that moves in a long table costs the rows in view.
+        const auto read_by_pass = [&] {
+            const std::vector<KeptRooms>& stretches = plan.facts.stretch_rooms.make(col);
+            return entries_to_read(stretches, column.size(), 0, wrap_now,
+                                   KeptRooms::as_float(std::max(room_now, 1.0))) +
+                   entries_to_read(stretches, column.size(), wrap_now, looked_at,
+                                   KeptRooms::as_float(std::max(natural_room, 1.0)));
+        };
+        const std::optional<std::vector<WidthOfCell*>> in_rows =
+            settled.all() || looked_at <= kMoreThanInRows * (to_settle.end - to_settle.first)
+                ? std::nullopt
+                : entries_to_settle(plan, column, col, to_settle, least_room, read_by_pass());
+        if (in_rows) {
+            std::vector<KeptRooms>& stretches = plan.facts.stretch_rooms.make(col);
+            for (WidthOfCell* const entry : *in_rows) {
+                if (was_edited(plan.cells[entry->cell]))
+                    continue;
+                const double room = entry->width > room_now + kHalfPixel ? room_now : natural_room;
+                if (entry->kept.hold_float(KeptRooms::as_float(std::max(room, 1.0))))
+                    continue;
+                const auto at = static_cast<std::size_t>(entry - column.data());
+                forget_stretches(stretches, at, at);
+                settle(*entry, room);
+            }
+            left_out = in_rows->size() < looked_at;
+        } else {
+            others_held(0, wrap_now, room_now, [&](WidthOfCell& entry) { settle(entry, room_now); });
+            others_held(wrap_now, looked_at, natural_room,
+                        [&](WidthOfCell& entry) { settle(entry, natural_room); });
+        }
+        unsettled_above[col] = left_out ? least_room : kAllSettled;
         // The edited cells were left out of the count, and are counted as they wrap on their own.
         for (const Cell* cell : edited) {
             if (cell->colspan == 1 && plan.col(*cell) == col) {

@@ -21,6 +21,7 @@
 #include "layout/tables/column_cells.h"
 #include "layout/tables/column_facts.h"
 #include "layout/tables/column_widths.h"
+#include "layout/tables/number_marks.h"
 
 namespace quorvel::flow {
 namespace {
@@ -508,28 +509,76 @@ double narrowest_of(Pass& pass, const TablePlan& plan, const TablePlan::Cell& ce
 
 double narrowest_cut(const TablePlan& plan, const TablePlan::Cell& cell)
 {
-    const auto found = plan.facts.cut.find(static_cast<std::uint32_t>(plan.index(cell)));
-    return found == plan.facts.cut.end() ? narrowest_whole(plan, cell) : found->second;
+    const double* const cut = plan.facts.cut.find(static_cast<std::uint32_t>(plan.index(cell)));
+    return cut ? *cut : narrowest_whole(plan, cell);
 }
 
+namespace {
+
+/// The width of a cell with its long words cut, where it is not its width whole; `beside` is the one its
+/// natural measure found, where it did.
 std::optional<double> cut_width(Pass& pass, const TablePlan& plan, const TablePlan::Cell& cell,
-                                AlikeCells& alike)
+                                AlikeCells& alike, const double* beside)
 {
-    // Its narrowest whole is wider than each of its words, so where that is no wider than a word left whole,
-    // no word of it is cut, and it is as narrow cut as whole: most cells of a long table are.
-    const double whole = narrowest_whole(plan, cell);
-    if (whole <= longest_uncut_word(pass))
-        return std::nullopt;
-    const double* const beside = plan.facts.cut_beside.find(static_cast<std::uint32_t>(plan.index(cell)));
     const double cut = beside ? *beside : narrowest_of(pass, plan, cell, WordCuts::LongOnes, alike);
-    return cut == whole ? std::nullopt : std::optional(cut);
+    return cut == narrowest_whole(plan, cell) ? std::nullopt : std::optional(cut);
 }
+
+/// Its narrowest whole is wider than each of its words, so where that is no wider than a word left whole, no
+/// word of it is cut, and it is as narrow cut as whole: most cells of a long table are.
+bool may_cut(const Pass& pass, const TablePlan& plan, const TablePlan::Cell& cell)
+{
+    return narrowest_whole(plan, cell) > longest_uncut_word(pass);
+}
+
+/// Gives `each` the cells that may hold a word longer than one left whole, in their order. In a column at
+/// least twice as wide as such a word, one widens its cell by nature past that too, whole or cut across
+/// lines, so only the cells that lead their columns' widest first may hold one.
+template <typename Each>
+void each_that_may_cut(const Pass& pass, const TablePlan& plan, double natural_room, Each&& each)
+{
+    const ColumnFacts& facts = plan.facts;
+    const double longest = longest_uncut_word(pass);
+    if (natural_room < 2 * longest || facts.widest_first.size() != plan.grid.columns) {
+        for (const TablePlan::Cell& cell : plan.cells) {
+            if (may_cut(pass, plan, cell))
+                each(cell);
+        }
+        return;
+    }
+    // Nor may any cell of a column whose cells' narrowest widths whole are all no wider than such a word.
+    NumberMarks cells(plan.cells.size());
+    for (const std::vector<WidthOfCell>& column : facts.widest_first.lists()) {
+        if (column.empty())
+            continue;
+        const std::optional<double> narrowest =
+            facts.narrowest_widths.widest(plan.col(plan.cells[column.front().cell]));
+        if (facts.narrowest_known && (!narrowest || *narrowest <= longest))
+            continue;
+        for (const WidthOfCell& entry : column) {
+            if (entry.width <= longest)
+                break;
+            cells.mark(entry.cell);
+        }
+    }
+    for (const std::size_t index : facts.spanning)
+        cells.mark(static_cast<std::uint32_t>(index));
+    cells.each([&](std::uint32_t index) {
+        if (may_cut(pass, plan, plan.cells[index]))
+            each(plan.cells[index]);
+    });
+}
+
+}  // namespace
 
 void measure_cut(Pass& pass, TablePlan& plan, const TablePlan::Cell& cell, AlikeCells& alike)
 {
     const auto index = static_cast<std::uint32_t>(plan.index(cell));
-    if (const std::optional<double> cut = cut_width(pass, plan, cell, alike))
-        plan.facts.cut.insert_or_assign(index, *cut);
+    const std::optional<double> cut =
+        may_cut(pass, plan, cell) ? cut_width(pass, plan, cell, alike, plan.facts.cut_beside.find(index))
+                                  : std::nullopt;
+    if (cut)
+        plan.facts.cut.assign(index, *cut);
     else
         plan.facts.cut.erase(index);
 }
@@ -537,36 +586,31 @@ void measure_cut(Pass& pass, TablePlan& plan, const TablePlan::Cell& cell, Alike
 void note_cut_widths(Pass& pass, TablePlan& plan, double natural_room, AlikeCells& alike)
 {
     ColumnFacts& facts = plan.facts;
-    // The counts start from the widths whole, which most cells keep cut; only the others move.
+    // The counts start from the widths whole, which most cells keep cut; only the others move. In a long
+    // table of identifiers those are most: they are read in their order, as the widths found beside their
+    // natural measures are kept, and counted all together.
     facts.cut_widths = facts.narrowest_widths;
     facts.cut = {};
-    const auto note = [&](const TablePlan::Cell& cell) {
-        const std::optional<double> cut = cut_width(pass, plan, cell, alike);
-        if (!cut)
-            return;
-        facts.cut.emplace(static_cast<std::uint32_t>(plan.index(cell)), *cut);
-        if (cell.colspan == 1) {
-            facts.cut_widths.count(plan.col(cell), narrowest_whole(plan, cell), -1);
-            facts.cut_widths.count(plan.col(cell), *cut, 1);
-        }
+    CellWidths::InOrder beside(facts.cut_beside);
+    each_that_may_cut(pass, plan, natural_room, [&](const TablePlan::Cell& cell) {
+        const auto index = static_cast<std::uint32_t>(plan.index(cell));
+        if (const std::optional<double> cut = cut_width(pass, plan, cell, alike, beside.find(index)))
+            facts.cut.assign(index, *cut);
+    });
+    facts.cut.fit();
+    // The widths that move, whole and then cut, each listed once for the count.
+    const auto moved = [&](bool cut) {
+        std::vector<CountedWidth> widths;
+        widths.reserve(facts.cut.size());
+        facts.cut.each([&](std::uint32_t index, double width) {
+            const TablePlan::Cell& cell = plan.cells[index];
+            if (cell.colspan == 1)
+                widths.push_back({plan.col(cell), cut ? width : narrowest_whole(plan, cell)});
+        });
+        return widths;
     };
-    // In a column this wide, a word longer than one left whole widens its cell by nature past that too,
-    // whole or cut across lines, so only the cells that lead their columns' widest first may hold one.
-    const double longest = longest_uncut_word(pass);
-    if (natural_room >= 2 * longest && facts.widest_first.size() == plan.grid.columns) {
-        for (const std::vector<WidthOfCell>& column : facts.widest_first.lists()) {
-            for (const WidthOfCell& entry : column) {
-                if (entry.width <= longest)
-                    break;
-                note(plan.cells[entry.cell]);
-            }
-        }
-        for (const std::size_t index : facts.spanning)
-            note(plan.cells[index]);
-    } else {
-        for (const TablePlan::Cell& cell : plan.cells)
-            note(cell);
-    }
+    facts.cut_widths.count_all(moved(false), -1);
+    facts.cut_widths.count_all(moved(true), 1);
     facts.cut_known = true;
 }
 

@@ -108,7 +108,7 @@ struct ColumnFacts {
     /// every word whole have not fitted: then `cut_known`. A cell whose words are all shorter is as narrow
     /// cut as whole; only the others keep their width cut in `cut`, by their index into `TablePlan::cells`.
     ColumnWidthCounts cut_widths{};
-    std::unordered_map<std::uint32_t, double> cut{};
+    CellWidths cut{};
     bool cut_known = false;
     /// Before then, those widths as the natural measures found them beside, of the cells that hold a word
     /// longer than ten ems, where the measures could: the cells of a table of long identifiers are many.

@@ -1,9 +1,58 @@
 #include "layout/tables/width_counts.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
+#include <cmath>
+#include <span>
 #include <utility>
 
 namespace quorvel::flow {
+namespace {
+
+/// Below so many widths, each is counted alone.
+constexpr std::size_t kFewToSort = 64;
+
+/// Puts widths in the order of their columns, and of each column's widths, a byte of the two at a time. The
+/// order of widths not below 0 is that of their bits read as numbers; where any has its sign set, they are
+/// sorted as numbers.
+void sort_by_column_and_width(std::vector<CountedWidth>& widths)
+{
+    const auto by_column_and_width = [](const CountedWidth& one, const CountedWidth& other) {
+        return one.col != other.col ? one.col < other.col : one.width < other.width;
+    };
+    if (std::ranges::any_of(widths, [](const CountedWidth& each) { return std::signbit(each.width); })) {
+        std::ranges::sort(widths, by_column_and_width);
+        return;
+    }
+    constexpr int kWidthBytes = 8;
+    constexpr int kColumnBytes = 4;
+    const auto byte_of = [](const CountedWidth& each, int byte) -> std::size_t {
+        if (byte < kWidthBytes)
+            return (std::bit_cast<std::uint64_t>(each.width) >> (8 * byte)) & 0xff;
+        return (each.col >> (8 * (byte - kWidthBytes))) & 0xff;
+    };
+    // The counts of every byte are taken in one reading; a byte that all share leaves the order as it is.
+    constexpr int kBytes = kWidthBytes + kColumnBytes;
+    std::vector<std::array<std::size_t, 256>> starts(kBytes);
+    for (const CountedWidth& each : widths) {
+        for (int byte = 0; byte < kBytes; ++byte)
+            ++starts[byte][byte_of(each, byte)];
+    }
+    std::vector<CountedWidth> sorted(widths.size());
+    for (int byte = 0; byte < kBytes; ++byte) {
+        if (std::ranges::find(starts[byte], widths.size()) != starts[byte].end())
+            continue;
+        std::size_t start = 0;
+        for (std::size_t& count : starts[byte])
+            start += std::exchange(count, start);
+        for (const CountedWidth& each : widths)
+            sorted[starts[byte][byte_of(each, byte)]++] = each;
+        widths.swap(sorted);
+    }
+}
+
+}  // namespace
 
 WidthTally::WidthTally(const WidthTally& other)
     : near_widths_{other.near_widths_[0], other.near_widths_[1]}, near_cells_{other.near_cells_[0],
@@ -75,6 +124,44 @@ void WidthTally::count_in_list(double width, int by)
         list.insert(place, {width, static_cast<std::uint32_t>(by)});
 }
 
+void WidthTally::count_in_order(std::span<const CountedWidth> widths, int by)
+{
+    if (widths.size() < kFewToSort && !list_) {
+        for (const CountedWidth& each : widths)
+            count(each.width, by);
+        return;
+    }
+    if (!list_) {
+        list_ = std::make_unique<std::vector<Entry>>();
+        for (int place = 0; place < 2; ++place) {
+            if (near_cells_[place] != 0)
+                list_->push_back({near_widths_[place], near_cells_[place]});
+            near_widths_[place] = 0;
+            near_cells_[place] = 0;
+        }
+    }
+    std::vector<Entry>& list = *list_;
+    std::vector<Entry> merged;
+    merged.reserve(list.size() + widths.size());
+    auto kept = list.begin();
+    for (auto alike = widths.begin(); alike != widths.end();) {
+        const double width = alike->width;
+        const auto alike_end =
+            std::find_if(alike, widths.end(), [&](const CountedWidth& each) { return each.width != width; });
+        auto cells = static_cast<std::uint32_t>(by * (alike_end - alike));
+        alike = alike_end;
+        for (; kept != list.end() && kept->width < width; ++kept)
+            merged.push_back(*kept);
+        // As a count kept in 32 bits, a width taken away before it was added stands until it is added again.
+        if (kept != list.end() && kept->width == width)
+            cells += (kept++)->cells;
+        if (cells != 0)
+            merged.push_back({width, cells});
+    }
+    merged.insert(merged.end(), kept, list.end());
+    list = std::move(merged);
+}
+
 std::optional<double> WidthTally::widest() const
 {
     if (list_)
@@ -91,6 +178,25 @@ void ColumnWidthCounts::count(std::size_t col, double width, int by)
     if (col >= counts_.size())
         return;
     counts_.make(col).count(width, by);
+}
+
+void ColumnWidthCounts::count_all(std::vector<CountedWidth> widths, int by)
+{
+    if (widths.size() < kFewToSort) {
+        for (const CountedWidth& each : widths)
+            count(each.col, each.width, by);
+        return;
+    }
+    sort_by_column_and_width(widths);
+    for (auto run = widths.begin(); run != widths.end();) {
+        const std::uint32_t col = run->col;
+        const auto column_end =
+            std::find_if(run, widths.end(), [&](const CountedWidth& each) { return each.col != col; });
+        const std::span<const CountedWidth> column(run, column_end);
+        run = column_end;
+        if (col < counts_.size())
+            counts_.make(col).count_in_order(column, by);
+    }
 }
 
 std::optional<double> ColumnWidthCounts::widest(std::size_t col) const

@@ -4,11 +4,18 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "layout/tables/sparse_columns.h"
 
 namespace quorvel::flow {
+
+/// A width of a cell that spans only the column `col`.
+struct CountedWidth {
+    std::uint32_t col = 0;
+    double width = 0;
+};
 
 /// How many cells of one column have each width. The first two widths stand in the record itself, as a
 /// column of a wide table most often holds its head and one cell; a column of more keeps them all in a list.
@@ -23,6 +30,9 @@ public:
 
     /// Adds `by` cells of `width`, which may take them away again.
     void count(double width, int by);
+
+    /// The same for each of many widths in their order, narrowest first, read beside the list in one pass.
+    void count_in_order(std::span<const CountedWidth> widths, int by);
 
     /// The widest width counted; none where no cell is.
     std::optional<double> widest() const;
@@ -51,6 +61,10 @@ public:
 
     /// Adds `by` cells of `width` to the column `col`, which may take them away again.
     void count(std::size_t col, double width, int by);
+
+    /// Adds `by` cells of each of the widths, which may take them away again; many of a column are counted in
+    /// the order of their widths, a step each, rather than each found by halving and put in its place.
+    void count_all(std::vector<CountedWidth> widths, int by);
 
     /// The widest width counted in the column; none where it holds no cell.
     std::optional<double> widest(std::size_t col) const;
