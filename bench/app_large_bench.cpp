@@ -16,7 +16,9 @@
 //                                       the end of the block that reads TEXT: the first, the slowest after
 //                                       and the median, to the pixels and then to the frame's end; with the
 //                                       last, in one tile of a split whose other tile shows the same place,
-//                                       or the place SHARE of the way down, 0 to 1)
+//                                       or the place SHARE of the way down, 0 to 1); "last:SHARE" is that
+//                                       share into the last block of text, and "FIRST then SECOND" types
+//                                       half the letters at each
 //   app_large_bench --letters           (the table of letters after pauses alone)
 //   app_large_bench --across-room SMALL-FILE FILE start|end|middle|at:TEXT LETTERS TIMES
 //                                       (LETTERS letters there, then a Backspace and a letter TIMES times,
@@ -367,6 +369,22 @@ void go_to_place(WholeApp& program, std::string_view place)
         program.go_to_middle();
         return;
     }
+    if (place.starts_with("last:")) {
+        // A share of the way into the last block of text, 0 to 1, as a person clicks in a long cell.
+        const double share = std::stod(std::string(place.substr(5)));
+        Document& doc = program.buffer().doc;
+        for (NodeId id = doc.next_id(); id-- > 1;) {
+            const Node& node = doc.get(id);
+            if (node.id != id || node.spans.size() != 1)
+                continue;
+            const auto length = static_cast<double>(utf8_length(node.spans.front().text.view()));
+            place_caret(program.pane(), doc, {id, 0, static_cast<std::uint32_t>(length * share)});
+            scroll_caret_into_view(program.app(), program.pane());
+            program.run_frames(2);
+            return;
+        }
+        throw std::runtime_error("no block of text");
+    }
     if (!place.starts_with("at:"))
         throw std::invalid_argument("no such place: " + std::string(place));
     const std::string_view text = place.substr(3);
@@ -428,6 +446,12 @@ void place_other_tile(WholeApp& program, std::string_view other)
 LettersAfterPauses letters_after_pauses(const std::string& base_document, const std::string& document,
                                         std::string_view place, std::string_view other = {})
 {
+    // Letters at one place and then at another: "FIRST then SECOND".
+    std::string_view then;
+    if (const std::size_t split = place.find(" then "); split != std::string_view::npos) {
+        then = place.substr(split + 6);
+        place = place.substr(0, split);
+    }
     WholeApp program;
     program.open(base_document);
     program.run_frames(10);
@@ -441,6 +465,11 @@ LettersAfterPauses letters_after_pauses(const std::string& base_document, const 
     const double opened_peak = own_megabytes("VmHWM") - base;
     std::vector<double> to_pixels, to_frame_end;
     for (int letter = 0; letter < kLettersAfterPauses; ++letter) {
+        // Where a second place follows the first, half the letters go there.
+        if (letter == kLettersAfterPauses / 2 && !then.empty()) {
+            go_to_place(program, then);
+            rest_as_the_loop_does(program, kPauseBetweenLetters);
+        }
         const Shown shown = timed_key(program, "x");
         to_pixels.push_back(shown.to_pixels);
         to_frame_end.push_back(shown.to_frame_end);
@@ -623,6 +652,12 @@ void measure_paused_letters(const test::TempDir& scratch, const std::string& bas
         letters_in(std::string("one word in a cell, ") + label + " letters, at the start", stem + "-head.md",
                    "start");
     }
+    // Letters at the start or in the middle of a long word in a cell, then at its end, or at its start.
+    for (const auto& [name, place] :
+         {std::pair{"start then end", "last:0 then end"}, std::pair{"middle then end", "last:0.5 then end"},
+          std::pair{"middle then start", "last:0.5 then last:0"}})
+        letters_in(std::string("one word in a cell, 20 million letters, ") + name,
+                   "word-in-cell-20000000-last.md", place);
     // In one tile of a split, while the other shows the document above, at or below the letters.
     for (const auto& [name, file_name, place, other] :
          {std::tuple{"split, reference table, last cell, other halfway", "reference-table.md", "end", "0.5"},

@@ -15,6 +15,8 @@ struct LayoutWork {
     /// The times a measure of a long text went on from where one before an edit stood, rather than read it
     /// from its start.
     std::size_t measures_resumed = 0;
+    /// Of those, the times it went on in a word that an edit before had moved along its line.
+    std::size_t measures_resumed_in_moved_words = 0;
     /// The times a measure after an edit met the lines of the one before it, and took what that found after.
     std::size_t measures_met = 0;
     /// The times a paragraph kept as it was set was placed again in a column that had moved.

@@ -236,7 +236,36 @@ TEST_F(CellMeasures, OfALongTextEditedMeasureAsAFreshMeasureWould)
             doc.append_text(cell, text, kind);
             expect_as_afresh(cell, std::string(what) + ", step " + std::to_string(step));
         }
+        // Letters at one end of the text after letters at the other, or in its middle: a letter after the
+        // place an earlier letter moved goes on from a place after it, as a word that an edit before moved
+        // is moved along with the measure that goes on in it.
+        const std::pair<std::string_view, std::function<void()>> switches[] = {
+            {"a letter typed at the start", [&] { text.insert(0, 1, 'S'); }},
+            {"a letter typed at the end", [&] { text += 'e'; }},
+            {"a letter typed at the end", [&] { text += 'W'; }},
+            {"a letter typed in the middle", [&] { text.insert(text.size() / 2, 1, 'i'); }},
+            {"a letter typed at the start", [&] { text.insert(0, 1, 'q'); }},
+            {"a letter typed in the middle", [&] { text.insert(text.size() / 2, 1, 'm'); }},
+            {"the first letter erased", [&] { text.erase(0, 1); }},
+            {"the last letter erased", [&] { text.pop_back(); }},
+            {"the first letter erased", [&] { text.erase(0, 1); }},
+            {"a letter typed at the end", [&] { text += 'x'; }},
+            {"a stretch erased at the start",
+             [&] { text.erase(0, std::min<std::size_t>(6'000, text.size() / 2)); }},
+            {"a letter typed at the end", [&] { text += 'y'; }},
+            {"a stretch typed at the start", [&] { text.insert(0, letters(5'000)); }},
+            {"a letter typed at the end", [&] { text += 'z'; }},
+        };
+        kind = InlineKind::Text;
+        for (const auto& [what, edit] : switches) {
+            edit();
+            doc.edit(cell).spans.clear();
+            doc.append_text(cell, text, kind);
+            expect_as_afresh(cell, std::string(what) + ", after letters elsewhere");
+        }
     }
+    // Of those, the letters at the end of a long word after letters before it went on within the word.
+    EXPECT_GT(pass.caches.work.measures_resumed_in_moved_words, 0u);
     // The edits after the start went on from where the measures before stood, and those before the end met
     // the lines broken before.
     EXPECT_GT(pass.caches.work.measures_resumed, 20u);

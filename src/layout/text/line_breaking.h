@@ -352,6 +352,11 @@ public:
     double word_width() const { return word_width_; }
     /// Gives up the room of what it holds no more, for a copy to be kept.
     void shrink_to_held();
+    /// Moves the word that a scan setting every word whole stands in `by` further along its line, as an edit
+    /// before the scan's place in it makes it wider, so that it goes on as a scan of the edited text would.
+    /// False where it cannot tell that: it cuts words, stands in none, or the word reaches so little beyond
+    /// where glyphs' places are exact that a glyph set before now might still reach furthest.
+    bool move_word(double by);
 
     using Held = HeldChar;
     /// The right edge of a glyph set at this offset from a line's start at 0, as the setter and the extent

@@ -235,6 +235,20 @@ void NarrowestScan::shrink_to_held()
     far_.shrink_to_fit();
 }
 
+bool NarrowestScan::move_word(double by)
+{
+    const double end = word_width_ + by;
+    // The glyphs set already, and those passed, lie a float's error or more before the newest kept, which
+    // reaches out to where the word stands now: those that were set stay passed once it moves.
+    if (cuts_ || failed_ || !in_word_ || far_start_ == far_.size() ||
+        !(end - far_slack(end) > kMostExactOffset))
+        return false;
+    word_width_ = end;
+    for (auto& [offset, ch] : std::span(far_).subspan(far_start_))
+        offset += by;
+    return true;
+}
+
 void NarrowestScan::end_word()
 {
     ended_word_ = true;

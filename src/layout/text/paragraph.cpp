@@ -341,17 +341,26 @@ private:
         std::size_t resume = next_meet_;
         while (resume > 0 && places.read_to(resume - 1) + kBytesPastPlace > shared_start)
             --resume;
-        // The edges found of a word that a letter moved stand where the word stood, and the depths below
-        // lines gained or lost where they were, but for text whose last line reaches deepest: none is gone
-        // on from.
-        if (resume == 0 || (whole_beside_ && places.word_moved_to(resume)) ||
-            (!uniform_ && places.lines_moved_to(resume)))
+        // The depths below lines gained or lost stand where they were, but for text whose last line reaches
+        // deepest: none is gone on from.
+        if (resume == 0 || (!uniform_ && places.lines_moved_to(resume)))
             return false;
         const std::size_t place = resume - 1;
         const MeasurePlace& found = places.found(place);
         if (found.whole.has_value() != whole_beside_.has_value() ||
             found.cut.has_value() != cut_beside_.has_value())
             return false;
+        // The scan with every word whole stood in a word that a letter moved, where the word stood before: it
+        // goes on moved as far. The edges it found in the word there are those of glyphs where a glyph's
+        // place is exact, as the others wait for the word's end, and the newest glyphs it keeps then reach
+        // beyond them, as far as it must reach for the scan to move; the places after one it went on from so
+        // hold scans that stand where they do.
+        std::optional<NarrowestScan> moved_whole;
+        if (whole_beside_ && places.shift(place).word_moved) {
+            moved_whole = *found.whole;
+            if (!moved_whole->move_word(places.shift(place).word))
+                return false;
+        }
         bottoms_from_last_ = places.lines_moved_to(resume);
         places_ = places;
         places_.keep_first(place + 1);
@@ -371,9 +380,15 @@ private:
                 (*scan)->take_up_in(pass_);
             }
         }
+        if (moved_whole) {
+            *whole_beside_ = std::move(*moved_whole);
+            whole_beside_->take_up_in(pass_);
+        }
         start_finds();
         keeps_places_ = true;
         ++pass_.caches.work.measures_resumed;
+        if (moved_whole)
+            ++pass_.caches.work.measures_resumed_in_moved_words;
         read_more();
         return true;
     }
