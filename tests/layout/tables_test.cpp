@@ -725,6 +725,24 @@ protected:
         doc.append_text(cell, text);
     }
 
+    /// Types a letter at the end of a cell, into its last run as a person's key would.
+    void type_at_end(NodeId cell, char letter)
+    {
+        if (doc.get(cell).spans.empty()) {
+            doc.append_text(cell, std::string(1, letter));
+            return;
+        }
+        SpanText& text = doc.edit(cell).spans.back().text;
+        text = std::string(text.view()) + letter;
+    }
+
+    /// Takes back the last letter of a cell's last run, as Backspace at its end would.
+    void take_back_a_letter(NodeId cell)
+    {
+        SpanText& text = doc.edit(cell).spans.back().text;
+        text = std::string(text.view().substr(0, text.size() - 1));
+    }
+
     /// Lays the document out in the view's engine, and answers what a new engine lays out of it.
     LayoutResult lay_out_and_afresh()
     {
@@ -1403,17 +1421,6 @@ protected:
             span.set_href("https://example.org/" + content.text);
     }
 
-    /// Types a letter at the end of a cell, into its last run as a person's key would.
-    void type_at_end(NodeId cell, char letter)
-    {
-        if (doc.get(cell).spans.empty()) {
-            doc.append_text(cell, std::string(1, letter));
-            return;
-        }
-        SpanText& text = doc.edit(cell).spans.back().text;
-        text = std::string(text.view()) + letter;
-    }
-
     /// Lays the table out with the view on the row of `cell`.
     void look_at(NodeId cell)
     {
@@ -1559,12 +1566,6 @@ protected:
             }
         }
         return cells.back().back();
-    }
-
-    void take_back_a_letter(NodeId cell)
-    {
-        SpanText& text = doc.edit(cell).spans.back().text;
-        text = std::string(text.view().substr(0, text.size() - 1));
     }
 
     /// The cell that this test types into.
@@ -1731,22 +1732,6 @@ protected:
         case 7: return seeded.word();
         default: return seeded.words(3 + seeded.next(12));
         }
-    }
-
-    void type_at_end(NodeId cell, char letter)
-    {
-        if (doc.get(cell).spans.empty()) {
-            doc.append_text(cell, std::string(1, letter));
-            return;
-        }
-        SpanText& text = doc.edit(cell).spans.back().text;
-        text = std::string(text.view()) + letter;
-    }
-
-    void take_back_a_letter(NodeId cell)
-    {
-        SpanText& text = doc.edit(cell).spans.back().text;
-        text = std::string(text.view().substr(0, text.size() - 1));
     }
 
     static constexpr std::string_view kWords[] = {"a", "of", "the", "stream", "harbour", "understanding",
