@@ -22,10 +22,22 @@ public:
     void keep(std::size_t cell, double width);
 
 private:
+    /// The width in 64ths of a pixel, the unit of the fonts' advances, where it is a whole number of them
+    /// below `kNoUnits`; `kNoUnits` for any other.
+    static std::uint16_t units_of(float width);
+    static constexpr std::uint16_t kNoUnits = 0xFFFF;
+    static constexpr float kUnit = 1.0f / 64;
+
+    /// From here on every width is kept as a float.
+    void keep_floats();
+
     // To a float's precision, as the natural widths are: a long table pays half as much for each.
     std::unordered_map<std::uint32_t, float> few_;
+    /// For every cell, while each width kept is a whole number of units: half a float's bytes.
+    std::vector<std::uint16_t> units_;
+    /// For every cell, once one width kept is not.
     std::vector<float> every_;
-    bool for_every_cell_ = false;  ///< Many are kept, in `every_`.
+    bool for_every_cell_ = false;  ///< Many are kept, in `units_` or `every_`.
 };
 
 }  // namespace quorvel::flow
