@@ -1054,6 +1054,7 @@ TEST_F(EditedTables, WriteInTheRoomOfTheGlyphsOfTheLayoutWhoseRowsTheyTakeOverWh
         const std::string name = std::to_string(columns) + " columns";
         lay_out();
         const PositionedGlyph* const room = result.glyphs.data();
+        const GlyphRun* const lines_room = result.lines.data();
         const std::size_t capacity = result.glyphs.capacity();
         const bool large = capacity * sizeof(PositionedGlyph) >= kBlocksOfTheirOwn;
         ASSERT_EQ(large, columns > 3) << name;
@@ -1068,6 +1069,14 @@ TEST_F(EditedTables, WriteInTheRoomOfTheGlyphsOfTheLayoutWhoseRowsTheyTakeOverWh
             if (large) {
                 EXPECT_EQ(next.glyphs.data(), room) << name << ", " << text;
                 EXPECT_EQ(result.glyphs.capacity(), 0u) << name << ", " << text;
+                // The index, made after every glyph is placed, is written in that layout's room too, and
+                // none of it is held beside the new layout's.
+                EXPECT_EQ(next.lines.data(), lines_room) << name << ", " << text;
+                for (const auto& [index, left] : {std::pair{"lines", result.lines.capacity()},
+                                                  {"glyph order", result.glyph_order.capacity()},
+                                                  {"node runs", result.node_runs.capacity()},
+                                                  {"line start runs", result.line_start_runs.capacity()}})
+                    EXPECT_EQ(left, 0u) << name << ", " << text << ": " << index;
             } else {
                 EXPECT_EQ(result.glyphs.data(), room) << name << ", " << text;
                 EXPECT_EQ(result.glyphs.capacity(), capacity) << name << ", " << text;
