@@ -2551,6 +2551,30 @@ TEST_P(WideTables, LayOutTheirBandAsAFreshLayoutWouldAndKeepNoLineOfTheirSqueeze
 
 INSTANTIATE_TEST_SUITE_P(Seeded, WideTables, testing::Range<std::uint64_t>(0, 14));
 
+// The rules and column handles of a table are written into room made for as many as it draws, in a band and
+// whole, so that a table of thousands of columns holds no room that grew beside the room before it.
+TEST_F(EditedTables, WriteTheirRulesAndHandlesIntoRoomForAsManyAsTheyDraw)
+{
+    const NodeId head = add(table, Row);
+    const NodeId body = add(table, Row);
+    for (const int columns : {3, 1'000, 20'000}) {
+        for (int col = static_cast<int>(doc.get(head).children.size()); col < columns; ++col) {
+            add(head, Cell, "c" + std::to_string(col));
+            add(body, Cell, "harbour " + std::to_string(col % 1000));
+        }
+        for (const LayoutViewport viewport : {LayoutViewport{0, 300, 250}, LayoutViewport{0, 0, 1200}}) {
+            const std::string name =
+                std::to_string(columns) + " columns, " + (viewport.limited() ? "a band" : "whole");
+            request.viewport = viewport;
+            lay_out(800);
+            ASSERT_EQ(result.column_handles.size(), static_cast<std::size_t>(columns - 1)) << name;
+            ASSERT_GT(result.table_rules.size(), static_cast<std::size_t>(2 * columns)) << name;
+            EXPECT_EQ(result.column_handles.capacity(), result.column_handles.size()) << name;
+            EXPECT_EQ(result.table_rules.capacity(), result.table_rules.size()) << name;
+        }
+    }
+}
+
 TEST_F(EditedTables, HoldForEachCharacterOfATableSqueezedToACharacterALineLittleMoreThanItsGlyph)
 {
     if (!test::allocator_tells())
