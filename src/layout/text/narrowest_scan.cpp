@@ -157,22 +157,11 @@ void NarrowestScan::read_cut_run(std::span<const TextChar> run, bool ends_in_run
                 return;
         }
     }
-    // Within the run, most characters are cut off one after another in the font of the one before, whose
-    // mark is the one at hand: those are cut off here, as `cut_off` would, without asking the font again.
-    const TextChar* const chars = run.data();
     for (; end <= held + run.size(); ++end) {
-        word_width += chars[end - 1 - held].width;
+        word_width += run[end - 1 - held].width;
         for (; end - start > 1 && word_width > longest; ++start) {
-            const TextChar& first = chars[start - held];
-            const double next_width = chars[start + 1 - held].width;
-            if (first.role == mark_role_ && first.width <= longest &&
-                !(first.width + next_width + mark_ <= column_width) &&
-                column_.x + first.width + mark_ > column_right && first.width <= kMostExactOffset) {
-                right_ = std::max(right_, first.width);
-                word_width -= first.width;
-                continue;
-            }
-            if (!cut_off({first.code_point, first.width, first.role}, next_width))
+            const TextChar& first = run[start - held];
+            if (!cut_off({first.code_point, first.width, first.role}, run[start + 1 - held].width))
                 return;
         }
     }
