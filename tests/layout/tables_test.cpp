@@ -600,6 +600,38 @@ TEST_F(Tables, NestedDeeplyAreStillLaidOutAtOnce)
     EXPECT_EQ(shown(innermost), "x");
 }
 
+/// A tall table squeezed into its width, as one of ten columns of a hundred thousand rows of words and
+/// numbers is, keeps for each cell its record, its place among its column's cells widest first, its words
+/// and its narrowest width: the plan reads the width of a cell from its record, and keeps it once.
+TEST_F(Tables, KeepForEachCellOfATallSqueezedTableItsWidthOnce)
+{
+    if (!test::allocator_tells())
+        GTEST_SKIP() << "the allocator here does not tell what it holds";
+    constexpr std::array<std::string_view, 15> kWords = {
+        "the",    "of",       "and",     "harbour", "letter", "margin",  "evening",      "reader",
+        "window", "distance", "between", "morning", "café",   "written", "understanding"};
+    constexpr int kColumns = 10;
+    constexpr int kRows = 20'000;
+    for (int row = 0; row < kRows; ++row) {
+        const NodeId added = add(table, Row);
+        for (int col = 0; col < kColumns; ++col) {
+            const int number = row * kColumns + col;
+            add(added, Cell,
+                std::string(kWords[number % kWords.size()]) + " " + std::to_string(number % 10'000));
+        }
+    }
+    FixturePass fixture{doc, engine, canvas.fonts()};
+    const std::size_t before = test::allocated();
+    const flow::TablePlan plan = flow::plan_table(fixture.pass, doc.get(table), 1000);
+    const std::size_t held = test::allocated() - before;
+    ASSERT_EQ(plan.cells.size(), std::size_t{kColumns * kRows});
+    ASSERT_GT(plan.facts.wrapped, plan.cells.size() / 2) << "the table is to be squeezed";
+    // Its record of 12 bytes, its place of 16 among its column's, its words' record of 16 and the characters
+    // of its words to be cut, with the room the lists grew into, its narrowest width and its share of its
+    // row's: some 55 bytes, where a place that kept the width again took 59.
+    EXPECT_LT(static_cast<double>(held) / static_cast<double>(plan.cells.size()), 57.0);
+}
+
 /// A table taller than its band, laid out after each edit by an engine that keeps its plan and takes over
 /// the rows' boxes of its last layout, and compared with what an engine that plans it afresh lays out.
 /// A table of a plain cell in every slot, as most are, has each cell in the slot of its number, and its plan
