@@ -133,35 +133,74 @@ TEST_F(CellMeasures, ReadTheGlyphsOfTheirOwnTextAsFarAsTheGlyphsThemselvesReach)
     }
 }
 
-TEST_F(CellMeasures, OfALongTextEditedMeasureAsAFreshMeasureWould)
+/// A long text of one run, edited step by step: each case is one kind of text, so that each runs alone.
+struct LongText {
+    std::string_view name;
+    std::string (*make)(std::mt19937&);
+    /// Whether letters at its end after letters before it go on within a word that those letters moved.
+    bool resumes_in_moved_words;
+};
+
+std::string long_letters(std::mt19937& random, std::size_t count)
+{
+    std::string text;
+    while (text.size() < count)
+        text += static_cast<char>(random() % 4 == 0 ? 'A' + random() % 26 : 'a' + random() % 26);
+    return text;
+}
+
+std::string many_long_words(std::mt19937& random, std::size_t count)
+{
+    std::string text;
+    while (text.size() < count)
+        text += long_letters(random, 1 + random() % 400) + " ";
+    return text;
+}
+
+// Words wider than a line set whole can be, with many lines after their start; words of every length; one
+// whose widest line comes first, a word of wide letters cut across lines, then short words.
+constexpr LongText kLongTexts[] = {
+    {"Word20000", [](std::mt19937& random) { return long_letters(random, 20'000); }, true},
+    {"Word70000", [](std::mt19937& random) { return long_letters(random, 70'000); }, true},
+    {"ManyWords", [](std::mt19937& random) { return many_long_words(random, 60'000); }, false},
+    {"WidestFirst",
+     [](std::mt19937& random) {
+         std::string text(3'000, 'W');
+         while (text.size() < 50'000)
+             text += " " + long_letters(random, 1 + random() % 6);
+         return text;
+     },
+     false},
+    {"WordWithAnAccent",
+     [](std::mt19937& random) {
+         std::string text = long_letters(random, 30'000) + "caf\u00e9";
+         return text + long_letters(random, 20'000);
+     },
+     true},
+    {"Word150000", [](std::mt19937& random) { return long_letters(random, 150'000); }, true},
+    {"ManyWordsThenALongOne",
+     [](std::mt19937& random) {
+         std::string text = many_long_words(random, 60'000);
+         return text + long_letters(random, 90'000);
+     },
+     true},
+};
+
+class EditedLongTexts : public PassFixture, public testing::WithParamInterface<std::size_t> {
+protected:
+    const LongText& long_text() const { return kLongTexts[GetParam()]; }
+};
+
+TEST_P(EditedLongTexts, MeasureAsAFreshMeasureWould)
 {
     // A measure of a long text goes on from where the measure before an edit stood, where the edit comes
     // after it, and meets the lines that measure broke after the edit: letters typed and erased at the end,
     // in the middle and at the start, spaces and letters of other widths put in, and earlier states come
     // back, as undo and redo bring them. Each measure, in each room and of each thing wanted, finds what a
     // measure in a pass of its own finds.
-    std::mt19937 random(23);
-    const auto letters = [&](std::size_t count) {
-        std::string text;
-        while (text.size() < count)
-            text += static_cast<char>(random() % 4 == 0 ? 'A' + random() % 26 : 'a' + random() % 26);
-        return text;
-    };
-    std::string many_words;
-    while (many_words.size() < 60'000)
-        many_words += letters(1 + random() % 400) + " ";
-    // And one whose widest line comes first: a word of wide letters cut across lines, then short words.
-    std::string widest_first(3'000, 'W');
-    while (widest_first.size() < 50'000)
-        widest_first += " " + letters(1 + random() % 6);
-    // And words wider than a line set whole can be, with many lines after their start.
-    const std::string texts[] = {letters(20'000),
-                                 letters(70'000),
-                                 many_words,
-                                 widest_first,
-                                 letters(30'000) + "caf\u00e9" + letters(20'000),
-                                 letters(150'000),
-                                 many_words + letters(90'000)};
+    std::mt19937 random(23 + static_cast<std::uint32_t>(GetParam()));
+    const auto letters = [&](std::size_t count) { return long_letters(random, count); };
+    const std::string start = long_text().make(random);
     constexpr InlineKind kKinds[] = {InlineKind::Text, InlineKind::Code, InlineKind::Em,
                                      InlineKind::FootnoteRef};
     const std::pair<double, flow::Wanted> measures[] = {{560, flow::Wanted::AllWithWords},
@@ -191,86 +230,90 @@ TEST_F(CellMeasures, OfALongTextEditedMeasureAsAFreshMeasureWould)
             EXPECT_EQ(kept.words == nullptr, fresh.words == nullptr);
         }
     };
-    for (const std::string& start : texts) {
-        const NodeId cell = add(root, NodeKind::Cell, start);
-        std::string text = start;
-        std::vector<std::string> states{text};
-        InlineKind kind = InlineKind::Text;
-        const auto place = [&](std::size_t from) { return from + random() % (text.size() - from); };
-        const std::vector<std::pair<std::string_view, std::function<void()>>> edits = {
-            {"a letter typed at the end", [&] { text += static_cast<char>('a' + random() % 26); }},
-            {"a wide letter typed at the end", [&] { text += 'W'; }},
-            {"the last letter erased", [&] { text.pop_back(); }},
-            {"a letter typed near the end", [&] { text.insert(place(text.size() * 9 / 10), 1, 'm'); }},
-            {"a letter typed in the middle", [&] { text.insert(place(text.size() / 3), 1, 'i'); }},
-            {"a space typed near the end", [&] { text.insert(place(text.size() * 9 / 10), 1, ' '); }},
-            {"letters erased near the end", [&] { text.erase(place(text.size() * 9 / 10), 3); }},
-            {"a letter typed at the start", [&] { text.insert(0, 1, 'S'); }},
-            {"a narrow letter typed at the start", [&] { text.insert(0, 1, 'i'); }},
-            {"the first letter erased", [&] { text.erase(0, 1); }},
-            {"a letter typed near the start", [&] { text.insert(random() % (text.size() / 10), 1, 'q'); }},
-            {"a space typed near the start", [&] { text.insert(random() % (text.size() / 10), 1, ' '); }},
-            {"letters erased near the start", [&] { text.erase(random() % (text.size() / 10), 2); }},
-            // A picture's address written in the text shows the picture below it.
-            {"an address typed in the middle",
-             [&] { text.insert(place(text.size() / 2), " http://example.org/a.png "); }},
-            {"an address's mark erased",
-             [&] {
-                 if (const std::size_t mark = text.find("://"); mark != std::string::npos)
-                     text.erase(mark, 1);
-             }},
-            {"an earlier state again", [&] { text = states[random() % states.size()]; }},
-            {"the latest state again", [&] { text = states.back(); }},
-            {"the run set otherwise",
-             [&] {
-                 kind =
-                     kKinds[(std::ranges::find(kKinds, kind) - std::begin(kKinds) + 1) % std::size(kKinds)];
-             }},
-        };
-        expect_as_afresh(cell, "the text as it came");
-        for (int step = 0; step < 30; ++step) {
-            const auto& [what, edit] = edits[random() % edits.size()];
-            edit();
-            states.push_back(text);
-            doc.edit(cell).spans.clear();
-            doc.append_text(cell, text, kind);
-            expect_as_afresh(cell, std::string(what) + ", step " + std::to_string(step));
-        }
-        // Letters at one end of the text after letters at the other, or in its middle: a letter after the
-        // place an earlier letter moved goes on from a place after it, as a word that an edit before moved
-        // is moved along with the measure that goes on in it.
-        const std::pair<std::string_view, std::function<void()>> switches[] = {
-            {"a letter typed at the start", [&] { text.insert(0, 1, 'S'); }},
-            {"a letter typed at the end", [&] { text += 'e'; }},
-            {"a letter typed at the end", [&] { text += 'W'; }},
-            {"a letter typed in the middle", [&] { text.insert(text.size() / 2, 1, 'i'); }},
-            {"a letter typed at the start", [&] { text.insert(0, 1, 'q'); }},
-            {"a letter typed in the middle", [&] { text.insert(text.size() / 2, 1, 'm'); }},
-            {"the first letter erased", [&] { text.erase(0, 1); }},
-            {"the last letter erased", [&] { text.pop_back(); }},
-            {"the first letter erased", [&] { text.erase(0, 1); }},
-            {"a letter typed at the end", [&] { text += 'x'; }},
-            {"a stretch erased at the start",
-             [&] { text.erase(0, std::min<std::size_t>(6'000, text.size() / 2)); }},
-            {"a letter typed at the end", [&] { text += 'y'; }},
-            {"a stretch typed at the start", [&] { text.insert(0, letters(5'000)); }},
-            {"a letter typed at the end", [&] { text += 'z'; }},
-        };
-        kind = InlineKind::Text;
-        for (const auto& [what, edit] : switches) {
-            edit();
-            doc.edit(cell).spans.clear();
-            doc.append_text(cell, text, kind);
-            expect_as_afresh(cell, std::string(what) + ", after letters elsewhere");
-        }
+    const NodeId cell = add(root, NodeKind::Cell, start);
+    std::string text = start;
+    std::vector<std::string> states{text};
+    InlineKind kind = InlineKind::Text;
+    const auto place = [&](std::size_t from) { return from + random() % (text.size() - from); };
+    const std::vector<std::pair<std::string_view, std::function<void()>>> edits = {
+        {"a letter typed at the end", [&] { text += static_cast<char>('a' + random() % 26); }},
+        {"a wide letter typed at the end", [&] { text += 'W'; }},
+        {"the last letter erased", [&] { text.pop_back(); }},
+        {"a letter typed near the end", [&] { text.insert(place(text.size() * 9 / 10), 1, 'm'); }},
+        {"a letter typed in the middle", [&] { text.insert(place(text.size() / 3), 1, 'i'); }},
+        {"a space typed near the end", [&] { text.insert(place(text.size() * 9 / 10), 1, ' '); }},
+        {"letters erased near the end", [&] { text.erase(place(text.size() * 9 / 10), 3); }},
+        {"a letter typed at the start", [&] { text.insert(0, 1, 'S'); }},
+        {"a narrow letter typed at the start", [&] { text.insert(0, 1, 'i'); }},
+        {"the first letter erased", [&] { text.erase(0, 1); }},
+        {"a letter typed near the start", [&] { text.insert(random() % (text.size() / 10), 1, 'q'); }},
+        {"a space typed near the start", [&] { text.insert(random() % (text.size() / 10), 1, ' '); }},
+        {"letters erased near the start", [&] { text.erase(random() % (text.size() / 10), 2); }},
+        // A picture's address written in the text shows the picture below it.
+        {"an address typed in the middle",
+         [&] { text.insert(place(text.size() / 2), " http://example.org/a.png "); }},
+        {"an address's mark erased",
+         [&] {
+             if (const std::size_t mark = text.find("://"); mark != std::string::npos)
+                 text.erase(mark, 1);
+         }},
+        {"an earlier state again", [&] { text = states[random() % states.size()]; }},
+        {"the latest state again", [&] { text = states.back(); }},
+        {"the run set otherwise",
+         [&] {
+             kind = kKinds[(std::ranges::find(kKinds, kind) - std::begin(kKinds) + 1) % std::size(kKinds)];
+         }},
+    };
+    expect_as_afresh(cell, "the text as it came");
+    for (int step = 0; step < 30; ++step) {
+        const auto& [what, edit] = edits[random() % edits.size()];
+        edit();
+        states.push_back(text);
+        doc.edit(cell).spans.clear();
+        doc.append_text(cell, text, kind);
+        expect_as_afresh(cell, std::string(what) + ", step " + std::to_string(step));
+    }
+    // Letters at one end of the text after letters at the other, or in its middle: a letter after the
+    // place an earlier letter moved goes on from a place after it, as a word that an edit before moved
+    // is moved along with the measure that goes on in it.
+    const std::pair<std::string_view, std::function<void()>> switches[] = {
+        {"a letter typed at the start", [&] { text.insert(0, 1, 'S'); }},
+        {"a letter typed at the end", [&] { text += 'e'; }},
+        {"a letter typed at the end", [&] { text += 'W'; }},
+        {"a letter typed in the middle", [&] { text.insert(text.size() / 2, 1, 'i'); }},
+        {"a letter typed at the start", [&] { text.insert(0, 1, 'q'); }},
+        {"a letter typed in the middle", [&] { text.insert(text.size() / 2, 1, 'm'); }},
+        {"the first letter erased", [&] { text.erase(0, 1); }},
+        {"the last letter erased", [&] { text.pop_back(); }},
+        {"the first letter erased", [&] { text.erase(0, 1); }},
+        {"a letter typed at the end", [&] { text += 'x'; }},
+        {"a stretch erased at the start",
+         [&] { text.erase(0, std::min<std::size_t>(6'000, text.size() / 2)); }},
+        {"a letter typed at the end", [&] { text += 'y'; }},
+        {"a stretch typed at the start", [&] { text.insert(0, letters(5'000)); }},
+        {"a letter typed at the end", [&] { text += 'z'; }},
+    };
+    kind = InlineKind::Text;
+    for (const auto& [what, edit] : switches) {
+        edit();
+        doc.edit(cell).spans.clear();
+        doc.append_text(cell, text, kind);
+        expect_as_afresh(cell, std::string(what) + ", after letters elsewhere");
     }
     // Of those, the letters at the end of a long word after letters before it went on within the word.
-    EXPECT_GT(pass.caches.work.measures_resumed_in_moved_words, 0u);
+    if (long_text().resumes_in_moved_words) {
+        EXPECT_GT(pass.caches.work.measures_resumed_in_moved_words, 0u);
+    }
     // The edits after the start went on from where the measures before stood, and those before the end met
     // the lines broken before.
-    EXPECT_GT(pass.caches.work.measures_resumed, 20u);
-    EXPECT_GT(pass.caches.work.measures_met, 100u);
+    EXPECT_GT(pass.caches.work.measures_resumed, 50u);
+    EXPECT_GT(pass.caches.work.measures_met, 25u);
 }
+
+INSTANTIATE_TEST_SUITE_P(Kinds, EditedLongTexts, testing::Range<std::size_t>(0, std::size(kLongTexts)),
+                         [](const testing::TestParamInfo<std::size_t>& info) {
+                             return std::string(kLongTexts[info.param].name);
+                         });
 
 }  // namespace
 }  // namespace quorvel
