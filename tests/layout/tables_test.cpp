@@ -1086,6 +1086,7 @@ TEST_F(EditedTables, WriteInTheRoomOfTheGlyphsOfTheLayoutWhoseRowsTheyTakeOverWh
         const std::string name = std::to_string(columns) + " columns";
         lay_out();
         const PositionedGlyph* const room = result.glyphs.data();
+        const GlyphRun* const lines_room = result.lines.data();
         const std::size_t capacity = result.glyphs.capacity();
         const bool large = capacity * sizeof(PositionedGlyph) >= kBlocksOfTheirOwn;
         ASSERT_EQ(large, columns > 3) << name;
@@ -1100,6 +1101,14 @@ TEST_F(EditedTables, WriteInTheRoomOfTheGlyphsOfTheLayoutWhoseRowsTheyTakeOverWh
             if (large) {
                 EXPECT_EQ(next.glyphs.data(), room) << name << ", " << text;
                 EXPECT_EQ(result.glyphs.capacity(), 0u) << name << ", " << text;
+                // The index, made after every glyph is placed, is written in that layout's room too, and
+                // none of it is held beside the new layout's.
+                EXPECT_EQ(next.lines.data(), lines_room) << name << ", " << text;
+                for (const auto& [index, left] : {std::pair{"lines", result.lines.capacity()},
+                                                  {"glyph order", result.glyph_order.capacity()},
+                                                  {"node runs", result.node_runs.capacity()},
+                                                  {"line start runs", result.line_start_runs.capacity()}})
+                    EXPECT_EQ(left, 0u) << name << ", " << text << ": " << index;
             } else {
                 EXPECT_EQ(result.glyphs.data(), room) << name << ", " << text;
                 EXPECT_EQ(result.glyphs.capacity(), capacity) << name << ", " << text;
@@ -2656,6 +2665,30 @@ TEST_P(WideTables, LayOutTheirBandAsAFreshLayoutWouldAndKeepNoLineOfTheirSqueeze
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeded, WideTables, testing::Range<std::uint64_t>(0, 14));
+
+// The rules and column handles of a table are written into room made for as many as it draws, in a band and
+// whole, so that a table of thousands of columns holds no room that grew beside the room before it.
+TEST_F(EditedTables, WriteTheirRulesAndHandlesIntoRoomForAsManyAsTheyDraw)
+{
+    const NodeId head = add(table, Row);
+    const NodeId body = add(table, Row);
+    for (const int columns : {3, 1'000, 20'000}) {
+        for (int col = static_cast<int>(doc.get(head).children.size()); col < columns; ++col) {
+            add(head, Cell, "c" + std::to_string(col));
+            add(body, Cell, "harbour " + std::to_string(col % 1000));
+        }
+        for (const LayoutViewport viewport : {LayoutViewport{0, 300, 250}, LayoutViewport{0, 0, 1200}}) {
+            const std::string name =
+                std::to_string(columns) + " columns, " + (viewport.limited() ? "a band" : "whole");
+            request.viewport = viewport;
+            lay_out(800);
+            ASSERT_EQ(result.column_handles.size(), static_cast<std::size_t>(columns - 1)) << name;
+            ASSERT_GT(result.table_rules.size(), static_cast<std::size_t>(2 * columns)) << name;
+            EXPECT_EQ(result.column_handles.capacity(), result.column_handles.size()) << name;
+            EXPECT_EQ(result.table_rules.capacity(), result.table_rules.size()) << name;
+        }
+    }
+}
 
 TEST_F(EditedTables, HoldForEachCharacterOfATableSqueezedToACharacterALineLittleMoreThanItsGlyph)
 {
