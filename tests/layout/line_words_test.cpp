@@ -191,6 +191,50 @@ TEST_F(LineWordsBreaking, BreakAsTheirOwnWordsWhileOthersAreKeptInTheirPlaceOrGi
     check(3000);
 }
 
+/// So do those of a word or two of which one is to be cut, as a long word in a squeezed column is: a second
+/// word takes no room beside the record, and the words tell the same once the record holds more lines than
+/// it keeps beside them.
+TEST_F(LineWordsBreaking, KeepAWordOrTwoWithinTheirRecordWhereOneIsToBeCut)
+{
+    constexpr std::size_t kTextsKept = 4096;
+    const std::optional<LineWords> one = LineWords::of(pass, text_of("aaaaaaaaaaaaaaaa", 7, 4.5), 40, kPitch);
+    const std::optional<LineWords> two =
+        LineWords::of(pass, text_of("aaaaaaaaaaaaaaaa bb", 7, 4.5), 40, kPitch);
+    ASSERT_TRUE(one && two);
+    const auto held = [&](const LineWords& words) {
+        flow::KeptWords kept;
+        for (std::size_t text = 0; text < kTextsKept; ++text)
+            EXPECT_NE(kept.keep(words, 1, 0, 0), flow::KeptWords::kNone);
+        return kept.held_bytes();
+    };
+    EXPECT_EQ(held(*two), held(*one));
+    for (const LineWords* words : {&*one, &*two}) {
+        flow::KeptWords kept;
+        std::uint32_t number = kept.keep(*words, 1, 0, 0);
+        const std::uint32_t other = kept.keep(*two, 1, 1, 0);
+        const auto same_breaks = [&](std::string_view when) {
+            for (double width = 7; width <= 200; width += 0.25) {
+                const std::optional<LineWords::Broken> want = words->break_at(width);
+                const std::optional<LineWords::Broken> got = kept.break_at(number, width);
+                ASSERT_EQ(got.has_value(), want.has_value()) << when << " at " << width;
+                if (!want)
+                    continue;
+                EXPECT_EQ(got->lines, want->lines) << when << " at " << width;
+                EXPECT_EQ(got->rooms.least, want->rooms.least) << when << " at " << width;
+                EXPECT_EQ(got->rooms.beyond, want->rooms.beyond) << when << " at " << width;
+            }
+        };
+        same_breaks("kept");
+        kept.set_lines(number, 9, 0);
+        EXPECT_EQ(kept.lines(number), 9u);
+        same_breaks("told of more lines");
+        kept.keep_instead(number, *words, 1, 0, 0);
+        same_breaks("kept again");
+        EXPECT_EQ(kept.level(other), 1);
+        EXPECT_EQ(kept.lines(other), 1u);
+    }
+}
+
 TEST_F(LineWordsBreaking, AreNotKeptWhereTheyAreMoreThanARecordCounts)
 {
     std::string pattern;

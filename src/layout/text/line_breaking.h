@@ -198,13 +198,16 @@ private:
     /// its shallower reach below the baseline, a byte each as two's complement, in place of its number of
     /// lines alone.
     static constexpr std::uint32_t kMostLinesWithin = 3;
+    /// The bit of the rest of a record with its words within that tells that some of them are to be cut.
+    static constexpr std::uint32_t kCutWithin = 1u << 20;
     /// A text is kept for each cell of a long table that wraps, so it keeps only what every text has, in 16
-    /// bytes: its words, within the record where they are few, or where they begin in `words_` and how many
-    /// they are. One with words to be cut keeps where those and their characters lie in a record of
-    /// `cut_records_`; any other, the count of its characters, spaces left out, and the narrowest one's
-    /// width, which `letters` reads. A text of more words or characters than a cell holds, of a character
-    /// wider than a line of a few letters, or of a level or a reach below the baseline beyond a byte, is not
-    /// kept: it is measured again; nor is one broken into more lines than `lines` holds.
+    /// bytes: its words, within the record where they are few, also where one of them is to be cut, or where
+    /// they begin in `words_` and how many they are. One with words to be cut keeps where those and their
+    /// characters lie in a record of `cut_records_`; any other, the count of its characters, spaces left out,
+    /// and the narrowest one's width, which `letters` reads. A text of more words or characters than a cell
+    /// holds, of a character wider than a line of a few letters, or of a level or a reach below the baseline
+    /// beyond a byte, is not kept: it is measured again; nor is one broken into more lines than `lines`
+    /// holds.
     struct Text {
         union {
             Apart apart{};
@@ -215,7 +218,7 @@ private:
         std::uint32_t last_deep : 1 = 0;  ///< Its last line reaches to the deeper depth.
         std::uint32_t deeper : 7 = 0;     ///< How much deeper the other of its `LineWords::Depths` is.
         /// Its number of lines; for words within, that in its lowest bits, and above them the number of
-        /// its words, its level and its shallower reach below the baseline.
+        /// its words, its level, its shallower reach below the baseline and whether it keeps cuts.
         std::uint32_t rest : 23 = 0;
         /// The number of its record of cuts, or its count of characters and, above it, its narrowest one.
         std::uint32_t cuts_or_letters = 0;
@@ -224,7 +227,14 @@ private:
         std::size_t word_count() const { return within ? (rest >> 2) & 3 : apart.word_count; }
         int level() const { return within ? static_cast<std::int8_t>(rest >> 4 & 0xff) : apart.level; }
         int shallow() const { return within ? static_cast<std::int8_t>(rest >> 12 & 0xff) : apart.descender; }
-        bool cut() const { return !within && apart.cut; }
+        bool cut() const { return within ? (rest & kCutWithin) != 0 : apart.cut; }
+        void set_cut(bool cut)
+        {
+            if (!within)
+                apart.cut = cut;
+            else
+                rest = cut ? rest | kCutWithin : rest & ~kCutWithin;
+        }
         /// The words kept within.
         std::array<LineWords::Word, kWordsWithin> words_inside() const
         {

@@ -370,7 +370,7 @@ KeptWords::Text KeptWords::record_of(const LineWords& words, std::size_t lines, 
     text.last_deep = depth < words.depths_.shallow;
     text.deeper = static_cast<std::uint32_t>(words.depths_.shallow - words.depths_.deep);
     const std::size_t count = words.words_.size();
-    if (words.cuts_.empty() && count <= kWordsWithin && lines <= kMostLinesWithin) {
+    if (count <= kWordsWithin && lines <= kMostLinesWithin) {
         text.words_within = {};
         std::ranges::transform(words.words_, text.words_within.begin(), [](const LineWords::Word& word) {
             return std::bit_cast<std::uint32_t>(word);
@@ -421,9 +421,16 @@ void KeptWords::keep_instead(std::uint32_t& text, const LineWords& words, std::s
     if (made.within) {
         if (!kept.within)
             dropped_words_ += kept.apart.word_count;
-        drop_cuts(kept);
+        // Its words to be cut take the room of those it kept before, as its words do below.
+        const bool cut = kept.cut();
+        const std::uint32_t cuts_or_letters = kept.cuts_or_letters;
         kept = made;
-        keep_cuts(kept, words);
+        kept.set_cut(cut);
+        kept.cuts_or_letters = cuts_or_letters;
+        if (!keep_cuts_instead(kept, words)) {
+            drop_cuts(kept);
+            keep_cuts(kept, words);
+        }
         compact_if_wasteful();
         return;
     }
@@ -464,8 +471,10 @@ void KeptWords::move_apart(Text& text)
     const std::size_t count = text.word_count();
     const int level = text.level();
     const int shallow = text.shallow();
+    const bool cut = text.cut();
     text.apart = {.words = static_cast<std::uint32_t>(words_.size()),
                   .word_count = static_cast<std::uint16_t>(count),
+                  .cut = cut,
                   .level = static_cast<std::int8_t>(level),
                   .descender = static_cast<std::int8_t>(shallow)};
     text.within = 0;
@@ -499,8 +508,7 @@ bool KeptWords::keep_cuts_instead(Text& text, const LineWords& words)
 void KeptWords::keep_cuts(Text& text, const LineWords& words)
 {
     if (words.cuts_.empty()) {
-        if (!text.within)
-            text.apart.cut = 0;
+        text.set_cut(false);
         text.cuts_or_letters = words.letters_.count | std::uint32_t{words.letters_.narrowest}
                                                           << kLetterCountBits;
         return;
@@ -511,7 +519,7 @@ void KeptWords::keep_cuts(Text& text, const LineWords& words)
                     .character_count = static_cast<std::uint32_t>(words.characters_.size())};
     cuts_.insert(cuts_.end(), words.cuts_.begin(), words.cuts_.end());
     characters_.insert(characters_.end(), words.characters_.begin(), words.characters_.end());
-    text.apart.cut = 1;
+    text.set_cut(true);
     if (free_cuts_.empty()) {
         text.cuts_or_letters = static_cast<std::uint32_t>(cut_records_.size());
         cut_records_.push_back(cuts);
@@ -530,7 +538,7 @@ void KeptWords::drop_cuts(Text& text)
     dropped_characters_ += cuts.cut_count + cuts.character_count;
     cuts = {};
     free_cuts_.push_back(text.cuts_or_letters);
-    text.apart.cut = 0;
+    text.set_cut(false);
     text.cuts_or_letters = 0;
 }
 
