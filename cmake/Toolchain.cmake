@@ -22,8 +22,10 @@ if(QUORVEL_HAVE_MOLD)
 endif()
 
 if(QUORVEL_SANITIZE)
-    # Line tables are all that a sanitizer's report needs, and far quicker to make.
-    set(CMAKE_CXX_FLAGS_DEBUG "-g1 -D_GLIBCXX_ASSERTIONS")
+    # Line tables are all that a sanitizer's report needs, and far quicker to make. Unoptimised, the suite's
+    # longer seeded walks run about three times slower under a sanitizer than at -O1, the level sanitizers
+    # are made to run at, and pass their time bound on a busy machine.
+    set(CMAKE_CXX_FLAGS_DEBUG "-O1 -g1 -D_GLIBCXX_ASSERTIONS")
     add_compile_options(-fsanitize=${QUORVEL_SANITIZE} -fno-sanitize-recover=all -fno-omit-frame-pointer)
     add_link_options(-fsanitize=${QUORVEL_SANITIZE})
 endif()
