@@ -577,20 +577,27 @@ void count_cut_widths(TablePlan& plan)
     ColumnFacts& facts = plan.facts;
     std::vector<std::uint32_t> moving(plan.grid.columns);
     NumberMarks cut_cells(plan.cells.size());
-    facts.cut.each([&](std::uint32_t index, double) {
+    std::vector<CountedWidth> coming;
+    coming.reserve(facts.cut.size());
+    facts.cut.each([&](std::uint32_t index, double width) {
         const TablePlan::Cell& cell = plan.cells[index];
-        if (cell.colspan == 1) {
-            ++moving[plan.col(cell)];
-            cut_cells.mark(index);
-        }
+        if (cell.colspan != 1)
+            return;
+        const std::uint32_t col = plan.col(cell);
+        ++moving[col];
+        cut_cells.mark(index);
+        coming.push_back({col, width});
     });
     std::vector<bool> afresh(plan.grid.columns);
-    std::vector<CountedWidth> leaving;
-    std::vector<CountedWidth> coming;
+    bool all_afresh = true;
     for (std::size_t col = 0; col < moving.size(); ++col) {
-        const std::vector<WidthOfCell>* column = moving[col] != 0 ? facts.widest_first.find(col) : nullptr;
-        if (!column || column->size() >= 2 * std::size_t{moving[col]})
+        if (moving[col] == 0)
             continue;
+        const std::vector<WidthOfCell>* column = facts.widest_first.find(col);
+        if (!column || column->size() >= 2 * std::size_t{moving[col]}) {
+            all_afresh = false;
+            continue;
+        }
         afresh[col] = true;
         facts.cut_widths.forget(col);
         for (const WidthOfCell& entry : *column) {
@@ -599,18 +606,16 @@ void count_cut_widths(TablePlan& plan)
                     {static_cast<std::uint32_t>(col), narrowest_whole(plan, plan.cells[entry.cell])});
         }
     }
-    leaving.reserve(facts.cut.size());
-    coming.reserve(coming.size() + facts.cut.size());
-    facts.cut.each([&](std::uint32_t index, double width) {
-        const TablePlan::Cell& cell = plan.cells[index];
-        if (cell.colspan != 1)
-            return;
-        const std::uint32_t col = plan.col(cell);
-        if (!afresh[col])
-            leaving.push_back({col, narrowest_whole(plan, cell)});
-        coming.push_back({col, width});
-    });
-    facts.cut_widths.count_all(std::move(leaving), -1);
+    if (!all_afresh) {
+        std::vector<CountedWidth> leaving;
+        leaving.reserve(facts.cut.size());
+        facts.cut.each([&](std::uint32_t index, double) {
+            const TablePlan::Cell& cell = plan.cells[index];
+            if (cell.colspan == 1 && !afresh[plan.col(cell)])
+                leaving.push_back({plan.col(cell), narrowest_whole(plan, cell)});
+        });
+        facts.cut_widths.count_all(std::move(leaving), -1);
+    }
     facts.cut_widths.count_all(std::move(coming), 1);
 }
 
@@ -636,6 +641,8 @@ void note_cut_widths(Pass& pass, TablePlan& plan, double natural_room, AlikeCell
     // natural measures are kept, and counted all together.
     facts.cut_widths = facts.narrowest_widths;
     facts.cut = {};
+    // Most cells found their widths cut beside their natural measures, where any did.
+    facts.cut.reserve(facts.cut_beside.size());
     CellWidths::InOrder beside(facts.cut_beside);
     each_that_may_cut(pass, plan, natural_room, [&](const TablePlan::Cell& cell) {
         const auto index = static_cast<std::uint32_t>(plan.index(cell));
