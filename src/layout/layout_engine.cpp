@@ -287,6 +287,17 @@ void empty_keeping_room(LayoutResult& layout)
 void write_in_room_of(LayoutResult& layout, LayoutResult& earlier)
 {
     each_room(layout, earlier, [](auto& written, auto& room) {
+        using Room = std::decay_t<decltype(room)>;
+        // What is made only once every glyph is placed, the index of lines, nodes and links, has nothing
+        // written yet, and moves into the earlier room at no cost: so a view of a wide table holds that
+        // index once too, not in its layout and in the spare room beside it. A room small enough to be
+        // kept whatever the layouts write stays for the layout after it.
+        if (written.empty() && room.capacity() * sizeof(room[0]) >= kRoomAlwaysKept) {
+            written.swap(room);
+            written.clear();
+            Room().swap(room);
+            return;
+        }
         // Only a block mapped apart from the heap goes back to the system when it is freed: a smaller room
         // would stay with the allocator either way, and is not worth the copy. A room given up already, as
         // by a table in a cell of one that took it over, holds nothing.
@@ -294,7 +305,7 @@ void write_in_room_of(LayoutResult& layout, LayoutResult& earlier)
             return;
         room.assign(written.begin(), written.end());
         written.swap(room);
-        std::decay_t<decltype(room)>().swap(room);
+        Room().swap(room);
     });
 }
 

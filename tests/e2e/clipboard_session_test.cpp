@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <optional>
 #include <string>
 
 #include <gmock/gmock.h>
@@ -12,6 +14,18 @@ namespace {
 using testing::ElementsAre;
 using testing::HasSubstr;
 using testing::Not;
+
+/// Whether another program read the text, said by its size rather than its megabytes where it did not.
+testing::AssertionResult read_whole(const std::optional<std::string>& read, const std::string& text)
+{
+    if (read == text)
+        return testing::AssertionSuccess();
+    if (!read)
+        return testing::AssertionFailure() << "refused, where " << text.size() << " bytes were expected";
+    const auto first_difference = std::ranges::mismatch(*read, text).in1 - read->begin();
+    return testing::AssertionFailure() << read->size() << " bytes, where " << text.size()
+                                       << " were expected; they differ from byte " << first_difference;
+}
 
 /// The program's screen takes no more than 4 MiB in a request, a quarter of the usual limit, so that a copy
 /// larger than that stays quick to make.
@@ -41,9 +55,12 @@ TEST_F(ClipboardSession, AnotherProgramReadsACopyLargerThanARequestWholeInEveryF
     press("ctrl+shift+a ctrl+c");
 
     await_selection("CLIPBOARD", "UTF8_STRING", text.copied);
+    // The selection was made before the copy: another program that asks for it now is given it, however
+    // long its text takes to make.
+    EXPECT_TRUE(read_whole(read_selection(screen().display_name(), "PRIMARY", "UTF8_STRING"), text.copied));
     for (const char* target : {"text/plain;charset=utf-8", "TEXT", "STRING"})
-        EXPECT_EQ(read_selection(screen().display_name(), "CLIPBOARD", target), text.copied) << target;
-    EXPECT_EQ(read_selection(screen().display_name(), "PRIMARY", "UTF8_STRING"), text.copied);
+        EXPECT_TRUE(read_whole(read_selection(screen().display_name(), "CLIPBOARD", target), text.copied))
+            << target;
 
     SelectionReader targets(screen().display_name());
     targets.ask("CLIPBOARD", "TARGETS");

@@ -3,6 +3,7 @@
 #include <map>
 #include <memory>
 #include <random>
+#include <set>
 
 #include <fmt/core.h>
 #include <gmock/gmock.h>
@@ -72,6 +73,7 @@ protected:
                 const auto& bytes = offers_.at(selection).bytes;
                 return SelectionBytes{bytes, *bytes};
             },
+            .pending = [this](XSelection selection) { return pending_.contains(selection); },
         };
         server_ = std::make_unique<SelectionServer>(
             display_, source, SelectionServer::Limits{.piece_bytes = piece_bytes, .patience = kPatience});
@@ -116,6 +118,7 @@ protected:
         std::shared_ptr<const std::string> bytes;
     };
     std::map<XSelection, Offer> offers_;
+    std::set<XSelection> pending_;
     SelectionServer::Clock::time_point now_;
     std::unique_ptr<SelectionServer> server_;
 };
@@ -140,6 +143,80 @@ TEST_F(SelectionServing, AnswersEveryFormWholeAtEverySize)
         }
     }
     EXPECT_EQ(server_->transfers_under_way(), 0U);
+}
+
+TEST_F(SelectionServing, HoldsRequestsForBytesStillBeingMadeAndAnswersEachOnceTheyAre)
+{
+    for (const std::size_t size : {std::size_t{1}, kPiece, 3 * kPiece + 1}) {
+        pending_ = {XSelection::Primary};
+        offer(XSelection::Primary, {kTextTargets.begin(), kTextTargets.end()}, "what was selected before");
+        offer(XSelection::Clipboard, {kTextTargets.begin(), kTextTargets.end()}, "copied");
+        std::vector<std::unique_ptr<SelectionReader>> readers;
+        for (const std::string target : kTextTargets) {
+            readers.push_back(reader());
+            readers.back()->ask("PRIMARY", target);
+        }
+        const auto names = reader();
+        names->ask("PRIMARY", "TARGETS");
+        const auto copy = reader();
+        copy->ask("CLIPBOARD", "UTF8_STRING");
+        // What is not being made is answered meanwhile.
+        await([&] { return names->read_on() & copy->read_on(); });
+        EXPECT_EQ(names->names().size(), kTextTargets.size() + 1);
+        EXPECT_EQ(copy->bytes(), "copied");
+        for (int round = 0; round < 5; ++round)
+            pump();
+        for (const auto& waiting : readers)
+            ASSERT_FALSE(waiting->read_on()) << size;
+        EXPECT_EQ(server_->requests_waiting(), kTextTargets.size());
+
+        const std::string bytes = seeded_bytes(size, static_cast<unsigned>(size));
+        offer(XSelection::Primary, {kTextTargets.begin(), kTextTargets.end()}, bytes);
+        pending_.clear();
+        server_->answer_waiting(XSelection::Primary, now_);
+        await([&] { return std::ranges::all_of(readers, [](const auto& it) { return it->read_on(); }); });
+        for (std::size_t i = 0; i < readers.size(); ++i)
+            EXPECT_EQ(readers[i]->bytes(), bytes) << size << " as " << kTextTargets[i];
+        EXPECT_EQ(server_->requests_waiting(), 0U);
+    }
+    EXPECT_EQ(server_->transfers_under_way(), 0U);
+}
+
+TEST_F(SelectionServing, RefusesAWaitingRequestWhenTheSelectionPassesItsPatienceEndsOrTheOwnerQuits)
+{
+    const Atom primary = XInternAtom(display_, "PRIMARY", False);
+    pending_ = {XSelection::Primary};
+    const auto passed = reader();
+    passed->ask("PRIMARY", "UTF8_STRING");
+    await([&] { return server_->requests_waiting() == 1; });
+    // Another program selects something before the text here is made.
+    reader()->take("PRIMARY");
+    pending_.clear();
+    server_->answer_waiting(XSelection::Primary, now_);
+    await([&] { return passed->read_on(); });
+    EXPECT_TRUE(passed->refused());
+
+    XSetSelectionOwner(display_, primary, window_, CurrentTime);
+    XSync(display_, False);
+    pending_ = {XSelection::Primary};
+    const auto patient = reader();
+    patient->ask("PRIMARY", "UTF8_STRING");
+    await([&] { return server_->requests_waiting() == 1; });
+    now_ += kPatience - 1ms;
+    server_->expire(now_);
+    EXPECT_EQ(server_->requests_waiting(), 1U);
+    now_ += 2ms;
+    server_->expire(now_);
+    await([&] { return patient->read_on(); });
+    EXPECT_TRUE(patient->refused());
+
+    const auto left = reader();
+    left->ask("PRIMARY", "STRING");
+    await([&] { return server_->requests_waiting() == 1; });
+    server_.reset();
+    XSync(display_, False);
+    ASSERT_TRUE(eventually([&] { return left->read_on(); }));
+    EXPECT_TRUE(left->refused());
 }
 
 TEST_F(SelectionServing, SendsNoPieceLargerThanTheServerTakes)

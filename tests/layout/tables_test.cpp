@@ -601,6 +601,38 @@ TEST_F(Tables, NestedDeeplyAreStillLaidOutAtOnce)
     EXPECT_EQ(shown(innermost), "x");
 }
 
+/// A tall table squeezed into its width, as one of ten columns of a hundred thousand rows of words and
+/// numbers is, keeps for each cell its record, its place among its column's cells widest first, its words
+/// and its narrowest width: the plan reads the width of a cell from its record, and keeps it once.
+TEST_F(Tables, KeepForEachCellOfATallSqueezedTableItsWidthOnce)
+{
+    if (!test::allocator_tells())
+        GTEST_SKIP() << "the allocator here does not tell what it holds";
+    constexpr std::array<std::string_view, 15> kWords = {
+        "the",    "of",       "and",     "harbour", "letter", "margin",  "evening",      "reader",
+        "window", "distance", "between", "morning", "café",   "written", "understanding"};
+    constexpr int kColumns = 10;
+    constexpr int kRows = 20'000;
+    for (int row = 0; row < kRows; ++row) {
+        const NodeId added = add(table, Row);
+        for (int col = 0; col < kColumns; ++col) {
+            const int number = row * kColumns + col;
+            add(added, Cell,
+                std::string(kWords[number % kWords.size()]) + " " + std::to_string(number % 10'000));
+        }
+    }
+    FixturePass fixture{doc, engine, canvas.fonts()};
+    const std::size_t before = test::allocated();
+    const flow::TablePlan plan = flow::plan_table(fixture.pass, doc.get(table), 1000);
+    const std::size_t held = test::allocated() - before;
+    ASSERT_EQ(plan.cells.size(), std::size_t{kColumns * kRows});
+    ASSERT_GT(plan.facts.wrapped, plan.cells.size() / 2) << "the table is to be squeezed";
+    // Its record of 12 bytes, its place of 16 among its column's, its words' record of 16 and the characters
+    // of its words to be cut, with the room the lists grew into, its narrowest width and its share of its
+    // row's: some 55 bytes, where a place that kept the width again took 59.
+    EXPECT_LT(static_cast<double>(held) / static_cast<double>(plan.cells.size()), 57.0);
+}
+
 /// A table taller than its band, laid out after each edit by an engine that keeps its plan and takes over
 /// the rows' boxes of its last layout, and compared with what an engine that plans it afresh lays out.
 /// A table of a plain cell in every slot, as most are, has each cell in the slot of its number, and its plan
@@ -1125,6 +1157,7 @@ TEST_F(EditedTables, WriteInTheRoomOfTheGlyphsOfTheLayoutWhoseRowsTheyTakeOverWh
         const std::string name = std::to_string(columns) + " columns";
         lay_out();
         const PositionedGlyph* const room = result.glyphs.data();
+        const GlyphRun* const lines_room = result.lines.data();
         const std::size_t capacity = result.glyphs.capacity();
         const bool large = capacity * sizeof(PositionedGlyph) >= kBlocksOfTheirOwn;
         ASSERT_EQ(large, columns > 3) << name;
@@ -1139,6 +1172,14 @@ TEST_F(EditedTables, WriteInTheRoomOfTheGlyphsOfTheLayoutWhoseRowsTheyTakeOverWh
             if (large) {
                 EXPECT_EQ(next.glyphs.data(), room) << name << ", " << text;
                 EXPECT_EQ(result.glyphs.capacity(), 0u) << name << ", " << text;
+                // The index, made after every glyph is placed, is written in that layout's room too, and
+                // none of it is held beside the new layout's.
+                EXPECT_EQ(next.lines.data(), lines_room) << name << ", " << text;
+                for (const auto& [index, left] : {std::pair{"lines", result.lines.capacity()},
+                                                  {"glyph order", result.glyph_order.capacity()},
+                                                  {"node runs", result.node_runs.capacity()},
+                                                  {"line start runs", result.line_start_runs.capacity()}})
+                    EXPECT_EQ(left, 0u) << name << ", " << text << ": " << index;
             } else {
                 EXPECT_EQ(result.glyphs.data(), room) << name << ", " << text;
                 EXPECT_EQ(result.glyphs.capacity(), capacity) << name << ", " << text;
@@ -2000,6 +2041,89 @@ TEST_P(RewrappedCells, FollowCellsGivenOtherWordsBetweenTheLettersAsAFreshPlanWo
 
 INSTANTIATE_TEST_SUITE_P(Seeded, RewrappedCells, testing::Range<std::uint64_t>(0, 8));
 
+/// Cells given other texts, of widths that many others share, a width that makes one the widest of its
+/// column and wrap, and back, as undo and redo give them, in tables of one to a hundred columns and one to
+/// thousands of rows, squeezed and not: each column's cells stay widest first by the widths their records
+/// keep, each once, and the plan kept up to date holds the widths and heights that a fresh plan finds.
+TEST_F(Tables, KeepEachColumnsCellsWidestFirstByTheirRecordsThroughEditsAsAFreshPlanWould)
+{
+    constexpr std::array<std::string_view, 6> kTexts = {
+        "a", "of the", "harbour 12", "7", "understanding the evening between the windows of the harbour", ""};
+    struct Shape {
+        int columns;
+        int rows;
+        double width;
+    };
+    for (const Shape shape : {Shape{1, 1, 300}, Shape{1, 2'000, 300}, Shape{4, 400, 260},
+                              Shape{4, 400, 3'000}, Shape{100, 6, 900}}) {
+        const std::string name = std::to_string(shape.columns) + " x " + std::to_string(shape.rows) + " in " +
+                                 std::to_string(static_cast<int>(shape.width));
+        doc = Document{};
+        const NodeId grid = add(doc.create(Doc), Table);
+        std::mt19937_64 random(static_cast<std::uint64_t>(shape.columns * 7919 + shape.rows));
+        const auto text_of = [&] { return std::string(kTexts[random() % (kTexts.size() - 1)]); };
+        std::vector<NodeId> cells;
+        for (int row = 0; row < shape.rows; ++row) {
+            const NodeId added = add(grid, Row);
+            for (int col = 0; col < shape.columns; ++col)
+                cells.push_back(add(added, Cell, text_of()));
+        }
+        const auto plan_afresh = [&] {
+            FixturePass fixture{doc, engine, canvas.fonts()};
+            return flow::plan_table(fixture.pass, doc.get(grid), shape.width);
+        };
+        flow::TablePlan kept = plan_afresh();
+        const auto expect_as_planned_afresh = [&](const std::string& step) {
+            for (std::uint32_t col = 0; col < kept.grid.columns; ++col) {
+                const std::vector<flow::WidthOfCell>* const column = kept.facts.widest_first.find(col);
+                ASSERT_NE(column, nullptr) << name << ", " << step;
+                std::set<std::uint32_t> listed;
+                for (const flow::WidthOfCell& entry : *column) {
+                    EXPECT_EQ(kept.col(kept.cells[entry.cell]), col) << name << ", " << step;
+                    EXPECT_TRUE(listed.insert(entry.cell).second) << name << ", " << step;
+                }
+                EXPECT_EQ(listed.size(), static_cast<std::size_t>(shape.rows)) << name << ", " << step;
+                EXPECT_TRUE(std::ranges::is_sorted(
+                    *column, std::ranges::greater{},
+                    [&](const flow::WidthOfCell& e) { return kept.cells[e.cell].width; }))
+                    << name << ", " << step;
+            }
+            const flow::TablePlan fresh = plan_afresh();
+            EXPECT_EQ(kept.widths, fresh.widths) << name << ", " << step;
+            ASSERT_EQ(kept.cells.size(), fresh.cells.size());
+            for (std::size_t index = 0; index < fresh.cells.size(); ++index) {
+                EXPECT_EQ(kept.cells[index].width, fresh.cells[index].width)
+                    << name << ", " << step << ", " << index;
+                EXPECT_EQ(kept.cells[index].height, fresh.cells[index].height)
+                    << name << ", " << step << ", " << index;
+            }
+            EXPECT_EQ(kept.rows.heights, fresh.rows.heights) << name << ", " << step;
+        };
+        const auto change = [&](NodeId cell, const std::string& text, const std::string& step) {
+            const Document earlier = doc;
+            doc.edit(cell).spans = doc.get(cells.front()).spans;
+            doc.edit(cell).spans.back().text = text;
+            FixturePass fixture{doc, engine, canvas.fonts()};
+            const std::array<NodeId, 1> changed{cell};
+            if (!flow::replan_cells(fixture.pass, doc.get(grid), changed, earlier, kept, shape.width))
+                kept = plan_afresh();
+            expect_as_planned_afresh(step);
+        };
+        for (int edit = 0; edit < 12 && !HasFailure(); ++edit) {
+            const NodeId cell = cells[random() % cells.size()];
+            const std::string before(doc.get(cell).spans.back().text.view());
+            // The widest of its column, wrapping where the column is narrow, then another width, then undone
+            // and redone.
+            change(cell, std::string(kTexts[4]) + " " + std::to_string(edit),
+                   "widest, edit " + std::to_string(edit));
+            const std::string other = text_of();
+            change(cell, other, "shrunk, edit " + std::to_string(edit));
+            change(cell, before, "undone, edit " + std::to_string(edit));
+            change(cell, other, "redone, edit " + std::to_string(edit));
+        }
+    }
+}
+
 /// Cells of their own text, many of whose narrowest forms, a word a line, are found from the widths of their
 /// characters: plain words, identifiers long enough to be cut, runs of code and bold, header cells, and texts
 /// that are laid out line by line, with spaces in a row, a tab or a line break.
@@ -2612,6 +2736,30 @@ TEST_P(WideTables, LayOutTheirBandAsAFreshLayoutWouldAndKeepNoLineOfTheirSqueeze
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeded, WideTables, testing::Range<std::uint64_t>(0, 14));
+
+// The rules and column handles of a table are written into room made for as many as it draws, in a band and
+// whole, so that a table of thousands of columns holds no room that grew beside the room before it.
+TEST_F(EditedTables, WriteTheirRulesAndHandlesIntoRoomForAsManyAsTheyDraw)
+{
+    const NodeId head = add(table, Row);
+    const NodeId body = add(table, Row);
+    for (const int columns : {3, 1'000, 20'000}) {
+        for (int col = static_cast<int>(doc.get(head).children.size()); col < columns; ++col) {
+            add(head, Cell, "c" + std::to_string(col));
+            add(body, Cell, "harbour " + std::to_string(col % 1000));
+        }
+        for (const LayoutViewport viewport : {LayoutViewport{0, 300, 250}, LayoutViewport{0, 0, 1200}}) {
+            const std::string name =
+                std::to_string(columns) + " columns, " + (viewport.limited() ? "a band" : "whole");
+            request.viewport = viewport;
+            lay_out(800);
+            ASSERT_EQ(result.column_handles.size(), static_cast<std::size_t>(columns - 1)) << name;
+            ASSERT_GT(result.table_rules.size(), static_cast<std::size_t>(2 * columns)) << name;
+            EXPECT_EQ(result.column_handles.capacity(), result.column_handles.size()) << name;
+            EXPECT_EQ(result.table_rules.capacity(), result.table_rules.size()) << name;
+        }
+    }
+}
 
 TEST_F(EditedTables, HoldForEachCharacterOfATableSqueezedToACharacterALineLittleMoreThanItsGlyph)
 {

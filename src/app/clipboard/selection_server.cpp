@@ -41,6 +41,9 @@ SelectionServer::SelectionServer(Display* display, SelectionSource source, Limit
 
 SelectionServer::~SelectionServer()
 {
+    // What was still being made will not be: its readers are told so rather than left waiting.
+    for (const Waiting& waiting : std::exchange(waiting_, {}))
+        notify(*waiting.request, false);
     drop_forgotten();
     while (!transfers_.empty()) {
         const Window window = transfers_.begin()->first.first;
@@ -99,8 +102,20 @@ void SelectionServer::answer_request(XEvent& event, Clock::time_point now)
     // A request that crossed the selection's passing to another client is refused, rather than answered
     // with what this side no longer offers.
     const bool owned = selection && XGetSelectionOwner(display_, request.selection) == request.owner;
-    const bool answered = owned && answer_target(event, *selection, property, now);
+    // The selection is this side's from the moment it is made, though its bytes may take a while: a
+    // request for them is answered once they are made, and not with what the selection held before.
+    if (owned && request.target != atom("TARGETS") && source_.pending && source_.pending(*selection)) {
+        waiting_.push_back(
+            {.selection = *selection, .request = std::make_shared<XEvent>(event), .since = now});
+        return;
+    }
+    notify(event, owned && answer_target(event, *selection, property, now));
+}
 
+void SelectionServer::notify(const XEvent& event, bool answered)
+{
+    const XSelectionRequestEvent& request = event.xselectionrequest;
+    const Atom property = request.property != None ? request.property : request.target;
     XEvent notice{};
     notice.xselection.type = SelectionNotify;
     notice.xselection.requestor = request.requestor;
@@ -211,6 +226,26 @@ void SelectionServer::expire(Clock::time_point now)
     }
     for (const Window window : left)
         stop_watching(window);
+    std::erase_if(waiting_, [&](const Waiting& waiting) {
+        if (now - waiting.since < patience_)
+            return false;
+        notify(*waiting.request, false);
+        return true;
+    });
+}
+
+void SelectionServer::answer_waiting(XSelection selection, Clock::time_point now)
+{
+    drop_forgotten();
+    if (source_.pending && source_.pending(selection))
+        return;
+    std::vector<Waiting> ready;
+    std::vector<Waiting> left;
+    for (Waiting& waiting : std::exchange(waiting_, {}))
+        (waiting.selection == selection ? ready : left).push_back(std::move(waiting));
+    waiting_ = std::move(left);
+    for (const Waiting& waiting : ready)
+        answer_request(*waiting.request, now);
 }
 
 void SelectionServer::forget_window(unsigned long window)
@@ -227,6 +262,9 @@ void SelectionServer::drop_forgotten()
 void SelectionServer::drop_transfers_to(unsigned long window)
 {
     std::erase_if(transfers_, [&](const auto& entry) { return entry.first.first == window; });
+    std::erase_if(waiting_, [&](const Waiting& waiting) {
+        return waiting.request->xselectionrequest.requestor == window;
+    });
 }
 
 }  // namespace quorvel

@@ -29,17 +29,20 @@ struct SelectionBytes {
 };
 
 /// What the program offers on a selection it owns: the names of the forms it gives (such as
-/// "UTF8_STRING" or "image/bmp"), and the bytes of one of them. Either may answer nothing.
+/// "UTF8_STRING" or "image/bmp"), and the bytes of one of them. Either may answer nothing. While `pending`
+/// says so, the bytes are still being made: a request for them waits until `answer_waiting` is called.
 struct SelectionSource {
     std::function<std::vector<std::string>(XSelection)> targets;
     std::function<std::optional<SelectionBytes>(XSelection, const std::string& target)> bytes;
+    std::function<bool(XSelection)> pending;
 };
 
 /// Answers other X clients' requests for the program's selections, as the X selection conventions
 /// describe: the list of targets, small data at once, and data that the server would not take in one
 /// request piece by piece (an INCR transfer), to any number of readers at a time. A transfer keeps the
 /// bytes it began with, whatever the selection becomes meanwhile, and is dropped when its reader stops
-/// reading for `patience` or its window goes.
+/// reading for `patience` or its window goes. A request for bytes that are still being made is answered once
+/// they are, or refused after `patience`.
 class SelectionServer {
 public:
     using Clock = std::chrono::steady_clock;
@@ -59,8 +62,15 @@ public:
     /// that no one else need see it.
     bool handle(XEvent& event, Clock::time_point now);
 
-    /// Drops the transfers whose readers have not read on for the server's patience.
+    /// Drops the transfers whose readers have not read on for the server's patience, and refuses the
+    /// requests that have waited as long.
     void expire(Clock::time_point now);
+
+    /// Answers the requests that wait for the bytes of `selection`, now that the source has them, or has
+    /// given up making them.
+    void answer_waiting(XSelection selection, Clock::time_point now);
+
+    std::size_t requests_waiting() const { return waiting_.size(); }
 
     /// Drops the transfers to a window that the server says is no more. Sends nothing, so that an
     /// error handler may call it.
@@ -85,7 +95,15 @@ private:
         Clock::time_point last_read;
     };
 
+    /// A request held back until the bytes it asks for are made.
+    struct Waiting {
+        XSelection selection;
+        std::shared_ptr<XEvent> request;
+        Clock::time_point since;
+    };
+
     void answer_request(XEvent& event, Clock::time_point now);
+    void notify(const XEvent& event, bool answered);
     bool answer_target(XEvent& event, XSelection selection, unsigned long property, Clock::time_point now);
     void begin_transfer(XEvent& event, unsigned long property, unsigned long type, SelectionBytes bytes,
                         Clock::time_point now);
@@ -104,6 +122,7 @@ private:
     std::map<TransferKey, Transfer> transfers_;
     std::vector<unsigned long> forgotten_windows_;
     std::deque<unsigned long> recent_readers_;
+    std::vector<Waiting> waiting_;
 };
 
 }  // namespace quorvel

@@ -2,6 +2,7 @@
 
 #include <iostream>
 #include <span>
+#include <utility>
 
 #include <SDL3/SDL_clipboard.h>
 #include <SDL3/SDL_properties.h>
@@ -21,6 +22,8 @@ struct X11Selections::State {
     Display* display = nullptr;
     Window primary_window = 0;
     std::shared_ptr<const std::string> primary_text;
+    /// The primary selection is owned, and its text is still being made.
+    bool primary_pending = false;
     std::unique_ptr<SelectionServer> server;
 };
 
@@ -40,8 +43,9 @@ SelectionServer* serving = nullptr;
 std::vector<std::string> offered_targets(const X11Selections::State& state, XSelection selection)
 {
     if (selection == XSelection::Primary)
-        return state.primary_text ? std::vector<std::string>(std::begin(kTextTargets), std::end(kTextTargets))
-                                  : std::vector<std::string>();
+        return state.primary_text || state.primary_pending
+                   ? std::vector<std::string>(std::begin(kTextTargets), std::end(kTextTargets))
+                   : std::vector<std::string>();
     std::size_t count = 0;
     const std::unique_ptr<char*, decltype(&SDL_free)> names(SDL_GetClipboardMimeTypes(&count), SDL_free);
     if (!names)
@@ -87,8 +91,11 @@ bool SDLCALL pass_on_unless_served(void* userdata, XEvent* event)
     auto& state = *static_cast<X11Selections::State*>(userdata);
     if (event->type == SelectionClear && event->xselectionclear.window == state.primary_window) {
         // The notice may be older than a selection made since.
-        if (XGetSelectionOwner(state.display, XA_PRIMARY) != state.primary_window)
+        if (XGetSelectionOwner(state.display, XA_PRIMARY) != state.primary_window) {
             state.primary_text.reset();
+            state.primary_pending = false;
+            state.server->answer_waiting(XSelection::Primary, SelectionServer::Clock::now());
+        }
         return false;
     }
     return !state.server->handle(*event, SelectionServer::Clock::now());
@@ -117,6 +124,10 @@ X11Selections::X11Selections(SDL_Window* window)
         .targets = [&state](XSelection selection) { return offered_targets(state, selection); },
         .bytes = [&state](XSelection selection,
                           const std::string& target) { return offered_bytes(state, selection, target); },
+        .pending =
+            [&state](XSelection selection) {
+                return selection == XSelection::Primary && state.primary_pending;
+            },
     };
     state.server = std::make_unique<SelectionServer>(display, source,
                                                      SelectionServer::Limits{.piece_bytes = kPieceBytes});
@@ -145,7 +156,27 @@ void set_primary_selection_text(std::string text)
         return;
     }
     active->primary_text = std::make_shared<const std::string>(std::move(text));
+    // A claim made for this text already owns the selection, and other programs may already ask for it.
+    if (!std::exchange(active->primary_pending, false))
+        XSetSelectionOwner(active->display, XA_PRIMARY, active->primary_window, CurrentTime);
+    active->server->answer_waiting(XSelection::Primary, SelectionServer::Clock::now());
+    XFlush(active->display);
+}
+
+void claim_primary_selection()
+{
+    if (!active)
+        return;
+    active->primary_pending = true;
     XSetSelectionOwner(active->display, XA_PRIMARY, active->primary_window, CurrentTime);
+    XFlush(active->display);
+}
+
+void give_up_primary_claim()
+{
+    if (!active || !std::exchange(active->primary_pending, false))
+        return;
+    active->server->answer_waiting(XSelection::Primary, SelectionServer::Clock::now());
     XFlush(active->display);
 }
 

@@ -29,6 +29,13 @@ private:
 /// long one costs the frame no copy.
 void set_primary_selection_text(std::string text);
 
+/// Makes the program the primary selection's owner now, for a text that is still being made: other
+/// programs that ask for it meanwhile are answered once `set_primary_selection_text` gives it.
+void claim_primary_selection();
+
+/// Gives up a claim whose text will not come: what waits for it is answered with the selection as it was.
+void give_up_primary_claim();
+
 /// Reports X protocol errors on standard error and goes on. The going of a window that read from `server`
 /// is no error of the program's: the server is told of it instead.
 void report_x_errors(SelectionServer* server);

@@ -233,6 +233,8 @@ void offer_finished_primary_text(App& app, std::chrono::microseconds patience)
     app.primary_job.reset();
     if (!text.empty())
         set_primary_selection_text(std::move(text));
+    else
+        give_up_primary_claim();
 }
 
 /// Only a change that the person made counts: not one that comes with another view or buffer.
@@ -257,8 +259,12 @@ void offer_primary_selection(App& app)
     if (!copied_apart(doc, pane.sel)) {
         if (std::string text = copied_text(app, pane); !text.empty())
             set_primary_selection_text(std::move(text));
+        else
+            give_up_primary_claim();
         return;
     }
+    // The selection is made now, and another program that asks for it before its text is ready waits for it.
+    claim_primary_selection();
     app.primary_job = SelectionTextJob::start(doc, pane.sel, buffer->folds);
     offer_finished_primary_text(app, kPrimaryTextPatience);
 }

@@ -61,11 +61,11 @@ bool is_in_motion(const App& app)
            touched || keys_queued || !app.fetches.empty() || stick_cursor_visible(app);
 }
 
-/// Pictures being loaded, the first counts of a long document, and a system dialog that may answer at any
-/// moment.
+/// Pictures being loaded, the first counts of a long document, the text of a long primary selection that
+/// other programs may be waiting for, and a system dialog that may answer at any moment.
 bool awaits_other_threads(const App& app)
 {
-    if (app.image_refresh_pending || app.file_dialog)
+    if (app.image_refresh_pending || app.file_dialog || app.primary_job)
         return true;
     if (std::ranges::any_of(app.panes, [](const Pane& pane) { return pane.status_counts.made_apart(); }) ||
         std::ranges::any_of(app.buffers,

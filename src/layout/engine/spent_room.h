@@ -10,8 +10,9 @@ namespace quorvel {
 void empty_keeping_room(LayoutResult& layout);
 
 /// Moves what `layout` has written of its glyphs, links, line starts and their index into the room of
-/// those of `earlier`, where that room holds it, and frees the room it wrote them in; `earlier` is left
-/// without them.
+/// those of `earlier`, where that room holds it, and frees the room it wrote them in; where it has written
+/// none of one yet, it takes the room of `earlier`'s, where that is large, and frees its own. `earlier` is
+/// left without them.
 void write_in_room_of(LayoutResult& layout, LayoutResult& earlier);
 
 }  // namespace quorvel

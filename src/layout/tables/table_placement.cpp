@@ -159,16 +159,17 @@ public:
                 pass_.out->partial = true;
         }
         add_row_boxes();
-        add_border();
-        for (std::size_t row = std::max<std::size_t>(band_.first, 1);
-             row < band_.end + 1 && row < plan_.row_ids().size(); ++row) {
-            if (in_band(row - 1, row + 1))
-                add_rule_above(row);
-        }
-        for (std::size_t col = 1; col < grid_.columns; ++col) {
-            add_rule_before(col);
+        // A table of thousands of columns draws hundreds of thousands of rules: counted first, they are
+        // written into room made for them at once, rather than into room that grows beside the room before.
+        counting_rules_ = true;
+        add_grid();
+        counting_rules_ = false;
+        make_room_for(pass_.out->table_rules, rules_counted_);
+        if (plan_.weight_row && grid_.columns > 1)
+            make_room_for(pass_.out->column_handles, grid_.columns - 1);
+        add_grid();
+        for (std::size_t col = 1; col < grid_.columns; ++col)
             add_handle_before(col);
-        }
         return ys_.back();
     }
 
@@ -256,8 +257,33 @@ private:
                      .across = {xs_.front(), xs_.back() - xs_.front()}});
     }
 
+    /// Room for `more` beyond what `records` holds, grown as a vector grows where many tables add theirs.
+    template <typename Records>
+    static void make_room_for(Records& records, std::size_t more)
+    {
+        if (const std::size_t needed = records.size() + more; needed > records.capacity())
+            records.reserve(std::max(needed, 2 * records.capacity()));
+    }
+
+    /// The border and the rules between the rows and the columns in the band.
+    void add_grid()
+    {
+        add_border();
+        for (std::size_t row = std::max<std::size_t>(band_.first, 1);
+             row < band_.end + 1 && row < plan_.row_ids().size(); ++row) {
+            if (in_band(row - 1, row + 1))
+                add_rule_above(row);
+        }
+        for (std::size_t col = 1; col < grid_.columns; ++col)
+            add_rule_before(col);
+    }
+
     void add_rule(double x, double y, double w, double h)
     {
+        if (counting_rules_) {
+            ++rules_counted_;
+            return;
+        }
         pass_.out->table_rules.push_back({table_, x, y, w, h});
     }
 
@@ -325,6 +351,8 @@ private:
     RowEdges ys_;             ///< The edges of the rows.
     RowRange band_;
     TableLines lines_;
+    bool counting_rules_ = false;
+    std::size_t rules_counted_ = 0;
     double thickness_;
 };
 

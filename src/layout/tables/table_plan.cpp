@@ -97,7 +97,7 @@ void keep_lines_of(TablePlan& plan, const GridCell& place, std::uint32_t index, 
 {
     ColumnFacts& facts = plan.facts;
     if (place.colspan == 1) {
-        facts.widest_first.make(place.col).push_back({plan.cells[index].width, index, rooms, words});
+        facts.widest_first.make(place.col).push_back({index, rooms, words});
         return;
     }
     if (rooms != KeptRooms{})
@@ -321,13 +321,17 @@ void note_widest_first(TablePlan& plan)
         // The cells of a column come in their order, and most read as wide as many others: they are dealt
         // out to their widths, which keeps those alike in their order, as the order by width and then by
         // cell has them.
+        const auto width = [&](const WidthOfCell& entry) { return plan.cells[entry.cell].width; };
         if (!std::ranges::is_sorted(column, {}, &WidthOfCell::cell)) {
-            std::ranges::sort(column, wider_first);
+            // The widest first, and of those alike, the first cell first.
+            std::ranges::sort(column, [&](const WidthOfCell& one, const WidthOfCell& other) {
+                return width(one) != width(other) ? width(one) > width(other) : one.cell < other.cell;
+            });
             continue;
         }
         std::vector<std::uint32_t> order = stable_order(
             static_cast<std::uint32_t>(column.size()),
-            [&](std::uint32_t number) { return column[number].width; }, std::greater<>{});
+            [&](std::uint32_t number) { return width(column[number]); }, std::greater<>{});
         put_in_order(column, order);
     }
 }
@@ -556,7 +560,7 @@ void each_that_may_cut(const Pass& pass, const TablePlan& plan, double natural_r
         if (facts.narrowest_known && (!narrowest || *narrowest <= longest))
             continue;
         for (const WidthOfCell& entry : column) {
-            if (entry.width <= longest)
+            if (plan.cells[entry.cell].width <= longest)
                 break;
             cells.mark(entry.cell);
         }

@@ -50,10 +50,10 @@ struct KeptRooms {
     bool operator==(const KeptRooms&) const = default;
 };
 
-/// A cell of a column by its natural width, which orders them, with the rooms in which its lines break as
-/// they do in its measure, which a column whose width changes reads as it reads the widths.
+/// A cell of a column, ordered by its natural width, which its record in the plan keeps, with the rooms in
+/// which its lines break as they do in its measure, which a column whose width changes reads as it reads the
+/// widths. A long table keeps one for most of its cells, so the width is not kept twice.
 struct WidthOfCell {
-    float width = 0;
     std::uint32_t cell = 0;  ///< An index into `TablePlan::cells`.
     KeptRooms kept{};
     /// The words of a cell that wraps, where its number of lines tells its height: its text's number in
@@ -62,13 +62,7 @@ struct WidthOfCell {
 
     bool operator==(const WidthOfCell&) const = default;
 };
-
-/// The widest first, and of those alike, the first cell first. A plan kept up to date with edits keeps its
-/// cells widest first, but those alike in any order.
-inline bool wider_first(const WidthOfCell& one, const WidthOfCell& other)
-{
-    return one.width != other.width ? one.width > other.width : one.cell < other.cell;
-}
+static_assert(sizeof(WidthOfCell) == 16);
 
 /// What the height of a cell of such words follows from: its kind, the reach below the baseline of the fonts
 /// of its last line, and its number of lines.

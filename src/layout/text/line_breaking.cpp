@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <utility>
 
 #include "foundation/text.h"
@@ -47,29 +48,40 @@ void hold_below_word(BreakRooms& rooms, double from, std::span<const TextChar> t
     rooms.hold_below(from + width);
 }
 
+double mark_width(const Pass& pass, const TextChar& ch)
+{
+    const Font& font = pass.font(ch.role);
+    return font.glyph(cut_mark(font)).advance_px();
+}
+
 /// Takes as much of an overlong word as leaves room for the cut mark.
 LineBreak cut_word(const Pass& pass, std::span<const TextChar> word, double width, BreakRooms* rooms)
 {
     double used = word.front().width;
     std::size_t length = 1;
     // The mark is set in the font of the character before it, which a word seldom changes.
-    const Font* font = nullptr;
+    std::optional<FontRole> mark_role;
     double mark = 0;
+    // Each width the line fits in holds from there on; the widest of them holds for all.
+    double fits = 0;
     for (; length + 1 < word.size(); ++length) {
-        if (const Font& before = pass.font(word[length - 1].role); &before != font) {
-            font = &before;
-            mark = before.glyph(cut_mark(before)).advance_px();
+        if (const FontRole role = word[length - 1].role; role != mark_role) {
+            mark_role = role;
+            mark = mark_width(pass, word[length - 1]);
         }
         used += word[length].width;
         const double needed = used + mark;
         if (needed > width) {
-            if (rooms)
+            if (rooms) {
+                rooms->hold_from(fits);
                 rooms->hold_below(needed);
+            }
             return {length, LineEnding::Cut};
         }
-        if (rooms)
-            rooms->hold_from(needed);
+        fits = std::max(fits, needed);
     }
+    if (rooms)
+        rooms->hold_from(fits);
     // The last character measured is left to the next line, which a line as wide as it and the mark takes.
     if (rooms && length < word.size()) {
         const Font& before = pass.font(word[length - 1].role);
@@ -84,12 +96,6 @@ bool ends_its_line(std::span<const TextChar> text, std::size_t at)
     while (at < text.size() && text[at].code_point == ' ')
         ++at;
     return at == text.size() || ends_line(text[at].code_point);
-}
-
-double mark_width(const Pass& pass, const TextChar& ch)
-{
-    const Font& font = pass.font(ch.role);
-    return font.glyph(cut_mark(font)).advance_px();
 }
 
 std::size_t line_break_length(std::span<const TextChar> text)

@@ -1,6 +1,7 @@
 #include "layout/text/paragraph_text.h"
 
 #include <algorithm>
+#include <array>
 #include <optional>
 #include <string_view>
 
@@ -15,6 +16,9 @@ namespace {
 
 constexpr char32_t kObjectChar = U'\uFFFC';
 constexpr int kSpacesPerTab = 4;
+
+/// A text read of fewer characters than this asks the font for each of their widths.
+constexpr std::size_t kWidthsKeptFrom = 512;
 
 /// Shares of the ascender by which a footnote reference is raised, and the comma between two superscripts.
 constexpr double kReferenceRaise = 0.4;
@@ -100,15 +104,29 @@ private:
         TextChar ch = next_;
         std::size_t room = limit - chars.size();
         std::size_t at = 0;
+        // A long text asks for the widths of a few ASCII characters many times over: those met are kept at
+        // hand while it is read, as a glyph's width does not change meanwhile.
+        std::array<double, 0x80> ascii_widths;
+        const bool keeps_widths = std::min(bytes.size(), room) >= kWidthsKeptFrom;
+        if (keeps_widths)
+            ascii_widths.fill(-1);
         for (; at < bytes.size() && room > 0; --room, ++ch.offset) {
             const auto byte = static_cast<unsigned char>(bytes[at]);
             if (byte < 0x80) {
                 ch.code_point = byte;
                 ++at;
+                if (!keeps_widths) {
+                    ch.width = char_width(font, ch.code_point);
+                } else {
+                    double& width = ascii_widths[byte];
+                    if (width < 0)
+                        width = char_width(font, ch.code_point);
+                    ch.width = width;
+                }
             } else {
                 ch.code_point = utf8_next(bytes, at);
+                ch.width = char_width(font, ch.code_point);
             }
-            ch.width = char_width(font, ch.code_point);
             chars.push_back(ch);
         }
         next_.offset = ch.offset;
