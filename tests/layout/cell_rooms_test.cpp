@@ -81,6 +81,24 @@ constexpr RoomText kRoomTexts[] = {
                                        : std::string(1 + random() % 60, 'i') + (random() % 2 == 0 ? " " : "");
          return std::vector<TextRun>{{text}};
      }},
+    // Words of which no two fit on a line of 120 px, so that each stands alone on its line, whole or cut.
+    {"OneWordALine",
+     [](std::mt19937& random) {
+         std::string text;
+         while (text.size() < 2'000) {
+             for (std::uint32_t letter = 0, count = 6 + random() % 7; letter < count; ++letter)
+                 text += "aceimnorsuvwxz"[random() % 14];
+             text += ' ';
+         }
+         return std::vector<TextRun>{{text}};
+     }},
+    {"RunsOfSpaces",
+     [](std::mt19937& random) {
+         std::string text;
+         while (text.size() < 2'000)
+             text += letters(random, 1 + random() % 8) + std::string(1 + random() % 8, ' ');
+         return std::vector<TextRun>{{text}};
+     }},
     {"OneWordOfMillionsOfLetters",
      [](std::mt19937& random) { return std::vector<TextRun>{{letters(random, 2'000'000)}}; }},
 };
