@@ -25,6 +25,7 @@
 #include "layout/engine/stop_check.h"
 #include "layout/handles.h"
 #include "layout/tables/cell_measurement.h"
+#include "layout/tables/column_facts.h"
 #include "layout/tables/table_plan.h"
 #include "support/heap_figures.h"
 #include "support/shaped_tables.h"
@@ -667,6 +668,61 @@ TEST_F(Tables, KeepSlotsBesideTheirCellsOnlyWhereSomeCellIsNotInTheSlotOfItsNumb
     planned_as_the_grid(false);
 }
 
+TEST_F(Tables, CountTheWidthsOfTheirCellsCutAsEachCountedAloneWould)
+{
+    // Seeded tables squeezed until their long words are cut: columns of which none, a few, most or all of
+    // the cells hold a long word, under a short head, beside cells of spaced words with a long one among
+    // them and cells that span two columns. The counts of the widths cut, which a column of which most cells
+    // are cut makes afresh, give way widest first as those of each cell counted alone.
+    std::mt19937 random(11);
+    const auto word = [&](std::size_t letters) {
+        std::string text;
+        for (std::size_t at = 0; at < letters; ++at)
+            text += static_cast<char>('a' + random() % 26);
+        return text;
+    };
+    for (const std::size_t rows : {1, 3, 40, 300}) {
+        for (const std::size_t columns : {2, 3, 5}) {
+            const NodeId shaped = add(root, Table);
+            const NodeId head = add(shaped, Row);
+            for (std::size_t col = 0; col < columns; ++col)
+                doc.edit(add(head, Cell, "h" + std::to_string(col))).level = kHeaderCell;
+            for (std::size_t row = 0; row < rows; ++row) {
+                const NodeId cells = add(shaped, Row);
+                for (std::size_t col = 0; col < columns; ++col) {
+                    const std::uint32_t share = std::array{100u, 90u, 10u, 0u}[col % 4];
+                    std::string text =
+                        random() % 100 < share ? word(40 + random() % 40) : word(1 + random() % 8);
+                    if (random() % 9 == 0)
+                        text = word(4) + " " + word(25 + random() % 20) + " " + word(3);
+                    const NodeId cell = add(cells, Cell, text);
+                    if (col + 1 < columns && random() % 25 == 0) {
+                        doc.edit(cell).set_colspan(2);
+                        ++col;
+                    }
+                }
+            }
+            FixturePass fixture{doc, engine, canvas.fonts()};
+            const flow::TablePlan plan = flow::plan_table(fixture.pass, doc.get(shaped), 250);
+            ASSERT_TRUE(plan.facts.cut_known) << rows << " rows, " << columns << " columns";
+            flow::ColumnWidthCounts alone(plan.grid.columns);
+            for (const flow::TablePlan::Cell& cell : plan.cells) {
+                if (cell.colspan == 1)
+                    alone.count(plan.col(cell), flow::narrowest_cut(plan, cell), 1);
+            }
+            flow::ColumnWidthCounts counted = plan.facts.cut_widths;
+            for (std::uint32_t col = 0; col < plan.grid.columns; ++col) {
+                for (std::optional<double> widest = alone.widest(col); widest; widest = alone.widest(col)) {
+                    ASSERT_EQ(counted.widest(col), widest) << rows << " rows, column " << col;
+                    alone.count(col, *widest, -1);
+                    counted.count(col, *widest, -1);
+                }
+                EXPECT_FALSE(counted.widest(col)) << rows << " rows, column " << col;
+            }
+        }
+    }
+}
+
 TEST(KeptRooms, HoldARoomReadAsAFloatWhereTheyHoldItRead)
 {
     // A long column's walk reads its cells' rooms as floats, which must hold just where the room does: on
@@ -681,18 +737,19 @@ TEST(KeptRooms, HoldARoomReadAsAFloatWhereTheyHoldItRead)
 TEST(ColumnWidthCounts, CountManyWidthsAtOnceAsOneAtATime)
 {
     // Seeded widths of a few columns, many alike and some of every bit, counted and some taken away again in
-    // batches of every size, and a batch with a width below 0; the counts then give way widest first alike.
+    // batches of every size, and a batch with a width below 0; a column taken away whole beside others, and
+    // one of them of a width taken away before it was added; the counts then give way widest first alike.
     std::mt19937 random(5);
-    const auto widths_of = [&](std::size_t count, std::uint32_t columns) {
+    const auto widths_of = [&](std::size_t count, std::uint32_t columns, std::uint32_t first = 0) {
         std::vector<flow::CountedWidth> widths;
         for (std::size_t at = 0; at < count; ++at)
-            widths.push_back({static_cast<std::uint32_t>(random() % columns),
+            widths.push_back({first + static_cast<std::uint32_t>(random() % columns),
                               random() % 5 == 0 ? static_cast<double>(random() % 300) / 7.919
                                                 : static_cast<double>(random() % 4000) / 64 +
                                                       (random() % 3 == 0 ? 300 : 0)});
         return widths;
     };
-    constexpr std::uint32_t kColumns = 3;
+    constexpr std::uint32_t kColumns = 6;
     flow::ColumnWidthCounts one_at_a_time(kColumns);
     flow::ColumnWidthCounts at_once(kColumns);
     const auto count = [&](const std::vector<flow::CountedWidth>& widths, int by) {
@@ -702,7 +759,7 @@ TEST(ColumnWidthCounts, CountManyWidthsAtOnceAsOneAtATime)
     };
     std::vector<std::vector<flow::CountedWidth>> batches;
     for (const std::size_t size : {1, 63, 64, 700, 5'000, 20'000})
-        batches.push_back(widths_of(size, kColumns));
+        batches.push_back(widths_of(size, 3));
     batches.push_back(widths_of(300, kColumns));
     batches.back().front().width = -0.0;
     batches.back().back().width = -2.5;
@@ -711,6 +768,20 @@ TEST(ColumnWidthCounts, CountManyWidthsAtOnceAsOneAtATime)
     // Taken away: a small batch among many counted, and a large one.
     count(batches[1], -1);
     count(batches[5], -1);
+    // Columns 3 to 5 each counted in a batch of their own, 4 and 5 with a width taken away too early; then
+    // each taken away whole, 3 and 4 beside a share of the others.
+    const std::vector<flow::CountedWidth> early = {{4, 1.5}, {5, 2.5}};
+    count(early, -1);
+    std::vector<std::vector<flow::CountedWidth>> whole;
+    for (std::uint32_t col = 3; col < kColumns; ++col) {
+        whole.push_back(widths_of(col == 3 ? 3'000 : 100, 1, col));
+        count(whole.back(), 1);
+    }
+    whole[0].insert(whole[0].end(), batches[3].begin(), batches[3].end());
+    whole[0].insert(whole[0].end(), whole[1].begin(), whole[1].end());
+    count(whole[0], -1);
+    count(whole[2], -1);
+    count(early, 1);
     for (std::uint32_t col = 0; col < kColumns; ++col) {
         for (std::optional<double> widest = one_at_a_time.widest(col); widest;
              widest = one_at_a_time.widest(col)) {

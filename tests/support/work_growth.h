@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/time_budget.h"
+
 // Whether work ends promptly, judged without a fixed time limit, which a busy machine overruns: the time
 // is the processor time of this process, which leaves out what the machine gives to other programs, and it
 // is compared with like work measured in the same run.
@@ -34,8 +36,9 @@ testing::AssertionResult grows_linearly(Make make, Work work, std::size_t large)
 {
     constexpr std::size_t kFactor = 16;
     constexpr double kLeeway = 3;
-    // Only the large input needs fresh memory, which a busy virtual machine is slow to hand out.
-    constexpr double kPageFaults = 0.6;
+    // Only the large input needs fresh memory, which a busy virtual machine is slow to hand out, and a
+    // sanitizer slower still: it maps each large block afresh, with the shadow that it keeps beside it.
+    constexpr double kPageFaults = 0.6 * kSlowdown;
     const auto small_input = make(large / kFactor);
     const auto large_input = make(large);
     const double small = processor_seconds([&] { work(small_input); }, 2);

@@ -77,6 +77,7 @@ public:
     }
 
     void clear() { entries_ = {}; }
+    void reserve(std::size_t cells) { entries_.reserve(cells); }
     std::size_t size() const { return entries_.size(); }
     /// Gives back the room that reading the cells one after another left beyond them.
     void fit() { entries_.shrink_to_fit(); }

@@ -21,6 +21,8 @@ public:
         bits |= bit;
     }
 
+    bool marked(std::uint32_t number) const { return (bits_[number / 64] >> (number % 64) & 1) != 0; }
+
     /// Gives `each` the numbers marked, in their order.
     template <typename Each>
     void each(Each&& each) const

@@ -573,6 +573,56 @@ void each_that_may_cut(const Pass& pass, const TablePlan& plan, double natural_r
     });
 }
 
+/// Moves the counts of the cells cut from their widths whole to their widths cut. A column of which more
+/// than half the cells move, as one of identifiers does, is counted afresh from its cells, which sorts its
+/// widths once rather than those that leave and those that come each apart.
+void count_cut_widths(TablePlan& plan)
+{
+    ColumnFacts& facts = plan.facts;
+    std::vector<std::uint32_t> moving(plan.grid.columns);
+    NumberMarks cut_cells(plan.cells.size());
+    std::vector<CountedWidth> coming;
+    coming.reserve(facts.cut.size());
+    facts.cut.each([&](std::uint32_t index, double width) {
+        const TablePlan::Cell& cell = plan.cells[index];
+        if (cell.colspan != 1)
+            return;
+        const std::uint32_t col = plan.col(cell);
+        ++moving[col];
+        cut_cells.mark(index);
+        coming.push_back({col, width});
+    });
+    std::vector<bool> afresh(plan.grid.columns);
+    bool all_afresh = true;
+    for (std::size_t col = 0; col < moving.size(); ++col) {
+        if (moving[col] == 0)
+            continue;
+        const std::vector<WidthOfCell>* column = facts.widest_first.find(col);
+        if (!column || column->size() >= 2 * std::size_t{moving[col]}) {
+            all_afresh = false;
+            continue;
+        }
+        afresh[col] = true;
+        facts.cut_widths.forget(col);
+        for (const WidthOfCell& entry : *column) {
+            if (!cut_cells.marked(entry.cell))
+                coming.push_back(
+                    {static_cast<std::uint32_t>(col), narrowest_whole(plan, plan.cells[entry.cell])});
+        }
+    }
+    if (!all_afresh) {
+        std::vector<CountedWidth> leaving;
+        leaving.reserve(facts.cut.size());
+        facts.cut.each([&](std::uint32_t index, double) {
+            const TablePlan::Cell& cell = plan.cells[index];
+            if (cell.colspan == 1 && !afresh[plan.col(cell)])
+                leaving.push_back({plan.col(cell), narrowest_whole(plan, cell)});
+        });
+        facts.cut_widths.count_all(std::move(leaving), -1);
+    }
+    facts.cut_widths.count_all(std::move(coming), 1);
+}
+
 }  // namespace
 
 void measure_cut(Pass& pass, TablePlan& plan, const TablePlan::Cell& cell, AlikeCells& alike)
@@ -595,6 +645,8 @@ void note_cut_widths(Pass& pass, TablePlan& plan, double natural_room, AlikeCell
     // natural measures are kept, and counted all together.
     facts.cut_widths = facts.narrowest_widths;
     facts.cut = {};
+    // Most cells found their widths cut beside their natural measures, where any did.
+    facts.cut.reserve(facts.cut_beside.size());
     CellWidths::InOrder beside(facts.cut_beside);
     each_that_may_cut(pass, plan, natural_room, [&](const TablePlan::Cell& cell) {
         const auto index = static_cast<std::uint32_t>(plan.index(cell));
@@ -602,19 +654,7 @@ void note_cut_widths(Pass& pass, TablePlan& plan, double natural_room, AlikeCell
             facts.cut.assign(index, *cut);
     });
     facts.cut.fit();
-    // The widths that move, whole and then cut, each listed once for the count.
-    const auto moved = [&](bool cut) {
-        std::vector<CountedWidth> widths;
-        widths.reserve(facts.cut.size());
-        facts.cut.each([&](std::uint32_t index, double width) {
-            const TablePlan::Cell& cell = plan.cells[index];
-            if (cell.colspan == 1)
-                widths.push_back({plan.col(cell), cut ? width : narrowest_whole(plan, cell)});
-        });
-        return widths;
-    };
-    facts.cut_widths.count_all(moved(false), -1);
-    facts.cut_widths.count_all(moved(true), 1);
+    count_cut_widths(plan);
     facts.cut_known = true;
 }
 

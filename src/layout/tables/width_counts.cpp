@@ -32,22 +32,38 @@ void sort_by_column_and_width(std::vector<CountedWidth>& widths)
             return (std::bit_cast<std::uint64_t>(each.width) >> (8 * byte)) & 0xff;
         return (each.col >> (8 * (byte - kWidthBytes))) & 0xff;
     };
-    // The counts of every byte are taken in one reading; a byte that all share leaves the order as it is.
-    constexpr int kBytes = kWidthBytes + kColumnBytes;
-    std::vector<std::array<std::size_t, 256>> starts(kBytes);
+    // Only the bytes in which some widths differ can change the order, and only those are counted: the
+    // widths of one column share its bytes, and widths of whole or quarter pixels their lowest ones.
+    const std::uint64_t first_width = std::bit_cast<std::uint64_t>(widths.front().width);
+    const std::uint32_t first_col = widths.front().col;
+    std::uint64_t width_bits_differ = 0;
+    std::uint32_t col_bits_differ = 0;
     for (const CountedWidth& each : widths) {
-        for (int byte = 0; byte < kBytes; ++byte)
-            ++starts[byte][byte_of(each, byte)];
+        width_bits_differ |= std::bit_cast<std::uint64_t>(each.width) ^ first_width;
+        col_bits_differ |= each.col ^ first_col;
+    }
+    constexpr int kBytes = kWidthBytes + kColumnBytes;
+    std::array<int, kBytes> differing{};
+    int count_differing = 0;
+    for (int byte = 0; byte < kBytes; ++byte) {
+        const std::uint64_t bits = byte < kWidthBytes ? width_bits_differ >> (8 * byte)
+                                                      : col_bits_differ >> (8 * (byte - kWidthBytes));
+        if ((bits & 0xff) != 0)
+            differing[count_differing++] = byte;
+    }
+    // The counts of every such byte are taken in one reading.
+    std::vector<std::array<std::size_t, 256>> starts(count_differing);
+    for (const CountedWidth& each : widths) {
+        for (int at = 0; at < count_differing; ++at)
+            ++starts[at][byte_of(each, differing[at])];
     }
     std::vector<CountedWidth> sorted(widths.size());
-    for (int byte = 0; byte < kBytes; ++byte) {
-        if (std::ranges::find(starts[byte], widths.size()) != starts[byte].end())
-            continue;
+    for (int at = 0; at < count_differing; ++at) {
         std::size_t start = 0;
-        for (std::size_t& count : starts[byte])
+        for (std::size_t& count : starts[at])
             start += std::exchange(count, start);
         for (const CountedWidth& each : widths)
-            sorted[starts[byte][byte_of(each, byte)]++] = each;
+            sorted[starts[at][byte_of(each, differing[at])]++] = each;
         widths.swap(sorted);
     }
 }
@@ -197,6 +213,12 @@ void ColumnWidthCounts::count_all(std::vector<CountedWidth> widths, int by)
         if (col < counts_.size())
             counts_.make(col).count_in_order(column, by);
     }
+}
+
+void ColumnWidthCounts::forget(std::size_t col)
+{
+    if (WidthTally* tally = counts_.find(col))
+        *tally = WidthTally{};
 }
 
 std::optional<double> ColumnWidthCounts::widest(std::size_t col) const

@@ -66,6 +66,9 @@ public:
     /// the order of their widths, a step each, rather than each found by halving and put in its place.
     void count_all(std::vector<CountedWidth> widths, int by);
 
+    /// Takes away every width counted in the column.
+    void forget(std::size_t col);
+
     /// The widest width counted in the column; none where it holds no cell.
     std::optional<double> widest(std::size_t col) const;
 
