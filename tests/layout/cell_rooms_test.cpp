@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "fixture_pass.h"
+#include "foundation/utf8.h"
 #include "layout/tables/cell_measurement.h"
 #include "pass_fixture.h"
 
@@ -132,7 +133,7 @@ struct Overrun {
     bool passes = false;
     bool cuts = false;
     bool long_cut = false;  ///< A word wider than that is cut.
-    std::string word{};     ///< The first word cut, its characters as bytes.
+    std::string word{};     ///< The first word cut.
 
     bool any() const { return passes || cuts; }
 };
@@ -180,15 +181,15 @@ protected:
     Overrun overrun_in(NodeId cell, double room, double uncut)
     {
         const LayoutResult content = set_in(cell, room);
-        Overrun overrun;
+        Overrun overrun{.passes = passes(content, room)};
         // The glyphs of the text, in its order, cut marks left out; a word goes on while their offsets do.
         double word_width = 0;
         bool word_cut = false;
         const PositionedGlyph* last = nullptr;
-        std::u32string word;
+        std::string word;
         const auto end_word = [&] {
             if (word_cut && word_width <= uncut && !overrun.cuts)
-                overrun.word = std::string(word.begin(), word.end());
+                overrun.word = word;
             overrun.cuts = overrun.cuts || (word_cut && word_width <= uncut);
             overrun.long_cut = overrun.long_cut || (word_cut && word_width > uncut);
             word.clear();
@@ -203,7 +204,6 @@ protected:
                 last = nullptr;
                 continue;
             }
-            overrun.passes = overrun.passes || glyph.x + static_cast<double>(glyph.advance) > room;
             if (last && (glyph.span != last->span || glyph.offset != last->offset + 1) &&
                 !(glyph.span == last->span + 1 && glyph.offset == 0))
                 end_word();
@@ -211,7 +211,7 @@ protected:
                 word_cut = true;  // Raised text moves the baseline along a line: a new line starts back.
             // The advance is from the glyph's left edge on, which is its bearing past the pen.
             word_width += glyph.advance + pass.font(glyph.role).glyph(glyph.code_point).left;
-            word += glyph.code_point;
+            utf8_append(word, glyph.code_point);
             last = &glyph;
         }
         end_word();
