@@ -202,7 +202,6 @@ std::vector<bool> read_cells(Pass& pass, const Node& table, TablePlan& plan, dou
     plan.cells.reserve(grid.most_cells());
     std::vector<bool> data;
     data.reserve(grid.most_cells());
-    plan.facts.narrowest_told.reserve(grid.most_cells());
     std::vector<NumberVotes>& votes = plan.facts.votes;
     CellSlots slots;
     NaturalReach reach(width, plan.pad_x);
