@@ -138,22 +138,27 @@ TEST_F(LineWordsBreaking, BreakAsTheirOwnWordsWhileOthersAreKeptInTheirPlaceOrGi
         }
     }
     flow::KeptWords kept;
+    // Texts of keys in several pages, some of them neighbours.
     struct Held {
-        std::uint32_t number = flow::KeptWords::kNone;
+        std::uint32_t key = 0;
+        bool held = false;
         std::size_t made = 0;
     };
     std::vector<Held> held(40);
+    for (std::size_t one = 0; one < held.size(); ++one)
+        held[one].key = static_cast<std::uint32_t>(one % 8 + 29 * (one / 8) * (one / 8));
     std::mt19937 random(72);
     const auto check = [&](int step) {
         for (const Held& one : held) {
-            if (one.number == flow::KeptWords::kNone)
+            ASSERT_EQ(kept.holds(one.key), one.held) << "step " << step;
+            if (!one.held)
                 continue;
             const Made& of = made[one.made];
-            ASSERT_EQ(kept.lines(one.number), of.lines) << "step " << step;
-            ASSERT_EQ(kept.level(one.number), of.level) << "step " << step;
+            ASSERT_EQ(kept.lines(one.key), of.lines) << "step " << step;
+            ASSERT_EQ(kept.level(one.key), of.level) << "step " << step;
             for (const double width : {0.5, 3.0, 14.0, 20.5, 33.0, 47.25, 70.0, 120.0}) {
                 const std::optional<LineWords::Broken> want = of.words.break_at(width);
-                const std::optional<LineWords::Broken> got = kept.break_at(one.number, width);
+                const std::optional<LineWords::Broken> got = kept.break_at(one.key, width);
                 // A text that keeps words to be cut keeps no count of its characters, which a line narrower
                 // than each of them, 7 px here, reads: it is measured again there.
                 if (!got && of.cuts && width < 7)
@@ -172,23 +177,64 @@ TEST_F(LineWordsBreaking, BreakAsTheirOwnWordsWhileOthersAreKeptInTheirPlaceOrGi
     for (int step = 0; step < 3000; ++step) {
         Held& one = held[random() % held.size()];
         const std::size_t other = random() % made.size();
-        switch (random() % 3) {
-        case 0:
-            if (one.number == flow::KeptWords::kNone) {
-                one = {kept.keep(made[other].words, made[other].lines, made[other].level, 0), other};
-                break;
-            }
-            [[fallthrough]];
-        case 1:
-            kept.keep_instead(one.number, made[other].words, made[other].lines, made[other].level, 0);
+        if (random() % 3 < 2) {
+            kept.keep(one.key, made[other].words, made[other].lines, made[other].level, 0);
+            one.held = true;
             one.made = other;
-            break;
-        default: kept.drop(one.number); break;
+        } else {
+            kept.drop(one.key);
+            one.held = false;
         }
         if (step % 25 == 0)
             check(step);
     }
     check(3000);
+}
+
+/// So do those of a word or two of which one is to be cut, as a long word in a squeezed column is: a second
+/// word takes no room beside the record, and the words tell the same once the record holds more lines than
+/// it keeps beside them.
+TEST_F(LineWordsBreaking, KeepAWordOrTwoWithinTheirRecordWhereOneIsToBeCut)
+{
+    constexpr std::size_t kTextsKept = 4096;
+    const std::optional<LineWords> one = LineWords::of(pass, text_of("aaaaaaaaaaaaaaaa", 7, 4.5), 40, kPitch);
+    const std::optional<LineWords> two =
+        LineWords::of(pass, text_of("aaaaaaaaaaaaaaaa bb", 7, 4.5), 40, kPitch);
+    ASSERT_TRUE(one && two);
+    const auto held = [&](const LineWords& words) {
+        flow::KeptWords kept;
+        for (std::uint32_t key = 0; key < kTextsKept; ++key)
+            kept.keep(key, words, 1, 0, 0);
+        return kept.held_bytes();
+    };
+    EXPECT_EQ(held(*two), held(*one));
+    for (const LineWords* words : {&*one, &*two}) {
+        flow::KeptWords kept;
+        constexpr std::uint32_t number = 0;
+        constexpr std::uint32_t other = 1;
+        kept.keep(number, *words, 1, 0, 0);
+        kept.keep(other, *two, 1, 1, 0);
+        const auto same_breaks = [&](std::string_view when) {
+            for (double width = 7; width <= 200; width += 0.25) {
+                const std::optional<LineWords::Broken> want = words->break_at(width);
+                const std::optional<LineWords::Broken> got = kept.break_at(number, width);
+                ASSERT_EQ(got.has_value(), want.has_value()) << when << " at " << width;
+                if (!want)
+                    continue;
+                EXPECT_EQ(got->lines, want->lines) << when << " at " << width;
+                EXPECT_EQ(got->rooms.least, want->rooms.least) << when << " at " << width;
+                EXPECT_EQ(got->rooms.beyond, want->rooms.beyond) << when << " at " << width;
+            }
+        };
+        same_breaks("kept");
+        kept.set_lines(number, 9, 0);
+        EXPECT_EQ(kept.lines(number), 9u);
+        same_breaks("told of more lines");
+        kept.keep(number, *words, 1, 0, 0);
+        same_breaks("kept again");
+        EXPECT_EQ(kept.level(other), 1);
+        EXPECT_EQ(kept.lines(other), 1u);
+    }
 }
 
 TEST_F(LineWordsBreaking, AreNotKeptWhereTheyAreMoreThanARecordCounts)
@@ -200,17 +246,21 @@ TEST_F(LineWordsBreaking, AreNotKeptWhereTheyAreMoreThanARecordCounts)
     const std::optional<LineWords> words = LineWords::of(pass, text, 10'000, kPitch);
     ASSERT_TRUE(words);
     flow::KeptWords kept;
-    EXPECT_EQ(kept.keep(*words, 1, 0, 0), flow::KeptWords::kNone);
+    kept.keep(0, *words, 1, 0, 0);
+    EXPECT_FALSE(kept.holds(0));
     // Nor where its narrowest character is wider than a record counts, as in a font of a huge size.
     const std::optional<LineWords> huge = LineWords::of(pass, text_of("aa bb", 70, 45), 100'000, kPitch);
     ASSERT_TRUE(huge);
-    EXPECT_EQ(kept.keep(*huge, 1, 0, 0), flow::KeptWords::kNone);
-    EXPECT_NE(kept.keep(*LineWords::of(pass, text_of("aa bb", 60, 45), 100'000, kPitch), 1, 0, 0),
-              flow::KeptWords::kNone);
-    std::uint32_t number = kept.keep(*LineWords::of(pass, text_of("aa bb", 7, 4.5), 10'000, kPitch), 1, 0, 0);
-    ASSERT_NE(number, flow::KeptWords::kNone);
-    kept.keep_instead(number, *words, 1, 0, 0);
-    EXPECT_EQ(number, flow::KeptWords::kNone);
+    kept.keep(1, *huge, 1, 0, 0);
+    EXPECT_FALSE(kept.holds(1));
+    kept.keep(2, *LineWords::of(pass, text_of("aa bb", 60, 45), 100'000, kPitch), 1, 0, 0);
+    EXPECT_TRUE(kept.holds(2));
+    // Those kept before are given up.
+    kept.keep(3, *LineWords::of(pass, text_of("aa bb", 7, 4.5), 10'000, kPitch), 1, 0, 0);
+    ASSERT_TRUE(kept.holds(3));
+    kept.keep(3, *words, 1, 0, 0);
+    EXPECT_FALSE(kept.holds(3));
+    EXPECT_TRUE(kept.holds(2));
 }
 
 /// A cell of a long table mostly holds a word or two, whose widths its text's record keeps within it: the
@@ -226,10 +276,12 @@ TEST_F(LineWordsBreaking, KeepAWordOrTwoWithinTheirRecord)
     flow::KeptWords kept;
     std::vector<std::uint32_t> numbers;
     for (std::size_t text = 0; text < kTextsKept; ++text) {
-        numbers.push_back(kept.keep(text % 3 ? *two : *one, 1, static_cast<int>(text % 2), 0));
-        ASSERT_NE(numbers.back(), flow::KeptWords::kNone);
+        numbers.push_back(static_cast<std::uint32_t>(text));
+        kept.keep(numbers.back(), text % 3 ? *two : *one, 1, static_cast<int>(text % 2), 0);
+        ASSERT_TRUE(kept.holds(numbers.back()));
     }
-    EXPECT_LE(kept.held_bytes(), kTextsKept * kRecord);
+    // Beside half a byte for each key, where their records lie.
+    EXPECT_LE(kept.held_bytes(), kTextsKept * kRecord + kTextsKept / 2);
     for (std::size_t text = 0; text < kTextsKept; text += 97) {
         const LineWords& words = text % 3 ? *two : *one;
         EXPECT_EQ(kept.level(numbers[text]), static_cast<int>(text % 2));
@@ -347,8 +399,9 @@ TEST_F(LineWordsBreaking, TellTheDepthOfTheLastLineWhereFontsReachToTwoDepths)
             ASSERT_TRUE(words) << pattern;
             // Kept among others, they tell the same.
             flow::KeptWords kept;
-            const std::uint32_t number = kept.keep(*words, 1, 0, 0);
-            ASSERT_NE(number, flow::KeptWords::kNone) << pattern;
+            constexpr std::uint32_t number = 5;
+            kept.keep(number, *words, 1, 0, 0);
+            ASSERT_TRUE(kept.holds(number)) << pattern;
             for (double width = 0.25; width <= 200; width += 0.25) {
                 const std::optional<LineWords::Broken> broken = words->break_at(width);
                 if (!broken)

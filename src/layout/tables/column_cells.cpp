@@ -119,11 +119,11 @@ double room_of(const TablePlan& plan, const Cell& cell)
     return room_in(plan.widths, plan, cell);
 }
 
-/// What the plan keeps of a cell's lines in its measure: the rooms in which they break as they do, and its
-/// words, where their number of lines tells its height.
+/// What the plan keeps of a cell's lines in its measure: the rooms in which they break as they do, and the
+/// number of the cell, by which its words are kept where their number of lines tells its height.
 struct KeptOfCell {
     KeptRooms& rooms;
-    std::uint32_t& words;
+    std::uint32_t cell;
 };
 
 /// Where the plan keeps that: beside the cell's natural width among its column's, or apart for a cell that
@@ -138,36 +138,35 @@ KeptOfCell kept_of(TablePlan& plan, const Cell& cell)
             // What is kept of it is given to be changed.
             const auto at = static_cast<std::size_t>(entry - column.begin());
             forget_stretches(plan.facts.stretch_rooms.make(plan.col(cell)), at, at);
-            return {entry->kept, entry->words};
+            return {entry->kept, index};
         }
     }
-    return {plan.facts.spanning_breaks[index],
-            plan.facts.spanning_words.try_emplace(index, KeptWords::kNone).first->second};
+    return {plan.facts.spanning_breaks[index], index};
 }
 
 /// Keeps the words of a cell of that level measured in a room, with the number of lines of the height it has
 /// there, and that height for the cells like it of as many lines. A cell set a character a line keeps only
 /// its rooms, which tell that while its column stays as narrow: a table of thousands of columns keeps no
 /// words of its cells.
-void keep_words(TablePlan& plan, int level, const CellMeasure& measure, double room, std::uint32_t& words)
+void keep_words(TablePlan& plan, int level, const CellMeasure& measure, double room, std::uint32_t cell)
 {
     const std::optional<LineWords::Broken> broken =
         measure.words ? measure.words->break_at(room) : std::nullopt;
     if (!broken || broken->by_characters) {
-        plan.facts.words.drop(words);
+        plan.facts.words.drop(cell);
         if (!broken)
             return;
     } else {
-        plan.facts.words.keep_instead(words, *measure.words, broken->lines, level, broken->descender);
+        plan.facts.words.keep(cell, *measure.words, broken->lines, level, broken->descender);
     }
     plan.facts.heights.try_emplace({level, broken->descender, broken->lines},
                                    CellHeight{measure.height, measure.baseline});
 }
 
-void keep_words(Pass& pass, TablePlan& plan, const Cell& cell, const CellMeasure& measure, double room,
-                std::uint32_t& words)
+void keep_words(Pass& pass, TablePlan& plan, const Cell& cell, const CellMeasure& measure, double room)
 {
-    keep_words(plan, pass.doc.get(plan.node(cell)).level, measure, room, words);
+    keep_words(plan, pass.doc.get(plan.node(cell)).level, measure, room,
+               static_cast<std::uint32_t>(plan.index(cell)));
 }
 
 /// What measuring a cell again in its room changed of it.
@@ -182,11 +181,11 @@ enum class Remeasured : std::uint8_t {
 /// it, and the rooms of its lines there. The cell itself is read and written only where its number of lines
 /// changes.
 std::optional<Remeasured> height_from_words(TablePlan& plan, Cell& cell, double room, KeptRooms& kept,
-                                            std::uint32_t& words)
+                                            std::uint32_t words)
 {
-    if (words == KeptWords::kNone)
-        return std::nullopt;
     KeptWords& known = plan.facts.words;
+    if (!known.holds(words))
+        return std::nullopt;
     const std::optional<LineWords::Broken> broken = known.break_at(words, room);
     if (!broken)
         return std::nullopt;
@@ -217,7 +216,7 @@ Remeasured measure_at_room(Pass& pass, TablePlan& plan, Cell& cell, AlikeCells& 
     if (kept.rooms.hold(room))
         return Remeasured::Nothing;
     if (const std::optional<Remeasured> from_words =
-            height_from_words(plan, cell, room, kept.rooms, kept.words)) {
+            height_from_words(plan, cell, room, kept.rooms, kept.cell)) {
         ++pass.caches.work.cells_broken_again;
         return *from_words;
     }
@@ -225,7 +224,7 @@ Remeasured measure_at_room(Pass& pass, TablePlan& plan, Cell& cell, AlikeCells& 
     cell.height = wrapped.height;
     plan.keep_baseline(cell, wrapped.baseline);
     kept.rooms = kept_rooms_of(wrapped);
-    keep_words(pass, plan, cell, wrapped, room, kept.words);
+    keep_words(pass, plan, cell, wrapped, room);
     return Remeasured::Height;
 }
 
@@ -483,7 +482,7 @@ bool wraps(const TablePlan& plan, const Cell& cell)
 void take_measure(TablePlan& plan, Cell& cell, const CellMeasure& measure)
 {
     // Given up while its entry is found by the width that it leaves.
-    plan.facts.words.drop(kept_of(plan, cell).words);
+    plan.facts.words.drop(kept_of(plan, cell).cell);
     if (!plan.facts.narrowest_known && cell.unbreakable != measure.unbreakable)
         note_breakable(plan.facts, plan.index(cell), !measure.unbreakable);
     cell.unbreakable = measure.unbreakable;
@@ -505,11 +504,10 @@ bool wrap_if_needed(Pass& pass, TablePlan& plan, Cell& cell, AlikeCells& alike)
     return wraps(plan, cell) && wrap_if_needed(pass, plan, cell, alike, kept_of(plan, cell));
 }
 
-std::uint32_t natural_words(TablePlan& plan, int level, const CellMeasure& measure, double room)
+void keep_natural_words(TablePlan& plan, std::uint32_t cell, int level, const CellMeasure& measure,
+                        double room)
 {
-    std::uint32_t words = KeptWords::kNone;
-    keep_words(plan, level, measure, room, words);
-    return words;
+    keep_words(plan, level, measure, room, cell);
 }
 
 void measure_wrapped_cells(Pass& pass, TablePlan& plan, AlikeCells& alike)
@@ -524,20 +522,19 @@ void measure_wrapped_cells(Pass& pass, TablePlan& plan, AlikeCells& alike)
             continue;
         auto entry = column->begin();
         for (; entry != column->end() && wraps(plan, plan.cells[entry->cell]); ++entry)
-            wrap_if_needed(pass, plan, plan.cells[entry->cell], alike, {entry->kept, entry->words});
+            wrap_if_needed(pass, plan, plan.cells[entry->cell], alike, {entry->kept, entry->cell});
         const double room = plan.widths[col] - 2 * plan.pad_x;
         while (entry != column->end() && width_of(plan.cells, *entry) > room / 2)
             ++entry;
         for (; entry != column->end(); ++entry)
-            facts.words.drop(entry->words);
+            facts.words.drop(entry->cell);
     }
     for (const std::size_t index : facts.spanning) {
         Cell& cell = plan.cells[index];
         if (wraps(plan, cell))
             wrap_if_needed(pass, plan, cell, alike);
-        else if (const auto words = facts.spanning_words.find(static_cast<std::uint32_t>(index));
-                 words != facts.spanning_words.end())
-            facts.words.drop(words->second);
+        else
+            facts.words.drop(static_cast<std::uint32_t>(index));
     }
     // Read again at the first change of a column's room.
     facts.stretch_rooms.assign(plan.grid.columns);
@@ -596,10 +593,10 @@ std::vector<std::uint32_t> rewrap_cells(Pass& pass, TablePlan& plan, std::span<c
         const std::size_t looked_at = wrapping_in(least_room);
         const auto ahead = [&](const WidthOfCell& entry, ReadAhead what) {
             if (what == ReadAhead::Records) {
-                plan.facts.words.read_record_ahead(entry.words);
+                plan.facts.words.read_record_ahead(entry.cell);
                 __builtin_prefetch(&plan.cells[entry.cell], 1);
             } else {
-                plan.facts.words.read_words_ahead(entry.words);
+                plan.facts.words.read_words_ahead(entry.cell);
             }
         };
         bool left_out = false;
@@ -616,7 +613,7 @@ std::vector<std::uint32_t> rewrap_cells(Pass& pass, TablePlan& plan, std::span<c
         // words tell where they have them, as their natural widths and places are what they were.
         const auto settle = [&](WidthOfCell& entry, double room) {
             Cell& cell = plan.cells[entry.cell];
-            if (measure_at_room(pass, plan, cell, alike, {entry.kept, entry.words}, std::max(room, 1.0)) ==
+            if (measure_at_room(pass, plan, cell, alike, {entry.kept, entry.cell}, std::max(room, 1.0)) ==
                 Remeasured::Height)
                 rows.mark(plan.row(cell));
         };

@@ -32,9 +32,10 @@ void take_measure(TablePlan& plan, TablePlan::Cell& cell, const CellMeasure& mea
 /// whether it was measured.
 bool wrap_if_needed(Pass& pass, TablePlan& plan, TablePlan::Cell& cell, AlikeCells& alike);
 
-/// Keeps the words of a cell of that level from its natural measure in `room`, where it has them: which of
-/// the plan's words are its, or none. A cell that comes to wrap breaks its lines again from them.
-std::uint32_t natural_words(TablePlan& plan, int level, const CellMeasure& measure, double room);
+/// Keeps the words of the cell of that number and level from its natural measure in `room`, where it has
+/// them. A cell that comes to wrap breaks its lines again from them.
+void keep_natural_words(TablePlan& plan, std::uint32_t cell, int level, const CellMeasure& measure,
+                        double room);
 
 /// Measures the cells that wrap in their columns, in each column those wider than its room, and the cells
 /// that span several, where their words do not tell their heights; the others give their words up.

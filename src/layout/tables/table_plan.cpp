@@ -92,18 +92,15 @@ private:
 
 /// Keeps what the measure of a cell tells of its lines beside its natural width: among its column's cells,
 /// which are put widest first once all are read, or apart for a cell that spans several columns.
-void keep_lines_of(TablePlan& plan, const GridCell& place, std::uint32_t index, KeptRooms rooms,
-                   std::uint32_t words)
+void keep_lines_of(TablePlan& plan, const GridCell& place, std::uint32_t index, KeptRooms rooms)
 {
     ColumnFacts& facts = plan.facts;
     if (place.colspan == 1) {
-        facts.widest_first.make(place.col).push_back({index, rooms, words});
+        facts.widest_first.make(place.col).push_back({index, rooms});
         return;
     }
     if (rooms != KeptRooms{})
         facts.spanning_breaks.emplace(index, rooms);
-    if (words != KeptWords::kNone)
-        facts.spanning_words.emplace(index, words);
 }
 
 /// A table whose first row is of plain cells, as most are, most likely holds as many in every row: each
@@ -222,7 +219,6 @@ std::vector<bool> read_cells(Pass& pass, const Node& table, TablePlan& plan, dou
             data.clear();
             plan.facts.widest_first.clear();
             plan.facts.spanning_breaks.clear();
-            plan.facts.spanning_words.clear();
             plan.facts.words = {};
             plan.facts.heights.clear();
         }
@@ -261,9 +257,9 @@ std::vector<bool> read_cells(Pass& pass, const Node& table, TablePlan& plan, dou
             if (measure.cut_width)
                 plan.facts.cut_beside.assign(static_cast<std::uint32_t>(plan.cells.size()),
                                              *measure.cut_width);
-            const std::uint32_t words = measure.text_alone
-                                            ? natural_words(plan, cell.level, measure, std::max(width, 1.0))
-                                            : KeptWords::kNone;
+            if (measure.text_alone)
+                keep_natural_words(plan, static_cast<std::uint32_t>(plan.cells.size()), cell.level, measure,
+                                   std::max(width, 1.0));
             plan.facts.narrowest_told.push_back(static_cast<float>(measure.narrowest));
             slots.add(place, plan.cells.size(), plan.cell_slots);
             plan.cells.push_back(Cell{.rowspan = static_cast<std::uint16_t>(place.rowspan),
@@ -274,7 +270,7 @@ std::vector<bool> read_cells(Pass& pass, const Node& table, TablePlan& plan, dou
                                       .width = static_cast<float>(measure.width),
                                       .height = static_cast<float>(measure.height)});
             keep_lines_of(plan, place, static_cast<std::uint32_t>(plan.cells.size() - 1),
-                          kept_rooms_of(measure), words);
+                          kept_rooms_of(measure));
         }
         placed.clear();
     }

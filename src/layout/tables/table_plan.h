@@ -53,16 +53,15 @@ struct KeptRooms {
 /// A cell of a column, ordered by its natural width, which its record in the plan keeps, with the rooms in
 /// which its lines break as they do in its measure, which a column whose width changes reads as it reads the
 /// widths. A long table keeps one for most of its cells, so the width is not kept twice.
+/// The words of a cell that wraps, where its number of lines tells its height, are kept by its number in
+/// `ColumnFacts::words`.
 struct WidthOfCell {
     std::uint32_t cell = 0;  ///< An index into `TablePlan::cells`.
     KeptRooms kept{};
-    /// The words of a cell that wraps, where its number of lines tells its height: its text's number in
-    /// `ColumnFacts::words`.
-    std::uint32_t words = KeptWords::kNone;
 
     bool operator==(const WidthOfCell&) const = default;
 };
-static_assert(sizeof(WidthOfCell) == 16);
+static_assert(sizeof(WidthOfCell) == 12);
 
 /// What the height of a cell of such words follows from: its kind, the reach below the baseline of the fonts
 /// of its last line, and its number of lines.
@@ -130,10 +129,8 @@ struct ColumnFacts {
     /// The words of the cells whose heights come from measures in their rooms, where their numbers of lines
     /// tell their heights, each with that number and the level of its node, which makes it a header cell or
     /// not: where a change of the room breaks the lines of such a cell otherwise, only one that gains or
-    /// loses a line is measured again. A cell's entry in `widest_first` keeps the number of its words; one
-    /// that spans several columns keeps it in `spanning_words`, by its index into `TablePlan::cells`.
+    /// loses a line is measured again. They are kept by each cell's index into `TablePlan::cells`.
     KeptWords words{};
-    std::unordered_map<std::uint32_t, std::uint32_t> spanning_words{};
     /// The heights of such cells, as measured, by what they follow from; in a table, few.
     std::map<LinesOfCell, CellHeight> heights{};
     bool squeezed = false;    ///< The natural widths did not fit.

@@ -148,36 +148,36 @@ private:
 
 /// The words of many texts, each with the number of lines of the height it was given, kept one after another
 /// so that breaking one again reads a record and its words, which lie together, rather than a look-up and
-/// the heap of each. A text is known by a number that stays while it is kept.
+/// the heap of each. A text is known by the number of its cell, so that a table's plan keeps no number of
+/// its own for each cell that wraps; the records of 64 neighbouring numbers lie together, those of the
+/// numbers that keep none take no room, and a table of which few cells wrap pays a byte at most for each
+/// other cell.
 class KeptWords {
 public:
-    static constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
+    /// Keeps the words of the text of `key`, which has that many lines and is of a cell of that level, in
+    /// place of those it kept before, whose room its words take where they fit in it, as those of a cell
+    /// measured again mostly do. Where they are too many to be kept, it keeps none.
+    void keep(std::uint32_t key, const LineWords& words, std::size_t lines, int level, int depth);
+    /// Gives up the words of the text of `key`, where it keeps any.
+    void drop(std::uint32_t key);
+    bool holds(std::uint32_t key) const { return find(key) != nullptr; }
 
-    /// Keeps the words of a text, which has that many lines and is of a cell of that level; `kNone` where
-    /// they are too many to be kept.
-    std::uint32_t keep(const LineWords& words, std::size_t lines, int level, int depth);
-    /// The same in place of the text kept as `text`, where it is not `kNone`: its words take the room of
-    /// those kept before where they fit in it, as those of a cell measured again mostly do. `text` becomes
-    /// the number of the words kept.
-    void keep_instead(std::uint32_t& text, const LineWords& words, std::size_t lines, int level, int depth);
-    /// Gives up a text's words, where `text` is not `kNone`, and makes it `kNone`.
-    void drop(std::uint32_t& text);
-
-    std::optional<LineWords::Broken> break_at(std::uint32_t text, double width) const;
-    /// Ask the memory for what breaking a text reads, ahead of its turn: its record, and then, once that has
-    /// come, its words. A loop over many texts that lie apart asks for each a few turns before it breaks it,
-    /// so that the waits overlap. Any number may be given.
-    void read_record_ahead(std::uint32_t text) const;
-    void read_words_ahead(std::uint32_t text) const;
-    std::size_t lines(std::uint32_t text) const { return texts_[text].lines(); }
+    /// The text of `key` must be held here, and so below.
+    std::optional<LineWords::Broken> break_at(std::uint32_t key, double width) const;
+    /// Ask the memory for what breaking a text reads, ahead of its turn: where its record lies, and then,
+    /// once that has come, its record and its words. A loop over many texts that lie apart asks for each a
+    /// few turns before it breaks it, so that the waits overlap. Any key may be given.
+    void read_record_ahead(std::uint32_t key) const;
+    void read_words_ahead(std::uint32_t key) const;
+    std::size_t lines(std::uint32_t key) const { return find(key)->lines(); }
     /// How far below the baseline its last line reaches, in those lines.
-    int depth(std::uint32_t text) const
+    int depth(std::uint32_t key) const
     {
-        const Text& kept = texts_[text];
+        const Text& kept = *find(key);
         return kept.shallow() - (kept.last_deep ? static_cast<int>(kept.deeper) : 0);
     }
-    void set_lines(std::uint32_t text, std::size_t lines, int depth);
-    int level(std::uint32_t text) const { return texts_[text].level(); }
+    void set_lines(std::uint32_t key, std::size_t lines, int depth);
+    int level(std::uint32_t key) const { return find(key)->level(); }
     /// The room that the texts and their words take, which a long table's plan keeps for most of its cells.
     std::size_t held_bytes() const;
 
@@ -198,13 +198,16 @@ private:
     /// its shallower reach below the baseline, a byte each as two's complement, in place of its number of
     /// lines alone.
     static constexpr std::uint32_t kMostLinesWithin = 3;
+    /// The bit of the rest of a record with its words within that tells that some of them are to be cut.
+    static constexpr std::uint32_t kCutWithin = 1u << 20;
     /// A text is kept for each cell of a long table that wraps, so it keeps only what every text has, in 16
-    /// bytes: its words, within the record where they are few, or where they begin in `words_` and how many
-    /// they are. One with words to be cut keeps where those and their characters lie in a record of
-    /// `cut_records_`; any other, the count of its characters, spaces left out, and the narrowest one's
-    /// width, which `letters` reads. A text of more words or characters than a cell holds, of a character
-    /// wider than a line of a few letters, or of a level or a reach below the baseline beyond a byte, is not
-    /// kept: it is measured again; nor is one broken into more lines than `lines` holds.
+    /// bytes: its words, within the record where they are few, also where one of them is to be cut, or where
+    /// they begin in `words_` and how many they are. One with words to be cut keeps where those and their
+    /// characters lie in a record of `cut_records_`; any other, the count of its characters, spaces left out,
+    /// and the narrowest one's width, which `letters` reads. A text of more words or characters than a cell
+    /// holds, of a character wider than a line of a few letters, or of a level or a reach below the baseline
+    /// beyond a byte, is not kept: it is measured again; nor is one broken into more lines than `lines`
+    /// holds.
     struct Text {
         union {
             Apart apart{};
@@ -215,7 +218,7 @@ private:
         std::uint32_t last_deep : 1 = 0;  ///< Its last line reaches to the deeper depth.
         std::uint32_t deeper : 7 = 0;     ///< How much deeper the other of its `LineWords::Depths` is.
         /// Its number of lines; for words within, that in its lowest bits, and above them the number of
-        /// its words, its level and its shallower reach below the baseline.
+        /// its words, its level, its shallower reach below the baseline and whether it keeps cuts.
         std::uint32_t rest : 23 = 0;
         /// The number of its record of cuts, or its count of characters and, above it, its narrowest one.
         std::uint32_t cuts_or_letters = 0;
@@ -224,7 +227,14 @@ private:
         std::size_t word_count() const { return within ? (rest >> 2) & 3 : apart.word_count; }
         int level() const { return within ? static_cast<std::int8_t>(rest >> 4 & 0xff) : apart.level; }
         int shallow() const { return within ? static_cast<std::int8_t>(rest >> 12 & 0xff) : apart.descender; }
-        bool cut() const { return !within && apart.cut; }
+        bool cut() const { return within ? (rest & kCutWithin) != 0 : apart.cut; }
+        void set_cut(bool cut)
+        {
+            if (!within)
+                apart.cut = cut;
+            else
+                rest = cut ? rest | kCutWithin : rest & ~kCutWithin;
+        }
         /// The words kept within.
         std::array<LineWords::Word, kWordsWithin> words_inside() const
         {
@@ -270,10 +280,23 @@ private:
     void compact_words();
     void compact_cuts();
 
-    std::vector<Text> texts_;
-    std::vector<std::uint32_t> free_;  ///< Numbers of texts given up, to be given again.
+    /// The texts of the keys from a multiple of `kPageKeys` on: which of them are held, and their records in
+    /// the order of their keys.
+    static constexpr std::uint32_t kPageKeys = 64;
+    struct Page {
+        std::uint64_t held = 0;
+        std::vector<Text> texts{};
+    };
+    const Text* find(std::uint32_t key) const;
+    Text* find(std::uint32_t key) { return const_cast<Text*>(std::as_const(*this).find(key)); }
+    /// The record of a key that holds none, to be filled.
+    Text& add(std::uint32_t key);
+
+    std::vector<Page> pages_;
+    std::size_t held_ = 0;  ///< The number of texts kept.
     std::vector<Cuts> cut_records_;
-    std::vector<std::uint32_t> free_cuts_;  ///< The same for the records of their words to be cut.
+    /// Numbers of records of words to be cut given up, to be given again.
+    std::vector<std::uint32_t> free_cuts_;
     std::vector<LineWords::Word> words_;
     std::vector<LineWords::CutWord> cuts_;
     std::vector<std::uint16_t> characters_;

@@ -370,7 +370,7 @@ KeptWords::Text KeptWords::record_of(const LineWords& words, std::size_t lines, 
     text.last_deep = depth < words.depths_.shallow;
     text.deeper = static_cast<std::uint32_t>(words.depths_.shallow - words.depths_.deep);
     const std::size_t count = words.words_.size();
-    if (words.cuts_.empty() && count <= kWordsWithin && lines <= kMostLinesWithin) {
+    if (count <= kWordsWithin && lines <= kMostLinesWithin) {
         text.words_within = {};
         std::ranges::transform(words.words_, text.words_within.begin(), [](const LineWords::Word& word) {
             return std::bit_cast<std::uint32_t>(word);
@@ -388,48 +388,70 @@ KeptWords::Text KeptWords::record_of(const LineWords& words, std::size_t lines, 
     return text;
 }
 
-std::uint32_t KeptWords::keep(const LineWords& words, std::size_t lines, int level, int depth)
+const KeptWords::Text* KeptWords::find(std::uint32_t key) const
 {
-    if (!fits(words, level) || lines > kMostLines)
-        return kNone;
-    Text text = record_of(words, lines, level, depth);
-    if (!text.within) {
-        text.apart.words = static_cast<std::uint32_t>(words_.size());
-        words_.insert(words_.end(), words.words_.begin(), words.words_.end());
-    }
-    keep_cuts(text, words);
-    if (free_.empty()) {
-        texts_.push_back(text);
-        return static_cast<std::uint32_t>(texts_.size() - 1);
-    }
-    const std::uint32_t number = free_.back();
-    free_.pop_back();
-    texts_[number] = text;
-    return number;
+    const std::size_t page = key / kPageKeys;
+    if (page >= pages_.size())
+        return nullptr;
+    const Page& held = pages_[page];
+    const std::uint64_t bit = std::uint64_t{1} << (key % kPageKeys);
+    if ((held.held & bit) == 0)
+        return nullptr;
+    return held.texts.data() + std::popcount(held.held & (bit - 1));
 }
 
-void KeptWords::keep_instead(std::uint32_t& text, const LineWords& words, std::size_t lines, int level,
-                             int depth)
+KeptWords::Text& KeptWords::add(std::uint32_t key)
 {
-    if (text == kNone || !fits(words, level) || lines > kMostLines) {
-        drop(text);
-        text = keep(words, lines, level, depth);
+    const std::size_t page = key / kPageKeys;
+    if (page >= pages_.size())
+        pages_.resize(page + 1);
+    Page& held = pages_[page];
+    const std::uint64_t bit = std::uint64_t{1} << (key % kPageKeys);
+    held.held |= bit;
+    ++held_;
+    // Keys mostly come in their order, each after those before it.
+    const auto at = held.texts.begin() + std::popcount(held.held & (bit - 1));
+    return *held.texts.insert(at, Text{});
+}
+
+void KeptWords::keep(std::uint32_t key, const LineWords& words, std::size_t lines, int level, int depth)
+{
+    if (!fits(words, level) || lines > kMostLines) {
+        drop(key);
         return;
     }
-    Text& kept = texts_[text];
     const Text made = record_of(words, lines, level, depth);
+    Text* const held = find(key);
+    if (held == nullptr) {
+        Text text = made;
+        if (!text.within) {
+            text.apart.words = static_cast<std::uint32_t>(words_.size());
+            words_.insert(words_.end(), words.words_.begin(), words.words_.end());
+        }
+        keep_cuts(text, words);
+        add(key) = text;
+        return;
+    }
+    Text& kept = *held;
     if (made.within) {
         if (!kept.within)
             dropped_words_ += kept.apart.word_count;
-        drop_cuts(kept);
+        // Its words to be cut take the room of those it kept before, as its words do below.
+        const bool cut = kept.cut();
+        const std::uint32_t cuts_or_letters = kept.cuts_or_letters;
         kept = made;
-        keep_cuts(kept, words);
+        kept.set_cut(cut);
+        kept.cuts_or_letters = cuts_or_letters;
+        if (!keep_cuts_instead(kept, words)) {
+            drop_cuts(kept);
+            keep_cuts(kept, words);
+        }
         compact_if_wasteful();
         return;
     }
     if (kept.within || kept.apart.word_count < words.words_.size()) {
-        drop(text);
-        text = keep(words, lines, level, depth);
+        drop(key);
+        keep(key, words, lines, level, depth);
         return;
     }
     dropped_words_ += kept.apart.word_count - words.words_.size();
@@ -448,9 +470,9 @@ void KeptWords::keep_instead(std::uint32_t& text, const LineWords& words, std::s
     compact_if_wasteful();
 }
 
-void KeptWords::set_lines(std::uint32_t text, std::size_t lines, int depth)
+void KeptWords::set_lines(std::uint32_t key, std::size_t lines, int depth)
 {
-    Text& kept = texts_[text];
+    Text& kept = *find(key);
     if (kept.within && lines > kMostLinesWithin)
         move_apart(kept);
     kept.rest = kept.within ? (kept.rest & ~kMostLinesWithin) | static_cast<std::uint32_t>(lines)
@@ -464,8 +486,10 @@ void KeptWords::move_apart(Text& text)
     const std::size_t count = text.word_count();
     const int level = text.level();
     const int shallow = text.shallow();
+    const bool cut = text.cut();
     text.apart = {.words = static_cast<std::uint32_t>(words_.size()),
                   .word_count = static_cast<std::uint16_t>(count),
+                  .cut = cut,
                   .level = static_cast<std::int8_t>(level),
                   .descender = static_cast<std::int8_t>(shallow)};
     text.within = 0;
@@ -474,10 +498,12 @@ void KeptWords::move_apart(Text& text)
 
 std::size_t KeptWords::held_bytes() const
 {
-    return texts_.capacity() * sizeof(Text) + free_.capacity() * sizeof(std::uint32_t) +
-           cut_records_.capacity() * sizeof(Cuts) + free_cuts_.capacity() * sizeof(std::uint32_t) +
-           words_.capacity() * sizeof(LineWords::Word) + cuts_.capacity() * sizeof(LineWords::CutWord) +
-           characters_.capacity() * sizeof(std::uint16_t);
+    std::size_t texts = 0;
+    for (const Page& page : pages_)
+        texts += page.texts.capacity();
+    return pages_.capacity() * sizeof(Page) + texts * sizeof(Text) + cut_records_.capacity() * sizeof(Cuts) +
+           free_cuts_.capacity() * sizeof(std::uint32_t) + words_.capacity() * sizeof(LineWords::Word) +
+           cuts_.capacity() * sizeof(LineWords::CutWord) + characters_.capacity() * sizeof(std::uint16_t);
 }
 
 bool KeptWords::keep_cuts_instead(Text& text, const LineWords& words)
@@ -499,8 +525,7 @@ bool KeptWords::keep_cuts_instead(Text& text, const LineWords& words)
 void KeptWords::keep_cuts(Text& text, const LineWords& words)
 {
     if (words.cuts_.empty()) {
-        if (!text.within)
-            text.apart.cut = 0;
+        text.set_cut(false);
         text.cuts_or_letters = words.letters_.count | std::uint32_t{words.letters_.narrowest}
                                                           << kLetterCountBits;
         return;
@@ -511,7 +536,7 @@ void KeptWords::keep_cuts(Text& text, const LineWords& words)
                     .character_count = static_cast<std::uint32_t>(words.characters_.size())};
     cuts_.insert(cuts_.end(), words.cuts_.begin(), words.cuts_.end());
     characters_.insert(characters_.end(), words.characters_.begin(), words.characters_.end());
-    text.apart.cut = 1;
+    text.set_cut(true);
     if (free_cuts_.empty()) {
         text.cuts_or_letters = static_cast<std::uint32_t>(cut_records_.size());
         cut_records_.push_back(cuts);
@@ -530,23 +555,27 @@ void KeptWords::drop_cuts(Text& text)
     dropped_characters_ += cuts.cut_count + cuts.character_count;
     cuts = {};
     free_cuts_.push_back(text.cuts_or_letters);
-    text.apart.cut = 0;
+    text.set_cut(false);
     text.cuts_or_letters = 0;
 }
 
-void KeptWords::drop(std::uint32_t& text)
+void KeptWords::drop(std::uint32_t key)
 {
-    if (text == kNone)
+    Text* const kept = find(key);
+    if (kept == nullptr)
         return;
-    if (!texts_[text].within)
-        dropped_words_ += texts_[text].apart.word_count;
-    drop_cuts(texts_[text]);
-    texts_[text] = {};
-    free_.push_back(std::exchange(text, kNone));
-    if (free_.size() == texts_.size()) {
+    if (!kept->within)
+        dropped_words_ += kept->apart.word_count;
+    drop_cuts(*kept);
+    if (--held_ == 0) {
         *this = {};
         return;
     }
+    Page& page = pages_[key / kPageKeys];
+    page.texts.erase(page.texts.begin() + (kept - page.texts.data()));
+    page.held &= ~(std::uint64_t{1} << (key % kPageKeys));
+    if (page.held == 0)
+        page.texts = {};
     compact_if_wasteful();
 }
 
@@ -554,15 +583,15 @@ void KeptWords::compact_if_wasteful()
 {
     // Moving the words reads every record, and most texts keep theirs within it: the words given up are to
     // be worth as much, or a few kept apart would be moved at each change of one of them.
-    if (2 * dropped_words_ > words_.size() && kRecordsPerWordGivenUp * dropped_words_ >= texts_.size())
+    if (2 * dropped_words_ > words_.size() && kRecordsPerWordGivenUp * dropped_words_ >= held_)
         compact_words();
     if (2 * dropped_characters_ > cuts_.size() + characters_.size())
         compact_cuts();
 }
 
-std::optional<LineWords::Broken> KeptWords::break_at(std::uint32_t text, double width) const
+std::optional<LineWords::Broken> KeptWords::break_at(std::uint32_t key, double width) const
 {
-    const Text& kept = texts_[text];
+    const Text& kept = *find(key);
     const std::array<LineWords::Word, kWordsWithin> inside =
         kept.within ? kept.words_inside() : decltype(inside){};
     const std::span<const LineWords::Word> words =
@@ -587,17 +616,21 @@ std::optional<LineWords::Broken> KeptWords::break_at(std::uint32_t text, double 
                             width));
 }
 
-void KeptWords::read_record_ahead(std::uint32_t text) const
+void KeptWords::read_record_ahead(std::uint32_t key) const
 {
-    if (text < texts_.size())
-        __builtin_prefetch(texts_.data() + text);
+    if (key / kPageKeys < pages_.size())
+        __builtin_prefetch(pages_.data() + key / kPageKeys);
 }
 
-void KeptWords::read_words_ahead(std::uint32_t text) const
+void KeptWords::read_words_ahead(std::uint32_t key) const
 {
-    // Words kept within their record came with it.
-    if (text < texts_.size() && !texts_[text].within && texts_[text].apart.words < words_.size())
-        __builtin_prefetch(words_.data() + texts_[text].apart.words);
+    // Words kept within their record come with it.
+    const Text* const kept = find(key);
+    if (kept == nullptr)
+        return;
+    __builtin_prefetch(kept);
+    if (!kept->within && kept->apart.words < words_.size())
+        __builtin_prefetch(words_.data() + kept->apart.words);
 }
 
 LineWords::Letters KeptWords::letters(const Text& text)
@@ -626,9 +659,10 @@ void KeptWords::compact_words()
 {
     std::vector<LineWords::Word> words;
     words.reserve(words_.size() - dropped_words_);
-    for (Text& text : texts_)
-        if (!text.within)
-            move_kept(words, words_, text.apart.words, text.apart.word_count);
+    for (Page& page : pages_)
+        for (Text& text : page.texts)
+            if (!text.within)
+                move_kept(words, words_, text.apart.words, text.apart.word_count);
     words_ = std::move(words);
     dropped_words_ = 0;
 }
