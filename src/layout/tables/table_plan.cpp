@@ -656,7 +656,7 @@ void note_cut_widths(Pass& pass, TablePlan& plan, double natural_room, AlikeCell
             const std::optional<double> cut = cut_width(pass, plan, cell, alike, whole, beside.find(index));
             if (!cut)
                 return;
-            facts.cut.assign(index, *cut);
+            facts.cut.append(index, *cut);
             if (cell.colspan == 1)
                 moved.note(index, plan.col(cell), *cut);
         });
