@@ -82,16 +82,24 @@ TEST_F(CellMeasures, ReadTheGlyphsOfTheirOwnTextAsFarAsTheGlyphsThemselvesReach)
             text += static_cast<char>(random() % 3 == 0 ? 'A' + random() % 26 : 'a' + random() % 26);
         return text;
     };
-    const std::string texts[] = {"a word",
-                                 "1,250.75",
-                                 "two  spaces",
-                                 "tab\tin",
-                                 "line\nbreak and more words than fit on one line of a narrow cell",
-                                 "caf\u00e9 \u05e9\u05dc\u05d5\u05dd",
-                                 identifier(60),
-                                 "words and " + identifier(3'000),
-                                 identifier(50'000),
-                                 identifier(50'000) + " " + identifier(40)};
+    std::vector<std::string> texts = {"a word",
+                                      "1,250.75",
+                                      "two  spaces",
+                                      "tab\tin",
+                                      "line\nbreak and more words than fit on one line of a narrow cell",
+                                      "caf\u00e9 \u05e9\u05dc\u05d5\u05dd",
+                                      identifier(60),
+                                      "words and " + identifier(3'000),
+                                      identifier(50'000),
+                                      identifier(50'000) + " " + identifier(40)};
+    // Words cut across a few lines, wide ones first, that end in letters narrower than the mark: where the
+    // last line but one leaves two of them, the word's whole width is the narrowest line it passes.
+    for (std::size_t letters = 18; letters < 60; ++letters)
+        texts.push_back(std::string(letters / 2, 'W') + identifier(letters - letters / 2) +
+                        (letters % 2 == 0 ? "i" : "il"));
+    // And long words cut with letters outside ASCII and a tab among theirs.
+    texts.push_back(identifier(300) + "\u00e9\u0448" + identifier(200) + "\t" + identifier(100));
+    texts.push_back(identifier(700) + "\u00e9" + identifier(500) + " " + identifier(400));
     for (const std::string& text : texts) {
         const NodeId own = add(root, NodeKind::Cell, text);
         const NodeId styled = add(root, NodeKind::Cell, text);

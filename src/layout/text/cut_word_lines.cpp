@@ -1,5 +1,6 @@
 #include "layout/text/cut_word_lines.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string_view>
 
@@ -23,7 +24,7 @@ std::optional<std::int64_t> units_of_width(double width)
 
 }  // namespace
 
-CutWordLines::CutWordLines(const Font& font, double width, double uncut) : font_(font)
+CutWordLines::CutWordLines(const Font& font, double width, double uncut, Use use) : font_(font), use_(use)
 {
     const std::optional<std::int64_t> mark = units_of_width(font.glyph(cut_mark(font)).advance_px());
     // The widths that `break_line` adds up are whole advance units, so their sums are exact, and a sum passes
@@ -42,24 +43,28 @@ std::optional<CutLine> CutWordLines::line_at(const SpanText& text, std::size_t f
     // As `break_line`, the word is measured until it is wider than the line, and the line takes the
     // characters before the first whose width, with the cut mark's, passes its edge, but one at least.
     const std::int64_t cut_from = width_ - mark_;
+    const bool measure = use_ == Use::Measure;
     Sum sum;
     std::optional<CutLine> cut;
+    std::int64_t needed = 0;
     for (std::size_t piece = piece_holding(text, from); piece < text.piece_count(); ++piece) {
         const std::size_t start = text.piece_start(piece);
         const std::string_view bytes = text.piece(piece);
         std::size_t at = from > start ? from - start : 0;
         while (at < bytes.size()) {
             // Most of a word is letters of ASCII, whose widths are at hand. `last` is where the character
-            // added last begins.
+            // added last begins, and `units` its width.
             std::size_t last = at;
-            if (add_ascii(bytes, at, cut ? width_ : cut_from, sum)) {
+            std::int64_t units = 0;
+            if (add_ascii(bytes, at, cut ? std::max(width_, needed) : cut_from, sum, units)) {
                 last = at - 1;
             } else {
                 const char32_t code_point = utf8_next(bytes, at);
-                const std::optional<std::int64_t> units = units_of(code_point);
-                if (!units)
+                const std::optional<std::int64_t> width = units_of(code_point);
+                if (!width)
                     return std::nullopt;
-                sum.used += *units;
+                units = *width;
+                sum.used += units;
                 ++sum.count;
             }
             if (sum.used > cut_from && !cut) {
@@ -70,16 +75,25 @@ std::optional<CutLine> CutWordLines::line_at(const SpanText& text, std::size_t f
                         return std::nullopt;
                     continue;
                 }
-                cut = CutLine{sum.count - 1, start + last - from};
+                const std::int64_t taken = sum.used - units;
+                cut = CutLine{.chars = sum.count - 1,
+                              .bytes = start + last - from,
+                              .width = static_cast<double>(taken) / kUnitsPerPixel,
+                              .fits = sum.count > 2 ? static_cast<double>(taken + mark_) / kUnitsPerPixel : 0,
+                              .needed = static_cast<double>(sum.used + mark_) / kUnitsPerPixel};
+                needed = measure ? sum.used + mark_ : 0;
             }
-            if (sum.used > width_)
+            // A measure's line holds below the word's whole width, which `break_line` measures no further
+            // than it may narrow that: a character of the word past `needed` tells that it does not.
+            if (cut && sum.used > width_ && (!measure || sum.used - units > needed))
                 return cut;
         }
     }
     return std::nullopt;
 }
 
-bool CutWordLines::add_ascii(std::string_view bytes, std::size_t& at, std::int64_t limit, Sum& sum) const
+bool CutWordLines::add_ascii(std::string_view bytes, std::size_t& at, std::int64_t limit, Sum& sum,
+                             std::int64_t& last) const
 {
     // In locals, which nothing else may write, so that the loops keep them in registers.
     const auto* const data = reinterpret_cast<const unsigned char*>(bytes.data());
@@ -107,6 +121,8 @@ bool CutWordLines::add_ascii(std::string_view bytes, std::size_t& at, std::int64
     at = next;
     sum.used = used;
     sum.count += next - begun;
+    if (next > begun)
+        last = units_[data[next - 1]];
     return next > begun;
 }
 
@@ -124,7 +140,7 @@ std::size_t CutWordLines::piece_holding(const SpanText& text, std::size_t at)
 
 std::optional<std::int64_t> CutWordLines::units_of(char32_t code_point)
 {
-    if (code_point == ' ' || ends_line(code_point))
+    if (code_point == ' ' || ends_line(code_point) || (code_point == '\t' && use_ == Use::Measure))
         return std::nullopt;
     const std::optional<std::int64_t> units = units_of_width(char_width(font_, code_point));
     // An ASCII letter's width is kept at hand for the letters after it.

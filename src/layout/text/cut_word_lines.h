@@ -14,6 +14,12 @@ namespace quorvel::flow {
 struct CutLine {
     std::size_t chars = 0;
     std::size_t bytes = 0;
+    /// In pixels: how wide its characters are together; the widest line they fit in with the mark after
+    /// them, which holds for every wider line (none where the line takes one character alone); and the
+    /// narrowest one that the next character and the mark pass, which holds for every narrower line.
+    double width = 0;
+    double fits = 0;
+    double needed = 0;
 };
 
 /// Finds the lines of a word wider than a whole line straight from the bytes of its run, as `break_line`
@@ -22,12 +28,18 @@ struct CutLine {
 /// a very long one moves every cut after it.
 class CutWordLines {
 public:
+    /// What a line found so must tell: only where it ends, or also that it is set as `break_line` and the
+    /// setter set it, which a measure takes for all it finds of the line.
+    enum class Use : std::uint8_t { Lines, Measure };
+
     /// For the characters of one font in lines `width` wide, which words no wider than `uncut` overrun.
-    CutWordLines(const Font& font, double width, double uncut);
+    CutWordLines(const Font& font, double width, double uncut, Use use = Use::Lines);
 
     /// The line that begins at byte `from` of `text`, where a word begins there that the line cuts; nothing
     /// where the word ends before the line does, or its first character is wider than the line, which
-    /// `break_line` then decides.
+    /// `break_line` then decides. For a measure, also nothing where the word ends before it passes
+    /// `CutLine::needed` by a character, since the rest of it would narrow the widths the line holds in, or
+    /// a tab is met, which the setter places apart.
     std::optional<CutLine> line_at(const SpanText& text, std::size_t from);
 
     /// Whether lines of this width cut words at all, rather than let them overrun.
@@ -42,7 +54,8 @@ private:
 
     /// Adds the ASCII characters of known widths from `at` on, until the sum passes `limit` or a character
     /// of another kind comes; whether it added any.
-    bool add_ascii(std::string_view bytes, std::size_t& at, std::int64_t limit, Sum& sum) const;
+    bool add_ascii(std::string_view bytes, std::size_t& at, std::int64_t limit, Sum& sum,
+                   std::int64_t& last) const;
     /// A character's width in the font's advance units, which add up exactly as the widths in pixels do;
     /// nothing for one that ends a word, or whose width is no whole number of them.
     std::optional<std::int64_t> units_of(char32_t code_point);
@@ -57,6 +70,7 @@ private:
     std::int64_t width_;
     std::int64_t mark_;
     bool cuts_;
+    Use use_;
     /// By a character's first byte, those of the ASCII letters met, which most long words are made of;
     /// `kNotAtHand` for the others.
     std::array<std::int64_t, 256> units_;

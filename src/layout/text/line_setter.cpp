@@ -12,6 +12,9 @@ namespace {
 constexpr Rgba kWrapMarkColor{128, 128, 128, 190};
 constexpr double kMaxStretchInSpaces = 3;
 constexpr double kFallbackSpaceWidth = 4;
+/// Up to here, a glyph's place, its offset and bearing as a float, and its right edge, that plus its advance
+/// less the bearing, hold the sums of widths, which are whole numbers of the font's units, exactly.
+constexpr double kMostExactOffset = 1 << 16;
 
 /// Counts the gaps between words as a line is read from the left.
 class GapCounter {
@@ -104,7 +107,7 @@ void LineSetter::set(const Line& line, LinePlacing* placing)
     }
     shape.text_end = text_end;
     if (shows_wrap_mark(line.ending, wrap_marks(paragraph_)))
-        add_wrap_mark(line, start, shape);
+        add_wrap_mark(line.column, start, shape);
     if (placing)
         *placing = shape;
 }
@@ -131,10 +134,7 @@ void LineSetter::note_size(const Line& line, TextSize& size) const
 
 bool LineSetter::reach_line(const Line& line, const Spacing& spacing, GlyphReach& reach, LinePlacing* placing)
 {
-    // Up to here, a glyph's place, its offset and bearing as a float, and its right edge, that plus its
-    // advance less the bearing, hold the sums of widths, which are whole numbers of the font's units,
-    // exactly: the last glyph that is not a space reaches furthest.
-    constexpr double kMostExactOffset = 1 << 16;
+    // Where places are exact, the last glyph that is not a space reaches furthest.
     if (spacing.start != 0 || spacing.stretch != 0 || line.column.right() > kMostExactOffset)
         return false;
     const TextChar& first = line.chars.front();
@@ -151,17 +151,44 @@ bool LineSetter::reach_line(const Line& line, const Spacing& spacing, GlyphReach
             any_text = true;
         }
     }
+    note_reach(first, line, text_end, any_text, reach, spacing.placing, placing);
+    return true;
+}
+
+void LineSetter::note_reach(const TextChar& first, const Line& line, double text_end, bool any_text,
+                            GlyphReach& reach, LinePlacing shape, LinePlacing* placing)
+{
     if (!font_ || first.span != pattern_.span || pattern_.link != 0)
         restyle(first, 0);
     reach.note_line(line.baseline, font_->descender(), any_text ? std::optional(text_end) : std::nullopt);
     last_y_ = line.baseline;
-    LinePlacing shape = spacing.placing;
     shape.text_end = text_end;
     if (shows_wrap_mark(line.ending, wrap_marks(paragraph_)))
-        add_wrap_mark(line, 0, shape);
+        add_wrap_mark(line.column, 0, shape);
     if (placing)
         *placing = shape;
-    return true;
+}
+
+bool LineSetter::reads_width_alone(Column column) const
+{
+    if (pass_.scope.text_size)
+        return true;
+    // As `reach_line` finds it: a line placed from 0, with nothing to stretch, in a column where places are
+    // exact.
+    const GlyphReach* const reach = pass_.scope.glyph_reach;
+    return reach && !reach->one_line && pass_.scope.line_align == BlockAlign::Start && column.x == 0 &&
+           !(column.right() > kMostExactOffset);
+}
+
+void LineSetter::set_cut_width(const TextChar& first, double width, Column column, double baseline)
+{
+    if (TextSize* const size = pass_.scope.text_size) {
+        size->note(baseline - first.raise, pass_.font(first.role).descender());
+        return;
+    }
+    const Line line{.ending = LineEnding::Cut, .column = column, .baseline = baseline};
+    note_reach(first, line, width, true, *pass_.scope.glyph_reach,
+               {.align = pass_.scope.line_align, .stretched = justifies(line)}, nullptr);
 }
 
 LineSetter::Spacing LineSetter::spacing(const Line& line) const
@@ -311,12 +338,12 @@ void LineSetter::place_object(const TextChar& ch, double pen, double baseline)
     image.span = ch.span;
 }
 
-void LineSetter::add_wrap_mark(const Line& line, double start, LinePlacing& placing)
+void LineSetter::add_wrap_mark(Column column, double start, LinePlacing& placing)
 {
     const char32_t mark = cut_mark(*font_);
     const Glyph& glyph = font_->glyph(mark);
     placing.mark_advance = glyph.advance_px();
-    if (!wrap_mark_fits(start, placing.text_end, placing.mark_advance, line.column)) {
+    if (!wrap_mark_fits(start, placing.text_end, placing.mark_advance, column)) {
         placing.mark = LinePlacing::Mark::LeftOut;
         return;
     }

@@ -52,6 +52,13 @@ public:
     /// Where `placing` is given, it takes how the line was placed in its column.
     void set(const Line& line, LinePlacing* placing = nullptr);
 
+    /// Whether the pass reads no more of a line set from the start of this column than its size or its
+    /// reach, which a line of one run's glyphs on its baseline tells from its width alone.
+    bool reads_width_alone(Column column) const;
+    /// Does for a line that cuts a word of such glyphs, `width` wide from the start of its column, what
+    /// `set` does, where `reads_width_alone` holds; `first` is its first character.
+    void set_cut_width(const TextChar& first, double width, Column column, double baseline);
+
 private:
     struct Spacing {
         double start = 0;
@@ -71,7 +78,10 @@ private:
     std::uint32_t link_at(std::size_t index);
     void place(const TextChar& ch, double start, double offset, double baseline);
     void place_object(const TextChar& ch, double pen, double baseline);
-    void add_wrap_mark(const Line& line, double start, LinePlacing& placing);
+    /// Notes the reach of a line set from 0 whose glyphs that are not spaces end at `text_end`.
+    void note_reach(const TextChar& first, const Line& line, double text_end, bool any_text,
+                    GlyphReach& reach, LinePlacing shape, LinePlacing* placing);
+    void add_wrap_mark(Column column, double start, LinePlacing& placing);
     /// Adds a glyph to the result, or only reads it where the pass wants no more of it than its reach.
     void emit(const PositionedGlyph& glyph);
 

@@ -172,10 +172,22 @@ public:
                 break;
             if (keeps_places_ && at_line_start(first))
                 break;
+            if (const std::optional<CutLine> cut = cut_line_at(first, setter)) {
+                if (unread_ && first + cut->chars + 1 >= text_.chars.size()) {
+                    first = drop_lines_before(first);
+                    read_more(std::max(kWindow, text_.chars.size()));
+                    continue;
+                }
+                add_cut_line(setter, *cut, first, rooms);
+                first += cut->chars;
+                continue;
+            }
             const std::span<const TextChar> chars = text_.chars;
             const Column column = make_room_beside_floats();
             const LineBreak extent =
                 break_line(pass_, chars.subspan(first), column.width, wrap_marks(paragraph_), rooms);
+            if (extent.ending == LineEnding::Cut && resumes)
+                begin_cut_lines();
             // A line that takes all that has been read may go on in what has not: read more and break again.
             if (unread_ && first + extent.length + 1 >= chars.size()) {
                 first = drop_lines_before(first);
@@ -256,6 +268,50 @@ private:
     static constexpr std::size_t kMaxCharsAdded = 1 << 20;
     /// The characters at a text's end that tell how far its last word reaches.
     static constexpr std::size_t kTailChars = 64;
+
+    /// Once a measure of a text of one run of plain text cuts a word, the lines of the word after are found
+    /// from the text's bytes, until one is not.
+    void begin_cut_lines()
+    {
+        if (!cut_lines_) {
+            const InlineSpan& span = paragraph_.spans.front();
+            if (paragraph_.is_code() || !is_running_text(span.kind) || column_.x != 0)
+                return;
+            cut_lines_.emplace(pass_.font(span_font(pass_.style(), paragraph_.font, span)), column_.width,
+                               pass_.scope.uncut_word_width, CutWordLines::Use::Measure);
+        }
+        cuts_from_bytes_ = cut_lines_->cuts();
+    }
+
+    /// The line at `first` where it cuts a word that goes on past it and is found from the bytes, and the
+    /// measure reads nothing of it but what they tell.
+    std::optional<CutLine> cut_line_at(std::size_t first, const LineSetter& setter)
+    {
+        if (!cuts_from_bytes_ || !setter.reads_width_alone(column_) || !in_band({}))
+            return std::nullopt;
+        const std::size_t number = window_start_ + first;
+        std::optional<CutLine> cut = cut_lines_->line_at(paragraph_.spans.front().text, byte_of(number));
+        if (!cut)
+            cuts_from_bytes_ = false;
+        return cut;
+    }
+
+    /// Adds a line that `cut_line_at` found, as breaking and setting it would.
+    void add_cut_line(LineSetter& setter, const CutLine& cut, std::size_t first, BreakRooms* rooms)
+    {
+        if (rooms) {
+            rooms->hold_from(cut.fits);
+            rooms->hold_below(cut.needed);
+        }
+        last_line_lines_ = lines_;
+        last_line_depth_ = depth_;
+        setter.set_cut_width(text_.chars[first], cut.width, column_, baseline());
+        depth_ += pitch_;
+        ++lines_;
+        known_ = {.span = 0,
+                  .offset = static_cast<std::uint32_t>(window_start_ + first + cut.chars),
+                  .byte = known_.byte + cut.bytes};
+    }
 
     /// A narrowest form asked for beside the lines, in a column from 0 as wide as they are, to be read from
     /// their characters; nothing where it cannot be.
@@ -954,6 +1010,8 @@ private:
     SetParagraph* record_ = nullptr;  ///< Takes the depth of every line set, if any.
     std::optional<NarrowestScan> cut_beside_;
     std::optional<NarrowestScan> whole_beside_;
+    std::optional<CutWordLines> cut_lines_;
+    bool cuts_from_bytes_ = false;  ///< Whether the next line is looked for so.
     /// Of a measure of a long text that keeps its places for the next measure after an edit: they, what it
     /// found up to the last of them, and the measure kept of the text before the edit.
     bool keeps_places_ = false;
