@@ -633,6 +633,34 @@ TEST_F(Tables, KeepForEachCellOfATallSqueezedTableItsWidthOnce)
     EXPECT_LT(static_cast<double>(held) / static_cast<double>(plan.cells.size()), 57.0);
 }
 
+/// A wide table of a row of names over a row of words and numbers, as a spreadsheet's export of one record
+/// has, keeps for each column its two cells and what it knows of their widths, and no room that the reading
+/// of its rows left behind.
+TEST_F(Tables, KeepForEachColumnOfAWideTableOnlyWhatItsCellsNeed)
+{
+    if (!test::allocator_tells())
+        GTEST_SKIP() << "the allocator here does not tell what it holds";
+    constexpr std::array<std::string_view, 6> kWords = {"harbour", "letter", "margin",
+                                                        "evening", "reader", "of"};
+    constexpr int kColumns = 20'000;
+    const NodeId names = add(table, Row);
+    const NodeId values = add(table, Row);
+    for (int col = 0; col < kColumns; ++col) {
+        add(names, Cell, "c" + std::to_string(col));
+        add(values, Cell, std::string(kWords[col % kWords.size()]) + " " + std::to_string(col % 10'000));
+    }
+    FixturePass fixture{doc, engine, canvas.fonts()};
+    const std::size_t before = test::allocated();
+    const flow::TablePlan plan = flow::plan_table(fixture.pass, doc.get(table), 1000);
+    const std::size_t held = test::allocated() - before;
+    ASSERT_EQ(plan.grid.columns, std::uint32_t{kColumns});
+    ASSERT_TRUE(plan.facts.cut_known) << "the table is to be squeezed past its narrowest widths";
+    // Its two cells' records, slots and words, its list of them widest first, its vote and its counts of
+    // widths natural, narrowest and cut: some 280 bytes, where the room of the longest row placed, and the
+    // lists of columns and their votes grown by doubling, took 343.
+    EXPECT_LT(static_cast<double>(held) / kColumns, 300.0);
+}
+
 /// A table taller than its band, laid out after each edit by an engine that keeps its plan and takes over
 /// the rows' boxes of its last layout, and compared with what an engine that plans it afresh lays out.
 /// A table of a plain cell in every slot, as most are, has each cell in the slot of its number, and its plan

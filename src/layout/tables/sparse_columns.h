@@ -26,6 +26,12 @@ public:
     void resize(std::size_t columns) { columns_ = std::max(columns_, columns); }
 
     void clear() { assign(0); }
+    /// Room for lists of that many columns, which then are not grown to it by doubling.
+    void reserve(std::size_t columns)
+    {
+        at_.reserve(columns);
+        lists_.reserve(columns);
+    }
 
     /// The number of columns, whether or not they have lists.
     std::size_t size() const { return columns_; }

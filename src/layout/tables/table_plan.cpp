@@ -116,6 +116,7 @@ void expect_cells_in_columns(TablePlan& plan, const TableGridBuilder& grid,
     if (first_row.empty() || !plain || !plan.facts.widest_first.empty())
         return;
     const std::size_t columns = first_row.size();
+    plan.facts.widest_first.reserve(columns);
     for (const GridCell& place : first_row)
         plan.facts.widest_first.make(place.col).reserve(grid.most_cells() / columns);
 }
@@ -229,8 +230,11 @@ std::vector<bool> read_cells(Pass& pass, const Node& table, TablePlan& plan, dou
         if (placed.empty())
             continue;
         const Node& row = doc.get(grid.rows()[placed.front().row]);
-        if (plan.cells.empty())
+        if (plan.cells.empty()) {
             expect_cells_in_columns(plan, grid, placed);
+            // The first row reaches as far as most tables' columns go.
+            votes.reserve(placed.back().col + placed.back().colspan);
+        }
         slots.begin_row(placed.front().row, plan.cells.size());
         for (const GridCell& place : placed) {
             const Node& cell = doc.get(place.node);
@@ -275,6 +279,8 @@ std::vector<bool> read_cells(Pass& pass, const Node& table, TablePlan& plan, dou
         placed.clear();
     }
     plan.grid = grid.finish();
+    // The grid placed each row into a list the plan has emptied, which kept the room of the longest row.
+    plan.grid.cells = std::vector<GridCell>{};
     plan.facts.cut_beside.fit();
     slots.finish(plan.grid.columns, plan.cells.size(), plan.cell_slots);
     votes.resize(plan.grid.columns);
