@@ -62,6 +62,9 @@ public:
             entries_.insert(at, {cell, width});
     }
 
+    /// Gives its width to a cell after every one that has one, as those read in their order are.
+    void append(std::uint32_t cell, double width) { entries_.push_back({cell, width}); }
+
     void erase(std::uint32_t cell)
     {
         if (const auto at = lower_bound(cell); at != entries_.end() && at->cell == cell)

@@ -521,35 +521,31 @@ double narrowest_cut(const TablePlan& plan, const TablePlan::Cell& cell)
 
 namespace {
 
-/// The width of a cell with its long words cut, where it is not its width whole; `beside` is the one its
-/// natural measure found, where it did.
+/// The width of a cell with its long words cut, where it is not its width whole, `whole`; `beside` is the one
+/// its natural measure found, where it did.
 std::optional<double> cut_width(Pass& pass, const TablePlan& plan, const TablePlan::Cell& cell,
-                                AlikeCells& alike, const double* beside)
+                                AlikeCells& alike, double whole, const double* beside)
 {
     const double cut = beside ? *beside : narrowest_of(pass, plan, cell, WordCuts::LongOnes, alike);
-    return cut == narrowest_whole(plan, cell) ? std::nullopt : std::optional(cut);
+    return cut == whole ? std::nullopt : std::optional(cut);
 }
 
-/// Its narrowest whole is wider than each of its words, so where that is no wider than a word left whole, no
-/// word of it is cut, and it is as narrow cut as whole: most cells of a long table are.
-bool may_cut(const Pass& pass, const TablePlan& plan, const TablePlan::Cell& cell)
-{
-    return narrowest_whole(plan, cell) > longest_uncut_word(pass);
-}
-
-/// Gives `each` the cells that may hold a word longer than one left whole, in their order. In a column at
-/// least twice as wide as such a word, one widens its cell by nature past that too, whole or cut across
+/// Gives `each` the cells that may hold a word longer than one left whole, `longest`, in their order, each
+/// with its narrowest width whole. That is wider than each of its words, so where it is no wider than such a
+/// word, no word of it is cut, and it is as narrow cut as whole: most cells of a long table are. In a column
+/// at least twice as wide as such a word, one widens its cell by nature past that too, whole or cut across
 /// lines, so only the cells that lead their columns' widest first may hold one.
 template <typename Each>
-void each_that_may_cut(const Pass& pass, const TablePlan& plan, double natural_room, Each&& each)
+void each_that_may_cut(const TablePlan& plan, double longest, double natural_room, Each&& each)
 {
     const ColumnFacts& facts = plan.facts;
-    const double longest = longest_uncut_word(pass);
+    const auto offer = [&](const TablePlan::Cell& cell) {
+        if (const double whole = narrowest_whole(plan, cell); whole > longest)
+            each(cell, whole);
+    };
     if (natural_room < 2 * longest || facts.widest_first.size() != plan.grid.columns) {
-        for (const TablePlan::Cell& cell : plan.cells) {
-            if (may_cut(pass, plan, cell))
-                each(cell);
-        }
+        for (const TablePlan::Cell& cell : plan.cells)
+            offer(cell);
         return;
     }
     // Nor may any cell of a column whose cells' narrowest widths whole are all no wider than such a word.
@@ -569,45 +565,47 @@ void each_that_may_cut(const Pass& pass, const TablePlan& plan, double natural_r
     }
     for (const std::size_t index : facts.spanning)
         cells.mark(static_cast<std::uint32_t>(index));
-    cells.each([&](std::uint32_t index) {
-        if (may_cut(pass, plan, plan.cells[index]))
-            each(plan.cells[index]);
-    });
+    cells.each([&](std::uint32_t index) { offer(plan.cells[index]); });
 }
+
+/// The cells that a table's first cut moves from their widths whole to their widths cut, as they are found in
+/// their order: those that span one column, by column, with their widths cut.
+struct CutCells {
+    explicit CutCells(const TablePlan& plan) : moving(plan.grid.columns), cells(plan.cells.size()) {}
+
+    void note(std::uint32_t index, std::uint32_t col, double width)
+    {
+        ++moving[col];
+        cells.mark(index);
+        coming.push_back({col, width});
+    }
+
+    std::vector<std::uint32_t> moving;
+    NumberMarks cells;
+    std::vector<CountedWidth> coming{};
+};
 
 /// Moves the counts of the cells cut from their widths whole to their widths cut. A column of which more
 /// than half the cells move, as one of identifiers does, is counted afresh from its cells, which sorts its
 /// widths once rather than those that leave and those that come each apart.
-void count_cut_widths(TablePlan& plan)
+void count_cut_widths(TablePlan& plan, CutCells cut)
 {
     ColumnFacts& facts = plan.facts;
-    std::vector<std::uint32_t> moving(plan.grid.columns);
-    NumberMarks cut_cells(plan.cells.size());
-    std::vector<CountedWidth> coming;
-    coming.reserve(facts.cut.size());
-    facts.cut.each([&](std::uint32_t index, double width) {
-        const TablePlan::Cell& cell = plan.cells[index];
-        if (cell.colspan != 1)
-            return;
-        const std::uint32_t col = plan.col(cell);
-        ++moving[col];
-        cut_cells.mark(index);
-        coming.push_back({col, width});
-    });
+    std::vector<CountedWidth>& coming = cut.coming;
     std::vector<bool> afresh(plan.grid.columns);
     bool all_afresh = true;
-    for (std::size_t col = 0; col < moving.size(); ++col) {
-        if (moving[col] == 0)
+    for (std::size_t col = 0; col < cut.moving.size(); ++col) {
+        if (cut.moving[col] == 0)
             continue;
         const std::vector<WidthOfCell>* column = facts.widest_first.find(col);
-        if (!column || column->size() >= 2 * std::size_t{moving[col]}) {
+        if (!column || column->size() >= 2 * std::size_t{cut.moving[col]}) {
             all_afresh = false;
             continue;
         }
         afresh[col] = true;
         facts.cut_widths.forget(col);
         for (const WidthOfCell& entry : *column) {
-            if (!cut_cells.marked(entry.cell))
+            if (!cut.cells.marked(entry.cell))
                 coming.push_back(
                     {static_cast<std::uint32_t>(col), narrowest_whole(plan, plan.cells[entry.cell])});
         }
@@ -630,9 +628,11 @@ void count_cut_widths(TablePlan& plan)
 void measure_cut(Pass& pass, TablePlan& plan, const TablePlan::Cell& cell, AlikeCells& alike)
 {
     const auto index = static_cast<std::uint32_t>(plan.index(cell));
+    const double whole = narrowest_whole(plan, cell);
     const std::optional<double> cut =
-        may_cut(pass, plan, cell) ? cut_width(pass, plan, cell, alike, plan.facts.cut_beside.find(index))
-                                  : std::nullopt;
+        whole > longest_uncut_word(pass)
+            ? cut_width(pass, plan, cell, alike, whole, plan.facts.cut_beside.find(index))
+            : std::nullopt;
     if (cut)
         plan.facts.cut.assign(index, *cut);
     else
@@ -644,19 +644,26 @@ void note_cut_widths(Pass& pass, TablePlan& plan, double natural_room, AlikeCell
     ColumnFacts& facts = plan.facts;
     // The counts start from the widths whole, which most cells keep cut; only the others move. In a long
     // table of identifiers those are most: they are read in their order, as the widths found beside their
-    // natural measures are kept, and counted all together.
+    // natural measures are kept, and the moves are noted as they are found and counted all together.
     facts.cut_widths = facts.narrowest_widths;
     facts.cut = {};
     // Most cells found their widths cut beside their natural measures, where any did.
     facts.cut.reserve(facts.cut_beside.size());
+    CutCells moved(plan);
+    moved.coming.reserve(facts.cut_beside.size());
     CellWidths::InOrder beside(facts.cut_beside);
-    each_that_may_cut(pass, plan, natural_room, [&](const TablePlan::Cell& cell) {
-        const auto index = static_cast<std::uint32_t>(plan.index(cell));
-        if (const std::optional<double> cut = cut_width(pass, plan, cell, alike, beside.find(index)))
-            facts.cut.assign(index, *cut);
-    });
+    each_that_may_cut(
+        plan, longest_uncut_word(pass), natural_room, [&](const TablePlan::Cell& cell, double whole) {
+            const auto index = static_cast<std::uint32_t>(plan.index(cell));
+            const std::optional<double> cut = cut_width(pass, plan, cell, alike, whole, beside.find(index));
+            if (!cut)
+                return;
+            facts.cut.append(index, *cut);
+            if (cell.colspan == 1)
+                moved.note(index, plan.col(cell), *cut);
+        });
     facts.cut.fit();
-    count_cut_widths(plan);
+    count_cut_widths(plan, std::move(moved));
     facts.cut_known = true;
 }
 
