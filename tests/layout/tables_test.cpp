@@ -605,7 +605,7 @@ TEST_F(Tables, NestedDeeplyAreStillLaidOutAtOnce)
 /// numbers is, keeps for each cell its record, its place among its column's cells widest first, its words
 /// and its narrowest width: the plan reads the width of a cell from its record, and keeps it once, and its
 /// words are known by the cell's number, which it keeps once too.
-TEST_F(Tables, KeepForEachCellOfATallSqueezedTableItsWidthOnce)
+TEST_F(Tables, KeepFewBytesForEachCellOfATallSqueezedTable)
 {
     if (!test::allocator_tells())
         GTEST_SKIP() << "the allocator here does not tell what it holds";
@@ -628,11 +628,10 @@ TEST_F(Tables, KeepForEachCellOfATallSqueezedTableItsWidthOnce)
     const std::size_t held = test::allocated() - before;
     ASSERT_EQ(plan.cells.size(), std::size_t{kColumns * kRows});
     ASSERT_GT(plan.facts.wrapped, plan.cells.size() / 2) << "the table is to be squeezed";
-    // Its record of 12 bytes, its place of 12 among its column's, its words' record of 16 and the characters
+    // Its record of 12 bytes, its place of 16 among its column's, its words' record of 16 and the characters
     // of its words to be cut, with the room the lists grew into, its narrowest width and its share of its
-    // row's: some 47 bytes, where a place that kept the number of its words took 55, and one that kept its
-    // width again 59.
-    EXPECT_LT(static_cast<double>(held) / static_cast<double>(plan.cells.size()), 50.0);
+    // row's: some 51 bytes, where a place that kept the number of its words beside took 59.
+    EXPECT_LT(static_cast<double>(held) / static_cast<double>(plan.cells.size()), 54.0);
 }
 
 /// A wide table of a row of names over a row of words and numbers, as a spreadsheet's export of one record

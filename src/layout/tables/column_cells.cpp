@@ -31,18 +31,11 @@ void note_breakable(ColumnFacts& facts, std::size_t index, bool breakable)
         list_breakable(facts, index);
 }
 
-/// The natural width of the cell of an entry, by which its column orders them.
-float width_of(std::span<const Cell> cells, const WidthOfCell& entry)
-{
-    return cells[entry.cell].width;
-}
-
 /// The cells of a column that are `width` wide.
-std::ranges::subrange<std::vector<WidthOfCell>::iterator>
-alike_in(std::span<const Cell> cells, std::vector<WidthOfCell>& column, float width)
+std::ranges::subrange<std::vector<WidthOfCell>::iterator> alike_in(std::vector<WidthOfCell>& column,
+                                                                   float width)
 {
-    return std::ranges::equal_range(column, width, std::ranges::greater{},
-                                    [cells](const WidthOfCell& entry) { return width_of(cells, entry); });
+    return std::ranges::equal_range(column, width, std::ranges::greater{}, &WidthOfCell::width);
 }
 
 /// The stretches of a column's entries that hold those from `first` to `last`, which may have changed, hold
@@ -58,15 +51,13 @@ void forget_stretches(std::vector<KeptRooms>& stretches, std::size_t first, std:
 /// width between its place and that one at a step: as cells alike may stand in any order, it changes
 /// places with the first or last of them, however many there are, and there becomes `now`. Answers where it
 /// now stands; the others that it passed stand between there and where it stood.
-std::vector<WidthOfCell>::iterator move_among(std::span<const Cell> cells, std::vector<WidthOfCell>& column,
+std::vector<WidthOfCell>::iterator move_among(std::vector<WidthOfCell>& column,
                                               std::vector<WidthOfCell>::iterator at, float width,
                                               WidthOfCell now)
 {
-    const auto wider = [&](const WidthOfCell& entry) { return width_of(cells, entry) > width; };
-    const auto narrower = [&](const WidthOfCell& entry) { return width_of(cells, entry) < width; };
-    const auto alike = [&](const WidthOfCell& entry) {
-        return alike_in(cells, column, width_of(cells, entry));
-    };
+    const auto wider = [&](const WidthOfCell& entry) { return entry.width > width; };
+    const auto narrower = [&](const WidthOfCell& entry) { return entry.width < width; };
+    const auto alike = [&](const WidthOfCell& entry) { return alike_in(column, entry.width); };
     // The cell keeps its old width until it stands in its place, and so is found in none of the widths
     // that it passes, which are all on its way.
     const auto to = [&](std::vector<WidthOfCell>::iterator place) {
@@ -93,16 +84,15 @@ void set_natural_width(TablePlan& plan, Cell& cell, float width)
         std::vector<WidthOfCell>& column = plan.facts.widest_first.make(plan.col(cell));
         std::vector<KeptRooms>& stretches = plan.facts.stretch_rooms.make(plan.col(cell));
         const auto index = static_cast<std::uint32_t>(plan.index(cell));
-        const WidthOfCell now{index};
-        const auto alike = alike_in(plan.cells, column, cell.width);
+        const WidthOfCell now{index, {}, width};
+        const auto alike = alike_in(column, cell.width);
         if (const auto was = std::ranges::find(alike, index, &WidthOfCell::cell); was != alike.end()) {
             const auto from = static_cast<std::size_t>(was - column.begin());
-            const auto to =
-                static_cast<std::size_t>(move_among(plan.cells, column, was, width, now) - column.begin());
+            const auto to = static_cast<std::size_t>(move_among(column, was, width, now) - column.begin());
             forget_stretches(stretches, std::min(from, to), std::max(from, to));
         } else {
             // Every entry after it moves on by one.
-            column.insert(alike_in(plan.cells, column, width).end(), now);
+            column.insert(alike_in(column, width).end(), now);
             stretches.clear();
         }
     }
@@ -133,7 +123,7 @@ KeptOfCell kept_of(TablePlan& plan, const Cell& cell)
     const auto index = static_cast<std::uint32_t>(plan.index(cell));
     if (cell.colspan == 1 && !plan.facts.widest_first.empty()) {
         std::vector<WidthOfCell>& column = plan.facts.widest_first.make(plan.col(cell));
-        const auto alike = alike_in(plan.cells, column, cell.width);
+        const auto alike = alike_in(column, cell.width);
         if (const auto entry = std::ranges::find(alike, index, &WidthOfCell::cell); entry != alike.end()) {
             // What is kept of it is given to be changed.
             const auto at = static_cast<std::size_t>(entry - column.begin());
@@ -442,7 +432,7 @@ std::optional<std::vector<WidthOfCell*>> entries_to_settle(TablePlan& plan, std:
         const Cell& cell = plan.cells[index];
         if (cell.colspan != 1 || plan.col(cell) != col || !(cell.width > least_room + kHalfPixel))
             continue;
-        sought.push_back({index, alike_in(plan.cells, column, cell.width)});
+        sought.push_back({index, alike_in(column, cell.width)});
         cost += kStepsToFind + kStepsApart * sought.back().alike.size();
         if (cost > entries)
             return std::nullopt;
@@ -524,7 +514,7 @@ void measure_wrapped_cells(Pass& pass, TablePlan& plan, AlikeCells& alike)
         for (; entry != column->end() && wraps(plan, plan.cells[entry->cell]); ++entry)
             wrap_if_needed(pass, plan, plan.cells[entry->cell], alike, {entry->kept, entry->cell});
         const double room = plan.widths[col] - 2 * plan.pad_x;
-        while (entry != column->end() && width_of(plan.cells, *entry) > room / 2)
+        while (entry != column->end() && entry->width > room / 2)
             ++entry;
         for (; entry != column->end(); ++entry)
             facts.words.drop(entry->cell);
@@ -575,10 +565,8 @@ std::vector<std::uint32_t> rewrap_cells(Pass& pass, TablePlan& plan, std::span<c
         // is read in a quick pass over the column's rooms alone.
         const auto wrapping_in = [&](double room) {
             return static_cast<std::size_t>(
-                std::ranges::partition_point(column,
-                                             [&](const WidthOfCell& entry) {
-                                                 return width_of(plan.cells, entry) > room + kHalfPixel;
-                                             }) -
+                std::ranges::partition_point(
+                    column, [&](const WidthOfCell& entry) { return entry.width > room + kHalfPixel; }) -
                 column.begin());
         };
         const std::size_t wrap_now = wrapping_in(room_now);
@@ -636,8 +624,7 @@ std::vector<std::uint32_t> rewrap_cells(Pass& pass, TablePlan& plan, std::span<c
             for (WidthOfCell* const entry : *in_rows) {
                 if (was_edited(plan.cells[entry->cell]))
                     continue;
-                const double room =
-                    width_of(plan.cells, *entry) > room_now + kHalfPixel ? room_now : natural_room;
+                const double room = entry->width > room_now + kHalfPixel ? room_now : natural_room;
                 if (entry->kept.hold_float(KeptRooms::as_float(std::max(room, 1.0))))
                     continue;
                 const auto at = static_cast<std::size_t>(entry - column.data());

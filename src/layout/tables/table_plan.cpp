@@ -96,7 +96,7 @@ void keep_lines_of(TablePlan& plan, const GridCell& place, std::uint32_t index, 
 {
     ColumnFacts& facts = plan.facts;
     if (place.colspan == 1) {
-        facts.widest_first.make(place.col).push_back({index, rooms});
+        facts.widest_first.make(place.col).push_back({index, rooms, plan.cells[index].width});
         return;
     }
     if (rooms != KeptRooms{})
@@ -323,17 +323,16 @@ void note_widest_first(TablePlan& plan)
         // The cells of a column come in their order, and most read as wide as many others: they are dealt
         // out to their widths, which keeps those alike in their order, as the order by width and then by
         // cell has them.
-        const auto width = [&](const WidthOfCell& entry) { return plan.cells[entry.cell].width; };
         if (!std::ranges::is_sorted(column, {}, &WidthOfCell::cell)) {
             // The widest first, and of those alike, the first cell first.
             std::ranges::sort(column, [&](const WidthOfCell& one, const WidthOfCell& other) {
-                return width(one) != width(other) ? width(one) > width(other) : one.cell < other.cell;
+                return one.width != other.width ? one.width > other.width : one.cell < other.cell;
             });
             continue;
         }
         std::vector<std::uint32_t> order = stable_order(
             static_cast<std::uint32_t>(column.size()),
-            [&](std::uint32_t number) { return width(column[number]); }, std::greater<>{});
+            [&](std::uint32_t number) { return column[number].width; }, std::greater<>{});
         put_in_order(column, order);
     }
 }
@@ -558,7 +557,7 @@ void each_that_may_cut(const TablePlan& plan, double longest, double natural_roo
         if (facts.narrowest_known && (!narrowest || *narrowest <= longest))
             continue;
         for (const WidthOfCell& entry : column) {
-            if (plan.cells[entry.cell].width <= longest)
+            if (entry.width <= longest)
                 break;
             cells.mark(entry.cell);
         }

@@ -50,18 +50,20 @@ struct KeptRooms {
     bool operator==(const KeptRooms&) const = default;
 };
 
-/// A cell of a column, ordered by its natural width, which its record in the plan keeps, with the rooms in
-/// which its lines break as they do in its measure, which a column whose width changes reads as it reads the
-/// widths. A long table keeps one for most of its cells, so the width is not kept twice.
+/// A cell of a column by its natural width, which orders them, with the rooms in which its lines break as
+/// they do in its measure, which a column whose width changes reads as it reads the widths. The width
+/// repeats the cell's record's, as the letters that move a column find the cells of the rows in view among
+/// its entries by halving, which would otherwise read a record lying apart at every step.
 /// The words of a cell that wraps, where its number of lines tells its height, are kept by its number in
 /// `ColumnFacts::words`.
 struct WidthOfCell {
     std::uint32_t cell = 0;  ///< An index into `TablePlan::cells`.
     KeptRooms kept{};
+    float width = 0;
 
     bool operator==(const WidthOfCell&) const = default;
 };
-static_assert(sizeof(WidthOfCell) == 12);
+static_assert(sizeof(WidthOfCell) == 16);
 
 /// What the height of a cell of such words follows from: its kind, the reach below the baseline of the fonts
 /// of its last line, and its number of lines.
