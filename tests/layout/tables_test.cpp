@@ -876,9 +876,12 @@ TEST_F(Tables, CutTheirCellsAtTheFirstCutAsEachMeasuredAloneWouldAfterTheEditsBe
                         const NodeId cell = plain[random() % plain.size()];
                         const std::string before(doc.get(cell).spans.back().text.view());
                         const std::string step = when + ", edit " + std::to_string(edit);
-                        change(cell, identifier(60 + random() % 40), step + ", a long word");
+                        const std::string long_word = identifier(60 + random() % 40);
+                        change(cell, long_word, step + ", a long word");
                         change(cell, text_of(20), step + ", other words");
                         change(cell, before, step + ", undone");
+                        change(cell, long_word, step + ", the long word redone");
+                        change(cell, before, step + ", undone again");
                     }
                 };
                 edit_some("before the head grows");
