@@ -1221,6 +1221,40 @@ TEST_F(EditedTables, WriteInTheRoomOfTheGlyphsOfTheLayoutWhoseRowsTheyTakeOverWh
     }
 }
 
+TEST_F(EditedTables, LetWhatTheLayoutWhoseRowsTheyTakeOverDrewGoBeforeTheirCellsArePlaced)
+{
+    // The header cells have fills, and every column its rules and handle: all of them in the layout before
+    // are drawn anew, and are not to be held beside the new ones while the cells are placed.
+    const NodeId head = add(table, Row);
+    const NodeId body = add(table, Row);
+    for (int col = 0; col < 20'000; ++col) {
+        doc.edit(add(head, Cell, "c" + std::to_string(col))).level = 1;
+        add(body, Cell, "harbour " + std::to_string(col % 1000));
+    }
+    lay_out();
+    ASSERT_FALSE(result.table_rules.empty());
+    ASSERT_FALSE(result.column_handles.empty());
+    ASSERT_FALSE(result.cell_fills.empty());
+    int asked_while_placing = 0;
+    engine.set_stop_asked([&] {
+        // The glyphs' room taken, and the rows not yet: the cells are being placed.
+        if (result.glyphs.capacity() == 0 && !result.boxes.empty()) {
+            ++asked_while_placing;
+            EXPECT_EQ(result.table_rules.capacity(), 0u);
+            EXPECT_EQ(result.column_handles.capacity(), 0u);
+            EXPECT_EQ(result.cell_fills.capacity(), 0u);
+        }
+        return false;
+    });
+    set_text(doc.get(body).children[1], "xy");
+    LayoutResult next = engine.layout(doc, request);
+    engine.set_stop_asked({});
+    EXPECT_GT(asked_while_placing, 0);
+    EXPECT_TRUE(result.boxes.empty());
+    engine.recycle(std::exchange(result, std::move(next)));
+    expect_as_planned_afresh("typed in a table of 20,000 columns");
+}
+
 TEST_F(EditedTables, PlaceTheRowsThatMovedAsAFreshPlanWouldWhereTheRestStay)
 {
     fill(60);

@@ -76,8 +76,10 @@ bool RowRuns::any_among(const LayoutBoxes& boxes) const
 
 void write_on_in_room_of_earlier(Pass& pass, NodeId table, std::size_t rows)
 {
-    if (earlier_run(pass, table, rows))
-        write_in_room_of(*pass.out, *pass.earlier);
+    if (!earlier_run(pass, table, rows))
+        return;
+    write_in_room_of(*pass.out, *pass.earlier);
+    keep_only_boxes_and_room(*pass.earlier);
 }
 
 void add_row_run(Pass& pass, const RowRunSource& source, const PlacedRows& rows)
