@@ -1221,10 +1221,11 @@ TEST_F(EditedTables, WriteInTheRoomOfTheGlyphsOfTheLayoutWhoseRowsTheyTakeOverWh
     }
 }
 
-TEST_F(EditedTables, LetWhatTheLayoutWhoseRowsTheyTakeOverDrewGoBeforeTheirCellsArePlaced)
+TEST_F(EditedTables, LetWhatTheLayoutWhoseRowsTheyTakeOverDrewGoBeforeTheyArePlannedAndPlaced)
 {
     // The header cells have fills, and every column its rules and handle: all of them in the layout before
-    // are drawn anew, and are not to be held beside the new ones while the cells are placed.
+    // are drawn anew, and are not to be held beside the plan while it measures the cells, nor beside the
+    // new ones while the cells are placed.
     const NodeId head = add(table, Row);
     const NodeId body = add(table, Row);
     for (int col = 0; col < 20'000; ++col) {
@@ -1235,11 +1236,12 @@ TEST_F(EditedTables, LetWhatTheLayoutWhoseRowsTheyTakeOverDrewGoBeforeTheirCells
     ASSERT_FALSE(result.table_rules.empty());
     ASSERT_FALSE(result.column_handles.empty());
     ASSERT_FALSE(result.cell_fills.empty());
+    ASSERT_GE(result.glyphs.capacity() * sizeof(PositionedGlyph), kBlocksOfTheirOwn);
     int asked_while_placing = 0;
     engine.set_stop_asked([&] {
-        // The glyphs' room taken, and the rows not yet: the cells are being placed.
-        if (result.glyphs.capacity() == 0 && !result.boxes.empty()) {
-            ++asked_while_placing;
+        // Until the rows are taken over; the glyphs' room is taken as the cells begin to be placed.
+        if (!result.boxes.empty()) {
+            asked_while_placing += result.glyphs.capacity() == 0 ? 1 : 0;
             EXPECT_EQ(result.table_rules.capacity(), 0u);
             EXPECT_EQ(result.column_handles.capacity(), 0u);
             EXPECT_EQ(result.cell_fills.capacity(), 0u);

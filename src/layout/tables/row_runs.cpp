@@ -76,10 +76,14 @@ bool RowRuns::any_among(const LayoutBoxes& boxes) const
 
 void write_on_in_room_of_earlier(Pass& pass, NodeId table, std::size_t rows)
 {
-    if (!earlier_run(pass, table, rows))
-        return;
-    write_in_room_of(*pass.out, *pass.earlier);
-    keep_only_boxes_and_room(*pass.earlier);
+    if (earlier_run(pass, table, rows))
+        write_in_room_of(*pass.out, *pass.earlier);
+}
+
+void let_go_of_all_but_rows_in_earlier(Pass& pass, NodeId table, std::size_t rows)
+{
+    if (earlier_run(pass, table, rows))
+        keep_only_boxes_and_room(*pass.earlier);
 }
 
 void add_row_run(Pass& pass, const RowRunSource& source, const PlacedRows& rows)
