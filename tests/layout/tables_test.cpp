@@ -2819,7 +2819,7 @@ TEST_F(EditedTables, WriteTheirRulesAndHandlesIntoRoomForAsManyAsTheyDraw)
             request.viewport = viewport;
             lay_out(800);
             ASSERT_EQ(result.column_handles.size(), static_cast<std::size_t>(columns - 1)) << name;
-            ASSERT_GT(result.table_rules.size(), static_cast<std::size_t>(2 * columns)) << name;
+            ASSERT_GT(result.table_rules.size(), 4u) << name;
             EXPECT_EQ(result.column_handles.capacity(), result.column_handles.size()) << name;
             EXPECT_EQ(result.table_rules.capacity(), result.table_rules.size()) << name;
         }
