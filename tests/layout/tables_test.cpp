@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <functional>
 #include <initializer_list>
@@ -2824,6 +2825,28 @@ TEST_F(EditedTables, WriteTheirRulesAndHandlesIntoRoomForAsManyAsTheyDraw)
             EXPECT_EQ(result.table_rules.capacity(), result.table_rules.size()) << name;
         }
     }
+}
+
+// A view's first layout of a row of thousands of cells, which it places whole, makes room for their glyphs
+// at once: grown to them, the glyphs would be held twice over as each room is copied into a larger one.
+TEST_F(EditedTables, WriteTheGlyphsOfTheirCellsIntoRoomMadeForThemAtOnce)
+{
+    std::size_t bytes = 0;
+    for (const NodeId row : {add(table, Row), add(table, Row)}) {
+        for (int col = 0; col < 20'000; ++col) {
+            const std::string text = "harbour " + std::to_string(col % 1000);
+            add(row, Cell, text);
+            bytes += text.size();
+        }
+    }
+    request.viewport = {0, 300, 250};
+    lay_out(800);
+    const std::size_t glyphs = result.glyphs.size();
+    ASSERT_GT(glyphs, bytes / 2);
+    // Room grown by doubling would be larger than the text of the cells.
+    ASSERT_GT(std::bit_ceil(glyphs), bytes);
+    EXPECT_GE(result.glyphs.capacity(), glyphs);
+    EXPECT_LE(result.glyphs.capacity(), bytes);
 }
 
 TEST_F(EditedTables, HoldForEachCharacterOfATableSqueezedToACharacterALineLittleMoreThanItsGlyph)

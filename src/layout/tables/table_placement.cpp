@@ -162,9 +162,11 @@ public:
 
     double lay_out()
     {
-        write_on_in_room_of_earlier(pass_, table_, plan_.row_ids().size());
+        const bool takes_rows_over = write_on_in_room_of_earlier(pass_, table_, plan_.row_ids().size());
         // Rows out of sight keep their boxes, but neither their cells nor their rules are laid out.
         const auto [first, end] = cells_that_may_be_in_band();
+        if (!takes_rows_over)
+            make_room_for_glyphs_of(std::ranges::subrange(first, end));
         if (first > plan_.cells.begin() || end < plan_.cells.end())
             pass_.out->partial = true;
         for (const Cell& cell : std::ranges::subrange(first, end)) {
@@ -259,6 +261,22 @@ private:
                           box.y + plan_.pad_y + content_drop(cell, box.h));
         reshape_own(out.boxes, first_box, inset(box, plan_.pad_x, plan_.pad_y));
         reshape_own(added_since(out.cell_fills, first_fill), inset(box, 1, 1));
+    }
+
+    /// Room for a glyph to every byte of the text of the cells in the band, made at once: grown to them, the
+    /// glyphs of a row of thousands of cells would be held twice over as they are copied to more room.
+    template <typename Cells>
+    void make_room_for_glyphs_of(const Cells& cells)
+    {
+        std::vector<PositionedGlyph>& glyphs = pass_.out->glyphs;
+        std::size_t needed = glyphs.size();
+        for (const Cell& cell : cells) {
+            if (const std::size_t row = plan_.row(cell); in_band(row, row + cell.rowspan))
+                for (const InlineSpan& span : pass_.doc.get(plan_.place(cell).node).spans)
+                    needed += span.text.size();
+        }
+        if (needed > glyphs.capacity())
+            glyphs.reserve(needed);
     }
 
     /// Every row has a box, in sight or not, so that the table has its whole height and a row can be found.
