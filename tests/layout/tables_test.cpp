@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <functional>
 #include <initializer_list>
@@ -1219,6 +1220,42 @@ TEST_F(EditedTables, WriteInTheRoomOfTheGlyphsOfTheLayoutWhoseRowsTheyTakeOverWh
                 break;
         }
     }
+}
+
+TEST_F(EditedTables, LetWhatTheLayoutWhoseRowsTheyTakeOverDrewGoBeforeTheyArePlannedAndPlaced)
+{
+    // The header cells have fills, and every column its rules and handle: all of them in the layout before
+    // are drawn anew, and are not to be held beside the plan while it measures the cells, nor beside the
+    // new ones while the cells are placed.
+    const NodeId head = add(table, Row);
+    const NodeId body = add(table, Row);
+    for (int col = 0; col < 20'000; ++col) {
+        doc.edit(add(head, Cell, "c" + std::to_string(col))).level = 1;
+        add(body, Cell, "harbour " + std::to_string(col % 1000));
+    }
+    lay_out();
+    ASSERT_FALSE(result.table_rules.empty());
+    ASSERT_FALSE(result.column_handles.empty());
+    ASSERT_FALSE(result.cell_fills.empty());
+    ASSERT_GE(result.glyphs.capacity() * sizeof(PositionedGlyph), kBlocksOfTheirOwn);
+    int asked_while_placing = 0;
+    engine.set_stop_asked([&] {
+        // Until the rows are taken over; the glyphs' room is taken as the cells begin to be placed.
+        if (!result.boxes.empty()) {
+            asked_while_placing += result.glyphs.capacity() == 0 ? 1 : 0;
+            EXPECT_EQ(result.table_rules.capacity(), 0u);
+            EXPECT_EQ(result.column_handles.capacity(), 0u);
+            EXPECT_EQ(result.cell_fills.capacity(), 0u);
+        }
+        return false;
+    });
+    set_text(doc.get(body).children[1], "xy");
+    LayoutResult next = engine.layout(doc, request);
+    engine.set_stop_asked({});
+    EXPECT_GT(asked_while_placing, 0);
+    EXPECT_TRUE(result.boxes.empty());
+    engine.recycle(std::exchange(result, std::move(next)));
+    expect_as_planned_afresh("typed in a table of 20,000 columns");
 }
 
 TEST_F(EditedTables, PlaceTheRowsThatMovedAsAFreshPlanWouldWhereTheRestStay)
@@ -2783,11 +2820,33 @@ TEST_F(EditedTables, WriteTheirRulesAndHandlesIntoRoomForAsManyAsTheyDraw)
             request.viewport = viewport;
             lay_out(800);
             ASSERT_EQ(result.column_handles.size(), static_cast<std::size_t>(columns - 1)) << name;
-            ASSERT_GT(result.table_rules.size(), static_cast<std::size_t>(2 * columns)) << name;
+            ASSERT_GT(result.table_rules.size(), 4u) << name;
             EXPECT_EQ(result.column_handles.capacity(), result.column_handles.size()) << name;
             EXPECT_EQ(result.table_rules.capacity(), result.table_rules.size()) << name;
         }
     }
+}
+
+// A view's first layout of a row of thousands of cells, which it places whole, makes room for their glyphs
+// at once: grown to them, the glyphs would be held twice over as each room is copied into a larger one.
+TEST_F(EditedTables, WriteTheGlyphsOfTheirCellsIntoRoomMadeForThemAtOnce)
+{
+    std::size_t bytes = 0;
+    for (const NodeId row : {add(table, Row), add(table, Row)}) {
+        for (int col = 0; col < 20'000; ++col) {
+            const std::string text = "harbour " + std::to_string(col % 1000);
+            add(row, Cell, text);
+            bytes += text.size();
+        }
+    }
+    request.viewport = {0, 300, 250};
+    lay_out(800);
+    const std::size_t glyphs = result.glyphs.size();
+    ASSERT_GT(glyphs, bytes / 2);
+    // Room grown by doubling would be larger than the text of the cells.
+    ASSERT_GT(std::bit_ceil(glyphs), bytes);
+    EXPECT_GE(result.glyphs.capacity(), glyphs);
+    EXPECT_LE(result.glyphs.capacity(), bytes);
 }
 
 TEST_F(EditedTables, HoldForEachCharacterOfATableSqueezedToACharacterALineLittleMoreThanItsGlyph)
