@@ -21,7 +21,8 @@ TEST(NarrowestWidths, ReadBackEveryWidthKeptInAnyOrderWhetherTheUnitsHoldItOrNot
 {
     // Widths the units hold, and widths they cannot: too fine, too wide, below none, or just at their end.
     // A cell to be measured is told as -1, which they hold.
-    const std::vector<float> awkward = {0.1f, 1100.5f, 1023.99f, -3.0f, 65535.0f / 64, 65534.0f / 64, 7.0f / 3};
+    const std::vector<float> awkward = {0.1f,          1100.5f,       1023.99f, -3.0f,
+                                        65535.0f / 64, 65534.0f / 64, 7.0f / 3};
     std::mt19937 random(72);
     // The first awkward width: among those told, or kept late, or none at all.
     constexpr std::size_t kLate = 1'000'000;

@@ -512,7 +512,8 @@ bool KeptWords::keep_cuts_instead(Text& text, const LineWords& words)
         return false;
     Cuts& cuts = cut_records_[text.cuts_or_letters];
     // Those that other texts share are theirs too.
-    if (cuts.texts > 1 || cuts.cut_count < words.cuts_.size() || cuts.character_count < words.characters_.size())
+    if (cuts.texts > 1 || cuts.cut_count < words.cuts_.size() ||
+        cuts.character_count < words.characters_.size())
         return false;
     dropped_characters_ +=
         cuts.cut_count - words.cuts_.size() + cuts.character_count - words.characters_.size();
