@@ -605,7 +605,8 @@ TEST_F(Tables, NestedDeeplyAreStillLaidOutAtOnce)
 /// A tall table squeezed into its width, as one of ten columns of a hundred thousand rows of words and
 /// numbers is, keeps for each cell its record, its place among its column's cells widest first, its words
 /// and its narrowest width: the plan reads the width of a cell from its record, and keeps it once, and its
-/// words are known by the cell's number, which it keeps once too.
+/// words are known by the cell's number, which it keeps once too. Also where its columns are narrow enough
+/// that the longest word is to be cut in every cell that holds it: those cells share its characters.
 TEST_F(Tables, KeepFewBytesForEachCellOfATallSqueezedTable)
 {
     if (!test::allocator_tells())
@@ -624,15 +625,17 @@ TEST_F(Tables, KeepFewBytesForEachCellOfATallSqueezedTable)
         }
     }
     FixturePass fixture{doc, engine, canvas.fonts()};
-    const std::size_t before = test::allocated();
-    const flow::TablePlan plan = flow::plan_table(fixture.pass, doc.get(table), 1000);
-    const std::size_t held = test::allocated() - before;
-    ASSERT_EQ(plan.cells.size(), std::size_t{kColumns * kRows});
-    ASSERT_GT(plan.facts.wrapped, plan.cells.size() / 2) << "the table is to be squeezed";
-    // Its record of 12 bytes, its place of 16 among its column's, its words' record of 16 and the characters
-    // of its words to be cut, with the room the lists grew into, its narrowest width and its share of its
-    // row's: some 51 bytes, where a place that kept the number of its words beside took 59.
-    EXPECT_LT(static_cast<double>(held) / static_cast<double>(plan.cells.size()), 54.0);
+    for (const double width : {1000.0, 850.0}) {
+        const std::size_t before = test::allocated();
+        const flow::TablePlan plan = flow::plan_table(fixture.pass, doc.get(table), width);
+        const std::size_t held = test::allocated() - before;
+        ASSERT_EQ(plan.cells.size(), std::size_t{kColumns * kRows});
+        ASSERT_GT(plan.facts.wrapped, plan.cells.size() / 2) << "the table is to be squeezed at " << width;
+        // Its record of 12 bytes, its place of 16 among its column's, its words' record of 16, its narrowest
+        // width and its share of its row's: some 51 bytes, where a place that kept the number of its words
+        // beside took 59, and a cell that kept its own copy of a word to be cut took some 50 more.
+        EXPECT_LT(static_cast<double>(held) / static_cast<double>(plan.cells.size()), 52.0) << width;
+    }
 }
 
 /// A wide table of a row of names over a row of words and numbers, as a spreadsheet's export of one record
