@@ -180,6 +180,10 @@ TEST(XmlReader, AcceptsMoreThanTheWriterWrites)
                      {" <doc/> ", ""},
                      {"<doc><heading level = '2' /><header/></doc >", "h[level=2] h"},
                      {R"(<doc nid="5"><p><a target="2"/></p><hr nid="2"/></doc>)", R"(p(a[target=3]"") hr)"},
+                     // A file's numbers for its nodes may pass what an id holds, and must not meet as ids do.
+                     {R"(<doc><p><a target="4294967298"/><a target="2"/></p><hr nid="4294967298"/><hr nid="2"/>)"
+                      R"(</doc>)",
+                      R"(p(a[target=3]"" a[target=4]"") hr hr)"},
                      {"<doc><p>  </p><p> <em>a</em> </p></doc>", R"(p("  ") p(" " em"a" " "))"},
                      {"<doc><li>a <hr/> <hr/> <em>b</em> <hr/> </li></doc>", R"(li("a " em"b" hr hr hr))"},
                      {"<doc><p alt='a\r\n\tb]]>'>a\r\nb\rc]]</p></doc>", R"(p[alt=a  b]]>]("a\nb\nc]]"))"},
