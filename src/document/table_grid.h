@@ -56,10 +56,7 @@ public:
     }
     bool empty() const { return size() == 0; }
     /// The bytes of the slots kept apart from the grid.
-    std::size_t allocated_bytes() const
-    {
-        return cells_.capacity() * sizeof(NodeId);
-    }
+    std::size_t allocated_bytes() const { return cells_.capacity() * sizeof(NodeId); }
 
     friend bool operator==(const GridSlots& a, const GridSlots& b);
     friend bool operator==(const GridSlots& slots, const std::vector<NodeId>& cells);

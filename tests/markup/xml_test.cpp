@@ -180,16 +180,20 @@ TEST(XmlReader, AcceptsMoreThanTheWriterWrites)
                      {" <doc/> ", ""},
                      {"<doc><heading level = '2' /><header/></doc >", "h[level=2] h"},
                      {R"(<doc nid="5"><p><a target="2"/></p><hr nid="2"/></doc>)", R"(p(a[target=3]"") hr)"},
-                     // A file's numbers for its nodes may pass what an id holds, and must not meet as ids do.
-                     {R"(<doc><p><a target="4294967298"/><a target="2"/></p><hr nid="4294967298"/><hr nid="2"/>)"
-                      R"(</doc>)",
-                      R"(p(a[target=3]"" a[target=4]"") hr hr)"},
                      {"<doc><p>  </p><p> <em>a</em> </p></doc>", R"(p("  ") p(" " em"a" " "))"},
                      {"<doc><li>a <hr/> <hr/> <em>b</em> <hr/> </li></doc>", R"(li("a " em"b" hr hr hr))"},
                      {"<doc><p alt='a\r\n\tb]]>'>a\r\nb\rc]]</p></doc>", R"(p[alt=a  b]]>]("a\nb\nc]]"))"},
                      {"<doc><p>&#x1F600;&#X41;&#66;<img></img></p></doc>", R"(p("😀AB" img))"},
                      {"<doc><image href='' scale='+2.5e-1'/><front-matter/></doc>", "image[scale=0.25]"},
                  });
+}
+
+TEST(XmlReader, TellsApartNumbersOfNodesThatAgreeInTheirLow32Bits)
+{
+    // A file numbers its nodes as it likes, and a number past what an id holds is no other node's.
+    const std::string file = R"(<doc><p><a target="4294967298"/><a target="2"/></p>)"
+                             R"(<hr nid="4294967298"/><hr nid="2"/></doc>)";
+    EXPECT_EQ(document_outline(parse_xml(file)), R"(p(a[target=3]"" a[target=4]"") hr hr)");
 }
 
 TEST(XmlReader, NamesTheByteOfAFault)
