@@ -311,6 +311,20 @@ KeptRooms held_by_stretch(std::span<const WidthOfCell> column, std::size_t stret
     return held;
 }
 
+/// A column's list of fewer entries than so many is given the rooms of its stretches only when a change of
+/// its room first reads it, which then costs less than keeping them for every column of a wide table.
+constexpr std::size_t kStretchesKeptFrom = 4 * ColumnFacts::kRoomsStretch;
+
+/// The rooms that the stretches of a column's entries hold, as a pass over them would leave them.
+std::vector<KeptRooms> stretches_of(std::span<const WidthOfCell> column)
+{
+    std::vector<KeptRooms> stretches((column.size() + ColumnFacts::kRoomsStretch - 1) /
+                                     ColumnFacts::kRoomsStretch);
+    for (std::size_t stretch = 0; stretch < stretches.size(); ++stretch)
+        stretches[stretch] = held_by_stretch(column, stretch);
+    return stretches;
+}
+
 /// The cells of a table, by their indices into `TablePlan::cells`, from `first` up to `end`.
 struct CellRange {
     std::uint32_t first = 0;
@@ -504,6 +518,7 @@ void measure_wrapped_cells(Pass& pass, TablePlan& plan, AlikeCells& alike)
 {
     ColumnFacts& facts = plan.facts;
     facts.wrapped = 0;
+    facts.stretch_rooms.assign(plan.grid.columns);
     // Those that fit keep their words while they are wider than half the room, as a column that narrows
     // makes them wrap one after another, and each would be measured whole then; the narrower give theirs up.
     for (std::uint32_t col = 0; col < plan.grid.columns; ++col) {
@@ -518,6 +533,10 @@ void measure_wrapped_cells(Pass& pass, TablePlan& plan, AlikeCells& alike)
             ++entry;
         for (; entry != column->end(); ++entry)
             facts.words.drop(entry->cell);
+        // Every entry has been read and holds its rooms now, so the first change of the column's room passes
+        // over the stretches that hold it, as later ones do, rather than reading every entry again.
+        if (column->size() >= kStretchesKeptFrom)
+            facts.stretch_rooms.make(col) = stretches_of(*column);
     }
     for (const std::size_t index : facts.spanning) {
         Cell& cell = plan.cells[index];
@@ -526,8 +545,6 @@ void measure_wrapped_cells(Pass& pass, TablePlan& plan, AlikeCells& alike)
         else
             facts.words.drop(static_cast<std::uint32_t>(index));
     }
-    // Read again at the first change of a column's room.
-    facts.stretch_rooms.assign(plan.grid.columns);
 }
 
 std::vector<std::uint32_t> rewrap_cells(Pass& pass, TablePlan& plan, std::span<const double> before,

@@ -122,7 +122,8 @@ struct ColumnFacts {
     /// all of them hold: the greatest of their least rooms and the least of those beyond. A letter that moves
     /// a column a little passes over the stretches that hold its new room, which are most, and reads the
     /// entries of the others alone. A stretch whose entries may have changed since holds none until it is
-    /// read again, and a column whose list is not as long as its stretches are many holds none at all.
+    /// read again, and a column whose list is not as long as its stretches are many holds none at all. A
+    /// fresh plan gives them to its long columns as it reads their entries.
     SparseColumns<std::vector<KeptRooms>> stretch_rooms{};
     static constexpr std::size_t kRoomsStretch = 16;
     /// The rooms in which the lines of the cells that span several columns break as they do in their
