@@ -312,8 +312,9 @@ KeptRooms held_by_stretch(std::span<const WidthOfCell> column, std::size_t stret
 }
 
 /// A column's list of fewer entries than so many is given the rooms of its stretches only when a change of
-/// its room first reads it, which then costs less than keeping them for every column of a wide table.
-constexpr std::size_t kStretchesKeptFrom = 4 * ColumnFacts::kRoomsStretch;
+/// its room first reads it, which then costs little, while a list of them for each of the many columns of a
+/// wide table would raise its peak.
+constexpr std::size_t kStretchesKeptFrom = 64 * ColumnFacts::kRoomsStretch;
 
 /// The rooms that the stretches of a column's entries hold, as a pass over them would leave them.
 std::vector<KeptRooms> stretches_of(std::span<const WidthOfCell> column)
