@@ -118,6 +118,16 @@ struct ColumnFacts {
     /// those wider than it was or is can wrap, or have wrapped, and of those only the ones whose lines it
     /// breaks otherwise are measured again.
     SparseColumns<std::vector<WidthOfCell>> widest_first{};
+    /// Where in a column's list of `widest_first` edits may have put cells alike out of the order of their
+    /// cells, in which a fresh plan keeps them: the entries from `first` up to `end`, which hold every place
+    /// that such an edit changed. Elsewhere a cell is found among those alike by halving. For the columns
+    /// edited alone, in their order.
+    struct AlikeMoved {
+        std::uint32_t col = 0;
+        std::uint32_t first = 0;
+        std::uint32_t end = 0;
+    };
+    std::vector<AlikeMoved> alike_moved{};
     /// For each column, of each stretch of `kRoomsStretch` entries of `widest_first` in turn, the rooms that
     /// all of them hold: the greatest of their least rooms and the least of those beyond. A letter that moves
     /// a column a little passes over the stretches that hold its new room, which are most, and reads the
