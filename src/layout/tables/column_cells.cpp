@@ -563,8 +563,8 @@ void take_measure(TablePlan& plan, Cell& cell, const CellMeasure& measure)
         plan.facts.cut_beside.assign(index, *measure.cut_width);
     else
         plan.facts.cut_beside.erase(index);
-    if (std::vector<float>& told = plan.facts.narrowest_told; plan.index(cell) < told.size())
-        told[plan.index(cell)] = static_cast<float>(measure.narrowest);
+    if (NarrowestWidths& told = plan.facts.narrowest_told; plan.index(cell) < told.told())
+        told.keep(plan.index(cell), measure.narrowest);
     set_natural_width(plan, cell, measure.width);
     cell.height = measure.height;
     plan.keep_baseline(cell, measure.baseline);

@@ -98,7 +98,7 @@ struct ColumnFacts {
     /// Until then, for each cell in the order of `TablePlan::cells`, its narrowest width with every word
     /// whole as its natural measure tells it, where that is one line of its own text alone; below 0 where
     /// it is to be measured.
-    std::vector<float> narrowest_told{};
+    NarrowestWidths narrowest_told{};
     /// The same for the narrowest widths with the words longer than ten ems cut, once even the narrowest with
     /// every word whole have not fitted: then `cut_known`. A cell whose words are all shorter is as narrow
     /// cut as whole; only the others keep their width cut in `cut`, by their index into `TablePlan::cells`.
