@@ -756,6 +756,156 @@ TEST_F(Tables, CountTheWidthsOfTheirCellsCutAsEachCountedAloneWould)
     }
 }
 
+TEST_F(Tables, CutTheirCellsAtTheFirstCutAsEachMeasuredAloneWouldAfterTheEditsBeforeIt)
+{
+    // Seeded tables of identifiers, short words, spaced words with an identifier among them, code, a
+    // paragraph of a cell's own and cells that span two columns, kept through edits in a few widths: cells
+    // given other words, long and short, before the first cut and after, and a head typed wider a letter at a
+    // time until the columns cut their long words, then taken back, undone and redone. Once a plan cuts,
+    // each cell's width cut is what a measure of it alone with its long words cut finds, its columns count
+    // those widths, and a fresh plan finds the same.
+    std::mt19937 random(29);
+    const auto identifier = [&](std::size_t letters) {
+        std::string text;
+        for (std::size_t at = 0; at < letters; ++at)
+            text += static_cast<char>('a' + random() % 26);
+        return text;
+    };
+    const auto text_of = [&](std::uint32_t share) -> std::string {
+        if (random() % 100 < share)
+            return identifier(40 + random() % 50);
+        switch (random() % 5) {
+        case 0:
+            return identifier(2 + random() % 6) + " " + identifier(30 + random() % 40) + " " + identifier(3);
+        case 1: return identifier(1 + random() % 9);
+        default: return identifier(2 + random() % 4) + " " + identifier(2 + random() % 5);
+        }
+    };
+    for (const std::size_t rows : {1, 6, 120}) {
+        for (const std::size_t columns : {2, 4}) {
+            for (const double width : {260.0, 700.0, 1'400.0}) {
+                const std::string name = std::to_string(rows) + " rows, " + std::to_string(columns) +
+                                         " columns in " + std::to_string(static_cast<int>(width));
+                doc = Document{};
+                const NodeId grid = add(doc.create(Doc), Table);
+                const NodeId head_row = add(grid, Row);
+                std::vector<NodeId> heads;
+                for (std::size_t col = 0; col < columns; ++col) {
+                    heads.push_back(add(head_row, Cell, "h" + std::to_string(col)));
+                    doc.edit(heads.back()).level = kHeaderCell;
+                }
+                std::vector<NodeId> plain;
+                for (std::size_t row = 0; row < rows; ++row) {
+                    const NodeId cells = add(grid, Row);
+                    for (std::size_t col = 0; col < columns; ++col) {
+                        const std::uint32_t share = std::array{90u, 40u, 5u, 0u}[col % 4];
+                        NodeId cell = kNoNode;
+                        switch (random() % 12) {
+                        case 0:
+                            cell = add(cells, Cell);
+                            doc.append_text(cell, identifier(3) + " ");
+                            doc.append_text(cell, identifier(45 + random() % 30), InlineKind::Code);
+                            break;
+                        case 1:
+                            cell = add(cells, Cell);
+                            add(cell, Paragraph, identifier(3) + " " + identifier(50 + random() % 20));
+                            break;
+                        default:
+                            cell = add(cells, Cell, text_of(share));
+                            plain.push_back(cell);
+                            break;
+                        }
+                        if (col + 1 < columns && random() % 15 == 0) {
+                            doc.edit(cell).set_colspan(2);
+                            ++col;
+                        }
+                    }
+                }
+                const auto plan_afresh = [&] {
+                    FixturePass fixture{doc, engine, canvas.fonts()};
+                    return flow::plan_table(fixture.pass, doc.get(grid), width);
+                };
+                flow::TablePlan kept = plan_afresh();
+                bool cut = false;
+                const auto expect_cut_as_measured_alone = [&](const std::string& step) {
+                    const flow::TablePlan fresh = plan_afresh();
+                    EXPECT_EQ(kept.widths, fresh.widths) << name << ", " << step;
+                    if (!kept.facts.cut_known)
+                        return;
+                    cut = true;
+                    FixturePass fixture{doc, engine, canvas.fonts()};
+                    flow::AlikeCells alike;
+                    const double longest = flow::longest_uncut_word(fixture.pass);
+                    flow::ColumnWidthCounts alone(kept.grid.columns);
+                    for (std::size_t index = 0; index < kept.cells.size(); ++index) {
+                        const flow::TablePlan::Cell& cell = kept.cells[index];
+                        const double whole = flow::narrowest_whole(kept, cell);
+                        const double measured = whole > longest
+                                                    ? flow::narrowest_of(fixture.pass, kept, cell,
+                                                                         flow::WordCuts::LongOnes, alike)
+                                                    : whole;
+                        ASSERT_EQ(flow::narrowest_cut(kept, cell), measured)
+                            << name << ", " << step << ", " << index;
+                        if (fresh.facts.cut_known)
+                            ASSERT_EQ(flow::narrowest_cut(fresh, fresh.cells[index]), measured)
+                                << name << ", " << step << ", afresh, " << index;
+                        if (cell.colspan == 1)
+                            alone.count(kept.col(cell), measured, 1);
+                    }
+                    flow::ColumnWidthCounts counted = kept.facts.cut_widths;
+                    for (std::uint32_t col = 0; col < kept.grid.columns; ++col) {
+                        for (std::optional<double> widest = alone.widest(col); widest;
+                             widest = alone.widest(col)) {
+                            ASSERT_EQ(counted.widest(col), widest)
+                                << name << ", " << step << ", column " << col;
+                            alone.count(col, *widest, -1);
+                            counted.count(col, *widest, -1);
+                        }
+                        EXPECT_FALSE(counted.widest(col)) << name << ", " << step << ", column " << col;
+                    }
+                };
+                const auto change = [&](NodeId cell, const std::string& text, const std::string& step) {
+                    const Document earlier = doc;
+                    doc.edit(cell).spans.clear();
+                    doc.append_text(cell, text);
+                    FixturePass fixture{doc, engine, canvas.fonts()};
+                    const std::array<NodeId, 1> changed{cell};
+                    if (!flow::replan_cells(fixture.pass, doc.get(grid), changed, earlier, kept, width))
+                        kept = plan_afresh();
+                    expect_cut_as_measured_alone(step);
+                };
+                expect_cut_as_measured_alone("opened");
+                const auto edit_some = [&](const std::string& when) {
+                    for (int edit = 0; edit < 4 && !plain.empty() && !HasFailure(); ++edit) {
+                        const NodeId cell = plain[random() % plain.size()];
+                        const std::string before(doc.get(cell).spans.back().text.view());
+                        const std::string step = when + ", edit " + std::to_string(edit);
+                        const std::string long_word = identifier(60 + random() % 40);
+                        change(cell, long_word, step + ", a long word");
+                        change(cell, text_of(20), step + ", other words");
+                        change(cell, before, step + ", undone");
+                        change(cell, long_word, step + ", the long word redone");
+                        change(cell, before, step + ", undone again");
+                    }
+                };
+                edit_some("before the head grows");
+                // Until a few letters past the one with which its columns first cut their long words.
+                std::string typed = "h0";
+                for (std::size_t after = 0; after < 6 && typed.size() < 400 && !HasFailure(); after += cut) {
+                    typed += static_cast<char>('a' + typed.size() % 26);
+                    change(heads.front(), typed, "head of " + std::to_string(typed.size()) + " letters");
+                }
+                edit_some("after the head grew");
+                while (typed.size() > 2 && !HasFailure()) {
+                    typed.pop_back();
+                    change(heads.front(), typed, "head taken back to " + std::to_string(typed.size()));
+                }
+                EXPECT_TRUE(cut || HasFailure()) << name;
+            }
+        }
+    }
+}
+
 TEST(KeptRooms, HoldARoomReadAsAFloatWhereTheyHoldItRead)
 {
     // A long column's walk reads its cells' rooms as floats, which must hold just where the room does: on

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <span>
 #include <vector>
 
 namespace quorvel::flow {
@@ -69,6 +71,30 @@ public:
     {
         if (const auto at = lower_bound(cell); at != entries_.end() && at->cell == cell)
             entries_.erase(at);
+    }
+
+    /// Gives each of `cells`, in the order of their numbers, the width that `width_of` answers from the one
+    /// it had (null where it had none), or none; the others keep theirs. The widths are read once for all.
+    template <typename WidthOf>
+    void rewrite(std::span<const std::uint32_t> cells, WidthOf&& width_of)
+    {
+        if (cells.empty())
+            return;
+        std::vector<Entry> rewritten;
+        rewritten.reserve(entries_.size() + cells.size());
+        auto at = entries_.cbegin();
+        for (const std::uint32_t cell : cells) {
+            for (; at != entries_.cend() && at->cell < cell; ++at)
+                rewritten.push_back(*at);
+            const bool had = at != entries_.cend() && at->cell == cell;
+            const std::optional<double> width = width_of(cell, had ? &at->width : nullptr);
+            if (had)
+                ++at;
+            if (width)
+                rewritten.push_back({cell, *width});
+        }
+        rewritten.insert(rewritten.end(), at, entries_.cend());
+        entries_ = std::move(rewritten);
     }
 
     /// Gives `each` every cell and its width, in the order of the cells.

@@ -334,7 +334,9 @@ bool rewrap_spanning_cell(Pass& pass, TablePlan& plan, Cell& cell, double room_b
     case Rewrap::Kept: plan.facts.wrapped += wrapping.now; return false;
     case Rewrap::AtRoom: return wrap_if_needed(pass, plan, cell, alike, kept);
     case Rewrap::Natural:
+        forget_cut_move(plan, cell);
         take_measure(plan, cell, measure_cell(pass, plan.node(cell), natural_room, alike));
+        note_cut_move(plan, cell);
         return true;
     }
     return false;

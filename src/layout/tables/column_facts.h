@@ -34,6 +34,14 @@ void measure_cut(Pass& pass, TablePlan& plan, const TablePlan::Cell& cell, Alike
 /// natural widths were measured in columns `natural_room` wide.
 void note_cut_widths(Pass& pass, TablePlan& plan, double natural_room, AlikeCells& alike);
 
+/// Notes, once the cells are read, how the first cut is to move each (`ColumnFacts::cut_moves`), so that it
+/// reads none of those that told it. The natural widths were measured in columns `natural_room` wide.
+void note_cut_moves(const Pass& pass, TablePlan& plan, double natural_room);
+
+/// Before a cell's measures change, takes back what it noted for the first cut; after, notes it again.
+void forget_cut_move(TablePlan& plan, const TablePlan::Cell& cell);
+void note_cut_move(TablePlan& plan, const TablePlan::Cell& cell);
+
 /// Measures the narrowest widths of the cells, with every word whole. Only the cells that may break a line
 /// are measured: the others count as narrow as they are by nature.
 void note_narrowest_widths(Pass& pass, TablePlan& plan, AlikeCells& alike);

@@ -460,6 +460,7 @@ bool remeasure_cell(Pass& pass, const Node& table, const Document& earlier, Tabl
     if (votes.numeric())
         return false;
     ColumnFacts& facts = plan.facts;
+    forget_cut_move(plan, cell);
     if (wraps(plan, cell))
         --facts.wrapped;
     count_natural_width(plan, cell, -1);
@@ -482,6 +483,7 @@ bool remeasure_cell(Pass& pass, const Node& table, const Document& earlier, Tabl
         measure_cut(pass, plan, cell, alike);
         count_cut_width(plan, cell, 1);
     }
+    note_cut_move(plan, cell);
     return true;
 }
 
@@ -623,7 +625,154 @@ void count_cut_widths(TablePlan& plan, CutCells cut)
     facts.cut_widths.count_all(std::move(coming), 1);
 }
 
+/// Beyond so many cells unsure of their widths cut, the first cut reads every cell that may be cut.
+constexpr std::size_t kMostUnsureOfCut = 4096;
+
+/// The width of a cell with every word whole, as the plan knows it, or will once the narrowest widths are
+/// wanted, from what its natural measure told; none where it is yet to be measured.
+std::optional<double> whole_known(const TablePlan& plan, const Cell& cell)
+{
+    if (cell.unbreakable || cell.halign == CellAlign::Decimal)
+        return cell.width;
+    const ColumnFacts& facts = plan.facts;
+    const std::size_t index = plan.index(cell);
+    if (facts.narrowest_known)
+        return facts.narrowest.of(index);
+    if (index < facts.narrowest_told.told()) {
+        if (const double told = facts.narrowest_told.of(index); told >= 0)
+            return told;
+    }
+    return std::nullopt;
+}
+
+/// Whether the first cut looks at a cell of width `whole`, as `each_that_may_cut` offers the cells.
+bool looked_at_to_cut(const CutMoves& moves, const Cell& cell, double whole)
+{
+    return whole > moves.longest && (moves.all_looked_at || cell.colspan > 1 || cell.width > moves.longest);
+}
+
+/// What the first cut is to do with a cell: nothing, take its width cut that its natural measure found
+/// beside, or look at it.
+enum class CutMove : std::uint8_t { None, Beside, LookAt };
+
+CutMove cut_move_of(const TablePlan& plan, const Cell& cell, std::optional<double> whole,
+                    const double* beside)
+{
+    if (!whole)
+        return CutMove::LookAt;
+    if (!looked_at_to_cut(plan.facts.cut_moves, cell, *whole))
+        return beside ? CutMove::LookAt : CutMove::None;
+    return beside && *beside != *whole ? CutMove::Beside : CutMove::LookAt;
+}
+
+/// Counts a cell's move from its width whole to its width cut, where it spans one column.
+void count_cut_move(CutMoves& moves, const TablePlan& plan, const Cell& cell, double whole, double cut,
+                    int by)
+{
+    if (cell.colspan != 1)
+        return;
+    moves.counts.count(plan.col(cell), cut, by);
+    moves.counts.count(plan.col(cell), whole, -by);
+}
+
+/// Where the cells unsure of their widths cut are too many to list.
+void lose_cut_moves(CutMoves& moves)
+{
+    moves = CutMoves{};
+}
+
+/// The first cut as the cells told it while they were measured: the widths cut that their natural measures
+/// found become theirs, the counts of the widths whole move as those cells noted, and only the cells listed
+/// as unsure are looked at, as `each_that_may_cut` would offer each.
+void take_cut_moves(Pass& pass, TablePlan& plan, AlikeCells& alike)
+{
+    ColumnFacts& facts = plan.facts;
+    const CutMoves moves = std::exchange(facts.cut_moves, {});
+    facts.cut_widths = facts.narrowest_widths;
+    facts.cut_widths.add(moves.counts);
+    facts.cut = std::exchange(facts.cut_beside, {});
+    facts.cut.rewrite(moves.unsure, [&](std::uint32_t index, const double* beside) -> std::optional<double> {
+        const TablePlan::Cell& cell = plan.cells[index];
+        const double whole = narrowest_whole(plan, cell);
+        if (!looked_at_to_cut(moves, cell, whole))
+            return std::nullopt;
+        const std::optional<double> cut = cut_width(pass, plan, cell, alike, whole, beside);
+        if (cut && cell.colspan == 1) {
+            facts.cut_widths.count(plan.col(cell), whole, -1);
+            facts.cut_widths.count(plan.col(cell), *cut, 1);
+        }
+        return cut;
+    });
+    facts.cut_known = true;
+}
+
 }  // namespace
+
+void note_cut_moves(const Pass& pass, TablePlan& plan, double natural_room)
+{
+    ColumnFacts& facts = plan.facts;
+    CutMoves& moves = facts.cut_moves;
+    moves = CutMoves{
+        .counts = ColumnWidthCounts(plan.grid.columns), .longest = longest_uncut_word(pass), .lost = false};
+    moves.all_looked_at = natural_room < 2 * moves.longest || facts.widest_first.size() != plan.grid.columns;
+    CellWidths::InOrder beside(facts.cut_beside);
+    for (const Cell& cell : plan.cells) {
+        const auto index = static_cast<std::uint32_t>(plan.index(cell));
+        const double* const cut = beside.find(index);
+        const std::optional<double> whole = whole_known(plan, cell);
+        switch (cut_move_of(plan, cell, whole, cut)) {
+        case CutMove::None: break;
+        case CutMove::Beside: count_cut_move(moves, plan, cell, *whole, *cut, 1); break;
+        case CutMove::LookAt:
+            if (moves.unsure.size() == kMostUnsureOfCut) {
+                lose_cut_moves(moves);
+                return;
+            }
+            moves.unsure.push_back(index);
+            break;
+        }
+    }
+}
+
+void forget_cut_move(TablePlan& plan, const Cell& cell)
+{
+    CutMoves& moves = plan.facts.cut_moves;
+    if (moves.lost || plan.facts.cut_known)
+        return;
+    const auto index = static_cast<std::uint32_t>(plan.index(cell));
+    // A cell listed was counted nowhere; one that was not stands as it was noted, as its width whole, once
+    // known, and its width beside stay until it is measured again.
+    if (const auto listed = std::ranges::lower_bound(moves.unsure, index);
+        listed != moves.unsure.end() && *listed == index) {
+        moves.unsure.erase(listed);
+        return;
+    }
+    const double* const cut = plan.facts.cut_beside.find(index);
+    const std::optional<double> whole = whole_known(plan, cell);
+    if (cut_move_of(plan, cell, whole, cut) == CutMove::Beside)
+        count_cut_move(moves, plan, cell, *whole, *cut, -1);
+}
+
+void note_cut_move(TablePlan& plan, const Cell& cell)
+{
+    CutMoves& moves = plan.facts.cut_moves;
+    if (moves.lost || plan.facts.cut_known)
+        return;
+    const auto index = static_cast<std::uint32_t>(plan.index(cell));
+    const double* const cut = plan.facts.cut_beside.find(index);
+    const std::optional<double> whole = whole_known(plan, cell);
+    switch (cut_move_of(plan, cell, whole, cut)) {
+    case CutMove::None: break;
+    case CutMove::Beside: count_cut_move(moves, plan, cell, *whole, *cut, 1); break;
+    case CutMove::LookAt:
+        if (moves.unsure.size() == kMostUnsureOfCut) {
+            lose_cut_moves(moves);
+            return;
+        }
+        moves.unsure.insert(std::ranges::lower_bound(moves.unsure, index), index);
+        break;
+    }
+}
 
 void measure_cut(Pass& pass, TablePlan& plan, const TablePlan::Cell& cell, AlikeCells& alike)
 {
@@ -642,6 +791,10 @@ void measure_cut(Pass& pass, TablePlan& plan, const TablePlan::Cell& cell, Alike
 void note_cut_widths(Pass& pass, TablePlan& plan, double natural_room, AlikeCells& alike)
 {
     ColumnFacts& facts = plan.facts;
+    if (!facts.cut_moves.lost) {
+        take_cut_moves(pass, plan, alike);
+        return;
+    }
     // The counts start from the widths whole, which most cells keep cut; only the others move. In a long
     // table of identifiers those are most: they are read in their order, as the widths found beside their
     // natural measures are kept, and the moves are noted as they are found and counted all together.
@@ -665,6 +818,7 @@ void note_cut_widths(Pass& pass, TablePlan& plan, double natural_room, AlikeCell
     facts.cut.fit();
     count_cut_widths(plan, std::move(moved));
     facts.cut_known = true;
+    facts.cut_moves = {};
 }
 
 void note_narrowest_widths(Pass& pass, TablePlan& plan, AlikeCells& alike)
@@ -732,6 +886,7 @@ TablePlan plan_table(Pass& pass, const Node& table, double width)
     align_number_columns(plan, data);
     note_natural_widths(plan);
     plan.facts.spanning = cells_spanning_columns(plan);
+    note_cut_moves(pass, plan, width - 2 * plan.pad_x);
     give_up_if_asked(pass, plan);
     plan.widths =
         honour_given_widths(pass, table, plan, width, column_widths(pass, table, plan, width, alike), alike);

@@ -80,6 +80,24 @@ struct CellHeight {
     double baseline = 0;
 };
 
+/// What the first cut of a table's long words is to change of what its plan knows, as its cells tell it
+/// while they are measured: each cell that is to be cut and whose width cut its natural measure found beside
+/// moves its column's count from its width whole to that, and the cells whose widths cut are yet to be
+/// found, or whose widths found are not to be taken as they are, are listed, while they are few.
+struct CutMoves {
+    /// For each column, one cell added at each width cut and one taken away at its width whole, of the cells
+    /// that span only that column.
+    ColumnWidthCounts counts{};
+    /// Indices into `TablePlan::cells`, in their order.
+    std::vector<std::uint32_t> unsure{};
+    /// The widest word left whole, and whether every cell wider is looked at, or only those that lead their
+    /// columns' cells widest first and those that span several columns.
+    double longest = 0;
+    bool all_looked_at = false;
+    /// Too many were unsure, or the cells were not told: the first cut reads every cell that may be cut.
+    bool lost = true;
+};
+
 /// What a plan knows of its columns beyond their widths, so that an edit in a few cells can be planned
 /// again without measuring the others.
 struct ColumnFacts {
@@ -107,7 +125,11 @@ struct ColumnFacts {
     bool cut_known = false;
     /// Before then, those widths as the natural measures found them beside, of the cells that hold a word
     /// longer than ten ems, where the measures could: the cells of a table of long identifiers are many.
+    /// The first cut takes them over as `cut`, and from then on this holds those of the cells measured since.
     CellWidths cut_beside{};
+    /// Also before then, how those move the counts of the widths whole, and which cells the first cut is to
+    /// look at, so that it reads no other.
+    CutMoves cut_moves{};
     std::vector<double> number_widths{};  ///< For each column, the room that its decimal numbers need.
     std::vector<NumberVotes> votes{};
     /// The cells that span several columns, as indices into `TablePlan::cells`, those that span fewest

@@ -189,6 +189,20 @@ std::optional<double> WidthTally::widest() const
     return std::nullopt;
 }
 
+void WidthTally::add(const WidthTally& other)
+{
+    // A count taken away stands as its complement in 32 bits, which adds up as the count it stands for.
+    if (other.list_) {
+        for (const Entry& entry : *other.list_)
+            count(entry.width, static_cast<int>(entry.cells));
+        return;
+    }
+    for (int place = 0; place < 2; ++place) {
+        if (other.near_cells_[place] != 0)
+            count(other.near_widths_[place], static_cast<int>(other.near_cells_[place]));
+    }
+}
+
 void ColumnWidthCounts::count(std::size_t col, double width, int by)
 {
     if (col >= counts_.size())
@@ -219,6 +233,14 @@ void ColumnWidthCounts::forget(std::size_t col)
 {
     if (WidthTally* tally = counts_.find(col))
         *tally = WidthTally{};
+}
+
+void ColumnWidthCounts::add(const ColumnWidthCounts& other)
+{
+    for (std::size_t col = 0; col < std::min(other.counts_.size(), counts_.size()); ++col) {
+        if (const WidthTally* tally = other.counts_.find(col))
+            counts_.make(col).add(*tally);
+    }
 }
 
 std::optional<double> ColumnWidthCounts::widest(std::size_t col) const

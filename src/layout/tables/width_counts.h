@@ -37,6 +37,9 @@ public:
     /// The widest width counted; none where no cell is.
     std::optional<double> widest() const;
 
+    /// Adds the cells of each width that `other` counts, where some of those may be taken away.
+    void add(const WidthTally& other);
+
 private:
     struct Entry {
         double width = 0;
@@ -68,6 +71,11 @@ public:
 
     /// Takes away every width counted in the column.
     void forget(std::size_t col);
+
+    /// Adds, column by column, what `other` counts, which may take cells away: counts of cells that move
+    /// from one width to another, as many taken away from the one as added to the other, move them all at a
+    /// step for each width.
+    void add(const ColumnWidthCounts& other);
 
     /// The widest width counted in the column; none where it holds no cell.
     std::optional<double> widest(std::size_t col) const;
