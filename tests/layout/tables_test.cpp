@@ -846,9 +846,10 @@ TEST_F(Tables, CutTheirCellsAtTheFirstCutAsEachMeasuredAloneWouldAfterTheEditsBe
                                                     : whole;
                         ASSERT_EQ(flow::narrowest_cut(kept, cell), measured)
                             << name << ", " << step << ", " << index;
-                        if (fresh.facts.cut_known)
+                        if (fresh.facts.cut_known) {
                             ASSERT_EQ(flow::narrowest_cut(fresh, fresh.cells[index]), measured)
                                 << name << ", " << step << ", afresh, " << index;
+                        }
                         if (cell.colspan == 1)
                             alone.count(kept.col(cell), measured, 1);
                     }
