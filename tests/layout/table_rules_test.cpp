@@ -93,10 +93,11 @@ TEST_P(TableRules, LeaveOutOnlyRulesThatFillThePixelsOfTheOneBefore)
         const std::vector<LayoutBox> every_one = rules_laid_out(seen_through, width);
         const std::vector<LayoutBox> drawn = rules_laid_out(opaque, width);
         const std::string name = std::to_string(columns) + " columns at " + std::to_string(width);
-        if (columns * 2 < width)
+        if (columns * 2 < width) {
             EXPECT_EQ(drawn, every_one) << name;
-        else if (columns > width)
+        } else if (columns > width) {
             EXPECT_LT(drawn.size(), every_one.size()) << name;
+        }
         const double row_top = box(doc.get(table).children.back()).y;
         for (const double scroll : {0.0, 0.37, -6.5, row_top, row_top - 0.1}) {
             for (const float x_offset : {0.0F, 3.0F, 25.0F}) {

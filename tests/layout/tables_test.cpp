@@ -1924,6 +1924,32 @@ TEST_P(SqueezedTables, ShowTheRowsInViewAsAFreshPlanWouldAndSettleTheOthersLater
     }
 }
 
+TEST_P(SqueezedTables, FollowLettersTakenBackFromATableOpenedSqueezedAsAFreshPlanWould)
+{
+    // Opened with the letters already typed, so that the first move of its columns meets what a fresh plan
+    // kept of them: taking the letters back widens the columns, and cells that wrapped stop wrapping.
+    const NodeId cell = place_to_type();
+    const InlineSpans before = doc.get(cell).spans;
+    constexpr int kLetters = 24;
+    for (int letter = 0; letter < kLetters; ++letter)
+        type_at_end(cell, static_cast<char>('a' + letter % 26));
+    const InlineSpans typed = doc.get(cell).spans;
+    lay_out(view_width);
+    look_at(cell);
+    for (int letter = 0; letter < kLetters; ++letter) {
+        take_back_a_letter(cell);
+        expect_as_planned_afresh("taken back to letter " + std::to_string(kLetters - letter - 1));
+    }
+    for (int letter = 0; letter < kLetters / 2; ++letter) {
+        type_at_end(cell, static_cast<char>('a' + letter));
+        expect_as_planned_afresh("typed again, letter " + std::to_string(letter));
+    }
+    for (const auto& [step, spans] : {std::pair{"undone", before}, std::pair{"redone", typed}}) {
+        doc.edit(cell).spans = spans;
+        expect_as_planned_afresh(step);
+    }
+}
+
 /// Names each case by its seed and the place typed into.
 std::string squeezed_case_name(const testing::TestParamInfo<SqueezedTables::ParamType>& info)
 {
@@ -2049,6 +2075,34 @@ TEST_P(ViewedTables, ShowTheRowsInViewAsAFreshPlanWouldWhileLettersMoveTheirColu
         doc.edit(cell).spans = before;
         expect_as_planned_afresh("undone and settled");
     }
+}
+
+TEST_P(ViewedTables, ShowTheRowsInViewAsAFreshPlanWouldWhileLettersTakenBackWidenTheirColumns)
+{
+    // The cell is typed into before the table is first laid out, so that the letters taken back move the
+    // columns of a fresh plan, wider, and the letters typed again narrower. Each shape is typed into at two
+    // of the three places.
+    const NodeId places[] = {first, last, long_word ? long_word : last};
+    const NodeId cell = places[(GetParam() + GetParam() / 6) % std::size(places)];
+    const InlineSpans before = doc.get(cell).spans;
+    for (int letter = 0; letter < 20; ++letter)
+        type_at_end(cell, letter % 6 == 5 ? ' ' : static_cast<char>('a' + letter));
+    const InlineSpans typed = doc.get(cell).spans;
+    lay_out(view_width);
+    const LayoutBox row = box(doc.get(cell).parent);
+    request.viewport = {row.y - 150, row.y + 150, 100};
+    lay_out(view_width);
+    for (int letter = 0; letter < 20; ++letter)
+        step_as_a_view("taken back, letter " + std::to_string(letter), [&] { take_back_a_letter(cell); });
+    for (int letter = 0; letter < 8; ++letter)
+        step_as_a_view("typed again, letter " + std::to_string(letter),
+                       [&] { type_at_end(cell, static_cast<char>('a' + letter)); });
+    step_as_a_view("undone", [&] { doc.edit(cell).spans = before; });
+    step_as_a_view("redone", [&] { doc.edit(cell).spans = typed; });
+    expect_as_planned_afresh("settled");
+    EXPECT_FALSE(result.rows_left_out);
+    doc.edit(cell).spans = before;
+    expect_as_planned_afresh("undone and settled");
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeded, ViewedTables, testing::Range<std::uint64_t>(0, 12));
