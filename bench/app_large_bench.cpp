@@ -26,7 +26,7 @@
 //                                       letters took the cell to its column's room: the slowest and the
 //                                       median of those, for a profiler)
 //   app_large_bench --tables            (the opening of wide and tall tables, and of spanning cells, alone)
-//   app_large_bench --shaped-table NUMBER|reference|ordinary FILE
+//   app_large_bench --shaped-table NUMBER|reference|ordinary|wide:COLUMNSxROWS FILE
 //                                       (writes the table of the letters' shapes that NUMBER counts to,
 //                                       their reference table or their ordinary 1 MB file)
 //
@@ -916,6 +916,11 @@ int main(int argc, char** argv)
         }
         if (std::string_view(argv[2]) == "reference") {
             quorvel::test::write_test_file(argv[3], reference_table(100'000));
+            return 0;
+        }
+        if (unsigned columns = 0, rows = 0;
+            std::sscanf(argv[2], "wide:%ux%u", &columns, &rows) == 2 && columns > 0 && rows > 0) {
+            quorvel::test::write_test_file(argv[3], wide_table(columns, rows, TableFormat::Markdown));
             return 0;
         }
         const auto shapes = typed_table_shapes();

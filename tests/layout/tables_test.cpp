@@ -1675,6 +1675,108 @@ TEST_F(SpanningTables, FollowLettersTypedAmongCellsThatSpanAFewColumnsAsAFreshPl
     type_among_spans(3, 5);
 }
 
+/// Tables of thousands of cells that lie in view whole, as a row of thousands of columns squeezed to the page
+/// does, and so keep their plans for the letters typed into them. Letters go into the first, a middle and
+/// the last cell, and into a cell spanning many columns, until the word typed into is the widest, so that
+/// every column is scaled anew, and are taken back again; at the widest the document is stepped back and
+/// forth as undo and redo do. Each step is drawn as a fresh plan would draw it.
+class WideRows : public EditedTables, public testing::WithParamInterface<std::uint64_t> {
+protected:
+    struct Shape {
+        std::size_t columns;
+        std::size_t rows;
+        bool spans;  ///< A first row of cells that span up to a few hundred columns each.
+    };
+
+    static Shape shape_for(std::uint64_t seed)
+    {
+        constexpr std::array<Shape, 7> shapes = {{{50'000, 1, false},
+                                                  {10'000, 1, false},
+                                                  {5'000, 2, true},
+                                                  {1'000, 5, false},
+                                                  {200, 30, true},
+                                                  {20, 250, false},
+                                                  {3, 1'400, false}}};
+        return shapes[seed % shapes.size()];
+    }
+
+    WideRows()
+    {
+        // The whole table lies in the band, however tall.
+        request.viewport = {0, 80'000, 100};
+        view_width = 600;
+    }
+
+    void fill_wide(const Shape& shape, std::mt19937_64& random)
+    {
+        constexpr std::array<std::string_view, 5> words = {"alpha", "be", "gamma", "delta", "epsilon"};
+        if (shape.spans) {
+            const NodeId tr = add(table, Row);
+            for (std::size_t col = 0; col < shape.columns;) {
+                const std::size_t span = std::min<std::size_t>(shape.columns - col, 1 + random() % 300);
+                spanning.push_back(add(tr, Cell, "spans " + std::to_string(span)));
+                doc.edit(spanning.back()).set_colspan(static_cast<std::uint32_t>(span));
+                col += span;
+            }
+        }
+        for (std::size_t row = 0; row < shape.rows; ++row) {
+            const NodeId tr = add(table, Row);
+            std::vector<NodeId> row_cells;
+            for (std::size_t col = 0; col < shape.columns; ++col) {
+                const std::size_t number = random() % 10'000;
+                row_cells.push_back(
+                    add(tr, Cell, std::string(words[number % words.size()]) + " " + std::to_string(number)));
+            }
+            cells.push_back(std::move(row_cells));
+        }
+    }
+
+    /// Types letters at the end of a cell until its last word is wider than any other, steps back to the
+    /// document before them and forth again, and takes them back one at a time.
+    void type_past_the_widest_and_back(NodeId cell, std::string_view where)
+    {
+        const Document before = doc;
+        for (const char letter : std::string_view("wxyzwx")) {
+            type_at_end(cell, letter);
+            lay_out_and_expect_as_fresh(std::string(where) + ", typed " + letter);
+        }
+        const Document typed = doc;
+        doc = before;
+        lay_out_and_expect_as_fresh(std::string(where) + ", undone");
+        doc = typed;
+        lay_out_and_expect_as_fresh(std::string(where) + ", redone");
+        for (int letter = 0; letter < 6; ++letter) {
+            take_back_a_letter(cell);
+            lay_out_and_expect_as_fresh(std::string(where) + ", taken back " + std::to_string(letter));
+        }
+    }
+
+    void lay_out_and_expect_as_fresh(const std::string& step)
+    {
+        expect_as_planned_afresh(step);
+        // Else the plan is kept because the table runs out of view, as other tests follow.
+        ASSERT_LT(box(table).y + box(table).h, request.viewport.band_bottom()) << step;
+    }
+
+    std::vector<NodeId> spanning;
+};
+
+TEST_P(WideRows, FollowLettersTypedPastTheWidestWordAndBackAsAFreshPlanWould)
+{
+    std::mt19937_64 random(GetParam());
+    const Shape shape = shape_for(GetParam());
+    fill_wide(shape, random);
+    lay_out(view_width);
+    const std::vector<NodeId>& last_row = cells.back();
+    type_past_the_widest_and_back(last_row.back(), "the last cell");
+    type_past_the_widest_and_back(cells.front().front(), "the first cell");
+    type_past_the_widest_and_back(cells[cells.size() / 2][last_row.size() / 2], "a middle cell");
+    if (!spanning.empty())
+        type_past_the_widest_and_back(spanning[spanning.size() / 2], "a spanning cell");
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeded, WideRows, testing::Range<std::uint64_t>(0, 7));
+
 TEST_F(EditedTables, FollowTheFirstCellTypedWiderWhileWrappedCellsOfTheOtherColumnsNarrow)
 {
     fill(60);

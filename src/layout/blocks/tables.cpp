@@ -78,6 +78,22 @@ bool runs_out_of_band(const Pass& pass, double top, double bottom)
     return viewport.limited() && (top < viewport.band_top() || bottom > viewport.band_bottom());
 }
 
+/// A table of so many cells costs more to plan afresh after a letter than its kept plan costs to hold,
+/// though all of it is in view, as a row of thousands of columns squeezed to the page is.
+constexpr std::size_t kCellsWorthKeeping = 4096;
+
+/// A table that runs out of view is laid out again as the view moves, and one of many cells in view again
+/// after each letter typed into it: each plans again from its kept plan only what changed. One in view is
+/// kept from the second state of its document on, so that a table that is only read holds no plan beside
+/// its layout.
+bool worth_keeping(Pass& pass, const TablePlanKey& key, const TablePlan& plan, double rows_top, double bottom)
+{
+    if (runs_out_of_band(pass, rows_top, bottom))
+        return true;
+    return plan.cells.size() >= kCellsWorthKeeping &&
+           pass.caches.table_plans.planned_in_view_before_an_edit(key, pass.doc);
+}
+
 /// Moves the band with the row that the view's top stood in, where the table's rows begin above the band,
 /// both where it was and where it goes, so that no block before them would have been laid out otherwise.
 void follow_held_row(Pass& pass, const TablePlan& plan, double rows_top)
@@ -114,8 +130,7 @@ double layout_table_in_flow(Pass& pass, const Node& table, Column column, double
     const double rows_top = y;
     follow_held_row(pass, plan, rows_top);
     y = place_table(pass, table, plan, own.x, y);
-    // A table that runs out of view is laid out again as the view moves, and its plan is kept for that.
-    if (key && !kept && pass.unsettled == unsettled && runs_out_of_band(pass, rows_top, y))
+    if (key && !kept && pass.unsettled == unsettled && worth_keeping(pass, *key, plan, rows_top, y))
         pass.caches.table_plans.store(*key, std::move(fresh), pass.doc);
     const double left = std::min(own.x, captions.x);
     return pass.add_box(table.id, {left, std::max(own.right(), captions.right()) - left}, top,

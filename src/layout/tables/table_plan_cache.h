@@ -47,6 +47,10 @@ public:
     /// Keeps a plan, made for `doc`, in place of the one used longest ago.
     void store(const TablePlanKey& key, TablePlan plan, const Document& doc);
 
+    /// Whether the table of `key`, planned afresh for `doc` though it lies in view, was planned for another
+    /// state of its document last time: so it is being typed into, and its plan is worth its room.
+    bool planned_in_view_before_an_edit(const TablePlanKey& key, const Document& doc);
+
 private:
     struct Kept {
         TablePlanKey key;
@@ -55,6 +59,12 @@ private:
     };
 
     std::vector<Kept> plans_;  ///< The one used last is at the end.
+
+    struct PlannedInView {
+        TablePlanKey key;
+        Stamp stamp = 0;  ///< Of the document it was last planned for.
+    };
+    std::vector<PlannedInView> in_view_;  ///< The one planned last is at the end.
 };
 
 }  // namespace quorvel::flow
