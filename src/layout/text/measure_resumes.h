@@ -30,9 +30,11 @@ struct MeasureFinds {
     void add(const MeasureFinds& later);
 };
 
-/// The start of a line in a measure of a long text, every few thousand characters: a measure of the text
-/// after an edit beyond it goes on from there, and one that breaks the lines after an edit before it again
-/// meets the lines broken before there and takes what was found after it.
+/// A place in a measure of a long text, every few thousand characters. Of its lines, the start of a line: a
+/// measure of the text after an edit beyond it goes on from there, and one that breaks the lines after an
+/// edit before it again meets the lines broken before there and takes what was found after it. Of the scans
+/// of the narrowest forms read beside the lines, a character before which they stood so: they go on from
+/// there as the lines do, and meet the scans before an edit anywhere after it, as what they hold is local.
 struct MeasurePlace {
     TextPlace at{};
     /// The lines before the place read the text no further than this byte.
@@ -42,7 +44,7 @@ struct MeasurePlace {
     std::size_t lines = 0;
     double depth = 0;
     MeasureFinds before{};  ///< Since the place before it, or the text's start.
-    /// The scans of the narrowest forms as they stood there, what they found taken.
+    /// Of a place of the scans, the scans as they stood there, what they found taken.
     std::optional<NarrowestScan> whole{};
     std::optional<NarrowestScan> cut{};
 };
@@ -52,7 +54,8 @@ struct PlaceShift {
     std::ptrdiff_t chars = 0;
     std::ptrdiff_t bytes = 0;
     std::ptrdiff_t lines = 0;
-    /// Of the word that the scan with every word whole reads there, which an edit in it made wider.
+    /// Of the word that the scan with every word whole reads at a place of the scans, which an edit in it
+    /// made wider.
     double word = 0;
     /// Where the word moved so, its glyphs' edges found there stand where they stood before the edit.
     bool word_moved = false;
@@ -60,12 +63,9 @@ struct PlaceShift {
     void add(const PlaceShift& later);
 };
 
-/// Where a measure of a long text ended.
-struct MeasureEnd {
-    MeasureFinds last{};  ///< Since its last place.
-    std::size_t lines = 0;
-    double depth = 0;
-    std::size_t last_line = 0;  ///< The lines above the last one that moved the next ones down.
+/// Where the scans of the narrowest forms of a measure of a long text ended.
+struct ScansEnd {
+    MeasureFinds last{};  ///< Of the scans alone, since their last place.
     bool whole_failed = false;
     bool cut_failed = false;
     /// Where the text ends in a word that the scan with every word whole reads: how wide it is, and where
@@ -74,6 +74,16 @@ struct MeasureEnd {
     double word_width = 0;
     TextPlace tail{};
     PlaceShift shift{};
+};
+
+/// Where a measure of a long text ended.
+struct MeasureEnd {
+    MeasureFinds last{};  ///< Of the lines, since their last place.
+    std::size_t lines = 0;
+    double depth = 0;
+    std::size_t last_line = 0;  ///< The lines above the last one that moved the next ones down.
+    PlaceShift shift{};
+    ScansEnd scans{};
 };
 
 /// The places of a measure of a long text, in stretches that the measures of the texts that letters make of
@@ -166,7 +176,8 @@ public:
     struct Kept {
         Key key;
         SpanText text;
-        MeasurePlaces places;
+        MeasurePlaces places;  ///< Of its lines.
+        MeasurePlaces scans;   ///< Of its scans of the narrowest forms, where it read them.
         MeasureEnd end;
         bool marks_addresses = true;  ///< Whether the text may hold a bare address.
     };
