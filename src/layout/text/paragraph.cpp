@@ -164,7 +164,9 @@ public:
         if (record_)
             setter.keep_offsets(&record_->offsets);
         for (std::size_t first = 0;;) {
-            if (unread_ && text_.chars.size() - first < kLookahead) {
+            // Lines found from the bytes, with nothing else reading the characters, read none ahead.
+            const bool from_bytes_alone = cuts_from_bytes_ && !scanning();
+            if (unread_ && !lone_start_ && !from_bytes_alone && text_.chars.size() - first < kLookahead) {
                 first = drop_lines_before(first);
                 read_more();
             }
@@ -174,6 +176,13 @@ public:
                 break;
             if (const std::optional<CutLine> cut = cut_line_at(first, setter)) {
                 if (unread_ && first + cut->chars + 1 >= text_.chars.size()) {
+                    // Where nothing but these lines reads the characters, the next line's first is all that
+                    // is read of them: a line found so ends inside a word that goes on after it.
+                    if (!scanning()) {
+                        add_cut_line(setter, *cut, first, rooms);
+                        first = read_lone_start();
+                        continue;
+                    }
                     first = drop_lines_before(first);
                     read_more(std::max(kWindow, text_.chars.size()));
                     continue;
@@ -181,6 +190,12 @@ public:
                 add_cut_line(setter, *cut, first, rooms);
                 first += cut->chars;
                 continue;
+            }
+            // A line that is not found from the bytes reads the characters ahead of it as before.
+            if (unread_ && (lone_start_ || text_.chars.size() - first < kLookahead)) {
+                lone_start_ = false;
+                first = drop_lines_before(first);
+                read_more();
             }
             const std::span<const TextChar> chars = text_.chars;
             const Column column = make_room_beside_floats();
@@ -312,6 +327,20 @@ private:
         known_ = {.span = 0,
                   .offset = static_cast<std::uint32_t>(window_start_ + first + cut.chars),
                   .byte = known_.byte + cut.bytes};
+    }
+
+    /// Reads only the first character of the line that begins where the last one found from the bytes ended,
+    /// in place of all those read so far; answers where it is.
+    std::size_t read_lone_start()
+    {
+        text_.chars.clear();
+        window_start_ = known_.offset;
+        scanned_ = 0;
+        unread_ = read_text(pass_, paragraph_, column_.width, text_, known_, 1);
+        if (!text_.chars.empty())
+            glyph_role_ = text_.chars.front().role;
+        lone_start_ = true;
+        return 0;
     }
 
     /// A narrowest form asked for beside the lines, in a column from 0 as wide as they are, to be read from
@@ -498,6 +527,8 @@ private:
     std::size_t byte_of(std::size_t number)
     {
         const SpanText& text = paragraph_.spans.front().text;
+        if (number == known_.offset)
+            return known_.byte;
         if (number < known_.offset)
             known_ = {};
         known_.byte = byte_after_chars(text, known_.byte, number - known_.offset);
@@ -709,12 +740,17 @@ private:
         const std::size_t number = window_start_ + first;
         if (next_meet_ >= places.size())
             return false;
+        // Where the next place to meet is stays at hand while it is the next, as each line asks.
+        const auto was_at = [&](std::size_t place) {
+            if (next_meet_at_.first != place)
+                next_meet_at_ = {place, places.at(place)};
+            return next_meet_at_.second;
+        };
         const auto now_at = [&](std::size_t place) {
-            return static_cast<std::size_t>(static_cast<std::ptrdiff_t>(places.at(place).byte) +
-                                            bytes_added_);
+            return static_cast<std::size_t>(static_cast<std::ptrdiff_t>(was_at(place).byte) + bytes_added_);
         };
         // A line that begins before the next place to meet needs no byte of its own.
-        if (places.at(next_meet_).offset > number + kMaxCharsAdded)
+        if (was_at(next_meet_).offset > number + kMaxCharsAdded)
             return false;
         const std::size_t byte = byte_of(number);
         if (byte < meet_from_)
@@ -1195,6 +1231,8 @@ private:
     std::optional<NarrowestScan> whole_beside_;
     std::optional<CutWordLines> cut_lines_;
     bool cuts_from_bytes_ = false;  ///< Whether the next line is looked for so.
+    /// Whether only the first character of the next line is read, after a line found from the bytes.
+    bool lone_start_ = false;
     /// Of a measure of a long text that keeps its places for the next measure after an edit: they, what it
     /// found up to the last of them, and the measure kept of the text before the edit.
     bool keeps_places_ = false;
@@ -1212,6 +1250,7 @@ private:
     std::ptrdiff_t bytes_added_ = 0;
     std::size_t meet_from_ = 0;  ///< The byte from which the text is as it was after the edit.
     std::size_t next_meet_ = 0;
+    std::pair<std::size_t, TextPlace> next_meet_at_{SIZE_MAX, {}};
     bool met_ = false;
     /// Of the scans of the narrowest forms, which keep places of their own: they, what they found up to the
     /// last and in all, the place of the measure before the edit that they may meet next, and whether they
