@@ -141,6 +141,16 @@ TEST_F(CellMeasures, ReadTheGlyphsOfTheirOwnTextAsFarAsTheGlyphsThemselvesReach)
     }
 }
 
+/// The narrowest forms that a measure read beside its lines are those found from the text alone.
+void expect_narrowest_as_found_alone(const flow::CellMeasure& measure, flow::Pass& pass, NodeId cell)
+{
+    flow::AlikeCells alike;
+    if (measure.narrowest >= 0)
+        EXPECT_EQ(measure.narrowest, flow::narrowest_width(pass, cell, flow::WordCuts::None, alike));
+    if (measure.cut_width)
+        EXPECT_EQ(*measure.cut_width, flow::narrowest_width(pass, cell, flow::WordCuts::LongOnes, alike));
+}
+
 /// A long text of one run, edited step by step: each case is one kind of text, so that each runs alone.
 struct LongText {
     std::string_view name;
@@ -247,6 +257,7 @@ TEST_P(EditedLongTexts, MeasureAsAFreshMeasureWould)
             EXPECT_EQ(kept.breaks.beyond, fresh.breaks.beyond);
             EXPECT_EQ(kept.cut_width, fresh.cut_width);
             EXPECT_EQ(kept.words == nullptr, fresh.words == nullptr);
+            expect_narrowest_as_found_alone(kept, own.pass, cell);
         }
     };
     const NodeId cell = add(root, NodeKind::Cell, start);
@@ -359,6 +370,7 @@ TEST_F(CellMeasures, MeetTheScansBeforeAnEditOnlyWhereTheyStandAsThoseStood)
             EXPECT_EQ(kept.height, fresh.height);
             EXPECT_EQ(kept.narrowest, fresh.narrowest);
             EXPECT_EQ(kept.cut_width, fresh.cut_width);
+            expect_narrowest_as_found_alone(kept, own.pass, cell);
         }
     };
     expect_as_afresh("the word as it came");
