@@ -460,12 +460,12 @@ private:
     /// after the edit to meet. False where none is gone on from.
     bool take_up_earlier_scans(TextPlace at)
     {
-        const MeasurePlaces& scans = earlier_->scans;
+        const ScanPlaces& scans = earlier_->scans;
         const std::size_t after = first_place_from(scans, at.byte + 1);
         if (after == 0)
             return false;
         const std::size_t place = after - 1;
-        const MeasurePlace& found = scans.found(place);
+        const ScanPlace& found = scans.found(place);
         if (found.whole.has_value() != whole_beside_.has_value() ||
             found.cut.has_value() != cut_beside_.has_value())
             return false;
@@ -509,7 +509,8 @@ private:
     }
 
     /// The first place at or after this byte of the text it was found in.
-    static std::size_t first_place_from(const MeasurePlaces& places, std::size_t byte)
+    template <class Place>
+    static std::size_t first_place_from(const Places<Place>& places, std::size_t byte)
     {
         std::size_t low = 0;
         std::size_t high = places.size();
@@ -602,13 +603,10 @@ private:
     /// Notes where the scans stand, having read the characters before `at`, and what they found since.
     void add_scan_place(TextPlace at)
     {
-        const MeasureFinds before = take_scan_finds();
+        const ScanFinds before = take_scan_finds();
         scans_to_place_.add(before);
-        scan_places_.push_back({.at = at,
-                                .read_to = at.byte,
-                                .before = before,
-                                .whole = kept_scan(whole_beside_),
-                                .cut = kept_scan(cut_beside_)});
+        scan_places_.push_back(
+            {.at = at, .before = before, .whole = kept_scan(whole_beside_), .cut = kept_scan(cut_beside_)});
     }
 
     /// The number of the character, in the text after the edit, before which the scans may next meet those
@@ -616,7 +614,7 @@ private:
     /// past. Nothing where none is left.
     std::optional<std::size_t> next_scan_target()
     {
-        const MeasurePlaces& scans = earlier_->scans;
+        const ScanPlaces& scans = earlier_->scans;
         const std::size_t scanned = window_start_ + scanned_;
         for (; next_scan_meet_ < scans.size(); ++next_scan_meet_) {
             const TextPlace was = scans.at(next_scan_meet_);
@@ -669,9 +667,9 @@ private:
     /// after.
     bool scans_meet_earlier(std::size_t number)
     {
-        const MeasurePlaces& scans = earlier_->scans;
+        const ScanPlaces& scans = earlier_->scans;
         const std::size_t place = next_scan_meet_++;
-        const MeasurePlace& found = scans.found(place);
+        const ScanPlace& found = scans.found(place);
         const PlaceShift moved = scans.shift(place);
         const ScansEnd& end = earlier_->end.scans;
         const auto byte =
@@ -681,7 +679,7 @@ private:
             return false;
         if (cut_beside_ && !cut_beside_->goes_on_as(*found.cut))
             return false;
-        MeasureFinds after = scans.finds_after(place);
+        ScanFinds after = scans.finds_after(place);
         after.add(end.last);
         // The scan with every word whole meets where it stands between words as it stood, or in the last
         // word of the text, whose glyphs' edges its last characters tell where they now stand.
@@ -813,8 +811,6 @@ private:
         } else {
             depth_ = end.depth;
         }
-        all.whole = scans_all_.whole;
-        all.cut = scans_all_.cut;
         put_finds(all);
         met_ = true;
         ++pass_.caches.work.measures_met;
@@ -869,8 +865,6 @@ private:
         all.add(last);
         if (bottoms_from_last_)
             take_bottoms_from_last_line(all);
-        all.whole = scans_all_.whole;
-        all.cut = scans_all_.cut;
         put_finds(all);
     }
 
@@ -883,7 +877,7 @@ private:
             end.in_word = whole_beside_->in_word() && !whole_beside_->failed();
             end.word_width = whole_beside_->word_width();
         }
-        MeasureFinds last = take_scan_finds();
+        ScanFinds last = take_scan_finds();
         // What the scans find once all is read, as a word that ends with the text is set, ends no word that a
         // measure after an edit would meet in.
         for (auto [scan, found] :
@@ -928,7 +922,7 @@ private:
     /// Gives the measure's narrowest forms of a measure that keeps its places, from all that it found.
     void settle_kept_beside()
     {
-        const MeasureFinds& all = all_found_;
+        const ScanFinds& all = scans_all_;
         if (cut_beside_ && all.cut.width > pass_.scope.cut_beside->uncut)
             pass_.scope.cut_beside->right =
                 end_.scans.cut_failed ? std::nullopt : std::optional(all.cut.right);
@@ -956,14 +950,13 @@ private:
     }
 
     /// What the scans of the narrowest forms found since they were last asked.
-    MeasureFinds take_scan_finds()
+    ScanFinds take_scan_finds()
     {
-        MeasureFinds finds;
+        ScanFinds finds;
         if (whole_beside_)
             finds.whole = whole_beside_->take_found();
         if (cut_beside_)
             finds.cut = cut_beside_->take_found();
-        finds.any = true;
         return finds;
     }
 
@@ -988,7 +981,6 @@ private:
             *scope.glyph_reach = all.reach;
         if (scope.text_size)
             *scope.text_size = all.size;
-        all_found_ = all;
     }
 
     /// Gives the characters read so far, up to `end`, to the scans of the narrowest forms; in a measure after
@@ -1240,7 +1232,6 @@ private:
     std::optional<MeasurePlace> pending_;  ///< Until its lines' reach is known.
     int lines_to_read_to_ = 0;
     MeasureFinds found_to_place_;
-    MeasureFinds all_found_;
     MeasureEnd end_;
     std::size_t scanned_ = 0;  ///< The characters in `text_` given to the scans.
     std::size_t last_place_ = 0;
@@ -1256,9 +1247,9 @@ private:
     /// last and in all, the place of the measure before the edit that they may meet next, and whether they
     /// met one. The lines went on from `resumed_at_`, before the edit, and the characters after it moved
     /// `chars_added_`, once known.
-    MeasurePlaces scan_places_;
-    MeasureFinds scans_to_place_;
-    MeasureFinds scans_all_;
+    ScanPlaces scan_places_;
+    ScanFinds scans_to_place_;
+    ScanFinds scans_all_;
     std::size_t next_scan_meet_ = 0;
     bool scans_met_ = false;
     TextPlace resumed_at_{};
