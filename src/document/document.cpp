@@ -31,11 +31,11 @@ Node& Document::edit(NodeId id)
 
 NodeId Document::create(NodeKind kind, NodeId parent)
 {
-    const NodeId id = next_id();
-    // Past what a node keeps of an id, a node made would be another's; none is made, as no memory holds so
+    // Past what an id holds, a node made would be another's, and the id after it none; no memory holds so
     // many anyway.
-    if (id > NodeIdField::kMax)
+    if (nodes.size() + 1 >= kIdBound)
         return kNoNode;
+    const NodeId id = next_id();
     // Asked before the node exists, so that it can never become its own child.
     const bool has_parent = has(parent);
 

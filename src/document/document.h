@@ -49,8 +49,8 @@ struct Document {
     bool plain_lines = false;
     std::vector<SourceNotice> notices;
 
-    /// The id that the next node created will have.
-    NodeId next_id() const { return nodes.size() + 1; }
+    /// The id that the next node created will have; `kIdBound` once no more can be made.
+    NodeId next_id() const { return static_cast<NodeId>(nodes.size() + 1); }
 
     /// Whether `id` names a node, be it in the tree or not.
     bool has(NodeId id) const { return in_range(id) && nodes[id - 1].id == id; }
@@ -67,7 +67,8 @@ struct Document {
     /// Changes whenever any node does, and is the same in a copy.
     Stamp stamp() const { return nodes.stamp(); }
 
-    /// Makes a node, as the last child of `parent` if one is given. A `Doc` node becomes the root.
+    /// Makes a node, as the last child of `parent` if one is given. A `Doc` node becomes the root. Answers
+    /// `kNoNode`, making none, once the next id would be `kIdBound`.
     NodeId create(NodeKind kind, NodeId parent = kNoNode);
 
     /// Adds a run to a node, never merging it with the one before, and answers it for further settings.

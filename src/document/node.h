@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -14,30 +15,14 @@
 
 namespace quorvel {
 
-/// Names a node of one document. Ids count from 1 and are never reused.
-using NodeId = std::uint64_t;
+/// Names a node of one document. Ids count from 1 and are never reused. A document keeps a record of more
+/// than eighty bytes for every id it has made, so none nears four billion, and a long one has millions: an
+/// id is 32 bits, as are the lists of children that hold millions of them.
+using NodeId = std::uint32_t;
 inline constexpr NodeId kNoNode = 0;
-
-/// A node's id as the node keeps its own and its parent's, in 32 bits: a document keeps a record of more
-/// than eighty bytes for every id it has made, so none reaches four billion, and a long one has millions.
-/// It reads and is written as a `NodeId`.
-class NodeIdField {
-public:
-    static constexpr NodeId kMax = 0xFFFF'FFFF;
-
-    constexpr NodeIdField() = default;
-    // Made from an id only by name, so that where it meets an id, as in a choice of the two, it reads as one.
-    constexpr explicit NodeIdField(NodeId id) : value_(static_cast<std::uint32_t>(id)) {}
-    constexpr NodeIdField& operator=(NodeId id)
-    {
-        value_ = static_cast<std::uint32_t>(id);
-        return *this;
-    }
-    constexpr operator NodeId() const { return value_; }
-
-private:
-    std::uint32_t value_ = 0;
-};
+/// No node has this id, and a document makes none once its next would be it, so that the id after its last
+/// is always one that an id holds.
+inline constexpr NodeId kIdBound = std::numeric_limits<NodeId>::max();
 
 /// What a block is. Stored documents hold these numbers, so the order is fixed.
 enum class NodeKind : std::uint8_t {
@@ -214,8 +199,8 @@ using InlineSpans = CompactVector<InlineSpan, 1>;
 /// run, such as a paragraph or a cell, asks for no room of its own. The runs' vector tells in one byte what
 /// it holds, and the kind and the level lie in the rest of its last word.
 struct Node {
-    NodeIdField id{};
-    NodeIdField parent{};
+    NodeId id = kNoNode;
+    NodeId parent = kNoNode;
     NodeIds children{};
     [[no_unique_address]] InlineSpans spans{};
 

@@ -157,23 +157,8 @@ GridSlots::GridSlots(std::vector<NodeId> cells, std::size_t columns)
 {
     if (take_regular_rows(cells, columns))
         return;
-    NodeId lowest = kNoNode;
-    NodeId highest = kNoNode;
-    for (const NodeId cell : cells) {
-        if (cell == kNoNode)
-            continue;
-        lowest = lowest == kNoNode ? cell : std::min(lowest, cell);
-        highest = std::max(highest, cell);
-    }
-    first_ = lowest == kNoNode ? 0 : lowest - 1;
-    if (highest - first_ > std::numeric_limits<std::uint32_t>::max()) {
-        wide_ = std::move(cells);
-        wide_.shrink_to_fit();
-        return;
-    }
-    narrow_.resize(cells.size());
-    for (std::size_t slot = 0; slot < cells.size(); ++slot)
-        narrow_[slot] = cells[slot] == kNoNode ? 0 : static_cast<std::uint32_t>(cells[slot] - first_);
+    cells_ = std::move(cells);
+    cells_.shrink_to_fit();
 }
 
 namespace {

@@ -30,10 +30,9 @@ struct GridCell {
     friend bool operator==(const GridCell&, const GridCell&) = default;
 };
 
-/// The cells that cover the slots of a grid, or `kNoNode`. The cells of a table lie close together among the
-/// document's ids, so each is kept in 32 bits, above the lowest less one, where they all fit so. A table
-/// whose every row has a cell in each column, each of one slot and made right after the one before it, as a
-/// reader makes them, keeps none: its slots are told from the first row's ids and the step between rows.
+/// The cells that cover the slots of a grid, or `kNoNode`. A table whose every row has a cell in each column,
+/// each of one slot and made right after the one before it, as a reader makes them, keeps none: its slots are
+/// told from the first row's ids and the step between rows.
 class GridSlots {
 public:
     GridSlots() = default;
@@ -47,23 +46,17 @@ public:
             const auto index = static_cast<std::uint32_t>(slot);
             return first_ + index / columns_ * row_step_ + index % columns_;
         }
-        if (!wide_.empty())
-            return wide_[slot];
-        const std::uint32_t above = narrow_[slot];
-        return above == 0 ? kNoNode : first_ + above;
+        return cells_[slot];
     }
     std::size_t size() const
     {
         if (regular_rows_ > 0)
             return std::size_t{regular_rows_} * columns_;
-        return wide_.empty() ? narrow_.size() : wide_.size();
+        return cells_.size();
     }
     bool empty() const { return size() == 0; }
     /// The bytes of the slots kept apart from the grid.
-    std::size_t allocated_bytes() const
-    {
-        return narrow_.capacity() * sizeof(std::uint32_t) + wide_.capacity() * sizeof(NodeId);
-    }
+    std::size_t allocated_bytes() const { return cells_.capacity() * sizeof(NodeId); }
 
     friend bool operator==(const GridSlots& a, const GridSlots& b);
     friend bool operator==(const GridSlots& slots, const std::vector<NodeId>& cells);
@@ -72,9 +65,8 @@ private:
     /// Whether `cells` are regular rows of `columns`, and if so takes them as such.
     bool take_regular_rows(const std::vector<NodeId>& cells, std::size_t columns);
 
-    std::vector<std::uint32_t> narrow_;
-    std::vector<NodeId> wide_;  ///< Only where the cells' ids lie too far apart.
-    /// Below the lowest cell by one where the slots are narrow; the first slot's cell where they are regular.
+    std::vector<NodeId> cells_;  ///< Only where the rows are not regular.
+    /// Of regular rows, the first slot's cell.
     NodeId first_ = 0;
     /// Of regular rows, the step between the ids of one row's cells and the next row's.
     NodeId row_step_ = 0;

@@ -284,6 +284,19 @@ void empty_keeping_room(LayoutResult& layout)
     layout = std::move(emptied);
 }
 
+void keep_only_boxes_and_room(LayoutResult& layout)
+{
+    LayoutResult kept;
+    each_room(kept, layout, [](auto& room, auto& held) { room.swap(held); });
+    kept.fonts = layout.fonts;
+    kept.boxes = std::move(layout.boxes);
+    kept.stepped_over = std::move(layout.stepped_over);
+    kept.band_top = layout.band_top;
+    kept.band_bottom = layout.band_bottom;
+    kept.generation = layout.generation;
+    layout = std::move(kept);
+}
+
 void write_in_room_of(LayoutResult& layout, LayoutResult& earlier)
 {
     each_room(layout, earlier, [](auto& written, auto& room) {

@@ -94,8 +94,6 @@ private:
         bytes_ += text;
     }
 
-    void put(NodeIdField id) { put(NodeId{id}); }
-
     // A text held in pieces is written from them, not joined first.
     void put(const std::same_as<SpanText> auto& text)
     {
@@ -128,7 +126,7 @@ public:
         Document doc;
         in_.expect(kMagicAndVersion);
         meta_fields(*this, doc.meta);
-        doc.root = number();
+        take(doc.root);
         number();  // The next id, which follows from the count.
         node_count_ = in_.plausible_count(number(), kMinNodeBytes);
         in_.require(node_count_ <= kMaxNodes && doc.root <= node_count_);
@@ -177,12 +175,13 @@ private:
 
     void take(float& value) { value = std::bit_cast<float>(in_.little_endian<std::uint32_t>()); }
 
-    /// An id names one of the nodes, whose count is well within what the field holds.
-    void take(NodeIdField& id)
+    /// An id is read whole, and one past what an id holds reads as `kIdBound`, which no node has, rather than
+    /// as another node's: a node's own, its parent's and its children's are then refused by the count, and a
+    /// run's target names nothing, as any target past the nodes does.
+    void take(NodeId& id)
     {
         const std::uint64_t value = number();
-        in_.require(value <= node_count_);
-        id = value;
+        id = value < kIdBound ? static_cast<NodeId>(value) : kIdBound;
     }
 
     void take(std::string& value) { value = text(); }
@@ -195,7 +194,7 @@ private:
         in_.require(count <= node_count_);
         children.resize(in_.plausible_count(count, 1));
         for (NodeId& child : children) {
-            child = number();
+            take(child);
             in_.require(child <= node_count_);
         }
     }

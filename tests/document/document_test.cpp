@@ -65,7 +65,7 @@ TEST(Document, LosesWritesToABadId)
     Document doc = numbered_paragraphs(2);
     const Stamp before = doc.stamp();
 
-    for (const NodeId bad : {kNoNode, doc.next_id(), ~NodeId{0}}) {
+    for (const NodeId bad : {kNoNode, doc.next_id(), NodeId{kIdBound - 1}, kIdBound}) {
         doc.append_text(bad, "lost");
         doc.edit(bad).children.push_back(1);
         doc.detach(bad);

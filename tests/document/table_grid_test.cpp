@@ -135,9 +135,9 @@ TEST_F(TableGridTest, ARowAtATimeGivesTheCellsOfTheWholeGridEvenWhereItStartsAga
 
 TEST(GridSlots, ReadBackTheCellsOfTheSlotsHoweverFarApartTheirIdsLie)
 {
-    const NodeId far = NodeId{1} << 40;
-    for (const Slots& cells : {Slots{}, Slots{0, 0}, Slots{7, 0, 5, 5, 0x1'0000'0004},
-                               Slots{3, 0, far, far + 9}, Slots{1, 0xffff'ffff, 0}}) {
+    const NodeId far = NodeId{1} << 31;
+    for (const Slots& cells : {Slots{}, Slots{0, 0}, Slots{7, 0, 5, 5, kIdBound - 1},
+                               Slots{3, 0, far, far + 9}, Slots{1, kIdBound - 1, 0}}) {
         const GridSlots slots(cells);
         EXPECT_EQ(slots, cells);
         EXPECT_EQ(slots.empty(), cells.empty());
@@ -147,7 +147,7 @@ TEST(GridSlots, ReadBackTheCellsOfTheSlotsHoweverFarApartTheirIdsLie)
 TEST(GridSlots, KeepNoRoomForRowsOfCellsMadeOneAfterAnother)
 {
     // Two columns: a row node before each row's cells, as a reader makes them, and rows that miss it by one.
-    const NodeId far = NodeId{1} << 40;
+    const NodeId far = NodeId{1} << 31;
     struct Case {
         Slots cells;
         bool regular;
@@ -177,7 +177,7 @@ TEST(GridSlots, ReadBackEveryCellOfSeededGridsNearTheRegularForm)
     for (int round = 0; round < 400; ++round) {
         const std::size_t columns = 1 + random() % 6;
         const std::size_t rows = 1 + random() % 7;
-        const NodeId first = 1 + random() % 3 + (random() % 4 == 0 ? NodeId{1} << 33 : 0);
+        const NodeId first = 1 + random() % 3 + (random() % 4 == 0 ? NodeId{1} << 31 : 0);
         const NodeId step = columns + random() % 3;
         Slots cells;
         for (std::size_t row = 0; row < rows; ++row)

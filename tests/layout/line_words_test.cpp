@@ -192,11 +192,13 @@ TEST_F(LineWordsBreaking, BreakAsTheirOwnWordsWhileOthersAreKeptInTheirPlaceOrGi
 }
 
 /// So do those of a word or two of which one is to be cut, as a long word in a squeezed column is: a second
-/// word takes no room beside the record, and the words tell the same once the record holds more lines than
-/// it keeps beside them.
+/// word takes no room beside the record, texts whose words to be cut are the same, as a column's cells that
+/// repeat a long word are, share one copy of their characters, and the words tell the same once the record
+/// holds more lines than it keeps beside them.
 TEST_F(LineWordsBreaking, KeepAWordOrTwoWithinTheirRecordWhereOneIsToBeCut)
 {
     constexpr std::size_t kTextsKept = 4096;
+    constexpr std::size_t kRecord = 16;
     const std::optional<LineWords> one = LineWords::of(pass, text_of("aaaaaaaaaaaaaaaa", 7, 4.5), 40, kPitch);
     const std::optional<LineWords> two =
         LineWords::of(pass, text_of("aaaaaaaaaaaaaaaa bb", 7, 4.5), 40, kPitch);
@@ -208,6 +210,8 @@ TEST_F(LineWordsBreaking, KeepAWordOrTwoWithinTheirRecordWhereOneIsToBeCut)
         return kept.held_bytes();
     };
     EXPECT_EQ(held(*two), held(*one));
+    // Beside half a byte for each key and a few hundred for the one copy.
+    EXPECT_LE(held(*one), kTextsKept * kRecord + kTextsKept / 2 + 512);
     for (const LineWords* words : {&*one, &*two}) {
         flow::KeptWords kept;
         constexpr std::uint32_t number = 0;

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <functional>
 #include <initializer_list>
@@ -604,7 +605,8 @@ TEST_F(Tables, NestedDeeplyAreStillLaidOutAtOnce)
 /// A tall table squeezed into its width, as one of ten columns of a hundred thousand rows of words and
 /// numbers is, keeps for each cell its record, its place among its column's cells widest first, its words
 /// and its narrowest width: the plan reads the width of a cell from its record, and keeps it once, and its
-/// words are known by the cell's number, which it keeps once too.
+/// words are known by the cell's number, which it keeps once too. Also where its columns are narrow enough
+/// that the longest word is to be cut in every cell that holds it: those cells share its characters.
 TEST_F(Tables, KeepFewBytesForEachCellOfATallSqueezedTable)
 {
     if (!test::allocator_tells())
@@ -623,15 +625,17 @@ TEST_F(Tables, KeepFewBytesForEachCellOfATallSqueezedTable)
         }
     }
     FixturePass fixture{doc, engine, canvas.fonts()};
-    const std::size_t before = test::allocated();
-    const flow::TablePlan plan = flow::plan_table(fixture.pass, doc.get(table), 1000);
-    const std::size_t held = test::allocated() - before;
-    ASSERT_EQ(plan.cells.size(), std::size_t{kColumns * kRows});
-    ASSERT_GT(plan.facts.wrapped, plan.cells.size() / 2) << "the table is to be squeezed";
-    // Its record of 12 bytes, its place of 16 among its column's, its words' record of 16 and the characters
-    // of its words to be cut, with the room the lists grew into, its narrowest width and its share of its
-    // row's: some 51 bytes, where a place that kept the number of its words beside took 59.
-    EXPECT_LT(static_cast<double>(held) / static_cast<double>(plan.cells.size()), 54.0);
+    for (const double width : {1000.0, 850.0}) {
+        const std::size_t before = test::allocated();
+        const flow::TablePlan plan = flow::plan_table(fixture.pass, doc.get(table), width);
+        const std::size_t held = test::allocated() - before;
+        ASSERT_EQ(plan.cells.size(), std::size_t{kColumns * kRows});
+        ASSERT_GT(plan.facts.wrapped, plan.cells.size() / 2) << "the table is to be squeezed at " << width;
+        // Its record of 12 bytes, its place of 16 among its column's, its words' record of 16, its narrowest
+        // width and its share of its row's: some 51 bytes, where a place that kept the number of its words
+        // beside took 59, and a cell that kept its own copy of a word to be cut took some 50 more.
+        EXPECT_LT(static_cast<double>(held) / static_cast<double>(plan.cells.size()), 52.0) << width;
+    }
 }
 
 /// A wide table of a row of names over a row of words and numbers, as a spreadsheet's export of one record
@@ -1221,6 +1225,42 @@ TEST_F(EditedTables, WriteInTheRoomOfTheGlyphsOfTheLayoutWhoseRowsTheyTakeOverWh
     }
 }
 
+TEST_F(EditedTables, LetWhatTheLayoutWhoseRowsTheyTakeOverDrewGoBeforeTheyArePlannedAndPlaced)
+{
+    // The header cells have fills, and every column its rules and handle: all of them in the layout before
+    // are drawn anew, and are not to be held beside the plan while it measures the cells, nor beside the
+    // new ones while the cells are placed.
+    const NodeId head = add(table, Row);
+    const NodeId body = add(table, Row);
+    for (int col = 0; col < 20'000; ++col) {
+        doc.edit(add(head, Cell, "c" + std::to_string(col))).level = 1;
+        add(body, Cell, "harbour " + std::to_string(col % 1000));
+    }
+    lay_out();
+    ASSERT_FALSE(result.table_rules.empty());
+    ASSERT_FALSE(result.column_handles.empty());
+    ASSERT_FALSE(result.cell_fills.empty());
+    ASSERT_GE(result.glyphs.capacity() * sizeof(PositionedGlyph), kBlocksOfTheirOwn);
+    int asked_while_placing = 0;
+    engine.set_stop_asked([&] {
+        // Until the rows are taken over; the glyphs' room is taken as the cells begin to be placed.
+        if (!result.boxes.empty()) {
+            asked_while_placing += result.glyphs.capacity() == 0 ? 1 : 0;
+            EXPECT_EQ(result.table_rules.capacity(), 0u);
+            EXPECT_EQ(result.column_handles.capacity(), 0u);
+            EXPECT_EQ(result.cell_fills.capacity(), 0u);
+        }
+        return false;
+    });
+    set_text(doc.get(body).children[1], "xy");
+    LayoutResult next = engine.layout(doc, request);
+    engine.set_stop_asked({});
+    EXPECT_GT(asked_while_placing, 0);
+    EXPECT_TRUE(result.boxes.empty());
+    engine.recycle(std::exchange(result, std::move(next)));
+    expect_as_planned_afresh("typed in a table of 20,000 columns");
+}
+
 TEST_F(EditedTables, PlaceTheRowsThatMovedAsAFreshPlanWouldWhereTheRestStay)
 {
     fill(60);
@@ -1782,6 +1822,32 @@ TEST_P(SqueezedTables, ShowTheRowsInViewAsAFreshPlanWouldAndSettleTheOthersLater
     }
 }
 
+TEST_P(SqueezedTables, FollowLettersTakenBackFromATableOpenedSqueezedAsAFreshPlanWould)
+{
+    // Opened with the letters already typed, so that the first move of its columns meets what a fresh plan
+    // kept of them: taking the letters back widens the columns, and cells that wrapped stop wrapping.
+    const NodeId cell = place_to_type();
+    const InlineSpans before = doc.get(cell).spans;
+    constexpr int kLetters = 24;
+    for (int letter = 0; letter < kLetters; ++letter)
+        type_at_end(cell, static_cast<char>('a' + letter % 26));
+    const InlineSpans typed = doc.get(cell).spans;
+    lay_out(view_width);
+    look_at(cell);
+    for (int letter = 0; letter < kLetters; ++letter) {
+        take_back_a_letter(cell);
+        expect_as_planned_afresh("taken back to letter " + std::to_string(kLetters - letter - 1));
+    }
+    for (int letter = 0; letter < kLetters / 2; ++letter) {
+        type_at_end(cell, static_cast<char>('a' + letter));
+        expect_as_planned_afresh("typed again, letter " + std::to_string(letter));
+    }
+    for (const auto& [step, spans] : {std::pair{"undone", before}, std::pair{"redone", typed}}) {
+        doc.edit(cell).spans = spans;
+        expect_as_planned_afresh(step);
+    }
+}
+
 /// Names each case by its seed and the place typed into.
 std::string squeezed_case_name(const testing::TestParamInfo<SqueezedTables::ParamType>& info)
 {
@@ -1907,6 +1973,34 @@ TEST_P(ViewedTables, ShowTheRowsInViewAsAFreshPlanWouldWhileLettersMoveTheirColu
         doc.edit(cell).spans = before;
         expect_as_planned_afresh("undone and settled");
     }
+}
+
+TEST_P(ViewedTables, ShowTheRowsInViewAsAFreshPlanWouldWhileLettersTakenBackWidenTheirColumns)
+{
+    // The cell is typed into before the table is first laid out, so that the letters taken back move the
+    // columns of a fresh plan, wider, and the letters typed again narrower. Each shape is typed into at two
+    // of the three places.
+    const NodeId places[] = {first, last, long_word ? long_word : last};
+    const NodeId cell = places[(GetParam() + GetParam() / 6) % std::size(places)];
+    const InlineSpans before = doc.get(cell).spans;
+    for (int letter = 0; letter < 20; ++letter)
+        type_at_end(cell, letter % 6 == 5 ? ' ' : static_cast<char>('a' + letter));
+    const InlineSpans typed = doc.get(cell).spans;
+    lay_out(view_width);
+    const LayoutBox row = box(doc.get(cell).parent);
+    request.viewport = {row.y - 150, row.y + 150, 100};
+    lay_out(view_width);
+    for (int letter = 0; letter < 20; ++letter)
+        step_as_a_view("taken back, letter " + std::to_string(letter), [&] { take_back_a_letter(cell); });
+    for (int letter = 0; letter < 8; ++letter)
+        step_as_a_view("typed again, letter " + std::to_string(letter),
+                       [&] { type_at_end(cell, static_cast<char>('a' + letter)); });
+    step_as_a_view("undone", [&] { doc.edit(cell).spans = before; });
+    step_as_a_view("redone", [&] { doc.edit(cell).spans = typed; });
+    expect_as_planned_afresh("settled");
+    EXPECT_FALSE(result.rows_left_out);
+    doc.edit(cell).spans = before;
+    expect_as_planned_afresh("undone and settled");
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeded, ViewedTables, testing::Range<std::uint64_t>(0, 12));
@@ -2783,11 +2877,33 @@ TEST_F(EditedTables, WriteTheirRulesAndHandlesIntoRoomForAsManyAsTheyDraw)
             request.viewport = viewport;
             lay_out(800);
             ASSERT_EQ(result.column_handles.size(), static_cast<std::size_t>(columns - 1)) << name;
-            ASSERT_GT(result.table_rules.size(), static_cast<std::size_t>(2 * columns)) << name;
+            ASSERT_GT(result.table_rules.size(), 4u) << name;
             EXPECT_EQ(result.column_handles.capacity(), result.column_handles.size()) << name;
             EXPECT_EQ(result.table_rules.capacity(), result.table_rules.size()) << name;
         }
     }
+}
+
+// A view's first layout of a row of thousands of cells, which it places whole, makes room for their glyphs
+// at once: grown to them, the glyphs would be held twice over as each room is copied into a larger one.
+TEST_F(EditedTables, WriteTheGlyphsOfTheirCellsIntoRoomMadeForThemAtOnce)
+{
+    std::size_t bytes = 0;
+    for (const NodeId row : {add(table, Row), add(table, Row)}) {
+        for (int col = 0; col < 20'000; ++col) {
+            const std::string text = "harbour " + std::to_string(col % 1000);
+            add(row, Cell, text);
+            bytes += text.size();
+        }
+    }
+    request.viewport = {0, 300, 250};
+    lay_out(800);
+    const std::size_t glyphs = result.glyphs.size();
+    ASSERT_GT(glyphs, bytes / 2);
+    // Room grown by doubling would be larger than the text of the cells.
+    ASSERT_GT(std::bit_ceil(glyphs), bytes);
+    EXPECT_GE(result.glyphs.capacity(), glyphs);
+    EXPECT_LE(result.glyphs.capacity(), bytes);
 }
 
 TEST_F(EditedTables, HoldForEachCharacterOfATableSqueezedToACharacterALineLittleMoreThanItsGlyph)

@@ -56,9 +56,9 @@ TEST(MarkupReader, HoldsATallTableInFewBytesACell)
     const double per_cell = static_cast<double>(test::allocated() - before) / (kColumns * kRows);
     ASSERT_EQ(doc.get(doc.get(doc.root).children.front()).children.size(), kRows + 1);
     // A cell's node of eight words, its share of its row's node and of the list of the row's cells, and the
-    // block of the one text in ten that is too long to be kept in its run: some ninety bytes, where nodes of
-    // nine words took ten more.
-    EXPECT_LT(per_cell, 96.0);
+    // block of the one text in ten that is too long to be kept in its run: under ninety bytes, where nodes of
+    // nine words took ten more, and ids of 64 bits four more.
+    EXPECT_LT(per_cell, 90.0);
 }
 
 TEST(MarkupReader, HoldsShortParagraphsInFewBytesAParagraph)
@@ -74,8 +74,9 @@ TEST(MarkupReader, HoldsShortParagraphsInFewBytesAParagraph)
     const Document doc = parse_markup(text);
     const double per_paragraph = static_cast<double>(test::allocated() - before) / kParagraphs;
     ASSERT_EQ(doc.get(doc.root).children.size(), kParagraphs);
-    // A node of eight words with its stamp and its share of its piece, and its id among the top's blocks.
-    EXPECT_LT(per_paragraph, 82.0);
+    // A node of eight words with its stamp and its share of its piece, and its id of four bytes among the
+    // top's blocks.
+    EXPECT_LT(per_paragraph, 77.0);
 }
 
 TEST(MarkupReader, NestsSectionsByHeading)

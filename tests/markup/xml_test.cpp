@@ -188,6 +188,14 @@ TEST(XmlReader, AcceptsMoreThanTheWriterWrites)
                  });
 }
 
+TEST(XmlReader, TellsApartNumbersOfNodesThatAgreeInTheirLow32Bits)
+{
+    // A file numbers its nodes as it likes, and a number past what an id holds is no other node's.
+    const std::string file = R"(<doc><p><a target="4294967298"/><a target="2"/></p>)"
+                             R"(<hr nid="4294967298"/><hr nid="2"/></doc>)";
+    EXPECT_EQ(document_outline(parse_xml(file)), R"(p(a[target=3]"" a[target=4]"") hr hr)");
+}
+
 TEST(XmlReader, NamesTheByteOfAFault)
 {
     EXPECT_EQ(read_failure(""), "XML at byte 0: expected <doc> root");

@@ -25,8 +25,8 @@ protected:
         doc.meta = {"title", "en", "author", "front"};
         constexpr int kLeast = std::numeric_limits<int>::min();
         constexpr int kMost = std::numeric_limits<int>::max();
-        doc.edit(last) = {NodeIdField{last},
-                          NodeIdField{middle},
+        doc.edit(last) = {last,
+                          middle,
                           {},
                           {},
                           NodeKind::Value,
@@ -35,7 +35,7 @@ protected:
                           NodeAttributes{kLeast, kMost, 0.25f, 300, -300, "alt", "src", "summary", "left",
                                          "align", "valign", "cols", "label", "tags", "style"}};
         doc.append_span(last, {InlineKind::Math, InlineRole::Metadata, 0xFF, true, 65535, 2, "\0\xFF"s,
-                               SpanAttributes{"href", "rel", "date", "src", "alt", NodeId{1} << 63}});
+                               SpanAttributes{"href", "rel", "date", "src", "alt", kIdBound - 1}});
     }
 
     bool survives(const std::function<void(Document&)>& damage) const
@@ -159,6 +159,62 @@ TEST_F(BinaryDocument, RefusesValuesOutOfRangeAndLinksThatAreNoTree)
         EXPECT_FALSE(survives(damage)) << name;
     EXPECT_TRUE(survives([&](Document& d) { d.edit(d.create(NodeKind::Quote)).children = {last, kNoNode}; }));
     EXPECT_TRUE(survives([&](Document& d) { d.edit(last).id = root; }));
+}
+
+/// Seven bits a byte, the least significant first, as the form keeps its wider numbers.
+std::string leb128(std::uint64_t value)
+{
+    std::string bytes;
+    for (; value > 0x7F; value >>= 7)
+        bytes += static_cast<char>((value & 0x7F) | 0x80);
+    return bytes + static_cast<char>(value);
+}
+
+/// The numbers of a root and the paragraph below it, which holds one run with a target.
+struct TwoNodes {
+    std::uint64_t root = 1;
+    std::uint64_t child_listed = 2;
+    std::uint64_t child_id = 2;
+    std::uint64_t child_parent = 1;
+    std::uint64_t target = 0;
+
+    std::string bytes() const
+    {
+        const std::string rest_of_node = "\0\2\2\0\0\1\0\0\0\0\0\0\0\x80\x3F\0\0\0\0\0"s;
+        const std::string span = "\0\0\0\1t\0\0\0"s + leb128(target) + "\0\0\0\0\0"s;
+        return kNoMeta + leb128(root) + "\3\2"s +
+               // The root, a Doc of no parent, listing the paragraph and holding no run.
+               "\1\0\0\1"s + leb128(child_listed) + "\0"s + rest_of_node +
+               // The paragraph, of one run.
+               leb128(child_id) + "\5"s + leb128(child_parent) + "\0\1"s + span + rest_of_node;
+    }
+};
+
+TEST(BinaryDocumentIds, ReadsNoIdPastWhatAnIdHoldsAsAnother)
+{
+    constexpr std::uint64_t kPast = std::uint64_t{1} << 32;
+    ASSERT_TRUE(decode_document(TwoNodes{}.bytes()));
+    EXPECT_EQ(decode_document(TwoNodes{.target = 1}.bytes())->get(2).spans.front().target(), 1);
+
+    // Each would name a node of the document if only its low 32 bits were read.
+    const std::pair<const char*, TwoNodes> wrapped[] = {
+        {"root", {.root = kPast + 1}},
+        {"child", {.child_listed = kPast + 2}},
+        {"id", {.child_id = kPast + 2}},
+        {"parent", {.child_parent = kPast + 1}},
+    };
+    for (const auto& [name, numbers] : wrapped)
+        EXPECT_FALSE(decode_document(numbers.bytes())) << name;
+
+    // A target may name no node of the document, and one past what an id holds names none still.
+    for (const std::uint64_t target : {kPast + 1, kPast * 2, ~std::uint64_t{0}}) {
+        const std::optional<Document> decoded = decode_document(TwoNodes{.target = target}.bytes());
+        ASSERT_TRUE(decoded) << target;
+        const NodeId read = decoded->get(2).spans.front().target();
+        EXPECT_EQ(read, kIdBound) << target;
+        EXPECT_FALSE(decoded->has(read)) << target;
+        EXPECT_EQ(decode_document(encode_document(*decoded))->get(2).spans.front().target(), kIdBound);
+    }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "document/tree_walk.h"
 #include "layout/blocks/blocks.h"
 #include "layout/engine/caches.h"
+#include "layout/tables/row_runs.h"
 #include "layout/tables/table_plan.h"
 #include "layout/tables/table_plan_cache.h"
 #include "layout/text/paragraph.h"
@@ -47,6 +48,12 @@ Column caption_band(const Pass& pass, Column column, Column table)
     const double width = std::min(column.width, std::max(kMinCaptionEm * pass.em(), table.width));
     const double centred = table.x + (table.width - width) / 2;
     return {std::max(column.x, std::min(centred, column.right() - width)), width};
+}
+
+std::size_t rows_of(const Document& doc, const Node& table)
+{
+    return static_cast<std::size_t>(
+        std::ranges::count_if(table.children, [&](NodeId id) { return doc.get(id).kind == NodeKind::Row; }));
 }
 
 double stack_cells(Pass& pass, const Node& table, Column column, double y)
@@ -93,6 +100,8 @@ double layout_table_in_flow(Pass& pass, const Node& table, Column column, double
 
     const std::optional<TablePlanKey> key = table_plan_key(pass, table, column.width);
     const TablePlan* const kept = key ? pass.caches.table_plans.find(pass, table, *key) : nullptr;
+    let_go_of_all_but_rows_in_earlier(pass, table.id,
+                                      kept ? kept->row_ids().size() : rows_of(pass.doc, table));
     const std::size_t unsettled = pass.unsettled;
     TablePlan fresh = kept ? TablePlan{} : plan_table(pass, table, column.width);
     const TablePlan& plan = kept ? *kept : fresh;

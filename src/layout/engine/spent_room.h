@@ -15,4 +15,10 @@ void empty_keeping_room(LayoutResult& layout);
 /// left without them.
 void write_in_room_of(LayoutResult& layout, LayoutResult& earlier);
 
+/// Frees all that `layout` holds but its boxes, the room that `empty_keeping_room` keeps and the band it was
+/// made for: of a layout whose rows a table is about to take over, only the boxes are read again, and what
+/// else it drew, as the rules, handles and header fills of a table of thousands of columns, would be held
+/// beside the new layout's own until the rows are taken.
+void keep_only_boxes_and_room(LayoutResult& layout);
+
 }  // namespace quorvel

@@ -75,6 +75,63 @@ std::vector<WidthOfCell>::iterator move_among(std::vector<WidthOfCell>& column,
     return at;
 }
 
+/// The entries of a column's list from `first` up to `end`.
+struct EntryRange {
+    std::size_t first = 0;
+    std::size_t end = 0;
+};
+
+EntryRange range_of(const std::vector<WidthOfCell>& column,
+                    std::ranges::subrange<std::vector<WidthOfCell>::iterator> entries)
+{
+    return {static_cast<std::size_t>(entries.begin() - column.begin()),
+            static_cast<std::size_t>(entries.end() - column.begin())};
+}
+
+/// Notes that the entries of a column within `moved` may no longer stand in the order of their cells among
+/// those alike.
+void note_alike_moved(ColumnFacts& facts, std::uint32_t col, EntryRange moved)
+{
+    std::vector<ColumnFacts::AlikeMoved>& all = facts.alike_moved;
+    const auto at = std::ranges::lower_bound(all, col, {}, &ColumnFacts::AlikeMoved::col);
+    if (at == all.end() || at->col != col) {
+        all.insert(at, {col, static_cast<std::uint32_t>(moved.first), static_cast<std::uint32_t>(moved.end)});
+        return;
+    }
+    at->first = std::min(at->first, static_cast<std::uint32_t>(moved.first));
+    at->end = std::max(at->end, static_cast<std::uint32_t>(moved.end));
+}
+
+/// The same where an entry was put in at `place` among the entries `alike` of its width, which moved every
+/// entry after it on by one, in their order.
+void note_entry_put_in(ColumnFacts& facts, std::uint32_t col, std::size_t place, EntryRange alike)
+{
+    for (ColumnFacts::AlikeMoved& moved : facts.alike_moved) {
+        if (moved.col == col && moved.end > place)
+            ++moved.end;
+    }
+    note_alike_moved(facts, col, alike);
+}
+
+/// Whether the cells alike within `alike` still stand in the order of their cells.
+bool alike_in_order(const ColumnFacts& facts, std::uint32_t col, EntryRange alike)
+{
+    const auto at = std::ranges::lower_bound(facts.alike_moved, col, {}, &ColumnFacts::AlikeMoved::col);
+    return at == facts.alike_moved.end() || at->col != col || alike.end <= at->first ||
+           at->end <= alike.first;
+}
+
+/// The entry of a cell among the entries alike of its column, or their end where it is none of them.
+std::vector<WidthOfCell>::iterator
+find_among_alike(const ColumnFacts& facts, std::uint32_t col, const std::vector<WidthOfCell>& column,
+                 std::ranges::subrange<std::vector<WidthOfCell>::iterator> alike, std::uint32_t cell)
+{
+    if (!alike_in_order(facts, col, range_of(column, alike)))
+        return std::ranges::find(alike, cell, &WidthOfCell::cell);
+    const auto at = std::ranges::lower_bound(alike, cell, {}, &WidthOfCell::cell);
+    return at != alike.end() && at->cell == cell ? at : alike.end();
+}
+
 /// Gives a cell another natural width, keeping its column's cells widest first.
 void set_natural_width(TablePlan& plan, Cell& cell, float width)
 {
@@ -85,14 +142,19 @@ void set_natural_width(TablePlan& plan, Cell& cell, float width)
         std::vector<KeptRooms>& stretches = plan.facts.stretch_rooms.make(plan.col(cell));
         const auto index = static_cast<std::uint32_t>(plan.index(cell));
         const WidthOfCell now{index, {}, width};
-        const auto alike = alike_in(column, cell.width);
-        if (const auto was = std::ranges::find(alike, index, &WidthOfCell::cell); was != alike.end()) {
+        const std::uint32_t col = plan.col(cell);
+        const auto was = find_among_alike(plan.facts, col, column, alike_in(column, cell.width), index);
+        if (was != alike_in(column, cell.width).end()) {
             const auto from = static_cast<std::size_t>(was - column.begin());
             const auto to = static_cast<std::size_t>(move_among(column, was, width, now) - column.begin());
             forget_stretches(stretches, std::min(from, to), std::max(from, to));
+            // It changed places only with entries between where it stood and where it stands.
+            note_alike_moved(plan.facts, col, {std::min(from, to), std::max(from, to) + 1});
         } else {
             // Every entry after it moves on by one.
-            column.insert(alike_in(column, width).end(), now);
+            const auto place = column.insert(alike_in(column, width).end(), now);
+            note_entry_put_in(plan.facts, col, static_cast<std::size_t>(place - column.begin()),
+                              range_of(column, alike_in(column, width)));
             stretches.clear();
         }
     }
@@ -124,7 +186,8 @@ KeptOfCell kept_of(TablePlan& plan, const Cell& cell)
     if (cell.colspan == 1 && !plan.facts.widest_first.empty()) {
         std::vector<WidthOfCell>& column = plan.facts.widest_first.make(plan.col(cell));
         const auto alike = alike_in(column, cell.width);
-        if (const auto entry = std::ranges::find(alike, index, &WidthOfCell::cell); entry != alike.end()) {
+        if (const auto entry = find_among_alike(plan.facts, plan.col(cell), column, alike, index);
+            entry != alike.end()) {
             // What is kept of it is given to be changed.
             const auto at = static_cast<std::size_t>(entry - column.begin());
             forget_stretches(plan.facts.stretch_rooms.make(plan.col(cell)), at, at);
@@ -311,6 +374,21 @@ KeptRooms held_by_stretch(std::span<const WidthOfCell> column, std::size_t stret
     return held;
 }
 
+/// A column's list of fewer entries than so many is given the rooms of its stretches only when a change of
+/// its room first reads it, which then costs little, while a list of them for each of the many columns of a
+/// wide table would raise its peak.
+constexpr std::size_t kStretchesKeptFrom = 64 * ColumnFacts::kRoomsStretch;
+
+/// The rooms that the stretches of a column's entries hold, as a pass over them would leave them.
+std::vector<KeptRooms> stretches_of(std::span<const WidthOfCell> column)
+{
+    std::vector<KeptRooms> stretches((column.size() + ColumnFacts::kRoomsStretch - 1) /
+                                     ColumnFacts::kRoomsStretch);
+    for (std::size_t stretch = 0; stretch < stretches.size(); ++stretch)
+        stretches[stretch] = held_by_stretch(column, stretch);
+    return stretches;
+}
+
 /// The cells of a table, by their indices into `TablePlan::cells`, from `first` up to `end`.
 struct CellRange {
     std::uint32_t first = 0;
@@ -418,7 +496,8 @@ std::optional<std::vector<WidthOfCell*>> entries_to_settle(TablePlan& plan, std:
                                                            double least_room, std::size_t entries)
 {
     // Halving among the widths costs some steps of the column's pass, which reads four entries at once, and
-    // each of the alike that are read lies apart from the last, where the pass reads them in their order.
+    // each of the alike that are read lies apart from the last, where the pass reads them in their order;
+    // where they still stand in the order of their cells, the cell is found among them by halving too.
     constexpr std::size_t kStepsToFind = 16;
     constexpr std::size_t kStepsApart = 2;
     // The widths are looked up first, and the cells alike read only where all of them may be.
@@ -432,14 +511,17 @@ std::optional<std::vector<WidthOfCell*>> entries_to_settle(TablePlan& plan, std:
         const Cell& cell = plan.cells[index];
         if (cell.colspan != 1 || plan.col(cell) != col || !(cell.width > least_room + kHalfPixel))
             continue;
-        sought.push_back({index, alike_in(column, cell.width)});
-        cost += kStepsToFind + kStepsApart * sought.back().alike.size();
+        const auto alike = alike_in(column, cell.width);
+        sought.push_back({index, alike});
+        cost += kStepsToFind + (alike_in_order(plan.facts, col, range_of(column, alike))
+                                    ? kStepsToFind
+                                    : kStepsApart * alike.size());
         if (cost > entries)
             return std::nullopt;
     }
     std::vector<WidthOfCell*> found;
     for (const auto& [index, alike] : sought) {
-        if (const auto entry = std::ranges::find(alike, index, &WidthOfCell::cell); entry != alike.end())
+        if (const auto entry = find_among_alike(plan.facts, col, column, alike, index); entry != alike.end())
             found.push_back(&*entry);
     }
     return found;
@@ -481,8 +563,8 @@ void take_measure(TablePlan& plan, Cell& cell, const CellMeasure& measure)
         plan.facts.cut_beside.assign(index, *measure.cut_width);
     else
         plan.facts.cut_beside.erase(index);
-    if (std::vector<float>& told = plan.facts.narrowest_told; plan.index(cell) < told.size())
-        told[plan.index(cell)] = static_cast<float>(measure.narrowest);
+    if (NarrowestWidths& told = plan.facts.narrowest_told; plan.index(cell) < told.told())
+        told.keep(plan.index(cell), measure.narrowest);
     set_natural_width(plan, cell, measure.width);
     cell.height = measure.height;
     plan.keep_baseline(cell, measure.baseline);
@@ -504,6 +586,7 @@ void measure_wrapped_cells(Pass& pass, TablePlan& plan, AlikeCells& alike)
 {
     ColumnFacts& facts = plan.facts;
     facts.wrapped = 0;
+    facts.stretch_rooms.assign(plan.grid.columns);
     // Those that fit keep their words while they are wider than half the room, as a column that narrows
     // makes them wrap one after another, and each would be measured whole then; the narrower give theirs up.
     for (std::uint32_t col = 0; col < plan.grid.columns; ++col) {
@@ -518,6 +601,10 @@ void measure_wrapped_cells(Pass& pass, TablePlan& plan, AlikeCells& alike)
             ++entry;
         for (; entry != column->end(); ++entry)
             facts.words.drop(entry->cell);
+        // Every entry has been read and holds its rooms now, so the first change of the column's room passes
+        // over the stretches that hold it, as later ones do, rather than reading every entry again.
+        if (column->size() >= kStretchesKeptFrom)
+            facts.stretch_rooms.make(col) = stretches_of(*column);
     }
     for (const std::size_t index : facts.spanning) {
         Cell& cell = plan.cells[index];
@@ -526,8 +613,6 @@ void measure_wrapped_cells(Pass& pass, TablePlan& plan, AlikeCells& alike)
         else
             facts.words.drop(static_cast<std::uint32_t>(index));
     }
-    // Read again at the first change of a column's room.
-    facts.stretch_rooms.assign(plan.grid.columns);
 }
 
 std::vector<std::uint32_t> rewrap_cells(Pass& pass, TablePlan& plan, std::span<const double> before,

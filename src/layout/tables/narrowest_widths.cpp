@@ -7,7 +7,9 @@ namespace quorvel::flow {
 std::uint16_t NarrowestWidths::units_of(float width)
 {
     // Only a width that the units give back exactly, so that a width read is always the one kept.
-    if (!(width >= 0) || width >= kNoUnits * kUnit)
+    if (width == kToMeasureWidth)
+        return kToMeasure;
+    if (!(width >= 0) || width >= kToMeasure * kUnit)
         return kNoUnits;
     const auto units = static_cast<std::uint16_t>(width * 64);
     return static_cast<float>(units) * kUnit == width ? units : kNoUnits;
@@ -17,11 +19,11 @@ void NarrowestWidths::keep_floats()
 {
     every_.resize(units_.size());
     for (std::size_t cell = 0; cell < units_.size(); ++cell)
-        every_[cell] = static_cast<float>(units_[cell]) * kUnit;
+        every_[cell] = width_of(units_[cell]);
     units_ = {};
 }
 
-void NarrowestWidths::expect(std::size_t cells, bool many, std::vector<float> from)
+void NarrowestWidths::expect(std::size_t cells, bool many, NarrowestWidths from)
 {
     few_ = {};
     units_ = {};
@@ -29,18 +31,33 @@ void NarrowestWidths::expect(std::size_t cells, bool many, std::vector<float> fr
     for_every_cell_ = many;
     if (!many)
         return;
-    from.resize(cells, 0);
-    units_.resize(cells);
-    for (std::size_t cell = 0; cell < cells; ++cell) {
-        const std::uint16_t units = units_of(from[cell]);
-        if (units == kNoUnits) {
-            // One that the units cannot hold: every width stays a float.
-            units_ = {};
-            every_ = std::move(from);
+    // Those told of none start at 0.
+    if (from.every_.empty()) {
+        units_ = std::move(from.units_);
+        units_.resize(cells, 0);
+    } else {
+        every_ = std::move(from.every_);
+        every_.resize(cells, 0);
+    }
+}
+
+void NarrowestWidths::expect(std::size_t cells, bool many)
+{
+    expect(cells, many, NarrowestWidths{});
+}
+
+void NarrowestWidths::tell(double width)
+{
+    for_every_cell_ = true;
+    const auto told = static_cast<float>(width);
+    if (every_.empty()) {
+        if (const std::uint16_t units = units_of(told); units != kNoUnits) {
+            units_.push_back(units);
             return;
         }
-        units_[cell] = units;
+        keep_floats();
     }
+    every_.push_back(told);
 }
 
 double NarrowestWidths::of(std::size_t cell) const
@@ -48,7 +65,7 @@ double NarrowestWidths::of(std::size_t cell) const
     if (for_every_cell_) {
         if (!every_.empty())
             return cell < every_.size() ? every_[cell] : 0;
-        return cell < units_.size() ? static_cast<float>(units_[cell]) * kUnit : 0;
+        return cell < units_.size() ? width_of(units_[cell]) : 0;
     }
     const auto found = few_.find(static_cast<std::uint32_t>(cell));
     return found == few_.end() ? 0 : found->second;

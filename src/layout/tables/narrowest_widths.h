@@ -13,20 +13,35 @@ namespace quorvel::flow {
 class NarrowestWidths {
 public:
     /// For a table of `cells` cells, of which `many` may break a line; then each starts at its width in
-    /// `from`, where given.
-    void expect(std::size_t cells, bool many, std::vector<float> from = {});
+    /// `from`, where given, and as it was told there.
+    void expect(std::size_t cells, bool many, NarrowestWidths from);
+    void expect(std::size_t cells, bool many);
 
     /// The width kept for `cell`; 0 for none.
     double of(std::size_t cell) const;
 
     void keep(std::size_t cell, double width);
 
+    /// Gives the next cell, of one for every cell, the width that its natural measure told: below 0 where
+    /// that is to be measured, as `CellMeasure::narrowest` tells it. So they are read while a table's cells
+    /// are, in the room a width kept takes.
+    void tell(double width);
+    void reserve_told(std::size_t cells) { units_.reserve(cells); }
+    /// The cells told of.
+    std::size_t told() const { return every_.empty() ? units_.size() : every_.size(); }
+
 private:
     /// The width in 64ths of a pixel, the unit of the fonts' advances, where it is a whole number of them
-    /// below `kNoUnits`; `kNoUnits` for any other.
+    /// below `kToMeasure`, or `kToMeasure` for the width of a cell to be measured; `kNoUnits` for any other.
     static std::uint16_t units_of(float width);
     static constexpr std::uint16_t kNoUnits = 0xFFFF;
+    static constexpr std::uint16_t kToMeasure = 0xFFFE;
+    static constexpr float kToMeasureWidth = -1;
     static constexpr float kUnit = 1.0f / 64;
+    static float width_of(std::uint16_t units)
+    {
+        return units == kToMeasure ? kToMeasureWidth : static_cast<float>(units) * kUnit;
+    }
 
     /// From here on every width is kept as a float.
     void keep_floats();

@@ -74,10 +74,18 @@ bool RowRuns::any_among(const LayoutBoxes& boxes) const
     return std::ranges::any_of(boxes.runs(), [&](const BoxRun& run) { return source_of(run.stamp); });
 }
 
-void write_on_in_room_of_earlier(Pass& pass, NodeId table, std::size_t rows)
+bool write_on_in_room_of_earlier(Pass& pass, NodeId table, std::size_t rows)
+{
+    if (!earlier_run(pass, table, rows))
+        return false;
+    write_in_room_of(*pass.out, *pass.earlier);
+    return true;
+}
+
+void let_go_of_all_but_rows_in_earlier(Pass& pass, NodeId table, std::size_t rows)
 {
     if (earlier_run(pass, table, rows))
-        write_in_room_of(*pass.out, *pass.earlier);
+        keep_only_boxes_and_room(*pass.earlier);
 }
 
 void add_row_run(Pass& pass, const RowRunSource& source, const PlacedRows& rows)

@@ -61,8 +61,14 @@ struct PlacedRows {
 /// Where the view's last layout holds the boxes of as many rows of `table`, which the table is to take over,
 /// the pass writes on in that layout's room of glyphs and their index, which is read no more once the rows
 /// are taken over, and gives up its own: so a view of a long or wide table holds the glyphs in sight once,
-/// not in its layout and in the room of the next beside it. Called before the table's cells are placed.
-void write_on_in_room_of_earlier(Pass& pass, NodeId table, std::size_t rows);
+/// not in its layout and in the room of the next beside it. Called before the table's cells are placed;
+/// answers whether the rows are to be taken over.
+bool write_on_in_room_of_earlier(Pass& pass, NodeId table, std::size_t rows);
+
+/// Where the view's last layout holds the boxes of as many rows of `table`, which the table is to take over,
+/// lets go of what else that layout drew, which the new one draws anew, so that it is not held beside the
+/// table's plan while that is made, nor beside the new layout's own. Called before the table is planned.
+void let_go_of_all_but_rows_in_earlier(Pass& pass, NodeId table, std::size_t rows);
 
 /// Adds the boxes of `rows`, placed from `source`, at the end of the pass's result as one run.
 void add_row_run(Pass& pass, const RowRunSource& source, const PlacedRows& rows);

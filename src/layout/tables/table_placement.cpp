@@ -135,21 +135,38 @@ TableLines lines_of(const Node& table)
     return lines;
 }
 
+/// Whether two rules of the same height at the same y are filled as the same whole pixels, wherever the view
+/// draws them: it truncates their x after moving them by a whole number of pixels, and their width, which it
+/// widens to a pixel. A table squeezed to less than a pixel a column draws dozens of rules on each pixel.
+/// Kept clear of a pixel's right edge by more than a float's rounding there, so that no move rounds one of
+/// them into the next pixel.
+bool fill_the_same_pixels(const LayoutBox& one, const LayoutBox& other)
+{
+    constexpr double kRoundingMargin = 1.0 / 256;
+    const auto pixel_width = [](double width) { return std::max(std::trunc(width), 1.0); };
+    const auto clear_of_edge = [&](double x) { return x >= 0 && x - std::floor(x) < 1 - kRoundingMargin; };
+    return std::floor(one.x) == std::floor(other.x) && clear_of_edge(one.x) && clear_of_edge(other.x) &&
+           pixel_width(one.w) == pixel_width(other.w);
+}
+
 /// A planned table whose rows and columns have their places.
 class PlacedTable {
 public:
     PlacedTable(Pass& pass, const Node& table, const TablePlan& plan, double x, double y)
         : pass_(pass), table_(table.id), plan_(plan), grid_(plan.grid), xs_(edges_from(x, plan.widths)),
           ys_(y, *plan.rows.tops), band_(rows_in_band()), lines_(lines_of(table)),
-          thickness_(std::max(1.0, std::round(pass.settings.ui_scale)))
+          thickness_(std::max(1.0, std::round(pass.settings.ui_scale))),
+          overdraw_shows_(!opaque_or_unseen(pass.style(BlockRole::Table).border))
     {
     }
 
     double lay_out()
     {
-        write_on_in_room_of_earlier(pass_, table_, plan_.row_ids().size());
+        const bool takes_rows_over = write_on_in_room_of_earlier(pass_, table_, plan_.row_ids().size());
         // Rows out of sight keep their boxes, but neither their cells nor their rules are laid out.
         const auto [first, end] = cells_that_may_be_in_band();
+        if (!takes_rows_over)
+            make_room_for_glyphs_of(std::ranges::subrange(first, end));
         if (first > plan_.cells.begin() || end < plan_.cells.end())
             pass_.out->partial = true;
         for (const Cell& cell : std::ranges::subrange(first, end)) {
@@ -246,6 +263,22 @@ private:
         reshape_own(added_since(out.cell_fills, first_fill), inset(box, 1, 1));
     }
 
+    /// Room for a glyph to every byte of the text of the cells in the band, made at once: grown to them, the
+    /// glyphs of a row of thousands of cells would be held twice over as they are copied to more room.
+    template <typename Cells>
+    void make_room_for_glyphs_of(const Cells& cells)
+    {
+        std::vector<PositionedGlyph>& glyphs = pass_.out->glyphs;
+        std::size_t needed = glyphs.size();
+        for (const Cell& cell : cells) {
+            if (const std::size_t row = plan_.row(cell); in_band(row, row + cell.rowspan))
+                for (const InlineSpan& span : pass_.doc.get(plan_.place(cell).node).spans)
+                    needed += span.text.size();
+        }
+        if (needed > glyphs.capacity())
+            glyphs.reserve(needed);
+    }
+
     /// Every row has a box, in sight or not, so that the table has its whole height and a row can be found.
     void add_row_boxes()
     {
@@ -265,27 +298,43 @@ private:
             records.reserve(std::max(needed, 2 * records.capacity()));
     }
 
-    /// The border and the rules between the rows and the columns in the band.
+    /// The border and the rules between the rows and the columns in the band, each line of them from left to
+    /// right.
     void add_grid()
     {
+        last_rule_.reset();
         add_border();
         for (std::size_t row = std::max<std::size_t>(band_.first, 1);
              row < band_.end + 1 && row < plan_.row_ids().size(); ++row) {
             if (in_band(row - 1, row + 1))
                 add_rule_above(row);
         }
-        for (std::size_t col = 1; col < grid_.columns; ++col)
-            add_rule_before(col);
+        if (!lines_.cols)
+            return;
+        for (std::size_t row = band_.first; row < band_.end; ++row) {
+            if (in_band(row, row + 1))
+                add_rules_between_columns(row);
+        }
     }
 
     void add_rule(double x, double y, double w, double h)
     {
+        const LayoutBox rule{table_, x, y, w, h};
+        if (!overdraw_shows_) {
+            // Where a rule fills the very pixels of the one before it along the same line, it is left out.
+            if (last_rule_ && last_rule_->y == y && last_rule_->h == h &&
+                fill_the_same_pixels(*last_rule_, rule))
+                return;
+            last_rule_ = rule;
+        }
         if (counting_rules_) {
             ++rules_counted_;
             return;
         }
-        pass_.out->table_rules.push_back({table_, x, y, w, h});
+        pass_.out->table_rules.push_back(rule);
     }
+
+    static bool opaque_or_unseen(Rgba color) { return color.a == Rgba::kOpaque || !color.visible(); }
 
     void add_border()
     {
@@ -318,12 +367,10 @@ private:
         }
     }
 
-    void add_rule_before(std::size_t col)
+    void add_rules_between_columns(std::size_t row)
     {
-        if (!lines_.cols)
-            return;
-        for (std::size_t row = band_.first; row < band_.end; ++row) {
-            if (in_band(row, row + 1) && divides(grid_.slot(row, col - 1), grid_.slot(row, col)))
+        for (std::size_t col = 1; col < grid_.columns; ++col) {
+            if (divides(grid_.slot(row, col - 1), grid_.slot(row, col)))
                 add_rule(xs_[col] - thickness_ / 2, ys_[row], thickness_, ys_[row + 1] - ys_[row]);
         }
     }
@@ -354,6 +401,9 @@ private:
     bool counting_rules_ = false;
     std::size_t rules_counted_ = 0;
     double thickness_;
+    /// Whether a rule drawn over another shows, in a colour seen through.
+    bool overdraw_shows_;
+    std::optional<LayoutBox> last_rule_;
 };
 
 }  // namespace

@@ -197,6 +197,7 @@ std::vector<bool> read_cells(Pass& pass, const Node& table, TablePlan& plan, dou
     const Document& doc = pass.doc;
     TableGridBuilder grid(doc, table.id);
     plan.cells.reserve(grid.most_cells());
+    plan.facts.narrowest_told.reserve_told(grid.most_cells());
     std::vector<bool> data;
     data.reserve(grid.most_cells());
     std::vector<NumberVotes>& votes = plan.facts.votes;
@@ -212,7 +213,7 @@ std::vector<bool> read_cells(Pass& pass, const Node& table, TablePlan& plan, dou
             plan.cell_baselines.clear();
             plan.facts.breakable.clear();
             plan.facts.many_breakable = false;
-            plan.facts.narrowest_told.clear();
+            plan.facts.narrowest_told = {};
             plan.facts.cut_beside.clear();
             plan.given_widths.clear();
             votes.clear();
@@ -260,7 +261,7 @@ std::vector<bool> read_cells(Pass& pass, const Node& table, TablePlan& plan, dou
             if (measure.text_alone)
                 keep_natural_words(plan, static_cast<std::uint32_t>(plan.cells.size()), cell.level, measure,
                                    std::max(width, 1.0));
-            plan.facts.narrowest_told.push_back(static_cast<float>(measure.narrowest));
+            plan.facts.narrowest_told.tell(measure.narrowest);
             slots.add(place, plan.cells.size(), plan.cell_slots);
             plan.cells.push_back(Cell{.rowspan = static_cast<std::uint16_t>(place.rowspan),
                                       .colspan = static_cast<std::uint16_t>(place.colspan),
@@ -672,12 +673,12 @@ void note_narrowest_widths(Pass& pass, TablePlan& plan, AlikeCells& alike)
     // Where every cell is to have one, the widths that the natural measures told become theirs, and each is
     // read there before it is kept.
     const bool many = facts.many_breakable;
-    std::vector<float> told = std::exchange(facts.narrowest_told, {});
-    facts.narrowest.expect(plan.cells.size(), many, many ? std::exchange(told, {}) : std::vector<float>{});
+    NarrowestWidths told = std::exchange(facts.narrowest_told, {});
+    facts.narrowest.expect(plan.cells.size(), many, many ? std::exchange(told, {}) : NarrowestWidths{});
     const auto told_of = [&](std::size_t index) {
         if (many)
             return static_cast<float>(facts.narrowest.of(index));
-        return index < told.size() ? told[index] : -1.0f;
+        return index < told.told() ? static_cast<float>(told.of(index)) : -1.0f;
     };
     // The counts start from the natural widths, which the cells that cannot break a line keep.
     facts.narrowest_widths = facts.natural_widths;

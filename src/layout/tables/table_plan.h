@@ -98,7 +98,7 @@ struct ColumnFacts {
     /// Until then, for each cell in the order of `TablePlan::cells`, its narrowest width with every word
     /// whole as its natural measure tells it, where that is one line of its own text alone; below 0 where
     /// it is to be measured.
-    std::vector<float> narrowest_told{};
+    NarrowestWidths narrowest_told{};
     /// The same for the narrowest widths with the words longer than ten ems cut, once even the narrowest with
     /// every word whole have not fitted: then `cut_known`. A cell whose words are all shorter is as narrow
     /// cut as whole; only the others keep their width cut in `cut`, by their index into `TablePlan::cells`.
@@ -118,11 +118,22 @@ struct ColumnFacts {
     /// those wider than it was or is can wrap, or have wrapped, and of those only the ones whose lines it
     /// breaks otherwise are measured again.
     SparseColumns<std::vector<WidthOfCell>> widest_first{};
+    /// Where in a column's list of `widest_first` edits may have put cells alike out of the order of their
+    /// cells, in which a fresh plan keeps them: the entries from `first` up to `end`, which hold every place
+    /// that such an edit changed. Elsewhere a cell is found among those alike by halving. For the columns
+    /// edited alone, in their order.
+    struct AlikeMoved {
+        std::uint32_t col = 0;
+        std::uint32_t first = 0;
+        std::uint32_t end = 0;
+    };
+    std::vector<AlikeMoved> alike_moved{};
     /// For each column, of each stretch of `kRoomsStretch` entries of `widest_first` in turn, the rooms that
     /// all of them hold: the greatest of their least rooms and the least of those beyond. A letter that moves
     /// a column a little passes over the stretches that hold its new room, which are most, and reads the
     /// entries of the others alone. A stretch whose entries may have changed since holds none until it is
-    /// read again, and a column whose list is not as long as its stretches are many holds none at all.
+    /// read again, and a column whose list is not as long as its stretches are many holds none at all. A
+    /// fresh plan gives them to its long columns as it reads their entries.
     SparseColumns<std::vector<KeptRooms>> stretch_rooms{};
     static constexpr std::size_t kRoomsStretch = 16;
     /// The rooms in which the lines of the cells that span several columns break as they do in their

@@ -249,12 +249,19 @@ private:
     static constexpr std::uint32_t kMostLetters = (1u << kLetterCountBits) - 1;
     static constexpr std::uint32_t kWidestNarrowest = (1u << (32 - kLetterCountBits)) - 1;
     static constexpr int kMostDeeper = (1 << 7) - 1;
+    /// The words to be cut of one or more texts: the cells of a column often repeat a long word, and those
+    /// of a text are where in it they are, so such texts share one.
     struct Cuts {
         std::uint32_t cuts = 0;  ///< Where its words to be cut begin in `cuts_`, and so on.
         std::uint32_t cut_count = 0;
         std::uint32_t characters = 0;
         std::uint32_t character_count = 0;
+        std::uint32_t texts = 0;  ///< That share it; none where it is given up.
     };
+    /// The records of cuts kept last, one for each of a few kinds of words to be cut, which a text whose
+    /// words to be cut are the same shares: the cells of a table come a row apart in each column, and few
+    /// words long enough to be cut take turns in one.
+    static constexpr std::size_t kRecentCuts = 64;
 
     /// Whether a text's words fit the record of a text.
     static bool fits(const LineWords& words, int level);
@@ -268,6 +275,10 @@ private:
     static LineWords::Letters letters(const Text& text);
     /// Keeps the words to be cut of a text, and their characters, where it has any.
     void keep_cuts(Text& text, const LineWords& words);
+    /// A record of cuts kept lately that holds those of `words`, to be shared, and where in
+    /// `recent_cuts_` such a record is looked for.
+    std::optional<std::uint32_t> recent_cuts_alike(const LineWords& words) const;
+    static std::size_t recent_slot(const LineWords& words);
     void drop_cuts(Text& text);
     /// The same in the room of those a text kept before, where they fit in it; false where they do not.
     bool keep_cuts_instead(Text& text, const LineWords& words);
@@ -297,6 +308,7 @@ private:
     std::vector<Cuts> cut_records_;
     /// Numbers of records of words to be cut given up, to be given again.
     std::vector<std::uint32_t> free_cuts_;
+    std::array<std::uint32_t, kRecentCuts> recent_cuts_{};
     std::vector<LineWords::Word> words_;
     std::vector<LineWords::CutWord> cuts_;
     std::vector<std::uint16_t> characters_;

@@ -511,7 +511,9 @@ bool KeptWords::keep_cuts_instead(Text& text, const LineWords& words)
     if (!text.cut() || words.cuts_.empty())
         return false;
     Cuts& cuts = cut_records_[text.cuts_or_letters];
-    if (cuts.cut_count < words.cuts_.size() || cuts.character_count < words.characters_.size())
+    // Those that other texts share are theirs too.
+    if (cuts.texts > 1 || cuts.cut_count < words.cuts_.size() ||
+        cuts.character_count < words.characters_.size())
         return false;
     dropped_characters_ +=
         cuts.cut_count - words.cuts_.size() + cuts.character_count - words.characters_.size();
@@ -530,21 +532,61 @@ void KeptWords::keep_cuts(Text& text, const LineWords& words)
                                                           << kLetterCountBits;
         return;
     }
+    text.set_cut(true);
+    if (const std::optional<std::uint32_t> alike = recent_cuts_alike(words)) {
+        text.cuts_or_letters = *alike;
+        ++cut_records_[*alike].texts;
+        return;
+    }
     const Cuts cuts{.cuts = static_cast<std::uint32_t>(cuts_.size()),
                     .cut_count = static_cast<std::uint32_t>(words.cuts_.size()),
                     .characters = static_cast<std::uint32_t>(characters_.size()),
-                    .character_count = static_cast<std::uint32_t>(words.characters_.size())};
+                    .character_count = static_cast<std::uint32_t>(words.characters_.size()),
+                    .texts = 1};
     cuts_.insert(cuts_.end(), words.cuts_.begin(), words.cuts_.end());
     characters_.insert(characters_.end(), words.characters_.begin(), words.characters_.end());
-    text.set_cut(true);
     if (free_cuts_.empty()) {
         text.cuts_or_letters = static_cast<std::uint32_t>(cut_records_.size());
         cut_records_.push_back(cuts);
-        return;
+    } else {
+        text.cuts_or_letters = free_cuts_.back();
+        free_cuts_.pop_back();
+        cut_records_[text.cuts_or_letters] = cuts;
     }
-    text.cuts_or_letters = free_cuts_.back();
-    free_cuts_.pop_back();
-    cut_records_[text.cuts_or_letters] = cuts;
+    recent_cuts_[recent_slot(words)] = text.cuts_or_letters;
+}
+
+std::size_t KeptWords::recent_slot(const LineWords& words)
+{
+    std::uint32_t hash = 2166136261u;
+    const auto mix = [&](std::uint32_t value) { hash = (hash ^ value) * 16777619u; };
+    for (const LineWords::CutWord& cut : words.cuts_) {
+        mix(cut.word);
+        mix(cut.mark);
+    }
+    for (const std::uint16_t width : words.characters_)
+        mix(width);
+    return (hash ^ hash >> 16) % kRecentCuts;
+}
+
+std::optional<std::uint32_t> KeptWords::recent_cuts_alike(const LineWords& words) const
+{
+    const auto same_cut = [](const LineWords::CutWord& one, const LineWords::CutWord& other) {
+        return one.word == other.word && one.first == other.first && one.mark == other.mark;
+    };
+    const std::uint32_t record = recent_cuts_[recent_slot(words)];
+    if (record >= cut_records_.size())
+        return std::nullopt;
+    // A record given up counts none, and one given again holds what it holds now.
+    const Cuts& cuts = cut_records_[record];
+    if (cuts.texts == 0 || cuts.cut_count != words.cuts_.size() ||
+        cuts.character_count != words.characters_.size())
+        return std::nullopt;
+    if (std::ranges::equal(std::span(cuts_).subspan(cuts.cuts, cuts.cut_count), words.cuts_, same_cut) &&
+        std::ranges::equal(std::span(characters_).subspan(cuts.characters, cuts.character_count),
+                           words.characters_))
+        return record;
+    return std::nullopt;
 }
 
 void KeptWords::drop_cuts(Text& text)
@@ -552,9 +594,11 @@ void KeptWords::drop_cuts(Text& text)
     if (!text.cut())
         return;
     Cuts& cuts = cut_records_[text.cuts_or_letters];
-    dropped_characters_ += cuts.cut_count + cuts.character_count;
-    cuts = {};
-    free_cuts_.push_back(text.cuts_or_letters);
+    if (--cuts.texts == 0) {
+        dropped_characters_ += cuts.cut_count + cuts.character_count;
+        cuts = {};
+        free_cuts_.push_back(text.cuts_or_letters);
+    }
     text.set_cut(false);
     text.cuts_or_letters = 0;
 }

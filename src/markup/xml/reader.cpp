@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <utility>
 #include <variant>
+#include <vector>
 
 #include "document/kinds.h"
 #include "document/node_building.h"
@@ -158,14 +159,14 @@ private:
         return span;
     }
 
-    /// A target may lie ahead, so until the end it holds the file's own number for its node.
+    /// A target may lie ahead, so until the end it holds where the file's own number for its node was kept.
     void resolve_targets()
     {
         for (NodeId id = doc_.root; id < doc_.next_id(); ++id) {
             for (InlineSpan& span : doc_.edit(id).spans) {
                 if (span.target() == kNoNode)
                     continue;
-                const auto known = node_of_nid_.find(span.target());
+                const auto known = node_of_nid_.find(target_nids_[span.target() - 1]);
                 if (known == node_of_nid_.end())
                     in_.fail("inline target refers to unknown nid");
                 span.set_target(known->second);
@@ -187,7 +188,7 @@ private:
             fail_on_node_attribute(attribute);
     }
 
-    void apply(const TagAttribute& attribute, std::string_view tag, InlineSpan& span) const
+    void apply(const TagAttribute& attribute, std::string_view tag, InlineSpan& span)
     {
         const auto known = std::ranges::find(kSpanAttributes, attribute.name,
                                              [=](const auto& row) { return name_on(tag, row); });
@@ -218,6 +219,19 @@ private:
         Value value{};
         decode(attribute, value);
         record.attributes.set(field, std::move(value));
+    }
+
+    /// A file numbers its nodes as it likes, up to 64 bits, and a target may come before the node it names.
+    void set_field(InlineSpan& span, NodeId SpanAttributes::*, const TagAttribute& attribute)
+    {
+        std::uint64_t nid = 0;
+        decode(attribute, nid);
+        if (nid == 0)
+            return;
+        if (target_nids_.size() + 1 >= kIdBound)
+            in_.fail("too many inline targets");
+        target_nids_.push_back(nid);
+        span.set_target(static_cast<NodeId>(target_nids_.size()));
     }
 
     void set_field(Node& node, ImageLink, const TagAttribute& attribute) const
@@ -289,6 +303,8 @@ private:
     Scanner in_;
     Document doc_;
     std::unordered_map<std::uint64_t, NodeId> node_of_nid_;
+    /// The numbers of the targets read, which their runs hold the places of, counted from 1.
+    std::vector<std::uint64_t> target_nids_;
     bool has_front_matter_ = false;
 };
 
