@@ -19,6 +19,9 @@ struct LayoutWork {
     std::size_t measures_resumed_in_moved_words = 0;
     /// The times a measure after an edit met the lines of the one before it, and took what that found after.
     std::size_t measures_met = 0;
+    /// The times the scans of the narrowest forms read beside such a measure met those of the one before it
+    /// soon after the edit, and took what they found after, while the lines went on.
+    std::size_t scans_met = 0;
     /// The times a paragraph kept as it was set was placed again in a column that had moved.
     std::size_t paragraphs_placed_in_moved_columns = 0;
     /// The times a paragraph that may be kept as it was set, and that the band cut through, was set anew,

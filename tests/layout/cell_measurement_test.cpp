@@ -141,6 +141,16 @@ TEST_F(CellMeasures, ReadTheGlyphsOfTheirOwnTextAsFarAsTheGlyphsThemselvesReach)
     }
 }
 
+/// The narrowest forms that a measure read beside its lines are those found from the text alone.
+void expect_narrowest_as_found_alone(const flow::CellMeasure& measure, flow::Pass& pass, NodeId cell)
+{
+    flow::AlikeCells alike;
+    if (measure.narrowest >= 0)
+        EXPECT_EQ(measure.narrowest, flow::narrowest_width(pass, cell, flow::WordCuts::None, alike));
+    if (measure.cut_width)
+        EXPECT_EQ(*measure.cut_width, flow::narrowest_width(pass, cell, flow::WordCuts::LongOnes, alike));
+}
+
 /// A long text of one run, edited step by step: each case is one kind of text, so that each runs alone.
 struct LongText {
     std::string_view name;
@@ -186,6 +196,17 @@ constexpr LongText kLongTexts[] = {
      },
      true},
     {"Word150000", [](std::mt19937& random) { return long_letters(random, 150'000); }, true},
+    {"WordOutsideAscii",
+     [](std::mt19937& random) {
+         // Letters of two and three bytes among those of one, so that an edit moves characters and bytes
+         // apart.
+         constexpr std::string_view kLetters[] = {"\u00e9", "\u0448", "\u03bb", "\u20ac", "a", "m", "W"};
+         std::string text;
+         while (text.size() < 40'000)
+             text += kLetters[random() % std::size(kLetters)];
+         return text;
+     },
+     true},
     {"ManyWordsThenALongOne",
      [](std::mt19937& random) {
          std::string text = many_long_words(random, 60'000);
@@ -236,6 +257,7 @@ TEST_P(EditedLongTexts, MeasureAsAFreshMeasureWould)
             EXPECT_EQ(kept.breaks.beyond, fresh.breaks.beyond);
             EXPECT_EQ(kept.cut_width, fresh.cut_width);
             EXPECT_EQ(kept.words == nullptr, fresh.words == nullptr);
+            expect_narrowest_as_found_alone(kept, own.pass, cell);
         }
     };
     const NodeId cell = add(root, NodeKind::Cell, start);
@@ -290,6 +312,10 @@ TEST_P(EditedLongTexts, MeasureAsAFreshMeasureWould)
         {"a letter typed at the end", [&] { text += 'W'; }},
         {"a letter typed in the middle", [&] { text.insert(text.size() / 2, 1, 'i'); }},
         {"a letter typed at the start", [&] { text.insert(0, 1, 'q'); }},
+        {"a letter outside ASCII typed at the start", [&] { text.insert(0, "\u00e9"); }},
+        {"a letter outside ASCII typed at the start", [&] { text.insert(0, "\u20ac"); }},
+        {"a letter outside ASCII erased at the start", [&] { text.erase(0, 3); }},
+        {"a letter outside ASCII typed near the start", [&] { text.insert(text.size() / 20, "\u0448"); }},
         {"a letter typed in the middle", [&] { text.insert(text.size() / 2, 1, 'm'); }},
         {"the first letter erased", [&] { text.erase(0, 1); }},
         {"the last letter erased", [&] { text.pop_back(); }},
@@ -316,6 +342,66 @@ TEST_P(EditedLongTexts, MeasureAsAFreshMeasureWould)
     // the lines broken before.
     EXPECT_GT(pass.caches.work.measures_resumed, 50u);
     EXPECT_GT(pass.caches.work.measures_met, 25u);
+    // The scans of the narrowest forms read beside the lines met those before the edit soon after it.
+    EXPECT_GT(pass.caches.work.scans_met, 5u);
+}
+
+TEST_F(CellMeasures, MeetTheScansBeforeAnEditOnlyWhereTheyStandAsThoseStood)
+{
+    // A word of narrow letters, in which a wide one is typed at each character around where the scans of the
+    // narrowest forms keep a place, ASCII or not: where the part of the word that they hold uncut holds the
+    // new letter, they stand otherwise than before it and must read on, as the letter is the widest the word
+    // has once it is cut; and a letter typed at the start meets them soon after it.
+    std::mt19937 random(41);
+    std::string word;
+    while (word.size() < 30'000)
+        word += "ilj"[random() % 3];
+    const NodeId cell = add(root, NodeKind::Cell, word);
+    const auto expect_as_afresh = [&](const std::string& what) {
+        for (const double width : {560.0, 37.0}) {
+            SCOPED_TRACE(what + " at " + std::to_string(width));
+            flow::AlikeCells alike;
+            const flow::CellMeasure kept = flow::measure_cell(pass, cell, width, alike, flow::Wanted::All);
+            FixturePass own{doc, engine, canvas.fonts()};
+            flow::AlikeCells own_alike;
+            const flow::CellMeasure fresh =
+                flow::measure_cell(own.pass, cell, width, own_alike, flow::Wanted::All);
+            EXPECT_EQ(kept.width, fresh.width);
+            EXPECT_EQ(kept.height, fresh.height);
+            EXPECT_EQ(kept.narrowest, fresh.narrowest);
+            EXPECT_EQ(kept.cut_width, fresh.cut_width);
+            expect_narrowest_as_found_alone(kept, own.pass, cell);
+        }
+    };
+    expect_as_afresh("the word as it came");
+    for (std::size_t at = 4'000; at < 4'400; at += 7) {
+        const std::string text = word.substr(0, at) + (at % 2 == 0 ? "W" : "\u0428") + word.substr(at);
+        doc.edit(cell).spans.clear();
+        doc.append_text(cell, text);
+        expect_as_afresh("a wide letter typed at " + std::to_string(at));
+    }
+    // The same in the last line of a word that ends the text, which its last place may stand in: each word
+    // a little longer, so that one of its places falls between the letter and its end.
+    for (std::size_t end = 20'000; end < 24'200; end += 61) {
+        const std::string plain = word.substr(0, end);
+        for (const std::string& text :
+             {plain, plain.substr(0, end - 40) + "W" + plain.substr(end - 40), plain}) {
+            doc.edit(cell).spans.clear();
+            doc.append_text(cell, text);
+            expect_as_afresh("a wide letter typed 40 letters before the end of " + std::to_string(end));
+        }
+    }
+    doc.edit(cell).spans.clear();
+    doc.append_text(cell, word);
+    expect_as_afresh("the word again");
+    for (const std::string_view letter : {"W", "\u0428", "i"}) {
+        word.insert(0, letter);
+        doc.edit(cell).spans.clear();
+        doc.append_text(cell, word);
+        const std::size_t scans_met = pass.caches.work.scans_met;
+        expect_as_afresh(std::string(letter) + " typed at the start");
+        EXPECT_GT(pass.caches.work.scans_met, scans_met) << letter;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, EditedLongTexts, testing::Range<std::size_t>(0, std::size(kLongTexts)),

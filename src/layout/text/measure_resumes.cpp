@@ -34,6 +34,10 @@ void MeasureFinds::add(const MeasureFinds& later)
     reach.size = joined(reach.size, later.reach.size);
     reach.right = std::max(reach.right, later.reach.right);
     size = joined(size, later.size);
+}
+
+void ScanFinds::add(const ScanFinds& later)
+{
     whole.add(later.whole);
     cut.add(later.cut);
 }
@@ -47,18 +51,21 @@ void PlaceShift::add(const PlaceShift& later)
     word_moved = word_moved || later.word_moved;
 }
 
-std::size_t MeasurePlaces::Run::size() const
+template <class Place>
+std::size_t Places<Place>::Run::size() const
 {
     return end - first;
 }
 
-std::pair<std::size_t, std::size_t> MeasurePlaces::locate(std::size_t index) const
+template <class Place>
+std::pair<std::size_t, std::size_t> Places<Place>::locate(std::size_t index) const
 {
     const auto run = std::ranges::upper_bound(runs_, index, {}, &Run::start) - runs_.begin() - 1;
     return {static_cast<std::size_t>(run), index - runs_[static_cast<std::size_t>(run)].start};
 }
 
-const MeasurePlace& MeasurePlaces::found(std::size_t index) const
+template <class Place>
+const Place& Places<Place>::found(std::size_t index) const
 {
     if (index >= sealed_)
         return open_[index - sealed_];
@@ -66,12 +73,14 @@ const MeasurePlace& MeasurePlaces::found(std::size_t index) const
     return runs_[run].stretch->places[runs_[run].first + within];
 }
 
-PlaceShift MeasurePlaces::shift(std::size_t index) const
+template <class Place>
+PlaceShift Places<Place>::shift(std::size_t index) const
 {
     return index >= sealed_ ? PlaceShift{} : runs_[locate(index).first].shift;
 }
 
-TextPlace MeasurePlaces::at(std::size_t index) const
+template <class Place>
+TextPlace Places<Place>::at(std::size_t index) const
 {
     const PlaceShift moved = shift(index);
     TextPlace place = found(index).at;
@@ -80,31 +89,42 @@ TextPlace MeasurePlaces::at(std::size_t index) const
     return place;
 }
 
-std::size_t MeasurePlaces::read_to(std::size_t index) const
+template <class Place>
+std::size_t Places<Place>::read_to(std::size_t index) const requires requires(const Place& place)
+{
+    place.read_to;
+}
 {
     return static_cast<std::size_t>(static_cast<std::ptrdiff_t>(found(index).read_to) + shift(index).bytes);
 }
 
-std::size_t MeasurePlaces::lines(std::size_t index) const
+template <class Place>
+std::size_t Places<Place>::lines(std::size_t index) const requires requires(const Place& place)
+{
+    place.lines;
+}
 {
     return static_cast<std::size_t>(static_cast<std::ptrdiff_t>(found(index).lines) + shift(index).lines);
 }
 
-bool MeasurePlaces::lines_moved_from(std::size_t first) const
+template <class Place>
+bool Places<Place>::lines_moved_from(std::size_t first) const
 {
     return std::ranges::any_of(
         runs_, [first](const Run& run) { return run.shift.lines != 0 && run.start + run.size() > first; });
 }
 
-bool MeasurePlaces::lines_moved_to(std::size_t end) const
+template <class Place>
+bool Places<Place>::lines_moved_to(std::size_t end) const
 {
     return std::ranges::any_of(runs_,
                                [end](const Run& run) { return run.shift.lines != 0 && run.start < end; });
 }
 
-MeasureFinds MeasurePlaces::finds_to(std::size_t index) const
+template <class Place>
+auto Places<Place>::finds_to(std::size_t index) const -> Finds
 {
-    MeasureFinds finds;
+    Finds finds;
     for (const Run& run : runs_) {
         if (run.start + run.size() <= index + 1) {
             finds.add(run.finds);
@@ -119,9 +139,10 @@ MeasureFinds MeasurePlaces::finds_to(std::size_t index) const
     return finds;
 }
 
-MeasureFinds MeasurePlaces::finds_after(std::size_t index) const
+template <class Place>
+auto Places<Place>::finds_after(std::size_t index) const -> Finds
 {
-    MeasureFinds finds;
+    Finds finds;
     for (const Run& run : runs_) {
         const std::size_t run_end = run.start + run.size();
         if (run_end <= index + 1)
@@ -138,19 +159,22 @@ MeasureFinds MeasurePlaces::finds_after(std::size_t index) const
     return finds;
 }
 
-bool MeasurePlaces::word_moved_from(std::size_t first) const
+template <class Place>
+bool Places<Place>::word_moved_from(std::size_t first) const
 {
     return std::ranges::any_of(
         runs_, [first](const Run& run) { return run.shift.word_moved && run.start + run.size() > first; });
 }
 
-bool MeasurePlaces::word_moved_to(std::size_t end) const
+template <class Place>
+bool Places<Place>::word_moved_to(std::size_t end) const
 {
     return std::ranges::any_of(runs_,
                                [end](const Run& run) { return run.shift.word_moved && run.start < end; });
 }
 
-void MeasurePlaces::add_run(std::shared_ptr<const Stretch> stretch, std::size_t first, std::size_t end,
+template <class Place>
+void Places<Place>::add_run(std::shared_ptr<const Stretch> stretch, std::size_t first, std::size_t end,
                             PlaceShift shift)
 {
     if (first == end)
@@ -162,7 +186,8 @@ void MeasurePlaces::add_run(std::shared_ptr<const Stretch> stretch, std::size_t 
     runs_.push_back(std::move(run));
 }
 
-void MeasurePlaces::seal_open()
+template <class Place>
+void Places<Place>::seal_open()
 {
     if (open_.empty())
         return;
@@ -173,7 +198,8 @@ void MeasurePlaces::seal_open()
     add_run(std::move(stretch), 0, count, {});
 }
 
-void MeasurePlaces::keep_first(std::size_t end)
+template <class Place>
+void Places<Place>::keep_first(std::size_t end)
 {
     if (end >= size())
         return;
@@ -196,14 +222,16 @@ void MeasurePlaces::keep_first(std::size_t end)
     sealed_ = end;
 }
 
-void MeasurePlaces::push_back(MeasurePlace place)
+template <class Place>
+void Places<Place>::push_back(Place place)
 {
     open_.push_back(std::move(place));
     if (open_.size() == kStretch)
         seal_open();
 }
 
-void MeasurePlaces::append(const MeasurePlaces& other, std::size_t first, const PlaceShift& shift)
+template <class Place>
+void Places<Place>::append(const Places& other, std::size_t first, const PlaceShift& shift)
 {
     seal_open();
     for (const Run& run : other.runs_) {
@@ -224,6 +252,9 @@ void MeasurePlaces::append(const MeasurePlaces& other, std::size_t first, const 
     const std::size_t count = stretch->places.size();
     add_run(std::move(stretch), 0, count, shift);
 }
+
+template class Places<MeasurePlace>;
+template class Places<ScanPlace>;
 
 const MeasureResumes::Kept* MeasureResumes::find(const Key& key)
 {

@@ -22,12 +22,18 @@ struct MeasureFinds {
     BreakRooms rooms{};
     GlyphReach reach{.one_line = false};
     TextSize size{};
-    NarrowestScan::Found whole{};
-    NarrowestScan::Found cut{};
     bool any = false;  ///< Whether these are of any stretch of the text.
 
     /// Adds what the measure found after these.
     void add(const MeasureFinds& later);
+};
+
+/// What the scans of the narrowest forms read beside the lines found between two places in the text.
+struct ScanFinds {
+    NarrowestScan::Found whole{};
+    NarrowestScan::Found cut{};
+
+    void add(const ScanFinds& later);
 };
 
 /// The start of a line in a measure of a long text, every few thousand characters: a measure of the text
@@ -42,7 +48,15 @@ struct MeasurePlace {
     std::size_t lines = 0;
     double depth = 0;
     MeasureFinds before{};  ///< Since the place before it, or the text's start.
-    /// The scans of the narrowest forms as they stood there, what they found taken.
+};
+
+/// A character before which the scans of the narrowest forms read beside the lines stood, every few
+/// thousand characters: they go on from there as the lines do, and meet the scans before an edit anywhere
+/// after it, as what they hold is local.
+struct ScanPlace {
+    TextPlace at{};
+    ScanFinds before{};
+    /// The scans as they stood there, what they found taken.
     std::optional<NarrowestScan> whole{};
     std::optional<NarrowestScan> cut{};
 };
@@ -52,7 +66,8 @@ struct PlaceShift {
     std::ptrdiff_t chars = 0;
     std::ptrdiff_t bytes = 0;
     std::ptrdiff_t lines = 0;
-    /// Of the word that the scan with every word whole reads there, which an edit in it made wider.
+    /// Of the word that the scan with every word whole reads at a place of the scans, which an edit in it
+    /// made wider.
     double word = 0;
     /// Where the word moved so, its glyphs' edges found there stand where they stood before the edit.
     bool word_moved = false;
@@ -60,12 +75,9 @@ struct PlaceShift {
     void add(const PlaceShift& later);
 };
 
-/// Where a measure of a long text ended.
-struct MeasureEnd {
-    MeasureFinds last{};  ///< Since its last place.
-    std::size_t lines = 0;
-    double depth = 0;
-    std::size_t last_line = 0;  ///< The lines above the last one that moved the next ones down.
+/// Where the scans of the narrowest forms of a measure of a long text ended.
+struct ScansEnd {
+    ScanFinds last{};  ///< Since their last place.
     bool whole_failed = false;
     bool cut_failed = false;
     /// Where the text ends in a word that the scan with every word whole reads: how wide it is, and where
@@ -76,25 +88,38 @@ struct MeasureEnd {
     PlaceShift shift{};
 };
 
-/// The places of a measure of a long text, in stretches that the measures of the texts that letters make of
-/// it share, each moved as a whole.
-class MeasurePlaces {
+/// Where a measure of a long text ended.
+struct MeasureEnd {
+    MeasureFinds last{};  ///< Of the lines, since their last place.
+    std::size_t lines = 0;
+    double depth = 0;
+    std::size_t last_line = 0;  ///< The lines above the last one that moved the next ones down.
+    PlaceShift shift{};
+    ScansEnd scans{};
+};
+
+/// The places of a measure of a long text, of its lines or of its scans, in stretches that the measures of
+/// the texts that letters make of it share, each moved as a whole.
+template <class Place>
+class Places {
 public:
+    using Finds = decltype(Place::before);
+
     std::size_t size() const { return sealed_ + open_.size(); }
     bool empty() const { return size() == 0; }
 
     /// The place `index` as it was found, and how far it has moved since.
-    const MeasurePlace& found(std::size_t index) const;
+    const Place& found(std::size_t index) const;
     PlaceShift shift(std::size_t index) const;
     /// Its start, and how far the lines before it read, where they are now.
     TextPlace at(std::size_t index) const;
-    std::size_t read_to(std::size_t index) const;
-    std::size_t lines(std::size_t index) const;
+    std::size_t read_to(std::size_t index) const requires requires(const Place& place) { place.read_to; };
+    std::size_t lines(std::size_t index) const requires requires(const Place& place) { place.lines; };
 
     /// What was found from the text's start to place `index`, its own finds included; and after it, up to
     /// the last place.
-    MeasureFinds finds_to(std::size_t index) const;
-    MeasureFinds finds_after(std::size_t index) const;
+    Finds finds_to(std::size_t index) const;
+    Finds finds_after(std::size_t index) const;
     /// Whether a place from `first` on stands in a word that moved.
     bool word_moved_from(std::size_t first) const;
     bool word_moved_to(std::size_t end) const;
@@ -104,13 +129,13 @@ public:
 
     /// Keeps the places up to `end`, which is not kept.
     void keep_first(std::size_t end);
-    void push_back(MeasurePlace place);
+    void push_back(Place place);
     /// Adds the places of `other` from `first` on, moved further by `shift`.
-    void append(const MeasurePlaces& other, std::size_t first, const PlaceShift& shift);
+    void append(const Places& other, std::size_t first, const PlaceShift& shift);
 
 private:
     struct Stretch {
-        std::vector<MeasurePlace> places;
+        std::vector<Place> places;
     };
     struct Run {
         std::shared_ptr<const Stretch> stretch;
@@ -118,7 +143,7 @@ private:
         std::size_t end = 0;
         std::size_t start = 0;  ///< The number in the list of its first place.
         PlaceShift shift{};
-        MeasureFinds finds{};  ///< Of its places.
+        Finds finds{};  ///< Of its places.
 
         std::size_t size() const;
     };
@@ -132,9 +157,12 @@ private:
     void seal_open();
 
     std::vector<Run> runs_;
-    std::size_t sealed_ = 0;          ///< The places in the runs.
-    std::vector<MeasurePlace> open_;  ///< Places added after the runs, not yet sealed in a stretch.
+    std::size_t sealed_ = 0;   ///< The places in the runs.
+    std::vector<Place> open_;  ///< Places added after the runs, not yet sealed in a stretch.
 };
+
+using MeasurePlaces = Places<MeasurePlace>;
+using ScanPlaces = Places<ScanPlace>;
 
 /// The measures of the few long texts measured last, each with its places, as a column's cell of one long
 /// word is measured with each letter typed into it: at the table's width and in its column's room.
@@ -166,7 +194,8 @@ public:
     struct Kept {
         Key key;
         SpanText text;
-        MeasurePlaces places;
+        MeasurePlaces places;  ///< Of its lines.
+        ScanPlaces scans;      ///< Of its scans of the narrowest forms, where it read them.
         MeasureEnd end;
         bool marks_addresses = true;  ///< Whether the text may hold a bare address.
     };

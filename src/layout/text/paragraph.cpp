@@ -164,7 +164,9 @@ public:
         if (record_)
             setter.keep_offsets(&record_->offsets);
         for (std::size_t first = 0;;) {
-            if (unread_ && text_.chars.size() - first < kLookahead) {
+            // Lines found from the bytes, with nothing else reading the characters, read none ahead.
+            const bool from_bytes_alone = cuts_from_bytes_ && !scanning();
+            if (unread_ && !lone_start_ && !from_bytes_alone && text_.chars.size() - first < kLookahead) {
                 first = drop_lines_before(first);
                 read_more();
             }
@@ -174,6 +176,13 @@ public:
                 break;
             if (const std::optional<CutLine> cut = cut_line_at(first, setter)) {
                 if (unread_ && first + cut->chars + 1 >= text_.chars.size()) {
+                    // Where nothing but these lines reads the characters, the next line's first is all that
+                    // is read of them: a line found so ends inside a word that goes on after it.
+                    if (!scanning()) {
+                        add_cut_line(setter, *cut, first, rooms);
+                        first = read_lone_start();
+                        continue;
+                    }
                     first = drop_lines_before(first);
                     read_more(std::max(kWindow, text_.chars.size()));
                     continue;
@@ -181,6 +190,12 @@ public:
                 add_cut_line(setter, *cut, first, rooms);
                 first += cut->chars;
                 continue;
+            }
+            // A line that is not found from the bytes reads the characters ahead of it as before.
+            if (unread_ && (lone_start_ || text_.chars.size() - first < kLookahead)) {
+                lone_start_ = false;
+                first = drop_lines_before(first);
+                read_more();
             }
             const std::span<const TextChar> chars = text_.chars;
             const Column column = make_room_beside_floats();
@@ -214,6 +229,7 @@ public:
             pass_.caches.measure_resumes.store({.key = *resumes,
                                                 .text = paragraph_.spans.front().text,
                                                 .places = std::move(places_),
+                                                .scans = std::move(scan_places_),
                                                 .end = std::move(end_),
                                                 .marks_addresses = *marks_addresses_});
         } else {
@@ -313,6 +329,20 @@ private:
                   .byte = known_.byte + cut.bytes};
     }
 
+    /// Reads only the first character of the line that begins where the last one found from the bytes ended,
+    /// in place of all those read so far; answers where it is.
+    std::size_t read_lone_start()
+    {
+        text_.chars.clear();
+        window_start_ = known_.offset;
+        scanned_ = 0;
+        unread_ = read_text(pass_, paragraph_, column_.width, text_, known_, 1);
+        if (!text_.chars.empty())
+            glyph_role_ = text_.chars.front().role;
+        lone_start_ = true;
+        return 0;
+    }
+
     /// A narrowest form asked for beside the lines, in a column from 0 as wide as they are, to be read from
     /// their characters; nothing where it cannot be.
     std::optional<NarrowestScan> ask_beside(NarrowestAsked* asked) const
@@ -394,6 +424,7 @@ private:
         // The places to meet lie in the text after the edit, the place to go on from before it.
         const std::size_t was_from = was.size() - shared_end + kBytesPastPlace;
         next_meet_ = first_place_from(places, was_from);
+        next_scan_meet_ = first_place_from(earlier_->scans, was_from);
         std::size_t resume = next_meet_;
         while (resume > 0 && places.read_to(resume - 1) + kBytesPastPlace > shared_start)
             --resume;
@@ -403,6 +434,38 @@ private:
             return false;
         const std::size_t place = resume - 1;
         const MeasurePlace& found = places.found(place);
+        const TextPlace at = places.at(place);
+        if ((whole_beside_ || cut_beside_) && !take_up_earlier_scans(at))
+            return false;
+        bottoms_from_last_ = places.lines_moved_to(resume);
+        places_ = places;
+        places_.keep_first(place + 1);
+        found_to_place_ = places.finds_to(place);
+        lines_ = places.lines(place);
+        depth_ = places.shift(place).lines == 0 ? found.depth : depth_after(0, 0, lines_);
+        window_start_ = at.offset;
+        unread_ = at;
+        known_ = at;
+        last_place_ = at.offset;
+        next_meet_ = std::max(next_meet_, place + 1);
+        start_finds();
+        keeps_places_ = true;
+        ++pass_.caches.work.measures_resumed;
+        read_more();
+        return true;
+    }
+
+    /// Takes up the scans of the narrowest forms kept before an edit where they stood last at or before the
+    /// lines' place `at`, which lies before the edit, and reads them on to there; and looks for their places
+    /// after the edit to meet. False where none is gone on from.
+    bool take_up_earlier_scans(TextPlace at)
+    {
+        const ScanPlaces& scans = earlier_->scans;
+        const std::size_t after = first_place_from(scans, at.byte + 1);
+        if (after == 0)
+            return false;
+        const std::size_t place = after - 1;
+        const ScanPlace& found = scans.found(place);
         if (found.whole.has_value() != whole_beside_.has_value() ||
             found.cut.has_value() != cut_beside_.has_value())
             return false;
@@ -412,23 +475,22 @@ private:
         // beyond them, as far as it must reach for the scan to move; the places after one it went on from so
         // hold scans that stand where they do.
         std::optional<NarrowestScan> moved_whole;
-        if (whole_beside_ && places.shift(place).word_moved) {
+        if (whole_beside_ && scans.shift(place).word_moved) {
             moved_whole = *found.whole;
-            if (!moved_whole->move_word(places.shift(place).word))
+            if (!moved_whole->move_word(scans.shift(place).word))
                 return false;
         }
-        bottoms_from_last_ = places.lines_moved_to(resume);
-        places_ = places;
-        places_.keep_first(place + 1);
-        found_to_place_ = places.finds_to(place);
-        const TextPlace at = places.at(place);
-        lines_ = places.lines(place);
-        depth_ = places.shift(place).lines == 0 ? found.depth : depth_after(0, 0, lines_);
-        window_start_ = at.offset;
-        unread_ = at;
-        known_ = at;
-        last_place_ = at.offset;
-        next_meet_ = std::max(next_meet_, place + 1);
+        // The characters between the scans' place and the lines' are read for the scans alone.
+        const TextPlace from = scans.at(place);
+        ParagraphText between;
+        if (from.offset < at.offset) {
+            read_text(pass_, paragraph_, column_.width, between, from, at.offset - from.offset);
+            if (between.chars.size() != at.offset - from.offset)
+                return false;
+        }
+        scan_places_ = scans;
+        scan_places_.keep_first(place + 1);
+        scans_to_place_ = scans.finds_to(place);
         for (auto [scan, kept] :
              {std::pair{&whole_beside_, &found.whole}, std::pair{&cut_beside_, &found.cut}}) {
             if (*scan) {
@@ -439,18 +501,16 @@ private:
         if (moved_whole) {
             *whole_beside_ = std::move(*moved_whole);
             whole_beside_->take_up_in(pass_);
-        }
-        start_finds();
-        keeps_places_ = true;
-        ++pass_.caches.work.measures_resumed;
-        if (moved_whole)
             ++pass_.caches.work.measures_resumed_in_moved_words;
-        read_more();
+        }
+        read_scans(between.chars);
+        resumed_at_ = at;
         return true;
     }
 
     /// The first place at or after this byte of the text it was found in.
-    static std::size_t first_place_from(const MeasurePlaces& places, std::size_t byte)
+    template <class Place>
+    static std::size_t first_place_from(const Places<Place>& places, std::size_t byte)
     {
         std::size_t low = 0;
         std::size_t high = places.size();
@@ -468,6 +528,8 @@ private:
     std::size_t byte_of(std::size_t number)
     {
         const SpanText& text = paragraph_.spans.front().text;
+        if (number == known_.offset)
+            return known_.byte;
         if (number < known_.offset)
             known_ = {};
         known_.byte = byte_after_chars(text, known_.byte, number - known_.offset);
@@ -503,7 +565,13 @@ private:
         if (number == last_line_)
             return false;
         last_line_ = number;
-        if (meets_earlier(first))
+        // The scans go on to where they may meet those of the measure before the edit, which the lines meet
+        // only once the scans have.
+        if (scanning() && keeps_places_ && earlier_) {
+            if (const std::optional<std::size_t> target = next_scan_target(); target && *target <= number)
+                feed_scans(first);
+        }
+        if (!scanning() && meets_earlier(first))
             return true;
         if (pending_) {
             if (--lines_to_read_to_ == 0) {
@@ -519,16 +587,135 @@ private:
         feed_scans(first);
         const MeasureFinds before = take_finds();
         found_to_place_.add(before);
-        pending_ = MeasurePlace{
-            .at = {.span = 0, .offset = static_cast<std::uint32_t>(number), .byte = byte_of(number)},
-            .lines = lines_,
-            .depth = depth_,
-            .before = before,
-            .whole = kept_scan(whole_beside_),
-            .cut = kept_scan(cut_beside_)};
+        const TextPlace at{.span = 0, .offset = static_cast<std::uint32_t>(number), .byte = byte_of(number)};
+        pending_ = MeasurePlace{.at = at, .lines = lines_, .depth = depth_, .before = before};
+        if (scanning())
+            add_scan_place(at);
         lines_to_read_to_ = kLinesReadAhead;
         last_place_ = number;
         return false;
+    }
+
+    /// Whether scans of the narrowest forms are read beside the lines, and have not yet met those of the
+    /// measure before an edit.
+    bool scanning() const { return (whole_beside_ || cut_beside_) && !scans_met_; }
+
+    /// Notes where the scans stand, having read the characters before `at`, and what they found since.
+    void add_scan_place(TextPlace at)
+    {
+        const ScanFinds before = take_scan_finds();
+        scans_to_place_.add(before);
+        scan_places_.push_back(
+            {.at = at, .before = before, .whole = kept_scan(whole_beside_), .cut = kept_scan(cut_beside_)});
+    }
+
+    /// The number of the character, in the text after the edit, before which the scans may next meet those
+    /// of the measure before it: at one of its scans' places after the edit, which the scans have not read
+    /// past. Nothing where none is left.
+    std::optional<std::size_t> next_scan_target()
+    {
+        const ScanPlaces& scans = earlier_->scans;
+        const std::size_t scanned = window_start_ + scanned_;
+        for (; next_scan_meet_ < scans.size(); ++next_scan_meet_) {
+            const TextPlace was = scans.at(next_scan_meet_);
+            const auto byte = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(was.byte) + bytes_added_);
+            if (byte < meet_from_)
+                continue;
+            // The text after the edit is as it was: its characters moved as far as its bytes, alike.
+            if (!chars_added_ && !find_chars_added(was, byte))
+                return std::nullopt;
+            const auto number =
+                static_cast<std::size_t>(static_cast<std::ptrdiff_t>(was.offset) + *chars_added_);
+            if (number >= scanned)
+                return number;
+        }
+        return std::nullopt;
+    }
+
+    /// How many characters the edit added before a place found at `was`, now at `byte`: counted from where
+    /// the measure began, and found again as the lines find a character's byte. False where the two differ,
+    /// and the scans meet none.
+    bool find_chars_added(TextPlace was, std::size_t byte)
+    {
+        const SpanText& text = paragraph_.spans.front().text;
+        const std::size_t number = resumed_at_.offset + chars_between(text, resumed_at_.byte, byte);
+        if (byte_after_chars(text, resumed_at_.byte, number - resumed_at_.offset) != byte) {
+            next_scan_meet_ = earlier_->scans.size();
+            return false;
+        }
+        chars_added_ = static_cast<std::ptrdiff_t>(number) - static_cast<std::ptrdiff_t>(was.offset);
+        return true;
+    }
+
+    /// The characters of a run's text from byte `from` to byte `to`, read a piece at a time.
+    static std::size_t chars_between(const SpanText& text, std::size_t from, std::size_t to)
+    {
+        std::size_t count = 0;
+        for (std::size_t piece = text.piece_at(from); piece < text.piece_count() && from < to; ++piece) {
+            const std::size_t start = text.piece_start(piece);
+            const std::string_view bytes = text.piece(piece);
+            const std::string_view part =
+                bytes.substr(from - start, std::min(to, start + bytes.size()) - from);
+            count += utf8_length(part);
+            from += part.size();
+        }
+        return count;
+    }
+
+    /// Where the scans have read up to character `number`, the place before which the scans before the edit
+    /// stood at `next_scan_meet_`: meets them where they stand as those did, and takes what those found
+    /// after.
+    bool scans_meet_earlier(std::size_t number)
+    {
+        const ScanPlaces& scans = earlier_->scans;
+        const std::size_t place = next_scan_meet_++;
+        const ScanPlace& found = scans.found(place);
+        const PlaceShift moved = scans.shift(place);
+        const ScansEnd& end = earlier_->end.scans;
+        const auto byte =
+            static_cast<std::size_t>(static_cast<std::ptrdiff_t>(scans.at(place).byte) + bytes_added_);
+        if (found.cut.has_value() != cut_beside_.has_value() ||
+            found.whole.has_value() != whole_beside_.has_value())
+            return false;
+        if (cut_beside_ && !cut_beside_->goes_on_as(*found.cut))
+            return false;
+        ScanFinds after = scans.finds_after(place);
+        after.add(end.last);
+        // The scan with every word whole meets where it stands between words as it stood, or in the last
+        // word of the text, whose glyphs' edges its last characters tell where they now stand.
+        std::optional<double> whole_right;
+        double word_moved = 0;
+        if (whole_beside_) {
+            const NarrowestScan& scan = *whole_beside_;
+            const NarrowestScan& was = *found.whole;
+            if (!scan.in_word() && scan.goes_on_as(was)) {
+                if (scans.word_moved_from(place) || end.shift.word_moved)
+                    return false;
+            } else if (scan.in_word() && was.in_word() && !scan.failed() && !was.failed() && end.in_word &&
+                       !after.whole.ended_word) {
+                word_moved = scan.word_width() - (was.word_width() + moved.word);
+                whole_right = last_word_right(end, end.word_width + end.shift.word + word_moved, byte);
+                if (!whole_right)
+                    return false;
+            } else {
+                return false;
+            }
+        }
+        add_scan_place({.span = 0, .offset = static_cast<std::uint32_t>(number), .byte = byte});
+        const PlaceShift shift{.chars = *chars_added_,
+                               .bytes = bytes_added_,
+                               .word = word_moved,
+                               .word_moved = whole_right.has_value()};
+        scan_places_.append(scans, place + 1, shift);
+        end_.scans = end;
+        end_.scans.shift.add(shift);
+        scans_all_ = scans_to_place_;
+        scans_all_.add(after);
+        if (whole_right)
+            scans_all_.whole.right = std::max(scans_to_place_.whole.right, *whole_right);
+        scans_met_ = true;
+        ++pass_.caches.work.scans_met;
+        return true;
     }
 
     static std::optional<NarrowestScan> kept_scan(const std::optional<NarrowestScan>& scan)
@@ -551,12 +738,17 @@ private:
         const std::size_t number = window_start_ + first;
         if (next_meet_ >= places.size())
             return false;
+        // Where the next place to meet is stays at hand while it is the next, as each line asks.
+        const auto was_at = [&](std::size_t place) {
+            if (next_meet_at_.first != place)
+                next_meet_at_ = {place, places.at(place)};
+            return next_meet_at_.second;
+        };
         const auto now_at = [&](std::size_t place) {
-            return static_cast<std::size_t>(static_cast<std::ptrdiff_t>(places.at(place).byte) +
-                                            bytes_added_);
+            return static_cast<std::size_t>(static_cast<std::ptrdiff_t>(was_at(place).byte) + bytes_added_);
         };
         // A line that begins before the next place to meet needs no byte of its own.
-        if (places.at(next_meet_).offset > number + kMaxCharsAdded)
+        if (was_at(next_meet_).offset > number + kMaxCharsAdded)
             return false;
         const std::size_t byte = byte_of(number);
         if (byte < meet_from_)
@@ -577,41 +769,15 @@ private:
         const bool lines_moved = lines_added != 0 || moved.lines != 0 || places.lines_moved_from(place) ||
                                  end.shift.lines != 0 || bottoms_from_last_;
         if ((lines_moved && !uniform_) || (!lines_moved && found.depth != depth_) ||
-            (reach && reach->one_line) || found.cut.has_value() != cut_beside_.has_value() ||
-            found.whole.has_value() != whole_beside_.has_value())
-            return false;
-        feed_scans(first);
-        if (cut_beside_ && !cut_beside_->goes_on_as(*found.cut))
+            (reach && reach->one_line))
             return false;
         MeasureFinds after = places.finds_after(place);
         after.add(end.last);
-        // The scan with every word whole meets where it stands between words as it stood, or in the last
-        // word of the text, whose glyphs' edges its last characters tell where they now stand.
-        std::optional<double> whole_right;
-        double word_moved = 0;
-        if (whole_beside_) {
-            const NarrowestScan& scan = *whole_beside_;
-            const NarrowestScan& was = *found.whole;
-            if (!scan.in_word() && scan.goes_on_as(was)) {
-                if (places.word_moved_from(place) || end.shift.word_moved)
-                    return false;
-            } else if (scan.in_word() && was.in_word() && !scan.failed() && !was.failed() && end.in_word &&
-                       !after.whole.ended_word) {
-                word_moved = scan.word_width() - (was.word_width() + moved.word);
-                whole_right = last_word_right(end, end.word_width + end.shift.word + word_moved, byte);
-                if (!whole_right)
-                    return false;
-            } else {
-                return false;
-            }
-        }
         const MeasureFinds before = take_finds();
         found_to_place_.add(before);
         const PlaceShift shift{.chars = static_cast<std::ptrdiff_t>(number) - places.at(place).offset,
                                .bytes = bytes_added_,
-                               .lines = lines_added,
-                               .word = word_moved,
-                               .word_moved = whole_right.has_value()};
+                               .lines = lines_added};
         // The places before that wait for how far their lines read take that of the one met.
         const std::size_t read_to =
             static_cast<std::size_t>(static_cast<std::ptrdiff_t>(places.read_to(place)) + bytes_added_);
@@ -624,11 +790,12 @@ private:
                            .read_to = read_to,
                            .lines = lines_,
                            .depth = depth_,
-                           .before = before,
-                           .whole = kept_scan(whole_beside_),
-                           .cut = kept_scan(cut_beside_)});
+                           .before = before});
         places_.append(places, place + 1, shift);
+        // The scans met those before the edit where they could, and found what those did after.
+        const ScansEnd scans = end_.scans;
         end_ = end;
+        end_.scans = scans;
         end_.shift.add(shift);
         MeasureFinds all = found_to_place_;
         all.add(after);
@@ -644,8 +811,6 @@ private:
         } else {
             depth_ = end.depth;
         }
-        if (whole_right)
-            all.whole.right = std::max(found_to_place_.whole.right, *whole_right);
         put_finds(all);
         met_ = true;
         ++pass_.caches.work.measures_met;
@@ -655,7 +820,7 @@ private:
     /// The right edge of the last word of the text set whole, once it is `width` wide: its last glyphs reach
     /// furthest, where those before them are passed by more than a float's error. Nothing where that is not
     /// so, or its last characters do not lie after byte `after`.
-    std::optional<double> last_word_right(const MeasureEnd& end, double width, std::size_t after)
+    std::optional<double> last_word_right(const ScansEnd& end, double width, std::size_t after)
     {
         const std::size_t tail = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(end.tail.byte) +
                                                           end.shift.bytes + bytes_added_);
@@ -682,12 +847,37 @@ private:
     void end_kept_measure()
     {
         feed_scans(text_.chars.size());
-        end_ = {.lines = lines_, .depth = depth_, .last_line = last_line_lines_};
-        if (whole_beside_) {
-            end_.in_word = whole_beside_->in_word() && !whole_beside_->failed();
-            end_.word_width = whole_beside_->word_width();
+        // Scans that met those before the edit took how those ended.
+        if (scanning())
+            end_kept_scans();
+        end_.lines = lines_;
+        end_.depth = depth_;
+        end_.last_line = last_line_lines_;
+        end_.shift = {};
+        const MeasureFinds last = take_finds();
+        end_.last = last;
+        if (pending_) {
+            pending_->read_to = paragraph_.spans.front().text.size();
+            places_.push_back(std::move(*pending_));
+            pending_.reset();
         }
-        MeasureFinds last = take_finds();
+        MeasureFinds all = found_to_place_;
+        all.add(last);
+        if (bottoms_from_last_)
+            take_bottoms_from_last_line(all);
+        put_finds(all);
+    }
+
+    /// Where the scans read all of the text: notes how they ended, and all they found.
+    void end_kept_scans()
+    {
+        ScansEnd& end = end_.scans;
+        end = {};
+        if (whole_beside_) {
+            end.in_word = whole_beside_->in_word() && !whole_beside_->failed();
+            end.word_width = whole_beside_->word_width();
+        }
+        ScanFinds last = take_scan_finds();
         // What the scans find once all is read, as a word that ends with the text is set, ends no word that a
         // measure after an edit would meet in.
         for (auto [scan, found] :
@@ -699,22 +889,14 @@ private:
             settled.ended_word = false;
             found->add(settled);
         }
-        end_.whole_failed = whole_beside_ && whole_beside_->failed();
-        end_.cut_failed = cut_beside_ && cut_beside_->failed();
-        end_.last = last;
+        end.whole_failed = whole_beside_ && whole_beside_->failed();
+        end.cut_failed = cut_beside_ && cut_beside_->failed();
+        end.last = last;
         const std::size_t count = window_start_ + text_.chars.size();
         const std::size_t tail = count - std::min(count, kTailChars);
-        end_.tail = {.span = 0, .offset = static_cast<std::uint32_t>(tail), .byte = byte_before(tail)};
-        if (pending_) {
-            pending_->read_to = paragraph_.spans.front().text.size();
-            places_.push_back(std::move(*pending_));
-            pending_.reset();
-        }
-        MeasureFinds all = found_to_place_;
-        all.add(last);
-        if (bottoms_from_last_)
-            take_bottoms_from_last_line(all);
-        put_finds(all);
+        end.tail = {.span = 0, .offset = static_cast<std::uint32_t>(tail), .byte = byte_before(tail)};
+        scans_all_ = scans_to_place_;
+        scans_all_.add(last);
     }
 
     /// The depth below the top of the line under `to` lines that moved the next down, from that under
@@ -740,17 +922,18 @@ private:
     /// Gives the measure's narrowest forms of a measure that keeps its places, from all that it found.
     void settle_kept_beside()
     {
-        const MeasureFinds& all = all_found_;
+        const ScanFinds& all = scans_all_;
         if (cut_beside_ && all.cut.width > pass_.scope.cut_beside->uncut)
-            pass_.scope.cut_beside->right = end_.cut_failed ? std::nullopt : std::optional(all.cut.right);
+            pass_.scope.cut_beside->right =
+                end_.scans.cut_failed ? std::nullopt : std::optional(all.cut.right);
         if (whole_beside_)
             pass_.scope.whole_beside->right =
-                end_.whole_failed ? std::nullopt : std::optional(all.whole.right);
+                end_.scans.whole_failed ? std::nullopt : std::optional(all.whole.right);
         cut_beside_.reset();
         whole_beside_.reset();
     }
 
-    /// What the measure found since it last asked, which it then finds anew.
+    /// What the measure's lines found since it last asked, which they then find anew.
     MeasureFinds take_finds()
     {
         MeasureFinds finds;
@@ -761,12 +944,19 @@ private:
             finds.reach = *scope.glyph_reach;
         if (scope.text_size)
             finds.size = *scope.text_size;
+        finds.any = true;
+        start_finds();
+        return finds;
+    }
+
+    /// What the scans of the narrowest forms found since they were last asked.
+    ScanFinds take_scan_finds()
+    {
+        ScanFinds finds;
         if (whole_beside_)
             finds.whole = whole_beside_->take_found();
         if (cut_beside_)
             finds.cut = cut_beside_->take_found();
-        finds.any = true;
-        start_finds();
         return finds;
     }
 
@@ -791,25 +981,46 @@ private:
             *scope.glyph_reach = all.reach;
         if (scope.text_size)
             *scope.text_size = all.size;
-        all_found_ = all;
     }
 
-    /// Gives the characters read so far, up to `end`, to the scans of the narrowest forms.
+    /// Gives the characters read so far, up to `end`, to the scans of the narrowest forms; in a measure after
+    /// an edit, until they meet those of the measure before it.
     void feed_scans(std::size_t end)
     {
         if (end <= scanned_)
             return;
         const std::span<const TextChar> read = std::span(text_.chars).subspan(scanned_, end - scanned_);
-        if (whole_beside_)
-            whole_beside_->read(read);
         // The form with long words cut is kept only of a text wider than a word left whole, which both scans
         // sum alike: a text read whole at once and no wider is not read for it, as most cells are not.
-        if (cut_beside_ && whole_beside_ && !unread_ && window_start_ + scanned_ == 0 &&
-            !(whole_beside_->width() > pass_.scope.cut_beside->uncut))
-            cut_beside_.reset();
-        if (cut_beside_)
-            cut_beside_->read(read);
+        if (whole_beside_ && cut_beside_ && !unread_ && window_start_ + scanned_ == 0) {
+            whole_beside_->read(read);
+            if (!(whole_beside_->width() > pass_.scope.cut_beside->uncut))
+                cut_beside_.reset();
+            else
+                cut_beside_->read(read);
+            scanned_ = end;
+            return;
+        }
+        while (scanning() && keeps_places_ && earlier_) {
+            const std::optional<std::size_t> target = next_scan_target();
+            if (!target || *target > window_start_ + end)
+                break;
+            const std::size_t at = *target - window_start_;
+            read_scans(std::span(text_.chars).subspan(scanned_, at - scanned_));
+            scanned_ = at;
+            scans_meet_earlier(*target);
+        }
+        if (scanning())
+            read_scans(std::span(text_.chars).subspan(scanned_, end - scanned_));
         scanned_ = end;
+    }
+
+    void read_scans(std::span<const TextChar> chars)
+    {
+        if (whole_beside_)
+            whole_beside_->read(chars);
+        if (cut_beside_)
+            cut_beside_->read(chars);
     }
 
     void settle_beside()
@@ -1012,6 +1223,8 @@ private:
     std::optional<NarrowestScan> whole_beside_;
     std::optional<CutWordLines> cut_lines_;
     bool cuts_from_bytes_ = false;  ///< Whether the next line is looked for so.
+    /// Whether only the first character of the next line is read, after a line found from the bytes.
+    bool lone_start_ = false;
     /// Of a measure of a long text that keeps its places for the next measure after an edit: they, what it
     /// found up to the last of them, and the measure kept of the text before the edit.
     bool keeps_places_ = false;
@@ -1019,7 +1232,6 @@ private:
     std::optional<MeasurePlace> pending_;  ///< Until its lines' reach is known.
     int lines_to_read_to_ = 0;
     MeasureFinds found_to_place_;
-    MeasureFinds all_found_;
     MeasureEnd end_;
     std::size_t scanned_ = 0;  ///< The characters in `text_` given to the scans.
     std::size_t last_place_ = 0;
@@ -1029,7 +1241,19 @@ private:
     std::ptrdiff_t bytes_added_ = 0;
     std::size_t meet_from_ = 0;  ///< The byte from which the text is as it was after the edit.
     std::size_t next_meet_ = 0;
+    std::pair<std::size_t, TextPlace> next_meet_at_{SIZE_MAX, {}};
     bool met_ = false;
+    /// Of the scans of the narrowest forms, which keep places of their own: they, what they found up to the
+    /// last and in all, the place of the measure before the edit that they may meet next, and whether they
+    /// met one. The lines went on from `resumed_at_`, before the edit, and the characters after it moved
+    /// `chars_added_`, once known.
+    ScanPlaces scan_places_;
+    ScanFinds scans_to_place_;
+    ScanFinds scans_all_;
+    std::size_t next_scan_meet_ = 0;
+    bool scans_met_ = false;
+    TextPlace resumed_at_{};
+    std::optional<std::ptrdiff_t> chars_added_;
     std::optional<bool> marks_addresses_;
     /// Pitched lines set so far, and the same and the depth of the last line set.
     std::size_t lines_ = 0;
