@@ -145,10 +145,12 @@ TEST_F(CellMeasures, ReadTheGlyphsOfTheirOwnTextAsFarAsTheGlyphsThemselvesReach)
 void expect_narrowest_as_found_alone(const flow::CellMeasure& measure, flow::Pass& pass, NodeId cell)
 {
     flow::AlikeCells alike;
-    if (measure.narrowest >= 0)
+    if (measure.narrowest >= 0) {
         EXPECT_EQ(measure.narrowest, flow::narrowest_width(pass, cell, flow::WordCuts::None, alike));
-    if (measure.cut_width)
+    }
+    if (measure.cut_width) {
         EXPECT_EQ(*measure.cut_width, flow::narrowest_width(pass, cell, flow::WordCuts::LongOnes, alike));
+    }
 }
 
 /// A long text of one run, edited step by step: each case is one kind of text, so that each runs alone.
