@@ -701,6 +701,29 @@ TEST_F(Tables, KeepSlotsBesideTheirCellsOnlyWhereSomeCellIsNotInTheSlotOfItsNumb
     planned_as_the_grid(false);
 }
 
+/// So many letters of `random`'s choosing.
+std::string random_letters(std::mt19937& random, std::size_t letters)
+{
+    std::string text;
+    for (std::size_t at = 0; at < letters; ++at)
+        text += static_cast<char>('a' + random() % 26);
+    return text;
+}
+
+/// Expects `counted` to give up, column by column, the same widths widest first as `alone` does.
+void expect_same_widths_widest_first(flow::ColumnWidthCounts counted, flow::ColumnWidthCounts alone,
+                                     std::uint32_t columns, const std::string& name)
+{
+    for (std::uint32_t col = 0; col < columns; ++col) {
+        for (std::optional<double> widest = alone.widest(col); widest; widest = alone.widest(col)) {
+            ASSERT_EQ(counted.widest(col), widest) << name << ", column " << col;
+            alone.count(col, *widest, -1);
+            counted.count(col, *widest, -1);
+        }
+        EXPECT_FALSE(counted.widest(col)) << name << ", column " << col;
+    }
+}
+
 TEST_F(Tables, CountTheWidthsOfTheirCellsCutAsEachCountedAloneWould)
 {
     // Seeded tables squeezed until their long words are cut: columns of which none, a few, most or all of
@@ -708,12 +731,7 @@ TEST_F(Tables, CountTheWidthsOfTheirCellsCutAsEachCountedAloneWould)
     // them and cells that span two columns. The counts of the widths cut, which a column of which most cells
     // are cut makes afresh, give way widest first as those of each cell counted alone.
     std::mt19937 random(11);
-    const auto word = [&](std::size_t letters) {
-        std::string text;
-        for (std::size_t at = 0; at < letters; ++at)
-            text += static_cast<char>('a' + random() % 26);
-        return text;
-    };
+    const auto word = [&](std::size_t letters) { return random_letters(random, letters); };
     for (const std::size_t rows : {1, 3, 40, 300}) {
         for (const std::size_t columns : {2, 3, 5}) {
             const NodeId shaped = add(root, Table);
@@ -743,15 +761,8 @@ TEST_F(Tables, CountTheWidthsOfTheirCellsCutAsEachCountedAloneWould)
                 if (cell.colspan == 1)
                     alone.count(plan.col(cell), flow::narrowest_cut(plan, cell), 1);
             }
-            flow::ColumnWidthCounts counted = plan.facts.cut_widths;
-            for (std::uint32_t col = 0; col < plan.grid.columns; ++col) {
-                for (std::optional<double> widest = alone.widest(col); widest; widest = alone.widest(col)) {
-                    ASSERT_EQ(counted.widest(col), widest) << rows << " rows, column " << col;
-                    alone.count(col, *widest, -1);
-                    counted.count(col, *widest, -1);
-                }
-                EXPECT_FALSE(counted.widest(col)) << rows << " rows, column " << col;
-            }
+            expect_same_widths_widest_first(plan.facts.cut_widths, alone, plan.grid.columns,
+                                            std::to_string(rows) + " rows");
         }
     }
 }
@@ -765,12 +776,7 @@ TEST_F(Tables, CutTheirCellsAtTheFirstCutAsEachMeasuredAloneWouldAfterTheEditsBe
     // each cell's width cut is what a measure of it alone with its long words cut finds, its columns count
     // those widths, and a fresh plan finds the same.
     std::mt19937 random(29);
-    const auto identifier = [&](std::size_t letters) {
-        std::string text;
-        for (std::size_t at = 0; at < letters; ++at)
-            text += static_cast<char>('a' + random() % 26);
-        return text;
-    };
+    const auto identifier = [&](std::size_t letters) { return random_letters(random, letters); };
     const auto text_of = [&](std::uint32_t share) -> std::string {
         if (random() % 100 < share)
             return identifier(40 + random() % 50);
@@ -853,17 +859,8 @@ TEST_F(Tables, CutTheirCellsAtTheFirstCutAsEachMeasuredAloneWouldAfterTheEditsBe
                         if (cell.colspan == 1)
                             alone.count(kept.col(cell), measured, 1);
                     }
-                    flow::ColumnWidthCounts counted = kept.facts.cut_widths;
-                    for (std::uint32_t col = 0; col < kept.grid.columns; ++col) {
-                        for (std::optional<double> widest = alone.widest(col); widest;
-                             widest = alone.widest(col)) {
-                            ASSERT_EQ(counted.widest(col), widest)
-                                << name << ", " << step << ", column " << col;
-                            alone.count(col, *widest, -1);
-                            counted.count(col, *widest, -1);
-                        }
-                        EXPECT_FALSE(counted.widest(col)) << name << ", " << step << ", column " << col;
-                    }
+                    expect_same_widths_widest_first(kept.facts.cut_widths, alone, kept.grid.columns,
+                                                    name + ", " + step);
                 };
                 const auto change = [&](NodeId cell, const std::string& text, const std::string& step) {
                     const Document earlier = doc;

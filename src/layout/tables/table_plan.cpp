@@ -706,6 +706,29 @@ void take_cut_moves(Pass& pass, TablePlan& plan, AlikeCells& alike)
     facts.cut_known = true;
 }
 
+/// Notes how the first cut is to move a cell whose natural measure found `cut` beside, listing it among
+/// the unsure in the order of their numbers where it is to be looked at; answers false where the unsure
+/// became too many, and none are noted any more.
+bool note_cut_move_beside(TablePlan& plan, const Cell& cell, const double* cut)
+{
+    CutMoves& moves = plan.facts.cut_moves;
+    const std::optional<double> whole = whole_known(plan, cell);
+    switch (cut_move_of(plan, cell, whole, cut)) {
+    case CutMove::None: break;
+    case CutMove::Beside: count_cut_move(moves, plan, cell, *whole, *cut, 1); break;
+    case CutMove::LookAt: {
+        if (moves.unsure.size() == kMostUnsureOfCut) {
+            lose_cut_moves(moves);
+            return false;
+        }
+        const auto index = static_cast<std::uint32_t>(plan.index(cell));
+        moves.unsure.insert(std::ranges::lower_bound(moves.unsure, index), index);
+        break;
+    }
+    }
+    return true;
+}
+
 }  // namespace
 
 void note_cut_moves(const Pass& pass, TablePlan& plan, double natural_room)
@@ -717,20 +740,8 @@ void note_cut_moves(const Pass& pass, TablePlan& plan, double natural_room)
     moves.all_looked_at = natural_room < 2 * moves.longest || facts.widest_first.size() != plan.grid.columns;
     CellWidths::InOrder beside(facts.cut_beside);
     for (const Cell& cell : plan.cells) {
-        const auto index = static_cast<std::uint32_t>(plan.index(cell));
-        const double* const cut = beside.find(index);
-        const std::optional<double> whole = whole_known(plan, cell);
-        switch (cut_move_of(plan, cell, whole, cut)) {
-        case CutMove::None: break;
-        case CutMove::Beside: count_cut_move(moves, plan, cell, *whole, *cut, 1); break;
-        case CutMove::LookAt:
-            if (moves.unsure.size() == kMostUnsureOfCut) {
-                lose_cut_moves(moves);
-                return;
-            }
-            moves.unsure.push_back(index);
-            break;
-        }
+        if (!note_cut_move_beside(plan, cell, beside.find(static_cast<std::uint32_t>(plan.index(cell)))))
+            return;
     }
 }
 
@@ -755,23 +766,10 @@ void forget_cut_move(TablePlan& plan, const Cell& cell)
 
 void note_cut_move(TablePlan& plan, const Cell& cell)
 {
-    CutMoves& moves = plan.facts.cut_moves;
-    if (moves.lost || plan.facts.cut_known)
+    if (plan.facts.cut_moves.lost || plan.facts.cut_known)
         return;
-    const auto index = static_cast<std::uint32_t>(plan.index(cell));
-    const double* const cut = plan.facts.cut_beside.find(index);
-    const std::optional<double> whole = whole_known(plan, cell);
-    switch (cut_move_of(plan, cell, whole, cut)) {
-    case CutMove::None: break;
-    case CutMove::Beside: count_cut_move(moves, plan, cell, *whole, *cut, 1); break;
-    case CutMove::LookAt:
-        if (moves.unsure.size() == kMostUnsureOfCut) {
-            lose_cut_moves(moves);
-            return;
-        }
-        moves.unsure.insert(std::ranges::lower_bound(moves.unsure, index), index);
-        break;
-    }
+    note_cut_move_beside(plan, cell,
+                         plan.facts.cut_beside.find(static_cast<std::uint32_t>(plan.index(cell))));
 }
 
 void measure_cut(Pass& pass, TablePlan& plan, const TablePlan::Cell& cell, AlikeCells& alike)
