@@ -2191,6 +2191,19 @@ protected:
         }
     }
 
+    /// Takes the cell back to its runs `before` and on to those `typed` as a view would, then settles the
+    /// rows out of view and takes it back again, each as a fresh plan would.
+    void undo_redo_and_settle(NodeId cell, const InlineSpans& before, const InlineSpans& typed)
+    {
+        step_as_a_view("undone", [&] { doc.edit(cell).spans = before; });
+        step_as_a_view("redone", [&] { doc.edit(cell).spans = typed; });
+        // A layout that does not put the band's rows first settles the others.
+        expect_as_planned_afresh("settled");
+        EXPECT_FALSE(result.rows_left_out);
+        doc.edit(cell).spans = before;
+        expect_as_planned_afresh("undone and settled");
+    }
+
     static constexpr std::string_view kWords[] = {"a", "of", "the", "stream", "harbour", "understanding",
                                                   "W"};
     SeededWords seeded;
@@ -2215,13 +2228,7 @@ TEST_P(ViewedTables, ShowTheRowsInViewAsAFreshPlanWouldWhileLettersMoveTheirColu
         const InlineSpans typed = doc.get(cell).spans;
         for (int letter = 0; letter < 10; ++letter)
             step_as_a_view("taken back, letter " + std::to_string(letter), [&] { take_back_a_letter(cell); });
-        step_as_a_view("undone", [&] { doc.edit(cell).spans = before; });
-        step_as_a_view("redone", [&] { doc.edit(cell).spans = typed; });
-        // A layout that does not put the band's rows first settles the others.
-        expect_as_planned_afresh("settled");
-        EXPECT_FALSE(result.rows_left_out);
-        doc.edit(cell).spans = before;
-        expect_as_planned_afresh("undone and settled");
+        undo_redo_and_settle(cell, before, typed);
     }
 }
 
@@ -2245,12 +2252,7 @@ TEST_P(ViewedTables, ShowTheRowsInViewAsAFreshPlanWouldWhileLettersTakenBackWide
     for (int letter = 0; letter < 8; ++letter)
         step_as_a_view("typed again, letter " + std::to_string(letter),
                        [&] { type_at_end(cell, static_cast<char>('a' + letter)); });
-    step_as_a_view("undone", [&] { doc.edit(cell).spans = before; });
-    step_as_a_view("redone", [&] { doc.edit(cell).spans = typed; });
-    expect_as_planned_afresh("settled");
-    EXPECT_FALSE(result.rows_left_out);
-    doc.edit(cell).spans = before;
-    expect_as_planned_afresh("undone and settled");
+    undo_redo_and_settle(cell, before, typed);
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeded, ViewedTables, testing::Range<std::uint64_t>(0, 12));
