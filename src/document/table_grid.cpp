@@ -24,14 +24,65 @@ std::uint32_t granted_span(int asked, std::uint32_t limit)
     return std::min(static_cast<std::uint32_t>(std::max(asked, 1)), limit);
 }
 
-/// A grid while its cells are placed. Its slots have room for `stride` columns in every row, which grows
-/// by doubling as wider rows come, so that a long table is one allocation and moves only a few times.
+/// A grid while its cells are placed. While every row placed is regular, as `GridSlots` tells regular rows,
+/// it keeps no slots, which follow from the first row's ids and the step between rows: so a long table of
+/// plain rows, as a reader makes them, places its cells without a slot for each. Once a row is not, its slots
+/// have room for `stride` columns in every row, which grows by doubling as wider rows come, so that a long
+/// table is one allocation and moves only a few times.
 struct Placing {
     TableGrid grid;
     std::vector<NodeId> slots{};
     std::size_t stride = 0;
+    /// The cells of the row being placed, with the spans granted them, each where it would stand alone.
+    std::vector<GridCell> asked{};
+    bool kept_slots = false;
+    /// Of the regular rows placed before any slot was kept.
+    std::uint32_t regular_rows = 0;
+    NodeId first = kNoNode;
+    NodeId step = 0;
 
     NodeId* row_slots(std::uint32_t row) { return slots.data() + row * stride; }
+
+    /// Places `cells` as row `row`, each in one slot, where the row is regular after those placed.
+    bool place_regular_row(std::span<const GridCell> cells, std::uint32_t row)
+    {
+        if (kept_slots || row != regular_rows || cells.empty())
+            return false;
+        for (std::size_t col = 0; col < cells.size(); ++col) {
+            if (cells[col].rowspan != 1 || cells[col].colspan != 1 || cells[col].node != cells[0].node + col)
+                return false;
+        }
+        const NodeId row_first = cells[0].node;
+        if (row == 0) {
+            first = row_first;
+        } else if (cells.size() != grid.columns) {
+            return false;
+        } else if (row == 1) {
+            if (row_first <= first || row_first - first < grid.columns)
+                return false;
+            step = row_first - first;
+        } else if (row_first != first + row * step) {
+            return false;
+        }
+        grid.cells.insert(grid.cells.end(), cells.begin(), cells.end());
+        grid.columns = static_cast<std::uint32_t>(cells.size());
+        ++regular_rows;
+        return true;
+    }
+
+    /// Keeps the slots of the regular rows placed, to place rows that are not.
+    void keep_slots()
+    {
+        if (kept_slots)
+            return;
+        kept_slots = true;
+        stride = grid.columns;
+        slots.assign(grid.rows.size() * stride, kNoNode);
+        for (std::size_t row = 0; row < regular_rows; ++row)
+            for (std::size_t col = 0; col < stride; ++col)
+                slots[row * stride + col] =
+                    first + static_cast<NodeId>(row) * step + static_cast<NodeId>(col);
+    }
 
     void make_room(std::size_t columns, std::size_t max_columns)
     {
@@ -48,6 +99,11 @@ struct Placing {
     /// Leaves `columns` slots to a row, and hands them to the grid.
     void close_up()
     {
+        if (!kept_slots && regular_rows == grid.rows.size() && regular_rows > 0) {
+            grid.slots = GridSlots::regular(first, step, grid.columns, regular_rows);
+            return;
+        }
+        keep_slots();
         for (std::size_t row = 1; row < grid.rows.size(); ++row)
             std::copy_n(slots.begin() + row * stride, grid.columns, slots.begin() + row * grid.columns);
         slots.resize(grid.rows.size() * grid.columns);
@@ -100,23 +156,32 @@ bool place_row_cells(Placing& placing, std::span<const RowCell> cells, std::uint
 {
     const std::size_t max_columns = kMaxTableSlots / placing.grid.rows.size();
     const auto rows_left = static_cast<std::uint32_t>(placing.grid.rows.size() - row);
+    std::vector<GridCell>& asked_cells = placing.asked;
+    asked_cells.clear();
+    std::uint32_t next_col = 0;
+    for (const RowCell& asked : cells) {
+        asked_cells.push_back({
+            .node = asked.node,
+            .row = row,
+            .col = next_col++,
+            .rowspan = granted_span(asked.rowspan, std::min(limits.rows, rows_left)),
+            .colspan = granted_span(asked.colspan, limits.columns),
+        });
+    }
+    if (asked_cells.size() <= max_columns && placing.place_regular_row(asked_cells, row))
+        return true;
+    placing.keep_slots();
 
     // Without spans from the rows above, the cells' own spans make the row's width, and the slots have
     // room for it at once.
     std::size_t own_width = 0;
-    for (const RowCell& cell : cells)
-        own_width += granted_span(cell.colspan, limits.columns);
+    for (const GridCell& cell : asked_cells)
+        own_width += cell.colspan;
     placing.make_room(std::min(own_width, max_columns), max_columns);
 
-    std::uint32_t next_col = 0;
-    for (const RowCell& asked : cells) {
-        GridCell cell{
-            .node = asked.node,
-            .row = row,
-            .col = next_col,
-            .rowspan = granted_span(asked.rowspan, std::min(limits.rows, rows_left)),
-            .colspan = granted_span(asked.colspan, limits.columns),
-        };
+    next_col = 0;
+    for (GridCell cell : asked_cells) {
+        cell.col = next_col;
         move_past_taken_slots(cell, placing);
         next_col = cell.col + cell.colspan;
         if (next_col > max_columns)
@@ -151,6 +216,16 @@ bool GridSlots::take_regular_rows(const std::vector<NodeId>& cells, std::size_t 
     columns_ = static_cast<std::uint32_t>(columns);
     regular_rows_ = static_cast<std::uint32_t>(rows);
     return true;
+}
+
+GridSlots GridSlots::regular(NodeId first, NodeId step, std::uint32_t columns, std::uint32_t rows)
+{
+    GridSlots slots;
+    slots.first_ = first;
+    slots.row_step_ = rows > 1 ? step : 0;
+    slots.columns_ = columns;
+    slots.regular_rows_ = rows;
+    return slots;
 }
 
 GridSlots::GridSlots(std::vector<NodeId> cells, std::size_t columns)

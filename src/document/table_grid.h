@@ -38,6 +38,9 @@ public:
     GridSlots() = default;
     /// Of `cells`, row after row, `columns` to each where they are rows.
     explicit GridSlots(std::vector<NodeId> cells, std::size_t columns = 0);
+    /// Of `rows` regular rows of `columns` cells, whose first cell is `first`, and each row's first `step`
+    /// after the one above it.
+    static GridSlots regular(NodeId first, NodeId step, std::uint32_t columns, std::uint32_t rows);
 
     NodeId operator[](std::size_t slot) const
     {

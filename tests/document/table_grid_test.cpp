@@ -6,6 +6,7 @@
 
 #include "document/table_grid.h"
 #include "support/document_fixture.h"
+#include "support/heap_figures.h"
 
 namespace quorvel {
 namespace {
@@ -220,6 +221,107 @@ TEST_F(TableGridTest, ATableReadInKeepsNoSlotsAndOneChangedKeepsTheRightOnes)
     EXPECT_EQ(changed.slot(3, 3), spanning);
     EXPECT_EQ(changed.slot(3, 4), spanning);
     EXPECT_EQ(changed.slot(0, 2), doc.get(row_ids[0]).children[2]);
+}
+
+TEST_F(TableGridTest, RegularRowsArePlacedWithoutRoomForTheirSlots)
+{
+    // 2,000 rows of 50 cells, as a reader makes them, then the same under a first cell that spans two rows.
+    if (!test::allocator_tells())
+        GTEST_SKIP() << "the allocator's figures are not the program's here";
+    const auto slots_kept_while_placing = [&] {
+        const std::size_t before = test::allocated();
+        TableGridBuilder builder(doc, table);
+        std::size_t placed = 0;
+        while (!builder.done()) {
+            builder.place_row();
+            placed += builder.placed().size();
+            builder.placed().clear();
+        }
+        const std::size_t grown = test::allocated() - before;
+        EXPECT_EQ(placed, 2'000u * 50);
+        return grown;
+    };
+    constexpr std::size_t kSlotBytes = 2'000 * 50 * sizeof(NodeId);
+    for (int row = 0; row < 2'000; ++row) {
+        const NodeId cells = add_row();
+        for (int col = 0; col < 50; ++col)
+            add_cell(cells);
+    }
+    EXPECT_LT(slots_kept_while_placing(), kSlotBytes / 8);
+    doc.edit(doc.get(doc.get(table).children.front()).children.front()).set_rowspan(2);
+    EXPECT_GE(slots_kept_while_placing(), kSlotBytes);
+}
+
+TEST_F(TableGridTest, SeededTablesMostlyRegularArePlacedAsEachCellFindsItsSlotsOneByOne)
+{
+    // Rows of cells made one after another, with now and then a row that breaks the pattern: a cell that
+    // spans rows or columns, one missing or one more, a cell made later than its neighbours, an empty row.
+    std::mt19937 random(5);
+    for (int round = 0; round < 60; ++round) {
+        const NodeId grid_table = add(root, NodeKind::Table);
+        const std::size_t columns = 1 + random() % 6;
+        const std::size_t rows = 1 + random() % 40;
+        std::vector<NodeId> row_ids;
+        for (std::size_t row = 0; row < rows; ++row)
+            row_ids.push_back(add(grid_table, NodeKind::Row));
+        for (const NodeId row : row_ids) {
+            std::size_t cells = columns;
+            const unsigned odd = random() % 25;
+            if (odd == 0)
+                cells = 0;
+            else if (odd == 1)
+                --cells;
+            else if (odd == 2)
+                ++cells;
+            for (std::size_t col = 0; col < cells; ++col) {
+                const NodeId cell = add(row, NodeKind::Cell);
+                if (random() % 40 == 0)
+                    doc.edit(cell).set_rowspan(2 + static_cast<int>(random() % 3));
+                if (random() % 40 == 0)
+                    doc.edit(cell).set_colspan(2);
+            }
+        }
+        if (random() % 4 == 0) {
+            const NodeId late_row = row_ids[random() % row_ids.size()];
+            add(late_row, NodeKind::Cell);
+        }
+        // Each cell in turn takes the first slots of its row that those above leave free, in a plain matrix.
+        std::vector<std::vector<NodeId>> taken(rows);
+        std::vector<GridCell> expected;
+        std::size_t widest = 0;
+        for (std::size_t row = 0; row < rows; ++row) {
+            std::size_t col = 0;
+            for (const NodeId id : doc.get(row_ids[row]).children) {
+                const Node& cell = doc.get(id);
+                const auto rowspan =
+                    static_cast<std::uint32_t>(std::min<std::size_t>(cell.rowspan(), rows - row));
+                const auto colspan = static_cast<std::uint32_t>(cell.colspan());
+                // It moves on past every slot of its width that a cell above it takes.
+                for (std::size_t at = col; at < taken[row].size() && at < col + colspan; ++at) {
+                    if (taken[row][at] != kNoNode)
+                        col = at + 1;
+                }
+                for (std::size_t below = row; below < row + rowspan; ++below) {
+                    taken[below].resize(std::max(taken[below].size(), col + colspan), kNoNode);
+                    std::fill_n(taken[below].begin() + static_cast<std::ptrdiff_t>(col), colspan, id);
+                }
+                expected.push_back(
+                    {id, static_cast<std::uint32_t>(row), static_cast<std::uint32_t>(col), rowspan, colspan});
+                col += colspan;
+                widest = std::max(widest, col);
+            }
+        }
+        Slots slots;
+        for (std::vector<NodeId>& row : taken) {
+            row.resize(widest, kNoNode);
+            slots.insert(slots.end(), row.begin(), row.end());
+        }
+
+        const TableGrid grid = build_table_grid(doc, grid_table);
+        ASSERT_EQ(grid.columns, widest) << "round " << round;
+        EXPECT_EQ(grid.cells, expected) << "round " << round;
+        EXPECT_EQ(grid.slots, slots) << "round " << round;
+    }
 }
 
 }  // namespace
