@@ -3158,6 +3158,18 @@ TEST_F(EditedTables, WriteTheGlyphsOfTheirCellsIntoRoomMadeForThemAtOnce)
     EXPECT_LE(result.glyphs.capacity(), bytes);
 }
 
+TEST_F(EditedTables, MakeRoomForTheGlyphsOfALongCellAsItsLinesInTheBandAreSet)
+{
+    // A word of 50,000 letters in a cell sets only its lines in the band, and no room is made for the rest.
+    const NodeId row = add(table, Row);
+    add(row, Cell, "a cell");
+    add(row, Cell, std::string(50'000, 'm'));
+    request.viewport = {0, 300, 250};
+    lay_out(800);
+    ASSERT_LT(result.glyphs.size(), std::size_t{10'000});
+    EXPECT_LE(result.glyphs.capacity(), 2 * result.glyphs.size() + 2'048);
+}
+
 TEST_F(EditedTables, HoldForEachCharacterOfATableSqueezedToACharacterALineLittleMoreThanItsGlyph)
 {
     if (!test::allocator_tells())

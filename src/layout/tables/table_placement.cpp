@@ -264,16 +264,22 @@ private:
     }
 
     /// Room for a glyph to every byte of the text of the cells in the band, made at once: grown to them, the
-    /// glyphs of a row of thousands of cells would be held twice over as they are copied to more room.
+    /// glyphs of a row of thousands of cells would be held twice over as they are copied to more room. A cell
+    /// counts a few lines' worth at most, as a longer text may set no more than its lines in the band, and
+    /// the room grows as it is set.
     template <typename Cells>
     void make_room_for_glyphs_of(const Cells& cells)
     {
+        constexpr std::size_t kMostCountedOfACell = 1024;
         std::vector<PositionedGlyph>& glyphs = pass_.out->glyphs;
         std::size_t needed = glyphs.size();
         for (const Cell& cell : cells) {
-            if (const std::size_t row = plan_.row(cell); in_band(row, row + cell.rowspan))
+            if (const std::size_t row = plan_.row(cell); in_band(row, row + cell.rowspan)) {
+                std::size_t bytes = 0;
                 for (const InlineSpan& span : pass_.doc.get(plan_.place(cell).node).spans)
-                    needed += span.text.size();
+                    bytes += span.text.size();
+                needed += std::min(bytes, kMostCountedOfACell);
+            }
         }
         if (needed > glyphs.capacity())
             glyphs.reserve(needed);
