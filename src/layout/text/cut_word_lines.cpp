@@ -101,7 +101,18 @@ bool CutWordLines::add_ascii(std::string_view bytes, std::size_t& at, std::int64
     const std::size_t begun = at;
     std::size_t next = at;
     std::int64_t used = sum.used;
-    // Four at a time while all four fit: a character not at hand counts as wider than any line.
+    // Eight and then four at a time while all of them fit: a character not at hand counts as wider than any
+    // line. As widths are never below 0, a group that fits holds no character that passes the limit.
+    constexpr std::size_t kWideGroup = 8;
+    while (next + kWideGroup <= size) {
+        const std::int64_t group = units_[data[next]] + units_[data[next + 1]] + units_[data[next + 2]] +
+                                   units_[data[next + 3]] + units_[data[next + 4]] + units_[data[next + 5]] +
+                                   units_[data[next + 6]] + units_[data[next + 7]];
+        if (used + group > limit)
+            break;
+        used += group;
+        next += kWideGroup;
+    }
     constexpr std::size_t kGroup = 4;
     while (next + kGroup <= size) {
         const std::int64_t group =

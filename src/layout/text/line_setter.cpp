@@ -340,20 +340,24 @@ void LineSetter::place_object(const TextChar& ch, double pen, double baseline)
 
 void LineSetter::add_wrap_mark(Column column, double start, LinePlacing& placing)
 {
-    const char32_t mark = cut_mark(*font_);
-    const Glyph& glyph = font_->glyph(mark);
-    placing.mark_advance = glyph.advance_px();
+    // The mark of a font is looked up once for all the lines that end in it.
+    if (mark_.font != font_) {
+        const char32_t code_point = cut_mark(*font_);
+        const Glyph& glyph = font_->glyph(code_point);
+        mark_ = {.font = font_, .code_point = code_point, .advance = glyph.advance_px(), .left = glyph.left};
+    }
+    placing.mark_advance = mark_.advance;
     if (!wrap_mark_fits(start, placing.text_end, placing.mark_advance, column)) {
         placing.mark = LinePlacing::Mark::LeftOut;
         return;
     }
     placing.mark = LinePlacing::Mark::Shown;
-    const double offset = placing.text_end + glyph.left;
-    emit({.code_point = mark,
+    const double offset = placing.text_end + mark_.left;
+    emit({.code_point = mark_.code_point,
           .role = pattern_.role,
           .x = static_cast<float>(start + offset),
           .y = last_y_,
-          .advance = static_cast<float>(glyph.advance_px() - glyph.left),
+          .advance = static_cast<float>(mark_.advance - static_cast<float>(mark_.left)),
           .color = kWrapMarkColor});
     if (offsets_)
         offsets_->push_back(offset);

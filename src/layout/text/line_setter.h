@@ -94,6 +94,13 @@ private:
     const Font* font_ = nullptr;
     PositionedGlyph pattern_;  ///< What the glyphs of the current run have in common.
     double last_y_ = 0;        ///< Of the glyph set last, on whose baseline a line's mark stands.
+    /// The mark at the end of a cut line in the font it was last set in, as its glyph tells it.
+    struct Mark {
+        const Font* font = nullptr;
+        char32_t code_point = 0;
+        float advance = 0;  ///< In pixels.
+        int left = 0;
+    } mark_;
     std::vector<double>* offsets_ = nullptr;
 };
 
