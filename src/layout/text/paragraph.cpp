@@ -187,6 +187,7 @@ public:
                     if (!scanning()) {
                         add_cut_line(setter, *cut, first, rooms);
                         first = stand_in_for_next_start(first);
+                        add_quiet_cut_lines(setter, rooms);
                         continue;
                     }
                     first = drop_lines_before(first);
@@ -364,6 +365,37 @@ private:
         lone_start_ = true;
         start_stands_in_ = true;
         return 0;
+    }
+
+    /// Adds the lines after a stand-in's, found from the bytes, while nothing but finding them is asked at
+    /// their starts: before the next place to note and any place of the measure before the edit that they
+    /// could meet, while no place waits for how far its lines read, as `at_line_start` finds there. The
+    /// first line that may ask more, or is not found so, is left to `run`, its first character stood in for.
+    void add_quiet_cut_lines(LineSetter& setter, BreakRooms* rooms)
+    {
+        if (pending_ || !cuts_from_bytes_ || !setter.reads_width_alone(column_))
+            return;
+        std::size_t stop_number = std::numeric_limits<std::size_t>::max();
+        std::size_t stop_byte = std::numeric_limits<std::size_t>::max();
+        if (keeps_places_) {
+            stop_number = last_place_ + kPlaceChars;
+            if (earlier_ && next_meet_ < earlier_->places.size()) {
+                const std::ptrdiff_t was = static_cast<std::ptrdiff_t>(earlier_->places.at(next_meet_).byte);
+                stop_byte = std::max(meet_from_, static_cast<std::size_t>(was + bytes_added_));
+            }
+        }
+        const SpanText& text = paragraph_.spans.front().text;
+        bool added = false;
+        while (known_.offset < stop_number && known_.byte < stop_byte && in_band({})) {
+            const std::optional<CutLine> cut = cut_lines_->line_at(text, known_.byte);
+            if (!cut)
+                break;
+            add_cut_line(setter, *cut, 0, rooms);
+            window_start_ = known_.offset;
+            added = true;
+        }
+        if (added)
+            stand_in_for_next_start(0);
     }
 
     /// A narrowest form asked for beside the lines, in a column from 0 as wide as they are, to be read from
