@@ -87,6 +87,10 @@ std::optional<CutLine> CutWordLines::line_at(const SpanText& text, std::size_t f
             // than it may narrow that: a character of the word past `needed` tells that it does not.
             if (cut && sum.used > width_ && (!measure || sum.used - units > needed))
                 return cut;
+            // Once the sum passes `needed`, a measure's line holds as soon as the word goes on after it.
+            if (cut && measure && sum.used > needed && at < bytes.size() &&
+                units_[static_cast<unsigned char>(bytes[at])] < kNotAtHand)
+                return cut;
         }
     }
     return std::nullopt;
