@@ -63,13 +63,17 @@ void reserve_whole_document(LayoutResult& result, const Document& doc)
 /// last layout there did. Where no spent layout left room for them, `result` takes as much as that layout
 /// holds at once: a vector that grows to them holds its old room beside the new one at each step, which in
 /// a table squeezed to a character a line is tens of megabytes beside those of the view's last layout.
-/// Where that layout holds the rows of a table, the table that takes them over writes on in its room
-/// instead, and room made here would only stand beside it until then.
+/// Where that layout holds the rows of a table in a room of its own, the table that takes them over writes
+/// on in that room instead, and room made here would only stand beside it until then.
 void make_room_for_glyphs(LayoutResult& result, const LayoutResult* earlier, const flow::RowRuns& row_runs)
 {
-    if (earlier && earlier->band_bottom > earlier->band_top &&
-        result.glyphs.capacity() < earlier->glyphs.size() && !row_runs.any_among(earlier->boxes))
-        result.glyphs.reserve(earlier->glyphs.capacity());
+    if (!earlier || earlier->band_bottom <= earlier->band_top ||
+        result.glyphs.capacity() >= earlier->glyphs.size())
+        return;
+    if (earlier->glyphs.capacity() * sizeof(PositionedGlyph) >= kBlocksOfTheirOwn &&
+        row_runs.any_among(earlier->boxes))
+        return;
+    result.glyphs.reserve(earlier->glyphs.capacity());
 }
 
 void lay_paper(flow::Pass& pass)
