@@ -631,10 +631,11 @@ TEST_F(Tables, KeepFewBytesForEachCellOfATallSqueezedTable)
         const std::size_t held = test::allocated() - before;
         ASSERT_EQ(plan.cells.size(), std::size_t{kColumns * kRows});
         ASSERT_GT(plan.facts.wrapped, plan.cells.size() / 2) << "the table is to be squeezed at " << width;
-        // Its record of 12 bytes, its place of 16 among its column's, its words' record of 16, its narrowest
-        // width and its share of its row's: some 51 bytes, where a place that kept the number of its words
-        // beside took 59, and a cell that kept its own copy of a word to be cut took some 50 more.
-        EXPECT_LT(static_cast<double>(held) / static_cast<double>(plan.cells.size()), 52.0) << width;
+        // Its record of 12 bytes, its place of 12 among its column's, its words' record of 16, its narrowest
+        // width and its share of its row's: some 47 bytes, where a place that kept its rooms as floats took
+        // 51, one that kept the number of its words beside took 59, and a cell that kept its own copy of a
+        // word to be cut took some 50 more.
+        EXPECT_LT(static_cast<double>(held) / static_cast<double>(plan.cells.size()), 48.0) << width;
     }
 }
 
@@ -904,15 +905,56 @@ TEST_F(Tables, CutTheirCellsAtTheFirstCutAsEachMeasuredAloneWouldAfterTheEditsBe
     }
 }
 
-TEST(KeptRooms, HoldARoomReadAsAFloatWhereTheyHoldItRead)
+TEST(KeptRooms, HoldOnlyRoomsTheBreakersHoldAndAllButThoseNearTheirEnds)
 {
-    // A long column's walk reads its cells' rooms as floats, which must hold just where the room does: on
-    // either side of each end, as near as a double comes to it.
-    const flow::KeptRooms kept = flow::KeptRooms::within({.least = 101.3, .beyond = 102.7});
-    for (const double end : {101.3, 102.7, double{kept.least}, double{kept.beyond}}) {
-        for (const double room : {std::nextafter(end, 0.0), end, std::nextafter(end, 1e9)})
-            EXPECT_EQ(kept.hold_float(flow::KeptRooms::as_float(room)), kept.hold(room)) << room;
+    // Seeded rooms of every reach, with ends on and between the steps the plan keeps them in, at nothing, at
+    // no end and past the widest; rooms on either side of each end, as near as a double comes to it, and
+    // seeded ones across. A room held must be one the breaker holds, and one it holds a step inside both
+    // ends and short of the widest must be held, also as the walk of a column reads it.
+    std::mt19937 random(72);
+    std::uniform_real_distribution<double> reach(0, 5000);
+    const double step = 1 / flow::KeptRooms::kSteps;
+    const double widest = flow::KeptRooms::kWidest * step;
+    std::vector<flow::BreakRooms> cases = {
+        {.least = 101.3, .beyond = 102.7},
+        {.least = 0, .beyond = std::numeric_limits<double>::infinity()},
+        {.least = 73.5, .beyond = 73.5625},
+        {.least = 4095.9, .beyond = std::numeric_limits<double>::infinity()},
+        {.least = 12.25, .beyond = 9000},
+        {.least = 0, .beyond = 0.01}};
+    for (int drawn = 0; drawn < 400; ++drawn) {
+        double least = reach(random);
+        double beyond = least + std::abs(reach(random)) / (drawn % 4 == 0 ? 1000 : 10);
+        if (drawn % 3 == 0)
+            least = std::round(least * flow::KeptRooms::kSteps) * step;
+        if (drawn % 5 == 0)
+            beyond = std::numeric_limits<double>::infinity();
+        cases.push_back({.least = least, .beyond = beyond});
     }
+    for (const flow::BreakRooms& rooms : cases) {
+        const flow::KeptRooms kept = flow::KeptRooms::within(rooms);
+        std::vector<double> tried = {-1, 0, 1e9, widest, std::nextafter(widest, 0.0)};
+        for (const double end : {rooms.least, rooms.beyond, rooms.least + step, rooms.beyond - step}) {
+            if (std::isfinite(end)) {
+                for (const double room : {std::nextafter(end, 0.0), end, std::nextafter(end, 1e9)})
+                    tried.push_back(room);
+            }
+        }
+        for (int drawn = 0; drawn < 20; ++drawn)
+            tried.push_back(rooms.least + (reach(random) - 2500) / 100);
+        for (const double room : tried) {
+            const bool held = kept.hold(room);
+            EXPECT_EQ(kept.hold_room(flow::KeptRooms::as_room(room)), held) << room;
+            if (held) {
+                EXPECT_TRUE(rooms.hold(room)) << rooms.least << " to " << rooms.beyond << " at " << room;
+            }
+            if (rooms.least + step <= room && room < rooms.beyond - step && room < widest - step) {
+                EXPECT_TRUE(held) << rooms.least << " to " << rooms.beyond << " at " << room;
+            }
+        }
+    }
+    EXPECT_FALSE(flow::KeptRooms{}.hold(0));
+    EXPECT_FALSE(flow::KeptRooms{}.hold(1e9));
 }
 
 TEST(ColumnWidthCounts, CountManyWidthsAtOnceAsOneAtATime)

@@ -350,11 +350,11 @@ constexpr std::size_t kPartsAhead = 8;
 /// What `ahead` is to ask for of an entry: the records it names, or what those records name in turn.
 enum class ReadAhead : std::uint8_t { Records, Parts };
 
-/// The first of the entries from `from` on whose rooms do not hold `room`, as `KeptRooms::as_float` gives it.
+/// The first of the entries from `from` on whose rooms do not hold `room`, as `KeptRooms::as_room` gives it.
 /// Most hold it, so they are read four at a time, with no branch for each.
-WidthOfCell* first_not_holding(WidthOfCell* from, WidthOfCell* end, float room)
+WidthOfCell* first_not_holding(WidthOfCell* from, WidthOfCell* end, KeptRooms::Room room)
 {
-    const auto holds = [room](const WidthOfCell& entry) { return entry.kept.hold_float(room); };
+    const auto holds = [room](const WidthOfCell& entry) { return entry.kept.hold_room(room); };
     for (; end - from >= 4; from += 4) {
         if (!(holds(from[0]) & holds(from[1]) & holds(from[2]) & holds(from[3])))
             break;
@@ -366,8 +366,7 @@ WidthOfCell* first_not_holding(WidthOfCell* from, WidthOfCell* end, float room)
 KeptRooms held_by_stretch(std::span<const WidthOfCell> column, std::size_t stretch)
 {
     const std::size_t first = stretch * ColumnFacts::kRoomsStretch;
-    KeptRooms held{.least = -std::numeric_limits<float>::infinity(),
-                   .beyond = std::numeric_limits<float>::infinity()};
+    KeptRooms held{.least = 0, .beyond = KeptRooms::kNone};
     for (const WidthOfCell& entry :
          column.subspan(first, std::min(ColumnFacts::kRoomsStretch, column.size() - first))) {
         held.least = std::max(held.least, entry.kept.least);
@@ -400,7 +399,7 @@ struct CellRange {
 };
 
 /// Gives `otherwise` each of the entries of a column from `from` to `to` whose rooms do not hold `room`, as
-/// `KeptRooms::as_float` gives it, in their order, passing over the stretches of entries that all hold it.
+/// `KeptRooms::as_room` gives it, in their order, passing over the stretches of entries that all hold it.
 /// `otherwise` may change the entry it is given, but no other; what the stretches read hold is found again.
 /// Each entry is given to `ahead` twice some turns before `otherwise`: a column that moves may change most
 /// of a long table's cells, whose records lie apart, so that reading them one after another is mostly
@@ -408,7 +407,8 @@ struct CellRange {
 /// any other that does not hold the room.
 template <typename Ahead, typename Otherwise>
 bool each_not_holding(std::vector<WidthOfCell>& column, std::vector<KeptRooms>& stretches, std::size_t from,
-                      std::size_t to, float room, CellRange cells, Ahead&& ahead, Otherwise&& otherwise)
+                      std::size_t to, KeptRooms::Room room, CellRange cells, Ahead&& ahead,
+                      Otherwise&& otherwise)
 {
     bool passed_over = false;
     constexpr std::size_t kStretch = ColumnFacts::kRoomsStretch;
@@ -433,7 +433,7 @@ bool each_not_holding(std::vector<WidthOfCell>& column, std::vector<KeptRooms>& 
     };
     std::vector<std::size_t> read;
     for (std::size_t stretch = from / kStretch; stretch * kStretch < to; ++stretch) {
-        if (stretches[stretch].hold_float(room))
+        if (stretches[stretch].hold_room(room))
             continue;
         WidthOfCell* const end = column.data() + std::min(to, (stretch + 1) * kStretch);
         bool given_here = false;
@@ -476,17 +476,17 @@ CellRange cells_of(const TablePlan& plan, RowsToSettle rows)
 }
 
 /// About how many of a column's entries from `from` to `to` its pass reads in `room`, as
-/// `KeptRooms::as_float` gives it: those of each stretch that does not hold the room, and one for each that
+/// `KeptRooms::as_room` gives it: those of each stretch that does not hold the room, and one for each that
 /// does.
 std::size_t entries_to_read(const std::vector<KeptRooms>& stretches, std::size_t entries, std::size_t from,
-                            std::size_t to, float room)
+                            std::size_t to, KeptRooms::Room room)
 {
     constexpr std::size_t kStretch = ColumnFacts::kRoomsStretch;
     if (stretches.size() != (entries + kStretch - 1) / kStretch)
         return to - from;
     std::size_t read = 0;
     for (std::size_t stretch = from / kStretch; stretch * kStretch < to; ++stretch)
-        read += stretches[stretch].hold_float(room) ? 1 : kStretch;
+        read += stretches[stretch].hold_room(room) ? 1 : kStretch;
     return read;
 }
 
@@ -677,7 +677,7 @@ std::vector<std::uint32_t> rewrap_cells(Pass& pass, TablePlan& plan, std::span<c
         bool left_out = false;
         const auto others_held = [&](std::size_t from, std::size_t to, double room, auto&& otherwise) {
             left_out |= each_not_holding(column, plan.facts.stretch_rooms.make(col), from, to,
-                                         KeptRooms::as_float(std::max(room, 1.0)), to_settle, ahead,
+                                         KeptRooms::as_room(std::max(room, 1.0)), to_settle, ahead,
                                          [&](WidthOfCell& entry) {
                                              if (!was_edited(plan.cells[entry.cell]))
                                                  otherwise(entry);
@@ -698,9 +698,9 @@ std::vector<std::uint32_t> rewrap_cells(Pass& pass, TablePlan& plan, std::span<c
         const auto read_by_pass = [&] {
             const std::vector<KeptRooms>& stretches = plan.facts.stretch_rooms.make(col);
             return entries_to_read(stretches, column.size(), 0, wrap_now,
-                                   KeptRooms::as_float(std::max(room_now, 1.0))) +
+                                   KeptRooms::as_room(std::max(room_now, 1.0))) +
                    entries_to_read(stretches, column.size(), wrap_now, looked_at,
-                                   KeptRooms::as_float(std::max(natural_room, 1.0)));
+                                   KeptRooms::as_room(std::max(natural_room, 1.0)));
         };
         const std::optional<std::vector<WidthOfCell*>> in_rows =
             settled.all() || looked_at <= kMoreThanInRows * (to_settle.end - to_settle.first)
@@ -712,7 +712,7 @@ std::vector<std::uint32_t> rewrap_cells(Pass& pass, TablePlan& plan, std::span<c
                 if (was_edited(plan.cells[entry->cell]))
                     continue;
                 const double room = entry->width > room_now + kHalfPixel ? room_now : natural_room;
-                if (entry->kept.hold_float(KeptRooms::as_float(std::max(room, 1.0))))
+                if (entry->kept.hold_room(KeptRooms::as_room(std::max(room, 1.0))))
                     continue;
                 const auto at = static_cast<std::size_t>(entry - column.data());
                 forget_stretches(stretches, at, at);

@@ -959,20 +959,16 @@ void grow_to_hold(std::span<double> sizes, double needed)
         size += shortfall / sizes.size();
 }
 
-float KeptRooms::as_float(double room)
-{
-    const auto held = static_cast<float>(room);
-    return held > room ? std::nextafter(held, -std::numeric_limits<float>::infinity()) : held;
-}
-
 KeptRooms KeptRooms::within(const BreakRooms& rooms)
 {
-    KeptRooms kept{static_cast<float>(rooms.least), static_cast<float>(rooms.beyond)};
-    if (kept.least < rooms.least)
-        kept.least = std::nextafter(kept.least, std::numeric_limits<float>::infinity());
-    if (kept.beyond > rooms.beyond)
-        kept.beyond = std::nextafter(kept.beyond, 0.0f);
-    return kept;
+    // Each end moves inwards to the step at or within it; an end past the widest step holds no room beyond
+    // it.
+    const double least = std::ceil(std::max(rooms.least, 0.0) * kSteps);
+    const double beyond = std::floor(rooms.beyond * kSteps);
+    return {.least = least > kWidest ? kNone : static_cast<std::uint16_t>(least),
+            .beyond = rooms.beyond == std::numeric_limits<double>::infinity() ? kNone
+                      : !(beyond > 0)                                         ? std::uint16_t{0}
+                                      : static_cast<std::uint16_t>(std::min<double>(beyond, kWidest))};
 }
 
 const DecimalPart* TablePlan::decimal(const Cell& cell) const

@@ -36,19 +36,35 @@ struct NumberVotes {
 
 /// The rooms in which the lines of a cell of text alone break as they do in the measure that gave it its
 /// height, natural or wrapped, so that it keeps its height and baseline there; none for any other cell. They
-/// are kept to a float's precision, from no less and up to no more than the line breaker found them.
+/// are kept in sixteenths of a pixel, from no less and up to no more than the line breaker found them, so
+/// that they hold a room only where the breaker's do: a long table keeps them for every cell. A room within
+/// a sixteenth of a pixel of either end, or beyond the widest they tell apart, may break the lines as they
+/// do and not be held, which costs the cell a breaking again and nothing else.
 struct KeptRooms {
-    float least = std::numeric_limits<float>::infinity();
-    float beyond = 0;
+    /// A room as they compare it: in whole sixteenths of a pixel, rounded down, from below nothing up to
+    /// their widest.
+    using Room = std::int32_t;
+    static constexpr double kSteps = 16;  ///< To a pixel.
+    /// The least that holds no room, and the beyond that holds every room from the least on.
+    static constexpr std::uint16_t kNone = std::numeric_limits<std::uint16_t>::max();
+    static constexpr Room kWidest = kNone - 1;
+
+    std::uint16_t least = kNone;
+    std::uint16_t beyond = 0;
 
     static KeptRooms within(const BreakRooms& rooms);
-    bool hold(double room) const { return least <= room && room < beyond; }
-    /// The same for a room that `as_float` gave, compared more quickly.
-    bool hold_float(float room) const { return (least <= room) & (room < beyond); }
-    /// The greatest float not above a room, which the rooms, being floats, hold where they hold the room.
-    static float as_float(double room);
+    bool hold(double room) const { return hold_room(as_room(room)); }
+    /// The same for a room that `as_room` gave, compared more quickly.
+    bool hold_room(Room room) const { return (least <= room) & (room < beyond); }
+    static Room as_room(double room)
+    {
+        if (!(room >= 0))
+            return -1;
+        return room >= kWidest / kSteps ? kWidest : static_cast<Room>(room * kSteps);
+    }
     bool operator==(const KeptRooms&) const = default;
 };
+static_assert(sizeof(KeptRooms) == 4);
 
 /// A cell of a column by its natural width, which orders them, with the rooms in which its lines break as
 /// they do in its measure, which a column whose width changes reads as it reads the widths. The width
@@ -63,7 +79,7 @@ struct WidthOfCell {
 
     bool operator==(const WidthOfCell&) const = default;
 };
-static_assert(sizeof(WidthOfCell) == 16);
+static_assert(sizeof(WidthOfCell) == 12);
 
 /// What the height of a cell of such words follows from: its kind, the reach below the baseline of the fonts
 /// of its last line, and its number of lines.
