@@ -31,13 +31,6 @@ void note_breakable(ColumnFacts& facts, std::size_t index, bool breakable)
         list_breakable(facts, index);
 }
 
-/// The cells of a column that are `width` wide.
-std::ranges::subrange<std::vector<WidthOfCell>::iterator> alike_in(std::vector<WidthOfCell>& column,
-                                                                   float width)
-{
-    return std::ranges::equal_range(column, width, std::ranges::greater{}, &WidthOfCell::width);
-}
-
 /// The stretches of a column's entries that hold those from `first` to `last`, which may have changed, hold
 /// no room until they are read again.
 void forget_stretches(std::vector<KeptRooms>& stretches, std::size_t first, std::size_t last)
@@ -47,46 +40,8 @@ void forget_stretches(std::vector<KeptRooms>& stretches, std::size_t first, std:
         stretches[stretch] = {};
 }
 
-/// Moves the cell at `at` of a column kept widest first to where a cell `width` wide belongs, passing each
-/// width between its place and that one at a step: as cells alike may stand in any order, it changes
-/// places with the first or last of them, however many there are, and there becomes `now`. Answers where it
-/// now stands; the others that it passed stand between there and where it stood.
-std::vector<WidthOfCell>::iterator move_among(std::vector<WidthOfCell>& column,
-                                              std::vector<WidthOfCell>::iterator at, float width,
-                                              WidthOfCell now)
-{
-    const auto wider = [&](const WidthOfCell& entry) { return entry.width > width; };
-    const auto narrower = [&](const WidthOfCell& entry) { return entry.width < width; };
-    const auto alike = [&](const WidthOfCell& entry) { return alike_in(column, entry.width); };
-    // The cell keeps its old width until it stands in its place, and so is found in none of the widths
-    // that it passes, which are all on its way.
-    const auto to = [&](std::vector<WidthOfCell>::iterator place) {
-        std::iter_swap(at, place);
-        at = place;
-    };
-    if (narrower(*at)) {
-        for (to(alike(*at).begin()); at != column.begin() && narrower(*(at - 1));)
-            to(alike(*(at - 1)).begin());
-    } else if (wider(*at)) {
-        for (to(alike(*at).end() - 1); at + 1 != column.end() && wider(*(at + 1));)
-            to(alike(*(at + 1)).end() - 1);
-    }
-    *at = now;
-    return at;
-}
-
 /// The entries of a column's list from `first` up to `end`.
-struct EntryRange {
-    std::size_t first = 0;
-    std::size_t end = 0;
-};
-
-EntryRange range_of(const std::vector<WidthOfCell>& column,
-                    std::ranges::subrange<std::vector<WidthOfCell>::iterator> entries)
-{
-    return {static_cast<std::size_t>(entries.begin() - column.begin()),
-            static_cast<std::size_t>(entries.end() - column.begin())};
-}
+using EntryRange = CellsWidestFirst::Range;
 
 /// Notes that the entries of a column within `moved` may no longer stand in the order of their cells among
 /// those alike.
@@ -121,15 +76,15 @@ bool alike_in_order(const ColumnFacts& facts, std::uint32_t col, EntryRange alik
            at->end <= alike.first;
 }
 
-/// The entry of a cell among the entries alike of its column, or their end where it is none of them.
-std::vector<WidthOfCell>::iterator
-find_among_alike(const ColumnFacts& facts, std::uint32_t col, const std::vector<WidthOfCell>& column,
-                 std::ranges::subrange<std::vector<WidthOfCell>::iterator> alike, std::uint32_t cell)
+/// The entry of a cell among the entries alike of its column; none where it is none of them.
+WidthOfCell* find_among_alike(const ColumnFacts& facts, std::uint32_t col, CellsWidestFirst& column,
+                              EntryRange alike, std::uint32_t cell)
 {
-    if (!alike_in_order(facts, col, range_of(column, alike)))
-        return std::ranges::find(alike, cell, &WidthOfCell::cell);
-    const auto at = std::ranges::lower_bound(alike, cell, {}, &WidthOfCell::cell);
-    return at != alike.end() && at->cell == cell ? at : alike.end();
+    const std::span<WidthOfCell> among = column.entries().subspan(alike.first, alike.size());
+    const auto at = alike_in_order(facts, col, alike)
+                        ? std::ranges::lower_bound(among, cell, {}, &WidthOfCell::cell)
+                        : std::ranges::find(among, cell, &WidthOfCell::cell);
+    return at != among.end() && at->cell == cell ? &*at : nullptr;
 }
 
 /// Gives a cell another natural width, keeping its column's cells widest first.
@@ -138,23 +93,22 @@ void set_natural_width(TablePlan& plan, Cell& cell, float width)
     if (cell.width == width)
         return;
     if (cell.colspan == 1 && !plan.facts.widest_first.empty()) {
-        std::vector<WidthOfCell>& column = plan.facts.widest_first.make(plan.col(cell));
+        CellsWidestFirst& column = plan.facts.widest_first.make(plan.col(cell));
         std::vector<KeptRooms>& stretches = plan.facts.stretch_rooms.make(plan.col(cell));
         const auto index = static_cast<std::uint32_t>(plan.index(cell));
-        const WidthOfCell now{index, {}, width};
         const std::uint32_t col = plan.col(cell);
-        const auto was = find_among_alike(plan.facts, col, column, alike_in(column, cell.width), index);
-        if (was != alike_in(column, cell.width).end()) {
-            const auto from = static_cast<std::size_t>(was - column.begin());
-            const auto to = static_cast<std::size_t>(move_among(column, was, width, now) - column.begin());
+        if (WidthOfCell* const was =
+                find_among_alike(plan.facts, col, column, column.alike(cell.width), index)) {
+            const auto from = static_cast<std::size_t>(was - column.entries().data());
+            const std::size_t to = column.move(from, width);
+            column.entries()[to] = {index, {}};
             forget_stretches(stretches, std::min(from, to), std::max(from, to));
             // It changed places only with entries between where it stood and where it stands.
             note_alike_moved(plan.facts, col, {std::min(from, to), std::max(from, to) + 1});
         } else {
             // Every entry after it moves on by one.
-            const auto place = column.insert(alike_in(column, width).end(), now);
-            note_entry_put_in(plan.facts, col, static_cast<std::size_t>(place - column.begin()),
-                              range_of(column, alike_in(column, width)));
+            const std::size_t place = column.insert({index, {}}, width);
+            note_entry_put_in(plan.facts, col, place, column.alike(width));
             stretches.clear();
         }
     }
@@ -184,12 +138,11 @@ KeptOfCell kept_of(TablePlan& plan, const Cell& cell)
 {
     const auto index = static_cast<std::uint32_t>(plan.index(cell));
     if (cell.colspan == 1 && !plan.facts.widest_first.empty()) {
-        std::vector<WidthOfCell>& column = plan.facts.widest_first.make(plan.col(cell));
-        const auto alike = alike_in(column, cell.width);
-        if (const auto entry = find_among_alike(plan.facts, plan.col(cell), column, alike, index);
-            entry != alike.end()) {
+        CellsWidestFirst& column = plan.facts.widest_first.make(plan.col(cell));
+        if (WidthOfCell* const entry =
+                find_among_alike(plan.facts, plan.col(cell), column, column.alike(cell.width), index)) {
             // What is kept of it is given to be changed.
-            const auto at = static_cast<std::size_t>(entry - column.begin());
+            const auto at = static_cast<std::size_t>(entry - column.entries().data());
             forget_stretches(plan.facts.stretch_rooms.make(plan.col(cell)), at, at);
             return {entry->kept, index};
         }
@@ -406,7 +359,7 @@ struct CellRange {
 /// waiting for each. Only the entries of the cells in `cells` are given; answers whether it passed over
 /// any other that does not hold the room.
 template <typename Ahead, typename Otherwise>
-bool each_not_holding(std::vector<WidthOfCell>& column, std::vector<KeptRooms>& stretches, std::size_t from,
+bool each_not_holding(std::span<WidthOfCell> column, std::vector<KeptRooms>& stretches, std::size_t from,
                       std::size_t to, KeptRooms::Room room, CellRange cells, Ahead&& ahead,
                       Otherwise&& otherwise)
 {
@@ -493,7 +446,7 @@ std::size_t entries_to_read(const std::vector<KeptRooms>& stretches, std::size_t
 /// The cells of the rows to settle that span column `col` alone and are wider than `least_room`, by their
 /// entries among the column's, which are found by their widths among those alike; none where finding them
 /// would cost more than the column's pass, which reads about `entries` of them one after another.
-std::optional<std::vector<WidthOfCell*>> entries_to_settle(TablePlan& plan, std::vector<WidthOfCell>& column,
+std::optional<std::vector<WidthOfCell*>> entries_to_settle(TablePlan& plan, CellsWidestFirst& column,
                                                            std::uint32_t col, CellRange cells,
                                                            double least_room, std::size_t entries)
 {
@@ -505,7 +458,7 @@ std::optional<std::vector<WidthOfCell*>> entries_to_settle(TablePlan& plan, std:
     // The widths are looked up first, and the cells alike read only where all of them may be.
     struct Sought {
         std::uint32_t cell = 0;
-        std::ranges::subrange<std::vector<WidthOfCell>::iterator> alike;
+        EntryRange alike;
     };
     std::vector<Sought> sought;
     std::size_t cost = 0;
@@ -513,18 +466,17 @@ std::optional<std::vector<WidthOfCell*>> entries_to_settle(TablePlan& plan, std:
         const Cell& cell = plan.cells[index];
         if (cell.colspan != 1 || plan.col(cell) != col || !(cell.width > least_room + kHalfPixel))
             continue;
-        const auto alike = alike_in(column, cell.width);
+        const EntryRange alike = column.alike(cell.width);
         sought.push_back({index, alike});
-        cost += kStepsToFind + (alike_in_order(plan.facts, col, range_of(column, alike))
-                                    ? kStepsToFind
-                                    : kStepsApart * alike.size());
+        cost += kStepsToFind +
+                (alike_in_order(plan.facts, col, alike) ? kStepsToFind : kStepsApart * alike.size());
         if (cost > entries)
             return std::nullopt;
     }
     std::vector<WidthOfCell*> found;
     for (const auto& [index, alike] : sought) {
-        if (const auto entry = find_among_alike(plan.facts, col, column, alike, index); entry != alike.end())
-            found.push_back(&*entry);
+        if (WidthOfCell* const entry = find_among_alike(plan.facts, col, column, alike, index))
+            found.push_back(entry);
     }
     return found;
 }
@@ -592,21 +544,22 @@ void measure_wrapped_cells(Pass& pass, TablePlan& plan, AlikeCells& alike)
     // Those that fit keep their words while they are wider than half the room, as a column that narrows
     // makes them wrap one after another, and each would be measured whole then; the narrower give theirs up.
     for (std::uint32_t col = 0; col < plan.grid.columns; ++col) {
-        std::vector<WidthOfCell>* const column = facts.widest_first.find(col);
+        CellsWidestFirst* const column = facts.widest_first.find(col);
         if (column == nullptr)
             continue;
-        auto entry = column->begin();
-        for (; entry != column->end() && wraps(plan, plan.cells[entry->cell]); ++entry)
+        const std::span<WidthOfCell> entries = column->entries();
+        auto entry = entries.begin();
+        for (; entry != entries.end() && wraps(plan, plan.cells[entry->cell]); ++entry)
             wrap_if_needed(pass, plan, plan.cells[entry->cell], alike, {entry->kept, entry->cell});
         const double room = plan.widths[col] - 2 * plan.pad_x;
-        while (entry != column->end() && entry->width > room / 2)
-            ++entry;
-        for (; entry != column->end(); ++entry)
+        for (entry =
+                 std::max(entry, entries.begin() + static_cast<std::ptrdiff_t>(column->wider_than(room / 2)));
+             entry != entries.end(); ++entry)
             facts.words.drop(entry->cell);
         // Every entry has been read and holds its rooms now, so the first change of the column's room passes
         // over the stretches that hold it, as later ones do, rather than reading every entry again.
-        if (column->size() >= kStretchesKeptFrom)
-            facts.stretch_rooms.make(col) = stretches_of(*column);
+        if (entries.size() >= kStretchesKeptFrom)
+            facts.stretch_rooms.make(col) = stretches_of(entries);
     }
     for (const std::size_t index : facts.spanning) {
         Cell& cell = plan.cells[index];
@@ -643,19 +596,14 @@ std::vector<std::uint32_t> rewrap_cells(Pass& pass, TablePlan& plan, std::span<c
         const double room_before = before[col] - 2 * plan.pad_x;
         const double room_now = plan.widths[col] - 2 * plan.pad_x;
         // A column that no cell spans alone has none to wrap, nor any that was edited.
-        std::vector<WidthOfCell>* const listed = plan.facts.widest_first.find(col);
+        CellsWidestFirst* const listed = plan.facts.widest_first.find(col);
         if (listed == nullptr)
             continue;
-        std::vector<WidthOfCell>& column = *listed;
+        const std::span<WidthOfCell> column = listed->entries();
         // The cells that wrap, or wrapped, lead their column; those that wrap now keep their count, and of
         // the others only those whose lines the change breaks otherwise are looked at again, each of which
         // is read in a quick pass over the column's rooms alone.
-        const auto wrapping_in = [&](double room) {
-            return static_cast<std::size_t>(
-                std::ranges::partition_point(
-                    column, [&](const WidthOfCell& entry) { return entry.width > room + kHalfPixel; }) -
-                column.begin());
-        };
+        const auto wrapping_in = [&](double room) { return listed->wider_than(room + kHalfPixel); };
         const std::size_t wrap_now = wrapping_in(room_now);
         const std::size_t wrapped_before = wrapping_in(room_before);
         plan.facts.wrapped += wrap_now;
@@ -705,13 +653,14 @@ std::vector<std::uint32_t> rewrap_cells(Pass& pass, TablePlan& plan, std::span<c
         const std::optional<std::vector<WidthOfCell*>> in_rows =
             settled.all() || looked_at <= kMoreThanInRows * (to_settle.end - to_settle.first)
                 ? std::nullopt
-                : entries_to_settle(plan, column, col, to_settle, least_room, read_by_pass());
+                : entries_to_settle(plan, *listed, col, to_settle, least_room, read_by_pass());
         if (in_rows) {
             std::vector<KeptRooms>& stretches = plan.facts.stretch_rooms.make(col);
             for (WidthOfCell* const entry : *in_rows) {
                 if (was_edited(plan.cells[entry->cell]))
                     continue;
-                const double room = entry->width > room_now + kHalfPixel ? room_now : natural_room;
+                const double room =
+                    plan.cells[entry->cell].width > room_now + kHalfPixel ? room_now : natural_room;
                 if (entry->kept.hold_room(KeptRooms::as_room(std::max(room, 1.0))))
                     continue;
                 const auto at = static_cast<std::size_t>(entry - column.data());

@@ -14,6 +14,7 @@
 #include "layout/engine/pass.h"
 #include "layout/row_tops.h"
 #include "layout/tables/cell_widths.h"
+#include "layout/tables/cells_widest_first.h"
 #include "layout/tables/narrowest_widths.h"
 #include "layout/tables/row_runs.h"
 #include "layout/tables/sparse_columns.h"
@@ -33,53 +34,6 @@ struct NumberVotes {
 
     bool numeric() const { return numbers > 0 && others == 0; }
 };
-
-/// The rooms in which the lines of a cell of text alone break as they do in the measure that gave it its
-/// height, natural or wrapped, so that it keeps its height and baseline there; none for any other cell. They
-/// are kept in sixteenths of a pixel, from no less and up to no more than the line breaker found them, so
-/// that they hold a room only where the breaker's do: a long table keeps them for every cell. A room within
-/// a sixteenth of a pixel of either end, or beyond the widest they tell apart, may break the lines as they
-/// do and not be held, which costs the cell a breaking again and nothing else.
-struct KeptRooms {
-    /// A room as they compare it: in whole sixteenths of a pixel, rounded down, from below nothing up to
-    /// their widest.
-    using Room = std::int32_t;
-    static constexpr double kSteps = 16;  ///< To a pixel.
-    /// The least that holds no room, and the beyond that holds every room from the least on.
-    static constexpr std::uint16_t kNone = std::numeric_limits<std::uint16_t>::max();
-    static constexpr Room kWidest = kNone - 1;
-
-    std::uint16_t least = kNone;
-    std::uint16_t beyond = 0;
-
-    static KeptRooms within(const BreakRooms& rooms);
-    bool hold(double room) const { return hold_room(as_room(room)); }
-    /// The same for a room that `as_room` gave, compared more quickly.
-    bool hold_room(Room room) const { return (least <= room) & (room < beyond); }
-    static Room as_room(double room)
-    {
-        if (!(room >= 0))
-            return -1;
-        return room >= kWidest / kSteps ? kWidest : static_cast<Room>(room * kSteps);
-    }
-    bool operator==(const KeptRooms&) const = default;
-};
-static_assert(sizeof(KeptRooms) == 4);
-
-/// A cell of a column by its natural width, which orders them, with the rooms in which its lines break as
-/// they do in its measure, which a column whose width changes reads as it reads the widths. The width
-/// repeats the cell's record's, as the letters that move a column find the cells of the rows in view among
-/// its entries by halving, which would otherwise read a record lying apart at every step.
-/// The words of a cell that wraps, where its number of lines tells its height, are kept by its number in
-/// `ColumnFacts::words`.
-struct WidthOfCell {
-    std::uint32_t cell = 0;  ///< An index into `TablePlan::cells`.
-    KeptRooms kept{};
-    float width = 0;
-
-    bool operator==(const WidthOfCell&) const = default;
-};
-static_assert(sizeof(WidthOfCell) == 12);
 
 /// What the height of a cell of such words follows from: its kind, the reach below the baseline of the fonts
 /// of its last line, and its number of lines.
@@ -151,11 +105,10 @@ struct ColumnFacts {
     /// The cells that span several columns, as indices into `TablePlan::cells`, those that span fewest
     /// first.
     std::vector<std::size_t> spanning{};
-    /// For each column, the cells that span only it, as their natural widths and indices into
-    /// `TablePlan::cells`, widest first, those alike in any order: where a column's width changes, only
-    /// those wider than it was or is can wrap, or have wrapped, and of those only the ones whose lines it
-    /// breaks otherwise are measured again.
-    SparseColumns<std::vector<WidthOfCell>> widest_first{};
+    /// For each column, the cells that span only it, by their natural widths, widest first, those alike in
+    /// any order: where a column's width changes, only those wider than it was or is can wrap, or have
+    /// wrapped, and of those only the ones whose lines it breaks otherwise are measured again.
+    SparseColumns<CellsWidestFirst> widest_first{};
     /// Where in a column's list of `widest_first` edits may have put cells alike out of the order of their
     /// cells, in which a fresh plan keeps them: the entries from `first` up to `end`, which hold every place
     /// that such an edit changed. Elsewhere a cell is found among those alike by halving. For the columns
