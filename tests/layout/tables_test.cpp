@@ -3304,10 +3304,10 @@ TEST_F(EditedTables, HoldForEachCharacterOfATableSqueezedToACharacterALineLittle
     const std::size_t held = test::allocated();
     result = {};
     const double per_glyph = static_cast<double>(held - test::allocated()) / static_cast<double>(glyphs);
-    // A glyph of 40 bytes, the line of one character that it stands on, 12 bytes, and its number in the
-    // index, with the room that the vectors grew into beside them, and the table's rules and boxes: some 83
-    // bytes, where a glyph of 48 bytes took over 92.
-    EXPECT_LT(per_glyph, 88.0);
+    // A glyph of 40 bytes, the line of one character that it stands on, 12 bytes and a sixteenth more room,
+    // and its number in the index, and the table's rules and boxes: some 63 bytes, where lines' room that
+    // doubled took some 67.
+    EXPECT_LT(per_glyph, 65.5) << per_glyph;
 }
 
 TEST_F(EditedTables, HoldTheGlyphsOfATableSqueezedToACharacterALineOnceAsTheViewLaysItOutAgain)
@@ -3320,24 +3320,40 @@ TEST_F(EditedTables, HoldTheGlyphsOfATableSqueezedToACharacterALineOnceAsTheView
     // A view's first screen, its layout in the next frame, and one after a letter elsewhere: each takes the
     // rows of the one before over, and the glyphs of that one are read no more.
     double per_glyph = 0;
+    double peak_per_glyph = 0;
     const std::size_t before = test::allocated();
     {
         LayoutEngine view{canvas.fonts(), &images};
         view.settings = engine.settings;
+        // What is held while the later layouts are made, looked at as often as a layout asks whether to
+        // give up.
+        std::size_t peak = 0;
+        bool laid_out_before = false;
+        view.set_stop_asked([&] {
+            if (laid_out_before)
+                peak = std::max(peak, test::allocated());
+            return false;
+        });
         LayoutResult shown;
         LayoutRequest asked = request;
         asked.width = 800;
         asked.viewport = {0, 300, 250};
         asked.earlier = &shown;
-        for (int layout = 0; layout < 3; ++layout)
+        for (int layout = 0; layout < 3; ++layout) {
             view.recycle(std::exchange(shown, view.layout(doc, asked)));
+            laid_out_before = true;
+        }
         ASSERT_GT(shown.glyphs.size(), std::size_t{200'000});
-        per_glyph =
-            static_cast<double>(test::allocated() - before) / static_cast<double>(shown.glyphs.size());
+        const auto glyphs = static_cast<double>(shown.glyphs.size());
+        per_glyph = static_cast<double>(test::allocated() - before) / glyphs;
+        peak_per_glyph = static_cast<double>(std::max(peak, before) - before) / glyphs;
     }
-    // The layout shown and the table's plan take some 83 bytes a glyph; with the room of another layout
+    // The layout shown and the table's plan take some 64 bytes a glyph; with the room of another layout
     // beside them, some 150.
     EXPECT_LT(per_glyph, 110.0) << per_glyph;
+    // While the next is made, that layout's glyphs are written on in, and no room is asked for beside them:
+    // some 77 bytes a glyph at the most, where room for as many glyphs again took 119.
+    EXPECT_LT(peak_per_glyph, 95.0) << peak_per_glyph;
 }
 
 }  // namespace
