@@ -83,7 +83,7 @@ NodeId matching_block(const Document& doc, const Node& old)
     NodeId best_distance = std::numeric_limits<NodeId>::max();
     for (NodeId id = 1; id < doc.next_id(); ++id) {
         const Node& node = doc.get(id);
-        const NodeId distance = std::max(id, NodeId{old.id}) - std::min(id, NodeId{old.id});
+        const NodeId distance = std::max(id, old.id) - std::min(id, old.id);
         if (distance < best_distance && node.kind == old.kind && plain_text(node) == text) {
             best = id;
             best_distance = distance;
