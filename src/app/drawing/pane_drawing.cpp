@@ -193,9 +193,10 @@ std::optional<std::vector<Rect>> repaint_picture(App& app, int view, const Raste
     return std::move(repaint.rows);
 }
 
-/// Paints `picture` as its stamp tells, once the frame is on the screen: in the rows given, else whole.
+/// Paints `picture` as its stamp tells, once the frame is on the screen: in the rows given, where `told`
+/// is the print of what it then shows, else whole.
 void paint_picture_at(App& app, int view, SDL_Texture* picture, const PictureStamp& stamp,
-                      std::optional<std::vector<Rect>> rows = std::nullopt)
+                      std::optional<std::vector<Rect>> rows = std::nullopt, const BandPrint* told = nullptr)
 {
     Pane& pane = app.panes[view];
     if (const DocBuffer* buffer = find_buf(app, pane.buffer))
@@ -204,7 +205,8 @@ void paint_picture_at(App& app, int view, SDL_Texture* picture, const PictureSta
     SDL_Renderer* sdl = app.sdl_renderer;
     SDL_Texture* window_target = SDL_GetRenderTarget(sdl);
     SDL_SetRenderTarget(sdl, picture);
-    Repaint repaint = plan_repaint(app, view, stamp.key, nullptr);
+    Repaint repaint =
+        rows && told ? Repaint{*told, std::nullopt} : plan_repaint(app, view, stamp.key, nullptr);
     repaint.rows = std::move(rows);
     repaint_picture(app, view, stamp.key, picture, std::move(repaint));
     clear_clip(sdl);
@@ -376,16 +378,19 @@ bool repaints_most(const Repaint& repaint, const PaneRaster& raster)
     return 2 * painted >= static_cast<std::int64_t>(raster.w) * raster.h;
 }
 
-/// Paints the window where the view's picture goes, as the picture will show it.
-void draw_window_first(App& app, int view, const Rect& area, const RasterKey& key)
+/// Paints the window where the view's picture goes, as the picture will show it, and keeps for the picture
+/// the print of what it will show, where that was told.
+void draw_window_first(App& app, int view, const Rect& area, const RasterKey& key,
+                       std::optional<BandPrint> print = std::nullopt)
 {
     Pane& pane = app.panes[view];
     PaneRaster& raster = pane.raster;
     draw_pane_layer(app, view, key, area, static_cast<float>(area.x),
                     pane.scroll_y - static_cast<float>(area.y));
-    // The window now holds the picture as if it had been copied there whole.
+    // The window now holds the picture as if it had been copied there whole. Nothing reads the picture's
+    // print while the picture is not valid.
     rows_to_copy(app.window_copies, view, raster.texture.get(), area, std::nullopt);
-    painted_prints().forget(raster.texture.get());
+    painted_prints().keep(raster.texture.get(), std::move(print));
     raster.valid = false;
     raster.late = LatePicture{.stamp = {key, pane.scroll_y},
                               .area = area,
@@ -529,7 +534,7 @@ void draw_document(App& app, int view, const Rect& area)
     }
     std::optional<Repaint> repaint = repaint_in_place(app, view, key);
     if (repaint && window_keeps_picture(app, view) && repaints_most(*repaint, pane.raster)) {
-        draw_window_first(app, view, area, key);
+        draw_window_first(app, view, area, key, std::move(repaint->print));
         return;
     }
     copy_picture(app, view, area, update_raster(app, view, key, std::move(repaint)));
@@ -792,7 +797,9 @@ void paint_late_pictures(App& app)
             continue;
         // The picture is painted at the scroll offset that the window was, whole pixels and all, where the
         // window no longer holds what it shows.
-        paint_picture_at(app, view, raster.texture.get(), late->stamp, take_window_pixels(app, view, *late));
+        std::optional<std::vector<Rect>> rows = take_window_pixels(app, view, *late);
+        paint_picture_at(app, view, raster.texture.get(), late->stamp, std::move(rows),
+                         painted_prints().find(raster.texture.get()));
         raster.valid = true;
         raster.key = late->stamp.key;
         raster.scroll = late->stamp.scroll;
