@@ -565,6 +565,24 @@ protected:
         run_frames(2);
     }
 
+    /// Whether the latest frame sent most of the focused view to the screen, as a letter that moves every
+    /// column of the table in it has a frame do.
+    bool sends_most_of_the_view()
+    {
+        const Renderer::Sent& sent = app().renderer.sent();
+        if (sent.whole)
+            return true;
+        const Rect view{pane().view_x, pane().view_y, pane().view_w, pane().view_h};
+        std::int64_t covered = 0;
+        for (const Rect& part : sent.parts) {
+            const int w = std::min(part.right(), view.right()) - std::max(part.x, view.x);
+            const int h = std::min(part.bottom(), view.bottom()) - std::max(part.y, view.y);
+            if (w > 0 && h > 0)
+                covered += static_cast<std::int64_t>(w) * h;
+        }
+        return 2 * covered >= static_cast<std::int64_t>(view.w) * view.h;
+    }
+
     /// What the window shows when every picture of the views is painted anew, through the renderer, and
     /// copied whole: nothing that the frames before painted, copied or sent is kept.
     std::string repainted_frame()
@@ -593,10 +611,13 @@ protected:
                 if (markup() != before)
                     press(SDLK_Z, SDL_KMOD_CTRL);
             });
+        std::size_t moving = 0;
         for (const auto& [name, step] : steps) {
             const double scroll = pane().scroll_y;
             step();
             ASSERT_EQ(pane().scroll_y, scroll) << where << ": " << name << " moves no columns in place";
+            if (sends_most_of_the_view())
+                ++moving;
             const std::string sent = screen;
             run_frames(2);
             const std::string settled = screen;
@@ -617,6 +638,7 @@ protected:
             clock.advance(400);
         }
         EXPECT_EQ(markup(), before) << where << ": undo takes the letters back";
+        EXPECT_GE(2 * moving, steps.size()) << where << ": most of the steps move the table's columns";
     }
 };
 
