@@ -99,7 +99,7 @@ public:
             key_.same(glyphs_[runs_.back().first], glyphs_[run.first]))
             runs_.back().end = run.end;
         else
-            runs_.push_back(run);
+            add(run);
     }
 
     /// The runs of `earlier` over the glyphs that `kinship` says are also this layout's, and a reading of
@@ -131,6 +131,38 @@ public:
     }
 
 private:
+    /// Where the room is full, makes room for as many runs as the glyphs from `run` on hold, counted, and a
+    /// little more for the layouts after it, rather than doubled: a table squeezed to a character a line has
+    /// a line for every glyph, hundreds of thousands of them, and room grown to them would hold up to twice
+    /// as many.
+    void add(GlyphRun run)
+    {
+        constexpr std::size_t kSpareShare = 16;
+        if (runs_.size() == runs_.capacity()) {
+            const std::size_t needed = runs_.size() + runs_from(run.first);
+            runs_.reserve(needed + needed / kSpareShare);
+        }
+        runs_.push_back(run);
+    }
+
+    std::size_t runs_from(std::uint32_t first) const
+    {
+        std::size_t runs = 0;
+        const PositionedGlyph* head = nullptr;
+        for (std::size_t number = first; number < glyphs_.size(); ++number) {
+            const PositionedGlyph& glyph = glyphs_[number];
+            if (!key_.counts(glyph)) {
+                head = nullptr;
+                continue;
+            }
+            if (!head || !key_.same(*head, glyph)) {
+                head = &glyph;
+                ++runs;
+            }
+        }
+        return std::max<std::size_t>(runs, 1);
+    }
+
     std::span<const PositionedGlyph> glyphs_;
     Key key_;
     std::vector<GlyphRun> runs_;

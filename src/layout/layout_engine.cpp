@@ -63,11 +63,17 @@ void reserve_whole_document(LayoutResult& result, const Document& doc)
 /// last layout there did. Where no spent layout left room for them, `result` takes as much as that layout
 /// holds at once: a vector that grows to them holds its old room beside the new one at each step, which in
 /// a table squeezed to a character a line is tens of megabytes beside those of the view's last layout.
-void make_room_for_glyphs(LayoutResult& result, const LayoutResult* earlier)
+/// Where that layout holds the rows of a table in a room of its own, the table that takes them over writes
+/// on in that room instead, and room made here would only stand beside it until then.
+void make_room_for_glyphs(LayoutResult& result, const LayoutResult* earlier, const flow::RowRuns& row_runs)
 {
-    if (earlier && earlier->band_bottom > earlier->band_top &&
-        result.glyphs.capacity() < earlier->glyphs.size())
-        result.glyphs.reserve(earlier->glyphs.capacity());
+    if (!earlier || earlier->band_bottom <= earlier->band_top ||
+        result.glyphs.capacity() >= earlier->glyphs.size())
+        return;
+    if (earlier->glyphs.capacity() * sizeof(PositionedGlyph) >= kBlocksOfTheirOwn &&
+        row_runs.any_among(earlier->boxes))
+        return;
+    result.glyphs.reserve(earlier->glyphs.capacity());
 }
 
 void lay_paper(flow::Pass& pass)
@@ -151,7 +157,7 @@ LayoutResult LayoutEngine::lay_out(const Document& doc, const LayoutRequest& req
     // A layout of a whole document reserves room for all its glyphs, and would only give the spare up.
     if (request.viewport.limited()) {
         lend_spare_room(result);
-        make_room_for_glyphs(result, request.earlier);
+        make_room_for_glyphs(result, request.earlier, caches_->row_runs);
     }
     result.fonts = fonts_;
     result.generation = next_generation();

@@ -153,6 +153,30 @@ std::vector<PositionedGlyph> glyphs_of_cells(std::uint32_t seed, std::uint32_t c
     return glyphs;
 }
 
+TEST(GlyphIndex, RunsOfATableSqueezedToACharacterALineTakeRoomForAboutAsManyAsThereAre)
+{
+    // Every glyph a line of its own, as in a row of thousands of cells squeezed to the page: room grown to
+    // them by doubling would hold up to twice as many runs as there are, beside hundreds of thousands of
+    // glyphs. Glyphs are added to a layout that had room for fewer, as a view's next layout does.
+    constexpr std::uint32_t kCells = 20'000;
+    constexpr std::uint32_t kLinesOfACell = 5;
+    for (const std::size_t room : {std::size_t{0}, std::size_t{1'000}, std::size_t{70'000}}) {
+        LayoutResult layout;
+        for (std::uint32_t cell = 0; cell < kCells; ++cell)
+            for (std::uint32_t line = 0; line < kLinesOfACell; ++line)
+                layout.glyphs.push_back(
+                    {.code_point = U'a', .y = 20.0 * (line + 1), .node = cell + 1, .offset = line});
+        layout.lines.reserve(room);
+        layout.node_runs.reserve(room);
+        index_glyphs(layout);
+        ASSERT_EQ(layout.lines.size(), layout.glyphs.size()) << room;
+        ASSERT_EQ(layout.node_runs.size(), kCells) << room;
+        for (const auto& [name, runs] : {std::pair{"lines", &layout.lines}, {"node runs", &layout.node_runs}})
+            EXPECT_LE(runs->capacity(), std::max(room, runs->size() + runs->size() / 8))
+                << name << ", " << room;
+    }
+}
+
 TEST(GlyphIndex, FindsTheGlyphsWhoseBaselinesABandHoldsInTheirOrderWhereverTheLinesGo)
 {
     // Rows of a few cells, whose lines stand on nearly as many baselines as there are lines, and of many,

@@ -631,10 +631,11 @@ TEST_F(Tables, KeepFewBytesForEachCellOfATallSqueezedTable)
         const std::size_t held = test::allocated() - before;
         ASSERT_EQ(plan.cells.size(), std::size_t{kColumns * kRows});
         ASSERT_GT(plan.facts.wrapped, plan.cells.size() / 2) << "the table is to be squeezed at " << width;
-        // Its record of 12 bytes, its place of 16 among its column's, its words' record of 16, its narrowest
-        // width and its share of its row's: some 51 bytes, where a place that kept the number of its words
-        // beside took 59, and a cell that kept its own copy of a word to be cut took some 50 more.
-        EXPECT_LT(static_cast<double>(held) / static_cast<double>(plan.cells.size()), 52.0) << width;
+        // Its record of 12 bytes, its place of 8 among its column's, its words' record of 16, its narrowest
+        // width and its share of its row's: some 43 bytes, where a place that kept its width beside took 47,
+        // one that kept its rooms as floats too 51, one that kept the number of its words beside 59, and a
+        // cell that kept its own copy of a word to be cut took some 50 more.
+        EXPECT_LT(static_cast<double>(held) / static_cast<double>(plan.cells.size()), 44.0) << width;
     }
 }
 
@@ -661,7 +662,7 @@ TEST_F(Tables, KeepForEachColumnOfAWideTableOnlyWhatItsCellsNeed)
     ASSERT_EQ(plan.grid.columns, std::uint32_t{kColumns});
     ASSERT_TRUE(plan.facts.cut_known) << "the table is to be squeezed past its narrowest widths";
     // Its two cells' records, slots and words, its list of them widest first, its vote and its counts of
-    // widths natural, narrowest and cut: some 280 bytes, where the room of the longest row placed, and the
+    // widths natural, narrowest and cut: some 290 bytes, where the room of the longest row placed, and the
     // lists of columns and their votes grown by doubling, took 343.
     EXPECT_LT(static_cast<double>(held) / kColumns, 300.0);
 }
@@ -904,14 +905,130 @@ TEST_F(Tables, CutTheirCellsAtTheFirstCutAsEachMeasuredAloneWouldAfterTheEditsBe
     }
 }
 
-TEST(KeptRooms, HoldARoomReadAsAFloatWhereTheyHoldItRead)
+TEST(KeptRooms, HoldOnlyRoomsTheBreakersHoldAndAllButThoseNearTheirEnds)
 {
-    // A long column's walk reads its cells' rooms as floats, which must hold just where the room does: on
-    // either side of each end, as near as a double comes to it.
-    const flow::KeptRooms kept = flow::KeptRooms::within({.least = 101.3, .beyond = 102.7});
-    for (const double end : {101.3, 102.7, double{kept.least}, double{kept.beyond}}) {
-        for (const double room : {std::nextafter(end, 0.0), end, std::nextafter(end, 1e9)})
-            EXPECT_EQ(kept.hold_float(flow::KeptRooms::as_float(room)), kept.hold(room)) << room;
+    // Seeded rooms of every reach, with ends on and between the steps the plan keeps them in, at nothing, at
+    // no end and past the widest; rooms on either side of each end, as near as a double comes to it, and
+    // seeded ones across. A room held must be one the breaker holds, and one it holds a step inside both
+    // ends and short of the widest must be held, also as the walk of a column reads it.
+    std::mt19937 random(72);
+    std::uniform_real_distribution<double> reach(0, 5000);
+    const double step = 1 / flow::KeptRooms::kSteps;
+    const double widest = flow::KeptRooms::kWidest * step;
+    std::vector<flow::BreakRooms> cases = {
+        {.least = 101.3, .beyond = 102.7},
+        {.least = 0, .beyond = std::numeric_limits<double>::infinity()},
+        {.least = 73.5, .beyond = 73.5625},
+        {.least = 4095.9, .beyond = std::numeric_limits<double>::infinity()},
+        {.least = 12.25, .beyond = 9000},
+        {.least = 0, .beyond = 0.01}};
+    for (int drawn = 0; drawn < 400; ++drawn) {
+        double least = reach(random);
+        double beyond = least + std::abs(reach(random)) / (drawn % 4 == 0 ? 1000 : 10);
+        if (drawn % 3 == 0)
+            least = std::round(least * flow::KeptRooms::kSteps) * step;
+        if (drawn % 5 == 0)
+            beyond = std::numeric_limits<double>::infinity();
+        cases.push_back({.least = least, .beyond = beyond});
+    }
+    for (const flow::BreakRooms& rooms : cases) {
+        const flow::KeptRooms kept = flow::KeptRooms::within(rooms);
+        std::vector<double> tried = {-1, 0, 1e9, widest, std::nextafter(widest, 0.0)};
+        for (const double end : {rooms.least, rooms.beyond, rooms.least + step, rooms.beyond - step}) {
+            if (std::isfinite(end)) {
+                for (const double room : {std::nextafter(end, 0.0), end, std::nextafter(end, 1e9)})
+                    tried.push_back(room);
+            }
+        }
+        for (int drawn = 0; drawn < 20; ++drawn)
+            tried.push_back(rooms.least + (reach(random) - 2500) / 100);
+        for (const double room : tried) {
+            const bool held = kept.hold(room);
+            EXPECT_EQ(kept.hold_room(flow::KeptRooms::as_room(room)), held) << room;
+            if (held) {
+                EXPECT_TRUE(rooms.hold(room)) << rooms.least << " to " << rooms.beyond << " at " << room;
+            }
+            if (rooms.least + step <= room && room < rooms.beyond - step && room < widest - step) {
+                EXPECT_TRUE(held) << rooms.least << " to " << rooms.beyond << " at " << room;
+            }
+        }
+    }
+    EXPECT_FALSE(flow::KeptRooms{}.hold(0));
+    EXPECT_FALSE(flow::KeptRooms{}.hold(1e9));
+}
+
+TEST(CellsWidestFirst, KeepEachCellAtItsWidthThroughSeededMovesAndInsertions)
+{
+    // Columns of seeded cells, from one to thousands, of a few widths or of many, read in their order or
+    // out of it, then moved to other widths, wider and narrower, to widths they share and to new ones, and
+    // put in anew; each step leaves every cell once, at its width, widest first, and moves only the entries
+    // between where the cell stood and where it stands.
+    std::mt19937 random(72);
+    for (const std::size_t cells : {1, 2, 17, 300, 4000}) {
+        for (const int widths : {1, 3, 40, 5000}) {
+            std::uniform_int_distribution<int> width_of(0, widths - 1);
+            const auto drawn = [&] { return static_cast<float>(width_of(random)) + 0.25f; };
+            std::vector<float> width(cells);
+            flow::CellsWidestFirst column;
+            std::vector<std::uint32_t> read(cells);
+            for (std::uint32_t cell = 0; cell < cells; ++cell)
+                read[cell] = cell;
+            if (widths == 40)
+                std::ranges::shuffle(read, random);
+            for (const std::uint32_t cell : read) {
+                width[cell] = drawn();
+                column.add({cell, {}});
+            }
+            column.put_in_order([&](std::uint32_t cell) { return width[cell]; });
+            const auto expect_sound = [&](const std::string& step) {
+                ASSERT_TRUE(column.runs_sound()) << step;
+                std::vector<std::uint32_t> listed;
+                for (std::size_t place = 0; place < column.size(); ++place) {
+                    const std::uint32_t cell = column.entries()[place].cell;
+                    listed.push_back(cell);
+                    ASSERT_EQ(column.width_at(place), width[cell]) << step << " at " << place;
+                }
+                std::ranges::sort(listed);
+                std::vector<std::uint32_t> all(width.size());
+                for (std::uint32_t cell = 0; cell < all.size(); ++cell)
+                    all[cell] = cell;
+                ASSERT_EQ(listed, all) << step;
+                for (const float sought : {width.front(), drawn(), -1.0f}) {
+                    const auto alike = column.alike(sought);
+                    EXPECT_EQ(alike.size(), static_cast<std::size_t>(std::ranges::count(width, sought)))
+                        << step;
+                    EXPECT_EQ(column.wider_than(sought),
+                              static_cast<std::size_t>(
+                                  std::ranges::count_if(width, [&](float other) { return other > sought; })))
+                        << step;
+                }
+            };
+            expect_sound("read");
+            for (int step = 0; step < 60; ++step) {
+                const std::string name = std::to_string(cells) + " cells of " + std::to_string(widths) +
+                                         " widths, step " + std::to_string(step);
+                if (step % 7 == 6) {
+                    const auto cell = static_cast<std::uint32_t>(width.size());
+                    width.push_back(drawn());
+                    column.insert({cell, {}}, width.back());
+                    expect_sound(name + ", put in");
+                    continue;
+                }
+                std::uniform_int_distribution<std::size_t> place_of(0, column.size() - 1);
+                const std::size_t from = place_of(random);
+                const std::uint32_t cell = column.entries()[from].cell;
+                const std::vector<flow::WidthOfCell> before(column.entries().begin(), column.entries().end());
+                width[cell] = step % 5 == 0 ? width[column.entries()[place_of(random)].cell] : drawn();
+                const std::size_t to = column.move(from, width[cell]);
+                ASSERT_EQ(column.entries()[to].cell, cell) << name;
+                for (std::size_t place = 0; place < column.size(); ++place) {
+                    if (place < std::min(from, to) || place > std::max(from, to)) {
+                        EXPECT_EQ(column.entries()[place], before[place]) << name << " at " << place;
+                    }
+                }
+                expect_sound(name);
+            }
+        }
     }
 }
 
@@ -2450,18 +2567,17 @@ TEST_F(Tables, KeepEachColumnsCellsWidestFirstByTheirRecordsThroughEditsAsAFresh
         flow::TablePlan kept = plan_afresh();
         const auto expect_as_planned_afresh = [&](const std::string& step) {
             for (std::uint32_t col = 0; col < kept.grid.columns; ++col) {
-                const std::vector<flow::WidthOfCell>* const column = kept.facts.widest_first.find(col);
+                const flow::CellsWidestFirst* const column = kept.facts.widest_first.find(col);
                 ASSERT_NE(column, nullptr) << name << ", " << step;
+                ASSERT_TRUE(column->runs_sound()) << name << ", " << step;
                 std::set<std::uint32_t> listed;
-                for (const flow::WidthOfCell& entry : *column) {
+                for (std::size_t place = 0; place < column->size(); ++place) {
+                    const flow::WidthOfCell& entry = column->entries()[place];
                     EXPECT_EQ(kept.col(kept.cells[entry.cell]), col) << name << ", " << step;
                     EXPECT_TRUE(listed.insert(entry.cell).second) << name << ", " << step;
+                    EXPECT_EQ(column->width_at(place), kept.cells[entry.cell].width) << name << ", " << step;
                 }
                 EXPECT_EQ(listed.size(), static_cast<std::size_t>(shape.rows)) << name << ", " << step;
-                EXPECT_TRUE(std::ranges::is_sorted(
-                    *column, std::ranges::greater{},
-                    [&](const flow::WidthOfCell& e) { return kept.cells[e.cell].width; }))
-                    << name << ", " << step;
             }
             const flow::TablePlan fresh = plan_afresh();
             EXPECT_EQ(kept.widths, fresh.widths) << name << ", " << step;
@@ -3188,10 +3304,10 @@ TEST_F(EditedTables, HoldForEachCharacterOfATableSqueezedToACharacterALineLittle
     const std::size_t held = test::allocated();
     result = {};
     const double per_glyph = static_cast<double>(held - test::allocated()) / static_cast<double>(glyphs);
-    // A glyph of 40 bytes, the line of one character that it stands on, 12 bytes, and its number in the
-    // index, with the room that the vectors grew into beside them, and the table's rules and boxes: some 83
-    // bytes, where a glyph of 48 bytes took over 92.
-    EXPECT_LT(per_glyph, 88.0);
+    // A glyph of 40 bytes, the line of one character that it stands on, 12 bytes and a sixteenth more room,
+    // and its number in the index, and the table's rules and boxes: some 63 bytes, where lines' room that
+    // doubled took some 67.
+    EXPECT_LT(per_glyph, 65.5) << per_glyph;
 }
 
 TEST_F(EditedTables, HoldTheGlyphsOfATableSqueezedToACharacterALineOnceAsTheViewLaysItOutAgain)
@@ -3204,24 +3320,40 @@ TEST_F(EditedTables, HoldTheGlyphsOfATableSqueezedToACharacterALineOnceAsTheView
     // A view's first screen, its layout in the next frame, and one after a letter elsewhere: each takes the
     // rows of the one before over, and the glyphs of that one are read no more.
     double per_glyph = 0;
+    double peak_per_glyph = 0;
     const std::size_t before = test::allocated();
     {
         LayoutEngine view{canvas.fonts(), &images};
         view.settings = engine.settings;
+        // What is held while the later layouts are made, looked at as often as a layout asks whether to
+        // give up.
+        std::size_t peak = 0;
+        bool laid_out_before = false;
+        view.set_stop_asked([&] {
+            if (laid_out_before)
+                peak = std::max(peak, test::allocated());
+            return false;
+        });
         LayoutResult shown;
         LayoutRequest asked = request;
         asked.width = 800;
         asked.viewport = {0, 300, 250};
         asked.earlier = &shown;
-        for (int layout = 0; layout < 3; ++layout)
+        for (int layout = 0; layout < 3; ++layout) {
             view.recycle(std::exchange(shown, view.layout(doc, asked)));
+            laid_out_before = true;
+        }
         ASSERT_GT(shown.glyphs.size(), std::size_t{200'000});
-        per_glyph =
-            static_cast<double>(test::allocated() - before) / static_cast<double>(shown.glyphs.size());
+        const auto glyphs = static_cast<double>(shown.glyphs.size());
+        per_glyph = static_cast<double>(test::allocated() - before) / glyphs;
+        peak_per_glyph = static_cast<double>(std::max(peak, before) - before) / glyphs;
     }
-    // The layout shown and the table's plan take some 83 bytes a glyph; with the room of another layout
+    // The layout shown and the table's plan take some 64 bytes a glyph; with the room of another layout
     // beside them, some 150.
     EXPECT_LT(per_glyph, 110.0) << per_glyph;
+    // While the next is made, that layout's glyphs are written on in, and no room is asked for beside them:
+    // some 77 bytes a glyph at the most, where room for as many glyphs again took 119.
+    EXPECT_LT(peak_per_glyph, 95.0) << peak_per_glyph;
 }
 
 }  // namespace

@@ -31,13 +31,6 @@ void note_breakable(ColumnFacts& facts, std::size_t index, bool breakable)
         list_breakable(facts, index);
 }
 
-/// The cells of a column that are `width` wide.
-std::ranges::subrange<std::vector<WidthOfCell>::iterator> alike_in(std::vector<WidthOfCell>& column,
-                                                                   float width)
-{
-    return std::ranges::equal_range(column, width, std::ranges::greater{}, &WidthOfCell::width);
-}
-
 /// The stretches of a column's entries that hold those from `first` to `last`, which may have changed, hold
 /// no room until they are read again.
 void forget_stretches(std::vector<KeptRooms>& stretches, std::size_t first, std::size_t last)
@@ -47,46 +40,8 @@ void forget_stretches(std::vector<KeptRooms>& stretches, std::size_t first, std:
         stretches[stretch] = {};
 }
 
-/// Moves the cell at `at` of a column kept widest first to where a cell `width` wide belongs, passing each
-/// width between its place and that one at a step: as cells alike may stand in any order, it changes
-/// places with the first or last of them, however many there are, and there becomes `now`. Answers where it
-/// now stands; the others that it passed stand between there and where it stood.
-std::vector<WidthOfCell>::iterator move_among(std::vector<WidthOfCell>& column,
-                                              std::vector<WidthOfCell>::iterator at, float width,
-                                              WidthOfCell now)
-{
-    const auto wider = [&](const WidthOfCell& entry) { return entry.width > width; };
-    const auto narrower = [&](const WidthOfCell& entry) { return entry.width < width; };
-    const auto alike = [&](const WidthOfCell& entry) { return alike_in(column, entry.width); };
-    // The cell keeps its old width until it stands in its place, and so is found in none of the widths
-    // that it passes, which are all on its way.
-    const auto to = [&](std::vector<WidthOfCell>::iterator place) {
-        std::iter_swap(at, place);
-        at = place;
-    };
-    if (narrower(*at)) {
-        for (to(alike(*at).begin()); at != column.begin() && narrower(*(at - 1));)
-            to(alike(*(at - 1)).begin());
-    } else if (wider(*at)) {
-        for (to(alike(*at).end() - 1); at + 1 != column.end() && wider(*(at + 1));)
-            to(alike(*(at + 1)).end() - 1);
-    }
-    *at = now;
-    return at;
-}
-
 /// The entries of a column's list from `first` up to `end`.
-struct EntryRange {
-    std::size_t first = 0;
-    std::size_t end = 0;
-};
-
-EntryRange range_of(const std::vector<WidthOfCell>& column,
-                    std::ranges::subrange<std::vector<WidthOfCell>::iterator> entries)
-{
-    return {static_cast<std::size_t>(entries.begin() - column.begin()),
-            static_cast<std::size_t>(entries.end() - column.begin())};
-}
+using EntryRange = CellsWidestFirst::Range;
 
 /// Notes that the entries of a column within `moved` may no longer stand in the order of their cells among
 /// those alike.
@@ -121,15 +76,15 @@ bool alike_in_order(const ColumnFacts& facts, std::uint32_t col, EntryRange alik
            at->end <= alike.first;
 }
 
-/// The entry of a cell among the entries alike of its column, or their end where it is none of them.
-std::vector<WidthOfCell>::iterator
-find_among_alike(const ColumnFacts& facts, std::uint32_t col, const std::vector<WidthOfCell>& column,
-                 std::ranges::subrange<std::vector<WidthOfCell>::iterator> alike, std::uint32_t cell)
+/// The entry of a cell among the entries alike of its column; none where it is none of them.
+WidthOfCell* find_among_alike(const ColumnFacts& facts, std::uint32_t col, CellsWidestFirst& column,
+                              EntryRange alike, std::uint32_t cell)
 {
-    if (!alike_in_order(facts, col, range_of(column, alike)))
-        return std::ranges::find(alike, cell, &WidthOfCell::cell);
-    const auto at = std::ranges::lower_bound(alike, cell, {}, &WidthOfCell::cell);
-    return at != alike.end() && at->cell == cell ? at : alike.end();
+    const std::span<WidthOfCell> among = column.entries().subspan(alike.first, alike.size());
+    const auto at = alike_in_order(facts, col, alike)
+                        ? std::ranges::lower_bound(among, cell, {}, &WidthOfCell::cell)
+                        : std::ranges::find(among, cell, &WidthOfCell::cell);
+    return at != among.end() && at->cell == cell ? &*at : nullptr;
 }
 
 /// Gives a cell another natural width, keeping its column's cells widest first.
@@ -138,23 +93,22 @@ void set_natural_width(TablePlan& plan, Cell& cell, float width)
     if (cell.width == width)
         return;
     if (cell.colspan == 1 && !plan.facts.widest_first.empty()) {
-        std::vector<WidthOfCell>& column = plan.facts.widest_first.make(plan.col(cell));
+        CellsWidestFirst& column = plan.facts.widest_first.make(plan.col(cell));
         std::vector<KeptRooms>& stretches = plan.facts.stretch_rooms.make(plan.col(cell));
         const auto index = static_cast<std::uint32_t>(plan.index(cell));
-        const WidthOfCell now{index, {}, width};
         const std::uint32_t col = plan.col(cell);
-        const auto was = find_among_alike(plan.facts, col, column, alike_in(column, cell.width), index);
-        if (was != alike_in(column, cell.width).end()) {
-            const auto from = static_cast<std::size_t>(was - column.begin());
-            const auto to = static_cast<std::size_t>(move_among(column, was, width, now) - column.begin());
+        if (WidthOfCell* const was =
+                find_among_alike(plan.facts, col, column, column.alike(cell.width), index)) {
+            const auto from = static_cast<std::size_t>(was - column.entries().data());
+            const std::size_t to = column.move(from, width);
+            column.entries()[to] = {index, {}};
             forget_stretches(stretches, std::min(from, to), std::max(from, to));
             // It changed places only with entries between where it stood and where it stands.
             note_alike_moved(plan.facts, col, {std::min(from, to), std::max(from, to) + 1});
         } else {
             // Every entry after it moves on by one.
-            const auto place = column.insert(alike_in(column, width).end(), now);
-            note_entry_put_in(plan.facts, col, static_cast<std::size_t>(place - column.begin()),
-                              range_of(column, alike_in(column, width)));
+            const std::size_t place = column.insert({index, {}}, width);
+            note_entry_put_in(plan.facts, col, place, column.alike(width));
             stretches.clear();
         }
     }
@@ -184,12 +138,11 @@ KeptOfCell kept_of(TablePlan& plan, const Cell& cell)
 {
     const auto index = static_cast<std::uint32_t>(plan.index(cell));
     if (cell.colspan == 1 && !plan.facts.widest_first.empty()) {
-        std::vector<WidthOfCell>& column = plan.facts.widest_first.make(plan.col(cell));
-        const auto alike = alike_in(column, cell.width);
-        if (const auto entry = find_among_alike(plan.facts, plan.col(cell), column, alike, index);
-            entry != alike.end()) {
+        CellsWidestFirst& column = plan.facts.widest_first.make(plan.col(cell));
+        if (WidthOfCell* const entry =
+                find_among_alike(plan.facts, plan.col(cell), column, column.alike(cell.width), index)) {
             // What is kept of it is given to be changed.
-            const auto at = static_cast<std::size_t>(entry - column.begin());
+            const auto at = static_cast<std::size_t>(entry - column.entries().data());
             forget_stretches(plan.facts.stretch_rooms.make(plan.col(cell)), at, at);
             return {entry->kept, index};
         }
@@ -350,11 +303,11 @@ constexpr std::size_t kPartsAhead = 8;
 /// What `ahead` is to ask for of an entry: the records it names, or what those records name in turn.
 enum class ReadAhead : std::uint8_t { Records, Parts };
 
-/// The first of the entries from `from` on whose rooms do not hold `room`, as `KeptRooms::as_float` gives it.
+/// The first of the entries from `from` on whose rooms do not hold `room`, as `KeptRooms::as_room` gives it.
 /// Most hold it, so they are read four at a time, with no branch for each.
-WidthOfCell* first_not_holding(WidthOfCell* from, WidthOfCell* end, float room)
+WidthOfCell* first_not_holding(WidthOfCell* from, WidthOfCell* end, KeptRooms::Room room)
 {
-    const auto holds = [room](const WidthOfCell& entry) { return entry.kept.hold_float(room); };
+    const auto holds = [room](const WidthOfCell& entry) { return entry.kept.hold_room(room); };
     for (; end - from >= 4; from += 4) {
         if (!(holds(from[0]) & holds(from[1]) & holds(from[2]) & holds(from[3])))
             break;
@@ -366,8 +319,7 @@ WidthOfCell* first_not_holding(WidthOfCell* from, WidthOfCell* end, float room)
 KeptRooms held_by_stretch(std::span<const WidthOfCell> column, std::size_t stretch)
 {
     const std::size_t first = stretch * ColumnFacts::kRoomsStretch;
-    KeptRooms held{.least = -std::numeric_limits<float>::infinity(),
-                   .beyond = std::numeric_limits<float>::infinity()};
+    KeptRooms held{.least = 0, .beyond = KeptRooms::kNone};
     for (const WidthOfCell& entry :
          column.subspan(first, std::min(ColumnFacts::kRoomsStretch, column.size() - first))) {
         held.least = std::max(held.least, entry.kept.least);
@@ -400,15 +352,16 @@ struct CellRange {
 };
 
 /// Gives `otherwise` each of the entries of a column from `from` to `to` whose rooms do not hold `room`, as
-/// `KeptRooms::as_float` gives it, in their order, passing over the stretches of entries that all hold it.
+/// `KeptRooms::as_room` gives it, in their order, passing over the stretches of entries that all hold it.
 /// `otherwise` may change the entry it is given, but no other; what the stretches read hold is found again.
 /// Each entry is given to `ahead` twice some turns before `otherwise`: a column that moves may change most
 /// of a long table's cells, whose records lie apart, so that reading them one after another is mostly
 /// waiting for each. Only the entries of the cells in `cells` are given; answers whether it passed over
 /// any other that does not hold the room.
 template <typename Ahead, typename Otherwise>
-bool each_not_holding(std::vector<WidthOfCell>& column, std::vector<KeptRooms>& stretches, std::size_t from,
-                      std::size_t to, float room, CellRange cells, Ahead&& ahead, Otherwise&& otherwise)
+bool each_not_holding(std::span<WidthOfCell> column, std::vector<KeptRooms>& stretches, std::size_t from,
+                      std::size_t to, KeptRooms::Room room, CellRange cells, Ahead&& ahead,
+                      Otherwise&& otherwise)
 {
     bool passed_over = false;
     constexpr std::size_t kStretch = ColumnFacts::kRoomsStretch;
@@ -433,7 +386,7 @@ bool each_not_holding(std::vector<WidthOfCell>& column, std::vector<KeptRooms>& 
     };
     std::vector<std::size_t> read;
     for (std::size_t stretch = from / kStretch; stretch * kStretch < to; ++stretch) {
-        if (stretches[stretch].hold_float(room))
+        if (stretches[stretch].hold_room(room))
             continue;
         WidthOfCell* const end = column.data() + std::min(to, (stretch + 1) * kStretch);
         bool given_here = false;
@@ -476,24 +429,24 @@ CellRange cells_of(const TablePlan& plan, RowsToSettle rows)
 }
 
 /// About how many of a column's entries from `from` to `to` its pass reads in `room`, as
-/// `KeptRooms::as_float` gives it: those of each stretch that does not hold the room, and one for each that
+/// `KeptRooms::as_room` gives it: those of each stretch that does not hold the room, and one for each that
 /// does.
 std::size_t entries_to_read(const std::vector<KeptRooms>& stretches, std::size_t entries, std::size_t from,
-                            std::size_t to, float room)
+                            std::size_t to, KeptRooms::Room room)
 {
     constexpr std::size_t kStretch = ColumnFacts::kRoomsStretch;
     if (stretches.size() != (entries + kStretch - 1) / kStretch)
         return to - from;
     std::size_t read = 0;
     for (std::size_t stretch = from / kStretch; stretch * kStretch < to; ++stretch)
-        read += stretches[stretch].hold_float(room) ? 1 : kStretch;
+        read += stretches[stretch].hold_room(room) ? 1 : kStretch;
     return read;
 }
 
 /// The cells of the rows to settle that span column `col` alone and are wider than `least_room`, by their
 /// entries among the column's, which are found by their widths among those alike; none where finding them
 /// would cost more than the column's pass, which reads about `entries` of them one after another.
-std::optional<std::vector<WidthOfCell*>> entries_to_settle(TablePlan& plan, std::vector<WidthOfCell>& column,
+std::optional<std::vector<WidthOfCell*>> entries_to_settle(TablePlan& plan, CellsWidestFirst& column,
                                                            std::uint32_t col, CellRange cells,
                                                            double least_room, std::size_t entries)
 {
@@ -505,7 +458,7 @@ std::optional<std::vector<WidthOfCell*>> entries_to_settle(TablePlan& plan, std:
     // The widths are looked up first, and the cells alike read only where all of them may be.
     struct Sought {
         std::uint32_t cell = 0;
-        std::ranges::subrange<std::vector<WidthOfCell>::iterator> alike;
+        EntryRange alike;
     };
     std::vector<Sought> sought;
     std::size_t cost = 0;
@@ -513,18 +466,17 @@ std::optional<std::vector<WidthOfCell*>> entries_to_settle(TablePlan& plan, std:
         const Cell& cell = plan.cells[index];
         if (cell.colspan != 1 || plan.col(cell) != col || !(cell.width > least_room + kHalfPixel))
             continue;
-        const auto alike = alike_in(column, cell.width);
+        const EntryRange alike = column.alike(cell.width);
         sought.push_back({index, alike});
-        cost += kStepsToFind + (alike_in_order(plan.facts, col, range_of(column, alike))
-                                    ? kStepsToFind
-                                    : kStepsApart * alike.size());
+        cost += kStepsToFind +
+                (alike_in_order(plan.facts, col, alike) ? kStepsToFind : kStepsApart * alike.size());
         if (cost > entries)
             return std::nullopt;
     }
     std::vector<WidthOfCell*> found;
     for (const auto& [index, alike] : sought) {
-        if (const auto entry = find_among_alike(plan.facts, col, column, alike, index); entry != alike.end())
-            found.push_back(&*entry);
+        if (WidthOfCell* const entry = find_among_alike(plan.facts, col, column, alike, index))
+            found.push_back(entry);
     }
     return found;
 }
@@ -592,21 +544,22 @@ void measure_wrapped_cells(Pass& pass, TablePlan& plan, AlikeCells& alike)
     // Those that fit keep their words while they are wider than half the room, as a column that narrows
     // makes them wrap one after another, and each would be measured whole then; the narrower give theirs up.
     for (std::uint32_t col = 0; col < plan.grid.columns; ++col) {
-        std::vector<WidthOfCell>* const column = facts.widest_first.find(col);
+        CellsWidestFirst* const column = facts.widest_first.find(col);
         if (column == nullptr)
             continue;
-        auto entry = column->begin();
-        for (; entry != column->end() && wraps(plan, plan.cells[entry->cell]); ++entry)
+        const std::span<WidthOfCell> entries = column->entries();
+        auto entry = entries.begin();
+        for (; entry != entries.end() && wraps(plan, plan.cells[entry->cell]); ++entry)
             wrap_if_needed(pass, plan, plan.cells[entry->cell], alike, {entry->kept, entry->cell});
         const double room = plan.widths[col] - 2 * plan.pad_x;
-        while (entry != column->end() && entry->width > room / 2)
-            ++entry;
-        for (; entry != column->end(); ++entry)
+        for (entry =
+                 std::max(entry, entries.begin() + static_cast<std::ptrdiff_t>(column->wider_than(room / 2)));
+             entry != entries.end(); ++entry)
             facts.words.drop(entry->cell);
         // Every entry has been read and holds its rooms now, so the first change of the column's room passes
         // over the stretches that hold it, as later ones do, rather than reading every entry again.
-        if (column->size() >= kStretchesKeptFrom)
-            facts.stretch_rooms.make(col) = stretches_of(*column);
+        if (entries.size() >= kStretchesKeptFrom)
+            facts.stretch_rooms.make(col) = stretches_of(entries);
     }
     for (const std::size_t index : facts.spanning) {
         Cell& cell = plan.cells[index];
@@ -643,19 +596,14 @@ std::vector<std::uint32_t> rewrap_cells(Pass& pass, TablePlan& plan, std::span<c
         const double room_before = before[col] - 2 * plan.pad_x;
         const double room_now = plan.widths[col] - 2 * plan.pad_x;
         // A column that no cell spans alone has none to wrap, nor any that was edited.
-        std::vector<WidthOfCell>* const listed = plan.facts.widest_first.find(col);
+        CellsWidestFirst* const listed = plan.facts.widest_first.find(col);
         if (listed == nullptr)
             continue;
-        std::vector<WidthOfCell>& column = *listed;
+        const std::span<WidthOfCell> column = listed->entries();
         // The cells that wrap, or wrapped, lead their column; those that wrap now keep their count, and of
         // the others only those whose lines the change breaks otherwise are looked at again, each of which
         // is read in a quick pass over the column's rooms alone.
-        const auto wrapping_in = [&](double room) {
-            return static_cast<std::size_t>(
-                std::ranges::partition_point(
-                    column, [&](const WidthOfCell& entry) { return entry.width > room + kHalfPixel; }) -
-                column.begin());
-        };
+        const auto wrapping_in = [&](double room) { return listed->wider_than(room + kHalfPixel); };
         const std::size_t wrap_now = wrapping_in(room_now);
         const std::size_t wrapped_before = wrapping_in(room_before);
         plan.facts.wrapped += wrap_now;
@@ -677,7 +625,7 @@ std::vector<std::uint32_t> rewrap_cells(Pass& pass, TablePlan& plan, std::span<c
         bool left_out = false;
         const auto others_held = [&](std::size_t from, std::size_t to, double room, auto&& otherwise) {
             left_out |= each_not_holding(column, plan.facts.stretch_rooms.make(col), from, to,
-                                         KeptRooms::as_float(std::max(room, 1.0)), to_settle, ahead,
+                                         KeptRooms::as_room(std::max(room, 1.0)), to_settle, ahead,
                                          [&](WidthOfCell& entry) {
                                              if (!was_edited(plan.cells[entry.cell]))
                                                  otherwise(entry);
@@ -698,21 +646,22 @@ std::vector<std::uint32_t> rewrap_cells(Pass& pass, TablePlan& plan, std::span<c
         const auto read_by_pass = [&] {
             const std::vector<KeptRooms>& stretches = plan.facts.stretch_rooms.make(col);
             return entries_to_read(stretches, column.size(), 0, wrap_now,
-                                   KeptRooms::as_float(std::max(room_now, 1.0))) +
+                                   KeptRooms::as_room(std::max(room_now, 1.0))) +
                    entries_to_read(stretches, column.size(), wrap_now, looked_at,
-                                   KeptRooms::as_float(std::max(natural_room, 1.0)));
+                                   KeptRooms::as_room(std::max(natural_room, 1.0)));
         };
         const std::optional<std::vector<WidthOfCell*>> in_rows =
             settled.all() || looked_at <= kMoreThanInRows * (to_settle.end - to_settle.first)
                 ? std::nullopt
-                : entries_to_settle(plan, column, col, to_settle, least_room, read_by_pass());
+                : entries_to_settle(plan, *listed, col, to_settle, least_room, read_by_pass());
         if (in_rows) {
             std::vector<KeptRooms>& stretches = plan.facts.stretch_rooms.make(col);
             for (WidthOfCell* const entry : *in_rows) {
                 if (was_edited(plan.cells[entry->cell]))
                     continue;
-                const double room = entry->width > room_now + kHalfPixel ? room_now : natural_room;
-                if (entry->kept.hold_float(KeptRooms::as_float(std::max(room, 1.0))))
+                const double room =
+                    plan.cells[entry->cell].width > room_now + kHalfPixel ? room_now : natural_room;
+                if (entry->kept.hold_room(KeptRooms::as_room(std::max(room, 1.0))))
                     continue;
                 const auto at = static_cast<std::size_t>(entry - column.data());
                 forget_stretches(stretches, at, at);

@@ -12,7 +12,6 @@
 
 #include "document/text_queries.h"
 #include "document/tree_walk.h"
-#include "foundation/dealt_order.h"
 #include "foundation/text.h"
 #include "layout/engine/caches.h"
 #include "layout/handles.h"
@@ -96,7 +95,7 @@ void keep_lines_of(TablePlan& plan, const GridCell& place, std::uint32_t index, 
 {
     ColumnFacts& facts = plan.facts;
     if (place.colspan == 1) {
-        facts.widest_first.make(place.col).push_back({index, rooms, plan.cells[index].width});
+        facts.widest_first.make(place.col).add({index, rooms});
         return;
     }
     if (rooms != KeptRooms{})
@@ -317,25 +316,11 @@ void count_cut_width(TablePlan& plan, const Cell& cell, int by)
 /// Puts the cells of each column, which `read_cells` listed, widest first.
 void note_widest_first(TablePlan& plan)
 {
-    SparseColumns<std::vector<WidthOfCell>>& columns = plan.facts.widest_first;
+    SparseColumns<CellsWidestFirst>& columns = plan.facts.widest_first;
     columns.resize(plan.grid.columns);
     plan.facts.stretch_rooms.assign(plan.grid.columns);
-    for (std::vector<WidthOfCell>& column : columns.lists()) {
-        // The cells of a column come in their order, and most read as wide as many others: they are dealt
-        // out to their widths, which keeps those alike in their order, as the order by width and then by
-        // cell has them.
-        if (!std::ranges::is_sorted(column, {}, &WidthOfCell::cell)) {
-            // The widest first, and of those alike, the first cell first.
-            std::ranges::sort(column, [&](const WidthOfCell& one, const WidthOfCell& other) {
-                return one.width != other.width ? one.width > other.width : one.cell < other.cell;
-            });
-            continue;
-        }
-        std::vector<std::uint32_t> order = stable_order(
-            static_cast<std::uint32_t>(column.size()),
-            [&](std::uint32_t number) { return column[number].width; }, std::greater<>{});
-        put_in_order(column, order);
-    }
+    for (CellsWidestFirst& column : columns.lists())
+        column.put_in_order([&](std::uint32_t cell) { return plan.cells[cell].width; });
 }
 
 /// Counts the natural widths of the cells, and keeps the room that each column's numbers need. A cell to be
@@ -552,18 +537,15 @@ void each_that_may_cut(const TablePlan& plan, double longest, double natural_roo
     }
     // Nor may any cell of a column whose cells' narrowest widths whole are all no wider than such a word.
     NumberMarks cells(plan.cells.size());
-    for (const std::vector<WidthOfCell>& column : facts.widest_first.lists()) {
+    for (const CellsWidestFirst& column : facts.widest_first.lists()) {
         if (column.empty())
             continue;
         const std::optional<double> narrowest =
-            facts.narrowest_widths.widest(plan.col(plan.cells[column.front().cell]));
+            facts.narrowest_widths.widest(plan.col(plan.cells[column.entries().front().cell]));
         if (facts.narrowest_known && (!narrowest || *narrowest <= longest))
             continue;
-        for (const WidthOfCell& entry : column) {
-            if (entry.width <= longest)
-                break;
+        for (const WidthOfCell& entry : column.entries().first(column.wider_than(longest)))
             cells.mark(entry.cell);
-        }
     }
     for (const std::size_t index : facts.spanning)
         cells.mark(static_cast<std::uint32_t>(index));
@@ -599,14 +581,14 @@ void count_cut_widths(TablePlan& plan, CutCells cut)
     for (std::size_t col = 0; col < cut.moving.size(); ++col) {
         if (cut.moving[col] == 0)
             continue;
-        const std::vector<WidthOfCell>* column = facts.widest_first.find(col);
+        const CellsWidestFirst* column = facts.widest_first.find(col);
         if (!column || column->size() >= 2 * std::size_t{cut.moving[col]}) {
             all_afresh = false;
             continue;
         }
         afresh[col] = true;
         facts.cut_widths.forget(col);
-        for (const WidthOfCell& entry : *column) {
+        for (const WidthOfCell& entry : column->entries()) {
             if (!cut.cells.marked(entry.cell))
                 coming.push_back(
                     {static_cast<std::uint32_t>(col), narrowest_whole(plan, plan.cells[entry.cell])});
@@ -959,20 +941,16 @@ void grow_to_hold(std::span<double> sizes, double needed)
         size += shortfall / sizes.size();
 }
 
-float KeptRooms::as_float(double room)
-{
-    const auto held = static_cast<float>(room);
-    return held > room ? std::nextafter(held, -std::numeric_limits<float>::infinity()) : held;
-}
-
 KeptRooms KeptRooms::within(const BreakRooms& rooms)
 {
-    KeptRooms kept{static_cast<float>(rooms.least), static_cast<float>(rooms.beyond)};
-    if (kept.least < rooms.least)
-        kept.least = std::nextafter(kept.least, std::numeric_limits<float>::infinity());
-    if (kept.beyond > rooms.beyond)
-        kept.beyond = std::nextafter(kept.beyond, 0.0f);
-    return kept;
+    // Each end moves inwards to the step at or within it; an end past the widest step holds no room beyond
+    // it.
+    const double least = std::ceil(std::max(rooms.least, 0.0) * kSteps);
+    const double beyond = std::floor(rooms.beyond * kSteps);
+    return {.least = least > kWidest ? kNone : static_cast<std::uint16_t>(least),
+            .beyond = rooms.beyond == std::numeric_limits<double>::infinity() ? kNone
+                      : !(beyond > 0)                                         ? std::uint16_t{0}
+                                      : static_cast<std::uint16_t>(std::min<double>(beyond, kWidest))};
 }
 
 const DecimalPart* TablePlan::decimal(const Cell& cell) const

@@ -14,6 +14,7 @@
 #include "layout/engine/pass.h"
 #include "layout/row_tops.h"
 #include "layout/tables/cell_widths.h"
+#include "layout/tables/cells_widest_first.h"
 #include "layout/tables/narrowest_widths.h"
 #include "layout/tables/row_runs.h"
 #include "layout/tables/sparse_columns.h"
@@ -33,37 +34,6 @@ struct NumberVotes {
 
     bool numeric() const { return numbers > 0 && others == 0; }
 };
-
-/// The rooms in which the lines of a cell of text alone break as they do in the measure that gave it its
-/// height, natural or wrapped, so that it keeps its height and baseline there; none for any other cell. They
-/// are kept to a float's precision, from no less and up to no more than the line breaker found them.
-struct KeptRooms {
-    float least = std::numeric_limits<float>::infinity();
-    float beyond = 0;
-
-    static KeptRooms within(const BreakRooms& rooms);
-    bool hold(double room) const { return least <= room && room < beyond; }
-    /// The same for a room that `as_float` gave, compared more quickly.
-    bool hold_float(float room) const { return (least <= room) & (room < beyond); }
-    /// The greatest float not above a room, which the rooms, being floats, hold where they hold the room.
-    static float as_float(double room);
-    bool operator==(const KeptRooms&) const = default;
-};
-
-/// A cell of a column by its natural width, which orders them, with the rooms in which its lines break as
-/// they do in its measure, which a column whose width changes reads as it reads the widths. The width
-/// repeats the cell's record's, as the letters that move a column find the cells of the rows in view among
-/// its entries by halving, which would otherwise read a record lying apart at every step.
-/// The words of a cell that wraps, where its number of lines tells its height, are kept by its number in
-/// `ColumnFacts::words`.
-struct WidthOfCell {
-    std::uint32_t cell = 0;  ///< An index into `TablePlan::cells`.
-    KeptRooms kept{};
-    float width = 0;
-
-    bool operator==(const WidthOfCell&) const = default;
-};
-static_assert(sizeof(WidthOfCell) == 16);
 
 /// What the height of a cell of such words follows from: its kind, the reach below the baseline of the fonts
 /// of its last line, and its number of lines.
@@ -135,11 +105,10 @@ struct ColumnFacts {
     /// The cells that span several columns, as indices into `TablePlan::cells`, those that span fewest
     /// first.
     std::vector<std::size_t> spanning{};
-    /// For each column, the cells that span only it, as their natural widths and indices into
-    /// `TablePlan::cells`, widest first, those alike in any order: where a column's width changes, only
-    /// those wider than it was or is can wrap, or have wrapped, and of those only the ones whose lines it
-    /// breaks otherwise are measured again.
-    SparseColumns<std::vector<WidthOfCell>> widest_first{};
+    /// For each column, the cells that span only it, by their natural widths, widest first, those alike in
+    /// any order: where a column's width changes, only those wider than it was or is can wrap, or have
+    /// wrapped, and of those only the ones whose lines it breaks otherwise are measured again.
+    SparseColumns<CellsWidestFirst> widest_first{};
     /// Where in a column's list of `widest_first` edits may have put cells alike out of the order of their
     /// cells, in which a fresh plan keeps them: the entries from `first` up to `end`, which hold every place
     /// that such an edit changed. Elsewhere a cell is found among those alike by halving. For the columns
