@@ -399,9 +399,13 @@ void draw_window_first(App& app, int view, const Rect& area, const RasterKey& ke
 }
 
 /// The window's own pixels, where the renderer draws on it as a copy of `picture` would put the picture's:
-/// from the window's corner, at a scale of one, in the picture's format.
+/// from the window's corner, at a scale of one, in the picture's format. Only the software renderer draws on
+/// the window's surface; asking for it beside any other would give the window a second way to the screen.
 SDL_Surface* window_pixels_like(SDL_Renderer* sdl, const SDL_Texture* picture)
 {
+    const char* const driver = SDL_GetRendererName(sdl);
+    if (!driver || SDL_strcmp(driver, SDL_SOFTWARE_RENDERER) != 0)
+        return nullptr;
     float scale_x = 0;
     float scale_y = 0;
     float color_scale = 0;
