@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -14,7 +15,9 @@
 #include "app/app_fixture.h"
 #include "app/drawing/pane_drawing.h"
 #include "app/drawing/pane_scrollbar.h"
+#include "app/input/navigation_keys.h"
 #include "app/shell/status_message.h"
+#include "app/views/scrolling.h"
 #include "app/views/view_slots.h"
 #include "held_clock.h"
 #include "layout/drawing/window_copies.h"
@@ -522,6 +525,191 @@ TEST_F(ScreenCopy, ShowsLettersThatMoveEveryColumnOfATableAsAWholeRepaintDoes)
         run_frames(2);
         const std::string settled = screen;
         EXPECT_TRUE(settled == whole_frame()) << "the frames after " << name;
+    }
+}
+
+/// A table whose first column is as wide as its header, so that a letter in a cell of that column, once the
+/// cell is the widest, moves every column after it, among text above and below it to scroll through.
+std::string table_among_text(int rows)
+{
+    std::string text = "# A table\n\nA paragraph above the table, with `code` and a [link](x.md).\n\n";
+    text += "| Key | What it does | Note |\n|---|---|---|\n";
+    for (int row = 0; row < rows; ++row)
+        text +=
+            "| k" + std::to_string(row % 10) +
+            " | a cell of words long enough to wrap over a few lines of its column, so that a column that "
+            "moves by a fraction of a pixel breaks it again | a [link](y.md) and `code` |\n";
+    return text + "\nA paragraph below the table.\n";
+}
+
+class ColumnsMoved : public ScreenCopy {
+protected:
+    /// Puts the caret at the end of a cell of the table's first column in the middle of the focused view,
+    /// whose text begins with `initial`, by a click on it.
+    void click_into_first_column(char32_t initial = U'k')
+    {
+        const LayoutResult& layout = pane().layout;
+        const double middle = pane().scroll_y + pane().view_h / 2.0;
+        const PositionedGlyph* nearest = nullptr;
+        for (std::size_t number = 0; number + 1 < layout.glyphs.size(); ++number) {
+            const PositionedGlyph& glyph = layout.glyphs[number];
+            const char32_t next = layout.glyphs[number + 1].code_point;
+            if (glyph.code_point == initial && (next == U'e' || (next >= U'0' && next <= U'9')) &&
+                (!nearest || std::abs(glyph.y - middle) < std::abs(nearest->y - middle)))
+                nearest = &glyph;
+        }
+        ASSERT_NE(nearest, nullptr);
+        click(static_cast<float>(pane().view_x) + nearest->x + 1,
+              static_cast<float>(nearest->y - pane().scroll_y + pane().view_y - 4));
+        press(SDLK_END);
+        run_frames(2);
+    }
+
+    /// Whether the latest frame sent most of the focused view to the screen, as a letter that moves every
+    /// column of the table in it has a frame do.
+    bool sends_most_of_the_view()
+    {
+        const Renderer::Sent& sent = app().renderer.sent();
+        if (sent.whole)
+            return true;
+        const Rect view{pane().view_x, pane().view_y, pane().view_w, pane().view_h};
+        std::int64_t covered = 0;
+        for (const Rect& part : sent.parts) {
+            const int w = std::min(part.right(), view.right()) - std::max(part.x, view.x);
+            const int h = std::min(part.bottom(), view.bottom()) - std::max(part.y, view.y);
+            if (w > 0 && h > 0)
+                covered += static_cast<std::int64_t>(w) * h;
+        }
+        return 2 * covered >= static_cast<std::int64_t>(view.w) * view.h;
+    }
+
+    /// What the window shows when every picture of the views is painted anew, through the renderer, and
+    /// copied whole: nothing that the frames before painted, copied or sent is kept.
+    std::string repainted_frame()
+    {
+        for (Pane& each : app().panes) {
+            each.raster.valid = false;
+            each.raster.late.reset();
+        }
+        return whole_frame();
+    }
+
+    /// Letters into the focused view that each move the columns of its table, then undo until its text is as
+    /// it was, each step of which must show what a whole repaint shows: as the key's frame sent it, once
+    /// the frames after it settled, after the caret's blink, which shows the pictures where the caret was,
+    /// and its return, and from the views' pictures copied whole.
+    void expect_letters_shown_as_repainted(const std::string& letters, test::HeldClock& clock,
+                                           const std::string& where)
+    {
+        const std::string before = markup();
+        std::vector<std::pair<std::string, std::function<void()>>> steps;
+        for (const char letter : letters)
+            steps.emplace_back(std::string("the letter ") + letter,
+                               [this, letter] { type(std::string(1, letter)); });
+        for (std::size_t undo = 0; undo < letters.size(); ++undo)
+            steps.emplace_back("an undo", [this, before] {
+                if (markup() != before)
+                    press(SDLK_Z, SDL_KMOD_CTRL);
+            });
+        std::size_t moving = 0;
+        for (const auto& [name, step] : steps) {
+            const double scroll = pane().scroll_y;
+            step();
+            ASSERT_EQ(pane().scroll_y, scroll) << where << ": " << name << " moves no columns in place";
+            if (sends_most_of_the_view())
+                ++moving;
+            const std::string sent = screen;
+            run_frames(2);
+            const std::string settled = screen;
+            clock.advance(600);
+            run_frames();
+            const std::string blinked = screen;
+            clock.advance(400);
+            run_frames();
+            const std::string shown_again = screen;
+            const std::string from_pictures = whole_frame();
+            const std::string repainted = repainted_frame();
+            EXPECT_TRUE(sent == repainted) << where << ", the frame of " << name;
+            EXPECT_TRUE(settled == repainted) << where << ", the frames after " << name;
+            EXPECT_TRUE(shown_again == repainted) << where << ", the caret shown again after " << name;
+            EXPECT_TRUE(from_pictures == repainted) << where << ", the pictures after " << name;
+            clock.advance(600);
+            EXPECT_TRUE(blinked == repainted_frame()) << where << ", the blink after " << name;
+            clock.advance(400);
+        }
+        EXPECT_EQ(markup(), before) << where << ": undo takes the letters back";
+        EXPECT_GE(2 * moving, steps.size()) << where << ": most of the steps move the table's columns";
+    }
+};
+
+// Where a letter moves every column, the window is painted first and the view's picture after the frame is
+// sent, from the window's pixels but where anything drew over them. Whatever drew there, the screen and the
+// pictures show what a whole repaint shows: with the caret at the top, in the middle and at the end of the
+// table, scrolled, with find marks and a selection in view, and in either tile of a split.
+TEST_F(ColumnsMoved, LettersShowWhatAWholeRepaintShows)
+{
+    test::HeldClock clock;
+    start_with(table_among_text(60));
+    run_frames(2);
+    const auto focus_tile = [this](int view) {
+        click(static_cast<float>(app().panes[view].view_x + 40),
+              static_cast<float>(app().panes[view].view_y + 40));
+        run_frames(2);
+        ASSERT_EQ(app().focus, view);
+    };
+    const auto header = [this] {
+        press(SDLK_HOME, SDL_KMOD_CTRL);
+        run_frames(2);
+        click_into_first_column('K');
+    };
+    const auto halfway = [this] {
+        scroll_view_to(app(), pane(), pane_max_scroll(app(), pane()) / 2);
+        run_frames(2);
+        click_into_first_column();
+    };
+    const auto last_row = [this] {
+        press(SDLK_END, SDL_KMOD_CTRL);
+        run_frames(2);
+        click_into_first_column();
+    };
+    const std::vector<std::pair<std::string, std::function<void()>>> places = {
+        {"the header's first cell", header},
+        {"a cell halfway down", halfway},
+        {"the last row's first cell", last_row},
+        {"a cell with find marks in view",
+         [this, halfway] {
+             halfway();
+             press(SDLK_F, SDL_KMOD_CTRL);
+             type("cell");
+             run_frames(2);
+             click_into_first_column();
+             ASSERT_TRUE(app().prompt.text == "cell");
+         }},
+        // Both tiles show the top, where no height above them is yet to be found.
+        {"the header beside the other tile's selection",
+         [this, header, focus_tile] {
+             press(SDLK_ESCAPE);
+             command(UiCommand::IndependentTiles);
+             ASSERT_TRUE(app().split);
+             run_frames(2);
+             focus_tile(kSplitView);
+             press(SDLK_HOME, SDL_KMOD_CTRL);
+             press(SDLK_A, SDL_KMOD_CTRL);
+             focus_tile(kMainView);
+             header();
+         }},
+        {"a cell of the split's second tile",
+         [this, focus_tile] {
+             focus_tile(kSplitView);
+             press(SDLK_HOME, SDL_KMOD_CTRL);
+             run_frames(2);
+             click_into_first_column();
+         }},
+    };
+    for (const auto& [where, go] : places) {
+        go();
+        run_frames(2);
+        expect_letters_shown_as_repainted("WWWWWW", clock, where);
     }
 }
 

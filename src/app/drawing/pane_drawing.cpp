@@ -193,8 +193,10 @@ std::optional<std::vector<Rect>> repaint_picture(App& app, int view, const Raste
     return std::move(repaint.rows);
 }
 
-/// Paints the whole of `picture` as its stamp tells, once the frame is on the screen.
-void paint_picture_at(App& app, int view, SDL_Texture* picture, const PictureStamp& stamp)
+/// Paints `picture` as its stamp tells, once the frame is on the screen: in the rows given, where `told`
+/// is the print of what it then shows, else whole.
+void paint_picture_at(App& app, int view, SDL_Texture* picture, const PictureStamp& stamp,
+                      std::optional<std::vector<Rect>> rows = std::nullopt, const BandPrint* told = nullptr)
 {
     Pane& pane = app.panes[view];
     if (const DocBuffer* buffer = find_buf(app, pane.buffer))
@@ -203,7 +205,10 @@ void paint_picture_at(App& app, int view, SDL_Texture* picture, const PictureSta
     SDL_Renderer* sdl = app.sdl_renderer;
     SDL_Texture* window_target = SDL_GetRenderTarget(sdl);
     SDL_SetRenderTarget(sdl, picture);
-    repaint_picture(app, view, stamp.key, picture, plan_repaint(app, view, stamp.key, nullptr));
+    Repaint repaint =
+        rows && told ? Repaint{*told, std::nullopt} : plan_repaint(app, view, stamp.key, nullptr);
+    repaint.rows = std::move(rows);
+    repaint_picture(app, view, stamp.key, picture, std::move(repaint));
     clear_clip(sdl);
     SDL_SetRenderTarget(sdl, window_target);
     pane.scroll_y = kept;
@@ -373,18 +378,111 @@ bool repaints_most(const Repaint& repaint, const PaneRaster& raster)
     return 2 * painted >= static_cast<std::int64_t>(raster.w) * raster.h;
 }
 
-/// Paints the window where the view's picture goes, as the picture will show it.
-void draw_window_first(App& app, int view, const Rect& area, const RasterKey& key)
+/// Paints the window where the view's picture goes, as the picture will show it, and keeps for the picture
+/// the print of what it will show, where that was told.
+void draw_window_first(App& app, int view, const Rect& area, const RasterKey& key,
+                       std::optional<BandPrint> print = std::nullopt)
 {
     Pane& pane = app.panes[view];
     PaneRaster& raster = pane.raster;
     draw_pane_layer(app, view, key, area, static_cast<float>(area.x),
                     pane.scroll_y - static_cast<float>(area.y));
-    // The window now holds the picture as if it had been copied there whole.
+    // The window now holds the picture as if it had been copied there whole. Nothing reads the picture's
+    // print while the picture is not valid.
     rows_to_copy(app.window_copies, view, raster.texture.get(), area, std::nullopt);
-    painted_prints().forget(raster.texture.get());
+    painted_prints().keep(raster.texture.get(), std::move(print));
     raster.valid = false;
-    raster.late = PictureStamp{key, pane.scroll_y};
+    raster.late = LatePicture{.stamp = {key, pane.scroll_y},
+                              .area = area,
+                              .frame = app.window_copies.frame,
+                              .drawn_from = app.window_copies.drawn.size()};
+}
+
+/// The window's own pixels, where the renderer draws on it as a copy of `picture` would put the picture's:
+/// from the window's corner, at a scale of one, in the picture's format. Only the software renderer draws on
+/// the window's surface; asking for it beside any other would give the window a second way to the screen.
+SDL_Surface* window_pixels_like(SDL_Renderer* sdl, const SDL_Texture* picture)
+{
+    const char* const driver = SDL_GetRendererName(sdl);
+    if (!driver || SDL_strcmp(driver, SDL_SOFTWARE_RENDERER) != 0)
+        return nullptr;
+    float scale_x = 0;
+    float scale_y = 0;
+    float color_scale = 0;
+    SDL_Rect viewport{};
+    SDL_RendererLogicalPresentation presentation = SDL_LOGICAL_PRESENTATION_DISABLED;
+    SDL_Window* const window = SDL_GetRenderWindow(sdl);
+    if (!window || SDL_GetRenderTarget(sdl) || !SDL_GetRenderScale(sdl, &scale_x, &scale_y) || scale_x != 1 ||
+        scale_y != 1 || !SDL_GetRenderColorScale(sdl, &color_scale) || color_scale != 1 ||
+        !SDL_GetRenderViewport(sdl, &viewport) || viewport.x != 0 || viewport.y != 0 ||
+        !SDL_GetRenderLogicalPresentation(sdl, nullptr, nullptr, &presentation) ||
+        presentation != SDL_LOGICAL_PRESENTATION_DISABLED)
+        return nullptr;
+    SDL_Surface* const surface = SDL_GetWindowSurface(window);
+    if (!surface || SDL_MUSTLOCK(surface) || surface->format != picture->format)
+        return nullptr;
+    return surface;
+}
+
+/// The rows of a late picture, in its own place and from top to bottom, over which the frame drew anything
+/// after it painted the picture in the window.
+std::vector<Rect> rows_drawn_over(const WindowCopies& copies, const LatePicture& late)
+{
+    const Rect& area = late.area;
+    std::vector<std::pair<int, int>> spans;
+    for (std::size_t index = late.drawn_from; index < copies.drawn.size(); ++index) {
+        const Rect& rect = copies.drawn[index].rect;
+        const int top = std::max(rect.y, area.y) - area.y;
+        const int bottom = std::min(rect.bottom(), area.bottom()) - area.y;
+        if (rect.x < area.right() && rect.right() > area.x && top < bottom)
+            spans.emplace_back(top, bottom);
+    }
+    std::ranges::sort(spans);
+    std::vector<Rect> rows;
+    for (const auto& [top, bottom] : spans) {
+        if (!rows.empty() && top <= rows.back().bottom())
+            rows.back().h = std::max(rows.back().h, bottom - rows.back().y);
+        else
+            rows.push_back({0, top, area.w, bottom - top});
+    }
+    return rows;
+}
+
+/// Gives a late picture the window's pixels where the window still shows what was painted there for it,
+/// and answers the rows that are left to paint, over which the frame drew since; nothing where the
+/// window's pixels cannot be had, and all is to be painted.
+std::optional<std::vector<Rect>> take_window_pixels(App& app, int view, const LatePicture& late)
+{
+    const PaneRaster& raster = app.panes[view].raster;
+    const WindowCopies& copies = app.window_copies;
+    SDL_Renderer* sdl = app.sdl_renderer;
+    const Rect& area = late.area;
+    if (copies.frame != late.frame || copies.pixels_lost || late.drawn_from > copies.drawn.size() ||
+        area.w != raster.w || area.h != raster.h || area.x < 0 || area.y < 0)
+        return std::nullopt;
+    SDL_Surface* const window = window_pixels_like(sdl, raster.texture.get());
+    if (!window || area.right() > window->w || area.bottom() > window->h)
+        return std::nullopt;
+    SDL_FlushRenderer(sdl);
+    std::vector<Rect> drawn_over = rows_drawn_over(copies, late);
+    const auto take = [&](int top, int bottom) {
+        if (top >= bottom)
+            return true;
+        const SDL_Rect rows{0, top, area.w, bottom - top};
+        const auto* pixels = static_cast<const std::byte*>(window->pixels) +
+                             static_cast<std::ptrdiff_t>(area.y + top) * window->pitch +
+                             static_cast<std::ptrdiff_t>(area.x) * SDL_BYTESPERPIXEL(window->format);
+        return SDL_UpdateTexture(raster.texture.get(), &rows, pixels, window->pitch);
+    };
+    int top = 0;
+    for (const Rect& rows : drawn_over) {
+        if (!take(top, rows.y))
+            return std::nullopt;
+        top = rows.bottom();
+    }
+    if (!take(top, area.h))
+        return std::nullopt;
+    return drawn_over;
 }
 
 /// A page painted ahead as it becomes the view's picture: the parts of it that differ from the picture
@@ -440,7 +538,7 @@ void draw_document(App& app, int view, const Rect& area)
     }
     std::optional<Repaint> repaint = repaint_in_place(app, view, key);
     if (repaint && window_keeps_picture(app, view) && repaints_most(*repaint, pane.raster)) {
-        draw_window_first(app, view, area, key);
+        draw_window_first(app, view, area, key, std::move(repaint->print));
         return;
     }
     copy_picture(app, view, area, update_raster(app, view, key, std::move(repaint)));
@@ -698,14 +796,17 @@ void paint_late_pictures(App& app)
 {
     for (const int view : {kMainView, kSplitView}) {
         PaneRaster& raster = app.panes[view].raster;
-        const std::optional<PictureStamp> late = std::exchange(raster.late, std::nullopt);
+        const std::optional<LatePicture> late = std::exchange(raster.late, std::nullopt);
         if (!late || !raster.texture)
             continue;
-        // The picture is painted at the scroll offset that the window was, whole pixels and all.
-        paint_picture_at(app, view, raster.texture.get(), *late);
+        // The picture is painted at the scroll offset that the window was, whole pixels and all, where the
+        // window no longer holds what it shows.
+        std::optional<std::vector<Rect>> rows = take_window_pixels(app, view, *late);
+        paint_picture_at(app, view, raster.texture.get(), late->stamp, std::move(rows),
+                         painted_prints().find(raster.texture.get()));
         raster.valid = true;
-        raster.key = late->key;
-        raster.scroll = late->scroll;
+        raster.key = late->stamp.key;
+        raster.scroll = late->stamp.scroll;
     }
 }
 

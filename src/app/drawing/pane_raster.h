@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -41,6 +42,15 @@ struct PictureStamp {
     bool operator==(const PictureStamp&) const = default;
 };
 
+/// A picture that the window shows before the picture itself is painted: where the window holds it, from the
+/// frame that painted it there on, the picture takes the window's pixels but where anything drew over them.
+struct LatePicture {
+    PictureStamp stamp;
+    Rect area;                   ///< Where the window holds it.
+    std::uint64_t frame = 0;     ///< The frame of the window's copies that painted it there.
+    std::size_t drawn_from = 0;  ///< How much that frame had drawn by then.
+};
+
 /// Where the page painted ahead differs from the picture whose place it would take, as that picture was
 /// when the page was painted.
 struct PageDifference {
@@ -59,7 +69,7 @@ struct PaneRaster {
     RasterKey key;
     double scroll = 0;
     /// Set while the window shows what the picture is yet to be painted with.
-    std::optional<PictureStamp> late;
+    std::optional<LatePicture> late;
     /// Set while the spare holds the page that a page key would show next, painted while nothing happened.
     std::optional<PictureStamp> ahead;
     /// Set with `ahead` where the window keeps its pixels: a page key that finds the picture as it was then

@@ -66,11 +66,16 @@ std::vector<std::uint8_t> alpha_of(const RgbaBitmap& bitmap)
 
 RgbaBitmap tinted_bitmap(const std::vector<std::uint8_t>& coverage, int width, int height, Rgba color)
 {
-    RgbaBitmap bitmap{.width = width, .height = height};
-    bitmap.bytes.reserve(coverage.size() * kRgbaChannels);
+    RgbaBitmap bitmap{.bytes = std::vector<std::uint8_t>(coverage.size() * kRgbaChannels),
+                      .width = width,
+                      .height = height};
+    std::uint8_t* pixel = bitmap.bytes.data();
     for (const std::uint8_t alpha : coverage) {
-        const auto scaled = static_cast<std::uint8_t>(alpha * color.a / Rgba::kOpaque);
-        bitmap.bytes.insert(bitmap.bytes.end(), {color.r, color.g, color.b, scaled});
+        pixel[0] = color.r;
+        pixel[1] = color.g;
+        pixel[2] = color.b;
+        pixel[3] = static_cast<std::uint8_t>(alpha * color.a / Rgba::kOpaque);
+        pixel += kRgbaChannels;
     }
     return bitmap;
 }
