@@ -87,6 +87,10 @@ std::optional<CutLine> CutWordLines::line_at(const SpanText& text, std::size_t f
             // than it may narrow that: a character of the word past `needed` tells that it does not.
             if (cut && sum.used > width_ && (!measure || sum.used - units > needed))
                 return cut;
+            // Once the sum passes `needed`, a measure's line holds as soon as the word goes on after it.
+            if (cut && measure && sum.used > needed && at < bytes.size() &&
+                units_[static_cast<unsigned char>(bytes[at])] < kNotAtHand)
+                return cut;
         }
     }
     return std::nullopt;
@@ -101,7 +105,18 @@ bool CutWordLines::add_ascii(std::string_view bytes, std::size_t& at, std::int64
     const std::size_t begun = at;
     std::size_t next = at;
     std::int64_t used = sum.used;
-    // Four at a time while all four fit: a character not at hand counts as wider than any line.
+    // Eight and then four at a time while all of them fit: a character not at hand counts as wider than any
+    // line. As widths are never below 0, a group that fits holds no character that passes the limit.
+    constexpr std::size_t kWideGroup = 8;
+    while (next + kWideGroup <= size) {
+        const std::int64_t group = units_[data[next]] + units_[data[next + 1]] + units_[data[next + 2]] +
+                                   units_[data[next + 3]] + units_[data[next + 4]] + units_[data[next + 5]] +
+                                   units_[data[next + 6]] + units_[data[next + 7]];
+        if (used + group > limit)
+            break;
+        used += group;
+        next += kWideGroup;
+    }
     constexpr std::size_t kGroup = 4;
     while (next + kGroup <= size) {
         const std::int64_t group =

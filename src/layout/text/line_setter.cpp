@@ -186,9 +186,20 @@ void LineSetter::set_cut_width(const TextChar& first, double width, Column colum
         size->note(baseline - first.raise, pass_.font(first.role).descender());
         return;
     }
-    const Line line{.ending = LineEnding::Cut, .column = column, .baseline = baseline};
-    note_reach(first, line, width, true, *pass_.scope.glyph_reach,
-               {.align = pass_.scope.line_align, .stretched = justifies(line)}, nullptr);
+    // As `note_reach` reads such a line and the mark after it, but for how they were placed, which no one
+    // asks of a line found so.
+    if (!font_ || first.span != pattern_.span || pattern_.link != 0)
+        restyle(first, 0);
+    GlyphReach& reach = *pass_.scope.glyph_reach;
+    reach.note_line(baseline, font_->descender(), width);
+    last_y_ = baseline;
+    if (!shows_wrap_mark(LineEnding::Cut, wrap_marks(paragraph_)))
+        return;
+    const Mark& mark = mark_of_font();
+    if (!wrap_mark_fits(0, width, mark.advance, column))
+        return;
+    reach.note(mark.code_point, static_cast<float>(width + mark.left), last_y_,
+               static_cast<float>(mark.advance - static_cast<float>(mark.left)), font_->descender());
 }
 
 LineSetter::Spacing LineSetter::spacing(const Line& line) const
@@ -338,22 +349,32 @@ void LineSetter::place_object(const TextChar& ch, double pen, double baseline)
     image.span = ch.span;
 }
 
+const LineSetter::Mark& LineSetter::mark_of_font()
+{
+    // The mark of a font is looked up once for all the lines that end in it.
+    if (mark_.font != font_) {
+        const char32_t code_point = cut_mark(*font_);
+        const Glyph& glyph = font_->glyph(code_point);
+        mark_ = {.font = font_, .code_point = code_point, .advance = glyph.advance_px(), .left = glyph.left};
+    }
+    return mark_;
+}
+
 void LineSetter::add_wrap_mark(Column column, double start, LinePlacing& placing)
 {
-    const char32_t mark = cut_mark(*font_);
-    const Glyph& glyph = font_->glyph(mark);
-    placing.mark_advance = glyph.advance_px();
+    const Mark& mark = mark_of_font();
+    placing.mark_advance = mark.advance;
     if (!wrap_mark_fits(start, placing.text_end, placing.mark_advance, column)) {
         placing.mark = LinePlacing::Mark::LeftOut;
         return;
     }
     placing.mark = LinePlacing::Mark::Shown;
-    const double offset = placing.text_end + glyph.left;
-    emit({.code_point = mark,
+    const double offset = placing.text_end + mark.left;
+    emit({.code_point = mark.code_point,
           .role = pattern_.role,
           .x = static_cast<float>(start + offset),
           .y = last_y_,
-          .advance = static_cast<float>(glyph.advance_px() - glyph.left),
+          .advance = static_cast<float>(mark.advance - static_cast<float>(mark.left)),
           .color = kWrapMarkColor});
     if (offsets_)
         offsets_->push_back(offset);

@@ -81,6 +81,14 @@ private:
     /// Notes the reach of a line set from 0 whose glyphs that are not spaces end at `text_end`.
     void note_reach(const TextChar& first, const Line& line, double text_end, bool any_text,
                     GlyphReach& reach, LinePlacing shape, LinePlacing* placing);
+    /// The mark at the end of a cut line in the current font, as its glyph tells it.
+    struct Mark {
+        const Font* font = nullptr;
+        char32_t code_point = 0;
+        float advance = 0;  ///< In pixels.
+        int left = 0;
+    };
+    const Mark& mark_of_font();
     void add_wrap_mark(Column column, double start, LinePlacing& placing);
     /// Adds a glyph to the result, or only reads it where the pass wants no more of it than its reach.
     void emit(const PositionedGlyph& glyph);
@@ -94,6 +102,7 @@ private:
     const Font* font_ = nullptr;
     PositionedGlyph pattern_;  ///< What the glyphs of the current run have in common.
     double last_y_ = 0;        ///< Of the glyph set last, on whose baseline a line's mark stands.
+    Mark mark_;
     std::vector<double>* offsets_ = nullptr;
 };
 

@@ -174,13 +174,20 @@ public:
                 break;
             if (keeps_places_ && at_line_start(first))
                 break;
-            if (const std::optional<CutLine> cut = cut_line_at(first, setter)) {
+            const std::optional<CutLine> cut = cut_line_at(first, setter);
+            // A line that is not found from the bytes, or whose characters the scans read, reads the first
+            // character that another stood in for.
+            if (start_stands_in_ && (!cut || scanning()))
+                first = read_lone_start();
+            if (cut) {
                 if (unread_ && first + cut->chars + 1 >= text_.chars.size()) {
-                    // Where nothing but these lines reads the characters, the next line's first is all that
-                    // is read of them: a line found so ends inside a word that goes on after it.
+                    // Where nothing but these lines reads the characters, nothing of them is read while the
+                    // next line too is found from the bytes: a line found so ends inside a word that goes on
+                    // after it.
                     if (!scanning()) {
                         add_cut_line(setter, *cut, first, rooms);
-                        first = read_lone_start();
+                        first = stand_in_for_next_start(first);
+                        add_quiet_cut_lines(setter, rooms);
                         continue;
                     }
                     first = drop_lines_before(first);
@@ -333,6 +340,7 @@ private:
     /// in place of all those read so far; answers where it is.
     std::size_t read_lone_start()
     {
+        start_stands_in_ = false;
         text_.chars.clear();
         window_start_ = known_.offset;
         scanned_ = 0;
@@ -341,6 +349,53 @@ private:
             glyph_role_ = text_.chars.front().role;
         lone_start_ = true;
         return 0;
+    }
+
+    /// Where the line that begins where the last one found from the bytes ended is found so too, all it reads
+    /// of its first character is its run, font and raise, which every character of a text of one run of
+    /// plain text shares: the first character of the line before stands in for it, unread, until something
+    /// reads more (`read_lone_start`). Answers where it is.
+    std::size_t stand_in_for_next_start(std::size_t first)
+    {
+        const TextChar stand_in = text_.chars[first];
+        text_.chars.assign(1, stand_in);
+        window_start_ = known_.offset;
+        scanned_ = 0;
+        unread_ = known_;
+        lone_start_ = true;
+        start_stands_in_ = true;
+        return 0;
+    }
+
+    /// Adds the lines after a stand-in's, found from the bytes, while nothing but finding them is asked at
+    /// their starts: before the next place to note and any place of the measure before the edit that they
+    /// could meet, while no place waits for how far its lines read, as `at_line_start` finds there. The
+    /// first line that may ask more, or is not found so, is left to `run`, its first character stood in for.
+    void add_quiet_cut_lines(LineSetter& setter, BreakRooms* rooms)
+    {
+        if (pending_ || !cuts_from_bytes_ || !setter.reads_width_alone(column_))
+            return;
+        std::size_t stop_number = std::numeric_limits<std::size_t>::max();
+        std::size_t stop_byte = std::numeric_limits<std::size_t>::max();
+        if (keeps_places_) {
+            stop_number = last_place_ + kPlaceChars;
+            if (earlier_ && next_meet_ < earlier_->places.size()) {
+                const std::ptrdiff_t was = static_cast<std::ptrdiff_t>(earlier_->places.at(next_meet_).byte);
+                stop_byte = std::max(meet_from_, static_cast<std::size_t>(was + bytes_added_));
+            }
+        }
+        const SpanText& text = paragraph_.spans.front().text;
+        bool added = false;
+        while (known_.offset < stop_number && known_.byte < stop_byte && in_band({})) {
+            const std::optional<CutLine> cut = cut_lines_->line_at(text, known_.byte);
+            if (!cut)
+                break;
+            add_cut_line(setter, *cut, 0, rooms);
+            window_start_ = known_.offset;
+            added = true;
+        }
+        if (added)
+            stand_in_for_next_start(0);
     }
 
     /// A narrowest form asked for beside the lines, in a column from 0 as wide as they are, to be read from
@@ -1225,6 +1280,8 @@ private:
     bool cuts_from_bytes_ = false;  ///< Whether the next line is looked for so.
     /// Whether only the first character of the next line is read, after a line found from the bytes.
     bool lone_start_ = false;
+    /// Whether that character is not read, and the first of the line before stands in for it.
+    bool start_stands_in_ = false;
     /// Of a measure of a long text that keeps its places for the next measure after an edit: they, what it
     /// found up to the last of them, and the measure kept of the text before the edit.
     bool keeps_places_ = false;
