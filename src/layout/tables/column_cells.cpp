@@ -472,10 +472,8 @@ public:
     };
 
     PassReads(const std::vector<KeptRooms>& stretches, std::size_t entries, std::array<Part, 2> parts)
-        : stretches_(stretches),
-          kept_(stretches.size() == (entries + kStretch - 1) / kStretch),
-          parts_(parts),
-          stretch_(parts[0].from / kStretch)
+        : stretches_(stretches), kept_(stretches.size() == (entries + kStretch - 1) / kStretch),
+          parts_(parts), stretch_(parts[0].from / kStretch)
     {
     }
 
@@ -515,10 +513,10 @@ private:
     std::size_t read_ = 0;
 };
 
-/// The cells of the rows to settle that span column `col` alone, `cells`, that are wider than `least_room`, by their
-/// entries among the column's, which are found by their widths among those alike; none where finding them
-/// would cost more than the column's pass, which reads about as many of them one after another as `pass`
-/// counts.
+/// Of `cells`, the cells of the rows to settle that span column `col` alone, those wider than `least_room`,
+/// by their entries among the column's, which are found by their widths among those alike; none where
+/// finding them would cost more than the column's pass, which reads about as many of them one after another
+/// as `pass` counts.
 std::optional<std::vector<WidthOfCell*>> entries_to_settle(TablePlan& plan, CellsWidestFirst& column,
                                                            std::uint32_t col,
                                                            std::span<const std::uint32_t> cells,
