@@ -428,23 +428,9 @@ SDL_Surface* window_pixels_like(SDL_Renderer* sdl, const SDL_Texture* picture)
 /// after it painted the picture in the window.
 std::vector<Rect> rows_drawn_over(const WindowCopies& copies, const LatePicture& late)
 {
-    const Rect& area = late.area;
-    std::vector<std::pair<int, int>> spans;
-    for (std::size_t index = late.drawn_from; index < copies.drawn.size(); ++index) {
-        const Rect& rect = copies.drawn[index].rect;
-        const int top = std::max(rect.y, area.y) - area.y;
-        const int bottom = std::min(rect.bottom(), area.bottom()) - area.y;
-        if (rect.x < area.right() && rect.right() > area.x && top < bottom)
-            spans.emplace_back(top, bottom);
-    }
-    std::ranges::sort(spans);
-    std::vector<Rect> rows;
-    for (const auto& [top, bottom] : spans) {
-        if (!rows.empty() && top <= rows.back().bottom())
-            rows.back().h = std::max(rows.back().h, bottom - rows.back().y);
-        else
-            rows.push_back({0, top, area.w, bottom - top});
-    }
+    std::vector<Rect> rows = rows_drawn_since(copies, late.drawn_from, late.area);
+    for (Rect& row : rows)
+        row = {0, row.y - late.area.y, row.w, row.h};
     return rows;
 }
 
