@@ -406,6 +406,45 @@ TEST_F(CellMeasures, MeetTheScansBeforeAnEditOnlyWhereTheyStandAsThoseStood)
     }
 }
 
+TEST_F(CellMeasures, MeetTheLinesBeforeAnEditSoonAfterAStretchTypedInALongWord)
+{
+    // A stretch typed into a long word, longer than a measure reads at a time, puts the places of the measure
+    // before it that the lines may meet where the lines after it are found from the word's bytes alone: the
+    // measure stops at each of those places to meet there, and so breaks no more lines than the letters of
+    // the stretch and of a window read at a time around it, as each line holds one letter or more. One that
+    // passed those places would meet none, and break the lines to the word's end, with the same result.
+    // Erasing the stretch again meets as soon.
+    std::mt19937 random(59);
+    const std::string word = long_letters(random, 200'000);
+    const NodeId cell = add(root, NodeKind::Cell, word);
+    const auto measure = [&](const std::string& text, const std::string& what) {
+        SCOPED_TRACE(what);
+        doc.edit(cell).spans.clear();
+        doc.append_text(cell, text);
+        const std::size_t lines_before = pass.caches.work.lines_broken_after_edits;
+        flow::AlikeCells alike;
+        const flow::CellMeasure kept = flow::measure_cell(pass, cell, 37, alike, flow::Wanted::Height);
+        FixturePass own{doc, engine, canvas.fonts()};
+        flow::AlikeCells own_alike;
+        EXPECT_EQ(kept.height,
+                  flow::measure_cell(own.pass, cell, 37, own_alike, flow::Wanted::Height).height);
+        return pass.caches.work.lines_broken_after_edits - lines_before;
+    };
+    measure(word, "the word as it came");
+    const std::size_t met_before = pass.caches.work.measures_met;
+    constexpr std::size_t kRoom = 1 << 14;
+    for (const auto& [at, stretch] : {std::pair<std::size_t, std::size_t>{60'000, 17'000},
+                                      {101'111, 18'500},
+                                      {120'500, 23'001},
+                                      {30'007, 40'000}}) {
+        const std::string what = std::to_string(stretch) + " letters at " + std::to_string(at);
+        const std::string longer = word.substr(0, at) + long_letters(random, stretch) + word.substr(at);
+        EXPECT_LE(measure(longer, what + " typed"), stretch + kRoom);
+        EXPECT_LE(measure(word, what + " erased"), kRoom);
+    }
+    EXPECT_EQ(pass.caches.work.measures_met, met_before + 8);
+}
+
 INSTANTIATE_TEST_SUITE_P(Kinds, EditedLongTexts, testing::Range<std::size_t>(0, std::size(kLongTexts)),
                          [](const testing::TestParamInfo<std::size_t>& info) {
                              return std::string(kLongTexts[info.param].name);

@@ -148,7 +148,8 @@ TEST_F(WindowGlyphs, LeaveTheWindowAsTheRenderersCopiesDo)
 // Only in the window are glyphs blended, and opaque rectangles of whole pixels filled, without the renderer,
 // so there they are in its pixels before the renderer is flushed. A fill between two glyphs lies over the
 // first and under the second, whether it is filled there or queued, as one off whole pixels or a translucent
-// one is, and all are cut by the clip set since the renderer last drew, as the renderer's copies are.
+// one is, a rule a pixel or a few wide as a wider fill, and all are cut by the clip set since the renderer
+// last drew, as the renderer's copies are.
 TEST_F(WindowGlyphs, AreInTheWindowsPixelsBeforeTheRendererIsFlushed)
 {
     const SDL_Rect clip{0, 0, 30, 27};
@@ -165,6 +166,9 @@ TEST_F(WindowGlyphs, AreInTheWindowsPixelsBeforeTheRendererIsFlushed)
             canvas.character(font, U'M', {3, 30}, Rgba{200, 0, 200});
             canvas.fill({1, 14, 12, 9}, Rgba{0, 90, 255, 120});
             canvas.fill({20, 10, 30, 30}, Rgba{90, 90, 0});
+            canvas.fill({26, 5, 1, 12}, Rgba{0, 0, 0});
+            canvas.fill({12, 2, 8, 6}, Rgba{120, 40, 0});
+            canvas.fill({27, 20, 2, 15}, Rgba{0, 0, 120});
         };
         // A glyph's first drawing adds it to a page, which has the renderer draw what it holds of that page.
         ink();

@@ -213,12 +213,23 @@ bool Canvas::fill_directly(const Window& window, const SDL_FRect& rect, Rgba col
         reinterpret_cast<std::uint32_t*>(static_cast<std::byte*>(surface->pixels) +
                                          static_cast<std::ptrdiff_t>(filled.y) * surface->pitch) +
         filled.x;
+    const auto row_at = [&](int row) {
+        return reinterpret_cast<std::uint32_t*>(reinterpret_cast<std::byte*>(first) +
+                                                static_cast<std::ptrdiff_t>(row) * surface->pitch);
+    };
+    // A rule between columns is a pixel or two wide and as tall as the view: each of its rows is written
+    // where it lies, for a copy costs more to begin than a few pixels cost to write.
+    constexpr int kNarrow = 8;
+    if (filled.w <= kNarrow) {
+        for (int row = 0; row < filled.h; ++row)
+            std::fill_n(row_at(row), filled.w, pixel);
+        return true;
+    }
     std::fill_n(first, filled.w, pixel);
     // Rows copied from the first are written through the caches, where the glyphs that follow find them.
     const std::size_t row_bytes = static_cast<std::size_t>(filled.w) * sizeof(std::uint32_t);
     for (int row = 1; row < filled.h; ++row)
-        std::memcpy(reinterpret_cast<std::byte*>(first) + static_cast<std::ptrdiff_t>(row) * surface->pitch,
-                    first, row_bytes);
+        std::memcpy(row_at(row), first, row_bytes);
     return true;
 }
 

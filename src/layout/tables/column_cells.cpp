@@ -428,27 +428,99 @@ CellRange cells_of(const TablePlan& plan, RowsToSettle rows)
     return {index(rows.first), index(rows.end)};
 }
 
-/// About how many of a column's entries from `from` to `to` its pass reads in `room`, as
-/// `KeptRooms::as_room` gives it: those of each stretch that does not hold the room, and one for each that
-/// does.
-std::size_t entries_to_read(const std::vector<KeptRooms>& stretches, std::size_t entries, std::size_t from,
-                            std::size_t to, KeptRooms::Room room)
-{
-    constexpr std::size_t kStretch = ColumnFacts::kRoomsStretch;
-    if (stretches.size() != (entries + kStretch - 1) / kStretch)
-        return to - from;
-    std::size_t read = 0;
-    for (std::size_t stretch = from / kStretch; stretch * kStretch < to; ++stretch)
-        read += stretches[stretch].hold_room(room) ? 1 : kStretch;
-    return read;
-}
+/// The cells of the rows to settle that span one column alone, by their indices, column by column and each
+/// column's in the order of the cells: each column that moves finds its own among them, rather than reading
+/// every cell of those rows again.
+class CellsByColumn {
+public:
+    CellsByColumn(const TablePlan& plan, CellRange cells) : starts_(plan.grid.columns + 1, 0)
+    {
+        const auto each_alone = [&](auto&& take) {
+            for (std::uint32_t index = cells.first; index < cells.end; ++index) {
+                if (const Cell& cell = plan.cells[index]; cell.colspan == 1)
+                    take(index, plan.col(cell));
+            }
+        };
+        each_alone([&](std::uint32_t, std::uint32_t col) { ++starts_[col + 1]; });
+        for (std::size_t col = 1; col < starts_.size(); ++col)
+            starts_[col] += starts_[col - 1];
+        cells_.resize(starts_.back());
+        std::vector<std::uint32_t> next(starts_.begin(), starts_.end() - 1);
+        each_alone([&](std::uint32_t index, std::uint32_t col) { cells_[next[col]++] = index; });
+    }
 
-/// The cells of the rows to settle that span column `col` alone and are wider than `least_room`, by their
-/// entries among the column's, which are found by their widths among those alike; none where finding them
-/// would cost more than the column's pass, which reads about `entries` of them one after another.
+    std::span<const std::uint32_t> of(std::uint32_t col) const
+    {
+        return std::span(cells_).subspan(starts_[col], starts_[col + 1] - starts_[col]);
+    }
+
+private:
+    std::vector<std::uint32_t> starts_;
+    std::vector<std::uint32_t> cells_;
+};
+
+/// About how many of a column's entries its pass reads, over parts of its entries each with its room, as
+/// `KeptRooms::as_room` gives it: those of each stretch that does not hold the part's room, and one for each
+/// that does. It is counted only as far as it is asked about, for where the rows to settle are few, the
+/// count that tells them cheaper is reached long before the column's end.
+class PassReads {
+public:
+    struct Part {
+        std::size_t from = 0;
+        std::size_t to = 0;
+        KeptRooms::Room room = 0;
+    };
+
+    PassReads(const std::vector<KeptRooms>& stretches, std::size_t entries, std::array<Part, 2> parts)
+        : stretches_(stretches), kept_(stretches.size() == (entries + kStretch - 1) / kStretch),
+          parts_(parts), stretch_(parts[0].from / kStretch)
+    {
+    }
+
+    /// Whether the pass reads at least `count` entries.
+    bool at_least(std::size_t count)
+    {
+        while (read_ < count && part_ < parts_.size()) {
+            const Part& part = parts_[part_];
+            if (kept_) {
+                // The stretches that begin before the part's end.
+                const std::size_t end = (part.to + kStretch - 1) / kStretch;
+                const KeptRooms* const stretches = stretches_.data();
+                std::size_t read = read_;
+                std::size_t stretch = stretch_;
+                for (; stretch < end && read < count; ++stretch)
+                    read += stretches[stretch].hold_room(part.room) ? 1 : kStretch;
+                read_ = read;
+                stretch_ = stretch;
+                if (stretch < end)
+                    break;
+            } else {
+                read_ += part.to - part.from;
+            }
+            if (++part_ < parts_.size())
+                stretch_ = parts_[part_].from / kStretch;
+        }
+        return read_ >= count;
+    }
+
+private:
+    static constexpr std::size_t kStretch = ColumnFacts::kRoomsStretch;
+    const std::vector<KeptRooms>& stretches_;
+    bool kept_;
+    std::array<Part, 2> parts_;
+    std::size_t part_ = 0;
+    std::size_t stretch_;
+    std::size_t read_ = 0;
+};
+
+/// Of `cells`, the cells of the rows to settle that span column `col` alone, those wider than `least_room`,
+/// by their entries among the column's, which are found by their widths among those alike; none where
+/// finding them would cost more than the column's pass, which reads about as many of them one after another
+/// as `pass` counts.
 std::optional<std::vector<WidthOfCell*>> entries_to_settle(TablePlan& plan, CellsWidestFirst& column,
-                                                           std::uint32_t col, CellRange cells,
-                                                           double least_room, std::size_t entries)
+                                                           std::uint32_t col,
+                                                           std::span<const std::uint32_t> cells,
+                                                           double least_room, PassReads pass)
 {
     // Halving among the widths costs some steps of the column's pass, which reads four entries at once, and
     // each of the alike that are read lies apart from the last, where the pass reads them in their order;
@@ -462,15 +534,15 @@ std::optional<std::vector<WidthOfCell*>> entries_to_settle(TablePlan& plan, Cell
     };
     std::vector<Sought> sought;
     std::size_t cost = 0;
-    for (std::uint32_t index = cells.first; index < cells.end; ++index) {
+    for (const std::uint32_t index : cells) {
         const Cell& cell = plan.cells[index];
-        if (cell.colspan != 1 || plan.col(cell) != col || !(cell.width > least_room + kHalfPixel))
+        if (!(cell.width > least_room + kHalfPixel))
             continue;
         const EntryRange alike = column.alike(cell.width);
         sought.push_back({index, alike});
         cost += kStepsToFind +
                 (alike_in_order(plan.facts, col, alike) ? kStepsToFind : kStepsApart * alike.size());
-        if (cost > entries)
+        if (!pass.at_least(cost))
             return std::nullopt;
     }
     std::vector<WidthOfCell*> found;
@@ -579,6 +651,10 @@ std::vector<std::uint32_t> rewrap_cells(Pass& pass, TablePlan& plan, std::span<c
     if (unsettled_above.size() != plan.grid.columns)
         unsettled_above.assign(plan.grid.columns, kAllSettled);
     const CellRange to_settle = cells_of(plan, settled);
+    std::optional<CellsByColumn> by_column;
+    const auto settle_by_column = [&]() -> const CellsByColumn& {
+        return by_column ? *by_column : by_column.emplace(plan, to_settle);
+    };
     // A column that moves may change the heights of most of its cells, which it meets widest first: their
     // rows are marked, rather than listed and sorted.
     NumberMarks rows(plan.row_ids().size());
@@ -644,16 +720,15 @@ std::vector<std::uint32_t> rewrap_cells(Pass& pass, TablePlan& plan, std::span<c
         // those rows' cells are found among them, and the others are left to be settled later: a column
         // that moves in a long table costs the rows in view.
         const auto read_by_pass = [&] {
-            const std::vector<KeptRooms>& stretches = plan.facts.stretch_rooms.make(col);
-            return entries_to_read(stretches, column.size(), 0, wrap_now,
-                                   KeptRooms::as_room(std::max(room_now, 1.0))) +
-                   entries_to_read(stretches, column.size(), wrap_now, looked_at,
-                                   KeptRooms::as_room(std::max(natural_room, 1.0)));
+            return PassReads(plan.facts.stretch_rooms.make(col), column.size(),
+                             {{{0, wrap_now, KeptRooms::as_room(std::max(room_now, 1.0))},
+                               {wrap_now, looked_at, KeptRooms::as_room(std::max(natural_room, 1.0))}}});
         };
         const std::optional<std::vector<WidthOfCell*>> in_rows =
             settled.all() || looked_at <= kMoreThanInRows * (to_settle.end - to_settle.first)
                 ? std::nullopt
-                : entries_to_settle(plan, *listed, col, to_settle, least_room, read_by_pass());
+                : entries_to_settle(plan, *listed, col, settle_by_column().of(col), least_room,
+                                    read_by_pass());
         if (in_rows) {
             std::vector<KeptRooms>& stretches = plan.facts.stretch_rooms.make(col);
             for (WidthOfCell* const entry : *in_rows) {

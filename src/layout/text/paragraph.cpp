@@ -128,6 +128,7 @@ public:
         // before the edit, and meets the lines broken then after it.
         uniform_ = paragraph_.spans.size() == 1 && paragraph_.spans.front().kind != InlineKind::FootnoteRef;
         const bool resumed = resumes && take_up_earlier(*resumes);
+        const std::size_t lines_before = lines_;
         if (!resumed) {
             keeps_places_ = resumes.has_value();
             read_more();
@@ -228,6 +229,8 @@ public:
             table->marks_addresses = marks_addresses(paragraph_);
         }
         if (keeps_places_) {
+            if (earlier_)
+                pass_.caches.work.lines_broken_after_edits += lines_ - lines_before;
             if (!met_)
                 end_kept_measure();
             settle_kept_beside();
