@@ -71,7 +71,7 @@ CaretScreenPos caret_screen_pos(const LayoutResult& layout, Caret caret, double 
     if (glyph)
         return at(right_edge(layout, *number), glyph->y);
 
-    const auto box = std::ranges::find(layout.boxes, caret.node, &LayoutBox::node);
+    const auto box = layout.boxes.find(caret.node);
     if (box == layout.boxes.end())
         return {.height = height};
     return at(box->x, box->y + kBaselineShare * height);

@@ -39,7 +39,7 @@ std::optional<LayoutBox> block_box(const LayoutResult& layout, NodeId node)
 {
     if (node == kNoNode)
         return std::nullopt;
-    const auto found = std::ranges::find(layout.boxes, node, &LayoutBox::node);
+    const auto found = layout.boxes.find(node);
     return found == layout.boxes.end() ? std::nullopt : std::optional(*found);
 }
 

@@ -139,6 +139,39 @@ void LayoutBoxes::reach_over_rows(std::size_t first, std::size_t end)
     }
 }
 
+LayoutBoxes::iterator LayoutBoxes::find(NodeId node) const
+{
+    const auto kept = static_cast<std::uint32_t>(node);
+    if (static_cast<NodeId>(kept) != node)
+        return end();
+    const auto among_kept = [&](std::size_t from, std::size_t to) {
+        const auto first = stored_.begin() + static_cast<std::ptrdiff_t>(from);
+        const auto found = std::find_if(first, stored_.begin() + static_cast<std::ptrdiff_t>(to),
+                                        [&](const Kept& box) { return box.node == kept; });
+        return from + static_cast<std::size_t>(found - first);
+    };
+    std::size_t from = 0;
+    for (const Spanning& run : spanning_) {
+        const std::size_t first = std::min<std::size_t>(run.run.first, size_);
+        const std::size_t last = std::min<std::size_t>(run.run.end, size_);
+        if (first < from)
+            continue;
+        if (const std::size_t at = among_kept(from, first); at < first)
+            return {this, at};
+        if (const std::shared_ptr<const std::vector<NodeId>>& nodes = run.rows.nodes) {
+            const auto rows = nodes->begin();
+            const auto found = std::find(rows, rows + static_cast<std::ptrdiff_t>(last - first), node);
+            if (found != rows + static_cast<std::ptrdiff_t>(last - first))
+                return {this, first + static_cast<std::size_t>(found - rows)};
+        } else if (const std::size_t at = among_kept(first, last); at < last) {
+            return {this, at};
+        }
+        from = last;
+    }
+    const std::size_t at = among_kept(from, size_);
+    return {this, at};
+}
+
 HeldRow LayoutBoxes::row_at(double y, double top) const
 {
     for (const Spanning& each : spanning_) {

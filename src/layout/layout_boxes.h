@@ -207,6 +207,9 @@ public:
             return (*spanning_[spanning].rows.nodes)[index - spanning_[spanning].run.first];
         return stored_[index].node;
     }
+    /// The first box of `node`, as a walk over the boxes read whole finds it, or `end()`; the boxes of a run
+    /// whose rows name their nodes are looked for among those names alone.
+    iterator find(NodeId node) const;
     LayoutBox front() const { return (*this)[0]; }
     LayoutBox back() const { return (*this)[size() - 1]; }
     iterator begin() const { return {this, 0}; }

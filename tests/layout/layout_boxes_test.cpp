@@ -120,6 +120,9 @@ TEST(LayoutBoxes, ReadRowsFromWhatTheyWerePlacedFromHoweverTheyWereWrittenAndKee
         EXPECT_EQ(boxes.next_that_may_reach(0, boxes.size(), middle, middle), 0u) << index;
     }
     EXPECT_EQ(boxes.next_that_may_reach(0, boxes.size(), 400, 600), boxes.size());
+    // A box is found by its node as read, never by the one written under a row.
+    for (const NodeId node : {1, 2, 11, 13, 15, 30, 99, 16})
+        EXPECT_EQ(boxes.find(node), std::ranges::find(boxes, node, &LayoutBox::node)) << node;
     boxes.truncate(5);
     EXPECT_TRUE(boxes.runs().empty());
     EXPECT_TRUE(std::ranges::equal(boxes, std::span(expected).first(5)));
@@ -266,6 +269,9 @@ TEST(LayoutBoxes, AreFoundLevelWithRowsAsAWalkOverEveryBoxFindsThemThoughFewAreR
             const auto found = find_box_level_with(layout, top, bottom,
                                                    [](const LayoutBox& box) { return box.node % 2 == 1; });
             ASSERT_EQ(found, first_level_with(boxes, top, bottom)) << after << " " << top << ".." << bottom;
+            const auto node = static_cast<NodeId>(random() % 10'000);
+            ASSERT_EQ(boxes.find(node), std::ranges::find(boxes, node, &LayoutBox::node))
+                << after << " " << node;
         }
     };
     check("written");
