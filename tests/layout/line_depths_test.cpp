@@ -25,7 +25,8 @@ double one_by_one(double depth, double pitch, std::size_t count)
 TEST(LineDepths, StandWhereAddingEveryLineWouldPutThem)
 {
     std::mt19937 random(5);
-    std::vector<double> pitches = {1.0, 26.0, 22.5, 0.75, 0.1, 1.0 / 3, 1 + 0x1p-50, 3 + 0x1p-40, 7 + 0x1p-36};
+    std::vector<double> pitches = {1.0,     26.0,        22.5,        0.75,       0.1,
+                                   1.0 / 3, 1 + 0x1p-50, 3 + 0x1p-40, 7 + 0x1p-36};
     for (const double spacing : {1.0, 1.15, 1.3, 1.5, 2.0})
         for (int height = 8; height <= 60; height += 3)
             pitches.push_back(height * spacing);
