@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstddef>
@@ -10,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "foundation/bit_count.h"
 #include "layout/text/paragraph_text.h"
 
 namespace quorvel::flow {
@@ -161,7 +163,11 @@ public:
     void keep(std::uint32_t key, const LineWords& words, std::size_t lines, int level, int depth);
     /// Gives up the words of the text of `key`, where it keeps any.
     void drop(std::uint32_t key);
-    bool holds(std::uint32_t key) const { return find(key).has_value(); }
+    bool holds(std::uint32_t key) const
+    {
+        return key / kPageKeys < pages_.size() &&
+               (pages_[key / kPageKeys].held >> (key % kPageKeys) & 1) != 0;
+    }
 
     /// The text of `key` must be held here, and so below.
     std::optional<LineWords::Broken> break_at(std::uint32_t key, double width) const;
@@ -327,11 +333,52 @@ private:
         std::size_t stride() const { return packed() ? kPackedWords : kTextWords; }
     };
     static void pack(const Text& text, std::uint32_t* into);
-    static Text unpack(PageWay way, const std::uint32_t* from);
-    /// The record of the text of `key`, where one is held.
-    std::optional<Text> find(std::uint32_t key) const;
+    /// Inline, as are the two below, so that a caller that reads one field of a record decodes that alone.
+    static Text unpack(PageWay way, const std::uint32_t* from)
+    {
+        const std::uint32_t flags = from[2];
+        const bool cut = (flags >> 7 & 1) != 0;
+        const std::uint32_t level = flags >> 6 & 1;
+        const std::uint32_t payload = flags >> 8;
+        Text text;
+        if ((flags & 1) == 0) {
+            text.words_within = {from[0], from[1]};
+            text.within = 1;
+            text.rest = (flags >> 1 & 0xf) | level << 4 | way.shallow() << 12 | (cut ? kCutWithin : 0);
+        } else {
+            text.apart = {.words = from[0],
+                          .word_count = static_cast<std::uint16_t>(from[1] & 0x7fff),
+                          .cut = static_cast<std::uint16_t>(cut ? 1 : 0),
+                          .level = static_cast<std::int8_t>(level),
+                          .descender = static_cast<std::int8_t>(way.shallow())};
+            text.rest = from[1] >> 15;
+        }
+        text.last_deep = flags >> 5 & 1;
+        text.deeper = way.deeper();
+        text.cuts_or_letters =
+            cut ? payload : (payload & (kMostPackedLetters - 1)) | (payload >> 12) << kLetterCountBits;
+        return text;
+    }
     /// The record of a page's text in that place among those it holds.
-    static Text record_at(const Page& page, std::size_t place);
+    static Text record_at(const Page& page, std::size_t place)
+    {
+        const PageWay way{page.records.front()};
+        const std::uint32_t* const record = page.records.data() + 1 + place * way.stride();
+        if (way.packed())
+            return unpack(way, record);
+        std::array<std::uint32_t, kTextWords> words{};
+        std::copy_n(record, kTextWords, words.begin());
+        return std::bit_cast<Text>(words);
+    }
+    /// The record of the text of `key`, where one is held.
+    std::optional<Text> find(std::uint32_t key) const
+    {
+        if (!holds(key))
+            return std::nullopt;
+        const Page& held = pages_[key / kPageKeys];
+        const std::uint64_t bit = std::uint64_t{1} << (key % kPageKeys);
+        return record_at(held, count_bits(held.held & (bit - 1)));
+    }
     /// Writes the record of a key that holds one, where it then lies as `text` tells; a text that its page
     /// does not pack has the page keep each of its records as a `Text` from then on.
     void write(std::uint32_t key, const Text& text);

@@ -418,13 +418,21 @@ bool KeptWords::PageWay::packs(const Text& text) const
 {
     // Beside the depths, which the page keeps, a packed record holds its level in a bit, and its words to be
     // cut or its characters in fewer bits than a `Text`.
-    const int level = text.level();
-    const bool payload_fits = text.cut() ? text.cuts_or_letters < kMostPackedCuts
-                                         : (text.cuts_or_letters & kMostLetters) < kMostPackedLetters;
-    const bool rest_fits = text.within ? text.rest >> 21 == 0 : text.rest < kMostPackedLines;
-    return packed() && (level == 0 || level == 1) && rest_fits &&
-           (static_cast<std::uint32_t>(text.shallow()) & 0xff) == shallow() && text.deeper == deeper() &&
-           payload_fits;
+    if (!packed() || text.deeper != deeper())
+        return false;
+    if (text.within) {
+        // Its number of lines and of words, its level of 0 or 1 and the page's reach, and no bit above them
+        // but that of its cuts.
+        const std::uint32_t alike = (text.rest & ~(kCutWithin | 0x10u | 0xfu)) ^ shallow() << 12;
+        return alike == 0 &&
+               ((text.rest & kCutWithin) != 0 ? text.cuts_or_letters < kMostPackedCuts
+                                              : (text.cuts_or_letters & kMostLetters) < kMostPackedLetters);
+    }
+    return (text.apart.level == 0 || text.apart.level == 1) &&
+           static_cast<std::uint32_t>(static_cast<std::uint8_t>(text.apart.descender)) == shallow() &&
+           text.rest < kMostPackedLines &&
+           (text.apart.cut ? text.cuts_or_letters < kMostPackedCuts
+                           : (text.cuts_or_letters & kMostLetters) < kMostPackedLetters);
 }
 
 // A packed record: for a text of words within, those two words; else where its words begin, and their number
@@ -451,54 +459,9 @@ void KeptWords::pack(const Text& text, std::uint32_t* into)
     into[2] = flags;
 }
 
-KeptWords::Text KeptWords::unpack(PageWay way, const std::uint32_t* from)
-{
-    const std::uint32_t flags = from[2];
-    const bool cut = (flags >> 7 & 1) != 0;
-    const std::uint32_t level = flags >> 6 & 1;
-    const std::uint32_t payload = flags >> 8;
-    Text text;
-    if ((flags & 1) == 0) {
-        text.words_within = {from[0], from[1]};
-        text.within = 1;
-        text.rest = (flags >> 1 & 0xf) | level << 4 | way.shallow() << 12 | (cut ? kCutWithin : 0);
-    } else {
-        text.apart = {.words = from[0],
-                      .word_count = static_cast<std::uint16_t>(from[1] & 0x7fff),
-                      .cut = static_cast<std::uint16_t>(cut ? 1 : 0),
-                      .level = static_cast<std::int8_t>(level),
-                      .descender = static_cast<std::int8_t>(way.shallow())};
-        text.rest = from[1] >> 15;
-    }
-    text.last_deep = flags >> 5 & 1;
-    text.deeper = way.deeper();
-    text.cuts_or_letters =
-        cut ? payload : (payload & (kMostPackedLetters - 1)) | (payload >> 12) << kLetterCountBits;
-    return text;
-}
-
-KeptWords::Text KeptWords::record_at(const Page& page, std::size_t place)
-{
-    const PageWay way = PageWay{page.records.front()};
-    const std::uint32_t* const record = page.records.data() + 1 + place * way.stride();
-    return way.packed() ? unpack(way, record) : record_from<Text>(record);
-}
-
-std::optional<KeptWords::Text> KeptWords::find(std::uint32_t key) const
-{
-    const std::size_t page = key / kPageKeys;
-    if (page >= pages_.size())
-        return std::nullopt;
-    const Page& held = pages_[page];
-    const std::uint64_t bit = std::uint64_t{1} << (key % kPageKeys);
-    if ((held.held & bit) == 0)
-        return std::nullopt;
-    return record_at(held, static_cast<std::size_t>(std::popcount(held.held & (bit - 1))));
-}
-
 void KeptWords::keep_as_texts(Page& page)
 {
-    const auto count = static_cast<std::size_t>(std::popcount(page.held));
+    const auto count = count_bits(page.held);
     std::vector<std::uint32_t> records;
     records.reserve(1 + kTextWords * std::max(count, (page.records.capacity() - 1) / kPackedWords));
     records.push_back(PageWay{}.word);
@@ -513,7 +476,7 @@ void KeptWords::write(std::uint32_t key, const Text& text)
 {
     Page& page = pages_[key / kPageKeys];
     const std::uint64_t bit = std::uint64_t{1} << (key % kPageKeys);
-    const auto place = static_cast<std::size_t>(std::popcount(page.held & (bit - 1)));
+    const auto place = count_bits(page.held & (bit - 1));
     PageWay way = PageWay{page.records.front()};
     if (way.packed() && !way.packs(text)) {
         keep_as_texts(page);
@@ -541,31 +504,34 @@ void KeptWords::add(std::uint32_t key, const Text& text)
     if (index >= pages_.size())
         pages_.resize(index + 1);
     Page& page = pages_[index];
+    PageWay way = page.records.empty() ? PageWay::of_first(text) : PageWay{page.records.front()};
     if (page.records.empty()) {
-        page.records.reserve(1 + PageWay::of_first(text).stride());
-        page.records.push_back(PageWay::of_first(text).word);
-    }
-    PageWay way = PageWay{page.records.front()};
-    if (way.packed() && !way.packs(text)) {
+        page.records.reserve(1 + way.stride());
+        page.records.push_back(way.word);
+    } else if (way.packed() && !way.packs(text)) {
         keep_as_texts(page);
         way = PageWay{};
     }
     const std::uint64_t bit = std::uint64_t{1} << (key % kPageKeys);
-    const auto place = static_cast<std::size_t>(std::popcount(page.held & (bit - 1)));
+    const auto place = count_bits(page.held & (bit - 1));
     page.held |= bit;
     ++held_;
     make_room(page, way.stride());
+    std::array<std::uint32_t, kTextWords> record{};
+    if (way.packed())
+        pack(text, record.data());
+    else
+        record_into(text, record.data());
     // Keys mostly come in their order, each after those before it.
     const auto at = page.records.begin() + static_cast<std::ptrdiff_t>(1 + place * way.stride());
-    page.records.insert(at, way.stride(), 0);
-    write(key, text);
+    page.records.insert(at, record.begin(), record.begin() + static_cast<std::ptrdiff_t>(way.stride()));
 }
 
 void KeptWords::remove(std::uint32_t key)
 {
     Page& page = pages_[key / kPageKeys];
     const std::uint64_t bit = std::uint64_t{1} << (key % kPageKeys);
-    const auto place = static_cast<std::size_t>(std::popcount(page.held & (bit - 1)));
+    const auto place = count_bits(page.held & (bit - 1));
     const std::size_t stride = PageWay{page.records.front()}.stride();
     const auto at = page.records.begin() + static_cast<std::ptrdiff_t>(1 + place * stride);
     page.records.erase(at, at + static_cast<std::ptrdiff_t>(stride));
@@ -837,7 +803,7 @@ void KeptWords::read_words_ahead(std::uint32_t key) const
     const std::uint64_t bit = std::uint64_t{1} << (key % kPageKeys);
     if ((held.held & bit) == 0)
         return;
-    const auto place = static_cast<std::size_t>(std::popcount(held.held & (bit - 1)));
+    const auto place = count_bits(held.held & (bit - 1));
     const PageWay way = PageWay{held.records.front()};
     __builtin_prefetch(held.records.data() + 1 + place * way.stride());
     if (way.packed())
@@ -876,21 +842,20 @@ void KeptWords::compact_words()
     for (Page& page : pages_) {
         if (page.records.empty())
             continue;
-        const PageWay way = PageWay{page.records.front()};
-        const std::size_t count = (page.records.size() - 1) / way.stride();
-        for (std::size_t place = 0; place < count; ++place) {
-            std::uint32_t* const record = page.records.data() + 1 + place * way.stride();
-            // A packed record of words apart begins with where they begin, and then their number.
-            if (way.packed()) {
-                if ((record[2] & 1) != 0)
-                    move_kept(words, words_, record[0], record[1] & 0x7fff);
-                continue;
-            }
-            Text text = record_from<Text>(record);
+        const std::span<std::uint32_t> records = std::span(page.records).subspan(1);
+        // A packed record of words apart begins with where they begin, and then their number.
+        if (PageWay{page.records.front()}.packed()) {
+            for (std::size_t at = 0; at < records.size(); at += kPackedWords)
+                if ((records[at + 2] & 1) != 0)
+                    move_kept(words, words_, records[at], records[at + 1] & 0x7fff);
+            continue;
+        }
+        for (std::size_t at = 0; at < records.size(); at += kTextWords) {
+            Text text = record_from<Text>(records.data() + at);
             if (text.within)
                 continue;
             move_kept(words, words_, text.apart.words, text.apart.word_count);
-            record_into(text, record);
+            record_into(text, records.data() + at);
         }
     }
     words_ = std::move(words);
