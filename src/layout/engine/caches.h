@@ -50,6 +50,7 @@ struct Caches {
     LineTableCache line_tables;
     MeasureResumes measure_resumes;
     SetParagraphs set_paragraphs;
+    SpareRecord spare_record;
     TablePlanCache table_plans;
     RowRuns row_runs;
     StringMap<SetFormula> formulas;
