@@ -58,7 +58,7 @@ struct PlacedRows {
     Column across;
 };
 
-/// Whether the view's last layout holds the boxes of as many rows of `table`, which the table is to take over.
+/// Whether the view's last layout holds the boxes of as many rows of `table`, for the table to take over.
 bool earlier_holds_rows_of(const Pass& pass, NodeId table, std::size_t rows);
 
 /// Where the view's last layout holds the boxes of as many rows of `table`, which the table is to take over,

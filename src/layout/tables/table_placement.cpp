@@ -352,7 +352,8 @@ private:
             const NodeId node = plan_.node(cell);
             while (read < earlier.size() && earlier[read].node == node)
                 ++read;
-            if (std::ranges::binary_search(edit.cells, node) || !stands_where_it_stood(cell, placed->row_edges))
+            if (std::ranges::binary_search(edit.cells, node) ||
+                !stands_where_it_stood(cell, placed->row_edges))
                 ++set_anew;
         }
         // Each cell set anew moves the glyphs after it: a row that moved is set anew whole.
@@ -409,7 +410,9 @@ private:
     {
         TakenOver& over = *taken_over_;
         std::vector<PositionedGlyph>& glyphs = pass_.out->glyphs;
-        const auto at = [&](std::size_t index) { return glyphs.begin() + static_cast<std::ptrdiff_t>(index); };
+        const auto at = [&](std::size_t index) {
+            return glyphs.begin() + static_cast<std::ptrdiff_t>(index);
+        };
         const NodeId node = plan_.node(cell);
         std::size_t count = 0;
         while (over.read + count < over.unread_end && glyphs[over.read + count].node == node)
