@@ -176,7 +176,10 @@ public:
         const CellsPlacedFrom placed_from{
             .table = table_, .list = plan_.rows.list, .columns = plan_.widths_stamp, .x = xs_.front()};
         const std::size_t first_glyph = pass_.out->glyphs.size();
-        if (plan_.rows.most_spanned == 1 && earlier_holds_rows_of(pass_, table_, plan_.row_ids().size()))
+        // Only the cells of a table that may have enough of them in view are looked at for the next layout.
+        const bool may_be_noted =
+            static_cast<std::size_t>(end - first) >= kLeastCellsTakenOver && plan_.rows.most_spanned == 1;
+        if (may_be_noted && earlier_holds_rows_of(pass_, table_, plan_.row_ids().size()))
             taken_over_ = cells_to_take_over(std::ranges::subrange(first, end), placed_from);
         if (taken_over_)
             take_glyphs_of_earlier(*taken_over_);
@@ -186,7 +189,7 @@ public:
         if (first > plan_.cells.begin() || end < plan_.cells.end())
             pass_.out->partial = true;
         const OutsideGlyphs outside_before = outside_glyphs();
-        bool text_alone = true;
+        bool text_alone = may_be_noted;
         std::size_t placed = 0;
         for (const Cell& cell : std::ranges::subrange(first, end)) {
             if (const std::size_t row = plan_.row(cell); in_band(row, row + cell.rowspan)) {
@@ -203,8 +206,7 @@ public:
         if (taken_over_)
             end_taking_over();
         note_placed_cells(placed_from, first_glyph,
-                          text_alone && placed >= kLeastCellsTakenOver && plan_.rows.most_spanned == 1 &&
-                              outside_glyphs() == outside_before);
+                          text_alone && placed >= kLeastCellsTakenOver && outside_glyphs() == outside_before);
         add_row_boxes();
         // A table of thousands of columns draws hundreds of thousands of rules: counted first, they are
         // written into room made for them at once, rather than into room that grows beside the room before.
