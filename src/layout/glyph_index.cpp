@@ -297,11 +297,12 @@ std::vector<std::uint32_t> glyphs_in_band(const LayoutResult& layout, Band band)
     // reading every line, which runs in the glyphs' order, is cheaper than sorting their numbers.
     const auto in_band = static_cast<std::size_t>(end - first);
     if (layout.lines.size() <= kLinesReadPerGlyphSorted * in_band) {
+        // Most such lines hold a glyph or two, which are put in one by one into the room made for all.
         numbers.reserve(in_band);
         for (const GlyphRun& line : layout.lines) {
             if (band.holds(baseline(line.first))) {
-                numbers.resize(numbers.size() + (line.end - line.first));
-                std::iota(numbers.end() - (line.end - line.first), numbers.end(), line.first);
+                for (std::uint32_t number = line.first; number < line.end; ++number)
+                    numbers.push_back(number);
             }
         }
         return numbers;

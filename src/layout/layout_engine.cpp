@@ -189,6 +189,9 @@ LayoutResult LayoutEngine::lay_out(const Document& doc, const LayoutRequest& req
     caches_->set_paragraphs.begin_pass(*style_, settings);
     const double bottom = flow::layout_node(pass, doc.root, pass.text_column, settings.margin_y);
     caches_->set_paragraphs.end_pass();
+    // Only the next layout of the view may take over the cells placed, and only from this one.
+    if (caches_->placed_cells && caches_->placed_cells->generation != result.generation)
+        caches_->placed_cells.reset();
     caches_->work.most_chars_read = caches_->spare_chars.most_read;
     caches_->spare_chars.end_pass();
     caches_->work.spare_chars_kept = caches_->spare_chars.chars.capacity();

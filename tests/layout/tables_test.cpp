@@ -3228,6 +3228,106 @@ TEST_P(WideTables, LayOutTheirBandAsAFreshLayoutWouldAndKeepNoLineOfTheirSqueeze
 
 INSTANTIATE_TEST_SUITE_P(Seeded, WideTables, testing::Range<std::uint64_t>(0, 14));
 
+/// Rows of 2 to 50,000 columns squeezed below their narrowest words, one row or a few, a header row of bold
+/// cells set from their bottoms above some of them, all of it in view: letters typed into the first, a middle
+/// or the last cell, words narrower than the widest of their column and then one wider, each taken back, and
+/// the cell undone and redone. Every layout is a fresh one's to the last field of every glyph, and where a
+/// letter moves no column and the row holds enough cells, the cells it did not change keep their glyphs.
+class SqueezedRows : public SeededTable {
+protected:
+    static constexpr std::string_view kWords[] = {"the", "of", "café", "12", "ab", "reader"};
+    static constexpr std::size_t kColumns[] = {2, 90, 3000, 12000, 50000};
+    /// The widest word of every column, in the cells typed into.
+    static constexpr std::string_view kWidest = "understanding";
+
+    SqueezedRows() : SeededTable(5, kWords)
+    {
+        columns = kColumns[GetParam() % std::size(kColumns)];
+        const std::size_t rows = columns >= 12000 ? 1 : 1 + next(3);
+        if (next(2)) {
+            const NodeId head = add(table, Row);
+            for (std::size_t col = 0; col < columns; ++col)
+                doc.edit(add(head, Cell, "h" + std::to_string(col))).level = 1;
+        }
+        for (std::size_t row = 0; row < rows; ++row) {
+            const NodeId tr = add(table, Row);
+            for (std::size_t col = 0; col < columns; ++col)
+                add(tr, Cell, std::string(kWidest) + " " + words(1 + next(2)));
+        }
+        // The first cell of the row below the head, whose growth moves the rows below it; a middle cell of
+        // the head, whose cells are set from their bottoms; the last cell of the last row.
+        const auto& rows_now = doc.get(table).children;
+        switch ((GetParam() / std::size(kColumns)) % 3) {
+        case 0: typed = doc.get(rows_now[rows_now.size() - rows]).children.front(); break;
+        case 1: typed = doc.get(rows_now.front()).children[columns / 2]; break;
+        default: typed = doc.get(rows_now.back()).children.back(); break;
+        }
+        add(root, Paragraph, words(12));
+        view_width = 900;
+        request.viewport = {0, 4000, 0};
+    }
+
+    void expect_as_laid_out_afresh(const std::string& step)
+    {
+        const LayoutResult fresh = lay_out_and_afresh();
+        expect_same_layout(result, fresh, step);
+        EXPECT_EQ(result.cell_fills, fresh.cell_fills) << step;
+        EXPECT_EQ(result.table_rules, fresh.table_rules) << step;
+        EXPECT_EQ(result.links, fresh.links) << step;
+    }
+
+    /// Sets the typed cell's text, and answers how many cells the layout took over.
+    std::size_t retype(const std::string& text, const std::string& step)
+    {
+        doc.edit(typed).spans.back().text = text;
+        const std::size_t before = engine.work().cells_taken_over;
+        expect_as_laid_out_afresh(step);
+        return engine.work().cells_taken_over - before;
+    }
+
+    std::size_t columns = 0;
+    NodeId typed = kNoNode;
+};
+
+TEST_P(SqueezedRows, FollowLettersNarrowerAndWiderThanTheirColumnsAsAFreshLayoutWould)
+{
+    lay_out(view_width);
+    expect_as_laid_out_afresh("first layout");
+    const std::string was(doc.get(typed).spans.back().text.view());
+    std::string text = was + " ";
+    std::size_t taken_over = 0;
+    // The longest rows are planned afresh in a second or so, once for each step.
+    const bool longest = columns >= 12000;
+    // A word shorter than the widest of its column leaves every column where it was; the cell grows a line a
+    // letter, and the row with it where the cell is its tallest.
+    for (const char letter : std::string_view(longest ? "xy" : "xyzw")) {
+        text += letter;
+        taken_over += retype(text, "narrower, typed to " + text);
+    }
+    // A word wider than any of its column's moves every column, and taking it back moves them back.
+    const std::size_t narrower = text.size();
+    text += std::string(kWidest.size(), 'm');
+    retype(text, "wider, typed to " + text);
+    for (int letter = 0; letter < (longest ? 1 : 3); ++letter) {
+        text.pop_back();
+        retype(text, "taken back to " + text);
+    }
+    text.resize(narrower);
+    retype(text, "taken back to " + text);
+    while (text.size() > was.size() + 1) {
+        text.pop_back();
+        taken_over += retype(text, "taken back to " + text);
+    }
+    retype(was, "undone");
+    retype(text, "redone");
+    // A cell of the head that grows moves every cell of the head, set from their bottoms, and the rows below.
+    if (columns >= 3000 && doc.get(typed).level == 0) {
+        EXPECT_GT(taken_over, columns);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeded, SqueezedRows, testing::Range<std::uint64_t>(0, 15));
+
 // The rules and column handles of a table are written into room made for as many as it draws, in a band and
 // whole, so that a table of thousands of columns holds no room that grew beside the room before it.
 TEST_F(EditedTables, WriteTheirRulesAndHandlesIntoRoomForAsManyAsTheyDraw)

@@ -344,6 +344,14 @@ std::optional<BandPrint> band_print(const LayoutResult& layout, const DocStyle& 
     for (const PositionedMath& formula : layout.math)
         if (shows(print, formula.y - overhang, formula.y + overhang))
             return std::nullopt;
+    const Band band{scroll - overhang, scroll + static_cast<double>(h) + overhang};
+    // The glyphs of a line are one item over all the rows that any of them reaches, which spares marking
+    // the same bands for each of them; a change to any glyph changes the whole line's bands. Where they are
+    // too many, nothing else is printed.
+    const std::optional<std::vector<GlyphRun>> lines = lines_in_band(
+        layout, band, static_cast<std::size_t>(w) * static_cast<std::size_t>(h) / kLeastPixelsPerLine);
+    if (!lines)
+        return std::nullopt;
     for (std::size_t role = 0; role < kFontRoleCount; ++role)
         print.font_sizes.push_back(fonts.pick(static_cast<FontRole>(role)).size());
     print.bands.assign(static_cast<std::size_t>((h + kPrintBand - 1) / kPrintBand), 0);
@@ -389,13 +397,6 @@ std::optional<BandPrint> band_print(const LayoutResult& layout, const DocStyle& 
     }
 
     const RoleReaches reaches = reach_of_roles(fonts);
-    const Band band{scroll - overhang, scroll + static_cast<double>(h) + overhang};
-    // The glyphs of a line are one item over all the rows that any of them reaches, which spares marking
-    // the same bands for each of them; a change to any glyph changes the whole line's bands.
-    const std::optional<std::vector<GlyphRun>> lines = lines_in_band(
-        layout, band, static_cast<std::size_t>(w) * static_cast<std::size_t>(h) / kLeastPixelsPerLine);
-    if (!lines)
-        return std::nullopt;
     const std::optional<GlyphKinship> kinship =
         earlier ? kinship_with(*earlier, print, layout) : std::nullopt;
     for (const GlyphRun& line : *lines) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "foundation/string_map.h"
 #include "layout/engine/stop_check.h"
 #include "layout/layout_work.h"
+#include "layout/tables/kept_cells.h"
 #include "layout/tables/row_runs.h"
 #include "layout/tables/table_plan_cache.h"
 #include "layout/text/code_colors.h"
@@ -50,8 +52,10 @@ struct Caches {
     LineTableCache line_tables;
     MeasureResumes measure_resumes;
     SetParagraphs set_paragraphs;
+    SpareRecord spare_record;
     TablePlanCache table_plans;
     RowRuns row_runs;
+    std::optional<PlacedCells> placed_cells;  ///< Of the table whose cells the last layout placed.
     StringMap<SetFormula> formulas;
     std::unordered_map<NodeId, CodeClasses> code_classes;
     SpareChars spare_chars;

@@ -74,6 +74,11 @@ bool RowRuns::any_among(const LayoutBoxes& boxes) const
     return std::ranges::any_of(boxes.runs(), [&](const BoxRun& run) { return source_of(run.stamp); });
 }
 
+bool earlier_holds_rows_of(const Pass& pass, NodeId table, std::size_t rows)
+{
+    return earlier_run(pass, table, rows) != nullptr;
+}
+
 bool write_on_in_room_of_earlier(Pass& pass, NodeId table, std::size_t rows)
 {
     if (!earlier_run(pass, table, rows))

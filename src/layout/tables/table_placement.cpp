@@ -9,14 +9,23 @@
 #include "document/node_building.h"
 #include "layout/engine/caches.h"
 #include "layout/tables/cell_measurement.h"
+#include "layout/tables/kept_cells.h"
 #include "layout/tables/row_runs.h"
 #include "layout/tables/table_plan.h"
+#include "layout/tables/table_plan_cache.h"
 
 namespace quorvel::flow {
 namespace {
 
 /// What a row has beyond its padding, for the rules.
 constexpr double kRuleAllowance = 2;
+
+/// The fewest cells in view whose glyphs a layout notes for the next to take over: a row of thousands of
+/// columns, not the rows of an ordinary table, which set their paragraphs again from what they keep of them.
+constexpr std::size_t kLeastCellsTakenOver = 1024;
+
+/// The most cells set anew among those taken over, each of which moves the glyphs of those after it.
+constexpr std::size_t kMostCellsSetAnew = 16;
 
 using Cell = TablePlan::Cell;
 
@@ -162,19 +171,42 @@ public:
 
     double lay_out()
     {
-        const bool takes_rows_over = write_on_in_room_of_earlier(pass_, table_, plan_.row_ids().size());
         // Rows out of sight keep their boxes, but neither their cells nor their rules are laid out.
         const auto [first, end] = cells_that_may_be_in_band();
+        const CellsPlacedFrom placed_from{
+            .table = table_, .list = plan_.rows.list, .columns = plan_.widths_stamp, .x = xs_.front()};
+        const std::size_t first_glyph = pass_.out->glyphs.size();
+        // Only the cells of a table that may have enough of them in view are looked at for the next layout.
+        const bool may_be_noted =
+            static_cast<std::size_t>(end - first) >= kLeastCellsTakenOver && plan_.rows.most_spanned == 1;
+        if (may_be_noted && earlier_holds_rows_of(pass_, table_, plan_.row_ids().size()))
+            taken_over_ = cells_to_take_over(std::ranges::subrange(first, end), placed_from);
+        if (taken_over_)
+            take_glyphs_of_earlier(*taken_over_);
+        const bool takes_rows_over = write_on_in_room_of_earlier(pass_, table_, plan_.row_ids().size());
         if (!takes_rows_over)
             make_room_for_glyphs_of(std::ranges::subrange(first, end));
         if (first > plan_.cells.begin() || end < plan_.cells.end())
             pass_.out->partial = true;
+        const OutsideGlyphs outside_before = outside_glyphs();
+        bool text_alone = may_be_noted;
+        std::size_t placed = 0;
         for (const Cell& cell : std::ranges::subrange(first, end)) {
-            if (const std::size_t row = plan_.row(cell); in_band(row, row + cell.rowspan))
-                place_cell(cell);
-            else
+            if (const std::size_t row = plan_.row(cell); in_band(row, row + cell.rowspan)) {
+                text_alone = text_alone && sets_text_alone(pass_, pass_.doc.get(plan_.node(cell)));
+                ++placed;
+                if (taken_over_)
+                    take_over_or_place(cell);
+                else
+                    place_cell(cell);
+            } else {
                 pass_.out->partial = true;
+            }
         }
+        if (taken_over_)
+            end_taking_over();
+        note_placed_cells(placed_from, first_glyph,
+                          text_alone && placed >= kLeastCellsTakenOver && outside_glyphs() == outside_before);
         add_row_boxes();
         // A table of thousands of columns draws hundreds of thousands of rules: counted first, they are
         // written into room made for them at once, rather than into room that grows beside the room before.
@@ -263,6 +295,191 @@ private:
         reshape_own(added_since(out.cell_fills, first_fill), inset(box, 1, 1));
     }
 
+    RowRunSource row_source() const
+    {
+        return {.table = table_, .list = plan_.rows.list, .rows = plan_.rows.version, .top = ys_.front()};
+    }
+
+    /// What the cells of a table may add beside their glyphs and boxes, and what their glyphs' links and line
+    /// starts count from.
+    struct OutsideGlyphs {
+        std::size_t links = 0;
+        std::size_t line_starts = 0;
+        std::size_t kept_line_starts = 0;
+        std::size_t images = 0;
+        std::size_t math = 0;
+
+        bool operator==(const OutsideGlyphs&) const = default;
+    };
+
+    OutsideGlyphs outside_glyphs() const
+    {
+        const LayoutResult& out = *pass_.out;
+        return {out.links.size(), out.line_starts.size(), out.kept_line_starts.size(), out.images.size(),
+                out.math.size()};
+    }
+
+    /// Where the glyphs of the earlier layout's cells are read and where the new layout's are written, in
+    /// the new layout's glyphs, which have the earlier's after their own until all are read.
+    struct TakenOver {
+        std::vector<NodeId> changed;  ///< The cells whose text changed, in the order of their ids.
+        std::vector<double> edges;    ///< Of the earlier layout's rows in view.
+        std::size_t first = 0;        ///< Of the earlier glyphs, in the earlier layout.
+        std::size_t end = 0;
+        std::size_t write = 0;
+        std::size_t read = 0;
+        std::size_t unread_end = 0;
+    };
+
+    /// Where the view's last layout placed these cells from the same rows and columns in the same band, and
+    /// each has its glyphs there, cell after cell, the cells that have not changed since take them over.
+    template <typename Cells>
+    std::optional<TakenOver> cells_to_take_over(const Cells& cells, const CellsPlacedFrom& from)
+    {
+        std::optional<PlacedCells>& placed = pass_.caches.placed_cells;
+        if (!placed || !may_take_over_cells(pass_, *placed, from, band_.first, edges_in_view()))
+            return std::nullopt;
+        TableEdit edit = table_edit(placed->doc, pass_.doc, table_);
+        if (edit.whole)
+            return std::nullopt;
+        std::ranges::sort(edit.cells);
+        const std::span<const PositionedGlyph> earlier(pass_.earlier->glyphs.data() + placed->first_glyph,
+                                                       placed->end_glyph - placed->first_glyph);
+        std::size_t read = 0;
+        std::size_t set_anew = 0;
+        for (const Cell& cell : cells) {
+            const std::size_t row = plan_.row(cell);
+            if (!in_band(row, row + cell.rowspan))
+                continue;
+            const NodeId node = plan_.node(cell);
+            while (read < earlier.size() && earlier[read].node == node)
+                ++read;
+            if (std::ranges::binary_search(edit.cells, node) ||
+                !stands_where_it_stood(cell, placed->row_edges))
+                ++set_anew;
+        }
+        // Each cell set anew moves the glyphs after it: a row that moved is set anew whole.
+        if (read != earlier.size() || set_anew > kMostCellsSetAnew)
+            return std::nullopt;
+        return TakenOver{.changed = std::move(edit.cells),
+                         .edges = std::move(placed->row_edges),
+                         .first = placed->first_glyph,
+                         .end = placed->end_glyph};
+    }
+
+    /// The top of each row in view, and the bottom of the last.
+    std::vector<double> edges_in_view() const
+    {
+        std::vector<double> edges;
+        for (std::size_t row = band_.first; row <= band_.end && band_.first < band_.end; ++row)
+            edges.push_back(ys_[row]);
+        return edges;
+    }
+
+    /// Whether a cell that has not changed stands where it stood in the earlier layout: its row's top has
+    /// not moved, nor, unless it is set from that top, its row's bottom.
+    bool stands_where_it_stood(const Cell& cell, const std::vector<double>& was) const
+    {
+        if (cell.valign == CellVAlign::Baseline || plan_.decimal(cell))
+            return false;
+        const std::size_t row = plan_.row(cell) - band_.first;
+        return was[row] == ys_[plan_.row(cell)] &&
+               (cell.valign == CellVAlign::Top || was[row + 1] == ys_[plan_.row(cell) + 1]);
+    }
+
+    /// Moves the glyphs of the earlier layout's cells in after those that this one has set so far, in the
+    /// earlier layout's room, where they lie already when as many glyphs come before them.
+    void take_glyphs_of_earlier(TakenOver& over)
+    {
+        std::vector<PositionedGlyph>& written = pass_.out->glyphs;
+        std::vector<PositionedGlyph>& room = pass_.earlier->glyphs;
+        room.resize(over.end);
+        if (written.size() == over.first) {
+            std::ranges::copy(written, room.begin());
+        } else {
+            room.erase(room.begin(), room.begin() + static_cast<std::ptrdiff_t>(over.first));
+            room.insert(room.begin(), written.begin(), written.end());
+        }
+        over.write = written.size();
+        over.read = over.write;
+        written.swap(room);
+        std::vector<PositionedGlyph>().swap(room);
+        over.unread_end = written.size();
+    }
+
+    /// Takes a cell's glyphs over from the earlier layout where it has not changed since, or sets it anew.
+    void take_over_or_place(const Cell& cell)
+    {
+        TakenOver& over = *taken_over_;
+        std::vector<PositionedGlyph>& glyphs = pass_.out->glyphs;
+        const auto at = [&](std::size_t index) {
+            return glyphs.begin() + static_cast<std::ptrdiff_t>(index);
+        };
+        const NodeId node = plan_.node(cell);
+        std::size_t count = 0;
+        while (over.read + count < over.unread_end && glyphs[over.read + count].node == node)
+            ++count;
+        if (!std::ranges::binary_search(over.changed, node) && stands_where_it_stood(cell, over.edges)) {
+            if (over.write != over.read)
+                std::copy(at(over.read), at(over.read + count), at(over.write));
+            over.write += count;
+            over.read += count;
+            add_records_of(cell);
+            ++pass_.caches.work.cells_taken_over;
+            return;
+        }
+        // A cell set anew writes its glyphs after all the others, and those yet to be read move after them.
+        over.read += count;
+        const std::size_t unread = over.unread_end - over.read;
+        if (over.write != over.read)
+            std::copy(at(over.read), at(over.unread_end), at(over.write));
+        glyphs.resize(over.write + unread);
+        place_cell(cell);
+        std::rotate(at(over.write), at(over.write + unread), glyphs.end());
+        over.unread_end = glyphs.size();
+        over.read = over.unread_end - unread;
+        over.write = over.read;
+    }
+
+    void end_taking_over()
+    {
+        pass_.out->glyphs.resize(taken_over_->write);
+        taken_over_.reset();
+    }
+
+    /// The records beside its glyphs that a cell of text alone adds, as `place_cell` gives them their place.
+    void add_records_of(const Cell& cell)
+    {
+        const GridCell place = plan_.place(cell);
+        const Column outer{xs_[place.col], xs_[place.col + place.colspan] - xs_[place.col]};
+        const LayoutBox box = box_between(place.node, outer, ys_[place.row], ys_[place.row + place.rowspan]);
+        if (pass_.doc.get(place.node).level > 0)
+            pass_.out->cell_fills.push_back(inset(box, 1, 1));
+        pass_.out->boxes.push_back(inset(box, plan_.pad_x, plan_.pad_y));
+    }
+
+    /// Notes where the cells placed now have their glyphs, for the next layout to take over, where there are
+    /// enough of them to be worth it and each has nothing but its own text.
+    void note_placed_cells(const CellsPlacedFrom& from, std::size_t first_glyph, bool worth_it)
+    {
+        std::optional<PlacedCells>& placed = pass_.caches.placed_cells;
+        if (!worth_it) {
+            if (placed && placed->from.table == table_)
+                placed.reset();
+            return;
+        }
+        const LayoutViewport band = pass_.band();
+        placed = PlacedCells{.from = from,
+                             .generation = pass_.out->generation,
+                             .band_top = band.band_top(),
+                             .band_bottom = band.band_bottom(),
+                             .first_row = band_.first,
+                             .row_edges = edges_in_view(),
+                             .first_glyph = static_cast<std::uint32_t>(first_glyph),
+                             .end_glyph = static_cast<std::uint32_t>(pass_.out->glyphs.size()),
+                             .doc = pass_.doc};
+    }
+
     /// Room for a glyph to every byte of the text of the cells in the band, made at once: grown to them, the
     /// glyphs of a row of thousands of cells would be held twice over as they are copied to more room. A cell
     /// counts a few lines' worth at most, as a longer text may set no more than its lines in the band, and
@@ -288,9 +505,7 @@ private:
     /// Every row has a box, in sight or not, so that the table has its whole height and a row can be found.
     void add_row_boxes()
     {
-        const RowRunSource source{
-            .table = table_, .list = plan_.rows.list, .rows = plan_.rows.version, .top = ys_.front()};
-        add_row_run(pass_, source,
+        add_row_run(pass_, row_source(),
                     {.rows = {.nodes = plan_.rows.nodes, .tops = plan_.rows.tops},
                      .top = ys_.front(),
                      .across = {xs_.front(), xs_.back() - xs_.front()}});
@@ -410,6 +625,7 @@ private:
     /// Whether a rule drawn over another shows, in a colour seen through.
     bool overdraw_shows_;
     std::optional<LayoutBox> last_rule_;
+    std::optional<TakenOver> taken_over_;
 };
 
 }  // namespace

@@ -871,6 +871,7 @@ TablePlan plan_table(Pass& pass, const Node& table, double width)
     plan.widths =
         honour_given_widths(pass, table, plan, width, column_widths(pass, table, plan, width, alike), alike);
     apply_weights(doc, plan);
+    plan.widths_stamp = new_stamp();
     plan.total_width = sum(plan.widths);
     give_up_if_asked(pass, plan);
     measure_wrapped_cells(pass, plan, alike);
@@ -896,6 +897,8 @@ bool replan_cells(Pass& pass, const Node& table, std::span<const NodeId> cells, 
         plan.widths,
         honour_given_widths(pass, table, plan, width, column_widths(pass, table, plan, width, alike), alike));
     apply_weights(pass.doc, plan);
+    if (plan.widths != before)
+        plan.widths_stamp = new_stamp();
     plan.total_width = sum(plan.widths);
     // Cells that fitted their columns still fit them where no column has become narrower.
     const bool none_narrower = std::ranges::equal(plan.widths, before, std::ranges::greater_equal{});

@@ -1006,15 +1006,18 @@ SetLines set_whole(Pass& pass, const Paragraph& paragraph, Column column, double
 
     const OutputMarks before(pass);
     SetParagraph record{*key};
+    SpareRecord& spare = pass.caches.spare_record;
+    spare.lend(record);
     LineFlow lines(pass, paragraph, column, y);
     const double bottom = lines.run(nullptr, &record);
     // One that the band left wholly out put out no glyphs to place again, and a layout that measures the
     // whole document would keep every paragraph of it.
-    if (lies_out_of_band(record))
-        return {bottom};
-    if (lines.left_lines_out())
-        ++pass.caches.work.cut_paragraphs_set;
-    keep_set_paragraph(pass, paragraph, std::move(record), y, before);
+    if (!lies_out_of_band(record)) {
+        if (lines.left_lines_out())
+            ++pass.caches.work.cut_paragraphs_set;
+        keep_set_paragraph(pass, paragraph, record, y, before);
+    }
+    spare.take_back(record);
     return {bottom};
 }
 

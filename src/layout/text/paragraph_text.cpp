@@ -219,9 +219,12 @@ bool holds_scheme_mark(const SpanText& text)
     std::string seam;
     for (std::size_t piece = 0; piece < text.piece_count(); ++piece) {
         const std::string_view bytes = text.piece(piece);
-        // The mark may lie across the seam between two pieces.
-        if (contains(bytes, kMark) || contains(seam + std::string(bytes.substr(0, kMark.size() - 1)), kMark))
+        // The mark may lie across the seam between a piece and the one before; a short text has one piece.
+        if (contains(bytes, kMark) ||
+            (piece > 0 && contains(seam + std::string(bytes.substr(0, kMark.size() - 1)), kMark)))
             return true;
+        if (piece + 1 == text.piece_count())
+            break;
         seam += bytes.substr(bytes.size() - std::min(bytes.size(), kMark.size() - 1));
         if (seam.size() >= kMark.size())
             seam.erase(0, seam.size() - (kMark.size() - 1));

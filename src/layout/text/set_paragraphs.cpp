@@ -162,7 +162,7 @@ bool stands_a_character_a_line(const SetParagraph& record, std::span<const Posit
 
 }  // namespace
 
-void keep_set_paragraph(Pass& pass, const Paragraph& paragraph, SetParagraph record, double top,
+void keep_set_paragraph(Pass& pass, const Paragraph& paragraph, SetParagraph& record, double top,
                         const OutputMarks& before)
 {
     // Raised or lowered text stands off its line's baseline, and is set again rather than worked back out.
@@ -195,13 +195,36 @@ void keep_set_paragraph(Pass& pass, const Paragraph& paragraph, SetParagraph rec
     if (starts > left_out)
         record.closing_start = out.line_starts.back();
     // Kept as long as they are, for every paragraph in view.
-    record.lines.shrink_to_fit();
-    record.offsets.shrink_to_fit();
-    record.glyphs.assign(out.glyphs.begin() + static_cast<std::ptrdiff_t>(first), out.glyphs.end());
-    record.links.assign(out.links.begin() + link_base, out.links.end());
-    record.top = top;
-    record.link_base = link_base;
-    pass.caches.set_paragraphs.store(std::move(record));
+    pass.caches.set_paragraphs.store({
+        .key = record.key,
+        .rooms = record.rooms,
+        .offsets = {record.offsets.begin(), record.offsets.end()},
+        .glyphs = {out.glyphs.begin() + static_cast<std::ptrdiff_t>(first), out.glyphs.end()},
+        .top = top,
+        .link_base = link_base,
+        .lines = {record.lines.begin(), record.lines.end()},
+        .links = {out.links.begin() + link_base, out.links.end()},
+        .closing_start = record.closing_start,
+        .end = record.end,
+    });
+}
+
+void SpareRecord::lend(SetParagraph& record)
+{
+    lines_.clear();
+    offsets_.clear();
+    record.lines = std::move(lines_);
+    record.offsets = std::move(offsets_);
+}
+
+void SpareRecord::take_back(SetParagraph& record)
+{
+    // Some hundreds of lines: a long paragraph set whole once does not hold its room for the short ones.
+    constexpr std::size_t kMostKept = 1024;
+    if (record.lines.capacity() <= kMostKept)
+        lines_ = std::move(record.lines);
+    if (record.offsets.capacity() <= 4 * kMostKept)
+        offsets_ = std::move(record.offsets);
 }
 
 namespace {

@@ -105,6 +105,21 @@ private:
     std::unordered_map<NodeId, Kept> kept_;
 };
 
+/// The room of the lines and offsets that a paragraph set whole records, lent to each in turn: most are not
+/// kept, as no cell squeezed to a character a line is, and would grow room of their own line by line and
+/// glyph by glyph only to free it at once.
+class SpareRecord {
+public:
+    /// Gives `record` the room, empty.
+    void lend(SetParagraph& record);
+    /// Takes the room back from `record`, unless it grew past what is worth holding between paragraphs.
+    void take_back(SetParagraph& record);
+
+private:
+    std::vector<SetParagraph::Line> lines_;
+    std::vector<double> offsets_;
+};
+
 /// Pictures, formulas and numbered notes, whose sizes and numbers are not the paragraph's own.
 bool has_objects(const Paragraph& paragraph);
 
@@ -144,8 +159,9 @@ struct OutputMarks {
 };
 
 /// Keeps what a paragraph at `top` added to the pass since `before`, with the depths of its lines in
-/// `record`, unless it added anything that cannot be placed again.
-void keep_set_paragraph(Pass& pass, const Paragraph& paragraph, SetParagraph record, double top,
+/// `record`, unless it added anything that cannot be placed again. What is kept has room of its own, and
+/// `record` keeps the room it was lent.
+void keep_set_paragraph(Pass& pass, const Paragraph& paragraph, SetParagraph& record, double top,
                         const OutputMarks& before);
 
 /// Places the glyphs of a kept paragraph in another column, as a fresh set would place them there, where its

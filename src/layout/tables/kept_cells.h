@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "document/document.h"
+#include "layout/engine/pass.h"
+
+// A letter in a row of thousands of cells squeezed to a character a line changes one cell, and where it moves
+// no column, every other cell would be set again into just the glyphs it has: also where the letter makes the
+// row taller, as each letter does in its tallest cell, for the cells set from the row's top stay where they
+// were. Where the view's last layout placed the same table's cells from the same columns, with the rows in
+// view wholly inside its band and this one's, the glyphs of the cells that have not changed since and stand
+// where they stood are taken over where they lie in its room, and only the others are set.
+
+namespace quorvel::flow {
+
+/// What the places of a table's cells across the page follow from.
+struct CellsPlacedFrom {
+    NodeId table = kNoNode;
+    std::uint64_t list = 0;     ///< The version of the plan's list of rows.
+    std::uint64_t columns = 0;  ///< The stamp of the plan's widths.
+    double x = 0;
+
+    bool operator==(const CellsPlacedFrom&) const = default;
+};
+
+/// Where a layout placed the cells of a table, all of them of text alone, whose glyphs lie cell after cell.
+struct PlacedCells {
+    CellsPlacedFrom from;
+    std::uint64_t generation = 0;  ///< Of the layout.
+    double band_top = 0;           ///< Of the band the cells were placed in.
+    double band_bottom = 0;
+    /// The rows placed, from `first_row` on: the top of each and the bottom of the last.
+    std::size_t first_row = 0;
+    std::vector<double> row_edges;
+    std::uint32_t first_glyph = 0;
+    std::uint32_t end_glyph = 0;
+    Document doc;  ///< As it was laid out.
+};
+
+/// Whether the view's last layout is the one that placed `placed`, from the same columns, with the same rows
+/// in view, all of whose lines lay in its band as they lie in this one's: so the glyphs of its cells that
+/// have not changed and whose rows stand where they stood are those that the cells would set now.
+/// `row_edges` are of the rows in view now, from `first_row` on.
+bool may_take_over_cells(const Pass& pass, const PlacedCells& placed, const CellsPlacedFrom& now,
+                         std::size_t first_row, const std::vector<double>& row_edges);
+
+/// Whether a cell's glyphs follow from its own text and its place alone: it holds no block, no style, no
+/// link and no address that could become one or show a picture below its text.
+bool sets_text_alone(const Pass& pass, const Node& cell);
+
+}  // namespace quorvel::flow
