@@ -3328,6 +3328,28 @@ TEST_P(SqueezedRows, FollowLettersNarrowerAndWiderThanTheirColumnsAsAFreshLayout
 
 INSTANTIATE_TEST_SUITE_P(Seeded, SqueezedRows, testing::Range<std::uint64_t>(0, 15));
 
+/// The cells a letter leaves alone keep their glyphs only while the look they were set in holds: a style
+/// changed in place, as a chosen sheet is put where the old one was, moves no column, yet every glyph takes
+/// its new colour.
+class RestyledRows : public SqueezedRows {};
+
+TEST_P(RestyledRows, TakeTheColoursOfAStyleChangedInPlace)
+{
+    DocStyle style = engine.style();
+    engine.set_style(&style);
+    lay_out(view_width);
+    std::string text = std::string(doc.get(typed).spans.back().text.view()) + " ";
+    for (const Rgba color : {Rgba{200, 20, 20, 255}, Rgba{20, 120, 20, 255}}) {
+        style.color = color;
+        for (BlockStyle& block : style.blocks)
+            block.color = color;
+        text += 'x';
+        retype(text, "restyled, typed to " + text);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeded, RestyledRows, testing::Values<std::uint64_t>(2, 7));
+
 // The rules and column handles of a table are written into room made for as many as it draws, in a band and
 // whole, so that a table of thousands of columns holds no room that grew beside the room before it.
 TEST_F(EditedTables, WriteTheirRulesAndHandlesIntoRoomForAsManyAsTheyDraw)

@@ -9,13 +9,14 @@
 
 namespace quorvel::flow {
 
-void SetParagraphs::begin_pass(const DocStyle& style, const LayoutSettings& settings)
+bool SetParagraphs::begin_pass(const DocStyle& style, const LayoutSettings& settings)
 {
     SetLook look{look_of(style), settings};
     if (look_ && *look_ == look)
-        return;
+        return true;
     kept_.clear();
     look_ = std::move(look);
+    return false;
 }
 
 SetParagraph* SetParagraphs::find(const SetParagraph::Key& key)

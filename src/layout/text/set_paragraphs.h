@@ -78,8 +78,9 @@ struct SetLook {
 /// The paragraphs that the latest pass set whole.
 class SetParagraphs {
 public:
-    /// Forgets them all unless the pass sets its paragraphs from what the one before set them from.
-    void begin_pass(const DocStyle& style, const LayoutSettings& settings);
+    /// Forgets them all unless the pass sets its paragraphs from what the one before set them from; answers
+    /// whether it does, so that glyphs kept elsewhere from the last pass may be kept too.
+    bool begin_pass(const DocStyle& style, const LayoutSettings& settings);
 
     /// Null when the paragraph is not kept under this key; else valid until the next `store`.
     SetParagraph* find(const SetParagraph::Key& key);
