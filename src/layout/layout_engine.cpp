@@ -184,9 +184,9 @@ LayoutResult LayoutEngine::lay_out(const Document& doc, const LayoutRequest& req
                     .whole = &result,
                     .earlier = request.earlier,
                     .scope = {.style = style_, .viewport = request.viewport}};
+    caches_->set_paragraphs.begin_pass(*style_, settings, request.view);
     refresh_height_hints(pass);
     lay_paper(pass);
-    caches_->set_paragraphs.begin_pass(*style_, settings);
     const double bottom = flow::layout_node(pass, doc.root, pass.text_column, settings.margin_y);
     caches_->set_paragraphs.end_pass();
     caches_->work.most_chars_read = caches_->spare_chars.most_read;

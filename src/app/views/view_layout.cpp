@@ -107,6 +107,7 @@ void run_engine(App& app, Pane& pane, LayoutViewport viewport, Reach reach = Rea
     request.width = column_width(pane, columns);
     request.viewport = viewport;
     request.earlier = &pane.layout;
+    request.view = static_cast<std::uint32_t>(&pane - app.panes.data());
     request.rough_tail = reach == Reach::FirstScreen;
     request.held_row = std::move(held);
     request.band_rows_first = !std::exchange(pane.settles_rows, false);

@@ -1366,6 +1366,7 @@ SetLines set_whole(Pass& pass, const Paragraph& paragraph, Column column, double
     // whole document would keep every paragraph of it.
     if (lies_out_of_band(record))
         return {bottom};
+    ++pass.caches.work.paragraphs_set;
     if (lines.left_lines_out())
         ++pass.caches.work.cut_paragraphs_set;
     keep_set_paragraph(pass, paragraph, std::move(record), y, before);
