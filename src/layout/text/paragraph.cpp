@@ -14,6 +14,7 @@
 #include "layout/text/cut_word_lines.h"
 #include "layout/text/font_roles.h"
 #include "layout/text/line_setter.h"
+#include "layout/text/measure_take_up.h"
 #include "layout/text/set_paragraphs.h"
 #include "layout/text/text_images.h"
 
@@ -229,9 +230,9 @@ public:
             table->marks_addresses = marks_addresses(paragraph_);
         }
         if (keeps_places_) {
-            if (earlier_)
+            if (take_up_.earlier())
                 pass_.caches.work.lines_broken_after_edits += lines_ - lines_before;
-            if (!met_)
+            if (!take_up_.met())
                 end_kept_measure();
             settle_kept_beside();
             if (!marks_addresses_)
@@ -239,7 +240,7 @@ public:
             pass_.caches.measure_resumes.store({.key = *resumes,
                                                 .text = paragraph_.spans.front().text,
                                                 .places = std::move(places_),
-                                                .scans = std::move(scan_places_),
+                                                .scans = std::move(take_up_.scan_places()),
                                                 .end = std::move(end_),
                                                 .marks_addresses = *marks_addresses_});
         } else {
@@ -286,14 +287,6 @@ private:
     /// How far apart a measure keeps its places, and how many lines after one the lines before it may read.
     static constexpr std::size_t kPlaceChars = 1 << 12;
     static constexpr int kLinesReadAhead = 3;
-    /// A measure reads no further than the place it stopped at, but for a character or so after it: the text
-    /// must reach as far unchanged.
-    static constexpr std::size_t kBytesPastPlace = 8;
-    /// How many characters an edit may add before a place for a line there to meet it: more are met only
-    /// once the line's byte is known, which a line far before the place does not look up.
-    static constexpr std::size_t kMaxCharsAdded = 1 << 20;
-    /// The characters at a text's end that tell how far its last word reaches.
-    static constexpr std::size_t kTailChars = 64;
 
     /// Once a measure of a text of one run of plain text cuts a word, the lines of the word after are found
     /// from the text's bytes, until one is not.
@@ -382,10 +375,7 @@ private:
         std::size_t stop_byte = std::numeric_limits<std::size_t>::max();
         if (keeps_places_) {
             stop_number = last_place_ + kPlaceChars;
-            if (earlier_ && next_meet_ < earlier_->places.size()) {
-                const std::ptrdiff_t was = static_cast<std::ptrdiff_t>(earlier_->places.at(next_meet_).byte);
-                stop_byte = std::max(meet_from_, static_cast<std::size_t>(was + bytes_added_));
-            }
+            stop_byte = take_up_.next_meet_byte();
         }
         const SpanText& text = paragraph_.spans.front().text;
         bool added = false;
@@ -459,127 +449,34 @@ private:
     }
 
     /// Takes up the measure kept of the text before an edit: goes on from its last place that the edit
-    /// leaves as it was, and looks for its places after the edit to meet. False where it goes on from none.
+    /// leaves as it was, and looks for its places after the edit to meet. False where it goes on from none;
+    /// the measure kept stays found then, and the measure from the text's start meets its places after the
+    /// edit as this one would, as a letter at the start does.
     bool take_up_earlier(const MeasureResumes::Key& key)
     {
-        earlier_ = pass_.caches.measure_resumes.find(key);
-        if (!earlier_)
+        const std::optional<std::size_t> place = take_up_.find(key, uniform_, marks_addresses_);
+        if (!place)
             return false;
-        const MeasurePlaces& places = earlier_->places;
-        const SpanText& text = paragraph_.spans.front().text;
-        const SpanText& was = earlier_->text;
-        const std::size_t shared_start = text.common_start(was);
-        const std::size_t shared_end = text.common_end(was, std::min(text.size(), was.size()) - shared_start);
-        bytes_added_ = static_cast<std::ptrdiff_t>(text.size()) - static_cast<std::ptrdiff_t>(was.size());
-        meet_from_ = text.size() - shared_end + kBytesPastPlace;
-        // The mark "://" may begin up to two bytes before the edit and end two after it.
-        if (!earlier_->marks_addresses) {
-            const std::size_t from = shared_start - std::min<std::size_t>(shared_start, 2);
-            const std::size_t end = std::min(text.size(), text.size() - shared_end + 2);
-            if (!contains(text.substr(from, end - from), "://"))
-                marks_addresses_ = false;
-        }
-        // The places to meet lie in the text after the edit, the place to go on from before it.
-        const std::size_t was_from = was.size() - shared_end + kBytesPastPlace;
-        next_meet_ = first_place_from(places, was_from);
-        next_scan_meet_ = first_place_from(earlier_->scans, was_from);
-        std::size_t resume = next_meet_;
-        while (resume > 0 && places.read_to(resume - 1) + kBytesPastPlace > shared_start)
-            --resume;
-        // The depths below lines gained or lost stand where they were, but for text whose last line reaches
-        // deepest: none is gone on from.
-        if (resume == 0 || (!uniform_ && places.lines_moved_to(resume)))
+        const MeasurePlaces& places = take_up_.earlier()->places;
+        const MeasurePlace& found = places.found(*place);
+        const TextPlace at = places.at(*place);
+        if ((whole_beside_ || cut_beside_) && !take_up_.take_up_scans(at, whole_beside_, cut_beside_))
             return false;
-        const std::size_t place = resume - 1;
-        const MeasurePlace& found = places.found(place);
-        const TextPlace at = places.at(place);
-        if ((whole_beside_ || cut_beside_) && !take_up_earlier_scans(at))
-            return false;
-        bottoms_from_last_ = places.lines_moved_to(resume);
+        bottoms_from_last_ = places.lines_moved_to(*place + 1);
         places_ = places;
-        places_.keep_first(place + 1);
-        found_to_place_ = places.finds_to(place);
-        lines_ = places.lines(place);
-        depth_ = places.shift(place).lines == 0 ? found.depth : depth_after(0, 0, lines_);
+        places_.keep_first(*place + 1);
+        found_to_place_ = places.finds_to(*place);
+        lines_ = places.lines(*place);
+        depth_ = places.shift(*place).lines == 0 ? found.depth : depth_after(0, 0, lines_);
         window_start_ = at.offset;
         unread_ = at;
         known_ = at;
         last_place_ = at.offset;
-        next_meet_ = std::max(next_meet_, place + 1);
         start_finds();
         keeps_places_ = true;
         ++pass_.caches.work.measures_resumed;
         read_more();
         return true;
-    }
-
-    /// Takes up the scans of the narrowest forms kept before an edit where they stood last at or before the
-    /// lines' place `at`, which lies before the edit, and reads them on to there; and looks for their places
-    /// after the edit to meet. False where none is gone on from.
-    bool take_up_earlier_scans(TextPlace at)
-    {
-        const ScanPlaces& scans = earlier_->scans;
-        const std::size_t after = first_place_from(scans, at.byte + 1);
-        if (after == 0)
-            return false;
-        const std::size_t place = after - 1;
-        const ScanPlace& found = scans.found(place);
-        if (found.whole.has_value() != whole_beside_.has_value() ||
-            found.cut.has_value() != cut_beside_.has_value())
-            return false;
-        // The scan with every word whole stood in a word that a letter moved, where the word stood before: it
-        // goes on moved as far. The edges it found in the word there are those of glyphs where a glyph's
-        // place is exact, as the others wait for the word's end, and the newest glyphs it keeps then reach
-        // beyond them, as far as it must reach for the scan to move; the places after one it went on from so
-        // hold scans that stand where they do.
-        std::optional<NarrowestScan> moved_whole;
-        if (whole_beside_ && scans.shift(place).word_moved) {
-            moved_whole = *found.whole;
-            if (!moved_whole->move_word(scans.shift(place).word))
-                return false;
-        }
-        // The characters between the scans' place and the lines' are read for the scans alone.
-        const TextPlace from = scans.at(place);
-        ParagraphText between;
-        if (from.offset < at.offset) {
-            read_text(pass_, paragraph_, column_.width, between, from, at.offset - from.offset);
-            if (between.chars.size() != at.offset - from.offset)
-                return false;
-        }
-        scan_places_ = scans;
-        scan_places_.keep_first(place + 1);
-        scans_to_place_ = scans.finds_to(place);
-        for (auto [scan, kept] :
-             {std::pair{&whole_beside_, &found.whole}, std::pair{&cut_beside_, &found.cut}}) {
-            if (*scan) {
-                *scan = *kept;
-                (*scan)->take_up_in(pass_);
-            }
-        }
-        if (moved_whole) {
-            *whole_beside_ = std::move(*moved_whole);
-            whole_beside_->take_up_in(pass_);
-            ++pass_.caches.work.measures_resumed_in_moved_words;
-        }
-        read_scans(between.chars);
-        resumed_at_ = at;
-        return true;
-    }
-
-    /// The first place at or after this byte of the text it was found in.
-    template <class Place>
-    static std::size_t first_place_from(const Places<Place>& places, std::size_t byte)
-    {
-        std::size_t low = 0;
-        std::size_t high = places.size();
-        while (low < high) {
-            const std::size_t middle = low + (high - low) / 2;
-            if (places.at(middle).byte < byte)
-                low = middle + 1;
-            else
-                high = middle;
-        }
-        return low;
     }
 
     /// Where character `number` begins in the text; the characters are asked for in order.
@@ -625,8 +522,9 @@ private:
         last_line_ = number;
         // The scans go on to where they may meet those of the measure before the edit, which the lines meet
         // only once the scans have.
-        if (scanning() && keeps_places_ && earlier_) {
-            if (const std::optional<std::size_t> target = next_scan_target(); target && *target <= number)
+        if (scanning() && keeps_places_ && take_up_.earlier()) {
+            if (const std::optional<std::size_t> target = take_up_.next_scan_target(window_start_ + scanned_);
+                target && *target <= number)
                 feed_scans(first);
         }
         if (!scanning() && meets_earlier(first))
@@ -648,7 +546,7 @@ private:
         const TextPlace at{.span = 0, .offset = static_cast<std::uint32_t>(number), .byte = byte_of(number)};
         pending_ = MeasurePlace{.at = at, .lines = lines_, .depth = depth_, .before = before};
         if (scanning())
-            add_scan_place(at);
+            take_up_.add_scan_place(at, whole_beside_, cut_beside_);
         lines_to_read_to_ = kLinesReadAhead;
         last_place_ = number;
         return false;
@@ -656,211 +554,39 @@ private:
 
     /// Whether scans of the narrowest forms are read beside the lines, and have not yet met those of the
     /// measure before an edit.
-    bool scanning() const { return (whole_beside_ || cut_beside_) && !scans_met_; }
-
-    /// Notes where the scans stand, having read the characters before `at`, and what they found since.
-    void add_scan_place(TextPlace at)
-    {
-        const ScanFinds before = take_scan_finds();
-        scans_to_place_.add(before);
-        scan_places_.push_back(
-            {.at = at, .before = before, .whole = kept_scan(whole_beside_), .cut = kept_scan(cut_beside_)});
-    }
-
-    /// The number of the character, in the text after the edit, before which the scans may next meet those
-    /// of the measure before it: at one of its scans' places after the edit, which the scans have not read
-    /// past. Nothing where none is left.
-    std::optional<std::size_t> next_scan_target()
-    {
-        const ScanPlaces& scans = earlier_->scans;
-        const std::size_t scanned = window_start_ + scanned_;
-        for (; next_scan_meet_ < scans.size(); ++next_scan_meet_) {
-            const TextPlace was = scans.at(next_scan_meet_);
-            const auto byte = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(was.byte) + bytes_added_);
-            if (byte < meet_from_)
-                continue;
-            // The text after the edit is as it was: its characters moved as far as its bytes, alike.
-            if (!chars_added_ && !find_chars_added(was, byte))
-                return std::nullopt;
-            const auto number =
-                static_cast<std::size_t>(static_cast<std::ptrdiff_t>(was.offset) + *chars_added_);
-            if (number >= scanned)
-                return number;
-        }
-        return std::nullopt;
-    }
-
-    /// How many characters the edit added before a place found at `was`, now at `byte`: counted from where
-    /// the measure began, and found again as the lines find a character's byte. False where the two differ,
-    /// and the scans meet none.
-    bool find_chars_added(TextPlace was, std::size_t byte)
-    {
-        const SpanText& text = paragraph_.spans.front().text;
-        const std::size_t number = resumed_at_.offset + chars_between(text, resumed_at_.byte, byte);
-        if (byte_after_chars(text, resumed_at_.byte, number - resumed_at_.offset) != byte) {
-            next_scan_meet_ = earlier_->scans.size();
-            return false;
-        }
-        chars_added_ = static_cast<std::ptrdiff_t>(number) - static_cast<std::ptrdiff_t>(was.offset);
-        return true;
-    }
-
-    /// The characters of a run's text from byte `from` to byte `to`, read a piece at a time.
-    static std::size_t chars_between(const SpanText& text, std::size_t from, std::size_t to)
-    {
-        std::size_t count = 0;
-        for (std::size_t piece = text.piece_at(from); piece < text.piece_count() && from < to; ++piece) {
-            const std::size_t start = text.piece_start(piece);
-            const std::string_view bytes = text.piece(piece);
-            const std::string_view part =
-                bytes.substr(from - start, std::min(to, start + bytes.size()) - from);
-            count += utf8_length(part);
-            from += part.size();
-        }
-        return count;
-    }
-
-    /// Where the scans have read up to character `number`, the place before which the scans before the edit
-    /// stood at `next_scan_meet_`: meets them where they stand as those did, and takes what those found
-    /// after.
-    bool scans_meet_earlier(std::size_t number)
-    {
-        const ScanPlaces& scans = earlier_->scans;
-        const std::size_t place = next_scan_meet_++;
-        const ScanPlace& found = scans.found(place);
-        const PlaceShift moved = scans.shift(place);
-        const ScansEnd& end = earlier_->end.scans;
-        const auto byte =
-            static_cast<std::size_t>(static_cast<std::ptrdiff_t>(scans.at(place).byte) + bytes_added_);
-        if (found.cut.has_value() != cut_beside_.has_value() ||
-            found.whole.has_value() != whole_beside_.has_value())
-            return false;
-        if (cut_beside_ && !cut_beside_->goes_on_as(*found.cut))
-            return false;
-        ScanFinds after = scans.finds_after(place);
-        after.add(end.last);
-        // The scan with every word whole meets where it stands between words as it stood, or in the last
-        // word of the text, whose glyphs' edges its last characters tell where they now stand.
-        std::optional<double> whole_right;
-        double word_moved = 0;
-        if (whole_beside_) {
-            const NarrowestScan& scan = *whole_beside_;
-            const NarrowestScan& was = *found.whole;
-            if (!scan.in_word() && scan.goes_on_as(was)) {
-                if (scans.word_moved_from(place) || end.shift.word_moved)
-                    return false;
-            } else if (scan.in_word() && was.in_word() && !scan.failed() && !was.failed() && end.in_word &&
-                       !after.whole.ended_word) {
-                word_moved = scan.word_width() - (was.word_width() + moved.word);
-                whole_right = last_word_right(end, end.word_width + end.shift.word + word_moved, byte);
-                if (!whole_right)
-                    return false;
-            } else {
-                return false;
-            }
-        }
-        add_scan_place({.span = 0, .offset = static_cast<std::uint32_t>(number), .byte = byte});
-        const PlaceShift shift{.chars = *chars_added_,
-                               .bytes = bytes_added_,
-                               .word = word_moved,
-                               .word_moved = whole_right.has_value()};
-        scan_places_.append(scans, place + 1, shift);
-        end_.scans = end;
-        end_.scans.shift.add(shift);
-        scans_all_ = scans_to_place_;
-        scans_all_.add(after);
-        if (whole_right)
-            scans_all_.whole.right = std::max(scans_to_place_.whole.right, *whole_right);
-        scans_met_ = true;
-        ++pass_.caches.work.scans_met;
-        return true;
-    }
-
-    static std::optional<NarrowestScan> kept_scan(const std::optional<NarrowestScan>& scan)
-    {
-        std::optional<NarrowestScan> kept = scan;
-        if (kept) {
-            kept->keep_past_pass();
-            kept->shrink_to_held();
-        }
-        return kept;
-    }
+    bool scanning() const { return (whole_beside_ || cut_beside_) && !take_up_.scans_met(); }
 
     /// Meets the measure before the edit where a line begins where one of its places does, in the text
     /// after the edit, and the measure stands there as that one did; takes what that found after it.
     bool meets_earlier(std::size_t first)
     {
-        if (!earlier_)
+        const std::optional<MeasureTakeUp::Meeting> met = take_up_.meets(
+            window_start_ + first, [this](std::size_t number) { return byte_of(number); }, lines_, depth_,
+            bottoms_from_last_, uniform_);
+        if (!met)
             return false;
-        const MeasurePlaces& places = earlier_->places;
-        const std::size_t number = window_start_ + first;
-        if (next_meet_ >= places.size())
-            return false;
-        // Where the next place to meet is stays at hand while it is the next, as each line asks.
-        const auto was_at = [&](std::size_t place) {
-            if (next_meet_at_.first != place)
-                next_meet_at_ = {place, places.at(place)};
-            return next_meet_at_.second;
-        };
-        const auto now_at = [&](std::size_t place) {
-            return static_cast<std::size_t>(static_cast<std::ptrdiff_t>(was_at(place).byte) + bytes_added_);
-        };
-        // A line that begins before the next place to meet needs no byte of its own.
-        if (was_at(next_meet_).offset > number + kMaxCharsAdded)
-            return false;
-        const std::size_t byte = byte_of(number);
-        if (byte < meet_from_)
-            return false;
-        while (next_meet_ < places.size() && now_at(next_meet_) < byte)
-            ++next_meet_;
-        if (next_meet_ == places.size() || now_at(next_meet_) != byte)
-            return false;
-        const std::size_t place = next_meet_++;
-        const MeasurePlace& found = places.found(place);
-        const PlaceShift moved = places.shift(place);
-        const GlyphReach* reach = pass_.scope.glyph_reach;
-        const MeasureEnd& end = earlier_->end;
-        // Where lines were gained or lost above, the lines after stand higher or lower, which for text whose
-        // last line reaches deepest moves no more than its depths.
-        const std::ptrdiff_t lines_added =
-            static_cast<std::ptrdiff_t>(lines_) - static_cast<std::ptrdiff_t>(places.lines(place));
-        const bool lines_moved = lines_added != 0 || moved.lines != 0 || places.lines_moved_from(place) ||
-                                 end.shift.lines != 0 || bottoms_from_last_;
-        if ((lines_moved && !uniform_) || (!lines_moved && found.depth != depth_) ||
-            (reach && reach->one_line))
-            return false;
-        MeasureFinds after = places.finds_after(place);
-        after.add(end.last);
+        const MeasureEnd& end = take_up_.earlier()->end;
         const MeasureFinds before = take_finds();
         found_to_place_.add(before);
-        const PlaceShift shift{.chars = static_cast<std::ptrdiff_t>(number) - places.at(place).offset,
-                               .bytes = bytes_added_,
-                               .lines = lines_added};
-        // The places before that wait for how far their lines read take that of the one met.
-        const std::size_t read_to =
-            static_cast<std::size_t>(static_cast<std::ptrdiff_t>(places.read_to(place)) + bytes_added_);
         if (pending_) {
-            pending_->read_to = read_to;
+            pending_->read_to = met->read_to;
             places_.push_back(std::move(*pending_));
             pending_.reset();
         }
-        places_.push_back({.at = {.span = 0, .offset = static_cast<std::uint32_t>(number), .byte = byte},
-                           .read_to = read_to,
-                           .lines = lines_,
-                           .depth = depth_,
-                           .before = before});
-        places_.append(places, place + 1, shift);
+        places_.push_back(
+            {.at = met->at, .read_to = met->read_to, .lines = lines_, .depth = depth_, .before = before});
+        places_.append(take_up_.earlier()->places, met->place + 1, met->shift);
         // The scans met those before the edit where they could, and found what those did after.
         const ScansEnd scans = end_.scans;
         end_ = end;
         end_.scans = scans;
-        end_.shift.add(shift);
+        end_.shift.add(met->shift);
         MeasureFinds all = found_to_place_;
-        all.add(after);
-        if (lines_moved) {
+        all.add(met->after);
+        if (met->lines_moved) {
             const auto count = [&](std::size_t lines) {
                 return static_cast<std::size_t>(static_cast<std::ptrdiff_t>(lines) + end.shift.lines +
-                                                lines_added);
+                                                met->lines_added);
             };
             last_line_depth_ = depth_after(lines_, depth_, count(end.last_line));
             depth_ = depth_after(count(end.last_line), last_line_depth_, count(end.lines));
@@ -870,35 +596,7 @@ private:
             depth_ = end.depth;
         }
         put_finds(all);
-        met_ = true;
-        ++pass_.caches.work.measures_met;
         return true;
-    }
-
-    /// The right edge of the last word of the text set whole, once it is `width` wide: its last glyphs reach
-    /// furthest, where those before them are passed by more than a float's error. Nothing where that is not
-    /// so, or its last characters do not lie after byte `after`.
-    std::optional<double> last_word_right(const ScansEnd& end, double width, std::size_t after)
-    {
-        const std::size_t tail = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(end.tail.byte) +
-                                                          end.shift.bytes + bytes_added_);
-        if (tail < after || !(width > NarrowestScan::kMostExactOffset))
-            return std::nullopt;
-        ParagraphText last;
-        read_text(pass_, paragraph_, column_.width, last, {.span = 0, .offset = 0, .byte = tail}, kTailChars);
-        double sum = 0;
-        for (const TextChar& ch : last.chars)
-            sum += ch.width;
-        if (last.chars.empty() || !(sum > NarrowestScan::far_slack(width)))
-            return std::nullopt;
-        double right = 0;
-        double offset = width - sum;
-        for (const TextChar& ch : last.chars) {
-            right =
-                std::max(right, NarrowestScan::edge_at(pass_, offset, {ch.code_point, ch.width, ch.role}));
-            offset += ch.width;
-        }
-        return right;
     }
 
     /// Where a measure that keeps its places read all of its text: notes how it ended, and all it found.
@@ -906,8 +604,14 @@ private:
     {
         feed_scans(text_.chars.size());
         // Scans that met those before the edit took how those ended.
-        if (scanning())
-            end_kept_scans();
+        if (scanning()) {
+            const std::size_t count = window_start_ + text_.chars.size();
+            const std::size_t tail = count - std::min(count, MeasureTakeUp::kTailChars);
+            take_up_.end_scans(
+                whole_beside_, cut_beside_,
+                {.span = 0, .offset = static_cast<std::uint32_t>(tail), .byte = byte_before(tail)},
+                end_.scans);
+        }
         end_.lines = lines_;
         end_.depth = depth_;
         end_.last_line = last_line_lines_;
@@ -924,37 +628,6 @@ private:
         if (bottoms_from_last_)
             take_bottoms_from_last_line(all);
         put_finds(all);
-    }
-
-    /// Where the scans read all of the text: notes how they ended, and all they found.
-    void end_kept_scans()
-    {
-        ScansEnd& end = end_.scans;
-        end = {};
-        if (whole_beside_) {
-            end.in_word = whole_beside_->in_word() && !whole_beside_->failed();
-            end.word_width = whole_beside_->word_width();
-        }
-        ScanFinds last = take_scan_finds();
-        // What the scans find once all is read, as a word that ends with the text is set, ends no word that a
-        // measure after an edit would meet in.
-        for (auto [scan, found] :
-             {std::pair{&whole_beside_, &last.whole}, std::pair{&cut_beside_, &last.cut}}) {
-            if (!*scan)
-                continue;
-            (*scan)->right();
-            NarrowestScan::Found settled = (*scan)->take_found();
-            settled.ended_word = false;
-            found->add(settled);
-        }
-        end.whole_failed = whole_beside_ && whole_beside_->failed();
-        end.cut_failed = cut_beside_ && cut_beside_->failed();
-        end.last = last;
-        const std::size_t count = window_start_ + text_.chars.size();
-        const std::size_t tail = count - std::min(count, kTailChars);
-        end.tail = {.span = 0, .offset = static_cast<std::uint32_t>(tail), .byte = byte_before(tail)};
-        scans_all_ = scans_to_place_;
-        scans_all_.add(last);
     }
 
     /// The depth below the top of the line under `to` lines that moved the next down, from that under
@@ -980,7 +653,7 @@ private:
     /// Gives the measure's narrowest forms of a measure that keeps its places, from all that it found.
     void settle_kept_beside()
     {
-        const ScanFinds& all = scans_all_;
+        const ScanFinds& all = take_up_.scans_all();
         if (cut_beside_ && all.cut.width > pass_.scope.cut_beside->uncut)
             pass_.scope.cut_beside->right =
                 end_.scans.cut_failed ? std::nullopt : std::optional(all.cut.right);
@@ -1004,17 +677,6 @@ private:
             finds.size = *scope.text_size;
         finds.any = true;
         start_finds();
-        return finds;
-    }
-
-    /// What the scans of the narrowest forms found since they were last asked.
-    ScanFinds take_scan_finds()
-    {
-        ScanFinds finds;
-        if (whole_beside_)
-            finds.whole = whole_beside_->take_found();
-        if (cut_beside_)
-            finds.cut = cut_beside_->take_found();
         return finds;
     }
 
@@ -1059,14 +721,14 @@ private:
             scanned_ = end;
             return;
         }
-        while (scanning() && keeps_places_ && earlier_) {
-            const std::optional<std::size_t> target = next_scan_target();
+        while (scanning() && keeps_places_ && take_up_.earlier()) {
+            const std::optional<std::size_t> target = take_up_.next_scan_target(window_start_ + scanned_);
             if (!target || *target > window_start_ + end)
                 break;
             const std::size_t at = *target - window_start_;
             read_scans(std::span(text_.chars).subspan(scanned_, at - scanned_));
             scanned_ = at;
-            scans_meet_earlier(*target);
+            take_up_.scans_meet_earlier(*target, whole_beside_, cut_beside_, end_.scans);
         }
         if (scanning())
             read_scans(std::span(text_.chars).subspan(scanned_, end - scanned_));
@@ -1297,23 +959,8 @@ private:
     std::size_t last_place_ = 0;
     std::size_t last_line_ = std::numeric_limits<std::size_t>::max();
     TextPlace known_{};  ///< A character whose byte is known.
-    const MeasureResumes::Kept* earlier_ = nullptr;
-    std::ptrdiff_t bytes_added_ = 0;
-    std::size_t meet_from_ = 0;  ///< The byte from which the text is as it was after the edit.
-    std::size_t next_meet_ = 0;
-    std::pair<std::size_t, TextPlace> next_meet_at_{SIZE_MAX, {}};
-    bool met_ = false;
-    /// Of the scans of the narrowest forms, which keep places of their own: they, what they found up to the
-    /// last and in all, the place of the measure before the edit that they may meet next, and whether they
-    /// met one. The lines went on from `resumed_at_`, before the edit, and the characters after it moved
-    /// `chars_added_`, once known.
-    ScanPlaces scan_places_;
-    ScanFinds scans_to_place_;
-    ScanFinds scans_all_;
-    std::size_t next_scan_meet_ = 0;
-    bool scans_met_ = false;
-    TextPlace resumed_at_{};
-    std::optional<std::ptrdiff_t> chars_added_;
+    /// Of the measure kept of the text before an edit, and the scans' places of this one.
+    MeasureTakeUp take_up_{pass_, paragraph_, column_.width};
     std::optional<bool> marks_addresses_;
     /// Pitched lines set so far, and the same and the depth of the last line set.
     std::size_t lines_ = 0;

@@ -1,0 +1,330 @@
+#include "layout/text/measure_take_up.h"
+
+#include <algorithm>
+#include <string_view>
+
+#include "foundation/text.h"
+#include "foundation/utf8.h"
+#include "layout/engine/caches.h"
+#include "layout/text/paragraph_text.h"
+
+namespace quorvel::flow {
+namespace {
+
+/// The first place at or after this byte of the text it was found in.
+template <class Place>
+std::size_t first_place_from(const Places<Place>& places, std::size_t byte)
+{
+    std::size_t low = 0;
+    std::size_t high = places.size();
+    while (low < high) {
+        const std::size_t middle = low + (high - low) / 2;
+        if (places.at(middle).byte < byte)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    return low;
+}
+
+/// The characters of a run's text from byte `from` to byte `to`, read a piece at a time.
+std::size_t chars_between(const SpanText& text, std::size_t from, std::size_t to)
+{
+    std::size_t count = 0;
+    for (std::size_t piece = text.piece_at(from); piece < text.piece_count() && from < to; ++piece) {
+        const std::size_t start = text.piece_start(piece);
+        const std::string_view bytes = text.piece(piece);
+        const std::string_view part = bytes.substr(from - start, std::min(to, start + bytes.size()) - from);
+        count += utf8_length(part);
+        from += part.size();
+    }
+    return count;
+}
+
+/// What the scans of the narrowest forms found since they were last asked.
+ScanFinds take_scan_finds(std::optional<NarrowestScan>& whole, std::optional<NarrowestScan>& cut)
+{
+    ScanFinds finds;
+    if (whole)
+        finds.whole = whole->take_found();
+    if (cut)
+        finds.cut = cut->take_found();
+    return finds;
+}
+
+std::optional<NarrowestScan> kept_scan(const std::optional<NarrowestScan>& scan)
+{
+    std::optional<NarrowestScan> kept = scan;
+    if (kept) {
+        kept->keep_past_pass();
+        kept->shrink_to_held();
+    }
+    return kept;
+}
+
+}  // namespace
+
+std::optional<std::size_t> MeasureTakeUp::find(const MeasureResumes::Key& key, bool uniform,
+                                               std::optional<bool>& marks_addresses)
+{
+    earlier_ = pass_.caches.measure_resumes.find(key);
+    if (!earlier_)
+        return std::nullopt;
+    const MeasurePlaces& places = earlier_->places;
+    const SpanText& text = paragraph_.spans.front().text;
+    const SpanText& was = earlier_->text;
+    const std::size_t shared_start = text.common_start(was);
+    const std::size_t shared_end = text.common_end(was, std::min(text.size(), was.size()) - shared_start);
+    bytes_added_ = static_cast<std::ptrdiff_t>(text.size()) - static_cast<std::ptrdiff_t>(was.size());
+    meet_from_ = text.size() - shared_end + kBytesPastPlace;
+    // The mark "://" may begin up to two bytes before the edit and end two after it.
+    if (!earlier_->marks_addresses) {
+        const std::size_t from = shared_start - std::min<std::size_t>(shared_start, 2);
+        const std::size_t end = std::min(text.size(), text.size() - shared_end + 2);
+        if (!contains(text.substr(from, end - from), "://"))
+            marks_addresses = false;
+    }
+    // The places to meet lie in the text after the edit, the place to go on from before it.
+    const std::size_t was_from = was.size() - shared_end + kBytesPastPlace;
+    next_meet_ = first_place_from(places, was_from);
+    next_scan_meet_ = first_place_from(earlier_->scans, was_from);
+    std::size_t resume = next_meet_;
+    while (resume > 0 && places.read_to(resume - 1) + kBytesPastPlace > shared_start)
+        --resume;
+    // The depths below lines gained or lost stand where they were, but for text whose last line reaches
+    // deepest: none is gone on from. The earlier measure stays found all the same, with its places after
+    // the edit to meet: a measure from the text's start, as after a letter at its start, meets them too.
+    if (resume == 0 || (!uniform && places.lines_moved_to(resume)))
+        return std::nullopt;
+    return resume - 1;
+}
+
+bool MeasureTakeUp::take_up_scans(TextPlace at, std::optional<NarrowestScan>& whole,
+                                  std::optional<NarrowestScan>& cut)
+{
+    const ScanPlaces& scans = earlier_->scans;
+    const std::size_t after = first_place_from(scans, at.byte + 1);
+    if (after == 0)
+        return false;
+    const std::size_t place = after - 1;
+    const ScanPlace& found = scans.found(place);
+    if (found.whole.has_value() != whole.has_value() || found.cut.has_value() != cut.has_value())
+        return false;
+    // The scan with every word whole stood in a word that a letter moved, where the word stood before: it
+    // goes on moved as far. The edges it found in the word there are those of glyphs where a glyph's
+    // place is exact, as the others wait for the word's end, and the newest glyphs it keeps then reach
+    // beyond them, as far as it must reach for the scan to move; the places after one it went on from so
+    // hold scans that stand where they do.
+    std::optional<NarrowestScan> moved_whole;
+    if (whole && scans.shift(place).word_moved) {
+        moved_whole = *found.whole;
+        if (!moved_whole->move_word(scans.shift(place).word))
+            return false;
+    }
+    // The characters between the scans' place and the lines' are read for the scans alone.
+    const TextPlace from = scans.at(place);
+    ParagraphText between;
+    if (from.offset < at.offset) {
+        read_text(pass_, paragraph_, width_, between, from, at.offset - from.offset);
+        if (between.chars.size() != at.offset - from.offset)
+            return false;
+    }
+    scan_places_ = scans;
+    scan_places_.keep_first(place + 1);
+    scans_to_place_ = scans.finds_to(place);
+    for (auto [scan, kept] : {std::pair{&whole, &found.whole}, std::pair{&cut, &found.cut}}) {
+        if (*scan) {
+            *scan = *kept;
+            (*scan)->take_up_in(pass_);
+        }
+    }
+    if (moved_whole) {
+        *whole = std::move(*moved_whole);
+        whole->take_up_in(pass_);
+        ++pass_.caches.work.measures_resumed_in_moved_words;
+    }
+    if (whole)
+        whole->read(between.chars);
+    if (cut)
+        cut->read(between.chars);
+    resumed_at_ = at;
+    return true;
+}
+
+std::optional<MeasureTakeUp::Meeting> MeasureTakeUp::meeting(std::size_t place, std::size_t number,
+                                                             std::size_t byte, std::size_t lines,
+                                                             double depth, bool bottoms_from_last,
+                                                             bool uniform)
+{
+    const MeasurePlaces& places = earlier_->places;
+    const MeasurePlace& found = places.found(place);
+    const PlaceShift moved = places.shift(place);
+    const GlyphReach* reach = pass_.scope.glyph_reach;
+    const MeasureEnd& end = earlier_->end;
+    // Where lines were gained or lost above, the lines after stand higher or lower, which for text whose
+    // last line reaches deepest moves no more than its depths.
+    const std::ptrdiff_t lines_added =
+        static_cast<std::ptrdiff_t>(lines) - static_cast<std::ptrdiff_t>(places.lines(place));
+    const bool lines_moved = lines_added != 0 || moved.lines != 0 || places.lines_moved_from(place) ||
+                             end.shift.lines != 0 || bottoms_from_last;
+    if ((lines_moved && !uniform) || (!lines_moved && found.depth != depth) || (reach && reach->one_line))
+        return std::nullopt;
+    MeasureFinds after = places.finds_after(place);
+    after.add(end.last);
+    met_ = true;
+    ++pass_.caches.work.measures_met;
+    return Meeting{.place = place,
+                   .at = {.span = 0, .offset = static_cast<std::uint32_t>(number), .byte = byte},
+                   // The places before that wait for how far their lines read take that of the one met.
+                   .read_to = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(places.read_to(place)) +
+                                                       bytes_added_),
+                   .lines_added = lines_added,
+                   .lines_moved = lines_moved,
+                   .after = after,
+                   .shift = {.chars = static_cast<std::ptrdiff_t>(number) - places.at(place).offset,
+                             .bytes = bytes_added_,
+                             .lines = lines_added}};
+}
+
+std::optional<std::size_t> MeasureTakeUp::next_scan_target(std::size_t scanned)
+{
+    const ScanPlaces& scans = earlier_->scans;
+    for (; next_scan_meet_ < scans.size(); ++next_scan_meet_) {
+        const TextPlace was = scans.at(next_scan_meet_);
+        const auto byte = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(was.byte) + bytes_added_);
+        if (byte < meet_from_)
+            continue;
+        // The text after the edit is as it was: its characters moved as far as its bytes, alike.
+        if (!chars_added_ && !find_chars_added(was, byte))
+            return std::nullopt;
+        const auto number = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(was.offset) + *chars_added_);
+        if (number >= scanned)
+            return number;
+    }
+    return std::nullopt;
+}
+
+bool MeasureTakeUp::find_chars_added(TextPlace was, std::size_t byte)
+{
+    const SpanText& text = paragraph_.spans.front().text;
+    const std::size_t number = resumed_at_.offset + chars_between(text, resumed_at_.byte, byte);
+    if (byte_after_chars(text, resumed_at_.byte, number - resumed_at_.offset) != byte) {
+        next_scan_meet_ = earlier_->scans.size();
+        return false;
+    }
+    chars_added_ = static_cast<std::ptrdiff_t>(number) - static_cast<std::ptrdiff_t>(was.offset);
+    return true;
+}
+
+bool MeasureTakeUp::scans_meet_earlier(std::size_t number, std::optional<NarrowestScan>& whole,
+                                       std::optional<NarrowestScan>& cut, ScansEnd& end)
+{
+    const ScanPlaces& scans = earlier_->scans;
+    const std::size_t place = next_scan_meet_++;
+    const ScanPlace& found = scans.found(place);
+    const PlaceShift moved = scans.shift(place);
+    const ScansEnd& was_end = earlier_->end.scans;
+    const auto byte =
+        static_cast<std::size_t>(static_cast<std::ptrdiff_t>(scans.at(place).byte) + bytes_added_);
+    if (found.cut.has_value() != cut.has_value() || found.whole.has_value() != whole.has_value())
+        return false;
+    if (cut && !cut->goes_on_as(*found.cut))
+        return false;
+    ScanFinds after = scans.finds_after(place);
+    after.add(was_end.last);
+    // The scan with every word whole meets where it stands between words as it stood, or in the last
+    // word of the text, whose glyphs' edges its last characters tell where they now stand.
+    std::optional<double> whole_right;
+    double word_moved = 0;
+    if (whole) {
+        const NarrowestScan& scan = *whole;
+        const NarrowestScan& was = *found.whole;
+        if (!scan.in_word() && scan.goes_on_as(was)) {
+            if (scans.word_moved_from(place) || was_end.shift.word_moved)
+                return false;
+        } else if (scan.in_word() && was.in_word() && !scan.failed() && !was.failed() && was_end.in_word &&
+                   !after.whole.ended_word) {
+            word_moved = scan.word_width() - (was.word_width() + moved.word);
+            whole_right =
+                last_word_right(was_end, was_end.word_width + was_end.shift.word + word_moved, byte);
+            if (!whole_right)
+                return false;
+        } else {
+            return false;
+        }
+    }
+    add_scan_place({.span = 0, .offset = static_cast<std::uint32_t>(number), .byte = byte}, whole, cut);
+    const PlaceShift shift{.chars = *chars_added_,
+                           .bytes = bytes_added_,
+                           .word = word_moved,
+                           .word_moved = whole_right.has_value()};
+    scan_places_.append(scans, place + 1, shift);
+    end = was_end;
+    end.shift.add(shift);
+    scans_all_ = scans_to_place_;
+    scans_all_.add(after);
+    if (whole_right)
+        scans_all_.whole.right = std::max(scans_to_place_.whole.right, *whole_right);
+    scans_met_ = true;
+    ++pass_.caches.work.scans_met;
+    return true;
+}
+
+void MeasureTakeUp::add_scan_place(TextPlace at, std::optional<NarrowestScan>& whole,
+                                   std::optional<NarrowestScan>& cut)
+{
+    const ScanFinds before = take_scan_finds(whole, cut);
+    scans_to_place_.add(before);
+    scan_places_.push_back({.at = at, .before = before, .whole = kept_scan(whole), .cut = kept_scan(cut)});
+}
+
+std::optional<double> MeasureTakeUp::last_word_right(const ScansEnd& end, double width, std::size_t after)
+{
+    const std::size_t tail =
+        static_cast<std::size_t>(static_cast<std::ptrdiff_t>(end.tail.byte) + end.shift.bytes + bytes_added_);
+    if (tail < after || !(width > NarrowestScan::kMostExactOffset))
+        return std::nullopt;
+    ParagraphText last;
+    read_text(pass_, paragraph_, width_, last, {.span = 0, .offset = 0, .byte = tail}, kTailChars);
+    double sum = 0;
+    for (const TextChar& ch : last.chars)
+        sum += ch.width;
+    if (last.chars.empty() || !(sum > NarrowestScan::far_slack(width)))
+        return std::nullopt;
+    double right = 0;
+    double offset = width - sum;
+    for (const TextChar& ch : last.chars) {
+        right = std::max(right, NarrowestScan::edge_at(pass_, offset, {ch.code_point, ch.width, ch.role}));
+        offset += ch.width;
+    }
+    return right;
+}
+
+void MeasureTakeUp::end_scans(std::optional<NarrowestScan>& whole, std::optional<NarrowestScan>& cut,
+                              TextPlace tail, ScansEnd& end)
+{
+    end = {};
+    if (whole) {
+        end.in_word = whole->in_word() && !whole->failed();
+        end.word_width = whole->word_width();
+    }
+    ScanFinds last = take_scan_finds(whole, cut);
+    // What the scans find once all is read, as a word that ends with the text is set, ends no word that a
+    // measure after an edit would meet in.
+    for (auto [scan, found] : {std::pair{&whole, &last.whole}, std::pair{&cut, &last.cut}}) {
+        if (!*scan)
+            continue;
+        (*scan)->right();
+        NarrowestScan::Found settled = (*scan)->take_found();
+        settled.ended_word = false;
+        found->add(settled);
+    }
+    end.whole_failed = whole && whole->failed();
+    end.cut_failed = cut && cut->failed();
+    end.last = last;
+    end.tail = tail;
+    scans_all_ = scans_to_place_;
+    scans_all_.add(last);
+}
+
+}  // namespace quorvel::flow
