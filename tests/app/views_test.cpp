@@ -250,7 +250,7 @@ TEST_F(Views, KeepTheCaretsRowOfALongTableWhereItStandsWhenALetterMovesTheColumn
     EXPECT_NE(markup().find("aLongIdentifierTypedLongerabcdefghij"), std::string::npos);
 }
 
-TEST_F(Views, KeepTheOtherTilesTopOnItsRowOfALongTableAndBreakAgainOnlyTheCellsOfTheBandsWhenLettersMoveTheColumns)
+TEST_F(Views, KeepTheOtherTilesTopOnItsTableRowAndBreakAgainOnlyTheBandsCellsWhenLettersMoveColumns)
 {
     // Letters in one tile of a split widen a column of a long table, and the cells of the other wrap
     // otherwise, while the other tile shows rows far above the caret's: the rows above both tiles grow and

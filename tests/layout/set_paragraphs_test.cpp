@@ -180,9 +180,9 @@ TEST_F(EngineFixture, KeepsWhatEachViewSetForItsOwnNextLayout)
 {
     std::vector<NodeId> paragraphs;
     for (int number = 0; number < 3000; ++number)
-        paragraphs.push_back(add(root, NodeKind::Paragraph,
-                                 std::string(static_cast<std::size_t>(20 + (number * 37) % 300), 'w') +
-                                     " words to wrap"));
+        paragraphs.push_back(
+            add(root, NodeKind::Paragraph,
+                std::string(static_cast<std::size_t>(20 + (number * 37) % 300), 'w') + " words to wrap"));
     struct View {
         double top = 0;
         HeightHints hints{};
