@@ -290,10 +290,11 @@ private:
     {
         const RowRunSource source{
             .table = table_, .list = plan_.rows.list, .rows = plan_.rows.version, .top = ys_.front()};
-        add_row_run(pass_, source,
-                    {.rows = {.nodes = plan_.rows.nodes, .tops = plan_.rows.tops},
-                     .top = ys_.front(),
-                     .across = {xs_.front(), xs_.back() - xs_.front()}});
+        add_row_run(
+            pass_, source,
+            {.rows = {.nodes = plan_.rows.nodes, .tops = plan_.rows.tops, .ascending = plan_.rows.ascending},
+             .top = ys_.front(),
+             .across = {xs_.front(), xs_.back() - xs_.front()}});
     }
 
     /// Room for `more` beyond what `records` holds, grown as a vector grows where many tables add theirs.
