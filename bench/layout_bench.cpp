@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <optional>
 #include <random>
+#include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -166,6 +168,26 @@ void first_key_past_room_of_long_table(benchmark::State& state)
     }
 }
 
+/// Letters typed one after another at the start of a word of millions of letters in a table's head cell, each
+/// laid out in the view that shows it, as the letters of a person typing there are; every line of the word
+/// after the letter moves, until its lines fall where they fell before.
+void letter_at_start_of_word_in_cell(benchmark::State& state)
+{
+    std::string word = app::long_word(static_cast<std::size_t>(state.range(0)));
+    word.pop_back();
+    View view(parse_markup("| " + word + " | b |\n|---|---|\n| a cell | c |\n"));
+    const std::vector<PositionedGlyph> glyphs = view.show(0).glyphs;
+    const NodeId cell = std::ranges::find_if(glyphs, [&](const PositionedGlyph& glyph) {
+                            return view.doc.get(glyph.node).kind == NodeKind::Cell;
+                        })->node;
+    std::mt19937 random(11);
+    for (auto _ : state) {
+        const char letter = static_cast<char>('a' + random() % 26);
+        view.doc.edit(cell).spans.front().text.insert(0, std::string_view(&letter, 1));
+        benchmark::DoNotOptimize(view.show(0).height);
+    }
+}
+
 /// A sum of the tops of a long table's rows made again after a letter that changes the heights of rows here
 /// and there, as a letter that moves a column does, and the sum before it let go, as the view's earlier
 /// layout is. What the last letter left in the caches has gone by the next, as it does in the pause between
@@ -231,6 +253,11 @@ BENCHMARK(first_layout_of_long_table)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(first_layout_of_distinct_table)->ArgName("rows")->Arg(100'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(first_key_past_room_of_long_table)->ArgName("rows")->Arg(100'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(letter_at_start_of_word_in_cell)
+    ->ArgName("letters")
+    ->Arg(2'000'000)
+    ->Arg(20'000'000)
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(resum_row_tops)->ArgName("rows")->Arg(100'000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -214,9 +214,17 @@ std::size_t PieceText::common_end(const PieceText& other, std::size_t most) cons
 {
     most = std::min({most, size(), other.size()});
     std::size_t shared = 0;
-    // The pieces that hold the byte before each end, found by stepping back rather than by halving.
+    // The pieces that hold the byte before each end, found by stepping back rather than by halving. Those
+    // that both share at their ends are passed by their holders alone, as a letter far from the end leaves
+    // thousands of them.
     std::size_t ours = pieces_.size();
     std::size_t theirs = other.pieces_.size();
+    while (ours > 0 && theirs > 0 && pieces_[ours - 1] == other.pieces_[theirs - 1] &&
+           pieces_[ours - 1]->bytes.size() <= most - shared) {
+        shared += pieces_[ours - 1]->bytes.size();
+        --ours;
+        --theirs;
+    }
     while (shared < most) {
         const std::size_t our_end = size() - shared;
         const std::size_t their_end = other.size() - shared;

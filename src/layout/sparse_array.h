@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "foundation/bit_count.h"
+
 namespace quorvel {
 
 /// Values for a few of very many indices, such as one for each node of a document that holds others: a
@@ -110,15 +112,6 @@ private:
 
     /// How many values of the block come before that of `bit`.
     static std::size_t rank(std::uint64_t mask, std::uint64_t bit) { return count_bits(mask & (bit - 1)); }
-
-    /// Where the processor is not known to count bits itself, this is quicker than the library's call.
-    static std::size_t count_bits(std::uint64_t bits)
-    {
-        bits -= bits >> 1 & 0x5555555555555555;
-        bits = (bits & 0x3333333333333333) + (bits >> 2 & 0x3333333333333333);
-        bits = (bits + (bits >> 4)) & 0x0F0F0F0F0F0F0F0F;
-        return static_cast<std::size_t>(bits * 0x0101010101010101 >> 56);
-    }
 
     /// A block that gains a value but is not the last is moved to the end, leaving a hole.
     void move_to_end(Block& block, std::size_t count)

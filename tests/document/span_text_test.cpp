@@ -269,7 +269,9 @@ TEST(SpanText, WhatTwoStatesOfATextShareIsFoundAsInTheirBytes)
         const std::string now_plain = now.str();
         EXPECT_EQ(now.common_start(before), plain_common_start(now_plain, plain));
         EXPECT_EQ(before.common_start(now), plain_common_start(now_plain, plain));
-        for (const std::size_t most : {std::size_t{0}, std::size_t{7}, plain.size()})
+        // Also bounds that end inside a piece that both share, some pieces from the end.
+        for (const std::size_t most :
+             {std::size_t{0}, std::size_t{7}, std::size_t{5'000}, std::size_t{20'001}, plain.size()})
             EXPECT_EQ(now.common_end(before, most), plain_common_end(now_plain, plain, most)) << most;
         EXPECT_EQ(now == before, now_plain == plain);
     }

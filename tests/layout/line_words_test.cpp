@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -103,9 +104,10 @@ TEST_F(LineWordsBreaking, BreakAsTheLinesDoAtEveryWidthTiesAmongThem)
     EXPECT_GT(cut, 100u);
 }
 
-/// Texts kept, kept again in place of others, and given up in a seeded order, each broken again from what
-/// is kept of it at many widths as its own words break there; some keep the characters of a word to be cut,
-/// and the store moves the words together as it gives room back.
+/// Texts kept, kept again in place of others, told of other numbers of lines and given up in a seeded order,
+/// each broken again from what is kept of it at many widths as its own words break there; some keep the
+/// characters of a word to be cut, some are of a level or a number of lines that the records of their
+/// neighbours do not hold in fewer bytes, and the store moves the words together as it gives room back.
 TEST_F(LineWordsBreaking, BreakAsTheirOwnWordsWhileOthersAreKeptInTheirPlaceOrGivenUp)
 {
     static constexpr std::string_view kTexts[] = {
@@ -143,6 +145,7 @@ TEST_F(LineWordsBreaking, BreakAsTheirOwnWordsWhileOthersAreKeptInTheirPlaceOrGi
         std::uint32_t key = 0;
         bool held = false;
         std::size_t made = 0;
+        std::size_t lines = 0;
     };
     std::vector<Held> held(40);
     for (std::size_t one = 0; one < held.size(); ++one)
@@ -154,7 +157,7 @@ TEST_F(LineWordsBreaking, BreakAsTheirOwnWordsWhileOthersAreKeptInTheirPlaceOrGi
             if (!one.held)
                 continue;
             const Made& of = made[one.made];
-            ASSERT_EQ(kept.lines(one.key), of.lines) << "step " << step;
+            ASSERT_EQ(kept.lines(one.key), one.lines) << "step " << step;
             ASSERT_EQ(kept.level(one.key), of.level) << "step " << step;
             for (const double width : {0.5, 3.0, 14.0, 20.5, 33.0, 47.25, 70.0, 120.0}) {
                 const std::optional<LineWords::Broken> want = of.words.break_at(width);
@@ -181,9 +184,16 @@ TEST_F(LineWordsBreaking, BreakAsTheirOwnWordsWhileOthersAreKeptInTheirPlaceOrGi
             kept.keep(one.key, made[other].words, made[other].lines, made[other].level, 0);
             one.held = true;
             one.made = other;
+            one.lines = made[other].lines;
         } else {
             kept.drop(one.key);
             one.held = false;
+        }
+        // Now and then a text is told of another number of lines, as a column that moves breaks it otherwise.
+        constexpr std::array<std::size_t, 6> kLines = {1, 2, 3, 4, 9, 150'000};
+        if (Held& told = held[step % held.size()]; step % 7 == 0 && told.held) {
+            told.lines = kLines[step / 7 % kLines.size()];
+            kept.set_lines(told.key, told.lines, 0);
         }
         if (step % 25 == 0)
             check(step);
@@ -198,7 +208,7 @@ TEST_F(LineWordsBreaking, BreakAsTheirOwnWordsWhileOthersAreKeptInTheirPlaceOrGi
 TEST_F(LineWordsBreaking, KeepAWordOrTwoWithinTheirRecordWhereOneIsToBeCut)
 {
     constexpr std::size_t kTextsKept = 4096;
-    constexpr std::size_t kRecord = 16;
+    constexpr std::size_t kRecord = 12;
     const std::optional<LineWords> one = LineWords::of(pass, text_of("aaaaaaaaaaaaaaaa", 7, 4.5), 40, kPitch);
     const std::optional<LineWords> two =
         LineWords::of(pass, text_of("aaaaaaaaaaaaaaaa bb", 7, 4.5), 40, kPitch);
@@ -210,8 +220,8 @@ TEST_F(LineWordsBreaking, KeepAWordOrTwoWithinTheirRecordWhereOneIsToBeCut)
         return kept.held_bytes();
     };
     EXPECT_EQ(held(*two), held(*one));
-    // Beside half a byte for each key and a few hundred for the one copy.
-    EXPECT_LE(held(*one), kTextsKept * kRecord + kTextsKept / 2 + 512);
+    // Beside half a byte for each key, a word for each 64 keys and a few hundred for the one copy.
+    EXPECT_LE(held(*one), kTextsKept * kRecord + kTextsKept / 2 + kTextsKept / 16 + 512);
     for (const LineWords* words : {&*one, &*two}) {
         flow::KeptWords kept;
         constexpr std::uint32_t number = 0;
@@ -267,13 +277,14 @@ TEST_F(LineWordsBreaking, AreNotKeptWhereTheyAreMoreThanARecordCounts)
     EXPECT_TRUE(kept.holds(2));
 }
 
-/// A cell of a long table mostly holds a word or two, whose widths its text's record keeps within it: the
-/// store holds no more for such texts than their records, also once one of them is told of more lines than
-/// the record holds beside its words, as a column squeezed below a character makes it.
+/// A cell of a long table mostly holds a word or two, whose widths its text's record keeps within it, in 12
+/// bytes where its neighbours' fonts reach as deep as its own: the store holds no more for such texts than
+/// their records, also once one of them is told of more lines than the record holds beside its words, as a
+/// column squeezed below a character makes it.
 TEST_F(LineWordsBreaking, KeepAWordOrTwoWithinTheirRecord)
 {
     constexpr std::size_t kTextsKept = 4096;
-    constexpr std::size_t kRecord = 16;
+    constexpr std::size_t kRecord = 12;
     const std::optional<LineWords> one = LineWords::of(pass, text_of("harbour", 7, 4.5), 10'000, kPitch);
     const std::optional<LineWords> two = LineWords::of(pass, text_of("harbour 12", 7, 4.5), 10'000, kPitch);
     ASSERT_TRUE(one && two);
@@ -284,8 +295,8 @@ TEST_F(LineWordsBreaking, KeepAWordOrTwoWithinTheirRecord)
         kept.keep(numbers.back(), text % 3 ? *two : *one, 1, static_cast<int>(text % 2), 0);
         ASSERT_TRUE(kept.holds(numbers.back()));
     }
-    // Beside half a byte for each key, where their records lie.
-    EXPECT_LE(kept.held_bytes(), kTextsKept * kRecord + kTextsKept / 2);
+    // Beside half a byte for each key, where their records lie, and a word for each 64 keys, how.
+    EXPECT_LE(kept.held_bytes(), kTextsKept * kRecord + kTextsKept / 2 + kTextsKept / 16);
     for (std::size_t text = 0; text < kTextsKept; text += 97) {
         const LineWords& words = text % 3 ? *two : *one;
         EXPECT_EQ(kept.level(numbers[text]), static_cast<int>(text % 2));
@@ -396,11 +407,22 @@ TEST_F(LineWordsBreaking, TellTheDepthOfTheLastLineWhereFontsReachToTwoDepths)
         "AAA bb",   // and the first
         "aaa_b",    // two words and a space of the other font between them
     };
+    // Kept beside each other, texts whose fonts reach to other depths than their neighbours' tell the same.
+    flow::KeptWords together;
+    std::vector<std::pair<std::string, LineWords>> kept_together;
     for (const std::string_view pattern : kTexts) {
         const std::vector<flow::TextChar> text = text_of_fonts(pattern);
         for (const double made_at : {10'000.0, 40.0}) {
             const std::optional<LineWords> words = LineWords::of(pass, text, made_at, kPitch);
             ASSERT_TRUE(words) << pattern;
+            for (const std::string_view plain : {"aa bb", "cccc"}) {
+                const auto key = static_cast<std::uint32_t>(kept_together.size());
+                kept_together.emplace_back(plain,
+                                           *LineWords::of(pass, text_of_fonts(plain), made_at, kPitch));
+                together.keep(key, kept_together.back().second, 1, 0, 0);
+            }
+            together.keep(static_cast<std::uint32_t>(kept_together.size()), *words, 1, 0, 0);
+            kept_together.emplace_back(pattern, *words);
             // Kept among others, they tell the same.
             flow::KeptWords kept;
             constexpr std::uint32_t number = 5;
@@ -428,6 +450,22 @@ TEST_F(LineWordsBreaking, TellTheDepthOfTheLastLineWhereFontsReachToTwoDepths)
         EXPECT_FALSE(LineWords::of(pass, text, 10'000, apart).has_value() &&
                      std::ranges::any_of(text, [&](const flow::TextChar& ch) { return ch.role == *other; }))
             << pattern;
+    }
+    for (std::size_t key = 0; key < kept_together.size(); ++key) {
+        const auto& [pattern, words] = kept_together[key];
+        ASSERT_TRUE(together.holds(static_cast<std::uint32_t>(key))) << pattern;
+        EXPECT_EQ(together.lines(static_cast<std::uint32_t>(key)), 1u) << pattern;
+        for (double width = 0.25; width <= 200; width += 0.25) {
+            const std::optional<LineWords::Broken> broken = words.break_at(width);
+            const std::optional<LineWords::Broken> from_kept =
+                together.break_at(static_cast<std::uint32_t>(key), width);
+            if (!broken || (!from_kept && width < 7))
+                continue;
+            const std::string what = pattern + " at " + std::to_string(width);
+            ASSERT_TRUE(from_kept) << what;
+            EXPECT_EQ(from_kept->descender, broken->descender) << what;
+            EXPECT_EQ(from_kept->lines, broken->lines) << what;
+        }
     }
 }
 

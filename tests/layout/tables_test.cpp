@@ -631,11 +631,11 @@ TEST_F(Tables, KeepFewBytesForEachCellOfATallSqueezedTable)
         const std::size_t held = test::allocated() - before;
         ASSERT_EQ(plan.cells.size(), std::size_t{kColumns * kRows});
         ASSERT_GT(plan.facts.wrapped, plan.cells.size() / 2) << "the table is to be squeezed at " << width;
-        // Its record of 12 bytes, its place of 8 among its column's, its words' record of 16, its narrowest
-        // width and its share of its row's: some 43 bytes, where a place that kept its width beside took 47,
-        // one that kept its rooms as floats too 51, one that kept the number of its words beside 59, and a
-        // cell that kept its own copy of a word to be cut took some 50 more.
-        EXPECT_LT(static_cast<double>(held) / static_cast<double>(plan.cells.size()), 44.0) << width;
+        // Its record of 12 bytes, its place of 8 among its column's, its words' record of 12, its narrowest
+        // width and its share of its row's: some 39 bytes, where words' records of 16 took 43, a place that
+        // kept its width beside 47, one that kept its rooms as floats too 51, one that kept the number of its
+        // words beside 59, and a cell that kept its own copy of a word to be cut took some 50 more.
+        EXPECT_LT(static_cast<double>(held) / static_cast<double>(plan.cells.size()), 40.0) << width;
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstddef>
@@ -10,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "foundation/bit_count.h"
 #include "layout/text/paragraph_text.h"
 
 namespace quorvel::flow {
@@ -151,7 +153,8 @@ private:
 /// the heap of each. A text is known by the number of its cell, so that a table's plan keeps no number of
 /// its own for each cell that wraps; the records of 64 neighbouring numbers lie together, those of the
 /// numbers that keep none take no room, and a table of which few cells wrap pays a byte at most for each
-/// other cell.
+/// other cell. The records of neighbouring cells of a long table mostly differ in their words alone, which
+/// then take 12 bytes of each.
 class KeptWords {
 public:
     /// Keeps the words of the text of `key`, which has that many lines and is of a cell of that level, in
@@ -160,7 +163,11 @@ public:
     void keep(std::uint32_t key, const LineWords& words, std::size_t lines, int level, int depth);
     /// Gives up the words of the text of `key`, where it keeps any.
     void drop(std::uint32_t key);
-    bool holds(std::uint32_t key) const { return find(key) != nullptr; }
+    bool holds(std::uint32_t key) const
+    {
+        return key / kPageKeys < pages_.size() &&
+               (pages_[key / kPageKeys].held >> (key % kPageKeys) & 1) != 0;
+    }
 
     /// The text of `key` must be held here, and so below.
     std::optional<LineWords::Broken> break_at(std::uint32_t key, double width) const;
@@ -173,7 +180,7 @@ public:
     /// How far below the baseline its last line reaches, in those lines.
     int depth(std::uint32_t key) const
     {
-        const Text& kept = *find(key);
+        const Text kept = *find(key);
         return kept.shallow() - (kept.last_deep ? static_cast<int>(kept.deeper) : 0);
     }
     void set_lines(std::uint32_t key, std::size_t lines, int depth);
@@ -201,13 +208,13 @@ private:
     /// The bit of the rest of a record with its words within that tells that some of them are to be cut.
     static constexpr std::uint32_t kCutWithin = 1u << 20;
     /// A text is kept for each cell of a long table that wraps, so it keeps only what every text has, in 16
-    /// bytes: its words, within the record where they are few, also where one of them is to be cut, or where
-    /// they begin in `words_` and how many they are. One with words to be cut keeps where those and their
-    /// characters lie in a record of `cut_records_`; any other, the count of its characters, spaces left out,
-    /// and the narrowest one's width, which `letters` reads. A text of more words or characters than a cell
-    /// holds, of a character wider than a line of a few letters, or of a level or a reach below the baseline
-    /// beyond a byte, is not kept: it is measured again; nor is one broken into more lines than `lines`
-    /// holds.
+    /// bytes, or in 12 where its page packs it (`Page`): its words, within the record where they are few,
+    /// also where one of them is to be cut, or where they begin in `words_` and how many they are. One with
+    /// words to be cut keeps where those and their characters lie in a record of `cut_records_`; any other,
+    /// the count of its characters, spaces left out, and the narrowest one's width, which `letters` reads. A
+    /// text of more words or characters than a cell holds, of a character wider than a line of a few letters,
+    /// or of a level or a reach below the baseline beyond a byte, is not kept: it is measured again; nor is
+    /// one broken into more lines than `lines` holds.
     struct Text {
         union {
             Apart apart{};
@@ -291,17 +298,97 @@ private:
     void compact_words();
     void compact_cuts();
 
-    /// The texts of the keys from a multiple of `kPageKeys` on: which of them are held, and their records in
-    /// the order of their keys.
+    /// The texts of the keys from a multiple of `kPageKeys` on: which of them are held, and, after a word
+    /// that tells how they are kept, their records in the order of their keys. Where each of them is of a
+    /// level of 0 or 1, has fewer than `kMostPackedLetters` characters or a record of cuts numbered below
+    /// `kMostPackedCuts`, fewer than `kMostPackedLines` lines, and the same reach below the baseline as the
+    /// others, as the cells of a long table mostly do, that reach stands in the first word and each record
+    /// takes `kPackedWords` words; else each is a `Text`.
     static constexpr std::uint32_t kPageKeys = 64;
     struct Page {
         std::uint64_t held = 0;
-        std::vector<Text> texts{};
+        std::vector<std::uint32_t> records{};
     };
-    const Text* find(std::uint32_t key) const;
-    Text* find(std::uint32_t key) { return const_cast<Text*>(std::as_const(*this).find(key)); }
-    /// The record of a key that holds none, to be filled.
-    Text& add(std::uint32_t key);
+    static constexpr std::size_t kPackedWords = 3;
+    static constexpr std::size_t kTextWords = sizeof(Text) / sizeof(std::uint32_t);
+    static constexpr std::uint32_t kMostPackedLetters = 1u << 12;
+    static constexpr std::uint32_t kMostPackedCuts = 1u << 24;
+    static constexpr std::uint32_t kMostPackedLines = 1u << 17;
+    /// How a page keeps its records, the word before them: packed or as `Text`s, and for packed ones the
+    /// depths that each of them has, the byte that a `Text` within keeps of its shallower one and how much
+    /// deeper the other is.
+    struct PageWay {
+        std::uint32_t word = 0;
+
+        static PageWay packing(std::uint32_t shallow, std::uint32_t deeper)
+        {
+            return {1u | shallow << 1 | deeper << 9};
+        }
+        bool packed() const { return (word & 1) != 0; }
+        std::uint32_t shallow() const { return word >> 1 & 0xff; }
+        std::uint32_t deeper() const { return word >> 9 & 0x7f; }
+        /// The way of a page that a text begins.
+        static PageWay of_first(const Text& text);
+        bool packs(const Text& text) const;
+        std::size_t stride() const { return packed() ? kPackedWords : kTextWords; }
+    };
+    static void pack(const Text& text, std::uint32_t* into);
+    /// Inline, as are the two below, so that a caller that reads one field of a record decodes that alone.
+    static Text unpack(PageWay way, const std::uint32_t* from)
+    {
+        const std::uint32_t flags = from[2];
+        const bool cut = (flags >> 7 & 1) != 0;
+        const std::uint32_t level = flags >> 6 & 1;
+        const std::uint32_t payload = flags >> 8;
+        Text text;
+        if ((flags & 1) == 0) {
+            text.words_within = {from[0], from[1]};
+            text.within = 1;
+            text.rest = (flags >> 1 & 0xf) | level << 4 | way.shallow() << 12 | (cut ? kCutWithin : 0);
+        } else {
+            text.apart = {.words = from[0],
+                          .word_count = static_cast<std::uint16_t>(from[1] & 0x7fff),
+                          .cut = static_cast<std::uint16_t>(cut ? 1 : 0),
+                          .level = static_cast<std::int8_t>(level),
+                          .descender = static_cast<std::int8_t>(way.shallow())};
+            text.rest = from[1] >> 15;
+        }
+        text.last_deep = flags >> 5 & 1;
+        text.deeper = way.deeper();
+        text.cuts_or_letters =
+            cut ? payload : (payload & (kMostPackedLetters - 1)) | (payload >> 12) << kLetterCountBits;
+        return text;
+    }
+    /// The record of a page's text in that place among those it holds.
+    static Text record_at(const Page& page, std::size_t place)
+    {
+        const PageWay way{page.records.front()};
+        const std::uint32_t* const record = page.records.data() + 1 + place * way.stride();
+        if (way.packed())
+            return unpack(way, record);
+        std::array<std::uint32_t, kTextWords> words{};
+        std::copy_n(record, kTextWords, words.begin());
+        return std::bit_cast<Text>(words);
+    }
+    /// The record of the text of `key`, where one is held.
+    std::optional<Text> find(std::uint32_t key) const
+    {
+        if (!holds(key))
+            return std::nullopt;
+        const Page& held = pages_[key / kPageKeys];
+        const std::uint64_t bit = std::uint64_t{1} << (key % kPageKeys);
+        return record_at(held, count_bits(held.held & (bit - 1)));
+    }
+    /// Writes the record of a key that holds one, where it then lies as `text` tells; a text that its page
+    /// does not pack has the page keep each of its records as a `Text` from then on.
+    void write(std::uint32_t key, const Text& text);
+    /// The same for a key that holds none.
+    void add(std::uint32_t key, const Text& text);
+    /// Gives up the record of a key that holds one.
+    void remove(std::uint32_t key);
+    static void keep_as_texts(Page& page);
+    /// Makes room for one more record of `stride` words, the number of records doubling as they grow.
+    static void make_room(Page& page, std::size_t stride);
 
     std::vector<Page> pages_;
     std::size_t held_ = 0;  ///< The number of texts kept.

@@ -388,30 +388,157 @@ KeptWords::Text KeptWords::record_of(const LineWords& words, std::size_t lines, 
     return text;
 }
 
-const KeptWords::Text* KeptWords::find(std::uint32_t key) const
+namespace {
+
+/// A record of `Record`'s size, word for word, in a page's words.
+template <typename Record>
+Record record_from(const std::uint32_t* from)
 {
-    const std::size_t page = key / kPageKeys;
-    if (page >= pages_.size())
-        return nullptr;
-    const Page& held = pages_[page];
-    const std::uint64_t bit = std::uint64_t{1} << (key % kPageKeys);
-    if ((held.held & bit) == 0)
-        return nullptr;
-    return held.texts.data() + std::popcount(held.held & (bit - 1));
+    std::array<std::uint32_t, sizeof(Record) / sizeof(std::uint32_t)> words{};
+    std::copy_n(from, words.size(), words.begin());
+    return std::bit_cast<Record>(words);
 }
 
-KeptWords::Text& KeptWords::add(std::uint32_t key)
+template <typename Record>
+void record_into(const Record& record, std::uint32_t* into)
 {
-    const std::size_t page = key / kPageKeys;
-    if (page >= pages_.size())
-        pages_.resize(page + 1);
-    Page& held = pages_[page];
+    std::ranges::copy(
+        std::bit_cast<std::array<std::uint32_t, sizeof(Record) / sizeof(std::uint32_t)>>(record), into);
+}
+
+}  // namespace
+
+KeptWords::PageWay KeptWords::PageWay::of_first(const Text& text)
+{
+    const PageWay way = packing(static_cast<std::uint32_t>(text.shallow()) & 0xff, text.deeper);
+    return way.packs(text) ? way : PageWay{};
+}
+
+bool KeptWords::PageWay::packs(const Text& text) const
+{
+    // Beside the depths, which the page keeps, a packed record holds its level in a bit, and its words to be
+    // cut or its characters in fewer bits than a `Text`.
+    if (!packed() || text.deeper != deeper())
+        return false;
+    if (text.within) {
+        // Its number of lines and of words, its level of 0 or 1 and the page's reach, and no bit above them
+        // but that of its cuts.
+        const std::uint32_t alike = (text.rest & ~(kCutWithin | 0x10u | 0xfu)) ^ shallow() << 12;
+        return alike == 0 &&
+               ((text.rest & kCutWithin) != 0 ? text.cuts_or_letters < kMostPackedCuts
+                                              : (text.cuts_or_letters & kMostLetters) < kMostPackedLetters);
+    }
+    return (text.apart.level == 0 || text.apart.level == 1) &&
+           static_cast<std::uint32_t>(static_cast<std::uint8_t>(text.apart.descender)) == shallow() &&
+           text.rest < kMostPackedLines &&
+           (text.apart.cut ? text.cuts_or_letters < kMostPackedCuts
+                           : (text.cuts_or_letters & kMostLetters) < kMostPackedLetters);
+}
+
+// A packed record: for a text of words within, those two words; else where its words begin, and their number
+// beside its lines. Then, from the lowest bits up: whether its words lie apart, the lines and the number of
+// the words within, whether its last line reaches deeper, its level, whether it keeps words to be cut, and
+// above them the number of its record of cuts, or its count of characters and its narrowest one.
+void KeptWords::pack(const Text& text, std::uint32_t* into)
+{
+    const bool cut = text.cut();
+    const std::uint32_t payload =
+        cut ? text.cuts_or_letters
+            : (text.cuts_or_letters & kMostLetters) | (text.cuts_or_letters >> kLetterCountBits) << 12;
+    std::uint32_t flags = text.last_deep << 5 | static_cast<std::uint32_t>(text.level()) << 6 |
+                          (cut ? 1u : 0u) << 7 | payload << 8;
+    if (text.within) {
+        into[0] = text.words_within[0];
+        into[1] = text.words_within[1];
+        flags |= (text.rest & 0xf) << 1;
+    } else {
+        into[0] = text.apart.words;
+        into[1] = text.apart.word_count | static_cast<std::uint32_t>(text.rest) << 15;
+        flags |= 1;
+    }
+    into[2] = flags;
+}
+
+void KeptWords::keep_as_texts(Page& page)
+{
+    const auto count = count_bits(page.held);
+    std::vector<std::uint32_t> records;
+    records.reserve(1 + kTextWords * std::max(count, (page.records.capacity() - 1) / kPackedWords));
+    records.push_back(PageWay{}.word);
+    for (std::size_t place = 0; place < count; ++place) {
+        records.resize(records.size() + kTextWords);
+        record_into(record_at(page, place), records.data() + records.size() - kTextWords);
+    }
+    page.records = std::move(records);
+}
+
+void KeptWords::write(std::uint32_t key, const Text& text)
+{
+    Page& page = pages_[key / kPageKeys];
     const std::uint64_t bit = std::uint64_t{1} << (key % kPageKeys);
-    held.held |= bit;
+    const auto place = count_bits(page.held & (bit - 1));
+    PageWay way = PageWay{page.records.front()};
+    if (way.packed() && !way.packs(text)) {
+        keep_as_texts(page);
+        way = PageWay{};
+    }
+    std::uint32_t* const record = page.records.data() + 1 + place * way.stride();
+    if (way.packed())
+        pack(text, record);
+    else
+        record_into(text, record);
+}
+
+void KeptWords::make_room(Page& page, std::size_t stride)
+{
+    const std::size_t count = (page.records.size() - 1) / stride;
+    if (page.records.size() + stride <= page.records.capacity())
+        return;
+    const std::size_t records = std::min<std::size_t>(kPageKeys, std::max<std::size_t>(1, 2 * count));
+    page.records.reserve(1 + stride * std::max(records, count + 1));
+}
+
+void KeptWords::add(std::uint32_t key, const Text& text)
+{
+    const std::size_t index = key / kPageKeys;
+    if (index >= pages_.size())
+        pages_.resize(index + 1);
+    Page& page = pages_[index];
+    PageWay way = page.records.empty() ? PageWay::of_first(text) : PageWay{page.records.front()};
+    if (page.records.empty()) {
+        page.records.reserve(1 + way.stride());
+        page.records.push_back(way.word);
+    } else if (way.packed() && !way.packs(text)) {
+        keep_as_texts(page);
+        way = PageWay{};
+    }
+    const std::uint64_t bit = std::uint64_t{1} << (key % kPageKeys);
+    const auto place = count_bits(page.held & (bit - 1));
+    page.held |= bit;
     ++held_;
+    make_room(page, way.stride());
+    std::array<std::uint32_t, kTextWords> record{};
+    if (way.packed())
+        pack(text, record.data());
+    else
+        record_into(text, record.data());
     // Keys mostly come in their order, each after those before it.
-    const auto at = held.texts.begin() + std::popcount(held.held & (bit - 1));
-    return *held.texts.insert(at, Text{});
+    const auto at = page.records.begin() + static_cast<std::ptrdiff_t>(1 + place * way.stride());
+    page.records.insert(at, record.begin(), record.begin() + static_cast<std::ptrdiff_t>(way.stride()));
+}
+
+void KeptWords::remove(std::uint32_t key)
+{
+    Page& page = pages_[key / kPageKeys];
+    const std::uint64_t bit = std::uint64_t{1} << (key % kPageKeys);
+    const auto place = count_bits(page.held & (bit - 1));
+    const std::size_t stride = PageWay{page.records.front()}.stride();
+    const auto at = page.records.begin() + static_cast<std::ptrdiff_t>(1 + place * stride);
+    page.records.erase(at, at + static_cast<std::ptrdiff_t>(stride));
+    page.held &= ~bit;
+    // An empty page gives its room back, and the next text it holds chooses its way again.
+    if (page.held == 0)
+        page.records = {};
 }
 
 void KeptWords::keep(std::uint32_t key, const LineWords& words, std::size_t lines, int level, int depth)
@@ -421,18 +548,18 @@ void KeptWords::keep(std::uint32_t key, const LineWords& words, std::size_t line
         return;
     }
     const Text made = record_of(words, lines, level, depth);
-    Text* const held = find(key);
-    if (held == nullptr) {
+    const std::optional<Text> held = find(key);
+    if (!held) {
         Text text = made;
         if (!text.within) {
             text.apart.words = static_cast<std::uint32_t>(words_.size());
             words_.insert(words_.end(), words.words_.begin(), words.words_.end());
         }
         keep_cuts(text, words);
-        add(key) = text;
+        add(key, text);
         return;
     }
-    Text& kept = *held;
+    Text kept = *held;
     if (made.within) {
         if (!kept.within)
             dropped_words_ += kept.apart.word_count;
@@ -446,6 +573,7 @@ void KeptWords::keep(std::uint32_t key, const LineWords& words, std::size_t line
             drop_cuts(kept);
             keep_cuts(kept, words);
         }
+        write(key, kept);
         compact_if_wasteful();
         return;
     }
@@ -467,17 +595,19 @@ void KeptWords::keep(std::uint32_t key, const LineWords& words, std::size_t line
         drop_cuts(kept);
         keep_cuts(kept, words);
     }
+    write(key, kept);
     compact_if_wasteful();
 }
 
 void KeptWords::set_lines(std::uint32_t key, std::size_t lines, int depth)
 {
-    Text& kept = *find(key);
+    Text kept = *find(key);
     if (kept.within && lines > kMostLinesWithin)
         move_apart(kept);
     kept.rest = kept.within ? (kept.rest & ~kMostLinesWithin) | static_cast<std::uint32_t>(lines)
                             : static_cast<std::uint32_t>(lines);
     kept.last_deep = depth < kept.shallow();
+    write(key, kept);
 }
 
 void KeptWords::move_apart(Text& text)
@@ -498,12 +628,13 @@ void KeptWords::move_apart(Text& text)
 
 std::size_t KeptWords::held_bytes() const
 {
-    std::size_t texts = 0;
+    std::size_t records = 0;
     for (const Page& page : pages_)
-        texts += page.texts.capacity();
-    return pages_.capacity() * sizeof(Page) + texts * sizeof(Text) + cut_records_.capacity() * sizeof(Cuts) +
-           free_cuts_.capacity() * sizeof(std::uint32_t) + words_.capacity() * sizeof(LineWords::Word) +
-           cuts_.capacity() * sizeof(LineWords::CutWord) + characters_.capacity() * sizeof(std::uint16_t);
+        records += page.records.capacity();
+    return pages_.capacity() * sizeof(Page) + records * sizeof(std::uint32_t) +
+           cut_records_.capacity() * sizeof(Cuts) + free_cuts_.capacity() * sizeof(std::uint32_t) +
+           words_.capacity() * sizeof(LineWords::Word) + cuts_.capacity() * sizeof(LineWords::CutWord) +
+           characters_.capacity() * sizeof(std::uint16_t);
 }
 
 bool KeptWords::keep_cuts_instead(Text& text, const LineWords& words)
@@ -605,8 +736,8 @@ void KeptWords::drop_cuts(Text& text)
 
 void KeptWords::drop(std::uint32_t key)
 {
-    Text* const kept = find(key);
-    if (kept == nullptr)
+    std::optional<Text> kept = find(key);
+    if (!kept)
         return;
     if (!kept->within)
         dropped_words_ += kept->apart.word_count;
@@ -615,11 +746,7 @@ void KeptWords::drop(std::uint32_t key)
         *this = {};
         return;
     }
-    Page& page = pages_[key / kPageKeys];
-    page.texts.erase(page.texts.begin() + (kept - page.texts.data()));
-    page.held &= ~(std::uint64_t{1} << (key % kPageKeys));
-    if (page.held == 0)
-        page.texts = {};
+    remove(key);
     compact_if_wasteful();
 }
 
@@ -635,7 +762,7 @@ void KeptWords::compact_if_wasteful()
 
 std::optional<LineWords::Broken> KeptWords::break_at(std::uint32_t key, double width) const
 {
-    const Text& kept = *find(key);
+    const Text kept = *find(key);
     const std::array<LineWords::Word, kWordsWithin> inside =
         kept.within ? kept.words_inside() : decltype(inside){};
     const std::span<const LineWords::Word> words =
@@ -669,12 +796,21 @@ void KeptWords::read_record_ahead(std::uint32_t key) const
 void KeptWords::read_words_ahead(std::uint32_t key) const
 {
     // Words kept within their record come with it.
-    const Text* const kept = find(key);
-    if (kept == nullptr)
+    const std::size_t page = key / kPageKeys;
+    if (page >= pages_.size())
         return;
-    __builtin_prefetch(kept);
-    if (!kept->within && kept->apart.words < words_.size())
-        __builtin_prefetch(words_.data() + kept->apart.words);
+    const Page& held = pages_[page];
+    const std::uint64_t bit = std::uint64_t{1} << (key % kPageKeys);
+    if ((held.held & bit) == 0)
+        return;
+    const auto place = count_bits(held.held & (bit - 1));
+    const PageWay way = PageWay{held.records.front()};
+    __builtin_prefetch(held.records.data() + 1 + place * way.stride());
+    if (way.packed())
+        return;
+    const Text kept = record_at(held, place);
+    if (!kept.within && kept.apart.words < words_.size())
+        __builtin_prefetch(words_.data() + kept.apart.words);
 }
 
 LineWords::Letters KeptWords::letters(const Text& text)
@@ -703,10 +839,25 @@ void KeptWords::compact_words()
 {
     std::vector<LineWords::Word> words;
     words.reserve(words_.size() - dropped_words_);
-    for (Page& page : pages_)
-        for (Text& text : page.texts)
-            if (!text.within)
-                move_kept(words, words_, text.apart.words, text.apart.word_count);
+    for (Page& page : pages_) {
+        if (page.records.empty())
+            continue;
+        const std::span<std::uint32_t> records = std::span(page.records).subspan(1);
+        // A packed record of words apart begins with where they begin, and then their number.
+        if (PageWay{page.records.front()}.packed()) {
+            for (std::size_t at = 0; at < records.size(); at += kPackedWords)
+                if ((records[at + 2] & 1) != 0)
+                    move_kept(words, words_, records[at], records[at + 1] & 0x7fff);
+            continue;
+        }
+        for (std::size_t at = 0; at < records.size(); at += kTextWords) {
+            Text text = record_from<Text>(records.data() + at);
+            if (text.within)
+                continue;
+            move_kept(words, words_, text.apart.words, text.apart.word_count);
+            record_into(text, records.data() + at);
+        }
+    }
     words_ = std::move(words);
     dropped_words_ = 0;
 }

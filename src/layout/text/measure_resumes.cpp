@@ -187,6 +187,17 @@ void Places<Place>::add_run(std::shared_ptr<const Stretch> stretch, std::size_t 
 }
 
 template <class Place>
+void Places<Place>::add_whole_run(const Run& run, PlaceShift shift)
+{
+    // Its finds are those its places added up to, added in the same order when it was made.
+    Run copy = run;
+    copy.start = sealed_;
+    copy.shift = shift;
+    sealed_ += copy.size();
+    runs_.push_back(std::move(copy));
+}
+
+template <class Place>
 void Places<Place>::seal_open()
 {
     if (open_.empty())
@@ -241,7 +252,10 @@ void Places<Place>::append(const Places& other, std::size_t first, const PlaceSh
         const std::size_t skip = first > run.start ? first - run.start : 0;
         PlaceShift moved = run.shift;
         moved.add(shift);
-        add_run(run.stretch, run.first + skip, run.end, moved);
+        if (skip == 0)
+            add_whole_run(run, moved);
+        else
+            add_run(run.stretch, run.first + skip, run.end, moved);
     }
     if (other.open_.empty())
         return;

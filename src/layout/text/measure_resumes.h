@@ -154,6 +154,8 @@ private:
     std::pair<std::size_t, std::size_t> locate(std::size_t index) const;
     void add_run(std::shared_ptr<const Stretch> stretch, std::size_t first, std::size_t end,
                  PlaceShift shift);
+    /// Adds another list's run whole, moved by `shift` in place of its own.
+    void add_whole_run(const Run& run, PlaceShift shift);
     void seal_open();
 
     std::vector<Run> runs_;

@@ -13,6 +13,7 @@
 #include "layout/engine/caches.h"
 #include "layout/text/cut_word_lines.h"
 #include "layout/text/font_roles.h"
+#include "layout/text/line_depths.h"
 #include "layout/text/line_setter.h"
 #include "layout/text/measure_take_up.h"
 #include "layout/text/set_paragraphs.h"
@@ -634,9 +635,7 @@ private:
     /// `from`, as breaking them adds it up.
     double depth_after(std::size_t from, double depth, std::size_t to) const
     {
-        for (; from < to; ++from)
-            depth += pitch_;
-        return depth;
+        return from < to ? depth_after_lines(depth, pitch_, to - from) : depth;
     }
 
     /// In a text whose glyphs stand on their line's baseline, in one font, the last line reaches deepest.
