@@ -10,7 +10,7 @@
 //   app_window_bench --program PATH-OF-THE-REAL-PROGRAM [--tries N] [--software-only] [--page-down-only]
 //   app_window_bench --program PATH-OF-THE-REAL-PROGRAM --blocks
 //   app_window_bench --program PATH-OF-THE-REAL-PROGRAM --letters DOCUMENT [--at end|start] [--count N]
-//                    [--display :N]
+//                    [--split there|top] [--display :N]
 //   app_window_bench --program PATH-OF-THE-REAL-PROGRAM --series [--document PATH] [--keys N] [--load]
 //   app_window_bench --program PATH-OF-THE-REAL-PROGRAM --openings [--tries N] [--load] [--display :N]
 //
@@ -451,12 +451,26 @@ BlockFigures letters_after_pauses(Session& session)
 }
 
 /// Letters after pauses, ten unless told, at the end or the start of one document, in a window on `display`
-/// where one is given: each letter's time, the median and the slowest after the first.
+/// where one is given: each letter's time, the median and the slowest after the first. With `split`, the
+/// letters go into the left tile of a split of the window whose right tile shows the same place ("there")
+/// or the document's top ("top").
 int measure_letters(const std::string& program, const std::string& document, std::string_view place,
-                    int letters, const std::optional<std::string>& display, const TempDir& scratch)
+                    int letters, std::string_view split, const std::optional<std::string>& display,
+                    const TempDir& scratch)
 {
     Session session(program, document, Renderer::Software, scratch, "letters", display);
-    session.key(place == "start" ? XK_Home : XK_End, true);
+    const KeySym to_place = place == "start" ? XK_Home : XK_End;
+    session.key(to_place, true);
+    if (!split.empty()) {
+        session.key(XK_backslash, true);
+        if (split == "top") {
+            // A click in each tile takes the focus there, and the keys after it take each tile's caret back.
+            session.screen().click(768, 384);
+            session.key(XK_Home, true);
+            session.screen().click(256, 384);
+            session.key(to_place, true);
+        }
+    }
     std::vector<std::optional<double>> tries;
     for (int letter = 0; letter < letters; ++letter)
         tries.push_back(session.time_after(kBetweenLetters, XK_x));
@@ -799,6 +813,7 @@ int run(std::span<char*> arguments)
     if (const std::optional<std::string> document = argument_after(arguments, "--letters"))
         return measure_letters(*program, *document, argument_after(arguments, "--at").value_or("end"),
                                std::max(2, std::stoi(argument_after(arguments, "--count").value_or("10"))),
+                               argument_after(arguments, "--split").value_or(""),
                                argument_after(arguments, "--display"), scratch);
     if (flag("--openings"))
         return measure_openings(*program, tries, flag("--load"), argument_after(arguments, "--display"),

@@ -185,6 +185,16 @@ public:
         return sent;
     }
 
+    /// Presses and releases the first button with the pointer at a point of the screen.
+    void click(int x, int y)
+    {
+        XTestFakeMotionEvent(display_, -1, x, y, CurrentTime);
+        XTestFakeButtonEvent(display_, 1, True, CurrentTime);
+        XFlush(display_);
+        XTestFakeButtonEvent(display_, 1, False, CurrentTime);
+        XFlush(display_);
+    }
+
     void type(const std::string& letters)
     {
         for (const char letter : letters) {

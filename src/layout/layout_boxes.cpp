@@ -160,8 +160,12 @@ LayoutBoxes::iterator LayoutBoxes::find(NodeId node) const
             return {this, at};
         if (const std::shared_ptr<const std::vector<NodeId>>& nodes = run.rows.nodes) {
             const auto rows = nodes->begin();
-            const auto found = std::find(rows, rows + static_cast<std::ptrdiff_t>(last - first), node);
-            if (found != rows + static_cast<std::ptrdiff_t>(last - first))
+            const auto rows_end = rows + static_cast<std::ptrdiff_t>(last - first);
+            // A caret in a cell out of sight, as the other tile's of a split often is, is sought among every
+            // row of its table.
+            const auto found =
+                run.rows.ascending ? std::lower_bound(rows, rows_end, node) : std::find(rows, rows_end, node);
+            if (found != rows_end && *found == node)
                 return {this, first + static_cast<std::size_t>(found - rows)};
         } else if (const std::size_t at = among_kept(first, last); at < last) {
             return {this, at};

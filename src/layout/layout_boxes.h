@@ -77,6 +77,9 @@ struct SteppedBoxes {
 struct RowSource {
     std::shared_ptr<const std::vector<NodeId>> nodes;
     std::shared_ptr<const RowTops> tops;  ///< From the run's `top`.
+    /// The ids rise down the list, as those of a table read from a file do: a node is found among them by
+    /// halving.
+    bool ascending = false;
 };
 
 /// The block boxes of a layout, in order. The boxes of a run that spans (`BoxRun::spans`) take their x and

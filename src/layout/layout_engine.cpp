@@ -184,12 +184,12 @@ LayoutResult LayoutEngine::lay_out(const Document& doc, const LayoutRequest& req
                     .whole = &result,
                     .earlier = request.earlier,
                     .scope = {.style = style_, .viewport = request.viewport}};
+    // The glyphs of the cells placed last were set in the look of the view's last pass, which a style changed
+    // in place may have left without a column moving.
+    if (!caches_->set_paragraphs.begin_pass(*style_, settings, request.view))
+        caches_->placed_cells.reset();
     refresh_height_hints(pass);
     lay_paper(pass);
-    // The glyphs of the cells placed last were set in the look of the last pass, which a style changed in
-    // place may have left without a column moving.
-    if (!caches_->set_paragraphs.begin_pass(*style_, settings))
-        caches_->placed_cells.reset();
     const double bottom = flow::layout_node(pass, doc.root, pass.text_column, settings.margin_y);
     caches_->set_paragraphs.end_pass();
     // Only the next layout of the view may take over the cells placed, and only from this one.

@@ -74,6 +74,10 @@ struct LayoutRequest {
     /// their boxes from it rather than write them again, and leaves it empty; where it holds no such rows,
     /// the new layout writes its boxes into their room, and leaves it without boxes.
     LayoutResult* earlier = nullptr;
+    /// The view that the layout is for. What a layout sets is kept for the next layout of its own view, apart
+    /// from what it keeps for a few others, so that views of one document that show different parts of it,
+    /// as the tiles of a split may, do not each set again what the other's layout set.
+    std::uint32_t view = 0;
 };
 
 /// Turns documents into positioned glyphs, pictures and boxes. It never fails. For one thread only.

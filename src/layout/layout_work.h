@@ -25,6 +25,9 @@ struct LayoutWork {
     /// The lines that measures after an edit broke themselves, from where they began or went on to where they
     /// met the lines of the one before it, or to the text's end.
     std::size_t lines_broken_after_edits = 0;
+    /// The times a paragraph in the band that could be kept as it was set was set anew, rather than placed
+    /// again.
+    std::size_t paragraphs_set = 0;
     /// The times a paragraph kept as it was set was placed again in a column that had moved.
     std::size_t paragraphs_placed_in_moved_columns = 0;
     /// The times a paragraph that may be kept as it was set, and that the band cut through, was set anew,

@@ -26,6 +26,7 @@
 #include "app/views/central_area.h"
 #include "app/views/edit_permission.h"
 #include "app/views/folds.h"
+#include "app/views/placement.h"
 #include "app/views/scrolling.h"
 #include "app/views/side_panels.h"
 #include "app/views/text_zoom.h"
@@ -246,6 +247,61 @@ TEST_F(Views, KeepTheCaretsRowOfALongTableWhereItStandsWhenALetterMovesTheColumn
     }
     EXPECT_TRUE(left_out);
     EXPECT_NE(pane().scroll_y, first_scroll);
+    EXPECT_NE(markup().find("aLongIdentifierTypedLongerabcdefghij"), std::string::npos);
+}
+
+TEST_F(Views, KeepTheOtherTilesTopOnItsTableRowAndBreakAgainOnlyTheBandsCellsWhenLettersMoveColumns)
+{
+    // Letters in one tile of a split widen a column of a long table, and the cells of the other wrap
+    // otherwise, while the other tile shows rows far above the caret's: the rows above both tiles grow and
+    // shrink. The other tile keeps the text at its top, as through any edit made elsewhere, and its layout,
+    // like the typing tile's, gives new heights to the rows of its band alone, leaving the rest to the next
+    // frame.
+    const std::string_view words[] = {"a", "of", "the", "harbour", "window", "café", "understanding", "x"};
+    std::string table = "|n|text|\n|-|-|\n";
+    for (int row = 0; row < 3000; ++row) {
+        std::string text;
+        for (int word = 0; word < 3 + row * 7 % 37; ++word)
+            text += std::string(words[(row * 13 + word * 5) % 8]) + " ";
+        table += "|" + (row == 2400 ? std::string("aLongIdentifierTypedLonger") : std::to_string(row)) + "|" +
+                 text + "|\n";
+    }
+    start_with(table);
+    run_frames(2);
+    press(SDLK_BACKSLASH, SDL_KMOD_CTRL);
+    run_frames(2);
+    ASSERT_TRUE(app().split);
+    Pane& other = app().panes[kSplitView];
+    restore_position(app(), other, other.sel, pane_max_scroll(app(), other) * 0.5);
+    focus_view(app(), kMainView);
+    pane().sel = selection_at({block_with("aLongIdentifierTypedLonger"), 0, 26});
+    scroll_caret_into_view(app(), pane());
+    run_frames(2);
+    ASSERT_TRUE(other.layout.partial);
+    const HeldRow held = other.layout.boxes.row_at(other.scroll_y);
+    ASSERT_TRUE(held.rows);
+    std::size_t most_broken = 0;
+    bool left_out = false;
+    for (const char letter : std::string_view("abcdefghij")) {
+        const ViewAnchor top = view_anchor_at(app(), other, 0, 0);
+        ASSERT_TRUE(top.valid) << letter;
+        const std::size_t broken = app().layout.work().cells_broken_again;
+        type(std::string(1, letter));
+        most_broken = std::max(most_broken, app().layout.work().cells_broken_again - broken);
+        left_out |= other.layout.rows_left_out;
+        for (const bool settled : {false, true}) {
+            const std::optional<float> y = caret_doc_y(app(), other, top.caret);
+            ASSERT_TRUE(y) << letter << settled;
+            EXPECT_NEAR(*y - other.scroll_y, top.offset, 1e-3) << letter << settled;
+            if (!settled)
+                run_frames();
+        }
+        EXPECT_FALSE(other.layout.rows_left_out) << letter;
+    }
+    EXPECT_TRUE(left_out);
+    // A layout that placed the other tile's band down from the table's top would break again the cells of
+    // all the rows above it.
+    EXPECT_LT(most_broken, held.row);
     EXPECT_NE(markup().find("aLongIdentifierTypedLongerabcdefghij"), std::string::npos);
 }
 

@@ -128,6 +128,26 @@ TEST(LayoutBoxes, ReadRowsFromWhatTheyWerePlacedFromHoweverTheyWereWrittenAndKee
     EXPECT_TRUE(std::ranges::equal(boxes, std::span(expected).first(5)));
 }
 
+TEST(LayoutBoxes, FindARowByHalvingWhereTheIdsOfTheRowsRiseAndByReadingThemWhereTheyDoNot)
+{
+    for (const auto& [ids, ascending] : {std::pair{std::vector<NodeId>{11, 12, 13, 14, 15}, true},
+                                         std::pair{std::vector<NodeId>{13, 11, 15, 12, 14}, false}}) {
+        const RowSource rows{.nodes = std::make_shared<const std::vector<NodeId>>(ids),
+                             .tops = std::make_shared<const RowTops>(std::vector<double>(ids.size(), 4)),
+                             .ascending = ascending};
+        LayoutBoxes boxes;
+        for (const LayoutBox& box : stacked(1, 2, 80))
+            boxes.push_back(box);
+        for (std::size_t row = 0; row < ids.size(); ++row)
+            boxes.push_back({.node = 99, .y = 100});
+        boxes.add_run({.first = 2, .end = 7, .spans = true, .across = {20, 5}, .top = 100}, rows);
+        boxes.push_back({30, 0, 0, 50, 8});
+        for (const NodeId node : {1, 2, 10, 11, 12, 13, 14, 15, 16, 30, 99})
+            EXPECT_EQ(boxes.find(node), std::ranges::find(boxes, node, &LayoutBox::node))
+                << node << (ascending ? " ascending" : "");
+    }
+}
+
 TEST(LayoutBoxes, KeepTheRunsOfWhatIsLeftWhenCutShort)
 {
     LayoutBoxes boxes;

@@ -173,6 +173,70 @@ TEST_F(EngineFixture, KeepsNoParagraphThatNoBandHeld)
     }
 }
 
+/// Views of one document that show different parts of it, laid out in turn as the tiles of a split are after
+/// each letter, each place again what their own layouts set before, whatever the others' set between, and lay
+/// out what a new engine does; more views than the engine keeps apart set theirs anew.
+TEST_F(EngineFixture, KeepsWhatEachViewSetForItsOwnNextLayout)
+{
+    std::vector<NodeId> paragraphs;
+    for (int number = 0; number < 3000; ++number)
+        paragraphs.push_back(
+            add(root, NodeKind::Paragraph,
+                std::string(static_cast<std::size_t>(20 + (number * 37) % 300), 'w') + " words to wrap"));
+    struct View {
+        double top = 0;
+        HeightHints hints{};
+        LayoutResult last{};
+    };
+    for (const std::size_t count : {std::size_t{2}, std::size_t{6}}) {
+        LayoutEngine viewer{canvas.fonts(), &images};
+        viewer.settings = engine.settings;
+        std::vector<View> views(count);
+        for (std::size_t number = 0; number < count; ++number)
+            views[number].top = 20000.0 * static_cast<double>(number);
+        for (int round = 0; round < 4; ++round) {
+            // A letter in the first view's band, which only that view sets anew.
+            if (round == 2)
+                doc.edit(paragraphs[3]).spans.back().text.insert(0, "x");
+            for (std::size_t number = 0; number < count; ++number) {
+                const std::string what = std::to_string(count) + " views, round " + std::to_string(round) +
+                                         ", view " + std::to_string(number);
+                View& view = views[number];
+                request.view = static_cast<std::uint32_t>(number);
+                request.width = 300;
+                request.viewport = {view.top, view.top + 600, 100};
+                request.earlier = &view.last;
+                LayoutRequest afresh = request;
+                HeightHints fresh_hints = view.hints;
+                request.height_hints = &view.hints;
+                const std::size_t set_before = viewer.work().paragraphs_set;
+                LayoutResult laid = viewer.layout(doc, request);
+                const std::size_t set = viewer.work().paragraphs_set - set_before;
+                if (round == 0 || count > 2) {
+                    EXPECT_GT(set, 0u) << what;
+                } else if (round == 2 && number == 0) {
+                    EXPECT_GE(set, 1u) << what;
+                    EXPECT_LE(set, 3u) << what;
+                } else {
+                    EXPECT_EQ(set, 0u) << what;
+                }
+
+                LayoutEngine fresh{canvas.fonts(), &images};
+                fresh.settings = engine.settings;
+                afresh.height_hints = &fresh_hints;
+                afresh.earlier = nullptr;
+                const LayoutResult expected = fresh.layout(doc, afresh);
+                ASSERT_EQ(laid.boxes, expected.boxes) << what;
+                ASSERT_EQ(laid.glyphs.size(), expected.glyphs.size()) << what;
+                for (std::size_t i = 0; i < laid.glyphs.size(); ++i)
+                    ASSERT_EQ(glyph_fields(laid, laid.glyphs[i]), glyph_fields(expected, expected.glyphs[i]))
+                        << what << ", glyph " << i;
+                view.last = std::move(laid);
+            }
+        }
+    }
+}
+
 /// The room that a layout keeps for the characters of the paragraphs it reads is what the latest layout
 /// needed: a long paragraph read whole once, then kept as it was set or left out of the band, leaves none
 /// behind, and one typed into keeps what its readings fill.

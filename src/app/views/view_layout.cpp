@@ -107,6 +107,7 @@ void run_engine(App& app, Pane& pane, LayoutViewport viewport, Reach reach = Rea
     request.width = column_width(pane, columns);
     request.viewport = viewport;
     request.earlier = &pane.layout;
+    request.view = static_cast<std::uint32_t>(&pane - app.panes.data());
     request.rough_tail = reach == Reach::FirstScreen;
     request.held_row = std::move(held);
     request.band_rows_first = !std::exchange(pane.settles_rows, false);
@@ -119,11 +120,14 @@ void run_engine(App& app, Pane& pane, LayoutViewport viewport, Reach reach = Rea
         paginate_pane(app, pane, columns, request.width);
 }
 
-/// The row of a long table that a view keeps where it stands through its next layout: the caret's, where
-/// the caret is in sight there, so that what is typed stays where it is; else the row at the view's top.
+/// The row of a long table that a view keeps where it stands through its next layout: that of the text the
+/// view keeps at its place, where it keeps one; else the caret's, where the caret is in sight there, so that
+/// what is typed stays where it is; else the row at the view's top.
 HeldRow row_to_hold(App& app, Pane& pane)
 {
     const double top = pane.scroll_y;
+    if (pane.anchor.valid)
+        return pane.layout.boxes.row_at(top + pane.anchor.offset, top);
     if (const std::optional<double> caret = caret_doc_y(app, pane, pane.sel.active);
         caret && *caret >= top && *caret < top + usable_view_h(pane))
         if (HeldRow row = pane.layout.boxes.row_at(*caret, top); row.rows)
@@ -152,8 +156,10 @@ void layout_view(App& app, Pane& pane)
     const bool first_screen = !pane.paged_live && (pane.height_hints.empty() || pane.layout.rough) &&
                               pane.scroll_y == 0 && !pane.anchor.valid;
     // Where the rows above a row of a long table move, as a letter that moves its columns moves them, the
-    // view goes with that row, unless it keeps another place.
-    const bool holds_row = !pane.paged_live && !first_screen && !pane.anchor.valid &&
+    // view goes with that row: with the row of the text it keeps at its place, where it keeps one, as a view
+    // of a document edited in another does, which then finds that text where the row has taken it.
+    const bool holds_row = !pane.paged_live && !first_screen &&
+                           (!pane.anchor.valid || pane.anchor.buffer == pane.buffer) &&
                            pane.layout_buf == pane.buffer && pane.scroll_y > 0;
     const LayoutViewport viewport = pane.paged_live ? LayoutViewport{} : viewport_of(pane);
     try {

@@ -505,10 +505,11 @@ private:
     /// Every row has a box, in sight or not, so that the table has its whole height and a row can be found.
     void add_row_boxes()
     {
-        add_row_run(pass_, row_source(),
-                    {.rows = {.nodes = plan_.rows.nodes, .tops = plan_.rows.tops},
-                     .top = ys_.front(),
-                     .across = {xs_.front(), xs_.back() - xs_.front()}});
+        add_row_run(
+            pass_, row_source(),
+            {.rows = {.nodes = plan_.rows.nodes, .tops = plan_.rows.tops, .ascending = plan_.rows.ascending},
+             .top = ys_.front(),
+             .across = {xs_.front(), xs_.back() - xs_.front()}});
     }
 
     /// Room for `more` beyond what `records` holds, grown as a vector grows where many tables add theirs.

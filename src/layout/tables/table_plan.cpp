@@ -858,6 +858,7 @@ TablePlan plan_table(Pass& pass, const Node& table, double width)
     // A cell's measure does not depend on its alignment, so it is taken while the node is at hand.
     const std::vector<bool> data = read_cells(pass, table, plan, width - 2 * plan.pad_x, alike);
     plan.rows.nodes = std::make_shared<const std::vector<NodeId>>(std::exchange(plan.grid.rows, {}));
+    plan.rows.ascending = std::ranges::is_sorted(*plan.rows.nodes);
     if (plan.grid.columns == 0)
         return plan;
     give_up_if_asked(pass, plan);

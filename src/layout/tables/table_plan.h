@@ -161,6 +161,7 @@ struct TableRows {
     std::uint64_t version = 0;
     /// The ids of the rows, as the grid lists them, shared with the layouts placed from them.
     std::shared_ptr<const std::vector<NodeId>> nodes = std::make_shared<const std::vector<NodeId>>();
+    bool ascending = false;  ///< The ids rise down the list.
     std::uint64_t list = 0;  ///< Another for each list of rows.
 };
 

@@ -1013,6 +1013,7 @@ SetLines set_whole(Pass& pass, const Paragraph& paragraph, Column column, double
     // One that the band left wholly out put out no glyphs to place again, and a layout that measures the
     // whole document would keep every paragraph of it.
     if (!lies_out_of_band(record)) {
+        ++pass.caches.work.paragraphs_set;
         if (lines.left_lines_out())
             ++pass.caches.work.cut_paragraphs_set;
         keep_set_paragraph(pass, paragraph, record, y, before);

@@ -9,20 +9,28 @@
 
 namespace quorvel::flow {
 
-bool SetParagraphs::begin_pass(const DocStyle& style, const LayoutSettings& settings)
+bool SetParagraphs::begin_pass(const DocStyle& style, const LayoutSettings& settings, std::uint32_t view)
 {
+    if (const auto found = std::ranges::find(views_, view, &OfView::view); found != views_.end()) {
+        std::rotate(found, found + 1, views_.end());
+    } else {
+        if (views_.size() == kViewsKept)
+            views_.erase(views_.begin());
+        views_.push_back({.view = view});
+    }
+    OfView& of_view = views_.back();
     SetLook look{look_of(style), settings};
-    if (look_ && *look_ == look)
+    if (of_view.look && *of_view.look == look)
         return true;
-    kept_.clear();
-    look_ = std::move(look);
+    of_view.kept.clear();
+    of_view.look = std::move(look);
     return false;
 }
 
 SetParagraph* SetParagraphs::find(const SetParagraph::Key& key)
 {
-    const auto found = kept_.find(key.breaks.node);
-    if (found == kept_.end() || !(found->second.paragraph.key == key))
+    const auto found = kept().find(key.breaks.node);
+    if (found == kept().end() || !(found->second.paragraph.key == key))
         return nullptr;
     found->second.used = true;
     return &found->second.paragraph;
@@ -30,8 +38,8 @@ SetParagraph* SetParagraphs::find(const SetParagraph::Key& key)
 
 SetParagraph* SetParagraphs::find_moved(const SetParagraph::Key& key)
 {
-    const auto found = kept_.find(key.breaks.node);
-    if (found == kept_.end())
+    const auto found = kept().find(key.breaks.node);
+    if (found == kept().end())
         return nullptr;
     const SetParagraph::Key& kept = found->second.paragraph.key;
     SetParagraph::Key moved = key;
@@ -46,21 +54,23 @@ SetParagraph* SetParagraphs::find_moved(const SetParagraph::Key& key)
 void SetParagraphs::store(SetParagraph paragraph)
 {
     const NodeId node = paragraph.key.breaks.node;
-    kept_.insert_or_assign(node, Kept{std::move(paragraph)});
+    kept().insert_or_assign(node, Kept{std::move(paragraph)});
 }
 
 void SetParagraphs::end_pass()
 {
-    std::erase_if(kept_, [](const auto& entry) { return !entry.second.used; });
-    for (auto& [node, kept] : kept_)
+    std::erase_if(kept(), [](const auto& entry) { return !entry.second.used; });
+    for (auto& [node, kept] : kept())
         kept.used = false;
 }
 
 std::size_t SetParagraphs::glyphs() const
 {
     std::size_t glyphs = 0;
-    for (const auto& [node, kept] : kept_)
-        glyphs += kept.paragraph.glyphs.size();
+    if (!views_.empty()) {
+        for (const auto& [node, kept] : views_.back().kept)
+            glyphs += kept.paragraph.glyphs.size();
+    }
     return glyphs;
 }
 

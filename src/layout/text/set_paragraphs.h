@@ -75,12 +75,15 @@ struct SetLook {
     bool operator==(const SetLook&) const = default;
 };
 
-/// The paragraphs that the latest pass set whole.
+/// The paragraphs that the latest pass of each of a few views set whole, each view's apart: two views of one
+/// document, as the tiles of a split are, that show different parts of it would otherwise each set again what
+/// the other's pass let go of.
 class SetParagraphs {
 public:
-    /// Forgets them all unless the pass sets its paragraphs from what the one before set them from; answers
-    /// whether it does, so that glyphs kept elsewhere from the last pass may be kept too.
-    bool begin_pass(const DocStyle& style, const LayoutSettings& settings);
+    /// Takes up the paragraphs of `view`, and forgets them unless the pass sets its paragraphs from what that
+    /// view's pass before set them from; answers whether it does, so that glyphs kept elsewhere from that
+    /// view's last pass may be kept too.
+    bool begin_pass(const DocStyle& style, const LayoutSettings& settings, std::uint32_t view = 0);
 
     /// Null when the paragraph is not kept under this key; else valid until the next `store`.
     SetParagraph* find(const SetParagraph::Key& key);
@@ -90,10 +93,11 @@ public:
 
     void store(SetParagraph paragraph);
 
-    /// Forgets the paragraphs that the pass neither found nor stored.
+    /// Forgets the paragraphs of the pass's view that the pass neither found nor stored.
     void end_pass();
 
-    std::size_t size() const { return kept_.size(); }
+    /// Of the view of the latest pass.
+    std::size_t size() const { return views_.empty() ? 0 : views_.back().kept.size(); }
     std::size_t glyphs() const;
 
 private:
@@ -102,8 +106,19 @@ private:
         bool used = true;
     };
 
-    std::optional<SetLook> look_;
-    std::unordered_map<NodeId, Kept> kept_;
+    struct OfView {
+        std::uint32_t view = 0;
+        std::optional<SetLook> look;
+        std::unordered_map<NodeId, Kept> kept;
+    };
+
+    /// As many as the tiles and a window or two beside them; the paragraphs of the view laid out longest ago
+    /// go first.
+    static constexpr std::size_t kViewsKept = 4;
+
+    std::unordered_map<NodeId, Kept>& kept() { return views_.back().kept; }
+
+    std::vector<OfView> views_;  ///< That of the latest pass at the end.
 };
 
 /// The room of the lines and offsets that a paragraph set whole records, lent to each in turn: most are not
