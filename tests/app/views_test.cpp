@@ -201,11 +201,10 @@ TEST_F(Views, BringACaretInAFarRowOfALongTableIntoSight)
     EXPECT_LT(*y, pane().scroll_y + pane().view_h);
 }
 
-TEST_F(Views, KeepTheCaretsRowOfALongTableWhereItStandsWhenALetterMovesTheColumnsAndTheRowsAbove)
+/// A table of 3,000 rows whose second cells wrap, with a long identifier in the first cell of row 2,400:
+/// each letter typed after it widens its column, and the other column's cells wrap otherwise.
+std::string table_of_wrapping_cells()
 {
-    // Each letter of the long word widens its column, and the cells of the other wrap otherwise: the rows
-    // above the caret's grow and shrink, and the view goes with the caret's row, laid out once for the
-    // letter.
     const std::string_view words[] = {"a", "of", "the", "harbour", "window", "café", "understanding", "x"};
     std::string table = "|n|text|\n|-|-|\n";
     for (int row = 0; row < 3000; ++row) {
@@ -215,7 +214,15 @@ TEST_F(Views, KeepTheCaretsRowOfALongTableWhereItStandsWhenALetterMovesTheColumn
         table += "|" + (row == 2400 ? std::string("aLongIdentifierTypedLonger") : std::to_string(row)) + "|" +
                  text + "|\n";
     }
-    start_with(table);
+    return table;
+}
+
+TEST_F(Views, KeepTheCaretsRowOfALongTableWhereItStandsWhenALetterMovesTheColumnsAndTheRowsAbove)
+{
+    // Each letter of the long word widens its column, and the cells of the other wrap otherwise: the rows
+    // above the caret's grow and shrink, and the view goes with the caret's row, laid out once for the
+    // letter.
+    start_with(table_of_wrapping_cells());
     run_frames(2);
     pane().sel = selection_at({block_with("aLongIdentifierTypedLonger"), 0, 26});
     scroll_caret_into_view(app(), pane());
@@ -257,16 +264,7 @@ TEST_F(Views, KeepTheOtherTilesTopOnItsTableRowAndBreakAgainOnlyTheBandsCellsWhe
     // shrink. The other tile keeps the text at its top, as through any edit made elsewhere, and its layout,
     // like the typing tile's, gives new heights to the rows of its band alone, leaving the rest to the next
     // frame.
-    const std::string_view words[] = {"a", "of", "the", "harbour", "window", "café", "understanding", "x"};
-    std::string table = "|n|text|\n|-|-|\n";
-    for (int row = 0; row < 3000; ++row) {
-        std::string text;
-        for (int word = 0; word < 3 + row * 7 % 37; ++word)
-            text += std::string(words[(row * 13 + word * 5) % 8]) + " ";
-        table += "|" + (row == 2400 ? std::string("aLongIdentifierTypedLonger") : std::to_string(row)) + "|" +
-                 text + "|\n";
-    }
-    start_with(table);
+    start_with(table_of_wrapping_cells());
     run_frames(2);
     press(SDLK_BACKSLASH, SDL_KMOD_CTRL);
     run_frames(2);
