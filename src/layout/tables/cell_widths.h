@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <type_traits>
 #include <vector>
 
 namespace quorvel::flow {
@@ -13,10 +14,17 @@ namespace quorvel::flow {
 /// so each is put after the others, and an edit finds its cell by halving. A long table of identifiers gives
 /// one to a cell in a few, which a hash would keep in a node of its own each.
 class CellWidths {
+    // Plain, so that a list that grows moves its entries to the larger block as bytes, not one by one.
     struct Entry {
-        std::uint32_t cell = 0;
-        double width = 0;
+        std::uint32_t cell;
+        double width;
     };
+    static_assert(std::is_trivial_v<Entry>);
+
+    /// The room `fit` leaves beyond the entries, for cells that an edit gives a width later: a share of
+    /// those there are and a few more, so that a letter does not move the whole list to a larger block.
+    static constexpr std::size_t kRoomShare = 64;
+    static constexpr std::size_t kRoomLeast = 16;
 
 public:
     /// Reads the widths of cells asked for in the order of their numbers, each looked for from where the one
@@ -108,8 +116,18 @@ public:
     void clear() { entries_ = {}; }
     void reserve(std::size_t cells) { entries_.reserve(cells); }
     std::size_t size() const { return entries_.size(); }
-    /// Gives back the room that reading the cells one after another left beyond them.
-    void fit() { entries_.shrink_to_fit(); }
+    /// Gives back the room that reading the cells one after another left beyond them, but for the room that
+    /// the edits to come are likely to take.
+    void fit()
+    {
+        const std::size_t room = entries_.size() + entries_.size() / kRoomShare + kRoomLeast;
+        if (entries_.capacity() == room)
+            return;
+        std::vector<Entry> fitted;
+        fitted.reserve(room);
+        fitted.assign(entries_.begin(), entries_.end());
+        entries_ = std::move(fitted);
+    }
 
 private:
     std::vector<Entry>::iterator lower_bound(std::uint32_t cell)
