@@ -153,13 +153,14 @@ NodeId stretch_first_text(const Document& doc, NodeId stretch, StretchForm form)
 
 std::vector<NodeId> hidden_stretch_blocks(const Document& doc, const FoldMap* folds, HiddenForms which)
 {
+    // A stretch without a summary shows only its label while folded, so all its children are hidden then.
     std::vector<NodeId> hidden;
-    for (const NodeId stretch : stretches(doc, doc.root, StretchFilter::WithSummary)) {
+    for (const NodeId stretch : stretches(doc, doc.root, StretchFilter::All)) {
+        const Node& node = doc.get(stretch);
         const NodeId summary = stretch_summary(doc, stretch);
-        if (!stretch_folded(doc, stretch, folds))
-            hidden.push_back(summary);
-        else if (which == HiddenForms::All)
-            std::ranges::remove_copy(doc.get(stretch).children, std::back_inserter(hidden), summary);
+        for (const NodeId child : node.children)
+            if (hides_child(doc, node, child, folds) && (which == HiddenForms::All || child == summary))
+                hidden.push_back(child);
     }
     return hidden;
 }

@@ -63,7 +63,8 @@ NodeId stretch_first_text(const Document& doc, NodeId stretch, StretchForm form)
 /// Which hidden forms to list. A search skips only the summaries, so that it can reveal folded text.
 enum class HiddenForms : std::uint8_t { All, SummariesOnly };
 
-/// For every stretch that has two forms, the children that make up the form not on show.
+/// For every stretch, the children that make up the form not on show: the summary of an open stretch, and
+/// all but the summary of a folded one.
 std::vector<NodeId> hidden_stretch_blocks(const Document& doc, const FoldMap* folds, HiddenForms which);
 
 /// The nearest list item or stretch that hides a node; `kNoNode` if the node is visible.

@@ -16,6 +16,7 @@
 #include "app/shell/document_buffers.h"
 #include "app/shell/status_message.h"
 #include "app/views/edit_permission.h"
+#include "app/views/folds.h"
 #include "app/views/scrolling.h"
 #include "app/views/view_layout.h"
 #include "app/views/view_slots.h"
@@ -146,9 +147,22 @@ private:
         reset_blink(app_);
     }
 
+    /// The next text block that the view shows: one that a fold hides would take letters that no one sees.
     void move_to_neighbour_block(int direction)
     {
-        (direction < 0 ? move_to_end_of_prev_node : move_to_next_node)(doc_, caret_);
+        const std::vector<NodeId> hidden = blocks_hidden_by_folds(app_, pane_);
+        if (hidden.empty()) {
+            (direction < 0 ? move_to_end_of_prev_node : move_to_next_node)(doc_, caret_);
+            return;
+        }
+        const std::vector<NodeId> shown = text_nodes_except(doc_, hidden);
+        const auto at = std::ranges::find(shown, caret_.node);
+        if (at == shown.end())
+            return;
+        if (direction > 0 && at + 1 != shown.end())
+            caret_ = {.node = *(at + 1)};
+        else if (direction < 0 && at != shown.begin())
+            caret_ = caret_at_end(doc_.get(*(at - 1)));
     }
 
     std::optional<double> caret_baseline() const
