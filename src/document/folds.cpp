@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "document/kinds.h"
 #include "document/text_queries.h"
 #include "document/tree_walk.h"
 
@@ -162,6 +163,20 @@ std::vector<NodeId> hidden_stretch_blocks(const Document& doc, const FoldMap* fo
             if (hides_child(doc, node, child, folds) && (which == HiddenForms::All || child == summary))
                 hidden.push_back(child);
     }
+    return hidden;
+}
+
+std::vector<NodeId> blocks_out_of_sight(const Document& doc, ViewFolds view)
+{
+    std::vector<NodeId> hidden = hidden_stretch_blocks(doc, view.folds, HiddenForms::All);
+    for (const NodeId item : foldable_list_items(doc, doc.root))
+        if (list_item_folded(doc, item, view.folds))
+            std::ranges::copy(doc.get(item).children, std::back_inserter(hidden));
+    if (view.sections)
+        for (const NodeId section : *view.sections)
+            if (doc.has(section))
+                std::ranges::copy_if(doc.get(section).children, std::back_inserter(hidden),
+                                     [&](NodeId child) { return !is_heading_kind(doc.get(child).kind); });
     return hidden;
 }
 

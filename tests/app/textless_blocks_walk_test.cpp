@@ -50,7 +50,7 @@ std::string generate(std::mt19937& random)
     std::string text = "# " + words(2, 4) + "\n";
     for (int block = pick(6, 12); block > 0; --block) {
         text += "\n" + words(3, 40) + ".\n\n";
-        switch (pick(0, 6)) {
+        switch (pick(0, 7)) {
         case 0: text += ":::stretch summary=\"" + words(2, 5) + "\"\n" + words(3, 12) + ".\n:::\n"; break;
         case 1:
             text += ":::stretch summary=\"" + words(1, 3) + "\"\n:::summary\n" + words(2, 8) + ".\n:::\n" +
@@ -61,6 +61,7 @@ std::string generate(std::mt19937& random)
         case 4: text += "$$x^" + std::to_string(pick(2, 9)) + " + y$$\n"; break;
         case 5: text += "| " + words(1, 1) + " | " + words(1, 1) + " |\n|---|---|\n"; break;
         case 6: text += "## " + words(1, 3) + "\n\n" + words(3, 20) + ".\n"; break;
+        case 7: text += "- " + words(1, 4) + "\n  - " + words(1, 4) + "\n- " + words(1, 4) + "\n"; break;
         }
     }
     return text + "\n" + words(3, 12) + ".\n";
@@ -175,7 +176,7 @@ protected:
     }
 };
 
-enum class Move { Up, Down, ShiftUp, ShiftDown, Click, DocumentStart, PageDown, Letter };
+enum class Move { Up, Down, ShiftUp, ShiftDown, Click, DocumentStart, PageDown, Letter, SelectToEnd };
 
 TEST_P(TextlessBlocksWalk, CaretsStandInShownTextAndWashesAreWhatCopiesGive)
 {
@@ -189,13 +190,15 @@ TEST_P(TextlessBlocksWalk, CaretsStandInShownTextAndWashesAreWhatCopiesGive)
         press(SDLK_F8);
     run_frames(2);
 
-    // Some sections start folded, as a reader leaves them.
+    // Some sections and list items start folded, as a reader leaves them.
     for (const Node& node : doc().nodes)
-        if (node.kind == NodeKind::Section && random() % 2 == 0)
+        if (node.kind == NodeKind::Section && node.parent != doc().root && random() % 2 == 0)
             toggle_section_fold(app(), node.id);
+    for (const NodeId item : foldable_list_items(doc(), doc().root))
+        buffer().folds[item] = random() % 2 == 0;
     run_frames();
 
-    std::discrete_distribution<int> moves({4, 4, 2, 2, 2, 1, 1, 2});
+    std::discrete_distribution<int> moves({4, 4, 2, 2, 2, 1, 1, 2, 1});
     for (int step = 0; step < 40; ++step) {
         const auto move = static_cast<Move>(moves(random));
         const std::string what = "seed " + std::to_string(walk.seed) + ", step " + std::to_string(step) +
@@ -209,11 +212,17 @@ TEST_P(TextlessBlocksWalk, CaretsStandInShownTextAndWashesAreWhatCopiesGive)
         case Move::DocumentStart: press(SDLK_HOME, SDL_KMOD_CTRL); break;
         case Move::PageDown: press(SDLK_PAGEDOWN); break;
         case Move::Letter: type_letter(what); break;
+        case Move::SelectToEnd: press(SDLK_END, SDL_KMOD_CTRL | SDL_KMOD_SHIFT); break;
         }
         run_frames();
         expect_caret_in_shown_text(pane().sel.active, what + ": the caret");
         expect_caret_in_shown_text(pane().sel.anchor, what + ": the anchor");
-        EXPECT_EQ(washed(), copied()) << what << ": the selection's wash and its copy";
+        // A layout of a long document holds the glyphs near the view only: there the wash shows a piece of
+        // what the copy gives.
+        if (pane().layout.partial)
+            EXPECT_NE(copied().find(washed()), std::u32string::npos) << what << ": the wash in the copy";
+        else
+            EXPECT_EQ(washed(), copied()) << what << ": the selection's wash and its copy";
     }
 }
 

@@ -1,7 +1,6 @@
 #include "app/views/folds.h"
 
 #include <algorithm>
-#include <iterator>
 #include <optional>
 #include <span>
 #include <utility>
@@ -257,20 +256,10 @@ const std::unordered_set<NodeId>* folded_sections_of(App& app, const Pane& pane)
     return pane.buffer == app.folds_buffer && !shows_source_view(pane) ? &app.folded_sections : nullptr;
 }
 
-std::vector<NodeId> blocks_hidden_by_folds(App& app, const Pane& pane)
+ViewFolds view_folds(App& app, const Pane& pane)
 {
-    const Document& doc = doc_of(app, pane);
-    const FoldMap& folds = buf(app, pane.buffer).folds;
-    std::vector<NodeId> hidden = hidden_stretch_blocks(doc, &folds, HiddenForms::All);
-    for (const NodeId item : foldable_list_items(doc, doc.root))
-        if (list_item_folded(doc, item, &folds))
-            std::ranges::copy(doc.get(item).children, std::back_inserter(hidden));
-    if (const std::unordered_set<NodeId>* sections = folded_sections_of(app, pane))
-        for (const NodeId section : *sections)
-            if (doc.has(section))
-                std::ranges::copy_if(doc.get(section).children, std::back_inserter(hidden),
-                                     [&](NodeId child) { return !is_heading_kind(doc.get(child).kind); });
-    return hidden;
+    const DocBuffer* buffer = find_buf(app, pane.buffer);
+    return {buffer ? &buffer->folds : nullptr, folded_sections_of(app, pane)};
 }
 
 void follow_focused_document(App& app)

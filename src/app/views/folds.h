@@ -1,8 +1,8 @@
 #pragma once
 
 #include <unordered_set>
-#include <vector>
 
+#include "document/folds.h"
 #include "document/node.h"
 
 namespace quorvel::app {
@@ -29,9 +29,8 @@ void toggle_fold_at_caret(App& app);
 void toggle_section_fold(App& app, NodeId node);
 /// The folded sections, if they are of the document in this view; else null.
 const std::unordered_set<NodeId>* folded_sections_of(App& app, const Pane& pane);
-/// The blocks that a view leaves out for its folds: the forms of stretches not on show, the content of
-/// folded list items and all but the headings of folded sections.
-std::vector<NodeId> blocks_hidden_by_folds(App& app, const Pane& pane);
+/// The folds of every kind that a view shows.
+ViewFolds view_folds(App& app, const Pane& pane);
 /// Replaces the folded sections with those remembered for the focused document.
 void reload_folds_for_focused(App& app);
 /// Does so if another document has come into focus since.
