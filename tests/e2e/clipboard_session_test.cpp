@@ -9,7 +9,6 @@
 #include <vector>
 
 #include <gmock/gmock.h>
-#include <poll.h>
 
 #include "e2e/running_program.h"
 #include "e2e/selection_owner.h"
@@ -60,7 +59,12 @@ public:
         window_ = XCreateSimpleWindow(display_, XDefaultRootWindow(display_), 0, 0, 1, 1, 0, 0, 0);
         XSetSelectionOwner(display_, XInternAtom(display_, "CLIPBOARD_MANAGER", False), window_, CurrentTime);
         XSync(display_, False);
-        answering_ = std::thread([this] { answer_until_stopped(); });
+        answering_ = std::thread([this] {
+            handle_events_until(display_, stopping_, [this](XEvent& event) {
+                if (event.type == SelectionRequest)
+                    save(event.xselectionrequest);
+            });
+        });
     }
 
     ~ClipboardManager()
@@ -79,21 +83,6 @@ public:
     }
 
 private:
-    void answer_until_stopped()
-    {
-        constexpr int kLookEveryMs = 10;
-        while (!stopping_) {
-            pollfd connection{.fd = ConnectionNumber(display_), .events = POLLIN, .revents = 0};
-            poll(&connection, 1, kLookEveryMs);
-            while (XPending(display_) > 0) {
-                XEvent event;
-                XNextEvent(display_, &event);
-                if (event.type == SelectionRequest)
-                    save(event.xselectionrequest);
-            }
-        }
-    }
-
     void save(const XSelectionRequestEvent& request)
     {
         const bool saving = request.target == XInternAtom(display_, "SAVE_TARGETS", False);
@@ -135,6 +124,21 @@ protected:
         await(selection + " as " + target, [&] {
             read = read_selection(screen().display_name(), selection, target);
             return read == text;
+        });
+    }
+
+    /// Has each reader ask for the clipboard and stop after its first piece.
+    void stall_after_first_piece(const std::vector<SelectionReader*>& readers)
+    {
+        for (SelectionReader* reader : readers) {
+            reader->stop_after(1);
+            reader->ask("CLIPBOARD", "UTF8_STRING");
+        }
+        await("the first pieces", [&] {
+            return std::ranges::all_of(readers, [](SelectionReader* reader) {
+                reader->read_on();
+                return reader->pieces() == 1;
+            });
         });
     }
 };
@@ -179,13 +183,7 @@ TEST_F(ClipboardSession, ReadersThatStopHalfwayHoldUpNeitherTheNextCopyNorTheQui
 
     SelectionReader quitting(screen().display_name());
     SelectionReader resting(screen().display_name());
-    for (SelectionReader* reader : {&quitting, &resting}) {
-        reader->stop_after(1);
-        reader->ask("CLIPBOARD", "UTF8_STRING");
-    }
-    await("the first pieces", [&] {
-        return (quitting.read_on() || quitting.pieces() == 1) & (resting.read_on() || resting.pieces() == 1);
-    });
+    stall_after_first_piece({&quitting, &resting});
     quitting.close_window();
 
     press("ctrl+Home shift+End ctrl+c");
@@ -260,17 +258,11 @@ TEST_F(ClipboardSession, ReadersOfALargeCopyShareOneCopyOfIt)
 
     const std::size_t before = resident_bytes(pid());
     std::vector<std::unique_ptr<SelectionReader>> readers;
-    for (int i = 0; i < 20; ++i) {
-        readers.push_back(std::make_unique<SelectionReader>(screen().display_name()));
-        readers.back()->stop_after(1);
-        readers.back()->ask("CLIPBOARD", "UTF8_STRING");
-    }
-    await("the first pieces", [&] {
-        return std::ranges::all_of(readers, [](const auto& reader) {
-            reader->read_on();
-            return reader->pieces() == 1;
-        });
-    });
+    std::vector<SelectionReader*> stalled;
+    for (int i = 0; i < 20; ++i)
+        stalled.push_back(
+            readers.emplace_back(std::make_unique<SelectionReader>(screen().display_name())).get());
+    stall_after_first_piece(stalled);
     // Twenty copies would be twenty times the text.
     EXPECT_LT(resident_bytes(pid()), before + 3 * text.copied.size());
 }
@@ -291,13 +283,7 @@ TEST_F(ClipboardSession, LetsAStalledReaderGoAtItsTimeWhileNothingElseMoves)
 
     SelectionReader stalled(screen().display_name());
     SelectionReader resting(screen().display_name());
-    for (SelectionReader* reader : {&stalled, &resting}) {
-        reader->stop_after(1);
-        reader->ask("CLIPBOARD", "UTF8_STRING");
-    }
-    await("the first pieces", [&] {
-        return (stalled.read_on() || stalled.pieces() == 1) & (resting.read_on() || resting.pieces() == 1);
-    });
+    stall_after_first_piece({&stalled, &resting});
     const auto stalled_at = std::chrono::steady_clock::now();
 
     // A reader that rests for less than the program's patience of 20 s reads on to the end.

@@ -1,6 +1,5 @@
 #include "e2e/selection_owner.h"
 
-#include <atomic>
 #include <stdexcept>
 #include <thread>
 
@@ -21,21 +20,22 @@ struct SelectionOwner::State {
     std::unique_ptr<SelectionServer> server;
     std::atomic<bool> stopping = false;
     std::thread answering;
+};
 
-    void answer_until_stopped()
-    {
-        constexpr int kLookEveryMs = 10;
-        while (!stopping) {
-            pollfd connection{.fd = ConnectionNumber(display), .events = POLLIN, .revents = 0};
-            poll(&connection, 1, kLookEveryMs);
-            while (XPending(display) > 0) {
-                XEvent event;
-                XNextEvent(display, &event);
-                server->handle(event, SelectionServer::Clock::now());
-            }
+void handle_events_until(Display* display, const std::atomic<bool>& stopping,
+                         const std::function<void(XEvent&)>& handle)
+{
+    constexpr int kLookEveryMs = 10;
+    while (!stopping) {
+        pollfd connection{.fd = ConnectionNumber(display), .events = POLLIN, .revents = 0};
+        poll(&connection, 1, kLookEveryMs);
+        while (XPending(display) > 0) {
+            XEvent event;
+            XNextEvent(display, &event);
+            handle(event);
         }
     }
-};
+}
 
 SelectionOwner::SelectionOwner(const std::string& display_name, const std::string& selection,
                                std::vector<std::string> targets, std::string bytes)
@@ -60,7 +60,11 @@ SelectionOwner::SelectionOwner(const std::string& display_name, const std::strin
         .taken_at = {},
     };
     state.server = std::make_unique<SelectionServer>(state.display, source, SelectionServer::Limits{});
-    state.answering = std::thread([&state] { state.answer_until_stopped(); });
+    state.answering = std::thread([&state] {
+        handle_events_until(state.display, state.stopping, [&state](XEvent& event) {
+            state.server->handle(event, SelectionServer::Clock::now());
+        });
+    });
 }
 
 SelectionOwner::~SelectionOwner()

@@ -119,10 +119,20 @@ void forget_served(X11Selections::State& state, XSelection selection)
 /// The server's present time, which a change to a property of the program's own window is stamped with.
 Time server_time(const X11Selections::State& state)
 {
-    const Atom probe = XInternAtom(state.display, "QUORVEL_TIME", False);
-    XChangeProperty(state.display, state.primary_window, probe, XA_INTEGER, 32, PropModeAppend, nullptr, 0);
+    XPropertyEvent probe{};
+    probe.window = state.primary_window;
+    probe.atom = XInternAtom(state.display, "QUORVEL_TIME", False);
+    XChangeProperty(state.display, probe.window, probe.atom, XA_INTEGER, 32, PropModeAppend, nullptr, 0);
+    // The window's other properties change too, as the answers to its pastes come and go.
+    const auto stamps_probe = [](Display*, XEvent* event, XPointer wanted) -> Bool {
+        const auto& probe = *reinterpret_cast<const XPropertyEvent*>(wanted);
+        return event->type == PropertyNotify && event->xproperty.window == probe.window &&
+                       event->xproperty.atom == probe.atom
+                   ? True
+                   : False;
+    };
     XEvent stamped;
-    XWindowEvent(state.display, state.primary_window, PropertyChangeMask, &stamped);
+    XIfEvent(state.display, &stamped, stamps_probe, reinterpret_cast<XPointer>(&probe));
     return stamped.xproperty.time;
 }
 
