@@ -142,7 +142,6 @@ void take_primary(X11Selections::State& state)
     const Time now = server_time(state);
     XSetSelectionOwner(state.display, XA_PRIMARY, state.primary_window, now);
     state.taken_at[XSelection::Primary] = now;
-    forget_served(state, XSelection::Primary);
 }
 
 /// SDL takes the clipboard at no time in particular; the conventions ask for the server's, which readers
