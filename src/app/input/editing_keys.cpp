@@ -24,6 +24,7 @@
 #include "editing/span_targets.h"
 #include "editing/table_editing.h"
 #include "editing/text_editing.h"
+#include "ui/core/clipboard_offer.h"
 
 namespace quorvel::app {
 namespace {
@@ -123,7 +124,7 @@ void press_return(App& app, const KeyPress& press)
 
 void paste_clipboard(App& app)
 {
-    std::string text = clipboard_text();
+    std::string text = chrome::read_clipboard_text();
     if (text.empty())
         return;
     if (prompt_has_keys(app)) {
