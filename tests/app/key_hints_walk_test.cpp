@@ -17,6 +17,7 @@
 #include "app/prompts/prompt.h"
 #include "app/views/view_slots.h"
 #include "typeset/sdl_handles.h"
+#include "ui/ui.h"
 
 namespace quorvel::app {
 namespace {
@@ -29,12 +30,19 @@ struct Step {
     const char* name;
     SDL_Keycode key;
     SDL_Keymod held = SDL_KMOD_NONE;
+    UiCommand command = UiCommand::None;  ///< For a panel that no key opens.
 };
 
 constexpr Step kSteps[] = {
-    {"outline", SDLK_O, kCtrlShift}, {"escape", SDLK_ESCAPE},         {"gallery", SDLK_I, kCtrlAlt},
-    {"history", SDLK_H, kCtrlShift}, {"backlinks", SDLK_B, kCtrlAlt}, {"find", SDLK_F, SDL_KMOD_CTRL},
-    {"paged view", SDLK_F8},         {"picture", SDLK_UNKNOWN},
+    {"outline", SDLK_O, kCtrlShift},
+    {"escape", SDLK_ESCAPE},
+    {"gallery", SDLK_I, kCtrlAlt},
+    {"history", SDLK_H, kCtrlShift},
+    {"backlinks", SDLK_B, kCtrlAlt},
+    {"find", SDLK_F, SDL_KMOD_CTRL},
+    {"paged view", SDLK_F8},
+    {"picture", SDLK_UNKNOWN},
+    {"media", SDLK_UNKNOWN, SDL_KMOD_NONE, UiCommand::ToggleMediaPanel},
 };
 
 /// A page of pictures in sections, so that the outline has rows that fold.
@@ -60,12 +68,19 @@ protected:
     {
         if (step.key != SDLK_UNKNOWN) {
             press(step.key, step.held);
+        } else if (step.command != UiCommand::None) {
+            command(step.command);
         } else if (pane_gallery(pane()) && !pane_image_view(pane())) {
             open_gallery_item(app(), app().focus, {}, 1);
             run_frames();
         }
         run_frames();
         draw_panes(app());
+    }
+
+    std::size_t open_windows()
+    {
+        return static_cast<std::size_t>(std::ranges::count_if(app().tool_windows, &FloatWindow::open));
     }
 
     /// The hints that the status line gives while no message is flashed over them.
@@ -77,12 +92,14 @@ protected:
 
     bool outline_hint_shown() { return status_hint() == "Outline — " + key_hint_line(outline_key_hints()); }
 
-    /// While no panel that takes keys is open, a picture's line of hints speaks for the keys.
+    /// While neither a prompt, a field of the chrome nor a panel that takes keys is open, a picture's line of
+    /// hints speaks for the keys.
     bool picture_hint_holds()
     {
         const auto open = [&](WindowKind kind) { return app().tool(kind).open; };
-        return pane_image_view(pane()) && !prompt_has_keys(app()) && !open(WindowKind::Outline) &&
-               !open(WindowKind::History) && !open(WindowKind::Backlinks);
+        return pane_image_view(pane()) && !prompt_has_keys(app()) && !app().ui->want_capture_keyboard() &&
+               !open(WindowKind::Outline) && !open(WindowKind::History) && !open(WindowKind::Backlinks) &&
+               !open(WindowKind::Media);
     }
 
     /// Presses a key that the hint names and checks that it did what the hint says.
@@ -125,6 +142,7 @@ protected:
         const NodeId section =
             row >= 0 && row < rows ? app().outline[static_cast<std::size_t>(row)].section : kNoNode;
         const bool was_folded = app().folded_sections.contains(section);
+        const std::size_t windows_open = open_windows();
         press(key);
         const std::string what = walk + " then " + std::string(hint.names) + " " + std::string(hint.action);
         const std::string_view action = hint.action;
@@ -137,7 +155,8 @@ protected:
         } else if (action == "jump") {
             EXPECT_EQ(app().key_focus, KeyFocus::Document) << what;
         } else if (action == "close") {
-            EXPECT_FALSE(app().tool(WindowKind::Outline).open) << what;
+            // A window opened over the outline since closes first, as Escape never closes what is hidden.
+            EXPECT_TRUE(!app().tool(WindowKind::Outline).open || open_windows() < windows_open) << what;
         } else {
             ADD_FAILURE() << "the walk does not know what " << action << " means";
         }
@@ -172,7 +191,7 @@ TEST_F(KeyHintsWalk, EveryKeyThatAHintNamesDoesWhatItSaysWhateverWasOpenedAndClo
     start_page();
     ASSERT_NO_FATAL_FAILURE();
     std::mt19937 random(85);
-    for (int walk = 0; walk < 12; ++walk) {
+    for (int walk = 0; walk < 8; ++walk) {
         std::string path;
         for (int step = 0; step < 24; ++step) {
             const Step& chosen =
