@@ -129,7 +129,15 @@ TEST(Deleting, ASelectionTakesNothingOutsideIt)
     expect_selection_edits(
         delete_selection,
         {
-            {R"(p("a^b") p("c") hr p("d|e"))", R"(p("a|") hr p("e"))"},
+            {R"(p("a^b") p("c") hr p("d|e"))", R"(p("a|") p("e"))"},
+            // Whatever lies wholly within goes, text or none: pictures, stretches, emptied tables, wrappers.
+            {R"(p("a^b") image[src=i] stretch[summary=s](p("c")) table(tr(td)) figure(image[src=i]) p("d|e"))",
+             R"(p("a|") p("e"))"},
+            {R"(section(h("a^b") p("c")) section(h("d") aside(p("e"))) section(h("f|g")))",
+             R"(section(h("a|")) section(h("g")))"},
+            {R"(stretch[summary=s](p("a^b") image[src=i]) p("c|d") columns(column(p("e"))))",
+             R"(stretch[summary=s](p("a|")) p("d") columns(column(p("e"))))"},
+            {R"(p("a^b") columns(column(p("c")) column(p("d|e"))))", R"(p("a|") columns(column column(p("e"))))"},
             {R"(p(em"" "a|b^c" em"d"))", R"(p("a|c" em"d"))"},
             {R"(p("a^" a[href=x]"link" img[src=i] "|b"))", R"(p("a|" "b"))"},
             {R"(p("a^b") ul(li("c" ul(li("d|e") li("f")))))", R"(p("a|") ul(li(ul(li("e") li("f")))))"},
