@@ -18,6 +18,20 @@ NodeId append_to_cell(Document& doc, NodeId cell, NodeKind kind)
     return doc.create(kind, cell);
 }
 
+/// Whether a block of this kind would be read as one of the container's own parts, or stand outside it: a
+/// definition list holds terms and definitions, whose lines every other line there reads as, and a figure
+/// its picture and the lines of its caption.
+bool holds_only_its_parts(NodeKind container, NodeKind kind)
+{
+    switch (container) {
+    case NodeKind::Table:
+    case NodeKind::Figure: return true;
+    case NodeKind::DefList: return kind != NodeKind::Term && kind != NodeKind::Def;
+    case NodeKind::Biblio: return kind != NodeKind::Ref;
+    default: return false;
+    }
+}
+
 /// The position of `sibling` once `id` has been taken out of the tree.
 std::size_t index_without(const Document& doc, NodeId sibling, NodeId id)
 {
@@ -162,9 +176,9 @@ NodeId create_block_after(Document& doc, NodeId anchor, NodeKind kind)
         doc.insert_child(anchor, 0, block);
         return block;
     }
-    if (const NodeId parent = doc.get(anchor).parent;
-        is_kind(doc, parent, NodeKind::Table) && is_linked(doc, parent))
-        anchor = parent;
+    while (holds_only_its_parts(doc.get(doc.get(anchor).parent).kind, kind) &&
+           is_linked(doc, doc.get(anchor).parent))
+        anchor = doc.get(anchor).parent;
     const NodeId block = doc.create(kind);
     move_after(doc, block, anchor);
     return block;
