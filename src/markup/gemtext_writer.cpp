@@ -78,7 +78,6 @@ private:
         case NodeKind::CodeBlock: write_preformatted(node); return true;
         case NodeKind::Image: write_image(node); return false;
         case NodeKind::Rule: out_ += '\n'; return false;
-        case NodeKind::Stretch: write_summary(node); return false;
         default: return false;
         }
     }
@@ -93,13 +92,6 @@ private:
     {
         const std::string line = gemtext_escape_line(text);
         write_line(gemtext_line_kind(line) == GemtextLine::Text ? "" : " ", line);
-    }
-
-    /// What a stretch shows while it is folded comes before its body.
-    void write_summary(const Node& stretch)
-    {
-        if (!is_blank(stretch.summary()))
-            write_text_line(stretch.summary());
     }
 
     void write_link(std::string address, std::string_view label)

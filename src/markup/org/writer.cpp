@@ -24,20 +24,11 @@ namespace {
 constexpr int kMaxStars = 8;
 constexpr std::size_t kIndentStep = 2;
 
-/// What a stretch shows while it is folded, guarded as typed text; empty for any other node.
-std::string stretch_summary(const Node& node)
-{
-    if (node.kind != NodeKind::Stretch || is_blank(node.summary()))
-        return {};
-    return org_typed_text(on_one_line(node.summary()));
-}
-
 /// All that a cell holds, its blocks included, on one line, its bars named as Org names them there.
 std::string cell_text(const Document& doc, NodeId cell)
 {
     std::string text;
     for (const Node& node : TreeWalk(doc, cell)) {
-        append_separated(text, " ", stretch_summary(node));
         if (node.kind == NodeKind::Image && !node.src().empty())
             append_separated(text, " ", org_image(node));
         append_separated(text, " ", org_inlines(node));
@@ -117,20 +108,12 @@ private:
         case NodeKind::Doc: write_keywords(); break;
         case NodeKind::Image: write_image(node); break;
         case NodeKind::Rule: out_ += "-----\n\n"; break;
-        case NodeKind::Stretch: write_summary(node); break;
         default: break;
         }
         write_stray_text(node);
     }
 
     void write_paragraph(const Node& node) { write({guard_org_text(org_inlines(node)), "\n\n"}); }
-
-    /// What a stretch shows while it is folded comes first, as a paragraph.
-    void write_summary(const Node& stretch)
-    {
-        if (const std::string summary = stretch_summary(stretch); !summary.empty())
-            write({guard_org_text(summary), "\n\n"});
-    }
 
     /// The text of a block that Org has no form for becomes a paragraph.
     void write_stray_text(const Node& node)
