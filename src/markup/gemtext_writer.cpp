@@ -128,8 +128,7 @@ private:
     void write_preformatted(const Node& code)
     {
         write_line(kGemtextFence, code.label());
-        out_ += guard_lines(gemtext_plain(code), " ",
-                            [](std::string_view line) { return line.starts_with(kGemtextFence); });
+        out_ += guard_lines(gemtext_plain(code), kGemtextFenceGuard, fence_after_blanks);
         end_line(out_);
         write_line(kGemtextFence, {});
     }
