@@ -4,12 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include "document/kinds.h"
+#include "document/outline.h"
 #include "document/text_queries.h"
 #include "document/tree_walk.h"
 #include "format_cases.h"
 #include "foundation/ascii.h"
 #include "foundation/text.h"
 #include "markup/org.h"
+#include "markup/org/inline_reader.h"
 #include "markup/xml.h"
 
 namespace quorvel {
@@ -150,8 +153,16 @@ TEST(OrgWriter, CountsStarsFromTheLevelOrTheSectionsAround)
 {
     Draft draft;
     draft.add(NodeKind::Heading, "a", draft.add(NodeKind::Section, "", draft.add(NodeKind::Article).id).id);
-    draft.add(NodeKind::NumberedHeading, "b").level = 12;
-    EXPECT_EQ(serialize_org(draft.doc), "** a\n\n******** b\n\n");
+    draft.add(NodeKind::Heading, "b").level = 9;
+    draft.add(NodeKind::Heading, "c").level = 20;
+    EXPECT_EQ(serialize_org(draft.doc), "** a\n\n********* b\n\n**************** c\n\n");
+    // Every rank that the editor gives a heading comes back.
+    for (int level = 1; level <= kDeepestHeadingLevel; ++level) {
+        Draft deep;
+        deep.add(NodeKind::Heading, "d").level = level;
+        const Document read = parse_org(serialize_org(deep.doc));
+        EXPECT_EQ(heading_rank(read, read.get(first_text_node(read, read.root))), level);
+    }
 }
 
 TEST(OrgWriter, KeepsLinesThatTheReaderWouldDropOrReadAsOtherBlocks)
@@ -171,6 +182,29 @@ TEST(OrgWriter, KeepsLinesThatTheReaderWouldDropOrReadAsOtherBlocks)
               R"( p("------") p("k " "+ l") p("[" "fn:o] p") codeblock("c\n#+END_SRC d\n# e"))"
               R"( ul(li("- m" p("* n")) li("[x] q") li[label=task-done]("[ ] r")))")
         << written;
+}
+
+TEST(OrgWriter, GuardsLinesThatOrgsOwnReadersTakeForSyntax)
+{
+    // Such a line starts with the guard, which the reader takes off again; lines that are text in every
+    // Org reader are written as they stand.
+    for (const std::string_view text :
+         {"CLOCK: [2024-01-01 Mon 10:00]", "SCHEDULED: <2024-01-02 Tue>", "DEADLINE: <2024-01-03 Wed>",
+          "CLOSED: [2024-01-04 Thu]", ":LOGBOOK:", ":END:", ":my-drawer: ", "-", "+", "7.", "3)",
+          "| alone", "|-", "----- ", "#\tcomment", "%%(diary-float t 4 2)", "#+begin_src"}) {
+        Draft draft;
+        draft.add(NodeKind::Paragraph, text);
+        const std::string written = serialize_org(draft.doc);
+        EXPECT_TRUE(written.starts_with(concat({kOrgGuard, trimmed(text, " ")}))) << written;
+        const Document read = parse_org(written);
+        EXPECT_EQ(plain_text(read.get(first_text_node(read, read.root))), trimmed(text, " ")) << written;
+    }
+    for (const std::string_view text :
+         {"CLOCKS: a", "a CLOCK: b", ":a b:", "::", "-x", "7", "7.5", "----", "x | y", "#a"}) {
+        Draft draft;
+        draft.add(NodeKind::Paragraph, text);
+        EXPECT_EQ(serialize_org(draft.doc), concat({text, "\n\n"}));
+    }
 }
 
 TEST(OrgWriter, WritesOtherBlocksAsParagraphsOrCellText)

@@ -21,7 +21,6 @@
 namespace quorvel {
 namespace {
 
-constexpr int kMaxStars = 8;
 constexpr std::size_t kIndentStep = 2;
 
 /// All that a cell holds, its blocks included, on one line, its bars named as Org names them there.
@@ -38,7 +37,7 @@ std::string cell_text(const Document& doc, NodeId cell)
 
 int star_count(const Document& doc, const Node& heading)
 {
-    return std::clamp(heading_rank(doc, heading), 1, kMaxStars);
+    return std::clamp(heading_rank(doc, heading), 1, kOrgMaxLevel);
 }
 
 bool is_task(const Node& item)
