@@ -63,7 +63,7 @@ TEST(OrgReader, ReadsBlocks)
             {"| a || b |  |\n|---+---|\n| - |\n|  |  |",
              R"(table(tr(th("a") th th("b")) tr(td("-")) tr(td)))"},
             {"- [X] a\n  3) b\nc\n1. d\n\n  * e",
-             R"(ul(li[label=task-done]("a" ol(li[level=3]("b" p("c"))))) ol(li[level=1]("d")) ul(li("e")))"},
+             R"(ul(li[label=task-done]("a" ol(li[level=3]("b" p("c"))))) ol(li[level=1]("d" ul(li("e")))))"},
             {"[fn:1]\na\n\n [fn:2] b", R"(footnote[label=1](p("a")) p(fnref[href=2]"2" " b"))"},
             {"#+ATTR_HTML: :alt A cat :width 3\n[[file:cat.png]]\n\n[[notes.org][t.png]]",
              R"(image[alt=A cat src=cat.png] image[src=t.png](a[href=notes.org]""))"},
@@ -111,7 +111,7 @@ TEST(OrgWriter, WritesBackWhatItWroteUnchanged)
              "",
              "#+TITLE: T\n#+AUTHOR: A\n#+LANGUAGE: en\n\n",
              "** TODO Plan :work:\n:PROPERTIES:\n:CUSTOM_ID: plan\n:END:\n\n-----\n\n",
-             "- [ ] a\n  more\n  3. [X] b\n- c\n\nafter\n\n",
+             "- [ ] a\n\n  more\n  3. [X] b\n- c\n\nafter\n\n",
              "/a/ *b* +c+ =d= [[file:a.org][a.org]] [[#r][R]] [fn:1] \\(x\\) \\[y\\]\n\n[fn:1] e\n\n",
              "| a | b |\n|---+---|\n| c | d |\n\n",
              "#+ATTR_HTML: :alt A cat\n[[file:notes.org][file:cat.png]]\n\n",
@@ -123,19 +123,27 @@ TEST(OrgWriter, WritesBackWhatItWroteUnchanged)
 
 TEST(OrgWriter, KeepsEachParagraphOfAnItemApartAndInItsPlace)
 {
-    // Only an item's first paragraph stands right below its line; any later one reads back after the lists,
-    // a paragraph of its own, and the items after it begin a list again.
+    // Each paragraph stands after an empty line, indented as the item's text, which Org's readers keep in
+    // the item as a paragraph of its own; right below the item's line they would join the two.
+    const std::string written =
+        serialize_org(parse_xml("<doc><ul><li>a<p>b</p><p>c</p></li><li>d<ul><li>e<p>f</p></li></ul><p>g</p></li>"
+                                "</ul><p>h</p></doc>"));
+    EXPECT_EQ(written, "- a\n\n  b\n\n  c\n- d\n  - e\n\n    f\n\n  g\n\nh\n\n");
     expect_reads([](std::string_view xml) { return parse_org(serialize_org(parse_xml(xml))); },
                  {
                      {"<doc><p>Before</p><ul><li>outer<ul><li>inner</li></ul><p>after</p><p>second</p></li>"
                       "<li>next</li></ul></doc>",
-                      R"(p("Before") ul(li("outer" ul(li("inner")))) p("after") p("second") ul(li("next")))"},
+                      R"(p("Before") ul(li("outer" ul(li("inner")) p("after") p("second")) li("next")))"},
                      {"<doc><ul><li>a<p>b</p><p>c</p></li><li>d<p>e</p></li></ul></doc>",
-                      R"(ul(li("a" p("b"))) p("c") ul(li("d" p("e"))))"},
+                      R"(ul(li("a" p("b") p("c")) li("d" p("e"))))"},
                      {"<doc><ol><li level=\"1\">a<ol><li level=\"1\">b<ul><li>c</li></ul><p>d</p></li>"
                       "<li level=\"2\">e</li></ol></li></ol></doc>",
-                      R"(ol(li[level=1]("a" ol(li[level=1]("b" ul(li("c")))))) p("d") ol(li[level=2]("e")))"},
+                      R"(ol(li[level=1]("a" ol(li[level=1]("b" ul(li("c")) p("d")) li[level=2]("e")))))"},
                  });
+    // As files written before have them: the first paragraph right below the item's line, later ones
+    // after an empty line.
+    EXPECT_EQ(document_outline(parse_org("- a\n  b\n\n  c\n- d\n\ne\n")),
+              R"(ul(li("a" p("b") p("c")) li("d")) p("e"))");
 }
 
 TEST(OrgWriter, MarksCodeHoldingAnEqualsSignWithTildes)
