@@ -179,6 +179,12 @@ NodeId create_block_after(Document& doc, NodeId anchor, NodeKind kind)
     while (holds_only_its_parts(doc.get(doc.get(anchor).parent).kind, kind) &&
            is_linked(doc, doc.get(anchor).parent))
         anchor = doc.get(anchor).parent;
+    // An item is one only within a list: elsewhere it begins a list of its own.
+    if (kind == NodeKind::ListItem && !is_kind(doc, doc.get(anchor).parent, NodeKind::List)) {
+        const NodeId list = doc.create(NodeKind::List);
+        move_after(doc, list, anchor);
+        return doc.create(kind, list);
+    }
     const NodeId block = doc.create(kind);
     move_after(doc, block, anchor);
     return block;

@@ -137,7 +137,8 @@ TEST(Deleting, ASelectionTakesNothingOutsideIt)
              R"(section(h("a|")) section(h("g")))"},
             {R"(stretch[summary=s](p("a^b") image[src=i]) p("c|d") columns(column(p("e"))))",
              R"(stretch[summary=s](p("a|")) p("d") columns(column(p("e"))))"},
-            {R"(p("a^b") columns(column(p("c")) column(p("d|e"))))", R"(p("a|") columns(column column(p("e"))))"},
+            {R"(p("a^b") columns(column(p("c")) column(p("d|e"))))",
+             R"(p("a|") columns(column column(p("e"))))"},
             {R"(p(em"" "a|b^c" em"d"))", R"(p("a|c" em"d"))"},
             {R"(p("a^" a[href=x]"link" img[src=i] "|b"))", R"(p("a|" "b"))"},
             {R"(p("a^b") ul(li("c" ul(li("d|e") li("f")))))", R"(p("a|") ul(li(ul(li("e") li("f")))))"},
@@ -169,6 +170,8 @@ TEST(Enter, SplitsTextBreaksCodeAndEndsLists)
             {R"(ul(li("a" ul(li("b" p(|))))))", R"(ul(li("a" ul(li("b")) p("|"))))"},
             {R"(ul(li("a" p(|) p("c"))))", R"(ul(li("a" p p("|") p("c"))))"},
             {R"(ul(li("a" p(img[src=i] "|"))))", R"(ul(li("a" p(img[src=i]) p("|"))))"},
+            // An entry is written by its key: a new one takes the key given where none is.
+            {R"(biblio(ref[label=k]("a|b")))", R"(biblio(ref[label=k]("a") ref[label=key]("|b")))"},
             {R"(include[src=x](|))"},
         });
 }
