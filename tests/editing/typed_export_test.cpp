@@ -377,7 +377,8 @@ TEST(TypedExport, MarkupAndOrgKeepTheCharactersMarksAndRanksOfWhatWasTyped)
     for (std::uint32_t seed = 0; seed < kSessions; ++seed) {
         const Document typed = Writer(seed).write();
         for (const auto& [name, write, read, keeps_summaries] :
-             {Format{"markup", serialize_markup, parse_markup, true}, Format{"Org", serialize_org, parse_org, false}}) {
+             {Format{"markup", serialize_markup, parse_markup, true},
+              Format{"Org", serialize_org, parse_org, false}}) {
             const SeenBlocks before = seen_blocks(typed, keeps_summaries);
             const std::string written = write(typed);
             const SeenBlocks after = seen_blocks(read(written), keeps_summaries);

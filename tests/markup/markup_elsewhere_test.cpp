@@ -1,14 +1,13 @@
 // What the markup writer makes of emphasis must read as the same emphasis in other Markdown readers too:
 // cmark, the reference reader of the common syntax, reads each written paragraph back.
 
-#include <cmark.h>
-
 #include <cstdint>
 #include <memory>
 #include <random>
 #include <string>
 #include <string_view>
 
+#include <cmark.h>
 #include <gtest/gtest.h>
 
 #include "document/kinds.h"
@@ -47,7 +46,7 @@ std::string marked_by_cmark(const std::string& markdown)
     const std::unique_ptr<cmark_node, decltype(&cmark_node_free)> root(
         cmark_parse_document(markdown.data(), markdown.size(), CMARK_OPT_DEFAULT), cmark_node_free);
     const std::unique_ptr<cmark_iter, decltype(&cmark_iter_free)> iter(cmark_iter_new(root.get()),
-                                                                        cmark_iter_free);
+                                                                       cmark_iter_free);
     std::string out;
     int strong = 0;
     int em = 0;

@@ -125,9 +125,9 @@ TEST(OrgWriter, KeepsEachParagraphOfAnItemApartAndInItsPlace)
 {
     // Each paragraph stands after an empty line, indented as the item's text, which Org's readers keep in
     // the item as a paragraph of its own; right below the item's line they would join the two.
-    const std::string written =
-        serialize_org(parse_xml("<doc><ul><li>a<p>b</p><p>c</p></li><li>d<ul><li>e<p>f</p></li></ul><p>g</p></li>"
-                                "</ul><p>h</p></doc>"));
+    const std::string written = serialize_org(
+        parse_xml("<doc><ul><li>a<p>b</p><p>c</p></li><li>d<ul><li>e<p>f</p></li></ul><p>g</p></li>"
+                  "</ul><p>h</p></doc>"));
     EXPECT_EQ(written, "- a\n\n  b\n\n  c\n- d\n  - e\n\n    f\n\n  g\n\nh\n\n");
     expect_reads([](std::string_view xml) { return parse_org(serialize_org(parse_xml(xml))); },
                  {
@@ -198,8 +198,8 @@ TEST(OrgWriter, GuardsLinesThatOrgsOwnReadersTakeForSyntax)
     // Org reader are written as they stand.
     for (const std::string_view text :
          {"CLOCK: [2024-01-01 Mon 10:00]", "SCHEDULED: <2024-01-02 Tue>", "DEADLINE: <2024-01-03 Wed>",
-          "CLOSED: [2024-01-04 Thu]", ":LOGBOOK:", ":END:", ":my-drawer: ", "-", "+", "7.", "3)",
-          "| alone", "|-", "----- ", "#\tcomment", "%%(diary-float t 4 2)", "#+begin_src"}) {
+          "CLOSED: [2024-01-04 Thu]", ":LOGBOOK:", ":END:", ":my-drawer: ", "-", "+", "7.", "3)", "| alone",
+          "|-", "----- ", "#\tcomment", "%%(diary-float t 4 2)", "#+begin_src"}) {
         Draft draft;
         draft.add(NodeKind::Paragraph, text);
         const std::string written = serialize_org(draft.doc);

@@ -52,14 +52,13 @@ bool is_bare_item_marker(std::string_view text)
 }
 
 /// Lines that Org's own readers take for syntax where this reader reads text: the clock and the plan, a
-/// drawer, an item with no text yet, any line of a table, a rule with blanks after it, a comment opened with a
-/// tab and a diary line. The runs' own guards keep a footnote or a LaTeX environment from opening a line.
+/// drawer, an item with no text yet, any line of a table, a rule with blanks after it, a comment opened with
+/// a tab and a diary line. The runs' own guards keep a footnote or a LaTeX environment from opening a line.
 bool would_be_syntax_elsewhere(std::string_view text)
 {
     const std::string_view bare = trimmed_right(text, " \t");
     return starts_with_any(text, kOrgLineKeywords) || would_open_or_close_a_drawer(text) ||
-           is_bare_item_marker(bare) || is_org_rule(bare) ||
-           starts_with_any(text, {"|", "#\t", "%%("});
+           is_bare_item_marker(bare) || is_org_rule(bare) || starts_with_any(text, {"|", "#\t", "%%("});
 }
 
 /// Whether a line of running text would open a heading, an item, a table, a rule, a footnote or fixed-width
