@@ -33,6 +33,34 @@ bool can_join(const Document& doc, const Node& block, const Node& previous)
     return block.kind != NodeKind::Cell && !crosses_summary && !loses_objects;
 }
 
+/// Whether a node of the kind shows nothing but the blocks that it holds, and so nothing once they have gone
+/// but, for a stretch, its folded line.
+bool is_frame_kind(NodeKind kind)
+{
+    switch (kind) {
+    case NodeKind::Stretch:
+    case NodeKind::Section:
+    case NodeKind::Article:
+    case NodeKind::Aside:
+    case NodeKind::Summary:
+    case NodeKind::DefList:
+    case NodeKind::Figure:
+    case NodeKind::Biblio: return true;
+    default: return false;
+    }
+}
+
+/// Removes a frame, and each one around it, that a join has left holding nothing.
+void remove_emptied_frames(Document& doc, NodeId id)
+{
+    while (doc.has(id) && is_frame_kind(doc.get(id).kind) && doc.get(id).children.empty() &&
+           is_linked(doc, id)) {
+        const NodeId parent = doc.get(id).parent;
+        doc.detach(id);
+        id = parent;
+    }
+}
+
 /// Takes a block out of the tree once its text has gone to `previous`, and finds its children a new place.
 void remove_joined_block(Document& doc, NodeId id, NodeId previous)
 {
@@ -45,7 +73,9 @@ void remove_joined_block(Document& doc, NodeId id, NodeId previous)
         else if (in_list && is_kind(doc, child, NodeKind::List))
             unwrap_node(doc, child);
     }
+    const NodeId parent = doc.get(id).parent;
     unwrap_node(doc, id);
+    remove_emptied_frames(doc, parent);
 }
 
 void join_with_previous(Document& doc, Caret& caret)

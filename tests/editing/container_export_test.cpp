@@ -168,6 +168,7 @@ enum class Command : std::uint8_t {
     Reference,
     Paste,
     Delete,
+    Join,
 };
 
 constexpr std::string_view kCommandNames[] = {
@@ -212,6 +213,10 @@ void run(Document& doc, Command command, Caret& caret, NodeId other_end, std::mt
     case Figure: insert_figure(doc, caret, {.address = "fig.png", .alt = "Fig"}, ""); break;
     case Reference: insert_biblio_entry(doc, caret, "key"); break;
     case Paste: paste_plain_text(doc, caret, "pasted one\n\npasted two"); break;
+    case Join:
+        caret = {caret.node};
+        delete_backward(doc, caret);
+        break;
     case Delete: {
         Selection selection{caret, caret_within(doc.get(other_end), random)};
         delete_selection(doc, selection);

@@ -117,6 +117,11 @@ TEST(Deleting, BackspaceAtTheStartJoinsBlocksAndKeepsTheirChildren)
                      {R"(ul(li("a") li("|b" ul(li("c")))))", R"(ul(li("a|" "b" ul(li("c")))))"},
                      {R"(p("a") ul(li("|b" ul(li("c"))) li("d")))", R"(p("a|" "b") ul(li("c") li("d")))"},
                      {R"(p("a") quote("|b" p("c")))", R"(p("a|" "b") p("c"))"},
+                     // A frame that the join leaves holding nothing goes with it: no folded line, no section
+                     // mark stays behind for text that has gone.
+                     {R"(p("a") stretch[summary=b](p("|b")) p("c"))", R"(p("a|" "b") p("c"))"},
+                     {R"(p("a") section(aside(p("|b"))) p("c"))", R"(p("a|" "b") p("c"))"},
+                     {R"(p("a") section(p("|b") p("c")))", R"(p("a|" "b") section(p("c")))"},
                      {R"(p("|a"))"},
                      {R"(table(tr(td("a") td("|b"))))"},
                      {R"(p("a") stretch(summary(p("|b"))))"},
