@@ -15,6 +15,8 @@ NodeId append_to_cell(Document& doc, NodeId cell, NodeKind kind)
         const NodeId paragraph = doc.create(NodeKind::Paragraph, cell);
         doc.edit(paragraph).spans = std::exchange(doc.edit(cell).spans, {});
     }
+    if (kind == NodeKind::ListItem)
+        return doc.create(kind, doc.create(NodeKind::List, cell));
     return doc.create(kind, cell);
 }
 

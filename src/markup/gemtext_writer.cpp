@@ -51,10 +51,10 @@ public:
         if (node.kind == NodeKind::Footnote)
             return write_footnote(node);
 
-        const bool text_is_written = write_own_lines(node);
-        write_children(node);
-        if (!text_is_written && has_text(node))
+        // A block's own text comes before the blocks that it holds, as it reads.
+        if (!write_own_lines(node) && has_text(node))
             write_text_line(gemtext_plain(node));
+        write_children(node);
         if (node.kind == NodeKind::List)
             out_ += '\n';
     }

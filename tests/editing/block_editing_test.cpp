@@ -100,6 +100,7 @@ TEST(BlockEditing, InsertsAfterTheBlockOrInsideTheCell)
                      {R"(ol(li[level=1]("a|")))", R"(ol(li[level=1]("a") li[level=2]("|")))"},
                      {R"(p("a|") p("b"))", R"(p("a") ul(li("|")) p("b"))"},
                      {R"(ul(li("a" p("b|"))))", R"(ul(li("a" p("b") ul(li("|")))))"},
+                     {R"(table(tr(td("a|"))))", R"(table(tr(td(p("a") ul(li("|"))))))"},
                  });
     // A figure, a definition list and a bibliography hold their own parts alone: what is added from within
     // follows them, where the formats read it as itself rather than as a caption, a term or an entry.

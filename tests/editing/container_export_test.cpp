@@ -1,7 +1,8 @@
 // A seeded walk of the commands that add a block, with the caret in every kind of container and after it,
 // with text typed into each new block, and deletions across them: each state is written in every format and
-// read back, and comes back as the blocks that it shows, each of the same kind where the format has that
-// kind, each heading at its rank.
+// read back, and comes back as the blocks that it shows, in their order, each of the same kind where the
+// format has that kind, each heading at its rank. The markup has no form for the blocks of an item but its
+// lists: they come back after the list, in their order.
 
 #include <array>
 #include <cstdint>
@@ -21,7 +22,6 @@
 #include "editing/object_insertion.h"
 #include "editing/table_editing.h"
 #include "editing/text_editing.h"
-#include "editing/tree_surgery.h"
 #include "foundation/text.h"
 #include "markup/gemtext.h"
 #include "markup/markup.h"
@@ -129,8 +129,6 @@ std::vector<std::string> blocks_shown(const Document& doc, Keeps keeps)
         const std::string text(trimmed(plain_text(node), " \n"));
         if (text.empty())
             continue;
-        // The text of a cell, and a paragraph within one, are one kind of block to a reader.
-        const bool cell_text = node.kind == NodeKind::Paragraph && is_kind(doc, node.parent, NodeKind::Cell);
         if (keeps == Keeps::Lines)
             blocks.push_back(text);
         else if (keeps == Keeps::Text)
@@ -146,7 +144,8 @@ std::vector<std::string> blocks_shown(const Document& doc, Keeps keeps)
         else if (keeps == Keeps::Ranks)
             blocks.push_back(text);
         else
-            blocks.push_back(concat({cell_text ? "td" : block_tag(node.kind), " ", text}));
+            // A cell's own text and a paragraph within it are one kind of block to a reader.
+            blocks.push_back(concat({node.kind == NodeKind::Cell ? "p" : block_tag(node.kind), " ", text}));
     }
     return blocks;
 }
@@ -172,9 +171,23 @@ enum class Command : std::uint8_t {
 };
 
 constexpr std::string_view kCommandNames[] = {
-    "paragraph after", "heading after", "quote after", "code after",  "note after", "rule after",
-    "item after",      "Enter",         "table",       "definitions", "columns",    "picture",
-    "figure",          "reference",     "paste",       "delete to",
+    "paragraph after",
+    "heading after",
+    "quote after",
+    "code after",
+    "note after",
+    "rule after",
+    "item after",
+    "Enter",
+    "table",
+    "definitions",
+    "columns",
+    "picture",
+    "figure",
+    "reference",
+    "paste",
+    "delete to",
+    "Backspace at the start of",
 };
 
 constexpr std::array kAddedKinds{NodeKind::Paragraph, NodeKind::Heading, NodeKind::Quote,

@@ -47,7 +47,7 @@ TEST(Gemtext, FlattensWhatItCannotExpress)
     footnote.set_label("1");
     draft.add(NodeKind::Paragraph, "c", footnote.id);
     draft.add(NodeKind::Paragraph, "d", draft.add(NodeKind::Cell, "e").id);
-    EXPECT_EQ(serialize_gemtext(draft.doc), "### a b\n[image]x[1]\n=> pic Pic\n=> u\n[1] c\nd\ne\n");
+    EXPECT_EQ(serialize_gemtext(draft.doc), "### a b\n[image]x[1]\n=> pic Pic\n=> u\n[1] c\ne\nd\n");
 }
 
 TEST(Gemtext, KeepsTextThatLooksLikeAnotherLine)
