@@ -20,9 +20,9 @@ NodeId append_to_cell(Document& doc, NodeId cell, NodeKind kind)
     return doc.create(kind, cell);
 }
 
-/// Whether a block of this kind would be read as one of the container's own parts, or stand outside it: a
-/// definition list holds terms and definitions, whose lines every other line there reads as, and a figure
-/// its picture and the lines of its caption.
+/// Whether a block of this kind added within the container must stand after it instead: a table holds rows,
+/// a figure its picture and the lines of its caption, a definition list terms and definitions, whose lines
+/// every other line there reads as, and a bibliography its entries.
 bool holds_only_its_parts(NodeKind container, NodeKind kind)
 {
     switch (container) {
