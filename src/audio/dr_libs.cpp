@@ -170,6 +170,22 @@ bool adopt_flac(Flac& flac)
     return true;
 }
 
+/// A seek may leave the library in a frame whose header it read but whose samples it did not decode, or
+/// decoded for another header: more samples left than the frame holds, more than the stream allows, or
+/// another count of channels. Reading would take them from beyond the decoded samples; the frame is
+/// passed over instead, and the library goes on to decode the next.
+void drop_unsound_frame(ma_dr_flac& state)
+{
+    const auto& frame = state.currentFLACFrame;
+    const bool sound = frame.subframes[0].pSamplesS32 != nullptr &&
+                       frame.pcmFramesRemaining <= frame.header.blockSizeInPCMFrames &&
+                       frame.header.blockSizeInPCMFrames <= state.maxBlockSizeInPCMFrames &&
+                       ma_dr_flac__get_channel_count_from_channel_assignment(
+                           frame.header.channelAssignment) == state.channels;
+    if (!sound && frame.pcmFramesRemaining > 0)
+        state.currentFLACFrame.pcmFramesRemaining = 0;
+}
+
 /// The first frame of sound that starts at or after `byte`, and the number of its first PCM frame.
 std::optional<std::uint64_t> flac_frame_after(ma_dr_flac& state, std::uint64_t byte, std::uint64_t end)
 {
@@ -316,6 +332,7 @@ StreamShape flac_shape(const Flac& flac)
 
 std::uint64_t flac_read(Flac& flac, float* out, std::uint64_t frames)
 {
+    drop_unsound_frame(*flac.state);
     return ma_dr_flac_read_pcm_frames_f32(flac.state, frames, out);
 }
 
@@ -327,7 +344,12 @@ bool flac_seek(Flac& flac, std::uint64_t frame)
                      frame - state.currentPCMFrame > state.maxBlockSizeInPCMFrames;
     if (far && bisect_flac(flac, frame))
         return true;
-    return ma_dr_flac_seek_to_pcm_frame(&state, frame) == MA_TRUE;
+    if (ma_dr_flac_seek_to_pcm_frame(&state, frame) == MA_TRUE)
+        return true;
+    // The library's own way back, to where it was, takes a stream that stood at its start to be there
+    // still, and keeps a frame half read: reading would then take samples that were never decoded.
+    ma_dr_flac__seek_to_first_frame(&state);
+    return false;
 }
 
 std::uint64_t flac_frames_in(const Flac& flac, std::uint64_t bytes)
