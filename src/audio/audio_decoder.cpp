@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstring>
 #include <limits>
+#include <new>
 
 #include <stb/stb_vorbis.h>
 
@@ -160,10 +161,12 @@ bool open_vorbis(AudioDecoder& decoder, std::span<const std::uint8_t> data, std:
     }
     // Given memory of its own, the library allocates nothing, and a stream whose tables outgrow what its
     // headers announced fails instead of taking more.
-    if (const std::optional<VorbisDemand> demand = check_vorbis_headers(data)) {
+    const std::optional<VorbisDemand> demand = check_vorbis_headers(data);
+    if (demand && demand->memory <= static_cast<std::uint64_t>(std::numeric_limits<int>::max())) {
         const std::uint64_t arena = std::max(kVorbisLeastArena, demand->memory);
-        decoder.vorbis_arena.reset(new char[arena]);
-        decoder.vorbis = start_vorbis(data, {decoder.vorbis_arena.get(), static_cast<int>(arena)});
+        decoder.vorbis_arena.reset(new (std::nothrow) char[arena]);
+        if (decoder.vorbis_arena)
+            decoder.vorbis = start_vorbis(data, {decoder.vorbis_arena.get(), static_cast<int>(arena)});
     }
     if (decoder.vorbis == nullptr) {
         decoder.vorbis_arena.reset();

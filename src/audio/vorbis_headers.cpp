@@ -111,8 +111,9 @@ std::optional<VorbisDemand> check_identification(const std::vector<std::uint8_t>
     return demand;
 }
 
-/// The vendor, the count of comments and each comment's length must fit in the packet.
-bool check_comments(const std::vector<std::uint8_t>& packet)
+/// The vendor, the count of comments and each comment's length must fit in the packet. The decoder keeps
+/// a copy of each, with its terminator and a pointer to it, which a large picture among them makes large.
+bool check_comments(const std::vector<std::uint8_t>& packet, std::uint64_t& memory)
 {
     ByteReader reader(text_of(packet));
     reader.expect(kComment);
@@ -120,6 +121,7 @@ bool check_comments(const std::vector<std::uint8_t>& packet)
     const std::size_t count = reader.plausible_count(reader.little_endian<std::uint32_t>(), 4);
     for (std::size_t i = 0; i < count && reader.ok(); ++i)
         reader.skip(reader.little_endian<std::uint32_t>());
+    memory += packet.size() + std::uint64_t{count} * (sizeof(char*) + 1);
     return reader.ok() && reader.byte() != 0;
 }
 
@@ -214,9 +216,13 @@ std::optional<VorbisDemand> check_vorbis_headers(std::span<const std::uint8_t> d
     if (packets.size() < kHeaderPackets)
         return std::nullopt;
     std::optional<VorbisDemand> demand = check_identification(packets[0]);
-    if (!demand || !check_comments(packets[1]) || !check_setup(packets[2], demand->memory) ||
+    // The comments are the file's own bytes, as large as it is; only the tables that the headers describe
+    // are bounded.
+    std::uint64_t comments = 0;
+    if (!demand || !check_comments(packets[1], comments) || !check_setup(packets[2], demand->memory) ||
         demand->memory > kVorbisMostMemory)
         return std::nullopt;
+    demand->memory += comments;
     return demand;
 }
 

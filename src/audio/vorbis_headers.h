@@ -21,7 +21,8 @@ struct VorbisDemand {
 /// Nothing when the headers are cut short, malformed, or give a count that the bytes cannot hold.
 std::optional<VorbisDemand> check_vorbis_headers(std::span<const std::uint8_t> data);
 
-/// The most memory that a stream's headers may make its decoder take.
+/// The most memory that the tables a stream's headers describe may make its decoder take, beside a copy of
+/// its comments.
 inline constexpr std::uint64_t kVorbisMostMemory = std::uint64_t{32} << 20;
 
 }  // namespace quorvel

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <random>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,8 +33,24 @@ void append(Bytes& out, std::string_view text)
     out.insert(out.end(), text.begin(), text.end());
 }
 
-/// One Ogg page holding the packets whole; the decoder does not check the page's checksum.
-Bytes ogg_page(const std::vector<Bytes>& packets, std::uint8_t flags, std::uint32_t sequence)
+void put_page(Bytes& out, std::span<const std::uint8_t> lacing, std::span<const std::uint8_t> body,
+              std::uint8_t flags, std::uint32_t sequence)
+{
+    append(out, "OggS");
+    out.push_back(0);
+    out.push_back(flags);
+    put_le(out, 0, 8);
+    put_le(out, 0x5157, 4);
+    put_le(out, sequence, 4);
+    put_le(out, 0, 4);
+    out.push_back(static_cast<std::uint8_t>(lacing.size()));
+    out.insert(out.end(), lacing.begin(), lacing.end());
+    out.insert(out.end(), body.begin(), body.end());
+}
+
+/// Ogg pages that hold the packets, as many as their segments need, numbered on from `sequence`; the
+/// decoder does not check the pages' checksums.
+Bytes ogg_pages(const std::vector<Bytes>& packets, std::uint8_t flags, std::uint32_t sequence)
 {
     Bytes lacing;
     Bytes body;
@@ -44,18 +61,25 @@ Bytes ogg_page(const std::vector<Bytes>& packets, std::uint8_t flags, std::uint3
         lacing.push_back(static_cast<std::uint8_t>(left));
         body.insert(body.end(), packet.begin(), packet.end());
     }
-    Bytes page;
-    append(page, "OggS");
-    page.push_back(0);
-    page.push_back(flags);
-    put_le(page, 0, 8);
-    put_le(page, 0x5157, 4);
-    put_le(page, sequence, 4);
-    put_le(page, 0, 4);
-    page.push_back(static_cast<std::uint8_t>(lacing.size()));
-    page.insert(page.end(), lacing.begin(), lacing.end());
-    page.insert(page.end(), body.begin(), body.end());
-    return page;
+    constexpr std::uint8_t kContinued = 1;
+    Bytes out;
+    std::size_t at = 0;
+    for (std::size_t segment = 0; segment < lacing.size(); segment += 255) {
+        const std::span<const std::uint8_t> table =
+            std::span(lacing).subspan(segment, std::min<std::size_t>(255, lacing.size() - segment));
+        std::size_t length = 0;
+        for (const std::uint8_t value : table)
+            length += value;
+        const bool runs_on = segment > 0 && lacing[segment - 1] == 255;
+        put_page(out, table, std::span(body).subspan(at, length), runs_on ? kContinued : flags, sequence++);
+        at += length;
+    }
+    return out;
+}
+
+Bytes ogg_page(const std::vector<Bytes>& packets, std::uint8_t flags, std::uint32_t sequence)
+{
+    return ogg_pages(packets, flags, sequence);
 }
 
 Bytes identification()
@@ -189,6 +213,52 @@ TEST(HostileAudio, GivesAnOggDecoderWhatItsHeadersNeedAndNoMore)
         while (audio_read(*decoder, block.data(), 4096) == 4096) {
         }
     }
+}
+
+/// The packets that the first two pages of a stream hold, the comments and the setup of an Ogg Vorbis file.
+std::vector<Bytes> second_page_packets(const Bytes& ogg, std::size_t page)
+{
+    std::vector<Bytes> packets(1);
+    const std::size_t segments = ogg[page + 26];
+    std::size_t body = page + 27 + segments;
+    for (std::size_t i = 0; i < segments; ++i) {
+        const std::uint8_t length = ogg[page + 27 + i];
+        packets.back().insert(packets.back().end(), ogg.begin() + static_cast<std::ptrdiff_t>(body),
+                              ogg.begin() + static_cast<std::ptrdiff_t>(body + length));
+        body += length;
+        if (length < 255 && i + 1 < segments)
+            packets.emplace_back();
+    }
+    return packets;
+}
+
+TEST(HostileAudio, OpensAnOggFileWhoseCommentsHoldALargePicture)
+{
+    // The comments are the file's own bytes: however large, they are no lie, and need room of their own.
+    const Bytes ogg = fixture_bytes("tones.ogg");
+    constexpr std::size_t kSecondPage = 58;
+    const std::size_t second_page_end = 3409;
+    const std::vector<Bytes> packets = second_page_packets(ogg, kSecondPage);
+    ASSERT_EQ(packets.size(), 2U);
+    const std::string picture = "METADATA_BLOCK_PICTURE=" + std::string(3 << 20, 'A');
+    Bytes comment;
+    append(comment, "\x03vorbis");
+    put_le(comment, 0, 4);
+    put_le(comment, 2, 4);
+    put_le(comment, picture.size(), 4);
+    append(comment, picture);
+    put_le(comment, 10, 4);
+    append(comment, "TITLE=Big ");
+    comment.push_back(1);
+    Bytes file(ogg.begin(), ogg.begin() + kSecondPage);
+    const Bytes pages = ogg_pages({comment, packets[1]}, 0, 1);
+    file.insert(file.end(), pages.begin(), pages.end());
+    file.insert(file.end(), ogg.begin() + static_cast<std::ptrdiff_t>(second_page_end), ogg.end());
+    std::string error;
+    AudioDecoderPtr decoder = open_audio(file, &error);
+    ASSERT_TRUE(decoder) << error;
+    EXPECT_EQ(audio_title(*decoder), "Big");
+    EXPECT_EQ(audio_frames(*decoder), audio_frames(*open_audio(ogg)));
 }
 
 /// An MS-ADPCM WAV of `blocks` blocks of 64 bytes; `bad` names the block whose header names predictor 228.
