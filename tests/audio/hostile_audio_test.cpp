@@ -89,7 +89,8 @@ Bytes identification()
     put_le(packet, 0, 4);
     packet.push_back(2);
     put_le(packet, 44100, 4);
-    put_le(packet, 0, 12);
+    for (int bitrate = 0; bitrate < 3; ++bitrate)
+        put_le(packet, 0, 4);
     packet.push_back(0xB8);
     packet.push_back(1);
     return packet;
