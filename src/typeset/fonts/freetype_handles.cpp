@@ -1,9 +1,7 @@
 #include "typeset/fonts/freetype_handles.h"
 
-#include <memory>
-#include <mutex>
+#include <cerrno>
 #include <string>
-#include <unordered_map>
 
 #include <fcntl.h>
 #include <freetype/freetype.h>
@@ -13,9 +11,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "foundation/files.h"
-#include "foundation/mapped_file.h"
-
 namespace quorvel {
 namespace {
 
@@ -24,40 +19,16 @@ FT_ULong table_tag(std::string_view letters)
     return FT_MAKE_TAG(letters[0], letters[1], letters[2], letters[3]);
 }
 
-/// The mapping of a font file, shared by all the faces open on it: every font of a set has faces of its own,
-/// often of one file, and separate mappings would each hold the pages that they read.
-std::shared_ptr<const MappedFile> shared_font_file(const std::string& path)
-{
-    static std::mutex guard;
-    static std::unordered_map<std::string, std::weak_ptr<const MappedFile>> files;
-    const std::scoped_lock lock(guard);
-    std::erase_if(files, [](const auto& entry) { return entry.second.expired(); });
-    std::weak_ptr<const MappedFile>& known = files[path];
-    std::shared_ptr<const MappedFile> file = known.lock();
-    if (!file) {
-        file = MappedFile::open(path);
-        known = file;
-    }
-    return file;
-}
-
-/// A face keeps its file mapped until FreeType lets go of it.
-void keep_mapped(FT_Face face, std::shared_ptr<const MappedFile> file)
-{
-    face->generic.data = new std::shared_ptr<const MappedFile>(std::move(file));
-    face->generic.finalizer = [](void* object) {
-        const FT_Face done = static_cast<FT_Face>(object);
-        delete static_cast<std::shared_ptr<const MappedFile>*>(done->generic.data);
-    };
-}
-
 unsigned long read_at(FT_Stream stream, unsigned long offset, unsigned char* buffer, unsigned long count)
 {
     // With no count FreeType only asks whether it may seek there, and 0 says yes.
     if (count == 0)
         return offset > stream->size ? 1 : 0;
-    const ssize_t read =
-        ::pread(static_cast<int>(stream->descriptor.value), buffer, count, static_cast<off_t>(offset));
+    // A file cut short since it was opened reads short, which FreeType takes for an error of the face.
+    ssize_t read = 0;
+    do
+        read = ::pread(static_cast<int>(stream->descriptor.value), buffer, count, static_cast<off_t>(offset));
+    while (read < 0 && errno == EINTR);
     return read > 0 ? static_cast<unsigned long>(read) : 0;
 }
 
@@ -68,6 +39,9 @@ void close_stream(FT_Stream stream)
 }
 
 /// A stream that reads the file where FreeType asks; FreeType closes it with the face, or when it fails.
+/// Nothing of the file is mapped: another program may empty it or write over it while it is open, and a
+/// mapping would then fault at the next glyph, where a read merely comes back short or with other bytes,
+/// which FreeType checks as it checks any font.
 FT_Stream file_stream(const std::string& path)
 {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
@@ -110,23 +84,7 @@ LibraryHandle open_freetype()
 
 FaceHandle open_face(const LibraryHandle& library, const FontFace& face)
 {
-    // FreeType takes a negative index for a mere question, and would wait for ever on a pipe.
-    if (!library || face.index < 0 || !file_exists(face.path))
-        return nullptr;
-    std::shared_ptr<const MappedFile> file = shared_font_file(face.path);
-    if (!file)
-        return nullptr;
-    const auto bytes = file->bytes();
-    FT_Face opened = nullptr;
-    if (FT_New_Memory_Face(library.get(), reinterpret_cast<const FT_Byte*>(bytes.data()),
-                           static_cast<FT_Long>(bytes.size()), face.index, &opened) != FT_Err_Ok)
-        return nullptr;
-    keep_mapped(opened, std::move(file));
-    return FaceHandle(opened);
-}
-
-FaceHandle open_face_read(const LibraryHandle& library, const FontFace& face)
-{
+    // FreeType takes a negative index for a mere question.
     if (!library || face.index < 0)
         return nullptr;
     FT_Stream const stream = file_stream(face.path);
