@@ -2,6 +2,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <random>
 #include <set>
 #include <string>
@@ -162,14 +163,15 @@ bool got_past_the_clean_up(const std::string& output)
     return contains(output, "\nfeatures: ");
 }
 
-/// The siblings in the report that a writer other than the run `process` left.
+/// The siblings and notes in the report that a writer other than the run `process` left.
 std::vector<std::string> left_by_earlier_runs(const StateReport& report, pid_t process)
 {
-    const SiblingWriter last_run{this_machine(), process};
     std::vector<std::string> earlier;
-    for (const std::string& sibling : report.leftover)
-        if (writer_of_sibling(fs::path(sibling).filename().string()) != last_run)
+    for (const std::string& sibling : report.leftover) {
+        const std::optional<SiblingWriter> writer = writer_of_leftover(sibling);
+        if (!writer || writer->machine != this_machine() || writer->process != process)
             earlier.push_back(sibling);
+    }
     return earlier;
 }
 
