@@ -87,6 +87,9 @@ TEST(FileQueries, TellFilesFromDirectoriesThroughLinks)
     EXPECT_FALSE(file_exists(dir.path("Folder")));
     EXPECT_TRUE(path_exists(dir.path("Folder")));
     EXPECT_FALSE(path_exists(dir.path("broken")));
+    EXPECT_TRUE(name_taken(dir.path("broken")));
+    EXPECT_TRUE(name_taken(dir.path("Folder")));
+    EXPECT_FALSE(name_taken(dir.path("absent")));
     EXPECT_EQ(dir.names(), (std::vector<std::string>{"Folder", "broken", "file", "link"}));
 }
 
