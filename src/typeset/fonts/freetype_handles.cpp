@@ -1,6 +1,10 @@
 #include "typeset/fonts/freetype_handles.h"
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
+#include <cstdint>
+#include <cstring>
 #include <string>
 
 #include <fcntl.h>
@@ -19,22 +23,90 @@ FT_ULong table_tag(std::string_view letters)
     return FT_MAKE_TAG(letters[0], letters[1], letters[2], letters[3]);
 }
 
+/// Reads from the file at `offset`; short where the file ends there, also where it was cut short since it
+/// was opened, which FreeType takes for an error of the face.
+unsigned long read_file_at(int fd, unsigned long offset, unsigned char* buffer, unsigned long count)
+{
+    ssize_t read = 0;
+    do
+        read = ::pread(fd, buffer, count, static_cast<off_t>(offset));
+    while (read < 0 && errno == EINTR);
+    return read > 0 ? static_cast<unsigned long>(read) : 0;
+}
+
+/// An open font file and the blocks of it read lately. A glyph is read a few bytes at a time, its metrics
+/// in one table and its outline in another, near those of the glyphs before, so a few blocks save most of
+/// the reads.
+class FontFile {
+public:
+    explicit FontFile(int fd) : fd_(fd) {}
+    ~FontFile() { ::close(fd_); }
+    FontFile(const FontFile&) = delete;
+    FontFile& operator=(const FontFile&) = delete;
+
+    unsigned long read(unsigned long offset, unsigned char* buffer, unsigned long count)
+    {
+        if (count >= kBlockSize)
+            return read_file_at(fd_, offset, buffer, count);
+        unsigned long done = 0;
+        while (done < count) {
+            const Block& block = block_at(offset + done);
+            const unsigned long within = offset + done - block.start;
+            if (within >= block.size)
+                break;
+            const unsigned long taken = std::min(count - done, block.size - within);
+            std::memcpy(buffer + done, block.bytes.data() + within, taken);
+            done += taken;
+        }
+        return done;
+    }
+
+private:
+    static constexpr unsigned long kBlockSize = 4096;
+    static constexpr std::size_t kBlocks = 4;
+
+    struct Block {
+        unsigned long start = 0;
+        unsigned long size = 0;  ///< What the file held there; 0 before the block is first read.
+        std::uint64_t used = 0;
+        std::array<unsigned char, kBlockSize> bytes{};
+    };
+
+    /// The block that holds `offset`, read where none does in place of the one used longest ago.
+    const Block& block_at(unsigned long offset)
+    {
+        const unsigned long start = offset - offset % kBlockSize;
+        Block* chosen = &blocks_[0];
+        for (Block& block : blocks_) {
+            if (block.used != 0 && block.start == start) {
+                block.used = ++clock_;
+                return block;
+            }
+            if (block.used < chosen->used)
+                chosen = &block;
+        }
+        chosen->start = start;
+        chosen->size = read_file_at(fd_, start, chosen->bytes.data(), kBlockSize);
+        chosen->used = ++clock_;
+        return *chosen;
+    }
+
+    int fd_;
+    std::array<Block, kBlocks> blocks_;
+    std::uint64_t clock_ = 0;
+};
+
 unsigned long read_at(FT_Stream stream, unsigned long offset, unsigned char* buffer, unsigned long count)
 {
     // With no count FreeType only asks whether it may seek there, and 0 says yes.
     if (count == 0)
         return offset > stream->size ? 1 : 0;
-    // A file cut short since it was opened reads short, which FreeType takes for an error of the face.
-    ssize_t read = 0;
-    do
-        read = ::pread(static_cast<int>(stream->descriptor.value), buffer, count, static_cast<off_t>(offset));
-    while (read < 0 && errno == EINTR);
-    return read > 0 ? static_cast<unsigned long>(read) : 0;
+    return static_cast<FontFile*>(stream->descriptor.pointer)->read(offset, buffer, count);
 }
 
 void close_stream(FT_Stream stream)
 {
-    ::close(static_cast<int>(stream->descriptor.value));
+    delete static_cast<FontFile*>(stream->descriptor.pointer);
     delete stream;
 }
 
@@ -53,7 +125,7 @@ FT_Stream file_stream(const std::string& path)
     }
     auto* const stream = new FT_StreamRec{};
     stream->size = static_cast<unsigned long>(status.st_size);
-    stream->descriptor.value = fd;
+    stream->descriptor.pointer = new FontFile(fd);
     stream->read = read_at;
     stream->close = close_stream;
     return stream;
