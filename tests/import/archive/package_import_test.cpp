@@ -157,6 +157,14 @@ TEST_F(PackageImport, NestsTheSubEntriesOfAnIndexAsItsHtmlDoes)
   </ul></td>
 </tr></table>)",
          R"(ul(li("reboot" ul(li("signaling")))) ul(li("reboot-required")))"},
+        {"definitions in columns",
+         R"(<table class="indextable genindextable"><tr><td><dl><dt>reboot</dt><dd><dl><dt>signaling</dt>
+</dl></dd></dl></td><td><dl><dt>reboot-required</dt></dl></td></tr></table>)",
+         R"(deflist(term("reboot") def(deflist(term("signaling")))) deflist(term("reboot-required")))"},
+        {"definitions",
+         R"(<div class="index"><div class="indexdiv"><h3>R</h3><dl><dt>reboot</dt><dd><dl><dt>signaling</dt>
+</dl></dd><dt>reboot-required</dt></dl></div></div>)",
+         R"(section(h("R") deflist(term("reboot") def(deflist(term("signaling"))) term("reboot-required"))))"},
         {"lists", "<ul><li>reboot<ul><li>signaling</li></ul></li><li>reboot-required</li></ul>",
          R"(ul(li("reboot" ul(li("signaling"))) li("reboot-required")))"},
     };
