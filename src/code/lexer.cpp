@@ -99,7 +99,11 @@ std::string_view leading_key(const Lang& lang, std::string_view line)
 /// One pass over a text. Each `lex_` rule either moves on and answers true, or does nothing.
 class Lexer {
 public:
-    Lexer(const Lang& lang, std::string_view text) : lang_(lang), text_(text) {}
+    /// `fresh_lines`, when given, gets each line start that no token runs across.
+    Lexer(const Lang& lang, std::string_view text, std::vector<std::size_t>* fresh_lines = nullptr)
+        : lang_(lang), text_(text), fresh_lines_(fresh_lines)
+    {
+    }
 
     std::vector<HighlightToken> run() &&
     {
@@ -156,6 +160,8 @@ private:
 
     void begin_line()
     {
+        if (fresh_lines_)
+            fresh_lines_->push_back(pos_);
         indent_end_ = pos_ + leading_run(rest(), is_ascii_blank).size();
         if (lang_.key_separator.empty() || (lang_.make_recipes && rest().starts_with('\t')))
             return;
@@ -243,7 +249,22 @@ private:
     /// The first non-blank byte of the last line that began outside a token.
     std::size_t indent_end_ = 0;
     std::vector<HighlightToken> tokens_;
+    std::vector<std::size_t>* fresh_lines_;
 };
+
+/// One class for each character, from tokens in order.
+std::vector<CodeToken> classes_of(std::string_view text, const std::vector<HighlightToken>& tokens)
+{
+    std::vector<CodeToken> classes;
+    classes.reserve(text.size());
+    auto token = tokens.begin();
+    for (std::size_t at = 0; at < text.size(); utf8_next(text, at)) {
+        while (token != tokens.end() && token->end <= at)
+            ++token;
+        classes.push_back(token != tokens.end() && token->start <= at ? token->cls : CodeToken::Plain);
+    }
+    return classes;
+}
 
 }  // namespace
 
@@ -256,19 +277,17 @@ std::vector<HighlightToken> highlight_code(std::string_view lang, std::string_vi
 std::vector<CodeToken> code_token_classes(std::string_view lang, std::string_view text)
 {
     const Lang* language = find_lang(lang);
+    return language ? classes_of(text, Lexer(*language, text).run()) : std::vector<CodeToken>();
+}
+
+LexedLines lex_lines(std::string_view lang, std::string_view text)
+{
+    const Lang* language = find_lang(lang);
     if (!language)
         return {};
-
-    const std::vector<HighlightToken> tokens = Lexer(*language, text).run();
-    std::vector<CodeToken> classes;
-    classes.reserve(text.size());
-    auto token = tokens.begin();
-    for (std::size_t at = 0; at < text.size(); utf8_next(text, at)) {
-        while (token != tokens.end() && token->end <= at)
-            ++token;
-        classes.push_back(token != tokens.end() && token->start <= at ? token->cls : CodeToken::Plain);
-    }
-    return classes;
+    LexedLines lexed;
+    lexed.classes = classes_of(text, Lexer(*language, text, &lexed.fresh_lines).run());
+    return lexed;
 }
 
 }  // namespace quorvel
