@@ -15,10 +15,19 @@ constexpr std::size_t kFreshLineGap = 2048;
 /// What is lexed past an edit at first; doubled while the lexer meets no kept line start in it.
 constexpr std::size_t kFirstStretch = 8192;
 
+/// Room for letters typed after a text is lexed, so that the first of them moves its classes but once.
+void leave_room(std::vector<CodeToken>& classes, std::size_t more)
+{
+    if (classes.size() + more > classes.capacity())
+        classes.reserve(classes.size() + more + classes.size() / 64 + 4096);
+}
+
 /// Puts `with` in place of `count` classes from `at`, moving those after them once.
 void splice(std::vector<CodeToken>& classes, std::size_t at, std::size_t count,
             std::span<const CodeToken> with)
 {
+    if (with.size() > count)
+        leave_room(classes, with.size() - count);
     const std::size_t both = std::min(count, with.size());
     const auto place = classes.begin() + static_cast<std::ptrdiff_t>(at + both);
     std::copy_n(with.begin(), both, classes.begin() + static_cast<std::ptrdiff_t>(at));
@@ -46,6 +55,7 @@ KeptHighlight::KeptHighlight(std::string_view lang, const SpanText& text) : lang
     const std::string whole = text.substr(0);
     LexedLines lexed = lex_lines(lang_, whole);
     classes_ = std::move(lexed.classes);
+    leave_room(classes_, 1);
     keep_fresh_lines(whole, lexed.fresh_lines, {}, whole.size() + 1, fresh_);
 }
 
