@@ -1,6 +1,7 @@
 #include "code/lexer.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -105,6 +106,16 @@ public:
     {
     }
 
+    /// Finds the line starts alone, keeping no token.
+    std::vector<std::size_t> fresh_lines() &&
+    {
+        std::vector<std::size_t> lines;
+        fresh_lines_ = &lines;
+        keeps_tokens_ = false;
+        std::move(*this).run();
+        return lines;
+    }
+
     std::vector<HighlightToken> run() &&
     {
         begin_line();
@@ -143,6 +154,8 @@ private:
         if (size == 0)
             return false;
         const std::size_t start = std::exchange(pos_, pos_ + size);
+        if (!keeps_tokens_)
+            return true;
         if (!tokens_.empty() && tokens_.back().cls == cls && tokens_.back().end == start)
             tokens_.back().end = pos_;
         else if (cls != CodeToken::Plain)
@@ -250,6 +263,7 @@ private:
     std::size_t indent_end_ = 0;
     std::vector<HighlightToken> tokens_;
     std::vector<std::size_t>* fresh_lines_;
+    bool keeps_tokens_ = true;
 };
 
 /// One class for each character, from tokens in order.
@@ -278,6 +292,14 @@ std::vector<CodeToken> code_token_classes(std::string_view lang, std::string_vie
 {
     const Lang* language = find_lang(lang);
     return language ? classes_of(text, Lexer(*language, text).run()) : std::vector<CodeToken>();
+}
+
+std::optional<std::vector<std::size_t>> fresh_line_starts(std::string_view lang, std::string_view text)
+{
+    const Lang* language = find_lang(lang);
+    if (!language)
+        return std::nullopt;
+    return Lexer(*language, text).fresh_lines();
 }
 
 LexedLines lex_lines(std::string_view lang, std::string_view text)

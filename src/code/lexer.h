@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -34,5 +35,8 @@ struct LexedLines {
 };
 
 LexedLines lex_lines(std::string_view lang, std::string_view text);
+
+/// The line starts of `lex_lines` alone, found without keeping a token; none for an unknown language.
+std::optional<std::vector<std::size_t>> fresh_line_starts(std::string_view lang, std::string_view text);
 
 }  // namespace quorvel
