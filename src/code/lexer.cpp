@@ -97,6 +97,20 @@ std::string_view leading_key(const Lang& lang, std::string_view line)
     return is_make_directive ? std::string_view() : key;
 }
 
+/// One class for each character, from tokens in order.
+std::vector<CodeToken> classes_of(std::string_view text, const std::vector<HighlightToken>& tokens)
+{
+    std::vector<CodeToken> classes;
+    classes.reserve(text.size());
+    auto token = tokens.begin();
+    for (std::size_t at = 0; at < text.size(); utf8_next(text, at)) {
+        while (token != tokens.end() && token->end <= at)
+            ++token;
+        classes.push_back(token != tokens.end() && token->start <= at ? token->cls : CodeToken::Plain);
+    }
+    return classes;
+}
+
 /// One pass over a text. Each `lex_` rule either moves on and answers true, or does nothing.
 class Lexer {
 public:
@@ -114,6 +128,21 @@ public:
         keeps_tokens_ = false;
         std::move(*this).run();
         return lines;
+    }
+
+    /// The class of each character, made as the tokens are met where no pass after them can change one.
+    std::vector<CodeToken> classes() &&
+    {
+        std::string_view text = text_;
+        if (lang_.json_keys)
+            return classes_of(text, std::move(*this).run());
+        std::vector<CodeToken> classes;
+        classes.reserve(text.size());
+        classes_ = &classes;
+        keeps_tokens_ = false;
+        std::move(*this).run();
+        classify_up_to(text.size(), CodeToken::Plain);
+        return classes;
     }
 
     std::vector<HighlightToken> run() &&
@@ -154,6 +183,10 @@ private:
         if (size == 0)
             return false;
         const std::size_t start = std::exchange(pos_, pos_ + size);
+        if (classes_) {
+            classify_up_to(start, CodeToken::Plain);
+            classify_up_to(pos_, cls);
+        }
         if (!keeps_tokens_)
             return true;
         if (!tokens_.empty() && tokens_.back().cls == cls && tokens_.back().end == start)
@@ -169,6 +202,15 @@ private:
         if (!ahead.empty())
             pos_ = static_cast<std::size_t>(ahead.data() - text_.data());
         return take(ahead.size(), cls);
+    }
+
+    /// Gives the characters that begin from the last one classified up to byte `end` the class `cls`.
+    void classify_up_to(std::size_t end, CodeToken cls)
+    {
+        while (classified_ < end) {
+            classes_->push_back(cls);
+            utf8_next(text_, classified_);
+        }
     }
 
     void begin_line()
@@ -264,21 +306,10 @@ private:
     std::vector<HighlightToken> tokens_;
     std::vector<std::size_t>* fresh_lines_;
     bool keeps_tokens_ = true;
+    std::vector<CodeToken>* classes_ = nullptr;
+    /// The bytes before this have their characters' classes.
+    std::size_t classified_ = 0;
 };
-
-/// One class for each character, from tokens in order.
-std::vector<CodeToken> classes_of(std::string_view text, const std::vector<HighlightToken>& tokens)
-{
-    std::vector<CodeToken> classes;
-    classes.reserve(text.size());
-    auto token = tokens.begin();
-    for (std::size_t at = 0; at < text.size(); utf8_next(text, at)) {
-        while (token != tokens.end() && token->end <= at)
-            ++token;
-        classes.push_back(token != tokens.end() && token->start <= at ? token->cls : CodeToken::Plain);
-    }
-    return classes;
-}
 
 }  // namespace
 
@@ -291,7 +322,7 @@ std::vector<HighlightToken> highlight_code(std::string_view lang, std::string_vi
 std::vector<CodeToken> code_token_classes(std::string_view lang, std::string_view text)
 {
     const Lang* language = find_lang(lang);
-    return language ? classes_of(text, Lexer(*language, text).run()) : std::vector<CodeToken>();
+    return language ? Lexer(*language, text).classes() : std::vector<CodeToken>();
 }
 
 std::optional<std::vector<std::size_t>> fresh_line_starts(std::string_view lang, std::string_view text)
@@ -308,7 +339,7 @@ LexedLines lex_lines(std::string_view lang, std::string_view text)
     if (!language)
         return {};
     LexedLines lexed;
-    lexed.classes = classes_of(text, Lexer(*language, text, &lexed.fresh_lines).run());
+    lexed.classes = Lexer(*language, text, &lexed.fresh_lines).classes();
     return lexed;
 }
 
