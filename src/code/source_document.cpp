@@ -11,6 +11,9 @@
 namespace quorvel {
 namespace {
 
+/// More than any lexer rule reads past a construct's opening to tell whether it opens.
+constexpr std::size_t kFarthestLookAhead = 64;
+
 /// The text between the empty lines at which a file may be cut, each with the line feed that ends it. A line
 /// feed lies inside a comment or string unless the lexer began a line after it: `fresh_lines` holds those
 /// line starts, and is none for an unknown language, where nothing spans lines.
@@ -58,7 +61,14 @@ Document source_code_document(std::string_view text, std::string_view lang)
         doc.edit(block).set_src(language);
         return block;
     };
-    for (const std::string_view chunk : cut_into_chunks(text, fresh_line_starts(language, text)))
+    // What follows the last empty line can hold no cut. Lexing the text up to it gives the line starts that
+    // lexing it whole gives there, once the few bytes are added that a rule may look at to tell whether
+    // a construct opens, as a raw string's delimiter.
+    const std::size_t last_empty_line = text.rfind("\n\n");
+    const std::string_view cut_in = last_empty_line == std::string_view::npos
+                                        ? std::string_view()
+                                        : text.substr(0, last_empty_line + 2 + kFarthestLookAhead);
+    for (const std::string_view chunk : cut_into_chunks(text, fresh_line_starts(language, cut_in)))
         doc.append_text(add_block(), trimmed_right(chunk, "\n"));
     if (text.empty())
         add_block();

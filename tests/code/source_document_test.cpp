@@ -75,6 +75,9 @@ TEST(SourceDocument, CutsWhereTheTokensOfTheWholeTextLeaveAnEmptyLineInEveryLang
                 blocks.push_back(plain_text(doc, block));
             EXPECT_EQ(blocks, blocks_cut_by_tokens(text, lang.name)) << lang.name << ": " << text;
         }
+    // A raw string whose delimiter runs over the last empty line holds it.
+    EXPECT_EQ(document_outline(source_code_document("x = R\"a\n\n(b)a\";", "cpp"), Attributes::none()),
+              R"(codeblock("x = R"a\n\n(b)a";"))");
 }
 
 TEST(SourceDocument, HoldsPlainLinesInTheCanonicalLanguage)
