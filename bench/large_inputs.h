@@ -82,6 +82,19 @@ inline std::string numbered_paragraphs(std::size_t count)
     return text;
 }
 
+/// A bookmarks file of `quotes` bookmarks into the page at `path` made by `numbered_paragraphs(paragraphs)`, each
+/// quoting the number of a paragraph, spread evenly through it.
+inline std::string quoting_bookmarks(const std::string& path, std::size_t quotes, std::size_t paragraphs)
+{
+    std::string text = "# bookmarks\n";
+    char quote[32];
+    for (std::size_t bookmark = 0; bookmark < quotes; ++bookmark) {
+        std::snprintf(quote, sizeof quote, "w%07zu", bookmark * paragraphs / quotes);
+        text += path + "#text:" + quote + "\ttitle=Quote " + std::to_string(bookmark) + "\n";
+    }
+    return text;
+}
+
 /// The formats in which a long table is written.
 enum class TableFormat { Markdown, Org, Html, Jats };
 
