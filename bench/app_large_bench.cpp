@@ -652,8 +652,10 @@ void measure_paused_letters(const test::TempDir& scratch, const std::string& bas
           std::tuple{std::size_t{1'000}, std::size_t{10'000}, "1,000 quotes, 10,000 paragraphs"},
           std::tuple{std::size_t{1'000}, std::size_t{100'000}, "1,000 quotes, 100,000 paragraphs"}}) {
         const std::string stem = "quoted-" + std::to_string(quotes) + "-" + std::to_string(paragraphs);
-        const std::string document = scratch.write("documents/" + stem + ".md", numbered_paragraphs(paragraphs));
-        const std::string bookmarks = scratch.write(stem + ".bookmarks", quoting_bookmarks(document, quotes, paragraphs));
+        const std::string document =
+            scratch.write("documents/" + stem + ".md", numbered_paragraphs(paragraphs));
+        const std::string bookmarks =
+            scratch.write(stem + ".bookmarks", quoting_bookmarks(document, quotes, paragraphs));
         for (const std::string_view place : {"middle", "end"})
             letters_in(std::string(label) + ", " + std::string(place), stem + ".md", std::string(place), {},
                        bookmarks);

@@ -82,8 +82,8 @@ inline std::string numbered_paragraphs(std::size_t count)
     return text;
 }
 
-/// A bookmarks file of `quotes` bookmarks into the page at `path` made by `numbered_paragraphs(paragraphs)`, each
-/// quoting the number of a paragraph, spread evenly through it.
+/// A bookmarks file of `quotes` bookmarks into the page at `path` made by `numbered_paragraphs(paragraphs)`,
+/// each quoting the number of a paragraph, spread evenly through it.
 inline std::string quoting_bookmarks(const std::string& path, std::size_t quotes, std::size_t paragraphs)
 {
     std::string text = "# bookmarks\n";
