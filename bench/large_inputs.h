@@ -162,6 +162,19 @@ inline std::string unclosed_strings_c(std::size_t lines)
     return numbered_lines(lines, "char *s%zu = \"open;\n");
 }
 
+/// A bookmarks file of `quotes` bookmarks into the page at `path` made by `numbered_paragraphs(paragraphs)`,
+/// each quoting the number of a paragraph, spread evenly through it.
+inline std::string quoting_bookmarks(const std::string& path, std::size_t quotes, std::size_t paragraphs)
+{
+    std::string text = "# bookmarks\n";
+    char quote[32];
+    for (std::size_t bookmark = 0; bookmark < quotes; ++bookmark) {
+        std::snprintf(quote, sizeof quote, "w%07zu", bookmark * paragraphs / quotes);
+        text += path + "#text:" + quote + "\ttitle=Quote " + std::to_string(bookmark) + "\n";
+    }
+    return text;
+}
+
 /// The formats in which a long table is written.
 enum class TableFormat { Markdown, Org, Html, Jats };
 
