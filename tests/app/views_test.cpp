@@ -736,6 +736,41 @@ TEST_F(Views, FoldASectionOnlyInItsOwnDocument)
     EXPECT_EQ(pane_at(app(), static_cast<float>(divider.right()), 300), kSplitView);
 }
 
+// A document keeps its folded sections whichever view has the focus and whatever the other view does.
+TEST_F(Views, KeepASectionFoldedThroughWhatTheOtherViewsDocumentGoesThrough)
+{
+    const std::string third = start_with("Third.\n", "third.md").buffers.back().path;
+    const std::string other = start_with(long_text(), "other.md").buffers.back().path;
+    const std::string own = start_with("# One\n\nfirst\n\n# Two\n\nsecond\n").buffers.back().path;
+    start(own, other);
+    focus_view(app(), kMainView);
+    const NodeId section = first(NodeKind::Section);
+    toggle_section_fold(app(), section);
+    run_frames();
+    const Pane& left = app().panes[kMainView];
+    const std::size_t folded = left.layout.glyphs.size();
+
+    const std::pair<std::string_view, std::function<void()>> elsewhere[] = {
+        {"an edit", [&] { type("x"); }},
+        {"its undo", [&] { press(SDLK_Z, SDL_KMOD_CTRL); }},
+        {"its redo", [&] { press(SDLK_Y, SDL_KMOD_CTRL); }},
+        {"another page", [&] { navigate_to_url(app(), third); }},
+        {"an edit of that", [&] { type("y"); }},
+    };
+    focus_view(app(), kSplitView);
+    press(SDLK_PAGEDOWN);
+    for (const auto& [what, step] : elsewhere) {
+        step();
+        run_frames();
+        EXPECT_TRUE(folded_sections_of(app(), left)->contains(section)) << what;
+        EXPECT_EQ(left.layout.glyphs.size(), folded) << what;
+    }
+    focus_view(app(), kMainView);
+    run_frames();
+    EXPECT_TRUE(section_folded(app(), section));
+    EXPECT_EQ(left.layout.glyphs.size(), folded);
+}
+
 TEST_F(Views, OpenAFoldedSectionWhereAnEditWouldHideTheCaret)
 {
     start_with("# One\n\nfirst\n\n# Two\n\nsecond\n");
@@ -744,9 +779,9 @@ TEST_F(Views, OpenAFoldedSectionWhereAnEditWouldHideTheCaret)
     toggle_section_fold(app(), section);
 
     type("s");
-    EXPECT_TRUE(app().folded_sections.contains(section)) << "the heading still shows";
+    EXPECT_TRUE(section_folded(app(), section)) << "the heading still shows";
     press(SDLK_RETURN);
-    EXPECT_FALSE(app().folded_sections.contains(section));
+    EXPECT_FALSE(section_folded(app(), section));
     EXPECT_EQ(app().status_text, "Section expanded");
     type("shown");
     const NodeId typed_into = pane().sel.active.node;
