@@ -41,6 +41,7 @@
 #include "foundation/text.h"
 #include "foundation/user_dirs.h"
 #include "import/format_choice.h"
+#include "layout/caret_geometry.h"
 #include "layout/drawing/window_copies.h"
 #include "layout/glyph_runs.h"
 #include "ui/bars/edit_bar.h"
@@ -769,6 +770,42 @@ TEST_F(Views, KeepASectionFoldedThroughWhatTheOtherViewsDocumentGoesThrough)
     run_frames();
     EXPECT_TRUE(section_folded(app(), section));
     EXPECT_EQ(left.layout.glyphs.size(), folded);
+}
+
+// Undo and redo bring the change they make into view, out of a fold too: a change made unseen is lost unseen.
+TEST_F(Views, ShowWhatUndoAndRedoChange)
+{
+    std::string text = "# Top\n\n" + long_text() + "# Far\n\nThe far words.\n\n" + long_text();
+    start_with(text);
+    const auto caret_shown = [&] {
+        const CaretScreenPos caret = caret_screen_pos(pane().layout, pane().sel.active, pane().scroll_y, 0);
+        return caret.valid && caret.y >= 0 && caret.y <= app().window_h;
+    };
+    const double bottom = 1e9;
+    for (const double away : {bottom, 0.0}) {
+        if (away == 0.0) {
+            for (const Node& node : TreeWalk(buffer().doc, buffer().doc.root))
+                if (node.kind == NodeKind::Paragraph && plain_text(node) == "The far words.")
+                    go_to_caret(app(), kMainView, Caret{node.id});
+            run_frames();
+        }
+        type("x");
+        for (const auto& [name, key] : {std::pair{"undo", SDLK_Z}, std::pair{"redo", SDLK_Y}}) {
+            pane().scroll_y = away;
+            run_frames();
+            ASSERT_FALSE(caret_shown()) << name;
+            press(key, SDL_KMOD_CTRL);
+            run_frames();
+            EXPECT_TRUE(caret_shown()) << name << (away == 0.0 ? ", far down" : ", at the top");
+        }
+    }
+
+    // The edit at "Far" was made inside its section, which a fold hides.
+    toggle_section_fold(app(), buffer().doc.get(pane().sel.active.node).parent);
+    run_frames();
+    press(SDLK_Z, SDL_KMOD_CTRL);
+    run_frames();
+    EXPECT_TRUE(caret_shown()) << "out of the fold";
 }
 
 TEST_F(Views, OpenAFoldedSectionWhereAnEditWouldHideTheCaret)
