@@ -808,6 +808,39 @@ TEST_F(Views, ShowWhatUndoAndRedoChange)
     EXPECT_TRUE(caret_shown()) << "out of the fold";
 }
 
+// A fold changes the text that a view shows, so the place that the changes of size kept before it is spent.
+TEST_F(Views, KeepTheTextAtTheTopThroughAChangeOfSizeAfterAFold)
+{
+    std::string text;
+    for (int part = 0; part < 12; ++part) {
+        text += "# Part " + std::to_string(part) + "\n\n";
+        for (int line = 0; line < 15; ++line)
+            text += "Part " + std::to_string(part) + " paragraph " + std::to_string(line) +
+                    " has enough words in it to be broken anew whenever the view narrows.\n\n";
+    }
+    start_with(text);
+    const auto nudge_size = [&] {
+        int w = 0, h = 0;
+        SDL_GetWindowSize(app().window, &w, &h);
+        for (const int width : {w - 1, w}) {
+            SDL_SetWindowSize(app().window, width, h);
+            run_frames();
+        }
+    };
+    const auto top_text = [&] { return plain_text(buffer().doc, text_at_top(app(), pane()).caret.node); };
+    pane().scroll_y = 6000;
+    run_frames();
+    nudge_size();
+    const NodeId at_top = buffer().doc.get(text_at_top(app(), pane()).caret.node).parent;
+    for (const NodeId section : {first(NodeKind::Section), at_top}) {
+        toggle_section_fold(app(), section);
+        run_frames();
+        const std::string shown = top_text();
+        nudge_size();
+        EXPECT_EQ(top_text(), shown) << (section == at_top ? "the section at the top" : "a section above");
+    }
+}
+
 TEST_F(Views, OpenAFoldedSectionWhereAnEditWouldHideTheCaret)
 {
     start_with("# One\n\nfirst\n\n# Two\n\nsecond\n");

@@ -39,13 +39,15 @@ void for_each_view_of(App& app, BufferId buffer, Action action)
 }
 
 /// A fold shows or hides text in every view of the document: those but the focused one, which moves to
-/// what it opened or closed, keep the text at their top.
+/// what it opened or closed, keep the text at their top. What the changes of size kept before is spent, as
+/// the text it stood in may be hidden now or lie elsewhere.
 void remeasure(App& app, BufferId buffer, NodeId node)
 {
     const Pane& focused = focused_pane(app);
     for_each_view_of(app, buffer, [&](Pane& pane) {
         if (&pane != &focused)
             keep_view(app, pane);
+        pane.kept_place = {};
         invalidate_height_around(app, pane, node);
     });
     app.relayout = true;
