@@ -601,7 +601,14 @@ TEST_F(Views, KeepTheReadingPlaceWhenReaderModeHidesOrShowsThePageChrome)
     start_with(text + ":::\n\n" + long_text());
     run_frames(2);
     scroll_to(4000);
-    ASSERT_THAT(top_of_view().block, testing::StartsWith("Contents entry "));
+    const TopOfView in_chrome = top_of_view();
+    ASSERT_THAT(in_chrome.block, testing::StartsWith("Contents entry "));
+    for (int key = 0; key < 2; ++key) {
+        command(UiCommand::ReaderMode);
+        run_frames();
+    }
+    expect_same_top(top_of_view(), in_chrome, "back before the reader moved");
+
     set_reader(app(), pane(), true);
     run_frames();
     const ViewAnchor start = view_anchor_at(app(), pane(), 0, 0);
