@@ -50,6 +50,10 @@ protected:
     const VirtualScreen& screen() const { return screen_; }
     std::string status_line_pixels() const;
     std::optional<int> exit_code() { return program_->wait(); }
+    bool running() { return program_->running(); }
+    pid_t pid() const { return program_->pid(); }
+    /// Sends the signal that asks the program to end.
+    void terminate() { program_->terminate(); }
 
     /// All that the program has printed, to say why it ended as it did.
     std::string output() const { return program_->output(); }

@@ -9,6 +9,7 @@
 #include "app/clipboard/selection_text_job.h"
 #include "app/fetch/load_indicator.h"
 #include "app/hypertext/split_history.h"
+#include "app/input/tool_window_keys.h"
 #include "app/media/media_panel_input.h"
 #include "app/prompts/prompt.h"
 #include "app/shell/app.h"
@@ -168,7 +169,7 @@ Message mode_message(App& app)
     if (focused_pane(app).focus_section)
         return {{Info, "Focus section — body shows one section · outline picks target · Ctrl+Alt+F off"}};
     if (app.key_focus == KeyFocus::Outline && app.tool(WindowKind::Outline).open)
-        return {{Info, "Outline — ↑/↓ · ←/→ fold · Enter jump · Esc close · typing returns to the text"}};
+        return {{Info, "Outline — " + key_hint_line(outline_key_hints())}};
     return std::nullopt;
 }
 
