@@ -269,6 +269,12 @@ const std::unordered_set<NodeId>* folded_sections_of(App& app, const Pane& pane)
     return buffer && !shows_source_view(pane) ? &buffer->section_folds.nodes : nullptr;
 }
 
+ViewFolds view_folds(App& app, const Pane& pane)
+{
+    const DocBuffer* buffer = find_buf(app, pane.buffer);
+    return {buffer ? &buffer->folds : nullptr, folded_sections_of(app, pane)};
+}
+
 void follow_shown_documents(App& app)
 {
     for (const int view : live_views(app))

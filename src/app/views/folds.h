@@ -2,6 +2,7 @@
 
 #include <unordered_set>
 
+#include "document/folds.h"
 #include "document/node.h"
 
 namespace quorvel::app {
@@ -31,6 +32,8 @@ void toggle_section_fold(App& app, NodeId node);
 bool section_folded(App& app, NodeId node);
 /// The folded sections of the document in this view; null for a view of its source.
 const std::unordered_set<NodeId>* folded_sections_of(App& app, const Pane& pane);
+/// The folds of every kind that a view shows.
+ViewFolds view_folds(App& app, const Pane& pane);
 /// Replaces the folded sections of a document with those remembered for its path.
 void reload_section_folds(App& app, DocBuffer& buffer);
 /// Does so for the focused document.
