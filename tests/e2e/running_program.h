@@ -27,8 +27,8 @@ protected:
     {
     }
 
-    /// Starts the program on a new file of `home` and gives it the keyboard.
-    void open(std::string_view name, std::string_view content);
+    /// Starts the program on a new file of `home`, with `options` before it, and gives it the keyboard.
+    void open(std::string_view name, std::string_view content, std::vector<std::string> options = {});
 
     /// Presses key combinations, named as xdotool names them and separated by blanks.
     void press(std::string_view combinations) const;

@@ -23,6 +23,7 @@
 #include "hypertext/locator.h"
 #include "hypertext/page_address.h"
 #include "import/format_choice.h"
+#include "import/pandoc.h"
 #include "services/remote_addresses.h"
 #include "store/database.h"
 #include "store/store_keys.h"
@@ -105,8 +106,11 @@ void open_start_document(App& app, const std::string& argument)
         add_buffer(app, loading_page(argument), argument);
         return;
     }
-    const std::string file = resolve_open_path(argument);
-    const BufferId id = add_buffer(app, load_doc(app, file.empty() ? argument : file), argument);
+    std::string error;
+    const std::string file = resolve_open_path(argument, &error);
+    // A failed import has been tried and reported once already.
+    const BufferId id =
+        add_buffer(app, file.empty() ? import_failure_page(argument, error) : load_doc(app, file), argument);
     if (file != argument)
         buf(app, id).content_path = file;
 }
