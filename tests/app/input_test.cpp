@@ -567,12 +567,12 @@ TEST_F(Input, AltAndAnArrowStepBackAndForwardWhileTheOutlineHasTheKeys)
     hit({SDLK_RIGHT, SDL_KMOD_ALT});
     run_frames();
     EXPECT_EQ(shown(), "second.md");
-    EXPECT_TRUE(app().folded_sections.empty()) << "the steps fold nothing";
+    EXPECT_TRUE(buffer().section_folds.nodes.empty()) << "the steps fold nothing";
     EXPECT_EQ(app().key_focus, KeyFocus::Outline);
 
     hit({SDLK_LEFT});
     run_frames();
-    EXPECT_FALSE(app().folded_sections.empty()) << "Left alone folds the selected section";
+    EXPECT_FALSE(buffer().section_folds.nodes.empty()) << "Left alone folds the selected section";
     EXPECT_EQ(shown(), "second.md");
 }
 

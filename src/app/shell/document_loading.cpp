@@ -9,7 +9,6 @@
 #include <string_view>
 
 #include "app/library/stored_documents.h"
-#include "app/navigation/notice_pages.h"
 #include "app/shell/app.h"
 #include "app/shell/document_buffers.h"
 #include "app/shell/start_paths.h"
@@ -30,7 +29,6 @@
 #include "markup/dialect/inline_writer.h"
 #include "markup/markup.h"
 #include "markup/xml.h"
-#include "services/remote_addresses.h"
 #include "store/database.h"
 #include "store/stored_addresses.h"
 
@@ -183,11 +181,6 @@ Document load_doc(App& app, const std::string& path)
     if (file != local)
         std::ranges::move(import_notices(file), std::back_inserter(doc.notices));
     return doc;
-}
-
-Document load_doc_or_placeholder(App& app, const std::string& path)
-{
-    return is_in_app_remote_url(path) ? loading_page(path) : load_doc(app, path);
 }
 
 std::string find_data_address(std::string_view name)
