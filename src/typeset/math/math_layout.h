@@ -1,7 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
+
+#include <SDL3/SDL_rect.h>
 
 #include "typeset/math/math_face.h"
 #include "typeset/math/math_node.h"
@@ -40,8 +43,10 @@ struct MathBox {
 /// Sets a formula by TeX's rules, in display style or in text style.
 MathBox layout_math(const MathNode& root, const MathFace& face, bool display);
 
-/// Draws a formula with its left edge at `x` and its baseline at `y`, at `scale` pixels to the em.
+/// Draws a formula with its left edge at `x` and its baseline at `y`, at `scale` pixels to the em. Given the
+/// area of the target that can change, the glyphs and rules that lie wholly outside it are passed over, which
+/// leaves the same pixels as drawing them.
 void draw_math(SDL_Renderer* renderer, MathFont& font, const MathBox& box, float x, float y, float scale,
-               const Rgba& color);
+               const Rgba& color, const std::optional<SDL_FRect>& shown = std::nullopt);
 
 }  // namespace quorvel
