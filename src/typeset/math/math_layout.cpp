@@ -240,7 +240,8 @@ MathBox layout_math(const MathNode& root, const MathFace& face, bool display)
     math::Box box = math::Layout(face).node(root, {display ? MathStyle::Display : MathStyle::Text});
     // A box is kept as long as its formula is in use, so it keeps no room that its items grew into.
     box.items.shrink_to_fit();
-    return {box.width, box.height, box.depth, std::move(box.items), true};
+    std::vector<MathItemRun> runs = math_item_runs(box.items, face);
+    return {box.width, box.height, box.depth, std::move(box.items), true, std::move(runs)};
 }
 
 }  // namespace quorvel
