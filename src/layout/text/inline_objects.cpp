@@ -81,7 +81,11 @@ SetFormula set_formula(Pass& pass, const InlineSpan& span)
     if (!font)
         return {};
     const std::string key = (span.display ? "D" : "T") + span.src();
-    return pass.caches.formulas.find_or_set(key, [&] { return set_anew(span, *font); });
+    return pass.caches.formulas.find_or_set(key, [&] {
+        // Setting a formula is work of its own, of which a paragraph may hold thousands.
+        pass.caches.stop.give_up_if_asked();
+        return set_anew(span, *font);
+    });
 }
 
 }  // namespace quorvel::flow
