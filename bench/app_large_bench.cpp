@@ -606,6 +606,36 @@ std::string shape_name(const test::TableShape& shape)
     return name;
 }
 
+/// A paragraph of many inline formulas and one long display formula, each at three sizes.
+struct FormulaInput {
+    const char* name;
+    const char* file_name;
+    std::size_t inline_count = 0;  ///< Nought for a display formula.
+    std::size_t display_bytes = 0;
+};
+
+constexpr FormulaInput kFormulaInputs[] = {
+    {"10,000 inline formulas in one paragraph", "inline-10000.md", 10'000},
+    {"100,000 inline formulas in one paragraph", "inline-100000.md", 100'000},
+    {"1 million inline formulas in one paragraph", "inline-1000000.md", 1'000'000},
+    {"one display formula, 0.5 MB", "display-half.md", 0, kMegabyte / 2},
+    {"one display formula, 1 MB", "display-1.md", 0, kMegabyte},
+    {"one display formula, 5 MB", "display-5.md", 0, 5 * kMegabyte},
+};
+
+std::string formula_text(const FormulaInput& input)
+{
+    return input.inline_count > 0 ? inline_formulas(input.inline_count)
+                                  : long_display_formula(input.display_bytes);
+}
+
+void write_formulas(const test::TempDir& scratch)
+{
+    for (const FormulaInput& input : kFormulaInputs)
+        if (!std::filesystem::exists(scratch.path() + "/documents/" + input.file_name))
+            scratch.write(std::string("documents/") + input.file_name, formula_text(input));
+}
+
 /// Letters 0.4 s apart in an ordinary file, a long paragraph and tables of many shapes, each in a process
 /// of its own; the ordinary file first, as the others' yardstick.
 void measure_paused_letters(const test::TempDir& scratch, const std::string& base, LargeFigures& figures)
@@ -636,6 +666,7 @@ void measure_paused_letters(const test::TempDir& scratch, const std::string& bas
     scratch.write("documents/word.md", long_word(20 * kMegabyte));
     scratch.write("documents/reference-table.md", reference_table(100'000));
     scratch.write("documents/numbered-paragraphs.md", numbered_paragraphs(kShortParagraphs));
+    write_formulas(scratch);
     for (const auto& [name, file_name, place] :
          {std::tuple{"ordinary markup, 1 MB, at the end", "ordinary.md", "end"},
           std::tuple{"reference table, 3.9 MB, last cell", "reference-table.md", "end"},
@@ -677,6 +708,10 @@ void measure_paused_letters(const test::TempDir& scratch, const std::string& bas
             letters_in(std::string(label) + ", " + std::string(place), stem + ".md", std::string(place), {},
                        bookmarks);
     }
+    for (const FormulaInput& input : kFormulaInputs)
+        for (const auto& [where, place] :
+             {std::pair{"at the end", "end"}, std::pair{"at the start", "start"}})
+            letters_in(std::string(input.name) + ", " + where, input.file_name, place);
     // A word without a space in a table's cell, at its end in the last cell and at its start in the head.
     for (const auto& [letters, label] :
          {std::pair{std::size_t{50'000}, "50,000"}, std::pair{std::size_t{200'000}, "200,000"},
@@ -814,6 +849,8 @@ LargeFigures measure_large()
          .figures =
              opening_in_own_process({"--finding-peak", base, scratch.path() + "/documents/paragraphs.md"}),
          .peak_target = kPeakTargetPerFileMegabyte * static_cast<double>(paragraphs.size()) / kMegabyte});
+    for (const FormulaInput& input : kFormulaInputs)
+        add(input.name, input.file_name, formula_text(input));
     add("100,000 table rows, Org", "table.org", long_table(100'000, TableFormat::Org));
     add("100,000 table rows, HTML", "table.html", long_table(100'000, TableFormat::Html));
     add("100,000 table rows, JATS", "table.xml", long_table(100'000, TableFormat::Jats));

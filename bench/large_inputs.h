@@ -49,6 +49,26 @@ inline std::string long_word(std::size_t bytes)
     return text;
 }
 
+/// One paragraph of `count` inline formulas, each a letter with its own subscript.
+inline std::string inline_formulas(std::size_t count)
+{
+    std::string text;
+    for (std::size_t number = 0; number < count; ++number)
+        text += (number > 0 ? " $x_{" : "$x_{") + std::to_string(number) + "}$";
+    text += '\n';
+    return text;
+}
+
+/// One display formula of about `bytes` bytes: a sum of as many terms as fit.
+inline std::string long_display_formula(std::size_t bytes)
+{
+    std::string text = "$$x";
+    while (text.size() < bytes)
+        text += "+x";
+    text += "$$\n";
+    return text;
+}
+
 /// The formats in which many short paragraphs are written.
 enum class ParagraphFormat { Markdown, Html };
 

@@ -749,6 +749,19 @@ TEST_F(Input, AQuitEventOfItsOwnEndsTheProgramAtOnce)
     EXPECT_FALSE(app().running);
 }
 
+TEST_F(Input, TheFrameThatTakesAQuitEventLaysNothingOutAgain)
+{
+    // A whole layout of a long document would hold the end up, as nothing asks it to give up any more.
+    start_with("text\n");
+    enter("x");
+    app().relayout = true;
+    SDL_Event event{SDL_EVENT_QUIT};
+    SDL_PushEvent(&event);
+    run_frames(1);
+    EXPECT_FALSE(app().running);
+    EXPECT_TRUE(app().relayout);
+}
+
 TEST_F(Input, TypingBelowTheViewsEdgeScrollsToTheCaret)
 {
     start_with("start\n");

@@ -419,6 +419,10 @@ void run_frame(App& app)
     hold_off_screen_saver_for_video(app);
     autosave(app);
     update_followers(app);
+    // A frame that has taken the request to end shows nothing more: its layouts, which nothing asks to give
+    // up once the request is taken, would hold the end up as long as a whole layout of the document takes.
+    if (!app.running)
+        return;
     lay_out_and_run_chrome(app, view_keyed);
     offer_primary_selection(app);
     draw_frame(app);
