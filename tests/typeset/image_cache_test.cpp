@@ -273,8 +273,8 @@ TEST_F(Images, AFileThatDoesNotAnswerWaitsAndComesOnceItDoes)
     EXPECT_LT(std::chrono::steady_clock::now() - began, 2 * kWindowWait);
     EXPECT_FALSE(cache.poll());
 
-    window_wait().renew();
-    EXPECT_NE(cache.get(quick, "")->texture, nullptr);
+    // A decode that hangs holds up the others only until it is taken to hang.
+    EXPECT_TRUE(frames_until(cache, [&] { return cache.get(quick, "")->texture != nullptr; }));
     EXPECT_TRUE(cache.measure(slow, "")->pending);
 
     hanging.release();

@@ -86,7 +86,7 @@ const Image* ImageCache::measure(const std::string& src, const std::string& base
         return get(src, base);
     // A picture that the layout places out of sight need not be decoded until it is drawn: its header
     // tells its size, and it waits as a trimmed one does.
-    await(key, WorkApart<PictureRead>([key] {
+    await(key, PictureRead::Kind::Size, WorkApart<PictureRead>([key] {
               return PictureRead{.kind = PictureRead::Kind::Size,
                                  .path = key,
                                  .picture_key = key,
@@ -138,12 +138,12 @@ Image ImageCache::thumb_info(const std::string& src, const std::string& base, in
 bool ImageCache::poll()
 {
     for (auto read = reads_.begin(); read != reads_.end();) {
-        if (!read->second.ready()) {
+        if (!read->second.work.ready()) {
             ++read;
             continue;
         }
         const std::string key = read->first;
-        PictureRead answer = read->second.take();
+        PictureRead answer = read->second.work.take();
         read = reads_.erase(read);
         take_in(key, std::move(answer), Arrival::Late);
     }
@@ -295,12 +295,26 @@ bool ImageCache::put_off(Entry& entry)
     return true;
 }
 
+bool ImageCache::decode_waits(Entry& entry) const
+{
+    const auto overdue = std::chrono::steady_clock::now() - kDecodeOverdue;
+    const bool decoding = std::ranges::any_of(reads_, [&](const auto& out) {
+        const OutRead& read = out.second;
+        return read.kind != PictureRead::Kind::Size && read.began > overdue && !read.work.ready();
+    });
+    if (!decoding)
+        return false;
+    entry.retry = true;
+    entry.image.pending = true;
+    return true;
+}
+
 void ImageCache::load(Entry& entry, const std::string& key, const std::string& path)
 {
-    if (put_off(entry))
+    if (put_off(entry) || decode_waits(entry))
         return;
     entry.retry = false;
-    await(key, WorkApart<PictureRead>([path, key] {
+    await(key, PictureRead::Kind::FullSize, WorkApart<PictureRead>([path, key] {
               return PictureRead{.kind = PictureRead::Kind::FullSize,
                                  .path = path,
                                  .picture_key = key,
@@ -311,10 +325,10 @@ void ImageCache::load(Entry& entry, const std::string& key, const std::string& p
 void ImageCache::load_thumb(Entry& entry, const std::string& key, const std::string& path, int bucket)
 {
     // Reading the cached file is a decode too, though a short one.
-    if (put_off(entry))
+    if (put_off(entry) || decode_waits(entry))
         return;
     entry.retry = false;
-    await(thumb_key(key, bucket), WorkApart<PictureRead>([path, key, bucket] {
+    await(thumb_key(key, bucket), PictureRead::Kind::Thumb, WorkApart<PictureRead>([path, key, bucket] {
               PictureRead read{.kind = PictureRead::Kind::Thumb, .path = path, .picture_key = key};
               const std::string cache_path = thumb_cache_path(path, bucket);
               read.decoded = load_rgba(cache_path);
@@ -327,14 +341,14 @@ void ImageCache::load_thumb(Entry& entry, const std::string& key, const std::str
           }));
 }
 
-void ImageCache::await(const std::string& key, WorkApart<PictureRead> read)
+void ImageCache::await(const std::string& key, PictureRead::Kind kind, WorkApart<PictureRead> read)
 {
     if (window_wait().wait(read)) {
         take_in(key, read.take(), Arrival::InTime);
         return;
     }
     entries_[key].image.pending = true;
-    reads_.insert_or_assign(key, std::move(read));
+    reads_.insert_or_assign(key, OutRead{std::move(read), kind, std::chrono::steady_clock::now()});
 }
 
 const Image* ImageCache::awaited(const std::string& key)
@@ -342,8 +356,8 @@ const Image* ImageCache::awaited(const std::string& key)
     const auto read = reads_.find(key);
     if (read == reads_.end())
         return nullptr;
-    if (read->second.ready()) {
-        PictureRead answer = read->second.take();
+    if (read->second.work.ready()) {
+        PictureRead answer = read->second.work.take();
         reads_.erase(read);
         take_in(key, std::move(answer), Arrival::Late);
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -134,7 +135,7 @@ private:
     void load(Entry& entry, const std::string& key, const std::string& path);
     void load_thumb(Entry& entry, const std::string& key, const std::string& path, int bucket);
     /// Waits for a read as long as the frame may, and else keeps it for later, the entry `pending`.
-    void await(const std::string& key, WorkApart<PictureRead> read);
+    void await(const std::string& key, PictureRead::Kind kind, WorkApart<PictureRead> read);
     /// The entry of a read still out, after taking in the one that has answered; null when none is out.
     const Image* awaited(const std::string& key);
     void take_in(const std::string& key, PictureRead read, Arrival arrival);
@@ -161,7 +162,21 @@ private:
     StringSet preview_demand_;
     StringMap<Image> remote_failures_;
 
-    StringMap<WorkApart<PictureRead>> reads_;  ///< By the key of the entry that each fills.
+    /// A read not yet taken in.
+    struct OutRead {
+        WorkApart<PictureRead> work;
+        PictureRead::Kind kind = PictureRead::Kind::Size;
+        std::chrono::steady_clock::time_point began{};
+    };
+
+    /// One decode at a time, as the window's thread would make them, keeps what they hold at once to one
+    /// picture's pixels; one that has been out this long is taken to hang, and holds up no other.
+    static constexpr std::chrono::seconds kDecodeOverdue{2};
+
+    /// Whether a decode is out and not overdue, so that another waits, the entry `pending`.
+    bool decode_waits(Entry& entry) const;
+
+    StringMap<OutRead> reads_;  ///< By the key of the entry that each fills.
 };
 
 }  // namespace quorvel
