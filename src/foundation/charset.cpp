@@ -125,6 +125,31 @@ std::size_t stray_utf8_bytes(std::string_view text, std::string_view charset)
     return characters >= stray ? stray : 0;
 }
 
+std::string handed_text_to_utf8(std::string_view bytes, HandedCharset charset)
+{
+    std::string text(bytes);
+    std::erase(text, '\0');
+    if (charset == HandedCharset::Utf8)
+        return to_utf8(std::move(text), "");
+    std::string converted;
+    converted.reserve(text.size() + text.size() / 8);
+    for (const char byte : text)
+        utf8_append(converted, static_cast<unsigned char>(byte));
+    return converted;
+}
+
+std::string latin1_from_utf8(std::string_view text)
+{
+    constexpr char32_t kLastLatin1 = 0xFF;
+    std::string converted;
+    converted.reserve(text.size());
+    for (std::size_t at = 0; at < text.size();) {
+        const char32_t code_point = utf8_next(text, at);
+        converted += code_point <= kLastLatin1 ? static_cast<char>(code_point) : '?';
+    }
+    return converted;
+}
+
 char32_t windows_1252_code_point(unsigned char byte)
 {
     const bool remapped = byte >= kFirstRemapped && byte < kFirstRemapped + kRemapped.size();

@@ -21,6 +21,21 @@ std::string to_utf8(std::string text, std::string_view charset);
 /// whose few well-formed sequences are by chance.
 std::size_t stray_utf8_bytes(std::string_view text, std::string_view charset);
 
+/// The charset in which another program hands text over, by the name of the form it gives it in.
+enum class HandedCharset {
+    /// UTF-8, or unsaid: read as a file is, with the bytes that are not UTF-8 as windows-1252.
+    Utf8,
+    /// ISO Latin-1, as the X selection conventions say of STRING.
+    Latin1,
+};
+
+/// Text that another program handed over, pasted or dropped, in UTF-8. A NUL is no character of a text,
+/// so the NUL bytes are left out, and what follows one is kept.
+std::string handed_text_to_utf8(std::string_view bytes, HandedCharset charset);
+
+/// The text in ISO Latin-1, for a program that asks for it so: each character beyond Latin-1 becomes "?".
+std::string latin1_from_utf8(std::string_view text);
+
 /// The character that a byte stands for in windows-1252.
 char32_t windows_1252_code_point(unsigned char byte);
 

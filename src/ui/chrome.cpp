@@ -6,6 +6,16 @@
 #include "ui/menus/menu_bar.h"
 
 namespace quorvel::chrome {
+namespace {
+
+/// A key that asks for the address or the search field must find it, hidden bars or not: what is typed
+/// next would otherwise go nowhere.
+bool field_in_use(const ToolBar& bar)
+{
+    return bar.address.focus_request || bar.address.field.editing() || bar.search.editing();
+}
+
+}  // namespace
 
 void draw_chrome(Frame& frame, Chrome& chrome)
 {
@@ -13,6 +23,8 @@ void draw_chrome(Frame& frame, Chrome& chrome)
         menu_bar(frame, chrome.requested_menu);
         draw_tool_bar(frame, chrome.tool_bar, chrome.languages);
         draw_tab_strip(frame, chrome.tab_strip);
+    } else if (field_in_use(chrome.tool_bar)) {
+        draw_tool_bar(frame, chrome.tool_bar, chrome.languages);
     }
     context_menus(frame, chrome.menu_requests, chrome.context_menus);
 

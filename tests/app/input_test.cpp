@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -20,6 +21,7 @@
 #include "app/input/focused_edit.h"
 #include "app/input/gamepad.h"
 #include "app/input/pointer_drag.h"
+#include "app/input/pointer_hover.h"
 #include "app/input/pointer_press.h"
 #include "app/navigation/open_address.h"
 #include "app/prompts/commit_prompt.h"
@@ -47,6 +49,7 @@
 #include "import/format_choice.h"
 #include "support/build_tree.h"
 #include "support/scoped_full_disk.h"
+#include "typeset/sdl_handles.h"
 #include "ui/ui.h"
 
 namespace quorvel::app {
@@ -914,6 +917,86 @@ TEST_F(Input, TabTypesATabInCodeAndMovesBetweenTilesElsewhere)
     EXPECT_EQ(app().focus, 1);
 }
 
+// The caret of a page that takes no edits is hidden: whatever block it is in, Tab passes to the other tile.
+TEST_F(Input, TabOnAPageThatTakesNoEditsMovesToTheOtherTileWhereverTheCaretIs)
+{
+    const std::pair<std::string, std::string> pages[] = {
+        {"<html><body><ul><li>first item</li><li>second</li></ul></body></html>\n", "page.html"},
+        {"- first item\n- second\n", "locked.md"},
+        {"| one | two |\n|---|---|\n| 1 | 2 |\n", "locked-table.md"},
+    };
+    for (const auto& [text, name] : pages) {
+        start_with(text, name);
+        if (name.starts_with("locked"))
+            set_pane_locked(app(), pane(), true);
+        hit({SDLK_BACKSLASH, SDL_KMOD_CTRL});
+        run_frames();
+        ASSERT_TRUE(browsing(app())) << name;
+        NodeId block = kNoNode;
+        const Document& doc = doc_of(app(), pane());
+        for (const Node& node : TreeWalk(doc, doc.root))
+            if (block == kNoNode && (node.kind == NodeKind::ListItem || node.kind == NodeKind::Cell))
+                block = node.id;
+        ASSERT_NE(block, kNoNode) << name;
+        pane().sel = selection_at({.node = block});
+        app().status_text.clear();
+        hit({SDLK_TAB});
+        EXPECT_EQ(app().focus, 1) << name;
+        EXPECT_EQ(status(), "") << name;
+        EXPECT_FALSE(buffer().dirty) << name;
+    }
+}
+
+// Hover offers a handle or a task box only where a press on it does something.
+TEST_F(Input, AHandleOrTaskBoxIsOfferedOnlyWhereAPressOnItActs)
+{
+    {
+        const SurfaceHandle surface(SDL_CreateSurface(300, 200, SDL_PIXELFORMAT_RGBA32));
+        SDL_FillSurfaceRect(surface.get(), nullptr, 0xff3366cc);
+        ASSERT_TRUE(SDL_SaveBMP(surface.get(), dirs.path("pic.bmp").c_str()));
+    }
+    enum Offer { Task, ImageHandle, ColumnBorder, BlockHandle };
+    const auto offers = [](const HoverState& hover) {
+        std::vector<Offer> found;
+        if (hover.task_node != kNoNode)
+            found.push_back(Task);
+        if (hover.image_handle)
+            found.push_back(ImageHandle);
+        if (hover.column_border)
+            found.push_back(ColumnBorder);
+        if (hover.handle_block != kNoNode)
+            found.push_back(BlockHandle);
+        return found;
+    };
+    for (const bool locked : {false, true}) {
+        start_with("- [ ] task\n\n![pic](pic.bmp)\n\n| a | b |\n|---|---|\n| 1 | 2 |\n\nlast\n");
+        set_pane_locked(app(), pane(), locked);
+        run_frames_until([&] { return !pane().layout.images.empty(); });
+        run_frames();
+        std::set<Offer> offered;
+        std::set<Offer> acted;
+        for (int y = pane().view_y; y < pane().view_y + pane().view_h; y += 3) {
+            for (int x = pane().view_x; x < pane().view_x + pane().view_w - 20; x += 3) {
+                update_hover(app(), x, y);
+                for (const Offer offer : offers(app().hover)) {
+                    if (!offered.insert(offer).second)
+                        continue;
+                    const std::string before = markup();
+                    pointer_left_down(app(), x, y, false);
+                    const bool drags = app().image_drag || app().column_drag || app().block_drag;
+                    if (drags || markup() != before)
+                        acted.insert(offer);
+                    pointer_left_up(app(), x, y);
+                    if (markup() != before)
+                        command(UiCommand::Undo);
+                }
+            }
+        }
+        EXPECT_EQ(offered, acted) << (locked ? "locked" : "editable");
+        EXPECT_EQ(offered.size(), locked ? 0u : 4u) << "the sweep meets every kind of handle it may";
+    }
+}
+
 TEST_F(Input, AltAndShiftMoveTheSectionBothWaysAsTheMenuSays)
 {
     start_with("# One\n\nfirst\n\n# Two\n\nsecond\n");
@@ -923,6 +1006,32 @@ TEST_F(Input, AltAndShiftMoveTheSectionBothWaysAsTheMenuSays)
     hit({SDLK_UP, SDL_KMOD_ALT | SDL_KMOD_SHIFT});
     EXPECT_EQ(markup(), "# One\n\nfirst\n\n# Two\n\nsecond\n");
     EXPECT_EQ(status(), "Section moved up");
+}
+
+// A change of structure that cannot be made says so, from a key as from the menu.
+TEST_F(Input, ARefusedChangeOfStructureSaysSo)
+{
+    const std::string page = "# Title\n\ntext\n";
+    const std::pair<std::variant<Keys, UiCommand>, std::string> cases[] = {
+        {Keys{SDLK_1, kCtrlShift}, "Cannot wrap in section"},
+        {Keys{SDLK_2, kCtrlShift}, "Cannot wrap in article"},
+        {Keys{SDLK_RIGHTBRACKET, kCtrlAlt}, "Cannot promote section"},
+        {Keys{SDLK_LEFTBRACKET, kCtrlAlt}, "Cannot demote section"},
+        {UiCommand::WrapInSection, "Cannot wrap in section"},
+        {UiCommand::WrapInArticle, "Cannot wrap in article"},
+        {UiCommand::MoveSectionUp, "Cannot move section up"},
+    };
+    for (const auto& [action, message] : cases) {
+        start_with(page);
+        const std::string before = markup();
+        app().status_text.clear();
+        if (const Keys* keys = std::get_if<Keys>(&action))
+            hit(*keys);
+        else
+            command(std::get<UiCommand>(action));
+        EXPECT_EQ(status(), message);
+        EXPECT_EQ(markup(), before) << message;
+    }
 }
 
 TEST_F(Input, ALinkTakesItsTargetFromThePrompt)
@@ -1319,8 +1428,12 @@ using FilePrompts = Input;
 TEST_F(FilePrompts, ARefusedExportWritesNothingAndKeepsThePrompt)
 {
     start_with("text\n");
+    // A link takes the name as a file does, also one that leads nowhere, which nothing is written through.
+    const std::string dangling = dirs.path("dangling.md");
+    std::filesystem::create_symlink(dirs.path("nowhere.md"), dangling);
     const std::pair<std::string, const char*> cases[] = {
         {dirs.write("taken.md", "mine"), "Export target already exists"},
+        {dangling, "Export target already exists"},
         {dirs.path("new.sexp"), "S-expressions are read-only"},
         {dirs.path("new.html"), "Cannot write HTML"},
         {dirs.path("new.docx"), "Cannot write .docx — use .xml, .md"},
@@ -1335,6 +1448,7 @@ TEST_F(FilePrompts, ARefusedExportWritesNothingAndKeepsThePrompt)
         EXPECT_THAT(compute_status(app()).text, HasSubstr(message)) << "the prompt that stays open shows why";
     }
     EXPECT_EQ(dirs.read("taken.md"), "mine");
+    EXPECT_FALSE(std::filesystem::exists(dirs.path("nowhere.md")));
     EXPECT_TRUE(app().path_hist.empty());
 }
 

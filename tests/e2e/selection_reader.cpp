@@ -86,6 +86,7 @@ void SelectionReader::ask(const std::string& selection, const std::string& targe
     received_.clear();
     type_.clear();
     names_.clear();
+    items_.clear();
     incremental_ = refused_ = false;
     pieces_ = 0;
     Display* display = connection_->display;
@@ -125,6 +126,7 @@ void SelectionReader::take_answer()
     if (answer.type == XA_ATOM)
         for (const Atom atom : answer.atoms)
             names_.push_back(connection_->name(atom));
+    items_.assign(answer.atoms.begin(), answer.atoms.end());
     // Deleting the first answer of a transfer in pieces asks for the first piece.
     XDeleteProperty(connection_->display, connection_->window, connection_->property);
     XFlush(connection_->display);
@@ -141,6 +143,13 @@ void SelectionReader::take_piece()
     received_ += piece.bytes;
     if (pieces_ == stop_after_)
         return;
+    XDeleteProperty(connection_->display, connection_->window, connection_->property);
+    XFlush(connection_->display);
+}
+
+void SelectionReader::resume()
+{
+    stop_after_ = -1;
     XDeleteProperty(connection_->display, connection_->window, connection_->property);
     XFlush(connection_->display);
 }
@@ -172,6 +181,54 @@ std::optional<std::string> read_selection(const std::string& display_name, const
     if (!eventually([&] { return reader.read_on(); }))
         throw std::runtime_error("no answer for the selection " + selection + " as " + target);
     return reader.bytes();
+}
+
+std::optional<std::vector<std::optional<PartAnswer>>> read_multiple(const std::string& display_name,
+                                                                    const std::string& selection,
+                                                                    const std::vector<std::string>& targets,
+                                                                    const std::function<void()>& pump)
+{
+    const SelectionReader::Connection connection(display_name);
+    Display* display = connection.display;
+    std::vector<long> pairs;
+    for (std::size_t i = 0; i < targets.size(); ++i) {
+        pairs.push_back(static_cast<long>(XInternAtom(display, targets[i].c_str(), False)));
+        const std::string part = "QUORVEL_TEST_PART_" + std::to_string(i);
+        pairs.push_back(static_cast<long>(XInternAtom(display, part.c_str(), False)));
+    }
+    XChangeProperty(display, connection.window, connection.property, XInternAtom(display, "ATOM_PAIR", False),
+                    32, PropModeReplace, reinterpret_cast<const unsigned char*>(pairs.data()),
+                    static_cast<int>(pairs.size()));
+    XConvertSelection(display, XInternAtom(display, selection.c_str(), False),
+                      XInternAtom(display, "MULTIPLE", False), connection.property, connection.window,
+                      CurrentTime);
+    XFlush(display);
+    std::optional<XSelectionEvent> notice;
+    const bool answered = eventually([&] {
+        pump();
+        XSync(display, False);
+        XEvent event;
+        while (!notice && XCheckTypedWindowEvent(display, connection.window, SelectionNotify, &event))
+            notice = event.xselection;
+        return notice.has_value();
+    });
+    if (!answered)
+        throw std::runtime_error("no answer for the selection " + selection + " as MULTIPLE");
+    if (notice->property == None)
+        return std::nullopt;
+    const Property answered_pairs = read_property(display, connection.window, connection.property);
+    std::vector<std::optional<PartAnswer>> parts;
+    for (std::size_t i = 1; i < answered_pairs.atoms.size(); i += 2) {
+        if (answered_pairs.atoms[i] == None) {
+            parts.emplace_back();
+            continue;
+        }
+        const Property part = read_property(display, connection.window, answered_pairs.atoms[i]);
+        parts.push_back(PartAnswer{.type = connection.name(part.type),
+                                   .bytes = part.bytes,
+                                   .items = {part.atoms.begin(), part.atoms.end()}});
+    }
+    return parts;
 }
 
 }  // namespace quorvel::test

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -26,6 +27,9 @@ public:
     /// After this many pieces, the reader reads no more and leaves the last on its window.
     void stop_after(int pieces) { stop_after_ = pieces; }
 
+    /// Reads on after `stop_after` held it, asking for the next piece.
+    void resume();
+
     /// Closes the reader's window, as a program that quits halfway.
     void close_window();
 
@@ -39,12 +43,15 @@ public:
     const std::string& type() const { return type_; }
     /// The names in an answer to TARGETS.
     const std::vector<std::string>& names() const { return names_; }
+    /// The items of an answer of 32-bit items, such as the time of TIMESTAMP.
+    const std::vector<unsigned long>& items() const { return items_; }
     int pieces() const { return pieces_; }
     unsigned long window() const;
 
-private:
+    /// A connection to the display, with a window of its own to take answers on.
     struct Connection;
 
+private:
     void take_answer();
     void take_piece();
 
@@ -53,6 +60,7 @@ private:
     std::string received_;
     std::string type_;
     std::vector<std::string> names_;
+    std::vector<unsigned long> items_;
     bool incremental_ = false;
     bool refused_ = false;
     int pieces_ = 0;
@@ -62,5 +70,20 @@ private:
 /// Reads a selection as another program does, waiting for its owner; nothing when the owner refused.
 std::optional<std::string> read_selection(const std::string& display_name, const std::string& selection,
                                           const std::string& target);
+
+/// One target's answer within a MULTIPLE request.
+struct PartAnswer {
+    std::string type;
+    std::string bytes;
+    std::vector<unsigned long> items;
+};
+
+/// Asks for several targets of a selection in one MULTIPLE request, whose answers each fit in one piece,
+/// calling `pump` while it waits; nothing when the whole request is refused, and nothing in the place of
+/// each target refused.
+std::optional<std::vector<std::optional<PartAnswer>>> read_multiple(const std::string& display_name,
+                                                                    const std::string& selection,
+                                                                    const std::vector<std::string>& targets,
+                                                                    const std::function<void()>& pump);
 
 }  // namespace quorvel::test

@@ -74,6 +74,7 @@ protected:
                 return SelectionBytes{bytes, *bytes};
             },
             .pending = [this](XSelection selection) { return pending_.contains(selection); },
+            .taken_at = [this](XSelection) { return taken_at_; },
         };
         server_ = std::make_unique<SelectionServer>(
             display_, source, SelectionServer::Limits{.piece_bytes = piece_bytes, .patience = kPatience});
@@ -119,6 +120,7 @@ protected:
     };
     std::map<XSelection, Offer> offers_;
     std::set<XSelection> pending_;
+    unsigned long taken_at_ = 0;
     SelectionServer::Clock::time_point now_;
     std::unique_ptr<SelectionServer> server_;
 };
@@ -162,7 +164,7 @@ TEST_F(SelectionServing, HoldsRequestsForBytesStillBeingMadeAndAnswersEachOnceTh
         copy->ask("CLIPBOARD", "UTF8_STRING");
         // What is not being made is answered meanwhile.
         await([&] { return names->read_on() & copy->read_on(); });
-        EXPECT_EQ(names->names().size(), kTextTargets.size() + 1);
+        EXPECT_EQ(names->names().size(), kTextTargets.size() + 3);
         EXPECT_EQ(copy->bytes(), "copied");
         for (int round = 0; round < 5; ++round)
             pump();
@@ -202,6 +204,7 @@ TEST_F(SelectionServing, RefusesAWaitingRequestWhenTheSelectionPassesItsPatience
     const auto patient = reader();
     patient->ask("PRIMARY", "UTF8_STRING");
     await([&] { return server_->requests_waiting() == 1; });
+    EXPECT_EQ(server_->next_expiry(), now_ + kPatience);
     now_ += kPatience - 1ms;
     server_->expire(now_);
     EXPECT_EQ(server_->requests_waiting(), 1U);
@@ -278,12 +281,15 @@ TEST_F(SelectionServing, GivesUpReadersThatStopOrGoAndServesTheNext)
     quitting->close_window();
     await([&] { return server_->transfers_under_way() == 1; });
 
+    // The frame loop is woken when the stopped reader runs out of patience.
+    EXPECT_EQ(server_->next_expiry(), now_ + kPatience);
     now_ += kPatience - 1ms;
     server_->expire(now_);
     EXPECT_EQ(server_->transfers_under_way(), 1U);
     now_ += 2ms;
     server_->expire(now_);
     EXPECT_EQ(server_->transfers_under_way(), 0U);
+    EXPECT_FALSE(server_->next_expiry());
 
     const auto next = reader();
     next->ask("CLIPBOARD", "UTF8_STRING");
@@ -297,7 +303,7 @@ TEST_F(SelectionServing, NamesItsTargetsAndRefusesOthersAndWhatItNoLongerOwns)
     const auto client = reader();
     client->ask("CLIPBOARD", "TARGETS");
     await([&] { return client->read_on(); });
-    EXPECT_THAT(client->names(), ElementsAre("TARGETS", "image/bmp"));
+    EXPECT_THAT(client->names(), ElementsAre("TARGETS", "TIMESTAMP", "MULTIPLE", "image/bmp"));
 
     client->ask("CLIPBOARD", "image/png");
     await([&] { return client->read_on(); });
@@ -308,6 +314,52 @@ TEST_F(SelectionServing, NamesItsTargetsAndRefusesOthersAndWhatItNoLongerOwns)
     reader()->take("CLIPBOARD");
     await([&] { return client->read_on(); });
     EXPECT_TRUE(client->refused());
+}
+
+TEST_F(SelectionServing, TellsWhenItTookTheSelectionAndAnswersSeveralTargetsInOneRequest)
+{
+    taken_at_ = 4321;
+    // The time is no part of the bytes still being made.
+    pending_ = {XSelection::Primary};
+    const auto client = reader();
+    client->ask("PRIMARY", "TIMESTAMP");
+    await([&] { return client->read_on(); });
+    EXPECT_EQ(client->type(), "INTEGER");
+    EXPECT_THAT(client->items(), ElementsAre(4321));
+
+    offer(XSelection::Clipboard, {"UTF8_STRING", "image/bmp"}, "copied");
+    const auto parts =
+        read_multiple(screen_.display_name(), "CLIPBOARD",
+                      {"UTF8_STRING", "image/png", "TIMESTAMP", "TARGETS", "MULTIPLE"}, [&] { pump(); });
+    ASSERT_TRUE(parts);
+    ASSERT_EQ(parts->size(), 5U);
+    ASSERT_TRUE(parts->at(0));
+    EXPECT_EQ(parts->at(0)->type, "UTF8_STRING");
+    EXPECT_EQ(parts->at(0)->bytes, "copied");
+    EXPECT_FALSE(parts->at(1));
+    ASSERT_TRUE(parts->at(2));
+    EXPECT_THAT(parts->at(2)->items, ElementsAre(4321));
+    ASSERT_TRUE(parts->at(3));
+    EXPECT_EQ(parts->at(3)->items.size(), 5U);
+    EXPECT_FALSE(parts->at(4));
+
+    // A target too large for one piece goes in a transfer of its own, to the property of its pair.
+    const std::string large = seeded_bytes(3 * kPiece, 9);
+    offer(XSelection::Clipboard, {"UTF8_STRING"}, large);
+    const auto incremental =
+        read_multiple(screen_.display_name(), "CLIPBOARD", {"UTF8_STRING", "STRING"}, [&] { pump(); });
+    ASSERT_TRUE(incremental);
+    ASSERT_TRUE(incremental->at(0));
+    EXPECT_EQ(incremental->at(0)->type, "INCR");
+    EXPECT_THAT(incremental->at(0)->items, ElementsAre(large.size()));
+    EXPECT_FALSE(incremental->at(1));
+    EXPECT_EQ(server_->transfers_under_way(), 1U);
+
+    // The whole request is refused when its property holds no list of pairs.
+    const auto unlisted = reader();
+    unlisted->ask("CLIPBOARD", "MULTIPLE");
+    await([&] { return unlisted->read_on(); });
+    EXPECT_TRUE(unlisted->refused());
 }
 
 TEST_F(SelectionServing, ReportsAnXErrorAndGoesOnButForAReaderThatWent)

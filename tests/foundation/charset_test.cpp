@@ -66,5 +66,44 @@ TEST(Charset, ReadsOnlyTheStrayBytesOfUtf8AsLatinText)
     EXPECT_EQ(stray_utf8_bytes("Caf\xC3\xA9", ""), 0U);
 }
 
+TEST(Charset, ReadsTextThatAnotherProgramHandsOverByTheFormItIsIn)
+{
+    using enum HandedCharset;
+    using namespace std::string_view_literals;
+    const struct {
+        std::string_view bytes;
+        HandedCharset charset;
+        std::string_view text;
+    } cases[] = {
+        {"caf\xE9 na\xEFve", Latin1, "café naïve"},
+        // Latin-1 has no characters at 0x80 to 0x9F but the controls, and its bytes are never UTF-8.
+        {"\x80\xC3\xA9", Latin1, "\xC2\x80Ã©"},
+        {"caf\xE9 na\xEFve", Utf8, "café naïve"},
+        {"\x80 caf\xC3\xA9 \x96 na\xC3\xAFve", Utf8, "€ café – naïve"},
+        {"café", Utf8, "café"},
+        // What follows a NUL is as much the text as what comes before it.
+        {"one\0two\0"sv, Utf8, "onetwo"},
+        {"\0caf\xE9"sv, Latin1, "café"},
+        {"", Latin1, ""},
+    };
+    for (const auto& [bytes, charset, text] : cases)
+        EXPECT_EQ(handed_text_to_utf8(bytes, charset), text) << bytes;
+}
+
+TEST(Charset, GivesLatin1WithAQuestionMarkForEachCharacterBeyondIt)
+{
+    const struct {
+        std::string_view text, latin1;
+    } cases[] = {
+        {"café naïve", "caf\xE9 na\xEFve"},
+        {"ÿ€ – 𝄞", "\xFF? ? ?"},
+        {"plain\ttext\n", "plain\ttext\n"},
+        {"", ""},
+    };
+    for (const auto& [text, latin1] : cases)
+        EXPECT_EQ(latin1_from_utf8(text), latin1) << text;
+    EXPECT_EQ(handed_text_to_utf8(latin1_from_utf8("à l'été, ½ ©"), HandedCharset::Latin1), "à l'été, ½ ©");
+}
+
 }  // namespace
 }  // namespace quorvel

@@ -1,9 +1,13 @@
+#include <algorithm>
 #include <optional>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "chrome_fixture.h"
 #include "ui/bars/url_suggestions.h"
+#include "ui/core/help_topics.h"
 #include "ui/core/labels.h"
 
 namespace quorvel::test {
@@ -174,7 +178,7 @@ TEST_F(AddressBarTest, PastingFromTheMenuResumesEditingAtTheCursor)
 TEST_F(AddressBarTest, SeveralFeedsOpenAMenuThatShowsTheirTitlesUncut)
 {
     state.page_feeds = {{"feed:1", ""}, {"feed:2", "C## news"}};
-    click(find("url_feed", {kWidth - 1, field.y + 8}, {-8, 0}));
+    click(find("Feeds##url_feed", {kWidth - 1, field.y + 8}, {-8, 0}));
     EXPECT_EQ(pick("C#\u200B#\u200B news"), (Choices{{OpenPageFeed, "feed:2"}}));
 }
 
@@ -189,6 +193,67 @@ TEST_F(AddressBarTest, TheSearchFieldRunsItsTextAndHidesOnEscape)
     ui.focus_search();
     settle();
     EXPECT_EQ(key(SDLK_ESCAPE), (Choices{{ToggleSearchBar, ""}}));
+}
+
+// Shift+F1 over an indicator explains it by its own name, and by the topic of the command it runs where one
+// exists.
+TEST_F(AddressBarTest, EveryIndicatorIsExplainedByItsNameAndByTheTopicOfItsCommand)
+{
+    state.reader_available = state.page_has_headings = state.page_has_navigation = state.site_map_available =
+        true;
+    state.alternate_view_address = "https://example.org/";
+    state.page_feeds = {{"feed:1", "News"}};
+    std::set<std::string> labels;
+    for (float x = kWidth - 1; x > field.x; x -= 4) {
+        move_to({x, field.y + 8});
+        const std::string& label = ui.hovered_item().label;
+        if (label.find("##url_") != std::string::npos && !label.ends_with("##url_go"))
+            labels.insert(label);
+    }
+    ASSERT_EQ(labels.size(), 6u) << "each indicator is met";
+
+    const auto topic_of = [](const std::string& label) -> const UiHelpTopic* {
+        for (const std::string& key : ui_help_keys(label))
+            if (const UiHelpTopic* topic = find_ui_help(key))
+                return topic;
+        return nullptr;
+    };
+    const std::pair<std::string_view, std::string_view> topics[] = {
+        {"##url_reader", "reader mode"},  {"##url_outline", "heading outline"},
+        {"##url_nav", "page navigation"}, {"##url_sitemap", "site map"},
+        {"##url_native", "native view"},
+    };
+    for (const std::string& label : labels) {
+        EXPECT_FALSE(ui_help_visible_label(label).empty()) << label;
+        const auto known =
+            std::ranges::find_if(topics, [&](const auto& row) { return label.ends_with(row.first); });
+        if (known != std::end(topics)) {
+            EXPECT_NE(find_ui_help(known->second), nullptr) << known->second;
+            EXPECT_EQ(topic_of(label), find_ui_help(known->second)) << label;
+        }
+    }
+}
+
+// With the bars hidden, a key that asks for the address or the search field brings the tool bar for as long
+// as the field is used, and what is typed reaches the field.
+TEST_F(AddressBarTest, WithTheBarsHiddenTheFieldsComeForAsLongAsTheyAreUsed)
+{
+    state.chrome_hidden = true;
+    state.search_bar_shown = true;
+    settle();
+    EXPECT_EQ(result.top_height, 0);
+    enter_text("notes");
+    EXPECT_GT(result.top_height, 0);
+    EXPECT_EQ(key(SDLK_RETURN), (Choices{{GoToAddress, "notes"}}));
+    settle();
+    EXPECT_EQ(result.top_height, 0);
+
+    ui.focus_search();
+    settle();
+    type("cats");
+    EXPECT_EQ(key(SDLK_RETURN), (Choices{{RunSearch, "cats"}}));
+    settle();
+    EXPECT_EQ(result.top_height, 0);
 }
 
 }  // namespace

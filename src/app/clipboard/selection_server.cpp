@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <memory>
 #include <ranges>
 
 #include <X11/Xatom.h>
@@ -12,6 +13,9 @@ namespace {
 
 /// The readers' windows that are kept in mind, for this side may still be writing to one that has closed.
 constexpr std::size_t kRecentReaders = 32;
+
+/// The most pairs of a MULTIPLE request that are answered; a reader asks for a few.
+constexpr long kMostPairs = 1024;
 
 /// Room for a property request's own fields, which the server counts in its limit with the data.
 constexpr std::size_t kRequestOverhead = 64;
@@ -104,12 +108,20 @@ void SelectionServer::answer_request(XEvent& event, Clock::time_point now)
     const bool owned = selection && XGetSelectionOwner(display_, request.selection) == request.owner;
     // The selection is this side's from the moment it is made, though its bytes may take a while: a
     // request for them is answered once they are made, and not with what the selection held before.
-    if (owned && request.target != atom("TARGETS") && source_.pending && source_.pending(*selection)) {
+    const bool asks_for_bytes = request.target != atom("TARGETS") && request.target != atom("TIMESTAMP");
+    if (owned && asks_for_bytes && source_.pending && source_.pending(*selection)) {
         waiting_.push_back(
             {.selection = *selection, .request = std::make_shared<XEvent>(event), .since = now});
         return;
     }
-    notify(event, owned && answer_target(event, *selection, property, now));
+    const TransferKey reader{request.requestor, property};
+    bool answered = false;
+    if (owned && request.target == atom("MULTIPLE"))
+        // The list of targets is in the property that the reader names, which it must name.
+        answered = request.property != None && answer_multiple(reader, *selection, now);
+    else if (owned)
+        answered = answer_target(reader, *selection, request.target, now);
+    notify(event, answered);
 }
 
 void SelectionServer::notify(const XEvent& event, bool answered)
@@ -127,21 +139,29 @@ void SelectionServer::notify(const XEvent& event, bool answered)
     XFlush(display_);
 }
 
-bool SelectionServer::answer_target(XEvent& event, XSelection selection, unsigned long property,
+bool SelectionServer::answer_target(const TransferKey& reader, XSelection selection, unsigned long target,
                                     Clock::time_point now)
 {
-    const XSelectionRequestEvent request = event.xselectionrequest;
+    const auto [window, property] = reader;
     const std::vector<std::string> names = source_.targets(selection);
-    if (request.target == atom("TARGETS")) {
-        std::vector<long> atoms = {static_cast<long>(atom("TARGETS"))};
+    if (target == atom("TARGETS")) {
+        std::vector<long> atoms;
+        for (const char* own : {"TARGETS", "TIMESTAMP", "MULTIPLE"})
+            atoms.push_back(static_cast<long>(atom(own)));
         for (const std::string& name : names)
             atoms.push_back(static_cast<long>(atom(name.c_str())));
-        XChangeProperty(display_, request.requestor, property, XA_ATOM, 32, PropModeReplace,
+        XChangeProperty(display_, window, property, XA_ATOM, 32, PropModeReplace,
                         reinterpret_cast<const unsigned char*>(atoms.data()), static_cast<int>(atoms.size()));
         return true;
     }
-    const auto name = std::ranges::find_if(
-        names, [&](const std::string& it) { return atom(it.c_str()) == request.target; });
+    if (target == atom("TIMESTAMP")) {
+        const long taken = source_.taken_at ? static_cast<long>(source_.taken_at(selection)) : 0;
+        XChangeProperty(display_, window, property, XA_INTEGER, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(&taken), 1);
+        return true;
+    }
+    const auto name =
+        std::ranges::find_if(names, [&](const std::string& it) { return atom(it.c_str()) == target; });
     if (name == names.end())
         return false;
     // The source may wait on the server, and so see other events meanwhile: nothing of this side's state is
@@ -150,26 +170,55 @@ bool SelectionServer::answer_target(XEvent& event, XSelection selection, unsigne
     if (!bytes)
         return false;
     // TEXT asks for text in whatever encoding the owner likes, and is never the type of an answer.
-    const Atom type = request.target == atom("TEXT") ? atom("UTF8_STRING") : request.target;
+    const Atom type = target == atom("TEXT") ? atom("UTF8_STRING") : target;
     if (bytes->bytes.size() <= piece_bytes_)
-        replace_property(display_, request.requestor, property, type, bytes->bytes);
+        replace_property(display_, window, property, type, bytes->bytes);
     else
-        begin_transfer(event, property, type, std::move(*bytes), now);
+        begin_transfer(reader, type, std::move(*bytes), now);
     return true;
 }
 
-void SelectionServer::begin_transfer(XEvent& event, unsigned long property, unsigned long type,
-                                     SelectionBytes bytes, Clock::time_point now)
+bool SelectionServer::answer_multiple(const TransferKey& reader, XSelection selection, Clock::time_point now)
 {
-    const Window reader = event.xselectionrequest.requestor;
+    const auto [window, property] = reader;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long left = 0;
+    unsigned char* data = nullptr;
+    const bool read = XGetWindowProperty(display_, window, property, 0, kMostPairs * 2, False,
+                                         AnyPropertyType, &type, &format, &count, &left, &data) == Success;
+    const std::unique_ptr<unsigned char, decltype(&XFree)> owned(data, XFree);
+    if (!read || !data || format != 32 || left > 0)
+        return false;
+    // Xlib gives the items of 32 bits as longs, however wide those are.
+    const auto* listed = reinterpret_cast<const long*>(data);
+    std::vector<long> pairs(listed, listed + count - count % 2);
+    for (std::size_t pair = 0; pair < pairs.size(); pair += 2) {
+        const auto target = static_cast<Atom>(pairs[pair]);
+        const auto answer = static_cast<Atom>(pairs[pair + 1]);
+        // A pair that cannot be answered is told so by the None in place of its property.
+        const bool answered = answer != None && target != atom("MULTIPLE") &&
+                              answer_target({window, answer}, selection, target, now);
+        if (!answered)
+            pairs[pair + 1] = None;
+    }
+    XChangeProperty(display_, window, property, atom("ATOM_PAIR"), 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(pairs.data()), static_cast<int>(pairs.size()));
+    return true;
+}
+
+void SelectionServer::begin_transfer(const TransferKey& reader, unsigned long type, SelectionBytes bytes,
+                                     Clock::time_point now)
+{
+    const auto [window, property] = reader;
     // The reader's deletion of each piece asks for the next, so its window's property changes must reach
     // this side before it can read the first; and a window that goes takes its transfer with it.
-    XSelectInput(display_, reader, PropertyChangeMask | StructureNotifyMask);
+    XSelectInput(display_, window, PropertyChangeMask | StructureNotifyMask);
     const long lower_bound = static_cast<long>(std::min<std::size_t>(bytes.bytes.size(), LONG_MAX));
-    XChangeProperty(display_, reader, property, atom("INCR"), 32, PropModeReplace,
+    XChangeProperty(display_, window, property, atom("INCR"), 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(&lower_bound), 1);
-    transfers_.insert_or_assign({reader, property},
-                                Transfer{.type = type, .bytes = std::move(bytes), .last_read = now});
+    transfers_.insert_or_assign(reader, Transfer{.type = type, .bytes = std::move(bytes), .last_read = now});
 }
 
 void SelectionServer::send_next_piece(const TransferKey& key, Clock::time_point now)
@@ -232,6 +281,20 @@ void SelectionServer::expire(Clock::time_point now)
         notify(*waiting.request, false);
         return true;
     });
+}
+
+std::optional<SelectionServer::Clock::time_point> SelectionServer::next_expiry() const
+{
+    std::optional<Clock::time_point> next;
+    const auto consider = [&](Clock::time_point since) {
+        if (!next || since + patience_ < *next)
+            next = since + patience_;
+    };
+    for (const auto& [key, transfer] : transfers_)
+        consider(transfer.last_read);
+    for (const Waiting& waiting : waiting_)
+        consider(waiting.since);
+    return next;
 }
 
 void SelectionServer::answer_waiting(XSelection selection, Clock::time_point now)

@@ -31,14 +31,17 @@ struct SelectionBytes {
 /// What the program offers on a selection it owns: the names of the forms it gives (such as
 /// "UTF8_STRING" or "image/bmp"), and the bytes of one of them. Either may answer nothing. While `pending`
 /// says so, the bytes are still being made: a request for them waits until `answer_waiting` is called.
+/// `taken_at` is the X server's time at which the program took the selection.
 struct SelectionSource {
     std::function<std::vector<std::string>(XSelection)> targets;
     std::function<std::optional<SelectionBytes>(XSelection, const std::string& target)> bytes;
     std::function<bool(XSelection)> pending;
+    std::function<unsigned long(XSelection)> taken_at;
 };
 
 /// Answers other X clients' requests for the program's selections, as the X selection conventions
-/// describe: the list of targets, small data at once, and data that the server would not take in one
+/// describe: the list of targets, the time the selection was taken, several targets in one request
+/// (MULTIPLE), small data at once, and data that the server would not take in one
 /// request piece by piece (an INCR transfer), to any number of readers at a time. A transfer keeps the
 /// bytes it began with, whatever the selection becomes meanwhile, and is dropped when its reader stops
 /// reading for `patience` or its window goes. A request for bytes that are still being made is answered once
@@ -65,6 +68,9 @@ public:
     /// Drops the transfers whose readers have not read on for the server's patience, and refuses the
     /// requests that have waited as long.
     void expire(Clock::time_point now);
+
+    /// When `expire` next has something to do; nothing while no transfer or request is under way.
+    std::optional<Clock::time_point> next_expiry() const;
 
     /// Answers the requests that wait for the bytes of `selection`, now that the source has them, or has
     /// given up making them.
@@ -104,8 +110,11 @@ private:
 
     void answer_request(XEvent& event, Clock::time_point now);
     void notify(const XEvent& event, bool answered);
-    bool answer_target(XEvent& event, XSelection selection, unsigned long property, Clock::time_point now);
-    void begin_transfer(XEvent& event, unsigned long property, unsigned long type, SelectionBytes bytes,
+    /// Puts the answer for one target in the reader's property; false when there is none.
+    bool answer_target(const TransferKey& reader, XSelection selection, unsigned long target,
+                       Clock::time_point now);
+    bool answer_multiple(const TransferKey& reader, XSelection selection, Clock::time_point now);
+    void begin_transfer(const TransferKey& reader, unsigned long type, SelectionBytes bytes,
                         Clock::time_point now);
     void send_next_piece(const TransferKey& key, Clock::time_point now);
     bool watches(unsigned long window) const;

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 
 struct SDL_Window;
@@ -11,7 +13,7 @@ class SelectionServer;
 
 /// While it lives, what the program puts on the clipboard or the primary selection reaches other X
 /// clients whatever its size, and an X protocol error is reported on standard error where it would have
-/// ended the program. Off X11 it does nothing.
+/// ended the program; at its end, a clipboard manager is handed the clipboard. Off X11 it does nothing.
 class X11Selections {
 public:
     explicit X11Selections(SDL_Window* window);
@@ -42,5 +44,8 @@ void report_x_errors(SelectionServer* server);
 
 /// Gives up the transfers whose readers stopped reading. Runs once a frame.
 void expire_selection_transfers();
+
+/// When a transfer next runs out of patience, for the frame loop to wake then however still the program is.
+std::optional<std::chrono::steady_clock::time_point> next_selection_expiry();
 
 }  // namespace quorvel

@@ -13,18 +13,10 @@
 namespace quorvel::app {
 namespace {
 
-using BlockEdit = bool (*)(Document&, Caret);
-
-/// Tells whether anything changed, and if so shows `done`.
-bool restructure(App& app, BlockEdit change, std::string_view done)
+/// The menu's changes of structure say what they did, and also what they could not do.
+void restructure(App& app, BlockEdit change, std::string_view done, std::string_view refused)
 {
-    const auto at_caret = [change](Document& doc, Selection& selection) {
-        return change(doc, selection.active);
-    };
-    if (!edit_focused(app, at_caret, AfterEdit::KeepSelection))
-        return false;
-    flash_status(app, done);
-    return true;
+    restructure_at_caret(app, {change, done, refused, AfterEdit::KeepSelection});
 }
 
 void renest_list_item(App& app, BlockEdit change)
@@ -70,18 +62,28 @@ bool run_block_structure_command(App& app, UiCommand command, const std::string&
     case HeadingDepth4: set_block_level(app, 4); break;
     case HeadingDepth5: set_block_level(app, 5); break;
     case HeadingDepth6: set_block_level(app, 6); break;
-    case MakeHeading: restructure(app, make_header, "Heading"); break;
+    case MakeHeading: restructure(app, make_header, "Heading", "Cannot make a heading of this block"); break;
 
-    case WrapInSection: restructure(app, wrap_in_section, "Wrapped in section"); break;
-    case WrapInArticle: restructure(app, wrap_in_article, "Wrapped in article"); break;
-    case UnwrapSectionArticle: restructure(app, unwrap_sectioning, "Unwrapped section/article"); break;
+    case WrapInSection:
+        restructure(app, wrap_in_section, "Wrapped in section", "Cannot wrap in section");
+        break;
+    case WrapInArticle:
+        restructure(app, wrap_in_article, "Wrapped in article", "Cannot wrap in article");
+        break;
+    case UnwrapSectionArticle:
+        restructure(app, unwrap_sectioning, "Unwrapped section/article", "No section or article to unwrap");
+        break;
     case PromoteSection: promote_section_at_caret(app); break;
     case DemoteSection:
-        if (!restructure(app, demote_section, "Section demoted"))
-            flash_status(app, "Cannot demote section (need previous section sibling)");
+        restructure(app, demote_section, "Section demoted",
+                    "Cannot demote section (need previous section sibling)");
         break;
-    case MoveSectionUp: restructure(app, move_section_up, "Section moved up"); break;
-    case MoveSectionDown: restructure(app, move_section_down, "Section moved down"); break;
+    case MoveSectionUp:
+        restructure(app, move_section_up, "Section moved up", "Cannot move section up");
+        break;
+    case MoveSectionDown:
+        restructure(app, move_section_down, "Section moved down", "Cannot move section down");
+        break;
     default: return false;
     }
     return true;

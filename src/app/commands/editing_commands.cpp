@@ -19,6 +19,7 @@
 #include "editing/block_editing.h"
 #include "editing/selecting.h"
 #include "editing/text_editing.h"
+#include "ui/core/clipboard_offer.h"
 
 namespace quorvel::app {
 namespace {
@@ -138,7 +139,7 @@ bool run_editing_command(App& app, UiCommand command, const std::string& argumen
     case CopyWebPageURL: copy_or_complain(app, pane_web_url(app, pane), kNoWebAddress); break;
     case OpenInBrowser: open_in_browser(app, pane_browser_url(app, pane)); break;
     case Paste:
-        if (const std::string text = clipboard_text(); !text.empty())
+        if (const std::string text = chrome::read_clipboard_text(); !text.empty())
             paste_into_document(app, text);
         break;
     case SelectAll: select_all(doc_of(app, pane), pane.sel); break;

@@ -9,12 +9,14 @@
 #include "app/clipboard/selection_text_job.h"
 #include "app/fetch/load_indicator.h"
 #include "app/hypertext/split_history.h"
+#include "app/input/tool_window_keys.h"
 #include "app/media/media_panel_input.h"
 #include "app/prompts/prompt.h"
 #include "app/shell/app.h"
 #include "app/shell/document_buffers.h"
 #include "app/shell/status_message.h"
 #include "app/views/edit_permission.h"
+#include "app/views/folds.h"
 #include "app/views/view_modes.h"
 #include "app/views/view_slots.h"
 #include "foundation/numbers.h"
@@ -168,7 +170,7 @@ Message mode_message(App& app)
     if (focused_pane(app).focus_section)
         return {{Info, "Focus section — body shows one section · outline picks target · Ctrl+Alt+F off"}};
     if (app.key_focus == KeyFocus::Outline && app.tool(WindowKind::Outline).open)
-        return {{Info, "Outline — ↑/↓ · ←/→ fold · Enter jump · Esc close · typing returns to the text"}};
+        return {{Info, "Outline — " + key_hint_line(outline_key_hints())}};
     return std::nullopt;
 }
 
@@ -324,7 +326,7 @@ void count_selection(App& app, Pane& pane, const CountsKey& key)
             return;
     }
     if (!counts.selecting) {
-        counts.selecting = SelectionTextJob::start(doc, key.selection, buffer->folds,
+        counts.selecting = SelectionTextJob::start(doc, key.selection, view_folds(app, pane),
                                                    [](std::string text) { return selection_counts(text); });
         counts.selecting_key = key;
     }

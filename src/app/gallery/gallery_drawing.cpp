@@ -30,9 +30,6 @@ constexpr int kGlowLong = 128;
 constexpr int kGlowShort = 48;
 constexpr std::uint8_t kGlowAlpha = 110;
 constexpr std::size_t kMaxFailureLines = 4;
-constexpr std::string_view kKeyHints = "\u2190/\u2192 step \u00b7 wheel / pinch / + \u2212 zoom \u00b7 0 fit "
-                                       "\u00b7 1 100% \u00b7 drag pan \u00b7 g grid "
-                                       "\u00b7 Esc page";
 
 constexpr Rgba kTitleColor{235, 235, 235};
 constexpr Rgba kCounterColor{160, 160, 165};
@@ -284,7 +281,8 @@ void draw_caption(App& app, const Pane& pane, const GalleryItem& item, const std
     draw_centred(app, fit_text(font, title, w - 3 * margin - 2 * counter_w), line, baseline, kTitleColor);
     app.renderer.draw_text(font, static_cast<float>(pane.view_x + w - margin - counter_w),
                            static_cast<float>(baseline), counter, kCounterColor);
-    draw_centred(app, fit_text(font, kKeyHints, w - 2 * margin), line, baseline + lh, kHintColor);
+    draw_centred(app, fit_text(font, key_hint_line(picture_key_hints()), w - 2 * margin), line, baseline + lh,
+                 kHintColor);
 }
 
 }  // namespace

@@ -85,6 +85,16 @@ void take_pointer(App& app, int view)
     app.key_focus = KeyFocus::Document;
 }
 
+constexpr KeyHint kPictureKeyHints[] = {
+    {"\u2190/\u2192", "step", {SDLK_LEFT, SDLK_RIGHT}},
+    {"wheel / pinch / + \u2212", "zoom", {SDLK_PLUS, SDLK_MINUS}},
+    {"0", "fit", {SDLK_0}},
+    {"1", "100%", {SDLK_1}},
+    {"drag", "pan"},
+    {"g", "grid", {SDLK_G}},
+    {"Esc", "page", {SDLK_ESCAPE}},
+};
+
 bool image_key(App& app, int view, std::uint32_t key, bool shift)
 {
     const int count = static_cast<int>(app.panes[view].gallery.items.size());
@@ -288,6 +298,11 @@ bool gallery_key(App& app, std::uint32_t keycode, bool ctrl, bool alt, bool shif
         return false;
     app.swallow_text = true;
     return true;
+}
+
+std::span<const KeyHint> picture_key_hints()
+{
+    return kPictureKeyHints;
 }
 
 std::string gallery_image_at(App& app, Pane& pane, int x, int y)

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "app/input/key_hints.h"
 #include "hypertext/locator.h"
 
 // Points are in window pixels. A handler answers whether it took the event.
@@ -32,6 +34,9 @@ bool gallery_pointer_motion(App& app, int x, int y);
 bool gallery_pointer_up(App& app);
 bool gallery_wheel(App& app, int view, int x, int y, int wheel_y);
 bool gallery_key(App& app, std::uint32_t keycode, bool ctrl, bool alt, bool shift);
+
+/// What the line under a picture names, with the keys that `gallery_key` takes for it.
+std::span<const KeyHint> picture_key_hints();
 
 /// The address of the picture under a point; empty for none.
 std::string gallery_image_at(App& app, Pane& pane, int x, int y);

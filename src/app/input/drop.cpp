@@ -23,6 +23,7 @@
 #include "app/windows/window_pointer.h"
 #include "code/file_language.h"
 #include "editing/object_insertion.h"
+#include "foundation/charset.h"
 #include "foundation/console.h"
 #include "foundation/dropped_address.h"
 #include "foundation/files.h"
@@ -120,7 +121,11 @@ void on_drop(App& app, const SDL_DropEvent& event)
 {
     if (!event.data || app.ui->popup_open())
         return;
-    if (const std::string address = dropped_navigation_target(event.data); !address.empty())
+    // Another program's text is UTF-8 only by its word.
+    const std::string dropped = event.type == SDL_EVENT_DROP_TEXT
+                                    ? handed_text_to_utf8(event.data, HandedCharset::Utf8)
+                                    : std::string(event.data);
+    if (const std::string address = dropped_navigation_target(dropped); !address.empty())
         open_dropped_url(app, point_of(event), address);
     else if (event.type == SDL_EVENT_DROP_FILE)
         take_dropped_file(app, point_of(event), event.data);

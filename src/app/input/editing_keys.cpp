@@ -24,11 +24,10 @@
 #include "editing/span_targets.h"
 #include "editing/table_editing.h"
 #include "editing/text_editing.h"
+#include "ui/core/clipboard_offer.h"
 
 namespace quorvel::app {
 namespace {
-
-using BlockEdit = bool (*)(Document&, Caret);
 
 bool edit_block(App& app, BlockEdit change, AfterEdit after = AfterEdit::Collapse)
 {
@@ -123,7 +122,7 @@ void press_return(App& app, const KeyPress& press)
 
 void paste_clipboard(App& app)
 {
-    std::string text = clipboard_text();
+    std::string text = chrome::read_clipboard_text();
     if (text.empty())
         return;
     if (prompt_has_keys(app)) {
@@ -136,6 +135,11 @@ void paste_clipboard(App& app)
 
 void press_tab(App& app, const KeyPress& press)
 {
+    // The caret of a page that takes no edits is hidden, and Tab has nothing to do with it there.
+    if (browsing(app)) {
+        focus_next_view(app);
+        return;
+    }
     Pane& pane = focused_pane(app);
     switch (doc_of(app, pane).get(pane.sel.active.node).kind) {
     case NodeKind::ListItem:
@@ -147,7 +151,7 @@ void press_tab(App& app, const KeyPress& press)
         break;
     case NodeKind::CodeBlock:
         // Code is indented with tabs as often as with spaces, and a pasted tab stays as it is.
-        if (press.held.shift || browsing(app))
+        if (press.held.shift)
             focus_next_view(app);
         else if (!prompt_has_keys(app))
             type_into_document(app, "\t");
@@ -165,6 +169,19 @@ void set_heading_by_digit(App& app, const KeyPress& press)
     edit_focused(app, set_level, AfterEdit::KeepSelection);
 }
 
+bool restructure_at_caret(App& app, const Restructuring& change)
+{
+    if (edit_block(app, change.edit, change.after)) {
+        if (!change.done.empty())
+            flash_status(app, change.done);
+        return true;
+    }
+    // On a page that takes no edits the edit has said why already.
+    if (!browsing(app))
+        flash_status(app, change.refused);
+    return false;
+}
+
 void make_heading_at_caret(App& app)
 {
     edit_block(app, make_header, AfterEdit::KeepSelection);
@@ -172,28 +189,22 @@ void make_heading_at_caret(App& app)
 
 void wrap_section_at_caret(App& app)
 {
-    edit_block(app, wrap_in_section, AfterEdit::KeepSelection);
+    restructure_at_caret(app, {wrap_in_section, "", "Cannot wrap in section", AfterEdit::KeepSelection});
 }
 
 void wrap_article_at_caret(App& app)
 {
-    edit_block(app, wrap_in_article, AfterEdit::KeepSelection);
+    restructure_at_caret(app, {wrap_in_article, "", "Cannot wrap in article", AfterEdit::KeepSelection});
 }
 
 void promote_section_at_caret(App& app)
 {
-    if (edit_block(app, promote_section))
-        flash_status(app, "Section promoted");
-    else if (!browsing(app))
-        flash_status(app, "Cannot promote section");
+    restructure_at_caret(app, {promote_section, "Section promoted", "Cannot promote section"});
 }
 
 void demote_section_at_caret(App& app)
 {
-    if (edit_block(app, demote_section))
-        flash_status(app, "Section demoted");
-    else if (!browsing(app))
-        flash_status(app, "Cannot demote section");
+    restructure_at_caret(app, {demote_section, "Section demoted", "Cannot demote section"});
 }
 
 void insert_block_after_caret(App& app, NodeKind kind)

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <string_view>
+
+#include "app/input/focused_edit.h"
 #include "document/node.h"
 #include "editing/list_editing.h"
 
@@ -16,11 +19,25 @@ void press_delete(App& app);
 void press_return(App& app, const KeyPress& press);
 void paste_clipboard(App& app);
 
-/// Indents a list item, moves on in a table, or else passes the focus to the next view.
+/// Indents a list item, moves on in a table, or else passes the focus to the next view, as it always does
+/// on a page that takes no edits.
 void press_tab(App& app, const KeyPress& press);
 
 /// Makes the caret's block a heading of the digit's level, or for 0 a paragraph.
 void set_heading_by_digit(App& app, const KeyPress& press);
+
+using BlockEdit = bool (*)(Document&, Caret);
+
+/// A change of the structure at the caret, with what is said when it is made and when it cannot be.
+struct Restructuring {
+    BlockEdit edit;
+    std::string_view done;  ///< Nothing is said when empty.
+    std::string_view refused;
+    AfterEdit after = AfterEdit::Collapse;
+};
+
+/// Makes the change, and says that it did or that it cannot. True when it changed the document.
+bool restructure_at_caret(App& app, const Restructuring& change);
 
 void make_heading_at_caret(App& app);
 void wrap_section_at_caret(App& app);

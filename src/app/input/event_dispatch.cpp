@@ -27,6 +27,7 @@
 #include "app/views/edit_permission.h"
 #include "app/views/view_slots.h"
 #include "app/windows/window_hit_test.h"
+#include "app/windows/window_stack.h"
 #include "layout/drawing/window_copies.h"
 #include "ui/core/clipboard_offer.h"
 #include "ui/ui.h"
@@ -215,6 +216,7 @@ void handle_event(App& app, SDL_Event& event)
     if (event.type == SDL_EVENT_WINDOW_PIXEL_SIZE_CHANGED)
         note_pixels_lost(app.window_copies);
     yield_keys_to_chrome(app);
+    release_keys_of_closed_window(app);
     if (back_key_leaves_gallery(app, event) || full_screen_media_takes(app, event) ||
         page_panel_takes(app, event))
         return;

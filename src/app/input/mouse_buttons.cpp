@@ -26,6 +26,7 @@
 #include "app/windows/window_pointer.h"
 #include "layout/hit_tests.h"
 #include "ui/core/chrome_metrics.h"
+#include "ui/core/clipboard_offer.h"
 #include "ui/ui.h"
 
 namespace quorvel::app {
@@ -48,7 +49,7 @@ void paste_at(App& app, int view, SDL_Point point)
 {
     if (pane_refuses_edits(app, pane_of(app, view)))
         return;
-    const std::string text = clipboard_text();
+    const std::string text = chrome::read_clipboard_text();
     if (text.empty())
         return;
     focus_caret_at(app, view, point.x, point.y);

@@ -58,7 +58,7 @@ void hover_marks(App& app, const ViewPoint& at)
     }
 }
 
-bool hover_image(HoverState& hover, const Document& doc, const ViewPoint& at)
+bool hover_image(HoverState& hover, const Document& doc, const ViewPoint& at, bool takes_edits)
 {
     const auto image = std::ranges::find_if(at.layout.images, [&at](const PositionedImage& candidate) {
         return is_block_image(candidate) && at.inside(candidate);
@@ -68,7 +68,7 @@ bool hover_image(HoverState& hover, const Document& doc, const ViewPoint& at)
     hover.image = image->node;
     hover.image_view = at.view;
     hover.image_thumb = image->thumb > 0;
-    hover.image_handle = on_resize_handle(*image, at);
+    hover.image_handle = takes_edits && on_resize_handle(*image, at);
 
     const InlineSpans& spans = doc.get(image->node).spans;
     const auto link = std::ranges::find_if(
@@ -101,10 +101,9 @@ void hover_text(HoverState& hover, LinkPreviewMemo& memo, const Document& doc, c
         hover.time_stamp = hit_test_timestamp(doc, at.layout, at.x, at.y, at.pane.scroll_y).value_or("");
 }
 
-/// A block's handle answers only where the block can be moved: in a view that takes edits.
 void hover_block(HoverState& hover, const Document& doc, const ViewPoint& at, bool takes_edits)
 {
-    if (hover.fold_node == kNoNode)
+    if (hover.fold_node == kNoNode && takes_edits)
         hover.task_node = task_box_under(doc, at);
     if (hover.task_node != kNoNode) {
         hover.task_view = at.view;
@@ -134,16 +133,19 @@ void find_hover(App& app, const ViewPoint& at)
         return;
     }
     hover_marks(app, at);
-    if (column_border_under(at, kColumnHoverReach)) {
+    // The handles of images, columns, tasks and blocks answer only where a press on them does something:
+    // in a view that takes edits.
+    const bool takes_edits = !pane_refuses_edits(app, at.pane);
+    if (takes_edits && column_border_under(at, kColumnHoverReach)) {
         hover.column_border = true;
         hover.column_view = at.view;
         return;
     }
-    if (hover_image(hover, doc, at))
+    if (hover_image(hover, doc, at, takes_edits))
         return;
     hover_text(hover, app.link_preview, doc, at);
     if (hover.stretch_node == kNoNode && hover.link_href.empty())
-        hover_block(hover, doc, at, !pane_refuses_edits(app, at.pane));
+        hover_block(hover, doc, at, takes_edits);
 }
 
 }  // namespace

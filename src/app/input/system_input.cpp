@@ -1,17 +1,8 @@
 #include "app/input/system_input.h"
 
-#include <memory>
-
-#include <SDL3/SDL_clipboard.h>
 #include <SDL3/SDL_mouse.h>
 
 namespace quorvel::app {
-
-std::string clipboard_text()
-{
-    const std::unique_ptr<char, decltype(&SDL_free)> text(SDL_GetClipboardText(), SDL_free);
-    return text ? text.get() : "";
-}
 
 SDL_Point mouse_position()
 {

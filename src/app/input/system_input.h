@@ -6,9 +6,6 @@
 
 namespace quorvel::app {
 
-/// The text on the clipboard; empty when it holds none.
-std::string clipboard_text();
-
 /// Where the mouse is, in window pixels.
 SDL_Point mouse_position();
 

@@ -188,6 +188,14 @@ void fold_selected_section(App& app, bool fold)
         toggle_section_fold(app, section);
 }
 
+constexpr KeyHint kOutlineKeyHints[] = {
+    {"\u2191/\u2193", "", {SDLK_UP, SDLK_DOWN}},
+    {"\u2190/\u2192", "fold", {SDLK_LEFT, SDLK_RIGHT}},
+    {"Enter", "jump", {SDLK_RETURN}},
+    {"Esc", "close", {SDLK_ESCAPE}},
+    {"typing", "returns to the text"},
+};
+
 bool outline_key(App& app, const KeyPress& press)
 {
     if (press.key == SDLK_ESCAPE) {
@@ -234,6 +242,11 @@ bool panel_key(App& app, const KeyPress& press)
     return std::ranges::any_of(kTreePanels, used_by) || history_key(app, press) ||
            revisions_key(app, press) || style_window_key(app, press, WindowKind::Styles) ||
            style_window_key(app, press, WindowKind::StyleManager) || context_key(app, press);
+}
+
+std::span<const KeyHint> outline_key_hints()
+{
+    return kOutlineKeyHints;
 }
 
 bool side_list_key(App& app, const KeyPress& press)

@@ -1,6 +1,7 @@
 #include "app/shell/frame_pacing.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <limits>
 #include <mutex>
@@ -8,6 +9,7 @@
 
 #include <SDL3/SDL_mouse.h>
 
+#include "app/clipboard/x11_selections.h"
 #include "app/input/gamepad.h"
 #include "app/shell/app.h"
 #include "app/views/edit_permission.h"
@@ -84,6 +86,12 @@ bool has_clockwork(const App& app)
     return draft_due || app.sheet_memories.unwritten() || !app.subscriptions.empty();
 }
 
+int milliseconds_until(std::chrono::steady_clock::time_point due)
+{
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(due - std::chrono::steady_clock::now());
+    return static_cast<int>(std::clamp<std::int64_t>(left.count(), 0, kUntilAnEvent));
+}
+
 }  // namespace
 
 int time_to_next_frame(const App& app, Ticks now)
@@ -105,6 +113,9 @@ int time_to_next_frame(const App& app, Ticks now)
         rest = std::min(rest, *field);
     if (const auto message_left = static_cast<std::int32_t>(app.status_until - now); message_left > 0)
         rest = std::min(rest, static_cast<int>(message_left));
+    // Another program that stopped reading a selection is let go at its time, though nothing else moves.
+    if (const auto expiry = next_selection_expiry())
+        rest = std::min(rest, milliseconds_until(*expiry));
     return rest;
 }
 

@@ -132,6 +132,17 @@ void unfocus_float(App& app, const FloatWindow& window)
         app.key_focus = KeyFocus::Document;
 }
 
+void release_keys_of_closed_window(App& app)
+{
+    if (app.key_focus == KeyFocus::Document)
+        return;
+    const auto holds_keys = [&](const FloatWindow& window) {
+        return window.open && float_active(app, window);
+    };
+    if (std::ranges::none_of(app.tool_windows, holds_keys))
+        app.key_focus = KeyFocus::Document;
+}
+
 void close_window(App& app, FloatWindow& window)
 {
     window.let_go();

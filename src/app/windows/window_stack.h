@@ -37,6 +37,10 @@ bool float_active(const App& app, const FloatWindow& window);
 /// Gives the keys back to the document, if this window has them.
 void unfocus_float(App& app, const FloatWindow& window);
 
+/// Gives the keys back to the document when the window that holds them is no longer open. A window closes
+/// in many ways (its own keys, its close box, a menu, a command), and none of them may keep the keys.
+void release_keys_of_closed_window(App& app);
+
 void close_window(App& app, FloatWindow& window);
 
 /// Closes the document window at an index of `soft_windows`. Unsaved edits that nothing else shows get a tab.

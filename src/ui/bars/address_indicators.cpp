@@ -27,6 +27,7 @@ constexpr const char* kFeedsMenu = "##url_feeds";
 
 struct Indicator {
     const char* id;
+    const char* name;  ///< What hover help calls it, and finds its topic by.
     const char* icon;
     const char* letter;  ///< Stands in for a missing icon.
     std::string help;
@@ -53,14 +54,20 @@ Indicator revision_indicator(bool viewing_revision)
 {
     constexpr const char* kId = "url_revision_snapshot";
     if (viewing_revision)
-        return {kId, "lock", "R", "Open editable document", UiCommand::OpenEditableDocument, true};
-    return {kId, "lock-open", "E", "View current revision (read-only)", UiCommand::OpenEditableDocument};
+        return {kId, "Revision", "lock", "R", "Open editable document", UiCommand::OpenEditableDocument,
+                true};
+    return {kId,
+            "Revision",
+            "lock-open",
+            "E",
+            "View current revision (read-only)",
+            UiCommand::OpenEditableDocument};
 }
 
 Indicator native_view_indicator(const UiState& state)
 {
     const char* lead = state.native_view ? "Back to the web page: " : "Native view: ";
-    return {"url_native",          "native",         "W", lead + state.alternate_view_address,
+    return {"url_native",          "Native view",    "native", "W", lead + state.alternate_view_address,
             UiCommand::NativeView, state.native_view};
 }
 
@@ -68,13 +75,19 @@ Indicator site_search_indicator(const UiState& state)
 {
     const std::string& id = state.site_search_engine;
     const UiSearchEngine* engine = find_engine(state, id);
-    return {"url_search",          "find", "?", "Search " + (engine ? engine->name : id),
-            UiCommand::SearchSite, false,  id};
+    return {"url_search",
+            "Search this site",
+            "find",
+            "?",
+            "Search " + (engine ? engine->name : id),
+            UiCommand::SearchSite,
+            false,
+            id};
 }
 
 Indicator languages_indicator(const UiState& state)
 {
-    Indicator indicator{"url_language", "language", "L", "This page in other languages:"};
+    Indicator indicator{"url_language", "Other languages", "language", "L", "This page in other languages:"};
     for (const UiPageLanguage& language : state.page_languages)
         if (!language.current)
             indicator.help += "\n  " + language_label(language);
@@ -84,7 +97,7 @@ Indicator languages_indicator(const UiState& state)
 
 Indicator feeds_indicator(const std::vector<PageOffer>& feeds)
 {
-    Indicator indicator{"url_feed", "site-feed", "F", {}, UiCommand::OpenPageFeed};
+    Indicator indicator{"url_feed", "Feeds", "site-feed", "F", {}, UiCommand::OpenPageFeed};
     if (feeds.size() == 1) {
         indicator.help = fmt::format("Open the page's feed: {}\n{}", feeds.front().title, feeds.front().url);
         indicator.arg = feeds.front().url;
@@ -109,20 +122,20 @@ std::vector<Indicator> indicators_of(const UiState& state)
     if (!state.page_feeds.empty())
         all.push_back(feeds_indicator(state.page_feeds));
     if (state.reader_available)
-        all.push_back({"url_reader", "reader", "R",
+        all.push_back({"url_reader", "Reader mode", "reader", "R",
                        state.reader_mode ? "Show the whole page (F9)" : "Reader mode (F9)",
                        UiCommand::ReaderMode, state.reader_mode});
     if (state.page_has_headings)
         all.push_back(
-            {"url_outline", "outline", "H",
+            {"url_outline", "Heading outline", "outline", "H",
              state.show_outline ? "Close heading outline (Ctrl+Shift+O)" : "Heading outline (Ctrl+Shift+O)",
              UiCommand::ToggleOutline});
     if (state.page_has_navigation)
-        all.push_back({"url_nav", "navigation", "N",
+        all.push_back({"url_nav", "Page navigation", "navigation", "N",
                        state.show_page_navigation ? "Close page navigation" : "Open page navigation",
                        UiCommand::PageNavigation, state.show_page_navigation});
     if (state.site_map_available)
-        all.push_back({"url_sitemap", "sitemap", "S",
+        all.push_back({"url_sitemap", "Site map", "sitemap", "S",
                        state.show_site_map ? "Close site map" : "Open site map", UiCommand::ToggleSiteMap,
                        state.show_site_map});
     return all;
@@ -138,7 +151,7 @@ bool indicator_button(const Frame& frame, const Indicator& indicator)
     const bool clicked = icon ? ImGui::ImageButton(indicator.id, icon, kIconSize * frame.scale)
                               : ImGui::Button(indicator.letter, kButtonSize * frame.scale);
     draw_toolbar_hover_face(indicator.active);
-    note_hover_help(indicator.id, indicator.help);
+    note_hover_help(fmt::format("{}##{}", indicator.name, indicator.id), indicator.help);
     item_tooltip(indicator.help, ImGuiHoveredFlags_DelayNormal);
     return clicked;
 }

@@ -9,6 +9,8 @@
 #include <SDL3/SDL.h>
 #include <imgui.h>
 
+#include "ui/core/clipboard_offer.h"
+
 namespace quorvel::imgui_sdl3 {
 namespace {
 
@@ -38,11 +40,6 @@ TextureHandle make_font_texture(SDL_Renderer* renderer)
 void Bridge::Release::operator()(SDL_Cursor* cursor) const
 {
     SDL_DestroyCursor(cursor);
-}
-
-void Bridge::Release::operator()(char* text) const
-{
-    SDL_free(text);
 }
 
 std::unique_ptr<Bridge> Bridge::start(SDL_Window* window, SDL_Renderer* renderer)
@@ -82,9 +79,9 @@ Bridge::~Bridge()
 
 const char* Bridge::clipboard_get(void* bridge)
 {
-    auto& text = static_cast<Bridge*>(bridge)->clipboard_text_;
-    text.reset(SDL_GetClipboardText());
-    return text ? text.get() : "";
+    std::string& text = static_cast<Bridge*>(bridge)->clipboard_text_;
+    text = chrome::read_clipboard_text();
+    return text.c_str();
 }
 
 void Bridge::new_frame(std::uint64_t clock_ms)

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "typeset/sdl_handles.h"
 #include "ui/core/draw_list_pictures.h"
@@ -35,7 +36,6 @@ public:
 private:
     struct Release {
         void operator()(SDL_Cursor* cursor) const;
-        void operator()(char* text) const;
     };
     using Cursor = std::unique_ptr<SDL_Cursor, Release>;
 
@@ -48,7 +48,7 @@ private:
     Cursor arrow_;
     Cursor hand_;
     Cursor text_cursor_;
-    std::unique_ptr<char, Release> clipboard_text_;
+    std::string clipboard_text_;
     std::optional<std::uint64_t> last_clock_ms_;
     /// The shape last shown for the chrome; the program may have put a cursor of its own over it since.
     int shown_shape_ = -1;
