@@ -54,6 +54,7 @@
 #include "app/views/view_slots.h"
 #include "app/windows/dock_layout.h"
 #include "app/windows/window_stack.h"
+#include "foundation/work_apart.h"
 #include "layout/drawing/window_copies.h"
 #include "ui/ui.h"
 
@@ -410,6 +411,7 @@ bool ending_asked()
 
 void run_frame(App& app)
 {
+    window_wait().renew();
     finish_first_screens(app);
     // Input that waits goes first: its layouts leave out no more than the band's rows need.
     if (!input_waits())
