@@ -19,6 +19,9 @@
 //                                       or the place SHARE of the way down, 0 to 1); "last:SHARE" is that
 //                                       share into the last block of text, and "FIRST then SECOND" types
 //                                       half the letters at each
+//   app_large_bench --letters-beside-bookmarks SMALL-FILE FILE BOOKMARKS-FILE start|end|middle|at:TEXT
+//                                       (the same, with the bookmarks of that file, which may mark
+//                                       passages in FILE)
 //   app_large_bench --letters           (the table of letters after pauses alone)
 //   app_large_bench --across-room SMALL-FILE FILE start|end|middle|at:TEXT LETTERS TIMES
 //                                       (LETTERS letters there, then a Backspace and a letter TIMES times,
@@ -444,7 +447,8 @@ void place_other_tile(WholeApp& program, std::string_view other)
 /// Letters typed 0.4 s apart at the start or the end of a document, with the frames of each pause run as
 /// the program's loop runs them; with `other`, while the other tile of a split shows the document there.
 LettersAfterPauses letters_after_pauses(const std::string& base_document, const std::string& document,
-                                        std::string_view place, std::string_view other = {})
+                                        std::string_view place, std::string_view other = {},
+                                        const std::string& bookmarks = {})
 {
     // Letters at one place and then at another: "FIRST then SECOND".
     std::string_view then;
@@ -456,6 +460,8 @@ LettersAfterPauses letters_after_pauses(const std::string& base_document, const 
     program.open(base_document);
     program.run_frames(10);
     const double base = own_megabytes("VmRSS");
+    if (!bookmarks.empty())
+        test::write_test_file(program.dirs.path("state/bookmarks"), test::read_test_file(bookmarks));
     program.open(document);
     program.run_frames(2);
     go_to_place(program, place);
@@ -600,16 +606,48 @@ std::string shape_name(const test::TableShape& shape)
     return name;
 }
 
+/// A paragraph of many inline formulas and one long display formula, each at three sizes.
+struct FormulaInput {
+    const char* name;
+    const char* file_name;
+    std::size_t inline_count = 0;  ///< Nought for a display formula.
+    std::size_t display_bytes = 0;
+};
+
+constexpr FormulaInput kFormulaInputs[] = {
+    {"10,000 inline formulas in one paragraph", "inline-10000.md", 10'000},
+    {"100,000 inline formulas in one paragraph", "inline-100000.md", 100'000},
+    {"1 million inline formulas in one paragraph", "inline-1000000.md", 1'000'000},
+    {"one display formula, 0.5 MB", "display-half.md", 0, kMegabyte / 2},
+    {"one display formula, 1 MB", "display-1.md", 0, kMegabyte},
+    {"one display formula, 5 MB", "display-5.md", 0, 5 * kMegabyte},
+};
+
+std::string formula_text(const FormulaInput& input)
+{
+    return input.inline_count > 0 ? inline_formulas(input.inline_count)
+                                  : long_display_formula(input.display_bytes);
+}
+
+void write_formulas(const test::TempDir& scratch)
+{
+    for (const FormulaInput& input : kFormulaInputs)
+        if (!std::filesystem::exists(scratch.path() + "/documents/" + input.file_name))
+            scratch.write(std::string("documents/") + input.file_name, formula_text(input));
+}
+
 /// Letters 0.4 s apart in an ordinary file, a long paragraph and tables of many shapes, each in a process
 /// of its own; the ordinary file first, as the others' yardstick.
 void measure_paused_letters(const test::TempDir& scratch, const std::string& base, LargeFigures& figures)
 {
     const auto letters_in = [&](std::string name, const std::string& file_name, const std::string& place,
-                                const std::string& other = {}) {
+                                const std::string& other = {}, const std::string& bookmarks = {}) {
         std::optional<LettersAfterPauses> letters;
         const std::string path = scratch.path() + "/documents/" + file_name;
         std::vector<std::string> arguments = {"--letters-after-pauses", base, path, place};
-        if (!other.empty())
+        if (!bookmarks.empty())
+            arguments = {"--letters-beside-bookmarks", base, path, bookmarks, place};
+        else if (!other.empty())
             arguments.push_back(other);
         if (const auto answer = output_of_own_process(arguments)) {
             LettersAfterPauses read;
@@ -628,6 +666,7 @@ void measure_paused_letters(const test::TempDir& scratch, const std::string& bas
     scratch.write("documents/word.md", long_word(20 * kMegabyte));
     scratch.write("documents/reference-table.md", reference_table(100'000));
     scratch.write("documents/numbered-paragraphs.md", numbered_paragraphs(kShortParagraphs));
+    write_formulas(scratch);
     for (const auto& [name, file_name, place] :
          {std::tuple{"ordinary markup, 1 MB, at the end", "ordinary.md", "end"},
           std::tuple{"reference table, 3.9 MB, last cell", "reference-table.md", "end"},
@@ -638,6 +677,41 @@ void measure_paused_letters(const test::TempDir& scratch, const std::string& bas
           std::tuple{"one word, 20 MB, at the start", "word.md", "start"},
           std::tuple{"2.6 million paragraphs, at the start", "numbered-paragraphs.md", "start"}})
         letters_in(name, file_name, place);
+    // Source files at three sizes each, highlighted as they are typed into.
+    for (const auto& [language, label] : {std::pair{SourceLanguage::C, "C"},
+                                          {SourceLanguage::Python, "Python"},
+                                          {SourceLanguage::JavaScript, "JavaScript"}})
+        for (const auto& [lines, count] : {std::pair{std::size_t{10'000}, "10,000"},
+                                           {std::size_t{100'000}, "100,000"},
+                                           {std::size_t{1'000'000}, "1 million"}}) {
+            const std::string file_name =
+                "source-" + std::to_string(lines) + std::string(source_suffix(language));
+            scratch.write("documents/" + file_name, source_file(language, lines));
+            for (const std::string place : {"end", "middle"})
+                letters_in(std::string(label) + ", " + count + " lines, at the " + place, file_name, place);
+        }
+    scratch.write("documents/unclosed.c", unclosed_strings_c(2'000'000));
+    letters_in("C, 2 million lines of unclosed strings, at the end", "unclosed.c", "end");
+    scratch.write("documents/unclosed.txt", unclosed_strings_c(2'000'000));
+    letters_in("the same as plain text, at the end", "unclosed.txt", "end");
+    // Bookmarks that quote passages spread through the page, found again as it changes.
+    for (const auto& [quotes, paragraphs, label] :
+         {std::tuple{std::size_t{300}, std::size_t{10'000}, "300 quotes, 10,000 paragraphs"},
+          std::tuple{std::size_t{1'000}, std::size_t{10'000}, "1,000 quotes, 10,000 paragraphs"},
+          std::tuple{std::size_t{1'000}, std::size_t{100'000}, "1,000 quotes, 100,000 paragraphs"}}) {
+        const std::string stem = "quoted-" + std::to_string(quotes) + "-" + std::to_string(paragraphs);
+        const std::string document =
+            scratch.write("documents/" + stem + ".md", numbered_paragraphs(paragraphs));
+        const std::string bookmarks =
+            scratch.write(stem + ".bookmarks", quoting_bookmarks(document, quotes, paragraphs));
+        for (const std::string_view place : {"middle", "end"})
+            letters_in(std::string(label) + ", " + std::string(place), stem + ".md", std::string(place), {},
+                       bookmarks);
+    }
+    for (const FormulaInput& input : kFormulaInputs)
+        for (const auto& [where, place] :
+             {std::pair{"at the end", "end"}, std::pair{"at the start", "start"}})
+            letters_in(std::string(input.name) + ", " + where, input.file_name, place);
     // A word without a space in a table's cell, at its end in the last cell and at its start in the head.
     for (const auto& [letters, label] :
          {std::pair{std::size_t{50'000}, "50,000"}, std::pair{std::size_t{200'000}, "200,000"},
@@ -775,6 +849,8 @@ LargeFigures measure_large()
          .figures =
              opening_in_own_process({"--finding-peak", base, scratch.path() + "/documents/paragraphs.md"}),
          .peak_target = kPeakTargetPerFileMegabyte * static_cast<double>(paragraphs.size()) / kMegabyte});
+    for (const FormulaInput& input : kFormulaInputs)
+        add(input.name, input.file_name, formula_text(input));
     add("100,000 table rows, Org", "table.org", long_table(100'000, TableFormat::Org));
     add("100,000 table rows, HTML", "table.html", long_table(100'000, TableFormat::Html));
     add("100,000 table rows, JATS", "table.xml", long_table(100'000, TableFormat::Jats));
@@ -943,10 +1019,16 @@ int main(int argc, char** argv)
     if (argc == 4 && std::string_view(argv[1]) == "--first-key-past-room")
         return measure_then_print(
             "app_large_bench", [&] { return first_key_past_room(argv[2], argv[3]); }, print_milliseconds);
-    if ((argc == 5 || argc == 6) && std::string_view(argv[1]) == "--letters-after-pauses")
+    const std::string_view mode = argc > 1 ? argv[1] : "";
+    if (((argc == 5 || argc == 6) && mode == "--letters-after-pauses") ||
+        (argc == 6 && mode == "--letters-beside-bookmarks"))
         return measure_then_print(
             "app_large_bench",
-            [&] { return letters_after_pauses(argv[2], argv[3], argv[4], argc == 6 ? argv[5] : ""); },
+            [&] {
+                if (mode == "--letters-beside-bookmarks")
+                    return letters_after_pauses(argv[2], argv[3], argv[5], {}, argv[4]);
+                return letters_after_pauses(argv[2], argv[3], argv[4], argc == 6 ? argv[5] : "");
+            },
             [](const LettersAfterPauses& letters) {
                 const LetterTimes& pixels = letters.to_pixels;
                 const LetterTimes& frame_end = letters.to_frame_end;

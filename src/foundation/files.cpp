@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
@@ -18,6 +19,8 @@ namespace quorvel {
 namespace {
 
 using FileStatus = struct stat;
+
+std::atomic<FileOpenWatch> g_open_watch = nullptr;
 
 constexpr std::size_t kReadChunk = 16 * 1024;
 
@@ -97,7 +100,14 @@ FileContents read_regular_file(const std::string& path, std::size_t limit, Exces
 
 FileHandle open_file(const std::string& path, const char* mode)
 {
+    if (const FileOpenWatch watch = g_open_watch.load())
+        watch(path);
     return FileHandle(std::fopen(system_name(path), mode));
+}
+
+void watch_file_opens(FileOpenWatch watch)
+{
+    g_open_watch.store(watch);
 }
 
 bool write_bytes(const FileHandle& file, std::string_view bytes)

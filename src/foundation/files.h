@@ -24,6 +24,12 @@ using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
 /// Opens a file with an `fopen` mode. Null on failure, with the reason in `errno`.
 FileHandle open_file(const std::string& path, const char* mode);
 
+/// Told the path of each file just before `open_file` opens it, as a test that makes a file hang is.
+using FileOpenWatch = void (*)(const std::string& path);
+
+/// Sets the watch of opening files; null for none, as there is unless a test sets one. Safe on any thread.
+void watch_file_opens(FileOpenWatch watch);
+
 /// Writes to an open file. False when this or an earlier write failed.
 [[nodiscard]] bool write_bytes(const FileHandle& file, std::string_view bytes);
 

@@ -119,6 +119,8 @@ std::string file_url_path(std::string_view address)
         consume_prefix(address, "localhost");
     if (!address.starts_with('/'))
         return {};
+    // A name's "?" and "#" are written escaped: bare, they begin the query and the fragment.
+    address = address.substr(0, address.find_first_of("?#"));
 
     const std::optional<std::string> path = percent_decode_strict(address);
     if (!path || std::ranges::any_of(*path, is_ascii_control))

@@ -31,7 +31,8 @@ bool looks_like_local_path(std::string_view text);
 /// The "file://" address of a local path. UTF-8 stays as it is and backslashes become slashes.
 std::string file_url(std::string_view path);
 
-/// The local path of a "file:" address; empty for another host, a bad escape or a control character.
+/// The local path of a "file:" address, without its query and fragment; empty for another host, a bad
+/// escape or a control character.
 std::string file_url_path(std::string_view address);
 
 }  // namespace quorvel

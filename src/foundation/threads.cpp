@@ -78,6 +78,16 @@ bool start_thread(std::function<void()> work)
     }
 }
 
+bool start_unwaited_thread(std::function<void()> work)
+{
+    try {
+        std::thread(std::move(work)).detach();
+        return true;
+    } catch (const std::system_error&) {
+        return false;
+    }
+}
+
 void run_apart_or_here(const std::function<void()>& work)
 {
     if (!start_thread(work))

@@ -12,6 +12,11 @@ namespace quorvel {
 /// any thread.
 [[nodiscard]] bool start_thread(std::function<void()> work);
 
+/// Runs `work` on a thread of its own that `end_started_threads` does not wait for, as a read of a file that
+/// may never answer: the work owns all that it reads, so that it may outlive the rest of the program. False
+/// where the system will start no more threads; then nothing has run. Safe on any thread.
+[[nodiscard]] bool start_unwaited_thread(std::function<void()> work);
+
 /// Runs `work` on a thread of its own, or else here and now, for work that ends by itself and that the
 /// caller polls for either way.
 void run_apart_or_here(const std::function<void()>& work);

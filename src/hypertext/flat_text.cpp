@@ -152,9 +152,14 @@ std::vector<QuoteMatch> find_positions(std::string_view text, const TextQuote& q
 
 FlatText flatten(const Document& doc, NodeId scope)
 {
+    return flatten_blocks(doc, text_nodes(doc, scope == kNoNode ? doc.root : scope));
+}
+
+FlatText flatten_blocks(const Document& doc, std::span<const NodeId> blocks)
+{
     FlatBuilder builder;
     FlatText& flat = builder.flat;
-    for (const NodeId id : text_nodes(doc, scope == kNoNode ? doc.root : scope)) {
+    for (const NodeId id : blocks) {
         const Node& block = doc.get(id);
         const Caret end = append_block(builder, block);
         if (!block.spans.empty())
@@ -192,11 +197,29 @@ std::size_t flat_offset(const Document& doc, const FlatText& flat, Caret caret)
     return run->from + utf8_byte_offset(run_text(flat, run), caret.offset - run->place.offset);
 }
 
-std::vector<QuoteMatch> find_quote(const FlatText& flat, const TextQuote& quote, std::size_t limit)
+std::optional<QuoteReach> quote_reach(const TextQuote& quote)
 {
     const TextQuote wanted = normalized(quote);
-    return wanted.start.empty() ? find_positions(flat.text, wanted, limit)
-                                : find_passages(flat.text, wanted, limit);
+    if (!wanted.end.empty())
+        return std::nullopt;
+    // A context is read past one space beside the passage, as `ends_before` and `starts_after` read it.
+    return QuoteReach{wanted.prefix.size() + 1, wanted.start.size(), wanted.suffix.size() + 1};
+}
+
+std::vector<QuoteMatch> find_quote(const FlatText& flat, const TextQuote& quote, std::size_t limit)
+{
+    return find_normalized_quote(flat, normalized(quote), limit);
+}
+
+TextQuote normalized_quote(const TextQuote& quote)
+{
+    return normalized(quote);
+}
+
+std::vector<QuoteMatch> find_normalized_quote(const FlatText& flat, const TextQuote& quote, std::size_t limit)
+{
+    return quote.start.empty() ? find_positions(flat.text, quote, limit)
+                               : find_passages(flat.text, quote, limit);
 }
 
 }  // namespace quorvel

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -26,6 +28,10 @@ struct FlatText {
 /// Flattens the text at and under a node, or of the whole document for `kNoNode`.
 FlatText flatten(const Document& doc, NodeId scope);
 
+/// Flattens text blocks one after another, as `flatten` does those of a subtree: the text of blocks that
+/// follow each other in the document is the part of the whole document's that they make.
+FlatText flatten_blocks(const Document& doc, std::span<const NodeId> blocks);
+
 /// The place of the character that a byte belongs to; `end` for the byte after the last.
 Caret flat_place(const FlatText& flat, std::size_t byte);
 
@@ -40,7 +46,27 @@ struct QuoteMatch {
     bool operator==(const QuoteMatch&) const = default;
 };
 
+/// The flat text that decides whether a quote's passage stands at a place: the bytes of context before the
+/// passage and after it, each with a space, and of the passage itself.
+struct QuoteReach {
+    std::size_t before = 0;
+    std::size_t passage = 0;
+    std::size_t after = 0;
+
+    std::size_t whole() const { return before + passage + after; }
+};
+
+/// None for a quote of a long passage by its ends, whose end may lie anywhere after its start.
+std::optional<QuoteReach> quote_reach(const TextQuote& quote);
+
 /// The first `limit` places that a quote names, ASCII case and white space aside.
 std::vector<QuoteMatch> find_quote(const FlatText& flat, const TextQuote& quote, std::size_t limit);
+
+/// A quote as it is matched: in ASCII lower case, its white space collapsed.
+TextQuote normalized_quote(const TextQuote& quote);
+
+/// `find_quote` for a quote that `normalized_quote` gave, as a search for many quotes in many texts keeps.
+std::vector<QuoteMatch> find_normalized_quote(const FlatText& flat, const TextQuote& quote,
+                                              std::size_t limit);
 
 }  // namespace quorvel

@@ -68,4 +68,10 @@ std::string cut_address(std::string_view address)
     return format_locator(locator);
 }
 
+std::string_view without_empty_fragment(std::string_view address)
+{
+    const bool empty_fragment = !address.empty() && address.find('#') == address.size() - 1;
+    return empty_fragment ? address.substr(0, address.size() - 1) : address;
+}
+
 }  // namespace quorvel

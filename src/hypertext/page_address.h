@@ -17,4 +17,8 @@ bool same_page(std::string_view a, std::string_view b);
 /// A locator with its point made the last of its cuts.
 std::string cut_address(std::string_view address);
 
+/// The address without the "#" that ends it when nothing follows its first "#": "page#" names the page,
+/// at its top. Any other address is given back whole.
+std::string_view without_empty_fragment(std::string_view address);
+
 }  // namespace quorvel

@@ -40,6 +40,17 @@ std::optional<ResolvedSelector> resolve_one(const Document& doc, NodeId scope, c
     return ResolvedSelector{range->anchor.node, range};
 }
 
+std::optional<TextQuote> lone_text_quote(const Locator& locator)
+{
+    // A lone cut that quotes a passage is its own point, for no further cut narrows it.
+    const Selector* const quote = locator.cuts.empty() ? (locator.point ? &*locator.point : nullptr)
+                                  : locator.cuts.size() == 1 && !locator.point ? &locator.cuts.front()
+                                                                               : nullptr;
+    if (!quote || quote->kind != SelectorKind::Text)
+        return std::nullopt;
+    return parse_text_quote(quote->value);
+}
+
 ResolvedLocator resolve_locator(const Document& doc, Locator& locator, std::string& missing)
 {
     ResolvedLocator resolved;

@@ -5,6 +5,7 @@
 
 #include "document/caret.h"
 #include "hypertext/locator.h"
+#include "hypertext/text_quote.h"
 
 namespace quorvel {
 
@@ -24,6 +25,10 @@ struct ResolvedLocator {
     std::optional<Selection> selection{};      ///< The text of the point, or else `cut_selection`.
     std::optional<Selection> cut_selection{};  ///< The text that a last `Text` or `Line` cut names.
 };
+
+/// The quote of a locator that names a passage by its text alone, in the whole document, where
+/// `resolve_locator` finds what `resolve_text` finds for it.
+std::optional<TextQuote> lone_text_quote(const Locator& locator);
 
 /// Resolves as much of a locator as still holds and trims it to that. `missing` receives the value of the
 /// first selector that does not.

@@ -52,14 +52,11 @@ const PositionedGlyph* nearest_in_band(const LayoutResult& layout, Band band, do
     return nearest;
 }
 
-}  // namespace
-
-CaretScreenPos caret_screen_pos(const LayoutResult& layout, Caret caret, double scroll, double height)
+/// Where the glyphs around a caret place it; none where its block has none.
+std::optional<CaretScreenPos> caret_among_glyphs(const LayoutResult& layout, Caret caret, double scroll,
+                                                 double height)
 {
     const auto at = [=](double x, double y) { return CaretScreenPos{x, y - scroll, height, true}; };
-    if (caret.node == kNoNode)
-        return {.height = height};
-
     const std::optional<std::uint32_t> number = glyph_at_or_before(layout, caret);
     const PositionedGlyph* glyph = number ? &layout.glyphs[*number] : nullptr;
     if (glyph && glyph->offset == caret.offset)
@@ -70,11 +67,50 @@ CaretScreenPos caret_screen_pos(const LayoutResult& layout, Caret caret, double 
         return at(line->x, line->y);
     if (glyph)
         return at(right_edge(layout, *number), glyph->y);
+    return std::nullopt;
+}
 
-    const auto box = layout.boxes.find(caret.node);
+/// Where a caret without glyphs stands in the box of its block.
+CaretScreenPos caret_in_box(const LayoutResult& layout, LayoutBoxes::iterator box, double scroll,
+                            double height)
+{
     if (box == layout.boxes.end())
         return {.height = height};
-    return at(box->x, box->y + kBaselineShare * height);
+    return {box->x, box->y + kBaselineShare * height - scroll, height, true};
+}
+
+}  // namespace
+
+CaretScreenPos caret_screen_pos(const LayoutResult& layout, Caret caret, double scroll, double height)
+{
+    if (caret.node == kNoNode)
+        return {.height = height};
+    if (const std::optional<CaretScreenPos> pos = caret_among_glyphs(layout, caret, scroll, height))
+        return *pos;
+    return caret_in_box(layout, layout.boxes.find(caret.node), scroll, height);
+}
+
+std::vector<CaretScreenPos> caret_screen_positions(const LayoutResult& layout, std::span<const Caret> carets,
+                                                   double scroll, double height)
+{
+    std::vector<CaretScreenPos> positions(carets.size(), {.height = height});
+    std::vector<std::size_t> boxed;
+    std::vector<NodeId> blocks;
+    for (std::size_t index = 0; index < carets.size(); ++index) {
+        if (carets[index].node == kNoNode)
+            continue;
+        if (const std::optional<CaretScreenPos> pos =
+                caret_among_glyphs(layout, carets[index], scroll, height)) {
+            positions[index] = *pos;
+            continue;
+        }
+        boxed.push_back(index);
+        blocks.push_back(carets[index].node);
+    }
+    const std::vector<LayoutBoxes::iterator> boxes = layout.boxes.find_each(blocks);
+    for (std::size_t each = 0; each < boxed.size(); ++each)
+        positions[boxed[each]] = caret_in_box(layout, boxes[each], scroll, height);
+    return positions;
 }
 
 std::optional<Caret> nearest_caret(const LayoutResult& layout, double x, double y)

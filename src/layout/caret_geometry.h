@@ -1,6 +1,8 @@
 #pragma once
 
 #include <optional>
+#include <span>
+#include <vector>
 
 #include "document/caret.h"
 #include "layout/layout_result.h"
@@ -17,6 +19,11 @@ struct CaretScreenPos {
 
 /// Finds a caret by its glyphs, else by a line outside the laid-out band, else by the box of its block.
 CaretScreenPos caret_screen_pos(const LayoutResult& layout, Caret caret, double scroll, double height);
+
+/// `caret_screen_pos` of many carets, whose blocks' boxes are looked for in one walk over the layout's boxes,
+/// as the marks of a long document are.
+std::vector<CaretScreenPos> caret_screen_positions(const LayoutResult& layout, std::span<const Caret> carets,
+                                                   double scroll, double height);
 
 /// The place before the glyph that is nearest to a document point: first in y, then in x.
 std::optional<Caret> nearest_caret(const LayoutResult& layout, double x, double y);

@@ -7,12 +7,23 @@
 
 #include "foundation/files.h"
 #include "foundation/string_map.h"
+#include "foundation/work_apart.h"
 #include "import/format_choice.h"
 
 namespace quorvel {
 namespace {
 
 constexpr std::size_t kMaxIncludedBytes = std::size_t{16} << 20;
+
+/// What the thread apart made of a file: nothing at all where it could not be read.
+using IncludeRead = std::optional<std::optional<Document>>;
+
+/// By the cache's key.
+StringMap<WorkApart<IncludeRead>>& include_reads()
+{
+    static StringMap<WorkApart<IncludeRead>> reads;
+    return reads;
+}
 
 /// Holds nothing for a file that does not parse, so that it is not parsed again for every layout.
 StringMap<std::optional<Document>>& external_doc_cache()
@@ -37,6 +48,15 @@ std::optional<Document> try_parse(const std::string& text, const std::string& pa
     }
 }
 
+/// Keeps what a file gave. One that cannot be read is not remembered, so that it is read once it can be.
+const Document* take_in(const std::string& key, IncludeRead read)
+{
+    if (!read)
+        return nullptr;
+    const auto entry = external_doc_cache().emplace(key, std::move(*read)).first;
+    return entry->second ? &*entry->second : nullptr;
+}
+
 }  // namespace
 
 IncludeSource split_include_src(std::string_view src)
@@ -45,25 +65,59 @@ IncludeSource split_include_src(std::string_view src)
     return {src.substr(0, hash), src.substr(hash)};
 }
 
-const Document* include_document(const std::string& path)
+IncludedDocument included_document(const std::string& path)
 {
     if (path.empty())
-        return nullptr;
+        return {};
     auto& cache = external_doc_cache();
     const std::string key = cache_key(path);
-    auto entry = cache.find(key);
-    if (entry == cache.end()) {
-        const FileContents file = read_file(path, kMaxIncludedBytes);
-        if (!file)
-            return nullptr;
-        entry = cache.emplace(key, try_parse(file.bytes, path)).first;
+    if (const auto entry = cache.find(key); entry != cache.end())
+        return {entry->second ? &*entry->second : nullptr};
+
+    auto& reads = include_reads();
+    auto read = reads.find(key);
+    if (read == reads.end()) {
+        WorkApart<IncludeRead> work([path]() -> IncludeRead {
+            const FileContents file = read_file(path, kMaxIncludedBytes);
+            if (!file)
+                return std::nullopt;
+            return try_parse(file.bytes, path);
+        });
+        read = reads.emplace(key, std::move(work)).first;
+        window_wait().wait(read->second);
     }
-    return entry->second ? &*entry->second : nullptr;
+    if (!read->second.ready())
+        return {.pending = true};
+    IncludeRead answer = read->second.take();
+    reads.erase(read);
+    return {take_in(key, std::move(answer))};
+}
+
+const Document* include_document(const std::string& path)
+{
+    return included_document(path).doc;
+}
+
+bool poll_included_documents()
+{
+    auto& reads = include_reads();
+    bool answered = false;
+    for (auto read = reads.begin(); read != reads.end();) {
+        if (!read->second.ready()) {
+            ++read;
+            continue;
+        }
+        take_in(read->first, read->second.take());
+        read = reads.erase(read);
+        answered = true;
+    }
+    return answered;
 }
 
 void clear_external_doc_cache()
 {
     external_doc_cache().clear();
+    include_reads().clear();
 }
 
 }  // namespace quorvel

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <span>
+#include <unordered_map>
 #include <utility>
 
 namespace quorvel {
@@ -174,6 +175,40 @@ LayoutBoxes::iterator LayoutBoxes::find(NodeId node) const
     }
     const std::size_t at = among_kept(from, size_);
     return {this, at};
+}
+
+std::vector<LayoutBoxes::iterator> LayoutBoxes::find_each(std::span<const NodeId> nodes) const
+{
+    // The first box of each node wanted; `size_` until one is met.
+    std::unordered_map<NodeId, std::size_t> first_box;
+    for (const NodeId node : nodes)
+        first_box.emplace(node, size_);
+    std::size_t left = first_box.size();
+    const auto meet = [&](NodeId node, std::size_t index) {
+        const auto wanted = first_box.find(node);
+        if (wanted != first_box.end() && wanted->second == size_) {
+            wanted->second = index;
+            --left;
+        }
+    };
+    std::size_t index = 0;
+    for (const Spanning& run : spanning_) {
+        const std::size_t first = std::min<std::size_t>(run.run.first, size_);
+        const std::size_t last = std::min<std::size_t>(run.run.end, size_);
+        for (; index < first && left > 0; ++index)
+            meet(stored_[index].node, index);
+        for (; index < last && left > 0; ++index)
+            meet(run.rows.nodes ? (*run.rows.nodes)[index - first] : stored_[index].node, index);
+        index = std::max(index, last);
+    }
+    for (; index < size_ && left > 0; ++index)
+        meet(stored_[index].node, index);
+
+    std::vector<iterator> found;
+    found.reserve(nodes.size());
+    for (const NodeId node : nodes)
+        found.push_back({this, first_box.at(node)});
+    return found;
 }
 
 HeldRow LayoutBoxes::row_at(double y, double top) const

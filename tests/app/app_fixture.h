@@ -62,11 +62,13 @@ protected:
     /// Runs after each frame that the fixture runs, to watch what it presented.
     virtual void after_frame() {}
 
+    /// Shuts the program down as its end does.
+    void stop();
+
     test::ScopedUserDirs dirs;
     float ui_scale = 0;  ///< Given to the next start as the command line's; 0 for the display's own.
 
 private:
-    void stop();
     void launch(const std::string& path, const std::string& second_path);
 
     std::unique_ptr<SDL_Window, decltype(&SDL_DestroyWindow)> window_{nullptr, SDL_DestroyWindow};

@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <string>
 #include <vector>
 
@@ -7,6 +9,8 @@
 #include "app/views/scrolling.h"
 #include "app/views/view_layout.h"
 #include "app/views/view_slots.h"
+#include "support/hanging_files.h"
+#include "support/time_budget.h"
 
 namespace quorvel::app {
 namespace {
@@ -57,6 +61,30 @@ TEST_F(FirstScreen, OfALongDocumentIsShownBeforeTheRestIsSteppedOver)
     EXPECT_NEAR(pane().layout.height, guessed, 0.1 * guessed);
     EXPECT_EQ(pane().scroll_y, pane_max_scroll(app(), pane()));
     EXPECT_TRUE(glyphs_show(last));
+}
+
+// Files on a stalled mount may never answer. A page that names them shows its first screen without them,
+// and the program ends at once when asked, although their threads still wait.
+TEST_F(FirstScreen, OfAPageThatNamesFilesThatDoNotAnswerIsShownAndTheProgramEndsWhenAsked)
+{
+    const test::HangingFiles hanging(
+        {dirs.write("stalled.bmp", "BM"), dirs.write("stalled.md", "# Elsewhere\n"), dirs.write("kmsg", "")});
+    const std::string page = "# Page\n\n![a](stalled.bmp)\n\n:::include stalled.md\n\nThe last words.\n";
+    for (const std::string& path : {dirs.write("page.md", page), dirs.path("kmsg")}) {
+        start_first_frame(path);
+        NodeId last = buffer().doc.root;
+        while (!buffer().doc.get(last).children.empty())
+            last = buffer().doc.get(last).children.back();
+        EXPECT_TRUE(glyphs_show(last)) << path;
+
+        const auto asked = std::chrono::steady_clock::now();
+        ASSERT_EQ(std::raise(SIGTERM), 0);
+        EXPECT_TRUE(run_frames_until([&] { return !app().running; })) << path;
+        stop();
+        EXPECT_LT(std::chrono::steady_clock::now() - asked, test::time_budget(std::chrono::milliseconds(300)))
+            << path;
+    }
+    EXPECT_GE(hanging.waits_begun(), 3);
 }
 
 // A key that comes before the first frame, as when a person presses it while the document is read, finds

@@ -567,12 +567,12 @@ TEST_F(Input, AltAndAnArrowStepBackAndForwardWhileTheOutlineHasTheKeys)
     hit({SDLK_RIGHT, SDL_KMOD_ALT});
     run_frames();
     EXPECT_EQ(shown(), "second.md");
-    EXPECT_TRUE(app().folded_sections.empty()) << "the steps fold nothing";
+    EXPECT_TRUE(buffer().section_folds.nodes.empty()) << "the steps fold nothing";
     EXPECT_EQ(app().key_focus, KeyFocus::Outline);
 
     hit({SDLK_LEFT});
     run_frames();
-    EXPECT_FALSE(app().folded_sections.empty()) << "Left alone folds the selected section";
+    EXPECT_FALSE(buffer().section_folds.nodes.empty()) << "Left alone folds the selected section";
     EXPECT_EQ(shown(), "second.md");
 }
 
@@ -747,6 +747,19 @@ TEST_F(Input, AQuitEventOfItsOwnEndsTheProgramAtOnce)
     SDL_PushEvent(&event);
     run_frames(1);
     EXPECT_FALSE(app().running);
+}
+
+TEST_F(Input, TheFrameThatTakesAQuitEventLaysNothingOutAgain)
+{
+    // A whole layout of a long document would hold the end up, as nothing asks it to give up any more.
+    start_with("text\n");
+    enter("x");
+    app().relayout = true;
+    SDL_Event event{SDL_EVENT_QUIT};
+    SDL_PushEvent(&event);
+    run_frames(1);
+    EXPECT_FALSE(app().running);
+    EXPECT_TRUE(app().relayout);
 }
 
 TEST_F(Input, TypingBelowTheViewsEdgeScrollsToTheCaret)

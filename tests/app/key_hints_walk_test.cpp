@@ -15,6 +15,7 @@
 #include "app/input/key_hints.h"
 #include "app/input/tool_window_keys.h"
 #include "app/prompts/prompt.h"
+#include "app/views/folds.h"
 #include "app/views/view_slots.h"
 #include "typeset/sdl_handles.h"
 #include "ui/ui.h"
@@ -141,7 +142,7 @@ protected:
         const int row = app().outline_sel;
         const NodeId section =
             row >= 0 && row < rows ? app().outline[static_cast<std::size_t>(row)].section : kNoNode;
-        const bool was_folded = app().folded_sections.contains(section);
+        const bool was_folded = section_folded(app(), section);
         const std::size_t windows_open = open_windows();
         press(key);
         const std::string what = walk + " then " + std::string(hint.names) + " " + std::string(hint.action);
@@ -151,7 +152,7 @@ protected:
             EXPECT_EQ(app().outline_sel, wanted >= 0 && wanted < rows ? wanted : row) << what;
         } else if (action == "fold") {
             const bool folds = section != kNoNode ? key == SDLK_LEFT : was_folded;
-            EXPECT_EQ(app().folded_sections.contains(section), folds) << what;
+            EXPECT_EQ(section_folded(app(), section), folds) << what;
         } else if (action == "jump") {
             EXPECT_EQ(app().key_focus, KeyFocus::Document) << what;
         } else if (action == "close") {

@@ -23,6 +23,7 @@
 #include "app_fixture.h"
 #include "document/text_queries.h"
 #include "foundation/files.h"
+#include "foundation/paths.h"
 #include "store/store_keys.h"
 #include "support/memory_database.h"
 
@@ -142,6 +143,82 @@ TEST_F(Navigation, AHashInAFolderNameIsNoFragment)
     EXPECT_EQ(caret_text(), "Two.");
     nav_step(app(), -1);
     EXPECT_EQ(caret_text(), "One.");
+}
+
+// "page#" names the page at its top in every form an address comes in; "#" alone, the top of the page shown.
+TEST_F(Navigation, AnEmptyFragmentOpensThePageAtItsTop)
+{
+    const std::string start = buffer().path;
+    const std::string next = folder + "/next.md";
+    const std::pair<std::string_view, std::function<void()>> forms[] = {
+        {"typed path", [&] { command(UiCommand::GoToAddress, next + "#"); }},
+        {"typed file address", [&] { command(UiCommand::GoToAddress, file_url(next) + "#"); }},
+        {"link", [&] { follow_link(app(), {.href = "next.md#"}); }},
+        {"link in a tab",
+         [&] { select_view_tab(app(), kMainView, open_link_in_tab(app(), kMainView, "next.md#")); }},
+        {"bookmark", [&] { navigate_to_url(app(), file_url(next) + "#"); }},
+    };
+    for (const auto& [form, open] : forms) {
+        navigate_to_url(app(), start);
+        open();
+        run_frames();
+        EXPECT_EQ(caret_text(), "Next") << form;
+        EXPECT_THAT(pane_address(app(), pane()), EndsWith("/next.md")) << form;
+        EXPECT_THAT(app().status_text, testing::Not(HasSubstr("No such file"))) << form;
+    }
+    ASSERT_TRUE(nav_step(app(), -1));
+    EXPECT_EQ(caret_text(), "Start") << "the history holds the page, not a page named with its \"#\"";
+
+    for (const auto& [form, to_top] : std::vector<std::pair<std::string_view, std::function<void()>>>{
+             {"link", [&] { follow_link(app(), {.href = "#"}); }},
+             {"typed", [&] { command(UiCommand::GoToAddress, "#"); }}}) {
+        press(SDLK_END, SDL_KMOD_CTRL);
+        run_frames();
+        ASSERT_GT(pane().scroll_y, 1000) << form;
+        to_top();
+        run_frames();
+        EXPECT_EQ(pane().scroll_y, 0) << form;
+        EXPECT_EQ(caret_text(), "Start") << form;
+    }
+
+    write("odd#", "Odd.\n");
+    navigate_to_url(app(), folder + "/odd#");
+    EXPECT_EQ(caret_text(), "Odd.") << "a file may be named so";
+}
+
+// A file address's query is none of its path, and a page that cannot be opened has no passage to miss.
+TEST_F(Navigation, AFileAddressWithAQueryOrAMissingFileSaysWhatIsTrue)
+{
+    command(UiCommand::GoToAddress, file_url(folder + "/next.md") + "?x=1#deep");
+    run_frames();
+    EXPECT_EQ(caret_text(), "Deep");
+    EXPECT_THAT(app().status_text, testing::Not(HasSubstr("not found")));
+
+    command(UiCommand::GoToAddress, file_url(folder + "/absent.md") + "#deep");
+    EXPECT_THAT(app().status_text, StartsWith("No such file or directory: "));
+    EXPECT_EQ(caret_text(), "Could not open page");
+}
+
+// The start opens at the place its address names without first reading a file of the address's whole name.
+TEST_F(Navigation, AStartAddressWithAFragmentOpensThePageAndSaysNothingUntrue)
+{
+    const std::string next = folder + "/next.md";
+    const std::pair<std::string, std::string_view> cases[] = {
+        {file_url(next) + "#deep", "Deep"},
+        {file_url(next) + "?x=1#deep", "Deep"},
+        {file_url(next) + "#", "Next"},
+        {next + "#deep", "Deep"},
+        {next + "#", "Next"},
+    };
+    for (const auto& [address, shown] : cases) {
+        testing::internal::CaptureStderr();
+        start(address);
+        run_frames();
+        EXPECT_THAT(testing::internal::GetCapturedStderr(), testing::Not(HasSubstr("Failed to open")))
+            << address;
+        EXPECT_EQ(caret_text(), shown) << address;
+        EXPECT_THAT(buffer().path, EndsWith("/next.md")) << address;
+    }
 }
 
 TEST_F(Navigation, LinksKeepTheirSchemesCutsAndPoints)

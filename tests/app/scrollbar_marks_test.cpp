@@ -468,7 +468,8 @@ TEST_F(ScrollbarMarks, OfTheFirstMatchesAreThoseOfAFreshWindowAndOfAWholeLayout)
             const bool finding = is_find_prompt(app().prompt.kind);
             const Selection selection = pane().sel;
             const double scroll = pane().scroll_y;
-            std::vector<NodeId> folded(app().folded_sections.begin(), app().folded_sections.end());
+            const auto& sections = buffer().section_folds.nodes;
+            std::vector<NodeId> folded(sections.begin(), sections.end());
             // Stretches that a match was shown in were opened.
             const FoldMap stretches = buffer().folds;
             const int height = app().window_h;

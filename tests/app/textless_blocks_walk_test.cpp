@@ -135,7 +135,7 @@ protected:
         ASSERT_TRUE(doc().has(caret.node)) << what;
         EXPECT_TRUE(is_text_node_kind(doc().get(caret.node).kind)) << what << ": in node " << caret.node;
         EXPECT_EQ(fold_hiding(doc(), caret.node, &buffer().folds), kNoNode) << what;
-        EXPECT_FALSE(app().folded_sections.contains(enclosing_section(doc(), caret.node)) &&
+        EXPECT_FALSE(buffer().section_folds.nodes.contains(enclosing_section(doc(), caret.node)) &&
                      !is_heading_kind(doc().get(caret.node).kind))
             << what;
     }

@@ -41,6 +41,7 @@
 #include "foundation/text.h"
 #include "foundation/user_dirs.h"
 #include "import/format_choice.h"
+#include "layout/caret_geometry.h"
 #include "layout/drawing/window_copies.h"
 #include "layout/glyph_runs.h"
 #include "ui/bars/edit_bar.h"
@@ -600,7 +601,14 @@ TEST_F(Views, KeepTheReadingPlaceWhenReaderModeHidesOrShowsThePageChrome)
     start_with(text + ":::\n\n" + long_text());
     run_frames(2);
     scroll_to(4000);
-    ASSERT_THAT(top_of_view().block, testing::StartsWith("Contents entry "));
+    const TopOfView in_chrome = top_of_view();
+    ASSERT_THAT(in_chrome.block, testing::StartsWith("Contents entry "));
+    for (int key = 0; key < 2; ++key) {
+        command(UiCommand::ReaderMode);
+        run_frames();
+    }
+    expect_same_top(top_of_view(), in_chrome, "back before the reader moved");
+
     set_reader(app(), pane(), true);
     run_frames();
     const ViewAnchor start = view_anchor_at(app(), pane(), 0, 0);
@@ -736,6 +744,110 @@ TEST_F(Views, FoldASectionOnlyInItsOwnDocument)
     EXPECT_EQ(pane_at(app(), static_cast<float>(divider.right()), 300), kSplitView);
 }
 
+// A document keeps its folded sections whichever view has the focus and whatever the other view does.
+TEST_F(Views, KeepASectionFoldedThroughWhatTheOtherViewsDocumentGoesThrough)
+{
+    const std::string third = start_with("Third.\n", "third.md").buffers.back().path;
+    const std::string other = start_with(long_text(), "other.md").buffers.back().path;
+    const std::string own = start_with("# One\n\nfirst\n\n# Two\n\nsecond\n").buffers.back().path;
+    start(own, other);
+    focus_view(app(), kMainView);
+    const NodeId section = first(NodeKind::Section);
+    toggle_section_fold(app(), section);
+    run_frames();
+    const Pane& left = app().panes[kMainView];
+    const std::size_t folded = left.layout.glyphs.size();
+
+    const std::pair<std::string_view, std::function<void()>> elsewhere[] = {
+        {"an edit", [&] { type("x"); }},
+        {"its undo", [&] { press(SDLK_Z, SDL_KMOD_CTRL); }},
+        {"its redo", [&] { press(SDLK_Y, SDL_KMOD_CTRL); }},
+        {"another page", [&] { navigate_to_url(app(), third); }},
+        {"an edit of that", [&] { type("y"); }},
+    };
+    focus_view(app(), kSplitView);
+    press(SDLK_PAGEDOWN);
+    for (const auto& [what, step] : elsewhere) {
+        step();
+        run_frames();
+        EXPECT_TRUE(folded_sections_of(app(), left)->contains(section)) << what;
+        EXPECT_EQ(left.layout.glyphs.size(), folded) << what;
+    }
+    focus_view(app(), kMainView);
+    run_frames();
+    EXPECT_TRUE(section_folded(app(), section));
+    EXPECT_EQ(left.layout.glyphs.size(), folded);
+}
+
+// Undo and redo bring the change they make into view, out of a fold too: a change made unseen is lost unseen.
+TEST_F(Views, ShowWhatUndoAndRedoChange)
+{
+    std::string text = "# Top\n\n" + long_text() + "# Far\n\nThe far words.\n\n" + long_text();
+    start_with(text);
+    const auto caret_shown = [&] {
+        const CaretScreenPos caret = caret_screen_pos(pane().layout, pane().sel.active, pane().scroll_y, 0);
+        return caret.valid && caret.y >= 0 && caret.y <= app().window_h;
+    };
+    const double bottom = 1e9;
+    for (const double away : {bottom, 0.0}) {
+        if (away == 0.0) {
+            for (const Node& node : TreeWalk(buffer().doc, buffer().doc.root))
+                if (node.kind == NodeKind::Paragraph && plain_text(node) == "The far words.")
+                    go_to_caret(app(), kMainView, Caret{node.id});
+            run_frames();
+        }
+        type("x");
+        for (const auto& [name, key] : {std::pair{"undo", SDLK_Z}, std::pair{"redo", SDLK_Y}}) {
+            pane().scroll_y = away;
+            run_frames();
+            ASSERT_FALSE(caret_shown()) << name;
+            press(key, SDL_KMOD_CTRL);
+            run_frames();
+            EXPECT_TRUE(caret_shown()) << name << (away == 0.0 ? ", far down" : ", at the top");
+        }
+    }
+
+    // The edit at "Far" was made inside its section, which a fold hides.
+    toggle_section_fold(app(), buffer().doc.get(pane().sel.active.node).parent);
+    run_frames();
+    press(SDLK_Z, SDL_KMOD_CTRL);
+    run_frames();
+    EXPECT_TRUE(caret_shown()) << "out of the fold";
+}
+
+// A fold changes the text that a view shows, so the place that the changes of size kept before it is spent.
+TEST_F(Views, KeepTheTextAtTheTopThroughAChangeOfSizeAfterAFold)
+{
+    std::string text;
+    for (int part = 0; part < 12; ++part) {
+        text += "# Part " + std::to_string(part) + "\n\n";
+        for (int line = 0; line < 15; ++line)
+            text += "Part " + std::to_string(part) + " paragraph " + std::to_string(line) +
+                    " has enough words in it to be broken anew whenever the view narrows.\n\n";
+    }
+    start_with(text);
+    const auto nudge_size = [&] {
+        int w = 0, h = 0;
+        SDL_GetWindowSize(app().window, &w, &h);
+        for (const int width : {w - 1, w}) {
+            SDL_SetWindowSize(app().window, width, h);
+            run_frames();
+        }
+    };
+    const auto top_text = [&] { return plain_text(buffer().doc, text_at_top(app(), pane()).caret.node); };
+    pane().scroll_y = 6000;
+    run_frames();
+    nudge_size();
+    const NodeId at_top = buffer().doc.get(text_at_top(app(), pane()).caret.node).parent;
+    for (const NodeId section : {first(NodeKind::Section), at_top}) {
+        toggle_section_fold(app(), section);
+        run_frames();
+        const std::string shown = top_text();
+        nudge_size();
+        EXPECT_EQ(top_text(), shown) << (section == at_top ? "the section at the top" : "a section above");
+    }
+}
+
 TEST_F(Views, OpenAFoldedSectionWhereAnEditWouldHideTheCaret)
 {
     start_with("# One\n\nfirst\n\n# Two\n\nsecond\n");
@@ -744,9 +856,9 @@ TEST_F(Views, OpenAFoldedSectionWhereAnEditWouldHideTheCaret)
     toggle_section_fold(app(), section);
 
     type("s");
-    EXPECT_TRUE(app().folded_sections.contains(section)) << "the heading still shows";
+    EXPECT_TRUE(section_folded(app(), section)) << "the heading still shows";
     press(SDLK_RETURN);
-    EXPECT_FALSE(app().folded_sections.contains(section));
+    EXPECT_FALSE(section_folded(app(), section));
     EXPECT_EQ(app().status_text, "Section expanded");
     type("shown");
     const NodeId typed_into = pane().sel.active.node;

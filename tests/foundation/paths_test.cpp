@@ -78,6 +78,16 @@ TEST(Paths, FileAddressesRoundTrip)
     EXPECT_EQ(file_url_path("file:/tmp/x"), "/tmp/x");
 }
 
+// What a name holds of "?" and "#" is escaped, so that bare, they end the path.
+TEST(Paths, TheQueryAndFragmentOfAFileAddressAreNoPartOfItsPath)
+{
+    for (std::string_view address : {"file:///d/a.html?x=1", "file:///d/a.html?x=1#b", "file:///d/a.html#",
+                                     "file:///d/a.html#b?c", "file://localhost/d/a.html?"})
+        EXPECT_EQ(file_url_path(address), "/d/a.html") << address;
+    EXPECT_EQ(file_url_path("file:///d/a%3F.html?q#f"), "/d/a?.html");
+    EXPECT_EQ(file_url_path("file:///?x"), "/");
+}
+
 TEST(Paths, RefusesFileAddressesThatAreRemoteOrMalformed)
 {
     for (std::string_view address : {"FILE:///a", "file:a", "file://", "file://server/share",

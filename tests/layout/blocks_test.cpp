@@ -1,4 +1,6 @@
+#include <chrono>
 #include <string>
+#include <thread>
 #include <unordered_set>
 #include <vector>
 
@@ -11,6 +13,7 @@
 #include "layout/included_documents.h"
 #include "layout/page_chrome.h"
 #include "markup/sexpr_document.h"
+#include "support/hanging_files.h"
 #include "support/temp_dir.h"
 
 namespace quorvel {
@@ -371,6 +374,27 @@ TEST_F(Blocks, IncludeOnlyRegularFilesThatParse)
     EXPECT_THAT(included("./good.md"), EndsWith("text"));
     clear_external_doc_cache();
     EXPECT_THAT(included("good.md"), EndsWith("changed"));
+}
+
+// A file on a stalled mount may never answer: the frame goes on without it and takes it in once it does.
+TEST_F(Blocks, AnIncludedFileIsAwaitedWhileItDoesNotAnswer)
+{
+    const test::TempDir dir;
+    request.base_path = dir.path();
+    dir.write("slow.md", "# Slow\n\ntext\n");
+    test::HangingFiles hanging({dir.path("slow.md")});
+    request.cut = add_include("slow.md");
+    lay_out();
+    EXPECT_EQ(shown(), "↗ slow.md|[waiting for file: slow.md]");
+    EXPECT_FALSE(poll_included_documents());
+
+    hanging.release();
+    const auto patience = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!poll_included_documents() && std::chrono::steady_clock::now() < patience)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    lay_out();
+    EXPECT_EQ(shown(), "↗ slow.md|Slow text");
+    clear_external_doc_cache();
 }
 
 TEST_F(Blocks, RepliesAreIndentedByTheirDepthAndEndlessChainsStop)

@@ -261,6 +261,26 @@ TEST_F(Paragraphs, SayInTheirPlaceThatFormulasTooLargeAreNotDrawn)
     }
 }
 
+TEST_F(Paragraphs, GiveUpAmongTheFormulasOfOneParagraphWhenAskedToStop)
+{
+    // One block of thousands of formulas takes seconds to set, which the program must not wait for to end.
+    const NodeId text = add(root, Paragraph, "Sums ");
+    for (int number = 0; number < 5000; ++number) {
+        doc.append_span(text, inline_math("x_{" + std::to_string(number) + "}", false));
+        doc.append_span(text, InlineSpan{.text = " "});
+    }
+    int asked = 0;
+    engine.set_stop_asked([&] { return ++asked > 0; });
+    lay_out();
+    EXPECT_TRUE(result.stopped);
+    EXPECT_GT(asked, 0);
+    engine.set_stop_asked({});
+    // What was set before it gave up is kept, and the next layout sets the rest.
+    lay_out();
+    EXPECT_FALSE(result.stopped);
+    EXPECT_EQ(result.math.size(), 5000u);
+}
+
 TEST_F(Paragraphs, ColourCodeByTheLexerUnlessACurrentOverlayKnowsBetter)
 {
     const NodeId code = add(root, CodeBlock, "return x;");

@@ -1,13 +1,17 @@
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gmock/gmock.h>
 #include <sys/stat.h>
 
 #include "foundation/files.h"
+#include "support/hanging_files.h"
 #include "support/scoped_user_dirs.h"
 #include "support/software_canvas.h"
 #include "typeset/images/image_cache.h"
@@ -233,6 +237,50 @@ TEST_F(Images, PutsADecodeOffWhileTheProgramIsAskedToEnd)
     const Image* drawn = cache.get(path, "");
     EXPECT_NE(drawn->texture, nullptr);
     EXPECT_FALSE(drawn->pending);
+}
+
+/// Takes in what the files that answer give, frame after frame, until `done` holds; false when it still
+/// does not after a minute.
+bool frames_until(ImageCache& cache, const std::function<bool()>& done)
+{
+    const auto patience = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    for (cache.poll(); !done(); cache.poll()) {
+        if (std::chrono::steady_clock::now() > patience)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        window_wait().renew();
+    }
+    return true;
+}
+
+// A file on a stalled mount may never answer. What it would give waits, whatever asks for it, and the frame
+// waits for no more than one such file; the others answer as ever.
+TEST_F(Images, AFileThatDoesNotAnswerWaitsAndComesOnceItDoes)
+{
+    const std::string slow = dir.write("slow.bmp", striped_bmp(8, 4));
+    const std::string stalled = dir.write("stalled.bmp", striped_bmp(4, 4));
+    const std::string quick = dir.write("quick.bmp", striped_bmp(4, 8));
+    test::HangingFiles hanging({slow, stalled});
+
+    const auto began = std::chrono::steady_clock::now();
+    for (const Image* image : {cache.measure(slow, ""), cache.get(slow, ""), cache.thumb(slow, "", 128),
+                               cache.measure(stalled, ""), cache.get(stalled, "")}) {
+        EXPECT_TRUE(image->pending);
+        EXPECT_FALSE(image->ok);
+        EXPECT_EQ(image->texture, nullptr);
+        EXPECT_THAT(image->error, IsEmpty());
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - began, 2 * kWindowWait);
+    EXPECT_FALSE(cache.poll());
+
+    // A decode that hangs holds up the others only until it is taken to hang.
+    EXPECT_TRUE(frames_until(cache, [&] { return cache.get(quick, "")->texture != nullptr; }));
+    EXPECT_TRUE(cache.measure(slow, "")->pending);
+
+    hanging.release();
+    EXPECT_TRUE(frames_until(cache, [&] { return cache.get(slow, "")->texture != nullptr; }));
+    EXPECT_EQ(size_of(*cache.get(slow, "")), (ThumbSize{8, 4}));
+    EXPECT_TRUE(frames_until(cache, [&] { return cache.thumb(stalled, "", 128)->texture != nullptr; }));
 }
 
 TEST_F(Images, RequestsARemotePictureOnceAndLoadsItWhenItHasCome)

@@ -1,6 +1,10 @@
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <random>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -202,6 +206,69 @@ TEST_F(MathInRealFont, DrawsWithinTheBoxItReports)
         EXPECT_GT(ink, 100) << tex;
         EXPECT_EQ(ink, canvas.ink()) << tex;
     }
+}
+
+/// Every pixel of the canvas, read back.
+std::vector<Rgba> pixels_of(const test::SoftwareCanvas& canvas)
+{
+    std::vector<Rgba> pixels;
+    for (int y = 0; y < canvas.height(); ++y)
+        for (int x = 0; x < canvas.width(); ++x)
+            pixels.push_back(canvas.pixel(x, y));
+    return pixels;
+}
+
+/// A long formula of fractions, roots, scripts and bars, of the seed's choosing.
+std::string seeded_formula(std::mt19937& random)
+{
+    static constexpr std::string_view kPieces[] = {"x",
+                                                   R"(\frac{a}{b})",
+                                                   R"(\sqrt{y})",
+                                                   "z^{2}_{i}",
+                                                   R"(\overline{ab})",
+                                                   R"(\sum_{k=1}^n k)",
+                                                   R"(\left(q\right))"};
+    std::string tex;
+    const auto count = std::uniform_int_distribution<int>(20, 200)(random);
+    for (int piece = 0; piece < count; ++piece) {
+        if (piece > 0)
+            tex += random() % 2 ? "+" : "=";
+        tex += kPieces[random() % std::size(kPieces)];
+    }
+    return tex;
+}
+
+TEST_F(MathInRealFont, DrawsTheSamePixelsWhenToldWhatCanBeSeen)
+{
+    int inked = 0;
+    for (unsigned seed = 1; seed <= 24; ++seed) {
+        std::mt19937 random(seed);
+        const std::string tex = seeded_formula(random);
+        const MathBox box = set(tex, font);
+        const auto x = static_cast<float>(std::uniform_int_distribution<int>(-3000, 350)(random));
+        const auto y = static_cast<float>(std::uniform_int_distribution<int>(-40, 260)(random));
+        const float scale = std::uniform_int_distribution<int>(8, 40)(random);
+        std::optional<SDL_Rect> clip;
+        if (seed % 3 != 0)
+            clip = SDL_Rect{std::uniform_int_distribution<int>(0, 150)(random),
+                            std::uniform_int_distribution<int>(0, 80)(random),
+                            std::uniform_int_distribution<int>(1, 250)(random),
+                            std::uniform_int_distribution<int>(1, 120)(random)};
+        SDL_SetRenderClipRect(canvas.renderer(), clip ? &*clip : nullptr);
+        SDL_FRect shown{0, 0, static_cast<float>(canvas.width()), static_cast<float>(canvas.height())};
+        if (clip)
+            SDL_RectToFRect(&*clip, &shown);
+
+        canvas.clear();
+        draw_math(canvas.renderer(), font, box, x, y, scale, {0, 0, 0});
+        const std::vector<Rgba> whole = pixels_of(canvas);
+        canvas.clear();
+        draw_math(canvas.renderer(), font, box, x, y, scale, {0, 0, 0}, shown);
+        EXPECT_EQ(pixels_of(canvas), whole) << "seed " << seed << ": " << tex;
+        inked += canvas.ink() > 0 ? 1 : 0;
+    }
+    SDL_SetRenderClipRect(canvas.renderer(), nullptr);
+    EXPECT_GT(inked, 8);
 }
 
 TEST_F(MathInRealFont, NeverDrawsARuleThinnerThanAPixel)

@@ -11,6 +11,7 @@
 #include "app/shell/document_buffers.h"
 #include "app/shell/platform_hooks.h"
 #include "app/shell/status_message.h"
+#include "app/views/folds.h"
 #include "app/views/placement.h"
 #include "app/views/view_layout.h"
 #include "app/views/view_modes.h"
@@ -45,7 +46,9 @@ void step_through_edits(App& app, bool (History::*step)(Document&, Selection&))
     note_edit(app, buffer);
     note_undone_to_saved(app, buffer.id);
     reset_blink(app);
-    app.relayout = true;
+    // The caret stands where the change was made: a change out of sight would be undone unseen.
+    reveal_edited_node(app, pane.sel.active.node);
+    app.relayout = app.caret_into_view = true;
 }
 
 void cut_selection(App& app)

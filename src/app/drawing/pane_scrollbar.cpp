@@ -77,11 +77,14 @@ public:
     }
 
     template <typename Mark>
-    void passages(const PageMarks<Mark>& page_marks)
+    void passages(PageMarks<Mark>& page_marks)
     {
-        for (const Mark& each : page_marks.marks) {
-            std::optional<double> y = caret_y(each.passage.anchor);
-            for (NodeId node = each.passage.anchor.node; !y && doc_.has(node); node = doc_.get(node).parent)
+        const std::vector<CaretScreenPos>& starts =
+            passage_starts(page_marks.marks, page_marks.on_track, pane_.layout, 1);
+        for (std::size_t index = 0; index < starts.size(); ++index) {
+            std::optional<double> y = starts[index].valid ? std::optional(starts[index].y) : std::nullopt;
+            for (NodeId node = page_marks.marks[index].passage.anchor.node; !y && doc_.has(node);
+                 node = doc_.get(node).parent)
                 y = node_y(node);
             mark(y, app_.style.bookmark);
         }

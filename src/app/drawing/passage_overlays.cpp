@@ -1,4 +1,7 @@
 #include <algorithm>
+#include <cstdint>
+#include <unordered_set>
+#include <vector>
 
 #include "app/drawing/overlay_canvas.h"
 #include "app/drawing/overlay_layers.h"
@@ -9,13 +12,31 @@
 namespace quorvel::app {
 namespace {
 
+/// The blocks that have glyphs in the canvas's band. A passage within one block that is none of them has
+/// nothing there to wash, and its pin stands out of sight, so neither is looked for glyph by glyph: a long
+/// page may hold thousands of marks.
+std::unordered_set<NodeId> blocks_in_band(const OverlayCanvas& canvas)
+{
+    std::unordered_set<NodeId> blocks;
+    for (const std::uint32_t number : glyphs_in_band(canvas.layout, canvas.band))
+        blocks.insert(canvas.layout.glyphs[number].node);
+    return blocks;
+}
+
+bool out_of_band(const std::unordered_set<NodeId>& in_band, const Selection& passage)
+{
+    return passage.anchor.node == passage.active.node && !in_band.contains(passage.anchor.node);
+}
+
 void wash(const OverlayCanvas& canvas, const Selection& range, Rgba color)
 {
     if (range.empty())
         return;
-    canvas.app.renderer.draw_selection(
-        selection_rects(canvas.doc, canvas.layout, range, canvas.origin_y, canvas.extents, canvas.band),
-        canvas.origin_x, color);
+    const std::vector<SelRect> rects =
+        selection_rects(canvas.doc, canvas.layout, range, canvas.origin_y, canvas.extents, canvas.band);
+    if (rects.empty())
+        return;
+    canvas.app.renderer.draw_selection(rects, canvas.origin_x, color);
     canvas.drew_anywhere();
 }
 
@@ -25,11 +46,13 @@ Rect icon_rect(const OverlayCanvas& canvas, const MarginIcon& icon)
             static_cast<int>(icon.h)};
 }
 
-void draw_annotations(const OverlayCanvas& canvas)
+void draw_annotations(const OverlayCanvas& canvas, const std::unordered_set<NodeId>& in_band)
 {
     App& app = canvas.app;
     const std::vector<AnnotationMark>& marks = canvas.pane.annotation_marks.marks;
     for (const AnnotationMark& mark : marks) {
+        if (out_of_band(in_band, mark.passage))
+            continue;
         wash(canvas, mark.passage, app.style.bookmark);
         if (mark.annotation == app.selected_annotation)
             wash(canvas, mark.passage, app.style.bookmark);
@@ -76,13 +99,15 @@ Rgba darkened(Rgba color)
     return {dim(color.r), dim(color.g), dim(color.b)};
 }
 
-void draw_bookmarks(const OverlayCanvas& canvas)
+void draw_bookmarks(const OverlayCanvas& canvas, const std::unordered_set<NodeId>& in_band)
 {
     App& app = canvas.app;
     const Rgba color = app.style.bookmark;
     const std::vector<BookmarkMark>& marks = canvas.pane.bookmark_marks.marks;
     const std::vector<Selection>& located = canvas.pane.point_ranges;
     for (const BookmarkMark& mark : marks) {
+        if (out_of_band(in_band, mark.passage))
+            continue;
         if (mark.passage.empty())
             draw_pin(canvas, mark.passage.active);
         else if (std::ranges::find(located, mark.passage) == located.end())
@@ -101,10 +126,15 @@ void draw_passage_marks(const OverlayCanvas& canvas)
 {
     update_bookmark_marks(canvas.app, canvas.pane);
     update_annotation_marks(canvas.app, canvas.pane);
-    if (annotation_marks_fresh(canvas.pane))
-        draw_annotations(canvas);
-    if (bookmark_marks_fresh(canvas.pane))
-        draw_bookmarks(canvas);
+    const bool annotations =
+        annotation_marks_fresh(canvas.pane) && !canvas.pane.annotation_marks.marks.empty();
+    const bool bookmarks = bookmark_marks_fresh(canvas.pane) && !canvas.pane.bookmark_marks.marks.empty();
+    const std::unordered_set<NodeId> in_band =
+        annotations || bookmarks ? blocks_in_band(canvas) : std::unordered_set<NodeId>{};
+    if (annotations)
+        draw_annotations(canvas, in_band);
+    if (bookmarks)
+        draw_bookmarks(canvas, in_band);
     for (const Selection& range : canvas.pane.point_ranges)
         wash(canvas, range, canvas.app.style.mark);
 }

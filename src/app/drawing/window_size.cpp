@@ -52,7 +52,7 @@ void relayout_if_needed(App& app)
 {
     if (!app.relayout || !usable_size(app.window_w, app.window_h))
         return;
-    follow_focused_document(app);
+    follow_shown_documents(app);
     layout_panes(app);
     if (app.caret_into_view) {
         app.caret_into_view = false;

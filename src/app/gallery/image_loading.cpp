@@ -12,6 +12,7 @@
 #include "app/views/view_layout.h"
 #include "foundation/text.h"
 #include "foundation/threads.h"
+#include "layout/included_documents.h"
 #include "store/snapshot_images.h"
 #include "store/snapshot_refs.h"
 #include "typeset/images/remote_images.h"
@@ -164,7 +165,9 @@ void poll_images(App& app)
         were_pages = std::exchange(shared.were_pages, {});
     }
     app.images.reset_preview_demand();
-    const bool changed = app.images.poll();
+    const bool pictures_came = app.images.poll();
+    // Included documents are files that a page names, as its pictures are, and come in the same way.
+    const bool changed = poll_included_documents() || pictures_came;
     for (const ImageFetchResult& result : results)
         app.images.remote_done(result.address, result.ok, result.error);
     for (const std::string& address : were_pages)

@@ -36,13 +36,10 @@ double line_height(App& app, const Pane& pane)
     return static_cast<double>(fonts.pick(FontRole::regular).height());
 }
 
-/// Where a caret is drawn, when it is near enough to the view to matter.
-std::optional<CaretScreenPos> caret_near_view(const Pane& pane, const Caret& caret, double line)
+/// Whether a caret is drawn near enough to the view to matter.
+bool near_view(const Pane& pane, const CaretScreenPos& pos, double line)
 {
-    const CaretScreenPos pos = caret_screen_pos(pane.layout, caret, pane.scroll_y, line);
-    if (!pos.valid || pos.y < -line || pos.y > static_cast<double>(pane.view_h) + line)
-        return std::nullopt;
-    return pos;
+    return pos.valid && pos.y >= -line && pos.y <= static_cast<double>(pane.view_h) + line;
 }
 
 bool bookmark_overlaps(const MarginIcon& earlier, const MarginIcon& icon)
@@ -68,16 +65,24 @@ void make_room(const std::vector<MarginIcon>& placed, MarginIcon& icon, const Ic
 /// An icon for each mark near the view that `icon_for` gives one, moved left of those before it that it
 /// covers.
 template <typename Mark, typename IconFor, typename Overlaps>
-std::vector<MarginIcon> place_icons(App& app, const Pane& pane, const std::vector<Mark>& marks,
-                                    IconFor icon_for, const IconStyle& style, Overlaps overlaps)
+std::vector<MarginIcon> place_icons(App& app, Pane& pane, PageMarks<Mark>& page_marks, IconFor icon_for,
+                                    const IconStyle& style, Overlaps overlaps)
 {
     std::vector<MarginIcon> icons;
     const double line = line_height(app, pane);
+    const std::vector<Mark>& marks = page_marks.marks;
+    // Where a caret a pixel high stands, which the scrollbar's marks keep: one of a line's height stands no
+    // higher and at most a line lower, so only the marks near the view are placed again at that height.
+    const std::vector<CaretScreenPos>& starts = passage_starts(marks, page_marks.on_track, pane.layout, 1);
     for (std::size_t index = 0; index < marks.size(); ++index) {
-        const std::optional<CaretScreenPos> pos = caret_near_view(pane, marks[index].passage.anchor, line);
-        if (!pos)
+        const double top = starts[index].y - pane.scroll_y;
+        if (!starts[index].valid || top > static_cast<double>(pane.view_h) + line || top < -2 * line)
             continue;
-        std::optional<MarginIcon> icon = icon_for(marks[index], *pos);
+        const CaretScreenPos pos =
+            caret_screen_pos(pane.layout, marks[index].passage.anchor, pane.scroll_y, line);
+        if (!near_view(pane, pos, line))
+            continue;
+        std::optional<MarginIcon> icon = icon_for(marks[index], pos);
         if (!icon)
             continue;
         icon->index = index;
@@ -117,7 +122,7 @@ std::vector<MarginIcon> bookmark_icons(App& app, Pane& pane)
         return MarginIcon{0, std::max(kMinIconX, anchor - kBookmarkIcon.left_gap), pos.y - 0.8 * pos.height,
                           kBookmarkIcon.width, std::max(12.0, 0.8 * pos.height)};
     };
-    return place_icons(app, pane, pane.bookmark_marks.marks, icon_for, kBookmarkIcon, bookmark_overlaps);
+    return place_icons(app, pane, pane.bookmark_marks, icon_for, kBookmarkIcon, bookmark_overlaps);
 }
 
 std::vector<MarginIcon> annotation_icons(App& app, Pane& pane)
@@ -131,7 +136,7 @@ std::vector<MarginIcon> annotation_icons(App& app, Pane& pane)
         return MarginIcon{0, std::max(kMinIconX, pos.x - kNoteIcon.left_gap), pos.y - 0.8 * pos.height,
                           kNoteIcon.width, 10};
     };
-    return place_icons(app, pane, pane.annotation_marks.marks, icon_for, kNoteIcon, note_overlaps);
+    return place_icons(app, pane, pane.annotation_marks, icon_for, kNoteIcon, note_overlaps);
 }
 
 const BookmarkMark* bookmark_icon_at(App& app, Pane& pane, double x, double y)

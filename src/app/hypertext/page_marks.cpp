@@ -1,6 +1,11 @@
 #include "app/hypertext/page_marks.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <optional>
+#include <span>
+#include <utility>
+#include <vector>
 
 #include "app/hypertext/margin_marks.h"
 #include "app/hypertext/pane_locator.h"
@@ -41,16 +46,79 @@ bool restart(PageMarks<Mark>& marks, const Pane& pane, std::uint64_t generation,
     const bool relaid = marks.layout != pane.layout.generation;
     if (!changed && (!relaid || (haste == Haste::Paced && now - marks.tick < kRelayoutPauseMs)))
         return false;
-    marks = {pane.buffer, generation, pane.layout.generation, now, {}};
+    if (marks.buffer != pane.buffer)
+        marks.quotes = {};
+    marks.buffer = pane.buffer;
+    marks.generation = generation;
+    marks.layout = pane.layout.generation;
+    marks.tick = now;
+    marks.marks.clear();
+    marks.on_track = {};
     return true;
 }
+
+/// Which passage a locator marks.
+enum class Fit {
+    WhatHolds,    ///< The passage of as much of it as still holds, if that names one.
+    WholeOrNone,  ///< Only if all of it holds: its passage, or else the block of its cuts.
+};
+
+/// The passages that many locators name, each found as `resolve_locator` finds it: those that quote a passage
+/// by its text alone are found where the last layout left them.
+class PassageFinder {
+public:
+    PassageFinder(const Document& doc, QuotePlaces& kept, Fit fit) : doc_(doc), kept_(kept), fit_(fit) {}
+
+    /// Adds a locator, whose passage `found` answers in the order of adding.
+    void add(Locator locator)
+    {
+        if (std::optional<TextQuote> quote = lone_text_quote(locator)) {
+            quoted_.push_back(passages_.size());
+            quotes_.push_back(std::move(*quote));
+            passages_.emplace_back();
+        } else {
+            passages_.push_back(resolved(std::move(locator)));
+        }
+    }
+
+    /// The passage of each locator added, or none where it names none.
+    const std::vector<std::optional<Selection>>& found()
+    {
+        const std::span<const std::optional<Selection>> places = kept_.find(doc_, quotes_);
+        for (std::size_t index = 0; index < quoted_.size(); ++index)
+            passages_[quoted_[index]] = places[index];
+        return passages_;
+    }
+
+private:
+    std::optional<Selection> resolved(Locator locator) const
+    {
+        std::string missing;
+        const ResolvedLocator found = resolve_locator(doc_, locator, missing);
+        if (fit_ == Fit::WhatHolds)
+            return found.selection;
+        if (!missing.empty())
+            return std::nullopt;
+        if (!found.selection && found.cut != kNoNode)
+            return node_range(doc_, found.cut);
+        return found.selection;
+    }
+
+    const Document& doc_;
+    QuotePlaces& kept_;
+    Fit fit_;
+    std::vector<std::optional<Selection>> passages_;
+    std::vector<std::size_t> quoted_;
+    std::vector<TextQuote> quotes_;
+};
 
 void find_annotation_marks(App& app, Pane& pane)
 {
     const std::string page = pane_page(app, pane);
     const DocBuffer& buffer = buf(app, pane.buffer);
     const std::string& key = buffer.doc_key.empty() ? page : buffer.doc_key;
-    const Document& doc = doc_of(app, pane);
+    PassageFinder finder(doc_of(app, pane), pane.annotation_marks.quotes, Fit::WholeOrNone);
+    std::vector<AnnotationMark> marks;
     for (const AnnotationLayer& layer : app.annotation_layers) {
         if (app.hidden_annotation_layers.contains(layer.id))
             continue;
@@ -61,18 +129,18 @@ void find_annotation_marks(App& app, Pane& pane)
                 Locator locator = parse_locator(target.locator);
                 if (locator.page != key && !same_page(locator.page, page))
                     continue;
-                std::string missing;
-                const ResolvedLocator found = resolve_locator(doc, locator, missing);
-                std::optional<Selection> passage = found.selection;
-                if (!passage && found.cut != kNoNode)
-                    passage = node_range(doc, found.cut);
-                if (!missing.empty() || !passage) {
-                    ++pane.unplaced_annotations;
-                    continue;
-                }
-                pane.annotation_marks.marks.push_back(
-                    {annotation.id, layer.id, annotation.motivation, annotation.body, *passage});
+                finder.add(std::move(locator));
+                marks.push_back({annotation.id, layer.id, annotation.motivation, annotation.body, {}});
             }
+    }
+    const std::vector<std::optional<Selection>>& passages = finder.found();
+    for (std::size_t index = 0; index < marks.size(); ++index) {
+        if (!passages[index]) {
+            ++pane.unplaced_annotations;
+            continue;
+        }
+        marks[index].passage = *passages[index];
+        pane.annotation_marks.marks.push_back(std::move(marks[index]));
     }
 }
 
@@ -118,15 +186,19 @@ void update_bookmark_marks(App& app, Pane& pane)
     const std::string page = pane_page(app, pane);
     if (page.empty())
         return;
-    const Document& doc = doc_of(app, pane);
+    PassageFinder finder(doc_of(app, pane), pane.bookmark_marks.quotes, Fit::WhatHolds);
+    std::vector<const Bookmark*> marked;
     for (const Bookmark& bookmark : app.bookmarks) {
         Locator locator = parse_locator(bookmark.address);
         if (!points_into(locator, page))
             continue;
-        std::string missing;
-        if (const ResolvedLocator found = resolve_locator(doc, locator, missing); found.selection)
-            pane.bookmark_marks.marks.push_back({bookmark.address, *found.selection});
+        finder.add(std::move(locator));
+        marked.push_back(&bookmark);
     }
+    const std::vector<std::optional<Selection>>& passages = finder.found();
+    for (std::size_t index = 0; index < marked.size(); ++index)
+        if (passages[index])
+            pane.bookmark_marks.marks.push_back({marked[index]->address, *passages[index]});
 }
 
 void update_annotation_marks(App& app, Pane& pane)

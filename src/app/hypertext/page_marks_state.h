@@ -6,6 +6,8 @@
 
 #include "app/shell/ids.h"
 #include "document/caret.h"
+#include "hypertext/quote_places.h"
+#include "layout/caret_geometry.h"
 
 namespace quorvel::app {
 
@@ -22,6 +24,14 @@ struct AnnotationMark {
     Selection passage;
 };
 
+/// Where the passages of a view's marks begin in one layout, with no scrolling, as a caret of one height
+/// stands there.
+struct PassageStarts {
+    std::uint64_t layout = 0;
+    double height = 0;
+    std::vector<CaretScreenPos> starts;
+};
+
 /// The marks of a view, and what they were found for. Only those of its current layout are used.
 template <typename Mark>
 struct PageMarks {
@@ -30,6 +40,27 @@ struct PageMarks {
     std::uint64_t layout = 0;
     Ticks tick = 0;
     std::vector<Mark> marks;
+    /// Where the marks that quote a passage by its text stood in the last layout of the same buffer.
+    QuotePlaces quotes;
+    /// Where the marks' passages begin, found once for each layout for their places on the scrollbar and
+    /// for the icons beside those in sight: a long page may hold thousands of marks, most of them out of
+    /// sight.
+    PassageStarts on_track;
 };
+
+/// The starts of the marks' passages in a layout, as `caret_screen_pos` finds them with no scrolling.
+template <typename Mark>
+const std::vector<CaretScreenPos>& passage_starts(const std::vector<Mark>& marks, PassageStarts& kept,
+                                                  const LayoutResult& layout, double height)
+{
+    if (kept.layout != layout.generation || kept.height != height || kept.starts.size() != marks.size()) {
+        std::vector<Caret> anchors;
+        anchors.reserve(marks.size());
+        for (const Mark& mark : marks)
+            anchors.push_back(mark.passage.anchor);
+        kept = {layout.generation, height, caret_screen_positions(layout, anchors, 0, height)};
+    }
+    return kept.starts;
+}
 
 }  // namespace quorvel::app

@@ -184,7 +184,7 @@ void fold_selected_section(App& app, bool fold)
     if (app.outline_sel < 0 || app.outline_sel >= std::ssize(app.outline))
         return;
     const NodeId section = app.outline[static_cast<std::size_t>(app.outline_sel)].section;
-    if (section != kNoNode && app.folded_sections.contains(section) != fold)
+    if (section != kNoNode && section_folded(app, section) != fold)
         toggle_section_fold(app, section);
 }
 

@@ -35,6 +35,8 @@ bool navigate_anchor_link(App& app, int view, const std::string& href, NavLink l
         return false;
     Pane& pane = view_pane(app, view);
     Locator locator = parse_locator(pane_address(app, pane));
+    if (href == "#" && !locator.page.empty())
+        return navigate_pane(app, view, locator.page + href, true, std::move(link));
     locator.point = parse_locator("page" + href).point;
     if (!locator.point || locator.page.empty())
         return false;

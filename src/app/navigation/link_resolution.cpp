@@ -9,6 +9,7 @@
 #include "app/views/placement.h"
 #include "app/views/view_slots.h"
 #include "document/links.h"
+#include "editing/caret_motion.h"
 #include "foundation/files.h"
 #include "foundation/paths.h"
 #include "foundation/text.h"
@@ -65,13 +66,20 @@ LinkTarget local_target(App& app, const Pane& pane, const std::string& link)
                                                        : document_page(buf(app, pane.buffer), locator.page);
     if (page.empty())
         return {};
-    return {LinkKind::Local, address_on(page, locator), link.substr(hash)};
+    // A "#" that nothing follows names no place: the page opens at its top.
+    const std::string fragment = link.substr(hash);
+    return {LinkKind::Local, address_on(page, locator), fragment == "#" ? "" : fragment};
 }
 
 }  // namespace
 
 std::optional<Caret> place_in_page(const Document& doc, std::string_view href)
 {
+    if (href == "#") {
+        Caret top;
+        move_to_document_start(doc, top);
+        return top;
+    }
     if (std::optional<Caret> place = jump_to_href(doc, href))
         return place;
     if (!href.starts_with('#'))
@@ -107,9 +115,12 @@ std::string resolve_doc_href(App& app, const std::string& href, const std::strin
 {
     if (!looks_like_local_path(href))
         return href;
-    const Locator locator = parse_locator(href);
-    return address_on(resolve_page(locator.page, base.empty() ? path_of(app, focused_pane(app)) : base),
-                      locator);
+    // "page#" names no page of that name but the page, at its top, which the "#" goes on to ask for.
+    const std::string_view link = without_empty_fragment(href);
+    const Locator locator = parse_locator(link);
+    const std::string address = address_on(
+        resolve_page(locator.page, base.empty() ? path_of(app, focused_pane(app)) : base), locator);
+    return address.empty() || link.size() == href.size() ? address : address + '#';
 }
 
 std::string smallnet_link_address(App& app, int view, const std::string& href)

@@ -25,6 +25,7 @@
 #include "app/views/view_slots.h"
 #include "audio/media_addresses.h"
 #include "document/gallery_items.h"
+#include "editing/caret_motion.h"
 #include "foundation/files.h"
 #include "foundation/paths.h"
 #include "foundation/text.h"
@@ -252,8 +253,41 @@ bool go_within_page(App& app, int view, Locator locator, bool record)
     return true;
 }
 
+bool open_locator(App& app, int view, const std::string& address, bool record);
+
+/// Shows the whole page at its first line.
+void show_top(App& app, int view)
+{
+    Pane& pane = view_pane(app, view);
+    Caret start;
+    move_to_document_start(doc_of(app, pane), start);
+    go_to_caret(app, view, start);
+    pane.scroll_y = 0;
+    pane.anchor.valid = false;
+}
+
+/// Opens a page at its top; with no page named, the one shown, as a link "#" means.
+bool open_at_top(App& app, int view, const std::string& page, bool record)
+{
+    if (page.empty()) {
+        apply_locator(app, view, {});
+        if (record)
+            push_nav_history(app, view, pane_address(app, view_pane(app, view)));
+    } else if (!open_locator(app, view, page, record)) {
+        return false;
+    }
+    if (!pane_fetch(app, view))
+        show_top(app, view);
+    return true;
+}
+
 bool open_locator(App& app, int view, const std::string& address, bool record)
 {
+    // "page#" has an empty fragment, and its "#" is part of a name only where a file is named so.
+    if (const std::string_view page = without_empty_fragment(address);
+        page.size() < address.size() && !path_exists(address))
+        return open_at_top(app, view, std::string(page), record);
+
     Locator locator = parse_locator(address);
     if (locator.page.starts_with("file:")) {
         std::string path = file_url_path(locator.page);
@@ -315,6 +349,9 @@ bool open_at(App& app, int view, Locator locator, bool record)
             return true;
         }
     }
+    // What stands for a page that could not be opened holds none of its passages.
+    if (buf(app, view_pane(app, view).buffer).read_only)
+        return go_within_page(app, view, {}, record);
     return go_within_page(app, view, std::move(locator), record);
 }
 

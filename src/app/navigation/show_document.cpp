@@ -49,6 +49,7 @@ void forget_page_state(DocBuffer& buffer)
     buffer.observation_id = 0;
     buffer.dirty = buffer.placeholder = buffer.read_only = buffer.new_tab = false;
     buffer.folds = {};
+    buffer.section_folds = {};
     buffer.code_overlays = {};
     ++buffer.edits;
 }

@@ -21,6 +21,7 @@
 #include "app/shell/tabs_and_titles.h"
 #include "app/views/view_layout.h"
 #include "app/views/view_slots.h"
+#include "document/moved_sources.h"
 #include "foundation/atomic_file.h"
 #include "foundation/console.h"
 #include "foundation/files.h"
@@ -51,12 +52,25 @@ std::string reason_not_to_export(const App& app, const std::string& path)
     return {};
 }
 
+/// The document as a copy of it in another folder must be written: what it names beside itself, such as
+/// the pictures of an imported book in the folder it was converted into, is named where it is.
+Document copy_for_folder(const Document& doc, const std::string& own_folder, const std::string& path)
+{
+    std::error_code error;
+    const std::string folder = std::filesystem::absolute(path, error).parent_path().string();
+    if (own_folder.empty() || error || canonical_or_same(folder) == canonical_or_same(own_folder))
+        return doc;
+    Document copy = doc;
+    anchor_relative_sources(copy, canonical_or_same(own_folder));
+    return copy;
+}
+
 /// Empty once the whole file is on the disk, else why it is not.
-std::string failure_to_write(const Document& doc, const std::string& path)
+std::string failure_to_write(const Document& doc, const std::string& own_folder, const std::string& path)
 {
     std::string text;
     try {
-        text = serialize_document(doc, path);
+        text = serialize_document(copy_for_folder(doc, own_folder, path), path);
     } catch (const std::invalid_argument& error) {
         return error.what();
     }
@@ -124,7 +138,8 @@ bool export_document(App& app, const std::string& path)
         flash_status(app, reason);
         return false;
     }
-    if (const std::string why = failure_to_write(buf(app, focused_pane(app).buffer).doc, path);
+    const Pane& pane = focused_pane(app);
+    if (const std::string why = failure_to_write(buf(app, pane.buffer).doc, base_of(app, pane), path);
         !why.empty()) {
         const std::string failure = concat({"Failed to save: ", path, " — ", why});
         flash_status(app, failure);

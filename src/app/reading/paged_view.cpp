@@ -123,11 +123,8 @@ void set_paged(App& app, Pane& pane, bool on)
         pane.paged = on;
         return;
     }
-    // Back before the reader moves, the view returns to the place that the switch before kept: the line that
-    // holds it in one mode begins before it in the other, which is set at another width.
-    if (!pane.anchor.valid && at_kept_place(app, pane))
-        pane.anchor = pane.kept_place.anchor;
-    else
+    // The line that holds the place in one mode begins before it in the other, which is set at another width.
+    if (!back_to_kept_place(app, pane))
         keep_reading_place(app, pane);
     pane.kept_place = {.anchor = pane.anchor};
     pane.paged = on;

@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "app/history/nav_history_record.h"
@@ -43,6 +44,12 @@ struct PageTallies {
         kinds.count(doc);
         outline.count(doc);
     }
+};
+
+/// The sections folded in a document, in every view of it.
+struct SectionFolds {
+    std::unordered_set<NodeId> nodes;
+    std::optional<std::string> path;  ///< Whose remembered folds they began as; none before those are read.
 };
 
 /// An open document. Several views may show it at once.
@@ -87,6 +94,7 @@ struct DocBuffer {
     std::optional<Document> saved_doc;
 
     FoldMap folds;
+    SectionFolds section_folds;
     CodeOverlays code_overlays;
     int zoom_steps = 0;
 

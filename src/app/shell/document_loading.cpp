@@ -1,6 +1,7 @@
 #include "app/shell/document_loading.h"
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <iostream>
 #include <iterator>
@@ -8,10 +9,12 @@
 #include <stdexcept>
 #include <string_view>
 
+#include <fmt/format.h>
+
 #include "app/library/stored_documents.h"
-#include "app/navigation/notice_pages.h"
 #include "app/shell/app.h"
 #include "app/shell/document_buffers.h"
+#include "app/shell/frame_loop.h"
 #include "app/shell/start_paths.h"
 #include "app/shell/tabs_and_titles.h"
 #include "document/gallery_items.h"
@@ -22,6 +25,7 @@
 #include "foundation/text.h"
 #include "foundation/user_dirs.h"
 #include "foundation/utf8.h"
+#include "foundation/work_apart.h"
 #include "import/directory_listing.h"
 #include "import/fixed_layout.h"
 #include "import/format_choice.h"
@@ -30,7 +34,6 @@
 #include "markup/dialect/inline_writer.h"
 #include "markup/markup.h"
 #include "markup/xml.h"
-#include "services/remote_addresses.h"
 #include "store/database.h"
 #include "store/stored_addresses.h"
 
@@ -38,6 +41,31 @@ namespace quorvel::app {
 namespace {
 
 constexpr std::size_t kBinaryProbeBytes = 8192;
+
+/// How long opening a file waits for it to answer: one on a stalled network mount, or a device that shows
+/// as a regular file, may never do so.
+constexpr std::chrono::seconds kOpenWait{2};
+
+/// What is read of a file to open it.
+struct OpenedFile {
+    bool binary = false;
+    FileContents contents;
+    FileContents first_part;  ///< Of a file too large to open whole.
+};
+
+OpenedFile read_to_open(const std::string& path)
+{
+    // The bytes of a character past what may be shown tell whether its last character ends there.
+    constexpr std::size_t kLongestCharacter = 4;
+    OpenedFile opened;
+    opened.binary = looks_like_binary(read_file_head(path, kBinaryProbeBytes).bytes);
+    if (opened.binary)
+        return opened;
+    opened.contents = read_file(path);
+    if (opened.contents.status == ReadStatus::TooLarge)
+        opened.first_part = read_file_head(path, kShownPartBytes + kLongestCharacter);
+    return opened;
+}
 
 Document cannot_open_page(const std::string& path, std::string_view reason)
 {
@@ -103,11 +131,8 @@ Document parse_file_text(BuffersState& state, const std::string& path, std::stri
 
 /// The beginning of a file too large to open, to its last whole line where that keeps most of what may be
 /// shown, else to its last whole character, with a notice that says so.
-Document first_part_page(BuffersState& state, const std::string& path)
+Document first_part_page(BuffersState& state, const std::string& path, const FileContents& head)
 {
-    // The bytes of a character past what may be shown tell whether its last character ends there.
-    constexpr std::size_t kLongestCharacter = 4;
-    const FileContents head = read_file_head(path, kShownPartBytes + kLongestCharacter);
     if (!head)
         return unread_file_page(state, path, head);
     const std::string_view text =
@@ -128,14 +153,22 @@ Document load_file(BuffersState& state, const std::string& path)
          {&state.xml_failed_paths, &state.binary_paths, &state.jats_paths, &state.unreadable_paths})
         findings->erase(path);
 
-    if (looks_like_binary(read_file_head(path, kBinaryProbeBytes).bytes)) {
+    std::optional<OpenedFile> opened =
+        answer_within(WorkApart<OpenedFile>([path] { return read_to_open(path); }), kOpenWait, ending_asked);
+    if (!opened)
+        return unread_file_page(
+            state, path,
+            {ReadStatus::Unreadable,
+             {},
+             fmt::format("The file did not answer within {} seconds.", kOpenWait.count())});
+    if (opened->binary) {
         state.binary_paths.insert(path);
         std::cout << "Binary, not opened as text: " << path << '\n';
         return binary_file_page(path);
     }
-    const FileContents contents = read_file(path);
+    const FileContents& contents = opened->contents;
     if (contents.status == ReadStatus::TooLarge)
-        return first_part_page(state, path);
+        return first_part_page(state, path, opened->first_part);
     if (!contents)
         return unread_file_page(state, path, contents);
     std::cout << "Opened: " << path << '\n';
@@ -183,11 +216,6 @@ Document load_doc(App& app, const std::string& path)
     if (file != local)
         std::ranges::move(import_notices(file), std::back_inserter(doc.notices));
     return doc;
-}
-
-Document load_doc_or_placeholder(App& app, const std::string& path)
-{
-    return is_in_app_remote_url(path) ? loading_page(path) : load_doc(app, path);
 }
 
 std::string find_data_address(std::string_view name)

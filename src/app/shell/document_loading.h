@@ -18,9 +18,6 @@ bool opens_as_image(std::string_view path);
 /// Reads whatever a local path or address names. Never fails: a problem gives a page that explains it.
 Document load_doc(App& app, const std::string& path);
 
-/// As `load_doc`, but a network address gives the "Loading…" page; the caller starts the fetch.
-Document load_doc_or_placeholder(App& app, const std::string& path);
-
 /// The `datadir:` address of an installed file or example of that name; empty when there is none.
 std::string find_data_address(std::string_view name);
 

@@ -54,6 +54,7 @@
 #include "app/views/view_slots.h"
 #include "app/windows/dock_layout.h"
 #include "app/windows/window_stack.h"
+#include "foundation/work_apart.h"
 #include "layout/drawing/window_copies.h"
 #include "ui/ui.h"
 
@@ -410,6 +411,7 @@ bool ending_asked()
 
 void run_frame(App& app)
 {
+    window_wait().renew();
     finish_first_screens(app);
     // Input that waits goes first: its layouts leave out no more than the band's rows need.
     if (!input_waits())
@@ -419,6 +421,10 @@ void run_frame(App& app)
     hold_off_screen_saver_for_video(app);
     autosave(app);
     update_followers(app);
+    // A frame that has taken the request to end shows nothing more: its layouts, which nothing asks to give
+    // up once the request is taken, would hold the end up as long as a whole layout of the document takes.
+    if (!app.running)
+        return;
     lay_out_and_run_chrome(app, view_keyed);
     offer_primary_selection(app);
     draw_frame(app);

@@ -8,6 +8,7 @@
 #include "app/history/nav_history.h"
 #include "app/history/visit_recording.h"
 #include "app/media/open_media_address.h"
+#include "app/navigation/notice_pages.h"
 #include "app/navigation/open_address.h"
 #include "app/shell/app.h"
 #include "app/shell/document_buffers.h"
@@ -20,6 +21,7 @@
 #include "foundation/paths.h"
 #include "foundation/user_dirs.h"
 #include "hypertext/locator.h"
+#include "hypertext/page_address.h"
 #include "import/format_choice.h"
 #include "import/pandoc.h"
 #include "services/remote_addresses.h"
@@ -33,6 +35,13 @@ namespace {
 bool names_a_place(const Locator& locator)
 {
     return !locator.cuts.empty() || locator.point;
+}
+
+/// A path that does not exist is a file to write, so "page#" stands for the page only where that exists.
+std::string page_named_by(const std::string& argument)
+{
+    const std::string page(without_empty_fragment(argument));
+    return page.size() < argument.size() && !path_exists(argument) && path_exists(page) ? page : argument;
 }
 
 bool is_media_argument(const std::string& argument)
@@ -83,16 +92,25 @@ bool open_stored_copy(App& app, const std::string& path)
     }
 }
 
+bool needs_navigation(const std::string& path)
+{
+    return is_in_app_remote_url(path) || (!path_exists(path) && names_a_place(parse_locator(path)));
+}
+
 void open_start_document(App& app, const std::string& argument)
 {
     if (open_stored_copy(app, argument))
         return;
+    // What the start navigates to is read then, not as a file of the whole address's name.
+    if (needs_navigation(argument)) {
+        add_buffer(app, loading_page(argument), argument);
+        return;
+    }
     std::string error;
-    const std::string file = is_in_app_remote_url(argument) ? argument : resolve_open_path(argument, &error);
+    const std::string file = resolve_open_path(argument, &error);
     // A failed import has been tried and reported once already.
-    const BufferId id = add_buffer(
-        app, file.empty() ? import_failure_page(argument, error) : load_doc_or_placeholder(app, file),
-        argument);
+    const BufferId id =
+        add_buffer(app, file.empty() ? import_failure_page(argument, error) : load_doc(app, file), argument);
     if (file != argument)
         buf(app, id).content_path = file;
 }
@@ -105,11 +123,6 @@ void show_in_tile(Pane& tile, DocBuffer& buffer)
     buffer.history.reset(buffer.doc, tile.sel);
 }
 
-bool needs_navigation(const std::string& path)
-{
-    return is_in_app_remote_url(path) || (!path_exists(path) && names_a_place(parse_locator(path)));
-}
-
 }  // namespace
 
 std::string start_argument_path(const std::string& argument)
@@ -117,7 +130,7 @@ std::string start_argument_path(const std::string& argument)
     Locator locator = parse_locator(argument);
     locator.page = locator.page.starts_with("file:") ? file_url_path(locator.page) : "";
     if (locator.page.empty())
-        return argument;
+        return page_named_by(argument);
     return names_a_place(locator) ? format_locator(locator) : locator.page;
 }
 

@@ -39,13 +39,15 @@ void for_each_view_of(App& app, BufferId buffer, Action action)
 }
 
 /// A fold shows or hides text in every view of the document: those but the focused one, which moves to
-/// what it opened or closed, keep the text at their top.
+/// what it opened or closed, keep the text at their top. What the changes of size kept before is spent, as
+/// the text it stood in may be hidden now or lie elsewhere.
 void remeasure(App& app, BufferId buffer, NodeId node)
 {
     const Pane& focused = focused_pane(app);
     for_each_view_of(app, buffer, [&](Pane& pane) {
         if (&pane != &focused)
             keep_view(app, pane);
+        pane.kept_place = {};
         invalidate_height_around(app, pane, node);
     });
     app.relayout = true;
@@ -149,12 +151,17 @@ void refresh_open_outline(App& app)
         refresh_outline(app);
 }
 
+std::unordered_set<NodeId>& focused_sections(App& app)
+{
+    return buf(app, focused_pane(app).buffer).section_folds.nodes;
+}
+
 void set_section_fold(App& app, NodeId section, bool folded)
 {
     if (folded)
-        app.folded_sections.insert(section);
+        focused_sections(app).insert(section);
     else
-        app.folded_sections.erase(section);
+        focused_sections(app).erase(section);
     Pane& pane = focused_pane(app);
     remeasure(app, pane.buffer, section);
     const std::string& path = path_of(app, pane);
@@ -236,7 +243,7 @@ void toggle_fold_at_caret(App& app)
         node = doc.get(node).parent;
     if (is_section(doc, node)) {
         toggle_section_fold(app, node);
-        flash_status(app, app.folded_sections.contains(node) ? "Section folded" : "Section expanded");
+        flash_status(app, focused_sections(app).contains(node) ? "Section folded" : "Section expanded");
     } else if (doc.has(node)) {
         toggle_stretch(app, node);
     } else {
@@ -246,14 +253,20 @@ void toggle_fold_at_caret(App& app)
 
 void toggle_section_fold(App& app, NodeId node)
 {
-    follow_focused_document(app);
+    follow_shown_documents(app);
     if (is_section(doc_of(app, focused_pane(app)), node))
-        set_section_fold(app, node, !app.folded_sections.contains(node));
+        set_section_fold(app, node, !focused_sections(app).contains(node));
+}
+
+bool section_folded(App& app, NodeId node)
+{
+    return focused_sections(app).contains(node);
 }
 
 const std::unordered_set<NodeId>* folded_sections_of(App& app, const Pane& pane)
 {
-    return pane.buffer == app.folds_buffer && !shows_source_view(pane) ? &app.folded_sections : nullptr;
+    DocBuffer* const buffer = find_buf(app, pane.buffer);
+    return buffer && !shows_source_view(pane) ? &buffer->section_folds.nodes : nullptr;
 }
 
 ViewFolds view_folds(App& app, const Pane& pane)
@@ -262,26 +275,29 @@ ViewFolds view_folds(App& app, const Pane& pane)
     return {buffer ? &buffer->folds : nullptr, folded_sections_of(app, pane)};
 }
 
-void follow_focused_document(App& app)
+void follow_shown_documents(App& app)
 {
-    const Pane& pane = focused_pane(app);
-    if (pane.buffer != app.folds_buffer || path_of(app, pane) != app.focused_path)
-        reload_folds_for_focused(app);
+    for (const int view : live_views(app))
+        if (DocBuffer* const buffer = find_buf(app, app.panes[view].buffer);
+            buffer && buffer->section_folds.path != buffer->path)
+            reload_section_folds(app, *buffer);
 }
 
 void reload_folds_for_focused(App& app)
 {
-    for (NodeId section : std::exchange(app.folded_sections, {}))
-        remeasure(app, app.folds_buffer, section);
+    reload_section_folds(app, buf(app, focused_pane(app).buffer));
+}
 
-    Pane& pane = focused_pane(app);
-    app.folds_buffer = pane.buffer;
-    app.focused_path = path_of(app, pane);
-    if (!app.focused_path.empty())
-        app.folded_sections =
-            folds_keys_to_ids(doc_of(app, pane), database()->load_section_folds(app.focused_path));
-    for (NodeId section : app.folded_sections)
-        remeasure(app, pane.buffer, section);
+void reload_section_folds(App& app, DocBuffer& buffer)
+{
+    SectionFolds& folds = buffer.section_folds;
+    for (NodeId section : std::exchange(folds.nodes, {}))
+        remeasure(app, buffer.id, section);
+    folds.path = buffer.path;
+    if (!buffer.path.empty())
+        folds.nodes = folds_keys_to_ids(buffer.doc, database()->load_section_folds(buffer.path));
+    for (NodeId section : folds.nodes)
+        remeasure(app, buffer.id, section);
     refresh_open_outline(app);
 }
 
@@ -301,18 +317,18 @@ bool reveal_folds(App& app, Pane& pane, NodeId node)
 
 void expand_ancestors_for_node(App& app, NodeId node)
 {
-    follow_focused_document(app);
+    follow_shown_documents(app);
     Pane& pane = focused_pane(app);
     reveal_chrome(app, pane, node);
     reveal_folds(app, pane, node);
     for (const Document& doc = doc_of(app, pane); doc.has(node); node = doc.get(node).parent)
-        if (app.folded_sections.contains(node))
+        if (focused_sections(app).contains(node))
             set_section_fold(app, node, false);
 }
 
 void reveal_edited_node(App& app, NodeId node)
 {
-    follow_focused_document(app);
+    follow_shown_documents(app);
     Pane& pane = focused_pane(app);
     reveal_folds(app, pane, node);
     // A folded section still shows its headings, so the edits of a heading leave it folded.
@@ -320,7 +336,7 @@ void reveal_edited_node(App& app, NodeId node)
     for (NodeId child = node; doc.has(child) && doc.has(doc.get(child).parent);
          child = doc.get(child).parent) {
         const NodeId section = doc.get(child).parent;
-        if (app.folded_sections.contains(section) && !is_heading_kind(doc.get(child).kind)) {
+        if (focused_sections(app).contains(section) && !is_heading_kind(doc.get(child).kind)) {
             set_section_fold(app, section, false);
             flash_status(app, "Section expanded");
         }

@@ -7,9 +7,10 @@
 
 namespace quorvel::app {
 
-// List items and stretches fold for every view of their buffer; sections only in the focused document.
+// List items, stretches and sections fold for every view of their buffer.
 
 struct App;
+struct DocBuffer;
 struct Pane;
 
 /// Folds or unfolds a list item or a stretch of the document in a view.
@@ -27,14 +28,18 @@ bool toggle_stretch_at_caret(App& app);
 /// Flips the list item, stretch or section at the caret, and says which.
 void toggle_fold_at_caret(App& app);
 void toggle_section_fold(App& app, NodeId node);
-/// The folded sections, if they are of the document in this view; else null.
+/// Whether a section of the focused document is folded.
+bool section_folded(App& app, NodeId node);
+/// The folded sections of the document in this view; null for a view of its source.
 const std::unordered_set<NodeId>* folded_sections_of(App& app, const Pane& pane);
 /// The folds of every kind that a view shows.
 ViewFolds view_folds(App& app, const Pane& pane);
-/// Replaces the folded sections with those remembered for the focused document.
+/// Replaces the folded sections of a document with those remembered for its path.
+void reload_section_folds(App& app, DocBuffer& buffer);
+/// Does so for the focused document.
 void reload_folds_for_focused(App& app);
-/// Does so if another document has come into focus since.
-void follow_focused_document(App& app);
+/// Does so for each document in view whose path has changed since, or whose folds have not been read.
+void follow_shown_documents(App& app);
 
 /// Opens the list items and stretches that hide a node. True when there were any.
 bool reveal_folds(App& app, Pane& pane, NodeId node);

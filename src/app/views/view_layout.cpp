@@ -310,6 +310,14 @@ void refill_orphaned_tiles(App& app)
 
 }  // namespace
 
+bool back_to_kept_place(App& app, Pane& pane)
+{
+    if (pane.anchor.valid || !at_kept_place(app, pane))
+        return false;
+    pane.anchor = pane.kept_place.anchor;
+    return true;
+}
+
 bool at_kept_place(App& app, const Pane& pane)
 {
     const KeptPlace& place = pane.kept_place;

@@ -76,6 +76,10 @@ void keep_view_through_change(App& app, Pane& pane);
 /// place that the changes before kept while the reader has not moved the view since, else the text at the
 /// top.
 ViewAnchor place_to_keep(App& app, Pane& pane);
+/// For a switch of what the view shows of its document, such as reader mode or pages: back before the reader
+/// moves, the view is to return to the place that the switch before kept, which the text now at its top may
+/// not hold. True when it is to.
+bool back_to_kept_place(App& app, Pane& pane);
 /// Whether the view stands where its kept place left it: a page turned, a scroll, a click, a link followed
 /// or an edit each choose a new place.
 bool at_kept_place(App& app, const Pane& pane);

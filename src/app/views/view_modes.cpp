@@ -66,7 +66,9 @@ void set_reader(App& app, Pane& pane, bool on)
     pane.reader = on;
     if (!changed)
         return;
-    keep_view(app, pane);
+    if (!back_to_kept_place(app, pane))
+        keep_view(app, pane);
+    pane.kept_place = {.anchor = pane.anchor};
     app.relayout = true;
     if (app.tool(WindowKind::Outline).open && &pane == &focused_pane(app))
         refresh_outline(app);

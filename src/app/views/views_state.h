@@ -35,9 +35,6 @@ struct ViewsState {
     bool structure_highlight = false;
 
     float chrome_top_h = 0;  ///< The height of the chrome above the views, in the last frame.
-    std::unordered_set<NodeId> folded_sections;  ///< Of the focused document.
-    BufferId folds_buffer = kNoBuffer;           ///< With `focused_path`, the document that they belong to.
-    std::string focused_path;
 };
 
 /// How one tile differs from the other, in compare mode.

@@ -152,6 +152,12 @@ std::string anchor_of(std::string_view name, std::string_view attrs)
     return id.empty() && name == "a" ? html_attr(attrs, "name") : id;
 }
 
+/// Whether a block has neither text nor blocks nor an anchor that a link may name.
+bool holds_nothing(const Node& block)
+{
+    return block.spans.empty() && block.children.empty() && block.label().empty();
+}
+
 }  // namespace
 
 Builder::Builder(Document& doc, NodeId base, const HtmlOptions& options, std::size_t enclosing)
@@ -384,8 +390,8 @@ void Builder::pop()
         if (const NodeId after = text_of_block(frame.node); after != frame.node && after != kNoNode)
             finalize(after);
     }
-    if (frame.continues_definition && doc_.get(frame.node).spans.empty() &&
-        doc_.get(frame.node).children.empty())
+    // A definition that holds nothing, as the entries of an index have, would stand as an empty line.
+    if (holds_kind(frame.node, NodeKind::Def) && holds_nothing(doc_.get(frame.node)))
         doc_.detach(frame.node);
     if (frame.node != kNoNode && frame.kind != FrameKind::Inline)
         continue_definition_after(frame.node);

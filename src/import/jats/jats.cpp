@@ -9,6 +9,7 @@
 #include "foundation/text.h"
 #include "import/html/page_import.h"
 #include "import/html/tag_helpers.h"
+#include "import/local_addresses.h"
 #include "import/xml_scan.h"
 
 namespace quorvel {
@@ -319,7 +320,10 @@ bool looks_like_jats(std::string_view text)
 Document jats_document(std::string_view xml, std::string_view address)
 {
     const std::string html = JatsTranslator().run(xml);
-    return parse_html_page(html, address, HtmlOrigin::Converter, nullptr);
+    Document doc = parse_html_page(html, address, HtmlOrigin::Converter, nullptr);
+    // An article is outside text, whose figures and links must not reach this machine's files.
+    keep_off_this_machine(doc, address);
+    return doc;
 }
 
 }  // namespace quorvel

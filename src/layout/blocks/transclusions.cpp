@@ -106,9 +106,14 @@ ComposedText local_body(const Document& doc, const Node& include, std::string_vi
     return text;
 }
 
-ComposedText external_body(const Pass& pass, const Node& include, IncludeSource source)
+ComposedText external_body(Pass& pass, const Node& include, IncludeSource source)
 {
-    const Document* doc = include_document(std::filesystem::path(pass.request.base_path) / source.path);
+    const auto [doc, pending] =
+        included_document(std::filesystem::path(pass.request.base_path) / source.path);
+    if (pending) {
+        ++pass.unsettled;
+        return emphasised(include, concat({"[waiting for file: ", source.path, "]"}));
+    }
     if (!doc)
         return emphasised(include, concat({"[missing file: ", source.path, "]"}));
     ComposedText text(include.id);
@@ -119,7 +124,7 @@ ComposedText external_body(const Pass& pass, const Node& include, IncludeSource 
     return text;
 }
 
-ComposedText body_of(const Pass& pass, const Node& include)
+ComposedText body_of(Pass& pass, const Node& include)
 {
     const IncludeSource source = split_include_src(include.src());
     ComposedText text = source.path.empty() ? local_body(pass.doc, include, source.fragment)

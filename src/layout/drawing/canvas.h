@@ -49,6 +49,9 @@ public:
                           rect.x + rect.w >= clip_->x && rect.x <= clip_->x + clip_->w);
     }
 
+    /// The clip rectangle, else the whole target.
+    SDL_FRect target() const;
+
     /// Both blend a translucent colour, and leave blending switched off.
     void fill(const SDL_FRect& rect, Rgba color) const;
     void outline(const SDL_FRect& rect, Rgba color) const;
@@ -69,9 +72,6 @@ private:
     };
     using DrawRect = bool (*)(SDL_Renderer*, const SDL_FRect*);
     void paint(DrawRect draw, const SDL_FRect& rect, Rgba color) const;
-
-    /// The clip rectangle, else the whole target.
-    SDL_FRect target() const;
 
     /// The window, looked up at the first glyph; null where glyphs take the renderer's way.
     const Window* window() const;

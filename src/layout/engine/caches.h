@@ -15,19 +15,13 @@
 #include "layout/tables/row_runs.h"
 #include "layout/tables/table_plan_cache.h"
 #include "layout/text/code_colors.h"
+#include "layout/text/formula_cache.h"
 #include "layout/text/line_table_cache.h"
 #include "layout/text/measure_resumes.h"
 #include "layout/text/paragraph_text.h"
 #include "layout/text/set_paragraphs.h"
 
 namespace quorvel::flow {
-
-/// A formula as it was set.
-struct SetFormula {
-    std::shared_ptr<const MathBox> box;  ///< Null for a formula that failed.
-    /// Where a bound on the size of formulas held, what stands in the formula's place.
-    std::string notice;
-};
 
 /// The characters lent to each paragraph of a pass in turn, to save it the allocation.
 struct SpareChars {
@@ -56,7 +50,7 @@ struct Caches {
     TablePlanCache table_plans;
     RowRuns row_runs;
     std::optional<PlacedCells> placed_cells;  ///< Of the table whose cells the last layout placed.
-    StringMap<SetFormula> formulas;
+    FormulaCache formulas;
     std::unordered_map<NodeId, CodeClasses> code_classes;
     SpareChars spare_chars;
     /// Lent to each scan of a narrowest form in turn, which holds the word it reads in it.

@@ -45,7 +45,13 @@ std::optional<Size> local_picture_size(Pass& pass, const std::string& src)
 {
     if (!pass.images || src.empty())
         return std::nullopt;
-    return size_of(*pass.images->measure(src, pass.request.base_path));
+    const Image& image = *pass.images->measure(src, pass.request.base_path);
+    // A file that has not answered yet is given the room of a remote picture on its way, until it does.
+    if (image.pending && !image.ok) {
+        ++pass.unsettled;
+        return kRemotePlaceholder;
+    }
+    return size_of(image);
 }
 
 std::optional<Size> thumbnail_size(Pass& pass, const std::string& src, int thumb)

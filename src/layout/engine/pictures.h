@@ -19,7 +19,8 @@ struct Size {
     double h = 0;
 };
 
-/// The size in pixels of a local picture, which is decoded if need be.
+/// The size in pixels of a local picture, which is decoded if need be, or of its placeholder while its
+/// file has not answered.
 std::optional<Size> local_picture_size(Pass& pass, const std::string& src);
 
 /// The size in pixels of a thumbnail, if it has been loaded.

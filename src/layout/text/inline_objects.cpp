@@ -14,8 +14,6 @@
 namespace quorvel::flow {
 namespace {
 
-constexpr std::size_t kMaxCachedFormulas = 2000;
-
 /// By how much a picture may be distorted or enlarged unnoticed.
 constexpr double kTolerance = 0.05;
 
@@ -82,13 +80,12 @@ SetFormula set_formula(Pass& pass, const InlineSpan& span)
     const MathFont* font = pass.fonts.math_font();
     if (!font)
         return {};
-    auto& cache = pass.caches.formulas;
-    std::string key = (span.display ? "D" : "T") + span.src();
-    if (const auto known = cache.find(key); known != cache.end())
-        return known->second;
-    if (cache.size() > kMaxCachedFormulas)
-        cache.clear();
-    return cache.emplace(std::move(key), set_anew(span, *font)).first->second;
+    const std::string key = (span.display ? "D" : "T") + span.src();
+    return pass.caches.formulas.find_or_set(key, [&] {
+        // Setting a formula is work of its own, of which a paragraph may hold thousands.
+        pass.caches.stop.give_up_if_asked();
+        return set_anew(span, *font);
+    });
 }
 
 }  // namespace quorvel::flow

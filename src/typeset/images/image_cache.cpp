@@ -62,56 +62,58 @@ std::string ImageCache::resolve(const std::string& src, const std::string& base)
 const Image* ImageCache::get(const std::string& src, const std::string& base)
 {
     const std::string key = entry_key(src, base);
+    if (const Image* reading = awaited(key))
+        return reading;
     if (Entry* known = find_in(entries_, key); known && !known->reload_due())
         return touch(*known);
     if (const Image* placeholder = remote_placeholder(src, Demand::FullSize))
         return placeholder;
 
     Entry& entry = entries_[key];
-    const bool was_ok = entry.image.ok;
-    load(entry, resolve(src, base));
-    if (entry.image.ok && !was_ok) {
-        changed_ = true;
-        retry_other_sizes(key);
-    }
+    load(entry, key, resolve(src, base));
     return touch(entry);
 }
 
 const Image* ImageCache::measure(const std::string& src, const std::string& base)
 {
     const std::string key = entry_key(src, base);
-    if (const Entry* known = find_in(entries_, key); known && known->image.ok)
+    if (const Image* reading = awaited(key))
+        return reading;
+    // A failure is answered as `get` answers it, without looking for the file on every layout.
+    if (const Entry* known = find_in(entries_, key); known && (known->image.ok || !known->reload_due()))
         return &known->image;
+    if (is_remote_image(src))
+        return get(src, base);
     // A picture that the layout places out of sight need not be decoded until it is drawn: its header
     // tells its size, and it waits as a trimmed one does.
-    const std::optional<PictureSize> size = is_remote_image(src) ? std::nullopt : read_picture_size(key);
-    if (!size)
-        return get(src, base);
-    Entry& entry = entries_[key];
-    entry.retry = false;
-    entry.image = {.width = size->width, .height = size->height, .ok = true};
-    retry_other_sizes(key);
-    return &entry.image;
+    await(key, PictureRead::Kind::Size, WorkApart<PictureRead>([key] {
+              return PictureRead{.kind = PictureRead::Kind::Size,
+                                 .path = key,
+                                 .picture_key = key,
+                                 .size = read_picture_size(key)};
+          }));
+    return &entries_[key].image;
 }
 
 const Image* ImageCache::thumb(const std::string& src, const std::string& base, int size)
 {
     const std::string key = entry_key(src, base);
     const int bucket = thumb_bucket(size);
-    Entry* entry = find_in(entries_, thumb_key(key, bucket));
+    const std::string own_key = thumb_key(key, bucket);
+    Entry* entry = find_in(entries_, own_key);
     if (entry && entry->texture)
         return touch(*entry);
 
     Entry* const full_entry = find_in(entries_, key);
     const Image* const full = full_entry && full_entry->texture ? touch(*full_entry) : nullptr;
+    if (const Image* reading = awaited(own_key))
+        return full ? full : reading;
+    entry = find_in(entries_, own_key);
     if (!entry || entry->reload_due()) {
         if (const Image* placeholder = remote_placeholder(src, Demand::Preview))
             return full ? full : placeholder;
-        entry = &entries_[thumb_key(key, bucket)];
-        load_thumb(*entry, resolve(src, base), bucket);
-        changed_ = changed_ || !entry->image.pending;
-        if (entry->texture)
-            retry_other_sizes(key);
+        entry = &entries_[own_key];
+        load_thumb(*entry, key, resolve(src, base), bucket);
     }
     return full && !entry->texture ? full : touch(*entry);
 }
@@ -135,6 +137,16 @@ Image ImageCache::thumb_info(const std::string& src, const std::string& base, in
 
 bool ImageCache::poll()
 {
+    for (auto read = reads_.begin(); read != reads_.end();) {
+        if (!read->second.work.ready()) {
+            ++read;
+            continue;
+        }
+        const std::string key = read->first;
+        PictureRead answer = read->second.work.take();
+        read = reads_.erase(read);
+        take_in(key, std::move(answer), Arrival::Late);
+    }
     return std::exchange(changed_, false);
 }
 
@@ -161,6 +173,8 @@ void ImageCache::trim()
 
 void ImageCache::clear()
 {
+    // A read still out goes on by itself, and its answer with it.
+    reads_.clear();
     entries_.clear();
     texture_total_ = 0;
 }
@@ -168,7 +182,7 @@ void ImageCache::clear()
 void ImageCache::retry_failed_loads()
 {
     for (auto& [key, entry] : entries_)
-        entry.retry = entry.failed();
+        entry.retry = entry.retry || entry.failed();
 }
 
 void ImageCache::set_stop_asked(std::function<bool()> asked)
@@ -281,31 +295,110 @@ bool ImageCache::put_off(Entry& entry)
     return true;
 }
 
-void ImageCache::load(Entry& entry, const std::string& path)
+bool ImageCache::decode_waits(Entry& entry) const
 {
-    if (put_off(entry))
-        return;
-    entry.retry = false;
-    DecodedImage decoded = decode_and_report(path);
-    const RgbaPixels pixels = decoded.writable();
-    store(entry, make_texture_in_place(renderer_, pixels, TextureScaling::Smooth), pixels.view());
-    entry.image.error = decoded.error;
+    const auto overdue = std::chrono::steady_clock::now() - kDecodeOverdue;
+    const bool decoding = std::ranges::any_of(reads_, [&](const auto& out) {
+        const OutRead& read = out.second;
+        return read.kind != PictureRead::Kind::Size && read.began > overdue && !read.work.ready();
+    });
+    if (!decoding)
+        return false;
+    entry.retry = true;
+    entry.image.pending = true;
+    return true;
 }
 
-void ImageCache::load_thumb(Entry& entry, const std::string& path, int bucket)
+void ImageCache::load(Entry& entry, const std::string& key, const std::string& path)
 {
-    // Reading the cached file is a decode too, though a short one.
-    if (put_off(entry))
+    if (put_off(entry) || decode_waits(entry))
         return;
     entry.retry = false;
-    const std::string cache_path = thumb_cache_path(path, bucket);
-    store(entry, load_rgba(cache_path).view());
-    if (entry.texture)
+    await(key, PictureRead::Kind::FullSize, WorkApart<PictureRead>([path, key] {
+              return PictureRead{.kind = PictureRead::Kind::FullSize,
+                                 .path = path,
+                                 .picture_key = key,
+                                 .decoded = decode_and_report(path)};
+          }));
+}
+
+void ImageCache::load_thumb(Entry& entry, const std::string& key, const std::string& path, int bucket)
+{
+    // Reading the cached file is a decode too, though a short one.
+    if (put_off(entry) || decode_waits(entry))
         return;
-    const RgbaBitmap thumb = thumb_pixels(path, bucket);
-    if (!thumb.bytes.empty() && !cache_path.empty())
-        save_thumb(cache_path, thumb.view());
-    store(entry, thumb.view());
+    entry.retry = false;
+    await(thumb_key(key, bucket), PictureRead::Kind::Thumb, WorkApart<PictureRead>([path, key, bucket] {
+              PictureRead read{.kind = PictureRead::Kind::Thumb, .path = path, .picture_key = key};
+              const std::string cache_path = thumb_cache_path(path, bucket);
+              read.decoded = load_rgba(cache_path);
+              if (read.decoded)
+                  return read;
+              read.thumb = thumb_pixels(path, bucket);
+              if (!read.thumb.bytes.empty() && !cache_path.empty())
+                  save_thumb(cache_path, read.thumb.view());
+              return read;
+          }));
+}
+
+void ImageCache::await(const std::string& key, PictureRead::Kind kind, WorkApart<PictureRead> read)
+{
+    if (window_wait().wait(read)) {
+        take_in(key, read.take(), Arrival::InTime);
+        return;
+    }
+    entries_[key].image.pending = true;
+    reads_.insert_or_assign(key, OutRead{std::move(read), kind, std::chrono::steady_clock::now()});
+}
+
+const Image* ImageCache::awaited(const std::string& key)
+{
+    const auto read = reads_.find(key);
+    if (read == reads_.end())
+        return nullptr;
+    if (read->second.work.ready()) {
+        PictureRead answer = read->second.work.take();
+        reads_.erase(read);
+        take_in(key, std::move(answer), Arrival::Late);
+    }
+    return reads_.contains(key) ? &entries_[key].image : nullptr;
+}
+
+void ImageCache::take_in(const std::string& key, PictureRead read, Arrival arrival)
+{
+    using Kind = PictureRead::Kind;
+    Entry& entry = entries_[key];
+    const bool was_ok = entry.image.ok;
+    switch (read.kind) {
+    case Kind::Size:
+        if (!read.size) {
+            // The header does not tell it plainly: the decoder will.
+            entry.image.pending = false;
+            load(entry, key, read.path);
+            return;
+        }
+        entry.retry = false;
+        entry.image = {.width = read.size->width, .height = read.size->height, .ok = true};
+        retry_other_sizes(key);
+        break;
+    case Kind::FullSize: {
+        const RgbaPixels pixels = read.decoded.writable();
+        store(entry, make_texture_in_place(renderer_, pixels, TextureScaling::Smooth), pixels.view());
+        entry.image.error = read.decoded.error;
+        if (entry.image.ok && !was_ok) {
+            changed_ = true;
+            retry_other_sizes(key);
+        }
+        break;
+    }
+    case Kind::Thumb:
+        store(entry, read.decoded ? read.decoded.view() : read.thumb.view());
+        changed_ = true;
+        if (entry.texture)
+            retry_other_sizes(read.picture_key);
+        break;
+    }
+    changed_ = changed_ || arrival == Arrival::Late;
 }
 
 void ImageCache::store(Entry& entry, RgbaView pixels)

@@ -1,12 +1,16 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "foundation/string_map.h"
+#include "foundation/work_apart.h"
+#include "typeset/images/image_decoding.h"
 #include "typeset/sdl_handles.h"
 
 namespace quorvel {
@@ -22,7 +26,9 @@ struct Image {
 };
 
 /// Turns picture sources (paths, remote addresses, snapshot references) into textures and keeps them.
-/// It never fetches: a remote picture that is not on disk yet becomes a request. For one thread only.
+/// It never fetches: a remote picture that is not on disk yet becomes a request. Its files are read on
+/// threads of their own within the window's allowance (`window_wait`), and one that does not answer in
+/// time is `pending` until it does. For the window's thread only.
 class ImageCache {
 public:
     static constexpr std::uint64_t kDefaultTextureBudget = std::uint64_t{256} << 20;
@@ -48,7 +54,7 @@ public:
     /// What is known of that thumbnail without loading or requesting anything; `pending` when nothing is.
     Image thumb_info(const std::string& src, const std::string& base, int size) const;
 
-    /// Whether a picture has become available since the last call.
+    /// Whether a picture has become available since the last call, taking in the files that have answered.
     bool poll();
 
     /// Destroys the least recently used textures until the rest fit the budget, but none used since the
@@ -94,12 +100,26 @@ private:
         std::unordered_map<std::uint32_t, std::uint64_t> owners;  ///< Each owner's stamp at its latest use.
         bool retry = false;  ///< A failure to try once more at the next use.
 
-        bool failed() const { return !image.ok && !texture; }
+        bool failed() const { return !image.ok && !image.pending && !texture; }
         /// Whether the next use reads the file again rather than answering what the entry holds.
         bool reload_due() const { return (image.ok && !texture) || retry; }
     };
 
     enum class Demand { FullSize, Preview };
+
+    /// What a thread apart read of a picture's file.
+    struct PictureRead {
+        enum class Kind { Size, FullSize, Thumb };
+        Kind kind = Kind::Size;
+        std::string path;         ///< The picture's file.
+        std::string picture_key;  ///< The entry of the full-size picture, also for a thumbnail.
+        std::optional<PictureSize> size;
+        DecodedImage decoded;  ///< The picture, or its thumbnail's file.
+        RgbaBitmap thumb;      ///< A thumbnail made now.
+    };
+
+    /// Whether a read that comes in a later frame must have the views shown again.
+    enum class Arrival { InTime, Late };
 
     std::string entry_key(const std::string& src, const std::string& base) const;
 
@@ -112,8 +132,13 @@ private:
     void retry_other_sizes(const std::string& key);
     /// Whether the decode of the entry waits, as the program has been asked to end.
     bool put_off(Entry& entry);
-    void load(Entry& entry, const std::string& path);
-    void load_thumb(Entry& entry, const std::string& path, int bucket);
+    void load(Entry& entry, const std::string& key, const std::string& path);
+    void load_thumb(Entry& entry, const std::string& key, const std::string& path, int bucket);
+    /// Waits for a read as long as the frame may, and else keeps it for later, the entry `pending`.
+    void await(const std::string& key, PictureRead::Kind kind, WorkApart<PictureRead> read);
+    /// The entry of a read still out, after taking in the one that has answered; null when none is out.
+    const Image* awaited(const std::string& key);
+    void take_in(const std::string& key, PictureRead read, Arrival arrival);
     void store(Entry& entry, RgbaView pixels);
     /// Takes a texture made of the pixels, whose size alone is read.
     void store(Entry& entry, TextureHandle texture, RgbaView pixels);
@@ -136,6 +161,22 @@ private:
     StringSet preview_requests_;         ///< Wanted by thumbnails alone.
     StringSet preview_demand_;
     StringMap<Image> remote_failures_;
+
+    /// A read not yet taken in.
+    struct OutRead {
+        WorkApart<PictureRead> work;
+        PictureRead::Kind kind = PictureRead::Kind::Size;
+        std::chrono::steady_clock::time_point began{};
+    };
+
+    /// One decode at a time, as the window's thread would make them, keeps what they hold at once to one
+    /// picture's pixels; one that has been out this long is taken to hang, and holds up no other.
+    static constexpr std::chrono::seconds kDecodeOverdue{2};
+
+    /// Whether a decode is out and not overdue, so that another waits, the entry `pending`.
+    bool decode_waits(Entry& entry) const;
+
+    StringMap<OutRead> reads_;  ///< By the key of the entry that each fills.
 };
 
 }  // namespace quorvel

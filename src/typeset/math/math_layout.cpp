@@ -238,7 +238,14 @@ namespace quorvel {
 MathBox layout_math(const MathNode& root, const MathFace& face, bool display)
 {
     math::Box box = math::Layout(face).node(root, {display ? MathStyle::Display : MathStyle::Text});
-    return {box.width, box.height, box.depth, std::move(box.items), true};
+    // A box is kept as long as its formula is in use, so a short one, of which a paragraph may keep
+    // thousands, keeps no room that its items grew into; a long one is not copied for it, which would hold
+    // it twice at once.
+    constexpr std::size_t kShrunkUpTo = 1024;
+    if (box.items.size() <= kShrunkUpTo)
+        box.items.shrink_to_fit();
+    std::vector<MathItemRun> runs = math_item_runs(box.items, face);
+    return {box.width, box.height, box.depth, std::move(box.items), true, std::move(runs)};
 }
 
 }  // namespace quorvel

@@ -1,7 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
+
+#include <SDL3/SDL_rect.h>
 
 #include "typeset/math/math_face.h"
 #include "typeset/math/math_node.h"
@@ -28,6 +31,19 @@ struct MathItem {
     float height = 0;  ///< Of a rule.
 };
 
+/// What a run of consecutive items of a long formula covers, so that a drawing passes over a run out of sight
+/// without looking at its items: the ink of each glyph by the face's outlines, each rule whole.
+struct MathItemRun {
+    std::uint32_t end = 0;  ///< One past the run's last item.
+    float left = 0;
+    float right = 0;
+    float bottom = 0;
+    float top = 0;
+    /// The farthest that the outline of a glyph of the run lies from its pen, unscaled: a glyph drawn at a
+    /// whole number of pixels to the em may reach beyond its outline scaled by up to half of that.
+    float reach = 0;
+};
+
 /// A formula that has been set.
 struct MathBox {
     float width = 0;
@@ -35,13 +51,20 @@ struct MathBox {
     float depth = 0;   ///< Below the baseline.
     std::vector<MathItem> items;
     bool ok = false;  ///< True of every box from `layout_math`.
+    /// Of a formula of many items, those in order, in runs of a few dozen; none for a short one.
+    std::vector<MathItemRun> runs{};
 };
 
 /// Sets a formula by TeX's rules, in display style or in text style.
 MathBox layout_math(const MathNode& root, const MathFace& face, bool display);
 
-/// Draws a formula with its left edge at `x` and its baseline at `y`, at `scale` pixels to the em.
+/// The runs of a formula's items as `face` shapes their glyphs; none for a formula of few items.
+std::vector<MathItemRun> math_item_runs(const std::vector<MathItem>& items, const MathFace& face);
+
+/// Draws a formula with its left edge at `x` and its baseline at `y`, at `scale` pixels to the em. Given the
+/// area of the target that can change, the glyphs and rules that lie wholly outside it are passed over, which
+/// leaves the same pixels as drawing them; the box must then have been set in `font`.
 void draw_math(SDL_Renderer* renderer, MathFont& font, const MathBox& box, float x, float y, float scale,
-               const Rgba& color);
+               const Rgba& color, const std::optional<SDL_FRect>& shown = std::nullopt);
 
 }  // namespace quorvel

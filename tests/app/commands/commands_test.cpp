@@ -319,6 +319,31 @@ TEST_F(Commands, NoExportCountOrEditTakesTheNoticesOfAFile)
     }
 }
 
+// A copy in another folder names what the document names beside itself where it is, as the pictures of an
+// imported book lie in the folder that it was converted into; one in the same folder keeps the addresses.
+TEST_F(Commands, AnExportToAnotherFolderNamesTheFilesBesideTheDocumentWhereTheyAre)
+{
+    const std::string picture = dirs.write("book/media/1.bmp", "BM");
+    dirs.write("book/part.md", "# Part\n");
+    start(dirs.write("book/chapter.md", "![a](media/1.bmp) [next](part.md) [web](https://example.org/) "
+                                        "[top](#top) ![b](/elsewhere/b.bmp)\n\n:::include part.md#x\n"));
+    const std::string folder = std::filesystem::canonical(dirs.path("book")).string();
+    const std::string copy = dirs.path("copy.md");
+    ASSERT_TRUE(export_document(app(), copy));
+    const std::string written = read_file(copy).bytes;
+    for (const std::string& address : std::vector<std::string>{
+             "(" + folder + "/media/1.bmp)", "(" + folder + "/part.md)", "(https://example.org/)", "(#top)",
+             "(/elsewhere/b.bmp)", folder + "/part.md#x"})
+        EXPECT_THAT(written, HasSubstr(address)) << written;
+    EXPECT_TRUE(std::filesystem::exists(picture));
+
+    const std::string beside = dirs.path("book/copy.md");
+    ASSERT_TRUE(export_document(app(), beside));
+    const std::string kept = read_file(beside).bytes;
+    for (const std::string_view address : {"(media/1.bmp)", "(part.md)", ":::include part.md#x"})
+        EXPECT_THAT(kept, HasSubstr(address)) << kept;
+}
+
 // Where a document keeps no text that it was read from, the raw source says what the document is.
 TEST_F(Commands, TheRawSourceOfADocumentWithoutOneSaysWhatItIs)
 {

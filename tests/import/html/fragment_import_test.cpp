@@ -233,6 +233,9 @@ TEST(HtmlFragment, MakesDefinitionLists)
                  R"(deflist(term(a[href=#c]"1. C") def(deflist(term(a[href=#s]"1.1. S") )"
                  R"(def(deflist(term("x"))))) term(a[href=#d]"2. D")))"},
                 {"<dt>a</dt><dd>b</dd>", R"(p("a") p("b"))"},
+                // An index whose entries have no definition, as a manual's table of contents.
+                {"<dl><dt>a<dd>\n<dt>b<dd></dd><dt>c<dd> <dl><dt>d<dd>\n</dl></dl>",
+                 R"(deflist(term("a") term("b") term("c") def(deflist(term("d")))))"},
                 {"<ul><li>x<dl><dt>t<dd>d</dl>y</ul>", R"(ul(li("x\nt\nd\ny")))"},
                 {"<table><td><dl><dt>t<dd>d</dl></table>", R"(table(tr(td("t\nd"))))"},
             });

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "document/tree_walk.h"
 #include "foundation/text.h"
 #include "import/jats/jats.h"
 #include "markup/markup.h"
@@ -58,6 +59,31 @@ TEST(Jats, GivesTheWholeArticle)
                   "**A gauge.**", "https://example.org/g.png", "Ranges", "| North | 4.2 |", "E = mc^2",
                   "References", "[^1]: Moon Pull 1900"},
                  {"Journal of Tides", "10.1/x", "Nobody", "Figure 1"});
+}
+
+// An article is outside text: what it names on this machine leads nowhere, as in the books imported.
+TEST(Jats, KeepsItsAddressesOffThisMachine)
+{
+    for (const std::string_view local : {"/etc/passwd", "file:///etc/passwd", "FILE:/etc/passwd", "~/.ssh/id",
+                                         "../secret.png", "fig1.png"}) {
+        const std::string article = concat(
+            {R"(<article dtd-version="1.2" xmlns:xlink="http://www.w3.org/1999/xlink"><body><p>)",
+             R"(<ext-link xlink:href=")", local, R"(">the file</ext-link> <inline-graphic xlink:href=")",
+             local, R"("/></p><fig><graphic xlink:href=")", local,
+             R"("/></fig><p><ext-link xlink:href="https://example.org/g">kept</ext-link></p></body></article>)"});
+        const Document doc = jats_document(article, "");
+        for (const Node& node : TreeWalk(doc, doc.root)) {
+            EXPECT_NE(node.src(), local) << local;
+            for (const InlineSpan& span : node.spans) {
+                EXPECT_NE(span.src(), local) << local;
+                EXPECT_NE(span.href(), local) << local;
+            }
+        }
+        const std::string markup = serialize_markup(doc);
+        EXPECT_NE(markup.find("the file"), std::string::npos) << markup;
+        EXPECT_NE(markup.find("[kept](https://example.org/g)"), std::string::npos) << markup;
+        EXPECT_EQ(markup.find(local), std::string::npos) << markup;
+    }
 }
 
 TEST(Jats, TakesEachPartFromItsFirstElementWhereverItLies)

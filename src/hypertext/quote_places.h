@@ -1,0 +1,55 @@
+#pragma once
+
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "document/caret.h"
+#include "document/document.h"
+#include "hypertext/flat_text.h"
+#include "hypertext/text_quote.h"
+
+namespace quorvel {
+
+/// Where many text quotes stand in the states of one document, each the first passage that it names in the
+/// whole document, as `resolve_text` finds it.
+///
+/// The first few passages of each quote are kept from one state to the next. A passage, with the context that
+/// decides it, reads a few neighbouring blocks, so after an edit a quote can newly begin only in the text
+/// around the blocks that changed, which alone is searched again; a passage kept in blocks that no edit
+/// reached is still there, in the same order among the others. So the first passage now is the first of
+/// those kept and those found around the edit, as far as the last kept one that the edit left; a quote whose
+/// kept passages the edit all took, or one of a long passage by its ends, whose end may lie anywhere, is
+/// looked for in the whole text again.
+class QuotePlaces {
+public:
+    /// The places of `quotes` in `doc`, one for each, in their order.
+    std::span<const std::optional<Selection>> find(const Document& doc, std::span<const TextQuote> quotes);
+
+    /// A passage found, with what decided it.
+    struct Place {
+        Selection passage;
+        /// The text blocks that the passage and its context read.
+        std::vector<NodeId> blocks;
+    };
+
+    /// The first passages of a quote, in order.
+    struct Kept {
+        std::vector<Place> first;
+        bool all = false;  ///< There are no others.
+    };
+
+private:
+    void find_everywhere(const Document& doc);
+    bool follow_edit(const Document& doc);
+
+    Document before_;
+    std::vector<TextQuote> quotes_;
+    /// The same as they are matched, and what decides each.
+    std::vector<TextQuote> matched_;
+    std::vector<std::optional<QuoteReach>> reaches_;
+    std::vector<Kept> kept_;
+    std::vector<std::optional<Selection>> answers_;
+};
+
+}  // namespace quorvel
