@@ -35,7 +35,7 @@ constexpr std::string_view kOtherNotice = "note";
 
 /// Raised whenever the same file would now convert to other markup, so that what was converted before is
 /// converted again.
-constexpr int kConversionEdition = 4;
+constexpr int kConversionEdition = 5;
 
 /// The converters of our own, by extension.
 using Converter = std::optional<ConvertedDocument> (*)(ZipArchive&, std::string*);

@@ -108,6 +108,25 @@ TEST(MarkupWriter, WritesEachLineOfADefinitionAsADefinition)
                                          R"(def(em"a") def(em"b")))");
 }
 
+/// A definition's blocks, such as the sub-entries of an index, come back within it, and the parts after them
+/// back in the list.
+TEST(MarkupWriter, KeepsTheBlocksOfADefinitionWithinIt)
+{
+    Draft draft;
+    const NodeId list = draft.add(NodeKind::DefList).id;
+    draft.add(NodeKind::Term, "reboot", list);
+    const NodeId definition = draft.add(NodeKind::Def, "", list).id;
+    draft.add(NodeKind::Term, "signaling", draft.add(NodeKind::DefList, "", definition).id);
+    draft.add(NodeKind::ListItem, "one", draft.add(NodeKind::List, "", definition).id);
+    draft.add(NodeKind::CodeBlock, "x = 1", definition);
+    draft.add(NodeKind::Term, "required", list);
+    draft.add(NodeKind::Def, "Needed.", list);
+    draft.add(NodeKind::Paragraph, "After.");
+    EXPECT_EQ(saved_and_read(draft.doc),
+              R"(deflist(term("reboot") def(deflist(term("signaling")) ul(li("one")) codeblock("x = 1")) )"
+              R"(term("required") def("Needed.")) p("After."))");
+}
+
 TEST(MarkupWriter, UsesHeadingLinesForSixLevelsOfPlainSections)
 {
     Draft draft;

@@ -64,7 +64,8 @@ bool is_task_label(std::string_view label)
 
 class Assembly {
 public:
-    Assembly(const std::vector<HtmlPart>& parts, const ZipArchive& archive) : parts_(parts), archive_(archive)
+    Assembly(const std::vector<HtmlPart>& parts, const ZipArchive& archive, PartTables tables)
+        : parts_(parts), archive_(archive), tables_(tables)
     {
         for (std::size_t i = 0; i < parts.size(); ++i)
             part_of_entry_.try_emplace(parts[i].entry, i);
@@ -97,6 +98,7 @@ private:
                                   .keep_structure = true,
                                   .keep_anchors = true,
                                   .page_url = page,
+                                  .flatten_layout_tables = tables_ == PartTables::LayoutFlattened,
                                   .show_images = true};
         ImportedPart& part = imported_.emplace_back(ImportedPart{.first = doc.next_id()});
         html_append_blocks(doc, doc.root, body_content(parts_[index].html), options);
@@ -306,6 +308,7 @@ private:
 
     const std::vector<HtmlPart>& parts_;
     const ZipArchive& archive_;
+    PartTables tables_;
     ConvertedDocument result_;
     std::vector<ImportedPart> imported_;
     std::unordered_map<std::string, std::size_t> part_of_entry_;
@@ -316,9 +319,9 @@ private:
 }  // namespace
 
 ConvertedDocument convert_html_parts(const std::vector<HtmlPart>& parts, const ZipArchive& archive,
-                                     const DocumentMeta& meta)
+                                     const DocumentMeta& meta, PartTables tables)
 {
-    return Assembly(parts, archive).run(meta);
+    return Assembly(parts, archive, tables).run(meta);
 }
 
 }  // namespace quorvel

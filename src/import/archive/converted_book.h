@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -28,11 +29,18 @@ struct ConvertedDocument {
     std::vector<PackagedPicture> pictures;
 };
 
+/// How the tables of the parts are read.
+enum class PartTables : std::uint8_t {
+    AsWritten,        ///< Every table is one, as the document's author made it.
+    LayoutFlattened,  ///< One that only lays out its cells, as a page for reading may, is read as their
+                      ///< blocks.
+};
+
 /// Imports the parts in their order. Links between parts become links within the document, and every
 /// address that named a file of the package or of this machine, except a picture of the package, is dropped.
 /// When the archive left text out, a note at the top says so.
 ConvertedDocument convert_html_parts(const std::vector<HtmlPart>& parts, const ZipArchive& archive,
-                                     const DocumentMeta& meta);
+                                     const DocumentMeta& meta, PartTables tables);
 
 /// The folder below the markup that pictures go to.
 inline constexpr std::string_view kPictureFolder = "media";

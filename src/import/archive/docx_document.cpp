@@ -427,7 +427,7 @@ std::optional<ConvertedDocument> convert_docx(ZipArchive& archive, std::string* 
     const std::vector<TagRef> body = xml_start_tags(*document, "body");
     const std::string html = DocxTranslator(package).run(body.empty() ? std::string_view(*document)
                                                                       : xml_content(*document, body.front()));
-    return convert_html_parts({{std::string(kDocumentEntry), html}}, archive, meta);
+    return convert_html_parts({{std::string(kDocumentEntry), html}}, archive, meta, PartTables::AsWritten);
 }
 
 }  // namespace quorvel

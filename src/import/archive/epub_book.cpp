@@ -162,7 +162,7 @@ std::optional<ConvertedDocument> convert_epub(ZipArchive& archive, std::string* 
         fail(error, "no documents in the EPUB's spine");
         return std::nullopt;
     }
-    return convert_html_parts(parts, archive, package_meta(*package));
+    return convert_html_parts(parts, archive, package_meta(*package), PartTables::LayoutFlattened);
 }
 
 }  // namespace quorvel

@@ -350,7 +350,7 @@ std::optional<ConvertedDocument> convert_odt(ZipArchive& archive, std::string* e
 
     const Formulas formulas = read_formulas(archive, *content);
     const std::string html = OdtTranslator(styles, ordered_lists, formulas).run(office_text(*content));
-    return convert_html_parts({{std::string(kContentEntry), html}}, archive, meta);
+    return convert_html_parts({{std::string(kContentEntry), html}}, archive, meta, PartTables::AsWritten);
 }
 
 }  // namespace quorvel

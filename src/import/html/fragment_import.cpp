@@ -152,6 +152,8 @@ private:
             return raw_text_end(html_, tag.end, tag.name).outer;
         if (may_look_ahead && options_.clean_page && !kVoidTagSet.holds(tag.name))
             return carry_out(cleanup_.judge(tag, hint), tag);
+        if (may_look_ahead && options_.flatten_layout_tables && cleanup_.is_layout_table(tag))
+            return carry_out({Treatment::FlattenTable}, tag);
         return std::nullopt;
     }
 

@@ -49,6 +49,9 @@ struct HtmlOptions {
     std::string page_url;
     /// Hidden elements, page chrome and decorative images are taken out, and layout tables flattened.
     bool clean_page = false;
+    /// Tables that only lay out what they hold, such as the columns of an index, are read as the blocks in
+    /// their cells, as `clean_page` reads them, and nothing else is taken out.
+    bool flatten_layout_tables = false;
     /// Page chrome is kept as collapsed regions instead of being dropped.
     bool chrome_regions = false;
     /// Images are pictures instead of links that name them.

@@ -34,12 +34,14 @@ public:
     /// Judges an element that has content. One that is hinted to be content is never taken for chrome.
     Verdict judge(const TagRef& tag, HtmlHintKind hint);
 
+    /// Whether a table only lays out what it holds, so that its cells are to be read as blocks.
+    bool is_layout_table(const TagRef& tag);
+
 private:
     std::string_view own_role(const TagRef& tag, HtmlHintKind hint) const;
     std::string_view region_label(const TagRef& tag, HtmlHintKind hint);
     bool is_related_block(const TagRef& tag);
     bool is_header_link(const TagRef& tag);
-    bool is_layout_table(const TagRef& tag);
 
     const HtmlOptions& options_;
     LookAhead& look_ahead_;

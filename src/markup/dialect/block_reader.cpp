@@ -63,6 +63,16 @@ void BlockReader::set_text(Node& node, std::string_view text)
     node.spans.assign(std::make_move_iterator(runs_.begin()), std::make_move_iterator(runs_.end()));
 }
 
+NodeId BlockReader::home(NodeKind kind) const
+{
+    const Node& around = doc.get(parent());
+    if (around.kind != NodeKind::DefList || kind == NodeKind::Term || kind == NodeKind::Def ||
+        around.children.empty())
+        return around.id;
+    const NodeId before = around.children.back();
+    return doc.get(before).kind == NodeKind::Def ? before : around.id;
+}
+
 void BlockReader::open_section(int level)
 {
     while (scopes_.back().section_level >= level)

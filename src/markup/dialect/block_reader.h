@@ -42,8 +42,12 @@ public:
     NodeKind parent_kind() const { return doc.get(parent()).kind; }
     std::size_t depth() const { return scopes_.back().depth; }
 
-    /// Makes a block under `parent()`, or under the given node.
-    Node& add(NodeKind kind) { return add(kind, parent()); }
+    /// Where a block of this kind goes: under `parent()`, but for one that a definition list holds after a
+    /// definition, which is that definition's, as the writer puts a definition's blocks right after its line.
+    NodeId home(NodeKind kind) const;
+
+    /// Makes a block at its `home`, or under the given node.
+    Node& add(NodeKind kind) { return add(kind, home(kind)); }
     Node& add(NodeKind kind, NodeId under) { return doc.edit(doc.create(kind, under)); }
 
     /// Gives a block the runs of its inline text.

@@ -82,8 +82,8 @@ const BlockWord* find_block_word(std::string_view text, NodeKind parent)
 /// Where a block goes. A row or cell that lacks the table or row around it gets one of its own.
 NodeId parent_for(BlockReader& reader, NodeKind kind)
 {
-    const NodeKind around = reader.parent_kind();
-    NodeId parent = reader.parent();
+    NodeId parent = reader.home(kind);
+    const NodeKind around = reader.doc.get(parent).kind;
     const bool needs_row = kind == NodeKind::Cell && around != NodeKind::Row;
     if ((needs_row || kind == NodeKind::Row) && around != NodeKind::Table)
         parent = reader.doc.create(NodeKind::Table, parent);

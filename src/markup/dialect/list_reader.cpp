@@ -68,7 +68,7 @@ bool read_list(BlockReader& reader)
     if (!marker)
         return false;
 
-    std::vector lists{add_list(reader, reader.parent(), *marker)};
+    std::vector lists{add_list(reader, reader.home(NodeKind::List), *marker)};
     for (int count = 1; marker; ++count, marker = list_marker(reader.line().content)) {
         follow_indent(reader, lists, *marker);
         const OpenList& list = lists.back();

@@ -12,9 +12,11 @@
 #include "hypertext/locator.h"
 #include "hypertext/text_selector.h"
 #include "import/archive/package_formats.h"
+#include "import/html/page_import.h"
 #include "import/pandoc.h"
 #include "import/shown_part.h"
 #include "markup/markup.h"
+#include "support/document_outline.h"
 #include "support/scoped_user_dirs.h"
 #include "support/zip_fixture.h"
 
@@ -127,6 +129,52 @@ TEST_F(PackageImport, LinksNotesInAnotherChapter)
                    {"OPS/end.xhtml", R"(<ol><li id="e1" epub:type="endnote">Later.</li></ol>)"}}));
     EXPECT_NE(markup.find("Said[^"), std::string::npos) << markup;
     EXPECT_NE(markup.find("]: Later."), std::string::npos) << markup;
+}
+
+/// The index of a book nests a word's sub-entries under it, as the same pages read as HTML do, whatever the
+/// markup that nests them, and whether or not a table sets the entries in columns.
+TEST_F(PackageImport, NestsTheSubEntriesOfAnIndexAsItsHtmlDoes)
+{
+    const struct {
+        std::string_view form;
+        std::string_view html;
+        std::string_view outline;
+    } kIndexes[] = {
+        {"lists in columns",
+         R"(<table style="width: 100%" class="indextable genindextable"><tr>
+  <td style="width: 33%; vertical-align: top;"><ul>
+      <li>
+    reboot
+
+      <ul>
+        <li>signaling
+</li>
+      </ul></li>
+  </ul></td>
+  <td style="width: 33%; vertical-align: top;"><ul>
+      <li>reboot-required
+</li>
+  </ul></td>
+</tr></table>)",
+         R"(ul(li("reboot" ul(li("signaling")))) ul(li("reboot-required")))"},
+        {"definitions in columns",
+         R"(<table class="indextable genindextable"><tr><td><dl><dt>reboot</dt><dd><dl><dt>signaling</dt>
+</dl></dd></dl></td><td><dl><dt>reboot-required</dt></dl></td></tr></table>)",
+         R"(deflist(term("reboot") def(deflist(term("signaling")))) deflist(term("reboot-required")))"},
+        {"definitions",
+         R"(<div class="index"><div class="indexdiv"><h3>R</h3><dl><dt>reboot</dt><dd><dl><dt>signaling</dt>
+</dl></dd><dt>reboot-required</dt></dl></div></div>)",
+         R"(section(h("R") deflist(term("reboot") def(deflist(term("signaling"))) term("reboot-required"))))"},
+        {"lists", "<ul><li>reboot<ul><li>signaling</li></ul></li><li>reboot-required</li></ul>",
+         R"(ul(li("reboot" ul(li("signaling"))) li("reboot-required")))"},
+    };
+    for (const auto& [form, html, outline] : kIndexes) {
+        const std::string page = concat({"<html><body>", html, "</body></html>"});
+        const Document book = parse_markup(converted("index.epub", epub_with({{"OPS/index.xhtml", page}})));
+        EXPECT_EQ(document_outline(book, Attributes::none()), outline) << form;
+        EXPECT_EQ(document_outline(parse_html_page(page, "", HtmlOrigin::Page), Attributes::none()), outline)
+            << form;
+    }
 }
 
 TEST_F(PackageImport, LeavesNoHalfMadeCacheForADamagedPackage)

@@ -95,5 +95,19 @@ TEST(PageCleanup, FlattensTablesThatOnlyArrangeThePage)
                    });
 }
 
+/// A book's pages are read as written but for their layout tables: what a page's clean-up takes out stays.
+TEST(PageCleanup, FlattensLayoutTablesAloneWhereAskedToTakeNothingOut)
+{
+    const HtmlOptions kFlattening{.flatten_layout_tables = true, .show_images = true};
+    expect_imports(
+        kFlattening,
+        {
+            {"<table><tr><td><ul><li>a<ul><li>b</ul></ul><td>c</table>", R"(ul(li("a" ul(li("b")))) p("c"))"},
+            {"<table><tr><td>a<tr><td>b</table>", R"(table(tr(td("a")) tr(td("b"))))"},
+            {"<aside class=sidebar><p>a</p></aside><nav>b</nav><img src=c alt=''><span hidden>d</span>",
+             R"(p("a") p("b") image[src=c] p("d"))"},
+        });
+}
+
 }  // namespace
 }  // namespace quorvel
