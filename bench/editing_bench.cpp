@@ -63,6 +63,24 @@ void delete_nearly_all(benchmark::State& state)
     }
 }
 
+/// Select every paragraph of many short ones but the last and delete them: the editor's part of a deletion
+/// that takes nearly every block, at 20,000 and at 200,000 blocks, which must cost not much more than ten
+/// times as much.
+void delete_paragraphs(benchmark::State& state)
+{
+    const Document original = parse_markup(
+        app::short_paragraphs(static_cast<std::size_t>(state.range(0)), app::ParagraphFormat::Markdown));
+    const std::vector<NodeId> blocks = text_nodes(original, original.root);
+    for (auto _ : state) {
+        state.PauseTiming();
+        Document doc = original;
+        Selection selection{Caret{blocks.front()}, Caret{blocks.back()}};
+        state.ResumeTiming();
+        delete_selection(doc, selection);
+        benchmark::DoNotOptimize(doc);
+    }
+}
+
 void search_in_vain(benchmark::State& state)
 {
     const Document doc = parse_markup(ordinary_markup(kMegabyte));
@@ -84,6 +102,7 @@ BENCHMARK(cmark_yardstick)->Unit(benchmark::kMicrosecond);
 BENCHMARK(type_with_snapshot)->Unit(benchmark::kMicrosecond);
 BENCHMARK(type_into_a_long_paragraph)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(delete_nearly_all)->Unit(benchmark::kMillisecond);
+BENCHMARK(delete_paragraphs)->Arg(20'000)->Arg(200'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(search_in_vain)->Unit(benchmark::kMicrosecond);
 BENCHMARK(compare_after_one_edit)->Unit(benchmark::kMicrosecond);
 

@@ -1,6 +1,7 @@
 #include "document/document.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <iterator>
 #include <utility>
 #include <vector>
@@ -95,6 +96,28 @@ void Document::detach(NodeId id)
         return;
     erase(edit(parent).children, id);
     edit(id).parent = kNoNode;
+}
+
+void Document::detach_children(NodeId parent, std::size_t first, std::size_t end, bool (*stays)(NodeKind))
+{
+    end = std::min(end, get(parent).children.size());
+    if (first >= end)
+        return;
+    // Erasing one child at a time would move the rest of the list for each, which for the top of a long
+    // document is quadratic; the list is closed up once, and the children are told afterwards.
+    std::vector<NodeId> leaving;
+    leaving.reserve(end - first);
+    auto& children = edit(parent).children;
+    auto kept = children.begin() + static_cast<std::ptrdiff_t>(first);
+    for (auto at = kept; at != children.begin() + static_cast<std::ptrdiff_t>(end); ++at) {
+        if (stays && stays(get(*at).kind))
+            *kept++ = *at;
+        else
+            leaving.push_back(*at);
+    }
+    children.erase(kept, children.begin() + static_cast<std::ptrdiff_t>(end));
+    for (const NodeId id : leaving)
+        edit(id).parent = kNoNode;
 }
 
 }  // namespace quorvel

@@ -84,6 +84,11 @@ struct Document {
     /// Takes a node, with all below it, out of its parent. It keeps its id and can be linked again.
     void detach(NodeId id);
 
+    /// Takes the children of `parent` from position `first` up to, not with, position `end` out of it in one
+    /// pass, but for those of a kind that `stays` holds to. They keep their ids and can be linked again.
+    void detach_children(NodeId parent, std::size_t first, std::size_t end,
+                         bool (*stays)(NodeKind) = nullptr);
+
 private:
     // The subtraction wraps for `kNoNode`, so one comparison does for both ends.
     bool in_range(NodeId id) const { return id - 1 < nodes.size(); }
