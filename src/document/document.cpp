@@ -79,6 +79,18 @@ bool Document::insert_child(NodeId parent, std::size_t index, NodeId child)
     return true;
 }
 
+bool Document::insert_children(NodeId parent, std::size_t index, std::span<const NodeId> children)
+{
+    if (!has(parent) || !std::ranges::all_of(children, [&](NodeId child) { return has(child); }))
+        return false;
+    NodeIds& listed = edit(parent).children;
+    const auto position = static_cast<std::ptrdiff_t>(std::min(index, listed.size()));
+    listed.insert(listed.begin() + position, children.begin(), children.end());
+    for (const NodeId child : children)
+        edit(child).parent = parent;
+    return true;
+}
+
 bool Document::insert_after(NodeId sibling, NodeId node)
 {
     const NodeId parent = get(sibling).parent;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -80,6 +81,10 @@ struct Document {
     bool add_child(NodeId parent, NodeId child);
     bool insert_child(NodeId parent, std::size_t index, NodeId child);
     bool insert_after(NodeId sibling, NodeId node);
+
+    /// Links fresh or detached nodes in their order at `index` (last if that is beyond the end), in one pass.
+    /// False, with nothing changed, for a bad id among them.
+    bool insert_children(NodeId parent, std::size_t index, std::span<const NodeId> children);
 
     /// Takes a node, with all below it, out of its parent. It keeps its id and can be linked again.
     void detach(NodeId id);

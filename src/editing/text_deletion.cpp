@@ -67,12 +67,12 @@ void remove_joined_block(Document& doc, NodeId id, NodeId previous)
     const bool items_merge = is_kind(doc, id, NodeKind::ListItem) &&
                              is_kind(doc, previous, NodeKind::ListItem) && !is_at_or_under(doc, id, previous);
     const bool in_list = is_kind(doc, doc.get(id).parent, NodeKind::List);
-    for (const NodeId child : NodeIds(doc.get(id).children)) {
-        if (items_merge)
-            move_to_end(doc, child, previous);
-        else if (in_list && is_kind(doc, child, NodeKind::List))
-            unwrap_node(doc, child);
-    }
+    if (items_merge)
+        move_children(doc, id, 0, doc.get(id).children.size(), previous, doc.get(previous).children.size());
+    else if (in_list)
+        for (const NodeId child : NodeIds(doc.get(id).children))
+            if (is_kind(doc, child, NodeKind::List))
+                unwrap_node(doc, child);
     const NodeId parent = doc.get(id).parent;
     unwrap_node(doc, id);
     remove_emptied_frames(doc, parent);
