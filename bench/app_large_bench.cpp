@@ -68,6 +68,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/shell/document_buffers.h"
 #include "app/shell/frame_pacing.h"
 #include "app/shell/status_message.h"
 #include "app/views/placement.h"
@@ -314,14 +315,22 @@ struct SelectionEdits {
     double deleted_peak = 0;  ///< The same after the deletion and the frames after it.
 };
 
-SelectionEdits selection_edits(const std::string& base_document, const std::string& document)
+/// Opens the document after the small one, as `open_after_base` does, and answers the resident memory of the
+/// program with the small one alone, in megabytes.
+double open_over_base(WholeApp& program, const std::string& base_document, const std::string& document)
 {
-    WholeApp program;
     program.open(base_document);
     program.run_frames(10);
     const double base = own_megabytes("VmRSS");
     program.open(document);
     program.run_frames(2);
+    return base;
+}
+
+SelectionEdits selection_edits(const std::string& base_document, const std::string& document)
+{
+    WholeApp program;
+    const double base = open_over_base(program, base_document, document);
     SelectionEdits edits{.opened_peak = own_megabytes("VmHWM") - base};
     edits.narrowing = narrow_a_whole_selection(program);
     program.press(SDLK_A, SDL_KMOD_CTRL | SDL_KMOD_SHIFT);
@@ -332,7 +341,9 @@ SelectionEdits selection_edits(const std::string& base_document, const std::stri
     program.press(SDLK_DELETE);
     edits.deleting = milliseconds_since(start);
     const Document& doc = doc_of(program.app(), program.pane());
-    if (!program.pane().sel.empty() || text_nodes(doc, doc.root).size() > 1)
+    const std::vector<NodeId> left = text_nodes(doc, doc.root);
+    if (!program.pane().sel.empty() ||
+        !std::ranges::all_of(left, [&](NodeId id) { return plain_text(doc, id).empty(); }))
         throw std::runtime_error("Delete left the selection's text");
     program.run_frames(2);
     edits.deleted_peak = own_megabytes("VmHWM") - base;
@@ -496,11 +507,7 @@ LettersAfterPauses letters_after_pauses(const std::string& base_document, const 
         place = place.substr(0, split);
     }
     WholeApp program;
-    program.open(base_document);
-    program.run_frames(10);
-    const double base = own_megabytes("VmRSS");
-    program.open(document);
-    program.run_frames(2);
+    const double base = open_over_base(program, base_document, document);
     go_to_place(program, place);
     if (!other.empty())
         place_other_tile(program, other);
@@ -730,13 +737,14 @@ void measure_paused_letters(const test::TempDir& scratch, const std::string& bas
     }
 }
 
-/// The letters after pauses alone.
-LargeFigures measure_letters()
+/// One part of the large figures alone, such as the letters after pauses.
+LargeFigures measure_alone(void (*measure)(const test::TempDir& scratch, const std::string& base,
+                                           LargeFigures& figures))
 {
     const test::TempDir scratch;
     const std::string base = scratch.write("documents/base.md", "# A note\n\nA line or two.\n");
     LargeFigures figures;
-    measure_paused_letters(scratch, base, figures);
+    measure(scratch, base, figures);
     return figures;
 }
 
@@ -816,15 +824,6 @@ void measure_selections(const test::TempDir& scratch, const std::string& base, L
     add("ordinary, 10 MB", "selected-10m.md", ordinary_markup(10 * kMegabyte));
     add("20,000 paragraphs", "selected-20k.md", short_paragraphs(20'000, ParagraphFormat::Markdown));
     add("200,000 paragraphs", "selected-200k.md", short_paragraphs(200'000, ParagraphFormat::Markdown));
-}
-
-LargeFigures measure_selections_alone()
-{
-    const test::TempDir scratch;
-    const std::string base = scratch.write("documents/base.md", "# A note\n\nA line or two.\n");
-    LargeFigures figures;
-    measure_selections(scratch, base, figures);
-    return figures;
 }
 
 LargeFigures measure_large()
@@ -1062,7 +1061,8 @@ int main(int argc, char** argv)
                             edits.deleted_peak);
             });
     if (argc == 2 && std::string_view(argv[1]) == "--selections")
-        return measure_then_print("app_large_bench", measure_selections_alone, print_large_table);
+        return measure_then_print(
+            "app_large_bench", [] { return measure_alone(measure_selections); }, print_large_table);
     if (argc == 4 && std::string_view(argv[1]) == "--moving-keys")
         return measure_then_print(
             "app_large_bench", [&] { return moving_keys(argv[2], argv[3]); },
@@ -1076,6 +1076,7 @@ int main(int argc, char** argv)
     if (argc == 2 && std::string_view(argv[1]) == "--tables")
         return measure_then_print("app_large_bench", measure_table_shapes, print_large_table);
     if (argc == 2 && std::string_view(argv[1]) == "--letters")
-        return measure_then_print("app_large_bench", measure_letters, print_large_table);
+        return measure_then_print(
+            "app_large_bench", [] { return measure_alone(measure_paused_letters); }, print_large_table);
     return measure_then_print("app_large_bench", measure_large, print_large_table);
 }
