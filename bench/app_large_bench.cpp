@@ -327,6 +327,14 @@ double open_over_base(WholeApp& program, const std::string& base_document, const
     return base;
 }
 
+/// Delete, timed to the end of its frame. Kept out of line so that a profiler can be told to count it alone.
+[[gnu::noinline]] double timed_deletion(WholeApp& program)
+{
+    const auto start = BenchClock::now();
+    program.press(SDLK_DELETE);
+    return milliseconds_since(start);
+}
+
 SelectionEdits selection_edits(const std::string& base_document, const std::string& document)
 {
     WholeApp program;
@@ -337,9 +345,7 @@ SelectionEdits selection_edits(const std::string& base_document, const std::stri
     program.run_frames(2);
     if (program.pane().sel.empty())
         throw std::runtime_error("Ctrl+Shift+A selected nothing");
-    const auto start = BenchClock::now();
-    program.press(SDLK_DELETE);
-    edits.deleting = milliseconds_since(start);
+    edits.deleting = timed_deletion(program);
     const Document& doc = doc_of(program.app(), program.pane());
     const std::vector<NodeId> left = text_nodes(doc, doc.root);
     if (!program.pane().sel.empty() ||
