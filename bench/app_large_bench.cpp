@@ -9,6 +9,9 @@
 //   app_large_bench --first-key-past-room SMALL-FILE TABLE-FILE            (the key of it that gets there)
 //   app_large_bench --moving-keys SMALL-FILE FILE    (Page Down, Ctrl+Home, Ctrl+End and Ctrl+F from the top)
 //   app_large_bench --narrowing SMALL-FILE FILE      (Shift+Up with all selected, to the end of its frame)
+//   app_large_bench --selection-edits SMALL-FILE FILE       (that Shift+Up, then Delete over Ctrl+Shift+A's
+//                                                           selection, and the peaks before and after it)
+//   app_large_bench --selections        (the table of those alone)
 //   app_large_bench --finding SMALL-FILE PAGE             (a word typed into the find bar, key by key)
 //   app_large_bench --finding-peak SMALL-FILE FILE     (the peak of one input with a word found in it)
 //   app_large_bench --letters-after-pauses SMALL-FILE FILE start|end|middle|at:TEXT [same|SHARE]
@@ -68,11 +71,13 @@
 #include <utility>
 #include <vector>
 
+#include "app/shell/document_buffers.h"
 #include "app/shell/frame_pacing.h"
 #include "app/shell/status_message.h"
 #include "app/views/placement.h"
 #include "app/views/scrolling.h"
 #include "app/views/view_slots.h"
+#include "document/text_queries.h"
 #include "foundation/utf8.h"
 #include "import/shown_part.h"
 #include "large_inputs.h"
@@ -277,13 +282,12 @@ MovingKeys moving_keys(const std::string& base_document, const std::string& docu
 
 constexpr int kNarrowingKeysTimed = 5;
 
-/// Shift+Up with the whole document selected, as a person narrows a selection of everything, whose text
-/// then becomes the primary selection and gives the status line its counts: the median of a few keys, from
-/// the key to the end of the frame that takes it, for the selection is drawn without a new layout.
-double narrowing_a_whole_selection(const std::string& base_document, const std::string& document)
+/// Shift+Up with the whole document selected from where the caret stands, as a person narrows a selection
+/// of everything, whose text then becomes the primary selection and gives the status line its counts: the
+/// median of a few keys, from the key to the end of the frame that takes it, for the selection is drawn
+/// without a new layout.
+double narrow_a_whole_selection(WholeApp& program)
 {
-    WholeApp program;
-    open_after_base(program, base_document, document);
     program.press(SDLK_END, SDL_KMOD_CTRL | SDL_KMOD_SHIFT);
     program.run_frames(2);
     std::vector<double> samples;
@@ -297,6 +301,62 @@ double narrowing_a_whole_selection(const std::string& base_document, const std::
         program.run_frames(2);
     }
     return median(samples);
+}
+
+double narrowing_a_whole_selection(const std::string& base_document, const std::string& document)
+{
+    WholeApp program;
+    open_after_base(program, base_document, document);
+    return narrow_a_whole_selection(program);
+}
+
+/// What a selection of everything costs: narrowing it, then deleting it, and the memory of each.
+struct SelectionEdits {
+    double narrowing = 0;     ///< Shift+Up, key to the end of its frame, in milliseconds.
+    double deleting = 0;      ///< Delete over all that Ctrl+Shift+A selects, the same.
+    double opened_peak = 0;   ///< The highest resident memory above the base once the document is open, MB.
+    double deleted_peak = 0;  ///< The same after the deletion and the frames after it.
+};
+
+/// Opens the document after the small one, as `open_after_base` does, and answers the resident memory of the
+/// program with the small one alone, in megabytes.
+double open_over_base(WholeApp& program, const std::string& base_document, const std::string& document)
+{
+    program.open(base_document);
+    program.run_frames(10);
+    const double base = own_megabytes("VmRSS");
+    program.open(document);
+    program.run_frames(2);
+    return base;
+}
+
+/// Delete, timed to the end of its frame. Kept out of line so that a profiler can be told to count it alone.
+[[gnu::noinline]] double timed_deletion(WholeApp& program)
+{
+    const auto start = BenchClock::now();
+    program.press(SDLK_DELETE);
+    return milliseconds_since(start);
+}
+
+SelectionEdits selection_edits(const std::string& base_document, const std::string& document)
+{
+    WholeApp program;
+    const double base = open_over_base(program, base_document, document);
+    SelectionEdits edits{.opened_peak = own_megabytes("VmHWM") - base};
+    edits.narrowing = narrow_a_whole_selection(program);
+    program.press(SDLK_A, SDL_KMOD_CTRL | SDL_KMOD_SHIFT);
+    program.run_frames(2);
+    if (program.pane().sel.empty())
+        throw std::runtime_error("Ctrl+Shift+A selected nothing");
+    edits.deleting = timed_deletion(program);
+    const Document& doc = doc_of(program.app(), program.pane());
+    const std::vector<NodeId> left = text_nodes(doc, doc.root);
+    if (!program.pane().sel.empty() ||
+        !std::ranges::all_of(left, [&](NodeId id) { return plain_text(doc, id).empty(); }))
+        throw std::runtime_error("Delete left the selection's text");
+    program.run_frames(2);
+    edits.deleted_peak = own_megabytes("VmHWM") - base;
+    return edits;
 }
 
 /// One key typed into the open find bar, timed to the frame that takes it. Kept out of line so that a
@@ -556,8 +616,14 @@ struct FindingRow {
     std::optional<std::pair<double, double>> milliseconds;  ///< The slowest key and the median.
 };
 
+struct SelectionRow {
+    std::string name;
+    std::optional<SelectionEdits> edits;
+};
+
 struct LargeFigures {
     std::vector<LargeRow> opening;
+    std::vector<SelectionRow> selections;
     std::vector<TypingRow> typing;
     std::vector<MovingRow> moving;
     std::vector<PausedLettersRow> paused;
@@ -755,13 +821,14 @@ void measure_paused_letters(const test::TempDir& scratch, const std::string& bas
     }
 }
 
-/// The letters after pauses alone.
-LargeFigures measure_letters()
+/// One part of the large figures alone, such as the letters after pauses.
+LargeFigures measure_alone(void (*measure)(const test::TempDir& scratch, const std::string& base,
+                                           LargeFigures& figures))
 {
     const test::TempDir scratch;
     const std::string base = scratch.write("documents/base.md", "# A note\n\nA line or two.\n");
     LargeFigures figures;
-    measure_paused_letters(scratch, base, figures);
+    measure(scratch, base, figures);
     return figures;
 }
 
@@ -819,6 +886,28 @@ LargeFigures measure_table_shapes()
     LargeFigures figures;
     measure_tables(scratch, base, figures.opening);
     return figures;
+}
+
+/// A selection of everything narrowed and deleted at three sizes of ordinary text, and at 20,000 and 200,000
+/// short paragraphs, whose deletion must cost not much more than ten times as much.
+void measure_selections(const test::TempDir& scratch, const std::string& base, LargeFigures& figures)
+{
+    const auto add = [&](std::string name, const std::string& file_name, const std::string& text) {
+        const std::string path = scratch.write("documents/" + file_name, text);
+        std::optional<SelectionEdits> edits;
+        if (const auto answer = output_of_own_process({"--selection-edits", base, path})) {
+            SelectionEdits read;
+            if (std::sscanf(answer->c_str(), "%lf %lf %lf %lf", &read.narrowing, &read.deleting,
+                            &read.opened_peak, &read.deleted_peak) == 4)
+                edits = read;
+        }
+        figures.selections.push_back({std::move(name), edits});
+    };
+    add("ordinary, 10 KB", "selected-10k.md", ordinary_markup(10 * 1024));
+    add("ordinary, 1 MB", "selected-1m.md", ordinary_markup(kMegabyte));
+    add("ordinary, 10 MB", "selected-10m.md", ordinary_markup(10 * kMegabyte));
+    add("20,000 paragraphs", "selected-20k.md", short_paragraphs(20'000, ParagraphFormat::Markdown));
+    add("200,000 paragraphs", "selected-200k.md", short_paragraphs(200'000, ParagraphFormat::Markdown));
 }
 
 LargeFigures measure_large()
@@ -903,6 +992,7 @@ LargeFigures measure_large()
             find_keys = read;
     }
     figures.finding.push_back({"reference page, 5.8 MB, HTML", find_keys});
+    measure_selections(scratch, base, figures);
     return figures;
 }
 
@@ -976,6 +1066,16 @@ void print_large_table(const LargeFigures& figures)
         else
             std::printf("%-34s  failed\n", row.name.c_str());
     }
+    if (!figures.selections.empty())
+        std::printf("\n%-34s  %s\n", "All selected", "Shift+Up ms  Delete ms  open peak MB  deleted peak MB");
+    for (const SelectionRow& row : figures.selections) {
+        if (!row.edits) {
+            std::printf("%-34s  failed\n", row.name.c_str());
+            continue;
+        }
+        std::printf("%-34s  %11.2f  %9.2f  %12.1f  %15.1f\n", row.name.c_str(), row.edits->narrowing,
+                    row.edits->deleting, row.edits->opened_peak, row.edits->deleted_peak);
+    }
 }
 
 }  // namespace
@@ -1045,6 +1145,16 @@ int main(int argc, char** argv)
         return measure_then_print(
             "app_large_bench", [&] { return narrowing_a_whole_selection(argv[2], argv[3]); },
             print_milliseconds);
+    if (argc == 4 && std::string_view(argv[1]) == "--selection-edits")
+        return measure_then_print(
+            "app_large_bench", [&] { return selection_edits(argv[2], argv[3]); },
+            [](const SelectionEdits& edits) {
+                std::printf("%f %f %f %f\n", edits.narrowing, edits.deleting, edits.opened_peak,
+                            edits.deleted_peak);
+            });
+    if (argc == 2 && std::string_view(argv[1]) == "--selections")
+        return measure_then_print(
+            "app_large_bench", [] { return measure_alone(measure_selections); }, print_large_table);
     if (argc == 4 && std::string_view(argv[1]) == "--moving-keys")
         return measure_then_print(
             "app_large_bench", [&] { return moving_keys(argv[2], argv[3]); },
@@ -1058,6 +1168,7 @@ int main(int argc, char** argv)
     if (argc == 2 && std::string_view(argv[1]) == "--tables")
         return measure_then_print("app_large_bench", measure_table_shapes, print_large_table);
     if (argc == 2 && std::string_view(argv[1]) == "--letters")
-        return measure_then_print("app_large_bench", measure_letters, print_large_table);
+        return measure_then_print(
+            "app_large_bench", [] { return measure_alone(measure_paused_letters); }, print_large_table);
     return measure_then_print("app_large_bench", measure_large, print_large_table);
 }

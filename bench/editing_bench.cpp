@@ -4,7 +4,9 @@
 #include <benchmark/benchmark.h>
 
 #include "document/text_queries.h"
+#include "editing/block_editing.h"
 #include "editing/diff_marks.h"
+#include "editing/section_editing.h"
 #include "editing/text_editing.h"
 #include "editing/text_search.h"
 #include "editing/undo_history.h"
@@ -63,6 +65,72 @@ void delete_nearly_all(benchmark::State& state)
     }
 }
 
+/// Select every paragraph of many short ones but the last and delete them: the editor's part of a deletion
+/// that takes nearly every block, at 20,000 and at 200,000 blocks, which must cost not much more than ten
+/// times as much.
+void delete_paragraphs(benchmark::State& state)
+{
+    const Document original = parse_markup(
+        app::short_paragraphs(static_cast<std::size_t>(state.range(0)), app::ParagraphFormat::Markdown));
+    const std::vector<NodeId> blocks = text_nodes(original, original.root);
+    for (auto _ : state) {
+        state.PauseTiming();
+        Document doc = original;
+        Selection selection{Caret{blocks.front()}, Caret{blocks.back()}};
+        state.ResumeTiming();
+        delete_selection(doc, selection);
+        benchmark::DoNotOptimize(doc);
+    }
+}
+
+/// An edit of many blocks at once on a document of `count` short paragraphs, from the first of them.
+using ManyBlockEdit = void (*)(Document& doc, Caret caret);
+
+/// The edits that take every block of a long document at once, each timed alone on a fresh copy of it,
+/// at 20,000 and at 200,000 blocks: each must cost not much more than ten times as much for ten times the
+/// blocks.
+template <ManyBlockEdit edit>
+void edit_many_blocks(benchmark::State& state)
+{
+    const Document original = parse_markup(
+        app::short_paragraphs(static_cast<std::size_t>(state.range(0)), app::ParagraphFormat::Markdown));
+    const NodeId first = text_nodes(original, original.root).front();
+    for (auto _ : state) {
+        state.PauseTiming();
+        Document doc = original;
+        state.ResumeTiming();
+        edit(doc, Caret{first});
+        benchmark::DoNotOptimize(doc);
+    }
+}
+
+void wrap_all_in_a_section(Document& doc, Caret caret)
+{
+    wrap_in_section(doc, caret);
+}
+
+void wrap_and_unwrap(Document& doc, Caret caret)
+{
+    wrap_in_section(doc, caret);
+    unwrap_sectioning(doc, caret);
+}
+
+void duplicate_the_wrapped(Document& doc, Caret caret)
+{
+    wrap_in_section(doc, caret);
+    duplicate_block(doc, doc.get(caret.node).parent);
+}
+
+void replace_a_full_stop_everywhere(Document& doc, Caret caret)
+{
+    replace_all(doc, ".", "!", caret);
+}
+
+void move_the_first_down(Document& doc, Caret caret)
+{
+    move_block_down(doc, caret.node);
+}
+
 void search_in_vain(benchmark::State& state)
 {
     const Document doc = parse_markup(ordinary_markup(kMegabyte));
@@ -84,6 +152,15 @@ BENCHMARK(cmark_yardstick)->Unit(benchmark::kMicrosecond);
 BENCHMARK(type_with_snapshot)->Unit(benchmark::kMicrosecond);
 BENCHMARK(type_into_a_long_paragraph)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(delete_nearly_all)->Unit(benchmark::kMillisecond);
+BENCHMARK(delete_paragraphs)->Arg(20'000)->Arg(200'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(edit_many_blocks<wrap_all_in_a_section>)->Arg(20'000)->Arg(200'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(edit_many_blocks<wrap_and_unwrap>)->Arg(20'000)->Arg(200'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(edit_many_blocks<duplicate_the_wrapped>)->Arg(20'000)->Arg(200'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(edit_many_blocks<replace_a_full_stop_everywhere>)
+    ->Arg(20'000)
+    ->Arg(200'000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(edit_many_blocks<move_the_first_down>)->Arg(20'000)->Arg(200'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(search_in_vain)->Unit(benchmark::kMicrosecond);
 BENCHMARK(compare_after_one_edit)->Unit(benchmark::kMicrosecond);
 

@@ -1,6 +1,7 @@
 #include "document/document.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <iterator>
 #include <utility>
 #include <vector>
@@ -78,6 +79,18 @@ bool Document::insert_child(NodeId parent, std::size_t index, NodeId child)
     return true;
 }
 
+bool Document::insert_children(NodeId parent, std::size_t index, std::span<const NodeId> children)
+{
+    if (!has(parent) || !std::ranges::all_of(children, [&](NodeId child) { return has(child); }))
+        return false;
+    NodeIds& listed = edit(parent).children;
+    const auto position = static_cast<std::ptrdiff_t>(std::min(index, listed.size()));
+    listed.insert(listed.begin() + position, children.begin(), children.end());
+    for (const NodeId child : children)
+        edit(child).parent = parent;
+    return true;
+}
+
 bool Document::insert_after(NodeId sibling, NodeId node)
 {
     const NodeId parent = get(sibling).parent;
@@ -95,6 +108,28 @@ void Document::detach(NodeId id)
         return;
     erase(edit(parent).children, id);
     edit(id).parent = kNoNode;
+}
+
+void Document::detach_children(NodeId parent, std::size_t first, std::size_t end, bool (*stays)(NodeKind))
+{
+    end = std::min(end, get(parent).children.size());
+    if (first >= end)
+        return;
+    // Erasing one child at a time would move the rest of the list for each, which for the top of a long
+    // document is quadratic; the list is closed up once, and the children are told afterwards.
+    std::vector<NodeId> leaving;
+    leaving.reserve(end - first);
+    auto& children = edit(parent).children;
+    auto kept = children.begin() + static_cast<std::ptrdiff_t>(first);
+    for (auto at = kept; at != children.begin() + static_cast<std::ptrdiff_t>(end); ++at) {
+        if (stays && stays(get(*at).kind))
+            *kept++ = *at;
+        else
+            leaving.push_back(*at);
+    }
+    children.erase(kept, children.begin() + static_cast<std::ptrdiff_t>(end));
+    for (const NodeId id : leaving)
+        edit(id).parent = kNoNode;
 }
 
 }  // namespace quorvel

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -81,8 +82,17 @@ struct Document {
     bool insert_child(NodeId parent, std::size_t index, NodeId child);
     bool insert_after(NodeId sibling, NodeId node);
 
+    /// Links fresh or detached nodes in their order at `index` (last if that is beyond the end), in one pass.
+    /// False, with nothing changed, for a bad id among them.
+    bool insert_children(NodeId parent, std::size_t index, std::span<const NodeId> children);
+
     /// Takes a node, with all below it, out of its parent. It keeps its id and can be linked again.
     void detach(NodeId id);
+
+    /// Takes the children of `parent` from position `first` up to, not with, position `end` out of it in one
+    /// pass, but for those of a kind that `stays` holds to. They keep their ids and can be linked again.
+    void detach_children(NodeId parent, std::size_t first, std::size_t end,
+                         bool (*stays)(NodeKind) = nullptr);
 
 private:
     // The subtraction wraps for `kNoNode`, so one comparison does for both ends.

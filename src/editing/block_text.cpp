@@ -65,4 +65,22 @@ std::vector<CaretRange> ranges_by_block(const Document& doc, CaretRange range)
     return {};
 }
 
+std::optional<std::pair<CaretRange, CaretRange>> outer_ranges_by_block(const Document& doc, CaretRange range)
+{
+    if (range.start.node == range.end.node) {
+        if (!doc.has(range.start.node))
+            return std::nullopt;
+        return std::pair{range, range};
+    }
+    // The two ends settle it, as a walk between them would find them both, in this order, in text blocks
+    // of one tree.
+    const auto is_text = [&](NodeId id) { return doc.has(id) && is_text_node_kind(doc.get(id).kind); };
+    if (!is_text(range.start.node) || !is_text(range.end.node) ||
+        common_ancestor(doc, range.start.node, range.end.node) == kNoNode ||
+        caret_cmp(doc, range.start, range.end) > 0)
+        return std::nullopt;
+    return std::pair{CaretRange{range.start, caret_at_end(doc.get(range.start.node))},
+                     CaretRange{{range.end.node}, range.end}};
+}
+
 }  // namespace quorvel

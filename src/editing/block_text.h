@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "document/caret.h"
@@ -34,5 +36,9 @@ private:
 
 /// The part of each text block that a range covers, in document order; none if an end is in no text block.
 std::vector<CaretRange> ranges_by_block(const Document& doc, CaretRange range);
+
+/// The first and the last of those parts, the same one where the range lies in one block, without making
+/// those between them; none if an end is in no text block.
+std::optional<std::pair<CaretRange, CaretRange>> outer_ranges_by_block(const Document& doc, CaretRange range);
 
 }  // namespace quorvel

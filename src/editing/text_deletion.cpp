@@ -67,12 +67,12 @@ void remove_joined_block(Document& doc, NodeId id, NodeId previous)
     const bool items_merge = is_kind(doc, id, NodeKind::ListItem) &&
                              is_kind(doc, previous, NodeKind::ListItem) && !is_at_or_under(doc, id, previous);
     const bool in_list = is_kind(doc, doc.get(id).parent, NodeKind::List);
-    for (const NodeId child : NodeIds(doc.get(id).children)) {
-        if (items_merge)
-            move_to_end(doc, child, previous);
-        else if (in_list && is_kind(doc, child, NodeKind::List))
-            unwrap_node(doc, child);
-    }
+    if (items_merge)
+        move_children(doc, id, 0, doc.get(id).children.size(), previous, doc.get(previous).children.size());
+    else if (in_list)
+        for (const NodeId child : NodeIds(doc.get(id).children))
+            if (is_kind(doc, child, NodeKind::List))
+                unwrap_node(doc, child);
     const NodeId parent = doc.get(id).parent;
     unwrap_node(doc, id);
     remove_emptied_frames(doc, parent);
@@ -96,23 +96,19 @@ bool keeps_its_place(NodeKind kind)
     return is_grid_kind(kind) || kind == NodeKind::Column;
 }
 
-/// Removes a node that lies wholly within a deleted range, or empties it where it keeps its place.
-void remove_within_range(Document& doc, NodeId id)
-{
-    if (!keeps_its_place(doc.get(id).kind))
-        return doc.detach(id);
-    doc.edit(id).spans.clear();
-    const NodeIds children = doc.get(id).children;
-    for (const NodeId child : children)
-        remove_within_range(doc, child);
-}
-
-/// Removes the children of `parent` from position `first` up to, not with, position `end`.
+/// Removes the children of `parent` from position `first` up to, not with, position `end`, all in one pass,
+/// but for the parts that keep their place, which are emptied instead.
 void remove_children(Document& doc, NodeId parent, std::size_t first, std::size_t end)
 {
     const NodeIds children = doc.get(parent).children;
-    for (std::size_t at = first; at < std::min(end, children.size()); ++at)
-        remove_within_range(doc, children[at]);
+    for (std::size_t at = first; at < std::min(end, children.size()); ++at) {
+        const NodeId child = children[at];
+        if (!keeps_its_place(doc.get(child).kind))
+            continue;
+        doc.edit(child).spans.clear();
+        remove_children(doc, child, 0, doc.get(child).children.size());
+    }
+    doc.detach_children(parent, first, end, keeps_its_place);
     renumber_ordered_list(doc, parent);
 }
 
@@ -188,18 +184,18 @@ void delete_selection(Document& doc, Selection& selection)
     if (selection.empty() || !enter_editable_text(doc, selection.anchor) ||
         !enter_editable_text(doc, selection.active))
         return;
-    const std::vector<CaretRange> ranges = ranges_by_block(doc, ordered_range(doc, selection));
-    if (ranges.empty())
+    const auto ranges = outer_ranges_by_block(doc, ordered_range(doc, selection));
+    if (!ranges)
         return;
+    const auto& [first, last] = *ranges;
 
-    Caret start = ranges.front().start;
-    erase_range_in_node(doc.edit(start.node), ranges.front());
+    Caret start = first.start;
+    erase_range_in_node(doc.edit(start.node), first);
     compact_spans(doc.edit(start.node), start);
-    if (ranges.size() > 1) {
-        const NodeId last = ranges.back().end.node;
-        remove_between(doc, start.node, last);
-        erase_range_in_node(doc.edit(last), ranges.back());
-        compact_spans(doc.edit(last));
+    if (last.end.node != start.node) {
+        remove_between(doc, start.node, last.end.node);
+        erase_range_in_node(doc.edit(last.end.node), last);
+        compact_spans(doc.edit(last.end.node));
     }
     selection = selection_at(start);
 }

@@ -1,5 +1,8 @@
 #include "editing/tree_surgery.h"
 
+#include <algorithm>
+#include <cstddef>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -134,10 +137,32 @@ void move_after(Document& doc, NodeId id, NodeId sibling)
     move_node(doc, id, doc.get(sibling).parent, index_without(doc, sibling, id) + 1);
 }
 
+void move_children(Document& doc, NodeId from, std::size_t first, std::size_t end, NodeId to,
+                   std::size_t index)
+{
+    const NodeIds& listed = doc.get(from).children;
+    end = std::min(end, listed.size());
+    if (first >= end || !doc.has(to))
+        return;
+    const std::vector<NodeId> moving(listed.begin() + static_cast<std::ptrdiff_t>(first),
+                                     listed.begin() + static_cast<std::ptrdiff_t>(end));
+    doc.detach_children(from, first, end);
+    doc.insert_children(to, index, moving);
+    if (to != from) {
+        if (is_kind(doc, to, NodeKind::List))
+            for (const NodeId id : moving)
+                if (is_kind(doc, id, NodeKind::ListItem) && doc.get(id).level != 0)
+                    doc.edit(id).level = 0;
+        renumber_ordered_list(doc, from);
+    }
+    renumber_ordered_list(doc, to);
+}
+
 void release_children(Document& doc, NodeId id)
 {
-    while (!doc.get(id).children.empty())
-        move_after(doc, doc.get(id).children.back(), id);
+    const std::optional<std::size_t> index = child_index(doc, id);
+    if (index)
+        move_children(doc, id, 0, doc.get(id).children.size(), doc.get(id).parent, *index + 1);
 }
 
 void unwrap_node(Document& doc, NodeId id)
@@ -151,9 +176,10 @@ void unwrap_node(Document& doc, NodeId id)
 NodeId wrap_nodes(Document& doc, std::span<const NodeId> siblings, NodeKind kind)
 {
     const NodeId wrapper = doc.create(kind);
+    const NodeId parent = doc.get(siblings.front()).parent;
+    const std::size_t first = child_index(doc, siblings.front()).value_or(0);
     move_before(doc, wrapper, siblings.front());
-    for (const NodeId id : siblings)
-        move_to_end(doc, id, wrapper);
+    move_children(doc, parent, first + 1, first + 1 + siblings.size(), wrapper, 0);
     return wrapper;
 }
 

@@ -39,6 +39,11 @@ void move_to_end(Document& doc, NodeId id, NodeId parent);
 void move_before(Document& doc, NodeId id, NodeId sibling);
 void move_after(Document& doc, NodeId id, NodeId sibling);
 
+/// Moves the children of `from` from position `first` up to, not with, position `end` to `index` among the
+/// children of `to` once they have gone, all in one pass, as `move_node` would move each.
+void move_children(Document& doc, NodeId from, std::size_t first, std::size_t end, NodeId to,
+                   std::size_t index);
+
 /// Moves the children of a linked node out, to follow it.
 void release_children(Document& doc, NodeId id);
 

@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <iterator>
+#include <optional>
 #include <tuple>
 #include <utility>
+#include <vector>
 
 #include "document/tree_walk.h"
 
@@ -63,20 +66,31 @@ auto caret_key(Caret caret)
     return std::tuple(caret.node, caret.span, caret.offset);
 }
 
-/// Tells at once whether a place lies between two carets.
+/// The child indices that lead from the root to a node, which sort in document order, a node before those
+/// below it; none for a node that is not in the tree.
+std::optional<std::vector<std::size_t>> tree_path(const Document& doc, NodeId id)
+{
+    std::vector<std::size_t> path;
+    while (id != doc.root) {
+        const std::optional<std::size_t> index = child_index(doc, id);
+        if (!doc.has(id) || !index)
+            return std::nullopt;
+        path.push_back(*index);
+        id = doc.get(id).parent;
+    }
+    std::ranges::reverse(path);
+    return path;
+}
+
+/// Tells whether a place lies between two carets. A node between them is placed in the tree when it is
+/// asked for, which a band does for its few blocks, whose glyphs come together, so that a selection of a
+/// long document costs what the band shows, not a walk of every block up to its end.
 class SelectedPlaces {
 public:
-    SelectedPlaces(const Document& doc, CaretRange range) : range_(range)
+    SelectedPlaces(const Document& doc, CaretRange range)
+        : doc_(doc), range_(range), start_(tree_path(doc, range.start.node)),
+          end_(tree_path(doc, range.end.node))
     {
-        if (range.start.node == range.end.node)
-            return;
-        between_.resize(doc.next_id());
-        bool started = false;
-        for (const Node& node : TreeWalk(doc, doc.root)) {
-            if (node.id == range.end.node)
-                break;
-            between_[node.id] = std::exchange(started, started || node.id == range.start.node);
-        }
     }
 
     bool contains(Caret place) const
@@ -84,14 +98,28 @@ public:
         const bool in_first = place.node == range_.start.node;
         const bool in_last = place.node == range_.end.node;
         if (!in_first && !in_last)
-            return place.node < between_.size() && between_[place.node];
+            return lies_between(place.node);
         return (!in_first || caret_key(range_.start) <= caret_key(place)) &&
                (!in_last || caret_key(place) < caret_key(range_.end));
     }
 
 private:
+    bool lies_between(NodeId id) const
+    {
+        if (id == asked_)
+            return answer_;
+        asked_ = id;
+        const auto path = tree_path(doc_, id);
+        answer_ = path && start_ && end_ && *start_ < *path && *path < *end_;
+        return answer_;
+    }
+
+    const Document& doc_;
     CaretRange range_;
-    std::vector<bool> between_;  ///< By id: the nodes after the first and before the last.
+    std::optional<std::vector<std::size_t>> start_;
+    std::optional<std::vector<std::size_t>> end_;
+    mutable NodeId asked_ = kNoNode;
+    mutable bool answer_ = false;
 };
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <random>
 #include <set>
 #include <string>
 #include <thread>
@@ -168,6 +170,44 @@ TEST(Document, ACopySharesAllButTheFewNodesBesideTheOneItChanged)
 
 /// A table of `rows` rows of one cell each, whose text is the row's number, and whose first cell lies
 /// beside the table among the nodes that are copied together.
+/// The kind that some of the detachments below leave in place.
+bool stays_a_heading(NodeKind kind)
+{
+    return kind == NodeKind::Heading;
+}
+
+TEST(Document, DetachesARunOfChildrenAsOneAtATimeWould)
+{
+    // Paragraphs and headings under the root, enough for a list shared by copies, and runs of them taken
+    // out at random, with and without the headings staying, compared with taking each out on its own.
+    for (std::uint32_t seed = 0; seed < 40; ++seed) {
+        std::mt19937 random(seed);
+        Document original;
+        original.create(NodeKind::Doc);
+        const int count = 1 + static_cast<int>(random() % 300);
+        for (int at = 0; at < count; ++at)
+            original.append_text(
+                original.create(random() % 4 == 0 ? NodeKind::Heading : NodeKind::Paragraph, original.root),
+                std::to_string(at));
+        const std::size_t first = random() % (count + 2);
+        const std::size_t end = first + random() % (count + 2);
+        const bool headings_stay = random() % 2 == 0;
+
+        Document batched = original;
+        batched.detach_children(batched.root, first, end, headings_stay ? stays_a_heading : nullptr);
+        Document one_by_one = original;
+        const NodeIds children = original.get(original.root).children;
+        for (std::size_t at = first; at < std::min(end, children.size()); ++at)
+            if (!headings_stay || !stays_a_heading(original.get(children[at]).kind))
+                one_by_one.detach(children[at]);
+
+        EXPECT_EQ(document_outline(batched), document_outline(one_by_one)) << seed;
+        for (const NodeId child : children)
+            EXPECT_EQ(batched.get(child).parent, one_by_one.get(child).parent) << seed << " " << child;
+        EXPECT_EQ(original.get(original.root).children, children) << seed;
+    }
+}
+
 Document long_table(int rows)
 {
     Document doc;
