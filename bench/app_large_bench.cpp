@@ -700,6 +700,28 @@ void write_formulas(const test::TempDir& scratch)
     for (const FormulaInput& input : kFormulaInputs)
         if (!std::filesystem::exists(scratch.path() + "/documents/" + input.file_name))
             scratch.write(std::string("documents/") + input.file_name, formula_text(input));
+/// Paragraphs of ten footnote references each, and then the notes, `notes` of them.
+std::string footnoted_paragraphs(std::size_t notes)
+{
+    std::string text;
+    for (std::size_t paragraph = 0; paragraph < notes / 10; ++paragraph) {
+        text += "Paragraph " + std::to_string(paragraph);
+        for (std::size_t k = 0; k < 10; ++k)
+            text += " with a word[^n" + std::to_string(paragraph * 10 + k) + "]";
+        text += ".\n\n";
+    }
+    for (std::size_t note = 0; note < notes; ++note)
+        text += "[^n" + std::to_string(note) + "]: The note numbered " + std::to_string(note) + ".\n\n";
+    return text;
+}
+
+/// A run of pictures whose files are missing, one to a block, between a paragraph above and one below.
+std::string run_of_missing_pictures(std::size_t pictures)
+{
+    std::string text = "A paragraph above the pictures.\n\n";
+    for (std::size_t picture = 0; picture < pictures; ++picture)
+        text += "![picture " + std::to_string(picture) + "](missing/" + std::to_string(picture) + ".png)\n\n";
+    return text + "A paragraph below them.\n";
 }
 
 /// Letters 0.4 s apart in an ordinary file, a long paragraph and tables of many shapes, each in a process
@@ -778,6 +800,21 @@ void measure_paused_letters(const test::TempDir& scratch, const std::string& bas
         for (const auto& [where, place] :
              {std::pair{"at the end", "end"}, std::pair{"at the start", "start"}})
             letters_in(std::string(input.name) + ", " + where, input.file_name, place);
+    for (const auto& [notes, label] :
+         {std::pair{std::size_t{10'000}, "10,000"}, std::pair{std::size_t{100'000}, "100,000"},
+          std::pair{std::size_t{300'000}, "300,000"}}) {
+        const std::string file_name = "notes-" + std::to_string(notes) + ".md";
+        scratch.write("documents/" + file_name, footnoted_paragraphs(notes));
+        letters_in(std::string(label) + " footnotes, 10 marks a paragraph, at the start", file_name, "start");
+        letters_in(std::string(label) + " footnotes, among the notes at the end", file_name, "end");
+    }
+    for (const auto& [pictures, label] :
+         {std::pair{std::size_t{3'000}, "3,000"}, std::pair{std::size_t{30'000}, "30,000"},
+          std::pair{std::size_t{100'000}, "100,000"}}) {
+        const std::string file_name = "pictures-" + std::to_string(pictures) + ".md";
+        scratch.write("documents/" + file_name, run_of_missing_pictures(pictures));
+        letters_in(std::string("a run of ") + label + " missing pictures, after it", file_name, "end");
+    }
     // A word without a space in a table's cell, at its end in the last cell and at its start in the head.
     for (const auto& [letters, label] :
          {std::pair{std::size_t{50'000}, "50,000"}, std::pair{std::size_t{200'000}, "200,000"},

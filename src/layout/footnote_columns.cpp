@@ -75,11 +75,11 @@ std::vector<double> heights_of(std::span<const OverlayNote> notes)
 
 FootnoteColumns build_footnote_columns(LayoutEngine& engine, const Document& doc,
                                        std::span<const std::string> keys, double view_width,
-                                       const std::string& base_path)
+                                       const std::string& base_path, const FootnoteIndex* notes)
 {
     FootnoteColumns strip;
     std::vector<NodeId> ids;
-    strip.doc = extract_footnotes(doc, keys, &ids);
+    strip.doc = extract_footnotes(doc, keys, &ids, notes);
     for (NodeId id : ids)
         strip.notes.push_back({.id = id});
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "document/document.h"
+#include "document/footnote_index.h"
 #include "layout/layout_result.h"
 
 namespace quorvel {
@@ -46,9 +47,10 @@ struct FootnoteColumns {
 };
 
 /// Lays out the footnotes that the keys name, in the engine's present fonts and style, and arranges them all.
+/// They are found through `notes` where it is given, which must have caught up with `doc`.
 FootnoteColumns build_footnote_columns(LayoutEngine& engine, const Document& doc,
                                        std::span<const std::string> keys, double view_width,
-                                       const std::string& base_path);
+                                       const std::string& base_path, const FootnoteIndex* notes = nullptr);
 
 /// Arranges the first `count` notes, or all if there are fewer, in columns of balanced height.
 void arrange_columns(FootnoteColumns& strip, std::size_t count);

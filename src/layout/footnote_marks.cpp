@@ -73,12 +73,13 @@ std::vector<std::string> visible_footnote_keys(const Document& doc, const Layout
     return keys;
 }
 
-Document extract_footnotes(const Document& doc, std::span<const std::string> keys, std::vector<NodeId>* ids)
+Document extract_footnotes(const Document& doc, std::span<const std::string> keys, std::vector<NodeId>* ids,
+                           const FootnoteIndex* notes_by_label)
 {
     Document notes;
     const NodeId root = notes.create(NodeKind::Doc);
     for (const std::string& key : keys) {
-        const NodeId note = find_footnote(doc, key);
+        const NodeId note = notes_by_label ? notes_by_label->find(doc, key) : find_footnote(doc, key);
         if (note == kNoNode)
             continue;
         copy_subtree(doc, note, notes, root);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "document/document.h"
+#include "document/footnote_index.h"
 #include "layout/glyph_index.h"
 
 namespace quorvel {
@@ -24,9 +25,10 @@ std::vector<FootnoteMark> visible_footnote_marks(const Document& doc, const Layo
 /// Only the keys of those.
 std::vector<std::string> visible_footnote_keys(const Document& doc, const LayoutResult& layout, Band band);
 
-/// A document of copies of the footnotes that the keys name. Their ids in `doc` are appended to `ids`.
+/// A document of copies of the footnotes that the keys name. Their ids in `doc` are appended to `ids`. The
+/// notes are found through `notes` where it is given, which must have caught up with `doc`.
 Document extract_footnotes(const Document& doc, std::span<const std::string> keys,
-                           std::vector<NodeId>* ids = nullptr);
+                           std::vector<NodeId>* ids = nullptr, const FootnoteIndex* notes = nullptr);
 
 /// The room at the foot of a view.
 struct StripRoom {

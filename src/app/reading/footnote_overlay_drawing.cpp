@@ -47,19 +47,6 @@ const FontSet& layout_fonts(const App& app, const LayoutResult& layout)
     return layout.fonts ? *layout.fonts : app.fonts;
 }
 
-/// Looks a key up in the document once for each version of it, rather than in every frame.
-bool has_note(FootnoteOverlay& overlay, const Document& doc, const std::string& key)
-{
-    if (overlay.notes_found_stamp != doc.stamp()) {
-        overlay.notes_found.clear();
-        overlay.notes_found_stamp = doc.stamp();
-    }
-    const auto [entry, added] = overlay.notes_found.try_emplace(key, false);
-    if (added)
-        entry->second = find_footnote(doc, key) != kNoNode;
-    return entry->second;
-}
-
 /// Most layouts place no reference to a note, which is found once for each of them rather than in every
 /// frame.
 bool places_references(FootnoteOverlay& overlay, const LayoutResult& layout)
@@ -84,8 +71,9 @@ VisibleNotes visible_notes(App& app, Pane& pane, const Document& doc, const Rect
     std::ranges::stable_sort(marks, {}, &FootnoteMark::y);
     VisibleNotes notes;
     const FontSet& fonts = layout_fonts(app, pane.layout);
+    pane.footnotes.notes.catch_up(doc);
     for (const FootnoteMark& mark : marks) {
-        if (!has_note(pane.footnotes, doc, mark.key))
+        if (pane.footnotes.notes.find(doc, mark.key) == kNoNode)
             continue;
         const FontRole role =
             mark.glyph < pane.layout.glyphs.size() ? pane.layout.glyphs[mark.glyph].role : FontRole::regular;
@@ -111,8 +99,10 @@ void build_overlay(App& app, Pane& pane, std::vector<std::string> keys, int widt
     FootnoteOverlay& overlay = pane.footnotes;
     FontSet& fonts = pane.layout.fonts ? *pane.layout.fonts : app.fonts;
     const FontScope scope(app, fonts);
-    overlay.strip = build_footnote_columns(app.layout, doc_of(app, pane), keys, static_cast<double>(width),
-                                           base_of(app, pane));
+    const Document& doc = doc_of(app, pane);
+    overlay.notes.catch_up(doc);
+    overlay.strip = build_footnote_columns(app.layout, doc, keys, static_cast<double>(width),
+                                           base_of(app, pane), &overlay.notes);
     overlay.generation = pane.layout.generation;
     overlay.layout_width = width;
     overlay.keys = std::move(keys);
@@ -372,8 +362,8 @@ NodeId hovered_footnote(App& app, int view)
     if (hover.link_view != view || view < 0 || view >= kViewCount ||
         !hover.link_href.starts_with(kFootnoteHref))
         return kNoNode;
-    return find_footnote(doc_of(app, app.panes[view]),
-                         std::string_view(hover.link_href).substr(kFootnoteHref.size()));
+    return app.panes[view].footnotes.notes.find_in(
+        doc_of(app, app.panes[view]), std::string_view(hover.link_href).substr(kFootnoteHref.size()));
 }
 
 }  // namespace quorvel::app

@@ -7,6 +7,7 @@
 
 #include "app/shell/ids.h"
 #include "document/document.h"
+#include "document/footnote_index.h"
 #include "layout/footnote_columns.h"
 #include "layout/layout_result.h"
 #include "layout/paginator.h"
@@ -77,9 +78,8 @@ struct FootnoteOverlay {
     int layout_width = 0;
     std::vector<std::string> keys;
     FootnoteColumns strip;
-    /// Whether the document has a note for each key met, as of the document's stamp.
-    std::unordered_map<std::string, bool> notes_found;
-    Stamp notes_found_stamp = 0;
+    /// The notes of the document shown, by label, kept up to date from what each edit changed.
+    FootnoteIndex notes;
     /// Whether the layout of that generation and count of glyphs places any reference to a note at all.
     std::uint64_t references_generation = 0;
     std::size_t references_glyphs = 0;

@@ -8,6 +8,7 @@
 #include "document/tree_walk.h"
 #include "foundation/text.h"
 #include "layout/blocks/blocks.h"
+#include "layout/engine/caches.h"
 #include "layout/text/composed_text.h"
 #include "layout/text/paragraph.h"
 
@@ -159,7 +160,21 @@ std::string footnote_marker(const Node& footnote)
     return all_digits(footnote.label()) ? footnote.label() + "." : footnote.label().str();
 }
 
-/// The width of the widest key among a footnote and its siblings.
+/// Whether the notes that `holder` holds, or it itself, changed since `seen`, or any node moved to it or
+/// away.
+bool holder_changed(const Document& doc, NodeId holder, const SeenStamps& seen)
+{
+    const NodeTable& now = doc.nodes;
+    const NodeTable& then = seen.table;
+    const auto belongs = [&](const NodeTable& table, std::size_t index) {
+        return index < table.size() && (table[index].id == holder || table[index].parent == holder);
+    };
+    return !now.differences(then,
+                            [&](std::size_t index) { return !belongs(now, index) && !belongs(then, index); });
+}
+
+/// The width of the widest key among a footnote and its siblings, measured again only where one of them
+/// changed since the last layout: a document may hold very many notes.
 double shared_key_width(Pass& pass, const Node& footnote, const Font& font)
 {
     const auto key_width = [&](const Node& node) {
@@ -167,8 +182,23 @@ double shared_key_width(Pass& pass, const Node& footnote, const Font& font)
     };
     const auto [entry, is_new] = pass.memo.footnote_key_widths.try_emplace(footnote.parent);
     if (is_new) {
-        for (NodeId id : children_of_kind(pass.doc, pass.doc.get(footnote.parent), NodeKind::Footnote))
-            entry->second = std::max(entry->second, key_width(pass.doc.get(id)));
+        // Few blocks hold notes; what is kept for them holds the nodes of their document as last seen.
+        constexpr std::size_t kHoldersKept = 16;
+        if (pass.caches.footnote_key_widths.size() >= kHoldersKept &&
+            !pass.caches.footnote_key_widths.contains(footnote.parent))
+            pass.caches.footnote_key_widths.clear();
+        KeptKeyWidth& kept = pass.caches.footnote_key_widths[footnote.parent];
+        const auto probe = static_cast<double>(font.measure("0123456789."));
+        if (kept.font != &font || kept.probe != probe || kept.seen.table.empty() ||
+            holder_changed(pass.doc, footnote.parent, kept.seen)) {
+            kept.widest = 0;
+            for (NodeId id : children_of_kind(pass.doc, pass.doc.get(footnote.parent), NodeKind::Footnote))
+                kept.widest = std::max(kept.widest, key_width(pass.doc.get(id)));
+            kept.font = &font;
+            kept.probe = probe;
+        }
+        kept.seen.table = pass.doc.nodes;
+        entry->second = kept.widest;
     }
     return std::max(entry->second, key_width(footnote));
 }

@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "document/document.h"
 #include "foundation/string_map.h"
 #include "layout/engine/stop_check.h"
 #include "layout/layout_work.h"
@@ -41,6 +42,15 @@ struct SpareChars {
     }
 };
 
+/// The width of the widest key among the notes that one block holds, as measured in one font, and the nodes
+/// as they were then: a later layout measures again only where a note among them, or the block, changed.
+struct KeptKeyWidth {
+    const void* font = nullptr;
+    double probe = 0;  ///< What the font measures a few digits at, which tells a font made again apart.
+    double widest = 0;
+    SeenStamps seen;
+};
+
 /// What an engine keeps from one layout to the next.
 struct Caches {
     LineTableCache line_tables;
@@ -53,6 +63,7 @@ struct Caches {
     FormulaCache formulas;
     std::unordered_map<NodeId, CodeClasses> code_classes;
     SpareChars spare_chars;
+    std::unordered_map<NodeId, KeptKeyWidth> footnote_key_widths;  ///< By the block that holds the notes.
     /// Lent to each scan of a narrowest form in turn, which holds the word it reads in it.
     std::vector<HeldChar> spare_word;
     LayoutWork work;
