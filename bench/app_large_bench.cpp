@@ -130,6 +130,23 @@ OpeningFigures open_in_this_process(const std::string& base_document, const std:
     return figures;
 }
 
+/// Opens a small document, then the one measured, and turns its view to pages: the seconds are those of F8 to
+/// the pages' pixels, the peak that of both.
+OpeningFigures turn_to_pages(const std::string& base_document, const std::string& document)
+{
+    WholeApp program;
+    program.open(base_document);
+    program.run_frames(10);
+    const double base = own_megabytes("VmRSS");
+    program.open(document);
+    program.run_frames(2);
+    OpeningFigures figures;
+    figures.seconds = program.press_shown(SDLK_F8).to_pixels / 1000;
+    figures.frame = frame_milliseconds(program);
+    figures.peak = own_megabytes("VmHWM") - base;
+    return figures;
+}
+
 /// How much longer the program takes to start on a small document with this bookmarks file.
 OpeningFigures start_with_bookmarks(const std::string& base_document, const std::string& bookmarks)
 {
@@ -361,6 +378,12 @@ void rest_as_the_loop_does(WholeApp& program, std::chrono::milliseconds pause)
 /// the text that `place` names after "at:".
 void go_to_place(WholeApp& program, std::string_view place)
 {
+    if (place.starts_with("paged:")) {
+        // F8 first, as a person turns the view to pages, and then the place on them.
+        program.press_shown(SDLK_F8);
+        program.run_frames(2);
+        place = place.substr(6);
+    }
     if (place == "start" || place == "end") {
         program.press(place == "start" ? SDLK_HOME : SDLK_END, SDL_KMOD_CTRL);
         return;
@@ -513,6 +536,8 @@ OpeningFigures measure_one(std::string_view measure, const std::string& base, co
         return open_in_this_process(base, input);
     if (measure == "--finding-peak")
         return open_in_this_process(base, input, find_a_word);
+    if (measure == "--paging")
+        return turn_to_pages(base, input);
     if (measure == "--bookmarks")
         return start_with_bookmarks(base, input);
     throw std::invalid_argument("no such measure: " + std::string(measure));
