@@ -4,6 +4,7 @@
 //
 //   app_large_bench
 //   app_large_bench --opening SMALL-FILE FILE | --bookmarks SMALL-FILE BOOKMARKS-FILE   (one input)
+//   app_large_bench --paging SMALL-FILE FILE              (F8 on the open file, to its pages' pixels)
 //   app_large_bench --typing-in-table SMALL-FILE TABLE-FILE                             (one table)
 //   app_large_bench --typing-past-room SMALL-FILE TABLE-FILE   (a sentence typed past its column's room)
 //   app_large_bench --first-key-past-room SMALL-FILE TABLE-FILE            (the key of it that gets there)
@@ -18,7 +19,7 @@
 //                                       last, in one tile of a split whose other tile shows the same place,
 //                                       or the place SHARE of the way down, 0 to 1); "last:SHARE" is that
 //                                       share into the last block of text, and "FIRST then SECOND" types
-//                                       half the letters at each
+//                                       half the letters at each; "paged:PLACE" presses F8 first
 //   app_large_bench --letters           (the table of letters after pauses alone)
 //   app_large_bench --across-room SMALL-FILE FILE start|end|middle|at:TEXT LETTERS TIMES
 //                                       (LETTERS letters there, then a Backspace and a letter TIMES times,
@@ -692,6 +693,20 @@ void measure_paused_letters(const test::TempDir& scratch, const std::string& bas
           std::tuple{"split, 2.6 million paragraphs, other halfway", "numbered-paragraphs.md", "start",
                      "0.5"}})
         letters_in(name, file_name, place, other);
+    // In pages, turned on by F8: prose and many small tables at three sizes each.
+    for (const auto& [label, bytes] : {std::pair{"10 KB", std::size_t{10'000}}, std::pair{"1 MB", kMegabyte},
+                                       std::pair{"10 MB", 10 * kMegabyte}}) {
+        const std::string file_name = std::string("paged-prose-") + label + ".md";
+        scratch.write("documents/" + file_name, OrdinaryMarkupAuthor().write(bytes));
+        letters_in(std::string("pages, ordinary markup, ") + label + ", at the end", file_name, "paged:end");
+    }
+    for (const auto& [label, count] :
+         {std::pair{"3,000", std::size_t{3'000}}, std::pair{"10,000", std::size_t{10'000}},
+          std::pair{"30,000", std::size_t{30'000}}}) {
+        const std::string file_name = std::string("paged-tables-") + label + ".md";
+        scratch.write("documents/" + file_name, small_tables(count));
+        letters_in(std::string("pages, ") + label + " tables of 2x2, at the end", file_name, "paged:end");
+    }
     const std::vector<test::TableShape> shapes = typed_table_shapes();
     for (std::size_t number = 0; number < shapes.size(); ++number) {
         const test::TableShape& shape = shapes[number];
@@ -800,6 +815,17 @@ LargeFigures measure_large()
          .figures =
              opening_in_own_process({"--finding-peak", base, scratch.path() + "/documents/paragraphs.md"}),
          .peak_target = kPeakTargetPerFileMegabyte * static_cast<double>(paragraphs.size()) / kMegabyte});
+    // F8 on a document already open, to its pages' pixels.
+    for (const auto& [label, count] :
+         {std::pair{"3,000", std::size_t{3'000}}, std::pair{"10,000", std::size_t{10'000}},
+          std::pair{"30,000", std::size_t{30'000}}, std::pair{"100,000", std::size_t{100'000}}}) {
+        const std::string text = small_tables(count);
+        const std::string path = scratch.write(std::string("documents/tables-") + label + ".md", text);
+        rows.push_back(
+            {.name = std::string("pages of ") + label + " tables of 2x2, F8",
+             .figures = opening_in_own_process({"--paging", base, path}),
+             .peak_target = kPeakTargetPerFileMegabyte * static_cast<double>(text.size()) / kMegabyte});
+    }
     add("100,000 table rows, Org", "table.org", long_table(100'000, TableFormat::Org));
     add("100,000 table rows, HTML", "table.html", long_table(100'000, TableFormat::Html));
     add("100,000 table rows, JATS", "table.xml", long_table(100'000, TableFormat::Jats));

@@ -1,6 +1,7 @@
 #include "layout/paginator.h"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <optional>
 #include <ranges>
@@ -27,12 +28,14 @@ class PageStacker {
 public:
     PageStacker(const PageSpec& spec, PageMap& map) : spec_(spec), map_(map) {}
 
-    LayoutResult stack(const LayoutResult& column)
+    /// Takes the column's glyphs and the lines of its blocks without text apart, as a spent column gives them.
+    LayoutResult stack(const LayoutResult& column, std::vector<PositionedGlyph> glyphs,
+                       std::vector<LineStart> line_starts)
     {
         LayoutResult paged = without_geometry(column);
-        paged.glyphs = column.glyphs;
+        paged.glyphs = std::move(glyphs);
         place_glyphs(paged.glyphs);
-        paged.line_starts = column.line_starts;
+        paged.line_starts = std::move(line_starts);
         place_line_starts(paged.line_starts);
         for (const PositionedImage& image : column.images)
             paged.images.push_back(placed(image));
@@ -82,6 +85,22 @@ private:
         return below == map_.pages.begin() ? 0 : static_cast<std::size_t>(below - map_.pages.begin()) - 1;
     }
 
+    /// The page at `y`, where `y` is most often on the page `near` or the one after it, as the glyphs of
+    /// lines read down the pages are.
+    std::size_t page_at(double y, std::size_t near) const
+    {
+        const auto on = [&](std::size_t page) {
+            const std::vector<PageBand>& pages = map_.pages;
+            return (page == 0 || pages[page].top <= y + kHalfPixel) &&
+                   (page + 1 == pages.size() || !(pages[page + 1].top <= y + kHalfPixel));
+        };
+        if (on(near))
+            return near;
+        if (near + 1 < map_.pages.size() && on(near + 1))
+            return near + 1;
+        return page_at(y);
+    }
+
     template <typename Item>
     Item moved(Item item, std::size_t page) const
     {
@@ -92,10 +111,15 @@ private:
 
     void place_glyphs(std::vector<PositionedGlyph>& glyphs)
     {
+        // By the role's number, of which every one has an extent, those beyond the table that of the first.
+        std::array<double, 256> half_ascents{};
+        for (std::size_t role = 0; role < half_ascents.size(); ++role)
+            half_ascents[role] = paging_extent(spec_, static_cast<FontRole>(role)).ascent / 2;
         std::vector<std::optional<std::uint32_t>> first_glyphs(map_.pages.size());
+        std::size_t page = 0;
         for (std::uint32_t number = 0; number < glyphs.size(); ++number) {
             PositionedGlyph& glyph = glyphs[number];
-            const std::size_t page = page_at(glyph.y - paging_extent(spec_, glyph.role).ascent / 2);
+            page = page_at(glyph.y - half_ascents[static_cast<std::size_t>(glyph.role)], page);
             glyph = moved(glyph, page);
             if (!first_glyphs[page])
                 first_glyphs[page] = number;
@@ -163,11 +187,27 @@ private:
 
 }  // namespace
 
-LayoutResult paginate(const LayoutResult& layout, const PageSpec& spec, PageMap& map)
+namespace {
+
+/// The glyphs and lines are taken once the breaks are chosen, which read them in `layout` where they lie there.
+LayoutResult paginate(const LayoutResult& layout, std::vector<PositionedGlyph>&& glyphs,
+                      std::vector<LineStart>&& line_starts, const PageSpec& spec, PageMap& map)
 {
     map = {choose_page_breaks(layout, spec), std::max(spec.columns, 1), spec.page_height,
-           static_cast<std::uint32_t>(layout.glyphs.size())};
-    return PageStacker(spec, map).stack(layout);
+           static_cast<std::uint32_t>(glyphs.size())};
+    return PageStacker(spec, map).stack(layout, std::move(glyphs), std::move(line_starts));
+}
+
+}  // namespace
+
+LayoutResult paginate(const LayoutResult& layout, const PageSpec& spec, PageMap& map)
+{
+    return paginate(layout, std::vector(layout.glyphs), std::vector(layout.line_starts), spec, map);
+}
+
+LayoutResult paginate(LayoutResult&& layout, const PageSpec& spec, PageMap& map)
+{
+    return paginate(layout, std::move(layout.glyphs), std::move(layout.line_starts), spec, map);
 }
 
 }  // namespace quorvel

@@ -163,7 +163,7 @@ void paginate_pane(App& app, Pane& pane, int columns, double column_pitch)
         .extents = app.renderer.glyph_extents(pane.layout),
         .ui_scale = app.ui_scale,
     };
-    pane.layout = paginate(pane.layout, spec, pane.pages.page_map);
+    pane.layout = paginate(std::move(pane.layout), spec, pane.pages.page_map);
     pane.paged_live = true;
     pane.pages.spread_columns = columns;
     pane.pages.column_pitch = column_pitch;
