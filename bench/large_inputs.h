@@ -55,7 +55,8 @@ inline std::string small_tables(std::size_t count)
     std::string text;
     text.reserve(count * 40);
     for (std::size_t table = 0; table < count; ++table)
-        text += "| a" + std::to_string(table) + " | b |\n|---|---|\n| c | d" + std::to_string(table) + " |\n\n";
+        text +=
+            "| a" + std::to_string(table) + " | b |\n|---|---|\n| c | d" + std::to_string(table) + " |\n\n";
     return text;
 }
 

@@ -28,7 +28,8 @@ class PageStacker {
 public:
     PageStacker(const PageSpec& spec, PageMap& map) : spec_(spec), map_(map) {}
 
-    /// Takes the column's glyphs and the lines of its blocks without text apart, as a spent column gives them.
+    /// Takes the glyphs of the column and the lines of its blocks without text apart, as a spent one gives
+    /// them.
     LayoutResult stack(const LayoutResult& column, std::vector<PositionedGlyph> glyphs,
                        std::vector<LineStart> line_starts)
     {
@@ -189,7 +190,7 @@ private:
 
 namespace {
 
-/// The glyphs and lines are taken once the breaks are chosen, which read them in `layout` where they lie there.
+/// The glyphs and lines are taken once the breaks are chosen, which read them where they lie in `layout`.
 LayoutResult paginate(const LayoutResult& layout, std::vector<PositionedGlyph>&& glyphs,
                       std::vector<LineStart>&& line_starts, const PageSpec& spec, PageMap& map)
 {

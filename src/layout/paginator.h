@@ -39,7 +39,7 @@ struct PageMap {
 /// Cuts a long column into at least one page and sets the pages in spreads, one spread below the other.
 /// The glyphs keep their numbers, and `map` is replaced.
 LayoutResult paginate(const LayoutResult& layout, const PageSpec& spec, PageMap& map);
-/// The same, taking the glyphs of a long column that is spent once its pages are made instead of copying them.
+/// The same, moving the glyphs of a column that is spent once its pages are made instead of copying them.
 LayoutResult paginate(LayoutResult&& layout, const PageSpec& spec, PageMap& map);
 
 }  // namespace quorvel
