@@ -135,16 +135,12 @@ OpeningFigures open_in_this_process(const std::string& base_document, const std:
 /// the pages' pixels, the peak that of both.
 OpeningFigures turn_to_pages(const std::string& base_document, const std::string& document)
 {
-    WholeApp program;
-    program.open(base_document);
-    program.run_frames(10);
-    const double base = own_megabytes("VmRSS");
-    program.open(document);
-    program.run_frames(2);
-    OpeningFigures figures;
-    figures.seconds = program.press_shown(SDLK_F8).to_pixels / 1000;
-    figures.frame = frame_milliseconds(program);
-    figures.peak = own_megabytes("VmHWM") - base;
+    double f8_seconds = 0;
+    OpeningFigures figures = open_in_this_process(base_document, document, [&](WholeApp& program) {
+        program.run_frames(2);
+        f8_seconds = program.press_shown(SDLK_F8).to_pixels / 1000;
+    });
+    figures.seconds = f8_seconds;
     return figures;
 }
 

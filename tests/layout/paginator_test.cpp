@@ -168,6 +168,18 @@ std::map<Line, double> drawn_across(const LayoutResult& layout,
 
 class PagedBlocks : public testing::Test {
 protected:
+    /// Pages of a height, side by side in spreads of `columns`, 460 pixels apart.
+    PageSpec pages_of(double height, int columns)
+    {
+        return {.page_height = height,
+                .margin_top = 14,
+                .margin_bottom = 14,
+                .columns = columns,
+                .column_pitch = 460,
+                .content_top = 0,
+                .extents = glyph_extents(canvas.fonts())};
+    }
+
     test::SoftwareCanvas canvas{1, 1};
     LayoutEngine engine{canvas.fonts(), nullptr};
 };
@@ -181,13 +193,7 @@ TEST_F(PagedBlocks, EveryRuleAndEveryLineOfAnEmptyBlockIsOnAPageWhole)
         const std::map<Line, double> across = drawn_across(column);
         for (const double height : {150.0, 211.0, 290.0, 377.0, 460.0, 590.0}) {
             for (const int columns : {1, 2}) {
-                const PageSpec spec{.page_height = height,
-                                    .margin_top = 14,
-                                    .margin_bottom = 14,
-                                    .columns = columns,
-                                    .column_pitch = 460,
-                                    .content_top = 0,
-                                    .extents = glyph_extents(canvas.fonts())};
+                const PageSpec spec = pages_of(height, columns);
                 PageMap map;
                 const LayoutResult paged = paginate(column, spec, map);
                 const std::string where = "seed " + std::to_string(seed) + ", pages " +
@@ -247,13 +253,7 @@ TEST_F(PagedBlocks, EveryGlyphMovesToItsPageWhetherTheColumnIsKeptOrSpent)
         const LayoutResult column = engine.layout(doc, {.width = 420});
         for (const double height : {150.0, 377.0}) {
             for (const int columns : {1, 3}) {
-                const PageSpec spec{.page_height = height,
-                                    .margin_top = 14,
-                                    .margin_bottom = 14,
-                                    .columns = columns,
-                                    .column_pitch = 460,
-                                    .content_top = 0,
-                                    .extents = glyph_extents(canvas.fonts())};
+                const PageSpec spec = pages_of(height, columns);
                 const std::string where = "seed " + std::to_string(seed) + ", pages " +
                                           std::to_string(static_cast<int>(height)) + " tall in " +
                                           std::to_string(columns);
