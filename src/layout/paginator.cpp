@@ -26,7 +26,10 @@ constexpr std::vector<RoleBox> LayoutResult::*kRoleBoxLists[] = {
 /// Moves what a long column holds into the frames of its pages.
 class PageStacker {
 public:
-    PageStacker(const PageSpec& spec, PageMap& map) : spec_(spec), map_(map) {}
+    PageStacker(const PageSpec& spec, PageMap& map, const LayoutResult* earlier)
+        : spec_(spec), map_(map), earlier_(earlier)
+    {
+    }
 
     /// Takes the glyphs of the column and the lines of its blocks without text apart, as a spent one gives
     /// them.
@@ -55,7 +58,10 @@ public:
             paged.notice_box = pieces.front();
 
         paged.height = spread_top(map_.pages.size() - 1) + map_.page_height;
-        index_glyphs(paged);
+        // Pages cut as before hold their glyphs where they were, before what was edited and after it.
+        if (earlier_)
+            note_kinship(paged, *earlier_);
+        index_glyphs(paged, earlier_);
         return paged;
     }
 
@@ -184,6 +190,7 @@ private:
 
     const PageSpec& spec_;
     PageMap& map_;
+    const LayoutResult* earlier_;
 };
 
 }  // namespace
@@ -192,23 +199,24 @@ namespace {
 
 /// The glyphs and lines are taken once the breaks are chosen, which read them where they lie in `layout`.
 LayoutResult paginate(const LayoutResult& layout, std::vector<PositionedGlyph>&& glyphs,
-                      std::vector<LineStart>&& line_starts, const PageSpec& spec, PageMap& map)
+                      std::vector<LineStart>&& line_starts, const PageSpec& spec, PageMap& map,
+                      const LayoutResult* earlier)
 {
     map = {choose_page_breaks(layout, spec), std::max(spec.columns, 1), spec.page_height,
            static_cast<std::uint32_t>(glyphs.size())};
-    return PageStacker(spec, map).stack(layout, std::move(glyphs), std::move(line_starts));
+    return PageStacker(spec, map, earlier).stack(layout, std::move(glyphs), std::move(line_starts));
 }
 
 }  // namespace
 
 LayoutResult paginate(const LayoutResult& layout, const PageSpec& spec, PageMap& map)
 {
-    return paginate(layout, std::vector(layout.glyphs), std::vector(layout.line_starts), spec, map);
+    return paginate(layout, std::vector(layout.glyphs), std::vector(layout.line_starts), spec, map, nullptr);
 }
 
-LayoutResult paginate(LayoutResult&& layout, const PageSpec& spec, PageMap& map)
+LayoutResult paginate(LayoutResult&& layout, const PageSpec& spec, PageMap& map, const LayoutResult* earlier)
 {
-    return paginate(layout, std::move(layout.glyphs), std::move(layout.line_starts), spec, map);
+    return paginate(layout, std::move(layout.glyphs), std::move(layout.line_starts), spec, map, earlier);
 }
 
 }  // namespace quorvel

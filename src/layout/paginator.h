@@ -40,6 +40,8 @@ struct PageMap {
 /// The glyphs keep their numbers, and `map` is replaced.
 LayoutResult paginate(const LayoutResult& layout, const PageSpec& spec, PageMap& map);
 /// The same, moving the glyphs of a column that is spent once its pages are made instead of copying them.
-LayoutResult paginate(LayoutResult&& layout, const PageSpec& spec, PageMap& map);
+/// Its glyph index takes over that of `earlier`, the pages of the column before, where their glyphs agree.
+LayoutResult paginate(LayoutResult&& layout, const PageSpec& spec, PageMap& map,
+                      const LayoutResult* earlier = nullptr);
 
 }  // namespace quorvel
